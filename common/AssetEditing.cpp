@@ -20,6 +20,7 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "media/CompositionSettingsDialog.h"
+#include "media/ImageSettingsDialog.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -28,6 +29,8 @@
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QTabWidget>
+
+#include <type_traits>
 
 namespace kesp::ui::common::AssetEditing {
 
@@ -69,12 +72,12 @@ void EditAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::sh
     if (!asset || !model)
         return;
     QWidget* window = widget ? widget->window() : nullptr;
-    const auto connectRelink = [&](media::AssetSettingsDialog* dialog) {
-        QObject::connect(dialog, &media::AssetSettingsDialog::Relink, ContextOf(widget, dialog),
-                         [asset, model, dialog, window] {
-                             if (RelinkFromDialog(asset, model, window))
-                                 emit dialog->Reload();
-                         });
+    const auto connectRelink = [&](auto* dialog) {
+        using Dialog = std::remove_pointer_t<decltype(dialog)>;
+        QObject::connect(dialog, &Dialog::Relink, ContextOf(widget, dialog), [asset, model, dialog, window] {
+            if (RelinkFromDialog(asset, model, window))
+                emit dialog->Reload();
+        });
     };
     switch (asset->Type()) {
     case ledra::AssetType_Media: {

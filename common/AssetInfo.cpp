@@ -57,7 +57,7 @@ ImageAssetInfo::ImageAssetInfo(const std::shared_ptr<ledra::ImageAsset>& asset)
     pixelAspectRatio = asset->PixelAspectRatio();
     pixelAspectSet = pixelAspectRatio != ledra::PAR_Square;
     alphaOverridden = asset->OverriddenAlpha().first;
-    alphaMode = alphaOverridden ? asset->OverriddenAlpha().second : ledra::AlphaMode_Straight;
+    alphaMode = asset->Alpha();
 }
 
 SolidAssetInfo::SolidAssetInfo(const std::shared_ptr<ledra::SolidAsset>& asset)

@@ -31,6 +31,8 @@ struct MediaAssetInfo {
     explicit MediaAssetInfo(const std::shared_ptr<ledra::MediaAsset>& asset);
 
     std::wstring name;
+    /// The video stream in use; always the first (0): an asset plays one video stream.
+    std::uint64_t videoStreamIndex = 0;
     std::uint64_t audioStreamIndex = 0;
     bool hardwareAccelerationPermitted = false;
     bool frameRateOverridden = false;

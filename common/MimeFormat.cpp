@@ -25,6 +25,12 @@ QString ModelAnimationInstance() { return Versioned("application/kesp-compositio
 QString CompositionLayer() { return Versioned("application/kesp-composition-layer-"); }
 QString Deflector() { return Versioned("application/kesp-composition-deflector-"); }
 QString Force() { return Versioned("application/kesp-composition-force-"); }
+QString SingleLayer() { return Versioned("application/kesp-composition-single-layer-"); }
+QString Tracker() { return Versioned("application/kesp-composition-tracker-"); }
+QString EffectPluginId() { return Versioned("application/kesp-effect-plugin-id-"); }
+QString MaskMotionPath() { return Versioned("application/kesp-mask-motion-path"); }
+QString CurveMotionPath() { return Versioned("application/kesp-curve-motion-path"); }
+QString PropertyManager() { return Versioned("application/kesp-property-manager"); }
 
 QString EffectsResource(const char* kind)
 {

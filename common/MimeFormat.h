@@ -26,6 +26,15 @@ QString ModelAnimationInstance();
 QString CompositionLayer();
 QString Deflector();
 QString Force();
+/// One copied layer: a single XML text, no count.
+QString SingleLayer();
+QString Tracker();
+/// The identifiers of the plug-ins of copied effects.
+QString EffectPluginId();
+// The copied property formats: the version follows the kind word directly.
+QString MaskMotionPath();
+QString CurveMotionPath();
+QString PropertyManager();
 /// The formats of effects dragged from the effects browser: "application/kesp-effects-resource-"
 /// + `kind` + "-" + version, e.g. kind "visualeffect" or "audioeffect-componly".
 QString EffectsResource(const char* kind);

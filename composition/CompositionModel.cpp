@@ -174,7 +174,8 @@ boost::any CompositionModel::Object(const qvtl::QvID& id, int dataType) const
     case TypeGradeLayer:
     case TypePointLayer:
     case TypeTextLayer:
-    case TypeModel3DLayer: return CachedAt(d->layerCache, id);
+    case TypeModel3DLayer:
+    case TypeAnyLayer: return CachedAt(d->layerCache, id);
     case TypeMask: return CachedAt(d->maskCache, id);
     case TypePathPoint: return CachedAt(d->pathPointCache, id);
     case TypeEffect3D: return CachedAt(d->effect3DCache, id);

@@ -43,12 +43,6 @@ bool Same(const common::MediaAssetInfo& a, const common::MediaAssetInfo& b)
         && a.colorSpace == b.colorSpace;
 }
 
-bool Same(const common::ImageAssetInfo& a, const common::ImageAssetInfo& b)
-{
-    return a.name == b.name && a.pixelAspectSet == b.pixelAspectSet && a.alphaOverridden == b.alphaOverridden
-        && a.pixelAspectRatio == b.pixelAspectRatio && a.alphaMode == b.alphaMode;
-}
-
 } // namespace
 
 AssetSettingsDialog::AssetSettingsDialog(const QString& title, QWidget* parent, bool relinks)
@@ -104,27 +98,6 @@ void MediaSettingsDialog::Commit()
     common::MediaAssetInfo info = m_info;
     info.name = NameEdit()->text().toStdWString();
     if (!Same(info, common::MediaAssetInfo(m_asset)))
-        emit CommitData(info);
-}
-
-ImageSettingsDialog::ImageSettingsDialog(const std::shared_ptr<ledra::ImageAsset>& asset, QWidget* parent)
-    : AssetSettingsDialog(Tr("Image Properties"), parent, true)
-    , m_asset(asset)
-{
-    ReadAsset();
-}
-
-void ImageSettingsDialog::ReadAsset()
-{
-    m_info = common::ImageAssetInfo(m_asset);
-    NameEdit()->setText(QString::fromStdWString(m_info.name));
-}
-
-void ImageSettingsDialog::Commit()
-{
-    common::ImageAssetInfo info = m_info;
-    info.name = NameEdit()->text().toStdWString();
-    if (!Same(info, common::ImageAssetInfo(m_asset)))
         emit CommitData(info);
 }
 

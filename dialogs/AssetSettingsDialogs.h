@@ -72,25 +72,6 @@ private:
     common::MediaAssetInfo m_info;
 };
 
-/// "Image Properties": the record of a still image; emitted only when it differs.
-class ImageSettingsDialog : public AssetSettingsDialog {
-    Q_OBJECT
-
-public:
-    ImageSettingsDialog(const std::shared_ptr<ledra::ImageAsset>& asset, QWidget* parent);
-
-signals:
-    void CommitData(const common::ImageAssetInfo& info);
-
-protected:
-    void ReadAsset() override;
-    void Commit() override;
-
-private:
-    std::shared_ptr<ledra::ImageAsset> m_asset;
-    common::ImageAssetInfo m_info;
-};
-
 /// "Plane Properties": the plane's record, emitted on OK. Without a plane it offers a new white
 /// plane "Plane" at the editing sequence's size.
 class PlaneSettingsDialog : public AssetSettingsDialog {

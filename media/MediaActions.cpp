@@ -12,18 +12,24 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/media/MediaAudioStream.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "media/AudioRecorderDialog.h"
+#include "media/AudioVideoMatching.h"
 #include "media/CompositionSettingsDialog.h"
+#include "media/ExternalEditors.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
 #include "media/MediaTreeWidget.h"
+#include "media/MergeAudioVideoDialog.h"
 #include "platform/KnownFolders.h"
 #include "prerender/ProxyMediaManager.h"
+#include "projectio/FileUtilities.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
 #include "projectio/ProjectPaths.h"
@@ -88,6 +94,13 @@ struct MediaActions::Private {
     QAction* rename = nullptr;
     QAction* duplicate = nullptr;
     QAction* reload = nullptr;
+    QAction* openFileLocation = nullptr;
+    QAction* openInDremo = nullptr;
+    QAction* openInZavoraImage = nullptr;
+    QAction* mergeAudioVideo = nullptr;
+    /// The outside editors' programs as last looked up; empty when not found.
+    QString dremoPath;
+    QString zavoraImagePath;
     QPointer<QMenu> contextMenu;
     QPointer<QMenu> newMenu;
     QPointer<QMenu> importMenu;
@@ -95,23 +108,22 @@ struct MediaActions::Private {
     QWidget* Parent() const { return tree ? tree->window() : nullptr; }
     /// The one selected asset a composite shot can be made around, or null.
     std::shared_ptr<ledra::AbstractAsset> CompositeSource() const;
+    /// The asset of the one selected row, or null with none or several selected.
+    std::shared_ptr<ledra::AbstractAsset> SingleSelectedAsset() const;
+    /// The one selected image asset whose file is there, or null.
+    std::shared_ptr<ledra::ImageAsset> SingleSelectedImage() const;
+    /// The rule of an outside editor's action: shown for one selected image the editor saved,
+    /// and then enabled only when the editor's program is found (`path` is looked up again).
+    void UpdateEditorAction(QAction* action, const ExternalEditor& editor, bool (ledra::ImageAsset::*savedBy)() const,
+                            QString& path);
+    void OpenInEditor(const QString& program);
     /// The actions whose text gains "..." while the context menu is open, with both texts.
     std::vector<std::pair<QAction*, std::pair<QString, QString>>> dottedTexts;
 };
 
 std::shared_ptr<ledra::AbstractAsset> MediaActions::Private::CompositeSource() const
 {
-    const auto media = model.lock();
-    const auto project = media ? media->CurrentProject() : nullptr;
-    if (!tree || !project)
-        return nullptr;
-    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
-    if (selected.size() != 1)
-        return nullptr;
-    const auto* row = static_cast<const TreeWidgetItem*>(selected.first());
-    if (row->Kind() < 1401 || row->Kind() > 1405)
-        return nullptr;
-    const auto asset = project->Assets().GetByID(row->ID());
+    const auto asset = SingleSelectedAsset();
     if (!asset)
         return nullptr;
     switch (asset->Type()) {
@@ -123,6 +135,55 @@ std::shared_ptr<ledra::AbstractAsset> MediaActions::Private::CompositeSource() c
     case ledra::AssetType_Model3D: return asset;
     default: return nullptr;
     }
+}
+
+std::shared_ptr<ledra::AbstractAsset> MediaActions::Private::SingleSelectedAsset() const
+{
+    const auto media = model.lock();
+    const auto project = media ? media->CurrentProject() : nullptr;
+    if (!tree || !project)
+        return nullptr;
+    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+    if (selected.size() != 1)
+        return nullptr;
+    const auto* row = static_cast<const TreeWidgetItem*>(selected.first());
+    if (row->Kind() == 1400)
+        return nullptr;
+    return project->Assets().GetByID(row->ID());
+}
+
+std::shared_ptr<ledra::ImageAsset> MediaActions::Private::SingleSelectedImage() const
+{
+    const auto asset = SingleSelectedAsset();
+    if (!asset || asset->Type() != ledra::AssetType_Image)
+        return nullptr;
+    auto image = std::static_pointer_cast<ledra::ImageAsset>(asset);
+    return image->Status() == ledra::ImageAsset::Status_Missing ? nullptr : image;
+}
+
+void MediaActions::Private::UpdateEditorAction(QAction* action, const ExternalEditor& editor,
+                                               bool (ledra::ImageAsset::*savedBy)() const, QString& path)
+{
+    if (!action)
+        return;
+    const auto image = SingleSelectedImage();
+    const bool shown = image && ((*image).*savedBy)();
+    action->setVisible(shown);
+    if (!shown) {
+        action->setEnabled(false);
+        return;
+    }
+    path = FindExternalEditor(QLatin1String(editor.uninstallEntry), QLatin1String(editor.program));
+    action->setEnabled(!path.isEmpty());
+}
+
+void MediaActions::Private::OpenInEditor(const QString& program)
+{
+    const auto image = SingleSelectedImage();
+    if (!image)
+        return;
+    if (!OpenInExternalEditor(program, QString::fromStdWString(image->Filename())))
+        QMessageBox::warning(Parent(), QString(), MediaActions::tr("The file could not be opened."), QMessageBox::Ok);
 }
 
 MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWidget* tree, const qvtl::QvID&)
@@ -165,6 +226,19 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     d->rename = editing(tr("Rename"), "rename", &MediaActions::Rename);
     d->duplicate = editing(tr("Duplicate"), "duplicate", &MediaActions::Duplicate);
     d->reload = editing(tr("Reload"), "reload", &MediaActions::Reload);
+    d->openFileLocation = editing(tr("Open File Location..."), "openFileLocation", &MediaActions::OpenFileLocation);
+    d->openInDremo = editing(tr("Open in Dremo..."), "openInDremo", &MediaActions::OpenInDremo);
+    d->openInZavoraImage =
+        editing(tr("Open in Zavora Image..."), "openInZavoraImage", &MediaActions::OpenInZavoraImage);
+    d->openFileLocation->setEnabled(false);
+    d->mergeAudioVideo = editing(tr("Merge Audio/Video"), "mergeAudioVideo", &MediaActions::MergeAudioVideo);
+    d->mergeAudioVideo->setProperty("track-action", true);
+    d->mergeAudioVideo->setProperty("tracked-action-event-name", QStringLiteral("merge audio video requested"));
+    d->mergeAudioVideo->setEnabled(false);
+    for (QAction* action : {d->openInDremo, d->openInZavoraImage}) {
+        action->setEnabled(false);
+        action->setVisible(false);
+    }
     d->newVoiceover = new QAction(tr("Voiceover"), this);
     d->newVoiceover->setObjectName(QStringLiteral("actionNewVoiceover"));
     d->newVoiceover->setShortcutContext(Qt::ApplicationShortcut);
@@ -180,9 +254,9 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     connect(d->importMedia, &QAction::triggered, this, &MediaActions::ImportMedia);
     connect(d->importButton, &QAction::triggered, this, &MediaActions::ImportMedia);
     if (tree) {
-        for (QAction* action :
-             {d->importMedia, d->importSequence, d->newVoiceover, d->newPlane, d->newComposite, d->newFolder,
-              d->makeComposite, d->remove, d->removeUnused, d->rename, d->duplicate, d->reload})
+        for (QAction* action : {d->importMedia, d->importSequence, d->newVoiceover, d->newPlane, d->newComposite,
+                                d->newFolder, d->makeComposite, d->remove, d->removeUnused, d->rename, d->duplicate,
+                                d->reload, d->openFileLocation, d->openInDremo, d->openInZavoraImage})
             tree->addAction(action);
         connect(tree, &MediaTreeWidget::SignalImportMedia, this, &MediaActions::ImportMedia);
         connect(tree, &QTreeWidget::itemSelectionChanged, this, &MediaActions::UpdateActions);
@@ -202,7 +276,8 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         d->contextMenu->addSeparator();
         d->contextMenu->addAction(d->duplicate);
         d->contextMenu->addSeparator();
-        for (QAction* action : {d->remove, d->rename, d->reload, d->makeComposite})
+        for (QAction* action : {d->remove, d->rename, d->reload, d->openFileLocation, d->openInDremo,
+                                d->openInZavoraImage, d->makeComposite, d->mergeAudioVideo})
             d->contextMenu->addAction(action);
         d->contextMenu->addSeparator();
         d->contextMenu->addAction(d->removeUnused);
@@ -257,6 +332,120 @@ QAction* MediaActions::MakeCompositeShotAction() const { return d->makeComposite
 QMenu* MediaActions::ContextMenu() const { return d->contextMenu; }
 
 QAction* MediaActions::RemoveAction() const { return d->remove; }
+
+QAction* MediaActions::OpenFileLocationAction() const { return d->openFileLocation; }
+
+QAction* MediaActions::MergeAudioVideoAction() const { return d->mergeAudioVideo; }
+
+void MediaActions::MergeAudioVideo()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project || !d->tree)
+        return;
+    std::optional<kivo::CursorUtilities::AutoRevertCursor> busy;
+    busy.emplace(Qt::BusyCursor);
+    const QList<QTreeWidgetItem*> selected = d->tree->selectedItems();
+    if (selected.size() < 2)
+        return;
+    const auto warn = [this, &busy](const QString& text) {
+        busy.reset();
+        QMessageBox::warning(d->Parent(), QString(), text, QMessageBox::Ok);
+    };
+    std::vector<std::shared_ptr<ledra::MediaAsset>> movies;
+    std::vector<std::shared_ptr<ledra::MediaAsset>> audios;
+    double longestAudio = 0.0;
+    for (QTreeWidgetItem* item : selected) {
+        const auto* row = static_cast<const TreeWidgetItem*>(item);
+        if (row->Kind() != 1401)
+            continue;
+        const auto asset = std::dynamic_pointer_cast<ledra::MediaAsset>(project->Assets().GetByID(row->ID()));
+        if (!asset || asset->IsMerged() || !asset->HasAudio())
+            continue;
+        const auto stream = asset->AudioStream();
+        if (!stream || !stream->SamplesAvailable()) {
+            warn(tr("Please wait for the assets to finish loading."));
+            return;
+        }
+        longestAudio = std::max(longestAudio, stream->DurationSeconds());
+        (asset->HasVideo() ? movies : audios).push_back(asset);
+    }
+    if (movies.empty() || audios.empty()) {
+        warn(tr("Please select at least 1 audio file (e.g. WAV) and at least 1 movie with audio to be merged with "
+                "the audio file."));
+        return;
+    }
+    const QString failure = tr("The audio and video could not be merged.\n\nMake sure the selected items both "
+                               "have audio that is a recording of the same event.");
+    if (movies.size() == 1 && audios.size() == 1 && longestAudio <= 60.0) {
+        qvtl::QvID merged;
+        try {
+            merged = MediaCommon::MergeAudioVideoAssets(model, movies.front(), audios.front(),
+                                                        common::KespUserPref::MergeAudioVideoMinCorrelation());
+        } catch (const std::exception&) {
+            merged = qvtl::QvID::Null();
+        }
+        if (merged.IsNull()) {
+            warn(failure);
+            return;
+        }
+        d->tree->SelectItems({merged});
+        return;
+    }
+    busy.reset();
+    auto* dialog = new MergeAudioVideoDialog(model, movies, audios, d->Parent());
+    connect(dialog, &MergeAudioVideoDialog::SignalInsertedAssets, d->tree, &MediaTreeWidget::SelectItems);
+    connect(dialog, &MergeAudioVideoDialog::SignalNoMerges, this,
+            [this, failure] { QMessageBox::warning(d->Parent(), QString(), failure, QMessageBox::Ok); });
+    dialog->exec();
+}
+
+QAction* MediaActions::OpenInDremoAction() const { return d->openInDremo; }
+
+QAction* MediaActions::OpenInZavoraImageAction() const { return d->openInZavoraImage; }
+
+namespace {
+
+/// The file behind a media, image or 3D model animation asset; with `present`, only while the
+/// file is there. Other assets have none.
+QString AssetFilePath(const ledra::AbstractAsset& asset, bool present)
+{
+    switch (asset.Type()) {
+    case ledra::AssetType_Media: {
+        const auto& media = static_cast<const ledra::MediaAsset&>(asset);
+        if (present && media.MediaFileStatus() == ledra::MediaAsset::MediaFileStatus_Missing)
+            return QString();
+        return QString::fromStdWString(media.Filename());
+    }
+    case ledra::AssetType_Image: {
+        const auto& image = static_cast<const ledra::ImageAsset&>(asset);
+        if (present && image.Status() == ledra::ImageAsset::Status_Missing)
+            return QString();
+        return QString::fromStdWString(image.Filename());
+    }
+    case ledra::AssetType_Model3DAnimation: {
+        const auto& animation = static_cast<const ledra::Model3DAnimationAsset&>(asset);
+        if (present && animation.Status() == ledra::Model3DAnimationAsset::Status_Missing)
+            return QString();
+        return QString::fromStdWString(animation.Filename());
+    }
+    default: return QString();
+    }
+}
+
+} // namespace
+
+void MediaActions::OpenFileLocation()
+{
+    const auto asset = d->SingleSelectedAsset();
+    const QString path = asset ? AssetFilePath(*asset, false) : QString();
+    if (!path.isEmpty())
+        common::FileUtilities::RevealInExplorer(path);
+}
+
+void MediaActions::OpenInDremo() { d->OpenInEditor(d->dremoPath); }
+
+void MediaActions::OpenInZavoraImage() { d->OpenInEditor(d->zavoraImagePath); }
 
 QAction* MediaActions::RemoveUnusedAction() const { return d->removeUnused; }
 
@@ -437,6 +626,15 @@ void MediaActions::UpdateActions()
     const bool groupRow =
         selected.size() == 1 && static_cast<const TreeWidgetItem*>(selected.first())->Kind() == 1400 && !byFolder;
     d->rename->setEnabled(selected.size() == 1 && !groupRow);
+    const auto media = std::count_if(selected.begin(), selected.end(), [](QTreeWidgetItem* item) {
+        return static_cast<const TreeWidgetItem*>(item)->Kind() == 1401;
+    });
+    d->mergeAudioVideo->setEnabled(media >= 2);
+    const auto single = d->SingleSelectedAsset();
+    d->openFileLocation->setEnabled(single && !AssetFilePath(*single, true).isEmpty());
+    d->UpdateEditorAction(d->openInDremo, kDremoEditor, &ledra::ImageAsset::IsDremoFile, d->dremoPath);
+    d->UpdateEditorAction(d->openInZavoraImage, kZavoraImageEditor, &ledra::ImageAsset::IsZavoraImageFile,
+                          d->zavoraImagePath);
 }
 
 bool MediaActions::RemoveSelection()

@@ -67,6 +67,22 @@ public:
     QAction* DuplicateAction() const;
     QAction* ReloadAction() const;
 
+    /// "Open File Location...": the one selected media, image or 3D model animation file shown
+    /// in the desktop's file browser; enabled while that file is there.
+    QAction* OpenFileLocationAction() const;
+    /// "Open in Dremo..." and "Open in Zavora Image...": shown for one selected image that the
+    /// editor saved, enabled when the editor is installed; they start it on the image.
+    QAction* OpenInDremoAction() const;
+    QAction* OpenInZavoraImageAction() const;
+    /// "Merge Audio/Video": enabled for two or more selected media. One movie with sound and one
+    /// audio file of at most 60 s merge at once; more, or longer audio, go through the merge
+    /// dialog. The merged assets are selected.
+    QAction* MergeAudioVideoAction() const;
+    void MergeAudioVideo();
+    void OpenFileLocation();
+    void OpenInDremo();
+    void OpenInZavoraImage();
+
     /// "Voiceover" (command 57): the modeless recorder; enabled while the project records a
     /// current timeline that exists. A finished recording is filed and laid down where that
     /// timeline's playhead stood when recording began.

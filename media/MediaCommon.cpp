@@ -72,6 +72,21 @@ std::shared_ptr<ledra::MediaAsset> CreateMediaAsset(const std::shared_ptr<MediaM
     return asset;
 }
 
+std::shared_ptr<ledra::MediaAsset> CreateMergedMediaAsset(const std::shared_ptr<MediaModel>& model,
+                                                          const std::shared_ptr<ledra::BinFolder>& folder,
+                                                          const QString& videoPath, const QString& audioPath,
+                                                          double audioOffset)
+{
+    auto asset = ledra::MediaAsset::Create(QFileInfo(videoPath).absoluteFilePath().toStdWString());
+    asset->RelinkMergedAudio(QFileInfo(audioPath).absoluteFilePath().toStdWString());
+    asset->SetMergedAudioOffset(audioOffset);
+    asset->SetName(asset->Name() + QCoreApplication::translate("MediaCommon", " (Merged)").toStdWString());
+    if (const auto project = model->CurrentProject())
+        asset->SetMediaManager(project->MediaManager());
+    common::AssetUtilities::RegisterAsset(model, folder, asset, 0, 1);
+    return asset;
+}
+
 std::shared_ptr<ledra::ImageAsset> CreateImageAsset(const std::shared_ptr<MediaModel>& model,
                                                     const std::shared_ptr<ledra::BinFolder>& folder,
                                                     const QString& path)

@@ -47,6 +47,14 @@ std::shared_ptr<ledra::MediaAsset> CreateImageSequenceAsset(const std::shared_pt
                                                             const std::shared_ptr<ledra::BinFolder>& folder,
                                                             const QString& first, const QString& last);
 
+/// A media asset of the video at `videoPath` whose sound comes from the audio file at
+/// `audioPath`, `audioOffset` seconds into it (`MediaAsset::MergedAudioOffset`); named after the
+/// video with " (Merged)" appended.
+std::shared_ptr<ledra::MediaAsset> CreateMergedMediaAsset(const std::shared_ptr<MediaModel>& model,
+                                                          const std::shared_ptr<ledra::BinFolder>& folder,
+                                                          const QString& videoPath, const QString& audioPath,
+                                                          double audioOffset);
+
 /// Whether a file can become an asset: an image whose header an image reader accepts, or media
 /// in which the media library finds a video or audio stream. Reads headers only.
 bool CanImport(const QString& path, const QStringList& imageFormats);

@@ -57,6 +57,11 @@ std::set<std::shared_ptr<TreeItem>> PropertyItems(const TimelineModel& model)
     return Resolved<TreeItem>(model, TypePropertyRow);
 }
 
+std::set<std::shared_ptr<TreeItem>> FieldItems(const TimelineModel& model)
+{
+    return Resolved<TreeItem>(model, TypeFieldRow);
+}
+
 void PostKeyFramesAndRows(TimelineModel& model, const std::set<std::shared_ptr<ledra::KeyFrame>>& keyFrames,
                           const std::set<std::shared_ptr<TreeItem>>& rows)
 {

@@ -34,6 +34,8 @@ QList<qvtl::QvID> ItemsOfType(const Selection& selection, int kind);
 std::set<std::shared_ptr<ledra::KeyFrame>> KeyFrames(const TimelineModel& model);
 /// The selected property rows (kind 2111), each once, resolved the same way.
 std::set<std::shared_ptr<TreeItem>> PropertyItems(const TimelineModel& model);
+/// The selected field rows (kind 2110), each once, resolved the same way.
+std::set<std::shared_ptr<TreeItem>> FieldItems(const TimelineModel& model);
 
 /// Posts a plain selection of the key frames (kind 2300) and the rows (kind 2111) on the model.
 void PostKeyFramesAndRows(TimelineModel& model, const std::set<std::shared_ptr<ledra::KeyFrame>>& keyFrames,

@@ -343,6 +343,10 @@ void TreeItemTimelineGraphicsView::ScheduleRelayout()
 {
     if (!m_rowLayoutEnabled || !m_root.lock())
         return;
+    // A relayout is already due at the next turn of the event loop: a burst of changes (one
+    // removal step of many rows) costs one layout, not one per other change.
+    if (m_relayoutTimer.isActive())
+        return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_lastRelayoutTime < 250) {
         setUpdatesEnabled(false);

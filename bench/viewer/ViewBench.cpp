@@ -1,13 +1,17 @@
 // Costs of the OpenGL view in a real panel:
-//   one paint of a 1080p view showing a rendered 1080p frame without controls (the frame shown in
-//   the canvas, canvas draw, resolve, present, glFinish) - goal: at most 6 times one full-screen
-//   textured quad of that texture drawn in the same run;
+//   one paint of a view showing a rendered frame of its own size with the checkerboard and without
+//   controls (the frame shown in the canvas, background and checkerboard, canvas draw, present,
+//   glFinish) - goal at 1920 x 1080: at most 1.3 times a bare OpenGL program of its own drawing
+//   the same passes (the frame blitted into its canvas texture, the checker quad and the canvas
+//   quad into its view texture, the present quad into the window) in the same run; also at
+//   607 x 342 and 192 x 108 (a tenth and a hundredth of the pixels), with the growth printed;
 //   a mouse move on the view that drags 20 selected layers through the X arrow, rendering
 //   excluded - goal: median at most 1 ms;
 //   a burst of 1,000 property messages through the panel's responder - goal: at most 20 us per
 //   message, and one render request for the burst.
 #include <GL/glew.h>
 
+#include "TenLayerScene.h"
 #include "ViewerBench.h"
 
 #include "app/KespDocument.h"
@@ -63,21 +67,30 @@ using Point3 = qvtl::matl::QvPoint<3, float>;
 
 namespace {
 
-double g_paintMs = 0.0;
-double g_quadMs = 0.0;
+struct PaintTiming {
+    int width = 0;
+    int height = 0;
+    double paintMs = 0.0;
+    double bareMs = 0.0;
+};
+std::vector<PaintTiming> g_paints;
 double g_moveUs = 0.0;
 double g_messageUs = 0.0;
 double g_turnMs = 0.0;
 int g_burstRenders = -1;
 
 struct ViewScene {
-    explicit ViewScene(int layerCount)
+    explicit ViewScene(int layerCount, int shotWidth = 1920, int shotHeight = 1080)
     {
         using namespace kesp::ledra;
         const BenchShot base = MakeBenchShot(200, 100);
         document = base.document;
         project = base.project;
         shot = base.shot;
+        auto settings = shot->Settings();
+        settings.SetWidth(shotWidth);
+        settings.SetHeight(shotHeight);
+        shot->SetSettings(settings);
         const auto& plane = base.plane;
         for (int i = 0; i < layerCount; ++i) {
             auto layer = AssetLayer::Create(plane->ID(), L"Layer", 0, 100, true, true);
@@ -146,17 +159,180 @@ double Median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// The view's paint passes over a rendered 1080p frame (in the view's own context, into the
-// canvas target and a 1080p texture standing for the window), against a full-screen textured
-// quad of the same texture.
-void BM_ViewPaint1080(benchmark::State& state)
+// A bare OpenGL program of its own drawing what the view's paint draws: the rendered frame blitted
+// into its canvas texture, the checker quad (squares of 8 pixels, the colour and the colour 15 %
+// towards white) and the canvas quad blended over it into its view texture, and the present quad
+// of the view texture into the window.
+class BarePasses {
+public:
+    BarePasses(int width, int height, GLuint frameTexture)
+        : m_width(width)
+        , m_height(height)
+    {
+        static const char* const vertex = R"(#version 410
+layout(location = 0) in vec2 position;
+out vec2 coordinate;
+void main()
 {
-    ViewScene scene(1);
+    coordinate = position + 0.5;
+    gl_Position = vec4(position * 2.0, 0.0, 1.0);
+}
+)";
+        static const char* const checker = R"(#version 410
+uniform vec4 colour;
+out vec4 fragment;
+void main()
+{
+    ivec2 square = ivec2(floor(gl_FragCoord.xy / 8.0));
+    fragment = ((square.x + square.y) % 2 == 0) ? colour : mix(colour, vec4(1.0), 0.15);
+}
+)";
+        static const char* const textured = R"(#version 410
+uniform sampler2D picture;
+in vec2 coordinate;
+out vec4 fragment;
+void main()
+{
+    fragment = texture(picture, coordinate);
+}
+)";
+        m_checker = Program(vertex, checker);
+        m_textured = Program(vertex, textured);
+        m_colourLocation = glGetUniformLocation(m_checker, "colour");
+        m_pictureLocation = glGetUniformLocation(m_textured, "picture");
+        zdbench::MakeBareUnitQuad(m_vertexArray, m_buffer);
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        m_canvas = Texture();
+        m_view = Texture();
+        m_window = Texture();
+        m_frameBuffer = FrameBuffer(frameTexture);
+        m_canvasBuffer = FrameBuffer(m_canvas);
+        m_viewBuffer = FrameBuffer(m_view);
+        m_windowBuffer = FrameBuffer(m_window);
+    }
+
+    ~BarePasses()
+    {
+        const GLuint buffers[] = {m_frameBuffer, m_canvasBuffer, m_viewBuffer, m_windowBuffer};
+        glDeleteFramebuffers(4, buffers);
+        const GLuint textures[] = {m_canvas, m_view, m_window};
+        glDeleteTextures(3, textures);
+        glDeleteBuffers(1, &m_buffer);
+        glDeleteVertexArrays(1, &m_vertexArray);
+        glDeleteProgram(m_checker);
+        glDeleteProgram(m_textured);
+    }
+
+    /// Whether both programs were built.
+    bool IsValid() const { return m_checker != 0 && m_textured != 0; }
+
+    void Draw() const
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_canvasBuffer);
+        glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, m_viewBuffer);
+        glViewport(0, 0, m_width, m_height);
+        glClearColor(0.25f, 0.25f, 0.25f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindVertexArray(m_vertexArray);
+        glUseProgram(m_checker);
+        glUniform4f(m_colourLocation, 0.2f, 0.2f, 0.2f, 1.0f);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(m_textured);
+        glUniform1i(m_pictureLocation, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_canvas);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisable(GL_BLEND);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, m_windowBuffer);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindTexture(GL_TEXTURE_2D, m_view);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glUseProgram(0);
+        glBindVertexArray(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glFinish();
+    }
+
+private:
+    static GLuint Program(const char* vertex, const char* fragment)
+    {
+        const GLuint program = zdbench::BareProgram(vertex, fragment);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE) {
+            glDeleteProgram(program);
+            return 0;
+        }
+        return program;
+    }
+    GLuint Texture() const
+    {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return texture;
+    }
+    static GLuint FrameBuffer(GLuint texture)
+    {
+        GLuint buffer = 0;
+        glGenFramebuffers(1, &buffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, buffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return buffer;
+    }
+
+    int m_width;
+    int m_height;
+    GLuint m_checker = 0;
+    GLuint m_textured = 0;
+    GLint m_colourLocation = -1;
+    GLint m_pictureLocation = -1;
+    GLuint m_vertexArray = 0;
+    GLuint m_buffer = 0;
+    GLuint m_canvas = 0;
+    GLuint m_view = 0;
+    GLuint m_window = 0;
+    GLuint m_frameBuffer = 0;
+    GLuint m_canvasBuffer = 0;
+    GLuint m_viewBuffer = 0;
+    GLuint m_windowBuffer = 0;
+};
+
+// The view's paint passes over a rendered frame of the view's size with the checkerboard (in the
+// view's own context, into the canvas target and a texture standing for the window), against the
+// bare program above drawing the same passes.
+void BM_ViewPaint(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    ViewScene scene(1, width, height);
     scene.StartRendering();
-    if (!scene.ShowPanel(1920, 1080)) {
+    if (!scene.ShowPanel(width, height)) {
         state.SkipWithError("the panel did not show");
         return;
     }
+    // One to one: the canvas is neither minified nor magnified, as in the bare program.
+    scene.proxy->ActiveViewState().scaleToFit = false;
+    scene.proxy->ActiveViewState().zoom = 1.0;
+    scene.proxy->ActiveViewState().panX = 0.0;
+    scene.proxy->ActiveViewState().panY = 0.0;
+    scene.proxy->ActiveViewState().showCheckerboard = true;
     QSignalSpy completed(scene.renderManager.get(), &RenderManager::RenderCompleted);
     scene.renderManager->RenderCompositionView(scene.shot->ID(), 0, {scene.proxy});
     if (!completed.wait(30000)) {
@@ -169,14 +345,14 @@ void BM_ViewPaint1080(benchmark::State& state)
     const auto& shaders = *scene.document->ShaderProgramTable();
     auto vertexArray = qvtl::gl::QvVertexArrayObject::Create();
     VBOCache& cache = view->VertexCache();
-    auto window = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, 1920, 1080, GL_RGBA, GL_UNSIGNED_BYTE);
+    auto window =
+        std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE);
     auto windowBuffer = qvtl::gl::QvFrameBuffer::Create();
     CanvasTarget& target = *scene.proxy->Target();
     const auto canvas = scene.proxy->View()->Canvas();
     auto& panelState = scene.proxy->PanelState();
     const auto viewId = panelState.ViewStateForPosition(panelState.Layout(), scene.proxy->ActivePosition());
 
-    scene.proxy->ActiveViewState().showCheckerboard = true;
     auto paint = [&] {
         std::int64_t setup = 0;
         std::int64_t total = 0;
@@ -184,48 +360,49 @@ void BM_ViewPaint1080(benchmark::State& state)
                                                         total);
         canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), 1);
         canvas->Texture()->SetMipmapsCurrent(false);
-        DrawViewCanvas(1920, 1080, target.Texture(), *view->SecondaryFrameBuffer(), *vertexArray, cache, *scene.proxy,
-                       Qt::darkGray, true);
+        DrawViewCanvas(width, height, target.Texture(), *view->SecondaryFrameBuffer(), *vertexArray, cache,
+                       *scene.proxy, Qt::darkGray, true);
         glBindFramebuffer(GL_FRAMEBUFFER, windowBuffer->Name());
         windowBuffer->SetBoundTarget(GL_FRAMEBUFFER);
         if (windowBuffer->Texture(0) != window)
             windowBuffer->AttachColorTexture(window);
-        PresentView(1920, 1080, target.Texture(), shaders, *vertexArray, cache);
-        glFinish();
-    };
-    auto bareQuad = [&] {
-        glBindFramebuffer(GL_FRAMEBUFFER, windowBuffer->Name());
-        windowBuffer->SetBoundTarget(GL_FRAMEBUFFER);
-        if (windowBuffer->Texture(0) != window)
-            windowBuffer->AttachColorTexture(window);
-        glViewport(0, 0, 1920, 1080);
-        qvtl::matl::QvMatrix4_32f matrix;
-        matrix.Ortho(0.0f, 1920.0f, 0.0f, 1080.0f, -1.0f, 1.0f);
-        DrawTextureQuad(canvas->Texture()->Name(), 0, 0, 1920, 1080, 1, 1, matrix.Data(), shaders, *vertexArray, cache);
+        PresentView(width, height, target.Texture(), shaders, *vertexArray, cache);
         glFinish();
     };
     paint();
-    bareQuad();
+    // The bare program's frame: the rendered frame's own texture, read through a frame buffer.
+    const BarePasses bare(width, height, canvas->Texture()->Name());
+    if (!bare.IsValid()) {
+        state.SkipWithError("the bare program's shaders did not build");
+        view->doneCurrent();
+        return;
+    }
+    bare.Draw();
     std::vector<double> paints;
-    std::vector<double> quads;
+    std::vector<double> bares;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         paint();
         auto t1 = std::chrono::steady_clock::now();
-        bareQuad();
+        bare.Draw();
         auto t2 = std::chrono::steady_clock::now();
         paints.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        quads.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        bares.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    g_paintMs = Median(paints);
-    g_quadMs = Median(quads);
-    state.counters["paint_ms"] = g_paintMs;
-    state.counters["quad_ms"] = g_quadMs;
-    state.counters["ratio"] = g_quadMs > 0 ? g_paintMs / g_quadMs : 0;
+    PaintTiming timing{width, height, Median(paints), Median(bares)};
+    g_paints.push_back(timing);
+    state.counters["paint_ms"] = timing.paintMs;
+    state.counters["bare_ms"] = timing.bareMs;
+    state.counters["ratio"] = timing.bareMs > 0 ? timing.paintMs / timing.bareMs : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     view->doneCurrent();
 }
-BENCHMARK(BM_ViewPaint1080)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewPaint)
+    ->Args({192, 108})
+    ->Args({607, 342})
+    ->Args({1920, 1080})
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
 
 // A mouse move on the view dragging the X arrow of the first of 20 selected layers.
 void BM_ViewDragMove20(benchmark::State& state)
@@ -310,8 +487,16 @@ BENCHMARK(BM_ResponderBurst1000)->Iterations(20)->Unit(benchmark::kMillisecond);
 void BM_ViewGoals(benchmark::State& state)
 {
     for (auto _ : state) { }
-    std::printf("view paint %.2f ms vs one textured quad %.2f ms: ratio %.2f (goal <= 6)\n", g_paintMs, g_quadMs,
-                g_quadMs > 0 ? g_paintMs / g_quadMs : 0.0);
+    double previous = 0.0;
+    for (const PaintTiming& timing : g_paints) {
+        std::printf("view paint %d x %d: %.2f ms vs the bare passes %.2f ms: ratio %.2f%s", timing.width, timing.height,
+                    timing.paintMs, timing.bareMs, timing.bareMs > 0 ? timing.paintMs / timing.bareMs : 0.0,
+                    timing.width == 1920 ? " (goal <= 1.3)" : "");
+        if (previous > 0.0)
+            std::printf(", growth x%.2f for 10 times the pixels", timing.paintMs / previous);
+        std::printf("\n");
+        previous = timing.paintMs;
+    }
     std::printf("drag move of 20 layers: median %.1f us (goal <= 1000)\n", g_moveUs);
     std::printf("responder burst: %.2f us per message, %d render request(s) (goal <= 20, 1); the event-loop "
                 "turn after it (one repaint of the view) %.2f ms\n",

@@ -2,6 +2,7 @@
 
 #include "app/KespDocument.h"
 #include "commands/LockLayersCmd.h"
+#include "common/MimeFormat.h"
 #include "common/ShortcutsController.h"
 #include "composition/CompositionModel.h"
 #include "dialogs/PasteAttributesDialog.h"
@@ -74,10 +75,7 @@ std::shared_ptr<ledra::AbstractLayer> CopiedLayer(const std::shared_ptr<Composit
 
 } // namespace
 
-QString SingleLayerMimeFormat()
-{
-    return QStringLiteral("application/kesp-composition-single-layer-") + QCoreApplication::applicationVersion();
-}
+QString SingleLayerMimeFormat() { return common::MimeFormat::SingleLayer(); }
 
 EditActionSet EditActionSet::Build(const std::weak_ptr<CompositionModel>& model, QWidget* panel,
                                    const qvtl::QvID& shortcutContext, QObject* owner)

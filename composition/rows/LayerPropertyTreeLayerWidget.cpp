@@ -7,7 +7,7 @@
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "composition/CompositionModel.h"
-#include "composition/CompositionTools.h"
+#include "composition/tools/CompositionTools.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/kivo/SlideToggleButton.h"
 #include "engines/ledra/assets/AbstractAsset.h"

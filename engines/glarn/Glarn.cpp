@@ -20,6 +20,7 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/LayerAlignment.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
@@ -42,6 +43,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -231,6 +233,55 @@ constexpr double kClipShutterAngle = 180.0;
 constexpr double kClipShutterPhase = -90.0;
 constexpr int kClipSamples = 20;
 
+/// The viewport pixels [x0, x1) x [y0, y1) around `points` (clip space, each in front of the
+/// eye) grown by `grow` pixels, within the viewport; empty (x0 >= x1) for none.
+std::array<int, 4> PixelBox(const std::vector<std::array<double, 4>>& points, const std::array<int, 2>& viewport,
+                            double grow)
+{
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const auto& p : points) {
+        for (int a = 0; a < 2; ++a) {
+            const double at = (p[a] / p[3] * 0.5 + 0.5) * viewport[a];
+            lo[a] = std::min(lo[a], at);
+            hi[a] = std::max(hi[a], at);
+        }
+    }
+    std::array<int, 4> box{0, 0, 0, 0};
+    if (!(hi[0] >= lo[0]) || !(hi[1] >= lo[1]))
+        return box;
+    const auto clamp = [](double v, int most) { return int(std::max(0.0, std::min(double(most), v))); };
+    box[0] = clamp(std::floor(lo[0] - grow), viewport[0]);
+    box[1] = clamp(std::floor(lo[1] - grow), viewport[1]);
+    box[2] = clamp(std::ceil(hi[0] + grow), viewport[0]);
+    box[3] = clamp(std::ceil(hi[1] + grow), viewport[1]);
+    return box;
+}
+
+/// Limits drawing to `box` (pixels [x0, x1) x [y0, y1)).
+void ScissorTo(const std::array<int, 4>& box)
+{
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box[0], box[1], std::max(0, box[2] - box[0]), std::max(0, box[3] - box[1]));
+}
+
+/// The eight corners of the box around a mesh's positions (x, y, z triples); none for no positions.
+std::vector<std::array<double, 3>> BoxCorners(const std::vector<float>& positions)
+{
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (std::size_t v = 0; v + 2 < positions.size(); v += 3) {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], double(positions[v + a]));
+            hi[a] = std::max(hi[a], double(positions[v + a]));
+        }
+    }
+    std::vector<std::array<double, 3>> corners;
+    if (!(hi[0] >= lo[0]))
+        return corners;
+    for (int c = 0; c < 8; ++c)
+        corners.push_back({c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]});
+    return corners;
+}
+
 } // namespace
 
 /// Decoded pixels of a still picture and their texture, made on first use.
@@ -301,7 +352,7 @@ Glarn::~Glarn()
     if (m_modelFrameBuffer)
         glDeleteFramebuffers(1, &m_modelFrameBuffer);
     if (m_modelDepth)
-        glDeleteRenderbuffers(1, &m_modelDepth);
+        glDeleteTextures(1, &m_modelDepth);
     if (m_modelVertexArray)
         glDeleteVertexArrays(1, &m_modelVertexArray);
 }
@@ -824,18 +875,11 @@ void Glarn::ModelCasters(const ledra::AbstractLayer& layer, ledra::RelativeTime 
                           caster.alpha = ledra::MeshDiffuseColour(asset, geometry, mesh)[3] * placement.opacity;
                           caster.worldFromQuad = ToDouble(placed.world);
                           // The mesh's box corners in the world.
-                          double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-                          for (std::size_t v = 0; v + 2 < mesh.positions.size(); v += 3) {
-                              for (int a = 0; a < 3; ++a) {
-                                  lo[a] = std::min(lo[a], double(mesh.positions[v + a]));
-                                  hi[a] = std::max(hi[a], double(mesh.positions[v + a]));
-                              }
-                          }
-                          if (!(hi[0] >= lo[0]))
+                          const auto box = BoxCorners(mesh.positions);
+                          if (box.empty())
                               return;
                           const Matrix4d& w = caster.worldFromQuad;
-                          for (int c = 0; c < 8; ++c) {
-                              const double p[3] = {c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]};
+                          for (const auto& p : box) {
                               caster.corners.push_back({w(0, 0) * p[0] + w(0, 1) * p[1] + w(0, 2) * p[2] + w(0, 3),
                                                         w(1, 0) * p[0] + w(1, 1) * p[1] + w(1, 2) * p[2] + w(1, 3),
                                                         w(2, 0) * p[0] + w(2, 1) * p[1] + w(2, 2) * p[2] + w(2, 3)});
@@ -1365,6 +1409,7 @@ Glarn::Placement Glarn::LayerPlacement(const ledra::AbstractLayer& layer, ledra:
     Placement placement;
     placement.world = offset == 0.0 ? layer.WorldTransformationAtTime(time, m_project, true)
                                     : layer.WorldTransformationAtFractionalTime(time + offset, m_project);
+    placement.world = ledra::AlignedWorld(layer, placement.world, time + offset, m_project);
     placement.threeD = layer.Dimension() != ledra::LayerDimensions_2D;
     placement.opacity = LayerOpacity(*layer.Properties(), time + offset);
     placement.blendMode = static_cast<int>(layer.BlendMode());
@@ -1402,34 +1447,54 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
         SceneLighting lighting;
     };
     std::vector<MeshDraw> draws;
-    ForEachPlacedMesh(*modelLayer, placement.world, time,
-                      [&](const ledra::Model3DAsset& asset, const ledra::Model3DGeometry& geometry,
-                          const Model3DPainter::Buffers& buffers, const ledra::PlacedModel3DMesh& placed) {
-                          const auto& mesh = geometry.Meshes()[placed.mesh];
-                          const auto colour = ledra::MeshDiffuseColour(asset, geometry, mesh);
-                          MeshDraw draw{
-                              &buffers.meshes[placed.mesh],
-                              ToFloat(view * ToDouble(placed.world)),
-                              {colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3], colour[3]},
-                              placed.world,
-                              {}};
-                          if (lighting) {
-                              draw.colour = colour;
-                              draw.lighting = *lighting;
-                              draw.lighting.ambient = draw.lighting.diffuse = 1.0f;
-                              draw.lighting.specular = {0, 0, 0};
-                              draw.lighting.emissive = {0, 0, 0};
-                              draw.lighting.shininess = 32.0f;
-                              if (const auto material = ledra::AssetMaterialFor(asset, geometry, mesh.material)) {
-                                  const ledra::KespColor& specular = material->SpecularColor();
-                                  const ledra::KespColor& emissive = material->EmissiveColor();
-                                  draw.lighting.specular = {specular.R(linear), specular.G(linear), specular.B(linear)};
-                                  draw.lighting.emissive = {emissive.R(linear), emissive.G(linear), emissive.B(linear)};
-                                  draw.lighting.shininess = material->Shininess();
-                              }
-                          }
-                          draws.push_back(std::move(draw));
-                      });
+    // Out of focus through the camera's lens, the picture spreads by each texel's eye depth: the
+    // largest disc is found over the eye depths of the meshes' box corners.
+    const bool lens = target.lens && placement.threeD && !target.flatten && target.camera;
+    const Matrix4d eyeFromWorld = lens ? ToDouble(target.camera->EyeMatrixView()) : Matrix4d();
+    double nearest = 1e300, farthest = -1e300;
+    std::vector<std::array<double, 4>> onScreen; // the boxes' corners in clip space
+    ForEachPlacedMesh(
+        *modelLayer, placement.world, time,
+        [&](const ledra::Model3DAsset& asset, const ledra::Model3DGeometry& geometry,
+            const Model3DPainter::Buffers& buffers, const ledra::PlacedModel3DMesh& placed) {
+            const auto& mesh = geometry.Meshes()[placed.mesh];
+            if (lens) {
+                const Matrix4d eye = eyeFromWorld * ToDouble(placed.world);
+                const Matrix4d clip = view * ToDouble(placed.world);
+                for (const auto& corner : BoxCorners(mesh.positions)) {
+                    const double depth =
+                        -(eye(2, 0) * corner[0] + eye(2, 1) * corner[1] + eye(2, 2) * corner[2] + eye(2, 3));
+                    nearest = std::min(nearest, depth);
+                    farthest = std::max(farthest, depth);
+                    std::array<double, 4> p{};
+                    for (int r = 0; r < 4; ++r)
+                        p[r] = clip(r, 0) * corner[0] + clip(r, 1) * corner[1] + clip(r, 2) * corner[2] + clip(r, 3);
+                    onScreen.push_back(p);
+                }
+            }
+            const auto colour = ledra::MeshDiffuseColour(asset, geometry, mesh);
+            MeshDraw draw{&buffers.meshes[placed.mesh],
+                          ToFloat(view * ToDouble(placed.world)),
+                          {colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3], colour[3]},
+                          placed.world,
+                          {}};
+            if (lighting) {
+                draw.colour = colour;
+                draw.lighting = *lighting;
+                draw.lighting.ambient = draw.lighting.diffuse = 1.0f;
+                draw.lighting.specular = {0, 0, 0};
+                draw.lighting.emissive = {0, 0, 0};
+                draw.lighting.shininess = 32.0f;
+                if (const auto material = ledra::AssetMaterialFor(asset, geometry, mesh.material)) {
+                    const ledra::KespColor& specular = material->SpecularColor();
+                    const ledra::KespColor& emissive = material->EmissiveColor();
+                    draw.lighting.specular = {specular.R(linear), specular.G(linear), specular.B(linear)};
+                    draw.lighting.emissive = {emissive.R(linear), emissive.G(linear), emissive.B(linear)};
+                    draw.lighting.shininess = material->Shininess();
+                }
+            }
+            draws.push_back(std::move(draw));
+        });
     if (draws.empty())
         return;
 
@@ -1449,13 +1514,17 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     if (!fits) {
         m_modelColour = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, canvasTexture->InternalFormat(), width,
                                                               height, GL_RGBA, canvasTexture->Type());
+        // Depth is a texture: the lens reads it back.
         if (!m_modelDepth)
-            glGenRenderbuffers(1, &m_modelDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_modelDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+            glGenTextures(1, &m_modelDepth);
+        glBindTexture(GL_TEXTURE_2D, m_modelDepth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_modelColour->Name(), 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_modelDepth);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_modelDepth, 0);
     }
     glViewport(0, 0, filled[0], filled[1]);
     glDisable(GL_BLEND);
@@ -1478,12 +1547,37 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     // The layer's picture covers the canvas: the unit quad scaled to the whole clip space.
     LayerCompositor::Source source;
     source.texture = m_modelColour;
+    double largest = 0.0;
+    std::array<int, 4> spread{0, 0, filled[0], filled[1]};
+    if (lens && nearest > 0.0 && farthest >= nearest) {
+        for (const double depth : {nearest, farthest})
+            largest = std::max(largest, target.lensScale * std::fabs(1.0 / target.focus - 1.0 / depth));
+    }
+    // Drawn sharp under half a pixel, or when the model reaches behind the eye.
+    if (largest >= 0.5 && std::isfinite(largest)) {
+        const auto blurred = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+        const Matrix4d projection = target.camera->ClipEyeMatrix_64f();
+        LensBlur::DepthTerms terms;
+        terms.projection = {float(projection(2, 2)), float(projection(2, 3)), float(projection(3, 2)),
+                            float(projection(3, 3))};
+        if (!m_lensBlur)
+            m_lensBlur = std::make_unique<LensBlur>();
+        // Only the model's pixels grown by its largest disc take the blur (its own picture was
+        // cleared whole).
+        const float gathered = float(std::min(largest, 512.0));
+        spread = PixelBox(onScreen, filled, 2.0 + std::ceil(gathered * 0.5) + 1.0);
+        ScissorTo(spread);
+        m_lensBlur->Apply(*m_modelColour, m_modelDepth, *blurred, filled, terms, float(target.lensScale),
+                          float(target.focus), gathered);
+        source.texture = blurred;
+    }
     source.topDown = false;
     source.linearFilter = false;
     source.extent = {float(filled[0]) / width, float(filled[1]) / height};
     m_compositor->BindCanvas(canvasTexture, filled);
     m_compositor->Draw(source, ToFloat(Scaling(2.0, 2.0)), placement.opacity, placement.blendMode, nullptr,
                        target.clampHigh, frame);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 bool Glarn::DrawContent(const Placement& placement, const Content& content, const Target& target,
@@ -1587,6 +1681,19 @@ bool Glarn::DrawOutOfFocus(const Placement& placement, const Content& content, c
     const auto filled = target.canvas->TopRight();
     const auto sharp = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
     const auto blurred = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+    // The work stays within the layer's own pixels grown by its largest disc: the blurred picture
+    // there, read from the sharp one grown by the disc again (cleared around the layer).
+    const float gathered = float(std::min(largest, 512.0));
+    std::vector<std::array<double, 4>> onScreen;
+    for (const auto& corner : {std::array<double, 2>{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}) {
+        std::array<double, 4> p{};
+        for (int r = 0; r < 4; ++r)
+            p[r] = clip(r, 0) * corner[0] + clip(r, 1) * corner[1] + clip(r, 3);
+        onScreen.push_back(p);
+    }
+    const double reach = std::ceil(gathered * 0.5) + 1.0;
+    const std::array<int, 4> spread = PixelBox(onScreen, filled, 2.0 + reach);
+    const std::array<int, 4> read = PixelBox(onScreen, filled, 2.0 + 2.0 * reach);
     std::shared_ptr<qvtl::gl::QvTexture> mask;
     const QImage coverage =
         MaskRasterizer::Rasterize(placement.masks, placement.time, static_cast<int>(std::lround(content.width)),
@@ -1594,14 +1701,18 @@ bool Glarn::DrawOutOfFocus(const Placement& placement, const Content& content, c
     if (!coverage.isNull())
         mask = CreateTextureFromLFUCache(coverage.width(), coverage.height(), GL_R8, GL_RED, GL_UNSIGNED_BYTE,
                                          coverage.bytesPerLine(), coverage.constBits(), true);
+    if (spread[0] >= spread[2] || spread[1] >= spread[3])
+        return true; // nothing of it on screen
     m_compositor->BindCanvas(sharp, filled);
-    m_compositor->Clear({0, 0, 0, 0});
+    ScissorTo(read);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
     m_compositor->Draw(content.source, ToFloat(clip), placement.opacity, 0, mask, false, frame, lighting);
     m_compositor->ReleaseCanvas();
     if (!m_lensBlur)
         m_lensBlur = std::make_unique<LensBlur>();
-    m_lensBlur->Apply(*sharp, *blurred, filled, plane, float(target.lensScale), float(target.focus),
-                      float(std::min(largest, 512.0)));
+    ScissorTo(spread);
+    m_lensBlur->Apply(*sharp, *blurred, filled, plane, float(target.lensScale), float(target.focus), gathered);
     LayerCompositor::Source source;
     source.texture = blurred;
     source.topDown = false;
@@ -1609,6 +1720,7 @@ bool Glarn::DrawOutOfFocus(const Placement& placement, const Content& content, c
     source.extent = {float(filled[0]) / width, float(filled[1]) / height};
     m_compositor->BindCanvas(canvasTexture, filled);
     m_compositor->Draw(source, ToFloat(Scaling(2.0, 2.0)), 1.0f, placement.blendMode, nullptr, target.clampHigh, frame);
+    glDisable(GL_SCISSOR_TEST);
     return true;
 }
 

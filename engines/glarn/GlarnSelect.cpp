@@ -11,6 +11,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/LayerAlignment.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
@@ -197,7 +198,8 @@ void GlarnSelect::RenderSelectedWireFrameTriangles(const qvtl::matl::QvMatrix4_3
         view[i] = projection[i];
     view *= ToDouble(camera->EyeMatrixView());
     const ledra::RelativeTime time = layer->GlobalFrameToRelativeTime(m_frame, composition->Settings().FrameRate());
-    const ledra::Matrix4 world = layer->WorldTransformationAtTime(time, project, true);
+    const ledra::Matrix4 world =
+        ledra::AlignedWorld(*layer, layer->WorldTransformationAtTime(time, project, true), time, project);
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const std::array<float, 2> size{float(viewport[2]), float(viewport[3])};
@@ -242,7 +244,8 @@ bool GlarnSelect::ForEachModelTriangle(
     if (!project)
         return false;
     const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
-    const ledra::Matrix4 world = layer.WorldTransformationAtTime(time, project, true);
+    const ledra::Matrix4 world =
+        ledra::AlignedWorld(layer, layer.WorldTransformationAtTime(time, project, true), time, project);
     for (const auto& instance : layer.Model3DAssetInstances()) {
         const auto asset = instance
             ? std::dynamic_pointer_cast<ledra::Model3DAsset>(project->Assets().GetByID(instance->AssetID()))
@@ -385,7 +388,9 @@ bool GlarnSelect::ClickIntersect(const std::shared_ptr<GlarnView>& view, int x, 
         if (!PictureQuad(*layer, project.get(), quad))
             continue;
         const ledra::RelativeTime time = layer->GlobalFrameToRelativeTime(m_frame, settings.FrameRate());
-        const Matrix4d world = ToDouble(layer->WorldTransformationAtTime(time, project, true)) * quad;
+        const Matrix4d world =
+            ToDouble(ledra::AlignedWorld(*layer, layer->WorldTransformationAtTime(time, project, true), time, project))
+            * quad;
         static const double corners[4][3] = {{-0.5, -0.5, 0}, {0.5, -0.5, 0}, {0.5, 0.5, 0}, {-0.5, 0.5, 0}};
         test(world, corners[0], corners[1], corners[2]);
         test(world, corners[0], corners[2], corners[3]);
@@ -478,7 +483,8 @@ bool GlarnSelect::LayerMeets(const ledra::AbstractLayer& layer, int frame, doubl
         if (picking.chain.size() > kMaxNesting
             || std::find(picking.chain.begin(), picking.chain.end(), nested->ID()) != picking.chain.end())
             return false;
-        const Matrix4d outer = place * ToDouble(layer.WorldTransformationAtTime(time, project, true));
+        const Matrix4d outer = place
+            * ToDouble(ledra::AlignedWorld(layer, layer.WorldTransformationAtTime(time, project, true), time, project));
         const double innerRate = nested->Settings().FrameRate();
         const int innerFrame = static_cast<int>(
             std::floor(AssetFrame(*nested, static_cast<const ledra::AssetLayer&>(layer), frame, rate) + 1e-6));
@@ -499,7 +505,9 @@ bool GlarnSelect::LayerMeets(const ledra::AbstractLayer& layer, int frame, doubl
     Matrix4d quad;
     if (!PictureQuad(layer, project.get(), quad))
         return false;
-    const Matrix4d clip = view * ToDouble(layer.WorldTransformationAtTime(time, project, true)) * quad;
+    const Matrix4d clip = view
+        * ToDouble(ledra::AlignedWorld(layer, layer.WorldTransformationAtTime(time, project, true), time, project))
+        * quad;
     Polygon projected;
     return ProjectQuad(clip, picking.width, picking.height, projected)
         && ConvexPolygonsMeet(projected, picking.polygon);

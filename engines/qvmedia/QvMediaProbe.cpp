@@ -12,6 +12,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
+#include <libavutil/dict.h>
+#include <libavutil/samplefmt.h>
 }
 
 namespace tso::media {
@@ -114,14 +116,59 @@ MediaStreamInfo DescribeStream(const AVStream* stream)
             info.frameRate = ToDouble(stream->r_frame_rate);
         break;
     }
-    case AVMEDIA_TYPE_AUDIO:
+    case AVMEDIA_TYPE_AUDIO: {
         info.type = StreamType::Audio;
         info.sampleRate = codec->sample_rate;
         info.channels = codec->ch_layout.nb_channels;
+        info.bitRate = codec->bit_rate > 0 ? double(codec->bit_rate) : 0.0;
+        const auto format = static_cast<AVSampleFormat>(codec->format);
+        info.bitsPerSample = codec->bits_per_raw_sample > 0 ? codec->bits_per_raw_sample
+            : codec->bits_per_coded_sample > 0              ? codec->bits_per_coded_sample
+                                                            : av_get_bytes_per_sample(format) * 8;
+        const AVSampleFormat packed = av_get_packed_sample_fmt(format);
+        info.floatSamples = packed == AV_SAMPLE_FMT_FLT || packed == AV_SAMPLE_FMT_DBL;
+        if (const AVDictionaryEntry* title = av_dict_get(stream->metadata, "title", nullptr, 0))
+            info.title = QString::fromUtf8(title->value);
         break;
+    }
     default: break;
     }
     return info;
+}
+
+/// The kind of container by the demuxer's name (and, where one demuxer reads several kinds, by
+/// the file's suffix or the video codec).
+int FileType(const AVFormatContext& context, const QString& path, const std::vector<MediaStreamInfo>& streams)
+{
+    const QString name = QString::fromLatin1(context.iformat->name);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const auto has = [&name](const char* part) { return name.split(QLatin1Char(',')).contains(QLatin1String(part)); };
+    if (name.startsWith(QLatin1String("image2")) || name.endsWith(QLatin1String("_pipe")))
+        return QvMediaFileType_ImageSequence;
+    if (has("avi"))
+        return QvMediaFileType_AVI;
+    if (has("mov"))
+        return suffix == QLatin1String("mov") || suffix == QLatin1String("qt") ? QvMediaFileType_QuickTime
+                                                                               : QvMediaFileType_MPEG4;
+    if (has("mpeg")) {
+        const bool mpeg1 = std::any_of(streams.begin(), streams.end(), [](const MediaStreamInfo& stream) {
+            return stream.type == StreamType::Video && stream.codecName == QLatin1String("mpeg1video");
+        });
+        return mpeg1 ? QvMediaFileType_MPEG1ProgramStream : QvMediaFileType_MPEG2ProgramStream;
+    }
+    if (has("mpegvideo") || has("m4v") || has("h264") || has("hevc"))
+        return QvMediaFileType_MPEGElementaryStream;
+    if (has("mpegts"))
+        return QvMediaFileType_MPEG2TransportStream;
+    if (has("mxf"))
+        return QvMediaFileType_MXF;
+    if (has("asf"))
+        return QvMediaFileType_ASF;
+    if (has("wav"))
+        return QvMediaFileType_WAV;
+    if (has("mp3"))
+        return QvMediaFileType_MP3;
+    return QvMediaFileType_Unknown;
 }
 
 } // namespace
@@ -143,6 +190,7 @@ MediaFileInfo QvMediaProbe::Probe(const QString& path)
         if (found.streams.back().type == StreamType::Audio)
             ++found.audioStreamCount;
     }
+    found.fileType = FileType(*context, path, found.streams);
     const int video = av_find_best_stream(context.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video >= 0 && !(context->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC))
         found.videoStream = video;

@@ -9,6 +9,23 @@ namespace tso::media {
 
 enum class StreamType { Video, Audio, Other };
 
+/// The kinds of media file the library tells apart.
+enum QvMediaFileType : int {
+    QvMediaFileType_Unknown = 0,
+    QvMediaFileType_ImageSequence = 1,
+    QvMediaFileType_AVI = 2,
+    QvMediaFileType_QuickTime = 3,
+    QvMediaFileType_MPEG4 = 4,
+    QvMediaFileType_MPEGElementaryStream = 5,
+    QvMediaFileType_MPEG1ProgramStream = 6,
+    QvMediaFileType_MPEG2ProgramStream = 7,
+    QvMediaFileType_MPEG2TransportStream = 8,
+    QvMediaFileType_MXF = 9,
+    QvMediaFileType_ASF = 10,
+    QvMediaFileType_WAV = 11,
+    QvMediaFileType_MP3 = 12
+};
+
 /// One stream of a media file as the container and codec headers describe it.
 struct MediaStreamInfo {
     int index = -1;
@@ -21,6 +38,12 @@ struct MediaStreamInfo {
     double frameRate = 0.0;
     int sampleRate = 0;
     int channels = 0;
+    /// Of audio: bits per second (0 when not told), bits of one sample, whether the samples are
+    /// floating point, and the stream's title (empty when it has none).
+    double bitRate = 0.0;
+    int bitsPerSample = 0;
+    bool floatSamples = false;
+    QString title;
     /// 0 when the container does not say.
     std::int64_t durationMicroseconds = 0;
 };
@@ -30,6 +53,8 @@ struct MediaStreamInfo {
 struct MediaFileInfo {
     bool opened = false;
     QString formatName;
+    /// The kind of container, a `QvMediaFileType`.
+    int fileType = 0;
     std::vector<MediaStreamInfo> streams;
     std::int64_t durationMicroseconds = 0;
     /// Indexes into `streams` of the video and audio streams in use; -1 when there is none.

@@ -201,6 +201,21 @@ kesp::ledra::MediaInfo QvMediaReader::Info() const
     info.hasAudio = m_info.HasAudio();
     info.durationMicroseconds = m_info.durationMicroseconds;
     info.audioStreamCount = m_info.audioStreamCount;
+    info.fileType = m_info.fileType;
+    for (const MediaStreamInfo& stream : m_info.streams) {
+        if (stream.type != StreamType::Audio)
+            continue;
+        kesp::ledra::MediaAudioStreamInfo audio;
+        audio.codec.name = stream.codecName.toStdString();
+        audio.codec.bitRate = stream.bitRate;
+        audio.sampleRate = stream.sampleRate;
+        audio.bitsPerSample = stream.bitsPerSample;
+        audio.channels = stream.channels;
+        audio.sampleFormat = stream.floatSamples ? kesp::ledra::MediaAudioStreamInfo::SampleFormat_Float
+                                                 : kesp::ledra::MediaAudioStreamInfo::SampleFormat_Integer;
+        audio.title = stream.title.toStdString();
+        info.audioStreams.push_back(audio);
+    }
     if (info.hasVideo) {
         const MediaStreamInfo& video = m_info.streams[m_info.videoStream];
         info.width = video.width;

@@ -1,6 +1,7 @@
 #include "engines/qvmedia/QvMediaStartup.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
@@ -64,5 +65,6 @@ bool QvMediaOpenGLHardwareAccelerationEnabled()
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_hardwareAcceleration;
 }
+bool QvMediaIsHEVCAvailable() { return avcodec_find_decoder(AV_CODEC_ID_HEVC) != nullptr; }
 
 } // namespace tso::media

@@ -52,5 +52,7 @@ struct QvMediaHardwareAcceleration {
 int QvMediaEnableOpenGLHardwareAcceleration(const void* devices, const QvMediaHardwareAcceleration* settings);
 /// Whether `QvMediaEnableOpenGLHardwareAcceleration` was taken since the library started.
 bool QvMediaOpenGLHardwareAccelerationEnabled();
+/// Whether HEVC (H.265) video can be decoded here: FFmpeg has its decoder.
+bool QvMediaIsHEVCAvailable();
 
 } // namespace tso::media

@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kesp::tovel {
@@ -77,8 +79,11 @@ ConformedAudioFileHelper::ConformedResult ConformedAudioFileHelper::CreateConfor
     if (!asset)
         return result;
     const bool merged = asset->IsMerged();
+    // A merged audio file starts where the video does: its offset is dropped from its start,
+    // or a negative one is waited out in silence.
+    const qint64 offset = merged && sampleRate > 0 ? qint64(std::llround(asset->MergedAudioOffset() * sampleRate)) : 0;
     const ledra::MediaCacheFile cacheFile(
-        QStringLiteral("Conformed audio"), Kind,
+        QStringLiteral("Conformed audio"), offset == 0 ? Kind : Kind + QStringLiteral(" offset %1").arg(offset),
         QString::fromStdWString(merged ? asset->MergedAudioFilename() : asset->Filename()), sampleRate, errorLog,
         database);
     if (sampleRate <= 0) {
@@ -108,9 +113,24 @@ ConformedAudioFileHelper::ConformedResult ConformedAudioFileHelper::CreateConfor
         writeHeader(0, 0, 0);
         quint64 frames = 0;
         std::vector<char> bytes;
+        qint64 skip = offset > 0 ? offset : 0;
+        qint64 silence = offset < 0 ? -offset : 0;
         const bool decoded = AudioFileDecoder::Decode(
             cacheFile.Source(), stream, sampleRate,
-            [&file, &frames, &bytes](const float* samples, int count, int channels) {
+            [&file, &frames, &bytes, &skip, &silence](const float* samples, int count, int channels) {
+                for (; silence > 0; silence -= std::min<qint64>(silence, 4096)) {
+                    const qint64 run = std::min<qint64>(silence, 4096);
+                    bytes.assign(std::size_t(run) * channels * sizeof(float), 0);
+                    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+                        return false;
+                    frames += quint64(run);
+                }
+                if (skip > 0) {
+                    const qint64 dropped = std::min<qint64>(skip, count);
+                    skip -= dropped;
+                    samples += dropped * channels;
+                    count -= int(dropped);
+                }
                 const std::size_t values = std::size_t(count) * channels;
                 bytes.resize(values * sizeof(float));
                 for (std::size_t i = 0; i < values; ++i) {

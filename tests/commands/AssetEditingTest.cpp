@@ -12,6 +12,7 @@
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "media/CompositionSettingsDialog.h"
+#include "media/ImageSettingsDialog.h"
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
 #include "support/QtTestEnvironment.h"
@@ -214,8 +215,11 @@ TEST_F(AssetEditingFlows, EachKindOpensItsDialogAndAcceptingMakesOneStep)
                 title = modal->windowTitle();
                 parent = modal->parentWidget();
                 const bool ok = QByteArray(answer) != "cancelButton";
-                // The composite shot's own dialog names its fields and buttons after its form.
-                if (auto* shot = qobject_cast<kesp::ui::media::CompositionSettingsDialog*>(modal)) {
+                // The composite shot's and the image's dialogs name their fields and buttons after
+                // their forms.
+                if (qobject_cast<kesp::ui::media::CompositionSettingsDialog*>(modal)
+                    || qobject_cast<kesp::ui::media::ImageSettingsDialog*>(modal)) {
+                    QWidget* shot = modal;
                     if (QByteArray(answer) == "okButton")
                         shot->findChild<QLineEdit*>(QStringLiteral("lineEditName"))
                             ->setText(QStringLiteral("Renamed ") + row.title);
@@ -268,10 +272,11 @@ TEST_F(AssetEditingFlows, RelinkFromTheDialogReloadsItOnlyAfterARelink)
         SCOPED_TRACE(choose ? "a file chosen" : "no file chosen");
         QString nameAfter;
         QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<kesp::ui::media::AssetSettingsDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<kesp::ui::media::ImageSettingsDialog*>(QApplication::activeModalWidget());
             ASSERT_TRUE(dialog);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
             // An edit not yet confirmed: a reload reads the asset again over it.
-            dialog->NameEdit()->setText(QStringLiteral("Typed"));
+            name->setText(QStringLiteral("Typed"));
             zdtest::AnswerFileDialog(
                 [&](QFileDialog* files_) {
                     if (choose)
@@ -279,9 +284,9 @@ TEST_F(AssetEditingFlows, RelinkFromTheDialogReloadsItOnlyAfterARelink)
                     else
                         files_->reject();
                 },
-                [&] { dialog->findChild<QPushButton*>(QStringLiteral("relinkButton"))->click(); });
-            nameAfter = dialog->NameEdit()->text();
-            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+                [&] { dialog->findChild<QToolButton*>(QStringLiteral("toolButtonRelink"))->click(); });
+            nameAfter = name->text();
+            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonCancel"))->click();
         });
         AssetEditing::EditAsset(image, model, &window);
         if (choose) {

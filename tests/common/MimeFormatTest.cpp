@@ -37,6 +37,12 @@ TEST_F(MimeFormatTest, EveryNameIsItsKindFollowedByTheVersionReadAtTheCall)
         {MimeFormat::FreeEmitterSystem, "application/kesp-composition-free-emitter-system-"},
         {MimeFormat::ModelInstance, "application/kesp-composition-model-instance-"},
         {MimeFormat::ModelAnimationInstance, "application/kesp-composition-model-animation-instance-"},
+        {MimeFormat::SingleLayer, "application/kesp-composition-single-layer-"},
+        {MimeFormat::Tracker, "application/kesp-composition-tracker-"},
+        {MimeFormat::EffectPluginId, "application/kesp-effect-plugin-id-"},
+        {MimeFormat::MaskMotionPath, "application/kesp-mask-motion-path"},
+        {MimeFormat::CurveMotionPath, "application/kesp-curve-motion-path"},
+        {MimeFormat::PropertyManager, "application/kesp-property-manager"},
     };
     QCoreApplication::setApplicationVersion(QStringLiteral("zavora-effects"));
     EXPECT_EQ(MimeFormat::Mask(), QStringLiteral("application/kesp-mask-zavora-effects"));
@@ -45,8 +51,11 @@ TEST_F(MimeFormatTest, EveryNameIsItsKindFollowedByTheVersionReadAtTheCall)
         EXPECT_EQ(format(), prefix + "zavora-effects");
         seen << format();
     }
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    EXPECT_EQ(MimeFormat::EffectPluginId(), QStringLiteral("application/kesp-effect-plugin-id-1.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("zavora-effects"));
     seen.removeDuplicates();
-    EXPECT_EQ(seen.size(), 12);
+    EXPECT_EQ(seen.size(), 18);
 
     // A changed version changes every name at once: nothing is cached.
     QCoreApplication::setApplicationVersion(QStringLiteral("6.1.0.7"));

@@ -3,7 +3,7 @@
 // rows with thumbnails and facts, refuses the two files that are no media, undoes and redoes the
 // import as one step and keeps the bin across a save and a reopen.
 
-#include "shell/MainAppWindowFixture.h"
+#include "MediaEndToEnd.h"
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
 
@@ -57,27 +57,8 @@ QString PickedNames()
 
 /// The media services of the editor's start-up: the media library as default backend, the
 /// playback library and the media handler.
-struct MediaServices {
-    explicit MediaServices(Editor& editor)
-    {
-        AbstractMediaBackend::SetDefault(std::make_shared<tso::media::QvMediaBackend>());
-        tovel = kesp::tovel::Tovel::Create();
-        EXPECT_EQ(tovel->Initialize(editor.folder.Path("MediaCache")), kesp::tovel::Tovel::InitResult_Ok);
-        editor.document->SetTovel(tovel);
-        editor.document->SetMediaHandler(kesp::ui::common::MediaHandler::Create());
-    }
-    ~MediaServices() { AbstractMediaBackend::SetDefault(nullptr); }
-    std::shared_ptr<kesp::tovel::Tovel> tovel;
-};
-
-media::MediaPanelWidget* MediaContent(Editor& editor)
-{
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    if (!screen)
-        return nullptr;
-    auto* panel = qobject_cast<MediaPanel*>(screen->PanelManager().Panel(common::PanelTypeMedia));
-    return panel ? panel->Content() : nullptr;
-}
+using zdtest::MediaContent;
+using zdtest::MediaServices;
 
 /// Asset rows whose thumbnail shows a picture and whose description has left "Loading...".
 int ReadyRows(media::MediaTreeWidget* tree)

@@ -1,4 +1,6 @@
 #include "ControlFixture.h"
+#include "engines/glarn/Model3DCubeFile.h"
+#include "support/TempFolder.h"
 
 #include "common/CommandProcessor.h"
 
@@ -1171,6 +1173,57 @@ TEST_F(ActiveCameraTest, ThePictureIsSeenFromTheCameraAimedAtItsTarget)
     }
 }
 
+// A pan of an aimed camera slides it along the picture's own axes: right and up of the view
+// through it, worked out from the aim (heading to the point, level x axis), wherever it looks.
+TEST_F(ActiveCameraTest, APanOfAnAimedCameraSlidesAlongThePicturesAxes)
+{
+    const auto cross = [](const Point3& a, const Point3& b) {
+        return Point3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    const auto unit = [](const Point3& a) {
+        const float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+        return Point3{a.x / l, a.y / l, a.z / l};
+    };
+    auto& layerProperties = *layer->Properties();
+    layerProperties.SetStaticValue("position", Point3{-200, 50, 100});
+    const Point3 layerOrigin = layer->WorldTransformationAtFractionalTime(0, project).TransformPoint(Point3{0, 0, 0});
+    struct Case {
+        int mode;
+        Point3 position;
+        Point3 target;
+        bool towardsLayer;
+        QPoint move;
+    };
+    const Case cases[] = {
+        {4, {5000, 0, 0}, {0, 0, 0}, false, {10, 4}}, // looking along -x
+        {4, {300, 400, 500}, {10, 20, 30}, false, {-7, 12}}, // from above and to the side
+        {5, {0, 300, 900}, {0, 0, 0}, true, {8, -5}}, // towards a layer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " at " << c.position.x << ", " << c.position.y << ", "
+                                        << c.position.z);
+        Place(c.mode, c.position, c.target);
+        camera->SetAutoOrientationLayerID(c.towardsLayer ? layer->ID() : qvtl::QvID::Null());
+        const Point3 aim = c.towardsLayer ? layerOrigin : c.target;
+        const Point3 heading = unit({aim.x - c.position.x, aim.y - c.position.y, aim.z - c.position.z});
+        const Point3 right = unit(cross(heading, {0, 1, 0}));
+        const Point3 up = cross(right, heading);
+        const float dx = static_cast<float>(c.move.x());
+        const float dy = static_cast<float>(c.move.y());
+        const Point3 shift{-right.x * dx + up.x * dy, -right.y * dx + up.y * dy, -right.z * dx + up.z * dy};
+        Drag(2, {c.move});
+        ExpectNear(PointOf("position"), {c.position.x + shift.x, c.position.y + shift.y, c.position.z + shift.z}, 1e-2f,
+                   "position");
+        if (c.mode == 4)
+            ExpectNear(PointOf("target"), {c.target.x + shift.x, c.target.y + shift.y, c.target.z + shift.z}, 1e-2f,
+                       "the target goes along");
+        else
+            ExpectNear(PointOf("target"), c.target, 0.0f, "the target stays");
+        Stack()->undo();
+        ExpectNear(PointOf("position"), c.position, 0.0f, "undo");
+    }
+}
+
 TEST_F(ActiveCameraTest, ZoomStaysInItsRangeAndAnUnchangedValueWritesNothing)
 {
     Place(4, {0, 0, 5000}, {0, 0, 0});
@@ -1230,7 +1283,34 @@ TEST_F(ActiveCameraTest, APressAloneWritesNothingAndNoCameraChangesNothing)
     }
 }
 
-class ClickIntersectTest : public zdtest::ControlFixture { };
+class ClickIntersectTest : public zdtest::ControlFixture {
+protected:
+    struct Case {
+        const char* what;
+        Point3 world;
+        bool hit;
+        Point3 expected;
+    };
+
+    // Clicks where each case's world point appears through the default camera (canvas point, y
+    // up) and compares what the pick finds.
+    void ExpectPicks(std::initializer_list<Case> cases)
+    {
+        auto& select = document->Select();
+        select.SetComposition(shot, 0, nullptr, 0);
+        const auto camera = kesp::glarn::GlarnCamera::CreateDefaultCamera(1920, 1080, 1.0);
+        const auto clip = camera->ClipEyeMatrix_64f();
+        for (const Case& c : cases) {
+            const auto eye = camera->EyeMatrixView().TransformPoint(c.world);
+            const auto ndc = clip.TransformPoint(qvtl::matl::QvPoint<3, double>{eye.x, eye.y, eye.z});
+            const QPoint at(int(std::lround((ndc.x + 1) * 960)), int(std::lround((ndc.y + 1) * 540)));
+            Point3 point{1, 2, 3};
+            EXPECT_EQ(select.ClickIntersect(proxy->View(), at.x(), at.y(), point), c.hit) << c.what;
+            if (c.hit)
+                ExpectNear(point, c.expected, 1.0f, c.what);
+        }
+    }
+};
 
 TEST_F(ClickIntersectTest, TheNearestThreeDimensionalPictureUnderACanvasPoint)
 {
@@ -1244,33 +1324,43 @@ TEST_F(ClickIntersectTest, TheNearestThreeDimensionalPictureUnderACanvasPoint)
     place(0, {0, 0, 0}, true);
     place(1, {50, 0, 300}, true);
     place(2, {-500, 300, 0}, false);
-    auto& select = document->Select();
-    select.SetComposition(shot, 0, nullptr, 0);
-    const auto camera = kesp::glarn::GlarnCamera::CreateDefaultCamera(1920, 1080, 1.0);
-    const auto clip = camera->ClipEyeMatrix_64f();
-    // The canvas point (y up) where a world point appears through the default camera.
-    auto canvasPointOf = [&](const Point3& world) {
-        const auto eye = camera->EyeMatrixView().TransformPoint(world);
-        const auto ndc = clip.TransformPoint(qvtl::matl::QvPoint<3, double>{eye.x, eye.y, eye.z});
-        return QPoint(int(std::lround((ndc.x + 1) * 960)), int(std::lround((ndc.y + 1) * 540)));
-    };
-    struct Case {
-        const char* what;
-        Point3 world;
-        bool hit;
-        Point3 expected;
-    };
-    const Case cases[] = {
+    ExpectPicks({
         {"only the far picture there", {-80, 20, 0}, true, {-80, 20, 0}},
         {"both there: the nearer one", {60, -10, 300}, true, {60, -10, 300}},
         {"the 2D layer is not a 3D picture", {-500, 300, 0}, false, {}},
         {"background", {600, 400, 0}, false, {}},
-    };
-    for (const Case& c : cases) {
-        const QPoint at = canvasPointOf(c.world);
-        Point3 point{1, 2, 3};
-        EXPECT_EQ(select.ClickIntersect(proxy->View(), at.x(), at.y(), point), c.hit) << c.what;
-        if (c.hit)
-            ExpectNear(point, c.expected, 1.0f, c.what);
-    }
+    });
+}
+
+// Over a 3D model the point is where the ray meets its nearest triangle: the cube's front face,
+// moved and scaled with its layer, in front of a picture behind it.
+TEST_F(ClickIntersectTest, TheNearestModelTriangleUnderACanvasPoint)
+{
+    using kesp::ledra::Scale3D;
+    BuildLayers(1);
+    layers[0]->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    layers[0]->Properties()->SetStaticValue("position", Point3{-300, 0, -100});
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("cube.gltf");
+    constexpr float h = 120.0f;
+    ASSERT_TRUE(zdtest::WriteCubeFile(path, h, {1, 0, 0, 1}, {0, 0, 1, 1}));
+    const auto asset = zdtest::CubeAsset(path);
+    project->Assets().All().PushBack(asset);
+    const auto cube = zdtest::CubeLayer(asset);
+    cube->SetParentComposition(shot->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
+    shot->Layers().Insert(0, cube);
+    // Placed at (-300, 0, 0) with half its size: the front face lies at z = h / 2 over
+    // x in -300 ± h / 2, y in ± h / 2.
+    cube->Properties()->SetStaticValue("anchorPoint", Point3{0, 0, 0});
+    cube->Properties()->SetStaticValue("position", Point3{-300, 0, 0});
+    cube->Properties()->SetStaticValue("scale", Scale3D(50.0, 50.0, 50.0));
+    model->Reset();
+    const float z = h / 2;
+    ExpectPicks({
+        {"the front face, inside its first triangle", {-300 + 40, -30, z}, true, {-300 + 40, -30, z}},
+        {"the front face, inside its second triangle", {-300 - 40, 30, z}, true, {-300 - 40, 30, z}},
+        {"the picture behind, beside the cube", {-300 + 90, 30, -100}, true, {-300 + 90, 30, -100}},
+        {"where the unscaled cube would be: background", {-300 + 100, 100, z}, false, {}},
+        {"background", {400, 300, 0}, false, {}},
+    });
 }

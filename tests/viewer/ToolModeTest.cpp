@@ -2,6 +2,12 @@
 
 #include "common/SelectionChangedMsg.h"
 #include "engines/glarn/GlarnSelect.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/Scale3D.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "viewer/camera/CameraController.h"
 #include "viewer/geometry/ViewGeometry.h"
@@ -550,4 +556,86 @@ TEST_F(ToolModeTest, TheOrbitPivotIsTheSelectionCentreOrThePointUnderThePress)
     EXPECT_EQ(view.viewWidth, 800);
     expectPoint(pivotOfPress(1012, onLayer.x(), onLayer.y()), {30, 20, 0}, "the point of the 3D layer");
     expectPoint(pivotOfPress(1012, 700, 100), {0, 0, 0}, "background: the origin");
+}
+
+// The orbit's selection centre counts each selected object at its position point, whatever its
+// anchor: a 3D layer at c - A(c) (c the asset's centre, A the anchor move, its x through the
+// pixel aspect ratio), a 3D model layer at its own one or at those of its selected parts.
+TEST_F(ToolModeTest, TheSelectionCentreTakesAnchorsAspectAndModelPartsIntoAccount)
+{
+    using namespace kesp::ledra;
+    using Point3 = OrbitToolMode::Point3;
+    auto controller = std::make_shared<RecordingController>(proxy);
+    // A 3D layer of the 200 x 100 plane, its anchor off the corner, scaled twice.
+    layers[0]->SetDimension(LayerDimensions_3DPlane);
+    layers[0]->Properties()->SetStaticValue("anchorPoint", Point3{30, 10, 0});
+    layers[0]->Properties()->SetStaticValue("position", Point3{100, 50, 20});
+    layers[0]->Properties()->SetStaticValue("scale", Scale3D(200.0, 200.0, 200.0));
+    // The same on a plane of pixel aspect ratio 2, at the origin.
+    auto wide = SolidAsset::Create(L"Wide", KespColor(0.0f, 1.0f, 0.0f, 1.0f, false), 200, 100, 2.0);
+    project->Assets().All().PushBack(wide);
+    layers[1]->SetAssetID(wide->ID());
+    layers[1]->SetDimension(LayerDimensions_3DPlane);
+    layers[1]->Properties()->SetStaticValue("anchorPoint", Point3{30, 10, 0});
+    layers[1]->Properties()->SetStaticValue("position", Point3{0, 0, 0});
+    layers[1]->Properties()->SetStaticValue("scale", Scale3D(200.0, 200.0, 200.0));
+    // A 3D model layer with one model: a root node and a child node, each with an anchor.
+    auto modelLayer = Model3DLayer::Create(L"Model", 100, 100, 0, 100);
+    modelLayer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    modelLayer->Properties()->SetStaticValue("anchorPoint", Point3{5, 6, 7});
+    modelLayer->Properties()->SetStaticValue("position", Point3{-200, 0, 0});
+    auto instance = Model3DAssetInstance::Create(qvtl::QvID::Generate(), L"Model", qvtl::QvID::Generate(), L"Root");
+    const auto root = instance->TransformNode();
+    root->Properties()->SetStaticValue("anchorPoint", Point3{4, 0, 0});
+    root->Properties()->SetStaticValue("position", Point3{4, 20, 0});
+    auto child = Model3DTransformNode::Create(qvtl::QvID::Generate(), L"Group");
+    child->Properties()->SetStaticValue("anchorPoint", Point3{1, 2, 3});
+    child->Properties()->SetStaticValue("position", Point3{11, 2, 3});
+    root->AppendChildNode(child);
+    modelLayer->Model3DAssetInstances().PushBack(instance);
+    shot->Layers().PushBack(modelLayer);
+    model->Reset();
+
+    // Worked out by hand: the layer's world is position + 2 (p - anchor); the wide plane's
+    // c - A(c) is (100 - (100 - 30) / 2, 10, 0) = (65, 10, 0); the model layer's world is
+    // (-205, -6, -7) + p, the root node's places p at (4, 20, 0) + (p - (4, 0, 0)) and the
+    // child's at (11, 2, 3) + (p - (1, 2, 3)).
+    const Point3 plain{100, 50, 20};
+    const Point3 aspect{70, 0, 0};
+    const Point3 modelItself{-200, 0, 0};
+    const Point3 rootPart{-205 + 4, -6 + 20, -7};
+    const Point3 childPart{-205 + 4 + 11 - 4, -6 + 20 + 2, -7 + 3};
+    struct Case {
+        std::vector<qvtl::QvID> selected;
+        std::vector<Point3> counted;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{layers[0]->ID()}, {plain}, "the position point, not the scaled anchor's corner"},
+        {{layers[1]->ID()}, {aspect}, "the anchor's x through the pixel aspect ratio"},
+        {{modelLayer->ID()}, {modelItself}, "a model layer without selected parts"},
+        // A row under a model counts its model as selected too.
+        {{child->ID()}, {rootPart, childPart}, "a selected node, and its model through its root node"},
+        {{instance->ID()}, {rootPart}, "a selected model through its root node"},
+        {{instance->ID(), child->ID(), layers[0]->ID()}, {rootPart, childPart, plain}, "each part once"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t i = 0; i < c.selected.size(); ++i)
+            SelectObject(proxy, c.selected[i], i > 0);
+        Point3 expected{0, 0, 0};
+        for (const Point3& p : c.counted) {
+            expected.x += p.x / c.counted.size();
+            expected.y += p.y / c.counted.size();
+            expected.z += p.z / c.counted.size();
+        }
+        auto tool = std::static_pointer_cast<OrbitToolMode>(Make(1011, controller));
+        MouseState mouse;
+        mouse.Press(400, 300, Qt::LeftButton, Qt::AltModifier);
+        EXPECT_TRUE(tool->MousePress(mouse));
+        const Point3 pivot = tool->Pivot();
+        EXPECT_NEAR(pivot.x, expected.x, 1e-3f);
+        EXPECT_NEAR(pivot.y, expected.y, 1e-3f);
+        EXPECT_NEAR(pivot.z, expected.z, 1e-3f);
+    }
 }

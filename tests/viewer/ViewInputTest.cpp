@@ -686,3 +686,154 @@ TEST_F(ViewInputTest, ADragOnTheHudsPanButtonPansTheCameraAndRestoresToolAndPoin
     EXPECT_FALSE(kesp::ui::kivo::CursorUtilities::IsCursorHidden());
     QTRY_COMPARE(QCursor::pos(), start); // back where the drag began
 }
+
+// The HUD's places: the camera button top left and the drag buttons in a column top right, both
+// inside the one-pixel frame; the status labels one above another bottom left.
+TEST_F(ViewInputTest, TheHudsWidgetsSitInTheirCornersInsideTheFrame)
+{
+    using kesp::ledra::PanelRenderState;
+    // A shot with a camera layer counts as 3D.
+    const auto camera = kesp::ledra::CameraLayer::Create(L"Camera", 0, 100);
+    camera->SetParentComposition(shot->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
+    shot->Layers().PushBack(camera);
+    model->Reset();
+    ShowPanel(800, 600);
+    auto* overlay = view->Overlay();
+    emit overlay->CameraButton()->ViewTypeChanged(PanelRenderState::ViewType_Perspective);
+    overlay->UpdateButtons();
+    view->SetOverlayMessage(QStringLiteral("A message"));
+    emit renderManager->CacheError(QStringLiteral("The disk cache is full"));
+    overlay->DazezovDisabledLabel()->show();
+    QTRY_VERIFY(overlay->DragButton(3)->isVisible());
+    QTRY_COMPARE(overlay->geometry(), QRect(0, 0, 800, 600));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    EXPECT_EQ(overlay->CameraButton()->geometry().topLeft(), QPoint(1, 1));
+    for (int i = 0; i < 4; ++i) {
+        const QRect r = overlay->DragButton(i)->geometry();
+        EXPECT_EQ(r, QRect(800 - 1 - 24, 1 + 24 * i, 24, 24)) << "button " << i;
+    }
+    const QWidget* labels[] = {overlay->MessageLabel(), overlay->CacheErrorLabel(), overlay->DazezovDisabledLabel()};
+    EXPECT_EQ(labels[0]->geometry().left(), 1);
+    EXPECT_EQ(labels[2]->geometry().bottom(), 600 - 2) << "on the frame's inner edge";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(labels[i]->geometry().bottom() + 1, labels[i + 1]->geometry().top()) << "label " << i;
+    EXPECT_TRUE(overlay->MessageLabel()->inherits("kesp::ui::kivo::ElidedLabel"));
+    EXPECT_EQ(overlay->MessageLabel()->property("special-style").toString(), QStringLiteral("hud-label"));
+
+    // A long message is cut short with an ellipsis rather than widening the view.
+    view->SetOverlayMessage(QString(400, QLatin1Char('m')));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(view->size(), QSize(800, 600));
+    EXPECT_LE(overlay->MessageLabel()->geometry().right(), 800);
+    EXPECT_TRUE(
+        static_cast<kesp::ui::kivo::ElidedLabel*>(overlay->MessageLabel())->ElidedText().endsWith(QChar(0x2026)));
+}
+
+// The render cache's error shows in the second status label while it has a text.
+TEST_F(ViewInputTest, TheCacheErrorLabelShowsTheRenderCachesError)
+{
+    ShowPanel(800, 600);
+    auto* label = view->Overlay()->CacheErrorLabel();
+    EXPECT_TRUE(label->isHidden());
+    emit renderManager->CacheError(QStringLiteral("The disk cache is full"));
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text(), QStringLiteral("The disk cache is full"));
+    emit renderManager->CacheError(QString());
+    EXPECT_TRUE(label->isHidden());
+}
+
+// The frame lies on the overlay's outermost pixels at ratio 1, in the active border colour while
+// the view is its layout's active one; the inside is left untouched.
+TEST_F(ViewInputTest, TheFrameIsDrawnInTheBorderColourOnTheOutermostPixels)
+{
+    ShowPanel(200, 120);
+    auto* overlay = view->Overlay();
+    ASSERT_LE(overlay->devicePixelRatioF(), 1.0);
+    const QColor active(86, 104, 115);
+    const QColor inactive(27, 27, 27);
+    view->SetActiveBorderColor(active);
+    view->SetBorderColor(inactive);
+    for (const bool isActive : {true, false}) {
+        SCOPED_TRACE(isActive ? "active" : "inactive");
+        view->SetActiveInLayout(isActive);
+        QImage image(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        overlay->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        const QRgb expected = (isActive ? active : inactive).rgb();
+        const int w = image.width();
+        const int h = image.height();
+        int wrong = 0;
+        for (int x = 0; x < w; ++x)
+            wrong += (image.pixel(x, 0) != expected) + (image.pixel(x, h - 1) != expected);
+        for (int y = 0; y < h; ++y)
+            wrong += (image.pixel(0, y) != expected) + (image.pixel(w - 1, y) != expected);
+        EXPECT_EQ(wrong, 0) << "every pixel of the four edges";
+        EXPECT_NE(image.pixel(1, 1), expected) << "one pixel wide";
+        EXPECT_NE(image.pixel(w - 2, h - 2), expected) << "one pixel wide";
+    }
+}
+
+// With mouse coordinates asked for, the read-out shows while the mouse is over the view; during a
+// camera drag through the HUD entering and leaving change nothing.
+TEST_F(ViewInputTest, TheReadOutShowsWhileTheMouseIsOverTheViewButNotDuringAHudDrag)
+{
+    using kesp::ledra::PanelRenderState;
+    ShowPanel(800, 600);
+    auto* overlay = view->Overlay();
+    auto* readOut = overlay->CoordinateLabel();
+    const auto send = [&](QEvent::Type type) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(overlay, &event);
+    };
+    kesp::ui::common::KespUserPref::SetValue("Options", "ShowMouseCoordinates", false);
+    send(QEvent::Enter);
+    EXPECT_TRUE(readOut->isHidden()) << "not asked for";
+
+    kesp::ui::common::KespUserPref::SetValue("Options", "ShowMouseCoordinates", true);
+    send(QEvent::Enter);
+    EXPECT_FALSE(readOut->isHidden());
+    send(QEvent::Leave);
+    EXPECT_TRUE(readOut->isHidden());
+
+    emit overlay->CameraButton()->ViewTypeChanged(PanelRenderState::ViewType_Front);
+    QToolButton* pan = overlay->DragButton(1);
+    ASSERT_TRUE(pan->isVisible() && pan->isEnabled());
+    QTest::mousePress(pan, Qt::LeftButton, Qt::NoModifier, QPoint(12, 12));
+    ASSERT_TRUE(overlay->IsDragging());
+    send(QEvent::Enter);
+    EXPECT_TRUE(readOut->isHidden()) << "entering during a drag";
+    QTest::mouseRelease(pan, Qt::LeftButton, Qt::NoModifier, QPoint(12, 12));
+    send(QEvent::Enter);
+    EXPECT_FALSE(readOut->isHidden());
+    readOut->show();
+    QTest::mousePress(pan, Qt::LeftButton, Qt::NoModifier, QPoint(12, 12));
+    send(QEvent::Leave);
+    EXPECT_FALSE(readOut->isHidden()) << "leaving during a drag";
+    QTest::mouseRelease(pan, Qt::LeftButton, Qt::NoModifier, QPoint(12, 12));
+    kesp::ui::common::KespUserPref::SetValue("Options", "ShowMouseCoordinates", false);
+}
+
+// A click on the overlay's empty area reaches the view beneath; one on a status label stays there.
+TEST_F(ViewInputTest, ClicksOnTheEmptyOverlayReachTheViewButNotThoseOnALabel)
+{
+    ShowPanel(800, 600);
+    auto* overlay = view->Overlay();
+    view->SetOverlayMessage(QStringLiteral("A message"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_TRUE(overlay->MessageLabel()->isVisible());
+    struct Counter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            presses += event->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } counter;
+    view->installEventFilter(&counter);
+    QTest::mouseClick(overlay, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    EXPECT_EQ(counter.presses, 1) << "the empty overlay";
+    QTest::mouseClick(overlay->MessageLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(counter.presses, 1) << "the label keeps it";
+    view->removeEventFilter(&counter);
+}

@@ -5,6 +5,7 @@
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/LayerAlignment.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "qvtl/matl/QvQuaternion.h"
@@ -154,8 +155,15 @@ void ActiveCameraController::PanCamera(int dx, int dy, int phase)
         return;
     Fetch(edit, {&m_positionModifiers, &m_targetModifiers});
     const Point3 target = boost::get<Point3>(edit.layer->Properties()->ValueAtTime("target", edit.time));
-    const Point3 left = Turned(edit.world, {-1, 0, 0});
-    const Point3 up = Turned(edit.world, {0, 1, 0});
+    // Left and up of the picture: the placement the camera is looked through with, turned towards
+    // what it aims at.
+    const auto model = Proxy()->Model();
+    const auto project = model->Project();
+    const auto shot = edit.layer->ParentComposition(project->Assets());
+    const Matrix4 aimed =
+        ledra::AlignedWorldTransformation(*edit.layer, static_cast<double>(edit.time), project, shot.get());
+    const Point3 left = Turned(aimed, {-1, 0, 0});
+    const Point3 up = Turned(aimed, {0, 1, 0});
     const Point3 move = Plus(Times(left, static_cast<float>(dx)), Times(up, static_cast<float>(dy)));
     const Point3 position = Plus(edit.position, move);
     KeepLastPosition(edit, position);

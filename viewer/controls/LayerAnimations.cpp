@@ -2,13 +2,13 @@
 
 #include "common/DataUtilities.h"
 #include "engines/glarn/text/GlarnTextData.h"
-#include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/ClipWindowLayer.h"
+#include "engines/ledra/layers/LayerAlignment.h"
 #include "engines/ledra/layers/LayerContainer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
@@ -262,31 +262,18 @@ AbstractObjectAnimation::Matrix4f LayerAnimation::parentTransform() const
     });
 }
 
-AbstractObjectAnimation::Matrix4f LayerAnimation::FacingCamera(const ledra::AbstractLayer& layer,
-                                                               ledra::RelativeTime time,
-                                                               const std::shared_ptr<ledra::Project>& project,
-                                                               const Matrix4f& x) const
+AbstractObjectAnimation::Matrix4f LayerAnimation::Aligned(const ledra::AbstractLayer& layer, ledra::RelativeTime time,
+                                                          const std::shared_ptr<ledra::Project>& project,
+                                                          const Matrix4f& x, bool world) const
 {
-    if (layer.Type() != ledra::LayerType_Asset || layer.AutoOrientation() != ledra::AutoOrient_TowardsActiveCamera)
+    const bool facing = layer.AutoOrientation() == ledra::AutoOrient_TowardsActiveCamera;
+    // Only the turn to the camera applies to the layer's own transform.
+    if (!world && !facing)
         return x;
-    const auto shot = CompositionOf(layer, *project);
-    if (!shot)
+    // The picture, centred on the origin of the layer's space, turns about its centre.
+    if (facing && (layer.Type() != ledra::LayerType_Asset || !SourceAsset(layer, *project)))
         return x;
-    const auto camera = shot->ActiveCameraLayer(LayerFrame(layer, time, *project));
-    if (!camera)
-        return x;
-    const auto asset = SourceAsset(layer, *project);
-    if (!asset)
-        return x;
-    // The picture is centred on the origin of the layer's space: it turns about its centre.
-    const glarn::GlarnCamera::Point3 pivot{0.0f, 0.0f, 0.0f};
-    // The camera is read at its own time of the same moment of the shot.
-    const double rate = shot->Settings().FrameRate();
-    const ledra::RelativeTime cameraTime = time + ledra::KespTime::FrameToMilliseconds(layer.StartFrame(), rate)
-        - ledra::KespTime::FrameToMilliseconds(camera->StartFrame(), rate);
-    Matrix4f result = glarn::GlarnCamera::OrientateToCamera(pivot, x, camera, project, cameraTime);
-    result *= x;
-    return result;
+    return ledra::AlignedWorld(layer, x, time, project);
 }
 
 AbstractObjectAnimation::Matrix4f LayerAnimation::localTransform() const
@@ -297,7 +284,7 @@ AbstractObjectAnimation::Matrix4f LayerAnimation::localTransform() const
         return Matrix4f();
     return Kept(*layer, GeometryPass::Transform::Local, [&] {
         const ledra::RelativeTime t = LayerTime(*layer, *project);
-        return FacingCamera(*layer, t, project, layer->TransformationAtTime(t, false));
+        return Aligned(*layer, t, project, layer->TransformationAtTime(t, false), false);
     });
 }
 
@@ -316,7 +303,7 @@ AbstractObjectAnimation::Matrix4f LayerAnimation::worldTransform() const
         return Matrix4f();
     return Kept(*layer, GeometryPass::Transform::World, [&] {
         const ledra::RelativeTime t = LayerTime(*layer, *project);
-        return FacingCamera(*layer, t, project, LayerWorld(*layer, t, project));
+        return Aligned(*layer, t, project, LayerWorld(*layer, t, project), true);
     });
 }
 

@@ -82,9 +82,10 @@ protected:
     int ClipWindowDimension() const;
 
 private:
-    /// The turn towards the active camera of an asset layer aligned to it, applied to `x`.
-    Matrix4f FacingCamera(const ledra::AbstractLayer& layer, ledra::RelativeTime time,
-                          const std::shared_ptr<ledra::Project>& project, const Matrix4f& x) const;
+    /// `x` turned by the layer's alignment: a world placement (`world`) by any alignment, the
+    /// layer's own transform by the turn towards the active camera only (an asset layer's).
+    Matrix4f Aligned(const ledra::AbstractLayer& layer, ledra::RelativeTime time,
+                     const std::shared_ptr<ledra::Project>& project, const Matrix4f& x, bool world) const;
 
     std::weak_ptr<ledra::AbstractLayer> m_layer;
     std::weak_ptr<glarn::GlarnTextData> m_textData;

@@ -4,16 +4,25 @@
 #include "common/CommonModel.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/GlarnSelect.h"
+#include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/LayerOrigin.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/project/Project.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/camera/CameraController.h"
 #include "viewer/controls/MouseState.h"
+#include "viewer/controls/SelectedParts.h"
 #include "viewer/geometry/ViewGeometry.h"
 #include "viewer/selection/CanvasSelection.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
+
+#include <set>
+#include <vector>
 
 namespace kesp::ui::viewer {
 
@@ -167,26 +176,83 @@ OrbitToolMode::Point3 OrbitToolMode::SelectionCentroid() const
     if (!project)
         return {0.0f, 0.0f, 0.0f};
     const auto cameraLayer = proxy->ActiveCameraLayer();
+    // The selected parts of 3D models: each instance through its root node, and the nodes.
+    std::set<const ledra::Model3DTransformNode*> selectedNodes;
+    for (const auto& instance : SelectedModel3DInstances(proxy)) {
+        if (instance)
+            selectedNodes.insert(instance->TransformNode().get());
+    }
+    for (const auto& node : SelectedModel3DTransformNodes(proxy))
+        selectedNodes.insert(node.get());
+
     double sum[3] = {0.0, 0.0, 0.0};
     int count = 0;
-    for (const auto& layer : model->SelectionLayers()) {
-        if (!layer)
-            continue;
-        const bool isCamera = layer->Type() == ledra::LayerType_Camera;
-        const bool threeD = layer->Type() == ledra::LayerType_Model3D || layer->Type() == ledra::LayerType_Effect3D
-            || layer->Dimension() != ledra::LayerDimensions_2D;
-        // The camera the view looks through is where the view stands, not a place to orbit.
-        if (isCamera && !proxy->Camera() && cameraLayer && cameraLayer->ID() == layer->ID())
-            continue;
-        if (!isCamera && !threeD)
-            continue;
-        const ledra::RelativeTime time = layer->PlayheadRelativeTime(project->Assets());
-        const auto world = layer->WorldTransformationAtTime(time, project, true);
-        const auto p = world.TransformPoint(Point3{0.0f, 0.0f, 0.0f});
+    const auto add = [&](const Point3& p) {
         sum[0] += p.x;
         sum[1] += p.y;
         sum[2] += p.z;
         ++count;
+    };
+    for (const auto& layer : model->SelectionLayers()) {
+        if (!layer)
+            continue;
+        const ledra::RelativeTime time = layer->PlayheadRelativeTime(project->Assets());
+        const auto world = layer->WorldTransformationAtTime(time, project, true);
+        if (layer->Type() == ledra::LayerType_Model3D) {
+            const auto* modelLayer = dynamic_cast<const ledra::Model3DLayer*>(layer.get());
+            const auto container = layer->ParentContainer();
+            int parts = 0;
+            if (modelLayer && !selectedNodes.empty()) {
+                // Walks the node trees with a list of its own, however deep they are.
+                std::vector<const ledra::Model3DTransformNode*> pending;
+                for (std::size_t i = 0; i < modelLayer->Model3DAssetInstances().Count(); ++i) {
+                    if (const auto& instance = modelLayer->Model3DAssetInstances().At(i))
+                        pending.push_back(instance->TransformNode().get());
+                }
+                while (!pending.empty()) {
+                    const ledra::Model3DTransformNode* node = pending.back();
+                    pending.pop_back();
+                    if (!node)
+                        continue;
+                    for (std::size_t i = 0; i < node->ChildNodes().Count(); ++i)
+                        pending.push_back(node->ChildNodes().At(i).get());
+                    if (!selectedNodes.count(node))
+                        continue;
+                    const auto origin = node->OriginAtTime(time);
+                    const auto nodeWorld =
+                        node->WorldTransformationAtTime(time, project, container, *layer, true, true, true);
+                    add(nodeWorld.TransformPoint(Point3{-origin(0, 3), -origin(1, 3), -origin(2, 3)}));
+                    ++parts;
+                }
+            }
+            if (parts == 0) {
+                const auto origin = ledra::LayerOriginAtTime(*layer, time, project);
+                add(world.TransformPoint(Point3{-origin(0, 3), -origin(1, 3), -origin(2, 3)}));
+            }
+            continue;
+        }
+        if (layer->Type() == ledra::LayerType_Camera) {
+            // The camera the view looks through is where the view stands, not a place to orbit.
+            if (!proxy->Camera() && cameraLayer && cameraLayer->ID() == layer->ID())
+                continue;
+            add(world.TransformPoint(Point3{0.0f, 0.0f, 0.0f}));
+            continue;
+        }
+        if (layer->Type() != ledra::LayerType_Effect3D && layer->Dimension() == ledra::LayerDimensions_2D)
+            continue;
+        // The centre of what the layer shows, c - A(c), A being its origin transformation.
+        Point3 centre{0.0f, 0.0f, 0.0f};
+        double aspect = 1.0;
+        if (const auto* assetLayer = dynamic_cast<const ledra::AssetLayer*>(layer.get())) {
+            if (const auto asset = project->Assets().GetByID(assetLayer->AssetID())) {
+                centre = {static_cast<float>(asset->Width() / 2), static_cast<float>(asset->Height() / 2), 0.0f};
+                aspect = asset->PixelAspectRatioValue();
+            }
+        }
+        Point3 moved = ledra::LayerOriginAtTime(*layer, time, project).TransformPoint(centre);
+        if (aspect != 0.0 && aspect != 1.0)
+            moved.x = static_cast<float>(moved.x / aspect);
+        add(world.TransformPoint(Point3{centre.x - moved.x, centre.y - moved.y, centre.z - moved.z}));
     }
     if (count == 0)
         return {0.0f, 0.0f, 0.0f};

@@ -1,14 +1,17 @@
 #include "viewer/view/RenderViewOverlayWidget.h"
 
+#include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "render/RenderManager.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/tools/ToolMode.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -20,13 +23,15 @@ RenderViewOverlayWidget::RenderViewOverlayWidget(OpenGLView* view)
     : QWidget(view)
     , m_view(view)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TranslucentBackground);
-    m_cameraButton = new ViewCameraButton(view);
-    m_cameraButton->setToolTip(tr("Camera"));
-    m_cameraButton->move(4, 4);
+    // Zeroed, with an empty press rectangle (right and bottom edge -1) until the first press.
     m_mouse = std::make_unique<MouseState>();
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_MouseTracking);
+    // The view's picture shows through wherever no HUD widget is.
+    setAttribute(Qt::WA_NoSystemBackground);
+
+    m_cameraButton = new ViewCameraButton(this);
+    m_cameraButton->setToolTip(tr("Camera"));
     struct DragButton {
         int mode;
         const char* icon;
@@ -37,57 +42,93 @@ RenderViewOverlayWidget::RenderViewOverlayWidget(OpenGLView* view)
                                           {ToolModeZoomCamera, "camera-fov", QT_TR_NOOP("Zoom")},
                                           {ToolModeRotateCamera, "camera-rotate", QT_TR_NOOP("Rotate")}};
     for (std::size_t i = 0; i < m_dragButtons.size(); ++i) {
-        auto* button = new QToolButton(view);
+        auto* button = new QToolButton(this);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setArrowType(Qt::LeftArrow);
         button->setFixedSize(24, 24);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setAttribute(Qt::WA_NoMousePropagation);
         button->setProperty("special-style", QStringLiteral("hud-button"));
         button->setProperty("icon-only", true);
         button->setProperty("tool-mode", QVariant::fromValue(static_cast<ViewerToolMode>(kButtons[i].mode)));
         button->setProperty("icon-image", QString::fromLatin1(kButtons[i].icon));
+        button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(tr(kButtons[i].tip));
         button->installEventFilter(this);
         button->hide();
         button->setEnabled(false);
         m_dragButtons[i] = button;
     }
+
+    m_coordinates = new ViewCoordinateLabel(this);
+    m_coordinates->hide();
+
+    m_message = new kivo::ElidedLabel(this);
+    m_cacheError = new kivo::ElidedLabel(this);
+    m_disabled = new kivo::ElidedLabel(tr("Dazezov disabled by quality profile."), this);
+    for (kivo::ElidedLabel* label : {m_message, m_cacheError, m_disabled}) {
+        label->setProperty("special-style", QStringLiteral("hud-label"));
+        label->hide();
+    }
+    if (view && view->parentWidget()) {
+        if (const auto proxy = view->Proxy())
+            m_disabled->setVisible(!proxy->ActiveViewStateConst().renderOptions.twoDEffects);
+    }
+
+    // The read-outs never hold a small pane open: what does not fit is clipped.
+    setMinimumSize(1, 1);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(1, 1, 1, 1);
+    grid->setSpacing(0);
+    const auto column = [] {
+        auto* box = new QVBoxLayout;
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        return box;
+    };
+    auto* buttons = column();
+    for (const auto& button : m_dragButtons)
+        buttons->addWidget(button);
+    auto* coordinates = column();
+    coordinates->addWidget(m_coordinates, 0, Qt::AlignRight | Qt::AlignVCenter);
+    auto* labels = column();
+    for (kivo::ElidedLabel* label : {m_message, m_cacheError, m_disabled})
+        labels->addWidget(label, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(m_cameraButton, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid->addLayout(buttons, 0, 1, Qt::AlignRight | Qt::AlignTop);
+    grid->addLayout(coordinates, 2, 1, Qt::AlignRight | Qt::AlignBottom);
+    grid->addLayout(labels, 2, 0, Qt::AlignLeft | Qt::AlignBottom);
+
+    // No mouse event on a HUD widget goes on to the view; the overlay's empty area passes them.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_NoMousePropagation);
+
     connect(m_cameraButton, &ViewCameraButton::ViewTypeChanged, this,
             [this](ledra::PanelRenderState::ViewType type) { UpdateZoomIcon(type); });
     connect(m_cameraButton, &ViewCameraButton::ResetView, this,
             [this](ledra::PanelRenderState::ViewType type) { UpdateZoomIcon(type); });
-    m_coordinates = new ViewCoordinateLabel(this);
-    // The read-outs never hold a small pane open: what does not fit is clipped.
-    setMinimumSize(1, 1);
-    m_message = new QLabel(this);
-    m_message->hide();
-    m_disabled = new QLabel(tr("Dazezov disabled by quality profile."), this);
-    m_disabled->setProperty("special-style", QStringLiteral("hud-label"));
-    m_disabled->hide();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addStretch(1);
-    layout->addWidget(m_message);
-    layout->addWidget(m_disabled);
-    auto* coordinates = new QHBoxLayout;
-    coordinates->addStretch(1);
-    coordinates->addWidget(m_coordinates);
-    layout->addLayout(coordinates);
+    ConnectCacheErrors();
 }
 
 RenderViewOverlayWidget::~RenderViewOverlayWidget()
 {
     if (m_dragging)
         kivo::CursorUtilities::ShowCursor();
-    delete m_cameraButton.data();
-    // The buttons are the view's children, and the view may be half destroyed already: they stop
-    // reporting to this filter before they go.
     for (const auto& button : m_dragButtons) {
         if (button)
             button->removeEventFilter(this);
-        delete button.data();
     }
+}
+
+void RenderViewOverlayWidget::ConnectCacheErrors()
+{
+    const auto proxy = m_view ? m_view->Proxy() : nullptr;
+    const auto document = proxy ? proxy->Document() : nullptr;
+    const auto manager = document ? document->RenderManager() : nullptr;
+    if (!manager)
+        return;
+    connect(manager.get(), &RenderManager::CacheError, this, [this](const QString& message) {
+        m_cacheError->setText(message);
+        m_cacheError->setVisible(!message.isEmpty());
+    });
 }
 
 void RenderViewOverlayWidget::UpdateButtons()
@@ -100,13 +141,7 @@ void RenderViewOverlayWidget::UpdateButtons()
     const bool threeD = proxy->ProxyType() == 1 && proxy->Is3D();
     const int viewType = proxy->ActiveViewStateConst().viewType;
     m_cameraButton->SetViewType(viewType);
-    if (threeD) {
-        m_cameraButton->adjustSize();
-        m_cameraButton->show();
-        m_cameraButton->raise();
-    } else {
-        m_cameraButton->hide();
-    }
+    m_cameraButton->setVisible(threeD);
     // Dolly, Pan, Zoom, Rotate: shown, enabled.
     std::array<bool, 4> shown{};
     std::array<bool, 4> enabled{};
@@ -130,10 +165,7 @@ void RenderViewOverlayWidget::UpdateButtons()
     for (std::size_t i = 0; i < m_dragButtons.size(); ++i) {
         m_dragButtons[i]->setVisible(shown[i]);
         m_dragButtons[i]->setEnabled(enabled[i]);
-        if (shown[i])
-            m_dragButtons[i]->raise();
     }
-    PlaceButtons();
     UpdateZoomIcon(m_cameraButton->ViewType());
 }
 
@@ -147,18 +179,6 @@ void RenderViewOverlayWidget::UpdateZoomIcon(int viewType)
     zoom->setProperty("icon-image", fieldOfView ? QStringLiteral("camera-fov") : QStringLiteral("camera-zoom"));
     zoom->style()->unpolish(zoom);
     zoom->style()->polish(zoom);
-}
-
-void RenderViewOverlayWidget::PlaceButtons()
-{
-    // A column at the top right, inside the one-pixel frame; hidden buttons leave no gap.
-    int y = 1;
-    for (const auto& button : m_dragButtons) {
-        if (!button || button->isHidden())
-            continue;
-        button->move(width() - 1 - button->width(), y);
-        y += button->height();
-    }
 }
 
 QPoint RenderViewOverlayWidget::GlobalCentre() const
@@ -184,7 +204,6 @@ bool RenderViewOverlayWidget::eventFilter(QObject* watched, QEvent* event)
         kivo::CursorUtilities::HideCursor();
         kivo::CursorUtilities::SetPosition(GlobalCentre());
         m_dragging = true;
-        *m_mouse = MouseState();
         m_mouse->Press(mouse->pos().x(), mouse->pos().y(), mouse->button(), static_cast<int>(mouse->modifiers()));
         const int code = mode.canConvert<ViewerToolMode>() ? static_cast<int>(mode.value<ViewerToolMode>()) : 0;
         if (m_view->BeginTemporaryToolMode(code) && m_view->CurrentToolMode())
@@ -194,12 +213,25 @@ bool RenderViewOverlayWidget::eventFilter(QObject* watched, QEvent* event)
         const QPoint delta = kivo::CursorUtilities::Position() - centre;
         kivo::CursorUtilities::SetPosition(centre);
         if (!delta.isNull() && m_view->CurrentToolMode()) {
-            m_mouse->modifiers = static_cast<int>(mouse->modifiers());
-            m_mouse->previousX = m_mouse->x;
-            m_mouse->previousY = m_mouse->y;
-            m_mouse->x += delta.x();
-            m_mouse->y += delta.y();
-            m_view->CurrentToolMode()->MouseMove(*m_mouse);
+            MouseState& state = *m_mouse;
+            state.modifiers = static_cast<int>(mouse->modifiers());
+            const int x = state.x + delta.x();
+            const int y = state.y + delta.y();
+            if (mouse->buttons() & Qt::LeftButton) {
+                state.bandRect.setRight(x - 1);
+                state.bandRect.setBottom(y - 1);
+                state.bandActive = true;
+            }
+            state.previousX = state.x;
+            state.previousY = state.y;
+            state.x = x;
+            state.y = y;
+            if (!state.hasPrevious) {
+                state.previousX = x;
+                state.previousY = y;
+                state.hasPrevious = true;
+            }
+            m_view->CurrentToolMode()->MouseMove(state);
         }
     } else if (event->type() == QEvent::MouseButtonRelease && m_view->SavedToolMode()) {
         m_mouse->Release(mouse->pos().x(), mouse->pos().y(), mouse->button(), static_cast<int>(mouse->modifiers()));
@@ -217,19 +249,38 @@ void RenderViewOverlayWidget::paintEvent(QPaintEvent*)
 {
     if (!m_view)
         return;
-    const auto tool = m_view->CurrentToolMode();
-    if (!tool || !tool->Manager())
-        return;
     QPainter painter(this);
-    tool->Manager()->PaintOverlay(painter);
+    painter.setPen(m_view->IsActiveInLayout() ? m_view->ActiveBorderColor() : m_view->BorderColor());
+    painter.setBrush(Qt::NoBrush);
+    // On a screen of ratio 1 a rectangle's outline covers one pixel more than its size.
+    const int d = devicePixelRatioF() > 1.0 ? 0 : -1;
+    painter.drawRect(rect().adjusted(0, 0, d, d));
+    if (m_view->IsResizePending())
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_view->IsPlaying() && !common::KespUserPref::ShowControlDuringPlayback())
+        return;
+    const auto tool = m_view->CurrentToolMode();
+    if (tool && tool->Manager())
+        tool->Manager()->PaintOverlay(painter);
 }
 
-void RenderViewOverlayWidget::resizeEvent(QResizeEvent* event)
+void RenderViewOverlayWidget::enterEvent(QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    if (m_cameraButton)
-        m_cameraButton->raise();
-    PlaceButtons();
+    if (m_dragging)
+        return;
+    if (common::KespUserPref::ShowMouseCoordinates())
+        m_coordinates->show();
+    QWidget::enterEvent(event);
+}
+
+void RenderViewOverlayWidget::leaveEvent(QEvent* event)
+{
+    if (m_dragging)
+        return;
+    if (common::KespUserPref::ShowMouseCoordinates())
+        m_coordinates->hide();
+    QWidget::leaveEvent(event);
 }
 
 } // namespace kesp::ui::viewer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/kivo/ElidedLabel.h"
 #include "viewer/view/ViewCameraButton.h"
 #include "viewer/view/ViewCoordinateLabel.h"
 
@@ -16,12 +17,14 @@ namespace kesp::ui::viewer {
 class OpenGLView;
 struct MouseState;
 
-/// What a view shows over its picture: the view-type button, the camera drag buttons (Dolly, Pan,
-/// Zoom and Rotate, top right), the cursor's canvas coordinates, a message and the quality-profile
-/// note. It lets the mouse through to the view; the buttons are children of the view itself,
-/// placed by the overlay, so that they take their clicks. Dragging on a camera button navigates
-/// with that camera tool, the pointer hidden and held at the overlay's centre, and gives the
-/// user's tool and the pointer back on release.
+/// What a view shows over its picture: the view-type button (top left), the camera drag buttons
+/// (Dolly, Pan, Zoom and Rotate, top right), the cursor's canvas coordinates (bottom right), the
+/// view's message, the render cache's error and the quality-profile note (bottom left), a
+/// one-pixel frame in the view's border colour and the painted part of the current tool's
+/// controls. It covers the whole view: clicks on its empty area go on to the view, clicks on its
+/// widgets stay there. Dragging on a camera button navigates with that camera tool, the pointer
+/// hidden and held at the overlay's centre, and gives the user's tool and the pointer back on
+/// release.
 class RenderViewOverlayWidget : public QWidget {
     Q_OBJECT
 
@@ -45,26 +48,29 @@ public:
     QLabel* XLabel() const { return m_coordinates->XValue(); }
     QLabel* YLabel() const { return m_coordinates->YValue(); }
     QLabel* MessageLabel() const { return m_message; }
+    QLabel* CacheErrorLabel() const { return m_cacheError; }
     QLabel* DazezovDisabledLabel() const { return m_disabled; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     QPointer<OpenGLView> m_view;
     QPointer<ViewCameraButton> m_cameraButton;
     ViewCoordinateLabel* m_coordinates = nullptr;
-    QLabel* m_message = nullptr;
-    QLabel* m_disabled = nullptr;
+    kivo::ElidedLabel* m_message = nullptr;
+    kivo::ElidedLabel* m_cacheError = nullptr;
+    kivo::ElidedLabel* m_disabled = nullptr;
     std::array<QPointer<QToolButton>, 4> m_dragButtons;
     QPoint m_savedCursor;
     bool m_dragging = false;
     std::unique_ptr<MouseState> m_mouse;
 
     QPoint GlobalCentre() const;
-    void PlaceButtons();
+    void ConnectCacheErrors();
 };
 
 } // namespace kesp::ui::viewer

@@ -34,12 +34,24 @@ uniform vec4 uProjection;
 uniform float uScale;
 uniform float uFocus;
 uniform float uLargest;
-uniform int uEven; // the plane faces the eye: one disc over it all
+uniform int uMode; // 0 a plane facing the eye (one disc over it all), 1 a plane, 2 a depth buffer
+uniform sampler2D uDepth;
+uniform vec4 uDepthTerms;
 out vec4 fragColour;
 const int kTaps = 64;
 
 float Diameter(vec2 pixel)
 {
+    if (uMode == 2) {
+        float window = texture(uDepth, pixel / vec2(textureSize(uDepth, 0))).r;
+        if (window >= 1.0)
+            return 0.0; // nothing drawn there
+        float ndc = window * 2.0 - 1.0;
+        float depth = -(uDepthTerms.y - ndc * uDepthTerms.w) / (ndc * uDepthTerms.z - uDepthTerms.x);
+        if (!(depth > 0.0))
+            return uLargest;
+        return min(uLargest, uScale * abs(1.0 / uFocus - 1.0 / depth));
+    }
     vec2 ndc = pixel / uViewport * 2.0 - 1.0;
     vec3 ray = vec3((ndc.x + uProjection.z) / uProjection.x, (ndc.y + uProjection.w) / uProjection.y, -1.0);
     float along = dot(uNormal, ray);
@@ -54,7 +66,7 @@ void main()
     vec2 here = gl_FragCoord.xy;
     float radius = uLargest * 0.5;
     vec4 sum = vec4(0.0);
-    if (uEven != 0) {
+    if (uMode == 0) {
         for (int k = 0; k < kTaps; ++k) {
             float r = sqrt(float(k) / float(kTaps - 1)) * radius;
             float a = float(k) * 2.39996323;
@@ -92,6 +104,24 @@ LensBlur::~LensBlur()
 void LensBlur::Apply(const qvtl::gl::QvTexture& source, const qvtl::gl::QvTexture& target,
                      const std::array<int, 2>& viewport, const Plane& plane, float scale, float focus, float largest)
 {
+    // A plane square to the view has one depth, so one disc: no depth to find per tap.
+    const float length = std::sqrt(plane.normal[0] * plane.normal[0] + plane.normal[1] * plane.normal[1]
+                                   + plane.normal[2] * plane.normal[2]);
+    const bool even = length > 0.0f && std::fabs(plane.normal[2]) / length > 1.0f - 1e-6f;
+    Gather(source, 0, target, viewport, even ? 0 : 1, plane, {}, scale, focus, largest);
+}
+
+void LensBlur::Apply(const qvtl::gl::QvTexture& source, unsigned int depth, const qvtl::gl::QvTexture& target,
+                     const std::array<int, 2>& viewport, const DepthTerms& terms, float scale, float focus,
+                     float largest)
+{
+    Gather(source, depth, target, viewport, 2, {}, terms, scale, focus, largest);
+}
+
+void LensBlur::Gather(const qvtl::gl::QvTexture& source, unsigned int depth, const qvtl::gl::QvTexture& target,
+                      const std::array<int, 2>& viewport, int mode, const Plane& plane, const DepthTerms& terms,
+                      float scale, float focus, float largest)
+{
     if (!m_program) {
         m_program = LinkProgram("Lens blur", {{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, kFragment}});
         glGenFramebuffers(1, &m_frameBuffer);
@@ -113,23 +143,34 @@ void LensBlur::Apply(const qvtl::gl::QvTexture& source, const qvtl::gl::QvTextur
     glUniform1f(at("uScale"), scale);
     glUniform1f(at("uFocus"), focus);
     glUniform1f(at("uLargest"), largest);
-    // A plane square to the view has one depth, so one disc: no depth to find per tap.
-    const float length = std::sqrt(plane.normal[0] * plane.normal[0] + plane.normal[1] * plane.normal[1]
-                                   + plane.normal[2] * plane.normal[2]);
-    const bool even = length > 0.0f && std::fabs(plane.normal[2]) / length > 1.0f - 1e-6f;
-    glUniform1i(at("uEven"), even ? 1 : 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, source.Name());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-    const float clear[4] = {0, 0, 0, 0};
-    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, clear);
+    glUniform1i(at("uMode"), mode);
+    glUniform1i(at("uDepth"), 1);
+    glUniform4fv(at("uDepthTerms"), 1, terms.projection.data());
+    // Texels read one by one; outside the picture nothing (no colour, the cleared depth).
+    const auto bind = [](GLenum unit, GLuint texture, float border) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        const float colour[4] = {border, border, border, border};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, colour);
+    };
+    if (mode == 2) {
+        bind(GL_TEXTURE1, depth, 1.0f);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    }
+    bind(GL_TEXTURE0, source.Name(), 0.0f);
     glBindVertexArray(m_vertexArray);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
+    if (mode == 2) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
     glUseProgram(0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));

@@ -9,10 +9,10 @@ class QvTexture;
 
 namespace kesp::glarn {
 
-/// Blurs a flat 3D layer's picture as a lens does what is out of focus: each texel spreads over
-/// a disc of diameter c = scale x |1 / focus - 1 / d| pixels, d the eye depth of the layer's
-/// plane at that texel, gathered over 64 taps of the largest disc. Needs the context it was
-/// made in current.
+/// Blurs a 3D layer's picture as a lens does what is out of focus: each texel spreads over a disc
+/// of diameter c = scale x |1 / focus - 1 / d| pixels, d the eye depth at that texel (of a flat
+/// layer's plane, or read from a depth buffer drawn with the picture), gathered over 64 taps of
+/// the largest disc. Needs the context it was made in current.
 class LensBlur {
 public:
     LensBlur() = default;
@@ -33,7 +33,22 @@ public:
     void Apply(const qvtl::gl::QvTexture& source, const qvtl::gl::QvTexture& target, const std::array<int, 2>& viewport,
                const Plane& plane, float scale, float focus, float largest);
 
+    /// The window depth of a picture's depth buffer turned into eye depth: the camera's
+    /// projection rows of z and w (clip z = p22 z + p23, clip w = p32 z + p33).
+    struct DepthTerms {
+        std::array<float, 4> projection{1, 0, 0, 1}; ///< p22, p23, p32, p33
+    };
+
+    /// As above, each texel's depth read from `depth` (a depth texture of `source`'s size);
+    /// texels at the cleared depth hold nothing.
+    void Apply(const qvtl::gl::QvTexture& source, unsigned int depth, const qvtl::gl::QvTexture& target,
+               const std::array<int, 2>& viewport, const DepthTerms& terms, float scale, float focus, float largest);
+
 private:
+    void Gather(const qvtl::gl::QvTexture& source, unsigned int depth, const qvtl::gl::QvTexture& target,
+                const std::array<int, 2>& viewport, int mode, const Plane& plane, const DepthTerms& terms, float scale,
+                float focus, float largest);
+
     unsigned int m_program = 0;
     unsigned int m_frameBuffer = 0;
     unsigned int m_vertexArray = 0;

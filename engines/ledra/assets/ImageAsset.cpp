@@ -136,6 +136,19 @@ void ImageAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
                                 element, QStringLiteral("Alpha"), AlphaMode_Straight, 0, AlphaMode_Premultiplied))};
 }
 
+bool ImageAsset::SavedBy(const QString& editor) const
+{
+    const QString path = QString::fromStdWString(m_data->filename);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    QImageReader reader(path);
+    return reader.text(QStringLiteral("Software")).trimmed().startsWith(editor, Qt::CaseInsensitive);
+}
+
+bool ImageAsset::IsDremoFile() const { return SavedBy(QStringLiteral("Dremo")); }
+
+bool ImageAsset::IsZavoraImageFile() const { return SavedBy(QStringLiteral("Zavora Image")); }
+
 int ImageAsset::Status() const
 {
     const std::wstring& name = m_data->filename;

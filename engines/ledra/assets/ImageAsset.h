@@ -29,6 +29,10 @@ public:
     /// `Status_Unreadable` when the file was there but no image reader could read it.
     enum StatusValue { Status_Found = 0, Status_Missing = 1, Status_Unreadable = 2 };
     int Status() const;
+    /// Whether the file says it was saved by the outside image editor Dremo, or by Zavora Image:
+    /// its embedded "Software" text begins with the editor's name. Read from the file each time.
+    bool IsDremoFile() const;
+    bool IsZavoraImageFile() const;
 
     int Width() const override { return m_data->width; }
     int Height() const override { return m_data->height; }
@@ -40,6 +44,9 @@ public:
     int PixelBitCount() const { return m_data->bitCount; }
     /// Whether the file has an alpha channel.
     bool HasAlpha() const { return m_data->hasAlpha; }
+    /// The order of the channels the file's pixels come in, as the media library numbers them:
+    /// 3 red, green, blue and alpha for a file with alpha, else 1 red, green, blue.
+    int PixelChannelOrder() const { return m_data->hasAlpha ? 3 : 1; }
     /// How the file's colours relate to its alpha: premultiplied for OpenEXR, else straight.
     AlphaMode OriginalAlpha() const { return m_data->originalAlpha; }
     /// The alpha mode in use: the overriding one when its flag is set, else the file's.
@@ -81,6 +88,7 @@ private:
     };
 
     void ReadFileFacts();
+    bool SavedBy(const QString& editor) const;
 
     SharedData<Data> m_data;
 };

@@ -7,6 +7,7 @@
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <QFileInfo>
+#include <cmath>
 
 namespace kesp::ledra {
 
@@ -25,6 +26,8 @@ MediaAsset::MediaAsset(const MediaAsset& source, unsigned options)
     , m_data(source.m_data)
     , m_backend(source.m_backend)
     , m_manager(source.m_manager)
+    , m_audioStreams(source.m_audioStreams)
+    , m_fileType(source.m_fileType)
     , m_vfrCacheFile(source.m_vfrCacheFile)
     , m_frameTimes(source.m_frameTimes)
     , m_openedSignature(source.m_openedSignature)
@@ -50,6 +53,17 @@ void MediaAsset::Relink(const std::wstring& path, const std::wstring& lastPath)
     m_vfrCacheFile.clear();
     m_frameTimes.reset();
     m_openedSignature = MediaFileSignature();
+}
+
+void MediaAsset::SetMergedAudioOffset(double seconds)
+{
+    if (!std::isfinite(seconds))
+        seconds = 0.0;
+    if (seconds == m_data->mergedAudioOffset)
+        return;
+    m_data.Mutable().mergedAudioOffset = seconds;
+    if (m_audio)
+        m_audio->ClearConformedSamples();
 }
 
 void MediaAsset::RelinkMergedAudio(const std::wstring& path)
@@ -135,9 +149,16 @@ void MediaAsset::Reload(int option)
     TakeReaderFacts();
 }
 
+MediaAudioStreamInfo MediaAsset::AudioStreamInfo(std::size_t index) const
+{
+    return index < m_audioStreams.size() ? m_audioStreams[index] : MediaAudioStreamInfo();
+}
+
 void MediaAsset::TakeReaderFacts()
 {
     const MediaInfo info = m_reader->Info();
+    m_audioStreams = info.audioStreams;
+    m_fileType = info.fileType;
     SetMediaInfo(info.hasVideo, info.hasAudio, info.width, info.height, info.frameRate, info.frameCount,
                  info.pixelAspectRatio > 0.0 ? info.pixelAspectRatio : 1.0);
     if (!info.hasAudio) {
@@ -148,6 +169,7 @@ void MediaAsset::TakeReaderFacts()
     if (!m_audio || m_audio->StreamIndex() != index || m_audio->SourceSampleRate() != info.audioSampleRate
         || m_audio->Channels() != info.audioChannels)
         m_audio = std::make_shared<MediaAudioStream>(index, info.audioSampleRate, info.audioChannels);
+    m_audio->SetDurationSeconds(double(info.durationMicroseconds) / 1e6);
 }
 
 void MediaAsset::DropCacheFiles()
@@ -215,6 +237,8 @@ void MediaAsset::WriteContent(XmlNode& element) const
         XmlHelper::Append(element, QStringLiteral("LastFilename"), d.lastFilename);
     if (!d.mergedAudioFilename.empty())
         XmlHelper::Append(element, QStringLiteral("MergedAudioFilename"), d.mergedAudioFilename);
+    if (!d.mergedAudioFilename.empty())
+        OptionalValueXml::Append(element, QStringLiteral("MergedAudioOffset"), d.mergedAudioOffset, 0.0);
     XmlHelper::Append(element, QStringLiteral("HasVideo"), d.hasVideo);
     XmlHelper::Append(element, QStringLiteral("HasAudio"), d.hasAudio);
     XmlHelper::Append(element, QStringLiteral("Width"), d.width);
@@ -239,6 +263,9 @@ void MediaAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
     d.lastFilename = last.IsNull() ? std::wstring() : last.Text().toStdWString();
     const XmlNode merged = element.ChildNode(QStringLiteral("MergedAudioFilename"));
     d.mergedAudioFilename = merged.IsNull() ? std::wstring() : merged.Text().toStdWString();
+    d.mergedAudioOffset = OptionalValueXml::ReadDouble(element, QStringLiteral("MergedAudioOffset"), 0.0);
+    if (d.mergedAudioFilename.empty())
+        d.mergedAudioOffset = 0.0;
     d.hasVideo = XmlHelper::ReadBool(element, QStringLiteral("HasVideo"));
     d.hasAudio = XmlHelper::ReadBool(element, QStringLiteral("HasAudio"));
     d.width = XmlHelper::ReadInt(element, QStringLiteral("Width"));

@@ -3,6 +3,7 @@
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
+#include "engines/ledra/assets/MediaInfo.h"
 #include "engines/ledra/assets/MediaOverrideOptions.h"
 #include "engines/ledra/media/MediaAudioStream.h"
 #include "engines/ledra/media/MediaCacheFiles.h"
@@ -18,7 +19,7 @@ class MediaManager;
 /// A video, audio or image-sequence file.
 ///
 ///   <MediaAsset> common parts, <Filename/>, [<LastFilename/>] (last file of a numbered
-///   range), [<MergedAudioFilename/>], <HasVideo/> <HasAudio/> <Width/> <Height/>
+///   range), [<MergedAudioFilename/>] [<MergedAudioOffset/>] (seconds), <HasVideo/> <HasAudio/> <Width/> <Height/>
 ///   <FrameRate/> <FrameCount/> <PixelAspectRatio/> <TrimmerInPoint/> <TrimmerOutPoint/>
 ///   [<Override/>] [<HardwareAccelerationPermitted/>] [<AudioStreamIndex/>] (the last three
 ///   only when they differ from their defaults)
@@ -64,6 +65,12 @@ public:
     bool IsMerged() const { return !m_data->mergedAudioFilename.empty(); }
     /// Drops the conformed samples and the waveform preview, which came from the old audio.
     void RelinkMergedAudio(const std::wstring& path);
+    /// Where the merged audio file stands against the video, in seconds: the time of the audio
+    /// file that plays with the video's first frame (positive skips the audio's start, negative
+    /// waits before it). Conformed samples and playback follow it.
+    double MergedAudioOffset() const { return m_data->mergedAudioOffset; }
+    /// Drops the conformed samples, which were made for the old offset.
+    void SetMergedAudioOffset(double seconds);
 
     int Width() const override { return m_data->width; }
     int Height() const override { return m_data->height; }
@@ -109,6 +116,13 @@ public:
     void Sleep() override;
     void Wake() override;
 
+    /// The file's audio streams as its reader found them (none until it was opened), and the
+    /// facts of one; an index outside the list gives empty facts.
+    std::size_t AudioStreamCount() const { return m_audioStreams.size(); }
+    MediaAudioStreamInfo AudioStreamInfo(std::size_t index) const;
+    /// The kind of container the reader found, as the media library numbers them; 0 unknown.
+    int MediaFileType() const { return m_fileType; }
+
     /// The audio stream in use; null when the open media have no audio (or none are open).
     std::shared_ptr<MediaAudioStream> AudioStream() const { return m_audio; }
     /// The variable-frame-rate cache file attached, and the frame times read from it (in
@@ -153,6 +167,7 @@ private:
         std::wstring filename;
         std::wstring lastFilename;
         std::wstring mergedAudioFilename;
+        double mergedAudioOffset = 0.0;
         bool hasVideo = false;
         bool hasAudio = false;
         int width = 0;
@@ -173,6 +188,8 @@ private:
     std::shared_ptr<AbstractMediaBackend> m_backend;
     std::weak_ptr<ledra::MediaManager> m_manager;
     std::shared_ptr<MediaAudioStream> m_audio;
+    std::vector<MediaAudioStreamInfo> m_audioStreams;
+    int m_fileType = 0;
     std::wstring m_vfrCacheFile;
     std::shared_ptr<const std::vector<std::int64_t>> m_frameTimes;
     /// The file's state when the reader was last opened.

@@ -1,6 +1,25 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace kesp::ledra {
+
+/// The facts of one audio stream of a media file.
+struct MediaAudioStreamInfo {
+    struct Codec {
+        std::string name; ///< the codec's short name ("aac", "pcm_s16le")
+        double bitRate = 0.0; ///< bits per second; 0 when the file does not tell
+    };
+    enum SampleFormat { SampleFormat_Integer = 0, SampleFormat_Float = 1 };
+
+    Codec codec;
+    int sampleRate = 0;
+    int bitsPerSample = 0;
+    int channels = 0;
+    int sampleFormat = SampleFormat_Integer;
+    std::string title; ///< UTF-8; empty when the stream has none
+};
 
 /// What a media reader found in a file: the streams the asset uses and their timing.
 /// A frame rate is in frames per second; a variable-rate file reports its average rate.
@@ -22,6 +41,10 @@ struct MediaInfo {
     int audioChannels = 0;
     /// Number of audio streams in the file.
     int audioStreamCount = 0;
+    /// Every audio stream of the file, in the file's order.
+    std::vector<MediaAudioStreamInfo> audioStreams;
+    /// The kind of container, as the media library numbers them (0 unknown).
+    int fileType = 0;
 };
 
 } // namespace kesp::ledra

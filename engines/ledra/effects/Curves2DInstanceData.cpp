@@ -40,4 +40,11 @@ int Curves2DInstanceData::ChannelForPropertyName(const std::string& key)
     return -1;
 }
 
+std::string Curves2DInstanceData::PropertyNameForChannel(int channel)
+{
+    if (channel < 0 || channel >= CurveCount)
+        return std::string();
+    return ChannelPropertyNames[channel];
+}
+
 } // namespace kesp::ledra

@@ -30,6 +30,8 @@ public:
                                                                      "blueCurve", "alphaCurve"};
     /// The curve number of a curve property's key; -1 for any other key.
     static int ChannelForPropertyName(const std::string& key);
+    /// The key of the curve property of that number; empty outside 0 to 4.
+    static std::string PropertyNameForChannel(int channel);
 
 private:
     std::array<MotionPathPtr, CurveCount> m_curves;

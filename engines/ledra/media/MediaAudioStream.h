@@ -15,6 +15,9 @@ public:
     int StreamIndex() const { return m_streamIndex; }
     int SourceSampleRate() const { return m_sampleRate; }
     int Channels() const { return m_channels; }
+    /// How long the stream plays, as the media file tells; 0 when not known.
+    double DurationSeconds() const { return m_durationSeconds; }
+    void SetDurationSeconds(double seconds) { m_durationSeconds = seconds > 0.0 ? seconds : 0.0; }
 
     /// True once conformed samples are attached.
     bool SamplesAvailable() const { return !m_conformedFile.empty(); }
@@ -34,6 +37,7 @@ private:
     int m_streamIndex;
     int m_sampleRate;
     int m_channels;
+    double m_durationSeconds = 0.0;
     int m_conformedRate = 0;
     std::wstring m_conformedFile;
     std::wstring m_peakFile;

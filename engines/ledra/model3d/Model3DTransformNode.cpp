@@ -115,6 +115,12 @@ Matrix4 Model3DTransformNode::TransformationAtTime(RelativeTime time, bool) cons
                                     FloatAt(p, "rotationZ", time));
 }
 
+Matrix4 Model3DTransformNode::OriginAtTime(RelativeTime time) const
+{
+    const auto anchor = boost::get<Point3>(m_properties->ValueAtTime("anchorPoint", false, time));
+    return TransformMath::Translation(-anchor.x, -anchor.y, -anchor.z);
+}
+
 Matrix4 Model3DTransformNode::AnchorPointOrientationMatrix(RelativeTime time) const
 {
     const auto o = boost::get<Orientation3D>(m_properties->ValueAtTime("anchorPointOrientation", false, time));

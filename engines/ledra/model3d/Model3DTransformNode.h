@@ -55,6 +55,10 @@ public:
     /// The node's placement in its parent node's space at an owner-local time (the flag is
     /// kept for the callers of the layer queries and changes nothing here).
     Matrix4 TransformationAtTime(RelativeTime time, bool flag) const;
+    /// The node's origin (anchor) transformation at an owner-local time: the move that takes its
+    /// "anchorPoint" to its own origin. Its world placement times the inverse of this maps the
+    /// origin to the node's position point.
+    Matrix4 OriginAtTime(RelativeTime time) const;
     /// The rotation of "anchorPointOrientation" at a time.
     Matrix4 AnchorPointOrientationMatrix(RelativeTime time) const;
     /// The product of the placements of every ancestor, root first (identity for the root).

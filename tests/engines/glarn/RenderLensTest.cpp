@@ -1,8 +1,10 @@
 // The active camera's depth of field: 3D layers out of focus spread over discs whose size the
 // lens gives, computed here on the CPU; layers in focus and 2D layers stay exact.
 #include "GlarnRenderFixture.h"
+#include "Model3DCubeFile.h"
 
 #include "engines/ledra/layers/CameraLayer.h"
+#include "support/TempFolder.h"
 
 #include <cmath>
 
@@ -54,6 +56,25 @@ double DiscShare(double t, double c)
     return (r * r * std::acos(-t / r) + t * std::sqrt(r * r - t * t)) / (3.14159265358979323846 * r * r);
 }
 
+/// Along row 120 from column `from`, a white picture's right edge at x0 = `edge` spread over a
+/// disc of diameter c: white and black a pixel beyond x0 -/+ c / 2, the disc's share between, half
+/// at x0.
+void ExpectRightEdgeSpread(const Picture& blurred, double edge, double c, int from)
+{
+    for (int x = from; x < kWidth; ++x) {
+        const double t = edge - (x + 0.5);
+        const float value = blurred.At(x, 120)[0];
+        if (t > c / 2 + 1)
+            EXPECT_NEAR(value, 1.0f, 2.0f / 255) << "x " << x;
+        else if (t < -c / 2 - 1)
+            EXPECT_NEAR(value, 0.0f, 2.0f / 255) << "x " << x;
+        else
+            EXPECT_NEAR(value, DiscShare(t, c), 0.08) << "x " << x;
+    }
+    const int x0 = int(std::lround(edge));
+    EXPECT_NEAR((blurred.At(x0 - 1, 120)[0] + blurred.At(x0, 120)[0]) / 2, 0.5f, 0.03f);
+}
+
 float LargestDifference(const Picture& a, const Picture& b)
 {
     float most = 0;
@@ -79,20 +100,7 @@ TEST(GlarnLens, OutOfFocusPlanesSpreadOverTheirDisc)
             continue;
         }
         const double c = kAperture * kZoom * std::fabs(1 / kFocus - 1 / depth);
-        const double edge = 220; // the right edge, x0
-
-        for (int x = 150; x < kWidth; ++x) {
-            const double t = edge - (x + 0.5);
-            const float value = blurred.At(x, 120)[0];
-            if (t > c / 2 + 1)
-                EXPECT_NEAR(value, 1.0f, 2.0f / 255) << "x " << x;
-            else if (t < -c / 2 - 1)
-                EXPECT_NEAR(value, 0.0f, 2.0f / 255) << "x " << x;
-            else
-                EXPECT_NEAR(value, DiscShare(t, c), 0.08) << "x " << x;
-        }
-        const float half = (blurred.At(219, 120)[0] + blurred.At(220, 120)[0]) / 2;
-        EXPECT_NEAR(half, 0.5f, 0.03f);
+        ExpectRightEdgeSpread(blurred, 220, c, 150);
     }
 }
 
@@ -120,4 +128,56 @@ TEST(GlarnLens, SharpWhereTheLensGivesNoBlur)
         const Picture sharp = scene.f.Render();
         EXPECT_EQ(LargestDifference(picture, sharp), 0.0f);
     }
+}
+
+// A 3D model spreads each of its parts by that part's own eye depth: of two cubes in one model
+// layer, the one whose front face lies at the focus distance keeps its pixels exactly while the
+// one twice as far spreads its outer edge over its own disc.
+TEST(GlarnLens, ModelPartsSpreadByTheirOwnDepth)
+{
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("cube.gltf");
+    constexpr float kHalfSize = 50;
+    ASSERT_TRUE(zdtest::WriteCubeFile(path, kHalfSize, {1, 1, 1, 1}, {1, 1, 1, 1}));
+    LensScene scene(0);
+    scene.plane->SetVisible(false);
+    auto asset = zdtest::CubeAsset(path);
+    scene.f.project->Assets().All().PushBack(asset);
+    auto layer = zdtest::CubeLayer(asset);
+    layer->Properties()->SetStaticValue("position", ledra::PropertyValue(Point3{0, 0, 0}));
+    // The second instance's cube; the first one's front face in focus, the second's twice as far.
+    auto far = ledra::Model3DAssetInstance::Create(*asset);
+    far->UpdateOverrideMaterialsList(*asset);
+    far->SetParentLayerID(layer->ID());
+    layer->Model3DAssetInstances().PushBack(far);
+    const Point3 nearNode{-100, 0, -kHalfSize};
+    const Point3 farNode{200, 0, float(-kFocus - kHalfSize)};
+    layer->Model3DAssetInstances().At(0)->TransformNode()->Properties()->SetStaticValue("position",
+                                                                                        ledra::PropertyValue(nearNode));
+    far->TransformNode()->Properties()->SetStaticValue("position", ledra::PropertyValue(farNode));
+    layer->SetParentCompositionID(scene.f.composition->ID());
+    scene.f.composition->Layers().Insert(0, layer);
+
+    // The front faces' eye depths and the far face's right edge, from the layer's placement.
+    const auto world = layer->WorldTransformationAtTime(0, scene.f.project, true);
+    const auto nearFront = world.TransformPoint(Point3{nearNode.x, 0, nearNode.z + kHalfSize});
+    const auto farEdge = world.TransformPoint(Point3{farNode.x + kHalfSize, 0, farNode.z + kHalfSize});
+    ASSERT_NEAR(kCameraZ - nearFront.z, kFocus, 1e-3);
+    const double depth = kCameraZ - farEdge.z;
+    ASSERT_NEAR(depth, 2 * kFocus, 1e-3);
+    const double edge = kWidth / 2.0 + kZoom * farEdge.x / depth;
+    const double c = kAperture * kZoom * std::fabs(1 / kFocus - 1 / depth);
+
+    const Picture blurred = scene.f.Render();
+    scene.camera->SetDepthOfField(false);
+    const Picture sharp = scene.f.Render();
+    ASSERT_TRUE(blurred.delivered && sharp.delivered);
+    // The near cube's front face (its side face, nearly in focus, lies right of x = 110).
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            ASSERT_EQ(blurred.At(x, y), sharp.At(x, y)) << x << ", " << y;
+        }
+    }
+    EXPECT_NEAR(sharp.At(20, 120)[0], 1.0f, 2.0f / 255);
+    ExpectRightEdgeSpread(blurred, edge, c, 240);
 }

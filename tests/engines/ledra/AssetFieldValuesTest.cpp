@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,6 +90,18 @@ std::vector<AssetCase> Cases()
              EXPECT_EQ(media.AudioStreamIndex(), 0x1'0000'0003ull) << "all 64 bits are kept";
          },
          {"Override", "HardwareAccelerationPermitted", "AudioStreamIndex"}},
+        {"MergedMedia",
+         [] {
+             auto media = MediaAsset::Create(L"/m/clip.mov");
+             media->RelinkMergedAudio(L"/m/sound.wav");
+             return media;
+         },
+         [](AbstractAsset& a) { As<MediaAsset>(a).SetMergedAudioOffset(-0.25); },
+         [](const AbstractAsset& a) {
+             EXPECT_EQ(As<MediaAsset>(a).MergedAudioFilename(), std::wstring(L"/m/sound.wav"));
+             EXPECT_DOUBLE_EQ(As<MediaAsset>(a).MergedAudioOffset(), -0.25);
+         },
+         {"MergedAudioOffset"}},
         {"Image",
          [] { return ImageAsset::Create(L"/m/still.png"); },
          [](AbstractAsset& a) {
@@ -223,6 +236,41 @@ TEST_P(AssetFieldValues, ChangedValuesSurviveWritingReadingAndCopying)
     const auto copy = asset->Copy(nullptr, CopyOption_KeepIdentifiers);
     c.check(*copy);
     EXPECT_EQ(AssetXml(*copy), xml);
+}
+
+TEST(MergedAudioOffset, AnOffsetThatIsNoNumberIsRefusedAndOneWithoutMergedAudioReadsAsNone)
+{
+    auto merged = MediaAsset::Create(L"/m/clip.mov");
+    merged->RelinkMergedAudio(L"/m/sound.wav");
+    merged->SetMergedAudioOffset(0.5);
+    for (const char* text : {"nan", "inf", "-inf"}) {
+        QString xml = AssetXml(*merged);
+        xml.replace(QStringLiteral("<MergedAudioOffset>0.5</MergedAudioOffset>"),
+                    QStringLiteral("<MergedAudioOffset>%1</MergedAudioOffset>").arg(QLatin1String(text)));
+        ASSERT_TRUE(xml.contains(QLatin1String(text))) << text;
+        XmlDocument document;
+        ASSERT_TRUE(document.Read(xml)) << text;
+        QString message;
+        try {
+            AbstractAsset::CreateFromXml(document.RootElementNode(), nullptr, nullptr, nullptr,
+                                         CreationOption_Detached);
+        } catch (const std::exception& error) {
+            message = QString::fromUtf8(error.what());
+        }
+        EXPECT_TRUE(message.contains(QLatin1String("MergedAudioOffset"))) << text << ": " << message.toStdString();
+    }
+    // Without merged audio an offset means nothing.
+    QString xml = AssetXml(*merged);
+    xml.replace(QStringLiteral("<MergedAudioFilename>/m/sound.wav</MergedAudioFilename>"), QString());
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(xml));
+    const auto read = std::static_pointer_cast<MediaAsset>(
+        AbstractAsset::CreateFromXml(document.RootElementNode(), nullptr, nullptr, nullptr, CreationOption_Detached));
+    EXPECT_FALSE(read->IsMerged());
+    EXPECT_EQ(read->MergedAudioOffset(), 0.0);
+    // A value that is no number is not taken either.
+    merged->SetMergedAudioOffset(std::nan(""));
+    EXPECT_EQ(merged->MergedAudioOffset(), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AssetFieldValues, ::testing::ValuesIn(Cases()),

@@ -3,6 +3,7 @@
 #include "engines/ledra/media/MediaCacheErrorLog.h"
 #include "engines/ledra/media/VFRCacheFileHelper.h"
 #include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/qvmedia/QvMediaStartup.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -164,4 +165,69 @@ TEST(VFRCacheFile, JobsOnSeveralThreadsWithTheirOwnConnectionsAgree)
     EXPECT_FALSE(results.front().empty());
     EXPECT_TRUE(log->Entries().empty());
     EXPECT_EQ(QDir(QString::fromStdWString(folder)).entryList(QDir::Files).size(), 1);
+}
+
+TEST(MediaAssetLoad, EveryAudioStreamAndTheContainerAreTold)
+{
+    AbstractMediaBackend::SetDefault(std::make_shared<tso::media::QvMediaBackend>());
+    struct Stream {
+        std::string codec;
+        double bitRate;
+        int sampleRate;
+        int bits;
+        int channels;
+        int format;
+        std::string title;
+    };
+    struct Case {
+        const char* file;
+        int fileType;
+        std::vector<Stream> streams;
+    };
+    const Case cases[] = {
+        {"two_audio.mkv",
+         0, // Matroska is none of the kinds the library names
+         {{"aac", 0.0, 48000, 32, 1, MediaAudioStreamInfo::SampleFormat_Float, ""},
+          {"pcm_s16le", 128000.0, 8000, 16, 1, MediaAudioStreamInfo::SampleFormat_Integer, "Commentary"}}},
+        {"six_float.wav", 11, {{"pcm_f32le", 1536000.0, 8000, 32, 6, MediaAudioStreamInfo::SampleFormat_Float, ""}}},
+        // The MP4 sample entry declares 16-bit samples for its AAC.
+        {"constant_rate.mp4", 4, {{"aac", -1.0, 22050, 16, 1, MediaAudioStreamInfo::SampleFormat_Float, ""}}},
+        {"variable_rate.mp4", 4, {}},
+    };
+    for (const Case& c : cases) {
+        auto asset = MediaAsset::Create(Fixture(c.file));
+        asset->Open(AbstractMediaBackend::Default());
+        EXPECT_EQ(asset->MediaFileType(), c.fileType) << c.file;
+        ASSERT_EQ(asset->AudioStreamCount(), c.streams.size()) << c.file;
+        for (std::size_t i = 0; i < c.streams.size(); ++i) {
+            const MediaAudioStreamInfo info = asset->AudioStreamInfo(i);
+            const Stream& expected = c.streams[i];
+            EXPECT_EQ(info.codec.name, expected.codec) << c.file << " " << i;
+            if (expected.bitRate >= 0.0) // an AAC stream in MP4 tells its own rate
+                EXPECT_DOUBLE_EQ(info.codec.bitRate, expected.bitRate) << c.file << " " << i;
+            EXPECT_EQ(info.sampleRate, expected.sampleRate) << c.file << " " << i;
+            EXPECT_EQ(info.bitsPerSample, expected.bits) << c.file << " " << i;
+            EXPECT_EQ(info.channels, expected.channels) << c.file << " " << i;
+            EXPECT_EQ(info.sampleFormat, expected.format) << c.file << " " << i;
+            EXPECT_EQ(info.title, expected.title) << c.file << " " << i;
+        }
+        // An index outside the list is never looked up in it.
+        EXPECT_EQ(asset->AudioStreamInfo(c.streams.size()).channels, 0) << c.file;
+        EXPECT_TRUE(asset->AudioStreamInfo(std::size_t(-1)).codec.name.empty()) << c.file;
+    }
+    AbstractMediaBackend::SetDefault(nullptr);
+}
+
+TEST(MediaAssetLoad, HEVCVideoIsReportedAvailableAndItsFramesDecode)
+{
+    ASSERT_TRUE(tso::media::QvMediaIsHEVCAvailable());
+    AbstractMediaBackend::SetDefault(std::make_shared<tso::media::QvMediaBackend>());
+    auto asset = MediaAsset::Create(Fixture("hevc.mp4"));
+    asset->Open(AbstractMediaBackend::Default());
+    ASSERT_TRUE(asset->GetReader());
+    VideoFramePixels pixels;
+    ASSERT_TRUE(asset->GetReader()->ReadVideoFrame(1, pixels));
+    EXPECT_EQ(pixels.width, 64);
+    EXPECT_EQ(pixels.height, 48);
+    AbstractMediaBackend::SetDefault(nullptr);
 }

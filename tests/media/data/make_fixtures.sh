@@ -12,3 +12,9 @@ ffmpeg -v error -y -f lavfi -i testsrc2=size=64x36:rate=10 -frames:v 10 -start_n
 # 4 KB of fixed junk that only looks like a movie by its name.
 python3 -c "import sys; sys.stdout.buffer.write(bytes((i * 37 + 11) % 256 for i in range(4096)))" > garbage.mp4
 printf 'Not media.\n' > notes.txt
+# A movie whose sound is noise (no two stretches alike), and the same sound recorded apart:
+# 0.5 s later, at another rate, in a WAV.
+ffmpeg -v error -y -f lavfi -i testsrc2=size=64x36:rate=25:duration=1.5 -f lavfi -i anoisesrc=d=1.5:c=pink:r=48000:a=0.4:seed=7 \
+  -c:v libx264 -pix_fmt yuv420p -g 25 -c:a aac -ac 1 -shortest take.mp4
+ffmpeg -v error -y -f lavfi -i anoisesrc=d=1.5:c=pink:r=48000:a=0.4:seed=7 -af adelay=500,apad=pad_dur=0.2 \
+  -ar 22050 -ac 1 -c:a pcm_s16le take_delayed.wav

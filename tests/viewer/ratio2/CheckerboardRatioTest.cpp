@@ -2,6 +2,7 @@
 // asset area are 16 device pixels wide, still anchored at the view's lower left.
 
 #include "../ViewFixture.h"
+#include "viewer/view/RenderViewOverlayWidget.h"
 
 #include <cmath>
 #include <string>
@@ -49,4 +50,31 @@ TEST_F(CheckerboardRatioTest, SquaresAreSixteenDevicePixelsAtRatioTwo)
         row += frame.pixelColor(int(at.x()) + dx, int(at.y())) == lighter ? 'L' : '.';
     EXPECT_EQ(wrong, 0) << first << " at " << at.x() << ", " << at.y() << " ratio " << proxy->DevicePixelRatio() << " "
                         << row;
+}
+
+// Above ratio 1 the overlay's frame is drawn on its full rectangle: its outermost device pixels
+// carry the border colour on every side, one device pixel wide.
+TEST_F(CheckerboardRatioTest, TheFrameLiesOnTheFullRectangleAtRatioTwo)
+{
+    ShowPanel(200, 120);
+    auto* overlay = view->Overlay();
+    ASSERT_EQ(overlay->devicePixelRatioF(), 2.0) << "run with QT_SCALE_FACTOR=2";
+    const QColor border(27, 27, 27);
+    view->SetBorderColor(border);
+    view->SetActiveInLayout(false);
+    QImage image(overlay->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2.0);
+    image.fill(Qt::transparent);
+    overlay->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const int w = image.width();
+    const int h = image.height();
+    ASSERT_EQ(w, 400);
+    int wrong = 0;
+    for (int x = 0; x < w; ++x)
+        wrong += (image.pixel(x, 0) != border.rgb()) + (image.pixel(x, h - 1) != border.rgb());
+    for (int y = 0; y < h; ++y)
+        wrong += (image.pixel(0, y) != border.rgb()) + (image.pixel(w - 1, y) != border.rgb());
+    EXPECT_EQ(wrong, 0) << "every device pixel of the four edges";
+    EXPECT_NE(image.pixel(w - 2, h / 2), border.rgb()) << "one device pixel wide";
+    EXPECT_NE(image.pixel(w / 2, h - 2), border.rgb()) << "one device pixel wide";
 }

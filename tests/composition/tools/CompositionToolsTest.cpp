@@ -5,7 +5,7 @@
 #include "support/ShotModelFixture.h"
 
 #include "common/CommandProcessor.h"
-#include "composition/CompositionTools.h"
+#include "composition/tools/CompositionTools.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/AbstractLayer.h"

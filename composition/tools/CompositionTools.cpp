@@ -1,4 +1,6 @@
-#include "composition/CompositionTools.h"
+#include "composition/tools/CompositionTools.h"
+
+#include "app/KespDocument.h"
 
 #include "commands/InsertLayerCmd.h"
 #include "commands/SetFieldCmd.h"
@@ -30,7 +32,10 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("CompositionTools", text); }
 
-void Warn(const QString& text) { QMessageBox::warning(QApplication::activeWindow(), QString(), text, QMessageBox::Ok); }
+void Warn(const std::shared_ptr<CompositionModel>& model, const QString& text)
+{
+    WarningBox(MessageParent(model), text, QMessageBox::Ok, QString());
+}
 
 /// Whether following `next` from `start` reaches `layer` (a step limit guards against a chain
 /// that already loops without it).
@@ -58,6 +63,37 @@ bool HasCamera(const ledra::CompositionAsset& composition)
 }
 
 } // namespace
+
+void DefaultWarningBox(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                       const QString& /*rememberKey*/)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setStandardButtons(buttons);
+    box.setText(text);
+    box.exec();
+}
+
+int DefaultQuestionBox(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                       QMessageBox::StandardButton defaultButton, const QString& rememberKey)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Question);
+    // The application's event filter adds "Do not show this again" and answers a box whose
+    // choice is remembered without showing it.
+    if (!rememberKey.isEmpty())
+        box.setProperty("add-messagebox-auto-accept", QVariant(rememberKey));
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(defaultButton);
+    box.setText(text);
+    return box.exec();
+}
+
+QWidget* MessageParent(const std::shared_ptr<common::CommonModel>& model)
+{
+    const std::shared_ptr<common::KespDocument> document = model ? model->Document() : nullptr;
+    return document ? document->MainWindow() : nullptr;
+}
 
 void SetLayerParents(const std::shared_ptr<CompositionModel>& model,
                      const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, const qvtl::QvID& parentId)
@@ -91,7 +127,7 @@ void SetLayerParents(const std::shared_ptr<CompositionModel>& model,
         }
     }
     if (refused)
-        Warn(Tr("At least one parent layer could not be set as this would have led to a cyclical dependency."));
+        Warn(model, Tr("At least one parent layer could not be set as this would have led to a cyclical dependency."));
 }
 
 void SetTargetLayer(const std::shared_ptr<CompositionModel>& model,
@@ -142,7 +178,7 @@ void SetTargetLayer(const std::shared_ptr<CompositionModel>& model,
         }
     }
     if (refused)
-        Warn(Tr("At least one target layer could not be set as this would have led to a cyclical dependency."));
+        Warn(model, Tr("At least one target layer could not be set as this would have led to a cyclical dependency."));
 }
 
 void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
@@ -161,10 +197,10 @@ void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
         return;
     bool addCamera = false;
     if (dimensions != ledra::LayerDimensions_2D && !HasCamera(*composition)) {
-        const QMessageBox::StandardButton answer = QMessageBox::question(
-            QApplication::activeWindow(), QString(),
+        const int answer = QuestionBox(
+            MessageParent(model),
             Tr("Composite shots cannot contain 3D layers without a camera. \n\nDo you want to add a camera?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes, QStringLiteral("ShowAddCameraDialog"));
         if (answer != QMessageBox::Yes)
             return;
         addCamera = true;

@@ -1,0 +1,248 @@
+// What the composite-shot tools cost in shots of 10, 100 and 1,000 layers, each layer with a
+// four-point mask and an opacity key frame: copying every layer against serialising the same
+// layers into one data stream; removing a tenth of the layers with the shot's panel shown and
+// its tree collapsed, and undoing it, against a bare tree view over a plain item model removing
+// and inserting the same rows one by one; and duplicating a tenth of the layers against copying
+// them and inserting the same rows into the bare model.
+
+#include "app/KespDocument.h"
+#include "common/CommandProcessor.h"
+#include "common/DataType.h"
+#include "common/ModelManager.h"
+#include "common/SelectionChangedMsg.h"
+#include "composition/CompositionModel.h"
+#include "composition/panel/CompositionPanelWidget.h"
+#include "composition/tools/CompositionTools.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlNode.h"
+
+#include "bench/support/GrowthTable.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QMimeData>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QUndoStack>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace kesp::ledra;
+using namespace kesp::ui::common;
+using kesp::ui::composition::CompositionModel;
+namespace Tools = kesp::ui::composition::CompositionTools;
+
+struct ToolsShot {
+    explicit ToolsShot(int layers)
+    {
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(250);
+        project = Project::Create(settings);
+        composition = CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(composition);
+        for (int i = 0; i < layers; ++i) {
+            auto layer = AssetLayer::Create(qvtl::QvID::Null(), L"Layer", 0, 250, true, true);
+            auto mask = Mask::Create(layer->ID(), L"Mask");
+            for (const auto& at : {qvtl::matl::QvPoint<2, float>{0, 0}, qvtl::matl::QvPoint<2, float>{10, 0},
+                                   qvtl::matl::QvPoint<2, float>{10, 10}, qvtl::matl::QvPoint<2, float>{0, 10}})
+                mask->Path()->Points().PushBack(PathPoint::Create(mask->Path()->ID(), at));
+            layer->Masks().PushBack(mask);
+            layer->Properties()->KeyFrames("opacity").Add(KeyFrame::Create(0, PropertyValue(100.0f), 0));
+            layer->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
+            composition->Layers().PushBack(layer);
+        }
+        document->SetProject(project);
+        model = CompositionModel::Create(document, composition);
+        model->SetDispatchMode(CommonModel::DispatchBroadcast);
+        document->SetModelManager(std::make_shared<ModelManager>(document));
+        document->ModelManager()->Remove(composition->ID());
+        document->ModelManager()->Add(model);
+        model->Reset();
+    }
+
+    /// Selects every `step`-th layer (all with 1).
+    std::vector<LayerPtr> Select(int step) const
+    {
+        std::vector<LayerPtr> layers;
+        QHash<int, QList<qvtl::QvID>> selection;
+        for (std::size_t i = 0; i < composition->Layers().size(); i += std::size_t(step)) {
+            layers.push_back(composition->Layers().At(i));
+            selection[TypeAssetLayer].append(layers.back()->ID());
+        }
+        SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
+        model->Notify(message);
+        return layers;
+    }
+
+    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
+
+    std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
+    std::shared_ptr<Project> project;
+    std::shared_ptr<CompositionAsset> composition;
+    std::shared_ptr<CompositionModel> model;
+};
+
+double ElapsedMs(const std::chrono::steady_clock::time_point& start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> times)
+{
+    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
+    return times[times.size() / 2];
+}
+
+/// A bare tree view over a plain model of `rows` top-level rows of four children each.
+struct BareTree {
+    explicit BareTree(int rows)
+    {
+        for (int i = 0; i < rows; ++i)
+            plain.appendRow(Row());
+        view.setModel(&plain);
+        view.resize(1100, 600);
+        view.show();
+        QApplication::processEvents();
+    }
+    static QList<QStandardItem*> Row()
+    {
+        auto* item = new QStandardItem(QStringLiteral("Layer"));
+        for (const char* child : {"Masks", "Transform", "Opacity", "Effects"})
+            item->appendRow(new QStandardItem(QString::fromLatin1(child)));
+        return {item};
+    }
+    QStandardItemModel plain;
+    QTreeView view;
+};
+
+// Copying every layer of the shot against serialising the same layers (each its element and
+// its text) into one data stream. Goal: at most 1.3 times the bare serialisation.
+void BM_CopyLayersGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            ToolsShot shot(row.size);
+            shot.Select(1);
+            row.measured = zdbench::MedianMs(5, [&] { delete Tools::CopyToClipboard(shot.model); });
+            row.bare = zdbench::MedianMs(5, [&] {
+                QByteArray bytes;
+                QDataStream stream(&bytes, QIODevice::WriteOnly);
+                stream << qint32(shot.composition->Layers().size());
+                for (const LayerPtr& layer : shot.composition->Layers()) {
+                    XmlDocument document;
+                    XmlNode root = document.AppendRootElementNode(QStringLiteral("Clipboard"));
+                    stream << layer->Serialize(root).ToXmlString();
+                }
+                benchmark::DoNotOptimize(bytes.size());
+            });
+        });
+        zdbench::PrintGrowth("Copying every layer against serialising them into one stream", rows, 1.3);
+    }
+}
+BENCHMARK(BM_CopyLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Removing every tenth layer with the shot's panel shown and its tree collapsed, then undoing
+// it, against a bare tree view removing the same rows one by one and inserting them back.
+// Goal: at most 3 times the bare removal, and its undo 3 times the bare insertion.
+void BM_RemoveLayersGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<zdbench::GrowthRow> undoRows;
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            ToolsShot shot(row.size);
+            auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
+            panel->resize(1100, 600);
+            panel->show();
+            QApplication::processEvents();
+            std::vector<double> removals, undos;
+            for (int run = 0; run < 3; ++run) {
+                const std::vector<LayerPtr> layers = shot.Select(10);
+                auto start = std::chrono::steady_clock::now();
+                Tools::RemoveLayers(shot.model, layers);
+                QApplication::processEvents();
+                removals.push_back(ElapsedMs(start));
+                start = std::chrono::steady_clock::now();
+                shot.Stack().undo();
+                QApplication::processEvents();
+                undos.push_back(ElapsedMs(start));
+            }
+            delete panel;
+            std::vector<double> bareRemovals, bareInserts;
+            for (int run = 0; run < 3; ++run) {
+                BareTree bare(row.size);
+                auto start = std::chrono::steady_clock::now();
+                for (int i = (row.size - 1) / 10 * 10; i >= 0; i -= 10)
+                    bare.plain.removeRow(i);
+                QApplication::processEvents();
+                bareRemovals.push_back(ElapsedMs(start));
+                start = std::chrono::steady_clock::now();
+                for (int i = 0; i < row.size; i += 10)
+                    bare.plain.insertRow(i, BareTree::Row());
+                QApplication::processEvents();
+                bareInserts.push_back(ElapsedMs(start));
+            }
+            row.measured = Median(removals);
+            row.bare = Median(bareRemovals);
+            undoRows.push_back({row.size, Median(undos), Median(bareInserts)});
+        });
+        zdbench::PrintGrowth("Removing a tenth of the layers, panel shown, against a bare tree view", rows, 3.0);
+        zdbench::PrintGrowth("Undoing that removal against inserting the rows back", undoRows, 3.0);
+    }
+}
+BENCHMARK(BM_RemoveLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Duplicating every tenth layer against copying the same layers and inserting as many rows
+// into a bare tree view's model. Goal: at most 3 times the bare work.
+void BM_DuplicateLayersGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            ToolsShot shot(row.size);
+            std::vector<double> duplicates;
+            for (int run = 0; run < 3; ++run) {
+                shot.Select(10);
+                const auto start = std::chrono::steady_clock::now();
+                Tools::Duplicate(shot.model);
+                duplicates.push_back(ElapsedMs(start));
+                shot.Stack().undo();
+            }
+            std::vector<double> bare;
+            for (int run = 0; run < 3; ++run) {
+                BareTree tree(row.size);
+                const std::vector<LayerPtr> layers = shot.Select(10);
+                const auto start = std::chrono::steady_clock::now();
+                int at = 0;
+                for (const LayerPtr& layer : layers) {
+                    benchmark::DoNotOptimize(AbstractLayer::Copy(layer, 0));
+                    tree.plain.insertRow(at, BareTree::Row());
+                    at += 11;
+                }
+                QApplication::processEvents();
+                bare.push_back(ElapsedMs(start));
+            }
+            row.measured = Median(duplicates);
+            row.bare = Median(bare);
+        });
+        zdbench::PrintGrowth("Duplicating a tenth of the layers against copying them and inserting bare rows", rows,
+                             3.0);
+    }
+}
+BENCHMARK(BM_DuplicateLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

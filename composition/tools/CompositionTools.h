@@ -1,0 +1,239 @@
+#pragma once
+
+#include "qvtl/QvID.h"
+
+#include <QList>
+#include <QMessageBox>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+class QMimeData;
+class QWidget;
+
+namespace kesp::ledra {
+class AbstractAsset;
+class AbstractLayer;
+class AssetLayer;
+class CameraLayer;
+class EffectInstance;
+class LightLayer;
+class Mask;
+class Model3DAnimationAssetInstance;
+class Model3DAssetInstance;
+class Model3DLayer;
+class Model3DMaterialOverride;
+class PathPoint;
+class Project;
+class TextLayer;
+class Tracker;
+} // namespace kesp::ledra
+
+namespace kesp::pyxa {
+class Deflector;
+class EmitterShape;
+class Force;
+class FreeEmitterSystem;
+class ParticleSystem;
+class RootEmitterSystem;
+} // namespace kesp::pyxa
+
+namespace kesp::ui::common {
+class CommonModel;
+class TimelineModel;
+class TreeItem;
+} // namespace kesp::ui::common
+
+namespace kesp::ui::composition {
+
+class CompositionModel;
+
+/// Edits of a composite shot started from its panel, tools and actions; each is one undo step
+/// named with the plural of its text ("Remove Mask(s)"), whatever the count. An edit works on
+/// one kind of the selection at a time, the first of its own priority with something selected.
+/// Questions and warnings go through `QuestionBox` and `WarningBox`, parented to the document's
+/// main window. GUI thread only.
+namespace CompositionTools {
+
+// Message functions. Replacing one changes how every tool asks or warns.
+
+/// Shows a modal warning box (its remember key is not used by the default).
+using WarningFunction = std::function<void(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                           const QString& rememberKey)>;
+/// Asks with a modal question box and answers the pressed standard button. With a remember key
+/// the box offers "Do not show this again"; a choice stored under the key in the preference
+/// group "Options" answers at once without showing the box.
+using QuestionFunction = std::function<int(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton, const QString& rememberKey)>;
+void DefaultWarningBox(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                       const QString& rememberKey);
+int DefaultQuestionBox(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                       QMessageBox::StandardButton defaultButton, const QString& rememberKey);
+inline WarningFunction WarningBox = DefaultWarningBox;
+inline QuestionFunction QuestionBox = DefaultQuestionBox;
+/// The main window of the model's document (the parent of the tools' boxes); null without one.
+QWidget* MessageParent(const std::shared_ptr<common::CommonModel>& model);
+
+// Selection queries: every selected object of the query's kinds, once each, whatever its state
+// (locked, hidden, muted). The order of a set is that of addresses and means nothing. An
+// identifier the model cannot resolve ends the query with the lookup's exception
+// (std::out_of_range or boost::bad_any_cast).
+
+std::set<std::shared_ptr<ledra::AbstractLayer>> SelectedLayers(const common::TimelineModel& model);
+std::set<std::shared_ptr<ledra::AssetLayer>> SelectedAssetLayers(const common::TimelineModel& model);
+std::set<std::shared_ptr<ledra::CameraLayer>> SelectedCameraLayers(const common::TimelineModel& model);
+std::set<std::shared_ptr<ledra::LightLayer>> SelectedLightLayers(const common::TimelineModel& model);
+std::set<std::shared_ptr<ledra::TextLayer>> SelectedTextLayers(const common::TimelineModel& model);
+std::set<std::shared_ptr<ledra::Model3DLayer>> SelectedModel3DLayers(const common::TimelineModel& model);
+std::set<std::shared_ptr<ledra::Mask>> SelectedMasks(const common::TimelineModel& model);
+std::set<std::shared_ptr<ledra::PathPoint>> SelectedPathPoints(const common::TimelineModel& model);
+std::set<std::shared_ptr<pyxa::RootEmitterSystem>> SelectedEmitterSystems(const common::TimelineModel& model);
+std::set<std::shared_ptr<pyxa::EmitterShape>> SelectedEmitterShapes(const common::TimelineModel& model);
+std::set<std::shared_ptr<pyxa::ParticleSystem>> SelectedParticleSystems(const common::TimelineModel& model);
+std::set<std::shared_ptr<pyxa::Deflector>> SelectedDeflectors(const common::TimelineModel& model);
+std::set<std::shared_ptr<pyxa::Force>> SelectedForces(const common::TimelineModel& model);
+std::set<std::shared_ptr<pyxa::FreeEmitterSystem>> SelectedMobileEmitterSystems(const common::TimelineModel& model);
+/// Visual, audio, any-kind, geometry and behaviour effects; scope effects (1903) are not read.
+std::set<std::shared_ptr<ledra::EffectInstance>> SelectedEffectInstances(const common::TimelineModel& model);
+std::set<std::shared_ptr<common::TreeItem>> SelectedPropertyGroups(const common::TimelineModel& model);
+std::set<std::shared_ptr<ledra::Tracker>> SelectedTrackers(const common::TimelineModel& model);
+std::set<std::shared_ptr<ledra::Model3DAssetInstance>> SelectedModel3DInstances(const common::TimelineModel& model);
+std::set<std::shared_ptr<ledra::Model3DAnimationAssetInstance>> SelectedModel3DAnimationInstances(
+    const common::TimelineModel& model);
+std::set<std::shared_ptr<ledra::Model3DMaterialOverride>> SelectedModel3DMaterialOverrides(
+    const common::TimelineModel& model);
+
+/// The kinds of every layer type (1500 to 1507), and of the effects removal takes (1900, 1901,
+/// 1902, 1904, 1905).
+const QSet<int>& LayerKinds();
+const QSet<int>& RemovableEffectKinds();
+
+/// One layer per identifier, in the list's order and with its repeats, each looked up with kind
+/// 1000; the first identifier of something else ends the call with boost::bad_any_cast.
+QList<std::shared_ptr<ledra::AbstractLayer>> LayersByID(const common::TimelineModel& model,
+                                                        const QList<qvtl::QvID>& ids);
+/// The same lookup for trackers and masks.
+QList<std::shared_ptr<ledra::Tracker>> TrackersByID(const common::TimelineModel& model, const QList<qvtl::QvID>& ids);
+QList<std::shared_ptr<ledra::Mask>> MasksByID(const common::TimelineModel& model, const QList<qvtl::QvID>& ids);
+/// Whether the panel last made active in the project (metadata 11002 under the project's own
+/// identifier) is of the type; false when the project records none.
+bool IsActivePanelType(const std::shared_ptr<ledra::Project>& project, int panelType);
+
+// Removal.
+
+/// Removes the selected objects of the first kind with something selected, in this order:
+/// path points (only with the viewer or the layer panel last active; the selection then shown
+/// is posted), layers (with the camera rule of `RemoveLayers`), trackers, masks, effects,
+/// emitters, mobile emitters, particle systems, deflectors, forces, 3D model instances, 3D
+/// model animation instances, key frames. Anything else selected alone removes nothing.
+void RemoveSelection(const std::shared_ptr<CompositionModel>& model);
+/// The removal step of exactly these kinds (one of the steps after path points), whatever else
+/// is selected.
+void RemoveSelectionOfKind(const std::shared_ptr<CompositionModel>& model, const QSet<int>& kinds);
+/// Removes the layers of the model's shot as one step "Remove Layer(s)". When a 3D shot would
+/// lose its last camera while it holds lights or 3D layers (and not every layer goes), the user
+/// is asked first ("ShowRemoveCameraDialog"); on yes the lights go too and the 3D layers
+/// become 2D in the same step, anything else changes nothing. A layer of another shot: the
+/// command's std::logic_error.
+void RemoveLayers(const std::shared_ptr<CompositionModel>& model,
+                  const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers);
+/// Removes every effect of the layers as one step "Remove Effect(s)": per layer its behaviour
+/// effects, then its geometry effects, then its 2D effects.
+void RemoveDazezov(const std::shared_ptr<CompositionModel>& model,
+                   const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers);
+
+// Copy and cut. Both return new mime data the caller owns (empty when nothing copyable is
+// selected), in the formats of common::MimeFormat, each payload a QDataStream (Qt's default
+// version): object lists as a qint32 count and one XML text per object, in tree order.
+
+/// The selected text layer whose text is being edited in the viewer (the viewer last active);
+/// null when none.
+std::shared_ptr<ledra::TextLayer> EditedTextLayer(const std::shared_ptr<CompositionModel>& model);
+/// Copies the first kind with something selected: layers (with exactly one layer also the
+/// single-layer format), masks, trackers, effects (one effect format, with the list of their
+/// plug-ins), 3D model instances, their animations, forces, deflectors, emitters, mobile
+/// emitters, particle systems, and last the property rows. With a text being edited: its
+/// selected tokens only.
+QMimeData* CopyToClipboard(const std::shared_ptr<CompositionModel>& model);
+/// The copy, then the removal of the copied kind, as one step "Cut Layer(s)", "Cut Mask(s)",
+/// ... ("Cut KeyFrame(s)" for selected key frames). A removal the user declines leaves no step
+/// and the copy is still returned.
+QMimeData* CutToClipboard(const std::shared_ptr<CompositionModel>& model);
+/// Sorts objects (by their identifiers) or rows (by their own identifiers) by the order number
+/// of their rows, top first, as the last renumbering left them.
+void SortByTreeOrder(const common::TimelineModel& model, QList<std::shared_ptr<ledra::AbstractLayer>>& list);
+void SortByTreeOrder(const common::TimelineModel& model, QList<std::shared_ptr<common::TreeItem>>& list);
+/// Numbers the model's rows depth-first from the root (0), parents before children.
+void RenumberTree(const common::TimelineModel& model);
+/// The writers of copy: true when something of the kinds was selected and written under the
+/// format.
+bool CopyLayers(const std::shared_ptr<common::TimelineModel>& model, const QSet<int>& kinds, const QString& format,
+                QMimeData* mimeData);
+bool CopyMasks(const std::shared_ptr<common::TimelineModel>& model, const QSet<int>& kinds, const QString& format,
+               QMimeData* mimeData);
+bool CopyTrackers(const std::shared_ptr<common::TimelineModel>& model, const QSet<int>& kinds, const QString& format,
+                  QMimeData* mimeData);
+/// Effects: count, then per effect its XML text and its plug-in's identifier.
+bool CopyEffectInstances(const std::shared_ptr<common::TimelineModel>& model, const QSet<int>& kinds,
+                         const QString& format, QMimeData* mimeData);
+bool CopyEffectInstancesOfType(const std::shared_ptr<common::TimelineModel>& model, int kind, const QString& format,
+                               QMimeData* mimeData);
+bool CopyModel3DInstances(const std::shared_ptr<common::TimelineModel>& model, const QSet<int>& kinds,
+                          const QString& format, QMimeData* mimeData);
+bool CopyModel3DAnimationInstances(const std::shared_ptr<common::TimelineModel>& model, const QSet<int>& kinds,
+                                   const QString& format, QMimeData* mimeData);
+bool CopyForces(const std::shared_ptr<common::TimelineModel>& model, const QSet<int>& kinds, const QString& format,
+                QMimeData* mimeData);
+bool CopyDeflectors(const std::shared_ptr<common::TimelineModel>& model, const QSet<int>& kinds, const QString& format,
+                    QMimeData* mimeData);
+bool CopyEmitterSystems(const std::shared_ptr<common::TimelineModel>& model, const QSet<int>& kinds,
+                        const QString& format, QMimeData* mimeData);
+bool CopyMobileEmitterSystems(const std::shared_ptr<common::TimelineModel>& model, const QSet<int>& kinds,
+                              const QString& format, QMimeData* mimeData);
+bool CopyParticleSystems(const std::shared_ptr<common::TimelineModel>& model, const QSet<int>& kinds,
+                         const QString& format, QMimeData* mimeData);
+
+// Duplicate.
+
+/// Duplicates the selected objects of the first kind with something selected (3D model
+/// instances, their animations, particle systems, emitters, mobile emitters, trackers, masks,
+/// effects, forces, deflectors, and last layers) as one step; the copies become the selection
+/// and their rows are expanded (the layer duplicate selects its copies itself).
+void Duplicate(const std::shared_ptr<CompositionModel>& model);
+
+/// "Set In/Out Points To Contents": from the first layer's start to the last layer's end.
+/// Nothing without layers.
+void SetInOutToContents(const std::shared_ptr<CompositionModel>& model);
+/// "Set In/Out Points To View".
+void SetInOutToView(const std::shared_ptr<CompositionModel>& model, int firstFrame, int lastFrame);
+/// "Insert Layer": a layer of the asset from `startFrame`, as long as the asset (a picture or
+/// a plane as long as the shot, cut at the shot's end), above the top-most selected layer or
+/// on top without a selection. std::out_of_range "Index to insert layer is out of range."
+/// when that index is beyond the layer list.
+void InsertLayer(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::AbstractAsset>& asset,
+                 int startFrame);
+
+/// Gives the layers the parent layer `parentId` (null clears it) as one step "Set Layer
+/// Parent(s)". A layer that would become its own ancestor keeps its parent; when any does, the
+/// user is told once. An identifier that names no layer of the shot changes nothing.
+void SetLayerParents(const std::shared_ptr<CompositionModel>& model,
+                     const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, const qvtl::QvID& parentId);
+/// Makes the layers turn towards the layer `targetId` (null: towards none) as one step "Set
+/// Target Layer": the alignment layer is set, and the alignment becomes "towards layer" (or,
+/// cleared, no alignment where it was "towards layer"). A layer whose target chain would lead
+/// back to itself keeps its target; when any does, the user is told once.
+void SetTargetLayer(const std::shared_ptr<CompositionModel>& model,
+                    const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, const qvtl::QvID& targetId);
+/// Gives the layers a dimension (ledra::LayerDimensions) as one step "Set Layer Dimension(s)".
+/// Making layers 3D in a shot without a camera asks first whether to add one: yes adds a camera
+/// in the same step, no changes nothing.
+void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
+                        const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, int dimension);
+
+} // namespace CompositionTools
+
+} // namespace kesp::ui::composition

@@ -1,0 +1,309 @@
+// Removal from a composite shot: the first selected kind of the priority goes as one undo step
+// with a plural text over singular commands, and the rule that a 3D shot keeps a camera.
+
+#include "ToolsShotFixture.h"
+
+#include "commands/InsertKeyFrameCmd.h"
+#include "common/CommonModel.h"
+#include "common/ModelObserverAdaptor.h"
+#include "common/PanelType.h"
+#include "common/RemoveMsg.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/pyxa/parts/EmitterShape.h"
+
+#include <boost/any.hpp>
+
+#include <functional>
+#include <sstream>
+
+using namespace kesp::ui;
+using namespace kesp::ui::common;
+namespace Tools = kesp::ui::composition::CompositionTools;
+namespace ledra = kesp::ledra;
+
+namespace {
+
+/// The identifiers of the removed effects, in the order of their removal.
+class Removals : public ModelObserverAdaptor<CommonModel> {
+public:
+    void OnMessage(const Message& message) override
+    {
+        if (message.Type() != MsgRemove)
+            return;
+        const auto& removal = static_cast<const RemoveMsg&>(message);
+        if (removal.type == TypeVisualEffect || removal.type == TypeAudioEffect || removal.type == TypeBehaviorEffect)
+            ids.push_back(removal.id);
+    }
+    std::vector<qvtl::QvID> ids;
+};
+
+class RemoveToolsTest : public zdtest::ToolsShotFixture {
+protected:
+    void SetUp() override
+    {
+        ToolsShotFixture::SetUp();
+        AddOpacityKeyFrame();
+    }
+
+    /// What the shot holds, as counts of each kind and the dimensions of its layers.
+    std::string Contents() const
+    {
+        std::ostringstream out;
+        for (const ledra::LayerPtr& each : shot->Layers())
+            out << each->Type() << '/' << each->Dimension() << ' ';
+        out << "masks " << layer->Masks().size() << " points " << (masks[0]->Path()->Points().size()) << " trackers "
+            << layer->Trackers().size() << " effects " << layer->Dazezov().size() << '+'
+            << layer->BehaviorDazezov().size() << " emitters " << particles->RootEmitterSystems().size() << " mobiles "
+            << emitter->FreeEmitterSystems().size() << " systems " << emitter->ParticleSystems().size() << '+'
+            << mobile->ParticleSystems().size() << " deflectors " << particles->Deflectors().size() << " forces "
+            << particles->Forces().size() << " instances " << modelLayer->Model3DAssetInstances().size()
+            << " animations " << instance->AnimationInstances().size() << " keys "
+            << layer->Properties()->KeyFrames("opacity").Count();
+        return out.str();
+    }
+};
+
+using Selection = zdtest::ToolsShotFixture::Selection;
+
+struct Case {
+    const char* name;
+    int activePanel;
+    std::function<Selection(const RemoveToolsTest&)> selection;
+    const char* text; // the undo entry; empty for none
+    const char* childText; // each child command's own text
+    std::function<void(const RemoveToolsTest&)> check;
+};
+
+class RemovalPriority : public RemoveToolsTest, public ::testing::WithParamInterface<Case> { };
+
+using T = const RemoveToolsTest&;
+
+TEST_P(RemovalPriority, RemovesTheFirstSelectedKindAsOneStep)
+{
+    const Case& row = GetParam();
+    SetActivePanel(row.activePanel);
+    const std::string before = Contents();
+    Select(row.selection(*this));
+    Tools::RemoveSelection(model);
+    if (!*row.text) {
+        EXPECT_EQ(Stack().count(), 0);
+        EXPECT_EQ(Contents(), before);
+        return;
+    }
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QString::fromLatin1(row.text));
+    const QUndoCommand* entry = Stack().command(0);
+    ASSERT_GT(entry->childCount(), 0);
+    for (int i = 0; i < entry->childCount(); ++i)
+        EXPECT_EQ(entry->child(i)->text(), QString::fromLatin1(row.childText)) << i;
+    row.check(*this);
+    Stack().undo();
+    EXPECT_EQ(Contents(), before);
+}
+
+const Case kCases[] = {
+    {"PathPointsWithTheViewerLastActive", PanelTypeViewer,
+     [](T t) {
+         return Selection{{TypePathPoint, {t.masks[0]->Path()->Points().At(0)->ID()}},
+                          {TypeAssetLayer, {t.layer->ID()}}};
+     },
+     "Delete Mask Point(s)", "Remove Path Point",
+     [](T t) {
+         EXPECT_EQ(t.masks[0]->Path()->Points().size(), 2u);
+         EXPECT_EQ(t.shot->Layers().size(), 4u);
+         // The mask of the deleted points is what is selected now.
+         EXPECT_EQ(t.model->Selection().value(TypeMask), QList<qvtl::QvID>{t.masks[0]->ID()});
+     }},
+    {"PathPointsWithTheLayerPanelLastActive", PanelTypeLayer,
+     [](T t) {
+         return Selection{{TypePathPoint, {t.masks[1]->Path()->Points().At(2)->ID()}}};
+     },
+     "Delete Mask Point(s)", "Remove Path Point", [](T t) { EXPECT_EQ(t.masks[1]->Path()->Points().size(), 2u); }},
+    {"EveryPointOfAMaskRemovesTheMask", PanelTypeViewer,
+     [](T t) {
+         Selection points;
+         for (const auto& point : t.masks[1]->Path()->Points())
+             points[TypePathPoint].append(point->ID());
+         return points;
+     },
+     "Delete Mask Point(s)", "Remove Mask",
+     [](T t) {
+         ASSERT_EQ(t.layer->Masks().size(), 1u);
+         EXPECT_EQ(t.layer->Masks().At(0), t.masks[0]);
+         EXPECT_TRUE(t.model->Selection().value(TypeMask).isEmpty());
+     }},
+    {"PathPointsWithTheShotPanelLastActiveGiveWayToLayers", 0,
+     [](T t) {
+         return Selection{{TypePathPoint, {t.masks[0]->Path()->Points().At(0)->ID()}}, {TypeTextLayer, {t.text->ID()}}};
+     },
+     "Remove Layer(s)", "Remove Layer",
+     [](T t) {
+         EXPECT_EQ(t.shot->Layers().size(), 3u);
+         EXPECT_EQ(t.masks[0]->Path()->Points().size(), 3u);
+     }},
+    {"LayersBeforeMasks", 0,
+     [](T t) {
+         return Selection{{TypeTextLayer, {t.text->ID()}}, {TypeMask, {t.masks[0]->ID()}}};
+     },
+     "Remove Layer(s)", "Remove Layer",
+     [](T t) {
+         EXPECT_EQ(t.shot->Layers().IndexOf(t.text), ledra::CompositionAsset::LayerList::npos);
+         EXPECT_EQ(t.layer->Masks().size(), 2u);
+     }},
+    {"TrackersBeforeMasks", 0,
+     [](T t) {
+         return Selection{{TypeTracker, {t.tracker->ID()}}, {TypeMask, {t.masks[0]->ID()}}};
+     },
+     "Remove Tracker(s)", "Remove Tracker",
+     [](T t) {
+         EXPECT_TRUE(t.layer->Trackers().IsEmpty());
+         EXPECT_EQ(t.layer->Masks().size(), 2u);
+     }},
+    {"MasksBeforeEffects", 0,
+     [](T t) {
+         return Selection{{TypeMask, {t.masks[0]->ID(), t.masks[1]->ID()}}, {TypeVisualEffect, {t.visual->ID()}}};
+     },
+     "Remove Mask(s)", "Remove Mask",
+     [](T t) {
+         EXPECT_TRUE(t.layer->Masks().IsEmpty());
+         EXPECT_EQ(t.layer->Dazezov().size(), 2u);
+     }},
+    {"EffectsOfEveryKindBeforeEmitters", 0,
+     [](T t) {
+         return Selection{{TypeVisualEffect, {t.visual->ID()}},
+                          {TypeAudioEffect, {t.audio->ID()}},
+                          {TypeBehaviorEffect, {t.behaviour->ID()}},
+                          {TypeEmitter, {t.emitter->ID()}}};
+     },
+     "Remove Effect(s)", "Remove Effect",
+     [](T t) {
+         EXPECT_TRUE(t.layer->Dazezov().IsEmpty());
+         EXPECT_TRUE(t.layer->BehaviorDazezov().IsEmpty());
+         EXPECT_EQ(t.particles->RootEmitterSystems().size(), 1u);
+     }},
+    {"EmittersBeforeMobileEmitters", 0,
+     [](T t) {
+         return Selection{{TypeEmitter, {t.emitter->ID()}}, {TypeMobileEmitter, {t.mobile->ID()}}};
+     },
+     "Remove Emitter(s)", "Remove Emitter", [](T t) { EXPECT_TRUE(t.particles->RootEmitterSystems().IsEmpty()); }},
+    {"MobileEmittersBeforeParticleSystems", 0,
+     [](T t) {
+         return Selection{{TypeMobileEmitter, {t.mobile->ID()}}, {TypeParticleSystem, {t.system->ID()}}};
+     },
+     "Remove Mobile Emitter(s)", "Remove Mobile Emitter",
+     [](T t) {
+         EXPECT_TRUE(t.emitter->FreeEmitterSystems().IsEmpty());
+         EXPECT_EQ(t.emitter->ParticleSystems().size(), 1u);
+     }},
+    {"ParticleSystemsOfARootAndAMobileEmitterInOneStep", 0,
+     [](T t) {
+         return Selection{{TypeParticleSystem, {t.system->ID(), t.mobileSystem->ID()}},
+                          {TypeDeflector, {t.deflector->ID()}}};
+     },
+     "Remove Particle System(s)", "Remove Particle System",
+     [](T t) {
+         EXPECT_TRUE(t.emitter->ParticleSystems().IsEmpty());
+         EXPECT_TRUE(t.mobile->ParticleSystems().IsEmpty());
+         EXPECT_EQ(t.particles->Deflectors().size(), 1u);
+     }},
+    {"DeflectorsBeforeForces", 0,
+     [](T t) {
+         return Selection{{TypeDeflector, {t.deflector->ID()}}, {TypeForce, {t.force->ID()}}};
+     },
+     "Remove Deflector(s)", "Remove Deflector",
+     [](T t) {
+         EXPECT_TRUE(t.particles->Deflectors().IsEmpty());
+         EXPECT_EQ(t.particles->Forces().size(), 1u);
+     }},
+    {"ForcesBeforeKeyFrames", 0,
+     [](T t) {
+         return Selection{{TypeForce, {t.force->ID()}}, {TypeKeyFrame, {t.keyFrame->ID()}}};
+     },
+     "Remove Force(s)", "Remove Force",
+     [](T t) {
+         EXPECT_TRUE(t.particles->Forces().IsEmpty());
+         EXPECT_EQ(t.layer->Properties()->KeyFrames("opacity").Count(), 1u);
+     }},
+    {"ModelInstancesBeforeTheirAnimations", 0,
+     [](T t) {
+         return Selection{{TypeModel3DInstance, {t.instance->ID()}},
+                          {TypeModel3DAnimationInstance, {t.animation->ID()}}};
+     },
+     "Remove 3D Model Instance(s)", "Remove 3D Model Instance",
+     [](T t) { EXPECT_TRUE(t.modelLayer->Model3DAssetInstances().IsEmpty()); }},
+    {"AnimationsBeforeKeyFrames", 0,
+     [](T t) {
+         return Selection{{TypeModel3DAnimationInstance, {t.animation->ID()}}, {TypeKeyFrame, {t.keyFrame->ID()}}};
+     },
+     "Remove 3D Model Animation Instance(s)", "Remove 3D Model Animation Instance",
+     [](T t) {
+         EXPECT_TRUE(t.instance->AnimationInstances().IsEmpty());
+         EXPECT_EQ(t.layer->Properties()->KeyFrames("opacity").Count(), 1u);
+     }},
+    {"KeyFrames", 0,
+     [](T t) {
+         return Selection{{TypeKeyFrame, {t.keyFrame->ID()}}};
+     },
+     "Remove Keyframe(s)", "Remove All Keyframes",
+     [](T t) { EXPECT_EQ(t.layer->Properties()->KeyFrames("opacity").Count(), 0u); }},
+    {"EmitterShapesAloneRemoveNothing", 0,
+     [](T t) {
+         return Selection{{TypeEmitterShape, {t.emitter->Shape()->ID()}}};
+     },
+     "", "", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RemovalPriority, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST_F(RemoveToolsTest, RemovingEffectsOfLayersTakesBehavioursFirst)
+{
+    const auto second = Effect(ledra::EffectInstance::BehaviorEffect, visualPlugin, L"Second");
+    model->Reset();
+    Removals removals;
+    removals.SetModel(model);
+    // The audio effect goes too: the layer's 2D effects are its visual and audio ones.
+    Tools::RemoveDazezov(model, {layer});
+    EXPECT_EQ(removals.ids, (std::vector<qvtl::QvID>{behaviour->ID(), second->ID(), visual->ID(), audio->ID()}));
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Remove Effect(s)"));
+    const QUndoCommand* entry = Stack().command(0);
+    ASSERT_EQ(entry->childCount(), 4);
+    EXPECT_TRUE(layer->BehaviorDazezov().IsEmpty());
+    EXPECT_TRUE(layer->Dazezov().IsEmpty());
+    Stack().undo();
+    ASSERT_EQ(layer->BehaviorDazezov().size(), 2u);
+    EXPECT_EQ(layer->BehaviorDazezov().At(1), second);
+    EXPECT_EQ(layer->Dazezov().size(), 2u);
+
+    // A layer without effects leaves no entry.
+    Tools::RemoveDazezov(model, {text});
+    EXPECT_EQ(Stack().index(), 0);
+    EXPECT_EQ(Stack().count(), 1);
+}
+
+TEST_F(RemoveToolsTest, AForeignOrFabricatedSelectionEndsTheRemovalWithTheLookupsError)
+{
+    // A layer of another shot is refused by its command.
+    const auto stranger = ledra::AssetLayer::Create(qvtl::QvID::Null(), L"Stranger", 0, 10, true, true);
+    try {
+        Tools::RemoveLayers(model, {stranger});
+        FAIL() << "no error";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "Layer was not found in the parent composition.");
+    }
+    EXPECT_EQ(Stack().count(), 0);
+
+    // A mask's identifier selected as a tracker: the tracker before it is removed, in one entry.
+    Select({{TypeTracker, {tracker->ID(), masks[0]->ID()}}});
+    EXPECT_THROW(Tools::RemoveSelection(model), std::out_of_range);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Remove Tracker(s)"));
+    EXPECT_TRUE(layer->Trackers().IsEmpty());
+    // The transaction closed: the next step is an entry of its own.
+    Select({{TypeMask, {masks[0]->ID()}}});
+    Tools::RemoveSelection(model);
+    EXPECT_EQ(Stack().count(), 2);
+}

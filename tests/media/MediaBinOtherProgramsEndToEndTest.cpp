@@ -1,0 +1,198 @@
+// In the real main window with the real media library and media handler: an image saved by
+// Dremo opens in the installed editor from the bin's context menu, and a movie with its sound
+// recorded apart merges into one asset whose conformed sound is in step with the picture.
+
+#include "MediaEndToEnd.h"
+#include "RecordingProgram.h"
+#include "support/BoxAnswerer.h"
+#include "support/TempFolder.h"
+
+#include "engines/ledra/assets/AbstractMediaBackend.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/media/MediaAudioStream.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/tovel/AudioFileDecoder.h"
+#include "engines/tovel/AudioSync.h"
+#include "engines/tovel/ConformedAudioFileHelper.h"
+#include "engines/tovel/Tovel.h"
+#include "media/MediaActions.h"
+#include "media/MediaModel.h"
+#include "media/MediaPanelWidget.h"
+#include "media/MediaTreeWidget.h"
+#include "platform/RegistryHives.h"
+#include "platform/RegistryKey.h"
+#include "projectio/MediaHandler.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/DazezovScreen.h"
+#include "shell/MediaPanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QMenu>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+using zdtest::MediaContent;
+using zdtest::MediaServices;
+
+std::shared_ptr<AbstractAsset> AssetOfFile(const std::shared_ptr<Project>& project, const QString& path)
+{
+    for (const auto& asset : project->Assets().All()) {
+        if (const auto media = std::dynamic_pointer_cast<MediaAsset>(asset))
+            if (QString::fromStdWString(media->Filename()) == path && !media->IsMerged())
+                return asset;
+        if (const auto image = std::dynamic_pointer_cast<ImageAsset>(asset))
+            if (QString::fromStdWString(image->Filename()) == path)
+                return asset;
+    }
+    return nullptr;
+}
+
+/// Opens the bin's context menu and triggers the entry named `text`; false when it is absent.
+bool ChooseFromContextMenu(media::MediaPanelWidget* content, const QString& text)
+{
+    QAction* chosen = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        for (QAction* entry : popup->actions())
+            if (entry->text() == text && entry->isVisible() && entry->isEnabled())
+                chosen = entry;
+        popup->close();
+    });
+    content->Actions()->ShowContextMenu(QPoint(5, 5));
+    if (!chosen)
+        return false;
+    chosen->trigger();
+    return true;
+}
+
+} // namespace
+
+TEST(MediaBinOtherProgramsEndToEnd, AnImageSavedByDremoOpensInTheRegisteredEditor)
+{
+    zdtest::TempFolder files;
+    const QByteArray previousHive = qgetenv("ZD_MACHINE_REGISTRY_DIR");
+    qputenv("ZD_MACHINE_REGISTRY_DIR", files.Path("machine").toUtf8());
+    // "Dremo Pro" installed: a program that records the arguments it was started with.
+    QDir().mkpath(files.Path("Dremo Pro folder"));
+    const QString program = files.Path("Dremo Pro folder/Dremo Pro");
+    const QString record = files.Path("arguments");
+    zdtest::WriteRecordingProgram(program, record);
+    {
+        kesp::platform::RegistryHives::SetElevatedOverride(1);
+        kesp::platform::RegistryKey key;
+        ASSERT_EQ(key.Create(kesp::platform::RegistryHive::LocalMachine,
+                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessaro Dremo Pro",
+                             kesp::platform::RegistryView::Registry32),
+                  kesp::platform::RegistryStatus::Ok);
+        ASSERT_EQ(key.WriteString("InstallLocation", files.Path("Dremo Pro folder")),
+                  kesp::platform::RegistryStatus::Ok);
+        kesp::platform::RegistryHives::SetElevatedOverride(-1);
+    }
+    const QString image = files.Path("painted by hand.png");
+    {
+        QImage picture(32, 16, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QImageWriter writer(image, "png");
+        writer.setText("Software", "Dremo Pro 3");
+        ASSERT_TRUE(writer.write(picture));
+    }
+
+    Editor editor;
+    MediaServices services(editor);
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    QApplication::setActiveWindow(editor.window.get());
+    content->Actions()->ImportFiles({image});
+    const auto project = content->Tree()->Model()->CurrentProject();
+    const auto asset = AssetOfFile(project, image);
+    ASSERT_TRUE(asset);
+    content->Tree()->SelectItems({asset->ID()});
+    ASSERT_TRUE(ChooseFromContextMenu(content, "Open in Dremo..."));
+    EXPECT_EQ(zdtest::RecordedArguments(record), (QStringList{"-f", image}));
+    // Zavora Image did not save it: its entry is not offered.
+    EXPECT_FALSE(content->Actions()->OpenInZavoraImageAction()->isVisible());
+
+    if (previousHive.isEmpty())
+        qunsetenv("ZD_MACHINE_REGISTRY_DIR");
+    else
+        qputenv("ZD_MACHINE_REGISTRY_DIR", previousHive);
+}
+
+TEST(MediaBinOtherProgramsEndToEnd, AMovieAndItsSoundRecordedApartMergeInStep)
+{
+    Editor editor;
+    MediaServices services(editor);
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    QApplication::setActiveWindow(editor.window.get());
+    const QString moviePath = QStringLiteral(ZD_TEST_DATA_DIR "/take.mp4");
+    const QString soundPath = QStringLiteral(ZD_TEST_DATA_DIR "/take_delayed.wav");
+    content->Actions()->ImportFiles({moviePath, soundPath});
+    const auto project = content->Tree()->Model()->CurrentProject();
+    const auto movie = std::dynamic_pointer_cast<MediaAsset>(AssetOfFile(project, moviePath));
+    const auto sound = std::dynamic_pointer_cast<MediaAsset>(AssetOfFile(project, soundPath));
+    ASSERT_TRUE(movie && sound);
+    const auto conformed = [](const std::shared_ptr<MediaAsset>& asset) {
+        return asset->AudioStream() && asset->AudioStream()->SamplesAvailable();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conformed(movie) && conformed(sound); }, 20000));
+    content->Tree()->SelectItems({movie->ID(), sound->ID()});
+    const int steps = editor.Undo()->count();
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+    ASSERT_TRUE(ChooseFromContextMenu(content, "Merge Audio/Video"));
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+
+    std::shared_ptr<MediaAsset> merged;
+    for (const auto& asset : project->Assets().All())
+        if (const auto media = std::dynamic_pointer_cast<MediaAsset>(asset); media && media->IsMerged())
+            merged = media;
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->Name(), std::wstring(L"take.mp4 (Merged)"));
+    EXPECT_NEAR(merged->MergedAudioOffset(), 0.5, 0.001);
+    ASSERT_TRUE(content->Tree()->ItemForID(merged->ID()));
+    EXPECT_TRUE(content->Tree()->ItemForID(merged->ID())->isSelected());
+
+    // The media handler conforms the merged asset's sound: it is the movie's own sound, in step.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conformed(merged); }, 20000));
+    kesp::tovel::ConformedAudioFileHelper::Header header;
+    std::vector<float> mergedSamples;
+    std::vector<float> ownSamples;
+    ASSERT_TRUE(kesp::tovel::ConformedAudioFileHelper::ReadSamples(
+        QString::fromStdWString(merged->AudioStream()->ConformedAudioFilename()), header, mergedSamples));
+    const int rate = header.sampleRate;
+    kesp::tovel::ConformedAudioFileHelper::Header own;
+    ASSERT_TRUE(kesp::tovel::ConformedAudioFileHelper::ReadSamples(
+        QString::fromStdWString(movie->AudioStream()->ConformedAudioFilename()), own, ownSamples));
+    ASSERT_EQ(own.sampleRate, rate);
+    const auto mono = [](const std::vector<float>& samples, int channels) {
+        std::vector<float> out;
+        for (std::size_t i = 0; i < samples.size(); i += std::size_t(channels))
+            out.push_back(samples[i]);
+        return out;
+    };
+    const auto inStep = kesp::tovel::AudioSync::CrossCorrelateSignals(mono(ownSamples, own.channels),
+                                                                      mono(mergedSamples, header.channels), nullptr);
+    EXPECT_LE(std::abs(inStep.offset), rate / 1000); // within 1 ms
+    EXPECT_GT(inStep.score, 0.8);
+
+    editor.Undo()->undo();
+    EXPECT_FALSE(content->Tree()->ItemForID(merged->ID()));
+}

@@ -1,0 +1,196 @@
+// Cut and duplicate in the real main window, end to end: a saved project's shot holds a green
+// plane over the red one over a large blue one. Clicking the green and the red layer rows in the
+// shot's panel and cutting them, as the Cut action does, puts them on the system clipboard,
+// takes their rows out of the tree and their colours out of the viewer's read-back, where the
+// blue plane shows through; one undo brings both back at their places and in the picture.
+// Duplicating a selected mask adds its row, selected and expanded.
+
+#include "ViewerE2EFixture.h"
+
+#include "common/CommonModel.h"
+#include "common/DataType.h"
+#include "common/MimeFormat.h"
+#include "common/SelectionChangedMsg.h"
+#include "composition/CompositionModel.h"
+#include "composition/tools/CompositionTools.h"
+#include "dazezov/PropertyIndex.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+#include "viewer/OpenGLView.h"
+
+#include <QClipboard>
+#include <QDataStream>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+#include <QUndoStack>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+struct Ids {
+    qvtl::QvID shot = qvtl::QvID::Null();
+    qvtl::QvID red = qvtl::QvID::Null();
+    qvtl::QvID green = qvtl::QvID::Null();
+    qvtl::QvID blue = qvtl::QvID::Null();
+};
+
+/// A solid plane of `width` x `height` in the shot's centre, added to the project and placed
+/// at the bottom of the shot.
+std::shared_ptr<AssetLayer> AddPlane(const Editor& editor, const std::shared_ptr<CompositionAsset>& shot,
+                                     const wchar_t* name, const KespColor& colour, int width, int height)
+{
+    auto solid = SolidAsset::Create(name, colour, width, height, 1.0);
+    editor.Project()->Assets().All().PushBack(solid);
+    auto layer = AssetLayer::Create(solid->ID(), name, 0, 50, true, true);
+    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(layer);
+    return layer;
+}
+
+/// The 640 x 360 shot, top to bottom: a green plane of 100 x 50, the fixture's red 200 x 100
+/// and a blue 400 x 200, all centred; the red plane has a mask of three points.
+QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
+{
+    Editor editor;
+    const auto [shot, red] = editor.NewRedPlaneShotProject();
+    ids.shot = shot->ID();
+    ids.red = red->ID();
+    auto green = AddPlane(editor, shot, L"Green", KespColor(0.0f, 1.0f, 0.0f, 1.0f, false), 100, 50);
+    shot->Layers().Erase(shot->Layers().IndexOf(green));
+    shot->Layers().Insert(0, green);
+    ids.green = green->ID();
+    ids.blue = AddPlane(editor, shot, L"Blue", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 400, 200)->ID();
+    // A mask that covers the whole plane, so that it changes nothing in the picture.
+    auto mask = Mask::Create(red->ID(), L"Mask");
+    for (const auto& at : {qvtl::matl::QvPoint<2, float>{-1000, -1000}, qvtl::matl::QvPoint<2, float>{1000, -1000},
+                           qvtl::matl::QvPoint<2, float>{0, 1000}})
+        mask->Path()->Points().PushBack(PathPoint::Create(mask->Path()->ID(), at));
+    red->Masks().PushBack(mask);
+    const QString path = folder.Path("cut.zavpx");
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+QColor At(viewer::OpenGLView* view, const QPointF& at) { return view->grabFramebuffer().pixelColor(at.toPoint()); }
+
+/// Whether the colour is `r`, `g`, `b` within 2 steps of 8 bits (the shot's planes are straight
+/// solid colours at full opacity, so each pixel is the colour of the top plane over it).
+bool Near(const QColor& colour, int r, int g, int b)
+{
+    return std::abs(colour.red() - r) <= 2 && std::abs(colour.green() - g) <= 2 && std::abs(colour.blue() - b) <= 2;
+}
+
+QRect RowRect(common::TimelinePropertyTree* tree, const std::shared_ptr<composition::CompositionModel>& model,
+              const qvtl::QvID& id)
+{
+    const std::shared_ptr<common::TreeItem> row = model->Rows().FindByID(id);
+    if (!row)
+        return QRect();
+    const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
+    return tree->visualRect(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)));
+}
+
+TEST(CutEndToEnd, TwoClickedLayersAreCutToTheClipboardAndOneUndoBringsThemBack)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteProject(folder, ids);
+    Editor editor;
+    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
+    ASSERT_TRUE(screen);
+    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
+    ASSERT_TRUE(shown.view && shown.model);
+    viewer::OpenGLView* view = shown.view;
+    const std::shared_ptr<composition::CompositionModel> model = shown.model;
+    QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
+    ASSERT_TRUE(shotPanel);
+    auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+    ASSERT_TRUE(tree);
+
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    QTest::qWait(500); // the docks settle the view's size
+    const QPoint centre(view->width() / 2, view->height() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, centre), 0, 255, 0), 60000);
+    const ViewMapping m = ReadMapping(view->grabFramebuffer());
+    ASSERT_GT(m.scale, 0.2);
+    // Shot points (origin at the centre, y up) inside the red plane but outside the green one,
+    // and inside the blue one only.
+    const QPointF onRed = m.ToView(75, 0);
+    const QPointF onBlue = m.ToView(150, 0);
+    EXPECT_TRUE(Near(At(view, onRed), 255, 0, 0));
+    EXPECT_TRUE(Near(At(view, onBlue), 0, 0, 255));
+
+    // Click the green row, then Ctrl+click the red one.
+    const auto shot = model->Composition();
+    QRect green, red;
+    QTRY_VERIFY_WITH_TIMEOUT((green = RowRect(tree, model, ids.green)).isValid(), 10000);
+    red = RowRect(tree, model, ids.red);
+    ASSERT_TRUE(red.isValid());
+    const QPoint greenAt(green.left() + 40, green.center().y());
+    const QPoint redAt(red.left() + 40, red.center().y());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, greenAt);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, redAt);
+    QTRY_COMPARE_WITH_TIMEOUT(composition::CompositionTools::SelectedLayers(*model).size(), std::size_t(2), 5000);
+
+    // The Cut action's road: the tool's data goes to the system clipboard.
+    QUndoStack* undo = editor.Undo();
+    const int before = undo->count();
+    QGuiApplication::clipboard()->setMimeData(composition::CompositionTools::CutToClipboard(model),
+                                              QClipboard::Clipboard);
+    ASSERT_EQ(undo->count(), before + 1);
+    EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Cut Layer(s)"));
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    ASSERT_TRUE(clip);
+    QByteArray bytes = clip->data(common::MimeFormat::CompositionLayer());
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    qint32 count = 0;
+    stream >> count;
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(shot->Layers().size(), 1u);
+    EXPECT_EQ(shot->Layers().At(0)->ID(), ids.blue);
+    EXPECT_FALSE(model->Rows().FindByID(ids.green));
+    EXPECT_FALSE(model->Rows().FindByID(ids.red));
+    QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, centre), 0, 0, 255), 30000);
+    EXPECT_TRUE(Near(At(view, onRed), 0, 0, 255));
+
+    // One undo: both back at their places, in the tree and in the picture.
+    undo->undo();
+    ASSERT_EQ(shot->Layers().size(), 3u);
+    EXPECT_EQ(shot->Layers().At(0)->ID(), ids.green);
+    EXPECT_EQ(shot->Layers().At(1)->ID(), ids.red);
+    EXPECT_EQ(shot->Layers().At(2)->ID(), ids.blue);
+    EXPECT_TRUE(model->Rows().FindByID(ids.green));
+    EXPECT_TRUE(model->Rows().FindByID(ids.red));
+    QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, centre), 0, 255, 0), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, onRed), 255, 0, 0), 30000);
+    EXPECT_TRUE(Near(At(view, onBlue), 0, 0, 255));
+
+    // Duplicate on the red plane's selected mask: a second mask row, selected, its rows shown.
+    const auto redLayer = shot->Layers().At(1);
+    ASSERT_EQ(redLayer->Masks().size(), 1u);
+    const auto mask = redLayer->Masks().At(0);
+    common::SelectionChangedMsg select(common::TypeMask, mask->ID(), qvtl::QvID::Null());
+    model->Notify(select);
+    composition::CompositionTools::Duplicate(model);
+    ASSERT_EQ(redLayer->Masks().size(), 2u);
+    const auto copy = redLayer->Masks().At(1);
+    EXPECT_EQ(model->Selection().value(common::TypeMask), QList<qvtl::QvID>{copy->ID()});
+    const std::shared_ptr<common::TreeItem> copyRow = model->Rows().FindByID(copy->ID());
+    ASSERT_TRUE(copyRow);
+    QTRY_VERIFY_WITH_TIMEOUT(RowRect(tree, model, copy->ID()).isValid(), 10000);
+    for (auto above = copyRow->Parent(); above && above->Parent(); above = above->Parent())
+        EXPECT_TRUE(above->State() & common::TreeItem::StateExpanded) << above->Label().toStdString();
+}
+
+} // namespace
