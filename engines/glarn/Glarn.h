@@ -161,6 +161,9 @@ public:
     QImage OfflineMediaImage() const;
     void SetHardwareVideoDecodingEnabled(bool enabled) { m_hardwareDecoding = enabled; }
     bool HardwareVideoDecodingEnabled() const { return m_hardwareDecoding; }
+    /// Whether media with an attached proxy are drawn from it (the export client turns it on).
+    void SetUseProxies(bool useProxies) { m_useProxies = useProxies; }
+    bool UseProxies() const { return m_useProxies; }
     void StartPlayback() { m_playing = true; }
     void StopPlayback() { m_playing = false; }
     /// Playback of a sequence or composite shot at `downsample` starts or stops; renders draw the
@@ -452,6 +455,7 @@ private:
     std::atomic<int> m_layersDrawn{0};
     const FrameRequest* m_request = nullptr;
     bool m_hardwareDecoding = false;
+    bool m_useProxies = false;
     bool m_playing = false;
     int m_playbackDownsample = 1;
     bool m_scopesDuringPlayback = false;

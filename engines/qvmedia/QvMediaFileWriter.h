@@ -17,6 +17,7 @@ enum QvMediaFileType : std::int32_t {
     QvMediaFileType_AVI = 2,
     QvMediaFileType_MOV = 3,
     QvMediaFileType_WAV = 4,
+    QvMediaFileType_PVX = 5,
 };
 
 /// Writes encoded streams into one media file through libavformat. The encoders are attached
@@ -81,6 +82,16 @@ class QvMediaFileWriterWAV : public QvMediaFileWriter {
 public:
     QvMediaFileWriterWAV()
         : QvMediaFileWriter(QvMediaFileType_WAV, "wav")
+    {
+    }
+};
+
+/// The library's intermediate video file (".pvx"): a Matroska file of one FFV1 video stream,
+/// which every reader of the library opens. See `QvEncoderPVXVideo` for the pictures.
+class QvMediaFileWriterPVX : public QvMediaFileWriter {
+public:
+    QvMediaFileWriterPVX()
+        : QvMediaFileWriter(QvMediaFileType_PVX, "matroska")
     {
     }
 };

@@ -15,6 +15,7 @@ namespace {
 std::mutex g_mutex;
 bool g_started = false;
 bool g_network = false;
+bool g_hardwareAcceleration = false;
 
 } // namespace
 
@@ -41,6 +42,7 @@ void QvMediaShutdown()
         avformat_network_deinit();
     g_network = false;
     g_started = false;
+    g_hardwareAcceleration = false;
 }
 
 bool QvMediaIsStarted()
@@ -49,6 +51,20 @@ bool QvMediaIsStarted()
     return g_started;
 }
 
+int QvMediaEnableOpenGLHardwareAcceleration(const void*, const QvMediaHardwareAcceleration*)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_started)
+        return 1;
+    g_hardwareAcceleration = true;
+    return 0;
+}
+
+bool QvMediaOpenGLHardwareAccelerationEnabled()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_hardwareAcceleration;
+}
 bool QvMediaIsHEVCAvailable() { return avcodec_find_decoder(AV_CODEC_ID_HEVC) != nullptr; }
 
 } // namespace tso::media

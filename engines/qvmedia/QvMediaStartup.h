@@ -36,6 +36,22 @@ int QvMediaStartup(const QvMediaStartupOptions* options);
 void QvMediaShutdown();
 /// Whether the library is started.
 bool QvMediaIsStarted();
+/// The same question under the name the render client asks it.
+inline bool QvMediaIsInitialized() { return QvMediaIsStarted(); }
+
+/// What the library may use of the graphics hardware for decoding and encoding.
+struct QvMediaHardwareAcceleration {
+    std::uint32_t flags = 0;
+    std::uint32_t reserved = 0;
+};
+
+/// Lets the library decode and encode through the OpenGL device of the calling thread's current
+/// context; `devices` (may be null) names the devices to consider. Decoding here runs in
+/// software, so this only records the request; 0 when it was taken, 1 when the library is not
+/// started.
+int QvMediaEnableOpenGLHardwareAcceleration(const void* devices, const QvMediaHardwareAcceleration* settings);
+/// Whether `QvMediaEnableOpenGLHardwareAcceleration` was taken since the library started.
+bool QvMediaOpenGLHardwareAccelerationEnabled();
 /// Whether HEVC (H.265) video can be decoded here: FFmpeg has its decoder.
 bool QvMediaIsHEVCAvailable();
 

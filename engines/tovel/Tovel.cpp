@@ -15,6 +15,35 @@ namespace kesp::tovel {
 
 std::shared_ptr<Tovel> Tovel::Create() { return std::shared_ptr<Tovel>(new Tovel()); }
 
+std::shared_ptr<Tovel> Tovel::Create(const std::wstring& mediaCacheDB, const std::wstring& mediaCacheFiles,
+                                     std::string* errorText, int logOption)
+{
+    std::shared_ptr<Tovel> engine = Create();
+    const int result =
+        engine->Initialize(QString::fromStdWString(mediaCacheFiles), QString::fromStdWString(mediaCacheDB));
+    if (result == InitResult_Ok)
+        return engine;
+    if (errorText)
+        *errorText = result == InitResult_CacheFolderUnusable
+            ? "the media cache folder '" + QString::fromStdWString(mediaCacheFiles).toStdString() + "' cannot be used"
+            : "the media cache database cannot be opened";
+    return nullptr;
+}
+
+void Tovel::SetIsExport(bool isExport)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_isExport = isExport;
+    if (isExport && !m_playback)
+        m_output = std::make_shared<NullAudioOutput>();
+}
+
+bool Tovel::IsExport() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_isExport;
+}
+
 Tovel::Tovel()
     : m_log(std::make_shared<ledra::MediaCacheErrorLog>())
 {

@@ -32,6 +32,15 @@ public:
     };
 
     static std::shared_ptr<Tovel> Create();
+    /// An initialised engine (`Initialize` with the cache folder and database given), or null
+    /// with the reason in `errorText`. `logOption` is the cache database's log option (the
+    /// client passes 1); the log goes to its file in the cache folder either way.
+    static std::shared_ptr<Tovel> Create(const std::wstring& mediaCacheDB, const std::wstring& mediaCacheFiles,
+                                         std::string* errorText, int logOption);
+    /// Export mode (the render client's): the engine mixes for an exporter and never opens an
+    /// output device; set before the playback engine is first made.
+    void SetIsExport(bool isExport);
+    bool IsExport() const;
 
     /// Makes the cache folder when needed, creates the database (empty `databasePath`: the
     /// file "MediaCache.db" in the cache folder) and opens the error log ("MediaCacheErrors.log"
@@ -74,6 +83,7 @@ private:
     QString m_databasePath;
     std::shared_ptr<ledra::MediaCacheErrorLog> m_log;
     int m_daysToKeep = -1;
+    bool m_isExport = false;
     std::shared_ptr<AudioMixer> m_mixer;
     std::shared_ptr<AudioOutput> m_output;
     std::shared_ptr<PlaybackEngine> m_playback;

@@ -19,6 +19,16 @@ std::shared_ptr<PluginManager> PluginManager::Create(ledra::AbstractPluginManage
     return manager;
 }
 
+std::shared_ptr<PluginManager> PluginManager::Create(const HostSettings& settings,
+                                                     ledra::AbstractPluginManager::Callbacks* callbacks)
+{
+    auto manager = Create(callbacks);
+    manager->m_host = settings;
+    return manager;
+}
+
+void PluginManager::Startup() { m_started = true; }
+
 PluginManager::~PluginManager()
 {
     WaitForLoading();

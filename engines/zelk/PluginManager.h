@@ -38,6 +38,30 @@ public:
     /// `callbacks` (kept, not owned; may be null) is the host's side: loading reports through
     /// it and every new instance is attached to it.
     static std::shared_ptr<PluginManager> Create(ledra::AbstractPluginManager::Callbacks* callbacks = nullptr);
+
+    /// What a host tells the runtime when it makes it. A null folder means the installation has
+    /// no entry for it; an empty one that the entry names a missing folder.
+    struct HostSettings {
+        std::shared_ptr<void> audioEngine; ///< the host's audio and playback engine, kept
+        std::wstring pluginFolder;
+        bool pluginFolderIsNull = true;
+        std::wstring presetFolder;
+        bool presetFolderIsNull = true;
+        std::wstring applicationName;
+        int hostEdition = 0; ///< 2500 this product, 2200 the sibling edition
+        int mode = 0;
+        int logMode = 0;
+        bool reserved1 = false;
+        bool reserved2 = false;
+    };
+    /// The runtime of a host that renders without a window (the render client).
+    static std::shared_ptr<PluginManager> Create(const HostSettings& settings,
+                                                 ledra::AbstractPluginManager::Callbacks* callbacks);
+    const HostSettings& Host() const { return m_host; }
+    /// Starts the runtime for its host: the plug-in folder's plug-ins are offered from here on.
+    /// Runs once; later calls do nothing.
+    void Startup();
+    bool IsStarted() const { return m_started; }
     PluginManager() = default;
     ~PluginManager() override;
 
@@ -105,6 +129,8 @@ private:
     void Guarded(const char* what, const Fn& call) const;
 
     ledra::AbstractPluginManager::Callbacks* m_callbacks = nullptr;
+    HostSettings m_host;
+    bool m_started = false;
     std::thread m_loader;
     mutable std::vector<std::string> m_log;
 

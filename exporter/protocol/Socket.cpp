@@ -1,5 +1,7 @@
 #include "exporter/protocol/Socket.h"
 
+#include "exporter/protocol/ServerAddress.h"
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QLocalSocket>
@@ -50,7 +52,7 @@ bool Socket::Send(const Msg& msg, int timeoutMs)
 
 bool Socket::ConnectToServer(const QUuid& serverName, int timeoutMs)
 {
-    m_socket->connectToServer(serverName.toString(), QIODevice::ReadWrite);
+    m_socket->connectToServer(ServerAddress(serverName), QIODevice::ReadWrite);
     return m_socket->waitForConnected(timeoutMs);
 }
 

@@ -29,7 +29,7 @@ public:
     /// true only when the whole frame was written within that time; otherwise whether the
     /// socket took the whole frame.
     bool Send(const Msg& msg, int timeoutMs);
-    /// Connects to the local server named by `serverName` in brace form, waiting up to `timeoutMs`.
+    /// Connects to the local server of `serverName` (`ServerAddress`), waiting up to `timeoutMs`.
     bool ConnectToServer(const QUuid& serverName, int timeoutMs);
 
     bool IsConnected() const;

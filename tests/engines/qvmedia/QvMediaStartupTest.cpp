@@ -21,3 +21,19 @@ TEST(QvMediaStartup, StartsOnceUntilShutDown)
     EXPECT_EQ(QvMediaStartup(&options), QvMediaStartup_Ok);
     QvMediaShutdown();
 }
+
+TEST(QvMediaStartup, HardwareAccelerationIsTakenOnlyWhileStarted)
+{
+    QvMediaShutdown();
+    EXPECT_FALSE(QvMediaIsInitialized());
+    const QvMediaHardwareAcceleration settings;
+    EXPECT_EQ(QvMediaEnableOpenGLHardwareAcceleration(nullptr, &settings), 1);
+    EXPECT_FALSE(QvMediaOpenGLHardwareAccelerationEnabled());
+    const QvMediaStartupOptions options;
+    ASSERT_EQ(QvMediaStartup(&options), QvMediaStartup_Ok);
+    EXPECT_TRUE(QvMediaIsInitialized());
+    EXPECT_EQ(QvMediaEnableOpenGLHardwareAcceleration(nullptr, &settings), 0);
+    EXPECT_TRUE(QvMediaOpenGLHardwareAccelerationEnabled());
+    QvMediaShutdown();
+    EXPECT_FALSE(QvMediaOpenGLHardwareAccelerationEnabled());
+}

@@ -264,3 +264,38 @@ TEST(MediaCacheJobs, JobsOnAThreadPoolEachWithItsOwnConnection)
     ASSERT_TRUE(ConformedAudioFileHelper::SetAudioSamplesAvailable(source, 48000, conformed[0]));
     EXPECT_TRUE(WaveformPeakFileHelper::SetWaveformPreviewAvailable(source, peaks[0]));
 }
+
+TEST(Tovel, TheExportClientsEngineIsMadeInitialisedOrNotAtAll)
+{
+    zdtest::TempFolder home;
+    QFile blocker(home.Path(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write(QByteArray(64, 'x')); // neither a folder nor a database
+    blocker.close();
+
+    std::string text;
+    auto engine = tovel::Tovel::Create(home.Path(QStringLiteral("cache/MediaCache.db")).toStdWString(),
+                                       home.Path(QStringLiteral("cache")).toStdWString(), &text, 1);
+    ASSERT_TRUE(engine);
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(QString::fromStdWString(engine->MediaCacheFolderPath()), home.Path(QStringLiteral("cache")));
+    EXPECT_FALSE(engine->IsExport());
+    engine->SetIsExport(true);
+    EXPECT_TRUE(engine->IsExport());
+    EXPECT_TRUE(engine->Playback()); // made without an output device
+
+    struct Case {
+        QString database, folder;
+        std::string text;
+    };
+    const Case cases[] = {
+        {home.Path(QStringLiteral("db")), blocker.fileName(),
+         "the media cache folder '" + blocker.fileName().toStdString() + "' cannot be used"},
+        {blocker.fileName(), home.Path(QStringLiteral("cache2")), "the media cache database cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        text.clear();
+        EXPECT_FALSE(tovel::Tovel::Create(c.database.toStdWString(), c.folder.toStdWString(), &text, 1));
+        EXPECT_EQ(text, c.text);
+    }
+}

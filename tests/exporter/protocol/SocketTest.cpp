@@ -2,6 +2,7 @@
 #include "exporter/protocol/InitializeMsg.h"
 #include "exporter/protocol/MsgReader.h"
 #include "exporter/protocol/ProgressMsg.h"
+#include "exporter/protocol/ServerAddress.h"
 #include "exporter/protocol/StateChangedMsg.h"
 
 #include "support/QtTestEnvironment.h"
@@ -146,11 +147,13 @@ TEST(Socket, SendWritesOneFrameAndRefusesWhenNotConnected)
     EXPECT_FALSE(unconnected.Send(state, 1000));
 }
 
-TEST(Socket, ConnectsToAServerByItsBraceName)
+TEST(Socket, ConnectsToAServerByItsBraceNameInTheRuntimeFolder)
 {
     QLocalServer server;
     const QUuid name = QUuid::createUuid();
-    ASSERT_TRUE(server.listen(name.toString()));
+    const QString address = ServerAddress(name);
+    EXPECT_TRUE(address.endsWith(QLatin1Char('/') + name.toString()));
+    ASSERT_TRUE(server.listen(address));
     Socket client;
     EXPECT_TRUE(client.ConnectToServer(name, 5000));
     QTRY_VERIFY(server.hasPendingConnections());

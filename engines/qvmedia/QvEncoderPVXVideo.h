@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engines/qvmedia/QvStreamEncoder.h"
+
+namespace tso::media {
+
+class QvMediaFileWriter;
+
+/// The lossless picture coder of the intermediate video file: FFV1 (version 3, with slice
+/// checksums) in Matroska.
+///
+///   pictures taken                         stored as
+///   8-bit, any four-channel order (10)     FFV1 bgra, every byte kept
+///   16-bit little-endian (20)              FFV1 gbrap16le, every word kept
+///   16-bit float (50)                      FFV1 gbrap16le holding the halves' bit patterns
+///
+/// 32-bit float pictures (60) are not taken. Results are 0 or a negative FFmpeg error code.
+class QvEncoderPVXVideo : public QvStreamEncoder {
+public:
+    /// `writer` is the file the encoder will be attached to; `channelOrder` and
+    /// `channelDataType` describe the pictures `PushFrame` will get.
+    int Initialize(QvMediaFileWriter* writer, int width, int height, double frameRate, double pixelAspectRatio,
+                   int channelOrder, int channelDataType);
+    bool SupportsDataType(int channelDataType) const override;
+    int PushFrame(int width, int height, int channelOrder, int channelDataType, const void* pixels,
+                  std::size_t rowBytes);
+
+private:
+    int m_channelDataType = 0;
+};
+
+} // namespace tso::media

@@ -1,0 +1,709 @@
+// The render client program as the editor meets it: the built client started by a client
+// process manager (or by a plain process) on the test's display, over a real local socket and
+// shared memory, with project snapshots and preset files written as the editor writes them.
+
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "exporter/ClientProcess.h"
+#include "exporter/ClientProcessManager.h"
+#include "exporter/Server.h"
+#include "exporter/presets/ImageSequenceExportPreset.h"
+#include "exporter/presets/MP4ExportPreset.h"
+#include "exporter/presets/WAVExportPreset.h"
+#include "exporter/protocol/CancelMsg.h"
+#include "exporter/protocol/ClientErrorLine.h"
+#include "exporter/protocol/ErrorMsg.h"
+#include "exporter/protocol/InitializeMsg.h"
+#include "exporter/protocol/MsgReader.h"
+#include "exporter/protocol/PreviewMsg.h"
+#include "exporter/protocol/ProgressMsg.h"
+#include "exporter/protocol/ResumeMsg.h"
+#include "exporter/protocol/StartMsg.h"
+#include "exporter/protocol/StateChangedMsg.h"
+#include "exporter/protocol/SuspendMsg.h"
+#include "exporter/protocol/WarningMsg.h"
+
+#include "support/QtTestEnvironment.h"
+#include "support/TempFolder.h"
+#include "support/ThisProgram.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSharedMemory>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+
+using namespace kesp::ui::exporter;
+using namespace kesp::ledra;
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 90;
+constexpr int kFrames = 10;
+
+// The shot: a backdrop plane of (0.2, 0.4, 0.6) over the whole frame and a red plane of
+// (0.9, 0.1, 0.1), 40 x 30, in the centre; 8-bit values are the colour times 255, rounded.
+const int kBackdrop[3] = {51, 102, 153};
+const int kRed[3] = {230, 26, 26};
+
+/// What the shot looks like, as RGB rows top-down, scaled to `width` x `height`.
+QByteArray ExpectedFrame(int width, int height)
+{
+    QByteArray rgb(width * height * 3, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Pixel centres in shot coordinates.
+            const double sx = (x + 0.5) * kWidth / width;
+            const double sy = (y + 0.5) * kHeight / height;
+            const bool red = sx >= 60 && sx < 100 && sy >= 30 && sy < 60;
+            for (int c = 0; c < 3; ++c)
+                rgb[(y * width + x) * 3 + c] = char(red ? kRed[c] : kBackdrop[c]);
+        }
+    }
+    return rgb;
+}
+
+double LumaPsnr(const QByteArray& a, const QByteArray& b)
+{
+    const auto luma = [](const char* p) {
+        return 0.2126 * std::uint8_t(p[0]) + 0.7152 * std::uint8_t(p[1]) + 0.0722 * std::uint8_t(p[2]);
+    };
+    double sum = 0;
+    for (int i = 0; i + 2 < a.size(); i += 3) {
+        const double d = luma(a.constData() + i) - luma(b.constData() + i);
+        sum += d * d;
+    }
+    const double mean = sum / (a.size() / 3);
+    return mean == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+QByteArray RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    EXPECT_TRUE(tool.waitForFinished(60000)) << program.toStdString();
+    return tool.readAllStandardOutput();
+}
+
+// The editor's start of the client: the built program with the server's brace name.
+class BuiltClientDelegate : public ClientProcessManager::Delegate {
+public:
+    explicit BuiltClientDelegate(const QUuid& name)
+        : m_server(std::make_shared<kesp::ui::exporter::Server>(name))
+        , m_process(std::make_shared<ClientProcess>(QStringLiteral(ZD_RENDER_CLIENT), QStringList{name.toString()}))
+    {
+    }
+    std::shared_ptr<kesp::ui::exporter::Server> Server() override { return m_server; }
+    std::shared_ptr<ClientProcess> Process() override { return m_process; }
+
+private:
+    std::shared_ptr<kesp::ui::exporter::Server> m_server;
+    std::shared_ptr<ClientProcess> m_process;
+};
+
+struct Received {
+    std::vector<MsgPtr> messages;
+
+    std::vector<MsgPtr> OfType(quint16 type) const
+    {
+        std::vector<MsgPtr> found;
+        for (const MsgPtr& msg : messages)
+            if (msg->Type() == type)
+                found.push_back(msg);
+        return found;
+    }
+    std::vector<int> States() const
+    {
+        std::vector<int> states;
+        for (const MsgPtr& msg : OfType(StateChangedMsg::TypeId))
+            states.push_back(static_cast<const StateChangedMsg&>(*msg).state);
+        return states;
+    }
+    int LastState() const
+    {
+        const auto states = States();
+        return states.empty() ? 0 : states.back();
+    }
+    std::vector<int> Percents() const
+    {
+        std::vector<int> percents;
+        for (const MsgPtr& msg : OfType(ProgressMsg::TypeId))
+            percents.push_back(static_cast<const ProgressMsg&>(*msg).percent);
+        return percents;
+    }
+    QStringList Errors() const
+    {
+        QStringList texts;
+        for (const MsgPtr& msg : OfType(ErrorMsg::TypeId))
+            texts << static_cast<const ErrorMsg&>(*msg).text;
+        return texts;
+    }
+    /// The kinds in arrival order.
+    std::vector<quint16> Kinds() const
+    {
+        std::vector<quint16> kinds;
+        for (const MsgPtr& msg : messages)
+            kinds.push_back(msg->Type());
+        return kinds;
+    }
+};
+
+/// The built client started by hand on a server of the test's, for the conversations that the
+/// manager would not hold: the test writes the bytes and sees the exit code.
+struct DirectClient {
+    explicit DirectClient(const QUuid& id, const QString& argument)
+        : server(id)
+        , process(ZD_RENDER_CLIENT, {argument})
+        , finished(&process, &ClientProcess::Finished)
+    {
+        QObject::connect(&server, &Server::ClientConnected, [this](const SocketPtr& s) {
+            socket = s;
+            QObject::connect(s.get(), &Socket::MessageReceived, [this](const MsgPtr& m) { messages.push_back(m); });
+        });
+    }
+    /// Starts the client and waits for its connection.
+    bool Connect()
+    {
+        if (!server.Start() || !process.Start())
+            return false;
+        server.SetClientProcessId(process.ProcessId());
+        QElapsedTimer clock;
+        clock.start();
+        while (!socket && clock.elapsed() < 10000)
+            QTest::qWait(5);
+        return socket != nullptr;
+    }
+    bool Write(const QByteArray& bytes) { return socket->LocalSocket()->write(bytes) == bytes.size(); }
+    /// The exit code once the client ended within 30 s; -1000 when it did not.
+    int ExitCode()
+    {
+        if (finished.isEmpty() && !finished.wait(30000) && finished.isEmpty())
+            return -1000;
+        return finished.at(0).at(0).toInt();
+    }
+
+    Server server;
+    ClientProcess process;
+    QSignalSpy finished;
+    SocketPtr socket;
+    std::vector<MsgPtr> messages;
+};
+
+class RenderClientTest : public zdtest::OwnRuntimeFolderTest {
+protected:
+    void SetUp() override
+    {
+        OwnRuntimeFolderTest::SetUp();
+        delegate = std::make_shared<BuiltClientDelegate>(name);
+        manager = ClientProcessManager::Create(5000, name, delegate);
+        QObject::connect(manager.get(), &ClientProcessManager::MessageWasReceived,
+                         [this](const MsgPtr& msg) { received.messages.push_back(msg); });
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        OwnRuntimeFolderTest::TearDown();
+    }
+
+    void StartClient()
+    {
+        QSignalSpy started(manager.get(), &ClientProcessManager::Started);
+        manager->Start(nullptr);
+        ASSERT_TRUE(started.wait(30000) || started.count() == 1) << manager->LastError().toStdString();
+        received.messages.clear();
+    }
+
+    /// Writes the shot's snapshot as the editor's export task does; returns its path.
+    QString WriteSnapshot(int frames = kFrames, bool withMissingMedia = false)
+    {
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetWidth(kWidth);
+        settings.SetHeight(kHeight);
+        settings.SetFrameCount(frames);
+        auto project = Project::Create(settings);
+        shot = CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(shot);
+        const auto add = [&](const std::shared_ptr<AbstractAsset>& asset) {
+            project->Assets().All().PushBack(asset);
+            auto layer = AssetLayer::Create(asset->ID(), L"Layer", 0, frames, true, false);
+            layer->SetParentCompositionID(shot->ID());
+            shot->Layers().Insert(0, layer);
+            return layer;
+        };
+        add(SolidAsset::Create(L"Backdrop", KespColor(0.2f, 0.4f, 0.6f, 1, false), kWidth, kHeight, 1.0));
+        redLayer = add(SolidAsset::Create(L"Red", KespColor(0.9f, 0.1f, 0.1f, 1, false), 40, 30, 1.0));
+        if (withMissingMedia) {
+            auto missing = MediaAsset::Create(folder.Path("gone.mp4").toStdWString());
+            missing->SetMediaInfo(true, false, kWidth, kHeight, 25.0, frames);
+            add(missing);
+        }
+        XmlDocument document;
+        document.AppendXmlDeclaration();
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("ExportProject"));
+        project->Serialize(document, root);
+        const QString path = folder.Path("shot_abc123.cvxs");
+        EXPECT_EQ(document.WriteFile(path, XmlDocument::ScratchFile), XmlDocument::WriteOk);
+        return path;
+    }
+
+    static QString WritePreset(ExportPreset& preset, const QString& path)
+    {
+        XmlDocument document;
+        document.AppendXmlDeclaration();
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("Preset"));
+        preset.WriteXml(root);
+        EXPECT_EQ(document.WriteFile(path), XmlDocument::WriteOk);
+        return path;
+    }
+
+    QString WriteMp4Preset()
+    {
+        MP4ExportPreset preset;
+        for (const char* flag : {"width_useSource", "height_useSource", "frameRate_useSource"})
+            preset.Properties()->SetStaticValue(flag, PropertyValue(true));
+        return WritePreset(preset, folder.Path("movie.cvxp"));
+    }
+
+    StartMsg Start(const QString& snapshot, const QString& preset, const QString& output)
+    {
+        StartMsg start;
+        start.taskId = QUuid::createUuid();
+        start.projectPath = snapshot;
+        start.timelineId = QUuid(QString::fromStdString(shot->ID().ToStdString()));
+        start.outputPath = output;
+        start.presetPath = preset;
+        start.startFrame = 0;
+        start.endFrame = -1;
+        return start;
+    }
+
+    bool WaitForState(int state, int timeoutMs = 60000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (received.LastState() != state && clock.elapsed() < timeoutMs)
+            QTest::qWait(20);
+        return received.LastState() == state;
+    }
+
+    zdtest::TempFolder folder;
+    QUuid name = QUuid::createUuid();
+    std::shared_ptr<BuiltClientDelegate> delegate;
+    std::shared_ptr<ClientProcessManager> manager;
+    std::shared_ptr<CompositionAsset> shot;
+    std::shared_ptr<AssetLayer> redLayer;
+    Received received;
+};
+
+} // namespace
+
+TEST_F(RenderClientTest, ExportsAShotIntoAnMp4WithPreviewsAndReports)
+{
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    const QString output = folder.Path("shot.mp4");
+    StartMsg start = Start(WriteSnapshot(), WriteMp4Preset(), output);
+    start.previewWidth = 80;
+    start.previewHeight = 45;
+    // The editor holds the preview segment so that the last preview outlives the task.
+    QSharedMemory preview(start.taskId.toString());
+    ASSERT_TRUE(manager->Send(start));
+    QElapsedTimer clock;
+    clock.start();
+    while (!preview.attach(QSharedMemory::ReadOnly) && clock.elapsed() < 30000)
+        QTest::qWait(1);
+    ASSERT_TRUE(WaitForState(4)) << received.Errors().join("\n").toStdString();
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    // Previews at most every 34 ms and progress at most every 501 ms, each with the last frame's.
+    EXPECT_LE(qint64(received.OfType(PreviewMsg::TypeId).size()), elapsed / 34 + 2);
+    EXPECT_LE(qint64(received.Percents().size()), elapsed / 501 + 3);
+
+    // State 2 and the first progress, the streams, then frames, and state 4 last.
+    const auto kinds = received.Kinds();
+    ASSERT_GE(kinds.size(), 6u);
+    EXPECT_EQ(kinds[0], StateChangedMsg::TypeId);
+    EXPECT_EQ(kinds[1], ProgressMsg::TypeId);
+    EXPECT_EQ(kinds.back(), StateChangedMsg::TypeId);
+    EXPECT_EQ(received.States(), (std::vector<int>{2, 4}));
+    const auto percents = received.Percents();
+    ASSERT_GE(percents.size(), 2u);
+    EXPECT_EQ(percents.front(), 0);
+    EXPECT_EQ(percents[1], 10); // the first frame is the first considered
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    const auto previews = received.OfType(PreviewMsg::TypeId);
+    ASSERT_GE(previews.size(), 2u);
+    EXPECT_EQ(static_cast<const PreviewMsg&>(*previews.front()).frameOffset, 0);
+    EXPECT_EQ(static_cast<const PreviewMsg&>(*previews.back()).frameOffset, kFrames - 1);
+
+    // The preview of the last frame, scaled into 80 x 45.
+    ASSERT_TRUE(preview.isAttached());
+    ASSERT_TRUE(preview.lock());
+    const QByteArray previewPixels(static_cast<const char*>(preview.constData()), 80 * 45 * 3);
+    preview.unlock();
+    EXPECT_GE(LumaPsnr(previewPixels, ExpectedFrame(80, 45)), 30.0); // scaled edges blend by design
+
+    const QByteArray probe = RunTool("ffprobe",
+                                     {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                                      "stream=codec_name,width,height,nb_read_frames", "-of", "csv=p=0", output});
+    EXPECT_EQ(probe.trimmed(), QByteArray("h264,160,90,10"));
+    const QByteArray decoded =
+        RunTool("ffmpeg", {"-v", "error", "-i", output, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_EQ(decoded.size(), kWidth * kHeight * 3 * kFrames);
+    const QByteArray expected = ExpectedFrame(kWidth, kHeight);
+    for (int frame = 0; frame < kFrames; ++frame)
+        EXPECT_GE(LumaPsnr(decoded.mid(frame * expected.size(), expected.size()), expected), 38.0) << frame;
+}
+
+TEST_F(RenderClientTest, RangesResumeSuspendAndCancel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    const QString snapshot = WriteSnapshot(200);
+    WAVExportPreset wav;
+    const QString preset = WritePreset(wav, folder.Path("sound.cvxp"));
+
+    // start 100, resume 50, end 200: the first progress is the half already done.
+    StartMsg start = Start(snapshot, preset, folder.Path("range.wav"));
+    start.startFrame = 100;
+    start.resumeOffset = 50;
+    start.endFrame = 200;
+    ASSERT_TRUE(manager->Send(start));
+    ASSERT_TRUE(WaitForState(4));
+    EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    EXPECT_EQ(received.Percents().front(), 50);
+    EXPECT_EQ(received.Percents().back(), 100);
+
+    // Resume after the task finished: state 4 again, nothing rendered.
+    received.messages.clear();
+    ASSERT_TRUE(manager->Send(ResumeMsg()));
+    ASSERT_TRUE(WaitForState(4));
+    EXPECT_EQ(received.States(), std::vector<int>{4});
+
+    // A resumed task already at its end finishes at once with 100.
+    received.messages.clear();
+    start.resumeOffset = 100;
+    ASSERT_TRUE(manager->Send(start));
+    ASSERT_TRUE(WaitForState(4));
+    EXPECT_EQ(received.States(), (std::vector<int>{2, 4}));
+    EXPECT_EQ(received.Percents(), std::vector<int>{100});
+
+    // An empty range fails with an error and no state.
+    received.messages.clear();
+    start.startFrame = 150;
+    start.resumeOffset = 0;
+    start.endFrame = 150;
+    ASSERT_TRUE(manager->Send(start));
+    QTRY_COMPARE_WITH_TIMEOUT(received.Errors().size(), 1, 30000);
+    EXPECT_EQ(received.Errors().front(), "The range of frames to export is empty.");
+    EXPECT_TRUE(received.States().empty());
+
+    // Suspend, resume and cancel a long task, all in one read.
+    received.messages.clear();
+    // (long enough that the Suspend comes well before its end)
+    StartMsg longTask = Start(WriteSnapshot(100000), WriteMp4Preset(), folder.Path("long.mp4"));
+    ASSERT_TRUE(manager->Send(longTask));
+    ASSERT_TRUE(manager->Send(SuspendMsg()));
+    ASSERT_TRUE(WaitForState(3));
+    const auto framesBefore = received.Percents();
+    QTest::qWait(300);
+    EXPECT_EQ(received.Percents(), framesBefore); // nothing rendered while suspended
+    ASSERT_TRUE(manager->Send(CancelMsg()));
+    ASSERT_TRUE(WaitForState(4));
+    EXPECT_EQ(received.States(), (std::vector<int>{2, 3, 4}));
+}
+
+TEST_F(RenderClientTest, PreRendersAShotIntoItsTwoFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    const QString snapshot = WriteSnapshot();
+    const QString target = folder.Path("prerender/shot1");
+    ASSERT_TRUE(QDir().mkpath(target));
+    StartMsg start = Start(snapshot, "PreRenderPreset", target);
+    start.previewWidth = 80; // a pre-render has no preview
+    start.previewHeight = 45;
+    ASSERT_TRUE(manager->Send(start));
+    ASSERT_TRUE(WaitForState(4)) << received.Errors().join("\n").toStdString();
+    EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    EXPECT_TRUE(received.OfType(PreviewMsg::TypeId).empty());
+    EXPECT_EQ(received.Percents().back(), 100);
+    EXPECT_TRUE(QFile::exists(target + "/video.pvx"));
+    EXPECT_TRUE(QFile::exists(target + "/audio.mp4"));
+    const QByteArray decoded =
+        RunTool("ffmpeg", {"-v", "error", "-i", target + "/video.pvx", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_EQ(decoded.size(), kWidth * kHeight * 3 * kFrames);
+    const QByteArray expected = ExpectedFrame(kWidth, kHeight);
+    // Lossless: only the renderer's own rounding is left.
+    for (int frame = 0; frame < kFrames; ++frame)
+        EXPECT_GE(LumaPsnr(decoded.mid(frame * expected.size(), expected.size()), expected), 45.0) << frame;
+
+    received.messages.clear();
+    ASSERT_TRUE(manager->Send(Start(snapshot, "PreRenderPreset", folder.Path("nowhere"))));
+    QTRY_COMPARE_WITH_TIMEOUT(received.Errors().size(), 1, 30000);
+    EXPECT_EQ(received.Errors().front(),
+              QString("The pre-render directory does not exist '%1'.").arg(folder.Path("nowhere")));
+}
+
+TEST_F(RenderClientTest, SetUpIsolatesALayerConformsTheRateAndWarnsOfOfflineMedia)
+{
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+
+    // One layer of the shot: every other asset layer is hidden.
+    const QString output = folder.Path("red.mp4");
+    StartMsg start = Start(WriteSnapshot(), WriteMp4Preset(), output);
+    start.clipId = QUuid(QString::fromStdString(redLayer->ID().ToStdString()));
+    ASSERT_TRUE(manager->Send(start));
+    ASSERT_TRUE(WaitForState(4));
+    EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    const QByteArray decoded =
+        RunTool("ffmpeg", {"-v", "error", "-i", output, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_EQ(decoded.size(), kWidth * kHeight * 3);
+    QByteArray expected = ExpectedFrame(kWidth, kHeight);
+    for (int i = 0; i < expected.size(); i += 3)
+        if (std::uint8_t(expected[i]) == kBackdrop[0] && std::uint8_t(expected[i + 2]) == kBackdrop[2])
+            expected[i] = expected[i + 1] = expected[i + 2] = 0; // over black
+    EXPECT_GE(LumaPsnr(decoded, expected), 38.0);
+
+    // A 44100 Hz output: the shot mixes at that rate, 0.4 s are 17640 sample frames.
+    received.messages.clear();
+    WAVExportPreset wav;
+    wav.Properties()->SetStaticValue("pcm_sampleRate_useSource", PropertyValue(false));
+    wav.Properties()->SetStaticValue("pcm_sampleRate", PropertyValue(7));
+    const QString sound = folder.Path("sound44.wav");
+    ASSERT_TRUE(manager->Send(Start(WriteSnapshot(), WritePreset(wav, folder.Path("wav44.cvxp")), sound)));
+    ASSERT_TRUE(WaitForState(4));
+    EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    EXPECT_EQ(
+        RunTool("ffprobe", {"-v", "error", "-show_entries", "stream=sample_rate,duration_ts", "-of", "csv=p=0", sound})
+            .trimmed(),
+        QByteArray("44100,17640"));
+
+    // A missing media file on the shot: the task runs and warns first.
+    received.messages.clear();
+    ASSERT_TRUE(manager->Send(Start(WriteSnapshot(kFrames, true), WriteMp4Preset(), folder.Path("offline.mp4"))));
+    ASSERT_TRUE(WaitForState(4));
+    const auto warnings = received.OfType(WarningMsg::TypeId);
+    ASSERT_EQ(warnings.size(), 2u); // and the preview that was not asked for
+    EXPECT_TRUE(static_cast<const WarningMsg&>(*warnings[0]).text.contains("gone.mp4"));
+    EXPECT_EQ(received.Kinds().front(), WarningMsg::TypeId); // before state 2
+}
+
+TEST_F(RenderClientTest, AFailingWriteEndsTheTaskWithTheWritersText)
+{
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ImageSequenceExportPreset images;
+    for (const char* flag : {"width_useSource", "height_useSource"})
+        images.Properties()->SetStaticValue(flag, PropertyValue(true));
+    const QString target = folder.Path("frames");
+    ASSERT_TRUE(manager->Send(Start(WriteSnapshot(100000), WritePreset(images, folder.Path("images.cvxp")), target)));
+    QTRY_VERIFY_WITH_TIMEOUT(received.Percents().size() >= 1 || !received.Errors().isEmpty(), 30000);
+    ASSERT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    QTest::qWait(100);
+    // The folder goes while frames are written into it.
+    ASSERT_TRUE(QDir().rename(target, target + "-gone"));
+    ASSERT_TRUE(WaitForState(4));
+    ASSERT_EQ(received.Errors().size(), 1);
+    EXPECT_FALSE(received.Errors().front().isEmpty());
+    // Nothing follows the final state.
+    const std::size_t count = received.messages.size();
+    QTest::qWait(300);
+    EXPECT_EQ(received.messages.size(), count);
+    EXPECT_EQ(received.Kinds().back(), StateChangedMsg::TypeId);
+}
+
+TEST_F(RenderClientTest, SetUpFailuresAnswerWithTheirTexts)
+{
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    const QString snapshot = WriteSnapshot();
+    const QString preset = WriteMp4Preset();
+    const QString wrongRoot = folder.Path("wrong.cvxs");
+    {
+        QFile file(wrongRoot);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?><Project/>");
+    }
+    const QString notAPreset = folder.Path("unknown.cvxp");
+    {
+        QFile file(notAPreset);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?><Preset><Flipbook/></Preset>");
+    }
+    // The same shot, 20000 pixels wide: more than the renderer takes.
+    const QString tooWide = folder.Path("wide.cvxs");
+    {
+        QFile in(snapshot), out(tooWide);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        QByteArray text = in.readAll();
+        ASSERT_TRUE(text.contains("<Width>160</Width>"));
+        out.write(text.replace("<Width>160</Width>", "<Width>20000</Width>"));
+    }
+    struct Case {
+        QString snapshot;
+        QString preset;
+        QString error;
+    };
+    const Case cases[] = {
+        {tooWide, preset, "One or more timelines exceed the maximum dimensions."},
+        {folder.Path("missing.cvxs"), preset, "Could not find the project for reading."},
+        {wrongRoot, preset, "The document XML root node is invalid."},
+        {snapshot, folder.Path("missing.cvxp"),
+         QString("Could not find preset '%1' for reading.").arg(folder.Path("missing.cvxp"))},
+        {snapshot, notAPreset, QString("Could not load the preset '%1' for reading.").arg(notAPreset)},
+    };
+    for (const Case& c : cases) {
+        received.messages.clear();
+        ASSERT_TRUE(manager->Send(Start(c.snapshot, c.preset, folder.Path("out.mp4"))));
+        QTRY_COMPARE_WITH_TIMEOUT(received.Errors().size(), 1, 30000);
+        EXPECT_EQ(received.Errors().front(), c.error);
+        EXPECT_TRUE(received.States().empty()); // the client stays ready
+    }
+}
+
+TEST_F(RenderClientTest, AKilledClientIsACrashAndStopAsyncBringsANewOne)
+{
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    QSignalSpy errors(manager.get(), &ClientProcessManager::Error);
+    QSignalSpy started(manager.get(), &ClientProcessManager::Started);
+    const qint64 pid = delegate->Process()->ProcessId();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    EXPECT_EQ(errors.at(0).at(0).toString(), "The render process crashed. Please try again.");
+    EXPECT_EQ(manager->CurrentState(), ClientProcessManager::State_Error);
+    manager->StopAsync();
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 30000);
+    EXPECT_EQ(manager->CurrentState(), ClientProcessManager::State_Ready);
+}
+
+TEST_F(RenderClientTest, InitializeAndStartInOneReadThenTheEditorClosesMidTask)
+{
+    DirectClient client(name, name.toString());
+    ASSERT_TRUE(client.Connect());
+    InitializeMsg initialize;
+    initialize.edition = 5000;
+    StartMsg start = Start(WriteSnapshot(100000), WriteMp4Preset(), folder.Path("long.mp4"));
+    start.previewWidth = 80;
+    start.previewHeight = 45;
+    ASSERT_TRUE(client.Write(MsgReader::BuildFrame(initialize) + MsgReader::BuildFrame(start)));
+    // Both were handled in one pass: ready, then exporting.
+    received.messages = {};
+    QTRY_VERIFY_WITH_TIMEOUT((received.messages = client.messages, received.OfType(PreviewMsg::TypeId).size() >= 2),
+                             60000);
+    EXPECT_EQ(received.States(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    // The editor goes mid-task: the client ends with 1, leaving the output unfinished.
+    client.server.Stop();
+    client.socket.reset();
+    EXPECT_EQ(client.ExitCode(), 1);
+}
+
+TEST_F(RenderClientTest, MessagesBeforeInitializeAndOfTheEditorsKinds)
+{
+    DirectClient client(name, name.toString());
+    ASSERT_TRUE(client.Connect());
+    // A kind the editor receives is ignored; a Start before the engines exist is refused.
+    StateChangedMsg state;
+    state.state = 1;
+    ASSERT_TRUE(client.Write(MsgReader::BuildFrame(state)
+                             + MsgReader::BuildFrame(Start(WriteSnapshot(), WriteMp4Preset(), folder.Path("x.mp4")))));
+    QTRY_COMPARE_WITH_TIMEOUT(client.messages.size(), std::size_t(1), 10000);
+    QTest::qWait(300);
+    Received answers{client.messages};
+    EXPECT_EQ(answers.Errors(), QStringList{"The render client is not initialized."});
+    EXPECT_TRUE(answers.States().empty());
+    EXPECT_FALSE(QFile::exists(folder.Path("x.mp4")));
+}
+
+TEST(RenderClientProgram, ArgumentsAndEndings)
+{
+    zdtest::TempFolder runtime;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.Path().toUtf8());
+    struct Case {
+        QStringList arguments;
+        QString error; // after the marker; empty: no line
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{}, "Server ID not supplied", 255},
+        {{QUuid::createUuid().toString(), "more"}, "Server ID not supplied", 255},
+        {{"plain"}, "Server ID is invalid", 255},
+        {{"{00000000-0000-0000-0000-000000000000}"}, "Server ID is invalid", 255},
+    };
+    for (const Case& c : cases) {
+        QProcess client;
+        client.start(ZD_RENDER_CLIENT, c.arguments);
+        ASSERT_TRUE(client.waitForFinished(30000));
+        EXPECT_EQ(client.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
+        const QByteArray errors = client.readAllStandardError();
+        EXPECT_TRUE(errors.contains((ClientErrorLine::Marker() + c.error).toUtf8() + '\n')) << errors.toStdString();
+        EXPECT_EQ(ClientErrorLine::Parse(errors), QStringList{c.error});
+    }
+
+    // No editor listening: the client gives up after 5000 ms and ends with 0.
+    {
+        QProcess client;
+        QElapsedTimer clock;
+        clock.start();
+        client.start(ZD_RENDER_CLIENT, {QUuid::createUuid().toString()});
+        ASSERT_TRUE(client.waitForFinished(30000));
+        EXPECT_EQ(client.exitCode(), 0);
+        EXPECT_GE(clock.elapsed(), 5000);
+        EXPECT_LT(clock.elapsed(), 15000);
+    }
+
+    // Upper case without braces is taken: the client connects to the lower-case brace name.
+    // Edition 7000 is then a fatal error, reported over the socket, and the client ends with 0;
+    // the Start in the same read is dropped with the failed initialisation.
+    {
+        const QUuid id = QUuid::createUuid();
+        DirectClient client(id, id.toString(QUuid::WithoutBraces).toUpper());
+        ASSERT_TRUE(client.Connect());
+        InitializeMsg initialize;
+        initialize.edition = 7000;
+        StartMsg start;
+        start.projectPath = "/nowhere.cvxs";
+        ASSERT_TRUE(client.Write(MsgReader::BuildFrame(initialize) + MsgReader::BuildFrame(start)));
+        EXPECT_EQ(client.ExitCode(), 0);
+        QTest::qWait(50);
+        Received received{client.messages};
+        EXPECT_EQ(received.Errors(),
+                  QStringList{"A fatal error occured (invalid product edition).\nPlease try again."});
+        EXPECT_EQ(received.Kinds(), (std::vector<quint16>{ErrorMsg::TypeId, StateChangedMsg::TypeId}));
+        EXPECT_EQ(received.States(), std::vector<int>{4});
+    }
+
+    // A broken frame (a length below 2) ends the conversation as the editor's socket does: the
+    // client closes the connection and ends with 1.
+    {
+        const QUuid id = QUuid::createUuid();
+        DirectClient client(id, id.toString());
+        ASSERT_TRUE(client.Connect());
+        QSignalSpy closed(client.socket.get(), &Socket::Disconnected);
+        ASSERT_TRUE(client.Write(QByteArray("\x00\x01\x03", 3)));
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
+        EXPECT_EQ(client.ExitCode(), 1);
+    }
+
+    // The editor closes the connection: the client ends with 1.
+    {
+        const QUuid id = QUuid::createUuid();
+        DirectClient client(id, id.toString());
+        ASSERT_TRUE(client.Connect());
+        client.server.Stop();
+        client.socket.reset();
+        EXPECT_EQ(client.ExitCode(), 1);
+    }
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
