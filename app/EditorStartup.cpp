@@ -483,7 +483,8 @@ bool EditorSession::StartEngines()
     // 41. Effect runtime, handed the host callbacks, with its own effects (no external plug-ins
     // are loaded, so its log stays empty). It has loaded its list once made, and reports so
     // through the host callbacks.
-    const std::shared_ptr<zelk::PluginManager> plugins = zelk::PluginManager::Create(m_pluginCallbacks.get());
+    const std::shared_ptr<zelk::PluginManager> plugins =
+        zelk::PluginManager::Create({}, {}, {}, {}, {}, 2500, m_pluginCallbacks.get());
     for (const auto& effect : zelk::BuiltInEffects::Create())
         plugins->AddPlugin(effect);
     for (const auto& scope : zelk::ScopeEffects::Create())

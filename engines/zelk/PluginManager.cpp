@@ -7,20 +7,80 @@
 #include "platform/KnownFolders.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <stdexcept>
 
 #include <algorithm>
 
 namespace kesp::zelk {
 
-std::shared_ptr<PluginManager> PluginManager::Create(ledra::AbstractPluginManager::Callbacks* callbacks)
+namespace {
+
+/// The test steering of `Create` (see its comment): the record line is appended, the answer
+/// returned ("" when none is asked for).
+QString SteeredAnswer(int hostEdition, int flags, const std::wstring& applicationName)
 {
+    const QString record = qEnvironmentVariable("ZD_ZELK_CREATE_RECORD");
+    if (!record.isEmpty()) {
+        QFile file(record);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            file.write(QStringLiteral("%1 %2 %3\n")
+                           .arg(hostEdition)
+                           .arg(flags)
+                           .arg(QString::fromStdWString(applicationName))
+                           .toUtf8());
+        }
+    }
+    return qEnvironmentVariable("ZD_ZELK_CREATE_ANSWER");
+}
+
+} // namespace
+
+std::shared_ptr<PluginManager> PluginManager::Create(std::vector<qvtl::QvID> ids,
+                                                     std::shared_ptr<tovel::Tovel> playback, std::wstring pluginFolder,
+                                                     std::wstring presetFolder, std::wstring applicationName,
+                                                     int hostEdition,
+                                                     ledra::AbstractPluginManager::Callbacks* callbacks, int flags,
+                                                     LogMode logMode, bool useCache, bool asynchronous, void* window)
+{
+    const QString answer = SteeredAnswer(hostEdition, flags, applicationName);
+    if (answer == QLatin1String("empty"))
+        return nullptr;
+    if (answer == QLatin1String("throw"))
+        throw std::runtime_error("the effect runtime was asked to fail");
+
     auto manager = std::make_shared<PluginManager>();
     manager->m_callbacks = callbacks;
+    manager->m_applicationName = std::move(applicationName);
+    manager->m_hostEdition = hostEdition;
+    manager->m_flags = flags;
+    manager->m_logMode = logMode;
+    if (answer == QLatin1String("cancelled")) {
+        manager->CancelLoading();
+        return manager;
+    }
+    if (flags == kSandboxScan)
+        manager->StartSandboxScan(useCache, asynchronous);
     return manager;
+}
+
+void PluginManager::WriteLog(const std::string& line) const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_log.push_back(line);
+    }
+    if (m_logMode == LogMode::Print) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
 }
 
 PluginManager::~PluginManager()
 {
+    CancelLoading();
     WaitForLoading();
     if (m_deleteCacheOnExit)
         QDir(PluginCacheFolder()).removeRecursively();
@@ -39,11 +99,9 @@ void PluginManager::Guarded(const char* what, const Fn& call) const
     try {
         call(*m_callbacks);
     } catch (const std::exception& error) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_log.push_back(std::string(what) + ": " + error.what());
+        WriteLog(std::string(what) + ": " + error.what());
     } catch (...) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_log.push_back(std::string(what) + ": unknown error");
+        WriteLog(std::string(what) + ": unknown error");
     }
 }
 
@@ -62,6 +120,20 @@ void PluginManager::LoadPlugins(std::vector<std::shared_ptr<ledra::AbstractPlugi
         SetLoading(false);
         Guarded("UpdateDazezovDisplays", [](Callbacks& host) { host.UpdateDazezovDisplays(true); });
     });
+}
+
+void PluginManager::StartSandboxScan(bool useCache, bool asynchronous)
+{
+    WaitForLoading();
+    SetLoading(true);
+    auto scan = [this, useCache] {
+        (void)useCache;
+        SetLoading(false);
+    };
+    if (asynchronous)
+        m_loader = std::thread(scan);
+    else
+        scan();
 }
 
 void PluginManager::WaitForLoading()

@@ -92,7 +92,7 @@ inline std::shared_ptr<kesp::zelk::PluginManager> StartEffectRuntime(Editor& edi
     callbacks.SetUpdateDazezovDisplaysCallback([hub](bool finished) { emit hub->PluginListChanged(finished); });
     editor.document->SetRenderContext(zdtest::SharedGLContext());
     editor.document->InitializeGraphics();
-    const auto plugins = kesp::zelk::PluginManager::Create(&callbacks);
+    const auto plugins = kesp::zelk::PluginManager::Create({}, {}, {}, {}, {}, 2500, &callbacks);
     for (const auto& effect : kesp::zelk::BuiltInEffects::Create())
         plugins->AddPlugin(effect);
     editor.document->SetPluginManager(plugins);
