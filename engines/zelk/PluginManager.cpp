@@ -4,6 +4,9 @@
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/ScopeEffects.h"
 #include "engines/zelk/View360Effect.h"
+#include "engines/zelk/ofx/OfxBundle.h"
+#include "engines/zelk/ofx/OfxDescriptionCache.h"
+#include "engines/zelk/ofx/OfxHostSuites.h"
 #include "platform/KnownFolders.h"
 
 #include <QDir>
@@ -127,13 +130,76 @@ void PluginManager::StartSandboxScan(bool useCache, bool asynchronous)
     WaitForLoading();
     SetLoading(true);
     auto scan = [this, useCache] {
-        (void)useCache;
+        ScanBundles(useCache);
         SetLoading(false);
     };
     if (asynchronous)
         m_loader = std::thread(scan);
     else
         scan();
+}
+
+QString PluginManager::DescriptionCacheFolder()
+{
+    const QString given = qEnvironmentVariable("ZD_OFX_CACHE_DIR");
+    return given.isEmpty() ? PluginCacheFolder() : given;
+}
+
+namespace {
+
+void AppendJournal(const QString& path, const QString& line)
+{
+    QFile journal(path);
+    if (journal.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        journal.write((line + QLatin1Char('\n')).toUtf8());
+        journal.flush();
+    }
+}
+
+} // namespace
+
+void PluginManager::ScanBundles(bool useCache)
+{
+    const QString folder = DescriptionCacheFolder();
+    QDir().mkpath(folder);
+    const QString cachePath = ofx::OfxDescriptionCache::FilePath(folder);
+    const QString journalPath = ofx::OfxDescriptionCache::JournalPath(folder);
+    ofx::OfxDescriptionCache cache;
+    QString error;
+    if (useCache && QFile::exists(cachePath) && !cache.Read(cachePath, &error))
+        WriteLog("The plug-in description cache is rescanned: " + error.toStdString());
+    ofx::OfxHostSuites::SetMessageSink([this](const std::string& line) { WriteLog(line); });
+
+    QStringList problems;
+    const std::vector<ofx::OfxBundleFile> bundles = ofx::OfxBundle::Find(ofx::OfxBundle::SearchFolders(), &problems);
+    cache.KeepOnly(bundles);
+    const std::string applicationName = QString::fromStdWString(m_applicationName).toStdString();
+    for (const ofx::OfxBundleFile& file : bundles) {
+        if (m_cancelled)
+            break;
+        const ofx::OfxCachedBundle* known = cache.Find(file.folder);
+        if (useCache && known && known->Matches(file))
+            continue;
+        ofx::OfxCachedBundle entry;
+        entry.file = file;
+        entry.failed = true;
+        if (!file.binary.isEmpty()) {
+            AppendJournal(journalPath, QStringLiteral("begin ") + file.folder);
+            if (const auto loaded = ofx::OfxBundle::Load(file, applicationName, &problems)) {
+                entry.failed = false;
+                entry.plugins = loaded->Plugins();
+            }
+            AppendJournal(journalPath, QStringLiteral("end ") + file.folder);
+        }
+        cache.Put(std::move(entry));
+        if (useCache && !cache.Write(cachePath))
+            WriteLog("The plug-in description cache could not be written: " + cachePath.toStdString());
+    }
+    if (useCache && !cache.Write(cachePath))
+        WriteLog("The plug-in description cache could not be written: " + cachePath.toStdString());
+    for (const QString& problem : problems)
+        WriteLog(problem.toStdString());
+    ofx::OfxHostSuites::SetMessageSink(nullptr);
 }
 
 void PluginManager::WaitForLoading()

@@ -143,6 +143,9 @@ public:
     bool DeleteCacheOnExit() const { return m_deleteCacheOnExit; }
     /// The OpenFX plug-in cache: "OpenFX" in the application's cache location.
     static QString PluginCacheFolder();
+    /// Where the OpenFX description cache and the sandbox's journal are kept: the editor's
+    /// `PluginCacheFolder`, which it hands to the sandbox in "ZD_OFX_CACHE_DIR".
+    static QString DescriptionCacheFolder();
 
     /// The profiler of one effect instance's render times; lives as long as the manager.
     EffectProfiler& GetEffectProfiler() { return m_profiler; }
@@ -155,6 +158,9 @@ private:
     /// The sandbox's run (flag `kSandboxScan`): describes every bundle under the search folders
     /// and writes the description cache, on the loading thread or, not `asynchronous`, here.
     void StartSandboxScan(bool useCache, bool asynchronous);
+    /// Describes the bundles that are new or changed since the cache (all of them without
+    /// `useCache`), each between a journal line "begin <folder>" and "end <folder>".
+    void ScanBundles(bool useCache);
     void Record(Call call);
     template <typename Fn>
     void Guarded(const char* what, const Fn& call) const;
