@@ -7,6 +7,9 @@
 #include "engines/zelk/ofx/OfxBundle.h"
 #include "engines/zelk/ofx/OfxDescriptionCache.h"
 #include "engines/zelk/ofx/OfxHostSuites.h"
+#include "engines/zelk/ofx/OfxPluginFactory.h"
+#include "engines/zelk/ofx/OfxRuntime.h"
+#include "engines/zelk/ofx/OfxSandboxRunner.h"
 #include "platform/KnownFolders.h"
 
 #include <QDir>
@@ -66,6 +69,8 @@ std::shared_ptr<PluginManager> PluginManager::Create(std::vector<qvtl::QvID> ids
     }
     if (flags == kSandboxScan)
         manager->StartSandboxScan(useCache, asynchronous);
+    else if (flags & kOfferCachedPlugins)
+        manager->StartOfferingBundles((flags & kRunSandbox) != 0, asynchronous);
     return manager;
 }
 
@@ -85,6 +90,8 @@ PluginManager::~PluginManager()
 {
     CancelLoading();
     WaitForLoading();
+    if (m_ownsOfxRuntime)
+        ofx::OfxRuntime::Instance().Clear();
     if (m_deleteCacheOnExit)
         QDir(PluginCacheFolder()).removeRecursively();
 }
@@ -200,6 +207,69 @@ void PluginManager::ScanBundles(bool useCache)
     for (const QString& problem : problems)
         WriteLog(problem.toStdString());
     ofx::OfxHostSuites::SetMessageSink(nullptr);
+}
+
+void PluginManager::StartOfferingBundles(bool runSandbox, bool asynchronous)
+{
+    WaitForLoading();
+    SetLoading(true);
+    auto load = [this, runSandbox] {
+        OfferBundles(runSandbox);
+        SetLoading(false);
+        Guarded("UpdateDazezovDisplays", [](Callbacks& host) { host.UpdateDazezovDisplays(true); });
+    };
+    if (asynchronous)
+        m_loader = std::thread(load);
+    else
+        load();
+}
+
+void PluginManager::OfferBundles(bool runSandbox)
+{
+    const QString cacheFolder = PluginCacheFolder();
+    QDir().mkpath(cacheFolder);
+    const auto log = [this](const std::string& line) { WriteLog(line); };
+    if (runSandbox)
+        ofx::OfxSandboxRunner::Run(ofx::OfxSandboxRunner::Program(), m_hostEdition, cacheFolder, kSandboxHangLimitMs,
+                                   log);
+    ofx::OfxDescriptionCache cache;
+    QString error;
+    if (!cache.Read(ofx::OfxDescriptionCache::FilePath(cacheFolder), &error)) {
+        WriteLog("No OpenFX plug-ins are offered: " + error.toStdString());
+        return;
+    }
+    ofx::OfxRuntime& runtime = ofx::OfxRuntime::Instance();
+    runtime.SetLog(log);
+    m_ownsOfxRuntime = true;
+    const QStringList folders = ofx::OfxBundle::SearchFolders();
+    const std::string applicationName = QString::fromStdWString(m_applicationName).toStdString();
+    for (const ofx::OfxCachedBundle& bundle : cache.Bundles()) {
+        if (m_cancelled)
+            break;
+        // Foreign code runs here only when the sandbox described it unharmed as it is now.
+        if (!ofx::OfxBundle::IsUnder(bundle.file.folder, folders))
+            continue;
+        const ofx::OfxBundleFile current = ofx::OfxBundle::FileOf(bundle.file.folder);
+        if (bundle.failed || !bundle.Matches(current)) {
+            AddMissingPlugin(current.Name().toStdWString());
+            continue;
+        }
+        QStringList problems;
+        std::unique_ptr<ofx::OfxBundle> loaded = ofx::OfxBundle::Load(current, applicationName, &problems);
+        for (const QString& problem : problems)
+            WriteLog(problem.toStdString());
+        if (!loaded) {
+            AddMissingPlugin(current.Name().toStdWString());
+            continue;
+        }
+        for (const ofx::OfxPluginDescription& description : loaded->Plugins()) {
+            std::shared_ptr<ledra::AbstractPlugin> plugin = ofx::OfxPluginFactory::Make(description);
+            AddPlugin(plugin);
+            Guarded("InitializePlugin", [&](Callbacks& host) { host.InitializePlugin(plugin); });
+            Guarded("UpdateDazezovDisplays", [](Callbacks& host) { host.UpdateDazezovDisplays(false); });
+        }
+        runtime.Add(std::move(loaded));
+    }
 }
 
 void PluginManager::WaitForLoading()

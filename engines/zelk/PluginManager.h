@@ -39,6 +39,9 @@ public:
         }
     };
 
+    /// How long a sandbox may run before the runtime ends it.
+    static constexpr int kSandboxHangLimitMs = 30000;
+
     /// Where the manager writes what plug-ins and its loader report.
     enum class LogMode : int {
         /// Kept in `Log()` only.
@@ -161,6 +164,11 @@ private:
     /// Describes the bundles that are new or changed since the cache (all of them without
     /// `useCache`), each between a journal line "begin <folder>" and "end <folder>".
     void ScanBundles(bool useCache);
+    /// The editor's loading (flag `kOfferCachedPlugins`): runs the sandbox when asked, then
+    /// loads the bundles the cache lists as described and unchanged, and offers their plug-ins;
+    /// failed or changed bundles are listed missing.
+    void StartOfferingBundles(bool runSandbox, bool asynchronous);
+    void OfferBundles(bool runSandbox);
     void Record(Call call);
     template <typename Fn>
     void Guarded(const char* what, const Fn& call) const;
@@ -170,6 +178,8 @@ private:
     int m_flags = kOwnEffects;
     LogMode m_logMode = LogMode::Quiet;
     std::atomic<bool> m_cancelled{false};
+    /// Whether this manager loaded bundles into the process's OpenFX runtime (it unloads them).
+    bool m_ownsOfxRuntime = false;
     std::thread m_loader;
     mutable std::vector<std::string> m_log;
 
