@@ -231,7 +231,7 @@ void PluginManager::OfferBundles(bool runSandbox)
     const auto log = [this](const std::string& line) { WriteLog(line); };
     if (runSandbox)
         ofx::OfxSandboxRunner::Run(ofx::OfxSandboxRunner::Program(), m_hostEdition, cacheFolder, kSandboxHangLimitMs,
-                                   log);
+                                   log, [this] { return m_cancelled.load(); });
     ofx::OfxDescriptionCache cache;
     QString error;
     if (!cache.Read(ofx::OfxDescriptionCache::FilePath(cacheFolder), &error)) {

@@ -3,6 +3,7 @@
 #include "engines/zelk/ofx/OfxDescriptionCache.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -30,11 +31,13 @@ void OfxSandboxRunner::MarkFailed(const QString& cacheFolder, const QString& bun
 }
 
 OfxSandboxRunner::Result OfxSandboxRunner::Run(const QString& program, int hostEdition, const QString& cacheFolder,
-                                               int hangLimitMs, const std::function<void(const std::string&)>& log)
+                                               int hangLimitMs, const std::function<void(const std::string&)>& log,
+                                               const std::function<bool()>& cancelled)
 {
+    const auto isCancelled = [&] { return cancelled && cancelled(); };
     Result result;
     const QString journal = OfxDescriptionCache::JournalPath(cacheFolder);
-    for (;;) {
+    while (!isCancelled()) {
         QFile::remove(journal);
         QProcess sandbox;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -48,8 +51,15 @@ OfxSandboxRunner::Result OfxSandboxRunner::Run(const QString& program, int hostE
             return result;
         }
         ++result.starts;
-        if (!sandbox.waitForFinished(hangLimitMs)) {
-            log("The OpenFX sandbox did not finish in time and is ended");
+        // Waited for in short slices, so that a cancel is seen soon.
+        QElapsedTimer running;
+        running.start();
+        bool finished = false;
+        while (!finished && running.elapsed() < hangLimitMs && !isCancelled())
+            finished = sandbox.waitForFinished(100) || sandbox.state() == QProcess::NotRunning;
+        if (!finished) {
+            log(isCancelled() ? "The OpenFX sandbox is ended: loading was cancelled"
+                              : "The OpenFX sandbox did not finish in time and is ended");
             sandbox.write("quit\n");
             if (!sandbox.waitForFinished(1000)) {
                 sandbox.kill();
@@ -59,6 +69,8 @@ OfxSandboxRunner::Result OfxSandboxRunner::Run(const QString& program, int hostE
             result.completed = true;
             return result;
         }
+        if (isCancelled())
+            return result;
         const QString open = OfxDescriptionCache::OpenJournalEntry(journal);
         if (open.isEmpty() || result.failedBundles.contains(open)) {
             log("The OpenFX sandbox ended without finishing");
@@ -68,6 +80,7 @@ OfxSandboxRunner::Result OfxSandboxRunner::Run(const QString& program, int hostE
         result.failedBundles.append(open);
         MarkFailed(cacheFolder, open);
     }
+    return result;
 }
 
 } // namespace kesp::zelk::ofx

@@ -25,9 +25,10 @@ public:
     };
 
     /// `program` is started with "-HostEdition <hostEdition>" and "ZD_OFX_CACHE_DIR" set to
-    /// `cacheFolder`; `log` receives what went wrong.
+    /// `cacheFolder`; `log` receives what went wrong. While `cancelled` (may be empty) answers
+    /// true, the running sandbox is ended as a hung one is and no other is started.
     static Result Run(const QString& program, int hostEdition, const QString& cacheFolder, int hangLimitMs,
-                      const std::function<void(const std::string&)>& log);
+                      const std::function<void(const std::string&)>& log, const std::function<bool()>& cancelled = {});
     /// The sandbox program: "ZD_OFX_SANDBOX" when set, else "ZavoraDazezovOFXSandbox" beside
     /// the running program.
     static QString Program();

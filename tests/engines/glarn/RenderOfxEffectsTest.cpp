@@ -3,11 +3,11 @@
 
 #include "GlarnRenderFixture.h"
 
-#include "../zelk/ofx/OfxTestBundles.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/zelk/EffectProfiler.h"
 #include "engines/zelk/PluginManager.h"
 #include "engines/zelk/ofx/OfxPluginFactory.h"
+#include "support/OfxTestBundles.h"
 #include "support/TempFolder.h"
 
 #include <QImage>

@@ -1,11 +1,11 @@
 // Real bundles built by the test tree, found in a temporary search folder, loaded and described
 // in this process; the description cache; the real sandbox describing them, crash included.
-#include "OfxTestBundles.h"
 #include "engines/zelk/PluginManager.h"
 #include "engines/zelk/ofx/OfxBundle.h"
 #include "engines/zelk/ofx/OfxDescriptionCache.h"
 #include "engines/zelk/ofx/OfxSandboxRunner.h"
 #include "platform/SharedLibrary.h"
+#include "support/OfxTestBundles.h"
 #include "support/TempFolder.h"
 
 #include <QFile>

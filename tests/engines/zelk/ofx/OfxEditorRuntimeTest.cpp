@@ -1,13 +1,13 @@
 // The editor's side of the runtime with the real sandbox and the test bundles: what it offers,
 // what it lists missing, and what the plug-ins' render actions make of a picture, compared with
 // a box blur and an inversion computed here.
-#include "OfxTestBundles.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/EffectPlugin.h"
 #include "engines/zelk/PluginManager.h"
 #include "engines/zelk/ofx/OfxPluginFactory.h"
 #include "engines/zelk/ofx/OfxRuntime.h"
+#include "support/OfxTestBundles.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,8 @@
 
 namespace zdtest {
 
-/// Copies the built test bundle `name` ("ZDTestEffects", "Crash") into `folder`; its new folder.
+/// Copies the built test bundle (the program is given ZD_OFX_TEST_BUNDLES, the folder
+/// tests/ofxplugins of the build) `name` ("ZDTestEffects", "Crash") into `folder`; its new folder.
 inline QString CopyTestBundle(const QString& name, const QString& folder)
 {
     const QString from = QStringLiteral(ZD_OFX_TEST_BUNDLES "/") + name + QStringLiteral(".ofx.bundle");
