@@ -1,8 +1,9 @@
 // Costs of the OpenFX host, each against the same work without it, in the same run, at three
 // sizes about 10 x apart:
 //   "Invert" and "Box Blur" (radius 5) of the test bundle through the runtime's render action -
-//   goal: at most 1.3 x the same loops called directly (the plug-in's loops copied here, on the
-//   same float RGBA picture, the blur on as many threads as the host's multithread suite runs);
+//   goal: at most 1.3 x the same loops called directly (the plug-in's own loops, on the same
+//   float RGBA picture, the blur on as many threads as the host's multithread suite runs; the
+//   host copies the picture in and out and the plug-in copies it once more for its blur);
 //   a start of the editor's side from a cache of 2, 20 and 200 bundles (reading and checking the
 //   cache) - goal: at most 1.5 x reading the same file with pugixml alone.
 #include "engines/ledra/effects/EffectInstance.h"
@@ -12,6 +13,7 @@
 #include "engines/zelk/ofx/OfxDescriptionCache.h"
 #include "engines/zelk/ofx/OfxPluginFactory.h"
 #include "engines/zelk/ofx/OfxRuntime.h"
+#include "tests/ofxplugins/TestEffectLoops.h"
 
 #include <QTemporaryDir>
 #include <pugixml.hpp>
@@ -52,31 +54,7 @@ std::vector<float> Picture(int width, int height)
 
 void DirectInvert(const std::vector<float>& in, std::vector<float>& out)
 {
-    for (std::size_t i = 0; i < in.size(); i += 4) {
-        const float a = in[i + 3];
-        for (int c = 0; c < 3; ++c)
-            out[i + c] = a - in[i + c] * (a / (a > 0 ? a : 1.0f));
-        out[i + 3] = a;
-    }
-}
-
-void BlurLines(const float* from, float* to, int width, int height, int radius, bool horizontal, int first, int last)
-{
-    const int length = horizontal ? width : height;
-    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
-    for (int line = first; line < last; ++line)
-        for (int i = 0; i < length; ++i) {
-            float sum[4] = {0, 0, 0, 0};
-            for (int k = -radius; k <= radius; ++k) {
-                const int j = std::clamp(i + k, 0, length - 1);
-                const int index = horizontal ? line * width + j : j * width + line;
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += from[index * 4 + c];
-            }
-            const int index = horizontal ? line * width + i : i * width + line;
-            for (int c = 0; c < 4; ++c)
-                to[index * 4 + c] = sum[c] * scale;
-        }
+    zdtest::ofxloops::Invert(in.data(), out.data(), in.size() / 4, false);
 }
 
 void DirectBoxBlur(const std::vector<float>& in, std::vector<float>& out, int width, int height, int radius)
@@ -91,7 +69,8 @@ void DirectBoxBlur(const std::vector<float>& in, std::vector<float>& out, int wi
         for (unsigned t = 0; t < workers; ++t) {
             const int first = static_cast<int>(static_cast<long long>(lines) * t / workers);
             const int last = static_cast<int>(static_cast<long long>(lines) * (t + 1) / workers);
-            threads.emplace_back(BlurLines, from, to, width, height, radius, horizontal, first, last);
+            threads.emplace_back(zdtest::ofxloops::BoxBlurLines, from, to, width, height, radius, horizontal, first,
+                                 last);
         }
         for (auto& thread : threads)
             thread.join();
@@ -159,10 +138,7 @@ int main()
             out = picture;
             ofx::OfxRuntime::Instance().Render(invert, 0, out, w, h);
         });
-        const double directInvert = Median(runs, [&] {
-            std::vector<float> copy = picture;
-            DirectInvert(copy, out);
-        });
+        const double directInvert = Median(runs, [&] { DirectInvert(picture, out); });
         const double hostBlur = Median(runs, [&] {
             out = picture;
             ofx::OfxRuntime::Instance().Render(blur, 0, out, w, h);

@@ -289,6 +289,11 @@ void PluginManager::AttachInstance(ledra::AbstractPluginInstance& instance) cons
     Guarded("AttachServices", [&](Callbacks& host) { host.AttachServices(instance); });
     if (auto* effect = dynamic_cast<ledra::EffectInstance*>(&instance)) {
         BuiltInEffects::Attach(*effect, m_callbacks);
+        if (ofx::OfxRuntime::Instance().Serves(effect->PluginID())) {
+            effect->SetPropertyChangedHandler([](const ledra::EffectInstance& changed, const std::string& key, int) {
+                ofx::OfxRuntime::Instance().ParameterChanged(changed, key, 0);
+            });
+        }
         ScopeEffects::Attach(*effect);
         View360Effect::Attach(*effect);
     }

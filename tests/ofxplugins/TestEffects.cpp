@@ -3,6 +3,7 @@
 // worker threads. Box blur: the mean over the (2r+1) x (2r+1) square around each pixel, r the
 // radius rounded to whole pixels, pixels beyond the image taken from its nearest edge.
 #include "engines/zelk/ofx/OfxApi.h"
+#include "tests/ofxplugins/TestEffectLoops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +125,15 @@ OfxStatus RenderInvert(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs)
     Image source, output;
     const bool fetched = FetchImage(effect, kOfxImageEffectSimpleSourceClipName, time, source)
         && FetchImage(effect, kOfxImageEffectOutputClipName, time, output);
-    if (fetched) {
+    const bool contiguous = fetched && source.isFloat && output.isFloat
+        && source.rowBytes == (source.bounds.x2 - source.bounds.x1) * 16 && output.rowBytes == source.rowBytes
+        && std::memcmp(&source.bounds, &output.bounds, sizeof(OfxRectI)) == 0
+        && std::memcmp(&source.bounds, &window, sizeof(OfxRectI)) == 0;
+    if (contiguous) {
+        const std::size_t count = std::size_t(window.x2 - window.x1) * (window.y2 - window.y1);
+        zdtest::ofxloops::Invert(reinterpret_cast<const float*>(source.data), reinterpret_cast<float*>(output.data),
+                                 count, invertAlpha != 0);
+    } else if (fetched) {
         // Premultiplied: the colour is inverted within its alpha, a' = a or 1 - a.
         for (int y = window.y1; y < window.y2; ++y) {
             for (int x = window.x1; x < window.x2; ++x) {
@@ -155,24 +164,10 @@ void RunBlurPass(unsigned int threadIndex, unsigned int threadMax, void* argumen
 {
     const BlurPass& pass = *static_cast<const BlurPass*>(argument);
     const int lines = pass.horizontal ? pass.height : pass.width;
-    const int length = pass.horizontal ? pass.width : pass.height;
     const int first = static_cast<int>(static_cast<long long>(lines) * threadIndex / threadMax);
     const int last = static_cast<int>(static_cast<long long>(lines) * (threadIndex + 1) / threadMax);
-    const float scale = 1.0f / static_cast<float>(2 * pass.radius + 1);
-    for (int line = first; line < last; ++line) {
-        for (int i = 0; i < length; ++i) {
-            float sum[4] = {0, 0, 0, 0};
-            for (int k = -pass.radius; k <= pass.radius; ++k) {
-                const int j = std::clamp(i + k, 0, length - 1);
-                const int index = pass.horizontal ? line * pass.width + j : j * pass.width + line;
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += pass.from[index * 4 + c];
-            }
-            const int index = pass.horizontal ? line * pass.width + i : i * pass.width + line;
-            for (int c = 0; c < 4; ++c)
-                pass.to[index * 4 + c] = sum[c] * scale;
-        }
-    }
+    zdtest::ofxloops::BoxBlurLines(pass.from, pass.to, pass.width, pass.height, pass.radius, pass.horizontal, first,
+                                   last);
 }
 
 OfxStatus RenderBoxBlur(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs)

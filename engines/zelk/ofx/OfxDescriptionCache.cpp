@@ -3,9 +3,11 @@
 #include "engines/ledra/xml/XmlDocument.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kesp::zelk::ofx {
 
@@ -32,7 +34,6 @@ std::vector<double> ReadNumbers(const QString& text)
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
-std::string Std(const QString& text) { return text.toStdString(); }
 
 void WritePlugin(ledra::XmlNode node, const OfxPluginDescription& plugin)
 {
@@ -60,32 +61,35 @@ void WritePlugin(ledra::XmlNode node, const OfxPluginDescription& plugin)
     }
 }
 
-OfxPluginDescription ReadPlugin(const ledra::XmlNode& node)
+// Reading works on the parsed tree's nodes directly: a cache of many bundles is read at every
+// start.
+std::vector<double> ReadNumbers(const char* text) { return ReadNumbers(QString::fromUtf8(text)); }
+
+OfxPluginDescription ReadPlugin(const pugi::xml_node& node)
 {
     OfxPluginDescription plugin;
-    plugin.index = node.Attribute(QStringLiteral("index")).toInt();
-    plugin.identifier = Std(node.Attribute(QStringLiteral("identifier")));
-    plugin.label = Std(node.Attribute(QStringLiteral("label")));
-    plugin.grouping = Std(node.Attribute(QStringLiteral("grouping")));
-    plugin.versionMajor = node.Attribute(QStringLiteral("versionMajor")).toUInt();
-    plugin.versionMinor = node.Attribute(QStringLiteral("versionMinor")).toUInt();
-    plugin.context = Std(node.Attribute(QStringLiteral("context")));
-    for (ledra::XmlNode child = node.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
-        if (child.Name() == QLatin1String("Clip")) {
-            plugin.clips.push_back(Std(child.Attribute(QStringLiteral("name"))));
-        } else if (child.Name() == QLatin1String("Param")) {
+    plugin.index = node.attribute("index").as_int();
+    plugin.identifier = node.attribute("identifier").as_string();
+    plugin.label = node.attribute("label").as_string();
+    plugin.grouping = node.attribute("grouping").as_string();
+    plugin.versionMajor = node.attribute("versionMajor").as_uint();
+    plugin.versionMinor = node.attribute("versionMinor").as_uint();
+    plugin.context = node.attribute("context").as_string();
+    for (const pugi::xml_node& child : node.children()) {
+        if (std::strcmp(child.name(), "Clip") == 0) {
+            plugin.clips.push_back(child.attribute("name").as_string());
+        } else if (std::strcmp(child.name(), "Param") == 0) {
             OfxParamDescription param;
-            param.name = Std(child.Attribute(QStringLiteral("name")));
-            param.type = Std(child.Attribute(QStringLiteral("type")));
-            param.label = Std(child.Attribute(QStringLiteral("label")));
-            param.parent = Std(child.Attribute(QStringLiteral("parent")));
-            param.defaults = ReadNumbers(child.Attribute(QStringLiteral("default")));
-            param.minimum = ReadNumbers(child.Attribute(QStringLiteral("min")));
-            param.maximum = ReadNumbers(child.Attribute(QStringLiteral("max")));
-            param.animates = child.Attribute(QStringLiteral("animates")) == QLatin1String("1");
-            for (ledra::XmlNode option = child.ChildNode("Option"); !option.IsNull();
-                 option = option.NextSiblingNode(QStringLiteral("Option")))
-                param.options.push_back(Std(option.Attribute(QStringLiteral("text"))));
+            param.name = child.attribute("name").as_string();
+            param.type = child.attribute("type").as_string();
+            param.label = child.attribute("label").as_string();
+            param.parent = child.attribute("parent").as_string();
+            param.defaults = ReadNumbers(child.attribute("default").as_string());
+            param.minimum = ReadNumbers(child.attribute("min").as_string());
+            param.maximum = ReadNumbers(child.attribute("max").as_string());
+            param.animates = std::strcmp(child.attribute("animates").as_string(), "1") == 0;
+            for (const pugi::xml_node& option : child.children("Option"))
+                param.options.push_back(option.attribute("text").as_string());
             plugin.params.push_back(std::move(param));
         }
     }
@@ -142,19 +146,21 @@ bool OfxDescriptionCache::Read(const QString& path, QString* error)
             *error = QStringLiteral("not a description cache of version %1").arg(kVersion);
         return false;
     }
-    for (ledra::XmlNode node = root.ChildNode("Bundle"); !node.IsNull();
-         node = node.NextSiblingNode(QStringLiteral("Bundle"))) {
+    QSet<QString> seen;
+    for (const pugi::xml_node& node : root.PugiNode().children("Bundle")) {
         OfxCachedBundle bundle;
-        bundle.file.folder = node.Attribute(QStringLiteral("folder"));
-        bundle.file.binary = node.Attribute(QStringLiteral("binary"));
-        bundle.file.size = node.Attribute(QStringLiteral("size")).toLongLong();
-        bundle.file.modifiedMs = node.Attribute(QStringLiteral("modified")).toLongLong();
-        bundle.failed = node.Attribute(QStringLiteral("state")) != QLatin1String("described");
-        for (ledra::XmlNode plugin = node.ChildNode("Plugin"); !plugin.IsNull();
-             plugin = plugin.NextSiblingNode(QStringLiteral("Plugin")))
+        bundle.file.folder = QString::fromUtf8(node.attribute("folder").as_string());
+        bundle.file.binary = QString::fromUtf8(node.attribute("binary").as_string());
+        bundle.file.size = node.attribute("size").as_llong();
+        bundle.file.modifiedMs = node.attribute("modified").as_llong();
+        bundle.failed = std::strcmp(node.attribute("state").as_string(), "described") != 0;
+        for (const pugi::xml_node& plugin : node.children("Plugin"))
             bundle.plugins.push_back(ReadPlugin(plugin));
-        if (!bundle.file.folder.isEmpty())
-            Put(std::move(bundle));
+        // A folder named twice (a damaged file) counts once.
+        if (!bundle.file.folder.isEmpty() && !seen.contains(bundle.file.folder)) {
+            seen.insert(bundle.file.folder);
+            m_bundles.push_back(std::move(bundle));
+        }
     }
     return true;
 }

@@ -214,10 +214,10 @@ bool OfxRuntime::Render(const std::shared_ptr<ledra::EffectInstance>& effect, le
     std::lock_guard<std::mutex> renderLock(live->renderMutex);
     const std::size_t count = pixels.size();
     const bool isFloat = live->supportsFloat;
-    std::vector<float> sourceFloat, outputFloat;
+    // Float images: the plug-in reads the caller's pixels and writes a buffer of its own.
+    std::vector<float> outputFloat;
     std::vector<unsigned char> sourceBytes, outputBytes;
     if (isFloat) {
-        sourceFloat = pixels;
         outputFloat.assign(count, 0.0f);
     } else {
         sourceBytes.resize(count);
@@ -225,7 +225,7 @@ bool OfxRuntime::Render(const std::shared_ptr<ledra::EffectInstance>& effect, le
         for (std::size_t i = 0; i < count; ++i)
             sourceBytes[i] = static_cast<unsigned char>(std::lround(std::clamp(pixels[i], 0.0f, 1.0f) * 255.0f));
     }
-    void* sourceData = isFloat ? static_cast<void*>(sourceFloat.data()) : sourceBytes.data();
+    void* sourceData = isFloat ? static_cast<void*>(pixels.data()) : sourceBytes.data();
     void* outputData = isFloat ? static_cast<void*>(outputFloat.data()) : outputBytes.data();
     OfxEffect& instance = *live->instance;
     for (const auto& clip : instance.Clips()) {
@@ -260,13 +260,14 @@ bool OfxRuntime::Render(const std::shared_ptr<ledra::EffectInstance>& effect, le
     return true;
 }
 
-void OfxRuntime::ParameterChanged(const std::shared_ptr<ledra::EffectInstance>& effect, const std::string& name,
-                                  ledra::TimeMs time)
+int OfxRuntime::ParameterChanged(const ledra::EffectInstance& effect, const std::string& name, ledra::TimeMs time)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    int told = 0;
     for (const auto& live : m_live) {
-        if (live->address != effect.get() || live->effect.expired())
+        if (live->address != &effect || live->effect.expired())
             continue;
+        ++told;
         OfxPropertySet inArgs;
         inArgs.DeclareString(kOfxPropType, {kOfxTypeParameter});
         inArgs.DeclareString(kOfxPropName, {name});
@@ -275,6 +276,7 @@ void OfxRuntime::ParameterChanged(const std::shared_ptr<ledra::EffectInstance>& 
         inArgs.DeclareDouble(kOfxImageEffectPropRenderScale, {1.0, 1.0});
         live->plugin->mainEntry(kOfxActionInstanceChanged, live->instance->Handle(), inArgs.Handle(), nullptr);
     }
+    return told;
 }
 
 } // namespace kesp::zelk::ofx

@@ -48,9 +48,9 @@ public:
     /// logged once per instance).
     bool Render(const std::shared_ptr<ledra::EffectInstance>& effect, ledra::TimeMs time, std::vector<float>& pixels,
                 int width, int height);
-    /// Tells the instance of `effect` (when it has one) that parameter `name` changed.
-    void ParameterChanged(const std::shared_ptr<ledra::EffectInstance>& effect, const std::string& name,
-                          ledra::TimeMs time);
+    /// Tells the instance of `effect` (when it has one) that parameter `name` changed, through
+    /// its instance-changed action (reason "user edited"); how many instances were told.
+    int ParameterChanged(const ledra::EffectInstance& effect, const std::string& name, ledra::TimeMs time);
     /// How many instances are alive.
     std::size_t InstanceCount() const;
 

@@ -146,12 +146,15 @@ TEST_F(OfxEditorRuntime, BoxBlurRendersTheBoxBlurOfThePictureAtTheLayersTime)
     EXPECT_EQ(OfxRuntime::Instance().InstanceCount(), 2u);
 }
 
-TEST_F(OfxEditorRuntime, InstancesGoWithTheirEffects)
+TEST_F(OfxEditorRuntime, InstancesGoWithTheirEffectsAndHearOfTheirEdits)
 {
     auto first = Effect("org.zdtest.Invert");
+    first->PropertyChanged("invertAlpha", 0); // no instance yet: nobody to tell
+    EXPECT_EQ(OfxRuntime::Instance().ParameterChanged(*first, "invertAlpha", 0), 0);
     std::vector<float> pixels(4, 1.0f);
     ASSERT_TRUE(OfxRuntime::Instance().Render(first, 0, pixels, 1, 1));
     EXPECT_EQ(OfxRuntime::Instance().InstanceCount(), 1u);
+    EXPECT_EQ(OfxRuntime::Instance().ParameterChanged(*first, "invertAlpha", 0), 1);
     first.reset();
     auto second = Effect("org.zdtest.Invert");
     ASSERT_TRUE(OfxRuntime::Instance().Render(second, 0, pixels, 1, 1));
