@@ -85,19 +85,6 @@ QString WriteCheckerProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl
     return path;
 }
 
-QAction* EffectAction(QMenu* menu, const QString& name)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->menu()) {
-            if (QAction* found = EffectAction(action->menu(), name))
-                return found;
-        } else if (action->text() == name) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 /// Where the checker lies in the view's picture: the box of pixels with full red.
 QRect CheckerRect(const QImage& image)
 {
@@ -174,15 +161,7 @@ struct OfxEditor {
 TEST(OfxEffectsEndToEnd, ABoxBlurFromTheMenuBlursTheCheckerAsComputedAndItsEditedRadiusIsKept)
 {
     zdtest::TempFolder folder;
-    const QString plugins = folder.Path("plugins");
-    QDir().mkpath(plugins);
-    zdtest::CopyTestBundle("ZDTestEffects", plugins);
-    zdtest::CopyTestBundle("Crash", plugins);
-    const QByteArray savedPath = qgetenv("OFX_PLUGIN_PATH");
-    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
-    qputenv("OFX_PLUGIN_PATH", plugins.toUtf8());
-    qputenv("XDG_CACHE_HOME", folder.Path("cache").toUtf8());
-    qputenv("ZD_OFX_SANDBOX", ZD_SANDBOX_PROGRAM);
+    const zdtest::OfxTestEnvironment environment(folder.Path(), {"ZDTestEffects", "Crash"});
     qvtl::QvID shotId, layerId;
     const QString path = WriteCheckerProject(folder, shotId, layerId);
     const QString saved = folder.Path("blurred.zavpx");
@@ -237,7 +216,4 @@ TEST(OfxEffectsEndToEnd, ABoxBlurFromTheMenuBlursTheCheckerAsComputedAndItsEdite
         // Opened again, the blur renders at the radius it was given.
         QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(e.shown.view, checker, 4) <= 1, 60000);
     }
-    qputenv("OFX_PLUGIN_PATH", savedPath);
-    qputenv("XDG_CACHE_HOME", savedCache);
-    qunsetenv("ZD_OFX_SANDBOX");
 }

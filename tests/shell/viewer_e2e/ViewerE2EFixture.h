@@ -19,7 +19,9 @@
 
 #include "support/GLTestContext.h"
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 
 namespace {
 
@@ -113,6 +115,20 @@ inline ShownShot LoadAndShowShot(Editor& editor, const QString& path, const qvtl
     QApplication::setActiveWindow(editor.window.get());
     screen->OpenComposition(shotId, -100);
     return ShowShotInViewer(editor, screen, shotId);
+}
+
+/// The entry of the effect menu (or one of its sub-menus) that shows `name`.
+inline QAction* EffectAction(QMenu* menu, const QString& name)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            if (QAction* found = EffectAction(action->menu(), name))
+                return found;
+        } else if (action->text() == name) {
+            return action;
+        }
+    }
+    return nullptr;
 }
 
 /// The view's picture: where the shot's centre lies and how many view pixels a shot pixel

@@ -25,15 +25,8 @@ class OfxEditorRuntime : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"OFX_PLUGIN_PATH", "XDG_CACHE_HOME", "ZD_OFX_SANDBOX"})
-            m_saved.emplace_back(name, qgetenv(name));
-        const QString plugins = m_folder.Path("plugins");
-        QDir().mkpath(plugins);
-        zdtest::CopyTestBundle("ZDTestEffects", plugins);
-        zdtest::CopyTestBundle("Crash", plugins);
-        qputenv("OFX_PLUGIN_PATH", plugins.toUtf8());
-        qputenv("XDG_CACHE_HOME", m_folder.Path("cache").toUtf8());
-        qputenv("ZD_OFX_SANDBOX", ZD_SANDBOX_PROGRAM);
+        m_environment =
+            std::make_unique<zdtest::OfxTestEnvironment>(m_folder.Path(), QStringList{"ZDTestEffects", "Crash"});
         m_manager = PluginManager::Create({}, {}, {}, {}, L"Zavora Dazezov", 2500, nullptr,
                                           PluginManager::kOfferCachedPlugins | PluginManager::kRunSandbox,
                                           PluginManager::LogMode::Quiet, true, false);
@@ -41,8 +34,7 @@ protected:
     void TearDown() override
     {
         m_manager.reset();
-        for (const auto& [name, value] : m_saved)
-            qputenv(name.c_str(), value);
+        m_environment.reset();
     }
 
     std::shared_ptr<kesp::ledra::EffectInstance> Effect(const char* identifier)
@@ -51,7 +43,7 @@ protected:
     }
 
     zdtest::TempFolder m_folder;
-    std::vector<std::pair<std::string, QByteArray>> m_saved;
+    std::unique_ptr<zdtest::OfxTestEnvironment> m_environment;
     std::shared_ptr<PluginManager> m_manager;
 };
 
