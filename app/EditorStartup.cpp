@@ -67,6 +67,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
+#include <QStringList>
 #include <QStyleHints>
 #include <QTcpSocket>
 #include <QTimer>
@@ -96,8 +97,10 @@ int ShowBox(QMessageBox::Icon icon, const QString& text, QWidget* parent = nullp
 QString AppName() { return QCoreApplication::applicationName(); }
 
 /// The effect runtime's plug-in list changed: the effect menu is built anew and the panels are
-/// told. Nothing once the document has gone.
-void OnPluginListChanged(const std::weak_ptr<KespDocument>& weakDocument, bool hasFinishedLoadingDazezov)
+/// told. Nothing once the document has gone. The first time loading has finished, the plug-ins
+/// that could not be loaded are named in one warning (`warned` keeps it to once).
+void OnPluginListChanged(const std::weak_ptr<KespDocument>& weakDocument, bool hasFinishedLoadingDazezov, bool& warned,
+                         QWidget* window)
 {
     const std::shared_ptr<KespDocument> document = weakDocument.lock();
     if (!document)
@@ -105,6 +108,15 @@ void OnPluginListChanged(const std::weak_ptr<KespDocument>& weakDocument, bool h
     document->CreateEffectTreeMenu();
     if (const std::shared_ptr<KespSignals>& hub = document->Signals())
         emit hub->PluginListChanged(hasFinishedLoadingDazezov);
+    if (!hasFinishedLoadingDazezov || warned || !document->PluginManager())
+        return;
+    warned = true;
+    QStringList lines;
+    for (const std::wstring& name : document->PluginManager()->MissingPlugins())
+        lines.append(
+            QObject::tr("The plug-in \"%1\" could not be loaded and was skipped.").arg(QString::fromStdWString(name)));
+    if (!lines.isEmpty())
+        ShowBox(QMessageBox::Warning, lines.join(QLatin1Char('\n')), window);
 }
 
 /// Marks the first exposure of the main window among the recorded start-up steps, and every
@@ -480,10 +492,13 @@ bool EditorSession::StartEngines()
     // 38 to 40. Window-system model and the main window.
     CreateMainWindow();
 
-    // 41. Effect runtime, handed the host callbacks, with its own effects (no external plug-ins
-    // are loaded, so its log stays empty). It has loaded its list once made, and reports so
-    // through the host callbacks.
-    const std::shared_ptr<zelk::PluginManager> plugins = zelk::PluginManager::Create(m_pluginCallbacks.get());
+    // 41. Effect runtime, handed the host callbacks and the load mode, with its own effects. On
+    // its loading thread it runs the OpenFX sandbox (load mode 3; with Shift held, 1, the cached
+    // descriptions are used as they are) and offers the OpenFX effects described unharmed; it
+    // reports the end of loading through the host callbacks.
+    const std::shared_ptr<zelk::PluginManager> plugins = zelk::PluginManager::Create(
+        {}, {}, {}, {}, AppName().toStdWString(), EditionConstants::HostEdition(kEdition), m_pluginCallbacks.get(),
+        m_pluginLoadMode, zelk::PluginManager::LogMode::Quiet, true, true, nullptr);
     for (const auto& effect : zelk::BuiltInEffects::Create())
         plugins->AddPlugin(effect);
     for (const auto& scope : zelk::ScopeEffects::Create())
@@ -535,8 +550,10 @@ void EditorSession::CreateMainWindow()
     m_window = std::make_unique<MainAppWindow>();
     m_window->SetModel(m_windowSystem);
     std::weak_ptr<KespDocument> weakDocument = m_document;
-    m_pluginCallbacks->SetUpdateDazezovDisplaysCallback([weakDocument](bool hasFinishedLoadingDazezov) {
-        OnPluginListChanged(weakDocument, hasFinishedLoadingDazezov);
+    auto warned = std::make_shared<bool>(false);
+    QWidget* window = m_window.get();
+    m_pluginCallbacks->SetUpdateDazezovDisplaysCallback([weakDocument, warned, window](bool hasFinishedLoadingDazezov) {
+        OnPluginListChanged(weakDocument, hasFinishedLoadingDazezov, *warned, window);
     });
     m_deferred.document = &m_document;
     m_deferred.preferences = m_preferences.get();
@@ -592,6 +609,14 @@ void EditorSession::Teardown()
     }
     if (m_pluginCallbacks) {
         step("plug-in host callbacks");
+        // The runtime's loading thread reports through the callbacks: it ends first (a sandbox
+        // still running is ended with it).
+        if (m_document) {
+            if (const auto runtime = std::dynamic_pointer_cast<zelk::PluginManager>(m_document->PluginManager())) {
+                runtime->CancelLoading();
+                runtime->WaitForLoading();
+            }
+        }
         m_pluginCallbacks->SetUpdateDazezovDisplaysCallback({});
         m_pluginCallbacks.reset();
     }

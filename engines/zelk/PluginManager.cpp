@@ -4,34 +4,108 @@
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/ScopeEffects.h"
 #include "engines/zelk/View360Effect.h"
+#include "engines/zelk/ofx/OfxBundle.h"
+#include "engines/zelk/ofx/OfxDescriptionCache.h"
+#include "engines/zelk/ofx/OfxHostSuites.h"
+#include "engines/zelk/ofx/OfxPluginFactory.h"
+#include "engines/zelk/ofx/OfxRuntime.h"
+#include "engines/zelk/ofx/OfxSandboxRunner.h"
 #include "platform/KnownFolders.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <stdexcept>
 
 #include <algorithm>
 
 namespace kesp::zelk {
 
-std::shared_ptr<PluginManager> PluginManager::Create(ledra::AbstractPluginManager::Callbacks* callbacks)
+namespace {
+
+/// The test steering of `Create` (see its comment): the record line is appended, the answer
+/// returned ("" when none is asked for).
+QString SteeredAnswer(int hostEdition, int flags, const std::wstring& applicationName)
 {
+    const QString record = qEnvironmentVariable("ZD_ZELK_CREATE_RECORD");
+    if (!record.isEmpty()) {
+        QFile file(record);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            file.write(QStringLiteral("%1 %2 %3\n")
+                           .arg(hostEdition)
+                           .arg(flags)
+                           .arg(QString::fromStdWString(applicationName))
+                           .toUtf8());
+        }
+    }
+    return qEnvironmentVariable("ZD_ZELK_CREATE_ANSWER");
+}
+
+} // namespace
+
+std::shared_ptr<PluginManager> PluginManager::Create(std::vector<qvtl::QvID> ids,
+                                                     std::shared_ptr<tovel::Tovel> playback, std::wstring pluginFolder,
+                                                     std::wstring presetFolder, std::wstring applicationName,
+                                                     int hostEdition,
+                                                     ledra::AbstractPluginManager::Callbacks* callbacks, int flags,
+                                                     LogMode logMode, bool useCache, bool asynchronous, void* window)
+{
+    const QString answer = SteeredAnswer(hostEdition, flags, applicationName);
+    if (answer == QLatin1String("empty"))
+        return nullptr;
+    if (answer == QLatin1String("throw"))
+        throw std::runtime_error("the effect runtime was asked to fail");
+
     auto manager = std::make_shared<PluginManager>();
     manager->m_callbacks = callbacks;
+    manager->m_applicationName = std::move(applicationName);
+    manager->m_hostEdition = hostEdition;
+    manager->m_flags = flags;
+    manager->m_logMode = logMode;
+    if (answer == QLatin1String("cancelled")) {
+        manager->CancelLoading();
+        return manager;
+    }
+    if (flags == kSandboxScan)
+        manager->StartSandboxScan(useCache, asynchronous);
+    else if (flags & kOfferCachedPlugins)
+        manager->StartOfferingBundles((flags & kRunSandbox) != 0, asynchronous);
     return manager;
 }
 
 std::shared_ptr<PluginManager> PluginManager::Create(const HostSettings& settings,
                                                      ledra::AbstractPluginManager::Callbacks* callbacks)
 {
-    auto manager = Create(callbacks);
-    manager->m_host = settings;
+    const int flags = (settings.mode & kOfferCachedPlugins) ? kOfferCachedPlugins : kOwnEffects;
+    auto manager =
+        Create({}, {}, settings.pluginFolder, settings.presetFolder, settings.applicationName, settings.hostEdition,
+               callbacks, flags, settings.logMode == 1 ? LogMode::Print : LogMode::Quiet, true, false);
+    if (manager)
+        manager->m_host = settings;
     return manager;
 }
 
 void PluginManager::Startup() { m_started = true; }
 
+void PluginManager::WriteLog(const std::string& line) const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_log.push_back(line);
+    }
+    if (m_logMode == LogMode::Print) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+}
+
 PluginManager::~PluginManager()
 {
+    CancelLoading();
     WaitForLoading();
+    if (m_ownsOfxRuntime)
+        ofx::OfxRuntime::Instance().Clear();
     if (m_deleteCacheOnExit)
         QDir(PluginCacheFolder()).removeRecursively();
 }
@@ -49,11 +123,9 @@ void PluginManager::Guarded(const char* what, const Fn& call) const
     try {
         call(*m_callbacks);
     } catch (const std::exception& error) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_log.push_back(std::string(what) + ": " + error.what());
+        WriteLog(std::string(what) + ": " + error.what());
     } catch (...) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_log.push_back(std::string(what) + ": unknown error");
+        WriteLog(std::string(what) + ": unknown error");
     }
 }
 
@@ -74,6 +146,146 @@ void PluginManager::LoadPlugins(std::vector<std::shared_ptr<ledra::AbstractPlugi
     });
 }
 
+void PluginManager::StartSandboxScan(bool useCache, bool asynchronous)
+{
+    WaitForLoading();
+    SetLoading(true);
+    auto scan = [this, useCache] {
+        ScanBundles(useCache);
+        SetLoading(false);
+    };
+    if (asynchronous)
+        m_loader = std::thread(scan);
+    else
+        scan();
+}
+
+QString PluginManager::DescriptionCacheFolder()
+{
+    const QString given = qEnvironmentVariable("ZD_OFX_CACHE_DIR");
+    return given.isEmpty() ? PluginCacheFolder() : given;
+}
+
+namespace {
+
+void AppendJournal(const QString& path, const QString& line)
+{
+    QFile journal(path);
+    if (journal.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        journal.write((line + QLatin1Char('\n')).toUtf8());
+        journal.flush();
+    }
+}
+
+} // namespace
+
+void PluginManager::ScanBundles(bool useCache)
+{
+    const QString folder = DescriptionCacheFolder();
+    QDir().mkpath(folder);
+    const QString cachePath = ofx::OfxDescriptionCache::FilePath(folder);
+    const QString journalPath = ofx::OfxDescriptionCache::JournalPath(folder);
+    ofx::OfxDescriptionCache cache;
+    QString error;
+    if (useCache && QFile::exists(cachePath) && !cache.Read(cachePath, &error))
+        WriteLog("The plug-in description cache is rescanned: " + error.toStdString());
+    ofx::OfxHostSuites::SetMessageSink([this](const std::string& line) { WriteLog(line); });
+
+    QStringList problems;
+    const std::vector<ofx::OfxBundleFile> bundles = ofx::OfxBundle::Find(ofx::OfxBundle::SearchFolders(), &problems);
+    cache.KeepOnly(bundles);
+    const std::string applicationName = QString::fromStdWString(m_applicationName).toStdString();
+    for (const ofx::OfxBundleFile& file : bundles) {
+        if (m_cancelled)
+            break;
+        const ofx::OfxCachedBundle* known = cache.Find(file.folder);
+        if (useCache && known && known->Matches(file))
+            continue;
+        ofx::OfxCachedBundle entry;
+        entry.file = file;
+        entry.failed = true;
+        if (!file.binary.isEmpty()) {
+            AppendJournal(journalPath, QStringLiteral("begin ") + file.folder);
+            if (const auto loaded = ofx::OfxBundle::Load(file, applicationName, &problems)) {
+                entry.failed = false;
+                entry.plugins = loaded->Plugins();
+            }
+            AppendJournal(journalPath, QStringLiteral("end ") + file.folder);
+        }
+        cache.Put(std::move(entry));
+        if (useCache && !cache.Write(cachePath))
+            WriteLog("The plug-in description cache could not be written: " + cachePath.toStdString());
+    }
+    if (useCache && !cache.Write(cachePath))
+        WriteLog("The plug-in description cache could not be written: " + cachePath.toStdString());
+    for (const QString& problem : problems)
+        WriteLog(problem.toStdString());
+    ofx::OfxHostSuites::SetMessageSink(nullptr);
+}
+
+void PluginManager::StartOfferingBundles(bool runSandbox, bool asynchronous)
+{
+    WaitForLoading();
+    SetLoading(true);
+    auto load = [this, runSandbox] {
+        OfferBundles(runSandbox);
+        SetLoading(false);
+        Guarded("UpdateDazezovDisplays", [](Callbacks& host) { host.UpdateDazezovDisplays(true); });
+    };
+    if (asynchronous)
+        m_loader = std::thread(load);
+    else
+        load();
+}
+
+void PluginManager::OfferBundles(bool runSandbox)
+{
+    const QString cacheFolder = PluginCacheFolder();
+    QDir().mkpath(cacheFolder);
+    const auto log = [this](const std::string& line) { WriteLog(line); };
+    if (runSandbox)
+        ofx::OfxSandboxRunner::Run(ofx::OfxSandboxRunner::Program(), m_hostEdition, cacheFolder, kSandboxHangLimitMs,
+                                   log, [this] { return m_cancelled.load(); });
+    ofx::OfxDescriptionCache cache;
+    QString error;
+    if (!cache.Read(ofx::OfxDescriptionCache::FilePath(cacheFolder), &error)) {
+        WriteLog("No OpenFX plug-ins are offered: " + error.toStdString());
+        return;
+    }
+    ofx::OfxRuntime& runtime = ofx::OfxRuntime::Instance();
+    runtime.SetLog(log);
+    m_ownsOfxRuntime = true;
+    const QStringList folders = ofx::OfxBundle::SearchFolders();
+    const std::string applicationName = QString::fromStdWString(m_applicationName).toStdString();
+    for (const ofx::OfxCachedBundle& bundle : cache.Bundles()) {
+        if (m_cancelled)
+            break;
+        // Foreign code runs here only when the sandbox described it unharmed as it is now.
+        if (!ofx::OfxBundle::IsUnder(bundle.file.folder, folders))
+            continue;
+        const ofx::OfxBundleFile current = ofx::OfxBundle::FileOf(bundle.file.folder);
+        if (bundle.failed || !bundle.Matches(current)) {
+            AddMissingPlugin(current.Name().toStdWString());
+            continue;
+        }
+        QStringList problems;
+        std::unique_ptr<ofx::OfxBundle> loaded = ofx::OfxBundle::Load(current, applicationName, &problems);
+        for (const QString& problem : problems)
+            WriteLog(problem.toStdString());
+        if (!loaded) {
+            AddMissingPlugin(current.Name().toStdWString());
+            continue;
+        }
+        for (const ofx::OfxPluginDescription& description : loaded->Plugins()) {
+            std::shared_ptr<ledra::AbstractPlugin> plugin = ofx::OfxPluginFactory::Make(description);
+            AddPlugin(plugin);
+            Guarded("InitializePlugin", [&](Callbacks& host) { host.InitializePlugin(plugin); });
+            Guarded("UpdateDazezovDisplays", [](Callbacks& host) { host.UpdateDazezovDisplays(false); });
+        }
+        runtime.Add(std::move(loaded));
+    }
+}
+
 void PluginManager::WaitForLoading()
 {
     if (m_loader.joinable() && m_loader.get_id() != std::this_thread::get_id())
@@ -91,6 +303,11 @@ void PluginManager::AttachInstance(ledra::AbstractPluginInstance& instance) cons
     Guarded("AttachServices", [&](Callbacks& host) { host.AttachServices(instance); });
     if (auto* effect = dynamic_cast<ledra::EffectInstance*>(&instance)) {
         BuiltInEffects::Attach(*effect, m_callbacks);
+        if (ofx::OfxRuntime::Instance().Serves(effect->PluginID())) {
+            effect->SetPropertyChangedHandler([](const ledra::EffectInstance& changed, const std::string& key, int) {
+                ofx::OfxRuntime::Instance().ParameterChanged(changed, key, 0);
+            });
+        }
         ScopeEffects::Attach(*effect);
         View360Effect::Attach(*effect);
     }

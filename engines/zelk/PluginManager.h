@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+namespace kesp::tovel {
+class Tovel;
+}
+
 namespace kesp::zelk {
 
 /// The effect runtime's plug-in manager. It offers the plug-ins that were added to it (their
@@ -35,9 +39,52 @@ public:
         }
     };
 
-    /// `callbacks` (kept, not owned; may be null) is the host's side: loading reports through
-    /// it and every new instance is attached to it.
-    static std::shared_ptr<PluginManager> Create(ledra::AbstractPluginManager::Callbacks* callbacks = nullptr);
+    /// How long a sandbox may run before the runtime ends it.
+    static constexpr int kSandboxHangLimitMs = 30000;
+
+    /// Where the manager writes what plug-ins and its loader report.
+    enum class LogMode : int {
+        /// Kept in `Log()` only.
+        Quiet = 0,
+        /// Kept in `Log()` and printed on standard error, each line flushed.
+        Print = 1,
+    };
+
+    /// The values of `Create`'s `flags`.
+    enum CreateFlags : int {
+        /// An editor that offers its own effects only.
+        kOwnEffects = 0,
+        /// An editor: offers the OpenFX plug-ins the description cache lists as described
+        /// without a crash, whose bundles are unchanged since.
+        kOfferCachedPlugins = 1,
+        /// With `kOfferCachedPlugins`: first runs the sandbox program, which describes the
+        /// bundles that are new or changed since the cache was written.
+        kRunSandbox = 2,
+        /// The sandbox's run: loads every bundle under the search folders in this process,
+        /// writes the description cache and renders nothing. A value of its own, not a mask.
+        kSandboxScan = 78,
+    };
+
+    /// Makes the effect runtime's manager; the editor and the sandbox program both come here.
+    /// `ids` lists plug-ins to offer first (unused so far); `playback` is the playback engine
+    /// (may be empty); `pluginFolder` and `presetFolder` are the editor's plug-in and preset
+    /// folders (empty in the sandbox); `applicationName` names the host to plug-ins;
+    /// `hostEdition` is 2500 for this product, 2200 for the sibling; `callbacks` (kept, not
+    /// owned; may be null) is the host's side: loading reports through it and every new
+    /// instance is attached to it; `flags` is one of `CreateFlags`; `useCache` reads and writes
+    /// the description cache (false: bundles are described afresh and nothing is written);
+    /// `asynchronous` loads on a thread of the manager (false: `Create` returns once loading has
+    /// ended); `window` is the host's window handle (null on this system).
+    ///
+    /// For tests the environment may steer it: "ZD_ZELK_CREATE_RECORD" names a file to which
+    /// every call appends the line "<hostEdition> <flags> <applicationName>";
+    /// "ZD_ZELK_CREATE_ANSWER" "empty" returns an empty pointer, "cancelled" a manager whose
+    /// loading ends cancelled, "throw" throws std::runtime_error.
+    static std::shared_ptr<PluginManager> Create(
+        std::vector<qvtl::QvID> ids = {}, std::shared_ptr<tovel::Tovel> playback = {}, std::wstring pluginFolder = {},
+        std::wstring presetFolder = {}, std::wstring applicationName = {}, int hostEdition = 2500,
+        ledra::AbstractPluginManager::Callbacks* callbacks = nullptr, int flags = kOwnEffects,
+        LogMode logMode = LogMode::Quiet, bool useCache = true, bool asynchronous = true, void* window = nullptr);
 
     /// What a host tells the runtime when it makes it. A null folder means the installation has
     /// no entry for it; an empty one that the entry names a missing folder.
@@ -54,7 +101,9 @@ public:
         bool reserved1 = false;
         bool reserved2 = false;
     };
-    /// The runtime of a host that renders without a window (the render client).
+    /// The runtime of a host that renders without a window (the render client): it offers the
+    /// plug-ins the editor's sandbox described when `mode` asks for cached plug-ins, never runs
+    /// the sandbox itself, and has ended loading when it is returned.
     static std::shared_ptr<PluginManager> Create(const HostSettings& settings,
                                                  ledra::AbstractPluginManager::Callbacks* callbacks);
     const HostSettings& Host() const { return m_host; }
@@ -98,6 +147,14 @@ public:
     bool HasFinishedLoading() const override { return !m_loading; }
     /// Whether plug-ins are still being loaded; the loader sets it.
     void SetLoading(bool loading) { m_loading = loading; }
+    /// Whether loading was cancelled (it then ends without all plug-ins).
+    bool CancelPluginLoading() const { return m_cancelled; }
+    /// Asks a loading in progress to stop after the plug-in it is at; any thread.
+    void CancelLoading() { m_cancelled = true; }
+    int Flags() const { return m_flags; }
+    const std::wstring& ApplicationName() const { return m_applicationName; }
+    /// Writes `line` to the log (and, in log mode `Print`, to standard error).
+    void WriteLog(const std::string& line) const;
 
     void ClearMissingPlugins() override;
     void AddMissingPlugin(const std::wstring& name) override;
@@ -115,6 +172,9 @@ public:
     bool DeleteCacheOnExit() const { return m_deleteCacheOnExit; }
     /// The OpenFX plug-in cache: "OpenFX" in the application's cache location.
     static QString PluginCacheFolder();
+    /// Where the OpenFX description cache and the sandbox's journal are kept: the editor's
+    /// `PluginCacheFolder`, which it hands to the sandbox in "ZD_OFX_CACHE_DIR".
+    static QString DescriptionCacheFolder();
 
     /// The profiler of one effect instance's render times; lives as long as the manager.
     EffectProfiler& GetEffectProfiler() { return m_profiler; }
@@ -124,6 +184,17 @@ public:
     void ClearCalls();
 
 private:
+    /// The sandbox's run (flag `kSandboxScan`): describes every bundle under the search folders
+    /// and writes the description cache, on the loading thread or, not `asynchronous`, here.
+    void StartSandboxScan(bool useCache, bool asynchronous);
+    /// Describes the bundles that are new or changed since the cache (all of them without
+    /// `useCache`), each between a journal line "begin <folder>" and "end <folder>".
+    void ScanBundles(bool useCache);
+    /// The editor's loading (flag `kOfferCachedPlugins`): runs the sandbox when asked, then
+    /// loads the bundles the cache lists as described and unchanged, and offers their plug-ins;
+    /// failed or changed bundles are listed missing.
+    void StartOfferingBundles(bool runSandbox, bool asynchronous);
+    void OfferBundles(bool runSandbox);
     void Record(Call call);
     template <typename Fn>
     void Guarded(const char* what, const Fn& call) const;
@@ -131,6 +202,12 @@ private:
     ledra::AbstractPluginManager::Callbacks* m_callbacks = nullptr;
     HostSettings m_host;
     bool m_started = false;
+    std::wstring m_applicationName;
+    int m_flags = kOwnEffects;
+    LogMode m_logMode = LogMode::Quiet;
+    std::atomic<bool> m_cancelled{false};
+    /// Whether this manager loaded bundles into the process's OpenFX runtime (it unloads them).
+    bool m_ownsOfxRuntime = false;
     std::thread m_loader;
     mutable std::vector<std::string> m_log;
 

@@ -8,6 +8,7 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/EffectProfiler.h"
+#include "engines/zelk/ofx/OfxRuntime.h"
 #include "qvtl/gl/GLInfo.h"
 #include "qvtl/gl/QvTexture.h"
 
@@ -173,6 +174,8 @@ int IntAt(const ledra::EffectInstance& effect, const char* key, ledra::TimeMs ti
 
 struct EffectPasses::Pass {
     const ledra::EffectInstance* effect = nullptr;
+    /// Mode 5: an OpenFX effect, rendered by its plug-in on the CPU.
+    std::shared_ptr<ledra::EffectInstance> plugin;
     int mode = 0;
     int stepX = 0, stepY = 0, taps = 0;
     float sigma = 1.0f;
@@ -248,6 +251,61 @@ void EffectPasses::Run(const Pass& pass, const LayerCompositor::Source& input,
     CheckGLError();
 }
 
+bool EffectPasses::RunAny(const Pass& pass, const LayerCompositor::Source& input,
+                          const std::shared_ptr<qvtl::gl::QvTexture>& output, int width, int height, ledra::TimeMs time)
+{
+    if (pass.mode != kPluginMode) {
+        Run(pass, input, output, width, height);
+        return true;
+    }
+    return RunPlugin(pass, input, output, width, height, time);
+}
+
+bool EffectPasses::RunPlugin(const Pass& pass, const LayerCompositor::Source& input,
+                             const std::shared_ptr<qvtl::gl::QvTexture>& output, int width, int height,
+                             ledra::TimeMs time)
+{
+    const std::size_t rowFloats = static_cast<std::size_t>(width) * 4;
+    std::vector<float> pixels(rowFloats * height);
+    if (input.texture) {
+        // The input's texels, as the GLSL passes see them: texel p of the output is texel p of
+        // the input.
+        glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, input.texture->Name(), 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        const int readWidth = std::min(width, input.texture->Width());
+        const int readHeight = std::min(height, input.texture->Height());
+        glPixelStorei(GL_PACK_ROW_LENGTH, width);
+        glReadPixels(0, 0, readWidth, readHeight, GL_RGBA, GL_FLOAT, pixels.data());
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        for (std::size_t i = 0; i < pixels.size(); i += 4)
+            std::copy(input.colour.begin(), input.colour.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    // Plug-ins take the bottom row first; a picture whose first row is its top is turned over
+    // for them and back.
+    const auto flip = [&] {
+        for (int y = 0; y < height / 2; ++y)
+            std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(y * rowFloats),
+                             pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * rowFloats),
+                             pixels.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * rowFloats));
+    };
+    if (input.topDown)
+        flip();
+    if (!zelk::ofx::OfxRuntime::Instance().Render(pass.plugin, time, pixels, width, height))
+        return false;
+    if (input.topDown)
+        flip();
+    glBindTexture(GL_TEXTURE_2D, output->Name());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    CheckGLError();
+    return true;
+}
+
 bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance>>& effects, ledra::TimeMs time,
                          LayerCompositor::Source& source, int width, int height, zelk::EffectProfiler* profiler)
 {
@@ -259,7 +317,13 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
         if (!effect || !effect->Enabled() || effect->PluginType() != ledra::EffectInstance::VisualEffect)
             continue;
         const qvtl::QvID& id = effect->PluginID();
-        if (id == IDs::GaussianBlurPluginID) {
+        if (zelk::ofx::OfxRuntime::Instance().Serves(id)) {
+            Pass plugin;
+            plugin.effect = effect.get();
+            plugin.mode = kPluginMode;
+            plugin.plugin = effect;
+            passes.push_back(plugin);
+        } else if (id == IDs::GaussianBlurPluginID) {
             const float radius = FloatAt(*effect, "radius", time, 0.0f);
             const int direction = IntAt(*effect, "direction", time, 0);
             if (radius <= 0.0f)
@@ -329,6 +393,7 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
     int profiledDone = 0;
     LayerCompositor::Source current = source;
     int next = 0;
+    bool ran = false;
     for (const Pass& pass : passes) {
         // The result of the last pass goes to a buffer the next call does not reuse at once.
         const auto output = Buffer(next, width, height);
@@ -340,20 +405,25 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
             if (timeGpu)
                 m_timer->Begin();
             const zelk::EffectProfiler::CpuTimer passClock;
-            Run(pass, current, output, width, height);
+            const bool passRan = RunAny(pass, current, output, width, height, time);
             const double cpu = passClock.Elapsed();
             const double gpu = timeGpu ? m_timer->End() : 0.0;
             ++profiledDone;
             profiler->RecordPass(*profiled, static_cast<double>(profiledDone) / profiledCount, cpu, gpu);
             if (profiledDone == profiledCount)
                 profiler->EndFrame(*profiled, frameClock.Elapsed());
-        } else {
-            Run(pass, current, output, width, height);
+            if (!passRan)
+                continue;
+        } else if (!RunAny(pass, current, output, width, height, time)) {
+            continue;
         }
+        ran = true;
         current.texture = output;
         current.extent = {1.0f, 1.0f};
         next = next == 0 ? 1 : 0;
     }
+    if (!ran)
+        return false;
     source.texture = current.texture;
     source.extent = {1.0f, 1.0f};
     source.linearFilter = true;

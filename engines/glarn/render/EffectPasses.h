@@ -43,7 +43,10 @@ class GpuPassTimer;
 ///   l >= 0 and L_c * (1 + l / 100) for l < 0; the result is that HSL colour in RGB. Nothing runs
 ///   without Colorize when h, s and l are all 0.
 ///
-/// Other effects are left to their plug-ins. Needs the context it was made in current.
+/// OpenFX effects run on the CPU: the picture is read back as premultiplied floats, the plug-in's
+/// render action makes the result at the layer's time and it is uploaded; a render that fails
+/// leaves the picture as it was (the runtime logs it once per instance). Other effects are left
+/// to their plug-ins. Needs the context it was made in current.
 ///
 /// With a profiler, the passes of the effect it profiles are measured and recorded as one frame
 /// of that effect: per pass its end fraction (k / n for the k-th of the effect's n passes), its
@@ -68,6 +71,13 @@ private:
     void EnsureProgram();
     void Run(const Pass& pass, const LayerCompositor::Source& input, const std::shared_ptr<qvtl::gl::QvTexture>& output,
              int width, int height);
+    /// Runs a GLSL pass or a plug-in's; false when a plug-in's render failed (nothing written).
+    bool RunAny(const Pass& pass, const LayerCompositor::Source& input,
+                const std::shared_ptr<qvtl::gl::QvTexture>& output, int width, int height, ledra::TimeMs time);
+    /// Reads the input back, has the OpenFX plug-in render it at `time` and uploads the result.
+    bool RunPlugin(const Pass& pass, const LayerCompositor::Source& input,
+                   const std::shared_ptr<qvtl::gl::QvTexture>& output, int width, int height, ledra::TimeMs time);
+    static constexpr int kPluginMode = 5;
     std::shared_ptr<qvtl::gl::QvTexture> Buffer(int index, int width, int height);
 
     unsigned int m_program = 0;

@@ -4,6 +4,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "projectio/ProjectIO.h"
+#include "support/OfxTestBundles.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -89,6 +90,30 @@ TEST_F(EditorStart, FreshUserFoldersShowTheMainWindowWithAnUntitledProjectAndClo
     // The diagnostics lines go to standard output whether or not a console was asked for.
     EXPECT_TRUE(editor.StandardOutput().contains("OpenGL Renderer: "));
     EXPECT_FALSE(editor.StandardOutput().contains("Plugin log:"));
+}
+
+// The editor's runtime describes the OpenFX bundles in its sandbox: the bundle that aborts while
+// it loads ends only the sandbox, and the editor names it in one warning. Started again, the
+// bundle is still skipped (it has not changed) and named again, the sandbox not crashing twice.
+TEST_F(EditorStart, ACrashingOpenFXBundleEndsOnlyTheSandboxAndIsNamedInOneWarning)
+{
+    zdtest::TempFolder plugins;
+    zdtest::TempFolder cache;
+    zdtest::CopyTestBundle(QStringLiteral("ZDTestEffects"), plugins.Path());
+    zdtest::CopyTestBundle(QStringLiteral("Crash"), plugins.Path());
+    const QString warning = QStringLiteral("MESSAGE: |The plug-in \"Crash\" could not be loaded and was skipped.");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EditorChild editor(m_runtime.Path());
+        editor.Environment().insert(QStringLiteral("OFX_PLUGIN_PATH"), plugins.Path());
+        editor.Environment().insert(QStringLiteral("XDG_CACHE_HOME"), cache.Path());
+        editor.Start({});
+        ASSERT_FALSE(editor.WaitForLine("STEP: main window ").isNull()) << editor.Lines().join('\n').toStdString();
+        ASSERT_FALSE(editor.WaitForLine(warning).isNull()) << editor.Lines().join('\n').toStdString();
+        EXPECT_EQ(editor.Close(), 0) << editor.Lines().join("\n").toStdString();
+        EXPECT_EQ(editor.CountLines(warning), 1);
+        EXPECT_EQ(editor.Messages().size(), 1) << editor.Messages().join('\n').toStdString();
+    }
 }
 
 TEST_F(EditorStart, OnlyTheExactWordConsoleAsFirstArgumentPrintsTheConsoleLines)

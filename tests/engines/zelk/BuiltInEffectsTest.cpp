@@ -82,7 +82,7 @@ TEST(BuiltInEffects, DeclareTheirParametersControlsAndCategories)
 TEST(BuiltInEffects, ColorizeShowsItsRowsAndResetCommitsTheDefaultsInOneTransaction)
 {
     Host host;
-    const auto manager = PluginManager::Create(&host);
+    const auto manager = PluginManager::Create({}, {}, {}, {}, {}, 2500, &host);
     for (const auto& effect : BuiltInEffects::Create())
         manager->AddPlugin(effect);
 

@@ -96,7 +96,7 @@ public:
 TEST(ZelkPluginManager, LoadsPluginsOnItsThreadThroughTheHostCallbacks)
 {
     RecordingCallbacks host;
-    const auto manager = PluginManager::Create(&host);
+    const auto manager = PluginManager::Create({}, {}, {}, {}, {}, 2500, &host);
     EXPECT_EQ(manager->HostCallbacks(), &host);
     using kesp::ledra::testkit::TestPlugin;
     const auto first = std::make_shared<TestPlugin>(qvtl::QvID::Generate(), L"One", TestPlugin::VisualEffect, 1);

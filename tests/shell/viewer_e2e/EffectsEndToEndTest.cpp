@@ -115,20 +115,6 @@ std::shared_ptr<common::TreeItem> RowOf(const std::shared_ptr<composition::Compo
     return model->Rows().FindByKey(common::TreeItem::MakePropertyKey(e.ID(), key));
 }
 
-/// The entry of the effect menu (or one of its sub-menus) that shows `name`.
-QAction* EffectAction(QMenu* menu, const QString& name)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->menu()) {
-            if (QAction* found = EffectAction(action->menu(), name))
-                return found;
-        } else if (action->text() == name) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnotherAndUndoSharpensBoth)

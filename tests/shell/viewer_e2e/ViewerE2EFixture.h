@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QMenu>
 
 namespace {
 
@@ -94,7 +95,7 @@ inline std::shared_ptr<kesp::zelk::PluginManager> StartEffectRuntime(Editor& edi
     callbacks.SetUpdateDazezovDisplaysCallback([hub](bool finished) { emit hub->PluginListChanged(finished); });
     editor.document->SetRenderContext(zdtest::SharedGLContext());
     editor.document->InitializeGraphics();
-    const auto plugins = kesp::zelk::PluginManager::Create(&callbacks);
+    const auto plugins = kesp::zelk::PluginManager::Create({}, {}, {}, {}, {}, 2500, &callbacks);
     for (const auto& effect : kesp::zelk::BuiltInEffects::Create())
         plugins->AddPlugin(effect);
     editor.document->SetPluginManager(plugins);
@@ -136,6 +137,20 @@ inline QAction* WindowMenuEntry(common::WindowMenu* menu, const QString& text)
     for (QAction* action : menu->actions())
         if (action->text() == text)
             return action;
+    return nullptr;
+}
+
+/// The entry of the effect menu (or one of its sub-menus) that shows `name`.
+inline QAction* EffectAction(QMenu* menu, const QString& name)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            if (QAction* found = EffectAction(action->menu(), name))
+                return found;
+        } else if (action->text() == name) {
+            return action;
+        }
+    }
     return nullptr;
 }
 

@@ -1,0 +1,219 @@
+#include "engines/zelk/ofx/OfxDescriptionCache.h"
+
+#include "engines/ledra/xml/XmlDocument.h"
+
+#include <QFile>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kesp::zelk::ofx {
+
+namespace {
+
+QString Numbers(const std::vector<double>& values)
+{
+    QStringList texts;
+    for (double value : values)
+        texts.append(QString::number(value, 'g', 17));
+    return texts.join(QLatin1Char(' '));
+}
+
+std::vector<double> ReadNumbers(const QString& text)
+{
+    std::vector<double> values;
+    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double value = part.toDouble(&ok);
+        if (ok)
+            values.push_back(value);
+    }
+    return values;
+}
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+void WritePlugin(ledra::XmlNode node, const OfxPluginDescription& plugin)
+{
+    node.SetAttribute(QStringLiteral("index"), QString::number(plugin.index));
+    node.SetAttribute(QStringLiteral("identifier"), Text(plugin.identifier));
+    node.SetAttribute(QStringLiteral("label"), Text(plugin.label));
+    node.SetAttribute(QStringLiteral("grouping"), Text(plugin.grouping));
+    node.SetAttribute(QStringLiteral("versionMajor"), QString::number(plugin.versionMajor));
+    node.SetAttribute(QStringLiteral("versionMinor"), QString::number(plugin.versionMinor));
+    node.SetAttribute(QStringLiteral("context"), Text(plugin.context));
+    for (const std::string& clip : plugin.clips)
+        node.AppendElementNode(QStringLiteral("Clip")).SetAttribute(QStringLiteral("name"), Text(clip));
+    for (const OfxParamDescription& param : plugin.params) {
+        ledra::XmlNode p = node.AppendElementNode(QStringLiteral("Param"));
+        p.SetAttribute(QStringLiteral("name"), Text(param.name));
+        p.SetAttribute(QStringLiteral("type"), Text(param.type));
+        p.SetAttribute(QStringLiteral("label"), Text(param.label));
+        p.SetAttribute(QStringLiteral("parent"), Text(param.parent));
+        p.SetAttribute(QStringLiteral("default"), Numbers(param.defaults));
+        p.SetAttribute(QStringLiteral("min"), Numbers(param.minimum));
+        p.SetAttribute(QStringLiteral("max"), Numbers(param.maximum));
+        p.SetAttribute(QStringLiteral("animates"), param.animates ? QStringLiteral("1") : QStringLiteral("0"));
+        for (const std::string& option : param.options)
+            p.AppendElementNode(QStringLiteral("Option")).SetAttribute(QStringLiteral("text"), Text(option));
+    }
+}
+
+// Reading works on the parsed tree's nodes directly: a cache of many bundles is read at every
+// start.
+std::vector<double> ReadNumbers(const char* text) { return ReadNumbers(QString::fromUtf8(text)); }
+
+OfxPluginDescription ReadPlugin(const pugi::xml_node& node)
+{
+    OfxPluginDescription plugin;
+    plugin.index = node.attribute("index").as_int();
+    plugin.identifier = node.attribute("identifier").as_string();
+    plugin.label = node.attribute("label").as_string();
+    plugin.grouping = node.attribute("grouping").as_string();
+    plugin.versionMajor = node.attribute("versionMajor").as_uint();
+    plugin.versionMinor = node.attribute("versionMinor").as_uint();
+    plugin.context = node.attribute("context").as_string();
+    for (const pugi::xml_node& child : node.children()) {
+        if (std::strcmp(child.name(), "Clip") == 0) {
+            plugin.clips.push_back(child.attribute("name").as_string());
+        } else if (std::strcmp(child.name(), "Param") == 0) {
+            OfxParamDescription param;
+            param.name = child.attribute("name").as_string();
+            param.type = child.attribute("type").as_string();
+            param.label = child.attribute("label").as_string();
+            param.parent = child.attribute("parent").as_string();
+            param.defaults = ReadNumbers(child.attribute("default").as_string());
+            param.minimum = ReadNumbers(child.attribute("min").as_string());
+            param.maximum = ReadNumbers(child.attribute("max").as_string());
+            param.animates = std::strcmp(child.attribute("animates").as_string(), "1") == 0;
+            for (const pugi::xml_node& option : child.children("Option"))
+                param.options.push_back(option.attribute("text").as_string());
+            plugin.params.push_back(std::move(param));
+        }
+    }
+    return plugin;
+}
+
+} // namespace
+
+bool OfxCachedBundle::Matches(const OfxBundleFile& current) const
+{
+    return file.folder == current.folder && file.binary == current.binary && file.size == current.size
+        && file.modifiedMs == current.modifiedMs;
+}
+
+QString OfxDescriptionCache::FilePath(const QString& cacheFolder)
+{
+    return cacheFolder + QStringLiteral("/descriptions.xml");
+}
+
+QString OfxDescriptionCache::JournalPath(const QString& cacheFolder)
+{
+    return cacheFolder + QStringLiteral("/journal.txt");
+}
+
+QString OfxDescriptionCache::OpenJournalEntry(const QString& journalPath)
+{
+    QFile file(journalPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QString open;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("begin ")))
+            open = line.mid(6);
+        else if (line.startsWith(QLatin1String("end ")) && line.mid(4) == open)
+            open.clear();
+    }
+    return open;
+}
+
+bool OfxDescriptionCache::Read(const QString& path, QString* error)
+{
+    m_bundles.clear();
+    ledra::XmlDocument document;
+    if (document.ReadFile(path) != ledra::XmlDocument::ReadOk) {
+        if (error)
+            *error = document.ErrorText();
+        return false;
+    }
+    const ledra::XmlNode root = document.RootElementNode();
+    if (root.Name() != QLatin1String("OpenFXCache")
+        || root.Attribute(QStringLiteral("version")) != QString::number(kVersion)) {
+        if (error)
+            *error = QStringLiteral("not a description cache of version %1").arg(kVersion);
+        return false;
+    }
+    QSet<QString> seen;
+    for (const pugi::xml_node& node : root.PugiNode().children("Bundle")) {
+        OfxCachedBundle bundle;
+        bundle.file.folder = QString::fromUtf8(node.attribute("folder").as_string());
+        bundle.file.binary = QString::fromUtf8(node.attribute("binary").as_string());
+        bundle.file.size = node.attribute("size").as_llong();
+        bundle.file.modifiedMs = node.attribute("modified").as_llong();
+        bundle.failed = std::strcmp(node.attribute("state").as_string(), "described") != 0;
+        for (const pugi::xml_node& plugin : node.children("Plugin"))
+            bundle.plugins.push_back(ReadPlugin(plugin));
+        // A folder named twice (a damaged file) counts once.
+        if (!bundle.file.folder.isEmpty() && !seen.contains(bundle.file.folder)) {
+            seen.insert(bundle.file.folder);
+            m_bundles.push_back(std::move(bundle));
+        }
+    }
+    return true;
+}
+
+bool OfxDescriptionCache::Write(const QString& path) const
+{
+    ledra::XmlDocument document;
+    document.AppendXmlDeclaration();
+    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("OpenFXCache"));
+    root.SetAttribute(QStringLiteral("version"), QString::number(kVersion));
+    for (const OfxCachedBundle& bundle : m_bundles) {
+        ledra::XmlNode node = root.AppendElementNode(QStringLiteral("Bundle"));
+        node.SetAttribute(QStringLiteral("folder"), bundle.file.folder);
+        node.SetAttribute(QStringLiteral("binary"), bundle.file.binary);
+        node.SetAttribute(QStringLiteral("size"), QString::number(bundle.file.size));
+        node.SetAttribute(QStringLiteral("modified"), QString::number(bundle.file.modifiedMs));
+        node.SetAttribute(QStringLiteral("state"),
+                          bundle.failed ? QStringLiteral("failed") : QStringLiteral("described"));
+        for (const OfxPluginDescription& plugin : bundle.plugins)
+            WritePlugin(node.AppendElementNode(QStringLiteral("Plugin")), plugin);
+    }
+    return document.WriteFile(path) == ledra::XmlDocument::WriteOk;
+}
+
+const OfxCachedBundle* OfxDescriptionCache::Find(const QString& folder) const
+{
+    for (const OfxCachedBundle& bundle : m_bundles)
+        if (bundle.file.folder == folder)
+            return &bundle;
+    return nullptr;
+}
+
+void OfxDescriptionCache::Put(OfxCachedBundle bundle)
+{
+    for (OfxCachedBundle& each : m_bundles) {
+        if (each.file.folder == bundle.file.folder) {
+            each = std::move(bundle);
+            return;
+        }
+    }
+    m_bundles.push_back(std::move(bundle));
+}
+
+void OfxDescriptionCache::KeepOnly(const std::vector<OfxBundleFile>& present)
+{
+    m_bundles.erase(std::remove_if(m_bundles.begin(), m_bundles.end(),
+                                   [&](const OfxCachedBundle& bundle) {
+                                       return std::none_of(present.begin(), present.end(),
+                                                           [&](const OfxBundleFile& file) {
+                                                               return file.folder == bundle.file.folder;
+                                                           });
+                                   }),
+                    m_bundles.end());
+}
+
+} // namespace kesp::zelk::ofx

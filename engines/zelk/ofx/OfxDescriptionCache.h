@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engines/zelk/ofx/OfxBundle.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace kesp::zelk::ofx {
+
+/// What the cache holds of one bundle: the file as it was when described, whether describing it
+/// crashed or failed (then it is not tried again until the file changes) and its plug-ins.
+struct OfxCachedBundle {
+    OfxBundleFile file;
+    bool failed = false;
+    std::vector<OfxPluginDescription> plugins;
+    /// Whether `current` is the same file (same folder, shared object, size and time).
+    bool Matches(const OfxBundleFile& current) const;
+};
+
+/// The description cache the sandbox writes and the editor reads, "descriptions.xml" in the
+/// runtime's cache folder, written whole through a temporary file:
+///
+///     <OpenFXCache version="1">
+///       <Bundle folder="/…/A.ofx.bundle" binary="/…/A.ofx" size="16384" modified="1700000000000"
+///               state="described">                 (or "failed")
+///         <Plugin index="0" identifier="org.a.Blur" label="Blur" grouping="Filters"
+///                 versionMajor="1" versionMinor="0" context="OfxImageEffectContextFilter">
+///           <Clip name="Source"/>
+///           <Param name="radius" type="OfxParamTypeDouble" label="Radius" parent=""
+///                  default="2" min="0" max="50" animates="1">   (numbers: blank-separated)
+///             <Option text="…"/>                  (choice parameters)
+///           </Param>
+///         </Plugin>
+///       </Bundle>
+///     </OpenFXCache>
+///
+/// A file that is damaged, of another root or of a newer version reads as empty: every bundle
+/// is then described again.
+class OfxDescriptionCache {
+public:
+    static constexpr int kVersion = 1;
+
+    static QString FilePath(const QString& cacheFolder);
+    /// The sandbox's journal beside it: "begin <folder>" before a bundle is loaded, "end
+    /// <folder>" after, each line flushed, so that a crash names the bundle that caused it.
+    static QString JournalPath(const QString& cacheFolder);
+    /// The bundle folder of the last "begin" line without its "end"; empty when there is none.
+    static QString OpenJournalEntry(const QString& journalPath);
+
+    /// False (the cache empty, `error` set) when the file is missing, damaged or newer.
+    bool Read(const QString& path, QString* error = nullptr);
+    bool Write(const QString& path) const;
+
+    const std::vector<OfxCachedBundle>& Bundles() const { return m_bundles; }
+    const OfxCachedBundle* Find(const QString& folder) const;
+    /// Adds or replaces the entry of `bundle.file.folder`.
+    void Put(OfxCachedBundle bundle);
+    /// Keeps only the bundles whose folder is in `folders`.
+    void KeepOnly(const std::vector<OfxBundleFile>& present);
+
+private:
+    std::vector<OfxCachedBundle> m_bundles;
+};
+
+} // namespace kesp::zelk::ofx

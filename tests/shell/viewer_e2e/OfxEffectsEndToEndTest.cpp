@@ -1,0 +1,219 @@
+// OpenFX effects in the real main window, end to end: the test bundles described by the real
+// sandbox, "Invert" and "Box Blur" offered in the header's effect menu, "Crash" listed missing;
+// "Box Blur" from the menu on a red and white checker: the viewer's pixels equal a box blur of
+// the default radius computed here; its radius set through its row and undone and redone, the
+// project saved and opened again shows the box blur of the new radius.
+
+#include "ViewerE2EFixture.h"
+
+#include "common/DataType.h"
+#include "common/SelectionChangedMsg.h"
+#include "dazezov/PropertyIndex.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/zelk/ofx/OfxPluginFactory.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TreeItem.h"
+#include "shell/WindowHeaderWidget.h"
+#include "widgets/PluginActionMenu.h"
+
+#include "support/OfxTestBundles.h"
+#include "support/TempFolder.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+
+#include <boost/any.hpp>
+#include <boost/variant/get.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+constexpr int kWidth = 120, kHeight = 80, kCell = 10;
+
+bool WhiteAt(int x, int y) { return ((x / kCell) + (y / kCell)) % 2 == 0; }
+
+/// The green (and blue) of the box blur of radius r of the checker at (x, y), rows top-down,
+/// the picture's edge repeated beyond it; red stays 255.
+int BlurredGreen(int r, int x, int y)
+{
+    int white = 0;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            white += WhiteAt(std::clamp(x + dx, 0, kWidth - 1), std::clamp(y + dy, 0, kHeight - 1)) ? 1 : 0;
+    return static_cast<int>(std::lround(255.0 * white / ((2 * r + 1) * (2 * r + 1))));
+}
+
+/// A 240 x 160 shot showing the checker in its middle.
+QString WriteCheckerProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& layerId)
+{
+    QImage checker(kWidth, kHeight, QImage::Format_ARGB32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            checker.setPixel(x, y, WhiteAt(x, y) ? qRgba(255, 255, 255, 255) : qRgba(255, 0, 0, 255));
+    const QString image = folder.Path("checker.png");
+    EXPECT_TRUE(checker.save(image));
+    Editor editor;
+    editor.window->NewProject();
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(50);
+    settings.SetWidth(240);
+    settings.SetHeight(160);
+    auto shot = CompositionAsset::Create(L"Shot", settings);
+    auto picture = ImageAsset::Create(image.toStdWString());
+    editor.Project()->Assets().All().PushBack(picture);
+    editor.Project()->Assets().All().PushBack(shot);
+    auto layer = AssetLayer::Create(picture->ID(), L"Checker", 0, 50, true, true);
+    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(layer);
+    shotId = shot->ID();
+    layerId = layer->ID();
+    const QString path = folder.Path("checker.zavpx");
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+/// Where the checker lies in the view's picture: the box of pixels with full red.
+QRect CheckerRect(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).red() > 250)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+/// The largest difference of green from the box blur of radius r over probe points.
+int WorstDifference(viewer::OpenGLView* view, const QRect& checker, int r)
+{
+    const QImage image = view->grabFramebuffer();
+    int worst = 0;
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{0, 0}, {3, 5}, {9, 9}, {10, 10}, {25, 14}, {60, 40}, {119, 79}, {47, 71}}) {
+        const QColor c = image.pixelColor(checker.left() + x, checker.top() + y);
+        worst = std::max({worst, std::abs(c.green() - BlurredGreen(r, x, y)), std::abs(c.red() - 255)});
+    }
+    return worst;
+}
+
+/// The main window with the effect runtime as start-up makes it, the OpenFX plug-ins of
+/// `plugins` (a search folder) described by the sandbox, and the shot shown one to one.
+struct OfxEditor {
+    Editor editor;
+    common::PluginHost::UICallbacks callbacks;
+    std::shared_ptr<kesp::zelk::PluginManager> plugins;
+    ShownShot shown;
+    /// What loading listed missing (a project read clears the list).
+    std::vector<std::wstring> missing;
+
+    OfxEditor(const QString& path, const qvtl::QvID& shotId)
+    {
+        const auto hub = editor.document->Signals();
+        callbacks.SetUpdateDazezovDisplaysCallback([hub](bool finished) { emit hub->PluginListChanged(finished); });
+        editor.document->SetRenderContext(zdtest::SharedGLContext());
+        editor.document->InitializeGraphics();
+        plugins = kesp::zelk::PluginManager::Create({}, {}, {}, {}, L"Zavora Dazezov", 2500, &callbacks,
+                                                    kesp::zelk::PluginManager::kOfferCachedPlugins
+                                                        | kesp::zelk::PluginManager::kRunSandbox,
+                                                    kesp::zelk::PluginManager::LogMode::Quiet, true, false);
+        for (const auto& effect : kesp::zelk::BuiltInEffects::Create())
+            plugins->AddPlugin(effect);
+        editor.document->SetPluginManager(plugins);
+        missing = plugins->MissingPlugins();
+        callbacks.UpdateDazezovDisplays(plugins->HasFinishedLoading());
+        DazezovScreen* screen = nullptr;
+        shown = LoadAndShowShot(editor, path, shotId, screen);
+        if (!shown.view)
+            return;
+        editor.window->resize(1900, 1060);
+        QTest::qWait(500);
+        for (int i = 0; i < 100 && !(shown.view->width() > 300 && shown.view->height() > 200); ++i)
+            QTest::qWait(100);
+        // The shot's pixels on whole view pixels: as many view pixels on either side of it.
+        const int dw = (shown.view->width() - 240) % 2, dh = (shown.view->height() - 160) % 2;
+        if (dw || dh) {
+            const QSize before = shown.view->size();
+            editor.window->resize(editor.window->width() + dw, editor.window->height() + dh);
+            for (int i = 0; i < 100 && shown.view->size() == before; ++i)
+                QTest::qWait(100);
+        }
+        shown.view->SetZoom(1.0, false);
+    }
+    /// Whether the shot is shown at a usable size.
+    bool Shown() const { return shown.view && shown.model && shown.view->width() > 300; }
+};
+
+} // namespace
+
+TEST(OfxEffectsEndToEnd, ABoxBlurFromTheMenuBlursTheCheckerAsComputedAndItsEditedRadiusIsKept)
+{
+    zdtest::TempFolder folder;
+    const zdtest::OfxTestEnvironment environment(folder.Path(), {"ZDTestEffects", "Crash"});
+    qvtl::QvID shotId, layerId;
+    const QString path = WriteCheckerProject(folder, shotId, layerId);
+    const QString saved = folder.Path("blurred.zavpx");
+    std::vector<QRgb> blurredPixels;
+    QRect checker;
+    {
+        OfxEditor e(path, shotId);
+        ASSERT_TRUE(e.Shown());
+        EXPECT_EQ(e.missing, std::vector<std::wstring>{L"Crash"});
+        auto* menu = e.editor.window->Header()->menuDazezov;
+        ASSERT_TRUE(EffectAction(menu, "Invert")) << "the OpenFX invert, beside the own one";
+        QAction* blurAction = EffectAction(menu, "Box Blur");
+        ASSERT_TRUE(blurAction);
+
+        viewer::OpenGLView* view = e.shown.view;
+        QTRY_VERIFY_WITH_TIMEOUT(CheckerRect(view->grabFramebuffer()).width() == kWidth, 60000);
+        checker = CheckerRect(view->grabFramebuffer());
+        ASSERT_EQ(checker.height(), kHeight);
+        EXPECT_EQ(WorstDifference(view, checker, 0), 0) << "the sharp checker";
+
+        const auto& model = e.shown.model;
+        QHash<int, QList<qvtl::QvID>> selection;
+        selection[common::TypeAssetLayer] = {layerId};
+        common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 2);
+        model->Notify(select);
+        QUndoStack* undo = e.editor.Undo();
+        blurAction->trigger();
+        const auto layer = model->Composition()->Layers().GetByID(layerId);
+        ASSERT_TRUE(layer);
+        ASSERT_EQ(layer->Dazezov().size(), 1u);
+        const auto blur = layer->Dazezov().At(0);
+        EXPECT_EQ(blur->PluginID(), kesp::zelk::ofx::OfxPluginFactory::IdOf("org.zdtest.BoxBlur"));
+        common::SelectionChangedMsg none({}, common::TypeNone, qvtl::QvID::Null(), 0, 2);
+        model->Notify(none);
+        // The default radius, 2.
+        QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(view, checker, 2) <= 1, 60000);
+
+        const auto radiusRow = model->Rows().FindByKey(common::TreeItem::MakePropertyKey(blur->ID(), "radius"));
+        ASSERT_TRUE(radiusRow) << "the plug-in's parameter has its row";
+        const int beforeEdit = undo->index();
+        common::TimelinePropertyTree::CommitRowValue(model, radiusRow, boost::any(4.0f));
+        EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), 4.0f);
+        undo->setIndex(beforeEdit);
+        EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), 2.0f);
+        undo->redo();
+        EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), 4.0f);
+        ASSERT_TRUE(e.editor.window->SaveProjectToFile(saved));
+    }
+    {
+        OfxEditor e(saved, shotId);
+        ASSERT_TRUE(e.Shown());
+        // Opened again, the blur renders at the radius it was given.
+        QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(e.shown.view, checker, 4) <= 1, 60000);
+    }
+}
