@@ -364,12 +364,19 @@ int TreeItem::IndexOf(const TreeItem* child) const
     if (hint >= 0 && hint < static_cast<int>(m_children.size())
         && m_children[static_cast<std::size_t>(hint)].get() == child)
         return hint;
-    const auto it = std::find_if(m_children.begin(), m_children.end(),
-                                 [child](const std::shared_ptr<TreeItem>& row) { return row.get() == child; });
-    if (it == m_children.end())
-        return -1;
-    child->m_rowHint = static_cast<int>(it - m_children.begin());
-    return child->m_rowHint;
+    // Rows inserted or removed before it have moved the row by as many places: the search
+    // goes out from where it stood, both ways, so it costs the distance moved.
+    const int count = static_cast<int>(m_children.size());
+    const int from = hint < 0 ? 0 : (hint < count ? hint : count - 1);
+    for (int distance = 0; from - distance >= 0 || from + distance < count; ++distance) {
+        for (const int at : {from - distance, from + distance}) {
+            if (at >= 0 && at < count && m_children[static_cast<std::size_t>(at)].get() == child) {
+                child->m_rowHint = at;
+                return at;
+            }
+        }
+    }
+    return -1;
 }
 
 } // namespace kesp::ui::common
