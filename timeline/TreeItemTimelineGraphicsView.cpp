@@ -294,6 +294,29 @@ void TreeItemTimelineGraphicsView::AddMarks(const std::shared_ptr<TreeItem>& row
 
 void TreeItemTimelineGraphicsView::ForgetMarksOf(TreeItemTrackGraphicsItem* rowItem)
 {
+    // The row's own marks are its children: each is looked up by its key frame. A mark whose
+    // key frame has ended can no longer be looked up; then every mark is looked at.
+    bool lookAtAll = false;
+    for (QGraphicsItem* child : rowItem->childItems()) {
+        if (child->type() != TimelineKeyFrameGraphicsItem::Type)
+            continue;
+        auto* mark = static_cast<TimelineKeyFrameGraphicsItem*>(child);
+        const ledra::KeyFramePtr keyFrame = mark->KeyFrame();
+        if (!keyFrame) {
+            lookAtAll = true;
+            break;
+        }
+        for (auto* marks : {&m_marks, &m_parkedMarks}) {
+            const auto found = marks->find(keyFrame);
+            if (found == marks->end() || found->second != mark)
+                continue;
+            if (m_pressedMark == mark)
+                m_pressedMark = nullptr;
+            marks->erase(found);
+        }
+    }
+    if (!lookAtAll)
+        return;
     for (auto* marks : {&m_marks, &m_parkedMarks}) {
         for (auto it = marks->begin(); it != marks->end();) {
             if (it->second && it->second->parentItem() == rowItem) {
