@@ -178,6 +178,9 @@ struct PropertyTree::Private {
     /// Rows whose editors wait until the row comes near the viewport.
     std::unordered_map<const TreeItem*, std::weak_ptr<TreeItem>> waitingEditors;
     QTimer nearEditorsTimer;
+    /// Set while the view takes in inserted rows; the editors are then placed by the timer.
+    bool insertingRows = false;
+    QTimer editorGeometryTimer;
 };
 
 PropertyTree::PropertyTree(QWidget* parent)
@@ -214,6 +217,9 @@ PropertyTree::PropertyTree(QWidget* parent)
     d->nearEditorsTimer.setSingleShot(true);
     d->nearEditorsTimer.setInterval(0);
     connect(&d->nearEditorsTimer, &QTimer::timeout, this, &PropertyTree::OpenNearRowEditors);
+    d->editorGeometryTimer.setSingleShot(true);
+    d->editorGeometryTimer.setInterval(0);
+    connect(&d->editorGeometryTimer, &QTimer::timeout, this, &PropertyTree::updateEditorGeometries);
     // A collapse or expansion can change the answer for any parent below it: the cache starts
     // over, keeping what is certain.
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex&) { d->visibilityCache.Clear(); });
@@ -571,6 +577,23 @@ void PropertyTree::doItemsLayout()
     // Rows may have moved near the viewport (an expansion or removal above them).
     if (!d->waitingEditors.empty())
         d->nearEditorsTimer.start();
+}
+
+void PropertyTree::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    const bool inserting = std::exchange(d->insertingRows, true);
+    kivo::KespTreeView::rowsInserted(parent, start, end);
+    d->insertingRows = inserting;
+}
+
+void PropertyTree::updateEditorGeometries()
+{
+    if (d->insertingRows) {
+        d->editorGeometryTimer.start();
+        return;
+    }
+    d->editorGeometryTimer.stop();
+    kivo::KespTreeView::updateEditorGeometries();
 }
 
 void PropertyTree::resizeEvent(QResizeEvent* event)

@@ -136,6 +136,11 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    /// Inserted rows move the open editors once, at the next turn of the event loop: placed at
+    /// each insertion, every editor is placed again and the whole tree laid out for it, once per
+    /// inserted row.
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void updateEditorGeometries() override;
 
 private:
     struct Private;

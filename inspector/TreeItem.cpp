@@ -5,9 +5,79 @@
 #include "common/FieldChangeMsg.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <string>
 
 namespace kesp::ui::common {
+
+namespace {
+
+/// The rows that lost their parent or ended, kept while anyone follows them, the newest
+/// 65,536 at most.
+struct DetachedRowLog {
+    std::mutex mutex;
+    std::deque<std::weak_ptr<TreeItem>> rows;
+    /// The position of rows.front().
+    uint64_t first = 0;
+    int followers = 0;
+};
+
+constexpr std::size_t kDetachedRowLogLimit = std::size_t(1) << 16;
+
+DetachedRowLog& DetachedRows()
+{
+    // Left to the end of the process: rows may still end while statics are destroyed.
+    static auto* log = new DetachedRowLog;
+    return *log;
+}
+
+/// Notes the rows (each a row, or the children of one) while anyone follows.
+template <typename Note>
+void NoteDetached(Note&& note)
+{
+    DetachedRowLog& log = DetachedRows();
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    if (log.followers == 0)
+        return;
+    note(log.rows);
+    while (log.rows.size() > kDetachedRowLogLimit) {
+        log.rows.pop_front();
+        ++log.first;
+    }
+}
+
+} // namespace
+
+uint64_t TreeItem::WatchDetachedRows()
+{
+    DetachedRowLog& log = DetachedRows();
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    ++log.followers;
+    return log.first + log.rows.size();
+}
+
+void TreeItem::UnwatchDetachedRows()
+{
+    DetachedRowLog& log = DetachedRows();
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    if (--log.followers == 0) {
+        log.first += log.rows.size();
+        log.rows.clear();
+    }
+}
+
+bool TreeItem::DetachedRowsSince(uint64_t& position, std::vector<std::weak_ptr<TreeItem>>& rows)
+{
+    DetachedRowLog& log = DetachedRows();
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    const uint64_t end = log.first + log.rows.size();
+    const bool complete = position >= log.first;
+    if (complete && position < end)
+        rows.insert(rows.end(), log.rows.begin() + std::ptrdiff_t(position - log.first), log.rows.end());
+    position = end;
+    return complete;
+}
 
 TreeItem::TreeItem(int rowKind, const QString& label, const qvtl::QvID& id, int itemFlags)
     : m_id(id)
@@ -27,7 +97,15 @@ TreeItem::TreeItem(const qvtl::QvID& id, int kind, const QString& label)
 {
 }
 
-TreeItem::~TreeItem() = default;
+TreeItem::~TreeItem()
+{
+    // The children still held elsewhere are left without a parent.
+    NoteDetached([this](std::deque<std::weak_ptr<TreeItem>>& rows) {
+        rows.push_back(weak_from_this());
+        for (const std::shared_ptr<TreeItem>& child : m_children)
+            rows.push_back(child);
+    });
+}
 
 std::shared_ptr<TreeItem> TreeItem::CreateRoot()
 {
@@ -317,6 +395,7 @@ void TreeItem::RemoveChild(const std::shared_ptr<TreeItem>& child)
     if (it == m_children.end())
         return;
     (*it)->m_parent.reset();
+    NoteDetached([&it](std::deque<std::weak_ptr<TreeItem>>& rows) { rows.push_back(*it); });
     m_children.erase(it);
 }
 
@@ -324,10 +403,19 @@ void TreeItem::RemoveAllChildren()
 {
     for (const std::shared_ptr<TreeItem>& child : m_children)
         child->m_parent.reset();
+    NoteDetached([this](std::deque<std::weak_ptr<TreeItem>>& rows) {
+        rows.insert(rows.end(), m_children.begin(), m_children.end());
+    });
     m_children.clear();
 }
 
-void TreeItem::ClearChildren() { m_children.clear(); }
+void TreeItem::ClearChildren()
+{
+    NoteDetached([this](std::deque<std::weak_ptr<TreeItem>>& rows) {
+        rows.insert(rows.end(), m_children.begin(), m_children.end());
+    });
+    m_children.clear();
+}
 
 void TreeItem::LinkItem(const std::shared_ptr<TreeItem>& other)
 {
@@ -364,12 +452,19 @@ int TreeItem::IndexOf(const TreeItem* child) const
     if (hint >= 0 && hint < static_cast<int>(m_children.size())
         && m_children[static_cast<std::size_t>(hint)].get() == child)
         return hint;
-    const auto it = std::find_if(m_children.begin(), m_children.end(),
-                                 [child](const std::shared_ptr<TreeItem>& row) { return row.get() == child; });
-    if (it == m_children.end())
-        return -1;
-    child->m_rowHint = static_cast<int>(it - m_children.begin());
-    return child->m_rowHint;
+    // Rows inserted or removed before it have moved the row by as many places: the search
+    // goes out from where it stood, both ways, so it costs the distance moved.
+    const int count = static_cast<int>(m_children.size());
+    const int from = hint < 0 ? 0 : (hint < count ? hint : count - 1);
+    for (int distance = 0; from - distance >= 0 || from + distance < count; ++distance) {
+        for (const int at : {from - distance, from + distance}) {
+            if (at >= 0 && at < count && m_children[static_cast<std::size_t>(at)].get() == child) {
+                child->m_rowHint = at;
+                return at;
+            }
+        }
+    }
+    return -1;
 }
 
 } // namespace kesp::ui::common

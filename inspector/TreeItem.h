@@ -234,6 +234,16 @@ public:
     void ClearChildren();
     int IndexOf(const TreeItem* child) const;
 
+    /// Starts following the rows that lose their parent or end, for a holder of something per
+    /// row that drops what belongs to rows gone from their tree; answers the follower's first
+    /// position. Each WatchDetachedRows is ended with one UnwatchDetachedRows.
+    static uint64_t WatchDetachedRows();
+    static void UnwatchDetachedRows();
+    /// Adds to `rows` the rows detached or ended since `position` and moves `position` past
+    /// them; false when so many rows went since that the oldest were let go (then every row
+    /// held has to be looked at).
+    static bool DetachedRowsSince(uint64_t& position, std::vector<std::weak_ptr<TreeItem>>& rows);
+
     /// Links the two rows both ways: `other` joins this row's links, then this row joins other's.
     void LinkItem(const std::shared_ptr<TreeItem>& other);
     /// Removes the first link of this row to `other`; other's links stay as they are.

@@ -60,6 +60,7 @@ TreeItemTimelineGraphicsView::TreeItemTimelineGraphicsView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFrameShape(QFrame::NoFrame);
+    m_detachedRowsSeen = TreeItem::WatchDetachedRows();
     m_relayoutTimer.setSingleShot(true);
     m_relayoutTimer.setInterval(0);
     connect(&m_relayoutTimer, &QTimer::timeout, this, &TreeItemTimelineGraphicsView::RelayoutRows);
@@ -113,6 +114,7 @@ TreeItemTimelineGraphicsView::~TreeItemTimelineGraphicsView()
     m_marks.clear();
     m_parkedMarks.clear();
     m_rows.clear();
+    TreeItem::UnwatchDetachedRows();
 }
 
 void TreeItemTimelineGraphicsView::SetLargeEditors(bool on)
@@ -212,6 +214,8 @@ void TreeItemTimelineGraphicsView::AddRows(const std::shared_ptr<TreeItem>& item
         if (!RowItem(item)) {
             if (TreeItemTrackGraphicsItem* row = CreateRowItem(item)) {
                 m_rows[item] = row;
+                if (!item->Parent() && item != m_root.lock())
+                    m_parentlessRows = true;
                 if (changed)
                     *changed = true;
                 if (item->Kind() == TypePropertyRow && HasFlag(*item, 0x4)) {
@@ -290,6 +294,29 @@ void TreeItemTimelineGraphicsView::AddMarks(const std::shared_ptr<TreeItem>& row
 
 void TreeItemTimelineGraphicsView::ForgetMarksOf(TreeItemTrackGraphicsItem* rowItem)
 {
+    // The row's own marks are its children: each is looked up by its key frame. A mark whose
+    // key frame has ended can no longer be looked up; then every mark is looked at.
+    bool lookAtAll = false;
+    for (QGraphicsItem* child : rowItem->childItems()) {
+        if (child->type() != TimelineKeyFrameGraphicsItem::Type)
+            continue;
+        auto* mark = static_cast<TimelineKeyFrameGraphicsItem*>(child);
+        const ledra::KeyFramePtr keyFrame = mark->KeyFrame();
+        if (!keyFrame) {
+            lookAtAll = true;
+            break;
+        }
+        for (auto* marks : {&m_marks, &m_parkedMarks}) {
+            const auto found = marks->find(keyFrame);
+            if (found == marks->end() || found->second != mark)
+                continue;
+            if (m_pressedMark == mark)
+                m_pressedMark = nullptr;
+            marks->erase(found);
+        }
+    }
+    if (!lookAtAll)
+        return;
     for (auto* marks : {&m_marks, &m_parkedMarks}) {
         for (auto it = marks->begin(); it != marks->end();) {
             if (it->second && it->second->parentItem() == rowItem) {
@@ -409,16 +436,30 @@ void TreeItemTimelineGraphicsView::DropRowsOfGoneItems()
 {
     const std::shared_ptr<TreeItem> root = m_root.lock();
     bool changed = false;
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
+    const auto dropIfGone = [&](std::map<std::weak_ptr<TreeItem>, TreeItemTrackGraphicsItem*,
+                                         std::owner_less<std::weak_ptr<TreeItem>>>::iterator it) {
         const std::shared_ptr<TreeItem> item = it->first.lock();
-        if (item && (item == root || item->Parent())) {
-            ++it;
-            continue;
-        }
+        if (item && (item == root || item->Parent()))
+            return std::next(it);
         ForgetMarksOf(it->second);
         delete it->second;
-        it = m_rows.erase(it);
         changed = true;
+        return m_rows.erase(it);
+    };
+    // A row held here can only leave its tree by losing its parent or ending: the rows logged
+    // as such since the last look are all that need looking at.
+    std::vector<std::weak_ptr<TreeItem>> detached;
+    const bool logged = TreeItem::DetachedRowsSince(m_detachedRowsSeen, detached) && !m_parentlessRows;
+    m_parentlessRows = false;
+    if (logged) {
+        for (const std::weak_ptr<TreeItem>& row : detached) {
+            const auto found = m_rows.find(row);
+            if (found != m_rows.end())
+                dropIfGone(found);
+        }
+    } else {
+        for (auto it = m_rows.begin(); it != m_rows.end();)
+            it = dropIfGone(it);
     }
     if (changed)
         ScheduleRelayout();

@@ -113,6 +113,11 @@ private:
     bool m_controlPanelLayout = false;
     std::weak_ptr<TreeItem> m_root;
     std::map<std::weak_ptr<TreeItem>, TreeItemTrackGraphicsItem*, std::owner_less<std::weak_ptr<TreeItem>>> m_rows;
+    /// Where this view is in the log of rows gone from their tree.
+    uint64_t m_detachedRowsSeen = 0;
+    /// A row was made for a tree item without a parent: the next look for gone rows looks at
+    /// every row.
+    bool m_parentlessRows = false;
     QTimer m_relayoutTimer;
     qint64 m_lastRelayoutTime = 0;
     bool m_rowLayoutEnabled = true;

@@ -10,6 +10,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/InsertKeyFrameMsg.h"
 #include "common/RemoveKeyFrameMsg.h"
+#include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -337,3 +338,45 @@ TEST_F(KeyFrameRows, ANewLayerGetsItsRowAndTheLengthAndInPointFollowTheModel)
     model->SetInPoint(10);
     EXPECT_EQ(view.InPoint(), 10);
 }
+
+namespace {
+
+/// How a row leaves its tree without a message of its own.
+enum class Leaving { TakenFromItsParent, ItsParentEmptied, ManyRowsLeftAfterIt };
+
+class RowsLeavingTheTree : public KeyFrameRows, public ::testing::WithParamInterface<Leaving> { };
+
+} // namespace
+
+// A tree row that leaves its tree without a message of its own loses its track row and marks at
+// the next removal heard, however it left: taken from its parent, with all of its parent's
+// children, or so long before that many other rows have left since.
+TEST_P(RowsLeavingTheTree, LoseTheirTrackRowsAtTheNextRemoval)
+{
+    ASSERT_TRUE(ShowOpacityMarks());
+    ASSERT_TRUE(view.RowItem(opacityRow));
+    ASSERT_TRUE(view.RowItem(layerRow));
+    const std::shared_ptr<TreeItem> parent = opacityRow->Parent();
+    ASSERT_TRUE(parent);
+    switch (GetParam()) {
+    case Leaving::TakenFromItsParent: parent->RemoveChild(opacityRow); break;
+    case Leaving::ItsParentEmptied: parent->RemoveAllChildren(); break;
+    case Leaving::ManyRowsLeftAfterIt: {
+        parent->RemoveChild(opacityRow);
+        const auto scratch = TreeItem::CreateGroupItem(QStringLiteral("scratch"), 2102, 0);
+        for (int i = 0; i < 70000; ++i)
+            scratch->AppendChild(TreeItem::CreateGroupItem(QStringLiteral("row"), 2102, 0));
+        scratch->RemoveAllChildren();
+        break;
+    }
+    }
+    EXPECT_TRUE(view.RowItem(opacityRow)) << "nothing heard yet";
+    view.OnMessage(RemoveMsg(TypeNone, qvtl::QvID::Generate(), boost::any()));
+    EXPECT_FALSE(view.RowItem(opacityRow));
+    EXPECT_FALSE(view.KeyFrameItem(keys[1]));
+    EXPECT_TRUE(view.RowItem(layerRow)) << "rows still in the tree stay";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RowsLeavingTheTree,
+                         ::testing::Values(Leaving::TakenFromItsParent, Leaving::ItsParentEmptied,
+                                           Leaving::ManyRowsLeftAfterIt));
