@@ -1,0 +1,57 @@
+#include "media/SettingsFormParts.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <QVariant>
+
+namespace kesp::ui::media::form {
+
+namespace {
+const char* const kWarningIcon = ":/images/images/exclamation-double.png";
+}
+
+QLabel* Caption(QWidget* parent, const char* context, const char* name, const char* text)
+{
+    auto* label = Named<QLabel>(parent, name);
+    label->setText(QCoreApplication::translate(context, text));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setProperty("special-style", QStringLiteral("property-label"));
+    return label;
+}
+
+QWidget* Group(QWidget* parent, QGridLayout* into, int row, const char* context, const char* box, const char* heading,
+               const char* headingText, const char* inner)
+{
+    auto* group = Named<QGroupBox>(parent, box);
+    auto* layout = new QVBoxLayout(group);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* title = Named<QLabel>(group, heading);
+    title->setText(QCoreApplication::translate(context, headingText));
+    title->setProperty("heading", true);
+    layout->addWidget(title);
+    auto* widget = Named<QWidget>(group, inner);
+    layout->addWidget(widget);
+    into->addWidget(group, row, 0, 1, 2);
+    return widget;
+}
+
+QHBoxLayout* Warning(QWidget* widget, const char* context, const char* icon, const char* label, const char* text)
+{
+    auto* row = new QHBoxLayout(widget);
+    row->setContentsMargins(12, 12, 12, 12);
+    auto* mark = Named<QLabel>(widget, icon);
+    mark->setPixmap(QPixmap(QLatin1String(kWarningIcon)));
+    mark->setProperty("pixmap-path", QLatin1String(kWarningIcon));
+    row->addWidget(mark);
+    auto* words = Named<QLabel>(widget, label);
+    words->setText(QCoreApplication::translate(context, text));
+    row->addWidget(words);
+    return row;
+}
+
+} // namespace kesp::ui::media::form
