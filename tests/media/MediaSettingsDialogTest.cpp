@@ -446,3 +446,20 @@ TEST_F(MediaSettingsDialogTest, HEVCVideoWarnsOnlyWithoutADecoder)
     // An H.264 movie never warns.
     Run(Opened(Fixture("clip.mp4")), [](MediaSettingsDialog& dialog) { EXPECT_FALSE(Shown(dialog, "groupBoxCodec")); });
 }
+
+TEST_F(MediaSettingsDialogTest, AMergedAssetWithoutItsOwnSoundShowsTheMergedPathAlone)
+{
+    const auto shots = Opened(Fixture("shot_001.png"), Fixture("shot_010.png"));
+    shots->RelinkMergedAudio(Fixture("tone.wav").toStdWString());
+    ASSERT_TRUE(shots->IsMerged());
+    ASSERT_FALSE(shots->HasAudio());
+    Run(shots, [](MediaSettingsDialog& dialog) {
+        EXPECT_TRUE(Shown(dialog, "groupBoxAudio"));
+        EXPECT_EQ(Text(dialog, "labelAudio"), QString("Audio (Merged)"));
+        EXPECT_TRUE(Shown(dialog, "lineEditAudioMergedPath"));
+        EXPECT_EQ(Child<QLineEdit>(dialog, "lineEditAudioMergedPath")->text(), Fixture("tone.wav"));
+        for (const char* row : {"labelValueAudioFormat", "labelValueAudioSampleRate", "labelValueAudioCodec",
+                                "labelAudioFormat", "comboBoxAudioStream"})
+            EXPECT_FALSE(Shown(dialog, row)) << row;
+    });
+}
