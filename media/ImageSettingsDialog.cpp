@@ -7,7 +7,6 @@
 #include "widgets/DialogFooter.h"
 #include "widgets/StringLengthValidator.h"
 #include "widgets/TemplateButtons.h"
-#include "widgets/ThemeIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,14 +132,8 @@ void ImageSettingsDialog::Private::SetupUi(QWidget* content)
 
     QWidget* offline = Group(main, grid, 3, "groupBoxRelink", "labelImage_2", "Relink Image", "widgetOffline");
     groupBoxRelink = offline->parentWidget();
-    QHBoxLayout* relinkRow = Warning(offline, "label_18", "label_19", "The image file could not be found.");
-    relinkRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    toolButtonRelink = Named<QToolButton>(offline, "toolButtonRelink");
-    toolButtonRelink->setText(FormTr("Relink"));
-    toolButtonRelink->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolButtonRelink->setProperty("icon-image", QStringLiteral("linked"));
-    common::ThemeIcons::SetIconImage(toolButtonRelink, QStringLiteral("linked"));
-    relinkRow->addWidget(toolButtonRelink);
+    toolButtonRelink =
+        form::RelinkLine(offline, kContext, "label_18", "label_19", "The image file could not be found.");
 
     QWidget* invalid = Group(main, grid, 4, "groupBoxInvalid", "labelImage_5", "Invalid Image", "widgetOffline_4");
     groupBoxInvalid = invalid->parentWidget();

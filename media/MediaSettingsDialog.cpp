@@ -10,7 +10,6 @@
 #include "widgets/FramerateValidator.h"
 #include "widgets/StringLengthValidator.h"
 #include "widgets/TemplateButtons.h"
-#include "widgets/ThemeIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -258,15 +257,8 @@ void MediaSettingsDialog::Private::SetupUi(QWidget* content)
     QWidget* offline =
         form::Group(main, grid, 6, kContext, "groupBoxRelink", "labelImage_3", "Relink Media", "widgetOffline_2");
     groupBoxRelink = offline->parentWidget();
-    QHBoxLayout* relinkRow =
-        form::Warning(offline, kContext, "label_20", "label_21", "The media file could not be found.");
-    relinkRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    toolButtonRelink = Named<QToolButton>(offline, "toolButtonRelink");
-    toolButtonRelink->setText(FormTr("Relink"));
-    toolButtonRelink->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolButtonRelink->setProperty("icon-image", QStringLiteral("linked"));
-    common::ThemeIcons::SetIconImage(toolButtonRelink, QStringLiteral("linked"));
-    relinkRow->addWidget(toolButtonRelink);
+    toolButtonRelink =
+        form::RelinkLine(offline, kContext, "label_20", "label_21", "The media file could not be found.");
 
     QWidget* invalid =
         form::Group(main, grid, 7, kContext, "groupBoxInvalid", "labelImage_5", "Invalid Media", "widgetOffline_4");

@@ -1,10 +1,14 @@
 #include "media/SettingsFormParts.h"
 
+#include "widgets/ThemeIcons.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QSpacerItem>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -52,6 +56,19 @@ QHBoxLayout* Warning(QWidget* widget, const char* context, const char* icon, con
     words->setText(QCoreApplication::translate(context, text));
     row->addWidget(words);
     return row;
+}
+
+QToolButton* RelinkLine(QWidget* widget, const char* context, const char* icon, const char* label, const char* text)
+{
+    QHBoxLayout* row = Warning(widget, context, icon, label, text);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto* button = Named<QToolButton>(widget, "toolButtonRelink");
+    button->setText(QCoreApplication::translate(context, "Relink"));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setProperty("icon-image", QStringLiteral("linked"));
+    common::ThemeIcons::SetIconImage(button, QStringLiteral("linked"));
+    row->addWidget(button);
+    return button;
 }
 
 } // namespace kesp::ui::media::form

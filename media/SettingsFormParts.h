@@ -6,6 +6,7 @@
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QToolButton;
 class QWidget;
 
 namespace kesp::ui::media::form {
@@ -30,5 +31,8 @@ QWidget* Group(QWidget* parent, QGridLayout* into, int row, const char* context,
                const char* headingText, const char* inner);
 /// A warning line in `widget`: the warning icon and the text.
 QHBoxLayout* Warning(QWidget* widget, const char* context, const char* icon, const char* label, const char* text);
+/// The relink line in `widget`: the warning icon, the text, a spacer and "toolButtonRelink"
+/// ("Relink", icon "linked"), which is returned.
+QToolButton* RelinkLine(QWidget* widget, const char* context, const char* icon, const char* label, const char* text);
 
 } // namespace kesp::ui::media::form
