@@ -21,6 +21,7 @@
 #include "engines/ledra/project/Project.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/ImageSettingsDialog.h"
+#include "media/MediaSettingsDialog.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -82,7 +83,7 @@ void EditAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::sh
     switch (asset->Type()) {
     case ledra::AssetType_Media: {
         const auto media = std::static_pointer_cast<ledra::MediaAsset>(asset);
-        auto* dialog = new media::MediaSettingsDialog(media, window);
+        auto* dialog = new media::MediaSettingsDialog(media, model->Document(), window);
         QObject::connect(dialog, &media::MediaSettingsDialog::CommitData, ContextOf(widget, dialog),
                          [media, model](const MediaAssetInfo& info) {
                              CommonModel::Push(model, new EditMediaAssetCmd(model, media, info));

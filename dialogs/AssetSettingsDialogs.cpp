@@ -32,17 +32,6 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("AssetSettingsDialog", text); }
 
-bool Same(const common::MediaAssetInfo& a, const common::MediaAssetInfo& b)
-{
-    return a.name == b.name && a.audioStreamIndex == b.audioStreamIndex
-        && a.hardwareAccelerationPermitted == b.hardwareAccelerationPermitted
-        && a.frameRateOverridden == b.frameRateOverridden && a.pixelAspectOverridden == b.pixelAspectOverridden
-        && a.alphaOverridden == b.alphaOverridden && a.colorLevelsOverridden == b.colorLevelsOverridden
-        && a.colorSpaceOverridden == b.colorSpaceOverridden && common::FuzzyEqual(a.frameRate, b.frameRate)
-        && a.pixelAspectRatio == b.pixelAspectRatio && a.alphaMode == b.alphaMode && a.colorLevels == b.colorLevels
-        && a.colorSpace == b.colorSpace;
-}
-
 } // namespace
 
 AssetSettingsDialog::AssetSettingsDialog(const QString& title, QWidget* parent, bool relinks)
@@ -79,27 +68,6 @@ AssetSettingsDialog::AssetSettingsDialog(const QString& title, QWidget* parent, 
 }
 
 AssetSettingsDialog::~AssetSettingsDialog() = default;
-
-MediaSettingsDialog::MediaSettingsDialog(const std::shared_ptr<ledra::MediaAsset>& asset, QWidget* parent)
-    : AssetSettingsDialog(Tr("Media Properties"), parent, true)
-    , m_asset(asset)
-{
-    ReadAsset();
-}
-
-void MediaSettingsDialog::ReadAsset()
-{
-    m_info = common::MediaAssetInfo(m_asset);
-    NameEdit()->setText(QString::fromStdWString(m_info.name));
-}
-
-void MediaSettingsDialog::Commit()
-{
-    common::MediaAssetInfo info = m_info;
-    info.name = NameEdit()->text().toStdWString();
-    if (!Same(info, common::MediaAssetInfo(m_asset)))
-        emit CommitData(info);
-}
 
 PlaneSettingsDialog::PlaneSettingsDialog(const std::shared_ptr<ledra::Project>& project,
                                          const std::shared_ptr<ledra::SolidAsset>& asset, QWidget* parent)

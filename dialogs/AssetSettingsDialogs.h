@@ -53,25 +53,6 @@ private:
     QLineEdit* m_name = nullptr;
 };
 
-/// "Media Properties": the record of a media asset; emitted only when it differs from the asset's.
-class MediaSettingsDialog : public AssetSettingsDialog {
-    Q_OBJECT
-
-public:
-    MediaSettingsDialog(const std::shared_ptr<ledra::MediaAsset>& asset, QWidget* parent);
-
-signals:
-    void CommitData(const common::MediaAssetInfo& info);
-
-protected:
-    void ReadAsset() override;
-    void Commit() override;
-
-private:
-    std::shared_ptr<ledra::MediaAsset> m_asset;
-    common::MediaAssetInfo m_info;
-};
-
 /// "Plane Properties": the plane's record, emitted on OK. Without a plane it offers a new white
 /// plane "Plane" at the editing sequence's size.
 class PlaneSettingsDialog : public AssetSettingsDialog {

@@ -3,10 +3,10 @@
 #include "engines/kivo/WidgetMapperDelegate.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "media/ImageSettingsDialogModel.h"
+#include "media/SettingsFormParts.h"
 #include "widgets/DialogFooter.h"
 #include "widgets/StringLengthValidator.h"
 #include "widgets/TemplateButtons.h"
-#include "widgets/ThemeIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,58 +27,25 @@ namespace kesp::ui::media {
 namespace {
 
 const char* const kContext = "ImageSettingsDialog";
-const char* const kWarningIcon = ":/images/images/exclamation-double.png";
-
 QString FormTr(const char* text) { return QCoreApplication::translate(kContext, text); }
 
 template <typename T>
 T* Named(QWidget* parent, const char* name)
 {
-    auto* widget = new T(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
+    return form::Named<T>(parent, name);
 }
-
 QLabel* Caption(QWidget* parent, const char* name, const char* text)
 {
-    auto* label = Named<QLabel>(parent, name);
-    label->setText(FormTr(text));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setProperty("special-style", QStringLiteral("property-label"));
-    return label;
+    return form::Caption(parent, kContext, name, text);
 }
-
-/// A group with its heading and the widget below that holds its fields.
 QWidget* Group(QWidget* parent, QGridLayout* into, int row, const char* box, const char* heading,
                const char* headingText, const char* inner)
 {
-    auto* group = Named<QGroupBox>(parent, box);
-    auto* layout = new QVBoxLayout(group);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* title = Named<QLabel>(group, heading);
-    title->setText(FormTr(headingText));
-    title->setProperty("heading", true);
-    layout->addWidget(title);
-    auto* widget = Named<QWidget>(group, inner);
-    layout->addWidget(widget);
-    into->addWidget(group, row, 0, 1, 2);
-    return widget;
+    return form::Group(parent, into, row, kContext, box, heading, headingText, inner);
 }
-
-/// A warning line: the icon and the text, in a row of `widget`.
 QHBoxLayout* Warning(QWidget* widget, const char* icon, const char* label, const char* text)
 {
-    auto* row = new QHBoxLayout(widget);
-    row->setContentsMargins(12, 12, 12, 12);
-    auto* mark = Named<QLabel>(widget, icon);
-    mark->setPixmap(QPixmap(QLatin1String(kWarningIcon)));
-    mark->setProperty("pixmap-path", QLatin1String(kWarningIcon));
-    row->addWidget(mark);
-    auto* words = Named<QLabel>(widget, label);
-    words->setText(FormTr(text));
-    row->addWidget(words);
-    return row;
+    return form::Warning(widget, kContext, icon, label, text);
 }
 
 } // namespace
@@ -165,14 +132,8 @@ void ImageSettingsDialog::Private::SetupUi(QWidget* content)
 
     QWidget* offline = Group(main, grid, 3, "groupBoxRelink", "labelImage_2", "Relink Image", "widgetOffline");
     groupBoxRelink = offline->parentWidget();
-    QHBoxLayout* relinkRow = Warning(offline, "label_18", "label_19", "The image file could not be found.");
-    relinkRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    toolButtonRelink = Named<QToolButton>(offline, "toolButtonRelink");
-    toolButtonRelink->setText(FormTr("Relink"));
-    toolButtonRelink->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolButtonRelink->setProperty("icon-image", QStringLiteral("linked"));
-    common::ThemeIcons::SetIconImage(toolButtonRelink, QStringLiteral("linked"));
-    relinkRow->addWidget(toolButtonRelink);
+    toolButtonRelink =
+        form::RelinkLine(offline, kContext, "label_18", "label_19", "The image file could not be found.");
 
     QWidget* invalid = Group(main, grid, 4, "groupBoxInvalid", "labelImage_5", "Invalid Image", "widgetOffline_4");
     groupBoxInvalid = invalid->parentWidget();

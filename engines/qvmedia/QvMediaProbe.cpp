@@ -1,5 +1,7 @@
 #include "engines/qvmedia/QvMediaProbe.h"
 
+#include "engines/qvmedia/QvVideoCodec.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -13,6 +15,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
 #include <libavutil/dict.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -114,6 +117,19 @@ MediaStreamInfo DescribeStream(const AVStream* stream)
         info.frameRate = ToDouble(stream->avg_frame_rate);
         if (info.frameRate <= 0.0)
             info.frameRate = ToDouble(stream->r_frame_rate);
+        info.videoCodec = codec->codec_id == AV_CODEC_ID_HEVC ? QvVideoCodec_HEVC
+            : codec->codec_id == AV_CODEC_ID_H264             ? QvVideoCodec_H264
+                                                              : QvVideoCodec_Unknown;
+        if (const char* profile = avcodec_profile_name(codec->codec_id, codec->profile))
+            info.codecDetail = QString::fromLatin1(profile);
+        if (const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(codec->format))) {
+            info.bitDepth = pixels->nb_components > 0 ? pixels->comp[0].depth : 0;
+            info.channelOrder = (pixels->flags & AV_PIX_FMT_FLAG_ALPHA) ? QvChannelOrder_RGBA : QvChannelOrder_RGB;
+        }
+        if (info.bitDepth <= 0)
+            info.bitDepth = codec->bits_per_raw_sample > 0 ? codec->bits_per_raw_sample : 8;
+        info.colorRangeKnown = codec->color_range != AVCOL_RANGE_UNSPECIFIED;
+        info.colorSpaceKnown = codec->color_space != AVCOL_SPC_UNSPECIFIED;
         break;
     }
     case AVMEDIA_TYPE_AUDIO: {

@@ -44,6 +44,16 @@ struct MediaStreamInfo {
     int bitsPerSample = 0;
     bool floatSamples = false;
     QString title;
+    /// Of video: the codec as a `QvVideoCodec` (0 for the codecs it does not name), the codec's
+    /// profile name (empty when none), bits of one colour component, the channel order of the
+    /// decoded pixels (`QvChannelOrder`: 1 without alpha, 3 with), and whether the file tells
+    /// its colour range and colour matrix.
+    int videoCodec = 0;
+    QString codecDetail;
+    int bitDepth = 0;
+    int channelOrder = 0;
+    bool colorRangeKnown = false;
+    bool colorSpaceKnown = false;
     /// 0 when the container does not say.
     std::int64_t durationMicroseconds = 0;
 };

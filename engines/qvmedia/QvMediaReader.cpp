@@ -221,6 +221,13 @@ kesp::ledra::MediaInfo QvMediaReader::Info() const
         info.width = video.width;
         info.height = video.height;
         info.pixelAspectRatio = video.pixelAspectRatio;
+        info.videoStream.codec = video.videoCodec;
+        info.videoStream.codecName = video.codecName.toStdString();
+        info.videoStream.codecDetail = video.codecDetail.toStdString();
+        info.videoStream.pixelBitCount = video.bitDepth;
+        info.videoStream.pixelChannelOrder = video.channelOrder;
+        info.videoStream.colorLevelsValid = video.colorRangeKnown;
+        info.videoStream.colorSpaceValid = video.colorSpaceKnown;
         info.frameRate = m_info.frameRate;
         info.variableFrameRate = m_info.variableFrameRate;
         // A numbered range holds one frame per file.

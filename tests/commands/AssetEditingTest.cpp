@@ -13,6 +13,7 @@
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/ImageSettingsDialog.h"
+#include "media/MediaSettingsDialog.h"
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
 #include "support/QtTestEnvironment.h"
@@ -215,10 +216,11 @@ TEST_F(AssetEditingFlows, EachKindOpensItsDialogAndAcceptingMakesOneStep)
                 title = modal->windowTitle();
                 parent = modal->parentWidget();
                 const bool ok = QByteArray(answer) != "cancelButton";
-                // The composite shot's and the image's dialogs name their fields and buttons after
-                // their forms.
+                // The composite shot's, the media's and the image's dialogs name their fields and
+                // buttons after their forms.
                 if (qobject_cast<kesp::ui::media::CompositionSettingsDialog*>(modal)
-                    || qobject_cast<kesp::ui::media::ImageSettingsDialog*>(modal)) {
+                    || qobject_cast<kesp::ui::media::ImageSettingsDialog*>(modal)
+                    || qobject_cast<kesp::ui::media::MediaSettingsDialog*>(modal)) {
                     QWidget* shot = modal;
                     if (QByteArray(answer) == "okButton")
                         shot->findChild<QLineEdit*>(QStringLiteral("lineEditName"))

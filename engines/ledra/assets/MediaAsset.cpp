@@ -28,6 +28,7 @@ MediaAsset::MediaAsset(const MediaAsset& source, unsigned options)
     , m_manager(source.m_manager)
     , m_audioStreams(source.m_audioStreams)
     , m_fileType(source.m_fileType)
+    , m_videoStream(source.m_videoStream)
     , m_vfrCacheFile(source.m_vfrCacheFile)
     , m_frameTimes(source.m_frameTimes)
     , m_openedSignature(source.m_openedSignature)
@@ -159,6 +160,7 @@ void MediaAsset::TakeReaderFacts()
     const MediaInfo info = m_reader->Info();
     m_audioStreams = info.audioStreams;
     m_fileType = info.fileType;
+    m_videoStream = info.videoStream;
     SetMediaInfo(info.hasVideo, info.hasAudio, info.width, info.height, info.frameRate, info.frameCount,
                  info.pixelAspectRatio > 0.0 ? info.pixelAspectRatio : 1.0);
     if (!info.hasAudio) {

@@ -122,6 +122,8 @@ public:
     MediaAudioStreamInfo AudioStreamInfo(std::size_t index) const;
     /// The kind of container the reader found, as the media library numbers them; 0 unknown.
     int MediaFileType() const { return m_fileType; }
+    /// The facts of the video stream as its reader found them; empty until opened.
+    const MediaVideoStreamInfo& VideoStreamInfo() const { return m_videoStream; }
 
     /// The audio stream in use; null when the open media have no audio (or none are open).
     std::shared_ptr<MediaAudioStream> AudioStream() const { return m_audio; }
@@ -190,6 +192,7 @@ private:
     std::shared_ptr<MediaAudioStream> m_audio;
     std::vector<MediaAudioStreamInfo> m_audioStreams;
     int m_fileType = 0;
+    MediaVideoStreamInfo m_videoStream;
     std::wstring m_vfrCacheFile;
     std::shared_ptr<const std::vector<std::int64_t>> m_frameTimes;
     /// The file's state when the reader was last opened.

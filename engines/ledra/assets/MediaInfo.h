@@ -21,6 +21,22 @@ struct MediaAudioStreamInfo {
     std::string title; ///< UTF-8; empty when the stream has none
 };
 
+/// The facts of the video stream in use.
+struct MediaVideoStreamInfo {
+    /// The media library's video codec code (`tso::media::QvVideoCodec`; 0 for codecs it does
+    /// not name), the codec's short name ("h264") and its profile ("High"; empty when none).
+    int codec = 0;
+    std::string codecName;
+    std::string codecDetail;
+    /// Bits of one colour component.
+    int pixelBitCount = 0;
+    /// The channel order of the decoded pixels (`tso::media::QvChannelOrder`; 2 to 5 carry alpha).
+    int pixelChannelOrder = 0;
+    /// Whether the file tells its colour range and its colour matrix.
+    bool colorLevelsValid = false;
+    bool colorSpaceValid = false;
+};
+
 /// What a media reader found in a file: the streams the asset uses and their timing.
 /// A frame rate is in frames per second; a variable-rate file reports its average rate.
 struct MediaInfo {
@@ -45,6 +61,8 @@ struct MediaInfo {
     std::vector<MediaAudioStreamInfo> audioStreams;
     /// The kind of container, as the media library numbers them (0 unknown).
     int fileType = 0;
+    /// Of the video stream in use; empty without video.
+    MediaVideoStreamInfo videoStream;
 };
 
 } // namespace kesp::ledra

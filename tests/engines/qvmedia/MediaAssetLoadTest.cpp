@@ -4,6 +4,7 @@
 #include "engines/ledra/media/VFRCacheFileHelper.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "engines/qvmedia/QvMediaStartup.h"
+#include "engines/qvmedia/QvVideoCodec.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -230,4 +231,36 @@ TEST(MediaAssetLoad, HEVCVideoIsReportedAvailableAndItsFramesDecode)
     EXPECT_EQ(pixels.width, 64);
     EXPECT_EQ(pixels.height, 48);
     AbstractMediaBackend::SetDefault(nullptr);
+}
+
+TEST(MediaAssetLoad, TheVideoStreamTellsItsCodecBitDepthChannelsAndColourFacts)
+{
+    struct Case {
+        const char* file;
+        int codec;
+        const char* name;
+        const char* detail;
+        bool levelsKnown;
+    };
+    const Case cases[] = {
+        {"constant_rate.mp4", tso::media::QvVideoCodec_H264, "h264", "High", false},
+        {"hevc.mp4", tso::media::QvVideoCodec_HEVC, "hevc", "Main", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto asset = LoadedAsset(c.file);
+        ASSERT_TRUE(asset->HasVideo());
+        const MediaVideoStreamInfo& video = asset->VideoStreamInfo();
+        EXPECT_EQ(video.codec, c.codec);
+        EXPECT_EQ(video.codecName, std::string(c.name));
+        EXPECT_EQ(video.codecDetail, std::string(c.detail));
+        EXPECT_EQ(video.pixelBitCount, 8);
+        EXPECT_EQ(video.pixelChannelOrder, tso::media::QvChannelOrder_RGB); // four-two-zero has no alpha
+        EXPECT_EQ(video.colorLevelsValid, c.levelsKnown);
+        // A copy keeps the facts.
+        const auto copy = asset->Duplicate();
+        EXPECT_EQ(copy->VideoStreamInfo().codecName, video.codecName);
+    }
+    // Sound alone: no video facts.
+    EXPECT_TRUE(LoadedAsset("audio_only.wav")->VideoStreamInfo().codecName.empty());
 }

@@ -18,3 +18,10 @@ ffmpeg -v error -y -f lavfi -i testsrc2=size=64x36:rate=25:duration=1.5 -f lavfi
   -c:v libx264 -pix_fmt yuv420p -g 25 -c:a aac -ac 1 -shortest take.mp4
 ffmpeg -v error -y -f lavfi -i anoisesrc=d=1.5:c=pink:r=48000:a=0.4:seed=7 -af adelay=500,apad=pad_dur=0.2 \
   -ar 22050 -ac 1 -c:a pcm_s16le take_delayed.wav
+# Two audio streams, the second titled; six channels of float samples; a short HEVC movie.
+ffmpeg -v error -y -f lavfi -i testsrc2=size=64x36:rate=25:duration=0.4 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=0.4 \
+  -f lavfi -i sine=frequency=660:sample_rate=32000:duration=0.4 -map 0:v -map 1:a -map 2:a -c:v libx264 -pix_fmt yuv420p \
+  -c:a:0 pcm_s16le -c:a:1 aac -b:a:1 128k -ac:a:1 2 -metadata:s:a:1 title=Commentary two_audio.mkv
+ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.05 \
+  -af "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" -c:a pcm_f32le six_float.wav
+ffmpeg -v error -y -f lavfi -i testsrc2=size=64x36:rate=25:duration=0.2 -c:v libx265 -x265-params log-level=none -pix_fmt yuv420p hevc.mp4
