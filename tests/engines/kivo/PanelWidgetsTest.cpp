@@ -278,10 +278,12 @@ TEST(ViewScrollerTest, RunsWhileStartedFollowingThePointer)
     // scroller's sees events first).
     PointerMovesOfTheTestOnly onlyOurs;
     view.viewport()->installEventFilter(&onlyOurs);
-    const QPoint nearBottom(50, view.viewport()->height() - 3);
-    onlyOurs.Send(view.viewport(), nearBottom);
-    for (int wait = 0; wait < 250 && bar->value() == 0; ++wait)
+    // The view lays itself out after it is shown (on a loaded machine well after): the point near
+    // the bottom edge is told again at each tick from the viewport's size then.
+    for (int wait = 0; wait < 250 && bar->value() == 0; ++wait) {
+        onlyOurs.Send(view.viewport(), QPoint(50, view.viewport()->height() - 3));
         QTest::qWait(ViewScroller::IntervalMs);
+    }
     EXPECT_GT(bar->value(), 0);
     scroller->StopScrolling();
     EXPECT_FALSE(scroller->IsActive());
