@@ -205,6 +205,13 @@ bool CopyParticleSystems(const std::shared_ptr<common::TimelineModel>& model, co
 /// and their rows are expanded (the layer duplicate selects its copies itself).
 void Duplicate(const std::shared_ptr<CompositionModel>& model);
 
+// Select all.
+
+/// Selects every unlocked layer of the shot whose row is in the tree, in one selection message
+/// (no undo step); while a text layer is edited in the viewer, all of its text instead. Nothing
+/// in a shot without layers, and the selection stays when every layer is locked.
+void SelectAll(const std::shared_ptr<CompositionModel>& model);
+
 /// "Set In/Out Points To Contents": from the first layer's start to the last layer's end.
 /// Nothing without layers.
 void SetInOutToContents(const std::shared_ptr<CompositionModel>& model);
