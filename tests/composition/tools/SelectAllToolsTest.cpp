@@ -21,7 +21,7 @@ public:
     int count = 0;
 };
 
-class SelectAllToolsTest : public zdtest::ToolsShotFixture {};
+class SelectAllToolsTest : public zdtest::ToolsShotFixture { };
 
 TEST_F(SelectAllToolsTest, EveryUnlockedLayerIsSelectedInOneMessageAndAllLockedKeepTheSelection)
 {
