@@ -35,6 +35,7 @@ enum : quint32 {
     CommandRename = 10,
     CommandCut = 11,
     CommandCopy = 12,
+    CommandPaste = 13,
     CommandDuplicate = 14,
     CommandSelectAll = 15,
     CommandRemoveDazezov = 1122,
@@ -119,6 +120,7 @@ EditActionSet EditActionSet::Build(const std::weak_ptr<CompositionModel>& model,
     };
     set.cut = make(QT_TRANSLATE_NOOP("CompositionActions", "Cut"), "cut", CommandCut);
     set.copy = make(QT_TRANSLATE_NOOP("CompositionActions", "Copy"), "copy", CommandCopy);
+    set.paste = make(QT_TRANSLATE_NOOP("CompositionActions", "Paste"), "paste", CommandPaste);
     set.duplicate = make(QT_TRANSLATE_NOOP("CompositionActions", "Duplicate"), "", CommandDuplicate);
     set.rename = make(QT_TRANSLATE_NOOP("CompositionActions", "Rename"), "", CommandRename);
     set.remove = make(QT_TRANSLATE_NOOP("CompositionActions", "Remove"), "remove", CommandRemove);
@@ -172,6 +174,11 @@ void EditActionSet::Cut(const std::shared_ptr<CompositionModel>& model)
 void EditActionSet::Copy(const std::shared_ptr<CompositionModel>& model)
 {
     QGuiApplication::clipboard()->setMimeData(CompositionTools::CopyToClipboard(model), QClipboard::Clipboard);
+}
+
+void EditActionSet::Paste(const std::shared_ptr<CompositionModel>& model)
+{
+    CompositionTools::Paste(model, QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
 }
 
 void EditActionSet::RemoveDazezov(const std::shared_ptr<CompositionModel>& model)

@@ -16,7 +16,7 @@ namespace kesp::ui::composition {
 class CompositionModel;
 
 /// The edit actions of a composite-shot panel: "Cut" (object name "cut", command 11), "Copy"
-/// ("copy", 12), "Duplicate" (14), "Rename" (10), "Remove" ("remove", 9), "Remove Dazezov"
+/// ("copy", 12), "Paste" ("paste", 13), "Duplicate" (14), "Rename" (10), "Remove" ("remove", 9), "Remove Dazezov"
 /// ("removeDazezov", 1122), "Select All" ("selectAll", 15), "Remove Attributes" (object name
 /// "removeAttributes", command 1120), "Paste Attributes" ("pasteAttributes", 1121) and, in the
 /// menu "Locking" (parent the panel), "Lock" (3018), "Lock All" (3019) and "Unlock All" (3020). Each is registered with
@@ -27,6 +27,7 @@ struct EditActionSet {
     std::weak_ptr<CompositionModel> model;
     QPointer<QAction> cut;
     QPointer<QAction> copy;
+    QPointer<QAction> paste;
     QPointer<QAction> duplicate;
     /// Its `triggered` is connected by the collection, which renames the row.
     QPointer<QAction> rename;
@@ -50,6 +51,8 @@ struct EditActionSet {
     /// nothing copyable is selected).
     static void Cut(const std::shared_ptr<CompositionModel>& model);
     static void Copy(const std::shared_ptr<CompositionModel>& model);
+    /// Pastes what the system clipboard holds into the shot.
+    static void Paste(const std::shared_ptr<CompositionModel>& model);
     /// Removes every effect of the selected layers as one step.
     static void RemoveDazezov(const std::shared_ptr<CompositionModel>& model);
 
