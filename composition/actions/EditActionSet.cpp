@@ -151,6 +151,7 @@ EditActionSet EditActionSet::Build(const std::weak_ptr<CompositionModel>& model,
     for (const auto& [action, handler] :
          {std::pair<QAction*, Handler>{set.cut, &EditActionSet::Cut},
           std::pair<QAction*, Handler>{set.copy, &EditActionSet::Copy},
+          std::pair<QAction*, Handler>{set.paste, &EditActionSet::Paste},
           std::pair<QAction*, Handler>{set.duplicate, &CompositionTools::Duplicate},
           std::pair<QAction*, Handler>{set.remove, &CompositionTools::RemoveSelection},
           std::pair<QAction*, Handler>{set.removeDazezov, &EditActionSet::RemoveDazezov},

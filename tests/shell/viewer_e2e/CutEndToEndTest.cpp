@@ -4,8 +4,8 @@
 // takes their rows out of the tree and their colours out of the viewer's read-back, where the
 // blue plane shows through; one undo brings both back at their places and in the picture.
 // Duplicating a selected mask adds its row, selected and expanded. With the panel focused, its
-// keys and the main menu's Edit entries copy, duplicate, remove, select and cut the clicked
-// layers, one undo step each, and F2 renames the clicked row.
+// keys and the main menu's Edit entries copy, paste, duplicate, remove, select and cut the
+// clicked layers, one undo step each, and F2 renames the clicked row.
 
 #include "ViewerE2EFixture.h"
 
@@ -204,7 +204,7 @@ TEST(CutEndToEnd, TwoClickedLayersAreCutToTheClipboardAndOneUndoBringsThemBack)
         EXPECT_TRUE(above->State() & common::TreeItem::StateExpanded) << above->Label().toStdString();
 }
 
-TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyDuplicateRemoveSelectAllAndCut)
+TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAndCut)
 {
     zdtest::TempFolder folder;
     Ids ids;
@@ -233,8 +233,8 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyDuplicateRemoveSelectAllAndCut)
     };
     for (const Expected& expected :
          {Expected{edit.cut, "Cut", "cut", "Ctrl+X"}, Expected{edit.copy, "Copy", "copy", "Ctrl+C"},
-          Expected{edit.duplicate, "Duplicate", "", "Ctrl+D"}, Expected{edit.rename, "Rename", "", "F2"},
-          Expected{edit.remove, "Remove", "remove", "Del"},
+          Expected{edit.paste, "Paste", "paste", "Ctrl+V"}, Expected{edit.duplicate, "Duplicate", "", "Ctrl+D"},
+          Expected{edit.rename, "Rename", "", "F2"}, Expected{edit.remove, "Remove", "remove", "Del"},
           Expected{edit.removeDazezov, "Remove Dazezov", "removeDazezov", "Ctrl+Alt+X"},
           Expected{edit.selectAll, "Select All", "selectAll", "Ctrl+A"}}) {
         ASSERT_TRUE(expected.action) << expected.text;
@@ -291,6 +291,32 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyDuplicateRemoveSelectAllAndCut)
     EXPECT_EQ(undo->text(before), QStringLiteral("Duplicate Layer(s)"));
     undo->undo();
     ASSERT_EQ(shot->Layers().size(), 3u);
+
+    // Ctrl+C, Ctrl+V on the red layer: its copy lands on top, starting at the playhead,
+    // selected, and covers the green plane at the centre; undone in one step.
+    model->SetPlayheadFrame(5, false);
+    click(ids.red);
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    const int beforePaste = undo->index();
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(shot->Layers().size(), 4u);
+    const auto pasted = shot->Layers().At(0);
+    EXPECT_EQ(pasted->Name(), shot->Layers().GetByID(ids.red)->Name());
+    EXPECT_NE(pasted->ID(), ids.red);
+    EXPECT_EQ(pasted->StartFrame(), 5);
+    ASSERT_EQ(undo->index(), beforePaste + 1);
+    EXPECT_EQ(undo->text(beforePaste), QStringLiteral("Paste Layer(s)"));
+    EXPECT_EQ(composition::CompositionTools::SelectedLayers(*model),
+              (std::set<std::shared_ptr<AbstractLayer>>{pasted}));
+    QTRY_VERIFY_WITH_TIMEOUT(RowRect(tree, model, pasted->ID()).isValid(), 10000);
+    // Read beside the centre, inside the green plane, where the selected copy's controls are not
+    // drawn.
+    const ViewMapping m = ReadMapping(view->grabFramebuffer());
+    const QPointF onGreen = m.ToView(30, 15);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, onGreen), 255, 0, 0), 30000);
+    undo->undo();
+    ASSERT_EQ(shot->Layers().size(), 3u);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, onGreen), 0, 255, 0), 30000);
 
     // Del removes it, and the red plane shows at the centre; Ctrl+Z brings it back.
     click(ids.green);
