@@ -112,22 +112,28 @@ QRect RowRect(common::TimelinePropertyTree* tree, const std::shared_ptr<composit
     return tree->visualRect(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)));
 }
 
-TEST(CutEndToEnd, TwoClickedLayersAreCutToTheClipboardAndOneUndoBringsThemBack)
-{
+/// The project written, then opened in a real main window with its shot shown in the viewer.
+struct OpenedProject {
     zdtest::TempFolder folder;
     Ids ids;
-    const QString path = WriteProject(folder, ids);
+    QString path = WriteProject(folder, ids);
     Editor editor;
     DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
-    ASSERT_TRUE(screen);
-    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
-    ASSERT_TRUE(shown.view && shown.model);
-    viewer::OpenGLView* view = shown.view;
-    const std::shared_ptr<composition::CompositionModel> model = shown.model;
-    QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
-    ASSERT_TRUE(shotPanel);
-    auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
-    ASSERT_TRUE(tree);
+    ShownShot shown = screen ? ShowShotInViewer(editor, screen, ids.shot) : ShownShot{};
+    QWidget* shotPanel = screen ? screen->PanelManager().PanelByID(ids.shot) : nullptr;
+    common::TimelinePropertyTree* tree =
+        shotPanel ? shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties")) : nullptr;
+};
+
+TEST(CutEndToEnd, TwoClickedLayersAreCutToTheClipboardAndOneUndoBringsThemBack)
+{
+    OpenedProject opened;
+    ASSERT_TRUE(opened.screen && opened.shown.view && opened.shown.model && opened.tree);
+    Editor& editor = opened.editor;
+    const Ids& ids = opened.ids;
+    viewer::OpenGLView* view = opened.shown.view;
+    const std::shared_ptr<composition::CompositionModel> model = opened.shown.model;
+    common::TimelinePropertyTree* tree = opened.tree;
 
     QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
     QTest::qWait(500); // the docks settle the view's size
@@ -206,20 +212,13 @@ TEST(CutEndToEnd, TwoClickedLayersAreCutToTheClipboardAndOneUndoBringsThemBack)
 
 TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAndCut)
 {
-    zdtest::TempFolder folder;
-    Ids ids;
-    const QString path = WriteProject(folder, ids);
-    Editor editor;
-    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
-    ASSERT_TRUE(screen);
-    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
-    ASSERT_TRUE(shown.view && shown.model);
-    viewer::OpenGLView* view = shown.view;
-    const std::shared_ptr<composition::CompositionModel> model = shown.model;
-    QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
-    ASSERT_TRUE(shotPanel);
-    auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
-    ASSERT_TRUE(tree);
+    OpenedProject opened;
+    ASSERT_TRUE(opened.screen && opened.shown.view && opened.shown.model && opened.tree);
+    Editor& editor = opened.editor;
+    const Ids& ids = opened.ids;
+    viewer::OpenGLView* view = opened.shown.view;
+    const std::shared_ptr<composition::CompositionModel> model = opened.shown.model;
+    common::TimelinePropertyTree* tree = opened.tree;
     auto* header = editor.window->findChild<common::WindowHeaderWidget*>();
     ASSERT_TRUE(header);
 
