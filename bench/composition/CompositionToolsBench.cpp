@@ -42,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -263,11 +264,14 @@ void BM_PasteLayersGrowth(benchmark::State& state)
             QStringList texts;
             for (int i = 0; i < row.size; ++i) {
                 auto layer = AssetLayer::Create(solid->ID(), L"Layer", 0, 250, true, true);
-                layer->Properties()->KeyFrames("opacity").Add(KeyFrame::Create(0, PropertyValue(100.0f), 0));
                 texts << ClipboardUtilities::XmlText<AbstractLayer>(*layer);
             }
             QMimeData mime;
             mime.setData(MimeFormat::CompositionLayer(), ClipboardUtilities::WriteXmlTexts(texts));
+            // A warning must not wait for a click here: it is printed.
+            Tools::WarningBox = [](QWidget*, const QString& text, QMessageBox::StandardButtons, const QString&) {
+                std::fprintf(stderr, "%s\n", qPrintable(text));
+            };
             auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
             panel->resize(1100, 600);
             panel->show();
