@@ -1,11 +1,15 @@
 #include "common/ClipboardUtilities.h"
 
+#include "app/KespDocument.h"
+#include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -16,8 +20,11 @@
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QIODevice>
+
+#include <stdexcept>
 
 namespace kesp::ui::common {
 
@@ -90,6 +97,51 @@ QByteArray ClipboardUtilities::WriteMotionPaths(const QList<std::shared_ptr<ledr
 QByteArray ClipboardUtilities::WritePropertyManagers(const QList<std::shared_ptr<ledra::PropertyManager>>& managers)
 {
     return WriteXmlTexts(XmlTexts(managers));
+}
+
+namespace {
+
+QString ClipboardTr(const char* text) { return QCoreApplication::translate("ClipboardUtilities", text); }
+
+[[noreturn]] void Damaged() { throw std::runtime_error(ClipboardTr("The copied data is damaged.").toStdString()); }
+
+} // namespace
+
+qint32 ClipboardUtilities::ReadCount(QDataStream& stream)
+{
+    qint32 count = 0;
+    stream >> count;
+    if (stream.status() != QDataStream::Ok || count < 0 || !stream.device())
+        Damaged();
+    const qint64 left = stream.device()->bytesAvailable();
+    if (static_cast<qint64>(count) * 4 > left)
+        Damaged();
+    return count;
+}
+
+std::shared_ptr<ledra::AbstractLayer> ClipboardUtilities::ReadLayer(const KespDocument& document, QDataStream& stream,
+                                                                    QString& error)
+{
+    QString text;
+    stream >> text;
+    if (stream.status() != QDataStream::Ok)
+        Damaged();
+    ledra::XmlDocument xml;
+    if (!xml.Read(text))
+        throw std::runtime_error(ClipboardTr("The copied layer cannot be read: %1").arg(xml.ErrorText()).toStdString());
+    std::shared_ptr<ledra::AbstractLayer> layer =
+        ledra::AbstractLayer::CreateFromXml(xml.RootElementNode(), document.PluginManager());
+    if (!layer)
+        Damaged();
+    if (const auto* assetLayer = dynamic_cast<const ledra::AssetLayer*>(layer.get())) {
+        const auto& project = document.Project();
+        if (!project || !project->Assets().GetByID(assetLayer->AssetID())) {
+            error = ClipboardTr("The media for the layer '%1' was not found. The layer could not be inserted.")
+                        .arg(QString::fromStdWString(layer->Name()));
+            return nullptr;
+        }
+    }
+    return layer;
 }
 
 } // namespace kesp::ui::common

@@ -6,7 +6,10 @@
 
 #include <memory>
 
+class QDataStream;
+
 namespace kesp::ledra {
+class AbstractLayer;
 class EffectInstance;
 class Mask;
 class MotionPath;
@@ -14,6 +17,8 @@ class PropertyManager;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
+
+class KespDocument;
 
 /// The payloads of the editor's clipboard formats, written with a QDataStream of Qt's default
 /// version:
@@ -28,6 +33,17 @@ public:
     static QByteArray WriteEffectInstances(const QList<std::shared_ptr<ledra::EffectInstance>>& effects);
     static QByteArray WriteMotionPaths(const QList<std::shared_ptr<ledra::MotionPath>>& paths);
     static QByteArray WritePropertyManagers(const QList<std::shared_ptr<ledra::PropertyManager>>& managers);
+
+    /// The count that opens an object list, checked against the bytes left in the stream: each
+    /// object needs at least its text's 4-byte length. std::runtime_error when the stream fails
+    /// or the count cannot be true.
+    static qint32 ReadCount(QDataStream& stream);
+    /// One layer of a layer list, built with the document's plug-ins. Null, with `error` set, for
+    /// an asset layer whose media is not in the document's project. std::runtime_error when the
+    /// stream fails or the text is not the XML of a layer (deep nesting and entities refused by
+    /// the XML reader).
+    static std::shared_ptr<ledra::AbstractLayer> ReadLayer(const KespDocument& document, QDataStream& stream,
+                                                           QString& error);
 
     /// The XML element of an object that serialises under a parent node, as text.
     template <class T>

@@ -168,6 +168,7 @@ void CompositionActions::Build()
     }
     m_keyFrameTypes = new KeyFrameTypeActionGroup(this);
     m_editActions = std::make_unique<EditActionSet>(EditActionSet::Build(m_model, m_parent, m_compositionID, this));
+    connect(m_editActions->rename, &QAction::triggered, this, &CompositionActions::Rename);
     m_effectPluginActions =
         std::make_unique<EffectPluginActionSet>(EffectPluginActionSet::Build(m_model, m_parent, this));
 

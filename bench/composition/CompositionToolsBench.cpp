@@ -2,18 +2,23 @@
 // four-point mask and an opacity key frame: copying every layer against serialising the same
 // layers into one data stream; removing a tenth of the layers with the shot's panel shown and
 // its tree collapsed, and undoing it, against a bare tree view over a plain item model removing
-// and inserting the same rows one by one; and duplicating a tenth of the layers against copying
-// them and inserting the same rows into the bare model.
+// and inserting the same rows one by one; duplicating a tenth of the layers against copying
+// them and inserting the same rows into the bare model; and pasting 10, 100 and 1,000 copied
+// layers with the panel shown against reading each layer's XML, building it and inserting as
+// many rows into the bare model.
 
 #include "app/KespDocument.h"
+#include "common/ClipboardUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
+#include "common/MimeFormat.h"
 #include "common/ModelManager.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModel.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
@@ -37,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -244,5 +250,62 @@ void BM_DuplicateLayersGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DuplicateLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Pasting copied layers (each of a plane in the project) into a shot of ten layers with its panel
+// shown and its tree collapsed, against reading each layer's XML, building the layer and
+// inserting as many rows into a bare tree view's model. Goal: at most 3 times the bare work.
+void BM_PasteLayersGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            ToolsShot shot(10);
+            const auto solid = SolidAsset::Create(L"Solid", KespColor(), 100, 100, 1.0);
+            shot.project->Assets().All().PushBack(solid);
+            QStringList texts;
+            for (int i = 0; i < row.size; ++i) {
+                auto layer = AssetLayer::Create(solid->ID(), L"Layer", 0, 250, true, true);
+                texts << ClipboardUtilities::XmlText<AbstractLayer>(*layer);
+            }
+            QMimeData mime;
+            mime.setData(MimeFormat::CompositionLayer(), ClipboardUtilities::WriteXmlTexts(texts));
+            // A warning must not wait for a click here: it is printed.
+            Tools::WarningBox = [](QWidget*, const QString& text, QMessageBox::StandardButtons, const QString&) {
+                std::fprintf(stderr, "%s\n", qPrintable(text));
+            };
+            auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
+            panel->resize(1100, 600);
+            panel->show();
+            QApplication::processEvents();
+            std::vector<double> pastes;
+            for (int run = 0; run < 3; ++run) {
+                const auto start = std::chrono::steady_clock::now();
+                Tools::Paste(shot.model, &mime);
+                QApplication::processEvents();
+                pastes.push_back(ElapsedMs(start));
+                shot.Stack().undo();
+                QApplication::processEvents();
+            }
+            delete panel;
+            std::vector<double> bare;
+            for (int run = 0; run < 3; ++run) {
+                BareTree tree(10);
+                const auto start = std::chrono::steady_clock::now();
+                for (const QString& text : texts) {
+                    XmlDocument document;
+                    document.Read(text);
+                    benchmark::DoNotOptimize(AbstractLayer::CreateFromXml(document.RootElementNode()));
+                    tree.plain.insertRow(0, BareTree::Row());
+                }
+                QApplication::processEvents();
+                bare.push_back(ElapsedMs(start));
+            }
+            row.measured = Median(pastes);
+            row.bare = Median(bare);
+        });
+        zdbench::PrintGrowth("Pasting layers, panel shown, against reading, building and inserting bare rows", rows,
+                             3.0);
+    }
+}
+BENCHMARK(BM_PasteLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "common/MimeFormat.h"
 #include "common/ShortcutsController.h"
 #include "composition/CompositionModel.h"
+#include "composition/tools/CompositionTools.h"
 #include "dialogs/PasteAttributesDialog.h"
 #include "dialogs/RemoveAttributesDialog.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -30,6 +31,14 @@ namespace kesp::ui::composition {
 namespace {
 
 enum : quint32 {
+    CommandRemove = 9,
+    CommandRename = 10,
+    CommandCut = 11,
+    CommandCopy = 12,
+    CommandPaste = 13,
+    CommandDuplicate = 14,
+    CommandSelectAll = 15,
+    CommandRemoveDazezov = 1122,
     CommandRemoveAttributes = 1120,
     CommandPasteAttributes = 1121,
     CommandLock = 3018,
@@ -73,6 +82,19 @@ std::shared_ptr<ledra::AbstractLayer> CopiedLayer(const std::shared_ptr<Composit
                                                kespDocument ? kespDocument->PluginManager() : nullptr);
 }
 
+/// Runs an edit from an action's slot, where no exception may pass (Qt's event loop cannot be
+/// unwound): the edit's transaction has kept what was done, and the user is told why it stopped.
+template <class Edit>
+void Guarded(QWidget* panel, const std::shared_ptr<CompositionModel>& model, Edit&& edit)
+{
+    try {
+        edit();
+    } catch (const std::exception& error) {
+        CompositionTools::WarningBox(panel ? panel->window() : CompositionTools::MessageParent(model),
+                                     QString::fromUtf8(error.what()), QMessageBox::Ok, QString());
+    }
+}
+
 } // namespace
 
 QString SingleLayerMimeFormat() { return common::MimeFormat::SingleLayer(); }
@@ -96,6 +118,15 @@ EditActionSet EditActionSet::Build(const std::weak_ptr<CompositionModel>& model,
             panel->addAction(action);
         return action;
     };
+    set.cut = make(QT_TRANSLATE_NOOP("CompositionActions", "Cut"), "cut", CommandCut);
+    set.copy = make(QT_TRANSLATE_NOOP("CompositionActions", "Copy"), "copy", CommandCopy);
+    set.paste = make(QT_TRANSLATE_NOOP("CompositionActions", "Paste"), "paste", CommandPaste);
+    set.duplicate = make(QT_TRANSLATE_NOOP("CompositionActions", "Duplicate"), "", CommandDuplicate);
+    set.rename = make(QT_TRANSLATE_NOOP("CompositionActions", "Rename"), "", CommandRename);
+    set.remove = make(QT_TRANSLATE_NOOP("CompositionActions", "Remove"), "remove", CommandRemove);
+    set.removeDazezov =
+        make(QT_TRANSLATE_NOOP("CompositionActions", "Remove Dazezov"), "removeDazezov", CommandRemoveDazezov);
+    set.selectAll = make(QT_TRANSLATE_NOOP("CompositionActions", "Select All"), "selectAll", CommandSelectAll);
     set.removeAttributes =
         make(QT_TRANSLATE_NOOP("CompositionActions", "Remove Attributes"), "removeAttributes", CommandRemoveAttributes);
     set.pasteAttributes =
@@ -111,20 +142,49 @@ EditActionSet EditActionSet::Build(const std::weak_ptr<CompositionModel>& model,
     const auto handle = [model, guardedPanel](void (*handler)(const std::shared_ptr<CompositionModel>&, QWidget*)) {
         return [model, guardedPanel, handler] {
             if (const auto locked = model.lock())
-                handler(locked, guardedPanel.data());
+                Guarded(guardedPanel.data(), locked, [&] { handler(locked, guardedPanel.data()); });
         };
     };
     QObject::connect(set.removeAttributes, &QAction::triggered, owner, handle(&EditActionSet::RemoveAttributes));
     QObject::connect(set.pasteAttributes, &QAction::triggered, owner, handle(&EditActionSet::PasteAttributes));
+    using Handler = void (*)(const std::shared_ptr<CompositionModel>&);
     for (const auto& [action, handler] :
-         {std::pair{set.lock.data(), &EditActionSet::Lock}, std::pair{set.lockAll.data(), &EditActionSet::LockAll},
-          std::pair{set.unlockAll.data(), &EditActionSet::UnlockAll}}) {
-        QObject::connect(action, &QAction::triggered, owner, [model, handler = handler] {
+         {std::pair<QAction*, Handler>{set.cut, &EditActionSet::Cut},
+          std::pair<QAction*, Handler>{set.copy, &EditActionSet::Copy},
+          std::pair<QAction*, Handler>{set.paste, &EditActionSet::Paste},
+          std::pair<QAction*, Handler>{set.duplicate, &CompositionTools::Duplicate},
+          std::pair<QAction*, Handler>{set.remove, &CompositionTools::RemoveSelection},
+          std::pair<QAction*, Handler>{set.removeDazezov, &EditActionSet::RemoveDazezov},
+          std::pair<QAction*, Handler>{set.selectAll, &CompositionTools::SelectAll},
+          std::pair<QAction*, Handler>{set.lock, &EditActionSet::Lock},
+          std::pair<QAction*, Handler>{set.lockAll, &EditActionSet::LockAll},
+          std::pair<QAction*, Handler>{set.unlockAll, &EditActionSet::UnlockAll}}) {
+        QObject::connect(action, &QAction::triggered, owner, [model, guardedPanel, handler = handler] {
             if (const auto locked = model.lock())
-                handler(locked);
+                Guarded(guardedPanel.data(), locked, [&] { handler(locked); });
         });
     }
     return set;
+}
+
+void EditActionSet::Cut(const std::shared_ptr<CompositionModel>& model)
+{
+    QGuiApplication::clipboard()->setMimeData(CompositionTools::CutToClipboard(model), QClipboard::Clipboard);
+}
+
+void EditActionSet::Copy(const std::shared_ptr<CompositionModel>& model)
+{
+    QGuiApplication::clipboard()->setMimeData(CompositionTools::CopyToClipboard(model), QClipboard::Clipboard);
+}
+
+void EditActionSet::Paste(const std::shared_ptr<CompositionModel>& model)
+{
+    CompositionTools::Paste(model, QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
+}
+
+void EditActionSet::RemoveDazezov(const std::shared_ptr<CompositionModel>& model)
+{
+    CompositionTools::RemoveDazezov(model, CompositionTools::SelectedLayers(*model));
 }
 
 void EditActionSet::RemoveAttributes(const std::shared_ptr<CompositionModel>& model, QWidget* panel)

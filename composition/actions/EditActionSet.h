@@ -15,7 +15,9 @@ namespace kesp::ui::composition {
 
 class CompositionModel;
 
-/// The attribute and locking actions of a composite-shot panel: "Remove Attributes" (object name
+/// The edit actions of a composite-shot panel: "Cut" (object name "cut", command 11), "Copy"
+/// ("copy", 12), "Paste" ("paste", 13), "Duplicate" (14), "Rename" (10), "Remove" ("remove", 9), "Remove Dazezov"
+/// ("removeDazezov", 1122), "Select All" ("selectAll", 15), "Remove Attributes" (object name
 /// "removeAttributes", command 1120), "Paste Attributes" ("pasteAttributes", 1121) and, in the
 /// menu "Locking" (parent the panel), "Lock" (3018), "Lock All" (3019) and "Unlock All" (3020). Each is registered with
 /// the document's shortcuts, has the widget-with-children shortcut context and is added to the panel, so its key works
@@ -23,6 +25,15 @@ class CompositionModel;
 /// record owns nothing; Qt deletes the actions with their owner.
 struct EditActionSet {
     std::weak_ptr<CompositionModel> model;
+    QPointer<QAction> cut;
+    QPointer<QAction> copy;
+    QPointer<QAction> paste;
+    QPointer<QAction> duplicate;
+    /// Its `triggered` is connected by the collection, which renames the row.
+    QPointer<QAction> rename;
+    QPointer<QAction> remove;
+    QPointer<QAction> removeDazezov;
+    QPointer<QAction> selectAll;
     QPointer<QAction> removeAttributes;
     QPointer<QAction> pasteAttributes;
     QPointer<QMenu> lockingMenu;
@@ -30,9 +41,20 @@ struct EditActionSet {
     QPointer<QAction> lockAll;
     QPointer<QAction> unlockAll;
 
-    /// Creates the actions with `owner` as their parent and connects each to its handler below.
+    /// Creates the actions with `owner` as their parent and connects each to its handler. No
+    /// exception leaves a handler: its text is shown in the tools' warning box, and whatever the
+    /// edit did before stays as its one undo step.
     static EditActionSet Build(const std::weak_ptr<CompositionModel>& model, QWidget* panel,
                                const qvtl::QvID& shortcutContext, QObject* owner);
+
+    /// Cut and Copy: the tools' clipboard data replaces the system clipboard's (empty data when
+    /// nothing copyable is selected).
+    static void Cut(const std::shared_ptr<CompositionModel>& model);
+    static void Copy(const std::shared_ptr<CompositionModel>& model);
+    /// Pastes what the system clipboard holds into the shot.
+    static void Paste(const std::shared_ptr<CompositionModel>& model);
+    /// Removes every effect of the selected layers as one step.
+    static void RemoveDazezov(const std::shared_ptr<CompositionModel>& model);
 
     /// Opens the remove-attributes dialog over the selected layers (even when none is selected),
     /// modally, parented to the panel's window.

@@ -2,12 +2,16 @@
 
 #include <boost/any.hpp>
 
+#include "composition/tools/CompositionTools.h"
+
+#include <QHash>
 #include <QList>
 
 #include <memory>
 #include <set>
 
 namespace kesp::ledra {
+class AbstractLayer;
 class KeyFrame;
 class MotionPath;
 class PropertyManager;
@@ -20,8 +24,24 @@ class TreeItem;
 
 namespace kesp::ui::composition {
 
-/// What the property copy puts on the clipboard and paste reads back.
+class CompositionModel;
+
+/// What the property copy puts on the clipboard and paste reads back, and the paste operations.
 namespace PasteUtilities {
+
+/// The paste operations' own message functions (the tools hand theirs over before a paste).
+inline CompositionTools::WarningFunction WarningBox = CompositionTools::DefaultWarningBox;
+inline CompositionTools::QuestionFunction QuestionBox = CompositionTools::DefaultQuestionBox;
+
+/// Pastes detached layers into the model's shot as one step "Paste Layer(s)": copies with fresh
+/// identifiers (their references among each other following the copies), moved in time so that
+/// the earliest starts at the playhead and the others keep their distance, inserted at the top
+/// of the layer list in the list's order. A composite-shot layer whose shot is or contains the
+/// target is left out, with one warning. 3D layers without a camera among them, in a shot
+/// without 3D, ask first whether to add a camera: yes inserts one at the top first,
+/// anything else pastes nothing. Each copy is added to `selection` under its layer kind.
+void PasteLayers(const std::shared_ptr<CompositionModel>& model,
+                 const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, QHash<int, QList<qvtl::QvID>>& selection);
 
 /// Whether a property row with this editor descriptor carries a value that can be copied: the
 /// boolean, text, path, orientation, list, number, angle, point, vector, scale, colour, motion

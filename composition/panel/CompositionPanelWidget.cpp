@@ -246,10 +246,13 @@ CompositionPanelWidget::CompositionPanelWidget(const std::shared_ptr<Composition
     ConnectOthers();
     setFocusProxy(d->treeViewProperties);
     // The main menu's entries act on the focused widget: with the property tree focused, its
-    // "Remove Attributes..." and "Paste Attributes..." reach the panel's actions of those names.
+    // "Cut", "Copy", "Paste", "Delete", "Select All", "Remove Dazezov", "Remove Attributes..." and "Paste
+    // Attributes..." reach the panel's actions of the names their entries route to.
     const EditActionSet& edit = d->actions->EditActions();
-    d->treeViewProperties->addAction(edit.removeAttributes);
-    d->treeViewProperties->addAction(edit.pasteAttributes);
+    for (QAction* action :
+         {edit.cut.data(), edit.copy.data(), edit.paste.data(), edit.remove.data(), edit.selectAll.data(),
+          edit.removeDazezov.data(), edit.removeAttributes.data(), edit.pasteAttributes.data()})
+        d->treeViewProperties->addAction(action);
 }
 
 CompositionPanelWidget::~CompositionPanelWidget()

@@ -181,6 +181,22 @@ void SetTargetLayer(const std::shared_ptr<CompositionModel>& model,
         Warn(model, Tr("At least one target layer could not be set as this would have led to a cyclical dependency."));
 }
 
+void AddCamera(const std::shared_ptr<CompositionModel>& model)
+{
+    const std::shared_ptr<ledra::CompositionAsset> composition = model->Composition();
+    const int length = static_cast<int>(composition->Settings().FrameCount());
+    const std::shared_ptr<ledra::CameraLayer> camera =
+        ledra::CameraLayer::Create(Tr("Camera").toStdWString(), 0, length);
+    // The new camera stands its zoom in front of the frame's plane (towards the viewer, +z),
+    // looking along -z, where one unit there covers one pixel: layers at depth 0 stay in view as
+    // they were.
+    const float zoom = boost::get<float>(camera->Properties()->StaticValue("zoom"));
+    camera->Properties()->SetStaticValue("position",
+                                         ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{0.0f, 0.0f, zoom}));
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    common::CommonModel::Push(self, new common::InsertLayerCmd(self, camera, composition, 0));
+}
+
 void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
                         const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, int dimension)
 {
@@ -207,18 +223,8 @@ void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
     }
     const auto self = std::static_pointer_cast<common::CommonModel>(model);
     const common::CommandTransaction step(self, Tr("Set Layer Dimension(s)"));
-    if (addCamera) {
-        const int length = static_cast<int>(composition->Settings().FrameCount());
-        const std::shared_ptr<ledra::CameraLayer> camera =
-            ledra::CameraLayer::Create(Tr("Camera").toStdWString(), 0, length);
-        // The new camera stands its zoom in front of the frame's plane (towards the viewer, +z),
-        // looking along -z, where one unit there covers one pixel: the layers just made 3D at
-        // depth 0 stay in view as they were.
-        const float zoom = boost::get<float>(camera->Properties()->StaticValue("zoom"));
-        camera->Properties()->SetStaticValue("position",
-                                             ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{0.0f, 0.0f, zoom}));
-        common::CommonModel::Push(self, new common::InsertLayerCmd(self, camera, composition, 0));
-    }
+    if (addCamera)
+        AddCamera(model);
     for (const std::shared_ptr<ledra::AbstractLayer>& layer : changed)
         common::CommonModel::Push(self, new common::SetLayerDimensionsCmd(self, layer, dimensions, nullptr));
 }

@@ -2,6 +2,7 @@
 
 #include "qvtl/QvID.h"
 
+#include <QHash>
 #include <QList>
 #include <QMessageBox>
 #include <QSet>
@@ -205,6 +206,26 @@ bool CopyParticleSystems(const std::shared_ptr<common::TimelineModel>& model, co
 /// and their rows are expanded (the layer duplicate selects its copies itself).
 void Duplicate(const std::shared_ptr<CompositionModel>& model);
 
+// Paste and select all.
+
+/// Makes the objects of the record the selection and expands their rows, in two messages;
+/// nothing for an empty record.
+void SelectAndExpand(const std::shared_ptr<CompositionModel>& model, const QHash<int, QList<qvtl::QvID>>& created);
+/// Pastes the clipboard's layers into the shot: at the top of its layer list in clipboard
+/// order, the earliest starting at the playhead, as one step "Paste Layer(s)"; the pasted
+/// layers become the selection and their rows are expanded. While a text layer is edited in
+/// the viewer, the clipboard's text goes into it instead. Layers that cannot be read are told
+/// in one warning after the others are pasted. Other data pastes nothing.
+void Paste(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData);
+/// The layer list under `format`: true when the data has that format, whatever was pasted.
+bool PasteLayerFormat(const std::shared_ptr<CompositionModel>& model, const QString& format, const QMimeData* mimeData,
+                      QHash<int, QList<qvtl::QvID>>& selection);
+
+/// Selects every unlocked layer of the shot whose row is in the tree, in one selection message
+/// (no undo step); while a text layer is edited in the viewer, all of its text instead. Nothing
+/// in a shot without layers, and the selection stays when every layer is locked.
+void SelectAll(const std::shared_ptr<CompositionModel>& model);
+
 /// "Set In/Out Points To Contents": from the first layer's start to the last layer's end.
 /// Nothing without layers.
 void SetInOutToContents(const std::shared_ptr<CompositionModel>& model);
@@ -228,6 +249,9 @@ void SetLayerParents(const std::shared_ptr<CompositionModel>& model,
 /// back to itself keeps its target; when any does, the user is told once.
 void SetTargetLayer(const std::shared_ptr<CompositionModel>& model,
                     const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, const qvtl::QvID& targetId);
+/// Inserts a new camera as long as the shot at the top of its layer list (one command; the
+/// caller's transaction names the step).
+void AddCamera(const std::shared_ptr<CompositionModel>& model);
 /// Gives the layers a dimension (ledra::LayerDimensions) as one step "Set Layer Dimension(s)".
 /// Making layers 3D in a shot without a camera asks first whether to add one: yes adds a camera
 /// in the same step, no changes nothing.

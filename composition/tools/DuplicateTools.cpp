@@ -37,21 +37,25 @@ QList<std::shared_ptr<T>> Resolved(const CompositionModel& model, const QList<qv
 
 } // namespace
 
+void SelectAndExpand(const std::shared_ptr<CompositionModel>& model, const QHash<int, QList<qvtl::QvID>>& created)
+{
+    using namespace common;
+    if (created.isEmpty())
+        return;
+    SelectionChangedMsg selection(created, TypeNone, qvtl::QvID::Null(), 0, 0);
+    model->Notify(selection);
+    ExpandMsg expand;
+    expand.items = created;
+    model->Notify(expand);
+}
+
 void Duplicate(const std::shared_ptr<CompositionModel>& model)
 {
     using namespace common;
     namespace Dup = DuplicateUtilities;
     Dup::Selection created;
     // The copies are shown whatever happens after the first of them was made.
-    const auto show = qScopeGuard([&model, &created] {
-        if (created.isEmpty())
-            return;
-        SelectionChangedMsg selection(created, TypeNone, qvtl::QvID::Null(), 0, 0);
-        model->Notify(selection);
-        ExpandMsg expand;
-        expand.items = created;
-        model->Notify(expand);
-    });
+    const auto show = qScopeGuard([&model, &created] { SelectAndExpand(model, created); });
     const auto selected = [&model](const QSet<int>& kinds) { return ItemsOfTypes(model->Selection(), kinds); };
     if (const QList<qvtl::QvID> ids = selected({TypeModel3DInstance}); !ids.isEmpty())
         return Dup::DuplicateModel3DInstances(model, Resolved<ledra::Model3DAssetInstance>(*model, ids), created);

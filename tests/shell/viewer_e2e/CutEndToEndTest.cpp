@@ -3,7 +3,9 @@
 // shot's panel and cutting them, as the Cut action does, puts them on the system clipboard,
 // takes their rows out of the tree and their colours out of the viewer's read-back, where the
 // blue plane shows through; one undo brings both back at their places and in the picture.
-// Duplicating a selected mask adds its row, selected and expanded.
+// Duplicating a selected mask adds its row, selected and expanded. With the panel focused, its
+// keys and the main menu's Edit entries copy, paste, duplicate, remove, select and cut the
+// clicked layers, one undo step each, and F2 renames the clicked row.
 
 #include "ViewerE2EFixture.h"
 
@@ -11,27 +13,36 @@
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
 #include "common/SelectionChangedMsg.h"
+#include "composition/CompositionActions.h"
 #include "composition/CompositionModel.h"
+#include "composition/actions/EditActionSet.h"
 #include "composition/tools/CompositionTools.h"
 #include "dazezov/PropertyIndex.h"
+#include "engines/kivo/InLineEdit.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
+#include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/PropertyTreeWidget.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "shell/WindowHeaderWidget.h"
 #include "viewer/OpenGLView.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDataStream>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
 #include <QUndoStack>
+
+#include <algorithm>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -101,22 +112,28 @@ QRect RowRect(common::TimelinePropertyTree* tree, const std::shared_ptr<composit
     return tree->visualRect(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)));
 }
 
-TEST(CutEndToEnd, TwoClickedLayersAreCutToTheClipboardAndOneUndoBringsThemBack)
-{
+/// The project written, then opened in a real main window with its shot shown in the viewer.
+struct OpenedProject {
     zdtest::TempFolder folder;
     Ids ids;
-    const QString path = WriteProject(folder, ids);
+    QString path = WriteProject(folder, ids);
     Editor editor;
     DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
-    ASSERT_TRUE(screen);
-    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
-    ASSERT_TRUE(shown.view && shown.model);
-    viewer::OpenGLView* view = shown.view;
-    const std::shared_ptr<composition::CompositionModel> model = shown.model;
-    QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
-    ASSERT_TRUE(shotPanel);
-    auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
-    ASSERT_TRUE(tree);
+    ShownShot shown = screen ? ShowShotInViewer(editor, screen, ids.shot) : ShownShot{};
+    QWidget* shotPanel = screen ? screen->PanelManager().PanelByID(ids.shot) : nullptr;
+    common::TimelinePropertyTree* tree =
+        shotPanel ? shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties")) : nullptr;
+};
+
+TEST(CutEndToEnd, TwoClickedLayersAreCutToTheClipboardAndOneUndoBringsThemBack)
+{
+    OpenedProject opened;
+    ASSERT_TRUE(opened.screen && opened.shown.view && opened.shown.model && opened.tree);
+    Editor& editor = opened.editor;
+    const Ids& ids = opened.ids;
+    viewer::OpenGLView* view = opened.shown.view;
+    const std::shared_ptr<composition::CompositionModel> model = opened.shown.model;
+    common::TimelinePropertyTree* tree = opened.tree;
 
     QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
     QTest::qWait(500); // the docks settle the view's size
@@ -191,6 +208,160 @@ TEST(CutEndToEnd, TwoClickedLayersAreCutToTheClipboardAndOneUndoBringsThemBack)
     QTRY_VERIFY_WITH_TIMEOUT(RowRect(tree, model, copy->ID()).isValid(), 10000);
     for (auto above = copyRow->Parent(); above && above->Parent(); above = above->Parent())
         EXPECT_TRUE(above->State() & common::TreeItem::StateExpanded) << above->Label().toStdString();
+}
+
+TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAndCut)
+{
+    OpenedProject opened;
+    ASSERT_TRUE(opened.screen && opened.shown.view && opened.shown.model && opened.tree);
+    Editor& editor = opened.editor;
+    const Ids& ids = opened.ids;
+    viewer::OpenGLView* view = opened.shown.view;
+    const std::shared_ptr<composition::CompositionModel> model = opened.shown.model;
+    common::TimelinePropertyTree* tree = opened.tree;
+    auto* header = editor.window->findChild<common::WindowHeaderWidget*>();
+    ASSERT_TRUE(header);
+
+    // The actions as the built-in shortcut set binds them.
+    const composition::EditActionSet& edit = model->Actions()->EditActions();
+    struct Expected {
+        QAction* action;
+        const char* text;
+        const char* name;
+        const char* keys;
+    };
+    for (const Expected& expected :
+         {Expected{edit.cut, "Cut", "cut", "Ctrl+X"}, Expected{edit.copy, "Copy", "copy", "Ctrl+C"},
+          Expected{edit.paste, "Paste", "paste", "Ctrl+V"}, Expected{edit.duplicate, "Duplicate", "", "Ctrl+D"},
+          Expected{edit.rename, "Rename", "", "F2"}, Expected{edit.remove, "Remove", "remove", "Del"},
+          Expected{edit.removeDazezov, "Remove Dazezov", "removeDazezov", "Ctrl+Alt+X"},
+          Expected{edit.selectAll, "Select All", "selectAll", "Ctrl+A"}}) {
+        ASSERT_TRUE(expected.action) << expected.text;
+        EXPECT_EQ(expected.action->text(), QString::fromLatin1(expected.text));
+        EXPECT_EQ(expected.action->objectName(), QString::fromLatin1(expected.name));
+        EXPECT_EQ(expected.action->shortcut(), QKeySequence(QString::fromLatin1(expected.keys))) << expected.text;
+        EXPECT_EQ(expected.action->shortcutContext(), Qt::WidgetWithChildrenShortcut) << expected.text;
+        // Added to the panel widget, around the tree.
+        const QList<QWidget*> widgets = expected.action->associatedWidgets();
+        EXPECT_TRUE(std::any_of(widgets.begin(), widgets.end(), [tree](QWidget* w) {
+            return w != tree && w->isAncestorOf(tree);
+        })) << expected.text;
+    }
+    EXPECT_EQ(edit.cut->toolTip(), QStringLiteral("Cut (Ctrl+X)"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    QTest::qWait(500); // the docks settle the view's size
+    const QPoint centre(view->width() / 2, view->height() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, centre), 0, 255, 0), 60000);
+
+    const auto shot = model->Composition();
+    QRect green;
+    QTRY_VERIFY_WITH_TIMEOUT((green = RowRect(tree, model, ids.green)).isValid(), 10000);
+    const auto click = [&](const qvtl::QvID& id) {
+        const QRect row = RowRect(tree, model, id);
+        ASSERT_TRUE(row.isValid());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 40, row.center().y()));
+        QTRY_COMPARE_WITH_TIMEOUT(composition::CompositionTools::SelectedLayers(*model).size(), std::size_t(1), 5000);
+        QTRY_VERIFY(tree->hasFocus());
+    };
+    editor.window->activateWindow();
+    click(ids.green);
+    QUndoStack* undo = editor.Undo();
+    const int before = undo->count();
+
+    // Ctrl+C: the clicked layer on the system clipboard, no undo step.
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    ASSERT_TRUE(clip);
+    QByteArray bytes = clip->data(common::MimeFormat::CompositionLayer());
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    qint32 count = 0;
+    stream >> count;
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(clip->hasFormat(common::MimeFormat::SingleLayer()));
+    EXPECT_EQ(undo->count(), before);
+    EXPECT_EQ(shot->Layers().size(), 3u);
+
+    // Ctrl+D: a copy of it, one step; undone.
+    QTest::keyClick(tree, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(shot->Layers().size(), 4u);
+    ASSERT_EQ(undo->count(), before + 1);
+    EXPECT_EQ(undo->text(before), QStringLiteral("Duplicate Layer(s)"));
+    undo->undo();
+    ASSERT_EQ(shot->Layers().size(), 3u);
+
+    // Ctrl+C, Ctrl+V on the red layer: its copy lands on top, starting at the playhead,
+    // selected, and covers the green plane at the centre; undone in one step.
+    model->SetPlayheadFrame(5, false);
+    click(ids.red);
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    const int beforePaste = undo->index();
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(shot->Layers().size(), 4u);
+    const auto pasted = shot->Layers().At(0);
+    EXPECT_EQ(pasted->Name(), shot->Layers().GetByID(ids.red)->Name());
+    EXPECT_NE(pasted->ID(), ids.red);
+    EXPECT_EQ(pasted->StartFrame(), 5);
+    ASSERT_EQ(undo->index(), beforePaste + 1);
+    EXPECT_EQ(undo->text(beforePaste), QStringLiteral("Paste Layer(s)"));
+    EXPECT_EQ(composition::CompositionTools::SelectedLayers(*model),
+              (std::set<std::shared_ptr<AbstractLayer>>{pasted}));
+    QTRY_VERIFY_WITH_TIMEOUT(RowRect(tree, model, pasted->ID()).isValid(), 10000);
+    // Read beside the centre, inside the green plane, where the selected copy's controls are not
+    // drawn.
+    const ViewMapping m = ReadMapping(view->grabFramebuffer());
+    const QPointF onGreen = m.ToView(30, 15);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, onGreen), 255, 0, 0), 30000);
+    undo->undo();
+    ASSERT_EQ(shot->Layers().size(), 3u);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, onGreen), 0, 255, 0), 30000);
+
+    // Del removes it, and the red plane shows at the centre; Ctrl+Z brings it back.
+    click(ids.green);
+    const int beforeRemove = undo->index();
+    QTest::keyClick(tree, Qt::Key_Delete);
+    ASSERT_EQ(shot->Layers().size(), 2u);
+    EXPECT_FALSE(shot->Layers().GetByID(ids.green));
+    ASSERT_EQ(undo->index(), beforeRemove + 1);
+    EXPECT_EQ(undo->text(beforeRemove), QStringLiteral("Remove Layer(s)"));
+    QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, centre), 255, 0, 0), 30000);
+    QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(undo->index(), beforeRemove);
+    ASSERT_EQ(shot->Layers().size(), 3u);
+    EXPECT_EQ(shot->Layers().At(0)->ID(), ids.green);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, centre), 0, 255, 0), 30000);
+
+    // Ctrl+A selects every layer but the locked one, in no undo step.
+    shot->Layers().GetByID(ids.blue)->SetLocked(true);
+    click(ids.green);
+    const int beforeSelect = undo->count();
+    QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+    const auto selected = composition::CompositionTools::SelectedLayers(*model);
+    EXPECT_EQ(
+        selected,
+        (std::set<std::shared_ptr<AbstractLayer>>{shot->Layers().GetByID(ids.green), shot->Layers().GetByID(ids.red)}));
+    EXPECT_EQ(undo->count(), beforeSelect);
+
+    // Edit > Cut with the panel focused acts as Ctrl+X: both layers go in one step, the blue
+    // plane shows; one undo brings them back.
+    QTRY_VERIFY(header->actionCut->isEnabled());
+    const int beforeCut = undo->index();
+    header->actionCut->trigger();
+    ASSERT_EQ(shot->Layers().size(), 1u);
+    ASSERT_EQ(undo->index(), beforeCut + 1);
+    EXPECT_EQ(undo->text(beforeCut), QStringLiteral("Cut Layer(s)"));
+    QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, centre), 0, 0, 255), 30000);
+    undo->undo();
+    ASSERT_EQ(shot->Layers().size(), 3u);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, centre), 0, 255, 0), 30000);
+
+    // F2 starts renaming the clicked row in place.
+    click(ids.green);
+    QTest::keyClick(tree, Qt::Key_F2);
+    common::PropertyTreeWidget* row = common::PropertyTree::RowWidgetAt(tree, tree->currentIndex());
+    ASSERT_TRUE(row && row->NameEdit());
+    EXPECT_TRUE(row->NameEdit()->IsEditing());
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+// The edit actions of a composite-shot panel run the tools on the panel's shot; an edit that
+// fails is reported in the tools' warning box instead of leaving the action's slot.
+
+#include "../tools/ToolsShotFixture.h"
+
+#include "common/CommandProcessor.h"
+#include "common/MimeFormat.h"
+#include "composition/CompositionActions.h"
+#include "composition/actions/EditActionSet.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUndoStack>
+#include <QWidget>
+
+using namespace kesp::ui;
+using namespace kesp::ui::common;
+namespace Tools = kesp::ui::composition::CompositionTools;
+
+namespace {
+
+class EditActionSetTest : public zdtest::ToolsShotFixture {
+protected:
+    void SetUp() override
+    {
+        zdtest::ToolsShotFixture::SetUp();
+        actions = composition::CompositionActions::Create(model, &panel, shot->ID());
+        Tools::WarningBox = [this](QWidget*, const QString& text, QMessageBox::StandardButtons, const QString&) {
+            warnings.append(text);
+        };
+    }
+    void TearDown() override
+    {
+        Tools::WarningBox = Tools::DefaultWarningBox;
+        actions.reset();
+        zdtest::ToolsShotFixture::TearDown();
+    }
+    const composition::EditActionSet& Edit() const { return actions->EditActions(); }
+    QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
+
+    QWidget panel;
+    std::shared_ptr<composition::CompositionActions> actions;
+    QStringList warnings;
+};
+
+TEST_F(EditActionSetTest, AFailingCutIsShownInTheWarningBoxAndTheNextCutIsItsOwnStep)
+{
+    // A mask's identifier selected as a tracker: the lookup fails inside the slot.
+    Select({{TypeTracker, {tracker->ID(), masks[0]->ID()}}});
+    EXPECT_NO_THROW(Edit().cut->trigger());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_FALSE(warnings[0].isEmpty());
+    EXPECT_EQ(Stack().count(), 0);
+    EXPECT_EQ(layer->Trackers().size(), 1u);
+
+    Select({{TypeMask, {masks[0]->ID()}}});
+    Edit().cut->trigger();
+    EXPECT_EQ(warnings.size(), 1);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Cut Mask(s)"));
+    EXPECT_EQ(layer->Masks().size(), 1u);
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(clip->hasFormat(MimeFormat::Mask()));
+}
+
+TEST_F(EditActionSetTest, EachActionRunsItsEditOnThePanelsShot)
+{
+    // Copy: the clipboard, no step.
+    Select({{TypeMask, {masks[1]->ID()}}});
+    Edit().copy->trigger();
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(clip->hasFormat(MimeFormat::Mask()));
+    EXPECT_EQ(Stack().count(), 0);
+    // Duplicate, then Remove: one step each.
+    Edit().duplicate->trigger();
+    ASSERT_EQ(layer->Masks().size(), 3u);
+    ASSERT_EQ(Stack().count(), 1);
+    Select({{TypeMask, {masks[0]->ID()}}});
+    Edit().remove->trigger();
+    EXPECT_EQ(layer->Masks().size(), 2u);
+    ASSERT_EQ(Stack().count(), 2);
+    EXPECT_EQ(Stack().text(1), QStringLiteral("Remove Mask(s)"));
+    // Remove Dazezov takes every effect of the selected layer in one step.
+    Select({{TypeAssetLayer, {layer->ID()}}});
+    Edit().removeDazezov->trigger();
+    EXPECT_EQ(layer->Dazezov().size() + layer->BehaviorDazezov().size(), 0u);
+    ASSERT_EQ(Stack().count(), 3);
+    EXPECT_EQ(Stack().text(2), QStringLiteral("Remove Effect(s)"));
+    // Select All: every layer.
+    Edit().selectAll->trigger();
+    EXPECT_EQ(Tools::SelectedLayers(*model).size(), shot->Layers().size());
+    // Rename asks the panel through the collection's signal.
+    int renames = 0;
+    QObject::connect(actions.get(), &composition::CompositionActions::Rename, [&renames] { ++renames; });
+    Edit().rename->trigger();
+    EXPECT_EQ(renames, 1);
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+} // namespace

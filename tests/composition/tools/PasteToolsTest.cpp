@@ -1,0 +1,197 @@
+// Paste of layers in a composite shot: the clipboard's layers land on top in clipboard order,
+// the earliest at the playhead, as one step, selected; damaged data and missing media are told
+// in one warning after whatever could be read is pasted.
+
+#include "ToolsShotFixture.h"
+
+#include "common/ClipboardUtilities.h"
+#include "common/MimeFormat.h"
+#include "composition/dragdrop/PasteUtilities.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+
+#include <QDataStream>
+#include <QMimeData>
+#include <QUndoStack>
+
+using namespace kesp::ui;
+using namespace kesp::ui::common;
+namespace Tools = kesp::ui::composition::CompositionTools;
+namespace ledra = kesp::ledra;
+
+namespace {
+
+class PasteToolsTest : public zdtest::ToolsShotFixture {
+protected:
+    void SetUp() override
+    {
+        zdtest::ToolsShotFixture::SetUp();
+        Tools::WarningBox = [this](QWidget*, const QString& text, QMessageBox::StandardButtons, const QString&) {
+            warnings.append(text);
+        };
+        Tools::QuestionBox = [this](QWidget*, const QString& text, QMessageBox::StandardButtons,
+                                    QMessageBox::StandardButton, const QString&) {
+            questions.append(text);
+            return answer;
+        };
+    }
+    void TearDown() override
+    {
+        Tools::WarningBox = Tools::DefaultWarningBox;
+        Tools::QuestionBox = Tools::DefaultQuestionBox;
+        composition::PasteUtilities::WarningBox = Tools::DefaultWarningBox;
+        composition::PasteUtilities::QuestionBox = Tools::DefaultQuestionBox;
+    }
+    QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
+
+    static std::unique_ptr<QMimeData> Layers(const QByteArray& payload)
+    {
+        auto mime = std::make_unique<QMimeData>();
+        mime->setData(MimeFormat::CompositionLayer(), payload);
+        return mime;
+    }
+    static QString Xml(const ledra::AbstractLayer& layer) { return ClipboardUtilities::XmlText(layer); }
+    static std::shared_ptr<ledra::TextLayer> Text(const wchar_t* name, int start, int end)
+    {
+        return ledra::TextLayer::Create(name, 100, 20, start, end);
+    }
+
+    QStringList warnings;
+    QStringList questions;
+    int answer = QMessageBox::Cancel;
+};
+
+TEST_F(PasteToolsTest, LayersLandOnTopInClipboardOrderFromThePlayheadAsOneStepSelected)
+{
+    const std::size_t before = shot->Layers().size();
+    model->SetPlayheadFrame(30, false);
+    const auto first = Text(L"First", 10, 20);
+    const auto second = Text(L"Second", 5, 15);
+    const auto mime = Layers(ClipboardUtilities::WriteXmlTexts({Xml(*first), Xml(*second)}));
+    Tools::Paste(model, mime.get());
+
+    ASSERT_EQ(shot->Layers().size(), before + 2);
+    const auto top = shot->Layers().At(0);
+    const auto next = shot->Layers().At(1);
+    EXPECT_EQ(top->Name(), L"First");
+    EXPECT_EQ(next->Name(), L"Second");
+    // The earliest (Second, at 5) starts at 30; First keeps its 5 frames after it.
+    EXPECT_EQ(next->StartFrame(), 30);
+    EXPECT_EQ(next->EndFrame(), 40);
+    EXPECT_EQ(top->StartFrame(), 35);
+    EXPECT_NE(top->ID(), first->ID());
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Paste Layer(s)"));
+    EXPECT_EQ(Tools::SelectedLayers(*model), (std::set<std::shared_ptr<ledra::AbstractLayer>>{top, next}));
+    EXPECT_TRUE(warnings.isEmpty());
+    Stack().undo();
+    EXPECT_EQ(shot->Layers().size(), before);
+}
+
+TEST_F(PasteToolsTest, DamagedDataIsToldAndWhatWasReadBeforeIsPasted)
+{
+    const QString good = Xml(*Text(L"Good", 0, 10));
+    QString deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += QStringLiteral("<a>");
+    const auto payload = [](qint32 count, const QStringList& texts, const QByteArray& tail = {}) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << count;
+        for (const QString& text : texts)
+            stream << text;
+        bytes.append(tail);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::size_t pasted;
+    };
+    const Case cases[] = {
+        {"a count beyond the bytes", payload(1000000, {good}), 0},
+        {"a negative count", payload(-1, {}), 0},
+        {"no count", QByteArray("\x01", 1), 0},
+        {"a cut-off second text", payload(2, {good}, QByteArray("\x00\x00\x10\x00", 4)), 1},
+        {"not XML", payload(2, {good, QStringLiteral("<Layer")}), 1},
+        {"deep nesting", payload(1, {deep}), 0},
+        {"no layer element", payload(1, {QStringLiteral("<Nothing/>")}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        const std::size_t before = shot->Layers().size();
+        const int steps = Stack().count();
+        const auto mime = Layers(c.bytes);
+        Tools::Paste(model, mime.get());
+        EXPECT_EQ(shot->Layers().size(), before + c.pasted);
+        EXPECT_EQ(Stack().count(), steps + (c.pasted ? 1 : 0));
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("One or more items could not be pasted: \n\n ")))
+            << warnings[0].toStdString();
+    }
+}
+
+TEST_F(PasteToolsTest, LayersOfMissingMediaPasteNothingAndTheWarningHoldsTheFirstFive)
+{
+    QStringList texts;
+    for (int i = 0; i < 8; ++i)
+        texts << Xml(*ledra::AssetLayer::Create(
+            qvtl::QvID::Generate(), QStringLiteral("Missing %1").arg(i).toStdWString(), 0, 10, true, false));
+    const std::size_t before = shot->Layers().size();
+    const auto mime = Layers(ClipboardUtilities::WriteXmlTexts(texts));
+    Tools::Paste(model, mime.get());
+    EXPECT_EQ(shot->Layers().size(), before);
+    EXPECT_EQ(Stack().count(), 0);
+    ASSERT_EQ(warnings.size(), 1);
+    QStringList expected;
+    for (int i = 0; i < 5; ++i)
+        expected << QStringLiteral(
+                        "The media for the layer 'Missing %1' was not found. The layer could not be inserted.")
+                        .arg(i);
+    EXPECT_EQ(warnings[0], QStringLiteral("One or more items could not be pasted: \n\n %1").arg(expected.join("\n\n")));
+}
+
+TEST_F(PasteToolsTest, AShotContainingTheTargetIsRefused)
+{
+    // An outer shot shows this one; its layer pasted here would show itself.
+    auto outer = ledra::CompositionAsset::Create(L"Outer", shot->Settings());
+    project->Assets().All().PushBack(outer);
+    auto inner = ledra::AssetLayer::Create(shot->ID(), L"Inner", 0, 10, true, false);
+    outer->Layers().PushBack(inner);
+    auto showsOuter = ledra::AssetLayer::Create(outer->ID(), L"Outer", 0, 10, true, false);
+    const std::size_t before = shot->Layers().size();
+    const auto mime = Layers(ClipboardUtilities::WriteXmlTexts({Xml(*showsOuter), Xml(*Text(L"Fine", 0, 5))}));
+    Tools::Paste(model, mime.get());
+    ASSERT_EQ(shot->Layers().size(), before + 1);
+    EXPECT_EQ(shot->Layers().At(0)->Name(), L"Fine");
+    EXPECT_EQ(warnings,
+              QStringList{"One or more layers could not be pasted as this would have led to a cyclical dependency."});
+}
+
+TEST_F(PasteToolsTest, ThreeDLayersIntoAShotWithoutCameraAskFirst)
+{
+    auto layer3D = Text(L"Deep", 0, 10);
+    layer3D->SetDimension(ledra::LayerDimensions_3DPlane);
+    const auto mime = Layers(ClipboardUtilities::WriteXmlTexts({Xml(*layer3D)}));
+    const std::size_t before = shot->Layers().size();
+    const QString question =
+        "The composite shot requires a camera to accommodate the layers to be pasted.\n\nDo you want to add a camera?";
+    answer = QMessageBox::Cancel;
+    Tools::Paste(model, mime.get());
+    EXPECT_EQ(questions, QStringList{question});
+    EXPECT_EQ(shot->Layers().size(), before);
+    EXPECT_EQ(Stack().count(), 0);
+
+    answer = QMessageBox::Yes;
+    Tools::Paste(model, mime.get());
+    ASSERT_EQ(shot->Layers().size(), before + 2);
+    EXPECT_EQ(shot->Layers().At(0)->Type(), ledra::LayerType_Camera);
+    EXPECT_EQ(shot->Layers().At(1)->Name(), L"Deep");
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Paste Layer(s)"));
+}
+
+} // namespace
