@@ -47,9 +47,17 @@ public:
 
     /// A new keyframe with a fresh identifier, linear in space.
     static KeyFramePtr Create(TimeMs time, const PropertyValue& value, KeyFrameTemporalType temporalType);
+    /// A number that names no temporal type (0, say) makes a linear keyframe: a project holding
+    /// another could be written but not read again.
     static KeyFramePtr Create(TimeMs time, const PropertyValue& value, int temporalType)
     {
-        return Create(time, value, static_cast<KeyFrameTemporalType>(temporalType));
+        return Create(time, value, TemporalTypeOf(temporalType));
+    }
+    /// The temporal type a number names; linear when it names none.
+    static KeyFrameTemporalType TemporalTypeOf(int type)
+    {
+        return type >= TemporalLinear && type <= TemporalManualBezier ? static_cast<KeyFrameTemporalType>(type)
+                                                                      : TemporalLinear;
     }
     /// An independent copy with all data; option 0 gives it a fresh identifier, 1 keeps the identifier.
     static KeyFramePtr Copy(const KeyFrameConstPtr& keyFrame, int option);
@@ -68,7 +76,7 @@ public:
 
     KeyFrameTemporalType TemporalType() const { return m_temporalType; }
     void SetTemporalType(KeyFrameTemporalType type) { m_temporalType = type; }
-    void SetTemporalType(int type) { m_temporalType = static_cast<KeyFrameTemporalType>(type); }
+    void SetTemporalType(int type) { m_temporalType = TemporalTypeOf(type); }
     /// The value holds until the next keyframe.
     bool IsHold() const { return m_temporalType == TemporalConstant; }
 

@@ -8,7 +8,9 @@
 #include "engines/kivo/SlideToggleButton.h"
 #include "engines/kivo/ViewScroller.h"
 
+#include "support/GTestQtTry.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -279,8 +281,12 @@ TEST(ViewScrollerTest, RunsWhileStartedFollowingThePointer)
     PointerMovesOfTheTestOnly onlyOurs;
     view.viewport()->installEventFilter(&onlyOurs);
     // The view lays itself out after it is shown (on a loaded machine well after): the point near
-    // the bottom edge is told again at each tick from the viewport's size then.
-    for (int wait = 0; wait < 250 && bar->value() == 0; ++wait) {
+    // the bottom edge is told again at each tick from the viewport's size then, and the time
+    // allowed is the clock's, not a count of ticks a starved process may not get.
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 30000);
+    QElapsedTimer clock;
+    clock.start();
+    while (bar->value() == 0 && clock.elapsed() < 30000) {
         onlyOurs.Send(view.viewport(), QPoint(50, view.viewport()->height() - 3));
         QTest::qWait(ViewScroller::IntervalMs);
     }

@@ -172,6 +172,26 @@ TEST_F(PropertyManagerFixture, SerialisesAndReadsBack)
     EXPECT_EQ(boost::get<float>(back->Range("opacity").Minimum()), 0.0f);
 }
 
+TEST_F(PropertyManagerFixture, AKeyFrameOfANumberThatNamesNoTemporalTypeIsLinearAndReadsBack)
+{
+    // Such keyframes used to be written with the number and refused when the project was read.
+    KeyFrameList& position = manager->KeyFrames("position");
+    position.Add(KeyFrame::Create(0, QvPoint<3, float>{0.0f, 0.0f, 0.0f}, 0));
+    KeyFramePtr later = KeyFrame::Create(800, QvPoint<3, float>{8.0f, 0.0f, 0.0f}, KeyFrame::TemporalSmooth);
+    later->SetTemporalType(7);
+    position.Add(later);
+    EXPECT_EQ(position.AtIndex(0)->TemporalType(), KeyFrame::TemporalLinear);
+    EXPECT_EQ(position.AtIndex(1)->TemporalType(), KeyFrame::TemporalLinear);
+
+    QDomDocument document;
+    document.appendChild(manager->Serialize(document));
+    QDomDocument reread;
+    ASSERT_TRUE(reread.setContent(document.toString()));
+    const PropertyManagerPtr back = PropertyManager::CreateFromXml(reread.documentElement());
+    ASSERT_EQ(back->KeyFrames("position").Count(), 2);
+    EXPECT_EQ(back->KeyFrames("position").AtIndex(0)->TemporalType(), KeyFrame::TemporalLinear);
+}
+
 TEST_F(PropertyManagerFixture, BadXmlIsRefusedAndChangesNothing)
 {
     struct Row {
