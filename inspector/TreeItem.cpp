@@ -105,6 +105,25 @@ TreeItem::~TreeItem()
         for (const std::shared_ptr<TreeItem>& child : m_children)
             rows.push_back(child);
     });
+    // The rows only this one holds go one at a time, each first handing over the rows only it
+    // holds, so that a deep tree is not torn down by recursion; a row held elsewhere stays with
+    // its children.
+    std::vector<std::shared_ptr<TreeItem>> pending = std::move(m_children);
+    m_children.clear();
+    while (!pending.empty()) {
+        std::shared_ptr<TreeItem> row = std::move(pending.back());
+        pending.pop_back();
+        if (row.use_count() != 1)
+            continue;
+        std::vector<std::shared_ptr<TreeItem>> kept;
+        for (std::shared_ptr<TreeItem>& child : row->m_children) {
+            if (child.use_count() == 1)
+                pending.push_back(std::move(child));
+            else
+                kept.push_back(std::move(child));
+        }
+        row->m_children = std::move(kept);
+    }
 }
 
 std::shared_ptr<TreeItem> TreeItem::CreateRoot()
