@@ -1393,13 +1393,21 @@ TEST_F(BinActionsTest, CopyAndPasteFileCopiesInOneStepAndCutAndPasteBringTheSame
     EXPECT_TRUE(project->Assets().GetByID(bPlane->ID())) << "kept its identifier";
     EXPECT_EQ(inner->Assets().back()->ID(), bPlane->ID());
 
-    // A composite shot always comes back as a shot of its own.
-    Select({shot->ID()});
-    actions->CopySelection();
-    Tree()->setCurrentItem(nullptr);
-    actions->Paste();
-    ASSERT_EQ(Undo()->count(), steps + 3);
-    const auto last = project->Bin()->Assets().back();
+    // A composite shot always comes back as a shot of its own. The X clipboard is shared with the
+    // test programs running beside this one: when one of them takes it between the copy and the
+    // paste, their items come in, and the step is undone and tried again.
+    auto last = project->Bin()->Assets().back();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Select({shot->ID()});
+        actions->CopySelection();
+        Tree()->setCurrentItem(nullptr);
+        actions->Paste();
+        ASSERT_EQ(Undo()->count(), steps + 3);
+        last = project->Bin()->Assets().back();
+        if (last->Type() == AssetType_Composition)
+            break;
+        Undo()->undo();
+    }
     EXPECT_EQ(last->Type(), AssetType_Composition);
     EXPECT_NE(last->ID(), shot->ID());
 
