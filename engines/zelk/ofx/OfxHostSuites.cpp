@@ -20,6 +20,32 @@ namespace {
 std::mutex g_sinkMutex;
 std::function<void(const std::string&)> g_sink;
 
+/// Hands the plug-in the property set of the object behind `handle`.
+template <class Object, class Handle>
+OfxStatus PropertySetOf(Handle handle, OfxPropertySetHandle* props)
+{
+    Object* object = Object::FromHandle(handle);
+    if (!object)
+        return kOfxStatErrBadHandle;
+    if (!props)
+        return kOfxStatErrValue;
+    *props = object->Properties().Handle();
+    return kOfxStatOK;
+}
+
+/// Hands the plug-in a found parameter's or clip's handle and property set, each where it asked.
+template <class Object, class ObjectHandle>
+OfxStatus HandOut(Object* found, ObjectHandle* handle, OfxPropertySetHandle* props)
+{
+    if (!found)
+        return kOfxStatErrUnknown;
+    if (handle)
+        *handle = found->Handle();
+    if (props)
+        *props = found->Properties().Handle();
+    return kOfxStatOK;
+}
+
 // ---- parameter suite ----
 
 OfxStatus ParamDefine(OfxParamSetHandle setHandle, const char* type, const char* name, OfxPropertySetHandle* props)
@@ -42,36 +68,7 @@ OfxStatus ParamGetHandle(OfxParamSetHandle setHandle, const char* name, OfxParam
     OfxParamSet* set = OfxParamSet::FromHandle(setHandle);
     if (!set)
         return kOfxStatErrBadHandle;
-    OfxParam* param = name ? set->Find(name) : nullptr;
-    if (!param)
-        return kOfxStatErrUnknown;
-    if (handle)
-        *handle = param->Handle();
-    if (props)
-        *props = param->Properties().Handle();
-    return kOfxStatOK;
-}
-
-OfxStatus ParamSetGetPropertySet(OfxParamSetHandle setHandle, OfxPropertySetHandle* props)
-{
-    OfxParamSet* set = OfxParamSet::FromHandle(setHandle);
-    if (!set)
-        return kOfxStatErrBadHandle;
-    if (!props)
-        return kOfxStatErrValue;
-    *props = set->Properties().Handle();
-    return kOfxStatOK;
-}
-
-OfxStatus ParamGetPropertySet(OfxParamHandle handle, OfxPropertySetHandle* props)
-{
-    OfxParam* param = OfxParam::FromHandle(handle);
-    if (!param)
-        return kOfxStatErrBadHandle;
-    if (!props)
-        return kOfxStatErrValue;
-    *props = param->Properties().Handle();
-    return kOfxStatOK;
+    return HandOut(name ? set->Find(name) : nullptr, handle, props);
 }
 
 bool IsIntegerValued(const OfxParam& param)
@@ -147,8 +144,8 @@ OfxStatus UnsupportedIntegral(OfxParamHandle, OfxTime, OfxTime, ...) { return kO
 const OfxParameterSuiteV1 g_parameterSuite = {
     ParamDefine,
     ParamGetHandle,
-    ParamSetGetPropertySet,
-    ParamGetPropertySet,
+    PropertySetOf<OfxParamSet, OfxParamSetHandle>,
+    PropertySetOf<OfxParam, OfxParamHandle>,
     ParamGetValue,
     ParamGetValueAtTime,
     UnsupportedAtTime,
@@ -184,17 +181,6 @@ struct ImageMemory : Registered<ImageMemory> {
     std::vector<unsigned char> bytes;
 };
 
-OfxStatus GetPropertySet(OfxImageEffectHandle handle, OfxPropertySetHandle* props)
-{
-    OfxEffect* effect = OfxEffect::FromHandle(handle);
-    if (!effect)
-        return kOfxStatErrBadHandle;
-    if (!props)
-        return kOfxStatErrValue;
-    *props = effect->Properties().Handle();
-    return kOfxStatOK;
-}
-
 OfxStatus GetParamSet(OfxImageEffectHandle handle, OfxParamSetHandle* set)
 {
     OfxEffect* effect = OfxEffect::FromHandle(handle);
@@ -226,25 +212,7 @@ OfxStatus ClipGetHandle(OfxImageEffectHandle handle, const char* name, OfxImageC
     OfxEffect* effect = OfxEffect::FromHandle(handle);
     if (!effect)
         return kOfxStatErrBadHandle;
-    OfxClip* clip = name ? effect->FindClip(name) : nullptr;
-    if (!clip)
-        return kOfxStatErrUnknown;
-    if (clipHandle)
-        *clipHandle = clip->Handle();
-    if (props)
-        *props = clip->Properties().Handle();
-    return kOfxStatOK;
-}
-
-OfxStatus ClipGetPropertySet(OfxImageClipHandle handle, OfxPropertySetHandle* props)
-{
-    OfxClip* clip = OfxClip::FromHandle(handle);
-    if (!clip)
-        return kOfxStatErrBadHandle;
-    if (!props)
-        return kOfxStatErrValue;
-    *props = clip->Properties().Handle();
-    return kOfxStatOK;
+    return HandOut(name ? effect->FindClip(name) : nullptr, clipHandle, props);
 }
 
 OfxStatus ClipGetImage(OfxImageClipHandle handle, OfxTime time, const OfxRectD*, OfxPropertySetHandle* image)
@@ -290,11 +258,11 @@ OfxStatus ClipGetRegionOfDefinition(OfxImageClipHandle handle, OfxTime, OfxRectD
 }
 
 const OfxImageEffectSuiteV1 g_imageEffectSuite = {
-    GetPropertySet,
+    PropertySetOf<OfxEffect, OfxImageEffectHandle>,
     GetParamSet,
     ClipDefine,
     ClipGetHandle,
-    ClipGetPropertySet,
+    PropertySetOf<OfxClip, OfxImageClipHandle>,
     ClipGetImage,
     ClipReleaseImage,
     ClipGetRegionOfDefinition,
@@ -356,6 +324,16 @@ struct Mutex : Registered<Mutex> {
     std::recursive_mutex mutex;
 };
 
+/// Runs `step` on the mutex behind `handle`; a handle that names no mutex is refused.
+template <class Step>
+OfxStatus OnMutex(OfxMutexHandle handle, Step step)
+{
+    Mutex* mutex = Mutex::FromHandle(handle);
+    if (!mutex)
+        return kOfxStatErrBadHandle;
+    return step(*mutex);
+}
+
 /// Runs `function` on `count` workers: this thread is worker 0, the others are spawned.
 OfxStatus MultiThread(OfxThreadFunctionV1 function, unsigned int count, void* argument)
 {
@@ -408,32 +386,26 @@ const OfxMultiThreadSuiteV1 g_multiThreadSuite = {
         *handle = reinterpret_cast<OfxMutexHandle>(mutex);
         return kOfxStatOK;
     },
-    [](const OfxMutexHandle handle) -> OfxStatus {
-        Mutex* mutex = Mutex::FromHandle(handle);
-        if (!mutex)
-            return kOfxStatErrBadHandle;
-        delete mutex;
-        return kOfxStatOK;
+    [](const OfxMutexHandle handle) {
+        return OnMutex(handle, [](Mutex& mutex) {
+            delete &mutex;
+            return kOfxStatOK;
+        });
     },
-    [](const OfxMutexHandle handle) -> OfxStatus {
-        Mutex* mutex = Mutex::FromHandle(handle);
-        if (!mutex)
-            return kOfxStatErrBadHandle;
-        mutex->mutex.lock();
-        return kOfxStatOK;
+    [](const OfxMutexHandle handle) {
+        return OnMutex(handle, [](Mutex& mutex) {
+            mutex.mutex.lock();
+            return kOfxStatOK;
+        });
     },
-    [](const OfxMutexHandle handle) -> OfxStatus {
-        Mutex* mutex = Mutex::FromHandle(handle);
-        if (!mutex)
-            return kOfxStatErrBadHandle;
-        mutex->mutex.unlock();
-        return kOfxStatOK;
+    [](const OfxMutexHandle handle) {
+        return OnMutex(handle, [](Mutex& mutex) {
+            mutex.mutex.unlock();
+            return kOfxStatOK;
+        });
     },
-    [](const OfxMutexHandle handle) -> OfxStatus {
-        Mutex* mutex = Mutex::FromHandle(handle);
-        if (!mutex)
-            return kOfxStatErrBadHandle;
-        return mutex->mutex.try_lock() ? kOfxStatOK : kOfxStatFailed;
+    [](const OfxMutexHandle handle) {
+        return OnMutex(handle, [](Mutex& mutex) { return mutex.mutex.try_lock() ? kOfxStatOK : kOfxStatFailed; });
     },
 };
 

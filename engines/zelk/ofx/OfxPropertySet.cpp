@@ -200,76 +200,77 @@ const OfxPropertySet::Property* OfxPropertySet::ForGet(const char* name, int ind
     return &found->second;
 }
 
-OfxStatus OfxPropertySet::SetString(const char* name, int index, const char* value)
+namespace {
+
+/// What a plug-in is handed for a stored value: strings as the stored characters.
+char* Handed(const std::string& value) { return const_cast<char*>(value.c_str()); }
+template <typename T>
+T Handed(T value)
+{
+    return value;
+}
+
+} // namespace
+
+template <typename T>
+OfxStatus OfxPropertySet::Store(const char* name, int index, Type type, std::vector<T> Property::*values, T value)
 {
     OfxStatus status = kOfxStatOK;
-    if (Property* property = ForSet(name, index, Type::String, status))
-        property->strings[index] = value ? value : "";
+    if (Property* property = ForSet(name, index, type, status))
+        (property->*values)[index] = std::move(value);
     return status;
+}
+
+template <typename T, typename Out>
+OfxStatus OfxPropertySet::Load(const char* name, int index, Type type, std::vector<T> Property::*values,
+                               Out* value) const
+{
+    if (!value)
+        return kOfxStatErrValue;
+    OfxStatus status = kOfxStatOK;
+    if (const Property* property = ForGet(name, index, type, status))
+        *value = Handed((property->*values)[index]);
+    return status;
+}
+
+OfxStatus OfxPropertySet::SetString(const char* name, int index, const char* value)
+{
+    return Store(name, index, Type::String, &Property::strings, std::string(value ? value : ""));
 }
 
 OfxStatus OfxPropertySet::SetInt(const char* name, int index, int value)
 {
-    OfxStatus status = kOfxStatOK;
-    if (Property* property = ForSet(name, index, Type::Int, status))
-        property->ints[index] = value;
-    return status;
+    return Store(name, index, Type::Int, &Property::ints, value);
 }
 
 OfxStatus OfxPropertySet::SetDouble(const char* name, int index, double value)
 {
-    OfxStatus status = kOfxStatOK;
-    if (Property* property = ForSet(name, index, Type::Double, status))
-        property->doubles[index] = value;
-    return status;
+    return Store(name, index, Type::Double, &Property::doubles, value);
 }
 
 OfxStatus OfxPropertySet::SetPointer(const char* name, int index, void* value)
 {
-    OfxStatus status = kOfxStatOK;
-    if (Property* property = ForSet(name, index, Type::Pointer, status))
-        property->pointers[index] = value;
-    return status;
+    return Store(name, index, Type::Pointer, &Property::pointers, value);
 }
 
 OfxStatus OfxPropertySet::GetString(const char* name, int index, char** value)
 {
-    if (!value)
-        return kOfxStatErrValue;
-    OfxStatus status = kOfxStatOK;
-    if (const Property* property = ForGet(name, index, Type::String, status))
-        *value = const_cast<char*>(property->strings[index].c_str());
-    return status;
+    return Load(name, index, Type::String, &Property::strings, value);
 }
 
 OfxStatus OfxPropertySet::GetInt(const char* name, int index, int* value)
 {
-    if (!value)
-        return kOfxStatErrValue;
-    OfxStatus status = kOfxStatOK;
-    if (const Property* property = ForGet(name, index, Type::Int, status))
-        *value = property->ints[index];
-    return status;
+    return Load(name, index, Type::Int, &Property::ints, value);
 }
 
 OfxStatus OfxPropertySet::GetDouble(const char* name, int index, double* value)
 {
-    if (!value)
-        return kOfxStatErrValue;
-    OfxStatus status = kOfxStatOK;
-    if (const Property* property = ForGet(name, index, Type::Double, status))
-        *value = property->doubles[index];
-    return status;
+    return Load(name, index, Type::Double, &Property::doubles, value);
 }
 
 OfxStatus OfxPropertySet::GetPointer(const char* name, int index, void** value)
 {
-    if (!value)
-        return kOfxStatErrValue;
-    OfxStatus status = kOfxStatOK;
-    if (const Property* property = ForGet(name, index, Type::Pointer, status))
-        *value = property->pointers[index];
-    return status;
+    return Load(name, index, Type::Pointer, &Property::pointers, value);
 }
 
 OfxStatus OfxPropertySet::GetDimension(const char* name, int* count) const

@@ -70,6 +70,11 @@ private:
     Property* ForSet(const char* name, int index, Type type, OfxStatus& status);
     /// The property to read at `index`; null with `status` when it is missing or wrong.
     const Property* ForGet(const char* name, int index, Type type, OfxStatus& status) const;
+    /// One value set or read through the plug-in's suite, in the list of values of its type.
+    template <typename T>
+    OfxStatus Store(const char* name, int index, Type type, std::vector<T> Property::*values, T value);
+    template <typename T, typename Out>
+    OfxStatus Load(const char* name, int index, Type type, std::vector<T> Property::*values, Out* value) const;
 
     std::map<std::string, Property> m_properties;
     std::map<std::string, Property> m_declared;
