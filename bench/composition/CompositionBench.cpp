@@ -43,6 +43,7 @@
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 
+#include "bench/composition/MaskedLayerShot.h"
 #include "bench/support/GrowthTable.h"
 
 #include <QApplication>
@@ -69,26 +70,11 @@ using kesp::ui::composition::CompositionModel;
 struct Shot {
     explicit Shot(int layers)
     {
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(250);
-        project = Project::Create(settings);
-        composition = CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(composition);
-        for (int i = 0; i < layers; ++i) {
-            auto layer = AssetLayer::Create(qvtl::QvID::Null(), L"Layer", 0, 250, true, true);
-            auto mask = Mask::Create(layer->ID(), L"Mask");
-            for (const auto& at : {qvtl::matl::QvPoint<2, float>{0, 0}, qvtl::matl::QvPoint<2, float>{10, 0},
-                                   qvtl::matl::QvPoint<2, float>{10, 10}, qvtl::matl::QvPoint<2, float>{0, 10}})
-                mask->Path()->Points().PushBack(PathPoint::Create(mask->Path()->ID(), at));
-            layer->Masks().PushBack(mask);
-            layer->Properties()->KeyFrames("opacity").Add(KeyFrame::Create(0, PropertyValue(100.0f), 0));
+        zdbench::MakeMaskedLayerShot(layers, project, composition, [&](AssetLayer& layer) {
             auto effect = EffectInstance::Create(qvtl::QvID::Null(), EffectInstance::VisualEffect, 1, L"Blur");
-            effect->SetParent(layer->ID(), composition->ID(), 0);
-            layer->Dazezov().PushBack(effect);
-            layer->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
-            composition->Layers().PushBack(layer);
-        }
+            effect->SetParent(layer.ID(), composition->ID(), 0);
+            layer.Dazezov().PushBack(effect);
+        });
         document->SetProject(project);
         model = CompositionModel::Create(document, composition);
     }

@@ -30,6 +30,7 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
 
+#include "bench/composition/MaskedLayerShot.h"
 #include "bench/support/GrowthTable.h"
 
 #include <QApplication>
@@ -56,23 +57,7 @@ namespace Tools = kesp::ui::composition::CompositionTools;
 struct ToolsShot {
     explicit ToolsShot(int layers)
     {
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(250);
-        project = Project::Create(settings);
-        composition = CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(composition);
-        for (int i = 0; i < layers; ++i) {
-            auto layer = AssetLayer::Create(qvtl::QvID::Null(), L"Layer", 0, 250, true, true);
-            auto mask = Mask::Create(layer->ID(), L"Mask");
-            for (const auto& at : {qvtl::matl::QvPoint<2, float>{0, 0}, qvtl::matl::QvPoint<2, float>{10, 0},
-                                   qvtl::matl::QvPoint<2, float>{10, 10}, qvtl::matl::QvPoint<2, float>{0, 10}})
-                mask->Path()->Points().PushBack(PathPoint::Create(mask->Path()->ID(), at));
-            layer->Masks().PushBack(mask);
-            layer->Properties()->KeyFrames("opacity").Add(KeyFrame::Create(0, PropertyValue(100.0f), 0));
-            layer->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
-            composition->Layers().PushBack(layer);
-        }
+        zdbench::MakeMaskedLayerShot(layers, project, composition);
         document->SetProject(project);
         model = CompositionModel::Create(document, composition);
         model->SetDispatchMode(CommonModel::DispatchBroadcast);

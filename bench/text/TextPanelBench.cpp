@@ -8,6 +8,7 @@
 // times its baseline, the drag step at most twice its baseline.
 #include "BareTextLayout.h"
 #include "GrowthTable.h"
+#include "TextShotScene.h"
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/InsertMsg.h"
@@ -44,22 +45,9 @@ namespace {
 using namespace kesp;
 using Row = ui::common::TextPanelWidgetModel::Row;
 
-std::wstring Text(int characters)
-{
-    const std::wstring words = L"the quick brown fox jumps over a lazy dog while seven wizards box ";
-    std::wstring text;
-    while (int(text.size()) < characters) {
-        const int column = int(text.size()) % 100;
-        text += column == 99 ? L'\n' : words[std::size_t(text.size()) % words.size()];
-    }
-    return text;
-}
+using zdbench::FillerText;
 
-struct Scene {
-    std::shared_ptr<ui::common::KespDocument> document = std::make_shared<ui::common::KespDocument>();
-    std::shared_ptr<ledra::Project> project;
-    std::shared_ptr<ledra::CompositionAsset> shot;
-    std::shared_ptr<ui::composition::CompositionModel> model;
+struct Scene : zdbench::TextShotScene {
     std::shared_ptr<ledra::TextLayer> layer;
     std::shared_ptr<ledra::TextBox> box;
     std::unique_ptr<ui::common::TextPanelWidget> panel;
@@ -67,19 +55,9 @@ struct Scene {
 
     explicit Scene(int characters)
     {
-        ledra::AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(100);
-        project = ledra::Project::Create(settings);
-        shot = ledra::CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(shot);
-        document->SetProject(project);
-        document->InitializeGraphics();
-        model = ui::composition::CompositionModel::Create(document, shot);
-        model->Reset();
         layer = ledra::TextLayer::Create(L"Text", 400, 100, 0, 100);
         box = layer->Text();
-        box->SetText(Text(characters), Format(24, 0));
+        box->SetText(FillerText(characters), Format(24, 0));
         box->SetMode(ledra::TextBox::TextMode_Paragraph);
         box->SetMinX(-2000);
         box->SetMaxX(2000);
@@ -101,11 +79,7 @@ struct Scene {
 
     static std::shared_ptr<ledra::TextTokenFormat> Format(int size, int shade)
     {
-        auto format = std::make_shared<ledra::TextTokenFormat>();
-        format->SetFamilyName(L"DejaVu Sans");
-        format->SetFaceName(L"DejaVu Sans");
-        format->SetFaceKey(L"Book");
-        format->SetSize(size);
+        auto format = zdbench::DejaVuFormat(size);
         format->SetColor(ledra::KespColor(1.0f, 0.1f * float(shade), 0.0f, 1.0f, false));
         return format;
     }
@@ -174,7 +148,7 @@ double BareScrubMs(int characters)
         formats.push_back(Scene::Format(24, i % 8));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(24);
-    const QString text = QString::fromStdWString(Text(characters));
+    const QString text = QString::fromStdWString(FillerText(characters));
     int size = 30;
     return zdbench::MedianMs(5, [&] {
         ++size;

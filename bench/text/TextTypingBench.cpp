@@ -6,6 +6,7 @@
 // twice the bare layout.
 #include "BareTextLayout.h"
 #include "GrowthTable.h"
+#include "TextShotScene.h"
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "composition/CompositionModel.h"
@@ -34,43 +35,16 @@ using namespace kesp;
 
 constexpr int kKeys = 100;
 
-std::wstring Text(int characters)
-{
-    const std::wstring words = L"the quick brown fox jumps over a lazy dog while seven wizards box ";
-    std::wstring text;
-    while (int(text.size()) < characters) {
-        const int column = int(text.size()) % 100;
-        text += column == 99 ? L'\n' : words[std::size_t(text.size()) % words.size()];
-    }
-    return text;
-}
+using zdbench::FillerText;
 
-struct Scene {
-    std::shared_ptr<ui::common::KespDocument> document = std::make_shared<ui::common::KespDocument>();
-    std::shared_ptr<ledra::Project> project;
-    std::shared_ptr<ledra::CompositionAsset> shot;
-    std::shared_ptr<ui::composition::CompositionModel> model;
+struct Scene : zdbench::TextShotScene {
     std::shared_ptr<ledra::TextBox> box;
 
     explicit Scene(int characters)
     {
-        ledra::AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(100);
-        project = ledra::Project::Create(settings);
-        shot = ledra::CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(shot);
-        document->SetProject(project);
-        document->InitializeGraphics();
-        model = ui::composition::CompositionModel::Create(document, shot);
-        model->Reset();
-        auto format = std::make_shared<ledra::TextTokenFormat>();
-        format->SetFamilyName(L"DejaVu Sans");
-        format->SetFaceName(L"DejaVu Sans");
-        format->SetFaceKey(L"Book");
-        format->SetSize(24);
+        auto format = zdbench::DejaVuFormat(24);
         box = ledra::TextBox::Create(format);
-        box->SetText(Text(characters), format);
+        box->SetText(FillerText(characters), format);
         box->SetMode(ledra::TextBox::TextMode_Point);
         box->SetCursor(box->Tokens().Tail(), 0);
         ui::common::TextTools::TypingFormat().reset();
@@ -81,7 +55,7 @@ double BareLayoutMs(int characters)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(24);
-    const QString text = QString::fromStdWString(Text(characters));
+    const QString text = QString::fromStdWString(FillerText(characters));
     return zdbench::MedianMs(5, [&] { benchmark::DoNotOptimize(zdbench::BareTextLayout(text, font, 1.0e6)); });
 }
 
