@@ -29,6 +29,32 @@ constexpr int kOfferedPcmCodes[] = {0, 2, 3, 5, 6, 7, 8, 10, 11};
 
 QString Tr(const char* text) { return QCoreApplication::translate("ExportPreset", text); }
 
+// The names and comments of the shipped presets, which are shown translated.
+[[maybe_unused]] const char* const kShippedTexts[] = {
+    QT_TRANSLATE_NOOP("ExportPreset", "YouTube 1080p HD"),
+    QT_TRANSLATE_NOOP("ExportPreset", "H.264 video and AAC audio at 1920 x 1080 for uploading to video sites."),
+    QT_TRANSLATE_NOOP("ExportPreset", "PNG Sequence"),
+    QT_TRANSLATE_NOOP("ExportPreset", "A numbered series of PNG images."),
+    QT_TRANSLATE_NOOP("ExportPreset", "AVI Uncompressed"),
+    QT_TRANSLATE_NOOP("ExportPreset", "Uncompressed RGB video and PCM audio."),
+    QT_TRANSLATE_NOOP("ExportPreset", "WAV Audio"),
+    QT_TRANSLATE_NOOP("ExportPreset", "Uncompressed PCM audio only."),
+};
+
+std::function<bool(const QString&)>& TemporaryFileHook()
+{
+    static std::function<bool(const QString&)> hook;
+    return hook;
+}
+
+bool TemporaryFileOpens(const QString& templatePath)
+{
+    if (TemporaryFileHook())
+        return TemporaryFileHook()(templatePath);
+    QTemporaryFile probe(templatePath);
+    return probe.open();
+}
+
 int CappedSize(int cardMaximum) { return cardMaximum > 0 ? std::min(cardMaximum, kMaxExportSize) : kMaxExportSize; }
 
 } // namespace
@@ -95,6 +121,23 @@ QString ExportPreset::DisplayName() const
 QString ExportPreset::Comment() const
 {
     return m_isUserCreated ? m_comment : QCoreApplication::translate("ExportPreset", m_comment.toUtf8().constData());
+}
+
+ledra::AudioVideoSettings ExportPreset::OutputSettings() const
+{
+    ledra::AudioVideoSettings settings;
+    const auto& properties = Properties();
+    const bool sized = properties && properties->HasProperty("width") && properties->HasProperty("height");
+    settings.SetWidth(sized && !UsesSource("width") ? IntValue("width") : 0);
+    settings.SetHeight(sized && !UsesSource("width") ? IntValue("height") : 0);
+    if (properties && properties->HasProperty("frameRate") && !UsesSource("frameRate") && DoubleValue("frameRate") > 0)
+        settings.SetFrameRate(DoubleValue("frameRate"));
+    return settings;
+}
+
+void ExportPreset::SetTemporaryFileHook(std::function<bool(const QString& templatePath)> hook)
+{
+    TemporaryFileHook() = std::move(hook);
 }
 
 bool ExportPreset::HasUseSourceFlag(const std::string& key) const
@@ -328,8 +371,7 @@ bool ExportPreset::CheckOutputPath(const QString& path, QStringList& messages)
                         .arg(ExportDelegate::kMinimumFreeMB);
         return false;
     }
-    QTemporaryFile probe(QStringLiteral("%1/%2_XXXXXX").arg(QFileInfo(path).path(), file.fileName()));
-    if (!probe.open()) {
+    if (!TemporaryFileOpens(QStringLiteral("%1/%2_XXXXXX").arg(QFileInfo(path).path(), file.fileName()))) {
         messages
             << Tr("The volume '%1' is read only.\nPlease check the drive/volume and try again.").arg(volume.rootPath());
         return false;

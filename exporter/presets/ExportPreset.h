@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -59,6 +60,10 @@ public:
     {
         return const_cast<ExportPreset*>(this)->Properties();
     }
+    /// The width, height and frame rate the export imposes: the preset's "width", "height" and
+    /// "frameRate"; a width or height that follows the source (or that the preset lacks) is 0,
+    /// a frame rate that follows the source (or that the preset lacks) keeps the record's own.
+    virtual ledra::AudioVideoSettings OutputSettings() const;
     /// The output's file extension without the dot; empty for a folder of files.
     virtual QString FileExtension() const { return {}; }
     virtual QString FileFilter() const { return {}; }
@@ -89,6 +94,9 @@ public:
     static QString PresetFilePath(const QString& name);
     /// The five checks of an output file, stopping at the first failure with its text appended.
     static bool CheckOutputPath(const QString& path, QStringList& messages);
+    /// Test hook: whether a temporary file of the template path opens; empty restores the real
+    /// check.
+    static void SetTemporaryFileHook(std::function<bool(const QString& templatePath)> hook);
 
     QUuid Id() const { return m_id; }
     /// The stored name (untranslated).
