@@ -58,6 +58,7 @@ AVIExportPreset::AVIExportPreset(const ledra::XmlNode& element)
         LimitSizeToTheCard();
     if (version <= 1)
         UpgradePcmSampleRate();
+    BringIntoRanges();
 }
 
 ExportPresetPtr AVIExportPreset::Create() { return std::make_shared<AVIExportPreset>(); }

@@ -212,6 +212,43 @@ bool ExportPreset::CheckCineForm(const char* context, QStringList& messages,
     return ok;
 }
 
+namespace {
+
+template <class T>
+bool Clamp(ledra::PropertyManager& properties, const std::string& key)
+{
+    const ledra::PropertyValueRange range = properties.Range(key);
+    const T* value = boost::get<T>(&properties.StaticValue(key));
+    const T* minimum = boost::get<T>(&range.minimum);
+    const T* maximum = boost::get<T>(&range.maximum);
+    if (!value || !minimum || !maximum || *minimum > *maximum)
+        return value != nullptr;
+    if (*value < *minimum || *value > *maximum)
+        properties.SetStaticValue(key, std::max(*minimum, std::min(*value, *maximum)));
+    return true;
+}
+
+} // namespace
+
+void ExportPreset::BringIntoRanges(const std::vector<const char*>& kept)
+{
+    auto& properties = *Properties();
+    for (const std::string& key : properties.PropertyNames()) {
+        if (!properties.HasRange(key) || std::find(kept.begin(), kept.end(), key) != kept.end())
+            continue;
+        if (key == "width" || key == "height") {
+            // Within what any card may export only: a size beyond this card's stays, so that
+            // the preset manager can leave the preset out.
+            if (const int* size = boost::get<int>(&properties.StaticValue(key));
+                size && (*size < 1 || *size > kMaxExportSize))
+                properties.SetStaticValue(key, std::max(1, std::min(*size, kMaxExportSize)));
+            continue;
+        }
+        if (!Clamp<int>(properties, key))
+            Clamp<double>(properties, key);
+    }
+}
+
 void ExportPreset::LimitSizeToTheCard()
 {
     Properties()->SetStaticValue("width", std::max(1, std::min(IntValue("width"), MaxExportWidth())));

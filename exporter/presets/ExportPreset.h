@@ -149,6 +149,9 @@ protected:
             return nullptr;
         }
     }
+    /// Hand-edited files: every int or double value outside its range becomes the nearer end,
+    /// except the values of `kept` (which the checks report as they are).
+    void BringIntoRanges(const std::vector<const char*>& kept = {});
     /// Old files: "width" and "height" within 1 and the largest exportable size.
     void LimitSizeToTheCard();
     /// Old files: a "pcm_sampleRate" code the presets do not offer becomes the next offered one.

@@ -61,6 +61,7 @@ ImageSequenceExportPreset::ImageSequenceExportPreset(const ledra::XmlNode& eleme
         p.SetStaticValue("png_compression", 100 - IntValue("png_compression"));
     }
     SetRanges();
+    BringIntoRanges();
 }
 
 ExportPresetPtr ImageSequenceExportPreset::Clone() const

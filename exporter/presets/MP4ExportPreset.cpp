@@ -87,6 +87,9 @@ MP4ExportPreset::MP4ExportPreset(const ledra::XmlNode& element)
     const int bitRate = IntValue("aac_bitRate");
     if (!bitRates.empty() && std::find(bitRates.begin(), bitRates.end(), bitRate) == bitRates.end())
         p.SetStaticValue("aac_bitRate", bitRate < bitRates.front() ? bitRates.front() : bitRates.back());
+    // Bit rates are kept as stored: the checks name a rate the level does not allow.
+    BringIntoRanges({"h264_bitRate", "h264_targetBitRate", "h264_maxBitRate"});
+    SetRanges();
 }
 
 ExportPresetPtr MP4ExportPreset::Create(const ledra::XmlNode& element) { return ReadOrNull<MP4ExportPreset>(element); }
