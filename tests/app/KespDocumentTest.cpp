@@ -21,11 +21,14 @@
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
 #include "support/TempFolder.h"
+#include "support/WorkspaceHomeTest.h"
 #include "viewer/FullScreenPreviewWidget.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QUndoStack>
 
@@ -251,6 +254,28 @@ TEST(KespDocumentTest, ExportPresetManagerSetsTheDefaultPresetOnlyWhenEmpty)
     ui::exporter::ExportPresetManager second;
     EXPECT_EQ(KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("DefaultExportPreset")).toString(),
               QStringLiteral("Mine"));
+}
+
+namespace {
+class KespDocumentPresetsTest : public zdtest::WorkspaceHomeTest { };
+} // namespace
+
+TEST_F(KespDocumentPresetsTest, TheExportPresetsAreLoadedWhenTheQueueArrives)
+{
+    kesp::platform::RegistryKey key;
+    ASSERT_EQ(key.Create(kesp::platform::RegistryHive::LocalMachine, "SOFTWARE\\Tessaro\\Zavora Dazezov\\Paths"),
+              kesp::platform::RegistryStatus::Ok);
+    ASSERT_EQ(key.WriteString("ExportPresets", QDir::cleanPath(ZD_TEST_DATA_DIR "/../../../resources/presets")),
+              kesp::platform::RegistryStatus::Ok);
+    QSettings().remove(QStringLiteral("Options/DefaultExportPreset"));
+    auto document = std::make_shared<KespDocument>();
+    document->SetExportTaskManager(std::make_shared<ui::exporter::ExportTaskManager>(0, nullptr));
+    const auto presets = document->ExportPresetManager();
+    ASSERT_TRUE(presets);
+    EXPECT_EQ(presets->Presets().size(), 4u);
+    ASSERT_TRUE(presets->DefaultPreset());
+    EXPECT_EQ(presets->DefaultPreset()->Name(), QStringLiteral("YouTube 1080p HD"));
+    EXPECT_TRUE(presets->LastErrorMessage().isEmpty());
 }
 
 TEST(KespDocumentTest, FlagsAndMainWindowGuard)
