@@ -18,6 +18,10 @@
 #include <utility>
 #include <vector>
 
+namespace kesp::ui::common {
+class TreeItem;
+}
+
 namespace kesp::ui::exporter {
 
 class ExportPreset;
@@ -76,6 +80,19 @@ public:
                                                    QStringList* messages) = 0;
     /// Appends the format element to the document's root element "Preset".
     virtual void WriteXml(ledra::XmlNode& root) const = 0;
+    using TreeRows = std::set<std::shared_ptr<common::TreeItem>>;
+    /// The rows of the preset properties view, brought into the state of the current values;
+    /// null for a format without rows.
+    virtual std::shared_ptr<common::TreeItem> CreatePropertyTree() { return nullptr; }
+    /// After `key` was edited: updates the rows of the last tree built (nothing once it is gone)
+    /// and collects the rows whose visibility, or whose enabled state or editor, changed. Either
+    /// set may be null.
+    virtual void OnPropertyChanged(const std::string& key, TreeRows* visibilityChanged, TreeRows* rowsChanged)
+    {
+        (void)key;
+        (void)visibilityChanged;
+        (void)rowsChanged;
+    }
     /// Every pointer may be null: no output path skips the path check, no source settings
     /// skip the checks that need the timeline.
     virtual bool Validate(QStringList* messages, const QString* outputPath, const ledra::ProjectSettings* project,
