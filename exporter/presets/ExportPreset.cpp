@@ -3,6 +3,7 @@
 #include "app/KespApplication.h"
 #include "dazezov/PresetUtilities.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/xml/XmlParseException.h"
 #include "exporter/ExportTask.h"
 #include "exporter/presets/AVIExportPreset.h"
@@ -10,6 +11,7 @@
 #include "exporter/presets/MOVExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
 #include "exporter/presets/WAVExportPreset.h"
+#include "inspector/TreeItem.h"
 #include "projectio/ProjectIO.h"
 
 #include <QCoreApplication>
@@ -247,6 +249,35 @@ void ExportPreset::BringIntoRanges(const std::vector<const char*>& kept)
         if (!Clamp<int>(properties, key))
             Clamp<double>(properties, key);
     }
+}
+
+boost::any ExportPreset::SizeEditor() const
+{
+    const ledra::PropertyValueRange widths = Properties()->Range("width");
+    const ledra::PropertyValueRange heights = Properties()->Range("height");
+    kivo::DimensionsEditor editor;
+    editor.minimumWidth = boost::get<int>(widths.minimum);
+    editor.maximumWidth = boost::get<int>(widths.maximum);
+    editor.minimumHeight = boost::get<int>(heights.minimum);
+    editor.maximumHeight = boost::get<int>(heights.maximum);
+    editor.widthKey = "width";
+    editor.heightKey = "height";
+    editor.linkedKey = "widthAndHeightAreLinked";
+    return editor;
+}
+
+boost::any ExportPreset::ListEditor(const char* context, std::initializer_list<std::pair<const char*, int>> entries)
+{
+    kivo::IntegerListEditor editor;
+    for (const auto& [text, value] : entries)
+        editor.entries.push_back({QCoreApplication::translate(context, text), value});
+    return editor;
+}
+
+void ExportPreset::AddRow(TreeRows* rows, const std::shared_ptr<common::TreeItem>& row)
+{
+    if (rows && row)
+        rows->insert(row);
 }
 
 void ExportPreset::LimitSizeToTheCard()

@@ -11,7 +11,10 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <boost/any.hpp>
+
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -111,6 +114,8 @@ public:
     static QString PresetFilePath(const QString& name);
     /// The five checks of an output file, stopping at the first failure with its text appended.
     static bool CheckOutputPath(const QString& path, QStringList& messages);
+    /// A list editor of (text, value) entries, the texts translated in `context`.
+    static boost::any ListEditor(const char* context, std::initializer_list<std::pair<const char*, int>> entries);
     /// Test hook: whether a temporary file of the template path opens; empty restores the real
     /// check.
     static void SetTemporaryFileHook(std::function<bool(const QString& templatePath)> hook);
@@ -169,6 +174,10 @@ protected:
     /// Hand-edited files: every int or double value outside its range becomes the nearer end,
     /// except the values of `kept` (which the checks report as they are).
     void BringIntoRanges(const std::vector<const char*>& kept = {});
+    /// The editor of a "Dimensions" row over the current "width" and "height" ranges.
+    boost::any SizeEditor() const;
+    /// Adds `row` to `rows` unless either is null.
+    static void AddRow(TreeRows* rows, const std::shared_ptr<common::TreeItem>& row);
     /// Old files: "width" and "height" within 1 and the largest exportable size.
     void LimitSizeToTheCard();
     /// Old files: a "pcm_sampleRate" code the presets do not offer becomes the next offered one.

@@ -155,14 +155,6 @@ using kivo::IntegerListEditor;
 constexpr int kRowFlags = 3;
 constexpr int kSectionFlags = TreeItem::ItemCheckable | kRowFlags;
 
-IntegerListEditor TranslatedList(std::initializer_list<std::pair<const char*, int>> entries)
-{
-    IntegerListEditor editor;
-    for (const auto& [text, value] : entries)
-        editor.entries.push_back({Tr(text), value});
-    return editor;
-}
-
 IntegerListEditor LevelList()
 {
     static const char* const kLevels[] = {"1.0", "1.1", "1.2", "1.3", "2.0", "2.1", "2.2", "3.0",
@@ -199,28 +191,12 @@ std::shared_ptr<TreeItem> Section(const std::shared_ptr<TreeItem>& root, const s
     return Child(root, key);
 }
 
-void Insert(ExportPreset::TreeRows* rows, const std::shared_ptr<TreeItem>& row)
-{
-    if (rows && row)
-        rows->insert(row);
-}
-
 } // namespace
 
 std::shared_ptr<common::TreeItem> MP4ExportPreset::CreatePropertyTree()
 {
     auto root = TreeItem::CreateRoot();
     m_tree = root;
-    const ledra::PropertyValueRange widths = m_properties->Range("width");
-    const ledra::PropertyValueRange heights = m_properties->Range("height");
-    kivo::DimensionsEditor dimensions;
-    dimensions.minimumWidth = boost::get<int>(widths.minimum);
-    dimensions.maximumWidth = boost::get<int>(widths.maximum);
-    dimensions.minimumHeight = boost::get<int>(heights.minimum);
-    dimensions.maximumHeight = boost::get<int>(heights.maximum);
-    dimensions.widthKey = "width";
-    dimensions.heightKey = "height";
-    dimensions.linkedKey = "widthAndHeightAreLinked";
     const kivo::BitRateEditor bitRates = BitRateEditorOf(m_properties->Range("h264_bitRate"));
 
     const qvtl::QvID videoId = qvtl::QvID::Generate();
@@ -229,23 +205,26 @@ std::shared_ptr<common::TreeItem> MP4ExportPreset::CreatePropertyTree()
         video->AppendChild(TreeItem::CreatePropertyItem(videoId, Tr(label), key, editor, kRowFlags));
     };
     addVideo("Codec", "videoCodec", kivo::PlaceHolderEditor{Tr("H.264")});
-    addVideo("Dimensions", "width", dimensions);
+    addVideo("Dimensions", "width", SizeEditor());
+    video->Children().back()->SetSearchTerms({Tr("Width"), Tr("Height")});
     addVideo("Scale Mode", "scaleMode",
-             TranslatedList({{"Center", 0},
-                             {"Ignore Aspect Ratio", 1},
-                             {"Keep Aspect Ratio", 2},
-                             {"Keep Aspect Ratio By Expanding", 3}}));
+             ListEditor("MP4ExportPreset",
+                        {{"Center", 0},
+                         {"Ignore Aspect Ratio", 1},
+                         {"Keep Aspect Ratio", 2},
+                         {"Keep Aspect Ratio By Expanding", 3}}));
     addVideo("Frame Rate", "frameRate", kivo::FramerateEditor{});
     addVideo("Aspect Ratio", "h264_aspectRatio",
-             TranslatedList({{"Square Pixels (1.0)", 0},
-                             {"DV NTSC (0.91)", 1},
-                             {"DV NTSC Wide (1.21)", 2},
-                             {"DV PAL (1.09)", 3},
-                             {"DV PAL Wide (1.46)", 4}}));
-    addVideo("Profile", "h264_profile", TranslatedList({{"Baseline", 0}, {"Main", 1}, {"High", 2}}));
+             ListEditor("MP4ExportPreset",
+                        {{"Square Pixels (1.0)", 0},
+                         {"DV NTSC (0.91)", 1},
+                         {"DV NTSC Wide (1.21)", 2},
+                         {"DV PAL (1.09)", 3},
+                         {"DV PAL Wide (1.46)", 4}}));
+    addVideo("Profile", "h264_profile", ListEditor("MP4ExportPreset", {{"Baseline", 0}, {"Main", 1}, {"High", 2}}));
     addVideo("Level", "h264_level", LevelList());
     addVideo("Encoding", "h264_bitRateMode",
-             TranslatedList({{"Constant Bitrate", 0}, {"Variable Bitrate, 1 pass", 1}}));
+             ListEditor("MP4ExportPreset", {{"Constant Bitrate", 0}, {"Variable Bitrate, 1 pass", 1}}));
     addVideo("Bitrate", "h264_bitRate", bitRates);
     addVideo("Target Bitrate", "h264_targetBitRate", bitRates);
     addVideo("Max. Bitrate", "h264_maxBitRate", bitRates);
@@ -286,11 +265,11 @@ void MP4ExportPreset::OnPropertyChanged(const std::string& key, TreeRows* visibi
         const bool wasVisible = bitRate->IsVisible();
         bitRate->SetVisible(constant, nullptr);
         if (wasVisible != constant)
-            Insert(visibilityChanged, bitRate);
+            AddRow(visibilityChanged, bitRate);
         for (const char* variable : {"h264_targetBitRate", "h264_maxBitRate"}) {
             const auto row = Child(video, variable);
             row->SetVisible(!constant, nullptr);
-            Insert(visibilityChanged, row);
+            AddRow(visibilityChanged, row);
         }
     } else if (key == "h264_profile" || key == "h264_level") {
         const ledra::PropertyValueRange range = BitRateRange(IntValue("h264_profile"), IntValue("h264_level"));
@@ -298,14 +277,14 @@ void MP4ExportPreset::OnPropertyChanged(const std::string& key, TreeRows* visibi
             m_properties->SetRange(bitRateKey, range);
             const auto row = Child(video, bitRateKey);
             row->SetEditor(BitRateEditorOf(range), nullptr);
-            Insert(rowsChanged, row);
+            AddRow(rowsChanged, row);
         }
     } else if (key == "exportVideo" || key == "exportAudio") {
         const auto& section = key == "exportVideo" ? video : audio;
         const bool enabled = BoolValue(key);
         for (const auto& row : section->Children()) {
             row->SetStateFlags(TreeItem::StateEnabled, enabled);
-            Insert(rowsChanged, row);
+            AddRow(rowsChanged, row);
         }
     }
 }

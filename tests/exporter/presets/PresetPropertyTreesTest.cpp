@@ -1,6 +1,8 @@
+#include "exporter/presets/ImageSequenceExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
 
 #include "engines/kivo/EditorDescriptors.h"
+#include "inspector/EditorDescriptors.h"
 #include "inspector/TreeItem.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,12 @@ TEST(MP4PropertyTree, SectionsAndRowsInOrder)
     EXPECT_TRUE(Row(video, "h264_targetBitRate")->IsVisible());
     EXPECT_TRUE(Row(video, "h264_maxBitRate")->IsVisible());
     EXPECT_EQ(BitRateLimits(Row(video, "h264_bitRate")), Range(preset, "h264_bitRate"));
+
+    // Rows are found by any of several keys below a start row, the start included.
+    EXPECT_EQ(TreeItem::FindByKeys(root, {"h264_bitRate", "aac_bitRate", "nothing"}),
+              ExportPreset::TreeRows({Row(video, "h264_bitRate"), Row(audio, "aac_bitRate")}));
+    EXPECT_EQ(TreeItem::FindByKeys(audio, {"exportAudio", "h264_bitRate"}), ExportPreset::TreeRows({audio}));
+    EXPECT_TRUE(TreeItem::FindByKeys(nullptr, {"exportAudio"}).empty());
 }
 
 TEST(MP4PropertyTree, EditsUpdateTheRows)
@@ -180,4 +188,92 @@ TEST(MP4PropertyTree, NothingHappensOnceTheTreeIsGone)
     const auto clone = preset.Clone();
     clone->OnPropertyChanged("exportVideo", nullptr, &changed);
     EXPECT_TRUE(changed.empty());
+}
+
+TEST(ImageSequencePropertyTree, RowsFollowTheFormatAndBitDepth)
+{
+    ImageSequenceExportPreset preset;
+    auto& p = *preset.Properties();
+    const auto root = preset.CreatePropertyTree();
+    ASSERT_EQ(root->Children().size(), 1u);
+    const auto group = root->Children()[0];
+    EXPECT_EQ(group->Label(), QStringLiteral("Video"));
+    EXPECT_EQ(group->ItemFlags(), 3);
+    EXPECT_EQ(Labels(group),
+              QStringList({"Format", "Prefix", "Example", "Dimensions", "Scale Mode", "Channels", "Compression",
+                           "Color Bit Depth", "Compression", "Quality"}));
+    const auto* percent = boost::any_cast<kesp::ui::common::IntegerEditor>(&Row(group, "png_compression")->Editor());
+    ASSERT_TRUE(percent);
+    EXPECT_EQ(percent->maximum, 100);
+    EXPECT_EQ(percent->suffix, QStringLiteral("%"));
+    EXPECT_EQ(Row(group, "width")->SearchTerms(), QStringList({"Width", "Height"}));
+
+    const auto example = [&p] {
+        return QString::fromStdWString(boost::get<std::wstring>(p.StaticValue("fileNameExample")));
+    };
+    const auto shown = [&group](const char* key) { return Row(group, key)->IsVisible(); };
+    const auto entries = [&group] {
+        return boost::any_cast<kesp::ui::kivo::IntegerListEditor>(Row(group, "exr_compression")->Editor())
+            .entries.size();
+    };
+    // A new preset: PNG with choosable channels, the PNG compression shown.
+    EXPECT_EQ(example(), QStringLiteral("imageXXXX.png"));
+    EXPECT_TRUE(Row(group, "imageChannels")->IsEnabled());
+    EXPECT_TRUE(shown("png_compression"));
+    EXPECT_FALSE(shown("jpg_quality"));
+    EXPECT_FALSE(shown("exr_compression"));
+    EXPECT_FALSE(shown("colorBitDepth"));
+    EXPECT_EQ(entries(), 8u);
+
+    struct Row_ {
+        const char* what;
+        int format;
+        const wchar_t* prefix;
+        const char* example;
+        bool channelsEnabled;
+        bool png;
+        bool jpeg;
+        bool exr;
+    };
+    const Row_ rows[] = {{"JPEG", 1, L"image", "imageXXXX.jpg", false, false, true, false},
+                         {"BMP", 2, L"image", "imageXXXX.bmp", false, false, false, false},
+                         {"OpenEXR", 3, L"shot", "shotXXXX.exr", true, false, false, true},
+                         {"PNG", 0, L"shot", "shotXXXX.png", true, true, false, false}};
+    for (const Row_& row : rows) {
+        SCOPED_TRACE(row.what);
+        p.SetStaticValue("imageChannels", 1);
+        p.SetStaticValue("format", row.format);
+        p.SetStaticValue("prefix", std::wstring(row.prefix));
+        ExportPreset::TreeRows visibility;
+        ExportPreset::TreeRows changed;
+        preset.OnPropertyChanged("format", &visibility, &changed);
+        EXPECT_EQ(example(), QString::fromLatin1(row.example));
+        EXPECT_EQ(Row(group, "imageChannels")->IsEnabled(), row.channelsEnabled);
+        // A format without alpha forces RGB.
+        EXPECT_EQ(boost::get<int>(p.StaticValue("imageChannels")), row.channelsEnabled ? 1 : 0);
+        EXPECT_EQ(shown("png_compression"), row.png);
+        EXPECT_EQ(shown("jpg_quality"), row.jpeg);
+        EXPECT_EQ(shown("exr_compression"), row.exr);
+        EXPECT_EQ(shown("colorBitDepth"), row.exr);
+        EXPECT_EQ(visibility,
+                  ExportPreset::TreeRows({Row(group, "png_compression"), Row(group, "jpg_quality"),
+                                          Row(group, "exr_compression"), Row(group, "colorBitDepth")}));
+        EXPECT_EQ(changed, ExportPreset::TreeRows({Row(group, "imageChannels"), Row(group, "fileNameExample")}));
+    }
+
+    // 32-bit float takes only the first five compressions: B44 becomes PIZ.
+    p.SetStaticValue("exr_compression", 6);
+    p.SetStaticValue("colorBitDepth", 1002);
+    p.SetStaticValue("colorBitDepth_useSource", false);
+    ExportPreset::TreeRows changed;
+    preset.OnPropertyChanged("colorBitDepth", nullptr, &changed);
+    EXPECT_EQ(boost::get<int>(p.StaticValue("exr_compression")), 1);
+    EXPECT_EQ(entries(), 5u);
+    EXPECT_EQ(changed, ExportPreset::TreeRows({Row(group, "exr_compression")}));
+    // Following the project's depth offers all eight again and keeps a stored value.
+    p.SetStaticValue("exr_compression", 6);
+    p.SetStaticValue("colorBitDepth_useSource", true);
+    preset.OnPropertyChanged("colorBitDepth_useSource", nullptr, nullptr);
+    EXPECT_EQ(entries(), 8u);
+    EXPECT_EQ(boost::get<int>(p.StaticValue("exr_compression")), 6);
 }
