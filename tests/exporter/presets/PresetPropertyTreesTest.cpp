@@ -1,3 +1,4 @@
+#include "exporter/presets/AVIExportPreset.h"
 #include "exporter/presets/ImageSequenceExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
 
@@ -276,4 +277,102 @@ TEST(ImageSequencePropertyTree, RowsFollowTheFormatAndBitDepth)
     preset.OnPropertyChanged("colorBitDepth_useSource", nullptr, nullptr);
     EXPECT_EQ(entries(), 8u);
     EXPECT_EQ(boost::get<int>(p.StaticValue("exr_compression")), 6);
+}
+
+TEST(AVIPropertyTree, TheCodecDecidesSizeRateAndRows)
+{
+    AVIExportPreset preset;
+    auto& p = *preset.Properties();
+    const auto root = preset.CreatePropertyTree();
+    ASSERT_EQ(root->Children().size(), 2u);
+    const auto video = root->Children()[0];
+    const auto audio = root->Children()[1];
+    EXPECT_EQ(video->ItemFlags(), 1027);
+    EXPECT_EQ(audio->ItemFlags(), 1027);
+    EXPECT_EQ(Labels(video),
+              QStringList({"Codec", "Dimensions", "Scale Mode", "Frame Rate", "Aspect Ratio", "Channels", "Quality",
+                           "Format"}));
+    EXPECT_EQ(Labels(audio), QStringList({"Codec", "Channels", "Sample Rate"}));
+    const auto* rates = boost::any_cast<kesp::ui::kivo::IntegerListEditor>(&Row(audio, "pcm_sampleRate")->Editor());
+    ASSERT_TRUE(rates);
+    EXPECT_EQ(rates->entries.size(), 9u);
+    // Uncompressed: size, rate and channels are free; the DV and CineForm rows are hidden.
+    EXPECT_TRUE(Row(video, "width")->IsEnabled());
+    EXPECT_FALSE(Row(video, "dv_aspectRatio")->IsVisible());
+    EXPECT_FALSE(Row(video, "cfhd_quality")->IsVisible());
+
+    const auto integer = [&p](const char* key) { return boost::get<int>(p.StaticValue(key)); };
+    const auto flag = [&p](const char* key) { return boost::get<bool>(p.StaticValue(key)); };
+    struct Case {
+        const char* what;
+        int codec;
+        int width;
+        int height;
+        double frameRate;
+        bool free;
+        bool dv;
+        bool cineForm;
+    };
+    const Case cases[] = {{"DV PAL", 0, 720, 576, 25.0, false, true, false},
+                          {"DV NTSC", 1, 720, 480, 29.97, false, true, false},
+                          {"CineForm", 3, 720, 480, 29.97, true, false, true},
+                          {"Uncompressed", 2, 720, 480, 29.97, true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.SetStaticValue("imageChannels", 1);
+        p.SetStaticValue("codec", c.codec);
+        ExportPreset::TreeRows visibility;
+        ExportPreset::TreeRows changed;
+        preset.OnPropertyChanged("codec", &visibility, &changed);
+        EXPECT_EQ(integer("width"), c.width);
+        EXPECT_EQ(integer("height"), c.height);
+        EXPECT_DOUBLE_EQ(boost::get<double>(p.StaticValue("frameRate")), c.frameRate);
+        if (c.dv) {
+            EXPECT_FALSE(flag("width_useSource") || flag("height_useSource") || flag("frameRate_useSource"));
+            EXPECT_EQ(integer("imageChannels"), 0);
+        }
+        for (const char* key : {"width", "frameRate", "imageChannels"})
+            EXPECT_EQ(Row(video, key)->IsEnabled(), c.free) << key;
+        EXPECT_EQ(changed,
+                  ExportPreset::TreeRows({Row(video, "width"), Row(video, "frameRate"), Row(video, "imageChannels")}));
+        EXPECT_EQ(Row(video, "dv_aspectRatio")->IsVisible(), c.dv);
+        EXPECT_EQ(Row(video, "cfhd_quality")->IsVisible(), c.cineForm);
+        EXPECT_EQ(Row(video, "cfhd_format")->IsVisible(), c.cineForm);
+        EXPECT_EQ(visibility.size(), 3u);
+    }
+
+    // RGBA needs the 12-bit RGB format, which can then not be changed.
+    p.SetStaticValue("codec", 3);
+    preset.OnPropertyChanged("codec", nullptr, nullptr);
+    p.SetStaticValue("cfhd_format", 0);
+    p.SetStaticValue("imageChannels", 1);
+    ExportPreset::TreeRows changed;
+    preset.OnPropertyChanged("imageChannels", nullptr, &changed);
+    EXPECT_EQ(integer("cfhd_format"), 1);
+    EXPECT_FALSE(Row(video, "cfhd_format")->IsEnabled());
+    EXPECT_EQ(changed, ExportPreset::TreeRows({Row(video, "cfhd_format")}));
+    p.SetStaticValue("imageChannels", 0);
+    preset.OnPropertyChanged("imageChannels", nullptr, nullptr);
+    EXPECT_TRUE(Row(video, "cfhd_format")->IsEnabled());
+
+    // Video off disables every video row; on again, the codec's rules hold once more.
+    p.SetStaticValue("codec", 0);
+    preset.OnPropertyChanged("codec", nullptr, nullptr);
+    p.SetStaticValue("exportVideo", false);
+    changed.clear();
+    preset.OnPropertyChanged("exportVideo", nullptr, &changed);
+    EXPECT_EQ(changed.size(), video->Children().size());
+    for (const auto& row : video->Children())
+        EXPECT_FALSE(row->IsEnabled()) << row->Label().toStdString();
+    for (const auto& row : audio->Children())
+        EXPECT_TRUE(row->IsEnabled()) << row->Label().toStdString();
+    p.SetStaticValue("exportVideo", true);
+    preset.OnPropertyChanged("exportVideo", nullptr, nullptr);
+    EXPECT_TRUE(Row(video, "codec")->IsEnabled());
+    EXPECT_TRUE(Row(video, "scaleMode")->IsEnabled());
+    EXPECT_FALSE(Row(video, "width")->IsEnabled());
+    p.SetStaticValue("exportAudio", false);
+    preset.OnPropertyChanged("exportAudio", nullptr, nullptr);
+    EXPECT_FALSE(Row(audio, "pcm_sampleRate")->IsEnabled());
+    EXPECT_FALSE(Row(audio, "audioCodec")->IsEnabled());
 }
