@@ -49,6 +49,23 @@ std::pair<int, int> Range(const MP4ExportPreset& preset, const std::string& key)
     return {boost::get<int>(range.minimum), boost::get<int>(range.maximum)};
 }
 
+/// Video off disables every row under the video section and reports each, leaving the audio rows
+/// enabled; then video goes on again.
+void SwitchVideoOffAndOn(ExportPreset& preset, const std::shared_ptr<TreeItem>& video,
+                         const std::shared_ptr<TreeItem>& audio)
+{
+    preset.Properties()->SetStaticValue("exportVideo", false);
+    ExportPreset::TreeRows changed;
+    preset.OnPropertyChanged("exportVideo", nullptr, &changed);
+    EXPECT_EQ(changed.size(), video->Children().size());
+    for (const auto& row : video->Children())
+        EXPECT_FALSE(row->IsEnabled()) << row->Label().toStdString();
+    for (const auto& row : audio->Children())
+        EXPECT_TRUE(row->IsEnabled()) << row->Label().toStdString();
+    preset.Properties()->SetStaticValue("exportVideo", true);
+    preset.OnPropertyChanged("exportVideo", nullptr, nullptr);
+}
+
 } // namespace
 
 TEST(MP4PropertyTree, SectionsAndRowsInOrder)
@@ -153,16 +170,7 @@ TEST(MP4PropertyTree, EditsUpdateTheRows)
     EXPECT_EQ(changed.size(), 3u);
 
     // Video off disables every row under "Video", the codec placeholder too; audio is untouched.
-    p.SetStaticValue("exportVideo", false);
-    changed.clear();
-    preset.OnPropertyChanged("exportVideo", nullptr, &changed);
-    EXPECT_EQ(changed.size(), video->Children().size());
-    for (const auto& row : video->Children())
-        EXPECT_FALSE(row->IsEnabled()) << row->Label().toStdString();
-    for (const auto& row : audio->Children())
-        EXPECT_TRUE(row->IsEnabled()) << row->Label().toStdString();
-    p.SetStaticValue("exportVideo", true);
-    preset.OnPropertyChanged("exportVideo", nullptr, nullptr);
+    SwitchVideoOffAndOn(preset, video, audio);
     EXPECT_TRUE(Row(video, "videoCodec")->IsEnabled());
 
     // Other keys change nothing.
@@ -358,16 +366,7 @@ TEST(AVIPropertyTree, TheCodecDecidesSizeRateAndRows)
     // Video off disables every video row; on again, the codec's rules hold once more.
     p.SetStaticValue("codec", 0);
     preset.OnPropertyChanged("codec", nullptr, nullptr);
-    p.SetStaticValue("exportVideo", false);
-    changed.clear();
-    preset.OnPropertyChanged("exportVideo", nullptr, &changed);
-    EXPECT_EQ(changed.size(), video->Children().size());
-    for (const auto& row : video->Children())
-        EXPECT_FALSE(row->IsEnabled()) << row->Label().toStdString();
-    for (const auto& row : audio->Children())
-        EXPECT_TRUE(row->IsEnabled()) << row->Label().toStdString();
-    p.SetStaticValue("exportVideo", true);
-    preset.OnPropertyChanged("exportVideo", nullptr, nullptr);
+    SwitchVideoOffAndOn(preset, video, audio);
     EXPECT_TRUE(Row(video, "codec")->IsEnabled());
     EXPECT_TRUE(Row(video, "scaleMode")->IsEnabled());
     EXPECT_FALSE(Row(video, "width")->IsEnabled());
