@@ -194,6 +194,44 @@ TEST(ExportPresets, HandEditedValuesOutsideTheirRangesAreBroughtIntoThem)
     }
 }
 
+TEST(ExportPresets, OutputSettingsCarryWhatTheExportImposes)
+{
+    struct Row {
+        const char* what;
+        int preset;
+        bool fixedSize;
+        bool fixedRate;
+        int width;
+        int height;
+        double frameRate;
+    };
+    // A size that follows the source is 0; a rate that follows it keeps the record's own.
+    const double own = AudioVideoSettings().FrameRate();
+    const Row rows[] = {{"mp4 from source", 0, false, false, 0, 0, own},
+                        {"mp4 fixed", 0, true, true, 1280, 720, 50.0},
+                        {"image sequence fixed", 1, true, true, 1280, 720, own},
+                        {"avi fixed size", 2, true, false, 1280, 720, own},
+                        {"wav", 4, true, true, 0, 0, own}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto preset = NewPresets()[row.preset];
+        auto& p = *preset->Properties();
+        if (p.HasProperty("width")) {
+            p.SetStaticValue("width", 1280);
+            p.SetStaticValue("height", 720);
+            p.SetStaticValue("width_useSource", !row.fixedSize);
+        }
+        if (p.HasProperty("frameRate")) {
+            p.SetStaticValue("frameRate", 50.0);
+            p.SetStaticValue("frameRate_useSource", !row.fixedRate);
+        }
+        const AudioVideoSettings output = preset->OutputSettings();
+        EXPECT_EQ(output.Width(), row.width);
+        EXPECT_EQ(output.Height(), row.height);
+        EXPECT_DOUBLE_EQ(output.FrameRate(), row.frameRate);
+    }
+}
+
 TEST(ExportPresets, FileLayoutCarriesFormatVersionEnvelopeAndProperties)
 {
     struct Row {
