@@ -330,6 +330,8 @@ void KespDocument::SetExportTaskManager(const std::shared_ptr<exporter::ExportTa
     if (d->exportQueue || !taskManager)
         return;
     d->exportPresets = std::make_shared<exporter::ExportPresetManager>();
+    // The presets are loaded before the queue restores tasks that name them.
+    d->exportPresets->Reload();
     d->exportQueue = taskManager;
     taskManager->SetPresetManager(d->exportPresets);
 }

@@ -236,6 +236,18 @@ std::shared_ptr<TreeItem> TreeItem::FindByKey(const std::shared_ptr<TreeItem>& i
     return FindFirst(item, [&propertyKey](const TreeItem& row) { return row.PropertyKey() == propertyKey; });
 }
 
+std::set<std::shared_ptr<TreeItem>> TreeItem::FindByKeys(const std::shared_ptr<TreeItem>& item,
+                                                         const std::set<std::string>& keys)
+{
+    std::set<std::shared_ptr<TreeItem>> found;
+    FindFirst(item, [&](const TreeItem& row) {
+        if (keys.count(row.PropertyKey()))
+            found.insert(const_cast<TreeItem&>(row).shared_from_this());
+        return false;
+    });
+    return found;
+}
+
 std::shared_ptr<TreeItem> TreeItem::FindByLabel(const std::shared_ptr<TreeItem>& item, const QString& label)
 {
     return FindFirst(item, [&label](const TreeItem& row) { return row.Label() == label; });

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,9 @@ public:
     static std::shared_ptr<TreeItem> FindAncestorByDataType(const std::shared_ptr<TreeItem>& item, int dataType);
     /// The first row of the subtree whose property key (not row key) is `propertyKey`.
     static std::shared_ptr<TreeItem> FindByKey(const std::shared_ptr<TreeItem>& item, const std::string& propertyKey);
+    /// Every row at or below `item` whose property key is one of `keys`.
+    static std::set<std::shared_ptr<TreeItem>> FindByKeys(const std::shared_ptr<TreeItem>& item,
+                                                          const std::set<std::string>& keys);
     /// The first row of the subtree whose label is `label` (case-sensitive).
     static std::shared_ptr<TreeItem> FindByLabel(const std::shared_ptr<TreeItem>& item, const QString& label);
 

@@ -4,6 +4,7 @@
 #include <QOpenGLFunctions>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace kesp::glarn {
@@ -101,9 +102,23 @@ bool GlarnOpenGLInfo::IsInitialized()
     return g_initialized;
 }
 
-int GlarnOpenGLInfo::MaxTextureWidth() { return Known().maxWidth; }
+namespace {
+std::atomic<int> g_sizeLimit{0};
 
-int GlarnOpenGLInfo::MaxTextureHeight() { return Known().maxHeight; }
+int Lowered(int known)
+{
+    const int limit = g_sizeLimit.load();
+    if (limit <= 0)
+        return known;
+    return known > 0 ? std::min(known, limit) : limit;
+}
+} // namespace
+
+int GlarnOpenGLInfo::MaxTextureWidth() { return Lowered(Known().maxWidth); }
+
+int GlarnOpenGLInfo::MaxTextureHeight() { return Lowered(Known().maxHeight); }
+
+void GlarnOpenGLInfo::SetMaxTextureSizeLimit(int maximum) { g_sizeLimit.store(std::max(0, maximum)); }
 
 int GlarnOpenGLInfo::DedicatedVideoMemoryMB()
 {

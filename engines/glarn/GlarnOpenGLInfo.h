@@ -22,6 +22,9 @@ public:
     /// The largest texture (and viewport) width and height the card accepts, in pixels.
     static int MaxTextureWidth();
     static int MaxTextureHeight();
+    /// Test hook: caps both maxima at `maximum` pixels (an unknown maximum becomes it); 0
+    /// restores the card's own.
+    static void SetMaxTextureSizeLimit(int maximum);
     static int DedicatedVideoMemoryMB();
     /// True when the context offers less than OpenGL 3.2, which the renderer needs. A context
     /// current on the calling thread is asked when the info is not initialised; without one the

@@ -1,6 +1,8 @@
 #include "exporter/presets/AVIExportPreset.h"
 
+#include "engines/kivo/EditorDescriptors.h"
 #include "exporter/writers/AVIExportDelegate.h"
+#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 
@@ -58,6 +60,124 @@ AVIExportPreset::AVIExportPreset(const ledra::XmlNode& element)
         LimitSizeToTheCard();
     if (version <= 1)
         UpgradePcmSampleRate();
+    BringIntoRanges();
+}
+
+std::shared_ptr<common::TreeItem> AVIExportPreset::CreatePropertyTree()
+{
+    using common::TreeItem;
+    constexpr int kRowFlags = 3;
+    constexpr int kGroupFlags = TreeItem::ItemCheckable | kRowFlags;
+    auto root = TreeItem::CreateRoot();
+    m_tree = root;
+    const auto group = [](const char* label, const char* key) {
+        const qvtl::QvID id = qvtl::QvID::Generate();
+        return TreeItem::CreatePropertyItem(id, Tr(label), key, boost::any(), kGroupFlags);
+    };
+    const auto add = [](const std::shared_ptr<TreeItem>& parent, const char* label, const char* key,
+                        const boost::any& editor) {
+        parent->AppendChild(TreeItem::CreatePropertyItem(parent->OwnerID(), Tr(label), key, editor, kRowFlags));
+        return parent->Children().back();
+    };
+    auto video = group("Video", "exportVideo");
+    add(video, "Codec", "codec",
+        ListEditor(
+            kContext,
+            {{"DV PAL", DVPal}, {"DV NTSC", DVNtsc}, {"Uncompressed", Uncompressed}, {"GoPro CineForm", CineForm}}));
+    add(video, "Dimensions", "width", SizeEditor())->SetSearchTerms({Tr("Width"), Tr("Height")});
+    add(video, "Scale Mode", "scaleMode",
+        ListEditor(kContext,
+                   {{"Center", 0},
+                    {"Ignore Aspect Ratio", 1},
+                    {"Keep Aspect Ratio", 2},
+                    {"Keep Aspect Ratio By Expanding", 3}}));
+    add(video, "Frame Rate", "frameRate", kivo::FramerateEditor{});
+    add(video, "Aspect Ratio", "dv_aspectRatio", ListEditor(kContext, {{"DV (1.09)", 0}, {"DV Wide (1.46)", 1}}));
+    add(video, "Channels", "imageChannels", ListEditor(kContext, {{"RGB", 0}, {"RGBA", 1}}));
+    add(video, "Quality", "cfhd_quality",
+        ListEditor(kContext, {{"Low", 1}, {"Medium", 2}, {"High", 3}, {"Film Scan 1", 4}, {"Film Scan 2", 5}}));
+    add(video, "Format", "cfhd_format", ListEditor(kContext, {{"10-bit YUV 4:2:2", 0}, {"12-bit RGB/RGBA", 1}}));
+    auto audio = group("Audio", "exportAudio");
+    add(audio, "Codec", "audioCodec", kivo::PlaceHolderEditor{Tr("PCM")});
+    add(audio, "Channels", "audioChannels", kivo::PlaceHolderEditor{Tr("Stereo")});
+    add(audio, "Sample Rate", "pcm_sampleRate",
+        ListEditor(kContext,
+                   {{"8000 Hz", 0},
+                    {"12000 Hz", 2},
+                    {"16000 Hz", 3},
+                    {"24000 Hz", 5},
+                    {"32000 Hz", 6},
+                    {"44100 Hz", 7},
+                    {"48000 Hz", 8},
+                    {"88200 Hz", 10},
+                    {"96000 Hz", 11}}));
+    root->AppendChild(video);
+    root->AppendChild(audio);
+    for (const std::string& key : m_properties->PropertyNames())
+        OnPropertyChanged(key, nullptr, nullptr);
+    return root;
+}
+
+void AVIExportPreset::OnPropertyChanged(const std::string& key, TreeRows* visibilityChanged, TreeRows* rowsChanged)
+{
+    using common::TreeItem;
+    const auto root = m_tree.lock();
+    if (!root)
+        return;
+    auto& p = *m_properties;
+    const bool video = BoolValue("exportVideo");
+    const auto setEnabled = [](const std::shared_ptr<TreeItem>& row, bool enabled) {
+        if (row)
+            row->SetStateFlags(TreeItem::StateEnabled, enabled);
+    };
+    if (key == "codec") {
+        const int codec = IntValue("codec");
+        if (codec == DVPal || codec == DVNtsc) {
+            p.SetStaticValue("width", 720);
+            p.SetStaticValue("height", codec == DVPal ? 576 : 480);
+            p.SetStaticValue("frameRate", codec == DVPal ? 25.0 : 29.97);
+            for (const char* flag : {"width_useSource", "height_useSource", "frameRate_useSource"})
+                p.SetStaticValue(flag, false);
+            p.SetStaticValue("imageChannels", 0);
+        }
+        const bool free = video && (codec == Uncompressed || codec == CineForm);
+        for (const auto& row : TreeItem::FindByKeys(root, {"width", "height", "frameRate", "imageChannels"})) {
+            setEnabled(row, free);
+            AddRow(rowsChanged, row);
+        }
+        const auto show = [&](const char* rowKey, bool shown) {
+            const auto row = TreeItem::FindByKey(root, rowKey);
+            row->SetVisible(shown, nullptr);
+            AddRow(visibilityChanged, row);
+        };
+        show("dv_aspectRatio", codec == DVPal || codec == DVNtsc);
+        show("cfhd_quality", codec == CineForm);
+        show("cfhd_format", codec == CineForm);
+    } else if (key == "exportVideo" || key == "exportAudio") {
+        const auto section = TreeItem::FindByKey(root, key);
+        const bool enabled = BoolValue(key);
+        std::vector<std::shared_ptr<TreeItem>> pending(section->Children().rbegin(), section->Children().rend());
+        while (!pending.empty()) {
+            const auto row = pending.back();
+            pending.pop_back();
+            setEnabled(row, enabled);
+            AddRow(rowsChanged, row);
+            pending.insert(pending.end(), row->Children().rbegin(), row->Children().rend());
+        }
+        if (key == "exportVideo") {
+            OnPropertyChanged("codec", nullptr, nullptr);
+            OnPropertyChanged("imageChannels", nullptr, nullptr);
+        }
+    } else if (key == "imageChannels") {
+        const auto format = TreeItem::FindByKey(root, "cfhd_format");
+        if (IntValue("imageChannels") == 1) {
+            p.SetStaticValue("cfhd_format", 1);
+            setEnabled(format, false);
+        } else {
+            setEnabled(format, video);
+        }
+        AddRow(rowsChanged, format);
+    }
 }
 
 ExportPresetPtr AVIExportPreset::Create() { return std::make_shared<AVIExportPreset>(); }

@@ -27,6 +27,8 @@ public:
                                            const ledra::AudioVideoSettings& timeline, const QString& outputPath,
                                            QStringList* messages) override;
     void WriteXml(ledra::XmlNode& root) const override;
+    std::shared_ptr<common::TreeItem> CreatePropertyTree() override;
+    void OnPropertyChanged(const std::string& key, TreeRows* visibilityChanged, TreeRows* rowsChanged) override;
     bool Validate(QStringList* messages, const QString* outputPath, const ledra::ProjectSettings* project,
                   const ledra::AudioVideoSettings* source) const override;
 
@@ -35,6 +37,7 @@ private:
     void SetRanges();
 
     std::shared_ptr<ledra::PropertyManager> m_properties;
+    std::weak_ptr<common::TreeItem> m_tree;
 };
 
 } // namespace kesp::ui::exporter

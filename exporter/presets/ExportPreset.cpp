@@ -3,6 +3,7 @@
 #include "app/KespApplication.h"
 #include "dazezov/PresetUtilities.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/xml/XmlParseException.h"
 #include "exporter/ExportTask.h"
 #include "exporter/presets/AVIExportPreset.h"
@@ -10,6 +11,7 @@
 #include "exporter/presets/MOVExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
 #include "exporter/presets/WAVExportPreset.h"
+#include "inspector/TreeItem.h"
 #include "projectio/ProjectIO.h"
 
 #include <QCoreApplication>
@@ -28,6 +30,32 @@ constexpr int kMaxExportSize = 8192;
 constexpr int kOfferedPcmCodes[] = {0, 2, 3, 5, 6, 7, 8, 10, 11};
 
 QString Tr(const char* text) { return QCoreApplication::translate("ExportPreset", text); }
+
+// The names and comments of the shipped presets, which are shown translated.
+[[maybe_unused]] const char* const kShippedTexts[] = {
+    QT_TRANSLATE_NOOP("ExportPreset", "YouTube 1080p HD"),
+    QT_TRANSLATE_NOOP("ExportPreset", "H.264 video and AAC audio at 1920 x 1080 for uploading to video sites."),
+    QT_TRANSLATE_NOOP("ExportPreset", "PNG Sequence"),
+    QT_TRANSLATE_NOOP("ExportPreset", "A numbered series of PNG images."),
+    QT_TRANSLATE_NOOP("ExportPreset", "AVI Uncompressed"),
+    QT_TRANSLATE_NOOP("ExportPreset", "Uncompressed RGB video and PCM audio."),
+    QT_TRANSLATE_NOOP("ExportPreset", "WAV Audio"),
+    QT_TRANSLATE_NOOP("ExportPreset", "Uncompressed PCM audio only."),
+};
+
+std::function<bool(const QString&)>& TemporaryFileHook()
+{
+    static std::function<bool(const QString&)> hook;
+    return hook;
+}
+
+bool TemporaryFileOpens(const QString& templatePath)
+{
+    if (TemporaryFileHook())
+        return TemporaryFileHook()(templatePath);
+    QTemporaryFile probe(templatePath);
+    return probe.open();
+}
 
 int CappedSize(int cardMaximum) { return cardMaximum > 0 ? std::min(cardMaximum, kMaxExportSize) : kMaxExportSize; }
 
@@ -95,6 +123,23 @@ QString ExportPreset::DisplayName() const
 QString ExportPreset::Comment() const
 {
     return m_isUserCreated ? m_comment : QCoreApplication::translate("ExportPreset", m_comment.toUtf8().constData());
+}
+
+ledra::AudioVideoSettings ExportPreset::OutputSettings() const
+{
+    ledra::AudioVideoSettings settings;
+    const auto& properties = Properties();
+    const bool sized = properties && properties->HasProperty("width") && properties->HasProperty("height");
+    settings.SetWidth(sized && !UsesSource("width") ? IntValue("width") : 0);
+    settings.SetHeight(sized && !UsesSource("width") ? IntValue("height") : 0);
+    if (properties && properties->HasProperty("frameRate") && !UsesSource("frameRate") && DoubleValue("frameRate") > 0)
+        settings.SetFrameRate(DoubleValue("frameRate"));
+    return settings;
+}
+
+void ExportPreset::SetTemporaryFileHook(std::function<bool(const QString& templatePath)> hook)
+{
+    TemporaryFileHook() = std::move(hook);
 }
 
 bool ExportPreset::HasUseSourceFlag(const std::string& key) const
@@ -167,6 +212,72 @@ bool ExportPreset::CheckCineForm(const char* context, QStringList& messages,
         return false;
     }
     return ok;
+}
+
+namespace {
+
+template <class T>
+bool Clamp(ledra::PropertyManager& properties, const std::string& key)
+{
+    const ledra::PropertyValueRange range = properties.Range(key);
+    const T* value = boost::get<T>(&properties.StaticValue(key));
+    const T* minimum = boost::get<T>(&range.minimum);
+    const T* maximum = boost::get<T>(&range.maximum);
+    if (!value || !minimum || !maximum || *minimum > *maximum)
+        return value != nullptr;
+    if (*value < *minimum || *value > *maximum)
+        properties.SetStaticValue(key, std::max(*minimum, std::min(*value, *maximum)));
+    return true;
+}
+
+} // namespace
+
+void ExportPreset::BringIntoRanges(const std::vector<const char*>& kept)
+{
+    auto& properties = *Properties();
+    for (const std::string& key : properties.PropertyNames()) {
+        if (!properties.HasRange(key) || std::find(kept.begin(), kept.end(), key) != kept.end())
+            continue;
+        if (key == "width" || key == "height") {
+            // Within what any card may export only: a size beyond this card's stays, so that
+            // the preset manager can leave the preset out.
+            if (const int* size = boost::get<int>(&properties.StaticValue(key));
+                size && (*size < 1 || *size > kMaxExportSize))
+                properties.SetStaticValue(key, std::max(1, std::min(*size, kMaxExportSize)));
+            continue;
+        }
+        if (!Clamp<int>(properties, key))
+            Clamp<double>(properties, key);
+    }
+}
+
+boost::any ExportPreset::SizeEditor() const
+{
+    const ledra::PropertyValueRange widths = Properties()->Range("width");
+    const ledra::PropertyValueRange heights = Properties()->Range("height");
+    kivo::DimensionsEditor editor;
+    editor.minimumWidth = boost::get<int>(widths.minimum);
+    editor.maximumWidth = boost::get<int>(widths.maximum);
+    editor.minimumHeight = boost::get<int>(heights.minimum);
+    editor.maximumHeight = boost::get<int>(heights.maximum);
+    editor.widthKey = "width";
+    editor.heightKey = "height";
+    editor.linkedKey = "widthAndHeightAreLinked";
+    return editor;
+}
+
+boost::any ExportPreset::ListEditor(const char* context, std::initializer_list<std::pair<const char*, int>> entries)
+{
+    kivo::IntegerListEditor editor;
+    for (const auto& [text, value] : entries)
+        editor.entries.push_back({QCoreApplication::translate(context, text), value});
+    return editor;
+}
+
+void ExportPreset::AddRow(TreeRows* rows, const std::shared_ptr<common::TreeItem>& row)
+{
+    if (rows && row)
+        rows->insert(row);
 }
 
 void ExportPreset::LimitSizeToTheCard()
@@ -328,8 +439,7 @@ bool ExportPreset::CheckOutputPath(const QString& path, QStringList& messages)
                         .arg(ExportDelegate::kMinimumFreeMB);
         return false;
     }
-    QTemporaryFile probe(QStringLiteral("%1/%2_XXXXXX").arg(QFileInfo(path).path(), file.fileName()));
-    if (!probe.open()) {
+    if (!TemporaryFileOpens(QStringLiteral("%1/%2_XXXXXX").arg(QFileInfo(path).path(), file.fileName()))) {
         messages
             << Tr("The volume '%1' is read only.\nPlease check the drive/volume and try again.").arg(volume.rootPath());
         return false;

@@ -11,11 +11,19 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <boost/any.hpp>
+
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace kesp::ui::common {
+class TreeItem;
+}
 
 namespace kesp::ui::exporter {
 
@@ -59,6 +67,10 @@ public:
     {
         return const_cast<ExportPreset*>(this)->Properties();
     }
+    /// The width, height and frame rate the export imposes: the preset's "width", "height" and
+    /// "frameRate"; a width or height that follows the source (or that the preset lacks) is 0,
+    /// a frame rate that follows the source (or that the preset lacks) keeps the record's own.
+    virtual ledra::AudioVideoSettings OutputSettings() const;
     /// The output's file extension without the dot; empty for a folder of files.
     virtual QString FileExtension() const { return {}; }
     virtual QString FileFilter() const { return {}; }
@@ -71,6 +83,19 @@ public:
                                                    QStringList* messages) = 0;
     /// Appends the format element to the document's root element "Preset".
     virtual void WriteXml(ledra::XmlNode& root) const = 0;
+    using TreeRows = std::set<std::shared_ptr<common::TreeItem>>;
+    /// The rows of the preset properties view, brought into the state of the current values;
+    /// null for a format without rows.
+    virtual std::shared_ptr<common::TreeItem> CreatePropertyTree() { return nullptr; }
+    /// After `key` was edited: updates the rows of the last tree built (nothing once it is gone)
+    /// and collects the rows whose visibility, or whose enabled state or editor, changed. Either
+    /// set may be null.
+    virtual void OnPropertyChanged(const std::string& key, TreeRows* visibilityChanged, TreeRows* rowsChanged)
+    {
+        (void)key;
+        (void)visibilityChanged;
+        (void)rowsChanged;
+    }
     /// Every pointer may be null: no output path skips the path check, no source settings
     /// skip the checks that need the timeline.
     virtual bool Validate(QStringList* messages, const QString* outputPath, const ledra::ProjectSettings* project,
@@ -89,6 +114,11 @@ public:
     static QString PresetFilePath(const QString& name);
     /// The five checks of an output file, stopping at the first failure with its text appended.
     static bool CheckOutputPath(const QString& path, QStringList& messages);
+    /// A list editor of (text, value) entries, the texts translated in `context`.
+    static boost::any ListEditor(const char* context, std::initializer_list<std::pair<const char*, int>> entries);
+    /// Test hook: whether a temporary file of the template path opens; empty restores the real
+    /// check.
+    static void SetTemporaryFileHook(std::function<bool(const QString& templatePath)> hook);
 
     QUuid Id() const { return m_id; }
     /// The stored name (untranslated).
@@ -141,6 +171,13 @@ protected:
             return nullptr;
         }
     }
+    /// Hand-edited files: every int or double value outside its range becomes the nearer end,
+    /// except the values of `kept` (which the checks report as they are).
+    void BringIntoRanges(const std::vector<const char*>& kept = {});
+    /// The editor of a "Dimensions" row over the current "width" and "height" ranges.
+    boost::any SizeEditor() const;
+    /// Adds `row` to `rows` unless either is null.
+    static void AddRow(TreeRows* rows, const std::shared_ptr<common::TreeItem>& row);
     /// Old files: "width" and "height" within 1 and the largest exportable size.
     void LimitSizeToTheCard();
     /// Old files: a "pcm_sampleRate" code the presets do not offer becomes the next offered one.

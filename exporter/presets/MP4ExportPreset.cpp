@@ -1,10 +1,15 @@
 #include "exporter/presets/MP4ExportPreset.h"
 
+#include "engines/kivo/EditorDescriptors.h"
 #include "engines/qvmedia/QvAudioStreamEncoder.h"
 #include "engines/qvmedia/QvEncoderH264.h"
 #include "exporter/writers/MP4ExportDelegate.h"
+#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
+
+#include <boost/any.hpp>
+#include <boost/variant/get.hpp>
 
 #include <algorithm>
 #include <stdexcept>
@@ -87,6 +92,9 @@ MP4ExportPreset::MP4ExportPreset(const ledra::XmlNode& element)
     const int bitRate = IntValue("aac_bitRate");
     if (!bitRates.empty() && std::find(bitRates.begin(), bitRates.end(), bitRate) == bitRates.end())
         p.SetStaticValue("aac_bitRate", bitRate < bitRates.front() ? bitRates.front() : bitRates.back());
+    // Bit rates are kept as stored: the checks name a rate the level does not allow.
+    BringIntoRanges({"h264_bitRate", "h264_targetBitRate", "h264_maxBitRate"});
+    SetRanges();
 }
 
 ExportPresetPtr MP4ExportPreset::Create(const ledra::XmlNode& element) { return ReadOrNull<MP4ExportPreset>(element); }
@@ -137,6 +145,148 @@ int MP4ExportPreset::NearestSupportedSampleRate(int hertz)
     const std::vector<int> rates = SupportedSampleRates();
     const auto above = std::lower_bound(rates.begin(), rates.end(), hertz);
     return above != rates.end() ? *above : rates.back();
+}
+
+namespace {
+
+using common::TreeItem;
+using kivo::IntegerListEditor;
+
+constexpr int kRowFlags = 3;
+constexpr int kSectionFlags = TreeItem::ItemCheckable | kRowFlags;
+
+IntegerListEditor LevelList()
+{
+    static const char* const kLevels[] = {"1.0", "1.1", "1.2", "1.3", "2.0", "2.1", "2.2", "3.0",
+                                          "3.1", "3.2", "4.0", "4.1", "4.2", "5.0", "5.1", "5.2"};
+    IntegerListEditor editor;
+    for (int i = 0; i < int(std::size(kLevels)); ++i)
+        editor.entries.push_back({QString::fromLatin1(kLevels[i]), i});
+    return editor;
+}
+
+kivo::BitRateEditor BitRateEditorOf(const ledra::PropertyValueRange& range)
+{
+    kivo::BitRateEditor editor;
+    if (const int* minimum = boost::get<int>(&range.minimum))
+        editor.minimum = *minimum;
+    if (const int* maximum = boost::get<int>(&range.maximum))
+        editor.maximum = *maximum;
+    return editor;
+}
+
+/// The row of `key` among the section's children.
+std::shared_ptr<TreeItem> Child(const std::shared_ptr<TreeItem>& section, const std::string& key)
+{
+    for (const auto& row : section->Children()) {
+        if (row->PropertyKey() == key)
+            return row;
+    }
+    return nullptr;
+}
+
+/// The section row of `key` under the root.
+std::shared_ptr<TreeItem> Section(const std::shared_ptr<TreeItem>& root, const std::string& key)
+{
+    return Child(root, key);
+}
+
+} // namespace
+
+std::shared_ptr<common::TreeItem> MP4ExportPreset::CreatePropertyTree()
+{
+    auto root = TreeItem::CreateRoot();
+    m_tree = root;
+    const kivo::BitRateEditor bitRates = BitRateEditorOf(m_properties->Range("h264_bitRate"));
+
+    const qvtl::QvID videoId = qvtl::QvID::Generate();
+    auto video = TreeItem::CreatePropertyItem(videoId, Tr("Video"), "exportVideo", boost::any(), kSectionFlags);
+    const auto addVideo = [&](const char* label, const char* key, const boost::any& editor) {
+        video->AppendChild(TreeItem::CreatePropertyItem(videoId, Tr(label), key, editor, kRowFlags));
+    };
+    addVideo("Codec", "videoCodec", kivo::PlaceHolderEditor{Tr("H.264")});
+    addVideo("Dimensions", "width", SizeEditor());
+    video->Children().back()->SetSearchTerms({Tr("Width"), Tr("Height")});
+    addVideo("Scale Mode", "scaleMode",
+             ListEditor("MP4ExportPreset",
+                        {{"Center", 0},
+                         {"Ignore Aspect Ratio", 1},
+                         {"Keep Aspect Ratio", 2},
+                         {"Keep Aspect Ratio By Expanding", 3}}));
+    addVideo("Frame Rate", "frameRate", kivo::FramerateEditor{});
+    addVideo("Aspect Ratio", "h264_aspectRatio",
+             ListEditor("MP4ExportPreset",
+                        {{"Square Pixels (1.0)", 0},
+                         {"DV NTSC (0.91)", 1},
+                         {"DV NTSC Wide (1.21)", 2},
+                         {"DV PAL (1.09)", 3},
+                         {"DV PAL Wide (1.46)", 4}}));
+    addVideo("Profile", "h264_profile", ListEditor("MP4ExportPreset", {{"Baseline", 0}, {"Main", 1}, {"High", 2}}));
+    addVideo("Level", "h264_level", LevelList());
+    addVideo("Encoding", "h264_bitRateMode",
+             ListEditor("MP4ExportPreset", {{"Constant Bitrate", 0}, {"Variable Bitrate, 1 pass", 1}}));
+    addVideo("Bitrate", "h264_bitRate", bitRates);
+    addVideo("Target Bitrate", "h264_targetBitRate", bitRates);
+    addVideo("Max. Bitrate", "h264_maxBitRate", bitRates);
+
+    const qvtl::QvID audioId = qvtl::QvID::Generate();
+    auto audio = TreeItem::CreatePropertyItem(audioId, Tr("Audio"), "exportAudio", boost::any(), kSectionFlags);
+    const auto addAudio = [&](const char* label, const char* key, const boost::any& editor) {
+        audio->AppendChild(TreeItem::CreatePropertyItem(audioId, Tr(label), key, editor, kRowFlags));
+    };
+    IntegerListEditor sampleRates;
+    for (int rate : SupportedSampleRates())
+        sampleRates.entries.push_back({QStringLiteral("%1 Hz").arg(rate), rate});
+    IntegerListEditor audioBitRates;
+    for (int rate : tso::media::QvEncoderAAC::SupportedBitrates(AACEncoderType()))
+        audioBitRates.entries.push_back({QStringLiteral("%1 Kbps").arg(rate / 1000), rate});
+    addAudio("Codec", "audioCodec", kivo::PlaceHolderEditor{Tr("AAC")});
+    addAudio("Channels", "audioChannels", kivo::PlaceHolderEditor{Tr("Stereo")});
+    addAudio("Sample Rate", "aac_sampleRate", sampleRates);
+    addAudio("Bitrate", "aac_bitRate", audioBitRates);
+
+    root->AppendChild(video);
+    root->AppendChild(audio);
+    for (const std::string& key : m_properties->PropertyNames())
+        OnPropertyChanged(key, nullptr, nullptr);
+    return root;
+}
+
+void MP4ExportPreset::OnPropertyChanged(const std::string& key, TreeRows* visibilityChanged, TreeRows* rowsChanged)
+{
+    const auto root = m_tree.lock();
+    if (!root)
+        return;
+    const auto video = Section(root, "exportVideo");
+    const auto audio = Section(root, "exportAudio");
+    if (key == "h264_bitRateMode") {
+        const bool constant = IntValue("h264_bitRateMode") == 0;
+        const auto bitRate = Child(video, "h264_bitRate");
+        const bool wasVisible = bitRate->IsVisible();
+        bitRate->SetVisible(constant, nullptr);
+        if (wasVisible != constant)
+            AddRow(visibilityChanged, bitRate);
+        for (const char* variable : {"h264_targetBitRate", "h264_maxBitRate"}) {
+            const auto row = Child(video, variable);
+            row->SetVisible(!constant, nullptr);
+            AddRow(visibilityChanged, row);
+        }
+    } else if (key == "h264_profile" || key == "h264_level") {
+        const ledra::PropertyValueRange range = BitRateRange(IntValue("h264_profile"), IntValue("h264_level"));
+        for (const char* bitRateKey : {"h264_bitRate", "h264_targetBitRate", "h264_maxBitRate"}) {
+            m_properties->SetRange(bitRateKey, range);
+            const auto row = Child(video, bitRateKey);
+            row->SetEditor(BitRateEditorOf(range), nullptr);
+            AddRow(rowsChanged, row);
+        }
+    } else if (key == "exportVideo" || key == "exportAudio") {
+        const auto& section = key == "exportVideo" ? video : audio;
+        const bool enabled = BoolValue(key);
+        for (const auto& row : section->Children()) {
+            row->SetStateFlags(TreeItem::StateEnabled, enabled);
+            AddRow(rowsChanged, row);
+        }
+    }
 }
 
 ledra::PropertyValueRange MP4ExportPreset::BitRateRange(int profile, int level)

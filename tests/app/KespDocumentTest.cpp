@@ -21,11 +21,15 @@
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
 #include "support/TempFolder.h"
+#include "support/WorkspaceHomeTest.h"
 #include "viewer/FullScreenPreviewWidget.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QUndoStack>
 
@@ -251,6 +255,53 @@ TEST(KespDocumentTest, ExportPresetManagerSetsTheDefaultPresetOnlyWhenEmpty)
     ui::exporter::ExportPresetManager second;
     EXPECT_EQ(KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("DefaultExportPreset")).toString(),
               QStringLiteral("Mine"));
+}
+
+namespace {
+class KespDocumentPresetsTest : public zdtest::WorkspaceHomeTest { };
+} // namespace
+
+TEST_F(KespDocumentPresetsTest, TheExportPresetsAreLoadedWhenTheQueueArrives)
+{
+    // The shipped presets, a corrupt file and a preset of a newer program.
+    const QString folder = m_folder.Path("ExportPresets");
+    QDir().mkpath(folder);
+    const QDir shipped(QDir::cleanPath(ZD_TEST_DATA_DIR "/../../../resources/presets"));
+    for (const QString& name : shipped.entryList({"*.cvxp"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), QDir(folder).filePath(name)));
+    ASSERT_EQ(shipped.entryList({"*.cvxp"}, QDir::Files).size(), 4);
+    QFile corrupt(QDir(folder).filePath("Broken.cvxp"));
+    ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write("<Preset><MP4 Version=");
+    corrupt.close();
+    QFile youtube(shipped.filePath("YouTube 1080p HD.cvxp"));
+    ASSERT_TRUE(youtube.open(QIODevice::ReadOnly));
+    QByteArray newer = youtube.readAll();
+    ASSERT_TRUE(newer.contains("<MP4 Version=\"4\">"));
+    newer.replace("<MP4 Version=\"4\">", "<MP4 Version=\"5\">");
+    QFile future(QDir(folder).filePath("Future.cvxp"));
+    ASSERT_TRUE(future.open(QIODevice::WriteOnly));
+    future.write(newer);
+    future.close();
+
+    kesp::platform::RegistryKey key;
+    ASSERT_EQ(key.Create(kesp::platform::RegistryHive::LocalMachine, "SOFTWARE\\Tessaro\\Zavora Dazezov\\Paths"),
+              kesp::platform::RegistryStatus::Ok);
+    ASSERT_EQ(key.WriteString("ExportPresets", folder), kesp::platform::RegistryStatus::Ok);
+    QSettings().remove(QStringLiteral("Options/DefaultExportPreset"));
+    auto document = std::make_shared<KespDocument>();
+    document->SetExportTaskManager(std::make_shared<ui::exporter::ExportTaskManager>(0, nullptr));
+    const auto presets = document->ExportPresetManager();
+    ASSERT_TRUE(presets);
+    QStringList names;
+    for (const auto& preset : presets->Presets())
+        names << preset->Name();
+    EXPECT_EQ(names, QStringList({"AVI Uncompressed", "PNG Sequence", "WAV Audio", "YouTube 1080p HD"}));
+    ASSERT_TRUE(presets->DefaultPreset());
+    EXPECT_EQ(presets->DefaultPreset()->Name(), QStringLiteral("YouTube 1080p HD"));
+    EXPECT_EQ(presets->LastErrorMessage(), QStringLiteral("Some export presets could not be loaded."));
+    // Loading again reports the same.
+    EXPECT_FALSE(presets->Reload());
 }
 
 TEST(KespDocumentTest, FlagsAndMainWindowGuard)

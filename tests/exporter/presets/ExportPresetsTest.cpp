@@ -11,8 +11,10 @@
 
 #include "support/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <gtest/gtest.h>
 
 #include <boost/variant/get.hpp>
@@ -163,6 +165,70 @@ TEST(ExportPresets, EveryFormatReadsBackWhatItWrote)
         EXPECT_EQ(clone->FormatInfo().type, read->FormatInfo().type);
         Store(*clone->Properties(), "cloneOnly", 1);
         EXPECT_FALSE(read->Properties()->HasProperty("cloneOnly"));
+    }
+}
+
+TEST(ExportPresets, HandEditedValuesOutsideTheirRangesAreBroughtIntoThem)
+{
+    using kesp::ledra::PropertyValue;
+    struct Row {
+        int preset;
+        const char* key;
+        PropertyValue stored;
+        PropertyValue read;
+    };
+    // Sizes, rates and list codes are brought into their ranges; bit rates stay for the checks.
+    const Row rows[] = {
+        {0, "width", 0, 1},       {0, "height", 100000, 8192},    {0, "scaleMode", 9, 3},
+        {0, "h264_level", -4, 0}, {0, "frameRate", 500.0, 100.0}, {0, "h264_bitRate", 999999999, 999999999},
+        {1, "width", -3, 1},      {1, "exr_compression", 12, 7},  {1, "jpg_quality", 250, 100},
+        {2, "codec", 7, 3},       {2, "frameRate", 0.5, 1.0},     {2, "pcm_sampleRate", 11, 11}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        auto preset = NewPresets()[row.preset];
+        const XmlDocument document =
+            PresetDocument(*preset, -1, [&row](PropertyManager& p) { Store(p, row.key, row.stored); });
+        const ExportPresetPtr read = ExportPreset::CreateFromXml(document.RootElementNode());
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(kesp::ledra::PropertyValuesEqual(read->Properties()->StaticValue(row.key), row.read));
+    }
+}
+
+TEST(ExportPresets, OutputSettingsCarryWhatTheExportImposes)
+{
+    struct Row {
+        const char* what;
+        int preset;
+        bool fixedSize;
+        bool fixedRate;
+        int width;
+        int height;
+        double frameRate;
+    };
+    // A size that follows the source is 0; a rate that follows it keeps the record's own.
+    const double own = AudioVideoSettings().FrameRate();
+    const Row rows[] = {{"mp4 from source", 0, false, false, 0, 0, own},
+                        {"mp4 fixed", 0, true, true, 1280, 720, 50.0},
+                        {"image sequence fixed", 1, true, true, 1280, 720, own},
+                        {"avi fixed size", 2, true, false, 1280, 720, own},
+                        {"wav", 4, true, true, 0, 0, own}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto preset = NewPresets()[row.preset];
+        auto& p = *preset->Properties();
+        if (p.HasProperty("width")) {
+            p.SetStaticValue("width", 1280);
+            p.SetStaticValue("height", 720);
+            p.SetStaticValue("width_useSource", !row.fixedSize);
+        }
+        if (p.HasProperty("frameRate")) {
+            p.SetStaticValue("frameRate", 50.0);
+            p.SetStaticValue("frameRate_useSource", !row.fixedRate);
+        }
+        const AudioVideoSettings output = preset->OutputSettings();
+        EXPECT_EQ(output.Width(), row.width);
+        EXPECT_EQ(output.Height(), row.height);
+        EXPECT_DOUBLE_EQ(output.FrameRate(), row.frameRate);
     }
 }
 
@@ -582,6 +648,24 @@ TEST(ExportPresets, OutputPathChecksStopAtTheFirstFailure)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("has less than 100 MBs available.")));
     ExportDelegate::SetFreeSpaceHook({});
+
+    // A volume that takes no new file is read-only; the probe sits beside the output file.
+    messages.clear();
+    QString probed;
+    ExportPreset::SetTemporaryFileHook([&probed](const QString& templatePath) {
+        probed = templatePath;
+        return false;
+    });
+    EXPECT_FALSE(ExportPreset::CheckOutputPath(path, messages));
+    ExportPreset::SetTemporaryFileHook({});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(probed, path + QStringLiteral("_XXXXXX"));
+    EXPECT_EQ(messages[0],
+              QStringLiteral("The volume '%1' is read only.\nPlease check the drive/volume and try again.")
+                  .arg(QStorageInfo(folder.Path()).rootPath()));
+    messages.clear();
+    EXPECT_TRUE(ExportPreset::CheckOutputPath(path, messages));
+    EXPECT_TRUE(QDir(folder.Path()).entryList(QDir::Files).isEmpty());
 
     // The check runs before any writer is made.
     messages.clear();
