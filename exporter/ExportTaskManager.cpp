@@ -2,11 +2,15 @@
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "exporter/ClientProcessManager.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
 #include "platform/KnownFolders.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,15 +41,31 @@ bool InFilter(State state, int filter)
 ExportTaskManager::ExportTaskManager(int edition, Delegate* delegate)
     : QObject(nullptr)
     , m_edition(edition)
-    , m_delegate(delegate)
+    , m_ownDelegate(delegate ? nullptr : std::make_unique<DefaultDelegate>(edition))
+    , m_delegate(delegate ? delegate : m_ownDelegate.get())
 {
     connect(this, &ExportTaskManager::Error, this, [this](const QString& text) { m_lastError = text; });
+    // Tasks cancelled because the application quits stay in the queue file.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { m_quitting = true; });
     // One export at a time, and none before `Start`.
     m_queue.SetMaximumActiveTasks(1);
     m_queue.Suspend();
 }
 
-ExportTaskManager::~ExportTaskManager() = default;
+ExportTaskManager::~ExportTaskManager()
+{
+    // The tasks go before the client manager that they are connected to.
+    m_tasks.clear();
+    m_queued.clear();
+}
+
+std::shared_ptr<ClientProcessManager> ExportTaskManager::DefaultDelegate::ClientProcessManager()
+{
+    if (!m_manager)
+        m_manager = ClientProcessManager::Create(m_edition, QUuid::createUuid(), nullptr);
+    return m_manager;
+}
 
 void ExportTaskManager::Delegate::RunTask(ExportTask& task)
 {
@@ -57,13 +77,41 @@ void ExportTaskManager::RunThroughDelegate(const ExportTaskPtr& task)
     auto exportTask = std::dynamic_pointer_cast<ExportTask>(task);
     if (!exportTask)
         return;
+    if (const auto client = m_delegate->ClientProcessManager())
+        exportTask->SetClientProcessManager(client);
     Delegate* delegate = m_delegate;
-    exportTask->SetRunner([delegate](ExportTask& running) {
-        if (delegate)
-            delegate->RunTask(running);
-        else
-            Delegate().RunTask(running);
-    });
+    exportTask->SetRunner([delegate](ExportTask& running) { delegate->RunTask(running); });
+    // Queued: the task's own change is complete before the list reacts.
+    std::weak_ptr<ExportTask> weak = exportTask;
+    connect(
+        exportTask.get(), &common::AsyncTask::StateHasChanged, this,
+        [this, weak](common::AsyncTask::State state) {
+            if (const auto alive = weak.lock())
+                OnTaskStateChanged(alive, state);
+        },
+        Qt::QueuedConnection);
+}
+
+void ExportTaskManager::OnTaskStateChanged(const ExportTaskPtr& task, common::AsyncTask::State state)
+{
+    if (state == common::AsyncTask::State_Cancelled && !m_quitting)
+        RemoveTask(task);
+}
+
+void ExportTaskManager::RemoveTask(const ExportTaskPtr& task)
+{
+    const auto found = std::find(m_tasks.begin(), m_tasks.end(), task);
+    if (found == m_tasks.end() || InFilter(task->CurrentState(), InProgress))
+        return;
+    if (const auto exportTask = std::dynamic_pointer_cast<ExportTask>(task)) {
+        exportTask->SetRemoveSnapshotOnDestroy(true);
+        disconnect(exportTask.get(), nullptr, this, nullptr);
+    }
+    const ExportTaskPtr kept = task;
+    m_tasks.erase(found);
+    m_queued.erase(kept.get());
+    emit TaskWasRemoved(kept);
+    SaveQueue();
 }
 
 std::vector<ExportTaskPtr> ExportTaskManager::Tasks(int filter) const
@@ -153,6 +201,7 @@ bool ExportTaskManager::RestoreQueue(const QString& path)
         return false;
     }
     for (const std::shared_ptr<ExportTask>& task : restored) {
+        task->SetRemoveSnapshotOnDestroy(false);
         RunThroughDelegate(task);
         m_tasks.push_back(task); // joins the queue at `Start`
         emit TaskWasInserted(task, int32_t(m_tasks.size() - 1), false);
@@ -180,9 +229,10 @@ bool ExportTaskManager::SaveQueue()
     writer.writeAttribute(QStringLiteral("Version"), QStringLiteral("0"));
     bool complete = true;
     for (const ExportTaskPtr& task : m_tasks) {
-        if (const auto exportTask = std::dynamic_pointer_cast<ExportTask>(task))
+        if (const auto exportTask = std::dynamic_pointer_cast<ExportTask>(task)) {
             exportTask->WriteXml(writer);
-        else
+            exportTask->SetRemoveSnapshotOnDestroy(false);
+        } else
             complete = false; // a task of another kind cannot describe itself in the file
     }
     writer.writeEndElement();

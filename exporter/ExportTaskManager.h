@@ -18,6 +18,7 @@ class Project;
 
 namespace kesp::ui::exporter {
 
+class ClientProcessManager;
 class ExportPresetManager;
 class ExportTask;
 
@@ -44,16 +45,33 @@ public:
     class Delegate {
     public:
         virtual ~Delegate() = default;
-        /// Runs a task that has just started; it reports its course through the task's
-        /// `Report...` calls. The default: no render client is available in this program yet,
-        /// so the task fails with a warning.
+        /// The render client's manager that every task of the queue runs in; null when there
+        /// is none, and then `RunTask` runs each task.
+        virtual std::shared_ptr<exporter::ClientProcessManager> ClientProcessManager() { return nullptr; }
+        /// Runs a task that has just started without a client manager; it reports its course
+        /// through the task's `Report...` calls. The default fails it with a warning.
         virtual void RunTask(ExportTask& task);
+    };
+
+    /// The edition's render client (`ClientProcessManager::Create` with a fresh server name and
+    /// the default client delegate), made on first use.
+    class DefaultDelegate : public Delegate {
+    public:
+        explicit DefaultDelegate(int edition)
+            : m_edition(edition)
+        {
+        }
+        std::shared_ptr<exporter::ClientProcessManager> ClientProcessManager() override;
+
+    private:
+        int m_edition;
+        std::shared_ptr<exporter::ClientProcessManager> m_manager;
     };
 
     /// Which tasks `Tasks` gives: waiting (state 0), in progress (1 to 6 and 8), ended (7, 9, 10).
     enum TaskFilter { NotStarted = 1, InProgress = 2, Ended = 4 };
 
-    /// A null `delegate` means the default one.
+    /// A null `delegate` means a `DefaultDelegate` of `edition`, owned by the manager.
     ExportTaskManager(int edition, Delegate* delegate);
     ~ExportTaskManager() override;
 
@@ -73,8 +91,12 @@ public:
     /// Every task, in list order.
     const std::vector<ExportTaskPtr>& Tasks() const { return m_tasks; }
     /// Appends to the list and the queue (which starts it when it runs), then announces it. An
-    /// `ExportTask` is run through the delegate when it starts.
+    /// `ExportTask` runs in the delegate's render client, or through the delegate when there is
+    /// none.
     void AppendTask(const ExportTaskPtr& task);
+    /// Takes a task that does not run off the list and the queue file; its snapshot and, for a
+    /// cancelled one, its output go with it. A running task stays.
+    void RemoveTask(const ExportTaskPtr& task);
     /// A task for the composite shot, named after it, with `outputPath` (empty: none yet),
     /// appended to the queue; null for a null shot. The task does not keep `exportArea` yet:
     /// the queue's tasks carry no range of their own so far.
@@ -88,12 +110,13 @@ public:
     /// through `Error`).
     bool QueueFilePath();
     /// Replaces the list by the tasks of a queue file (root "ExportTasks", one "ExportTask"
-    /// element per task); the waiting ones join the queue at `Start`. A missing file gives false without a
+    /// element per task); the waiting ones join the queue at `Start`. The snapshots they name
+    /// belong to that file: they stay when a task goes, unless it is removed. A missing file gives false without a
     /// report; an unreadable one, one of another kind or of a newer version give false and
     /// `Error`; a task that cannot be rebuilt is left out, with `Error` and false.
     bool RestoreQueue(const QString& path);
     /// Writes the queue file; false when it cannot be written (no report) or when a task could
-    /// not be written (`Error`).
+    /// not be written (`Error`). The snapshots of the tasks written stay for the next start.
     bool SaveQueue();
 
     /// Runs the waiting and suspended tasks; false when there is none, and then the queue
@@ -111,12 +134,16 @@ signals:
     void Error(QString errorMessage);
     void ExportStarted(bool isForceStarted);
     void TaskWasInserted(kesp::ui::exporter::ExportTaskPtr task, int32_t destinationIndex, bool taskIsNew);
+    void TaskWasRemoved(kesp::ui::exporter::ExportTaskPtr task);
 
 private:
     void RunThroughDelegate(const ExportTaskPtr& task);
+    void OnTaskStateChanged(const ExportTaskPtr& task, common::AsyncTask::State state);
 
     int m_edition = 0;
+    std::unique_ptr<Delegate> m_ownDelegate;
     Delegate* m_delegate = nullptr;
+    bool m_quitting = false;
     std::weak_ptr<ledra::Project> m_project;
     std::weak_ptr<ledra::AbstractPluginManager> m_plugins;
     std::weak_ptr<ExportPresetManager> m_presets;
