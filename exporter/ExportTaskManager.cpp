@@ -44,6 +44,7 @@ ExportTaskManager::ExportTaskManager(int edition, Delegate* delegate)
     , m_ownDelegate(delegate ? nullptr : std::make_unique<DefaultDelegate>(edition))
     , m_delegate(delegate ? delegate : m_ownDelegate.get())
 {
+    qRegisterMetaType<ExportTaskPtr>("kesp::ui::exporter::ExportTaskPtr");
     connect(this, &ExportTaskManager::Error, this, [this](const QString& text) { m_lastError = text; });
     // Tasks cancelled because the application quits stay in the queue file.
     if (QCoreApplication::instance())
