@@ -1,5 +1,13 @@
 #include "exporter/ExportTask.h"
 
+#include "app/KespUserPref.h"
+#include "commands/AssetUtilities.h"
+#include "common/ComThreadPool.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/TimeCode.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/presets/ExportPreset.h"
 #include "exporter/protocol/AudioInfoMsg.h"
@@ -13,11 +21,13 @@
 #include "exporter/protocol/SuspendMsg.h"
 #include "exporter/protocol/VideoInfoMsg.h"
 #include "exporter/protocol/WarningMsg.h"
+#include "projectio/KespFileFilter.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -44,6 +54,20 @@ bool ParseId(const QString& text, QUuid* id)
     return rest.isEmpty();
 }
 
+QUuid ToUuid(const qvtl::QvID& id) { return QUuid(QString::fromStdString(id.ToStdString())); }
+
+/// A time code at the timeline's rate with `separator` between its fields.
+QString TimeCodeText(qint32 frame, double frameRate, QChar separator)
+{
+    QString text = QString::fromStdWString(ledra::TimeCode::FromFrame(frame, frameRate).ToWideString());
+    if (separator != QLatin1Char(':'))
+        text.replace(QLatin1Char(':'), separator);
+    return text;
+}
+
+/// The project's copy for a task: its media opened as the render client opens them.
+constexpr unsigned kTaskCopyOptions = 6;
+
 } // namespace
 
 ExportTask::ExportTask(const QString& name, const QString& projectName, const QString& exportPath)
@@ -58,12 +82,131 @@ ExportTask::ExportTask(const QString& name, const QString& projectName, const QS
     connect(&m_watchdog, &QTimer::timeout, this, &ExportTask::OnWatchdogTimeout);
 }
 
+ExportTask::ExportTask(const std::shared_ptr<ledra::Project>& project,
+                       const std::shared_ptr<ledra::CompositionAsset>& composition,
+                       const std::shared_ptr<ledra::AbstractLayer>& layer, int exportArea)
+    : ExportTask(tr("Untitled"), QString(), QString())
+{
+    if (composition)
+        m_frameRate = composition->Settings().FrameRate();
+    if (project && !project->Filename().empty())
+        m_projectName = QFileInfo(QString::fromStdWString(project->Filename())).completeBaseName();
+    // Named while the task is still "Untitled".
+    const QString snapshot = MakeSnapshotFileName(common::KespUserPref::SnapshotDirectory(), m_name);
+    if (project && !snapshot.isEmpty()) {
+        // Copied now: later edits of the open project do not reach the export.
+        m_project = ledra::Project::Copy(project, kTaskCopyOptions);
+        m_snapshotFuture =
+            common::ComThreadPool::Instance().Enqueue([this, snapshot] { return WriteSnapshot(snapshot); });
+    }
+    if (!composition)
+        return;
+    m_range.timelineId = ToUuid(composition->ID());
+    m_inFrame = composition->InPoint();
+    m_outFrame = composition->OutPoint();
+    if (layer) {
+        m_range.clipId = ToUuid(layer->ID());
+        m_clipName = QString::fromStdWString(layer->Name());
+        m_contentStartFrame = layer->StartFrame();
+        m_contentEndFrame = layer->EndFrame();
+    } else {
+        int first = 0;
+        int last = 0;
+        if (common::AssetUtilities::CompositionContentRange(composition, first, last)) {
+            m_contentStartFrame = first;
+            m_contentEndFrame = last;
+        }
+        m_name = QString::fromStdWString(composition->Name());
+        const int dot = m_name.lastIndexOf(QLatin1Char('.'));
+        if (common::KespUserPref::RemoveExtensionsFromExportNames() && dot > 0) {
+            const QString extension = m_name.mid(dot + 1);
+            const QStringList formats = KespFileFilter::MediaFormats(5000) + KespFileFilter::ImageFormats();
+            if (formats.contains(extension, Qt::CaseInsensitive))
+                m_name = m_name.left(dot);
+        }
+    }
+    SetExportArea(exportArea);
+}
+
+QString ExportTask::MakeSnapshotFileName(const QString& folder, const QString& baseName)
+{
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        return {};
+    QString name = baseName;
+    for (QChar c : QStringLiteral("/:*?\"<>\\|"))
+        name.replace(c, QLatin1Char('-'));
+    // One path component, whatever the name.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("-");
+    QTemporaryFile file(QStringLiteral("%1/%2_XXXXXX.cvxs").arg(folder, name));
+    if (!file.open())
+        return {};
+    return file.fileName(); // the file goes with `file`; the unique name stays
+}
+
+int ExportTask::WriteSnapshot(const QString& path)
+{
+    ledra::XmlDocument document;
+    document.AppendXmlDeclaration();
+    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("ExportProject"));
+    m_project->Serialize(document, root);
+    if (document.WriteFile(path, ledra::XmlDocument::ScratchFile) != ledra::XmlDocument::WriteOk)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_snapshotPathMutex);
+    m_snapshotPath = path;
+    return 0;
+}
+
+QString ExportTask::SnapshotPath() const
+{
+    if (m_snapshotFuture.valid())
+        m_snapshotFuture.wait();
+    std::lock_guard<std::mutex> lock(m_snapshotPathMutex);
+    return m_snapshotPath;
+}
+
+void ExportTask::SetSnapshotPath(const QString& path)
+{
+    if (m_snapshotFuture.valid())
+        m_snapshotFuture.wait();
+    std::lock_guard<std::mutex> lock(m_snapshotPathMutex);
+    m_snapshotPath = path;
+}
+
+void ExportTask::SetInOutFrames(qint32 inFrame, qint32 outFrame)
+{
+    m_inFrame = inFrame;
+    m_outFrame = outFrame;
+}
+
+void ExportTask::SetExportArea(int area)
+{
+    m_exportArea = area;
+    if (area == 0) {
+        m_range.startFrame = m_contentStartFrame;
+        m_range.endFrame = m_contentEndFrame;
+    } else if (area == 1) {
+        m_range.startFrame = m_inFrame;
+        m_range.endFrame = m_outFrame;
+    }
+    if (m_frameRate < 0)
+        return;
+    m_durationTimeCode = TimeCodeText(m_range.endFrame - m_range.startFrame, m_frameRate, QLatin1Char(':'));
+    if (!m_range.clipId.isNull())
+        m_name = QStringLiteral("%1 (%2 - %3)")
+                     .arg(m_clipName, TimeCodeText(m_range.startFrame, m_frameRate, QLatin1Char(';')),
+                          TimeCodeText(m_range.endFrame, m_frameRate, QLatin1Char(';')));
+}
+
 ExportTask::~ExportTask()
 {
+    if (m_snapshotFuture.valid())
+        m_snapshotFuture.wait();
     if (!m_removeSnapshotOnDestroy)
         return;
-    if (!m_snapshotPath.isEmpty() && QFileInfo::exists(m_snapshotPath) && !QFile::remove(m_snapshotPath))
-        std::cerr << "could not remove export snapshot project: " << m_snapshotPath.toStdString() << std::endl;
+    const QString snapshot = SnapshotPath();
+    if (!snapshot.isEmpty() && QFileInfo::exists(snapshot) && !QFile::remove(snapshot))
+        std::cerr << "could not remove export snapshot project: " << snapshot.toStdString() << std::endl;
     // The output goes with the snapshot: a task kept for the queue file keeps both.
     if (m_removeExportFileOnDestroy && !m_exportPath.isEmpty() && QFileInfo(m_exportPath).isFile()
         && !QFile::remove(m_exportPath))
@@ -170,7 +313,7 @@ void ExportTask::WriteXml(QXmlStreamWriter& writer) const
     write("StartFrame", QString::number(m_range.startFrame));
     write("EndFrame", QString::number(m_range.endFrame));
     write("DurationTimeCode", m_durationTimeCode);
-    write("ProjectFilePath", m_snapshotPath);
+    write("ProjectFilePath", SnapshotPath());
     write("State", QString::number(int(CurrentState())));
     write("ElapsedTimeMS", QString::number(ElapsedTimeMS()));
     // Only an output that can be continued is worth the frame it had reached.
@@ -316,7 +459,8 @@ void ExportTask::SendStart()
     connect(
         manager.get(), &ClientProcessManager::Stopped, this,
         [this] { Fail({tr("The ClientProcessManager was stopped unexpectedly.")}); }, Qt::UniqueConnection);
-    if (m_snapshotPath.isEmpty() || !QFileInfo::exists(m_snapshotPath)) {
+    const QString snapshot = SnapshotPath();
+    if (snapshot.isEmpty() || !QFileInfo::exists(snapshot)) {
         Fail({tr("The project snapshot could not be created."),
               tr("Please check that the snapshot directory can be written to.")});
         return;
@@ -329,7 +473,7 @@ void ExportTask::SendStart()
     }
     StartMsg start;
     start.taskId = m_id;
-    start.projectPath = m_snapshotPath;
+    start.projectPath = snapshot;
     start.timelineId = m_range.timelineId;
     start.clipId = m_range.clipId;
     start.startFrame = m_range.startFrame;

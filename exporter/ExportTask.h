@@ -10,10 +10,18 @@
 #include <QUuid>
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
+
+namespace kesp::ledra {
+class AbstractLayer;
+class CompositionAsset;
+class Project;
+} // namespace kesp::ledra
 
 namespace kesp::ui::exporter {
 
@@ -39,6 +47,13 @@ class ExportTask : public common::AsyncTask {
 
 public:
     ExportTask(const QString& name, const QString& projectName, const QString& exportPath);
+    /// A task for a composite shot, or for the span of one of its layers: copies the project at
+    /// once and writes the copy as the task's snapshot on a worker thread. The task is named
+    /// after the shot, or "layer (start - end)" for a layer. A null project gives a task without
+    /// snapshot, whose start fails.
+    ExportTask(const std::shared_ptr<ledra::Project>& project,
+               const std::shared_ptr<ledra::CompositionAsset>& composition,
+               const std::shared_ptr<ledra::AbstractLayer>& layer, int exportArea);
     /// Deletes the snapshot unless the queue file keeps it, and with it the output of a
     /// cancelled task.
     ~ExportTask() override;
@@ -74,9 +89,21 @@ public:
     /// The last frame offset the client previewed; -1 while none has come.
     qint32 CurrentFrame() const { return m_currentFrame; }
 
-    /// The project snapshot the client opens.
-    const QString& SnapshotPath() const { return m_snapshotPath; }
-    void SetSnapshotPath(const QString& path) { m_snapshotPath = path; }
+    /// The project snapshot the client opens; waits for the snapshot's write.
+    QString SnapshotPath() const;
+    void SetSnapshotPath(const QString& path);
+    /// A free file name "<folder>/<baseName>_XXXXXX.cvxs" (six random characters), the folder
+    /// made when missing; / : * ? " < > \ | in the name become "-". Empty when the folder
+    /// cannot be made.
+    static QString MakeSnapshotFileName(const QString& folder, const QString& baseName);
+
+    /// Chooses the range: 0 the contents, 1 the in and out points; recomputes the duration and,
+    /// for a clip, the name.
+    void SetExportArea(int area);
+    int ExportArea() const { return m_exportArea; }
+    void SetInOutFrames(qint32 inFrame, qint32 outFrame);
+    const QString& DurationTimeCode() const { return m_durationTimeCode; }
+    double FrameRate() const { return m_frameRate; }
     void SetRemoveSnapshotOnDestroy(bool remove) { m_removeSnapshotOnDestroy = remove; }
     bool RemoveSnapshotOnDestroy() const { return m_removeSnapshotOnDestroy; }
     bool RemoveExportFileOnDestroy() const { return m_removeExportFileOnDestroy; }
@@ -84,6 +111,7 @@ public:
     /// Keeps a weak reference to the preset and takes its name; a null preset clears both.
     void SetPreset(const std::shared_ptr<ExportPreset>& preset);
     const QString& PresetName() const { return m_presetName; }
+    std::shared_ptr<ExportPreset> Preset() const { return m_preset.lock(); }
     void SetPresetName(const QString& name) { m_presetName = name; }
 
     int PreviewWidth() const { return m_previewWidth; }
@@ -135,6 +163,7 @@ private:
     QString PresetFilePath() const;
     void BankRunTime();
     bool ClientDriven() const { return !m_clientManager.expired(); }
+    int WriteSnapshot(const QString& path);
 
     QUuid m_id;
     QString m_name;
@@ -145,6 +174,9 @@ private:
     QString m_durationTimeCode;
     QString m_presetName;
     QString m_snapshotPath;
+    mutable std::mutex m_snapshotPathMutex;
+    std::future<int> m_snapshotFuture;
+    std::shared_ptr<ledra::Project> m_project; // the task's own copy
     QString m_videoInfo;
     QString m_audioInfo;
     QStringList m_warnings;

@@ -1,10 +1,13 @@
 #include "exporter/ExportTaskManager.h"
 
+#include "app/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
+#include "exporter/presets/ExportPreset.h"
 #include "platform/KnownFolders.h"
 
 #include <algorithm>
@@ -15,7 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -137,17 +142,124 @@ void ExportTaskManager::AppendTask(const ExportTaskPtr& task)
     emit TaskWasInserted(task, int32_t(m_tasks.size() - 1), true);
 }
 
-ExportTaskPtr ExportTaskManager::CreateCompositionTask(const std::shared_ptr<ledra::CompositionAsset>& composition, int,
-                                                       const QString& outputPath)
+ExportTaskPtr ExportTaskManager::CreateCompositionTask(const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                                       int exportArea, const QString& outputPath)
 {
     if (!composition)
         return nullptr;
-    const auto project = Project();
-    auto task =
-        std::make_shared<ExportTask>(QString::fromStdWString(composition->Name()),
-                                     project ? QString::fromStdWString(project->Name()) : QString(), outputPath);
+    auto task = std::make_shared<ExportTask>(Project(), composition, nullptr, exportArea);
+    const QString presetName =
+        common::KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("DefaultExportPreset")).toString();
+    if (const auto preset = presetName.isEmpty() ? nullptr : FindPreset(presetName)) {
+        task->SetPreset(preset);
+        preset->AddTask(task);
+        if (outputPath.isEmpty())
+            task->SetExportPath(UniqueOutputPath(task, true));
+        else
+            task->SetExportPath(outputPath);
+    }
     AppendTask(task);
     return task;
+}
+
+std::shared_ptr<ExportPreset> ExportTaskManager::FindPreset(const QString& name)
+{
+    const auto found = m_presetsRead.find(name);
+    if (found != m_presetsRead.end())
+        return found->second;
+    std::shared_ptr<ExportPreset> preset;
+    ledra::XmlDocument document;
+    try {
+        if (document.ReadFile(ExportPreset::PresetFilePath(name)) == ledra::XmlDocument::ReadOk)
+            preset = ExportPreset::CreateFromXml(document.RootElementNode());
+    } catch (const std::exception&) {
+        preset.reset(); // a damaged preset file is no preset
+    }
+    if (preset)
+        preset->SetName(name);
+    m_presetsRead[name] = preset;
+    return preset;
+}
+
+namespace {
+
+QString WithoutNumbers(QString base)
+{
+    static const QRegularExpression numbers(QStringLiteral("\\[([0-9])+\\]"));
+    return base.remove(numbers);
+}
+
+QString SafeFileName(QString name)
+{
+    for (QChar c : QStringLiteral("/:*?\"<>\\|"))
+        name.replace(c, QLatin1Char('-'));
+    // One path component, whatever the name.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("-");
+    return name;
+}
+
+} // namespace
+
+QString ExportTaskManager::UniqueFilePath(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const QFileInfo file(path);
+    const QString base = WithoutNumbers(file.baseName());
+    for (int n = 2;; ++n) {
+        const QString candidate =
+            QStringLiteral("%1/%2[%3].%4").arg(file.absolutePath(), base, QString::number(n), file.completeSuffix());
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+QString ExportTaskManager::UniqueOutputPath(const std::shared_ptr<ExportTask>& task, bool makeUnique)
+{
+    auto preset = task->Preset();
+    if (!preset && !task->PresetName().isEmpty())
+        preset = FindPreset(task->PresetName());
+    const QString extension = preset ? preset->FileExtension() : QString();
+    QString path;
+    if (!task->ExportPath().isEmpty()) {
+        const QFileInfo file(task->ExportPath());
+        path = QStringLiteral("%1/%2").arg(file.absolutePath(), file.completeBaseName());
+    } else {
+        const QString folder = common::KespUserPref::ExportDirectory();
+        QDir().mkpath(folder);
+        path = QStringLiteral("%1/%2").arg(folder, SafeFileName(task->Name()));
+    }
+    if (!extension.isEmpty())
+        path += QLatin1Char('.') + extension;
+    path = QDir::cleanPath(path);
+    task->SetExportPath(path);
+    return makeUnique ? NextFreeOutputPath(task) : path;
+}
+
+QString ExportTaskManager::NextFreeOutputPath(const std::shared_ptr<ExportTask>& task) const
+{
+    QSet<QString> taken;
+    for (const ExportTaskPtr& other : m_tasks) {
+        const auto otherTask = std::dynamic_pointer_cast<ExportTask>(other);
+        if (!otherTask || otherTask == task || InFilter(other->CurrentState(), Ended))
+            continue;
+        if (!otherTask->ExportPath().isEmpty())
+            taken.insert(otherTask->ExportPath().toLower());
+    }
+    std::shared_ptr<ExportPreset> preset = task->Preset();
+    if (const auto found = m_presetsRead.find(task->PresetName()); !preset && found != m_presetsRead.end())
+        preset = found->second;
+    const QString extension = preset ? preset->FileExtension() : QString();
+    QString candidate = task->ExportPath();
+    for (int n = 2; taken.contains(candidate.toLower()) || QFileInfo::exists(candidate); ++n) {
+        const QFileInfo file(candidate);
+        const QString numbered =
+            QStringLiteral("%1/%2[%3]")
+                .arg(file.absolutePath(), WithoutNumbers(file.completeBaseName()), QString::number(n));
+        candidate = QDir::cleanPath(extension.isEmpty() ? numbered : numbered + QLatin1Char('.') + extension);
+    }
+    return candidate;
 }
 
 QString ExportTaskManager::StandardQueueFilePath()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -19,6 +20,7 @@ class Project;
 namespace kesp::ui::exporter {
 
 class ClientProcessManager;
+class ExportPreset;
 class ExportPresetManager;
 class ExportTask;
 
@@ -97,11 +99,28 @@ public:
     /// Takes a task that does not run off the list and the queue file; its snapshot and, for a
     /// cancelled one, its output go with it. A running task stays.
     void RemoveTask(const ExportTaskPtr& task);
-    /// A task for the composite shot, named after it, with `outputPath` (empty: none yet),
-    /// appended to the queue; null for a null shot. The task does not keep `exportArea` yet:
-    /// the queue's tasks carry no range of their own so far.
+    /// A task for the composite shot of the open project over `exportArea` (0 its contents, 1
+    /// its in and out points), with a snapshot of the project as it is now, appended to the
+    /// queue; null for a null shot. With the default preset ("Options"/"DefaultExportPreset")
+    /// found in the preset folder the task takes it and `outputPath`, or when that is empty a
+    /// path in the export folder that no other waiting or running task uses; without one it
+    /// keeps no output path.
     ExportTaskPtr CreateCompositionTask(const std::shared_ptr<ledra::CompositionAsset>& composition, int exportArea,
                                         const QString& outputPath);
+
+    /// `path` when no file exists there; otherwise the first "<folder>/<base>[n].<suffixes>",
+    /// n = 2, 3, ..., at which none exists, the base taken up to its first dot and without
+    /// bracketed numbers.
+    static QString UniqueFilePath(const QString& path);
+    /// The task's output path made from its folder and name (or the export folder and the
+    /// task's name when it has none) and its preset's extension, stored in the task; with
+    /// `makeUnique` the result is `NextFreeOutputPath`.
+    QString UniqueOutputPath(const std::shared_ptr<ExportTask>& task, bool makeUnique);
+    /// The first numbered variant "<folder>/<base>[n].<extension>" of the task's output path
+    /// that neither another waiting or running task (letter case aside) nor a file takes.
+    QString NextFreeOutputPath(const std::shared_ptr<ExportTask>& task) const;
+    /// The preset of that name in the preset folder, read once; null when there is none.
+    std::shared_ptr<ExportPreset> FindPreset(const QString& name);
 
     /// The queue file: "<application data folder>/ExportQueue.cveq".
     static QString StandardQueueFilePath();
@@ -150,6 +169,7 @@ private:
     common::AsyncTaskQueue m_queue;
     std::vector<ExportTaskPtr> m_tasks;
     std::set<const common::AsyncTask*> m_queued; // the tasks handed to m_queue
+    std::map<QString, std::shared_ptr<ExportPreset>> m_presetsRead;
     QString m_queueFile;
     QString m_lastError;
 };

@@ -1,6 +1,8 @@
 #include "exporter/ExportTaskManager.h"
 
+#include "app/KespUserPref.h"
 #include "exporter/ExportTask.h"
+#include "exporter/presets/MP4ExportPreset.h"
 
 #include "support/PausableTask.h"
 #include "support/ShownMessageBoxes.h"
@@ -191,4 +193,96 @@ TEST(ExportTaskManager, RestoringAQueueFile)
             EXPECT_EQ(reader.LastErrorMessage().isEmpty(), row.result);
         }
     }
+}
+
+namespace {
+
+std::shared_ptr<kesp::ui::exporter::ExportTask> MovieTask(const QString& name, const QString& path)
+{
+    auto task = std::make_shared<kesp::ui::exporter::ExportTask>(name, "Harbour", path);
+    static const auto movie = std::make_shared<kesp::ui::exporter::MP4ExportPreset>();
+    task->SetPreset(movie);
+    return task;
+}
+
+} // namespace
+
+TEST(ExportTaskManager, OutputPathsThatOtherTasksOrFilesTakeGetTheNextNumber)
+{
+    zdtest::TempFolder folder;
+    const QString out = folder.Path("out.mp4");
+    {
+        ExportTaskManager manager(5000, nullptr);
+        // Each new task aimed at out.mp4 takes the next number.
+        for (const char* expected : {"out.mp4", "out[2].mp4", "out[3].mp4"}) {
+            auto task = MovieTask("Shot", out);
+            task->SetExportPath(manager.NextFreeOutputPath(task));
+            EXPECT_EQ(task->ExportPath(), folder.Path(expected));
+            manager.AppendTask(task);
+        }
+        // Letter case aside, OUT.MP4 is out.mp4.
+        EXPECT_EQ(manager.NextFreeOutputPath(MovieTask("Shot", folder.Path("OUT.MP4"))), folder.Path("OUT[4].mp4"));
+    }
+    {
+        // A file on disk counts as taken too.
+        ExportTaskManager manager(5000, nullptr);
+        manager.AppendTask(MovieTask("Shot", out));
+        WriteText(folder.Path("out[2].mp4"), "x");
+        EXPECT_EQ(manager.NextFreeOutputPath(MovieTask("Shot", out)), folder.Path("out[3].mp4"));
+        // A taken numbered path starts again from the plain name.
+        manager.AppendTask(MovieTask("Clip", folder.Path("clip[4].mp4")));
+        EXPECT_EQ(manager.NextFreeOutputPath(MovieTask("Clip", folder.Path("clip[4].mp4"))),
+                  folder.Path("clip[2].mp4"));
+    }
+
+    // Files of presets: the base name up to its first dot is numbered.
+    WriteText(folder.Path("a.b.mp4"), "x");
+    EXPECT_EQ(ExportTaskManager::UniqueFilePath(folder.Path("a.b.mp4")), folder.Path("a[2].b.mp4"));
+    EXPECT_EQ(ExportTaskManager::UniqueFilePath(folder.Path("free.mp4")), folder.Path("free.mp4"));
+}
+
+TEST(ExportTaskManager, ANewTaskIsNamedIntoTheExportFolderAsOnePathComponent)
+{
+    zdtest::TempFolder folder;
+    const QString saved = kesp::ui::common::KespUserPref::ExportDirectory();
+    kesp::ui::common::KespUserPref::SetExportDirectory(folder.Path("exports"));
+    ExportTaskManager manager(5000, nullptr);
+    const std::vector<std::pair<QString, QString>> rows{
+        {"Shot: take 2?", "Shot- take 2-.mp4"},
+        {"a/b\\c*d\"e<f>g|h", "a-b-c-d-e-f-g-h.mp4"},
+        {"..", "-.mp4"},
+        {"", "-.mp4"},
+    };
+    for (const auto& [name, file] : rows) {
+        SCOPED_TRACE(name.toStdString());
+        auto task = MovieTask(name, QString());
+        EXPECT_EQ(manager.UniqueOutputPath(task, false), folder.Path("exports/" + file));
+        EXPECT_EQ(task->ExportPath(), folder.Path("exports/" + file));
+    }
+    EXPECT_TRUE(QFileInfo(folder.Path("exports")).isDir());
+    kesp::ui::common::KespUserPref::SetExportDirectory(saved);
+}
+
+TEST(ExportTaskManager, ACancelledTaskLeavesTheListARunningOneStays)
+{
+    zdtest::TempFolder folder;
+    ExportTaskManager manager(5000, nullptr);
+    auto running = std::make_shared<zdtest::PausableTask>();
+    manager.AppendTask(running);
+    ASSERT_TRUE(manager.Start());
+    QTRY_COMPARE(running->CurrentState(), AsyncTask::State_Started);
+    manager.RemoveTask(running);
+    EXPECT_EQ(manager.Tasks().size(), 1u);
+
+    // An export task cancelled before it ran: the list lets it go and the file is rewritten.
+    auto waiting = MovieTask("Later", folder.Path("later.mp4"));
+    manager.AppendTask(waiting);
+    const QString queueFile = ExportTaskManager::StandardQueueFilePath();
+    QFile::remove(queueFile);
+    QSignalSpy removed(&manager, &ExportTaskManager::TaskWasRemoved);
+    waiting->Cancel();
+    QTRY_COMPARE(removed.count(), 1);
+    EXPECT_EQ(manager.Tasks().size(), 1u);
+    EXPECT_TRUE(waiting->RemoveSnapshotOnDestroy());
+    EXPECT_TRUE(QFileInfo(queueFile).isFile());
 }
