@@ -1,5 +1,11 @@
 #include "exporter/ExportTask.h"
 
+#include "app/KespUserPref.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/presets/ImageSequenceExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
@@ -12,7 +18,9 @@
 
 #include "support/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -393,4 +401,74 @@ TEST_F(ExportTaskTest, RestoringAnElementByItsVersionAndState)
         EXPECT_EQ(Child(old, child), "20") << child;
     EXPECT_EQ(Child(old, "FrameRateValue"), "-1");
     EXPECT_EQ(Child(old, "ExportArea"), "1");
+}
+
+TEST_F(ExportTaskTest, AShotsTaskSnapshotsTheProjectAsItWasAndTakesTheShotsRangeAndName)
+{
+    using namespace kesp::ledra;
+    const QVariant saved = kesp::ui::common::KespUserPref::Value("Options", "SnapshotDirectory");
+    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", folder.Path("snapshots"));
+    AudioVideoSettings settings;
+    settings.SetFrameRate(24.0);
+    settings.SetWidth(64);
+    settings.SetHeight(36);
+    settings.SetFrameCount(100);
+    auto project = Project::Create(settings);
+    auto shot = CompositionAsset::Create(L"Shot", settings);
+    shot->SetInPoint(10);
+    shot->SetOutPoint(90);
+    project->Assets().All().PushBack(shot);
+    auto red = SolidAsset::Create(L"Red", KespColor(1, 0, 0, 1, false), 64, 36, 1.0);
+    project->Assets().All().PushBack(red);
+    auto layer = AssetLayer::Create(red->ID(), L"Red", 0, 48, true, false);
+    layer->SetParentCompositionID(shot->ID());
+    shot->Layers().Insert(0, layer);
+
+    ExportTask whole(project, shot, nullptr, 1);
+    // Edits after the task was made do not reach its snapshot.
+    shot->SetName(L"Renamed");
+    EXPECT_EQ(whole.Name(), "Shot");
+    EXPECT_EQ(whole.RenderRange().timelineId, QUuid(QString::fromStdString(shot->ID().ToStdString())));
+    EXPECT_TRUE(whole.RenderRange().clipId.isNull());
+    EXPECT_EQ(whole.RenderRange().startFrame, 10);
+    EXPECT_EQ(whole.RenderRange().endFrame, 90);
+    EXPECT_EQ(whole.DurationTimeCode(), "00:00:03:08");
+    const QString snapshot = whole.SnapshotPath();
+    EXPECT_TRUE(
+        QRegularExpression("^" + QRegularExpression::escape(folder.Path("snapshots")) + "/Untitled_.{6}\\.cvxs$")
+            .match(snapshot)
+            .hasMatch())
+        << snapshot.toStdString();
+    XmlDocument document;
+    ASSERT_EQ(document.ReadFile(snapshot), XmlDocument::ReadOk);
+    EXPECT_EQ(document.RootElementNode().Name(), "ExportProject");
+    QFile file(snapshot);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("Shot"));
+    EXPECT_FALSE(text.contains("Renamed"));
+
+    // A layer's span: "name (start - end)" with ';' time codes.
+    ExportTask span(project, shot, layer, 0);
+    EXPECT_EQ(span.Name(), "Red (00;00;00;00 - 00;00;02;00)");
+    EXPECT_EQ(span.RenderRange().clipId, QUuid(QString::fromStdString(layer->ID().ToStdString())));
+    EXPECT_EQ(span.RenderRange().startFrame, 0);
+    EXPECT_EQ(span.RenderRange().endFrame, 48);
+    EXPECT_EQ(span.DurationTimeCode(), "00:00:02:00");
+    // Area 2 is neither range: the range stays as it was.
+    ExportTask neither(project, shot, nullptr, 2);
+    EXPECT_EQ(neither.RenderRange().startFrame, -1);
+    EXPECT_EQ(neither.RenderRange().endFrame, -1);
+    // Without a frame rate neither the name nor the duration change.
+    ExportTask unknown("Kept", "Harbour", QString());
+    unknown.SetExportArea(0);
+    EXPECT_EQ(unknown.Name(), "Kept");
+    EXPECT_TRUE(unknown.DurationTimeCode().isEmpty());
+
+    // The snapshot goes with the task unless the queue file keeps it.
+    {
+        ExportTask gone(project, shot, nullptr, 1);
+    }
+    EXPECT_EQ(QDir(folder.Path("snapshots")).entryList(QDir::Files).size(), 3);
+    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", saved);
 }
