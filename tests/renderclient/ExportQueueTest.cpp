@@ -14,9 +14,8 @@
 #include "exporter/Server.h"
 #include "exporter/presets/ImageSequenceExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
-#include "platform/RegistryHives.h"
-#include "platform/RegistryKey.h"
 
+#include "support/InstalledPaths.h"
 #include "support/TempFolder.h"
 #include "support/ThisProgram.h"
 
@@ -128,30 +127,16 @@ protected:
     void SetUp() override
     {
         OwnRuntimeFolderTest::SetUp();
-        m_names = {QCoreApplication::organizationName(), QCoreApplication::applicationName()};
-        QCoreApplication::setOrganizationName(QStringLiteral("ZavoraTest"));
-        QCoreApplication::setApplicationName(QStringLiteral("ExportQueueTest"));
         // The preset folder is an installation path; the registry stand-in names it.
-        kesp::platform::RegistryHives::SetMachineFolder(m_hive.Path());
-        kesp::platform::RegistryHives::SetElevatedOverride(1);
-        kesp::platform::RegistryKey key;
-        ASSERT_EQ(key.Create(kesp::platform::RegistryHive::LocalMachine,
-                             QStringLiteral("SOFTWARE\\%1\\%2\\Paths")
-                                 .arg(QCoreApplication::organizationName(), QCoreApplication::applicationName())),
-                  kesp::platform::RegistryStatus::Ok);
         ASSERT_TRUE(QDir().mkpath(folder.Path("presets")));
-        ASSERT_EQ(key.WriteString(QStringLiteral("ExportPresets"), folder.Path("presets")),
-                  kesp::platform::RegistryStatus::Ok);
+        m_installed = std::make_unique<zdtest::InstalledPaths>("ExportPresets", folder.Path("presets"));
         ASSERT_EQ(ExportPreset::PresetsDirectory(), folder.Path("presets"));
         WritePresets();
     }
     void TearDown() override
     {
         manager.reset();
-        kesp::platform::RegistryHives::SetElevatedOverride(-1);
-        kesp::platform::RegistryHives::SetMachineFolder(QString());
-        QCoreApplication::setOrganizationName(m_names.first);
-        QCoreApplication::setApplicationName(m_names.second);
+        m_installed.reset();
         OwnRuntimeFolderTest::TearDown();
     }
 
@@ -232,8 +217,7 @@ protected:
         return done();
     }
 
-    std::pair<QString, QString> m_names;
-    zdtest::TempFolder m_hive;
+    std::unique_ptr<zdtest::InstalledPaths> m_installed;
     zdtest::TempFolder folder;
     int m_snapshots = 0;
     std::shared_ptr<CompositionAsset> shot;
