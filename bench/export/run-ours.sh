@@ -69,11 +69,11 @@ for s in $scenarios; do
             md5=$(find "$output" -maxdepth 1 -name '*.png' -print0 | sort -z | xargs -0 -r cat | md5sum | cut -c1-12)
         else
             frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
-                -of csv=p=0 "$output" 2>/dev/null || echo 0)
+                -of csv=p=0 "$output" 2>/dev/null | head -n1 | tr -dc 0-9)
             bytes=$(stat -c %s "$output" 2>/dev/null || echo 0)
             md5=$(md5sum "$output" 2>/dev/null | cut -c1-12)
         fi
-        fps=$(awk -v f="${frames:-0}" -v w="$wall" 'BEGIN { printf "%.2f", w > 0 ? f / w : 0 }')
+        fps=$(awk -v f="${frames:-0}" -v w="$wall" 'BEGIN { printf "%.2f", (w > 0 ? f / w : 0) }')
         printf 'ours\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$run" "$wall" "$user" "$system" \
             "$cpu" "$rss" "$bytes" "${frames:-0}" "$fps" "$code" "${md5:-none}" | tee -a "$RESULTS/raw.tsv"
         if [ "$code" -ne 0 ] || [ "${frames:-0}" -ne "$FRAMES" ]; then
