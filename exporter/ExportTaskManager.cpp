@@ -53,7 +53,7 @@ ExportTaskManager::ExportTaskManager(int edition, Delegate* delegate)
     connect(this, &ExportTaskManager::Error, this, [this](const QString& text) { m_lastError = text; });
     // Tasks cancelled because the application quits stay in the queue file.
     if (QCoreApplication::instance())
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { m_quitting = true; });
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &ExportTaskManager::OnAboutToQuit);
     // One export at a time, and none before `Start`.
     m_queue.SetMaximumActiveTasks(1);
     m_queue.Suspend();
@@ -100,7 +100,7 @@ void ExportTaskManager::RunThroughDelegate(const ExportTaskPtr& task)
 
 void ExportTaskManager::OnTaskStateChanged(const ExportTaskPtr& task, common::AsyncTask::State state)
 {
-    if (state == common::AsyncTask::State_Cancelled && !m_quitting)
+    if (state == common::AsyncTask::State_Cancelled)
         RemoveTask(task);
 }
 
@@ -108,6 +108,9 @@ void ExportTaskManager::RemoveTask(const ExportTaskPtr& task)
 {
     const auto found = std::find(m_tasks.begin(), m_tasks.end(), task);
     if (found == m_tasks.end() || InFilter(task->CurrentState(), InProgress))
+        return;
+    // While the application quits the list keeps it, and the queue file its snapshot.
+    if (m_quitting)
         return;
     if (const auto exportTask = std::dynamic_pointer_cast<ExportTask>(task)) {
         exportTask->SetRemoveSnapshotOnDestroy(true);
@@ -120,7 +123,7 @@ void ExportTaskManager::RemoveTask(const ExportTaskPtr& task)
     SaveQueue();
 }
 
-std::vector<ExportTaskPtr> ExportTaskManager::Tasks(int filter) const
+std::vector<ExportTaskPtr> ExportTaskManager::TasksInStates(int filter) const
 {
     std::vector<ExportTaskPtr> result;
     for (const ExportTaskPtr& task : m_tasks) {
@@ -267,7 +270,7 @@ QString ExportTaskManager::StandardQueueFilePath()
     return QStringLiteral("%1/ExportQueue.cveq").arg(platform::KnownFolders::Path(platform::KnownFolder::AppLocalData));
 }
 
-bool ExportTaskManager::QueueFilePath()
+bool ExportTaskManager::RestoreQueueIfPresent()
 {
     if (m_queueFile.isEmpty())
         m_queueFile = StandardQueueFilePath();
@@ -315,6 +318,10 @@ bool ExportTaskManager::RestoreQueue(const QString& path)
     }
     for (const std::shared_ptr<ExportTask>& task : restored) {
         task->SetRemoveSnapshotOnDestroy(false);
+        if (const auto preset = task->PresetName().isEmpty() ? nullptr : FindPreset(task->PresetName())) {
+            task->SetPreset(preset);
+            preset->AddTask(task);
+        }
         RunThroughDelegate(task);
         m_tasks.push_back(task); // joins the queue at `Start`
         emit TaskWasInserted(task, int32_t(m_tasks.size() - 1), false);
@@ -363,7 +370,7 @@ bool ExportTaskManager::SaveQueue()
 bool ExportTaskManager::Start(bool showProgress)
 {
     (void)showProgress; // no taskbar progress on this system
-    if (Tasks(NotStarted | InProgress).empty()) {
+    if (TasksInStates(NotStarted | InProgress).empty()) {
         QTimer::singleShot(0, &m_queue, [queue = &m_queue] { emit queue->AllTasksHaveFinished(); });
         return false;
     }
@@ -377,9 +384,9 @@ bool ExportTaskManager::Start(bool showProgress)
     return true;
 }
 
-void ExportTaskManager::SuspendRunning()
+void ExportTaskManager::SuspendQueue()
 {
-    if (m_queue.CurrentState() != common::AsyncTaskQueue::State_Ready || Tasks(InProgress).empty())
+    if (m_queue.CurrentState() != common::AsyncTaskQueue::State_Ready || TasksInStates(InProgress).empty())
         return;
     QMessageBox box(QMessageBox::Information, QString(), tr("Suspending the export queue."), QMessageBox::NoButton,
                     QApplication::activeWindow());
@@ -388,6 +395,27 @@ void ExportTaskManager::SuspendRunning()
     connect(&m_queue, &common::AsyncTaskQueue::AllTasksHaveSuspended, &box, &QDialog::accept, Qt::QueuedConnection);
     m_queue.Suspend();
     box.exec();
+}
+
+void ExportTaskManager::CancelQueue()
+{
+    if (!TasksInStates(InProgress).empty()) {
+        QMessageBox box(QMessageBox::Information, QString(), tr("Canceling the export queue."), QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        box.setInformativeText(tr("Please wait..."));
+        box.setStandardButtons(QMessageBox::NoButton);
+        connect(&m_queue, &common::AsyncTaskQueue::AllTasksHaveCancelled, &box, &QDialog::accept, Qt::QueuedConnection);
+        m_queue.Cancel();
+        box.exec();
+    }
+    if (const auto client = m_delegate->ClientProcessManager())
+        client->Shutdown(nullptr);
+}
+
+void ExportTaskManager::OnAboutToQuit()
+{
+    m_quitting = true;
+    CancelQueue();
 }
 
 } // namespace kesp::ui::exporter

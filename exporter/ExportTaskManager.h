@@ -30,7 +30,7 @@ using ExportTaskPtr = common::AsyncTaskPtr;
 
 /// The export queue: the ordered list of export tasks and the queue that runs them one at a
 /// time. The queue is suspended from construction until `Start`, and suspended again by
-/// `SuspendRunning`; the list is kept in the file "ExportQueue.cveq" of the application's data
+/// `SuspendQueue`; the list is kept in the file "ExportQueue.cveq" of the application's data
 /// folder:
 ///
 ///   <?xml version="1.0" encoding="UTF-8"?>
@@ -70,7 +70,7 @@ public:
         std::shared_ptr<exporter::ClientProcessManager> m_manager;
     };
 
-    /// Which tasks `Tasks` gives: waiting (state 0), in progress (1 to 6 and 8), ended (7, 9, 10).
+    /// Which tasks `TasksInStates` gives: waiting (state 0), in progress (1 to 6 and 8), ended (7, 9, 10).
     enum TaskFilter { NotStarted = 1, InProgress = 2, Ended = 4 };
 
     /// A null `delegate` means a `DefaultDelegate` of `edition`, owned by the manager.
@@ -89,7 +89,7 @@ public:
     common::AsyncTaskQueue& Queue() { return m_queue; }
     const common::AsyncTaskQueue& Queue() const { return m_queue; }
     /// The tasks, in list order, whose state is in the `TaskFilter` bits of `filter`.
-    std::vector<ExportTaskPtr> Tasks(int filter) const;
+    std::vector<ExportTaskPtr> TasksInStates(int filter) const;
     /// Every task, in list order.
     const std::vector<ExportTaskPtr>& Tasks() const { return m_tasks; }
     /// Appends to the list and the queue (which starts it when it runs), then announces it. An
@@ -97,7 +97,8 @@ public:
     /// none.
     void AppendTask(const ExportTaskPtr& task);
     /// Takes a task that does not run off the list and the queue file; its snapshot and, for a
-    /// cancelled one, its output go with it. A running task stays.
+    /// cancelled one, its output go with it. A running task stays, and so does every task while
+    /// the application quits.
     void RemoveTask(const ExportTaskPtr& task);
     /// A task for the composite shot of the open project over `exportArea` (0 its contents, 1
     /// its in and out points), with a snapshot of the project as it is now, appended to the
@@ -124,13 +125,13 @@ public:
 
     /// The queue file: "<application data folder>/ExportQueue.cveq".
     static QString StandardQueueFilePath();
-    /// Fixes the queue file of this manager on first use and reads back the queue saved there
-    /// when the file exists; false when there is none or it could not be read back (reported
-    /// through `Error`).
-    bool QueueFilePath();
+    /// Reads back the queue saved in the standard file when a regular file is there; false
+    /// when there is none or it could not be read back (reported through `Error`).
+    bool RestoreQueueIfPresent();
     /// Replaces the list by the tasks of a queue file (root "ExportTasks", one "ExportTask"
-    /// element per task); the waiting ones join the queue at `Start`. The snapshots they name
-    /// belong to that file: they stay when a task goes, unless it is removed. A missing file gives false without a
+    /// element per task); the waiting ones join the queue at `Start`. A task takes the preset
+    /// of its preset name. The snapshots they name belong to that file: they stay when a task
+    /// goes, unless it is removed. A missing file gives false without a
     /// report; an unreadable one, one of another kind or of a newer version give false and
     /// `Error`; a task that cannot be rebuilt is left out, with `Error` and false.
     bool RestoreQueue(const QString& path);
@@ -144,7 +145,13 @@ public:
     bool Start(bool showProgress = false);
     /// While the queue runs a task, suspends it, with a modal notice until the tasks have
     /// suspended; otherwise nothing.
-    void SuspendRunning();
+    void SuspendQueue();
+    /// Cancels the running task, with a modal notice until the queue has cancelled, then shuts
+    /// the render client down.
+    void CancelQueue();
+    /// The application quits: the running task is cancelled and, like every other task, stays
+    /// in the list for the queue file.
+    void OnAboutToQuit();
 
     QString LastErrorMessage() const { return m_lastError; }
 

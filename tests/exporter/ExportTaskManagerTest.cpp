@@ -48,15 +48,16 @@ TEST(ExportTaskManager, NothingRunsBeforeStartAndOneTaskAtATime)
     manager.AppendTask(second);
     QTest::qWait(20);
     EXPECT_EQ(first->CurrentState(), AsyncTask::State_Inactive);
-    EXPECT_EQ(manager.Tasks(ExportTaskManager::NotStarted).size(), 2u);
+    EXPECT_EQ(manager.TasksInStates(ExportTaskManager::NotStarted).size(), 2u);
 
     EXPECT_TRUE(manager.Start());
     ASSERT_EQ(started.count(), 1);
     EXPECT_FALSE(started.front().front().toBool());
     QTRY_COMPARE(first->CurrentState(), AsyncTask::State_Started);
     EXPECT_EQ(second->CurrentState(), AsyncTask::State_Inactive);
-    EXPECT_EQ(manager.Tasks(ExportTaskManager::InProgress), std::vector<kesp::ui::exporter::ExportTaskPtr>{first});
-    EXPECT_EQ(manager.Tasks(ExportTaskManager::NotStarted | ExportTaskManager::InProgress).size(), 2u);
+    EXPECT_EQ(manager.TasksInStates(ExportTaskManager::InProgress),
+              std::vector<kesp::ui::exporter::ExportTaskPtr>{first});
+    EXPECT_EQ(manager.TasksInStates(ExportTaskManager::NotStarted | ExportTaskManager::InProgress).size(), 2u);
 }
 
 TEST(ExportTaskManager, SuspendingARunningQueueWaitsForItsTasksBehindANotice)
@@ -70,13 +71,13 @@ TEST(ExportTaskManager, SuspendingARunningQueueWaitsForItsTasksBehindANotice)
 
     // The notice has no button: it closes by itself once the task has suspended.
     zdtest::ShownMessageBoxes shown;
-    manager.SuspendRunning();
+    manager.SuspendQueue();
     EXPECT_EQ(shown.texts, QStringList{"Suspending the export queue."});
     EXPECT_EQ(task->CurrentState(), AsyncTask::State_Suspended);
     EXPECT_EQ(manager.Queue().CurrentState(), AsyncTaskQueue::State_Suspended);
 
     // A suspended queue is left alone, without a notice.
-    manager.SuspendRunning();
+    manager.SuspendQueue();
     EXPECT_EQ(shown.texts.size(), 1);
     EXPECT_EQ(manager.Queue().CurrentState(), AsyncTaskQueue::State_Suspended);
 
@@ -129,7 +130,7 @@ TEST(ExportTaskManager, SavedExportTasksComeBackInOrderAndOnlyTheWaitingOnesJoin
     WriteText(path, text);
 
     ExportTaskManager reader(5000, nullptr);
-    ASSERT_TRUE(reader.QueueFilePath());
+    ASSERT_TRUE(reader.RestoreQueueIfPresent());
     ASSERT_EQ(reader.Tasks().size(), 2u);
     const auto first = std::dynamic_pointer_cast<ExportTask>(reader.Tasks()[0]);
     const auto second = std::dynamic_pointer_cast<ExportTask>(reader.Tasks()[1]);
@@ -140,8 +141,8 @@ TEST(ExportTaskManager, SavedExportTasksComeBackInOrderAndOnlyTheWaitingOnesJoin
     EXPECT_EQ(first->ExportPath(), "/out/boats.mp4");
     EXPECT_EQ(first->CurrentState(), AsyncTask::State_Inactive);
     EXPECT_EQ(second->CurrentState(), AsyncTask::State_Finished);
-    EXPECT_EQ(reader.Tasks(ExportTaskManager::NotStarted).size(), 1u);
-    EXPECT_EQ(reader.Tasks(ExportTaskManager::Ended).size(), 1u);
+    EXPECT_EQ(reader.TasksInStates(ExportTaskManager::NotStarted).size(), 1u);
+    EXPECT_EQ(reader.TasksInStates(ExportTaskManager::Ended).size(), 1u);
 }
 
 TEST(ExportTaskManager, RestoringAQueueFile)
@@ -189,7 +190,7 @@ TEST(ExportTaskManager, RestoringAQueueFile)
         if (!row.content.isEmpty()) {
             ASSERT_TRUE(QFile::copy(path, ExportTaskManager::StandardQueueFilePath()));
             ExportTaskManager reader(5000, nullptr);
-            EXPECT_EQ(reader.QueueFilePath(), row.result);
+            EXPECT_EQ(reader.RestoreQueueIfPresent(), row.result);
             EXPECT_EQ(reader.LastErrorMessage().isEmpty(), row.result);
         }
     }

@@ -7,6 +7,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ClientProcessManager.h"
+#include "exporter/ExportTaskManager.h"
 #include "exporter/presets/ImageSequenceExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
 #include "exporter/protocol/CancelMsg.h"
@@ -471,4 +472,45 @@ TEST_F(ExportTaskTest, AShotsTaskSnapshotsTheProjectAsItWasAndTakesTheShotsRange
     }
     EXPECT_EQ(QDir(folder.Path("snapshots")).entryList(QDir::Files).size(), 3);
     kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", saved);
+}
+
+TEST_F(ExportTaskTest, QuittingCancelsTheRunningTaskAndKeepsEveryTaskForTheQueueFile)
+{
+    struct Delegate : ExportTaskManager::Delegate {
+        std::shared_ptr<RecordingClientManager> client;
+        std::shared_ptr<kesp::ui::exporter::ClientProcessManager> ClientProcessManager() override { return client; }
+    } delegate;
+    delegate.client = client;
+    ExportTaskManager manager(5000, &delegate);
+    auto running = MakeTask();
+    auto waiting = MakeTask();
+    manager.AppendTask(running);
+    manager.AppendTask(waiting);
+    ASSERT_TRUE(manager.Start());
+    QTRY_COMPARE(client->sent.empty() ? quint16(0) : client->sent.back(), StartMsg::TypeId);
+    client->Report(2);
+    QTRY_COMPARE(running->CurrentState(), AsyncTask::State_Started);
+
+    // The client confirms the cancel while the notice waits.
+    QTimer::singleShot(100, client.get(), [this] { client->Report(4); });
+    manager.OnAboutToQuit();
+    EXPECT_EQ(running->CurrentState(), AsyncTask::State_Cancelled);
+    EXPECT_EQ(client->sent.back(), CancelMsg::TypeId);
+    QTest::qWait(50); // the list's reactions are queued
+    EXPECT_EQ(manager.Tasks(), (std::vector<ExportTaskPtr>{running, waiting}));
+
+    // Saved, the snapshots and the output stay for the next start.
+    const QString snapshot = running->SnapshotPath();
+    QFile(running->ExportPath()).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(manager.SaveQueue());
+    EXPECT_FALSE(running->RemoveSnapshotOnDestroy());
+    const QString output = running->ExportPath();
+    running.reset();
+    waiting.reset();
+    manager.RemoveTask(manager.Tasks().front()); // while quitting the list keeps it
+    EXPECT_EQ(manager.Tasks().size(), 2u);
+    QFile file(ExportTaskManager::StandardQueueFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("<State>7</State>"));
+    EXPECT_TRUE(QFile::exists(snapshot));
 }
