@@ -374,13 +374,49 @@ bool ExportTaskManager::Start(bool showProgress)
         QTimer::singleShot(0, &m_queue, [queue = &m_queue] { emit queue->AllTasksHaveFinished(); });
         return false;
     }
-    // Tasks read back from a queue file wait outside the queue until now.
+    QueueRestoredTasks();
+    m_queue.Resume();
+    emit ExportStarted(false);
+    return true;
+}
+
+void ExportTaskManager::QueueRestoredTasks()
+{
+    // Tasks read back from a queue file wait outside the queue until it runs.
     for (const ExportTaskPtr& task : m_tasks) {
         if (task->CurrentState() == common::AsyncTask::State_Inactive && m_queued.insert(task.get()).second)
             m_queue.Add(task);
     }
+}
+
+bool ExportTaskManager::StartTaskNow(const ExportTaskPtr& task)
+{
+    QueueRestoredTasks();
+    const auto waiting = TasksInStates(NotStarted);
+    if (!task || std::find(m_tasks.begin(), m_tasks.end(), task) == m_tasks.end()
+        || (m_queued.count(task.get()) == 0 && waiting.empty()))
+        return false;
+    m_queue.SetSoloTask(task);
+    if (!waiting.empty() && waiting.front() != task) {
+        const auto first = std::find(m_tasks.begin(), m_tasks.end(), waiting.front());
+        const auto index = std::size_t(first - m_tasks.begin());
+        const auto queueWaiting = m_queue.TasksInStates({common::AsyncTask::State_Inactive});
+        const auto& queueTasks = m_queue.TasksInStates(
+            {common::AsyncTask::State_Inactive, common::AsyncTask::State_Starting, common::AsyncTask::State_Started,
+             common::AsyncTask::State_Suspending, common::AsyncTask::State_Suspended, common::AsyncTask::State_Resuming,
+             common::AsyncTask::State_Canceling, common::AsyncTask::State_Finishing, common::AsyncTask::State_Error});
+        if (!queueWaiting.empty()) {
+            const auto queueFirst = std::find(queueTasks.begin(), queueTasks.end(), queueWaiting.front());
+            m_queue.MoveTask(task, std::size_t(queueFirst - queueTasks.begin()));
+        }
+        m_tasks.erase(std::find(m_tasks.begin(), m_tasks.end(), task));
+        m_tasks.insert(m_tasks.begin() + std::ptrdiff_t(index), task);
+        emit Success();
+        emit TaskWasMoved(task, int32_t(index));
+        SaveQueue();
+    }
     m_queue.Resume();
-    emit ExportStarted(false);
+    emit ExportStarted(true);
     return true;
 }
 

@@ -143,6 +143,10 @@ public:
     /// announces `AllTasksHaveFinished` from the event loop. No taskbar progress on this
     /// system, whatever `showProgress` says.
     bool Start(bool showProgress = false);
+    /// Runs `task` next and alone: it moves to the place of the first waiting task (in the list
+    /// and the queue, announced by `TaskWasMoved`), the queue runs it and suspends itself after
+    /// it, the other tasks waiting. False when the queue holds neither it nor a waiting task.
+    bool StartTaskNow(const ExportTaskPtr& task);
     /// While the queue runs a task, suspends it, with a modal notice until the tasks have
     /// suspended; otherwise nothing.
     void SuspendQueue();
@@ -161,9 +165,12 @@ signals:
     void ExportStarted(bool isForceStarted);
     void TaskWasInserted(kesp::ui::exporter::ExportTaskPtr task, int32_t destinationIndex, bool taskIsNew);
     void TaskWasRemoved(kesp::ui::exporter::ExportTaskPtr task);
+    void TaskWasMoved(kesp::ui::exporter::ExportTaskPtr task, int32_t destinationIndex);
 
 private:
     void RunThroughDelegate(const ExportTaskPtr& task);
+    /// Hands the waiting tasks read back from a queue file to the queue.
+    void QueueRestoredTasks();
     void OnTaskStateChanged(const ExportTaskPtr& task, common::AsyncTask::State state);
 
     int m_edition = 0;

@@ -287,3 +287,37 @@ TEST(ExportTaskManager, ACancelledTaskLeavesTheListARunningOneStays)
     EXPECT_TRUE(waiting->RemoveSnapshotOnDestroy());
     EXPECT_TRUE(QFileInfo(queueFile).isFile());
 }
+
+TEST(ExportTaskManager, AStartedTaskRunsNextAndAloneAndTheQueueStopsAfterIt)
+{
+    ExportTaskManager manager(5000, nullptr);
+    std::vector<std::shared_ptr<zdtest::PausableTask>> tasks;
+    for (int i = 0; i < 3; ++i) {
+        tasks.push_back(std::make_shared<zdtest::PausableTask>());
+        manager.AppendTask(tasks.back());
+    }
+    QSignalSpy moved(&manager, &ExportTaskManager::TaskWasMoved);
+    QSignalSpy started(&manager, &ExportTaskManager::ExportStarted);
+    QSignalSpy finished(&manager.Queue(), &AsyncTaskQueue::AllTasksHaveFinished);
+    ASSERT_TRUE(manager.StartTaskNow(tasks[2]));
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.front().at(1).toInt(), 0);
+    EXPECT_TRUE(started.front().front().toBool());
+    EXPECT_EQ(manager.Tasks(), (std::vector<kesp::ui::exporter::ExportTaskPtr>{tasks[2], tasks[0], tasks[1]}));
+    QTRY_COMPARE(tasks[2]->CurrentState(), AsyncTask::State_Started);
+    EXPECT_EQ(tasks[0]->CurrentState(), AsyncTask::State_Inactive);
+
+    // It finishes: the queue reports the end and suspends; the others still wait.
+    emit tasks[2]->WillFinish();
+    QTRY_COMPARE(tasks[2]->CurrentState(), AsyncTask::State_Finishing);
+    emit tasks[2]->HasFinished();
+    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE(manager.Queue().CurrentState(), AsyncTaskQueue::State_Suspended);
+    QTest::qWait(20);
+    EXPECT_EQ(tasks[0]->CurrentState(), AsyncTask::State_Inactive);
+    EXPECT_EQ(tasks[1]->CurrentState(), AsyncTask::State_Inactive);
+
+    // A task the queue does not hold, with nothing waiting, does not start.
+    ExportTaskManager empty(5000, nullptr);
+    EXPECT_FALSE(empty.StartTaskNow(std::make_shared<zdtest::PausableTask>()));
+}
