@@ -514,3 +514,60 @@ TEST_F(ExportTaskTest, QuittingCancelsTheRunningTaskAndKeepsEveryTaskForTheQueue
     EXPECT_TRUE(file.readAll().contains("<State>7</State>"));
     EXPECT_TRUE(QFile::exists(snapshot));
 }
+
+TEST_F(ExportTaskTest, ASavedQueueComesBackInANewManagerWithItsTasksOrderStatesAndTimes)
+{
+    struct Delegate : ExportTaskManager::Delegate {
+        std::shared_ptr<RecordingClientManager> client;
+        std::shared_ptr<kesp::ui::exporter::ClientProcessManager> ClientProcessManager() override { return client; }
+    } delegate;
+    delegate.client = client;
+    std::vector<QUuid> ids;
+    std::vector<qint64> times;
+    QString finishedSnapshot;
+    {
+        ExportTaskManager manager(5000, &delegate);
+        auto done = MakeTask();
+        auto failed = MakeTask();
+        auto later = MakeTask();
+        for (const auto& task : {done, failed, later}) {
+            manager.AppendTask(task);
+            ids.push_back(task->ID());
+        }
+        ASSERT_TRUE(manager.Start());
+        QTRY_COMPARE(done->CurrentState(), AsyncTask::State_Starting);
+        client->Report(2);
+        QTRY_COMPARE(done->CurrentState(), AsyncTask::State_Started);
+        QTest::qWait(30);
+        client->Report(4);
+        QTRY_COMPARE(done->CurrentState(), AsyncTask::State_Finished);
+        QTRY_COMPARE(failed->CurrentState(), AsyncTask::State_Starting);
+        auto error = std::make_shared<ErrorMsg>();
+        error->text = "disk full";
+        emit client->MessageWasReceived(error);
+        QTRY_COMPARE(failed->CurrentState(), AsyncTask::State_Error);
+        QTRY_COMPARE(later->CurrentState(), AsyncTask::State_Starting);
+        manager.SuspendQueue();
+        ASSERT_TRUE(manager.SaveQueue());
+        times = {done->ElapsedTimeMS(), failed->ElapsedTimeMS(), later->ElapsedTimeMS()};
+        EXPECT_GE(times[0], 30);
+        finishedSnapshot = done->SnapshotPath();
+    }
+    // The snapshots stay with the queue file.
+    EXPECT_TRUE(QFile::exists(finishedSnapshot));
+
+    ExportTaskManager restored(5000, &delegate);
+    ASSERT_TRUE(restored.RestoreQueueIfPresent()) << restored.LastErrorMessage().toStdString();
+    ASSERT_EQ(restored.Tasks().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(restored.Tasks()[i]->ID(), ids[i]) << i;
+    const auto task = [&](std::size_t i) { return std::dynamic_pointer_cast<ExportTask>(restored.Tasks()[i]); };
+    EXPECT_EQ(task(0)->CurrentState(), AsyncTask::State_Finished);
+    EXPECT_EQ(task(0)->ProgressValue(), 100);
+    EXPECT_EQ(task(0)->ElapsedTimeMS(), times[0]);
+    // A failed task runs again from the start.
+    EXPECT_EQ(task(1)->CurrentState(), AsyncTask::State_Inactive);
+    EXPECT_EQ(task(1)->ElapsedTimeMS(), 0);
+    EXPECT_EQ(task(2)->CurrentState(), AsyncTask::State_Inactive);
+    EXPECT_EQ(task(0)->SnapshotPath(), finishedSnapshot);
+}
