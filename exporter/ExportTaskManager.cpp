@@ -9,6 +9,7 @@
 #include "exporter/ExportTask.h"
 #include "exporter/presets/ExportPreset.h"
 #include "platform/KnownFolders.h"
+#include "platform/TaskbarButton.h"
 
 #include <algorithm>
 
@@ -54,6 +55,20 @@ ExportTaskManager::ExportTaskManager(int edition, Delegate* delegate)
     // Tasks cancelled because the application quits stay in the queue file.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &ExportTaskManager::OnAboutToQuit);
+    connect(&m_queue, &common::AsyncTaskQueue::AllTasksHaveFinished, this, &ExportTaskManager::OnAllTasksFinished);
+    connect(&m_queue, &common::AsyncTaskQueue::AllTasksHaveCancelled, this, [this] {
+        m_trackedTasks.clear();
+        if (const auto button = m_taskbarButton.lock())
+            button->SetProgressVisible(false);
+    });
+    connect(&m_queue, &common::AsyncTaskQueue::AllTasksHaveSuspended, this, [this] {
+        if (const auto button = m_taskbarButton.lock())
+            button->SetProgressPaused(true);
+    });
+    connect(&m_queue, &common::AsyncTaskQueue::AllTasksHaveResumed, this, [this] {
+        if (const auto button = m_taskbarButton.lock())
+            button->SetProgressPaused(false);
+    });
     // One export at a time, and none before `Start`.
     m_queue.SetMaximumActiveTasks(1);
     m_queue.Suspend();
@@ -80,6 +95,20 @@ void ExportTaskManager::Delegate::RunTask(ExportTask& task)
 
 void ExportTaskManager::RunThroughDelegate(const ExportTaskPtr& task)
 {
+    // Queued: the task's own change is complete before the list reacts.
+    std::weak_ptr<common::AsyncTask> weak = task;
+    connect(
+        task.get(), &common::AsyncTask::StateHasChanged, this,
+        [this, weak](common::AsyncTask::State state) {
+            if (const auto alive = weak.lock())
+                OnTaskStateChanged(alive, state);
+        },
+        Qt::QueuedConnection);
+    connect(task.get(), &common::AsyncTask::ProgressValueChanged, this, &ExportTaskManager::UpdateTaskbarProgress);
+    if (!m_trackedTasks.empty()) {
+        m_trackedTasks.push_back(task);
+        UpdateTaskbarProgress();
+    }
     auto exportTask = std::dynamic_pointer_cast<ExportTask>(task);
     if (!exportTask)
         return;
@@ -87,21 +116,61 @@ void ExportTaskManager::RunThroughDelegate(const ExportTaskPtr& task)
         exportTask->SetClientProcessManager(client);
     Delegate* delegate = m_delegate;
     exportTask->SetRunner([delegate](ExportTask& running) { delegate->RunTask(running); });
-    // Queued: the task's own change is complete before the list reacts.
-    std::weak_ptr<ExportTask> weak = exportTask;
-    connect(
-        exportTask.get(), &common::AsyncTask::StateHasChanged, this,
-        [this, weak](common::AsyncTask::State state) {
-            if (const auto alive = weak.lock())
-                OnTaskStateChanged(alive, state);
-        },
-        Qt::QueuedConnection);
+}
+
+void ExportTaskManager::TrackTasks()
+{
+    if (!m_trackedTasks.empty())
+        return;
+    m_trackedTasks = TasksInStates(NotStarted | InProgress);
+    if (const auto button = m_taskbarButton.lock()) {
+        button->ResumeProgress();
+        button->SetOverlayIcon(QString());
+        button->SetProgressVisible(true);
+        button->SetProgressValue(0);
+    }
+}
+
+void ExportTaskManager::UpdateTaskbarProgress()
+{
+    const auto button = m_taskbarButton.lock();
+    if (!button || m_trackedTasks.empty())
+        return;
+    int sum = 0;
+    for (const ExportTaskPtr& task : m_trackedTasks)
+        sum += task->ProgressValue();
+    button->SetProgressValue(sum / int(m_trackedTasks.size()));
+}
+
+void ExportTaskManager::OnAllTasksFinished()
+{
+    m_queue.Suspend();
+    m_trackedTasks.clear();
+    const auto button = m_taskbarButton.lock();
+    if (!button)
+        return;
+    auto* window = qobject_cast<QWidget*>(button->Window());
+    const bool failed = button->ProgressIsStopped();
+    if (!failed)
+        button->SetProgressVisible(false);
+    if (common::KespUserPref::BeepSpeakerOnExport())
+        QApplication::beep();
+    if (window)
+        QApplication::alert(window, failed ? 0 : 3000);
 }
 
 void ExportTaskManager::OnTaskStateChanged(const ExportTaskPtr& task, common::AsyncTask::State state)
 {
-    if (state == common::AsyncTask::State_Cancelled)
+    if (state == common::AsyncTask::State_Cancelled) {
+        m_trackedTasks.erase(std::remove(m_trackedTasks.begin(), m_trackedTasks.end(), task), m_trackedTasks.end());
+        UpdateTaskbarProgress();
         RemoveTask(task);
+    } else if (state == common::AsyncTask::State_Error) {
+        if (const auto button = m_taskbarButton.lock()) {
+            button->StopProgress();
+            button->SetOverlayIcon(QStringLiteral(":/images/images/exclamation.png"));
+        }
+    }
 }
 
 void ExportTaskManager::RemoveTask(const ExportTaskPtr& task)
@@ -112,10 +181,9 @@ void ExportTaskManager::RemoveTask(const ExportTaskPtr& task)
     // While the application quits the list keeps it, and the queue file its snapshot.
     if (m_quitting)
         return;
-    if (const auto exportTask = std::dynamic_pointer_cast<ExportTask>(task)) {
+    disconnect(task.get(), nullptr, this, nullptr);
+    if (const auto exportTask = std::dynamic_pointer_cast<ExportTask>(task))
         exportTask->SetRemoveSnapshotOnDestroy(true);
-        disconnect(exportTask.get(), nullptr, this, nullptr);
-    }
     const ExportTaskPtr kept = task;
     m_tasks.erase(found);
     m_queued.erase(kept.get());
@@ -374,6 +442,7 @@ bool ExportTaskManager::Start(bool showProgress)
         QTimer::singleShot(0, &m_queue, [queue = &m_queue] { emit queue->AllTasksHaveFinished(); });
         return false;
     }
+    TrackTasks();
     QueueRestoredTasks();
     m_queue.Resume();
     emit ExportStarted(false);
@@ -396,6 +465,7 @@ bool ExportTaskManager::StartTaskNow(const ExportTaskPtr& task)
     if (!task || std::find(m_tasks.begin(), m_tasks.end(), task) == m_tasks.end()
         || (m_queued.count(task.get()) == 0 && waiting.empty()))
         return false;
+    TrackTasks();
     m_queue.SetSoloTask(task);
     if (!waiting.empty() && waiting.front() != task) {
         const auto first = std::find(m_tasks.begin(), m_tasks.end(), waiting.front());

@@ -17,6 +17,10 @@ class CompositionAsset;
 class Project;
 } // namespace kesp::ledra
 
+namespace kesp::platform {
+class TaskbarButton;
+} // namespace kesp::platform
+
 namespace kesp::ui::exporter {
 
 class ClientProcessManager;
@@ -85,6 +89,10 @@ public:
     std::shared_ptr<ledra::AbstractPluginManager> PluginManager() const { return m_plugins.lock(); }
     void SetPresetManager(const std::shared_ptr<ExportPresetManager>& manager) { m_presets = manager; }
     std::shared_ptr<ExportPresetManager> PresetManager() const { return m_presets.lock(); }
+
+    /// The program's taskbar button, which shows the running export's average progress; the
+    /// manager keeps it weakly.
+    void SetTaskbarButton(const std::shared_ptr<platform::TaskbarButton>& button) { m_taskbarButton = button; }
 
     common::AsyncTaskQueue& Queue() { return m_queue; }
     const common::AsyncTaskQueue& Queue() const { return m_queue; }
@@ -172,11 +180,18 @@ private:
     /// Hands the waiting tasks read back from a queue file to the queue.
     void QueueRestoredTasks();
     void OnTaskStateChanged(const ExportTaskPtr& task, common::AsyncTask::State state);
+    /// Starts counting the waiting and running tasks towards the taskbar progress, unless an
+    /// export runs already.
+    void TrackTasks();
+    void UpdateTaskbarProgress();
+    void OnAllTasksFinished();
 
     int m_edition = 0;
     std::unique_ptr<Delegate> m_ownDelegate;
     Delegate* m_delegate = nullptr;
     bool m_quitting = false;
+    std::weak_ptr<platform::TaskbarButton> m_taskbarButton;
+    std::vector<ExportTaskPtr> m_trackedTasks; // counted towards the taskbar progress
     std::weak_ptr<ledra::Project> m_project;
     std::weak_ptr<ledra::AbstractPluginManager> m_plugins;
     std::weak_ptr<ExportPresetManager> m_presets;

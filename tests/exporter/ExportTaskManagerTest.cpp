@@ -3,6 +3,7 @@
 #include "app/KespUserPref.h"
 #include "exporter/ExportTask.h"
 #include "exporter/presets/MP4ExportPreset.h"
+#include "platform/TaskbarButton.h"
 
 #include "support/PausableTask.h"
 #include "support/ShownMessageBoxes.h"
@@ -320,4 +321,36 @@ TEST(ExportTaskManager, AStartedTaskRunsNextAndAloneAndTheQueueStopsAfterIt)
     // A task the queue does not hold, with nothing waiting, does not start.
     ExportTaskManager empty(5000, nullptr);
     EXPECT_FALSE(empty.StartTaskNow(std::make_shared<zdtest::PausableTask>()));
+}
+
+TEST(ExportTaskManager, TheTaskbarButtonShowsTheAverageProgressAndAFailure)
+{
+    ExportTaskManager manager(5000, nullptr);
+    auto button = std::make_shared<kesp::platform::RecordingTaskbarButton>();
+    manager.SetTaskbarButton(button);
+    auto first = std::make_shared<zdtest::PausableTask>();
+    auto second = std::make_shared<zdtest::PausableTask>();
+    manager.AppendTask(first);
+    manager.AppendTask(second);
+    button->StopProgress(); // left over from an earlier export
+    ASSERT_TRUE(manager.Start());
+    EXPECT_TRUE(button->progressVisible);
+    EXPECT_FALSE(button->progressStopped);
+    EXPECT_EQ(button->progressValues, std::vector<int>{0});
+    QTRY_COMPARE(first->CurrentState(), AsyncTask::State_Started);
+
+    // The average of the tasks of this export, a task added while it runs included.
+    first->SetProgressValue(50);
+    EXPECT_EQ(button->progressValues.back(), 25);
+    auto third = std::make_shared<zdtest::PausableTask>();
+    manager.AppendTask(third);
+    EXPECT_EQ(button->progressValues.back(), 16);
+    first->SetProgressValue(90);
+    EXPECT_EQ(button->progressValues.back(), 30);
+
+    // A failure stops the indicator and shows the exclamation mark.
+    emit first->Warning("disk full");
+    emit first->Error();
+    QTRY_VERIFY(button->progressStopped);
+    EXPECT_EQ(button->overlayIcon, ":/images/images/exclamation.png");
 }
