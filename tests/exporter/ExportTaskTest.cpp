@@ -467,6 +467,8 @@ TEST_F(ExportTaskTest, AShotsTaskSnapshotsTheProjectAsItWasAndTakesTheShotsRange
     EXPECT_TRUE(unknown.DurationTimeCode().isEmpty());
 
     // The snapshot goes with the task unless the queue file keeps it.
+    EXPECT_FALSE(span.SnapshotPath().isEmpty()); // the writes have ended
+    EXPECT_FALSE(neither.SnapshotPath().isEmpty());
     {
         ExportTask gone(project, shot, nullptr, 1);
     }

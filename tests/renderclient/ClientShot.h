@@ -3,6 +3,11 @@
 // The small shot that the render-client tests export, what it looks like, and the built client
 // started as the editor starts it.
 
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ClientProcess.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/Server.h"
@@ -84,6 +89,49 @@ public:
 private:
     std::shared_ptr<kesp::ui::exporter::Server> m_server;
     std::shared_ptr<ClientProcess> m_process;
+};
+
+/// The shot of `frames` frames at 25 frames a second in a project of its own; `Add` puts an
+/// asset on a new top layer over the whole length.
+struct ShotProject {
+    explicit ShotProject(int frames)
+        : frames(frames)
+    {
+        using namespace kesp::ledra;
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetWidth(kWidth);
+        settings.SetHeight(kHeight);
+        settings.SetFrameCount(frames);
+        project = Project::Create(settings);
+        shot = CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(shot);
+        Add(SolidAsset::Create(L"Backdrop", KespColor(0.2f, 0.4f, 0.6f, 1, false), kWidth, kHeight, 1.0));
+        redLayer = Add(SolidAsset::Create(L"Red", KespColor(0.9f, 0.1f, 0.1f, 1, false), 40, 30, 1.0));
+    }
+    std::shared_ptr<kesp::ledra::AssetLayer> Add(const std::shared_ptr<kesp::ledra::AbstractAsset>& asset)
+    {
+        project->Assets().All().PushBack(asset);
+        auto layer = kesp::ledra::AssetLayer::Create(asset->ID(), L"Layer", 0, frames, true, false);
+        layer->SetParentCompositionID(shot->ID());
+        shot->Layers().Insert(0, layer);
+        return layer;
+    }
+    /// Writes the snapshot as the editor's export task does.
+    void WriteSnapshot(const QString& path) const
+    {
+        using namespace kesp::ledra;
+        XmlDocument document;
+        document.AppendXmlDeclaration();
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("ExportProject"));
+        project->Serialize(document, root);
+        EXPECT_EQ(document.WriteFile(path, XmlDocument::ScratchFile), XmlDocument::WriteOk);
+    }
+
+    int frames;
+    std::shared_ptr<kesp::ledra::Project> project;
+    std::shared_ptr<kesp::ledra::CompositionAsset> shot;
+    std::shared_ptr<kesp::ledra::AssetLayer> redLayer;
 };
 
 } // namespace zdtest::clientshot

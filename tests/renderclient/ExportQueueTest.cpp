@@ -104,28 +104,10 @@ protected:
     /// Writes a snapshot of the shot as the export task does; returns its path.
     QString WriteSnapshot(int frames)
     {
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetWidth(kWidth);
-        settings.SetHeight(kHeight);
-        settings.SetFrameCount(frames);
-        auto project = Project::Create(settings);
-        shot = CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(shot);
-        const auto add = [&](const std::shared_ptr<AbstractAsset>& asset) {
-            project->Assets().All().PushBack(asset);
-            auto layer = AssetLayer::Create(asset->ID(), L"Layer", 0, frames, true, false);
-            layer->SetParentCompositionID(shot->ID());
-            shot->Layers().Insert(0, layer);
-        };
-        add(SolidAsset::Create(L"Backdrop", KespColor(0.2f, 0.4f, 0.6f, 1, false), kWidth, kHeight, 1.0));
-        add(SolidAsset::Create(L"Red", KespColor(0.9f, 0.1f, 0.1f, 1, false), 40, 30, 1.0));
-        XmlDocument document;
-        document.AppendXmlDeclaration();
-        XmlNode root = document.AppendRootElementNode(QStringLiteral("ExportProject"));
-        project->Serialize(document, root);
+        ShotProject made(frames);
+        shot = made.shot;
         const QString path = folder.Path(QStringLiteral("Shot_%1.cvxs").arg(++m_snapshots));
-        EXPECT_EQ(document.WriteFile(path, XmlDocument::ScratchFile), XmlDocument::WriteOk);
+        made.WriteSnapshot(path);
         return path;
     }
 

@@ -166,34 +166,16 @@ protected:
     /// Writes the shot's snapshot as the editor's export task does; returns its path.
     QString WriteSnapshot(int frames = kFrames, bool withMissingMedia = false)
     {
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetWidth(kWidth);
-        settings.SetHeight(kHeight);
-        settings.SetFrameCount(frames);
-        auto project = Project::Create(settings);
-        shot = CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(shot);
-        const auto add = [&](const std::shared_ptr<AbstractAsset>& asset) {
-            project->Assets().All().PushBack(asset);
-            auto layer = AssetLayer::Create(asset->ID(), L"Layer", 0, frames, true, false);
-            layer->SetParentCompositionID(shot->ID());
-            shot->Layers().Insert(0, layer);
-            return layer;
-        };
-        add(SolidAsset::Create(L"Backdrop", KespColor(0.2f, 0.4f, 0.6f, 1, false), kWidth, kHeight, 1.0));
-        redLayer = add(SolidAsset::Create(L"Red", KespColor(0.9f, 0.1f, 0.1f, 1, false), 40, 30, 1.0));
+        ShotProject made(frames);
+        shot = made.shot;
+        redLayer = made.redLayer;
         if (withMissingMedia) {
             auto missing = MediaAsset::Create(folder.Path("gone.mp4").toStdWString());
             missing->SetMediaInfo(true, false, kWidth, kHeight, 25.0, frames);
-            add(missing);
+            made.Add(missing);
         }
-        XmlDocument document;
-        document.AppendXmlDeclaration();
-        XmlNode root = document.AppendRootElementNode(QStringLiteral("ExportProject"));
-        project->Serialize(document, root);
         const QString path = folder.Path("shot_abc123.cvxs");
-        EXPECT_EQ(document.WriteFile(path, XmlDocument::ScratchFile), XmlDocument::WriteOk);
+        made.WriteSnapshot(path);
         return path;
     }
 
