@@ -203,6 +203,8 @@ const std::shared_ptr<platform::TaskbarButton>& KespDocument::TaskbarButton() co
 void KespDocument::SetTaskbarButton(const std::shared_ptr<platform::TaskbarButton>& button)
 {
     d->taskbarButton = button ? button : platform::TaskbarButton::CreateNull();
+    if (d->exportQueue)
+        d->exportQueue->SetTaskbarButton(d->taskbarButton);
 }
 
 void KespDocument::SetSignalSlotController(const std::shared_ptr<common::SignalSlotController>& controller)
@@ -334,6 +336,7 @@ void KespDocument::SetExportTaskManager(const std::shared_ptr<exporter::ExportTa
     d->exportPresets->Reload();
     d->exportQueue = taskManager;
     taskManager->SetPresetManager(d->exportPresets);
+    taskManager->SetTaskbarButton(d->taskbarButton);
 }
 
 void KespDocument::SetModelManager(const std::shared_ptr<common::ModelManager>& manager)

@@ -38,6 +38,7 @@ struct AsyncTaskQueue::Private {
     State currentState = State_Inactive;
     QStateMachine machine;
     bool startGuard = true;
+    std::weak_ptr<AsyncTask> solo;
 };
 
 AsyncTaskQueue::AsyncTaskQueue()
@@ -116,6 +117,21 @@ void AsyncTaskQueue::Resume()
 }
 
 void AsyncTaskQueue::Cancel() { emit CancelSelf(QPrivateSignal()); }
+
+void AsyncTaskQueue::SetSoloTask(const AsyncTaskPtr& task) { d->solo = task; }
+
+AsyncTaskPtr AsyncTaskQueue::SoloTask() const { return d->solo.lock(); }
+
+bool AsyncTaskQueue::MoveTask(const AsyncTaskPtr& task, std::size_t index)
+{
+    auto found = std::find(d->tasks.begin(), d->tasks.end(), task);
+    if (found == d->tasks.end())
+        return false;
+    const AsyncTaskPtr kept = *found;
+    d->tasks.erase(found);
+    d->tasks.insert(d->tasks.begin() + std::ptrdiff_t(std::min(index, d->tasks.size())), kept);
+    return true;
+}
 
 std::vector<AsyncTaskPtr> AsyncTaskQueue::TasksInStates(std::set<AsyncTask::State> states) const
 {
@@ -206,6 +222,17 @@ void AsyncTaskQueue::OnTaskStateChanged(AsyncTask* sender, AsyncTask::State stat
     if (found == d->tasks.end())
         return;
     const AsyncTaskPtr task = *found;
+
+    // The solo task ran alone: the queue stops after it, the others waiting.
+    if (task == d->solo.lock() && (state == AsyncTask::State_Finished || state == AsyncTask::State_Error)) {
+        d->solo.reset();
+        if (state == AsyncTask::State_Finished) {
+            RemoveTask(task);
+            emit AllTasksHaveFinished();
+        }
+        Suspend();
+        return;
+    }
 
     switch (state) {
     case AsyncTask::State_Started:

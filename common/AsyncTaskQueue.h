@@ -40,6 +40,16 @@ public:
     void Resume();
     void Cancel();
 
+    /// The solo slot: when its task finishes the queue clears the slot, reports
+    /// `AllTasksHaveFinished` and suspends itself; when it fails, the queue clears the slot and
+    /// suspends itself without that report. Either way the other waiting tasks stay waiting.
+    /// Waiting tasks still start in list order: the owner places the solo task first.
+    void SetSoloTask(const AsyncTaskPtr& task);
+    AsyncTaskPtr SoloTask() const;
+    /// Moves a task of the queue to `index` of its list, the others keeping their order; false
+    /// when the queue does not hold it.
+    bool MoveTask(const AsyncTaskPtr& task, std::size_t index);
+
     /// The tasks whose current state is one of `states`, in queue order.
     std::vector<AsyncTaskPtr> TasksInStates(std::set<AsyncTask::State> states) const;
 

@@ -1,12 +1,74 @@
 #include "exporter/ExportTask.h"
 
-#include <QTimer>
+#include "app/KespUserPref.h"
+#include "commands/AssetUtilities.h"
+#include "common/ComThreadPool.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/TimeCode.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "exporter/ClientProcessManager.h"
+#include "exporter/presets/ExportPreset.h"
+#include "exporter/protocol/AudioInfoMsg.h"
+#include "exporter/protocol/CancelMsg.h"
+#include "exporter/protocol/ErrorMsg.h"
+#include "exporter/protocol/PreviewMsg.h"
+#include "exporter/protocol/ProgressMsg.h"
+#include "exporter/protocol/ResumeMsg.h"
+#include "exporter/protocol/StartMsg.h"
+#include "exporter/protocol/StateChangedMsg.h"
+#include "exporter/protocol/SuspendMsg.h"
+#include "exporter/protocol/VideoInfoMsg.h"
+#include "exporter/protocol/WarningMsg.h"
+#include "projectio/KespFileFilter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <cmath>
+#include <iostream>
 #include <map>
 
 namespace kesp::ui::exporter {
+
+namespace {
+
+constexpr int kWatchdogMs = 30000;
+
+/// An identifier as the queue file writes it (no braces; zeros for none). False for a text that
+/// names no identifier.
+bool ParseId(const QString& text, QUuid* id)
+{
+    *id = QUuid(text.trimmed());
+    if (!id->isNull() || text.trimmed().isEmpty())
+        return true;
+    QString rest = text.trimmed();
+    rest.remove(QLatin1Char('{')).remove(QLatin1Char('}')).remove(QLatin1Char('-')).remove(QLatin1Char('0'));
+    return rest.isEmpty();
+}
+
+QUuid ToUuid(const qvtl::QvID& id) { return QUuid(QString::fromStdString(id.ToStdString())); }
+
+/// A time code at the timeline's rate with `separator` between its fields.
+QString TimeCodeText(qint32 frame, double frameRate, QChar separator)
+{
+    QString text = QString::fromStdWString(ledra::TimeCode::FromFrame(frame, frameRate).ToWideString());
+    if (separator != QLatin1Char(':'))
+        text.replace(QLatin1Char(':'), separator);
+    return text;
+}
+
+/// The project's copy for a task: its media opened as the render client opens them.
+constexpr unsigned kTaskCopyOptions = 6;
+
+} // namespace
 
 ExportTask::ExportTask(const QString& name, const QString& projectName, const QString& exportPath)
     : m_id(QUuid::createUuid())
@@ -15,9 +77,141 @@ ExportTask::ExportTask(const QString& name, const QString& projectName, const QS
     , m_exportPath(exportPath)
 {
     connect(this, &AsyncTask::Warning, this, [this](const QString& text) { m_warnings.append(text); });
+    m_watchdog.setSingleShot(true);
+    m_watchdog.setInterval(kWatchdogMs);
+    connect(&m_watchdog, &QTimer::timeout, this, &ExportTask::OnWatchdogTimeout);
 }
 
-ExportTask::~ExportTask() = default;
+ExportTask::ExportTask(const std::shared_ptr<ledra::Project>& project,
+                       const std::shared_ptr<ledra::CompositionAsset>& composition,
+                       const std::shared_ptr<ledra::AbstractLayer>& layer, int exportArea)
+    : ExportTask(tr("Untitled"), QString(), QString())
+{
+    if (composition)
+        m_frameRate = composition->Settings().FrameRate();
+    if (project && !project->Filename().empty())
+        m_projectName = QFileInfo(QString::fromStdWString(project->Filename())).completeBaseName();
+    // Named while the task is still "Untitled".
+    const QString snapshot = MakeSnapshotFileName(common::KespUserPref::SnapshotDirectory(), m_name);
+    if (project && !snapshot.isEmpty()) {
+        // Copied now: later edits of the open project do not reach the export.
+        m_project = ledra::Project::Copy(project, kTaskCopyOptions);
+        m_snapshotFuture =
+            common::ComThreadPool::Instance().Enqueue([this, snapshot] { return WriteSnapshot(snapshot); });
+    }
+    if (!composition)
+        return;
+    m_range.timelineId = ToUuid(composition->ID());
+    m_inFrame = composition->InPoint();
+    m_outFrame = composition->OutPoint();
+    if (layer) {
+        m_range.clipId = ToUuid(layer->ID());
+        m_clipName = QString::fromStdWString(layer->Name());
+        m_contentStartFrame = layer->StartFrame();
+        m_contentEndFrame = layer->EndFrame();
+    } else {
+        int first = 0;
+        int last = 0;
+        if (common::AssetUtilities::CompositionContentRange(composition, first, last)) {
+            m_contentStartFrame = first;
+            m_contentEndFrame = last;
+        }
+        m_name = QString::fromStdWString(composition->Name());
+        const int dot = m_name.lastIndexOf(QLatin1Char('.'));
+        if (common::KespUserPref::RemoveExtensionsFromExportNames() && dot > 0) {
+            const QString extension = m_name.mid(dot + 1);
+            const QStringList formats = KespFileFilter::MediaFormats(5000) + KespFileFilter::ImageFormats();
+            if (formats.contains(extension, Qt::CaseInsensitive))
+                m_name = m_name.left(dot);
+        }
+    }
+    SetExportArea(exportArea);
+}
+
+QString ExportTask::MakeSnapshotFileName(const QString& folder, const QString& baseName)
+{
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        return {};
+    QString name = baseName;
+    for (QChar c : QStringLiteral("/:*?\"<>\\|"))
+        name.replace(c, QLatin1Char('-'));
+    // One path component, whatever the name.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("-");
+    QTemporaryFile file(QStringLiteral("%1/%2_XXXXXX.cvxs").arg(folder, name));
+    if (!file.open())
+        return {};
+    return file.fileName(); // the file goes with `file`; the unique name stays
+}
+
+int ExportTask::WriteSnapshot(const QString& path)
+{
+    ledra::XmlDocument document;
+    document.AppendXmlDeclaration();
+    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("ExportProject"));
+    m_project->Serialize(document, root);
+    if (document.WriteFile(path, ledra::XmlDocument::ScratchFile) != ledra::XmlDocument::WriteOk)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_snapshotPathMutex);
+    m_snapshotPath = path;
+    return 0;
+}
+
+QString ExportTask::SnapshotPath() const
+{
+    if (m_snapshotFuture.valid())
+        m_snapshotFuture.wait();
+    std::lock_guard<std::mutex> lock(m_snapshotPathMutex);
+    return m_snapshotPath;
+}
+
+void ExportTask::SetSnapshotPath(const QString& path)
+{
+    if (m_snapshotFuture.valid())
+        m_snapshotFuture.wait();
+    std::lock_guard<std::mutex> lock(m_snapshotPathMutex);
+    m_snapshotPath = path;
+}
+
+void ExportTask::SetInOutFrames(qint32 inFrame, qint32 outFrame)
+{
+    m_inFrame = inFrame;
+    m_outFrame = outFrame;
+}
+
+void ExportTask::SetExportArea(int area)
+{
+    m_exportArea = area;
+    if (area == 0) {
+        m_range.startFrame = m_contentStartFrame;
+        m_range.endFrame = m_contentEndFrame;
+    } else if (area == 1) {
+        m_range.startFrame = m_inFrame;
+        m_range.endFrame = m_outFrame;
+    }
+    if (m_frameRate < 0)
+        return;
+    m_durationTimeCode = TimeCodeText(m_range.endFrame - m_range.startFrame, m_frameRate, QLatin1Char(':'));
+    if (!m_range.clipId.isNull())
+        m_name = QStringLiteral("%1 (%2 - %3)")
+                     .arg(m_clipName, TimeCodeText(m_range.startFrame, m_frameRate, QLatin1Char(';')),
+                          TimeCodeText(m_range.endFrame, m_frameRate, QLatin1Char(';')));
+}
+
+ExportTask::~ExportTask()
+{
+    if (m_snapshotFuture.valid())
+        m_snapshotFuture.wait();
+    if (!m_removeSnapshotOnDestroy)
+        return;
+    const QString snapshot = SnapshotPath();
+    if (!snapshot.isEmpty() && QFileInfo::exists(snapshot) && !QFile::remove(snapshot))
+        std::cerr << "could not remove export snapshot project: " << snapshot.toStdString() << std::endl;
+    // The output goes with the snapshot: a task kept for the queue file keeps both.
+    if (m_removeExportFileOnDestroy && !m_exportPath.isEmpty() && QFileInfo(m_exportPath).isFile()
+        && !QFile::remove(m_exportPath))
+        std::cerr << "could not remove the export file: " << m_exportPath.toStdString() << std::endl;
+}
 
 std::shared_ptr<ExportTask> ExportTask::ReadXml(QXmlStreamReader& reader)
 {
@@ -32,31 +226,98 @@ std::shared_ptr<ExportTask> ExportTask::ReadXml(QXmlStreamReader& reader)
         if (fields.find(QString::fromLatin1(needed)) == fields.end())
             return nullptr;
     }
-    auto task = std::make_shared<ExportTask>(fields["Name"], fields["ProjectName"], fields["ExportPath"]);
-    const QUuid id(fields["ID"]);
+    const auto text = [&fields](const char* key) {
+        const auto found = fields.find(QString::fromLatin1(key));
+        return found == fields.end() ? QString() : found->second;
+    };
+    const auto number = [&fields](const char* key, qint32 fallback) {
+        const auto found = fields.find(QString::fromLatin1(key));
+        return found == fields.end() ? fallback : qint32(found->second.toInt());
+    };
+    auto task = std::make_shared<ExportTask>(text("Name"), text("ProjectName"), text("ExportPath"));
+    const QUuid id(text("ID"));
     if (!id.isNull())
         task->m_id = id;
-    task->m_storedElapsedMs = fields["ElapsedTimeMS"].toLongLong();
-    const int state = fields["State"].toInt();
-    if (state == State_Finished) {
+    if (!ParseId(text("TimelineID"), &task->m_range.timelineId) || !ParseId(text("ClipID"), &task->m_range.clipId))
+        return nullptr;
+    task->m_startTime = text("StartTime");
+    task->m_presetName = text("PresetName");
+    task->m_range.startFrame = number("StartFrame", -1);
+    task->m_range.endFrame = number("EndFrame", -1);
+    task->m_durationTimeCode = text("DurationTimeCode");
+    task->m_snapshotPath = text("ProjectFilePath");
+    task->m_elapsedMs = text("ElapsedTimeMS").toLongLong();
+    task->m_currentFrame = number("CurrentFrame", -1);
+    if (version >= 1) {
+        task->m_clipName = text("ClipName");
+        if (fields.count(QStringLiteral("FrameRateValue")))
+            task->m_frameRate = text("FrameRateValue").toDouble();
+        task->m_exportArea = number("ExportArea", 1);
+        task->m_contentStartFrame = number("ContentStartFrame", 0);
+        task->m_contentEndFrame = number("ContentEndFrame", 0);
+        task->m_inFrame = number("InFrame", 0);
+        task->m_outFrame = number("OutFrame", 0);
+    } else {
+        task->m_contentStartFrame = task->m_inFrame = task->m_range.startFrame;
+        task->m_contentEndFrame = task->m_outFrame = task->m_range.endFrame;
+    }
+    switch (text("State").toInt()) {
+    case State_Cancelled:
+        if (task->m_currentFrame >= 0) {
+            task->m_resumeOffset = task->m_currentFrame;
+            const qint32 length = task->m_range.endFrame - task->m_range.startFrame;
+            // An empty range has no share to show.
+            if (length > 0)
+                task->SetProgressValue(
+                    quint8(std::clamp(std::lround(double(task->m_currentFrame) / length * 100.0), 0L, 100L)));
+            task->m_bankedElapsedMs = task->m_elapsedMs;
+        }
+        break;
+    case State_Finished:
         task->SetCurrentState(State_Finished);
         task->SetProgressValue(100);
-    } else if (state == State_Error) {
-        task->m_storedElapsedMs = 0;
+        break;
+    case State_Error:
+        task->m_startTime.clear();
+        task->m_elapsedMs = 0;
+        break;
+    default: break;
     }
     return task;
 }
 
 void ExportTask::WriteXml(QXmlStreamWriter& writer) const
 {
+    const auto write = [&writer](const char* name, const QString& value) {
+        writer.writeTextElement(QString::fromLatin1(name), value);
+    };
+    const auto idText = [](const QUuid& id) { return id.toString(QUuid::WithoutBraces); };
+    const auto preset = m_preset.lock();
     writer.writeStartElement(QStringLiteral("ExportTask"));
     writer.writeAttribute(QStringLiteral("Version"), QStringLiteral("2"));
-    writer.writeTextElement(QStringLiteral("ID"), m_id.toString());
-    writer.writeTextElement(QStringLiteral("Name"), m_name);
-    writer.writeTextElement(QStringLiteral("ProjectName"), m_projectName);
-    writer.writeTextElement(QStringLiteral("ExportPath"), m_exportPath);
-    writer.writeTextElement(QStringLiteral("State"), QString::number(int(CurrentState())));
-    writer.writeTextElement(QStringLiteral("ElapsedTimeMS"), QString::number(ElapsedTimeMS()));
+    write("ID", m_id.toString());
+    write("TimelineID", idText(m_range.timelineId));
+    write("ClipID", idText(m_range.clipId));
+    write("ClipName", m_clipName);
+    write("Name", m_name);
+    write("ProjectName", m_projectName);
+    write("ExportPath", m_exportPath);
+    write("StartTime", m_startTime);
+    write("PresetName", m_presetName);
+    write("FrameRateValue", QString::number(m_frameRate, 'g', 6));
+    write("ExportArea", QString::number(m_exportArea));
+    write("ContentStartFrame", QString::number(m_contentStartFrame));
+    write("ContentEndFrame", QString::number(m_contentEndFrame));
+    write("InFrame", QString::number(m_inFrame));
+    write("OutFrame", QString::number(m_outFrame));
+    write("StartFrame", QString::number(m_range.startFrame));
+    write("EndFrame", QString::number(m_range.endFrame));
+    write("DurationTimeCode", m_durationTimeCode);
+    write("ProjectFilePath", SnapshotPath());
+    write("State", QString::number(int(CurrentState())));
+    write("ElapsedTimeMS", QString::number(ElapsedTimeMS()));
+    // Only an output that can be continued is worth the frame it had reached.
+    write("CurrentFrame", QString::number(preset && preset->CanResume() ? m_currentFrame : -1));
     writer.writeEndElement();
 }
 
@@ -69,58 +330,327 @@ qint64 ExportTask::ElapsedTimeMS() const
     case State_Resuming:
     case State_Canceling:
         if (m_runTimer.isValid())
-            return m_storedElapsedMs + m_runTimer.elapsed();
-        return m_storedElapsedMs;
-    default: return m_storedElapsedMs;
+            return m_bankedElapsedMs + m_runTimer.elapsed();
+        return m_elapsedMs;
+    default: return m_elapsedMs;
     }
+}
+
+void ExportTask::BankRunTime()
+{
+    if (!m_runTimer.isValid())
+        return;
+    m_bankedElapsedMs += m_runTimer.elapsed();
+    m_elapsedMs = m_bankedElapsedMs;
+    m_runTimer.invalidate();
+}
+
+void ExportTask::SetPreset(const std::shared_ptr<ExportPreset>& preset)
+{
+    m_preset = preset;
+    m_hasPreset = preset != nullptr;
+    m_presetName = preset ? preset->Name() : QString();
+}
+
+void ExportTask::SetPreviewSize(int width, int height)
+{
+    m_previewWidth = width;
+    m_previewHeight = height;
+}
+
+void ExportTask::SetClientProcessManager(const std::shared_ptr<ClientProcessManager>& manager)
+{
+    m_clientManager = manager;
+}
+
+QString ExportTask::PresetFilePath() const { return ExportPreset::PresetFilePath(m_presetName); }
+
+bool ExportTask::PresetResolves() const
+{
+    if (m_hasPreset)
+        return !m_preset.expired();
+    // A task read back from a queue file knows its preset by name: the preset's file.
+    return !m_presetName.isEmpty() && QFileInfo(PresetFilePath()).isFile();
 }
 
 void ExportTask::ReportStarted() { emit HasStarted(); }
 
 void ExportTask::ReportFinished()
 {
-    if (m_runTimer.isValid())
-        m_storedElapsedMs += m_runTimer.elapsed();
-    m_runTimer.invalidate();
+    BankRunTime();
     SetProgressValue(100);
     emit WillFinish();
 }
 
 void ExportTask::ReportFailure(const QString& warning)
 {
-    if (m_runTimer.isValid())
-        m_storedElapsedMs += m_runTimer.elapsed();
-    m_runTimer.invalidate();
+    BankRunTime();
     emit Warning(warning);
     emit Error();
+}
+
+void ExportTask::Fail(const QStringList& warnings)
+{
+    // The state machine takes a report once it has entered the state, so a report made while
+    // entering one comes later.
+    QTimer::singleShot(0, this, [this, warnings] {
+        m_watchdog.stop();
+        BankRunTime();
+        for (const QString& text : warnings)
+            emit Warning(text);
+        emit Error();
+    });
+}
+
+void ExportTask::Detach()
+{
+    m_watchdog.stop();
+    if (const auto manager = m_clientManager.lock())
+        manager->disconnect(this);
+}
+
+bool ExportTask::Send(const Msg& msg)
+{
+    const auto manager = m_clientManager.lock();
+    return manager && manager->Send(msg);
 }
 
 void ExportTask::OnStarting()
 {
     m_runTimer.start();
-    if (m_runner) {
-        m_runner(*this);
+    if (m_startTime.isEmpty())
+        m_startTime = QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss"));
+    const auto manager = m_clientManager.lock();
+    if (!manager) {
+        if (m_runner) {
+            m_runner(*this);
+            return;
+        }
+        Fail({tr("The export could not be started.")});
         return;
     }
-    QTimer::singleShot(0, this, [this] { ReportFailure(tr("The export could not be started.")); });
+    if (!PresetResolves()) {
+        Fail({tr("No preset set.")});
+        return;
+    }
+    if (m_exportPath.isEmpty()) {
+        Fail({tr("No export path set.")});
+        return;
+    }
+    m_clientState = 0;
+    connect(manager.get(), &ClientProcessManager::Started, this, &ExportTask::SendStart);
+    connect(manager.get(), &ClientProcessManager::Warning, this, [this](const QString& text) { emit Warning(text); });
+    connect(manager.get(), &ClientProcessManager::MessageWasReceived, this, &ExportTask::OnClientMessage);
+    connect(manager.get(), &ClientProcessManager::Error, this, [this](const QString& text) {
+        Detach();
+        Fail({text});
+    });
+    if (manager->CurrentState() == ClientProcessManager::State_Error)
+        manager->StopAsync();
+    else
+        manager->Start(nullptr);
 }
 
-// The state machine takes a report once it has entered the state, so reports come later.
+void ExportTask::SendStart()
+{
+    const auto manager = m_clientManager.lock();
+    if (!manager || CurrentState() != State_Starting)
+        return;
+    connect(
+        manager.get(), &ClientProcessManager::Stopped, this,
+        [this] { Fail({tr("The ClientProcessManager was stopped unexpectedly.")}); }, Qt::UniqueConnection);
+    const QString snapshot = SnapshotPath();
+    if (snapshot.isEmpty() || !QFileInfo::exists(snapshot)) {
+        Fail({tr("The project snapshot could not be created."),
+              tr("Please check that the snapshot directory can be written to.")});
+        return;
+    }
+    const QString folder = QFileInfo(m_exportPath).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        Fail({tr("The export directory '%1' does not exist.").arg(QDir::toNativeSeparators(folder)),
+              tr("Please create the directory and check that you have permission to write to it.")});
+        return;
+    }
+    StartMsg start;
+    start.taskId = m_id;
+    start.projectPath = snapshot;
+    start.timelineId = m_range.timelineId;
+    start.clipId = m_range.clipId;
+    start.startFrame = m_range.startFrame;
+    start.resumeOffset = m_resumeOffset;
+    start.endFrame = m_range.endFrame;
+    start.outputPath = m_exportPath;
+    start.presetPath = PresetFilePath();
+    start.previewWidth = m_previewWidth;
+    start.previewHeight = m_previewHeight;
+    // A message that does not arrive shows as a client that never reports the expected state.
+    manager->Send(start);
+}
+
+void ExportTask::OnClientMessage(const MsgPtr& msg)
+{
+    if (!msg)
+        return;
+    switch (msg->Type()) {
+    case StateChangedMsg::TypeId: OnStateChanged(static_cast<const StateChangedMsg&>(*msg).state); break;
+    case ProgressMsg::TypeId: {
+        const quint8 percent = static_cast<const ProgressMsg&>(*msg).percent;
+        if (percent != ProgressValue())
+            SetProgressValue(percent);
+        break;
+    }
+    case VideoInfoMsg::TypeId: m_videoInfo = static_cast<const TextMsg&>(*msg).text; break;
+    case AudioInfoMsg::TypeId: m_audioInfo = static_cast<const TextMsg&>(*msg).text; break;
+    case PreviewMsg::TypeId:
+        m_currentFrame = static_cast<const PreviewMsg&>(*msg).frameOffset;
+        emit HasPreviewImage();
+        break;
+    case WarningMsg::TypeId: emit Warning(static_cast<const TextMsg&>(*msg).text); break;
+    case ErrorMsg::TypeId:
+        m_watchdog.stop();
+        emit Warning(static_cast<const TextMsg&>(*msg).text);
+        emit Error();
+        break;
+    default: break;
+    }
+}
+
+void ExportTask::OnStateChanged(qint32 clientState)
+{
+    m_clientState = clientState;
+    if (clientState < 0 || clientState > 5)
+        return;
+    const auto watch = [this] { m_watchdog.start(); };
+    const bool finished = clientState == 4;
+    switch (CurrentState()) {
+    case State_Starting:
+        if (clientState == 2) {
+            m_watchdog.stop();
+            emit HasStarted();
+        } else {
+            watch();
+        }
+        break;
+    case State_Started:
+        if (finished) {
+            m_watchdog.stop();
+            emit WillFinish();
+        } else {
+            watch();
+        }
+        break;
+    case State_Suspending:
+        if (clientState == 3) {
+            m_watchdog.stop();
+            emit HasSuspended();
+        } else if (finished) {
+            m_watchdog.stop();
+            emit HasSuspended();
+            emit HasResumed();
+            emit WillFinish();
+        } else {
+            watch();
+        }
+        break;
+    case State_Resuming:
+        if (clientState == 2) {
+            m_watchdog.stop();
+            emit HasResumed();
+        } else if (finished) {
+            m_watchdog.stop();
+            emit HasResumed();
+            emit WillFinish();
+        } else {
+            watch();
+        }
+        break;
+    case State_Canceling:
+        if (finished) {
+            m_watchdog.stop();
+            emit HasCancelled();
+        } else {
+            watch();
+        }
+        break;
+    default: break;
+    }
+}
+
+void ExportTask::OnWatchdogTimeout()
+{
+    emit Warning(tr("Timed out waiting for client to transition to expected state."));
+    emit Error();
+    if (const auto manager = m_clientManager.lock())
+        manager->StopAsync();
+}
+
 void ExportTask::OnFinishing()
 {
+    Detach();
+    BankRunTime();
+    if (!ClientDriven())
+        SetProgressValue(100);
     QTimer::singleShot(0, this, [this] { emit HasFinished(); });
 }
+
 void ExportTask::OnSuspending()
 {
+    const bool client = ClientDriven() && IsRunning();
+    BankRunTime();
+    if (client && m_clientState == 2) {
+        Send(SuspendMsg());
+        return;
+    }
+    if (client && (m_clientState < 0 || m_clientState > 5))
+        return;
     QTimer::singleShot(0, this, [this] { emit HasSuspended(); });
 }
+
 void ExportTask::OnResuming()
 {
-    QTimer::singleShot(0, this, [this] { emit HasResumed(); });
+    m_runTimer.start();
+    const bool client = ClientDriven() && IsRunning();
+    if (client && (m_clientState == 2 || m_clientState == 3)) {
+        Send(ResumeMsg());
+        return;
+    }
+    if (client && (m_clientState < 0 || m_clientState > 5))
+        return;
+    const bool clientFinished = client && m_clientState == 4;
+    QTimer::singleShot(0, this, [this, clientFinished] {
+        emit HasResumed();
+        if (clientFinished)
+            emit WillFinish();
+    });
 }
+
 void ExportTask::OnCanceling()
 {
+    BankRunTime();
+    const bool client = ClientDriven() && IsRunning();
+    if (client && (m_clientState == 2 || m_clientState == 3 || m_clientState == 5)) {
+        Send(CancelMsg());
+        return;
+    }
+    if (client && (m_clientState < 0 || m_clientState > 5))
+        return;
     QTimer::singleShot(0, this, [this] { emit HasCancelled(); });
+}
+
+void ExportTask::SetCurrentState(State state)
+{
+    if (state == State_Cancelled) {
+        Detach();
+        m_removeExportFileOnDestroy = true;
+    } else if (state == State_Error) {
+        const bool client = ClientDriven();
+        Detach();
+        BankRunTime();
+        // Tells the client to stop the failed work.
+        if (client)
+            Send(CancelMsg());
+    }
+    AsyncTask::SetCurrentState(state);
 }
 
 } // namespace kesp::ui::exporter

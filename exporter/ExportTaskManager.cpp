@@ -1,17 +1,27 @@
 #include "exporter/ExportTaskManager.h"
 
+#include "app/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "exporter/ClientProcessManager.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
+#include "exporter/presets/ExportPreset.h"
 #include "platform/KnownFolders.h"
+#include "platform/TaskbarButton.h"
+
+#include <algorithm>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -37,15 +47,46 @@ bool InFilter(State state, int filter)
 ExportTaskManager::ExportTaskManager(int edition, Delegate* delegate)
     : QObject(nullptr)
     , m_edition(edition)
-    , m_delegate(delegate)
+    , m_ownDelegate(delegate ? nullptr : std::make_unique<DefaultDelegate>(edition))
+    , m_delegate(delegate ? delegate : m_ownDelegate.get())
 {
+    qRegisterMetaType<ExportTaskPtr>("kesp::ui::exporter::ExportTaskPtr");
     connect(this, &ExportTaskManager::Error, this, [this](const QString& text) { m_lastError = text; });
+    // Tasks cancelled because the application quits stay in the queue file.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &ExportTaskManager::OnAboutToQuit);
+    connect(&m_queue, &common::AsyncTaskQueue::AllTasksHaveFinished, this, &ExportTaskManager::OnAllTasksFinished);
+    connect(&m_queue, &common::AsyncTaskQueue::AllTasksHaveCancelled, this, [this] {
+        m_trackedTasks.clear();
+        if (const auto button = m_taskbarButton.lock())
+            button->SetProgressVisible(false);
+    });
+    connect(&m_queue, &common::AsyncTaskQueue::AllTasksHaveSuspended, this, [this] {
+        if (const auto button = m_taskbarButton.lock())
+            button->SetProgressPaused(true);
+    });
+    connect(&m_queue, &common::AsyncTaskQueue::AllTasksHaveResumed, this, [this] {
+        if (const auto button = m_taskbarButton.lock())
+            button->SetProgressPaused(false);
+    });
     // One export at a time, and none before `Start`.
     m_queue.SetMaximumActiveTasks(1);
     m_queue.Suspend();
 }
 
-ExportTaskManager::~ExportTaskManager() = default;
+ExportTaskManager::~ExportTaskManager()
+{
+    // The tasks go before the client manager that they are connected to.
+    m_tasks.clear();
+    m_queued.clear();
+}
+
+std::shared_ptr<ClientProcessManager> ExportTaskManager::DefaultDelegate::ClientProcessManager()
+{
+    if (!m_manager)
+        m_manager = ClientProcessManager::Create(m_edition, QUuid::createUuid(), nullptr);
+    return m_manager;
+}
 
 void ExportTaskManager::Delegate::RunTask(ExportTask& task)
 {
@@ -54,19 +95,103 @@ void ExportTaskManager::Delegate::RunTask(ExportTask& task)
 
 void ExportTaskManager::RunThroughDelegate(const ExportTaskPtr& task)
 {
+    // Queued: the task's own change is complete before the list reacts.
+    std::weak_ptr<common::AsyncTask> weak = task;
+    connect(
+        task.get(), &common::AsyncTask::StateHasChanged, this,
+        [this, weak](common::AsyncTask::State state) {
+            if (const auto alive = weak.lock())
+                OnTaskStateChanged(alive, state);
+        },
+        Qt::QueuedConnection);
+    connect(task.get(), &common::AsyncTask::ProgressValueChanged, this, &ExportTaskManager::UpdateTaskbarProgress);
+    if (!m_trackedTasks.empty()) {
+        m_trackedTasks.push_back(task);
+        UpdateTaskbarProgress();
+    }
     auto exportTask = std::dynamic_pointer_cast<ExportTask>(task);
     if (!exportTask)
         return;
+    if (const auto client = m_delegate->ClientProcessManager())
+        exportTask->SetClientProcessManager(client);
     Delegate* delegate = m_delegate;
-    exportTask->SetRunner([delegate](ExportTask& running) {
-        if (delegate)
-            delegate->RunTask(running);
-        else
-            Delegate().RunTask(running);
-    });
+    exportTask->SetRunner([delegate](ExportTask& running) { delegate->RunTask(running); });
 }
 
-std::vector<ExportTaskPtr> ExportTaskManager::Tasks(int filter) const
+void ExportTaskManager::TrackTasks()
+{
+    if (!m_trackedTasks.empty())
+        return;
+    m_trackedTasks = TasksInStates(NotStarted | InProgress);
+    if (const auto button = m_taskbarButton.lock()) {
+        button->ResumeProgress();
+        button->SetOverlayIcon(QString());
+        button->SetProgressVisible(true);
+        button->SetProgressValue(0);
+    }
+}
+
+void ExportTaskManager::UpdateTaskbarProgress()
+{
+    const auto button = m_taskbarButton.lock();
+    if (!button || m_trackedTasks.empty())
+        return;
+    int sum = 0;
+    for (const ExportTaskPtr& task : m_trackedTasks)
+        sum += task->ProgressValue();
+    button->SetProgressValue(sum / int(m_trackedTasks.size()));
+}
+
+void ExportTaskManager::OnAllTasksFinished()
+{
+    m_queue.Suspend();
+    m_trackedTasks.clear();
+    const auto button = m_taskbarButton.lock();
+    if (!button)
+        return;
+    auto* window = qobject_cast<QWidget*>(button->Window());
+    const bool failed = button->ProgressIsStopped();
+    if (!failed)
+        button->SetProgressVisible(false);
+    if (common::KespUserPref::BeepSpeakerOnExport())
+        QApplication::beep();
+    if (window)
+        QApplication::alert(window, failed ? 0 : 3000);
+}
+
+void ExportTaskManager::OnTaskStateChanged(const ExportTaskPtr& task, common::AsyncTask::State state)
+{
+    if (state == common::AsyncTask::State_Cancelled) {
+        m_trackedTasks.erase(std::remove(m_trackedTasks.begin(), m_trackedTasks.end(), task), m_trackedTasks.end());
+        UpdateTaskbarProgress();
+        RemoveTask(task);
+    } else if (state == common::AsyncTask::State_Error) {
+        if (const auto button = m_taskbarButton.lock()) {
+            button->StopProgress();
+            button->SetOverlayIcon(QStringLiteral(":/images/images/exclamation.png"));
+        }
+    }
+}
+
+void ExportTaskManager::RemoveTask(const ExportTaskPtr& task)
+{
+    const auto found = std::find(m_tasks.begin(), m_tasks.end(), task);
+    if (found == m_tasks.end() || InFilter(task->CurrentState(), InProgress))
+        return;
+    // While the application quits the list keeps it, and the queue file its snapshot.
+    if (m_quitting)
+        return;
+    disconnect(task.get(), nullptr, this, nullptr);
+    if (const auto exportTask = std::dynamic_pointer_cast<ExportTask>(task))
+        exportTask->SetRemoveSnapshotOnDestroy(true);
+    const ExportTaskPtr kept = task;
+    m_tasks.erase(found);
+    m_queued.erase(kept.get());
+    emit TaskWasRemoved(kept);
+    SaveQueue();
+}
+
+std::vector<ExportTaskPtr> ExportTaskManager::TasksInStates(int filter) const
 {
     std::vector<ExportTaskPtr> result;
     for (const ExportTaskPtr& task : m_tasks) {
@@ -88,17 +213,124 @@ void ExportTaskManager::AppendTask(const ExportTaskPtr& task)
     emit TaskWasInserted(task, int32_t(m_tasks.size() - 1), true);
 }
 
-ExportTaskPtr ExportTaskManager::CreateCompositionTask(const std::shared_ptr<ledra::CompositionAsset>& composition, int,
-                                                       const QString& outputPath)
+ExportTaskPtr ExportTaskManager::CreateCompositionTask(const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                                       int exportArea, const QString& outputPath)
 {
     if (!composition)
         return nullptr;
-    const auto project = Project();
-    auto task =
-        std::make_shared<ExportTask>(QString::fromStdWString(composition->Name()),
-                                     project ? QString::fromStdWString(project->Name()) : QString(), outputPath);
+    auto task = std::make_shared<ExportTask>(Project(), composition, nullptr, exportArea);
+    const QString presetName =
+        common::KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("DefaultExportPreset")).toString();
+    if (const auto preset = presetName.isEmpty() ? nullptr : FindPreset(presetName)) {
+        task->SetPreset(preset);
+        preset->AddTask(task);
+        if (outputPath.isEmpty())
+            task->SetExportPath(UniqueOutputPath(task, true));
+        else
+            task->SetExportPath(outputPath);
+    }
     AppendTask(task);
     return task;
+}
+
+std::shared_ptr<ExportPreset> ExportTaskManager::FindPreset(const QString& name)
+{
+    const auto found = m_presetsRead.find(name);
+    if (found != m_presetsRead.end())
+        return found->second;
+    std::shared_ptr<ExportPreset> preset;
+    ledra::XmlDocument document;
+    try {
+        if (document.ReadFile(ExportPreset::PresetFilePath(name)) == ledra::XmlDocument::ReadOk)
+            preset = ExportPreset::CreateFromXml(document.RootElementNode());
+    } catch (const std::exception&) {
+        preset.reset(); // a damaged preset file is no preset
+    }
+    if (preset)
+        preset->SetName(name);
+    m_presetsRead[name] = preset;
+    return preset;
+}
+
+namespace {
+
+QString WithoutNumbers(QString base)
+{
+    static const QRegularExpression numbers(QStringLiteral("\\[([0-9])+\\]"));
+    return base.remove(numbers);
+}
+
+QString SafeFileName(QString name)
+{
+    for (QChar c : QStringLiteral("/:*?\"<>\\|"))
+        name.replace(c, QLatin1Char('-'));
+    // One path component, whatever the name.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("-");
+    return name;
+}
+
+} // namespace
+
+QString ExportTaskManager::UniqueFilePath(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const QFileInfo file(path);
+    const QString base = WithoutNumbers(file.baseName());
+    for (int n = 2;; ++n) {
+        const QString candidate =
+            QStringLiteral("%1/%2[%3].%4").arg(file.absolutePath(), base, QString::number(n), file.completeSuffix());
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+QString ExportTaskManager::UniqueOutputPath(const std::shared_ptr<ExportTask>& task, bool makeUnique)
+{
+    auto preset = task->Preset();
+    if (!preset && !task->PresetName().isEmpty())
+        preset = FindPreset(task->PresetName());
+    const QString extension = preset ? preset->FileExtension() : QString();
+    QString path;
+    if (!task->ExportPath().isEmpty()) {
+        const QFileInfo file(task->ExportPath());
+        path = QStringLiteral("%1/%2").arg(file.absolutePath(), file.completeBaseName());
+    } else {
+        const QString folder = common::KespUserPref::ExportDirectory();
+        QDir().mkpath(folder);
+        path = QStringLiteral("%1/%2").arg(folder, SafeFileName(task->Name()));
+    }
+    if (!extension.isEmpty())
+        path += QLatin1Char('.') + extension;
+    path = QDir::cleanPath(path);
+    task->SetExportPath(path);
+    return makeUnique ? NextFreeOutputPath(task) : path;
+}
+
+QString ExportTaskManager::NextFreeOutputPath(const std::shared_ptr<ExportTask>& task) const
+{
+    QSet<QString> taken;
+    for (const ExportTaskPtr& other : m_tasks) {
+        const auto otherTask = std::dynamic_pointer_cast<ExportTask>(other);
+        if (!otherTask || otherTask == task || InFilter(other->CurrentState(), Ended))
+            continue;
+        if (!otherTask->ExportPath().isEmpty())
+            taken.insert(otherTask->ExportPath().toLower());
+    }
+    std::shared_ptr<ExportPreset> preset = task->Preset();
+    if (const auto found = m_presetsRead.find(task->PresetName()); !preset && found != m_presetsRead.end())
+        preset = found->second;
+    const QString extension = preset ? preset->FileExtension() : QString();
+    QString candidate = task->ExportPath();
+    for (int n = 2; taken.contains(candidate.toLower()) || QFileInfo::exists(candidate); ++n) {
+        const QFileInfo file(candidate);
+        const QString numbered =
+            QStringLiteral("%1/%2[%3]")
+                .arg(file.absolutePath(), WithoutNumbers(file.completeBaseName()), QString::number(n));
+        candidate = QDir::cleanPath(extension.isEmpty() ? numbered : numbered + QLatin1Char('.') + extension);
+    }
+    return candidate;
 }
 
 QString ExportTaskManager::StandardQueueFilePath()
@@ -106,7 +338,7 @@ QString ExportTaskManager::StandardQueueFilePath()
     return QStringLiteral("%1/ExportQueue.cveq").arg(platform::KnownFolders::Path(platform::KnownFolder::AppLocalData));
 }
 
-bool ExportTaskManager::QueueFilePath()
+bool ExportTaskManager::RestoreQueueIfPresent()
 {
     if (m_queueFile.isEmpty())
         m_queueFile = StandardQueueFilePath();
@@ -153,6 +385,11 @@ bool ExportTaskManager::RestoreQueue(const QString& path)
         return false;
     }
     for (const std::shared_ptr<ExportTask>& task : restored) {
+        task->SetRemoveSnapshotOnDestroy(false);
+        if (const auto preset = task->PresetName().isEmpty() ? nullptr : FindPreset(task->PresetName())) {
+            task->SetPreset(preset);
+            preset->AddTask(task);
+        }
         RunThroughDelegate(task);
         m_tasks.push_back(task); // joins the queue at `Start`
         emit TaskWasInserted(task, int32_t(m_tasks.size() - 1), false);
@@ -180,9 +417,10 @@ bool ExportTaskManager::SaveQueue()
     writer.writeAttribute(QStringLiteral("Version"), QStringLiteral("0"));
     bool complete = true;
     for (const ExportTaskPtr& task : m_tasks) {
-        if (const auto exportTask = std::dynamic_pointer_cast<ExportTask>(task))
+        if (const auto exportTask = std::dynamic_pointer_cast<ExportTask>(task)) {
             exportTask->WriteXml(writer);
-        else
+            exportTask->SetRemoveSnapshotOnDestroy(false);
+        } else
             complete = false; // a task of another kind cannot describe itself in the file
     }
     writer.writeEndElement();
@@ -200,23 +438,61 @@ bool ExportTaskManager::SaveQueue()
 bool ExportTaskManager::Start(bool showProgress)
 {
     (void)showProgress; // no taskbar progress on this system
-    if (Tasks(NotStarted | InProgress).empty()) {
+    if (TasksInStates(NotStarted | InProgress).empty()) {
         QTimer::singleShot(0, &m_queue, [queue = &m_queue] { emit queue->AllTasksHaveFinished(); });
         return false;
     }
-    // Tasks read back from a queue file wait outside the queue until now.
-    for (const ExportTaskPtr& task : m_tasks) {
-        if (task->CurrentState() == common::AsyncTask::State_Inactive && m_queued.insert(task.get()).second)
-            m_queue.Add(task);
-    }
+    TrackTasks();
+    QueueRestoredTasks();
     m_queue.Resume();
     emit ExportStarted(false);
     return true;
 }
 
-void ExportTaskManager::SuspendRunning()
+void ExportTaskManager::QueueRestoredTasks()
 {
-    if (m_queue.CurrentState() != common::AsyncTaskQueue::State_Ready || Tasks(InProgress).empty())
+    // Tasks read back from a queue file wait outside the queue until it runs.
+    for (const ExportTaskPtr& task : m_tasks) {
+        if (task->CurrentState() == common::AsyncTask::State_Inactive && m_queued.insert(task.get()).second)
+            m_queue.Add(task);
+    }
+}
+
+bool ExportTaskManager::StartTaskNow(const ExportTaskPtr& task)
+{
+    QueueRestoredTasks();
+    const auto waiting = TasksInStates(NotStarted);
+    if (!task || std::find(m_tasks.begin(), m_tasks.end(), task) == m_tasks.end()
+        || (m_queued.count(task.get()) == 0 && waiting.empty()))
+        return false;
+    TrackTasks();
+    m_queue.SetSoloTask(task);
+    if (!waiting.empty() && waiting.front() != task) {
+        const auto first = std::find(m_tasks.begin(), m_tasks.end(), waiting.front());
+        const auto index = std::size_t(first - m_tasks.begin());
+        const auto queueWaiting = m_queue.TasksInStates({common::AsyncTask::State_Inactive});
+        const auto& queueTasks = m_queue.TasksInStates(
+            {common::AsyncTask::State_Inactive, common::AsyncTask::State_Starting, common::AsyncTask::State_Started,
+             common::AsyncTask::State_Suspending, common::AsyncTask::State_Suspended, common::AsyncTask::State_Resuming,
+             common::AsyncTask::State_Canceling, common::AsyncTask::State_Finishing, common::AsyncTask::State_Error});
+        if (!queueWaiting.empty()) {
+            const auto queueFirst = std::find(queueTasks.begin(), queueTasks.end(), queueWaiting.front());
+            m_queue.MoveTask(task, std::size_t(queueFirst - queueTasks.begin()));
+        }
+        m_tasks.erase(std::find(m_tasks.begin(), m_tasks.end(), task));
+        m_tasks.insert(m_tasks.begin() + std::ptrdiff_t(index), task);
+        emit Success();
+        emit TaskWasMoved(task, int32_t(index));
+        SaveQueue();
+    }
+    m_queue.Resume();
+    emit ExportStarted(true);
+    return true;
+}
+
+void ExportTaskManager::SuspendQueue()
+{
+    if (m_queue.CurrentState() != common::AsyncTaskQueue::State_Ready || TasksInStates(InProgress).empty())
         return;
     QMessageBox box(QMessageBox::Information, QString(), tr("Suspending the export queue."), QMessageBox::NoButton,
                     QApplication::activeWindow());
@@ -225,6 +501,27 @@ void ExportTaskManager::SuspendRunning()
     connect(&m_queue, &common::AsyncTaskQueue::AllTasksHaveSuspended, &box, &QDialog::accept, Qt::QueuedConnection);
     m_queue.Suspend();
     box.exec();
+}
+
+void ExportTaskManager::CancelQueue()
+{
+    if (!TasksInStates(InProgress).empty()) {
+        QMessageBox box(QMessageBox::Information, QString(), tr("Canceling the export queue."), QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        box.setInformativeText(tr("Please wait..."));
+        box.setStandardButtons(QMessageBox::NoButton);
+        connect(&m_queue, &common::AsyncTaskQueue::AllTasksHaveCancelled, &box, &QDialog::accept, Qt::QueuedConnection);
+        m_queue.Cancel();
+        box.exec();
+    }
+    if (const auto client = m_delegate->ClientProcessManager())
+        client->Shutdown(nullptr);
+}
+
+void ExportTaskManager::OnAboutToQuit()
+{
+    m_quitting = true;
+    CancelQueue();
 }
 
 } // namespace kesp::ui::exporter

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -16,8 +17,14 @@ class CompositionAsset;
 class Project;
 } // namespace kesp::ledra
 
+namespace kesp::platform {
+class TaskbarButton;
+} // namespace kesp::platform
+
 namespace kesp::ui::exporter {
 
+class ClientProcessManager;
+class ExportPreset;
 class ExportPresetManager;
 class ExportTask;
 
@@ -27,7 +34,7 @@ using ExportTaskPtr = common::AsyncTaskPtr;
 
 /// The export queue: the ordered list of export tasks and the queue that runs them one at a
 /// time. The queue is suspended from construction until `Start`, and suspended again by
-/// `SuspendRunning`; the list is kept in the file "ExportQueue.cveq" of the application's data
+/// `SuspendQueue`; the list is kept in the file "ExportQueue.cveq" of the application's data
 /// folder:
 ///
 ///   <?xml version="1.0" encoding="UTF-8"?>
@@ -44,16 +51,33 @@ public:
     class Delegate {
     public:
         virtual ~Delegate() = default;
-        /// Runs a task that has just started; it reports its course through the task's
-        /// `Report...` calls. The default: no render client is available in this program yet,
-        /// so the task fails with a warning.
+        /// The render client's manager that every task of the queue runs in; null when there
+        /// is none, and then `RunTask` runs each task.
+        virtual std::shared_ptr<exporter::ClientProcessManager> ClientProcessManager() { return nullptr; }
+        /// Runs a task that has just started without a client manager; it reports its course
+        /// through the task's `Report...` calls. The default fails it with a warning.
         virtual void RunTask(ExportTask& task);
     };
 
-    /// Which tasks `Tasks` gives: waiting (state 0), in progress (1 to 6 and 8), ended (7, 9, 10).
+    /// The edition's render client (`ClientProcessManager::Create` with a fresh server name and
+    /// the default client delegate), made on first use.
+    class DefaultDelegate : public Delegate {
+    public:
+        explicit DefaultDelegate(int edition)
+            : m_edition(edition)
+        {
+        }
+        std::shared_ptr<exporter::ClientProcessManager> ClientProcessManager() override;
+
+    private:
+        int m_edition;
+        std::shared_ptr<exporter::ClientProcessManager> m_manager;
+    };
+
+    /// Which tasks `TasksInStates` gives: waiting (state 0), in progress (1 to 6 and 8), ended (7, 9, 10).
     enum TaskFilter { NotStarted = 1, InProgress = 2, Ended = 4 };
 
-    /// A null `delegate` means the default one.
+    /// A null `delegate` means a `DefaultDelegate` of `edition`, owned by the manager.
     ExportTaskManager(int edition, Delegate* delegate);
     ~ExportTaskManager() override;
 
@@ -66,43 +90,80 @@ public:
     void SetPresetManager(const std::shared_ptr<ExportPresetManager>& manager) { m_presets = manager; }
     std::shared_ptr<ExportPresetManager> PresetManager() const { return m_presets.lock(); }
 
+    /// The program's taskbar button, which shows the running export's average progress; the
+    /// manager keeps it weakly.
+    void SetTaskbarButton(const std::shared_ptr<platform::TaskbarButton>& button) { m_taskbarButton = button; }
+
     common::AsyncTaskQueue& Queue() { return m_queue; }
     const common::AsyncTaskQueue& Queue() const { return m_queue; }
     /// The tasks, in list order, whose state is in the `TaskFilter` bits of `filter`.
-    std::vector<ExportTaskPtr> Tasks(int filter) const;
+    std::vector<ExportTaskPtr> TasksInStates(int filter) const;
     /// Every task, in list order.
     const std::vector<ExportTaskPtr>& Tasks() const { return m_tasks; }
     /// Appends to the list and the queue (which starts it when it runs), then announces it. An
-    /// `ExportTask` is run through the delegate when it starts.
+    /// `ExportTask` runs in the delegate's render client, or through the delegate when there is
+    /// none.
     void AppendTask(const ExportTaskPtr& task);
-    /// A task for the composite shot, named after it, with `outputPath` (empty: none yet),
-    /// appended to the queue; null for a null shot. The task does not keep `exportArea` yet:
-    /// the queue's tasks carry no range of their own so far.
+    /// Takes a task that does not run off the list and the queue file; its snapshot and, for a
+    /// cancelled one, its output go with it. A running task stays, and so does every task while
+    /// the application quits.
+    void RemoveTask(const ExportTaskPtr& task);
+    /// A task for the composite shot of the open project over `exportArea` (0 its contents, 1
+    /// its in and out points), with a snapshot of the project as it is now, appended to the
+    /// queue; null for a null shot. With the default preset ("Options"/"DefaultExportPreset")
+    /// found in the preset folder the task takes it and `outputPath`, or when that is empty a
+    /// path in the export folder that no other waiting or running task uses; without one it
+    /// keeps no output path.
     ExportTaskPtr CreateCompositionTask(const std::shared_ptr<ledra::CompositionAsset>& composition, int exportArea,
                                         const QString& outputPath);
 
+    /// `path` when no file exists there; otherwise the first "<folder>/<base>[n].<suffixes>",
+    /// n = 2, 3, ..., at which none exists, the base taken up to its first dot and without
+    /// bracketed numbers.
+    static QString UniqueFilePath(const QString& path);
+    /// The task's output path made from its folder and name (or the export folder and the
+    /// task's name when it has none) and its preset's extension, stored in the task; with
+    /// `makeUnique` the result is `NextFreeOutputPath`.
+    QString UniqueOutputPath(const std::shared_ptr<ExportTask>& task, bool makeUnique);
+    /// The first numbered variant "<folder>/<base>[n].<extension>" of the task's output path
+    /// that neither another waiting or running task (letter case aside) nor a file takes.
+    QString NextFreeOutputPath(const std::shared_ptr<ExportTask>& task) const;
+    /// The preset of that name in the preset folder, read once; null when there is none.
+    std::shared_ptr<ExportPreset> FindPreset(const QString& name);
+
     /// The queue file: "<application data folder>/ExportQueue.cveq".
     static QString StandardQueueFilePath();
-    /// Fixes the queue file of this manager on first use and reads back the queue saved there
-    /// when the file exists; false when there is none or it could not be read back (reported
-    /// through `Error`).
-    bool QueueFilePath();
+    /// Reads back the queue saved in the standard file when a regular file is there; false
+    /// when there is none or it could not be read back (reported through `Error`).
+    bool RestoreQueueIfPresent();
     /// Replaces the list by the tasks of a queue file (root "ExportTasks", one "ExportTask"
-    /// element per task); the waiting ones join the queue at `Start`. A missing file gives false without a
+    /// element per task); the waiting ones join the queue at `Start`. A task takes the preset
+    /// of its preset name. The snapshots they name belong to that file: they stay when a task
+    /// goes, unless it is removed. A missing file gives false without a
     /// report; an unreadable one, one of another kind or of a newer version give false and
     /// `Error`; a task that cannot be rebuilt is left out, with `Error` and false.
     bool RestoreQueue(const QString& path);
     /// Writes the queue file; false when it cannot be written (no report) or when a task could
-    /// not be written (`Error`).
+    /// not be written (`Error`). The snapshots of the tasks written stay for the next start.
     bool SaveQueue();
 
     /// Runs the waiting and suspended tasks; false when there is none, and then the queue
     /// announces `AllTasksHaveFinished` from the event loop. No taskbar progress on this
     /// system, whatever `showProgress` says.
     bool Start(bool showProgress = false);
+    /// Runs `task` next and alone: it moves to the place of the first waiting task (in the list
+    /// and the queue, announced by `TaskWasMoved`), the queue runs it and suspends itself after
+    /// it, the other tasks waiting. False when the queue holds neither it nor a waiting task.
+    bool StartTaskNow(const ExportTaskPtr& task);
     /// While the queue runs a task, suspends it, with a modal notice until the tasks have
     /// suspended; otherwise nothing.
-    void SuspendRunning();
+    void SuspendQueue();
+    /// Cancels the running task, with a modal notice until the queue has cancelled, then shuts
+    /// the render client down.
+    void CancelQueue();
+    /// The application quits: the running task is cancelled and, like every other task, stays
+    /// in the list for the queue file.
+    void OnAboutToQuit();
 
     QString LastErrorMessage() const { return m_lastError; }
 
@@ -111,18 +172,33 @@ signals:
     void Error(QString errorMessage);
     void ExportStarted(bool isForceStarted);
     void TaskWasInserted(kesp::ui::exporter::ExportTaskPtr task, int32_t destinationIndex, bool taskIsNew);
+    void TaskWasRemoved(kesp::ui::exporter::ExportTaskPtr task);
+    void TaskWasMoved(kesp::ui::exporter::ExportTaskPtr task, int32_t destinationIndex);
 
 private:
     void RunThroughDelegate(const ExportTaskPtr& task);
+    /// Hands the waiting tasks read back from a queue file to the queue.
+    void QueueRestoredTasks();
+    void OnTaskStateChanged(const ExportTaskPtr& task, common::AsyncTask::State state);
+    /// Starts counting the waiting and running tasks towards the taskbar progress, unless an
+    /// export runs already.
+    void TrackTasks();
+    void UpdateTaskbarProgress();
+    void OnAllTasksFinished();
 
     int m_edition = 0;
+    std::unique_ptr<Delegate> m_ownDelegate;
     Delegate* m_delegate = nullptr;
+    bool m_quitting = false;
+    std::weak_ptr<platform::TaskbarButton> m_taskbarButton;
+    std::vector<ExportTaskPtr> m_trackedTasks; // counted towards the taskbar progress
     std::weak_ptr<ledra::Project> m_project;
     std::weak_ptr<ledra::AbstractPluginManager> m_plugins;
     std::weak_ptr<ExportPresetManager> m_presets;
     common::AsyncTaskQueue m_queue;
     std::vector<ExportTaskPtr> m_tasks;
     std::set<const common::AsyncTask*> m_queued; // the tasks handed to m_queue
+    std::map<QString, std::shared_ptr<ExportPreset>> m_presetsRead;
     QString m_queueFile;
     QString m_lastError;
 };

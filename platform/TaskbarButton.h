@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace kesp::platform {
 
@@ -18,6 +20,17 @@ public:
     virtual void SetWindow(QObject* window) = 0;
     /// The bound window; null before binding and after the window is gone.
     virtual QObject* Window() const = 0;
+
+    // The progress indicator on the button and its overlay icon; the null button shows none.
+    virtual void SetProgressVisible(bool) { }
+    virtual void SetProgressValue(int) { }
+    virtual void SetProgressPaused(bool) { }
+    /// Shows the progress as stopped by an error, until `ResumeProgress`.
+    virtual void StopProgress() { }
+    virtual void ResumeProgress() { }
+    virtual bool ProgressIsStopped() const { return false; }
+    /// An icon resource path; empty clears the overlay.
+    virtual void SetOverlayIcon(const QString&) { }
 
     /// The button of this system: binds to nothing and shows nothing.
     static std::shared_ptr<TaskbarButton> CreateNull();
@@ -34,6 +47,20 @@ public:
     QObject* Window() const override { return m_window.data(); }
     /// How often `SetWindow` ran.
     int Bindings() const { return m_bindings; }
+
+    void SetProgressVisible(bool visible) override { progressVisible = visible; }
+    void SetProgressValue(int value) override { progressValues.push_back(value); }
+    void SetProgressPaused(bool paused) override { progressPaused = paused; }
+    void StopProgress() override { progressStopped = true; }
+    void ResumeProgress() override { progressStopped = false; }
+    bool ProgressIsStopped() const override { return progressStopped; }
+    void SetOverlayIcon(const QString& icon) override { overlayIcon = icon; }
+
+    bool progressVisible = false;
+    std::vector<int> progressValues;
+    bool progressPaused = false;
+    bool progressStopped = false;
+    QString overlayIcon;
 
 private:
     QPointer<QObject> m_window;

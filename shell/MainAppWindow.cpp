@@ -768,7 +768,7 @@ bool MainAppWindow::SuspendExports()
     const auto exporter = document ? document->ExportTaskManager() : nullptr;
     if (!exporter || exporter->Queue().CurrentState() == common::AsyncTaskQueue::State_Suspended)
         return false;
-    exporter->SuspendRunning();
+    exporter->SuspendQueue();
     return true;
 }
 
@@ -788,10 +788,10 @@ void MainAppWindow::RestoreOrRestartExports(bool restart)
     if (restart)
         exporter->Start();
     else if (exporter
-                 ->Tasks(exporter::ExportTaskManager::NotStarted | exporter::ExportTaskManager::InProgress
-                         | exporter::ExportTaskManager::Ended)
+                 ->TasksInStates(exporter::ExportTaskManager::NotStarted | exporter::ExportTaskManager::InProgress
+                                 | exporter::ExportTaskManager::Ended)
                  .empty())
-        exporter->QueueFilePath();
+        exporter->RestoreQueueIfPresent();
 }
 
 void MainAppWindow::OpenProject(const QString& path)

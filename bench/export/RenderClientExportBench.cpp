@@ -16,6 +16,11 @@
 //
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" build/bench/export/bench_export [abc]
 // (the letters pick the scenarios; all three by default).
+//
+// `bench_export --prepare <a|b|c> <frames> <folder> <output>` only writes one scenario for the
+// editor's batch export (bench/export/run-ours.sh): the inputs, the snapshot, the preset in
+// <folder>/presets, a machine hive naming that preset folder in <folder>/registry and the queue
+// file <folder>/q.cveq with one task rendering into <output>.
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -28,23 +33,30 @@
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "exporter/ClientProcess.h"
 #include "exporter/ClientProcessManager.h"
+#include "exporter/ExportTask.h"
 #include "exporter/Server.h"
 #include "exporter/presets/ImageSequenceExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
 #include "exporter/protocol/ErrorMsg.h"
 #include "exporter/protocol/StartMsg.h"
 #include "exporter/protocol/StateChangedMsg.h"
+#include "platform/RegistryHives.h"
+#include "platform/RegistryKey.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -71,7 +83,7 @@ struct Inputs {
     std::vector<QString> stills;
 };
 
-Inputs MakeInputs(const QTemporaryDir& dir)
+Inputs MakeInputs(const QDir& dir)
 {
     Inputs in;
     in.footage = dir.filePath("footage.mp4");
@@ -284,13 +296,61 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+/// Writes one scenario as the editor's batch export takes it; 0 when everything was written.
+int Prepare(char scenario, int frames, const QString& folder, const QString& output)
+{
+    using namespace kesp::platform;
+    const QDir dir(folder);
+    if (!dir.mkpath("presets") || !dir.mkpath("registry"))
+        return 1;
+    const Inputs in = MakeInputs(dir);
+    const QString snapshot = dir.filePath(QString("%1.cvxs").arg(scenario));
+    const auto shot = WriteSnapshot(scenario, frames, in, snapshot);
+    const QString presetName = QString("Bench %1").arg(scenario);
+    WritePreset(scenario, dir.filePath("presets/" + presetName + ".cvxp"));
+
+    // The editor's installation names its preset folder in its machine hive.
+    RegistryHives::SetMachineFolder(dir.filePath("registry"));
+    RegistryHives::SetElevatedOverride(1);
+    RegistryKey key;
+    if (key.Create(RegistryHive::LocalMachine, QStringLiteral("SOFTWARE\\Tessaro\\Zavora Dazezov\\Paths"))
+            != RegistryStatus::Ok
+        || key.WriteString(QStringLiteral("ExportPresets"), dir.filePath("presets")) != RegistryStatus::Ok)
+        return 1;
+
+    ExportTask task(QString("Scenario %1").arg(scenario), QStringLiteral("Bench"), output);
+    task.SetSnapshotPath(snapshot);
+    task.SetRemoveSnapshotOnDestroy(false);
+    ExportTask::Range range;
+    range.timelineId = QUuid(QString::fromStdString(shot->ID().ToStdString()));
+    range.startFrame = 0;
+    range.endFrame = frames;
+    task.SetRenderRange(range);
+    task.SetPresetName(presetName);
+    QFile queue(dir.filePath("q.cveq"));
+    if (!queue.open(QIODevice::WriteOnly))
+        return 1;
+    QXmlStreamWriter writer(&queue);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement("ExportTasks");
+    writer.writeAttribute("Version", "0");
+    task.WriteXml(writer);
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return writer.hasError() ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (argc == 6 && QString::fromLatin1(argv[1]) == QLatin1String("--prepare"))
+        return Prepare(argv[2][0], std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]),
+                       QString::fromLocal8Bit(argv[5]));
     QTemporaryDir dir;
-    const Inputs in = MakeInputs(dir);
+    const Inputs in = MakeInputs(QDir(dir.path()));
     qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
     Driver driver(QUuid::createUuid());
 

@@ -1,6 +1,9 @@
 #include "exporter/ExportTaskManager.h"
 
+#include "app/KespUserPref.h"
 #include "exporter/ExportTask.h"
+#include "exporter/presets/MP4ExportPreset.h"
+#include "platform/TaskbarButton.h"
 
 #include "support/PausableTask.h"
 #include "support/ShownMessageBoxes.h"
@@ -46,15 +49,16 @@ TEST(ExportTaskManager, NothingRunsBeforeStartAndOneTaskAtATime)
     manager.AppendTask(second);
     QTest::qWait(20);
     EXPECT_EQ(first->CurrentState(), AsyncTask::State_Inactive);
-    EXPECT_EQ(manager.Tasks(ExportTaskManager::NotStarted).size(), 2u);
+    EXPECT_EQ(manager.TasksInStates(ExportTaskManager::NotStarted).size(), 2u);
 
     EXPECT_TRUE(manager.Start());
     ASSERT_EQ(started.count(), 1);
     EXPECT_FALSE(started.front().front().toBool());
     QTRY_COMPARE(first->CurrentState(), AsyncTask::State_Started);
     EXPECT_EQ(second->CurrentState(), AsyncTask::State_Inactive);
-    EXPECT_EQ(manager.Tasks(ExportTaskManager::InProgress), std::vector<kesp::ui::exporter::ExportTaskPtr>{first});
-    EXPECT_EQ(manager.Tasks(ExportTaskManager::NotStarted | ExportTaskManager::InProgress).size(), 2u);
+    EXPECT_EQ(manager.TasksInStates(ExportTaskManager::InProgress),
+              std::vector<kesp::ui::exporter::ExportTaskPtr>{first});
+    EXPECT_EQ(manager.TasksInStates(ExportTaskManager::NotStarted | ExportTaskManager::InProgress).size(), 2u);
 }
 
 TEST(ExportTaskManager, SuspendingARunningQueueWaitsForItsTasksBehindANotice)
@@ -68,13 +72,13 @@ TEST(ExportTaskManager, SuspendingARunningQueueWaitsForItsTasksBehindANotice)
 
     // The notice has no button: it closes by itself once the task has suspended.
     zdtest::ShownMessageBoxes shown;
-    manager.SuspendRunning();
+    manager.SuspendQueue();
     EXPECT_EQ(shown.texts, QStringList{"Suspending the export queue."});
     EXPECT_EQ(task->CurrentState(), AsyncTask::State_Suspended);
     EXPECT_EQ(manager.Queue().CurrentState(), AsyncTaskQueue::State_Suspended);
 
     // A suspended queue is left alone, without a notice.
-    manager.SuspendRunning();
+    manager.SuspendQueue();
     EXPECT_EQ(shown.texts.size(), 1);
     EXPECT_EQ(manager.Queue().CurrentState(), AsyncTaskQueue::State_Suspended);
 
@@ -127,7 +131,7 @@ TEST(ExportTaskManager, SavedExportTasksComeBackInOrderAndOnlyTheWaitingOnesJoin
     WriteText(path, text);
 
     ExportTaskManager reader(5000, nullptr);
-    ASSERT_TRUE(reader.QueueFilePath());
+    ASSERT_TRUE(reader.RestoreQueueIfPresent());
     ASSERT_EQ(reader.Tasks().size(), 2u);
     const auto first = std::dynamic_pointer_cast<ExportTask>(reader.Tasks()[0]);
     const auto second = std::dynamic_pointer_cast<ExportTask>(reader.Tasks()[1]);
@@ -138,8 +142,8 @@ TEST(ExportTaskManager, SavedExportTasksComeBackInOrderAndOnlyTheWaitingOnesJoin
     EXPECT_EQ(first->ExportPath(), "/out/boats.mp4");
     EXPECT_EQ(first->CurrentState(), AsyncTask::State_Inactive);
     EXPECT_EQ(second->CurrentState(), AsyncTask::State_Finished);
-    EXPECT_EQ(reader.Tasks(ExportTaskManager::NotStarted).size(), 1u);
-    EXPECT_EQ(reader.Tasks(ExportTaskManager::Ended).size(), 1u);
+    EXPECT_EQ(reader.TasksInStates(ExportTaskManager::NotStarted).size(), 1u);
+    EXPECT_EQ(reader.TasksInStates(ExportTaskManager::Ended).size(), 1u);
 }
 
 TEST(ExportTaskManager, RestoringAQueueFile)
@@ -187,8 +191,166 @@ TEST(ExportTaskManager, RestoringAQueueFile)
         if (!row.content.isEmpty()) {
             ASSERT_TRUE(QFile::copy(path, ExportTaskManager::StandardQueueFilePath()));
             ExportTaskManager reader(5000, nullptr);
-            EXPECT_EQ(reader.QueueFilePath(), row.result);
+            EXPECT_EQ(reader.RestoreQueueIfPresent(), row.result);
             EXPECT_EQ(reader.LastErrorMessage().isEmpty(), row.result);
         }
     }
+}
+
+namespace {
+
+std::shared_ptr<kesp::ui::exporter::ExportTask> MovieTask(const QString& name, const QString& path)
+{
+    auto task = std::make_shared<kesp::ui::exporter::ExportTask>(name, "Harbour", path);
+    static const auto movie = std::make_shared<kesp::ui::exporter::MP4ExportPreset>();
+    task->SetPreset(movie);
+    return task;
+}
+
+} // namespace
+
+TEST(ExportTaskManager, OutputPathsThatOtherTasksOrFilesTakeGetTheNextNumber)
+{
+    zdtest::TempFolder folder;
+    const QString out = folder.Path("out.mp4");
+    {
+        ExportTaskManager manager(5000, nullptr);
+        // Each new task aimed at out.mp4 takes the next number.
+        for (const char* expected : {"out.mp4", "out[2].mp4", "out[3].mp4"}) {
+            auto task = MovieTask("Shot", out);
+            task->SetExportPath(manager.NextFreeOutputPath(task));
+            EXPECT_EQ(task->ExportPath(), folder.Path(expected));
+            manager.AppendTask(task);
+        }
+        // Letter case aside, OUT.MP4 is out.mp4.
+        EXPECT_EQ(manager.NextFreeOutputPath(MovieTask("Shot", folder.Path("OUT.MP4"))), folder.Path("OUT[4].mp4"));
+    }
+    {
+        // A file on disk counts as taken too.
+        ExportTaskManager manager(5000, nullptr);
+        manager.AppendTask(MovieTask("Shot", out));
+        WriteText(folder.Path("out[2].mp4"), "x");
+        EXPECT_EQ(manager.NextFreeOutputPath(MovieTask("Shot", out)), folder.Path("out[3].mp4"));
+        // A taken numbered path starts again from the plain name.
+        manager.AppendTask(MovieTask("Clip", folder.Path("clip[4].mp4")));
+        EXPECT_EQ(manager.NextFreeOutputPath(MovieTask("Clip", folder.Path("clip[4].mp4"))),
+                  folder.Path("clip[2].mp4"));
+    }
+
+    // Files of presets: the base name up to its first dot is numbered.
+    WriteText(folder.Path("a.b.mp4"), "x");
+    EXPECT_EQ(ExportTaskManager::UniqueFilePath(folder.Path("a.b.mp4")), folder.Path("a[2].b.mp4"));
+    EXPECT_EQ(ExportTaskManager::UniqueFilePath(folder.Path("free.mp4")), folder.Path("free.mp4"));
+}
+
+TEST(ExportTaskManager, ANewTaskIsNamedIntoTheExportFolderAsOnePathComponent)
+{
+    zdtest::TempFolder folder;
+    const QString saved = kesp::ui::common::KespUserPref::ExportDirectory();
+    kesp::ui::common::KespUserPref::SetExportDirectory(folder.Path("exports"));
+    ExportTaskManager manager(5000, nullptr);
+    const std::vector<std::pair<QString, QString>> rows{
+        {"Shot: take 2?", "Shot- take 2-.mp4"},
+        {"a/b\\c*d\"e<f>g|h", "a-b-c-d-e-f-g-h.mp4"},
+        {"..", "-.mp4"},
+        {"", "-.mp4"},
+    };
+    for (const auto& [name, file] : rows) {
+        SCOPED_TRACE(name.toStdString());
+        auto task = MovieTask(name, QString());
+        EXPECT_EQ(manager.UniqueOutputPath(task, false), folder.Path("exports/" + file));
+        EXPECT_EQ(task->ExportPath(), folder.Path("exports/" + file));
+    }
+    EXPECT_TRUE(QFileInfo(folder.Path("exports")).isDir());
+    kesp::ui::common::KespUserPref::SetExportDirectory(saved);
+}
+
+TEST(ExportTaskManager, ACancelledTaskLeavesTheListARunningOneStays)
+{
+    zdtest::TempFolder folder;
+    ExportTaskManager manager(5000, nullptr);
+    auto running = std::make_shared<zdtest::PausableTask>();
+    manager.AppendTask(running);
+    ASSERT_TRUE(manager.Start());
+    QTRY_COMPARE(running->CurrentState(), AsyncTask::State_Started);
+    manager.RemoveTask(running);
+    EXPECT_EQ(manager.Tasks().size(), 1u);
+
+    // An export task cancelled before it ran: the list lets it go and the file is rewritten.
+    auto waiting = MovieTask("Later", folder.Path("later.mp4"));
+    manager.AppendTask(waiting);
+    const QString queueFile = ExportTaskManager::StandardQueueFilePath();
+    QFile::remove(queueFile);
+    QSignalSpy removed(&manager, &ExportTaskManager::TaskWasRemoved);
+    waiting->Cancel();
+    QTRY_COMPARE(removed.count(), 1);
+    EXPECT_EQ(manager.Tasks().size(), 1u);
+    EXPECT_TRUE(waiting->RemoveSnapshotOnDestroy());
+    EXPECT_TRUE(QFileInfo(queueFile).isFile());
+}
+
+TEST(ExportTaskManager, AStartedTaskRunsNextAndAloneAndTheQueueStopsAfterIt)
+{
+    ExportTaskManager manager(5000, nullptr);
+    std::vector<std::shared_ptr<zdtest::PausableTask>> tasks;
+    for (int i = 0; i < 3; ++i) {
+        tasks.push_back(std::make_shared<zdtest::PausableTask>());
+        manager.AppendTask(tasks.back());
+    }
+    QSignalSpy moved(&manager, &ExportTaskManager::TaskWasMoved);
+    QSignalSpy started(&manager, &ExportTaskManager::ExportStarted);
+    QSignalSpy finished(&manager.Queue(), &AsyncTaskQueue::AllTasksHaveFinished);
+    ASSERT_TRUE(manager.StartTaskNow(tasks[2]));
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.front().at(1).toInt(), 0);
+    EXPECT_TRUE(started.front().front().toBool());
+    EXPECT_EQ(manager.Tasks(), (std::vector<kesp::ui::exporter::ExportTaskPtr>{tasks[2], tasks[0], tasks[1]}));
+    QTRY_COMPARE(tasks[2]->CurrentState(), AsyncTask::State_Started);
+    EXPECT_EQ(tasks[0]->CurrentState(), AsyncTask::State_Inactive);
+
+    // It finishes: the queue reports the end and suspends; the others still wait.
+    emit tasks[2]->WillFinish();
+    QTRY_COMPARE(tasks[2]->CurrentState(), AsyncTask::State_Finishing);
+    emit tasks[2]->HasFinished();
+    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE(manager.Queue().CurrentState(), AsyncTaskQueue::State_Suspended);
+    QTest::qWait(20);
+    EXPECT_EQ(tasks[0]->CurrentState(), AsyncTask::State_Inactive);
+    EXPECT_EQ(tasks[1]->CurrentState(), AsyncTask::State_Inactive);
+
+    // A task the queue does not hold, with nothing waiting, does not start.
+    ExportTaskManager empty(5000, nullptr);
+    EXPECT_FALSE(empty.StartTaskNow(std::make_shared<zdtest::PausableTask>()));
+}
+
+TEST(ExportTaskManager, TheTaskbarButtonShowsTheAverageProgressAndAFailure)
+{
+    ExportTaskManager manager(5000, nullptr);
+    auto button = std::make_shared<kesp::platform::RecordingTaskbarButton>();
+    manager.SetTaskbarButton(button);
+    auto first = std::make_shared<zdtest::PausableTask>();
+    auto second = std::make_shared<zdtest::PausableTask>();
+    manager.AppendTask(first);
+    manager.AppendTask(second);
+    button->StopProgress(); // left over from an earlier export
+    ASSERT_TRUE(manager.Start());
+    EXPECT_TRUE(button->progressVisible);
+    EXPECT_FALSE(button->progressStopped);
+    EXPECT_EQ(button->progressValues, std::vector<int>{0});
+    QTRY_COMPARE(first->CurrentState(), AsyncTask::State_Started);
+
+    // The average of the tasks of this export, a task added while it runs included.
+    first->SetProgressValue(50);
+    EXPECT_EQ(button->progressValues.back(), 25);
+    auto third = std::make_shared<zdtest::PausableTask>();
+    manager.AppendTask(third);
+    EXPECT_EQ(button->progressValues.back(), 16);
+    first->SetProgressValue(90);
+    EXPECT_EQ(button->progressValues.back(), 30);
+
+    // A failure stops the indicator and shows the exclamation mark.
+    emit first->Warning("disk full");
+    emit first->Error();
+    QTRY_VERIFY(button->progressStopped);
+    EXPECT_EQ(button->overlayIcon, ":/images/images/exclamation.png");
 }

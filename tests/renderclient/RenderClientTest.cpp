@@ -27,6 +27,8 @@
 #include "exporter/protocol/SuspendMsg.h"
 #include "exporter/protocol/WarningMsg.h"
 
+#include "ClientShot.h"
+
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/ThisProgram.h"
@@ -45,72 +47,9 @@
 
 using namespace kesp::ui::exporter;
 using namespace kesp::ledra;
+using namespace zdtest::clientshot;
 
 namespace {
-
-constexpr int kWidth = 160;
-constexpr int kHeight = 90;
-constexpr int kFrames = 10;
-
-// The shot: a backdrop plane of (0.2, 0.4, 0.6) over the whole frame and a red plane of
-// (0.9, 0.1, 0.1), 40 x 30, in the centre; 8-bit values are the colour times 255, rounded.
-const int kBackdrop[3] = {51, 102, 153};
-const int kRed[3] = {230, 26, 26};
-
-/// What the shot looks like, as RGB rows top-down, scaled to `width` x `height`.
-QByteArray ExpectedFrame(int width, int height)
-{
-    QByteArray rgb(width * height * 3, 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            // Pixel centres in shot coordinates.
-            const double sx = (x + 0.5) * kWidth / width;
-            const double sy = (y + 0.5) * kHeight / height;
-            const bool red = sx >= 60 && sx < 100 && sy >= 30 && sy < 60;
-            for (int c = 0; c < 3; ++c)
-                rgb[(y * width + x) * 3 + c] = char(red ? kRed[c] : kBackdrop[c]);
-        }
-    }
-    return rgb;
-}
-
-double LumaPsnr(const QByteArray& a, const QByteArray& b)
-{
-    const auto luma = [](const char* p) {
-        return 0.2126 * std::uint8_t(p[0]) + 0.7152 * std::uint8_t(p[1]) + 0.0722 * std::uint8_t(p[2]);
-    };
-    double sum = 0;
-    for (int i = 0; i + 2 < a.size(); i += 3) {
-        const double d = luma(a.constData() + i) - luma(b.constData() + i);
-        sum += d * d;
-    }
-    const double mean = sum / (a.size() / 3);
-    return mean == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mean);
-}
-
-QByteArray RunTool(const QString& program, const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    EXPECT_TRUE(tool.waitForFinished(60000)) << program.toStdString();
-    return tool.readAllStandardOutput();
-}
-
-// The editor's start of the client: the built program with the server's brace name.
-class BuiltClientDelegate : public ClientProcessManager::Delegate {
-public:
-    explicit BuiltClientDelegate(const QUuid& name)
-        : m_server(std::make_shared<kesp::ui::exporter::Server>(name))
-        , m_process(std::make_shared<ClientProcess>(QStringLiteral(ZD_RENDER_CLIENT), QStringList{name.toString()}))
-    {
-    }
-    std::shared_ptr<kesp::ui::exporter::Server> Server() override { return m_server; }
-    std::shared_ptr<ClientProcess> Process() override { return m_process; }
-
-private:
-    std::shared_ptr<kesp::ui::exporter::Server> m_server;
-    std::shared_ptr<ClientProcess> m_process;
-};
 
 struct Received {
     std::vector<MsgPtr> messages;
@@ -227,34 +166,16 @@ protected:
     /// Writes the shot's snapshot as the editor's export task does; returns its path.
     QString WriteSnapshot(int frames = kFrames, bool withMissingMedia = false)
     {
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetWidth(kWidth);
-        settings.SetHeight(kHeight);
-        settings.SetFrameCount(frames);
-        auto project = Project::Create(settings);
-        shot = CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(shot);
-        const auto add = [&](const std::shared_ptr<AbstractAsset>& asset) {
-            project->Assets().All().PushBack(asset);
-            auto layer = AssetLayer::Create(asset->ID(), L"Layer", 0, frames, true, false);
-            layer->SetParentCompositionID(shot->ID());
-            shot->Layers().Insert(0, layer);
-            return layer;
-        };
-        add(SolidAsset::Create(L"Backdrop", KespColor(0.2f, 0.4f, 0.6f, 1, false), kWidth, kHeight, 1.0));
-        redLayer = add(SolidAsset::Create(L"Red", KespColor(0.9f, 0.1f, 0.1f, 1, false), 40, 30, 1.0));
+        ShotProject made(frames);
+        shot = made.shot;
+        redLayer = made.redLayer;
         if (withMissingMedia) {
             auto missing = MediaAsset::Create(folder.Path("gone.mp4").toStdWString());
             missing->SetMediaInfo(true, false, kWidth, kHeight, 25.0, frames);
-            add(missing);
+            made.Add(missing);
         }
-        XmlDocument document;
-        document.AppendXmlDeclaration();
-        XmlNode root = document.AppendRootElementNode(QStringLiteral("ExportProject"));
-        project->Serialize(document, root);
         const QString path = folder.Path("shot_abc123.cvxs");
-        EXPECT_EQ(document.WriteFile(path, XmlDocument::ScratchFile), XmlDocument::WriteOk);
+        made.WriteSnapshot(path);
         return path;
     }
 

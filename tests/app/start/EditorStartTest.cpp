@@ -276,13 +276,12 @@ TEST_F(EditorStart, BatchExportWritesOneLinePerTaskAndQuitsWithTheBatchsOutcome)
         EXPECT_EQ(editor.Finish(), 1) << editor.Lines().join("\n").toStdString();
         EXPECT_TRUE(editor.Lines().contains("STEP: batch export done"));
         EXPECT_EQ(editor.Messages(), QStringList());
-        // No render client runs here: the ready task fails with the reason; the finished one
-        // takes no part. The time it took is the machine's (a loaded one may need a second).
+        // The ready task names no preset: it fails with that reason before a render client is
+        // started; the finished one takes no part. The time it took is the machine's (a loaded one may need a second).
         const QString lines = FileLines(report).join('\n');
         QString untimed = lines;
         untimed.replace(QRegularExpression(QStringLiteral(",\\d+ second\\(s\\),")), QStringLiteral(",N second(s),"));
-        EXPECT_EQ(untimed.toStdString(),
-                  "\"Boats, Harbour\",Shot 1,/tmp/out1.mp4,0,Error,N second(s),The render client is not available.");
+        EXPECT_EQ(untimed.toStdString(), "\"Boats, Harbour\",Shot 1,/tmp/out1.mp4,0,Error,N second(s),No preset set.");
         EXPECT_EQ(TeardownLines(editor.Lines()), kFullTeardown);
     }
 }

@@ -1,0 +1,153 @@
+// The editor's batch export with its own render client: the built editor restores a queue file
+// of tasks of a small shot, runs them in the client beside it, writes the outputs and one report
+// line per task, and quits with the batch's outcome.
+
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "exporter/presets/ImageSequenceExportPreset.h"
+#include "exporter/presets/MP4ExportPreset.h"
+#include "platform/RegistryHives.h"
+#include "platform/RegistryKey.h"
+
+#include "EditorChild.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace kesp::ledra;
+using kesp::platform::RegistryHive;
+using kesp::platform::RegistryHives;
+using kesp::platform::RegistryKey;
+using kesp::platform::RegistryStatus;
+
+namespace {
+
+constexpr int kFrames = 10;
+
+QStringList ReportLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+void WritePreset(kesp::ui::exporter::ExportPreset& preset, const QString& path)
+{
+    XmlDocument document;
+    document.AppendXmlDeclaration();
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Preset"));
+    preset.WriteXml(root);
+    ASSERT_EQ(document.WriteFile(path), XmlDocument::WriteOk);
+}
+
+/// A 160 x 90 shot of 10 frames at 25 frames a second: a blue backdrop and a red plane. Writes
+/// its snapshot; returns the shot's identifier.
+QString WriteSnapshot(const QString& path)
+{
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetWidth(160);
+    settings.SetHeight(90);
+    settings.SetFrameCount(kFrames);
+    auto project = Project::Create(settings);
+    auto shot = CompositionAsset::Create(L"Shot", settings);
+    project->Assets().All().PushBack(shot);
+    for (const auto& asset : {SolidAsset::Create(L"Backdrop", KespColor(0.2f, 0.4f, 0.6f, 1, false), 160, 90, 1.0),
+                              SolidAsset::Create(L"Red", KespColor(0.9f, 0.1f, 0.1f, 1, false), 40, 30, 1.0)}) {
+        project->Assets().All().PushBack(asset);
+        auto layer = AssetLayer::Create(asset->ID(), L"Layer", 0, kFrames, true, false);
+        layer->SetParentCompositionID(shot->ID());
+        shot->Layers().Insert(0, layer);
+    }
+    XmlDocument document;
+    document.AppendXmlDeclaration();
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("ExportProject"));
+    project->Serialize(document, root);
+    EXPECT_EQ(document.WriteFile(path, XmlDocument::ScratchFile), XmlDocument::WriteOk);
+    return QString::fromStdString(shot->ID().ToStdString());
+}
+
+QByteArray TaskElement(const QString& name, const QString& timeline, const QString& snapshot, const QString& preset,
+                       const QString& output)
+{
+    const auto text = [](const QString& value) { return value.toHtmlEscaped().toUtf8(); };
+    return "<ExportTask Version=\"2\"><ID>" + text(QUuid::createUuid().toString()) + "</ID><TimelineID>"
+        + text(timeline) + "</TimelineID><ClipID>00000000-0000-0000-0000-000000000000</ClipID><Name>" + text(name)
+        + "</Name><ProjectName>Harbour</ProjectName><ExportPath>" + text(output) + "</ExportPath><PresetName>"
+        + text(preset) + "</PresetName><StartFrame>0</StartFrame><EndFrame>" + QByteArray::number(kFrames)
+        + "</EndFrame><ProjectFilePath>" + text(snapshot)
+        + "</ProjectFilePath><State>0</State><ElapsedTimeMS>0</ElapsedTimeMS><CurrentFrame>-1</CurrentFrame>"
+          "</ExportTask>\n";
+}
+
+} // namespace
+
+TEST(BatchExportRender, TheEditorRendersItsQueueInTheRenderClientAndReportsEachTask)
+{
+    zdtest::TempFolder runtime;
+    zdtest::EditorChild editor(runtime.Path());
+    // The child's preset folder, named in its machine hive.
+    const QString presets = editor.Path("presets");
+    ASSERT_TRUE(QDir().mkpath(presets));
+    RegistryHives::SetMachineFolder(editor.Path("registry"));
+    RegistryHives::SetElevatedOverride(1);
+    {
+        RegistryKey key;
+        EXPECT_EQ(key.Create(RegistryHive::LocalMachine, QStringLiteral("SOFTWARE\\Tessaro\\Zavora Dazezov\\Paths")),
+                  RegistryStatus::Ok);
+        EXPECT_EQ(key.WriteString(QStringLiteral("ExportPresets"), presets), RegistryStatus::Ok);
+    }
+    RegistryHives::SetElevatedOverride(-1);
+    RegistryHives::SetMachineFolder(QString());
+    kesp::ui::exporter::MP4ExportPreset movie;
+    for (const char* flag : {"width_useSource", "height_useSource", "frameRate_useSource"})
+        movie.Properties()->SetStaticValue(flag, PropertyValue(true));
+    ASSERT_NO_FATAL_FAILURE(WritePreset(movie, presets + "/Movie.cvxp"));
+    kesp::ui::exporter::ImageSequenceExportPreset stills;
+    for (const char* flag : {"width_useSource", "height_useSource"})
+        stills.Properties()->SetStaticValue(flag, PropertyValue(true));
+    ASSERT_NO_FATAL_FAILURE(WritePreset(stills, presets + "/Stills.cvxp"));
+
+    const QString snapshot = editor.Path("Shot_abc123.cvxs");
+    const QString timeline = WriteSnapshot(snapshot);
+    QFile queue(editor.Path("q.cveq"));
+    ASSERT_TRUE(queue.open(QIODevice::WriteOnly));
+    queue.write("<?xml version=\"1.0\"?>\n<ExportTasks Version=\"0\">\n"
+                + TaskElement("Movie", timeline, snapshot, "Movie", editor.Path("out/shot.mp4"))
+                + TaskElement("Stills", timeline, snapshot, "Stills", editor.Path("out/stills"))
+                + TaskElement("Lost", timeline, snapshot, "Gone", editor.Path("out/lost.mp4")) + "</ExportTasks>\n");
+    queue.close();
+    ASSERT_TRUE(QDir().mkpath(editor.Path("out")));
+
+    const QString report = editor.Path("r.csv");
+    editor.Start({"--export", queue.fileName(), "--output", report});
+    EXPECT_EQ(editor.Finish(), 0) << editor.Lines().join("\n").toStdString();
+    EXPECT_TRUE(editor.Lines().contains("STEP: batch export done"));
+
+    QStringList lines = ReportLines(report);
+    for (QString& line : lines)
+        line.replace(QRegularExpression(QStringLiteral(",\\d+ second\\(s\\),")), QStringLiteral(",N second(s),"));
+    EXPECT_EQ(lines,
+              (QStringList{
+                  "Harbour,Movie," + editor.Path("out/shot.mp4") + ",100,Finished,N second(s),no warning",
+                  "Harbour,Stills," + editor.Path("out/stills") + ",100,Finished,N second(s),no warning",
+                  "Harbour,Lost," + editor.Path("out/lost.mp4") + ",0,Error,N second(s),No preset set.",
+              }));
+
+    QProcess probe;
+    probe.start("ffprobe",
+                {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                 "stream=codec_name,width,height,nb_read_frames", "-of", "csv=p=0", editor.Path("out/shot.mp4")});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    EXPECT_EQ(probe.readAllStandardOutput().trimmed(), QByteArray("h264,160,90,10"));
+    EXPECT_EQ(QDir(editor.Path("out/stills")).entryList({"*.png"}, QDir::Files).size(), kFrames);
+    // The queue file keeps the snapshot that it names.
+    EXPECT_TRUE(QFile::exists(snapshot));
+}

@@ -1,0 +1,575 @@
+#include "exporter/ExportTask.h"
+
+#include "app/KespUserPref.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "exporter/ClientProcessManager.h"
+#include "exporter/ExportTaskManager.h"
+#include "exporter/presets/ImageSequenceExportPreset.h"
+#include "exporter/presets/MP4ExportPreset.h"
+#include "exporter/protocol/CancelMsg.h"
+#include "exporter/protocol/ErrorMsg.h"
+#include "exporter/protocol/ResumeMsg.h"
+#include "exporter/protocol/StartMsg.h"
+#include "exporter/protocol/StateChangedMsg.h"
+#include "exporter/protocol/SuspendMsg.h"
+
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using kesp::ui::common::AsyncTask;
+using namespace kesp::ui::exporter;
+
+namespace {
+
+/// A client manager whose client is always ready: `Start` announces `Started` from the event
+/// loop, and what the task sends is kept instead of being sent.
+class RecordingClientManager : public ClientProcessManager {
+public:
+    RecordingClientManager()
+        : ClientProcessManager(5000, QUuid::createUuid(), nullptr)
+    {
+    }
+    bool Send(const Msg& msg) override
+    {
+        sent.push_back(msg.Type());
+        if (msg.Type() == StartMsg::TypeId)
+            lastStart = static_cast<const StartMsg&>(msg);
+        return true;
+    }
+    void Start(QMessageBox*) override
+    {
+        QTimer::singleShot(0, this, [this] { emit Started(); });
+    }
+    void StopAsync() override { ++restarts; }
+    void Report(qint32 state)
+    {
+        auto msg = std::make_shared<StateChangedMsg>();
+        msg->state = state;
+        emit MessageWasReceived(msg);
+    }
+
+    std::vector<quint16> sent;
+    StartMsg lastStart;
+    int restarts = 0;
+};
+
+QByteArray Write(const ExportTask& task)
+{
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
+    task.WriteXml(writer);
+    return bytes;
+}
+
+std::shared_ptr<ExportTask> Read(const QByteArray& element)
+{
+    QXmlStreamReader reader(element);
+    reader.readNextStartElement();
+    return ExportTask::ReadXml(reader);
+}
+
+QByteArray Element(int version, const QByteArray& children)
+{
+    return "<ExportTask Version=\"" + QByteArray::number(version)
+        + "\"><Name>Shot 1</Name><ProjectName>Harbour"
+          "</ProjectName><ExportPath>/out/a.mp4</ExportPath>"
+        + children + "</ExportTask>";
+}
+
+/// The text of `child` in an element.
+QString Child(const QByteArray& element, const QString& child)
+{
+    QXmlStreamReader reader(element);
+    reader.readNextStartElement();
+    while (reader.readNextStartElement()) {
+        if (reader.name() == child)
+            return reader.readElementText();
+        reader.skipCurrentElement();
+    }
+    return QStringLiteral("<missing>");
+}
+
+class ExportTaskTest : public ::testing::Test {
+protected:
+    /// A task ready to run in the recording client: snapshot, output folder and preset exist.
+    std::shared_ptr<ExportTask> MakeTask()
+    {
+        QFile snapshot(folder.Path(QStringLiteral("Shot_%1.cvxs").arg(++count)));
+        EXPECT_TRUE(snapshot.open(QIODevice::WriteOnly));
+        snapshot.write("<ExportProject/>");
+        auto task =
+            std::make_shared<ExportTask>("Shot 1", "Harbour", folder.Path(QStringLiteral("out%1.mp4").arg(count)));
+        task->SetSnapshotPath(snapshot.fileName());
+        task->SetPreset(preset);
+        ExportTask::Range range;
+        range.timelineId = QUuid::createUuid();
+        range.startFrame = 0;
+        range.endFrame = 100;
+        task->SetRenderRange(range);
+        task->SetClientProcessManager(client);
+        return task;
+    }
+    /// Brings a new task into `state` through the client's reports.
+    void TaskIn(AsyncTask::State state, std::shared_ptr<ExportTask>* made)
+    {
+        auto task = MakeTask();
+        *made = task;
+        task->Start();
+        QTRY_COMPARE(client->sent.empty() ? quint16(0) : client->sent.back(), StartMsg::TypeId);
+        if (state == AsyncTask::State_Starting)
+            return;
+        client->Report(2);
+        QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Started);
+        if (state == AsyncTask::State_Suspending || state == AsyncTask::State_Resuming)
+            task->Suspend();
+        if (state == AsyncTask::State_Resuming) {
+            client->Report(3);
+            QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Suspended);
+            task->Resume();
+        }
+        if (state == AsyncTask::State_Canceling)
+            task->Cancel();
+        QTRY_COMPARE(task->CurrentState(), state);
+    }
+
+    zdtest::TempFolder folder;
+    int count = 0;
+    std::shared_ptr<ExportPreset> preset = std::make_shared<MP4ExportPreset>();
+    std::shared_ptr<RecordingClientManager> client = std::make_shared<RecordingClientManager>();
+};
+
+} // namespace
+
+TEST_F(ExportTaskTest, AStartSendsTheSnapshotRangeOutputPresetAndPreviewSize)
+{
+    auto task = MakeTask();
+    task->Start();
+    QTRY_COMPARE(client->sent, std::vector<quint16>{StartMsg::TypeId});
+    const StartMsg& start = client->lastStart;
+    EXPECT_EQ(start.taskId, task->ID());
+    EXPECT_EQ(start.projectPath, task->SnapshotPath());
+    EXPECT_EQ(start.timelineId, task->RenderRange().timelineId);
+    EXPECT_TRUE(start.clipId.isNull());
+    EXPECT_EQ(start.startFrame, 0);
+    EXPECT_EQ(start.endFrame, 100);
+    EXPECT_EQ(start.resumeOffset, 0);
+    EXPECT_EQ(start.outputPath, task->ExportPath());
+    EXPECT_EQ(start.presetPath, ExportPreset::PresetFilePath(preset->Name()));
+    EXPECT_EQ(start.previewWidth, 240);
+    EXPECT_EQ(start.previewHeight, 135);
+    EXPECT_EQ(start.diskSpaceLimitMB, 0u);
+    EXPECT_FALSE(start.useProxies);
+}
+
+TEST_F(ExportTaskTest, TheClientsReportsMoveTheTaskAsTheTableSays)
+{
+    using S = AsyncTask::State;
+    enum Sig { Started = 1, Suspended, Resumed, Cancelled, WillFinish };
+    struct Cell {
+        S task;
+        qint32 clientState;
+        std::vector<int> signals_;
+        bool watchdog;
+    };
+    const std::vector<Cell> table{
+        {S::State_Starting, 2, {Started}, false},
+        {S::State_Starting, 3, {}, true},
+        {S::State_Starting, 4, {}, true},
+        {S::State_Starting, 1, {}, true},
+        {S::State_Started, 2, {}, true},
+        {S::State_Started, 3, {}, true},
+        {S::State_Started, 4, {WillFinish}, false},
+        {S::State_Started, 5, {}, true},
+        {S::State_Suspending, 2, {}, true},
+        {S::State_Suspending, 3, {Suspended}, false},
+        {S::State_Suspending, 4, {Suspended, Resumed, WillFinish}, false},
+        {S::State_Suspending, 0, {}, true},
+        {S::State_Resuming, 2, {Resumed}, false},
+        {S::State_Resuming, 3, {}, true},
+        {S::State_Resuming, 4, {Resumed, WillFinish}, false},
+        {S::State_Canceling, 2, {}, true},
+        {S::State_Canceling, 3, {}, true},
+        {S::State_Canceling, 4, {Cancelled}, false},
+        {S::State_Canceling, 5, {}, true},
+    };
+    for (const Cell& cell : table) {
+        SCOPED_TRACE(std::string(AsyncTask::StateName(cell.task).toStdString()) + " / client "
+                     + std::to_string(cell.clientState));
+        std::shared_ptr<ExportTask> task;
+        ASSERT_NO_FATAL_FAILURE(TaskIn(cell.task, &task));
+        ASSERT_EQ(task->CurrentState(), cell.task);
+        client->Report(0); // a report the task does not wait for: the watchdog runs
+        ASSERT_TRUE(task->WatchdogIsActive());
+        std::vector<int> seen;
+        QObject context;
+        QObject::connect(task.get(), &AsyncTask::HasStarted, &context, [&] { seen.push_back(Started); });
+        QObject::connect(task.get(), &AsyncTask::HasSuspended, &context, [&] { seen.push_back(Suspended); });
+        QObject::connect(task.get(), &AsyncTask::HasResumed, &context, [&] { seen.push_back(Resumed); });
+        QObject::connect(task.get(), &AsyncTask::HasCancelled, &context, [&] { seen.push_back(Cancelled); });
+        QObject::connect(task.get(), &AsyncTask::WillFinish, &context, [&] { seen.push_back(WillFinish); });
+        client->Report(cell.clientState);
+        EXPECT_EQ(seen, cell.signals_);
+        EXPECT_EQ(task->WatchdogIsActive(), cell.watchdog);
+
+        // A state outside the client's range changes nothing and leaves the watchdog alone.
+        const bool watching = task->WatchdogIsActive();
+        seen.clear();
+        client->Report(9);
+        EXPECT_TRUE(seen.empty());
+        EXPECT_EQ(task->WatchdogIsActive(), watching);
+    }
+}
+
+TEST_F(ExportTaskTest, TheWatchdogFailsATaskWhoseClientStaysInAnUnexpectedState)
+{
+    std::shared_ptr<ExportTask> task;
+    ASSERT_NO_FATAL_FAILURE(TaskIn(AsyncTask::State_Started, &task));
+    task->SetWatchdogIntervalMs(50);
+    client->Report(2); // exporting again, where the task waits for 4
+    ASSERT_TRUE(task->WatchdogIsActive());
+    QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Error);
+    EXPECT_EQ(task->Warnings(), QStringList{"Timed out waiting for client to transition to expected state."});
+    EXPECT_EQ(client->restarts, 1);
+    // The failed work is stopped in the client.
+    EXPECT_EQ(client->sent.back(), CancelMsg::TypeId);
+}
+
+TEST_F(ExportTaskTest, SuspendResumeAndCancelAskTheClientOnlyWhileItWorks)
+{
+    std::shared_ptr<ExportTask> task;
+    ASSERT_NO_FATAL_FAILURE(TaskIn(AsyncTask::State_Started, &task));
+    task->Suspend();
+    QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Suspending);
+    EXPECT_EQ(client->sent.back(), SuspendMsg::TypeId);
+    client->Report(3);
+    QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Suspended);
+    task->Resume();
+    QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Resuming);
+    EXPECT_EQ(client->sent.back(), ResumeMsg::TypeId);
+    client->Report(2);
+    QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Started);
+
+    // A client that is only ready (state 1) has nothing to suspend: nothing is sent.
+    std::shared_ptr<ExportTask> early;
+    ASSERT_NO_FATAL_FAILURE(TaskIn(AsyncTask::State_Started, &early));
+    client->Report(1);
+    const std::size_t sent = client->sent.size();
+    early->Suspend();
+    QTRY_COMPARE(early->CurrentState(), AsyncTask::State_Suspended);
+    EXPECT_EQ(client->sent.size(), sent);
+
+    // A task that never ran is cancelled at once.
+    auto unstarted = MakeTask();
+    unstarted->Cancel();
+    QTRY_COMPARE(unstarted->CurrentState(), AsyncTask::State_Cancelled);
+    EXPECT_EQ(client->sent.size(), sent);
+}
+
+TEST_F(ExportTaskTest, ACancelledTaskTakesItsSnapshotAndOutputAlongAFailedOneOnlyItsSnapshot)
+{
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled);
+        std::shared_ptr<ExportTask> task;
+        ASSERT_NO_FATAL_FAILURE(TaskIn(AsyncTask::State_Started, &task));
+        const QString snapshot = task->SnapshotPath();
+        const QString output = task->ExportPath();
+        QFile file(output);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        if (cancelled) {
+            task->Cancel();
+            QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Canceling);
+            EXPECT_EQ(client->sent.back(), CancelMsg::TypeId);
+            client->Report(4);
+            QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Cancelled);
+        } else {
+            auto error = std::make_shared<ErrorMsg>();
+            error->text = "disk full";
+            emit client->MessageWasReceived(error);
+            QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Error);
+            EXPECT_EQ(task->Warnings(), QStringList{"disk full"});
+        }
+        task.reset();
+        EXPECT_FALSE(QFile::exists(snapshot));
+        EXPECT_EQ(QFile::exists(output), !cancelled);
+    }
+}
+
+TEST_F(ExportTaskTest, TheElementKeepsTheRangeAndAResumePoint)
+{
+    // A task cancelled at frame 120 of 100 ... 400 after 5 s resumes there with its time.
+    const QByteArray cancelled =
+        Element(2,
+                "<ID>{6f1c9a52-5d0e-4a1b-9e2e-0c4f1d7b2a11}</ID><TimelineID>0b7e5f5c-1d2e-4f3a-9b8c-7d6e5f4a3b2c"
+                "</TimelineID><ClipID>00000000-0000-0000-0000-000000000000</ClipID><StartFrame>100</StartFrame>"
+                "<EndFrame>400</EndFrame><CurrentFrame>120</CurrentFrame><ElapsedTimeMS>5000</ElapsedTimeMS>"
+                "<PresetName>Stills</PresetName><ProjectFilePath>/snap/a.cvxs</ProjectFilePath><State>7</State>");
+    auto task = Read(cancelled);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->CurrentState(), AsyncTask::State_Inactive);
+    EXPECT_EQ(task->ResumeOffset(), 120);
+    EXPECT_EQ(task->ProgressValue(), 40);
+    EXPECT_EQ(task->ElapsedTimeMS(), 5000);
+    EXPECT_EQ(task->RenderRange().timelineId, QUuid("{0b7e5f5c-1d2e-4f3a-9b8c-7d6e5f4a3b2c}"));
+    EXPECT_TRUE(task->RenderRange().clipId.isNull());
+    EXPECT_EQ(task->SnapshotPath(), "/snap/a.cvxs");
+    EXPECT_EQ(task->PresetName(), "Stills");
+
+    // Written back: the identifiers without braces, the range, and no resume point without a
+    // preset that can resume.
+    const QByteArray written = Write(*task);
+    EXPECT_EQ(Child(written, "ID"), "{6f1c9a52-5d0e-4a1b-9e2e-0c4f1d7b2a11}");
+    EXPECT_EQ(Child(written, "TimelineID"), "0b7e5f5c-1d2e-4f3a-9b8c-7d6e5f4a3b2c");
+    EXPECT_EQ(Child(written, "ClipID"), "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(Child(written, "StartFrame"), "100");
+    EXPECT_EQ(Child(written, "EndFrame"), "400");
+    EXPECT_EQ(Child(written, "CurrentFrame"), "-1");
+    EXPECT_EQ(Child(written, "ElapsedTimeMS"), "5000");
+    EXPECT_EQ(Child(written, "State"), "0");
+    task->SetPreset(std::make_shared<ImageSequenceExportPreset>());
+    EXPECT_EQ(Child(Write(*task), "CurrentFrame"), "-1"); // no frame reached in this run
+    auto mp4 = Read(cancelled);
+    mp4->SetPreset(std::make_shared<MP4ExportPreset>());
+    EXPECT_EQ(Child(Write(*mp4), "CurrentFrame"), "-1");
+
+    // Its start asks the client to go on after the frames written.
+    task->SetSnapshotPath(folder.Path("a.cvxs"));
+    QFile(folder.Path("a.cvxs")).open(QIODevice::WriteOnly);
+    task->SetExportPath(folder.Path("a.mp4"));
+    task->SetPreset(preset);
+    task->SetClientProcessManager(client);
+    task->Start();
+    QTRY_COMPARE(client->sent, std::vector<quint16>{StartMsg::TypeId});
+    EXPECT_EQ(client->lastStart.resumeOffset, 120);
+    EXPECT_EQ(client->lastStart.startFrame, 100);
+}
+
+TEST_F(ExportTaskTest, RestoringAnElementByItsVersionAndState)
+{
+    struct Row {
+        const char* name;
+        QByteArray element;
+        bool restored;
+        AsyncTask::State state;
+        int progress;
+        qint64 elapsed;
+    };
+    const std::vector<Row> rows{
+        {"finished", Element(2, "<State>9</State><ElapsedTimeMS>800</ElapsedTimeMS>"), true, AsyncTask::State_Finished,
+         100, 800},
+        {"failed", Element(2, "<State>10</State><ElapsedTimeMS>800</ElapsedTimeMS><StartTime>10:00:00</StartTime>"),
+         true, AsyncTask::State_Inactive, 0, 0},
+        {"cancelled without a frame", Element(2, "<State>7</State><CurrentFrame>-1</CurrentFrame>"), true,
+         AsyncTask::State_Inactive, 0, 0},
+        {"newer version", Element(3, "<State>0</State>"), false, AsyncTask::State_Inactive, 0, 0},
+        {"no state", Element(2, ""), false, AsyncTask::State_Inactive, 0, 0},
+        {"timeline that is no identifier", Element(2, "<State>0</State><TimelineID>harbour</TimelineID>"), false,
+         AsyncTask::State_Inactive, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto task = Read(row.element);
+        ASSERT_EQ(task != nullptr, row.restored);
+        if (!task)
+            continue;
+        EXPECT_EQ(task->CurrentState(), row.state);
+        EXPECT_EQ(task->ProgressValue(), row.progress);
+        EXPECT_EQ(task->ElapsedTimeMS(), row.elapsed);
+    }
+
+    // A version 0 element has only the range: content and in/out points are both that range.
+    const QByteArray old =
+        Write(*Read(Element(0, "<State>0</State><StartFrame>10</StartFrame><EndFrame>20</EndFrame>")));
+    for (const char* child : {"ContentStartFrame", "InFrame", "StartFrame"})
+        EXPECT_EQ(Child(old, child), "10") << child;
+    for (const char* child : {"ContentEndFrame", "OutFrame", "EndFrame"})
+        EXPECT_EQ(Child(old, child), "20") << child;
+    EXPECT_EQ(Child(old, "FrameRateValue"), "-1");
+    EXPECT_EQ(Child(old, "ExportArea"), "1");
+}
+
+TEST_F(ExportTaskTest, AShotsTaskSnapshotsTheProjectAsItWasAndTakesTheShotsRangeAndName)
+{
+    using namespace kesp::ledra;
+    const QVariant saved = kesp::ui::common::KespUserPref::Value("Options", "SnapshotDirectory");
+    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", folder.Path("snapshots"));
+    AudioVideoSettings settings;
+    settings.SetFrameRate(24.0);
+    settings.SetWidth(64);
+    settings.SetHeight(36);
+    settings.SetFrameCount(100);
+    auto project = Project::Create(settings);
+    auto shot = CompositionAsset::Create(L"Shot", settings);
+    shot->SetInPoint(10);
+    shot->SetOutPoint(90);
+    project->Assets().All().PushBack(shot);
+    auto red = SolidAsset::Create(L"Red", KespColor(1, 0, 0, 1, false), 64, 36, 1.0);
+    project->Assets().All().PushBack(red);
+    auto layer = AssetLayer::Create(red->ID(), L"Red", 0, 48, true, false);
+    layer->SetParentCompositionID(shot->ID());
+    shot->Layers().Insert(0, layer);
+
+    ExportTask whole(project, shot, nullptr, 1);
+    // Edits after the task was made do not reach its snapshot.
+    shot->SetName(L"Renamed");
+    EXPECT_EQ(whole.Name(), "Shot");
+    EXPECT_EQ(whole.RenderRange().timelineId, QUuid(QString::fromStdString(shot->ID().ToStdString())));
+    EXPECT_TRUE(whole.RenderRange().clipId.isNull());
+    EXPECT_EQ(whole.RenderRange().startFrame, 10);
+    EXPECT_EQ(whole.RenderRange().endFrame, 90);
+    EXPECT_EQ(whole.DurationTimeCode(), "00:00:03:08");
+    const QString snapshot = whole.SnapshotPath();
+    EXPECT_TRUE(
+        QRegularExpression("^" + QRegularExpression::escape(folder.Path("snapshots")) + "/Untitled_.{6}\\.cvxs$")
+            .match(snapshot)
+            .hasMatch())
+        << snapshot.toStdString();
+    XmlDocument document;
+    ASSERT_EQ(document.ReadFile(snapshot), XmlDocument::ReadOk);
+    EXPECT_EQ(document.RootElementNode().Name(), "ExportProject");
+    QFile file(snapshot);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("Shot"));
+    EXPECT_FALSE(text.contains("Renamed"));
+
+    // A layer's span: "name (start - end)" with ';' time codes.
+    ExportTask span(project, shot, layer, 0);
+    EXPECT_EQ(span.Name(), "Red (00;00;00;00 - 00;00;02;00)");
+    EXPECT_EQ(span.RenderRange().clipId, QUuid(QString::fromStdString(layer->ID().ToStdString())));
+    EXPECT_EQ(span.RenderRange().startFrame, 0);
+    EXPECT_EQ(span.RenderRange().endFrame, 48);
+    EXPECT_EQ(span.DurationTimeCode(), "00:00:02:00");
+    // Area 2 is neither range: the range stays as it was.
+    ExportTask neither(project, shot, nullptr, 2);
+    EXPECT_EQ(neither.RenderRange().startFrame, -1);
+    EXPECT_EQ(neither.RenderRange().endFrame, -1);
+    // Without a frame rate neither the name nor the duration change.
+    ExportTask unknown("Kept", "Harbour", QString());
+    unknown.SetExportArea(0);
+    EXPECT_EQ(unknown.Name(), "Kept");
+    EXPECT_TRUE(unknown.DurationTimeCode().isEmpty());
+
+    // The snapshot goes with the task unless the queue file keeps it.
+    EXPECT_FALSE(span.SnapshotPath().isEmpty()); // the writes have ended
+    EXPECT_FALSE(neither.SnapshotPath().isEmpty());
+    {
+        ExportTask gone(project, shot, nullptr, 1);
+    }
+    EXPECT_EQ(QDir(folder.Path("snapshots")).entryList(QDir::Files).size(), 3);
+    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", saved);
+}
+
+TEST_F(ExportTaskTest, QuittingCancelsTheRunningTaskAndKeepsEveryTaskForTheQueueFile)
+{
+    struct Delegate : ExportTaskManager::Delegate {
+        std::shared_ptr<RecordingClientManager> client;
+        std::shared_ptr<kesp::ui::exporter::ClientProcessManager> ClientProcessManager() override { return client; }
+    } delegate;
+    delegate.client = client;
+    ExportTaskManager manager(5000, &delegate);
+    auto running = MakeTask();
+    auto waiting = MakeTask();
+    manager.AppendTask(running);
+    manager.AppendTask(waiting);
+    ASSERT_TRUE(manager.Start());
+    QTRY_COMPARE(client->sent.empty() ? quint16(0) : client->sent.back(), StartMsg::TypeId);
+    client->Report(2);
+    QTRY_COMPARE(running->CurrentState(), AsyncTask::State_Started);
+
+    // The client confirms the cancel while the notice waits.
+    QTimer::singleShot(100, client.get(), [this] { client->Report(4); });
+    manager.OnAboutToQuit();
+    EXPECT_EQ(running->CurrentState(), AsyncTask::State_Cancelled);
+    EXPECT_EQ(client->sent.back(), CancelMsg::TypeId);
+    QTest::qWait(50); // the list's reactions are queued
+    EXPECT_EQ(manager.Tasks(), (std::vector<ExportTaskPtr>{running, waiting}));
+
+    // Saved, the snapshots and the output stay for the next start.
+    const QString snapshot = running->SnapshotPath();
+    QFile(running->ExportPath()).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(manager.SaveQueue());
+    EXPECT_FALSE(running->RemoveSnapshotOnDestroy());
+    const QString output = running->ExportPath();
+    running.reset();
+    waiting.reset();
+    manager.RemoveTask(manager.Tasks().front()); // while quitting the list keeps it
+    EXPECT_EQ(manager.Tasks().size(), 2u);
+    QFile file(ExportTaskManager::StandardQueueFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("<State>7</State>"));
+    EXPECT_TRUE(QFile::exists(snapshot));
+}
+
+TEST_F(ExportTaskTest, ASavedQueueComesBackInANewManagerWithItsTasksOrderStatesAndTimes)
+{
+    struct Delegate : ExportTaskManager::Delegate {
+        std::shared_ptr<RecordingClientManager> client;
+        std::shared_ptr<kesp::ui::exporter::ClientProcessManager> ClientProcessManager() override { return client; }
+    } delegate;
+    delegate.client = client;
+    std::vector<QUuid> ids;
+    std::vector<qint64> times;
+    QString finishedSnapshot;
+    {
+        ExportTaskManager manager(5000, &delegate);
+        auto done = MakeTask();
+        auto failed = MakeTask();
+        auto later = MakeTask();
+        for (const auto& task : {done, failed, later}) {
+            manager.AppendTask(task);
+            ids.push_back(task->ID());
+        }
+        ASSERT_TRUE(manager.Start());
+        QTRY_COMPARE(done->CurrentState(), AsyncTask::State_Starting);
+        client->Report(2);
+        QTRY_COMPARE(done->CurrentState(), AsyncTask::State_Started);
+        QTest::qWait(30);
+        client->Report(4);
+        QTRY_COMPARE(done->CurrentState(), AsyncTask::State_Finished);
+        QTRY_COMPARE(failed->CurrentState(), AsyncTask::State_Starting);
+        auto error = std::make_shared<ErrorMsg>();
+        error->text = "disk full";
+        emit client->MessageWasReceived(error);
+        QTRY_COMPARE(failed->CurrentState(), AsyncTask::State_Error);
+        QTRY_COMPARE(later->CurrentState(), AsyncTask::State_Starting);
+        manager.SuspendQueue();
+        ASSERT_TRUE(manager.SaveQueue());
+        times = {done->ElapsedTimeMS(), failed->ElapsedTimeMS(), later->ElapsedTimeMS()};
+        EXPECT_GE(times[0], 30);
+        finishedSnapshot = done->SnapshotPath();
+    }
+    // The snapshots stay with the queue file.
+    EXPECT_TRUE(QFile::exists(finishedSnapshot));
+
+    ExportTaskManager restored(5000, &delegate);
+    ASSERT_TRUE(restored.RestoreQueueIfPresent()) << restored.LastErrorMessage().toStdString();
+    ASSERT_EQ(restored.Tasks().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(restored.Tasks()[i]->ID(), ids[i]) << i;
+    const auto task = [&](std::size_t i) { return std::dynamic_pointer_cast<ExportTask>(restored.Tasks()[i]); };
+    EXPECT_EQ(task(0)->CurrentState(), AsyncTask::State_Finished);
+    EXPECT_EQ(task(0)->ProgressValue(), 100);
+    EXPECT_EQ(task(0)->ElapsedTimeMS(), times[0]);
+    // A failed task runs again from the start.
+    EXPECT_EQ(task(1)->CurrentState(), AsyncTask::State_Inactive);
+    EXPECT_EQ(task(1)->ElapsedTimeMS(), 0);
+    EXPECT_EQ(task(2)->CurrentState(), AsyncTask::State_Inactive);
+    EXPECT_EQ(task(0)->SnapshotPath(), finishedSnapshot);
+}

@@ -1,0 +1,367 @@
+// The export queue as the editor runs it: the document's kind of task manager with the built
+// render client behind its client manager, tasks of a small shot written as snapshots, preset
+// files in the preset folder, real local sockets, shared memory and output files.
+
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "exporter/ClientProcess.h"
+#include "exporter/ClientProcessManager.h"
+#include "exporter/ExportTask.h"
+#include "exporter/ExportTaskManager.h"
+#include "exporter/Server.h"
+#include "exporter/presets/ImageSequenceExportPreset.h"
+#include "exporter/presets/MP4ExportPreset.h"
+
+#include "ClientShot.h"
+
+#include "support/InstalledPaths.h"
+#include "support/TempFolder.h"
+#include "support/ThisProgram.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QSharedMemory>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+
+using namespace kesp::ui::exporter;
+using namespace kesp::ledra;
+using kesp::ui::common::AsyncTask;
+using namespace zdtest::clientshot;
+using kesp::ui::common::AsyncTaskQueue;
+
+namespace {
+
+constexpr int kMovieFrames = 50;
+
+// The queue's link to the built client.
+class BuiltClientQueueDelegate : public ExportTaskManager::Delegate {
+public:
+    BuiltClientQueueDelegate()
+        : client(std::make_shared<BuiltClientDelegate>(QUuid::createUuid()))
+    {
+    }
+    std::shared_ptr<kesp::ui::exporter::ClientProcessManager> ClientProcessManager() override
+    {
+        if (!manager)
+            manager = ClientProcessManager::Create(5000, QUuid::createUuid(), client);
+        return manager;
+    }
+
+    std::shared_ptr<BuiltClientDelegate> client;
+    std::shared_ptr<kesp::ui::exporter::ClientProcessManager> manager;
+};
+
+class ExportQueueTest : public zdtest::OwnRuntimeFolderTest {
+protected:
+    void SetUp() override
+    {
+        OwnRuntimeFolderTest::SetUp();
+        // The preset folder is an installation path; the registry stand-in names it.
+        ASSERT_TRUE(QDir().mkpath(folder.Path("presets")));
+        m_installed = std::make_unique<zdtest::InstalledPaths>("ExportPresets", folder.Path("presets"));
+        ASSERT_EQ(ExportPreset::PresetsDirectory(), folder.Path("presets"));
+        WritePresets();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        m_installed.reset();
+        OwnRuntimeFolderTest::TearDown();
+    }
+
+    static void WritePreset(ExportPreset& preset, const QString& path)
+    {
+        XmlDocument document;
+        document.AppendXmlDeclaration();
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("Preset"));
+        preset.WriteXml(root);
+        ASSERT_EQ(document.WriteFile(path), XmlDocument::WriteOk);
+    }
+    void WritePresets()
+    {
+        MP4ExportPreset movie;
+        for (const char* flag : {"width_useSource", "height_useSource", "frameRate_useSource"})
+            movie.Properties()->SetStaticValue(flag, PropertyValue(true));
+        WritePreset(movie, ExportPreset::PresetFilePath("Movie"));
+        ImageSequenceExportPreset stills;
+        for (const char* flag : {"width_useSource", "height_useSource"})
+            stills.Properties()->SetStaticValue(flag, PropertyValue(true));
+        WritePreset(stills, ExportPreset::PresetFilePath("Stills"));
+    }
+
+    /// Writes a snapshot of the shot as the export task does; returns its path.
+    QString WriteSnapshot(int frames)
+    {
+        ShotProject made(frames);
+        shot = made.shot;
+        const QString path = folder.Path(QStringLiteral("Shot_%1.cvxs").arg(++m_snapshots));
+        made.WriteSnapshot(path);
+        return path;
+    }
+
+    std::shared_ptr<ExportTask> MakeTask(const QString& name, const QString& preset, const QString& output,
+                                         int frames = kFrames)
+    {
+        auto task = std::make_shared<ExportTask>(name, QStringLiteral("Harbour"), output);
+        task->SetSnapshotPath(WriteSnapshot(frames));
+        ExportTask::Range range;
+        range.timelineId = QUuid(QString::fromStdString(shot->ID().ToStdString()));
+        range.startFrame = 0;
+        range.endFrame = frames;
+        task->SetRenderRange(range);
+        task->SetPresetName(preset);
+        return task;
+    }
+
+    void MakeManager()
+    {
+        delegate = std::make_unique<BuiltClientQueueDelegate>();
+        manager = std::make_unique<ExportTaskManager>(5000, delegate.get());
+    }
+
+    static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 60000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < timeoutMs)
+            QTest::qWait(5);
+        return done();
+    }
+
+    std::unique_ptr<zdtest::InstalledPaths> m_installed;
+    zdtest::TempFolder folder;
+    int m_snapshots = 0;
+    std::shared_ptr<CompositionAsset> shot;
+    std::unique_ptr<BuiltClientQueueDelegate> delegate;
+    std::unique_ptr<ExportTaskManager> manager;
+};
+
+} // namespace
+
+TEST_F(ExportQueueTest, TwoTasksRunOneAfterTheOtherInTheClientWithProgressAndPreviews)
+{
+    MakeManager();
+    auto movie = MakeTask("Movie task", "Movie", folder.Path("shot.mp4"), kMovieFrames);
+    auto stills = MakeTask("Stills task", "Stills", folder.Path("stills"));
+    manager->AppendTask(movie);
+    manager->AppendTask(stills);
+
+    // Each state change in order, and the preview as the panel reads it.
+    std::vector<std::pair<QString, AsyncTask::State>> changes;
+    AsyncTask::State movieWhenStillsStarted = AsyncTask::State_Inactive;
+    QObject::connect(stills.get(), &AsyncTask::StateHasChanged, [&](AsyncTask::State state) {
+        if (state == AsyncTask::State_Starting)
+            movieWhenStillsStarted = movie->CurrentState();
+    });
+    std::map<QString, std::vector<int>> progress;
+    QByteArray preview;
+    int previews = 0;
+    for (const auto& task : {movie, stills}) {
+        QObject::connect(task.get(), &AsyncTask::StateHasChanged,
+                         [&changes, task](AsyncTask::State state) { changes.emplace_back(task->Name(), state); });
+        QObject::connect(task.get(), &AsyncTask::ProgressValueChanged,
+                         [&progress, task] { progress[task->Name()].push_back(task->ProgressValue()); });
+    }
+    // The panel holds the segment from the task's start, so that the last preview outlives the
+    // client's task.
+    QSharedMemory segment(movie->ID().toString());
+    QTimer attacher;
+    attacher.setInterval(1);
+    QObject::connect(&attacher, &QTimer::timeout, [&] {
+        if (segment.isAttached() || segment.attach(QSharedMemory::ReadOnly))
+            attacher.stop();
+    });
+    attacher.start();
+    const auto readPreview = [&] {
+        const int bytes = movie->PreviewWidth() * movie->PreviewHeight() * 3;
+        if (!segment.isAttached() || segment.size() < bytes || !segment.lock())
+            return;
+        preview = QByteArray(static_cast<const char*>(segment.constData()), bytes);
+        segment.unlock();
+    };
+    QObject::connect(movie.get(), &ExportTask::HasPreviewImage, [&] {
+        ++previews;
+        readPreview();
+    });
+    QSignalSpy finished(&manager->Queue(), &AsyncTaskQueue::AllTasksHaveFinished);
+    ASSERT_TRUE(manager->Start());
+    ASSERT_TRUE(WaitFor([&] { return !finished.isEmpty(); }, 120000));
+    ASSERT_EQ(movie->CurrentState(), AsyncTask::State_Finished) << movie->Warnings().join("\n").toStdString();
+    ASSERT_EQ(stills->CurrentState(), AsyncTask::State_Finished) << stills->Warnings().join("\n").toStdString();
+    EXPECT_TRUE(movie->Warnings().isEmpty()) << movie->Warnings().join("\n").toStdString();
+
+    // One after the other: the stills start once the movie has finished.
+    const auto at = [&](const QString& name, AsyncTask::State state) {
+        return std::find(changes.begin(), changes.end(), std::make_pair(name, state)) - changes.begin();
+    };
+    EXPECT_EQ(movieWhenStillsStarted, AsyncTask::State_Finished);
+    EXPECT_LT(at("Movie task", AsyncTask::State_Started), at("Movie task", AsyncTask::State_Finishing));
+
+    // Progress rises to 100.
+    for (const char* name : {"Movie task", "Stills task"}) {
+        const auto& values = progress[name];
+        ASSERT_FALSE(values.empty()) << name;
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << name;
+        EXPECT_EQ(values.back(), 100) << name;
+    }
+
+    // The preview: the shot scaled into 240 x 135.
+    EXPECT_GE(previews, 1);
+    readPreview();
+    ASSERT_TRUE(segment.isAttached());
+    EXPECT_GE(segment.size(), 240 * 135 * 3);
+    EXPECT_TRUE(segment.detach());
+    ASSERT_EQ(preview.size(), 240 * 135 * 3);
+    EXPECT_GE(LumaPsnr(preview, ExpectedFrame(240, 135)), 30.0);
+    EXPECT_EQ(movie->CurrentFrame(), kMovieFrames - 1);
+
+    // The movie's frames and the stills.
+    const QByteArray probe =
+        RunTool("ffprobe",
+                {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                 "stream=codec_name,width,height,nb_read_frames", "-of", "csv=p=0", folder.Path("shot.mp4")});
+    EXPECT_EQ(probe.trimmed(), QByteArray("h264,160,90,") + QByteArray::number(kMovieFrames));
+    const QByteArray decoded =
+        RunTool("ffmpeg", {"-v", "error", "-i", folder.Path("shot.mp4"), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_EQ(decoded.size(), kWidth * kHeight * 3 * kMovieFrames);
+    const QByteArray expected = ExpectedFrame(kWidth, kHeight);
+    for (int frame = 0; frame < kMovieFrames; ++frame)
+        EXPECT_GE(LumaPsnr(decoded.mid(frame * expected.size(), expected.size()), expected), 38.0) << frame;
+    const QStringList pngs = QDir(folder.Path("stills")).entryList({"*.png"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pngs.size(), kFrames);
+    QImage first(QDir(folder.Path("stills")).filePath(pngs.front()));
+    ASSERT_EQ(first.size(), QSize(kWidth, kHeight));
+    EXPECT_EQ(first.pixelColor(5, 5), QColor(kBackdrop[0], kBackdrop[1], kBackdrop[2]));
+    EXPECT_EQ(first.pixelColor(80, 45), QColor(kRed[0], kRed[1], kRed[2]));
+}
+
+TEST_F(ExportQueueTest, ATaskSuspendsResumesAndCancelsInTheClientAndItsOutputGoes)
+{
+    MakeManager();
+    auto task = MakeTask("Long task", "Movie", folder.Path("long.mp4"), 100000);
+    const QString snapshot = task->SnapshotPath();
+    manager->AppendTask(task);
+    ASSERT_TRUE(manager->Start());
+    ASSERT_TRUE(
+        WaitFor([&] { return task->CurrentState() == AsyncTask::State_Started && task->ProgressValue() >= 0; }));
+    ASSERT_TRUE(WaitFor([&] { return task->CurrentFrame() >= 0; }));
+
+    task->Suspend();
+    ASSERT_TRUE(WaitFor([&] { return task->CurrentState() == AsyncTask::State_Suspended; }))
+        << task->Warnings().join("\n").toStdString();
+    EXPECT_EQ(task->ClientState(), 3);
+    QTest::qWait(200); // a preview in flight may still land
+    const int frame = task->CurrentFrame();
+    QTest::qWait(400);
+    EXPECT_EQ(task->CurrentFrame(), frame); // nothing rendered while suspended
+
+    task->Resume();
+    ASSERT_TRUE(WaitFor([&] { return task->CurrentState() == AsyncTask::State_Started; }));
+    ASSERT_TRUE(WaitFor([&] { return task->CurrentFrame() > frame; }));
+
+    QSignalSpy removed(manager.get(), &ExportTaskManager::TaskWasRemoved);
+    task->Cancel();
+    ASSERT_TRUE(WaitFor([&] { return task->CurrentState() == AsyncTask::State_Cancelled; }));
+    // The list lets the cancelled task go; with the last reference its snapshot and output go.
+    ASSERT_TRUE(WaitFor([&] { return !removed.isEmpty(); }, 5000));
+    EXPECT_TRUE(manager->Tasks().empty());
+    EXPECT_TRUE(task->RemoveExportFileOnDestroy());
+    removed.clear(); // the spy holds the task too
+    task.reset();
+    EXPECT_FALSE(QFile::exists(folder.Path("long.mp4")));
+    EXPECT_FALSE(QFile::exists(snapshot));
+}
+
+TEST_F(ExportQueueTest, AKilledClientFailsItsTaskAtOnceAndTheNextTaskStartsANewClient)
+{
+    MakeManager();
+    auto doomed = MakeTask("Doomed", "Movie", folder.Path("doomed.mp4"), 100000);
+    auto next = MakeTask("Next", "Movie", folder.Path("next.mp4"));
+    manager->AppendTask(doomed);
+    manager->AppendTask(next);
+    ASSERT_TRUE(manager->Start());
+    ASSERT_TRUE(WaitFor([&] { return doomed->CurrentFrame() >= 0; }));
+
+    // The GUI thread keeps running while the client dies: a 20 ms timer never waits long.
+    QElapsedTimer gap;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, gap.restart()); });
+    gap.start();
+    ticker.start();
+    const qint64 pid = delegate->client->Process()->ProcessId();
+    ASSERT_GT(pid, 0);
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return doomed->CurrentState() == AsyncTask::State_Error; }, 5000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(doomed->Warnings().contains("The render process crashed. Please try again."))
+        << doomed->Warnings().join("\n").toStdString();
+
+    ASSERT_TRUE(WaitFor([&] { return next->CurrentState() == AsyncTask::State_Finished; }, 60000))
+        << next->Warnings().join("\n").toStdString();
+    ticker.stop();
+    EXPECT_LT(longestGap, 200);
+    EXPECT_NE(delegate->client->Process()->ProcessId(), pid);
+    const QByteArray probe = RunTool("ffprobe",
+                                     {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                                      "stream=nb_read_frames", "-of", "csv=p=0", folder.Path("next.mp4")});
+    EXPECT_EQ(probe.trimmed(), QByteArray("10"));
+}
+
+TEST_F(ExportQueueTest, TasksThatCannotStartFailWithTheirReasons)
+{
+    MakeManager();
+    struct Row {
+        const char* name;
+        const char* preset;
+        QString output;
+        bool snapshot;
+        QStringList warnings;
+    };
+    const std::vector<Row> rows{
+        {"no preset", "Gone", folder.Path("a.mp4"), true, {"No preset set."}},
+        {"no path", "Movie", QString(), true, {"No export path set."}},
+        {"no snapshot",
+         "Movie",
+         folder.Path("b.mp4"),
+         false,
+         {"The project snapshot could not be created.", "Please check that the snapshot directory can be written to."}},
+        {"no folder",
+         "Movie",
+         folder.Path("nowhere/c.mp4"),
+         true,
+         {QString("The export directory '%1' does not exist.").arg(QDir::toNativeSeparators(folder.Path("nowhere"))),
+          "Please create the directory and check that you have permission to write to it."}},
+    };
+    std::vector<std::shared_ptr<ExportTask>> tasks;
+    for (const Row& row : rows) {
+        auto task = MakeTask(row.name, row.preset, row.output);
+        if (!row.snapshot)
+            task->SetSnapshotPath(folder.Path("missing.cvxs"));
+        tasks.push_back(task);
+        manager->AppendTask(task);
+    }
+    QSignalSpy finished(&manager->Queue(), &AsyncTaskQueue::AllTasksHaveFinished);
+    ASSERT_TRUE(manager->Start());
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(tasks.begin(), tasks.end(),
+                           [](const auto& task) { return task->CurrentState() == AsyncTask::State_Error; });
+    }));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(tasks[i]->Warnings(), rows[i].warnings) << rows[i].name;
+}
