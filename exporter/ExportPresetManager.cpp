@@ -1,5 +1,7 @@
 #include "exporter/ExportPresetManager.h"
 
+#include "exporter/ExportTask.h"
+
 #include "app/KespUserPref.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -284,8 +286,10 @@ bool ExportPresetManager::RemovePresets(const std::vector<ExportPresetPtr>& pres
     for (const auto& preset : presets) {
         if (!preset || !preset->IsUserCreated() || FindUserPreset(preset->Name()) != preset)
             continue;
-        for (const auto& task : preset->Tasks())
+        for (const auto& task : preset->Tasks()) {
             preset->RemoveTask(task);
+            task->SetPreset(nullptr);
+        }
         const QString path = ExistingPresetFile(ExportPreset::PresetFilePath(preset->Name()));
         if (path.isEmpty() || !QFile::remove(path))
             continue;

@@ -51,6 +51,7 @@ ExportTaskManager::ExportTaskManager(int edition, Delegate* delegate)
     , m_delegate(delegate ? delegate : m_ownDelegate.get())
 {
     qRegisterMetaType<ExportTaskPtr>("kesp::ui::exporter::ExportTaskPtr");
+    qRegisterMetaType<int32_t>("int32_t");
     connect(this, &ExportTaskManager::Error, this, [this](const QString& text) { m_lastError = text; });
     // Tasks cancelled because the application quits stay in the queue file.
     if (QCoreApplication::instance())
@@ -235,6 +236,10 @@ ExportTaskPtr ExportTaskManager::CreateCompositionTask(const std::shared_ptr<led
 
 std::shared_ptr<ExportPreset> ExportTaskManager::FindPreset(const QString& name)
 {
+    // The loaded presets are the ones the user sees and edits; a manager made without them (a
+    // test, a tool) reads the preset's file itself.
+    if (const auto presets = PresetManager())
+        return presets->FindPreset(name);
     const auto found = m_presetsRead.find(name);
     if (found != m_presetsRead.end())
         return found->second;

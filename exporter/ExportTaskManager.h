@@ -128,7 +128,8 @@ public:
     /// The first numbered variant "<folder>/<base>[n].<extension>" of the task's output path
     /// that neither another waiting or running task (letter case aside) nor a file takes.
     QString NextFreeOutputPath(const std::shared_ptr<ExportTask>& task) const;
-    /// The preset of that name in the preset folder, read once; null when there is none.
+    /// The preset of that name: the preset manager's when one is set, else read once from the
+    /// preset folder; null when there is none.
     std::shared_ptr<ExportPreset> FindPreset(const QString& name);
 
     /// The queue file: "<application data folder>/ExportQueue.cveq".

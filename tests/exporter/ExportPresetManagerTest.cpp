@@ -1,5 +1,7 @@
 #include "exporter/ExportPresetManager.h"
 
+#include "exporter/ExportTask.h"
+
 #include "app/KespUserPref.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -274,6 +276,22 @@ TEST_F(ExportPresetManagerTest, AddSaveRenameAndRemoveReportInOrder)
     // A preset no longer listed is not removed again.
     EXPECT_FALSE(manager.RemovePresets({first}));
     EXPECT_EQ(log.Take(), QStringList({"Error One or more export presets could not be removed."}));
+}
+
+TEST_F(ExportPresetManagerTest, ARemovedPresetLeavesItsTasksWithoutAPreset)
+{
+    ExportPresetManager manager;
+    ASSERT_TRUE(manager.Reload());
+    auto preset = Named("Gone");
+    ASSERT_TRUE(manager.AddPreset(preset));
+    auto task = std::make_shared<ExportTask>("Shot", "Harbour", QDir(Folder()).filePath("shot.mp4"));
+    task->SetPreset(preset);
+    preset->AddTask(task);
+
+    ASSERT_TRUE(manager.RemovePresets({preset}));
+    EXPECT_EQ(task->Preset(), nullptr);
+    EXPECT_TRUE(task->PresetName().isEmpty());
+    EXPECT_TRUE(preset->Tasks().empty());
 }
 
 TEST_F(ExportPresetManagerTest, ShippedPresetsAreNeverRenamedOrRemoved)
