@@ -16,6 +16,7 @@
 #include "viewer/tools/MaskToolModeHelper.h"
 
 #include <QAction>
+#include <QCoreApplication>
 
 namespace kesp::ui::viewer {
 
@@ -49,36 +50,36 @@ MaskPointControlMenu::MaskPointControlMenu(const std::shared_ptr<ledra::Mask>& m
                 conversion(model, Selected(model));
         };
     };
-    m_linear = addAction(tr("Linear"));
+    m_linear = addAction(QCoreApplication::translate("MaskPointControlMenu", "Linear"));
     m_linear->setCheckable(true);
     connect(m_linear, &QAction::triggered, this,
             convert([](const std::shared_ptr<composition::CompositionModel>& model, const PointSet& points) {
                 MaskToolModeHelper::ConvertToLinear(model, points);
             }));
-    m_locked = addAction(tr("Locked Curve(s)"));
+    m_locked = addAction(QCoreApplication::translate("MaskPointControlMenu", "Locked Curve(s)"));
     m_locked->setCheckable(true);
     connect(m_locked, &QAction::triggered, this,
             convert([](const std::shared_ptr<composition::CompositionModel>& model, const PointSet& points) {
                 MaskToolModeHelper::ConvertToLockedBezier(model, points);
             }));
-    m_unlocked = addAction(tr("Unlocked Curve(s)"));
+    m_unlocked = addAction(QCoreApplication::translate("MaskPointControlMenu", "Unlocked Curve(s)"));
     m_unlocked->setCheckable(true);
     connect(m_unlocked, &QAction::triggered, this,
             convert([](const std::shared_ptr<composition::CompositionModel>& model, const PointSet& points) {
                 MaskToolModeHelper::ConvertToUnlockedBezier(model, points);
             }));
     addSeparator();
-    m_selectAll = addAction(tr("Select All"));
+    m_selectAll = addAction(QCoreApplication::translate("MaskPointControlMenu", "Select All"));
     connect(m_selectAll, &QAction::triggered, this, [this] { SelectPoints(false); });
-    m_invert = addAction(tr("Invert Selection"));
+    m_invert = addAction(QCoreApplication::translate("MaskPointControlMenu", "Invert Selection"));
     connect(m_invert, &QAction::triggered, this, [this] { SelectPoints(true); });
     addSeparator();
-    m_remove = addAction(tr("Remove"));
+    m_remove = addAction(QCoreApplication::translate("MaskPointControlMenu", "Remove"));
     connect(m_remove, &QAction::triggered, this, &MaskPointControlMenu::RemovePoints);
-    m_reset = addAction(tr("Reset"));
+    m_reset = addAction(QCoreApplication::translate("MaskPointControlMenu", "Reset"));
     connect(m_reset, &QAction::triggered, this, &MaskPointControlMenu::ResetPoints);
     addSeparator();
-    m_closed = addAction(tr("Closed"));
+    m_closed = addAction(QCoreApplication::translate("MaskPointControlMenu", "Closed"));
     m_closed->setCheckable(true);
     connect(m_closed, &QAction::triggered, this, &MaskPointControlMenu::SetClosed);
     connect(this, &QMenu::aboutToShow, this, &MaskPointControlMenu::SyncToSelection);
@@ -144,7 +145,8 @@ void MaskPointControlMenu::ResetPoints()
     if (!model)
         return;
     const std::shared_ptr<common::CommonModel> common = model;
-    const common::CommandTransaction step(common, tr("Reset Path Point(s)"));
+    const common::CommandTransaction step(common,
+                                          QCoreApplication::translate("MaskPointControlMenu", "Reset Path Point(s)"));
     for (const auto& point : Selected(model)) {
         for (const char* key : {"position", "leftHandle", "rightHandle"}) {
             if (!point->Properties()->IsDefault(key))
