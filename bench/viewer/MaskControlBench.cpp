@@ -3,8 +3,8 @@
 //   painting every curve segment and every point picture (with a clear of the image) - goal for
 //   200 points: at most 1.5x a bare QPainter pass stroking the same N cubics as one path twice
 //   plus N 16-pixel pixmaps (with the same clear);
-//   a hover pass hit-testing every segment once - goal for 200 points: at most 2x a bare 33-step
-//   sampling of each cubic.
+//   a hover pass asking every segment about one cursor position on the curve - goal for 200
+//   points: at most 2x a bare 33-step sampling of each cubic.
 #include "ViewerBench.h"
 
 #include "app/KespDocument.h"
@@ -170,16 +170,19 @@ Figures Measure(int points)
         for (const auto& c : cubics)
             painter.drawPixmap(QPointF(c[0].x() - 8, c[0].y() - 8), icon);
     });
+    // One hover: the cursor on the first segment, asked of every segment as the view does.
+    const QPoint cursor = probes.empty() ? QPoint(960, 540) : probes.front();
     f.hover = MedianMicroseconds(21, [&] {
         int hits = 0;
-        for (std::size_t i = 0; i < scene.segments.size() && i < probes.size(); ++i)
-            hits += scene.segments[i]->hitTest(probes[i].x(), probes[i].y());
+        for (const auto& s : scene.segments)
+            hits += s->hitTest(cursor.x(), cursor.y());
         benchmark::DoNotOptimize(hits);
     });
     f.bareHover = MedianMicroseconds(21, [&] {
         double sum = 0;
         for (std::size_t i = 0; i < scene.segments.size(); ++i) {
-            const auto s = BezierSegment::Between(*scene.segments[i]->FirstPoint(), *scene.segments[i]->SecondPoint(), 0);
+            const auto s =
+                BezierSegment::Between(*scene.segments[i]->FirstPoint(), *scene.segments[i]->SecondPoint(), 0);
             for (int k = 0; k <= 32; ++k) {
                 const float t = k / 32.0f, u = 1 - t;
                 sum += u * u * u * s.p0.x + 3 * u * u * t * s.p1.x + 3 * u * t * t * s.p2.x + t * t * t * s.p3.x;
@@ -203,7 +206,8 @@ void BM_MaskControlGoals(benchmark::State& state)
             if (previous.paint > 0)
                 std::printf("; growth x%.1f paint, x%.1f hover", f.paint / previous.paint, f.hover / previous.hover);
             if (points == 200)
-                std::printf("; goals paint <= 1.5: %s, hover <= 2: %s", f.paint / f.barePaint <= 1.5 ? "met" : "NOT met",
+                std::printf("; goals paint <= 1.5: %s, hover <= 2: %s",
+                            f.paint / f.barePaint <= 1.5 ? "met" : "NOT met",
                             f.hover / f.bareHover <= 2.0 ? "met" : "NOT met");
             std::printf("\n");
             state.counters["paint_ratio_" + std::to_string(points)] = f.paint / f.barePaint;

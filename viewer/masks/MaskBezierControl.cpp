@@ -23,6 +23,31 @@ namespace {
 using Point2 = qvtl::matl::QvPoint2_32f;
 using Point3 = qvtl::matl::QvPoint3_32f;
 
+/// The inverse of clipEye x full for flat views, kept for the last pair asked: every segment of
+/// a mask asks with the same two matrices, so a hover pass inverts once, not once per segment.
+bool FlatViewToMask(const Control::Matrix4f& clipEye, const Control::Matrix4f& full, Control::Matrix4f& inverse)
+{
+    struct Cache {
+        Control::Matrix4f clipEye, full, inverse;
+        bool valid = false, invertible = false;
+    };
+    static Cache cache;
+    if (!cache.valid || cache.clipEye != clipEye || cache.full != full) {
+        Control::Matrix4f product = clipEye;
+        product *= full;
+        cache.clipEye = clipEye;
+        cache.full = full;
+        cache.invertible = full.IsInvertible() && clipEye.IsInvertible() && product.IsInvertible();
+        if (cache.invertible) {
+            product.Invert();
+            cache.inverse = product;
+        }
+        cache.valid = true;
+    }
+    inverse = cache.inverse;
+    return cache.invertible;
+}
+
 bool NearlyEqualPoints(const Point3& a, const Point3& b)
 {
     return common::NearlyEqual(a.x, b.x) && common::NearlyEqual(a.y, b.y) && common::NearlyEqual(a.z, b.z);
@@ -163,10 +188,20 @@ bool MaskBezierControl::hitTest(int x, int y)
     const Point2 viewCorners[2] = {{x - half, y - half}, {x + half, y + half}};
     try {
         const Matrix4f clipEye = ClipEyeMatrix(is3D);
-        for (int i = 0; i < 2; ++i) {
-            if (!IntersectViewRayWithPlane(proxy->ActiveViewStateConst().viewType, viewCorners[i], viewSize, ratio,
-                                           camera, full, clipEye, corners[i]))
+        if (!camera) {
+            // Flat: the point goes back through the view and the mask's transformation at once.
+            Matrix4f inverse;
+            if (!FlatViewToMask(clipEye, full, inverse))
                 return false;
+            const float deviceHeight = static_cast<float>(viewSize[1] * ratio);
+            for (int i = 0; i < 2; ++i)
+                corners[i] = inverse.TransformPoint(Point3{viewCorners[i].x, deviceHeight - viewCorners[i].y, 0.0f});
+        } else {
+            for (int i = 0; i < 2; ++i) {
+                if (!IntersectViewRayWithPlane(proxy->ActiveViewStateConst().viewType, viewCorners[i], viewSize, ratio,
+                                               camera, full, clipEye, corners[i]))
+                    return false;
+            }
         }
     } catch (const std::runtime_error&) {
         // A view or object flattened to nothing has no plane to meet.
