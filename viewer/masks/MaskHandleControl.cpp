@@ -52,15 +52,7 @@ MaskHandleControl::MaskHandleControl(const std::shared_ptr<TimelineObject>& obje
 
 MaskHandleControl::~MaskHandleControl() = default;
 
-QMenu* MaskHandleControl::contextMenu()
-{
-    if (!m_menu) {
-        const auto proxy = TimelineProxy();
-        const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(proxy ? proxy->Model() : nullptr);
-        m_menu = std::make_unique<MaskPointControlMenu>(m_mask.lock(), model);
-    }
-    return m_menu.get();
-}
+QMenu* MaskHandleControl::contextMenu() { return MaskPointMenuOf(*this, m_mask, m_menu); }
 
 void MaskHandleControl::paintOverlay(QPainter& painter, const std::shared_ptr<glarn::GlarnCamera>& camera,
                                      const Matrix4d&)
@@ -123,11 +115,7 @@ void MaskHandleControl::paintOverlay(QPainter& painter, const std::shared_ptr<gl
 
 bool MaskHandleControl::mousePress(const MouseState& state)
 {
-    float at[2] = {0.0f, 0.0f};
-    if (!m_point.lock() || !ViewToObject(state.x, state.y, at))
-        return false;
-    m_pressPosition = Point2{at[0], at[1]};
-    return true;
+    return m_point.lock() && LayerPointOf(*this, state, m_pressPosition);
 }
 
 bool MaskHandleControl::mouseDrag(const MouseState& state)
@@ -136,8 +124,8 @@ bool MaskHandleControl::mouseDrag(const MouseState& state)
         m_editing = true;
         emit BeginEditing();
     }
-    float at[2] = {0.0f, 0.0f};
-    if (!ViewToObject(state.x, state.y, at))
+    Point2 at;
+    if (!LayerPointOf(*this, state, at))
         return true;
     const auto point = m_point.lock();
     const auto proxy = TimelineProxy();
@@ -149,7 +137,7 @@ bool MaskHandleControl::mouseDrag(const MouseState& state)
                                                           common::FieldPathPointLocked, boost::any(false), boost::any(),
                                                           nullptr));
     }
-    emit PositionOnLayerWasChanged(m_pressPosition, Point2{at[0], at[1]}, m_lockLengths);
+    emit PositionOnLayerWasChanged(m_pressPosition, at, m_lockLengths);
     return true;
 }
 

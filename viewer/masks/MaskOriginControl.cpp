@@ -98,19 +98,17 @@ QPointF MaskOriginControl::toolTipPosition() const { return m_painted; }
 
 bool MaskOriginControl::mousePress(const MouseState& state)
 {
-    float at[2] = {0.0f, 0.0f};
-    if (!m_mask.lock() || !ViewToObject(state.x, state.y, at))
+    if (!m_mask.lock() || !LayerPointOf(*this, state, m_pressPoint))
         return false;
-    m_pressPoint = Point2{at[0], at[1]};
     emit BeginEditing();
     return true;
 }
 
 bool MaskOriginControl::mouseDrag(const MouseState& state)
 {
-    float at[2] = {0.0f, 0.0f};
-    if (ViewToObject(state.x, state.y, at))
-        emit PositionOnLayerWasChanged(m_pressPoint, Point2{at[0], at[1]},
+    Point2 at;
+    if (LayerPointOf(*this, state, at))
+        emit PositionOnLayerWasChanged(m_pressPoint, at,
                                        Qt::KeyboardModifiers(static_cast<Qt::KeyboardModifiers::Int>(state.modifiers)));
     return true;
 }

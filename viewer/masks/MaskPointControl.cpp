@@ -65,6 +65,26 @@ bool MaskPointOnScreen(const Control& control, const ledra::Mask& mask, const Po
     return true;
 }
 
+bool LayerPointOf(const Control& control, const MouseState& state, Point2& out)
+{
+    float at[2] = {0.0f, 0.0f};
+    if (!control.ViewToObject(state.x, state.y, at))
+        return false;
+    out = Point2{at[0], at[1]};
+    return true;
+}
+
+MaskPointControlMenu* MaskPointMenuOf(const Control& control, const std::weak_ptr<ledra::Mask>& mask,
+                                      std::unique_ptr<MaskPointControlMenu>& menu)
+{
+    if (!menu) {
+        const auto proxy = control.TimelineProxy();
+        const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(proxy ? proxy->Model() : nullptr);
+        menu = std::make_unique<MaskPointControlMenu>(mask.lock(), model);
+    }
+    return menu.get();
+}
+
 const QPixmap& MaskPointImage(const char* path, double devicePixelRatio)
 {
     static std::map<std::string, QPixmap> images;
@@ -122,15 +142,7 @@ bool MaskPointControl::intersectsRect(const QRect& rect)
     return square.intersects(QRectF(rect));
 }
 
-QMenu* MaskPointControl::contextMenu()
-{
-    if (!m_menu) {
-        const auto proxy = TimelineProxy();
-        const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(proxy ? proxy->Model() : nullptr);
-        m_menu = std::make_unique<MaskPointControlMenu>(m_mask.lock(), model);
-    }
-    return m_menu.get();
-}
+QMenu* MaskPointControl::contextMenu() { return MaskPointMenuOf(*this, m_mask, m_menu); }
 
 void MaskPointControl::paintOverlay(QPainter& painter, const std::shared_ptr<glarn::GlarnCamera>&, const Matrix4d&)
 {
@@ -166,11 +178,7 @@ void MaskPointControl::onFieldChange(const common::FieldChangeMsg& message)
 
 bool MaskPointControl::mousePress(const MouseState& state)
 {
-    float at[2] = {0.0f, 0.0f};
-    if (!m_point.lock() || !ViewToObject(state.x, state.y, at))
-        return false;
-    m_pressPosition = Point2{at[0], at[1]};
-    return true;
+    return m_point.lock() && LayerPointOf(*this, state, m_pressPosition);
 }
 
 bool MaskPointControl::mouseDrag(const MouseState& state)
@@ -179,10 +187,10 @@ bool MaskPointControl::mouseDrag(const MouseState& state)
         m_editing = true;
         emit BeginEditing();
     }
-    float at[2] = {0.0f, 0.0f};
-    if (!ViewToObject(state.x, state.y, at))
+    Point2 at;
+    if (!LayerPointOf(*this, state, at))
         return true;
-    emit PositionOnLayerWasChanged(m_pressPosition, Point2{at[0], at[1]});
+    emit PositionOnLayerWasChanged(m_pressPosition, at);
     return true;
 }
 

@@ -23,6 +23,11 @@ class MaskPointControlMenu;
 /// nothing drawn, when the object is 3D in a camera view and the point lies behind the camera.
 bool MaskPointOnScreen(const Control& control, const ledra::Mask& mask, const qvtl::matl::QvPoint2_32f& point,
                        Control::Point3& world, QPointF& screen);
+/// The layer-plane point under a mouse position; false when the view ray misses the plane.
+bool LayerPointOf(const Control& control, const MouseState& state, qvtl::matl::QvPoint2_32f& out);
+/// The path-point menu held in `menu`, made on first use from the mask and the view's model.
+MaskPointControlMenu* MaskPointMenuOf(const Control& control, const std::weak_ptr<ledra::Mask>& mask,
+                                      std::unique_ptr<MaskPointControlMenu>& menu);
 /// One of the mask point pictures, loaded once per process at the ratio of the first call.
 const QPixmap& MaskPointImage(const char* path, double devicePixelRatio);
 
