@@ -2,8 +2,11 @@
 
 #include "commands/PathPointCommands.h"
 #include "commands/RemoveMaskCmd.h"
+#include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/DataUtilities.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
@@ -17,6 +20,29 @@
 
 namespace kesp::ui::composition {
 
+namespace {
+
+template <typename T>
+std::shared_ptr<T> ObjectOrNull(const CompositionModel& model, const qvtl::QvID& id)
+{
+    try {
+        return model.ObjectAs<T>(id, common::TypeNone);
+    } catch (const boost::bad_any_cast&) {
+        return nullptr;
+    }
+}
+
+ledra::MotionPathPtr PathOf(const CompositionModel& model, const ledra::PathPoint& point)
+{
+    try {
+        return model.ObjectAs<ledra::MotionPath>(point.ParentPathID(), common::TypeMotionPath);
+    } catch (const boost::bad_any_cast&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
 void DeleteMaskPoints(const std::shared_ptr<CompositionModel>& model,
                       const std::set<std::shared_ptr<ledra::PathPoint>>& points,
                       QHash<int, QList<qvtl::QvID>>& selection)
@@ -26,7 +52,9 @@ void DeleteMaskPoints(const std::shared_ptr<CompositionModel>& model,
     std::vector<ledra::MotionPathPtr> paths;
     std::map<ledra::MotionPathPtr, std::vector<ledra::PathPointPtr>> pointsOf;
     for (const ledra::PathPointPtr& point : points) {
-        const auto path = model->ObjectAs<ledra::MotionPath>(point->ParentPathID(), TypeMotionPath);
+        const auto path = point ? PathOf(*model, *point) : nullptr;
+        if (!path)
+            continue;
         if (!pointsOf.count(path))
             paths.push_back(path);
         pointsOf[path].push_back(point);
@@ -34,16 +62,27 @@ void DeleteMaskPoints(const std::shared_ptr<CompositionModel>& model,
     const std::shared_ptr<CommonModel> self = model;
     const CommandTransaction step(self, QCoreApplication::translate("CompositionTools", "Delete Mask Point(s)"));
     for (const ledra::MotionPathPtr& path : paths) {
-        const auto mask = model->ObjectAs<ledra::Mask>(path->ParentID(), TypeNone);
+        const auto mask = ObjectOrNull<ledra::Mask>(*model, path->ParentID());
+        if (!mask)
+            continue;
         if (pointsOf[path].size() >= path->Points().size()) {
-            CommonModel::Push(self,
-                              new RemoveMaskCmd(self, mask,
-                                                model->ObjectAs<ledra::AbstractLayer>(mask->ParentID(), TypeNone),
-                                                nullptr));
+            const auto owner = ObjectOrNull<ledra::AbstractLayer>(*model, mask->ParentID());
+            CommonModel::Push(self, new RemoveMaskCmd(self, mask, owner, nullptr));
+            // The layer of a removed mask is shown selected instead.
+            if (owner) {
+                auto& layers = selection[DataUtilities::LayerDataType(owner->Type())];
+                if (!layers.contains(owner->ID()))
+                    layers.append(owner->ID());
+            }
             continue;
         }
         for (const ledra::PathPointPtr& point : pointsOf[path])
             CommonModel::Push(self, new RemovePathPointCmd(self, point, path));
+        // A closed path needs three points to enclose anything.
+        if (path->IsClosed() && path->Points().size() <= 2)
+            CommonModel::Push(self,
+                              new SetFieldCmd(self, TypeMotionPath, boost::any(path), FieldPathClosed,
+                                              boost::any(false), boost::any(), nullptr));
         selection[TypeMask].append(mask->ID());
     }
 }

@@ -17,8 +17,9 @@ namespace kesp::ui::composition {
 class CompositionModel;
 
 /// Deletes the path points as one step "Delete Mask Point(s)": a mask left without points is
-/// removed instead. `selection` receives the masks that keep points (kind 1600), to be shown
-/// selected afterwards.
+/// removed instead, and a closed path left with two points or fewer is opened. `selection`
+/// receives what to show selected afterwards: the masks that keep points (kind 1600) and the
+/// layers of removed masks. Points whose path or mask is gone are left alone.
 void DeleteMaskPoints(const std::shared_ptr<CompositionModel>& model,
                       const std::set<std::shared_ptr<ledra::PathPoint>>& points,
                       QHash<int, QList<qvtl::QvID>>& selection);

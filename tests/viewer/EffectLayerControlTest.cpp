@@ -27,6 +27,7 @@
 #include "viewer/controls/Effect3DLayerControl.h"
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/PropertyModifier.h"
+#include "viewer/masks/MaskBoundingBoxControl.h"
 #include "viewer/selection/CanvasSelection.h"
 
 #include <QTest>

@@ -12,7 +12,7 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "viewer/controls/OriginControl.h"
 #include "viewer/controls/PropertyModifier.h"
-#include "viewer/controls/SpriteBatch.h"
+#include "viewer/effectcontrols/IconSprite.h"
 #include "viewer/selection/CanvasSelection.h"
 
 #include <QImage>
@@ -110,7 +110,7 @@ TEST_F(OriginControlTest, HoveringSwitchesTheIconThatIsDrawn)
     const auto drawn = [&](int key) {
         Clear();
         const float centre[2] = {32, 32};
-        SpriteBatch(16, 16, centre, proxy, manager).Draw(manager->Texture(key));
+        IconSprite(16, 16, centre, proxy, manager).Draw(manager->Texture(key));
         std::vector<unsigned char> pixels(16 * 16 * 4);
         glReadPixels(24, 24, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
@@ -133,7 +133,7 @@ TEST_F(OriginControlTest, HoveringSwitchesTheIconThatIsDrawn)
     EXPECT_NE(drawn(0), drawn(1)) << "the hover icon differs";
 
     auto origin = Origin(layers[0]);
-    SpriteBatch sprite(16, 16, std::array<float, 2>{10, 20}.data(), proxy, manager);
+    IconSprite sprite(16, 16, std::array<float, 2>{10, 20}.data(), proxy, manager);
     EXPECT_EQ(sprite.Vertices(), (std::vector<float>{2, 12, 0, 1, 18, 12, 1, 1, 2, 28, 0, 0, 18, 28, 1, 0}));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

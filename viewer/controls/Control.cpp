@@ -53,6 +53,7 @@ struct Control::Private {
     std::set<int> drawViews;
     bool hideWhileSiblingPressed = false;
     bool selectableByClick = false;
+    bool marqueeSelectable = false;
     bool wantsKeys = false;
     bool pickPreferred = false;
     bool followsDrags = false;
@@ -264,6 +265,7 @@ const std::set<int>& Control::ExistViews() const { return d->existViews; }
 const std::set<int>& Control::DrawViews() const { return d->drawViews; }
 bool Control::HideWhileSiblingPressed() const { return d->hideWhileSiblingPressed; }
 bool Control::SelectableByClick() const { return d->selectableByClick; }
+bool Control::MarqueeSelectable() const { return d->marqueeSelectable; }
 bool Control::WantsKeys() const { return d->wantsKeys; }
 bool Control::PickPreferred() const { return d->pickPreferred; }
 bool Control::FollowsDrags() const { return d->followsDrags; }
@@ -278,6 +280,7 @@ void Control::SetExistViews(const std::set<int>& views) { d->existViews = views;
 void Control::SetDrawViews(const std::set<int>& views) { d->drawViews = views; }
 void Control::SetHideWhileSiblingPressed(bool hide) { d->hideWhileSiblingPressed = hide; }
 void Control::SetSelectableByClick(bool selectable) { d->selectableByClick = selectable; }
+void Control::SetMarqueeSelectable(bool selectable) { d->marqueeSelectable = selectable; }
 void Control::SetWantsKeys(bool wants) { d->wantsKeys = wants; }
 void Control::SetPickPreferred(bool preferred) { d->pickPreferred = preferred; }
 void Control::SetFollowsDrags(bool follows) { d->followsDrags = follows; }

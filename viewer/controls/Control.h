@@ -121,6 +121,8 @@ public:
     const std::set<int>& DrawViews() const;
     bool HideWhileSiblingPressed() const;
     bool SelectableByClick() const;
+    /// The mask tool's marquee asks this control's intersectsRect and selects its object.
+    bool MarqueeSelectable() const;
     bool WantsKeys() const;
     bool PickPreferred() const;
     bool FollowsDrags() const;
@@ -232,6 +234,7 @@ protected:
     void SetDrawViews(const std::set<int>& views);
     void SetHideWhileSiblingPressed(bool hide);
     void SetSelectableByClick(bool selectable);
+    void SetMarqueeSelectable(bool selectable);
     void SetWantsKeys(bool wants);
     void SetPickPreferred(bool preferred);
     void SetFollowsDrags(bool follows);

@@ -18,6 +18,7 @@
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/SelectedParts.h"
+#include "viewer/masks/MaskBoundingBoxControl.h"
 #include "viewer/selection/CanvasSelection.h"
 
 #include <boost/variant/get.hpp>

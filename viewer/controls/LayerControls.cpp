@@ -26,6 +26,7 @@
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/OriginControl.h"
 #include "viewer/controls/SelectedParts.h"
+#include "viewer/masks/MaskBoundingBoxControl.h"
 
 #include <QtGlobal>
 

@@ -36,6 +36,7 @@
 #include "viewer/controls/OriginControl.h"
 #include "viewer/controls/SelectedParts.h"
 #include "viewer/geometry/ViewGeometry.h"
+#include "viewer/masks/MaskBoundingBoxControl.h"
 #include "viewer/view/ViewDrawing.h"
 
 #include <boost/any.hpp>

@@ -513,21 +513,6 @@ void MaskOutlineControl::DragMasks(const std::shared_ptr<common::CommonModel>& m
     }
 }
 
-MaskBoundingBoxControl::MaskBoundingBoxControl(const std::shared_ptr<ledra::Mask>& mask,
-                                               const std::shared_ptr<TimelineObject>& object,
-                                               const std::shared_ptr<ControlManager>& manager)
-    : Control(manager, object, mask->ID(), 1600, 1035, 401)
-    , m_mask(mask)
-{
-}
-
-std::shared_ptr<MaskBoundingBoxControl> MaskBoundingBoxControl::Create(const std::shared_ptr<ledra::Mask>& mask,
-                                                                       const std::shared_ptr<TimelineObject>& object,
-                                                                       const std::shared_ptr<ControlManager>& manager)
-{
-    return mask ? std::make_shared<MaskBoundingBoxControl>(mask, object, manager) : nullptr;
-}
-
 Effect2DControl::Effect2DControl(const std::shared_ptr<TimelineObject>& object,
                                  const std::shared_ptr<ControlManager>& manager,
                                  const std::shared_ptr<ledra::EffectInstance>& effect)

@@ -115,23 +115,6 @@ private:
     std::map<std::weak_ptr<ledra::Mask>, StartRecord, std::owner_less<std::weak_ptr<ledra::Mask>>> m_start;
 };
 
-/// The bounding box of one mask of a layer; the control's object is the mask (kind 1600), seen
-/// through the layer's handle. Always selected.
-class MaskBoundingBoxControl : public Control {
-public:
-    MaskBoundingBoxControl(const std::shared_ptr<ledra::Mask>& mask, const std::shared_ptr<TimelineObject>& object,
-                           const std::shared_ptr<ControlManager>& manager);
-    static std::shared_ptr<MaskBoundingBoxControl> Create(const std::shared_ptr<ledra::Mask>& mask,
-                                                          const std::shared_ptr<TimelineObject>& object,
-                                                          const std::shared_ptr<ControlManager>& manager);
-    bool isSelected() const override { return true; }
-    void setSelected(bool) override { }
-    const std::shared_ptr<ledra::Mask>& Mask() const { return m_mask; }
-
-private:
-    std::shared_ptr<ledra::Mask> m_mask;
-};
-
 /// The on-canvas control of one effect instance of a layer.
 class Effect2DControl : public Control {
 public:

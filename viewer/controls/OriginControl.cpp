@@ -8,7 +8,7 @@
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/controls/PropertyModifier.h"
-#include "viewer/controls/SpriteBatch.h"
+#include "viewer/effectcontrols/IconSprite.h"
 
 #include <QCoreApplication>
 #include <QRect>
@@ -65,7 +65,7 @@ void OriginControl::DrawIcon()
     const int key = IsPressed() || IsHovered() ? 1 : 0;
     const QPointF centre = GLToWidgetPoint(ViewPosition());
     const float at[2] = {static_cast<float>(centre.x()), static_cast<float>(centre.y())};
-    SpriteBatch(IconSize(), IconSize(), at, TimelineProxy(), manager).Draw(manager->Texture(key));
+    IconSprite(IconSize(), IconSize(), at, TimelineProxy(), manager).Draw(manager->Texture(key));
 }
 
 void OriginControl::paintSelected() { DrawIcon(); }

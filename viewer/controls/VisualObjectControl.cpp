@@ -25,6 +25,7 @@
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/OriginControl.h"
 #include "viewer/controls/SelectedParts.h"
+#include "viewer/masks/MaskBoundingBoxControl.h"
 
 #include <boost/any.hpp>
 #include <boost/variant/get.hpp>

@@ -94,8 +94,12 @@ TEST_P(RemovalPriority, RemovesTheFirstSelectedKindAsOneStep)
     EXPECT_EQ(Stack().text(0), QString::fromLatin1(row.text));
     const QUndoCommand* entry = Stack().command(0);
     ASSERT_GT(entry->childCount(), 0);
-    for (int i = 0; i < entry->childCount(); ++i)
+    for (int i = 0; i < entry->childCount(); ++i) {
+        // A closed path left with two points is opened by the step's last command.
+        if (i > 0 && i == entry->childCount() - 1 && entry->child(i)->text() == "Set Path Closed")
+            continue;
         EXPECT_EQ(entry->child(i)->text(), QString::fromLatin1(row.childText)) << i;
+    }
     row.check(*this);
     Stack().undo();
     EXPECT_EQ(Contents(), before);
@@ -110,6 +114,7 @@ const Case kCases[] = {
      "Delete Mask Point(s)", "Remove Path Point",
      [](T t) {
          EXPECT_EQ(t.masks[0]->Path()->Points().size(), 2u);
+         EXPECT_FALSE(t.masks[0]->Path()->IsClosed()) << "two points enclose nothing";
          EXPECT_EQ(t.shot->Layers().size(), 4u);
          // The mask of the deleted points is what is selected now.
          EXPECT_EQ(t.model->Selection().value(TypeMask), QList<qvtl::QvID>{t.masks[0]->ID()});
@@ -118,7 +123,11 @@ const Case kCases[] = {
      [](T t) {
          return Selection{{TypePathPoint, {t.masks[1]->Path()->Points().At(2)->ID()}}};
      },
-     "Delete Mask Point(s)", "Remove Path Point", [](T t) { EXPECT_EQ(t.masks[1]->Path()->Points().size(), 2u); }},
+     "Delete Mask Point(s)", "Remove Path Point",
+     [](T t) {
+         EXPECT_EQ(t.masks[1]->Path()->Points().size(), 2u);
+         EXPECT_FALSE(t.masks[1]->Path()->IsClosed());
+     }},
     {"EveryPointOfAMaskRemovesTheMask", PanelTypeViewer,
      [](T t) {
          Selection points;

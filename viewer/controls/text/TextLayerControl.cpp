@@ -14,6 +14,7 @@
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/OriginControl.h"
 #include "viewer/controls/SelectedParts.h"
+#include "viewer/masks/MaskBoundingBoxControl.h"
 
 #include <algorithm>
 

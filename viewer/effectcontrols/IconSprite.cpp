@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "viewer/controls/SpriteBatch.h"
+#include "viewer/effectcontrols/IconSprite.h"
 
 #include "app/KespDocument.h"
 #include "qvtl/gl/GLInfo.h"
@@ -14,8 +14,8 @@
 
 namespace kesp::ui::viewer {
 
-SpriteBatch::SpriteBatch(int width, int height, const float centre[2], const std::shared_ptr<TimelineProxy>& proxy,
-                         const std::shared_ptr<ControlManager>& manager)
+IconSprite::IconSprite(int width, int height, const float centre[2], const std::shared_ptr<TimelineProxy>& proxy,
+                       const std::shared_ptr<ControlManager>& manager)
     : m_proxy(proxy)
     , m_manager(manager)
 {
@@ -26,7 +26,7 @@ SpriteBatch::SpriteBatch(int width, int height, const float centre[2], const std
                   cx - hw, cy + hh, 0.0f, 0.0f, cx + hw, cy + hh, 1.0f, 0.0f};
 }
 
-void SpriteBatch::Draw(const std::shared_ptr<qvtl::gl::QvTexture>& texture) const
+void IconSprite::Draw(const std::shared_ptr<qvtl::gl::QvTexture>& texture) const
 {
     const auto manager = m_manager.lock();
     const auto document = m_proxy ? m_proxy->Document() : nullptr;
@@ -87,6 +87,11 @@ void SpriteBatch::Draw(const std::shared_ptr<qvtl::gl::QvTexture>& texture) cons
     glBindVertexArray(static_cast<GLuint>(previousArray));
     qvtl::gl::CheckGLError();
     glDisable(GL_BLEND);
+    qvtl::gl::CheckGLError();
+    // Other drawing shares the texture: leave it filtered smoothly again.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    qvtl::gl::CheckGLError();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     qvtl::gl::CheckGLError();
     glBindTexture(GL_TEXTURE_2D, 0);
     qvtl::gl::CheckGLError();

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "viewer/controls/Control.h"
+#include "viewer/masks/MaskCurve.h"
+
+#include <QPainterPath>
+
+#include <memory>
+#include <ostream>
+
+namespace kesp::ledra {
+class Mask;
+class PathPoint;
+} // namespace kesp::ledra
+
+namespace kesp::ui::viewer {
+
+/// The side of the square (device pixels) in which a click hits a mask's curve: 10 x the device
+/// pixel ratio, truncated, fixed at the first call for the rest of the process.
+int MaskCurveHitSize(double devicePixelRatio);
+
+/// The polyline of one drawn segment is usable (two points or more); otherwise writes the
+/// segment's failure line to `out` ("Mask curve generation failed, point count: " ...).
+bool CheckMaskCurve(const MaskPolyline& points, const BezierSegment& segment, std::ostream& out);
+
+/// One segment of a mask's curve, from a path point to the next, drawn in the viewer's painter
+/// pass in the mask's colour (white while hovered) over a shadow, and hit within
+/// MaskCurveHitSize. It takes no presses: the mask tool inserts points through it. Always
+/// counts as selected. Nothing is drawn or hit once the mask or either point is gone.
+class MaskBezierControl : public Control {
+public:
+    MaskBezierControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager,
+                      const std::shared_ptr<ledra::PathPoint>& firstPoint,
+                      const std::shared_ptr<ledra::PathPoint>& secondPoint, const std::shared_ptr<ledra::Mask>& mask);
+
+    bool isSelected() const override { return true; }
+    void setSelected(bool) override { }
+    void paintOverlay(QPainter& painter, const std::shared_ptr<glarn::GlarnCamera>& camera,
+                      const Matrix4d& viewProjection) override;
+    bool hitTest(int x, int y) override;
+
+    std::shared_ptr<ledra::Mask> Mask() const { return m_mask.lock(); }
+    std::shared_ptr<ledra::PathPoint> FirstPoint() const { return m_firstPoint.lock(); }
+    std::shared_ptr<ledra::PathPoint> SecondPoint() const { return m_secondPoint.lock(); }
+    /// The drawn path of the last paint in the painter's (logical) pixels; empty when nothing
+    /// was drawn.
+    const QPainterPath& PaintedPath() const { return m_painted; }
+
+    /// The mask's space to world at a time: the object's world transform, the picture's pixel
+    /// aspect ratio, then the mask's own transformation (with or without its extra transform).
+    static Matrix4f MaskToWorld(const AbstractObjectAnimation& animation, const ledra::Mask& mask, int time,
+                                bool withExtraTransform);
+
+private:
+    std::weak_ptr<ledra::Mask> m_mask;
+    std::weak_ptr<ledra::PathPoint> m_firstPoint;
+    std::weak_ptr<ledra::PathPoint> m_secondPoint;
+    QPainterPath m_painted;
+};
+
+} // namespace kesp::ui::viewer

@@ -1,0 +1,180 @@
+#include "viewer/tools/MaskToolModeHelper.h"
+
+#include "commands/ResetPropertyValueCmd.h"
+#include "commands/SetFieldCmd.h"
+#include "common/CommandTransaction.h"
+#include "common/DataField.h"
+#include "common/DataType.h"
+#include "common/TimelineModel.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/PropertyEditing.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace kesp::ui::viewer {
+
+namespace {
+
+using Point2 = qvtl::matl::QvPoint2_32f;
+using Vector2 = qvtl::matl::QvVector2_32f;
+using Points = std::set<std::shared_ptr<ledra::PathPoint>>;
+
+bool IsZero(const Vector2& v) { return std::fabs(v.x) <= 1e-5f && std::fabs(v.y) <= 1e-5f; }
+
+Point2 Position(const ledra::PathPoint& point)
+{
+    return boost::get<Point2>(point.Properties()->StaticValue("position"));
+}
+
+void SetField(const std::shared_ptr<common::CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point,
+              int field, bool value)
+{
+    common::CommonModel::Push(model,
+                              new common::SetFieldCmd(model, common::TypePathPoint, boost::any(point), field,
+                                                      boost::any(value), boost::any(), nullptr));
+}
+
+void SetHandle(const std::shared_ptr<common::CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point,
+               const char* key, const Vector2& value)
+{
+    if (const auto timeline = std::dynamic_pointer_cast<common::TimelineModel>(model))
+        common::PropertyEditing::SetValue(timeline, point, key, ledra::PropertyValue(value));
+}
+
+/// The path that holds the point, found among the model's objects; null when it is gone.
+std::shared_ptr<ledra::MotionPath> PathOf(const common::CommonModel& model, const ledra::PathPoint& point)
+{
+    try {
+        return model.ObjectAs<ledra::MotionPath>(point.ParentPathID(), common::TypeMotionPath);
+    } catch (const boost::bad_any_cast&) {
+        return nullptr;
+    }
+}
+
+/// Handles along the line between the point's neighbours, a third of the way to each.
+std::pair<Vector2, Vector2> DefaultTangents(const common::CommonModel& model, const ledra::PathPoint& point)
+{
+    const Point2 at = Position(point);
+    const std::pair<Vector2, Vector2> across{Vector2{-10.0f, 0.0f}, Vector2{10.0f, 0.0f}};
+    const auto path = PathOf(model, point);
+    if (!path)
+        return across;
+    const auto& list = path->Points();
+    const std::size_t count = list.size();
+    std::size_t index = count;
+    for (std::size_t i = 0; i < count; ++i)
+        if (list[i].get() == &point)
+            index = i;
+    if (index == count || count < 2)
+        return across;
+    const bool closed = path->IsClosed();
+    const std::size_t before = index > 0 ? index - 1 : (closed ? count - 1 : index);
+    const std::size_t after = index + 1 < count ? index + 1 : (closed ? 0 : index);
+    const Point2 prev = Position(*list[before]);
+    const Point2 next = Position(*list[after]);
+    float dx = next.x - prev.x, dy = next.y - prev.y;
+    const float length = std::hypot(dx, dy);
+    if (length <= 1e-5f)
+        return across;
+    dx /= length;
+    dy /= length;
+    const float toPrev = std::hypot(at.x - prev.x, at.y - prev.y) / 3.0f;
+    const float toNext = std::hypot(next.x - at.x, next.y - at.y) / 3.0f;
+    return {Vector2{-dx * toPrev, -dy * toPrev}, Vector2{dx * toNext, dy * toNext}};
+}
+
+/// The shared steps of the two curve conversions: a linear point stops being linear and a zero
+/// handle gets the default tangents.
+void MakeCurvePoint(const std::shared_ptr<common::CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point)
+{
+    if (point->IsLinear())
+        SetField(model, point, common::FieldPathPointLinear, false);
+    const Vector2 left = boost::get<Vector2>(point->Properties()->StaticValue("leftHandle"));
+    const Vector2 right = boost::get<Vector2>(point->Properties()->StaticValue("rightHandle"));
+    if (IsZero(left) || IsZero(right)) {
+        const auto [defaultLeft, defaultRight] = DefaultTangents(*model, *point);
+        if (IsZero(left))
+            SetHandle(model, point, "leftHandle", defaultLeft);
+        if (IsZero(right))
+            SetHandle(model, point, "rightHandle", defaultRight);
+    }
+}
+
+} // namespace
+
+qvtl::matl::QvVector2_32f Vector2ValueAtTime(const ledra::PropertyManager& properties, std::string_view key,
+                                             ledra::TimeMs time)
+{
+    const ledra::PropertyValue value = properties.ValueAtTime(key, false, time);
+    return boost::get<qvtl::matl::QvVector2_32f>(value);
+}
+
+namespace MaskToolModeHelper {
+
+bool ConvertToLinear(const std::shared_ptr<common::CommonModel>& model, const Points& points)
+{
+    if (!model)
+        return false;
+    bool changed = false;
+    const common::CommandTransaction step(model,
+                                          QCoreApplication::translate("MaskToolModeHelper", "Convert to Linear"));
+    for (const auto& point : points) {
+        if (!point || point->IsLinear())
+            continue;
+        SetField(model, point, common::FieldPathPointLinear, true);
+        for (const char* key : {"leftHandle", "rightHandle"}) {
+            if (!point->Properties()->IsDefault(key))
+                common::CommonModel::Push(
+                    model, new common::ResetPropertyValueCmd(model, std::weak_ptr<ledra::PathPoint>(point), key));
+        }
+        changed = true;
+    }
+    return changed;
+}
+
+void ConvertToLockedBezier(const std::shared_ptr<common::CommonModel>& model, const Points& points)
+{
+    if (!model)
+        return;
+    const common::CommandTransaction step(
+        model, QCoreApplication::translate("MaskToolModeHelper", "Convert to Locked Bezier"));
+    for (const auto& point : points) {
+        if (!point)
+            continue;
+        MakeCurvePoint(model, point);
+        if (point->IsLocked())
+            continue;
+        SetField(model, point, common::FieldPathPointLocked, true);
+        const Vector2 left = boost::get<Vector2>(point->Properties()->StaticValue("leftHandle"));
+        const Vector2 right = boost::get<Vector2>(point->Properties()->StaticValue("rightHandle"));
+        if (IsZero(left) || IsZero(right))
+            continue;
+        const float leftLength = std::hypot(left.x, left.y);
+        const float rightLength = std::hypot(right.x, right.y);
+        SetHandle(model, point, "rightHandle",
+                  Vector2{-left.x / leftLength * rightLength, -left.y / leftLength * rightLength});
+    }
+}
+
+void ConvertToUnlockedBezier(const std::shared_ptr<common::CommonModel>& model, const Points& points)
+{
+    if (!model)
+        return;
+    const common::CommandTransaction step(
+        model, QCoreApplication::translate("MaskToolModeHelper", "Convert to Unlocked Bezier"));
+    for (const auto& point : points) {
+        if (!point)
+            continue;
+        MakeCurvePoint(model, point);
+        if (point->IsLocked())
+            SetField(model, point, common::FieldPathPointLocked, false);
+    }
+}
+
+} // namespace MaskToolModeHelper
+
+} // namespace kesp::ui::viewer
