@@ -258,6 +258,13 @@ void AddCamera(const std::shared_ptr<CompositionModel>& model);
 void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
                         const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, int dimension);
 
+/// "Edit Speed/Duration": with `setSpeed`, every asset layer whose "speed" differs takes the new
+/// speed, its in frame and relative key-frame times scaled by old speed over new speed; with
+/// `setDuration`, every layer whose length differs ends `duration` frames after its start.
+void EditSpeedDuration(const std::shared_ptr<CompositionModel>& model,
+                       const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers, double speed, int duration,
+                       bool setSpeed, bool setDuration);
+
 } // namespace CompositionTools
 
 } // namespace kesp::ui::composition

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "composition/dragdrop/DropManager.h"
+#include "timeline/TreeItemTimelineGraphicsView.h"
+
+#include <QBrush>
+#include <QColor>
+
+#include <memory>
+
+namespace kesp::ledra {
+class AbstractLayer;
+} // namespace kesp::ledra
+
+namespace kesp::ui::common {
+class TreeItem;
+} // namespace kesp::ui::common
+
+namespace kesp::ui::composition {
+
+class LayerBarGpxItem;
+
+/// The layer timeline of a composite shot, beside its property tree and scrolled with it: the
+/// key-frame rows of the tree's rows, and the layers' bars on their rows. The bars follow the
+/// model's messages; selecting bars and marks selects their layers and key frames in the model
+/// and the other way round.
+class LayerTimelineGpxView : public common::TreeItemTimelineGraphicsView {
+    Q_OBJECT
+    Q_PROPERTY(QColor layerItemBorderColor READ LayerItemBorderColor WRITE SetLayerItemBorderColor)
+    Q_PROPERTY(QColor layerItemColor READ LayerItemColor WRITE SetLayerItemColor)
+    Q_PROPERTY(QColor layerItemSelectedColor READ LayerItemSelectedColor WRITE SetLayerItemSelectedColor)
+
+public:
+    /// What lies under a point: 2300 with the row for a key frame, else the row's DataType with
+    /// the row, 1000 without a row.
+    struct Hit {
+        int dataType = 1000;
+        std::shared_ptr<common::TreeItem> row;
+    };
+
+    explicit LayerTimelineGpxView(QWidget* parent = nullptr);
+    ~LayerTimelineGpxView() override;
+
+    /// `pos` in viewport coordinates.
+    Hit HitTest(const QPoint& pos) const;
+    /// The scene x of a frame.
+    double SceneXOfFrame(double frame) const;
+    int TimelineType() const override { return 105; }
+
+    /// The bar of a layer; null when the layer has none.
+    LayerBarGpxItem* BarOf(const std::shared_ptr<ledra::AbstractLayer>& layer) const;
+    /// Makes the bars of the shot's layers that have a row and none yet.
+    void SyncBars();
+
+    QColor LayerItemBorderColor() const { return m_borderColor; }
+    void SetLayerItemBorderColor(const QColor& color) { m_borderColor = color; }
+    QColor LayerItemColor() const { return m_itemColor; }
+    void SetLayerItemColor(const QColor& color) { m_itemColor = color; }
+    QColor LayerItemSelectedColor() const { return m_selectedColor; }
+    void SetLayerItemSelectedColor(const QColor& color) { m_selectedColor = color; }
+    /// The hatch of locked layers' bars.
+    QBrush LockBrush() const { return m_lockBrush; }
+
+    bool IsItemInteractive(QGraphicsItem* item) override;
+    void OnMessage(const common::Message& message) override;
+    /// Selected bars and marks become the model's selection: the bars' layers, the marks' key
+    /// frames and their property rows.
+    void SceneSelectionChanged() override;
+
+    /// The rows start at the root of the shot's property tree.
+    void ModelChanged(const std::shared_ptr<common::TimelineModel>& oldModel,
+                      const std::shared_ptr<common::TimelineModel>& newModel) override;
+
+signals:
+    void SignalDragAccepted();
+    void SignalDragMoved(kesp::ui::common::DropManager::DropData data);
+    void SignalDragRejected();
+    void SignalDrop();
+
+protected:
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+    // Nothing is taken in by a drop on the layer timeline yet.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    /// Selects the bars of the model's selected layers, telling nobody.
+    void SelectBarsOfModel();
+
+    QColor m_borderColor = Qt::black;
+    QColor m_itemColor = Qt::cyan;
+    QColor m_selectedColor = Qt::magenta;
+    QBrush m_lockBrush = QBrush(QColor(255, 255, 255, 128), Qt::BDiagPattern);
+};
+
+} // namespace kesp::ui::composition

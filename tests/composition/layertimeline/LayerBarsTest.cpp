@@ -1,0 +1,163 @@
+// Layer bars in the composite-shot panel's layer timeline, in a real window: each layer has its
+// bar on its own row, and dragging a bar's body or edges edits the selected layers as one undo
+// step within the edit limits.
+
+#include "support/SentMouse.h"
+#include "support/ShotModelFixture.h"
+
+#include "common/CommandProcessor.h"
+#include "common/DataField.h"
+#include "common/FieldChangeMsg.h"
+#include "common/KeyFrameTimeShifter.h"
+#include "composition/layertimeline/LayerBarGpxItem.h"
+#include "composition/layertimeline/LayerManager.h"
+#include "composition/layertimeline/LayerTimelineGpxView.h"
+#include "composition/panel/CompositionPanelWidget.h"
+#include "composition/tools/CompositionTools.h"
+#include "engines/ledra/layers/TextLayer.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace kesp::ui::common;
+using namespace kesp::ui::composition;
+using namespace kesp::ledra;
+
+namespace {
+
+class LayerBars : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override
+    {
+        BuildShot(10, 30);
+        text = AddLayer(TextLayer::Create(L"Title", 100, 100, 30, 60));
+        panel = new CompositionPanelWidget(model, &host);
+        auto* box = new QVBoxLayout(&host);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(panel);
+        host.resize(1400, 420);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        timeline = panel->findChild<LayerTimelineGpxView*>(QStringLiteral("graphicsViewTimeline"));
+        ASSERT_TRUE(timeline);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { delete panel; }
+    QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
+    int Pixels(int frames) const
+    {
+        return static_cast<int>(timeline->ViewXOfFrame(frames) - timeline->ViewXOfFrame(0));
+    }
+    /// A point on a bar: its middle, or `inset` pixels inside its start (negative: its end).
+    QPoint OnBar(const std::shared_ptr<AbstractLayer>& shown, int inset = 0) const
+    {
+        const LayerBarGpxItem* bar = timeline->BarOf(shown);
+        if (!bar)
+            return QPoint(-1, -1);
+        // The bar is drawn unscaled from its start's position, as wide as its frames at the zoom.
+        const int y = timeline->mapFromScene(bar->scenePos()).y() + LayerBarGpxItem::HandleHeight / 2;
+        const int left = static_cast<int>(timeline->ViewXOfFrame(bar->StartFrame()));
+        const int right = static_cast<int>(timeline->ViewXOfFrame(bar->EndFrame()));
+        if (inset == 0)
+            return QPoint((left + right) / 2, y);
+        return QPoint(inset > 0 ? left + inset : right + inset, y);
+    }
+
+    QWidget host;
+    CompositionPanelWidget* panel = nullptr;
+    LayerTimelineGpxView* timeline = nullptr;
+    std::shared_ptr<AbstractLayer> text;
+};
+
+} // namespace
+
+TEST_F(LayerBars, EveryLayerHasItsBarOfItsType)
+{
+    for (const auto& [shown, code] :
+         std::vector<std::pair<std::shared_ptr<AbstractLayer>, int>>{{layer, 1500}, {text, 1500 + LayerType_Text}}) {
+        const LayerBarGpxItem* bar = timeline->BarOf(shown);
+        ASSERT_TRUE(bar) << code;
+        EXPECT_EQ(bar->type(), QGraphicsItem::UserType + code);
+        EXPECT_EQ(bar->StartFrame(), shown->StartFrame());
+        EXPECT_EQ(bar->EndFrame(), shown->EndFrame());
+        EXPECT_EQ(bar->StartHandle()->boundingRect().height(), LayerBarGpxItem::HandleHeight);
+    }
+}
+
+TEST_F(LayerBars, ABodyDragIsOneMoveStep)
+{
+    const QPoint from = OnBar(layer);
+    zdtest::SendDrag(timeline->viewport(), from, from + QPoint(Pixels(10), 0));
+    EXPECT_EQ(layer->StartFrame(), 20);
+    EXPECT_EQ(layer->EndFrame(), 40);
+    EXPECT_EQ(text->StartFrame(), 30) << "only the grabbed, selected layer moves";
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Move Layer(s)"));
+    EXPECT_EQ(CompositionTools::SelectedLayers(*model), (std::set<std::shared_ptr<AbstractLayer>>{layer}));
+    EXPECT_EQ(timeline->BarOf(layer)->StartFrame(), 20);
+    Stack().undo();
+    EXPECT_EQ(layer->StartFrame(), 10);
+    EXPECT_EQ(timeline->BarOf(layer)->StartFrame(), 10) << "the bar follows the undo";
+    EXPECT_EQ(model->LayerEdits().EditMode(), LayerEditNone);
+}
+
+TEST_F(LayerBars, AStartTrimStopsAtFrameZero)
+{
+    const QPoint from = OnBar(layer, 3);
+    zdtest::SendDrag(timeline->viewport(), from, from - QPoint(Pixels(25), 0));
+    EXPECT_EQ(layer->StartFrame(), 0);
+    EXPECT_EQ(layer->EndFrame(), 30);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Resize Layer Start(s)"));
+}
+
+TEST_F(LayerBars, TheRateStretchToolStretchesEdgesAndLeavesBodiesAlone)
+{
+    model->SetTimelineTool(1007);
+    const QPoint middle = OnBar(layer);
+    zdtest::SendDrag(timeline->viewport(), middle, middle + QPoint(Pixels(10), 0));
+    EXPECT_EQ(layer->StartFrame(), 10);
+    EXPECT_EQ(Stack().count(), 0);
+
+    const QPoint end = OnBar(layer, -3);
+    zdtest::SendDrag(timeline->viewport(), end, end + QPoint(Pixels(10), 0));
+    EXPECT_EQ(layer->EndFrame(), 40);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Rate Stretch Layer End(s)"));
+}
+
+TEST_F(LayerBars, ADragBackToItsFirstFrameLeavesNoEdit)
+{
+    const QPoint from = OnBar(layer, 3);
+    QWidget* viewport = timeline->viewport();
+    zdtest::SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    zdtest::SendMouse(viewport, QEvent::MouseMove, from + QPoint(Pixels(5), 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(layer->StartFrame(), 15);
+    EXPECT_EQ(model->LayerEdits().EditMode(), LayerEditResizeStart);
+    zdtest::SendMouse(viewport, QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton);
+    zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(layer->StartFrame(), 10);
+    EXPECT_EQ(model->LayerEdits().EditMode(), LayerEditNone);
+    EXPECT_TRUE(model->TimeShifter().StartTimes().empty());
+    EXPECT_EQ(Stack().count(), 0);
+}
+
+TEST_F(LayerBars, ALockedLayersBarDoesNotDrag)
+{
+    layer->SetLocked(true);
+    FieldChangeMsg locked;
+    locked.type = 1500;
+    locked.id = layer->ID();
+    locked.object = std::static_pointer_cast<AbstractLayer>(layer);
+    locked.field = 3003;
+    model->Notify(locked);
+    EXPECT_FALSE(timeline->BarOf(layer)->isEnabled());
+    const QPoint from = OnBar(layer);
+    zdtest::SendDrag(timeline->viewport(), from, from + QPoint(Pixels(10), 0));
+    EXPECT_EQ(layer->StartFrame(), 10);
+    EXPECT_EQ(Stack().count(), 0);
+}
