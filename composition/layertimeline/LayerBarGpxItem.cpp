@@ -97,6 +97,34 @@ void LayerBarGpxItem::ConstrainEnd(int& frame)
 
 void LayerBarGpxItem::ConstrainMove(int& startFrame) { ConstrainStart(startFrame); }
 
+bool LayerBarGpxItem::SnapStart(int frame, int* snappedFrame)
+{
+    return d->view && d->view->SnapLayerStart(frame, SavedStartFrame(), SavedEndFrame(), snappedFrame, true) != 0;
+}
+
+bool LayerBarGpxItem::SnapEnd(int frame, int* snappedFrame)
+{
+    return d->view && d->view->SnapLayerEnd(frame, SavedStartFrame(), SavedEndFrame(), snappedFrame, true) != 0;
+}
+
+bool LayerBarGpxItem::SnapMove(int frame, int* snappedFrame)
+{
+    if (!d->view)
+        return false;
+    const int offset = SavedStartFrame() - d->firstStart;
+    const int span = d->lastEnd - d->firstStart;
+    int s = 0;
+    if (d->view->SnapLayerStart(frame - offset, d->firstStart, d->lastEnd, &s, false)) {
+        *snappedFrame = s + offset;
+        return true;
+    }
+    if (d->view->SnapLayerEnd(frame - offset + span, d->firstStart, d->lastEnd, &s, false)) {
+        *snappedFrame = s + offset - span;
+        return true;
+    }
+    return false;
+}
+
 void LayerBarGpxItem::BeginEdit(int handleKind)
 {
     AbstractTrackObject::BeginEdit(handleKind);
@@ -133,6 +161,10 @@ void LayerBarGpxItem::BeginEdit(int handleKind)
 void LayerBarGpxItem::EndEdit(int handleKind)
 {
     AbstractTrackObject::EndEdit(handleKind);
+    if (d->view) {
+        d->view->ShowObjectStartSnap(0, 0);
+        d->view->ShowObjectEndSnap(0, 0);
+    }
     d->limitLeft = d->limitRight = d->firstStart = d->lastEnd = 0;
     // A drag that came back to its first frame commits nothing; its edit is dropped here so that
     // the mode and the key-frame times it recorded do not outlive it.

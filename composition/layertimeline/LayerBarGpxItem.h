@@ -35,6 +35,10 @@ public:
     void ConstrainStart(int& frame) override;
     void ConstrainEnd(int& frame) override;
     void ConstrainMove(int& startFrame) override;
+    bool SnapStart(int frame, int* snappedFrame) override;
+    bool SnapEnd(int frame, int* snappedFrame) override;
+    /// The selection is snapped as one block: its first start, else its last end.
+    bool SnapMove(int frame, int* snappedFrame) override;
     void BeginEdit(int handleKind) override;
     void EndEdit(int handleKind) override;
     void StartChanged() override;

@@ -1,15 +1,23 @@
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 
 #include "common/DataType.h"
+#include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/Message.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModel.h"
 #include "composition/layertimeline/LayerBarGpxItem.h"
+#include "composition/layertimeline/LayerManager.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "timeline/Snapping.h"
+#include "timeline/TimelineSelection.h"
+#include "timeline/TrackObjects.h"
 
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
@@ -19,6 +27,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QGraphicsScene>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <boost/any.hpp>
@@ -29,6 +38,198 @@ LayerTimelineGpxView::LayerTimelineGpxView(QWidget* parent)
     : TreeItemTimelineGraphicsView(parent)
 {
     setAcceptDrops(true);
+    m_overlay = new common::SnappingOverlayWidget(this);
+    m_overlay->setGeometry(viewport()->geometry());
+    connect(this, &AbstractTimelineGpxView::SignalObjectStartSnap, this,
+            [this](const QPoint& point) { ShowSnap(true, point); });
+    connect(this, &AbstractTimelineGpxView::SignalObjectEndSnap, this,
+            [this](const QPoint& point) { ShowSnap(false, point); });
+}
+
+void LayerTimelineGpxView::resizeEvent(QResizeEvent* event)
+{
+    TreeItemTimelineGraphicsView::resizeEvent(event);
+    if (m_overlay)
+        m_overlay->setGeometry(viewport()->geometry());
+}
+
+void LayerTimelineGpxView::showEvent(QShowEvent* event)
+{
+    TreeItemTimelineGraphicsView::showEvent(event);
+    if (m_overlay) {
+        m_overlay->setGeometry(viewport()->geometry());
+        m_overlay->raise();
+    }
+}
+
+namespace {
+
+using LayerList = QList<std::shared_ptr<ledra::AbstractLayer>>;
+
+std::vector<std::shared_ptr<void>> AsObjects(const LayerList& layers)
+{
+    return std::vector<std::shared_ptr<void>>(layers.begin(), layers.end());
+}
+
+} // namespace
+
+int LayerTimelineGpxView::SnapLayerStart(int frame, int start, int end, int* snappedFrame, bool resizing)
+{
+    ShowObjectEndSnap(0, 0);
+    const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
+    const auto shot = model ? model->Composition() : nullptr;
+    if (!shot || shot->TimelineSnapMode() == ledra::SnapMode_Off) {
+        ShowObjectStartSnap(0, 0);
+        return 0;
+    }
+    const QList<qvtl::QvID> excluded =
+        common::TimelineSelection::ItemsOfTypes(model->Selection(), {1500, 1501, 1502, 1503, 1504, 1505, 1506, 1507});
+    LayerList atSnap;
+    int snapped = frame;
+    const int flags = common::Snapping::LayerSnap(nullptr, shot, 1.0 / ContentItem()->sceneTransform().m11(), frame,
+                                                  &snapped, &atSnap, excluded);
+    if (!flags || (resizing && snapped == end)) {
+        ShowObjectStartSnap(0, 0);
+        ShowObjectEndSnap(0, 0);
+        return 0;
+    }
+    *snappedFrame = snapped;
+    StartSnap().objects = AsObjects(atSnap);
+    StartSnap().frame = snapped;
+    ShowObjectStartSnap(flags, snapped);
+    if (flags & 8)
+        RecordOppositeEdge(true, resizing ? end : snapped + (end - start), resizing ? end - snapped : end - start,
+                           atSnap);
+    return flags;
+}
+
+int LayerTimelineGpxView::SnapLayerEnd(int frame, int start, int end, int* snappedFrame, bool resizing)
+{
+    ShowObjectStartSnap(0, 0);
+    const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
+    const auto shot = model ? model->Composition() : nullptr;
+    if (!shot || shot->TimelineSnapMode() == ledra::SnapMode_Off) {
+        ShowObjectEndSnap(0, 0);
+        return 0;
+    }
+    const QList<qvtl::QvID> excluded =
+        common::TimelineSelection::ItemsOfTypes(model->Selection(), {1500, 1501, 1502, 1503, 1504, 1505, 1506, 1507});
+    LayerList atSnap;
+    int snapped = frame;
+    const int flags = common::Snapping::LayerSnap(nullptr, shot, 1.0 / ContentItem()->sceneTransform().m11(), frame,
+                                                  &snapped, &atSnap, excluded);
+    if (!flags || (resizing && snapped == start)) {
+        ShowObjectStartSnap(0, 0);
+        ShowObjectEndSnap(0, 0);
+        return 0;
+    }
+    *snappedFrame = snapped;
+    EndSnap().objects = AsObjects(atSnap);
+    EndSnap().frame = snapped;
+    ShowObjectEndSnap(flags, snapped);
+    if (flags & 8)
+        RecordOppositeEdge(false, resizing ? start : snapped - (end - start), resizing ? snapped - start : end - start,
+                           atSnap);
+    return flags;
+}
+
+void LayerTimelineGpxView::RecordOppositeEdge(bool startSnapped, int other, int length, const LayerList& atSnap)
+{
+    const auto model = Model();
+    LayerList meeting;
+    for (const auto& layer : atSnap) {
+        const int edge = startSnapped ? layer->EndFrame() : layer->StartFrame();
+        if (edge == other && layer->Length() == length)
+            meeting.push_back(layer);
+    }
+    int flags = 0;
+    if (other == model->PlayheadFrame())
+        flags |= 16;
+    if (!meeting.isEmpty())
+        flags |= 8;
+    if (other == model->InPoint())
+        flags |= 32;
+    if (other == model->OutPoint())
+        flags |= 64;
+    if (!flags)
+        return;
+    SnapRecord& record = startSnapped ? EndSnap() : StartSnap();
+    record.objects = AsObjects(meeting);
+    record.frame = other;
+    if (startSnapped)
+        ShowObjectEndSnap(flags, other);
+    else
+        ShowObjectStartSnap(flags, other);
+}
+
+QList<common::SnappingOverlayWidget::Marker> LayerTimelineGpxView::SnapMarkers(const SnapRecord& record) const
+{
+    QList<common::SnappingOverlayWidget::Marker> markers;
+    const QSize caret = common::SnappingOverlayWidget::CaretSize();
+    const QRect shown = viewport()->geometry();
+    if (record.flags & 8) {
+        for (const std::shared_ptr<void>& object : record.objects) {
+            const auto layer = std::static_pointer_cast<ledra::AbstractLayer>(object);
+            const LayerBarGpxItem* bar = BarOf(layer);
+            if (!bar)
+                continue;
+            int x = 0;
+            if (layer->StartFrame() == record.frame)
+                x = static_cast<int>(ViewXOfFrame(layer->StartFrame()));
+            else if (layer->EndFrame() == record.frame)
+                x = static_cast<int>(ViewXOfFrame(layer->EndFrame()));
+            else
+                continue;
+            x += viewport()->x();
+            const int top = mapFromScene(bar->scenePos()).y() + viewport()->y();
+            const int bottom = top + static_cast<int>(bar->boundingRect().height());
+            const QPoint down(x - caret.width() / 2 + 1, top + 1);
+            const QPoint up(x - caret.width() / 2 + 1, bottom - caret.height());
+            bool placed = false;
+            if (shown.contains(down)) {
+                markers.push_back({0, down.x(), down.y()});
+                placed = true;
+            }
+            if (shown.contains(up)) {
+                markers.push_back({1, up.x(), up.y()});
+                placed = true;
+            }
+            if (placed)
+                continue;
+            // The bar lies outside the view: one caret at the edge it lies beyond.
+            if (shown.bottom() > down.y() && shown.bottom() > up.y())
+                markers.push_back({1, down.x(), shown.top()});
+            else if (shown.top() < down.y() && shown.top() < up.y())
+                markers.push_back({0, down.x(), shown.bottom() - caret.height()});
+        }
+    }
+    const auto model = Model();
+    if (model && (record.flags & 32))
+        markers.push_back(
+            {1, static_cast<int>(ViewXOfFrame(model->InPoint())) + viewport()->x() - caret.width() / 2, 0});
+    if (model && (record.flags & 64))
+        markers.push_back(
+            {1, static_cast<int>(ViewXOfFrame(model->OutPoint())) + viewport()->x() - caret.width() / 2, 0});
+    return markers;
+}
+
+void LayerTimelineGpxView::ShowSnap(bool start, const QPoint& globalPoint)
+{
+    if (!m_overlay)
+        return;
+    const SnapRecord& record = start ? StartSnap() : EndSnap();
+    m_overlay->flags = record.flags;
+    (start ? m_overlay->markers1 : m_overlay->markers2) = SnapMarkers(record);
+    std::optional<QPoint>& line = start ? m_overlay->line1 : m_overlay->line2;
+    if (record.flags & (8 | 32 | 64)) {
+        line = m_overlay->parentWidget()->mapFromGlobal(globalPoint);
+        (start ? m_overlay->line1Color : m_overlay->line2Color) =
+            (record.flags & (32 | 64)) ? QColor(0, 0, 255) : QColor(255, 0, 0);
+    } else {
+        line.reset();
+    }
+    m_overlay->raise();
+    m_overlay->update();
 }
 
 LayerTimelineGpxView::~LayerTimelineGpxView() = default;
@@ -37,10 +238,89 @@ void LayerTimelineGpxView::ModelChanged(const std::shared_ptr<common::TimelineMo
                                         const std::shared_ptr<common::TimelineModel>& newModel)
 {
     TreeItemTimelineGraphicsView::ModelChanged(oldModel, newModel);
+    if (const auto old = std::dynamic_pointer_cast<CompositionModel>(oldModel))
+        disconnect(&old->LayerEdits(), nullptr, this, nullptr);
     if (newModel) {
         SetRootItem(newModel->PropertyTreeModel().RootItem());
         SyncBars();
     }
+    if (const auto shot = std::dynamic_pointer_cast<CompositionModel>(newModel))
+        connect(&shot->LayerEdits(), &LayerManager::FinishedEditing, this,
+                &LayerTimelineGpxView::OnLayersFinishedEditing);
+}
+
+void LayerTimelineGpxView::OnLayersFinishedEditing(const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers)
+{
+    // The key-frame moves held back while a start was dragged are caught up here, once.
+    for (const auto& layer : layers) {
+        if (LayerBarGpxItem* bar = BarOf(layer))
+            bar->Refresh();
+        boost::any object = layer;
+        common::DataUtilities::ForEachChild(
+            common::DataUtilities::LayerDataType(layer->Type()), object,
+            [this](int, boost::any&, const std::shared_ptr<ledra::PropertyManager>& properties) {
+                if (!properties)
+                    return;
+                for (const std::string& name : properties->PropertyNames()) {
+                    if (properties->IsStatic(name))
+                        continue;
+                    for (const ledra::KeyFramePtr& key : properties->KeyFrames(name))
+                        UpdateKeyFrameItem(key);
+                }
+            });
+    }
+}
+
+std::shared_ptr<common::TreeItem> LayerTimelineGpxView::RowItemAt(const QPoint& pos) const
+{
+    const auto model = Model();
+    if (!model)
+        return nullptr;
+    for (QGraphicsItem* item : items(pos)) {
+        if (item == ContentItem())
+            return nullptr;
+        if (item->type() == common::TimelineKeyFrameGraphicsItem::Type)
+            return model->FindKeyFrameEntry(static_cast<common::TimelineKeyFrameGraphicsItem*>(item)->KeyFrame());
+        if (item->type() == common::TrackObjectHandleItem::Type) {
+            const auto* owner = static_cast<common::TrackObjectHandleItem*>(item)->Owner();
+            if (!owner || owner->type() < QGraphicsItem::UserType + 1500
+                || owner->type() > QGraphicsItem::UserType + 1507)
+                continue;
+            if (const auto layer = static_cast<const LayerBarGpxItem*>(owner)->Layer())
+                return model->ItemForObject(layer->ID());
+            continue;
+        }
+        if (item->type() == common::TreeItemTrackGraphicsItem::Type)
+            return static_cast<common::TreeItemTrackGraphicsItem*>(item)->Row();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ledra::AbstractLayer> LayerTimelineGpxView::LayerAt(const QPointF& scenePos) const
+{
+    const auto model = Model();
+    const auto row = RowItemAt(mapFromScene(scenePos));
+    if (!model || !row || !row->Parent() || row->Parent() != RootItem())
+        return nullptr;
+    return model->ObjectAs<ledra::AbstractLayer>(row->ID(), 1000);
+}
+
+void LayerTimelineGpxView::mousePressEvent(QMouseEvent* event)
+{
+    const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
+    if (model && event->button() == Qt::LeftButton && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+        // Every layer of the clicked layer's colour label.
+        if (const auto clicked = LayerAt(mapToScene(event->pos()))) {
+            QHash<int, QList<qvtl::QvID>> selection;
+            for (const auto& layer : model->Composition()->Layers()) {
+                if (layer && layer->Label() == clicked->Label())
+                    selection[common::DataUtilities::LayerDataType(layer->Type())].push_back(layer->ID());
+            }
+            common::SelectionChangedMsg message(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
+            model->Notify(message);
+        }
+    }
+    TreeItemTimelineGraphicsView::mousePressEvent(event);
 }
 
 double LayerTimelineGpxView::SceneXOfFrame(double frame) const
@@ -121,8 +401,13 @@ bool LayerTimelineGpxView::IsItemInteractive(QGraphicsItem* item)
 
 void LayerTimelineGpxView::OnMessage(const common::Message& message)
 {
-    TreeItemTimelineGraphicsView::OnMessage(message);
     const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
+    // While a start is dragged the key frames move with it live; the marks catch up at its end.
+    if (model && message.Type() == common::MsgMoveKeyFrame
+        && (model->LayerEdits().EditMode() == LayerEditResizeStart
+            || model->LayerEdits().EditMode() == LayerEditRateStretchStart))
+        return;
+    TreeItemTimelineGraphicsView::OnMessage(message);
     if (!model)
         return;
     switch (message.Type()) {

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "composition/dragdrop/DropManager.h"
+#include "timeline/SnappingOverlayWidget.h"
 #include "timeline/TreeItemTimelineGraphicsView.h"
 
 #include <QBrush>
 #include <QColor>
 
+#include <QPointer>
+
 #include <memory>
+#include <set>
 
 namespace kesp::ledra {
 class AbstractLayer;
@@ -47,10 +51,24 @@ public:
     double SceneXOfFrame(double frame) const;
     int TimelineType() const override { return 105; }
 
+    /// The property-tree row under a viewport point: a mark's row, a bar's layer row, a row.
+    std::shared_ptr<common::TreeItem> RowItemAt(const QPoint& pos) const;
+    /// The layer whose own row lies under a scene point; empty on any other row.
+    std::shared_ptr<ledra::AbstractLayer> LayerAt(const QPointF& scenePos) const;
     /// The bar of a layer; null when the layer has none.
     LayerBarGpxItem* BarOf(const std::shared_ptr<ledra::AbstractLayer>& layer) const;
     /// Makes the bars of the shot's layers that have a row and none yet.
     void SyncBars();
+
+    /// Snaps the start of an object spanning [start, end) proposed at `frame` (a trim when
+    /// `resizing`, else a move) to the shot's ends, in and out points, playhead and the edges of
+    /// unselected layers, and records it for the indicators. Returns the snap flags, 0 for none.
+    int SnapLayerStart(int frame, int start, int end, int* snappedFrame, bool resizing);
+    /// The same for the end edge proposed at `frame`.
+    int SnapLayerEnd(int frame, int start, int end, int* snappedFrame, bool resizing);
+    /// The carets that mark the layer edges and in/out points of a snap record.
+    QList<common::SnappingOverlayWidget::Marker> SnapMarkers(const SnapRecord& record) const;
+    common::SnappingOverlayWidget* SnappingOverlay() const { return m_overlay; }
 
     QColor LayerItemBorderColor() const { return m_borderColor; }
     void SetLayerItemBorderColor(const QColor& color) { m_borderColor = color; }
@@ -80,12 +98,24 @@ signals:
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     // Nothing is taken in by a drop on the layer timeline yet.
+    /// Ctrl+Alt on a layer's row selects every layer of its colour label.
+    void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    /// The edited layers' bars and key-frame marks catch up with the drag.
+    void OnLayersFinishedEditing(const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers);
+    /// The overlay's line and carets for one of the two snap records.
+    void ShowSnap(bool start, const QPoint& globalPoint);
+    /// Fills the other record when the object meets layers with its opposite edge too.
+    void RecordOppositeEdge(bool startSnapped, int other, int length,
+                            const QList<std::shared_ptr<ledra::AbstractLayer>>& atSnap);
+
     /// Selects the bars of the model's selected layers, telling nobody.
     void SelectBarsOfModel();
 
@@ -93,6 +123,7 @@ private:
     QColor m_itemColor = Qt::cyan;
     QColor m_selectedColor = Qt::magenta;
     QBrush m_lockBrush = QBrush(QColor(255, 255, 255, 128), Qt::BDiagPattern);
+    QPointer<common::SnappingOverlayWidget> m_overlay;
 };
 
 } // namespace kesp::ui::composition

@@ -9,19 +9,26 @@
 #include "common/DataField.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KeyFrameTimeShifter.h"
+#include "common/SelectionChangedMsg.h"
 #include "composition/layertimeline/LayerBarGpxItem.h"
 #include "composition/layertimeline/LayerManager.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "composition/tools/CompositionTools.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "timeline/SnappingOverlayWidget.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kesp::ui::common;
 using namespace kesp::ui::composition;
@@ -160,4 +167,68 @@ TEST_F(LayerBars, ALockedLayersBarDoesNotDrag)
     zdtest::SendDrag(timeline->viewport(), from, from + QPoint(Pixels(10), 0));
     EXPECT_EQ(layer->StartFrame(), 10);
     EXPECT_EQ(Stack().count(), 0);
+}
+
+TEST_F(LayerBars, ATrimSnapsToAnotherLayersEdgeWithARedLine)
+{
+    // Zoomed out so that ten pixels are a few frames.
+    host.resize(640, 420);
+    QCoreApplication::processEvents();
+    timeline->SetScalePower(0, false);
+    const double scale = timeline->ContentItem()->sceneTransform().m11();
+    const int radius = std::clamp(qRound(static_cast<int>(10 / scale) / 40.0), 1, 500);
+    ASSERT_GE(radius, 2) << scale;
+    const auto at = [this](int frame) {
+        return QPoint(static_cast<int>(timeline->ViewXOfFrame(frame)) - 1, OnBar(layer).y());
+    };
+    // The bar ends at 30, where the title starts: dragged away, then back to one frame short.
+    QWidget* viewport = timeline->viewport();
+    zdtest::SendMouse(viewport, QEvent::MouseButtonPress, at(30), Qt::LeftButton, Qt::LeftButton);
+    zdtest::SendMouse(viewport, QEvent::MouseMove, at(22), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(layer->EndFrame(), 22);
+    EXPECT_FALSE(timeline->SnappingOverlay()->line2.has_value());
+    zdtest::SendMouse(viewport, QEvent::MouseMove, at(29), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(layer->EndFrame(), 30) << "snapped onto the title's start";
+    EXPECT_EQ(timeline->EndSnap().flags, 8);
+    ASSERT_TRUE(timeline->SnappingOverlay()->line2.has_value());
+    EXPECT_EQ(timeline->SnappingOverlay()->line2Color, QColor(255, 0, 0));
+    EXPECT_FALSE(timeline->SnappingOverlay()->markers2.isEmpty()) << "a caret on the title's bar";
+    zdtest::SendMouse(viewport, QEvent::MouseMove, at(25), Qt::NoButton, Qt::LeftButton);
+    zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, at(25), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(layer->EndFrame(), 25);
+    EXPECT_FALSE(timeline->SnappingOverlay()->line2.has_value()) << "the release clears the indicators";
+    Stack().undo();
+
+    // Snapping off: the same drag ends where the cursor is.
+    shot->SetTimelineSnapMode(SnapMode_Off);
+    zdtest::SendDrag(viewport, at(30), at(29));
+    EXPECT_EQ(layer->EndFrame(), 29);
+    EXPECT_EQ(timeline->EndSnap().flags, 0);
+}
+
+TEST_F(LayerBars, SelectionFollowsTheModelAndCtrlAltSelectsALabel)
+{
+    const auto third = AddLayer(TextLayer::Create(L"Third", 100, 100, 5, 15));
+    QCoreApplication::processEvents();
+    layer->SetLabel(static_cast<LabelNumber>(3));
+    third->SetLabel(static_cast<LabelNumber>(3));
+    text->SetLabel(static_cast<LabelNumber>(5));
+
+    // Model to bars.
+    QHash<int, QList<qvtl::QvID>> selection;
+    selection[1500 + LayerType_Text].push_back(text->ID());
+    SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
+    model->Notify(message);
+    EXPECT_TRUE(timeline->BarOf(text)->isSelected());
+    EXPECT_FALSE(timeline->BarOf(layer)->isSelected());
+
+    // Ctrl+Alt on the first layer: both layers of its label.
+    zdtest::SendMouse(timeline->viewport(), QEvent::MouseButtonPress, OnBar(layer), Qt::LeftButton, Qt::LeftButton,
+                      Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(CompositionTools::SelectedLayers(*model), (std::set<std::shared_ptr<AbstractLayer>>{layer, third}));
+    EXPECT_TRUE(timeline->BarOf(third)->isSelected());
+    EXPECT_FALSE(timeline->BarOf(text)->isSelected());
+    zdtest::SendMouse(timeline->viewport(), QEvent::MouseButtonRelease, OnBar(layer), Qt::LeftButton, Qt::NoButton,
+                      Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(timeline->LayerAt(timeline->mapToScene(OnBar(third))), third);
 }
