@@ -8,6 +8,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/layertimeline/LayerBarGpxItem.h"
 #include "composition/layertimeline/LayerManager.h"
+#include "composition/layertimeline/TimelineDropDelegates.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/Enumerations.h"
@@ -29,6 +30,7 @@
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <boost/any.hpp>
 
@@ -36,8 +38,31 @@ namespace kesp::ui::composition {
 
 LayerTimelineGpxView::LayerTimelineGpxView(QWidget* parent)
     : TreeItemTimelineGraphicsView(parent)
+    , m_dragDelegate(std::make_unique<TimelineDragDelegate>(this))
+    , m_dropDelegate(std::make_unique<TimelineDropDelegate>(this))
 {
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    m_dropManager = new common::DropManager(qvtl::QvID::Null(), m_dragDelegate.get(), m_dropDelegate.get(), this);
+    viewport()->installEventFilter(m_dropManager);
+    connect(m_dropManager, &common::DropManager::SignalDragAccepted, this, &LayerTimelineGpxView::SignalDragAccepted);
+    connect(m_dropManager, &common::DropManager::SignalDragMoved, this,
+            [this](const common::DropManager::DropData& data) {
+                ShowDrop(data);
+                emit SignalDragMoved(data);
+            });
+    connect(m_dropManager, &common::DropManager::SignalDragRejected, this, [this] {
+        HideDropIndicators();
+        ShowObjectStartSnap(0, 0);
+        ShowObjectEndSnap(0, 0);
+        QToolTip::hideText();
+        emit SignalDragRejected();
+    });
+    connect(m_dropManager, &common::DropManager::SignalDrop, this, [this] {
+        HideDropIndicators();
+        QToolTip::hideText();
+        emit SignalDrop();
+    });
     m_overlay = new common::SnappingOverlayWidget(this);
     m_overlay->setGeometry(viewport()->geometry());
     connect(this, &AbstractTimelineGpxView::SignalObjectStartSnap, this,
@@ -240,6 +265,7 @@ void LayerTimelineGpxView::ModelChanged(const std::shared_ptr<common::TimelineMo
     TreeItemTimelineGraphicsView::ModelChanged(oldModel, newModel);
     if (const auto old = std::dynamic_pointer_cast<CompositionModel>(oldModel))
         disconnect(&old->LayerEdits(), nullptr, this, nullptr);
+    m_dropManager->SetModel(newModel);
     if (newModel) {
         SetRootItem(newModel->PropertyTreeModel().RootItem());
         SyncBars();
@@ -478,28 +504,19 @@ void LayerTimelineGpxView::SceneSelectionChanged()
     model->Notify(message);
 }
 
-void LayerTimelineGpxView::dragEnterEvent(QDragEnterEvent* event)
+void LayerTimelineGpxView::ShowDrop(const common::DropManager::DropData& data)
 {
-    event->ignore();
-    emit SignalDragRejected();
-}
-
-void LayerTimelineGpxView::dragMoveEvent(QDragMoveEvent* event)
-{
-    event->ignore();
-    emit SignalDragRejected();
-}
-
-void LayerTimelineGpxView::dragLeaveEvent(QDragLeaveEvent* event)
-{
-    event->accept();
-    emit SignalDragRejected();
-}
-
-void LayerTimelineGpxView::dropEvent(QDropEvent* event)
-{
-    event->ignore();
-    emit SignalDragRejected();
+    HideDropIndicators();
+    const QPoint mark = viewport()->mapFromGlobal(data.indicatorPos);
+    if (m_dragDelegate->DropMode() == 1) {
+        // An insert: where the new layers go in the list and in time.
+        ShowHorizontalDropIndicator(mark.y());
+        ShowVerticalDropIndicator(mark.x());
+        QToolTip::showText(data.globalPos + QPoint(16, 16),
+                           tr("Index: ") + QString::number(data.dropIndex) + QLatin1Char('\n') + tr("Time: ")
+                               + QString::number(data.dropFrame),
+                           viewport());
+    }
 }
 
 } // namespace kesp::ui::composition

@@ -23,6 +23,8 @@ class TreeItem;
 namespace kesp::ui::composition {
 
 class LayerBarGpxItem;
+class TimelineDragDelegate;
+class TimelineDropDelegate;
 
 /// The layer timeline of a composite shot, beside its property tree and scrolled with it: the
 /// key-frame rows of the tree's rows, and the layers' bars on their rows. The bars follow the
@@ -69,6 +71,9 @@ public:
     /// The carets that mark the layer edges and in/out points of a snap record.
     QList<common::SnappingOverlayWidget::Marker> SnapMarkers(const SnapRecord& record) const;
     common::SnappingOverlayWidget* SnappingOverlay() const { return m_overlay; }
+    /// What decides and performs drops on the timeline.
+    TimelineDragDelegate& DragDelegate() const { return *m_dragDelegate; }
+    common::DropManager& Drops() const { return *m_dropManager; }
 
     QColor LayerItemBorderColor() const { return m_borderColor; }
     void SetLayerItemBorderColor(const QColor& color) { m_borderColor = color; }
@@ -97,19 +102,16 @@ signals:
 
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
-    // Nothing is taken in by a drop on the layer timeline yet.
     /// Ctrl+Alt on a layer's row selects every layer of its colour label.
     void mousePressEvent(QMouseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     /// The edited layers' bars and key-frame marks catch up with the drag.
     void OnLayersFinishedEditing(const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers);
+    /// The drop marks and tool tip of an accepted drag.
+    void ShowDrop(const common::DropManager::DropData& data);
     /// The overlay's line and carets for one of the two snap records.
     void ShowSnap(bool start, const QPoint& globalPoint);
     /// Fills the other record when the object meets layers with its opposite edge too.
@@ -124,6 +126,9 @@ private:
     QColor m_selectedColor = Qt::magenta;
     QBrush m_lockBrush = QBrush(QColor(255, 255, 255, 128), Qt::BDiagPattern);
     QPointer<common::SnappingOverlayWidget> m_overlay;
+    std::unique_ptr<TimelineDragDelegate> m_dragDelegate;
+    std::unique_ptr<TimelineDropDelegate> m_dropDelegate;
+    common::DropManager* m_dropManager = nullptr;
 };
 
 } // namespace kesp::ui::composition

@@ -233,10 +233,11 @@ void SetInOutToContents(const std::shared_ptr<CompositionModel>& model);
 void SetInOutToView(const std::shared_ptr<CompositionModel>& model, int firstFrame, int lastFrame);
 /// "Insert Layer": a layer of the asset from `startFrame`, as long as the asset (a picture or
 /// a plane as long as the shot, cut at the shot's end), above the top-most selected layer or
-/// on top without a selection. std::out_of_range "Index to insert layer is out of range."
-/// when that index is beyond the layer list.
+/// on top without a selection, or at `index` (0 the top) when it is not negative.
+/// std::out_of_range "Index to insert layer is out of range." when that index is beyond the
+/// layer list.
 void InsertLayer(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::AbstractAsset>& asset,
-                 int startFrame);
+                 int startFrame, int index = -1);
 
 /// Gives the layers the parent layer `parentId` (null clears it) as one step "Set Layer
 /// Parent(s)". A layer that would become its own ancestor keeps its parent; when any does, the
