@@ -18,7 +18,10 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
+#include <QtGlobal>
+
 #include <algorithm>
+#include <exception>
 
 namespace kesp::ui::composition {
 
@@ -31,6 +34,22 @@ QColor Lightened(const QColor& color, int delta)
 {
     const QColor hsl = color.toHsl();
     return QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), std::clamp(hsl.lightness() + delta, 0, 255));
+}
+
+/// Runs a step of a drag inside a Qt event handler, which no exception may leave: a failure is
+/// told once in the log and the step does nothing more.
+template <class Work>
+void Guarded(Work&& work)
+{
+    try {
+        work();
+    } catch (const std::exception& error) {
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            qWarning("A layer bar edit failed: %s", error.what());
+        }
+    }
 }
 
 } // namespace
@@ -128,6 +147,11 @@ bool LayerBarGpxItem::SnapMove(int frame, int* snappedFrame)
 void LayerBarGpxItem::BeginEdit(int handleKind)
 {
     AbstractTrackObject::BeginEdit(handleKind);
+    Guarded([&] { Begin(handleKind); });
+}
+
+void LayerBarGpxItem::Begin(int handleKind)
+{
     const auto model = std::shared_ptr<CompositionModel>(d->model);
     const bool stretch = model->TimelineTool() == kRateStretchTool;
     int mode = LayerEditNone;
@@ -185,8 +209,7 @@ void LayerBarGpxItem::Update()
         int previous;
         ~Restore() { d->editing = previous; }
     } restore{d.get(), previous};
-    const auto model = std::shared_ptr<CompositionModel>(d->model);
-    model->LayerEdits().UpdateEdit(StartFrame(), EndFrame());
+    Guarded([this] { std::shared_ptr<CompositionModel>(d->model)->LayerEdits().UpdateEdit(StartFrame(), EndFrame()); });
 }
 
 void LayerBarGpxItem::Finish()
@@ -198,8 +221,7 @@ void LayerBarGpxItem::Finish()
         int previous;
         ~Restore() { d->editing = previous; }
     } restore{d.get(), previous};
-    const auto model = std::shared_ptr<CompositionModel>(d->model);
-    model->LayerEdits().FinishEdit();
+    Guarded([this] { std::shared_ptr<CompositionModel>(d->model)->LayerEdits().FinishEdit(); });
 }
 
 void LayerBarGpxItem::StartChanged() { Update(); }

@@ -65,6 +65,7 @@ public:
 private:
     struct Private;
     std::unique_ptr<Private> d;
+    void Begin(int handleKind);
     void Update();
     void Finish();
 };

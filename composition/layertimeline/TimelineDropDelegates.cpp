@@ -23,6 +23,7 @@
 #include <QMimeData>
 
 #include <array>
+#include <exception>
 
 namespace kesp::ui::composition {
 
@@ -253,6 +254,21 @@ TimelineDropDelegate::TimelineDropDelegate(LayerTimelineGpxView* view)
 TimelineDropDelegate::~TimelineDropDelegate() = default;
 
 bool TimelineDropDelegate::Drop(const DropManager::DropData& data)
+{
+    // Called from a Qt event handler, which no exception may leave.
+    try {
+        return DropNow(data);
+    } catch (const std::exception& error) {
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            qWarning("A drop on the layer timeline failed: %s", error.what());
+        }
+        return false;
+    }
+}
+
+bool TimelineDropDelegate::DropNow(const DropManager::DropData& data)
 {
     if (!m_view)
         return false;

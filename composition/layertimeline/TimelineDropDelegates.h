@@ -68,6 +68,8 @@ public:
     bool Drop(const common::DropManager::DropData& data) override;
 
 private:
+    bool DropNow(const common::DropManager::DropData& data);
+
     QPointer<LayerTimelineGpxView> m_view;
 };
 
