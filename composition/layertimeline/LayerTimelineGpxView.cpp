@@ -1,5 +1,6 @@
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 
+#include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
@@ -28,6 +29,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -88,6 +90,8 @@ void LayerTimelineGpxView::showEvent(QShowEvent* event)
 }
 
 namespace {
+
+constexpr int kSliceTool = 1002;
 
 using LayerList = QList<std::shared_ptr<ledra::AbstractLayer>>;
 
@@ -334,6 +338,36 @@ std::shared_ptr<ledra::AbstractLayer> LayerTimelineGpxView::LayerAt(const QPoint
 void LayerTimelineGpxView::mousePressEvent(QMouseEvent* event)
 {
     const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
+    if (model && event->button() == Qt::LeftButton && model->TimelineTool() == kSliceTool) {
+        // The slice tool cuts and neither selects nor drags.
+        const auto layer = LayerAt(mapToScene(event->pos()));
+        if (!layer || layer->IsLocked())
+            return;
+        const int raw = FrameAtViewX(event->pos().x());
+        int frame = raw;
+        const int flags = common::Snapping::LayerSnap(
+            nullptr, model->Composition(), 1.0 / ContentItem()->sceneTransform().m11(), raw, &frame, nullptr, {});
+        // A snap onto the layer's own edge would cut nothing: the raw frame is used then.
+        if (!flags || frame == layer->StartFrame() || frame == layer->EndFrame())
+            frame = raw;
+        try {
+            if ((event->modifiers() | QGuiApplication::keyboardModifiers()) & Qt::AltModifier) {
+                common::CommandTransaction transaction(model, tr("Slice All Layers"));
+                CompositionTools::SliceAllLayers(model, frame);
+            } else {
+                common::CommandTransaction transaction(model, tr("Slice Layer"));
+                CompositionTools::SliceLayer(model, layer, frame);
+            }
+        } catch (const std::exception& error) {
+            static bool warned = false;
+            if (!warned) {
+                warned = true;
+                qWarning("Slicing a layer failed: %s", error.what());
+            }
+        }
+        event->accept();
+        return;
+    }
     if (model && event->button() == Qt::LeftButton && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
         // Every layer of the clicked layer's colour label.
         if (const auto clicked = LayerAt(mapToScene(event->pos()))) {

@@ -259,6 +259,15 @@ void AddCamera(const std::shared_ptr<CompositionModel>& model);
 void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
                         const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, int dimension);
 
+/// Cuts the layer in two at `frame` (strictly inside it): the layer ends there and a copy above
+/// it shows the rest, its in frame and key frames carried on so that nothing moves in shot time.
+/// Nothing for a frame outside the layer or a locked layer. The caller's transaction names the
+/// step ("Slice Layer").
+void SliceLayer(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
+                int frame);
+/// Slices every unlocked layer of the shot that spans `frame` (the caller's "Slice All Layers").
+void SliceAllLayers(const std::shared_ptr<CompositionModel>& model, int frame);
+
 /// "Edit Speed/Duration": with `setSpeed`, every asset layer whose "speed" differs takes the new
 /// speed, its in frame and relative key-frame times scaled by old speed over new speed; with
 /// `setDuration`, every layer whose length differs ends `duration` frames after its start.

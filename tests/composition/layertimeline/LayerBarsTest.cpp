@@ -18,6 +18,9 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "timeline/SnappingOverlayWidget.h"
 
 #include <QApplication>
@@ -231,4 +234,49 @@ TEST_F(LayerBars, SelectionFollowsTheModelAndCtrlAltSelectsALabel)
     zdtest::SendMouse(timeline->viewport(), QEvent::MouseButtonRelease, OnBar(layer), Qt::LeftButton, Qt::NoButton,
                       Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(timeline->LayerAt(timeline->mapToScene(OnBar(third))), third);
+}
+
+TEST_F(LayerBars, TheSliceToolCutsTheLayerUnderTheCursor)
+{
+    const auto key = KeyFrame::Create(800, PropertyValue(1.0f), KeyFrame::TemporalLinear);
+    layer->Properties()->KeyFrames("opacity").Add(key);
+    model->SetTimelineTool(1002);
+    const auto at = [this](const std::shared_ptr<AbstractLayer>& shown, int frame) {
+        return QPoint(static_cast<int>(timeline->ViewXOfFrame(frame)) + 2, OnBar(shown).y());
+    };
+    zdtest::SendClick(timeline->viewport(), at(layer, 20));
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Slice Layer"));
+    ASSERT_EQ(shot->Layers().size(), 3u);
+    EXPECT_EQ(layer->EndFrame(), 20);
+    std::shared_ptr<AbstractLayer> rest;
+    for (const auto& each : shot->Layers())
+        if (each != layer && each != text)
+            rest = each;
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->StartFrame(), 20);
+    EXPECT_EQ(rest->EndFrame(), 30);
+    ASSERT_EQ(rest->Properties()->KeyFrames("opacity").Count(), 1);
+    EXPECT_EQ((*rest->Properties()->KeyFrames("opacity").begin())->Time(), 400) << "the key stays at shot time";
+    Stack().undo();
+    EXPECT_EQ(shot->Layers().size(), 2u);
+    EXPECT_EQ(layer->EndFrame(), 30);
+
+    // Alt: every layer across the frame.
+    const QPoint onTitle = at(text, 40);
+    zdtest::SendMouse(timeline->viewport(), QEvent::MouseButtonPress, onTitle, Qt::LeftButton, Qt::LeftButton,
+                      Qt::AltModifier);
+    zdtest::SendMouse(timeline->viewport(), QEvent::MouseButtonRelease, onTitle, Qt::LeftButton, Qt::NoButton,
+                      Qt::AltModifier);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Slice All Layers"));
+    EXPECT_EQ(text->EndFrame(), 40);
+    EXPECT_EQ(layer->EndFrame(), 30) << "the first layer does not span frame 40";
+    Stack().undo();
+
+    // A locked layer is not cut.
+    text->SetLocked(true);
+    zdtest::SendClick(timeline->viewport(), at(text, 40));
+    EXPECT_TRUE(Stack().canRedo()) << "no new step replaced the undone one";
+    EXPECT_EQ(text->EndFrame(), 60);
 }
