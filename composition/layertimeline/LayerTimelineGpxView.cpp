@@ -104,61 +104,62 @@ std::vector<std::shared_ptr<void>> AsObjects(const LayerList& layers)
 
 int LayerTimelineGpxView::SnapLayerStart(int frame, int start, int end, int* snappedFrame, bool resizing)
 {
-    ShowObjectEndSnap(0, 0);
-    const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
-    const auto shot = model ? model->Composition() : nullptr;
-    if (!shot || shot->TimelineSnapMode() == ledra::SnapMode_Off) {
-        ShowObjectStartSnap(0, 0);
-        return 0;
-    }
-    const QList<qvtl::QvID> excluded =
-        common::TimelineSelection::ItemsOfTypes(model->Selection(), {1500, 1501, 1502, 1503, 1504, 1505, 1506, 1507});
-    LayerList atSnap;
-    int snapped = frame;
-    const int flags = common::Snapping::LayerSnap(nullptr, shot, 1.0 / ContentItem()->sceneTransform().m11(), frame,
-                                                  &snapped, &atSnap, excluded);
-    if (!flags || (resizing && snapped == end)) {
-        ShowObjectStartSnap(0, 0);
-        ShowObjectEndSnap(0, 0);
-        return 0;
-    }
-    *snappedFrame = snapped;
-    StartSnap().objects = AsObjects(atSnap);
-    StartSnap().frame = snapped;
-    ShowObjectStartSnap(flags, snapped);
-    if (flags & 8)
-        RecordOppositeEdge(true, resizing ? end : snapped + (end - start), resizing ? end - snapped : end - start,
-                           atSnap);
-    return flags;
+    return SnapEdge(true, frame, start, end, snappedFrame, resizing);
 }
 
 int LayerTimelineGpxView::SnapLayerEnd(int frame, int start, int end, int* snappedFrame, bool resizing)
 {
-    ShowObjectStartSnap(0, 0);
+    return SnapEdge(false, frame, start, end, snappedFrame, resizing);
+}
+
+int LayerTimelineGpxView::SnapEdge(bool startEdge, int frame, int start, int end, int* snappedFrame, bool resizing)
+{
+    // The other edge's record is cleared first; it is filled again below when that edge meets
+    // layers too.
+    if (startEdge)
+        ShowObjectEndSnap(0, 0);
+    else
+        ShowObjectStartSnap(0, 0);
+    const auto clear = [this, startEdge] {
+        if (startEdge)
+            ShowObjectStartSnap(0, 0);
+        else
+            ShowObjectEndSnap(0, 0);
+    };
     const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
     const auto shot = model ? model->Composition() : nullptr;
     if (!shot || shot->TimelineSnapMode() == ledra::SnapMode_Off) {
-        ShowObjectEndSnap(0, 0);
+        clear();
         return 0;
     }
+    // The dragged layers never snap to themselves.
     const QList<qvtl::QvID> excluded =
         common::TimelineSelection::ItemsOfTypes(model->Selection(), {1500, 1501, 1502, 1503, 1504, 1505, 1506, 1507});
     LayerList atSnap;
     int snapped = frame;
     const int flags = common::Snapping::LayerSnap(nullptr, shot, 1.0 / ContentItem()->sceneTransform().m11(), frame,
                                                   &snapped, &atSnap, excluded);
-    if (!flags || (resizing && snapped == start)) {
+    // A trimmed edge may not land on the bar's other edge.
+    if (!flags || (resizing && snapped == (startEdge ? end : start))) {
         ShowObjectStartSnap(0, 0);
         ShowObjectEndSnap(0, 0);
         return 0;
     }
     *snappedFrame = snapped;
-    EndSnap().objects = AsObjects(atSnap);
-    EndSnap().frame = snapped;
-    ShowObjectEndSnap(flags, snapped);
-    if (flags & 8)
-        RecordOppositeEdge(false, resizing ? start : snapped - (end - start), resizing ? snapped - start : end - start,
-                           atSnap);
+    SnapRecord& record = startEdge ? StartSnap() : EndSnap();
+    record.objects = AsObjects(atSnap);
+    record.frame = snapped;
+    if (startEdge)
+        ShowObjectStartSnap(flags, snapped);
+    else
+        ShowObjectEndSnap(flags, snapped);
+    if (flags & 8) {
+        const int length = end - start;
+        if (startEdge)
+            RecordOppositeEdge(true, resizing ? end : snapped + length, resizing ? end - snapped : length, atSnap);
+        else
+            RecordOppositeEdge(false, resizing ? start : snapped - length, resizing ? snapped - start : length, atSnap);
+    }
     return flags;
 }
 

@@ -114,6 +114,8 @@ private:
     void ShowDrop(const common::DropManager::DropData& data);
     /// The overlay's line and carets for one of the two snap records.
     void ShowSnap(bool start, const QPoint& globalPoint);
+    /// The snap of the start edge or the end edge.
+    int SnapEdge(bool startEdge, int frame, int start, int end, int* snappedFrame, bool resizing);
     /// Fills the other record when the object meets layers with its opposite edge too.
     void RecordOppositeEdge(bool startSnapped, int other, int length,
                             const QList<std::shared_ptr<ledra::AbstractLayer>>& atSnap);

@@ -2,8 +2,8 @@
 // bar on its own row, and dragging a bar's body or edges edits the selected layers as one undo
 // step within the edit limits.
 
+#include "ShotPanelFixture.h"
 #include "support/SentMouse.h"
-#include "support/ShotModelFixture.h"
 
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
@@ -39,25 +39,14 @@ using namespace kesp::ledra;
 
 namespace {
 
-class LayerBars : public zdtest::ShotModelFixture {
+class LayerBars : public zdtest::ShotPanelFixture {
 protected:
     void SetUp() override
     {
         BuildShot(10, 30);
         text = AddLayer(TextLayer::Create(L"Title", 100, 100, 30, 60));
-        panel = new CompositionPanelWidget(model, &host);
-        auto* box = new QVBoxLayout(&host);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(panel);
-        host.resize(1400, 420);
-        host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-        timeline = panel->findChild<LayerTimelineGpxView*>(QStringLiteral("graphicsViewTimeline"));
-        ASSERT_TRUE(timeline);
-        QCoreApplication::processEvents();
+        ShowPanel(1400, 420);
     }
-    void TearDown() override { delete panel; }
-    QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
     int Pixels(int frames) const
     {
         return static_cast<int>(timeline->ViewXOfFrame(frames) - timeline->ViewXOfFrame(0));
@@ -77,9 +66,6 @@ protected:
         return QPoint(inset > 0 ? left + inset : right + inset, y);
     }
 
-    QWidget host;
-    CompositionPanelWidget* panel = nullptr;
-    LayerTimelineGpxView* timeline = nullptr;
     std::shared_ptr<AbstractLayer> text;
 };
 

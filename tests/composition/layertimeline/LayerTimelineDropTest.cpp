@@ -2,8 +2,8 @@
 // the bin become layers at the frame and row under the cursor, effects go onto the layer under
 // it when that layer takes their kind.
 
+#include "ShotPanelFixture.h"
 #include "support/FixedMediaBackend.h"
-#include "support/ShotModelFixture.h"
 
 #include "common/CommandProcessor.h"
 #include "composition/dragdrop/DropManager.h"
@@ -32,7 +32,7 @@ using namespace kesp::ledra;
 
 namespace {
 
-class LayerTimelineDrops : public zdtest::ShotModelFixture {
+class LayerTimelineDrops : public zdtest::ShotPanelFixture {
 protected:
     void SetUp() override
     {
@@ -46,19 +46,8 @@ protected:
         media = MediaAsset::Create(L"/media/clip.mov");
         media->Open(std::make_shared<zdtest::FixedMedia>(info));
         project->Assets().All().PushBack(media);
-        panel = new CompositionPanelWidget(model, &host);
-        auto* box = new QVBoxLayout(&host);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(panel);
-        host.resize(1100, 420);
-        host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-        timeline = panel->findChild<LayerTimelineGpxView*>(QStringLiteral("graphicsViewTimeline"));
-        ASSERT_TRUE(timeline);
-        QCoreApplication::processEvents();
+        ShowPanel(1100, 420);
     }
-    void TearDown() override { delete panel; }
-    QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
 
     /// A media-bin drag of the assets.
     static std::unique_ptr<QMimeData> BinDrag(const std::vector<std::shared_ptr<AbstractAsset>>& assets)
@@ -104,9 +93,6 @@ protected:
         return -1;
     }
 
-    QWidget host;
-    CompositionPanelWidget* panel = nullptr;
-    LayerTimelineGpxView* timeline = nullptr;
     std::shared_ptr<AbstractLayer> text;
     std::shared_ptr<MediaAsset> media;
 };
