@@ -199,7 +199,7 @@ void LayerBarGpxItem::EndEdit(int handleKind)
     Refresh();
 }
 
-void LayerBarGpxItem::Update()
+void LayerBarGpxItem::Edit(bool finish)
 {
     // The guard keeps the field changes of this very step from re-reading the frames.
     const int previous = d->editing;
@@ -209,20 +209,17 @@ void LayerBarGpxItem::Update()
         int previous;
         ~Restore() { d->editing = previous; }
     } restore{d.get(), previous};
-    Guarded([this] { std::shared_ptr<CompositionModel>(d->model)->LayerEdits().UpdateEdit(StartFrame(), EndFrame()); });
+    Guarded([this, finish] {
+        LayerManager& edits = std::shared_ptr<CompositionModel>(d->model)->LayerEdits();
+        if (finish)
+            edits.FinishEdit();
+        else
+            edits.UpdateEdit(StartFrame(), EndFrame());
+    });
 }
 
-void LayerBarGpxItem::Finish()
-{
-    const int previous = d->editing;
-    d->editing = 1;
-    struct Restore {
-        Private* d;
-        int previous;
-        ~Restore() { d->editing = previous; }
-    } restore{d.get(), previous};
-    Guarded([this] { std::shared_ptr<CompositionModel>(d->model)->LayerEdits().FinishEdit(); });
-}
+void LayerBarGpxItem::Update() { Edit(false); }
+void LayerBarGpxItem::Finish() { Edit(true); }
 
 void LayerBarGpxItem::StartChanged() { Update(); }
 void LayerBarGpxItem::EndChanged() { Update(); }

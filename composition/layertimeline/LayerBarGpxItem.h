@@ -66,6 +66,8 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
     void Begin(int handleKind);
+    /// One step of the drag (or its end) through the layer manager, guarded.
+    void Edit(bool finish);
     void Update();
     void Finish();
 };

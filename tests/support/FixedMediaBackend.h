@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/assets/AbstractMediaBackend.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/assets/MediaInfo.h"
 
@@ -40,5 +41,18 @@ private:
     };
     kesp::ledra::MediaInfo m_info;
 };
+
+/// Online media of `frames` frames at `rate` with pictures and sound.
+inline std::shared_ptr<kesp::ledra::MediaAsset> OnlineMedia(const std::wstring& path, int frames, double rate)
+{
+    kesp::ledra::MediaInfo info;
+    info.hasVideo = true;
+    info.hasAudio = true;
+    info.frameRate = rate;
+    info.frameCount = frames;
+    auto media = kesp::ledra::MediaAsset::Create(path);
+    media->Open(std::make_shared<FixedMedia>(info));
+    return media;
+}
 
 } // namespace zdtest

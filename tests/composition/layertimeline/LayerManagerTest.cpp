@@ -34,13 +34,7 @@ protected:
     void SetUp() override
     {
         BuildShot(0, 10);
-        MediaInfo info;
-        info.hasVideo = true;
-        info.hasAudio = true;
-        info.frameRate = 25.0;
-        info.frameCount = 300;
-        media = MediaAsset::Create(L"/media/clip.mov");
-        media->Open(std::make_shared<zdtest::FixedMedia>(info));
+        media = zdtest::OnlineMedia(L"/media/clip.mov", 300, 25.0);
         project->Assets().All().PushBack(media);
     }
 

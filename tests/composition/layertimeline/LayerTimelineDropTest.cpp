@@ -38,13 +38,7 @@ protected:
     {
         BuildShot(0, 40);
         text = AddLayer(TextLayer::Create(L"Title", 100, 100, 10, 50));
-        MediaInfo info;
-        info.hasVideo = true;
-        info.hasAudio = true;
-        info.frameRate = 25.0;
-        info.frameCount = 50;
-        media = MediaAsset::Create(L"/media/clip.mov");
-        media->Open(std::make_shared<zdtest::FixedMedia>(info));
+        media = zdtest::OnlineMedia(L"/media/clip.mov", 50, 25.0);
         project->Assets().All().PushBack(media);
         ShowPanel(1100, 420);
     }
