@@ -4,6 +4,7 @@
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
 #include "common/Message.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModel.h"
@@ -443,14 +444,25 @@ void LayerTimelineGpxView::SyncBars()
         common::TreeItemTrackGraphicsItem* rowItem = RowItem(row);
         if (!rowItem)
             continue;
-        const auto layer = model->ObjectAs<ledra::AbstractLayer>(row->ID(), 1000);
-        if (!layer || BarOf(layer))
-            continue;
-        auto* bar = new LayerBarGpxItem(layer, this, rowItem);
-        bar->CreateHandles();
-        bar->Refresh();
-        bar->setSelected(CompositionTools::SelectedLayers(*model).count(layer) > 0);
+        CreateBar(model->ObjectAs<ledra::AbstractLayer>(row->ID(), 1000));
     }
+}
+
+LayerBarGpxItem* LayerTimelineGpxView::CreateBar(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
+    common::TreeItemTrackGraphicsItem* rowItem = model && layer ? RowItem(model->ItemForObject(layer->ID())) : nullptr;
+    if (!rowItem)
+        return nullptr;
+    if (LayerBarGpxItem* bar = BarOf(layer))
+        return bar;
+    auto* bar = new LayerBarGpxItem(layer, this, rowItem);
+    bar->CreateHandles();
+    bar->Refresh();
+    const QSignalBlocker block(scene());
+    bar->setSelected(
+        model->Selection().value(common::DataUtilities::LayerDataType(layer->Type())).contains(layer->ID()));
+    return bar;
 }
 
 bool LayerTimelineGpxView::IsItemInteractive(QGraphicsItem* item)
@@ -472,7 +484,13 @@ void LayerTimelineGpxView::OnMessage(const common::Message& message)
     if (!model)
         return;
     switch (message.Type()) {
-    case common::MsgInsert: SyncBars(); break;
+    case common::MsgInsert: {
+        // Only the inserted layer's bar: a shot's reset inserts every layer one by one.
+        const auto& insert = static_cast<const common::InsertMsg&>(message);
+        if (insert.type >= 1500 && insert.type <= 1507)
+            CreateBar(model->ObjectAs<ledra::AbstractLayer>(insert.id, 1000));
+        break;
+    }
     case common::MsgFieldChange: {
         const auto& change = static_cast<const common::FieldChangeMsg&>(message);
         if (change.type == 1404 || change.type == 1600) {
@@ -503,9 +521,10 @@ void LayerTimelineGpxView::SelectBarsOfModel()
         return;
     const QSignalBlocker block(scene());
     const auto highlighted = model->SelectionLayers();
+    const auto selected = CompositionTools::SelectedLayers(*model);
     for (const auto& layer : model->Composition()->Layers()) {
         if (LayerBarGpxItem* bar = BarOf(layer)) {
-            bar->setSelected(CompositionTools::SelectedLayers(*model).count(layer) > 0);
+            bar->setSelected(selected.count(layer) > 0);
             bar->SetHighlighted(highlighted.count(layer) > 0);
             bar->update();
         }

@@ -59,6 +59,8 @@ public:
     std::shared_ptr<ledra::AbstractLayer> LayerAt(const QPointF& scenePos) const;
     /// The bar of a layer; null when the layer has none.
     LayerBarGpxItem* BarOf(const std::shared_ptr<ledra::AbstractLayer>& layer) const;
+    /// Makes the bar of a layer that has a row and none yet; the bar it has, or null without a row.
+    LayerBarGpxItem* CreateBar(const std::shared_ptr<ledra::AbstractLayer>& layer);
     /// Makes the bars of the shot's layers that have a row and none yet.
     void SyncBars();
 
