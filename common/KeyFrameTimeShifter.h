@@ -39,6 +39,8 @@ public:
     /// The time of the frame nearest to `ms`.
     static int QuantizeToFrame(int ms, double frameRate, double msPerFrame);
 
+    /// Forgets the times recorded by previews (a drag that ended where it began).
+    void ForgetStartTimes() { m_starts.clear(); }
     /// Keyframe to its time before the current drag.
     const std::unordered_map<qvtl::QvID, int>& StartTimes() const { return m_starts; }
 

@@ -85,6 +85,8 @@ CompositionModel::~CompositionModel() = default;
 
 CompositionModel::Private& CompositionModel::Internal() const { return *d; }
 
+LayerManager& CompositionModel::LayerEdits() const { return d->layerManager; }
+
 const std::shared_ptr<CompositionActions>& CompositionModel::Actions() const { return d->actions; }
 
 void CompositionModel::SetActions(const std::shared_ptr<CompositionActions>& actions) { d->actions = actions; }

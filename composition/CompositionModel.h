@@ -37,6 +37,8 @@ class CompositionActions;
 /// children are announced before the observers see it and the object leaves the caches after
 /// them. Silent (dispatch mode 0) until the first Reset, which replays one insertion per layer
 /// and per scope effect of the project.
+class LayerManager;
+
 class CompositionModel : public common::TimelineModel {
     Q_OBJECT
 
@@ -115,6 +117,9 @@ public:
     /// Whether this shot is the timeline the viewer shows (the project's metadata 11000 and
     /// 11001 name it).
     bool IsViewerTimeline() const { return IsRecordedTimeline(); }
+
+    /// The layer-bar drag edits of the shot, working through this model.
+    LayerManager& LayerEdits() const;
 
     /// The cache and row operations, for the panels and the tests.
     Private& Internal() const;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "composition/CompositionModel.h"
-#include "composition/LayerManager.h"
+#include "composition/layertimeline/LayerManager.h"
 #include "dazezov/PluginHost.h"
 
 #include <QPointer>

@@ -42,8 +42,10 @@ std::shared_ptr<ledra::AbstractLayer> LayerOfRow(const std::shared_ptr<Compositi
     }
 }
 
-std::vector<std::shared_ptr<ledra::EffectInstance>> NewInstances(const std::shared_ptr<CompositionModel>& model,
-                                                                 const std::vector<qvtl::QvID>& pluginIds)
+} // namespace
+
+std::vector<std::shared_ptr<ledra::EffectInstance>> NewEffectInstances(const std::shared_ptr<CompositionModel>& model,
+                                                                       const std::vector<qvtl::QvID>& pluginIds)
 {
     std::vector<std::shared_ptr<ledra::EffectInstance>> instances;
     const auto document = model ? model->Document() : nullptr;
@@ -60,8 +62,6 @@ std::vector<std::shared_ptr<ledra::EffectInstance>> NewInstances(const std::shar
     }
     return instances;
 }
-
-} // namespace
 
 std::vector<qvtl::QvID> DroppedEffectPluginIDs(const QMimeData* data)
 {
@@ -102,7 +102,7 @@ TreeDragDelegate::TreeDragDelegate(QPointer<common::TimelinePropertyTree> tree)
 
 TreeDragDelegate::~TreeDragDelegate() = default;
 
-bool TreeDragDelegate::CanDrop(const common::DropManager::DropData& data)
+bool TreeDragDelegate::CanDrop(common::DropManager::DropData& data)
 {
     if (!m_tree)
         return false;
@@ -112,7 +112,7 @@ bool TreeDragDelegate::CanDrop(const common::DropManager::DropData& data)
     const TreeDropTarget target = TreeDropDelegate::TargetAt(m_tree, data.globalPos);
     if (!target.model)
         return false;
-    const auto instances = NewInstances(target.model, ids);
+    const auto instances = NewEffectInstances(target.model, ids);
     std::set<std::shared_ptr<ledra::AbstractLayer>> layers = target.model->SelectionLayers();
     if (target.layer)
         layers.insert(target.layer);
@@ -165,7 +165,7 @@ bool TreeDropDelegate::Drop(const common::DropManager::DropData& data)
     const TreeDropTarget target = TargetAt(m_tree, data.globalPos);
     if (!target.model)
         return false;
-    const auto instances = NewInstances(target.model, DroppedEffectPluginIDs(data.mimeData));
+    const auto instances = NewEffectInstances(target.model, DroppedEffectPluginIDs(data.mimeData));
     if (instances.empty())
         return false;
     DropInsertTools tools(target.model);

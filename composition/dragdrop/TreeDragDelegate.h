@@ -37,6 +37,9 @@ struct TreeDropTarget {
 /// Entries that are no identifier are left out; a payload whose count does not fit its bytes,
 /// or that ends early, gives nothing.
 std::vector<qvtl::QvID> DroppedEffectPluginIDs(const QMimeData* data);
+/// New instances of the effect plug-ins (those the plug-in manager knows and that are effects).
+std::vector<std::shared_ptr<ledra::EffectInstance>> NewEffectInstances(const std::shared_ptr<CompositionModel>& model,
+                                                                       const std::vector<qvtl::QvID>& pluginIds);
 
 /// Whether a drag may be dropped on a composite shot's property tree: effects dragged from the
 /// effects browser, when the tree shows a composite shot, at least one effect is of an installed
@@ -46,7 +49,7 @@ public:
     explicit TreeDragDelegate(QPointer<common::TimelinePropertyTree> tree);
     ~TreeDragDelegate() override;
 
-    bool CanDrop(const common::DropManager::DropData& data) override;
+    bool CanDrop(common::DropManager::DropData& data) override;
 
 private:
     QPointer<common::TimelinePropertyTree> m_tree;

@@ -270,7 +270,7 @@ void SetInOutToView(const std::shared_ptr<CompositionModel>& model, int firstFra
 }
 
 void InsertLayer(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::AbstractAsset>& asset,
-                 int startFrame)
+                 int startFrame, int at)
 {
     const auto shot = model->Composition();
     if (!shot || !asset)
@@ -281,9 +281,9 @@ void InsertLayer(const std::shared_ptr<CompositionModel>& model, const std::shar
         endFrame = std::max(startFrame + 1, shotLength);
     const auto layer = ledra::AssetLayer::Create(asset->ID(), asset->Name(), startFrame, endFrame, asset->HasVideo(),
                                                  asset->HasAudio());
-    // Above the top-most selected layer.
-    std::size_t index = 0;
-    bool found = false;
+    // Above the top-most selected layer, unless told where.
+    std::size_t index = at >= 0 ? static_cast<std::size_t>(at) : 0;
+    bool found = at >= 0;
     const auto selected = model->SelectionLayers();
     for (std::size_t i = 0; i < shot->Layers().size() && !found; ++i) {
         if (selected.count(shot->Layers().At(i))) {

@@ -233,10 +233,11 @@ void SetInOutToContents(const std::shared_ptr<CompositionModel>& model);
 void SetInOutToView(const std::shared_ptr<CompositionModel>& model, int firstFrame, int lastFrame);
 /// "Insert Layer": a layer of the asset from `startFrame`, as long as the asset (a picture or
 /// a plane as long as the shot, cut at the shot's end), above the top-most selected layer or
-/// on top without a selection. std::out_of_range "Index to insert layer is out of range."
-/// when that index is beyond the layer list.
+/// on top without a selection, or at `index` (0 the top) when it is not negative.
+/// std::out_of_range "Index to insert layer is out of range." when that index is beyond the
+/// layer list.
 void InsertLayer(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::AbstractAsset>& asset,
-                 int startFrame);
+                 int startFrame, int index = -1);
 
 /// Gives the layers the parent layer `parentId` (null clears it) as one step "Set Layer
 /// Parent(s)". A layer that would become its own ancestor keeps its parent; when any does, the
@@ -257,6 +258,22 @@ void AddCamera(const std::shared_ptr<CompositionModel>& model);
 /// in the same step, no changes nothing.
 void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
                         const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, int dimension);
+
+/// Cuts the layer in two at `frame` (strictly inside it): the layer ends there and a copy above
+/// it shows the rest, its in frame and key frames carried on so that nothing moves in shot time.
+/// Nothing for a frame outside the layer or a locked layer. The caller's transaction names the
+/// step ("Slice Layer").
+void SliceLayer(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
+                int frame);
+/// Slices every unlocked layer of the shot that spans `frame` (the caller's "Slice All Layers").
+void SliceAllLayers(const std::shared_ptr<CompositionModel>& model, int frame);
+
+/// "Edit Speed/Duration": with `setSpeed`, every asset layer whose "speed" differs takes the new
+/// speed, its in frame and relative key-frame times scaled by old speed over new speed; with
+/// `setDuration`, every layer whose length differs ends `duration` frames after its start.
+void EditSpeedDuration(const std::shared_ptr<CompositionModel>& model,
+                       const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers, double speed, int duration,
+                       bool setSpeed, bool setDuration);
 
 } // namespace CompositionTools
 

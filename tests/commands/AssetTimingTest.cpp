@@ -1,6 +1,8 @@
 // Timing answers about assets and timelines for the operations that place assets: clip lengths
 // and in points, nesting checks, content ranges and asset placements.
 
+#include "support/FixedMediaBackend.h"
+
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
@@ -30,37 +32,7 @@ using namespace kesp::ledra;
 
 namespace {
 
-/// Opens every file as usable media with the facts it was given.
-class FixedMedia : public AbstractMediaBackend {
-public:
-    explicit FixedMedia(MediaInfo info)
-        : m_info(info)
-    {
-    }
-    std::shared_ptr<MediaAssetReader> OpenReader(const std::wstring&, const std::wstring&) override
-    {
-        return std::make_shared<Reader>(m_info);
-    }
-
-private:
-    class Reader : public MediaAssetReader {
-    public:
-        explicit Reader(MediaInfo info)
-            : m_info(info)
-        {
-        }
-        int Status() const override { return Usable; }
-        bool HasVideo() const override { return m_info.hasVideo; }
-        bool HasAudio() const override { return m_info.hasAudio; }
-        void Sleep() override { }
-        void Wake() override { }
-        MediaInfo Info() const override { return m_info; }
-
-    private:
-        MediaInfo m_info;
-    };
-    MediaInfo m_info;
-};
+using zdtest::FixedMedia;
 
 /// Online footage of `count` frames at `rate`, trimmed to in..out (-1: unset).
 std::shared_ptr<MediaAsset> Footage(double rate, int count, int in = -1, int out = -1, bool video = true)

@@ -7,7 +7,7 @@
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
-#include "composition/LayerTimelineGpxView.h"
+#include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"

@@ -4,7 +4,7 @@
 
 #include "ViewerE2EFixture.h"
 
-#include "composition/LayerTimelineGpxView.h"
+#include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"

@@ -1,0 +1,268 @@
+// Layer bars in the composite-shot panel's layer timeline, in a real window: each layer has its
+// bar on its own row, and dragging a bar's body or edges edits the selected layers as one undo
+// step within the edit limits.
+
+#include "ShotPanelFixture.h"
+#include "support/SentMouse.h"
+
+#include "common/CommandProcessor.h"
+#include "common/DataField.h"
+#include "common/FieldChangeMsg.h"
+#include "common/KeyFrameTimeShifter.h"
+#include "common/SelectionChangedMsg.h"
+#include "composition/layertimeline/LayerBarGpxItem.h"
+#include "composition/layertimeline/LayerManager.h"
+#include "composition/layertimeline/LayerTimelineGpxView.h"
+#include "composition/panel/CompositionPanelWidget.h"
+#include "composition/tools/CompositionTools.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/Enumerations.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "timeline/SnappingOverlayWidget.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace kesp::ui::common;
+using namespace kesp::ui::composition;
+using namespace kesp::ledra;
+
+namespace {
+
+class LayerBars : public zdtest::ShotPanelFixture {
+protected:
+    void SetUp() override
+    {
+        BuildShot(10, 30);
+        text = AddLayer(TextLayer::Create(L"Title", 100, 100, 30, 60));
+        ShowPanel(1400, 420);
+    }
+    int Pixels(int frames) const
+    {
+        return static_cast<int>(timeline->ViewXOfFrame(frames) - timeline->ViewXOfFrame(0));
+    }
+    /// A point on a bar: its middle, or `inset` pixels inside its start (negative: its end).
+    QPoint OnBar(const std::shared_ptr<AbstractLayer>& shown, int inset = 0) const
+    {
+        const LayerBarGpxItem* bar = timeline->BarOf(shown);
+        if (!bar)
+            return QPoint(-1, -1);
+        // The bar is drawn unscaled from its start's position, as wide as its frames at the zoom.
+        const int y = timeline->mapFromScene(bar->scenePos()).y() + LayerBarGpxItem::HandleHeight / 2;
+        const int left = static_cast<int>(timeline->ViewXOfFrame(bar->StartFrame()));
+        const int right = static_cast<int>(timeline->ViewXOfFrame(bar->EndFrame()));
+        if (inset == 0)
+            return QPoint((left + right) / 2, y);
+        return QPoint(inset > 0 ? left + inset : right + inset, y);
+    }
+
+    std::shared_ptr<AbstractLayer> text;
+};
+
+} // namespace
+
+TEST_F(LayerBars, EveryLayerHasItsBarOfItsType)
+{
+    for (const auto& [shown, code] :
+         std::vector<std::pair<std::shared_ptr<AbstractLayer>, int>>{{layer, 1500}, {text, 1500 + LayerType_Text}}) {
+        const LayerBarGpxItem* bar = timeline->BarOf(shown);
+        ASSERT_TRUE(bar) << code;
+        EXPECT_EQ(bar->type(), QGraphicsItem::UserType + code);
+        EXPECT_EQ(bar->StartFrame(), shown->StartFrame());
+        EXPECT_EQ(bar->EndFrame(), shown->EndFrame());
+        EXPECT_EQ(bar->StartHandle()->boundingRect().height(), LayerBarGpxItem::HandleHeight);
+    }
+}
+
+TEST_F(LayerBars, ABodyDragIsOneMoveStep)
+{
+    const QPoint from = OnBar(layer);
+    zdtest::SendDrag(timeline->viewport(), from, from + QPoint(Pixels(10), 0));
+    EXPECT_EQ(layer->StartFrame(), 20);
+    EXPECT_EQ(layer->EndFrame(), 40);
+    EXPECT_EQ(text->StartFrame(), 30) << "only the grabbed, selected layer moves";
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Move Layer(s)"));
+    EXPECT_EQ(CompositionTools::SelectedLayers(*model), (std::set<std::shared_ptr<AbstractLayer>>{layer}));
+    EXPECT_EQ(timeline->BarOf(layer)->StartFrame(), 20);
+    Stack().undo();
+    EXPECT_EQ(layer->StartFrame(), 10);
+    EXPECT_EQ(timeline->BarOf(layer)->StartFrame(), 10) << "the bar follows the undo";
+    EXPECT_EQ(model->LayerEdits().EditMode(), LayerEditNone);
+}
+
+TEST_F(LayerBars, AStartTrimStopsAtFrameZero)
+{
+    const QPoint from = OnBar(layer, 3);
+    zdtest::SendDrag(timeline->viewport(), from, from - QPoint(Pixels(25), 0));
+    EXPECT_EQ(layer->StartFrame(), 0);
+    EXPECT_EQ(layer->EndFrame(), 30);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Resize Layer Start(s)"));
+}
+
+TEST_F(LayerBars, TheRateStretchToolStretchesEdgesAndLeavesBodiesAlone)
+{
+    model->SetTimelineTool(1007);
+    const QPoint middle = OnBar(layer);
+    zdtest::SendDrag(timeline->viewport(), middle, middle + QPoint(Pixels(10), 0));
+    EXPECT_EQ(layer->StartFrame(), 10);
+    EXPECT_EQ(Stack().count(), 0);
+
+    const QPoint end = OnBar(layer, -3);
+    zdtest::SendDrag(timeline->viewport(), end, end + QPoint(Pixels(10), 0));
+    EXPECT_EQ(layer->EndFrame(), 40);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Rate Stretch Layer End(s)"));
+}
+
+TEST_F(LayerBars, ADragBackToItsFirstFrameLeavesNoEdit)
+{
+    const QPoint from = OnBar(layer, 3);
+    QWidget* viewport = timeline->viewport();
+    zdtest::SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    zdtest::SendMouse(viewport, QEvent::MouseMove, from + QPoint(Pixels(5), 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(layer->StartFrame(), 15);
+    EXPECT_EQ(model->LayerEdits().EditMode(), LayerEditResizeStart);
+    zdtest::SendMouse(viewport, QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton);
+    zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(layer->StartFrame(), 10);
+    EXPECT_EQ(model->LayerEdits().EditMode(), LayerEditNone);
+    EXPECT_TRUE(model->TimeShifter().StartTimes().empty());
+    EXPECT_EQ(Stack().count(), 0);
+}
+
+TEST_F(LayerBars, ALockedLayersBarDoesNotDrag)
+{
+    layer->SetLocked(true);
+    FieldChangeMsg locked;
+    locked.type = 1500;
+    locked.id = layer->ID();
+    locked.object = std::static_pointer_cast<AbstractLayer>(layer);
+    locked.field = 3003;
+    model->Notify(locked);
+    EXPECT_FALSE(timeline->BarOf(layer)->isEnabled());
+    const QPoint from = OnBar(layer);
+    zdtest::SendDrag(timeline->viewport(), from, from + QPoint(Pixels(10), 0));
+    EXPECT_EQ(layer->StartFrame(), 10);
+    EXPECT_EQ(Stack().count(), 0);
+}
+
+TEST_F(LayerBars, ATrimSnapsToAnotherLayersEdgeWithARedLine)
+{
+    // Zoomed out so that ten pixels are a few frames.
+    host.resize(640, 420);
+    QCoreApplication::processEvents();
+    timeline->SetScalePower(0, false);
+    const double scale = timeline->ContentItem()->sceneTransform().m11();
+    const int radius = std::clamp(qRound(static_cast<int>(10 / scale) / 40.0), 1, 500);
+    ASSERT_GE(radius, 2) << scale;
+    const auto at = [this](int frame) {
+        return QPoint(static_cast<int>(timeline->ViewXOfFrame(frame)) - 1, OnBar(layer).y());
+    };
+    // The bar ends at 30, where the title starts: dragged away, then back to one frame short.
+    QWidget* viewport = timeline->viewport();
+    zdtest::SendMouse(viewport, QEvent::MouseButtonPress, at(30), Qt::LeftButton, Qt::LeftButton);
+    zdtest::SendMouse(viewport, QEvent::MouseMove, at(22), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(layer->EndFrame(), 22);
+    EXPECT_FALSE(timeline->SnappingOverlay()->line2.has_value());
+    zdtest::SendMouse(viewport, QEvent::MouseMove, at(29), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(layer->EndFrame(), 30) << "snapped onto the title's start";
+    EXPECT_EQ(timeline->EndSnap().flags, 8);
+    ASSERT_TRUE(timeline->SnappingOverlay()->line2.has_value());
+    EXPECT_EQ(timeline->SnappingOverlay()->line2Color, QColor(255, 0, 0));
+    EXPECT_FALSE(timeline->SnappingOverlay()->markers2.isEmpty()) << "a caret on the title's bar";
+    zdtest::SendMouse(viewport, QEvent::MouseMove, at(25), Qt::NoButton, Qt::LeftButton);
+    zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, at(25), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(layer->EndFrame(), 25);
+    EXPECT_FALSE(timeline->SnappingOverlay()->line2.has_value()) << "the release clears the indicators";
+    Stack().undo();
+
+    // Snapping off: the same drag ends where the cursor is.
+    shot->SetTimelineSnapMode(SnapMode_Off);
+    zdtest::SendDrag(viewport, at(30), at(29));
+    EXPECT_EQ(layer->EndFrame(), 29);
+    EXPECT_EQ(timeline->EndSnap().flags, 0);
+}
+
+TEST_F(LayerBars, SelectionFollowsTheModelAndCtrlAltSelectsALabel)
+{
+    const auto third = AddLayer(TextLayer::Create(L"Third", 100, 100, 5, 15));
+    QCoreApplication::processEvents();
+    layer->SetLabel(static_cast<LabelNumber>(3));
+    third->SetLabel(static_cast<LabelNumber>(3));
+    text->SetLabel(static_cast<LabelNumber>(5));
+
+    // Model to bars.
+    QHash<int, QList<qvtl::QvID>> selection;
+    selection[1500 + LayerType_Text].push_back(text->ID());
+    SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
+    model->Notify(message);
+    EXPECT_TRUE(timeline->BarOf(text)->isSelected());
+    EXPECT_FALSE(timeline->BarOf(layer)->isSelected());
+
+    // Ctrl+Alt on the first layer: both layers of its label.
+    zdtest::SendMouse(timeline->viewport(), QEvent::MouseButtonPress, OnBar(layer), Qt::LeftButton, Qt::LeftButton,
+                      Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(CompositionTools::SelectedLayers(*model), (std::set<std::shared_ptr<AbstractLayer>>{layer, third}));
+    EXPECT_TRUE(timeline->BarOf(third)->isSelected());
+    EXPECT_FALSE(timeline->BarOf(text)->isSelected());
+    zdtest::SendMouse(timeline->viewport(), QEvent::MouseButtonRelease, OnBar(layer), Qt::LeftButton, Qt::NoButton,
+                      Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(timeline->LayerAt(timeline->mapToScene(OnBar(third))), third);
+}
+
+TEST_F(LayerBars, TheSliceToolCutsTheLayerUnderTheCursor)
+{
+    const auto key = KeyFrame::Create(800, PropertyValue(1.0f), KeyFrame::TemporalLinear);
+    layer->Properties()->KeyFrames("opacity").Add(key);
+    model->SetTimelineTool(1002);
+    const auto at = [this](const std::shared_ptr<AbstractLayer>& shown, int frame) {
+        return QPoint(static_cast<int>(timeline->ViewXOfFrame(frame)) + 2, OnBar(shown).y());
+    };
+    zdtest::SendClick(timeline->viewport(), at(layer, 20));
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Slice Layer"));
+    ASSERT_EQ(shot->Layers().size(), 3u);
+    EXPECT_EQ(layer->EndFrame(), 20);
+    std::shared_ptr<AbstractLayer> rest;
+    for (const auto& each : shot->Layers())
+        if (each != layer && each != text)
+            rest = each;
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->StartFrame(), 20);
+    EXPECT_EQ(rest->EndFrame(), 30);
+    ASSERT_EQ(rest->Properties()->KeyFrames("opacity").Count(), 1);
+    EXPECT_EQ((*rest->Properties()->KeyFrames("opacity").begin())->Time(), 400) << "the key stays at shot time";
+    Stack().undo();
+    EXPECT_EQ(shot->Layers().size(), 2u);
+    EXPECT_EQ(layer->EndFrame(), 30);
+
+    // Alt: every layer across the frame.
+    const QPoint onTitle = at(text, 40);
+    zdtest::SendMouse(timeline->viewport(), QEvent::MouseButtonPress, onTitle, Qt::LeftButton, Qt::LeftButton,
+                      Qt::AltModifier);
+    zdtest::SendMouse(timeline->viewport(), QEvent::MouseButtonRelease, onTitle, Qt::LeftButton, Qt::NoButton,
+                      Qt::AltModifier);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Slice All Layers"));
+    EXPECT_EQ(text->EndFrame(), 40);
+    EXPECT_EQ(layer->EndFrame(), 30) << "the first layer does not span frame 40";
+    Stack().undo();
+
+    // A locked layer is not cut.
+    text->SetLocked(true);
+    zdtest::SendClick(timeline->viewport(), at(text, 40));
+    EXPECT_TRUE(Stack().canRedo()) << "no new step replaced the undone one";
+    EXPECT_EQ(text->EndFrame(), 60);
+}
