@@ -5,13 +5,41 @@
 
 #include <QString>
 
+#include <memory>
+
+namespace kesp::ledra {
+class AbstractLayer;
+class AssetLayer;
+class CameraLayer;
+class Effect3DLayer;
+class LightLayer;
+} // namespace kesp::ledra
+
 namespace kesp::ui::common {
+
+class TreeItem;
 
 /// Turns a property's value range into the descriptor of the editor its row opens. Each builder
 /// reads one alternative from both ends of the range (boost::bad_get for another) and copies the
 /// values unchanged: no ordering, clamping or widening.
+///
+/// Also builds the groups of the layer kinds that have a group of their own. Each returns a
+/// detached group row (flags 4099) keyed by the layer's identifier text and the group's word,
+/// with every row of its table built in order; a range of the wrong alternative fails the call
+/// with boost::bad_get and nothing is returned.
 class PropertyGroupFactory {
 public:
+    /// "Clip Window" of a 3D model layer (2703, "clipWindow"), labelled in "AssetLayerGroupFactory".
+    static std::shared_ptr<TreeItem> Model3DLayerClipWindowGroup(std::shared_ptr<ledra::AbstractLayer> layer);
+    /// The same nine rows for a 3D effect layer (1713), labelled in "Effect3DLayerGroupFactory".
+    static std::shared_ptr<TreeItem> Effect3DLayerClipWindowGroup(const std::shared_ptr<ledra::Effect3DLayer>& layer);
+    /// "Audio" (2102, "audio"): the level in dB.
+    static std::shared_ptr<TreeItem> AssetLayerAudioGroup(const std::shared_ptr<ledra::AssetLayer>& layer);
+    /// "Lens" (2102, "lens").
+    static std::shared_ptr<TreeItem> CameraLayerLensGroup(const std::shared_ptr<ledra::CameraLayer>& layer);
+    /// "Light" (2102, "light"): the light's type (a field row) and its properties, whatever the type.
+    static std::shared_ptr<TreeItem> LightLayerLightGroup(const std::shared_ptr<ledra::LightLayer>& layer);
+
     /// Display range equal to the range, slider shown.
     static IntegerEditor MakeIntegerEditor(const ledra::PropertyValueRange& range, QString prefix, QString suffix);
     static UnsignedIntegerEditor MakeUnsignedIntegerEditor(const ledra::PropertyValueRange& range, QString prefix,
