@@ -542,6 +542,24 @@ void CompositionModel::Private::RefreshRows(int kind, const boost::any& object)
         });
 }
 
+void CompositionModel::Private::UncacheParticleTexture(const qvtl::QvID& id)
+{
+    // The texture's property rows are siblings of its object row, owned by the texture.
+    CompositionModel& owner = Model();
+    const std::shared_ptr<TreeItem> row = owner.Rows().FindByID(id);
+    if (const auto parent = row ? row->Parent() : nullptr) {
+        std::vector<std::shared_ptr<TreeItem>> owned;
+        for (const auto& child : parent->Children())
+            if (child != row && child->OwnerID() == id && child->Kind() == common::TypePropertyRow)
+                owned.push_back(child);
+        for (const auto& each : owned) {
+            owner.PropertyTreeModel().RemoveItem(each);
+            owner.Rows().Remove(each);
+        }
+    }
+    Uncache(id, particleTextureCache);
+}
+
 void CompositionModel::Private::RemoveTreeItem(const qvtl::QvID& id)
 {
     CompositionModel& owner = Model();

@@ -15,6 +15,15 @@ class Effect3DLayer;
 class LightLayer;
 } // namespace kesp::ledra
 
+namespace kesp::pyxa {
+class FrameStrategy;
+class ParticleTexture;
+} // namespace kesp::pyxa
+
+namespace qvtl {
+class QvID;
+}
+
 namespace kesp::ui::common {
 
 class TreeItem;
@@ -39,6 +48,18 @@ public:
     static std::shared_ptr<TreeItem> CameraLayerLensGroup(const std::shared_ptr<ledra::CameraLayer>& layer);
     /// "Light" (2102, "light"): the light's type (a field row) and its properties, whatever the type.
     static std::shared_ptr<TreeItem> LightLayerLightGroup(const std::shared_ptr<ledra::LightLayer>& layer);
+
+    /// Appends to `parent` the texture's object row ("Particle Texture", 1710, flags 27: in the
+    /// tree, in no view) and then its "Texture Source", "Source Layer" and "Texture" rows, and
+    /// returns the object row, whose owner the caller sets. `ownerKind` is the type GUID of the
+    /// owner's effect: a muzzle flash lists its own textures, every other owner the particle
+    /// textures. Labelled in "ParticleTextureFactory".
+    static std::shared_ptr<TreeItem> ParticleTextureGroup(const std::shared_ptr<TreeItem>& parent,
+                                                          const std::shared_ptr<pyxa::ParticleTexture>& texture,
+                                                          const qvtl::QvID& ownerKind);
+    /// The "Frame" row (1711, flags 4115) of a frame choice with the rows of its type; a type
+    /// without rows gives the row alone. No parent yet.
+    static std::shared_ptr<TreeItem> TextureFrameGroup(const std::shared_ptr<pyxa::FrameStrategy>& frame);
 
     /// Display range equal to the range, slider shown.
     static IntegerEditor MakeIntegerEditor(const ledra::PropertyValueRange& range, QString prefix, QString suffix);

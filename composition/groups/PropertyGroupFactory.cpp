@@ -1,6 +1,7 @@
 #include "composition/groups/PropertyGroupFactory.h"
 
 #include "composition/groups/CompositionFactory.h"
+#include "composition/groups/EditorBuilders.h"
 #include "composition/groups/Model3DFactory.h"
 #include "composition/groups/TrackingPointFactory.h"
 
@@ -22,6 +23,7 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/ParticleTexture.h"
+#include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/TreeItem.h"
 
 #include <stdexcept>
@@ -108,23 +110,13 @@ std::shared_ptr<TreeItem> PropertyRow(const qvtl::QvID& owner, const std::string
     return property;
 }
 
-// A texture's row with its property rows ("source", "layerID", "installerIndex").
-void TextureRow(const std::shared_ptr<TreeItem>& owner, const std::shared_ptr<pyxa::ParticleTexture>& texture)
+// A texture's object row and its rows, appended to its owner's row.
+void TextureRow(const std::shared_ptr<TreeItem>& owner, const std::shared_ptr<pyxa::ParticleTexture>& texture,
+                const qvtl::QvID& ownerKind)
 {
     if (!texture)
         return;
-    auto row = std::make_shared<TreeItem>(texture->ID(), common::TypeParticleTexture,
-                                          common::DataUtilities::TypeName(common::TypeParticleTexture));
-    row->SetRowKind(TreeItem::RowObject);
-    row->SetState(TreeItem::StateVisible | TreeItem::StateEnabled);
-    row->SetItemFlags(PropertyGroupFactory::OwnedRowFlags);
-    row->SetOwnerID(owner->ID());
-    if (const auto& manager = texture->Properties()) {
-        const std::string textureText = texture->ID().ToStdString();
-        for (const std::string& name : manager->PropertyNames())
-            row->AppendChild(PropertyRow(texture->ID(), textureText, name));
-    }
-    owner->AppendChild(row);
+    common::PropertyGroupFactory::ParticleTextureGroup(owner, texture, ownerKind)->SetOwnerID(owner->ID());
 }
 
 } // namespace
@@ -151,7 +143,7 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
             const auto& effect = static_cast<const ledra::Effect3DLayer&>(*layer).Effect();
             if (effect && effect->TypeID() == pyxa::EffectGUID::MuzzleFlash3DEffect)
                 if (const auto flash = std::dynamic_pointer_cast<pyxa::MuzzleFlash3DEffect>(effect))
-                    TextureRow(row, flash->Texture());
+                    TextureRow(row, flash->Texture(), pyxa::EffectGUID::MuzzleFlash3DEffect);
         }
         return row;
     }
@@ -175,6 +167,9 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
     case TypeModel3DMaterialOverride:
         return Model3DFactory::MaterialOverrideItem(
             boost::any_cast<std::shared_ptr<ledra::Model3DMaterialOverride>>(object));
+    case TypeTextureFrame:
+        return common::PropertyGroupFactory::TextureFrameGroup(
+            boost::any_cast<std::shared_ptr<pyxa::FrameStrategy>>(object));
     default: break;
     }
 
@@ -196,10 +191,10 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
 
     if (kind == TypeParticleSystem) {
         if (const auto system = boost::any_cast<std::shared_ptr<pyxa::ParticleSystem>>(object))
-            TextureRow(row, system->Texture());
+            TextureRow(row, system->Texture(), pyxa::EffectGUID::Particle3DEffect);
     } else if (kind == TypeMobileEmitter) {
         if (const auto emitter = boost::any_cast<std::shared_ptr<pyxa::FreeEmitterSystem>>(object))
-            TextureRow(row, emitter->Texture());
+            TextureRow(row, emitter->Texture(), pyxa::EffectGUID::Particle3DEffect);
     }
     return row;
 }

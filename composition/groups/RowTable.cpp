@@ -146,6 +146,11 @@ boost::any IntegerDescriptor(const RowContext& context, const char* key)
     return PropertyGroupFactory::MakeIntegerEditor(Manager(context).Range(key), QString(), QString());
 }
 
+boost::any UnsignedDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakeUnsignedIntegerEditor(Manager(context).Range(key), QString(), QString());
+}
+
 boost::any AngleDescriptor(const RowContext& context, const char* key)
 {
     return PropertyGroupFactory::MakeAngleEditor(Manager(context).Range(key));

@@ -125,6 +125,8 @@ boost::any PlainFloatDescriptor(const RowContext& context, const char* key);
 boost::any PixelsDescriptor(const RowContext& context, const char* key);
 /// An integer editor from the key's range, no prefix or suffix.
 boost::any IntegerDescriptor(const RowContext& context, const char* key);
+/// An unsigned integer editor from the key's range, no prefix or suffix.
+boost::any UnsignedDescriptor(const RowContext& context, const char* key);
 boost::any AngleDescriptor(const RowContext& context, const char* key);
 boost::any Point2DDescriptor(const RowContext& context, const char* key);
 boost::any Point3DDescriptor(const RowContext& context, const char* key);
