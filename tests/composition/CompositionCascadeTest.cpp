@@ -511,6 +511,18 @@ TEST_F(CompositionCascadeTest, ParticlePartsSitAtTheirRowsAndLeaveNothingCachedW
     EXPECT_EQ(forceRow->Children()[2]->ID(), force->Strategy()->ID());
     EXPECT_EQ(model->FrameStrategyByID(texture->FrameStrategy()->ID()), texture->FrameStrategy());
     EXPECT_EQ(model->Rows().FindByID(texture->FrameStrategy()->ID())->Parent(), model->Rows().FindByID(system->ID()));
+    // The texture's object row is kept out of every view; its rows stand beside it, owned by it.
+    const auto textureRow = model->Rows().FindByID(texture->ID());
+    ASSERT_TRUE(textureRow);
+    EXPECT_EQ(textureRow->ItemFlags(), 27);
+    EXPECT_EQ(textureRow->OwnerID(), system->ID());
+    for (const char* key : {"source", "layerID", "installerIndex"}) {
+        const auto row = model->Rows().FindByKey(TreeItem::MakePropertyKey(texture->ID(), key));
+        ASSERT_TRUE(row) << key;
+        EXPECT_EQ(row->Parent(), textureRow->Parent()) << key;
+        EXPECT_EQ(row->OwnerID(), texture->ID()) << key;
+    }
+    EXPECT_EQ(model->Rows().FindByID(texture->FrameStrategy()->ID())->Children().size(), 1u) << "a random frame's seed";
     EXPECT_EQ(boost::any_cast<std::shared_ptr<Abstract3DEffect>>(model->Object(effect->ID(), TypeEffect3D)),
               std::static_pointer_cast<Abstract3DEffect>(effect));
 
@@ -527,5 +539,6 @@ TEST_F(CompositionCascadeTest, ParticlePartsSitAtTheirRowsAndLeaveNothingCachedW
         << "layer, effect, emitter, shape, trajectory, system, texture, frame, force, shape, type and nothing else";
     EXPECT_THROW(model->Object(effect->ID(), TypeEffect3D), std::out_of_range);
     EXPECT_FALSE(model->Rows().FindByID(texture->ID()));
+    EXPECT_FALSE(model->Rows().FindByKey(TreeItem::MakePropertyKey(texture->ID(), "source")));
     EXPECT_FALSE(model->Rows().FindByKey(PropertyGroupFactory::GroupKey(effect->ID(), "rootEmitters")));
 }
