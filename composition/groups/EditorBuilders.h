@@ -15,9 +15,14 @@ class Effect3DLayer;
 class LightLayer;
 } // namespace kesp::ledra
 
+namespace kesp::ledra {
+class Abstract3DEffect;
+}
+
 namespace kesp::pyxa {
 class FrameStrategy;
 class ParticleTexture;
+class RootEmitterSystem;
 } // namespace kesp::pyxa
 
 namespace qvtl {
@@ -48,6 +53,15 @@ public:
     static std::shared_ptr<TreeItem> CameraLayerLensGroup(const std::shared_ptr<ledra::CameraLayer>& layer);
     /// "Light" (2102, "light"): the light's type (a field row) and its properties, whatever the type.
     static std::shared_ptr<TreeItem> LightLayerLightGroup(const std::shared_ptr<ledra::LightLayer>& layer);
+
+    /// "General" (2102, "general") of the particle effect: preview, time shift and time scale.
+    /// Labelled in "Particle3DEffectGroupFactory", like the emitters' rows.
+    static std::shared_ptr<TreeItem> Particle3DEffectGeneralGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    /// The object row "Root Emitter" (1700) of a root emitter with its "General" group and its
+    /// empty "Particle Systems" (2108) and "Mobile Emitters" (2109) groups, which the composition
+    /// model fills.
+    static std::shared_ptr<TreeItem> RootEmitterItem(const std::shared_ptr<pyxa::RootEmitterSystem>& emitter);
 
     /// Appends to `parent` the texture's object row ("Particle Texture", 1710, flags 27: in the
     /// tree, in no view) and then its "Texture Source", "Source Layer" and "Texture" rows, and

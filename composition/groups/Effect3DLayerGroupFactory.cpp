@@ -119,6 +119,10 @@ std::vector<std::shared_ptr<TreeItem>> Effect3DLayerGroupFactory::EffectGroups(
         if (effect->TypeID() != kind.kind)
             continue;
         for (const EffectGroup& group : kind.groups) {
+            if (kind.kind == pyxa::EffectGUID::Particle3DEffect && group.dataType == TypePropertyGroup) {
+                groups.push_back(PropertyGroupFactory::Particle3DEffectGeneralGroup(effect));
+                continue;
+            }
             // The container groups of the particle effect are labelled in this factory's context.
             const bool container = group.dataType != TypePropertyGroup;
             RowContext context(effect->ID(), effect->Properties().get(),

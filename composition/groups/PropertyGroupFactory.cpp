@@ -23,6 +23,7 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/ParticleTexture.h"
+#include "engines/pyxa/objects/RootEmitterSystem.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/TreeItem.h"
 
@@ -48,7 +49,6 @@ std::vector<Group> GroupsOf(int kind)
 {
     using namespace common;
     switch (kind) {
-    case TypeEmitter: return {{"particleSystems", TypeParticleSystemsGroup}, {"freeEmitters", TypeMobileEmittersGroup}};
     case TypeMobileEmitter: return {{"particleSystems", TypeParticleSystemsGroup}};
     default: return {};
     }
@@ -167,6 +167,9 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
     case TypeModel3DMaterialOverride:
         return Model3DFactory::MaterialOverrideItem(
             boost::any_cast<std::shared_ptr<ledra::Model3DMaterialOverride>>(object));
+    case TypeEmitter:
+        return common::PropertyGroupFactory::RootEmitterItem(
+            boost::any_cast<std::shared_ptr<pyxa::RootEmitterSystem>>(object));
     case TypeTextureFrame:
         return common::PropertyGroupFactory::TextureFrameGroup(
             boost::any_cast<std::shared_ptr<pyxa::FrameStrategy>>(object));
