@@ -383,8 +383,9 @@ TEST_F(ShotRowsEndToEndTest, LayerGroupsShowTheirRowsAndKeepHiddenRowsOutOfEvery
             const bool inTree = (row->ItemFlags() & TreeItem::ItemInTree) != 0;
             EXPECT_EQ(inView(row), !hidden && inTree && row->IsVisible())
                 << each->Type() << " " << row->Label().toStdString();
-            if (hidden)
+            if (hidden) {
                 EXPECT_FALSE(inTimeline(row)) << each->Type() << " " << row->Label().toStdString();
+            }
         }
         EXPECT_GE(shown, 3) << each->Type();
     }

@@ -1,6 +1,8 @@
 // The groups of the layer kinds that have one of their own (clip window, audio, lens, light),
 // each compared row by row with the table it must build, and the rules every such group
 // shares: descriptors from the row's own range, translation per class, hidden rows by flag.
+#include "GroupRowText.h"
+
 #include "composition/groups/AssetLayerGroupFactory.h"
 #include "composition/groups/CameraLayerGroupFactory.h"
 #include "composition/groups/EditorBuilders.h"
@@ -35,55 +37,11 @@
 using namespace kesp::ui::common;
 using namespace kesp::ledra;
 namespace kivo = kesp::ui::kivo;
+using grouptest::Describe;
 
 namespace {
 
 // ---- Reading a row's descriptor as text ----
-
-std::string Bits(std::initializer_list<bool> bits)
-{
-    std::string text;
-    for (bool bit : bits)
-        text += bit ? '1' : '0';
-    return text;
-}
-
-std::string Describe(const boost::any& editor)
-{
-    if (editor.empty())
-        return "none";
-    if (boost::any_cast<kivo::BooleanEditor>(&editor))
-        return "Boolean";
-    if (const auto* e = boost::any_cast<FloatEditor>(&editor))
-        return "Float '" + e->prefix.toStdString() + "' '" + e->suffix.toStdString() + "' "
-            + std::to_string(e->decimalPlaces) + (e->showSlider ? " slider" : "");
-    if (const auto* e = boost::any_cast<AngleEditor>(&editor))
-        return e->showTurns ? "Angle turns" : "Angle";
-    if (const auto* e = boost::any_cast<Point3DEditor>(&editor))
-        return e->showZ ? "Point3D z" : "Point3D";
-    if (const auto* e = boost::any_cast<kivo::Scale3DLinkedEditor>(&editor))
-        return "Linked " + e->LinkKey() + (e->is3D ? " 3D" : "");
-    if (boost::any_cast<kivo::OrientationEditor>(&editor))
-        return "Orientation";
-    if (const auto* e = boost::any_cast<kivo::ColorEditor>(&editor))
-        return "Color " + Bits({e->showAlpha, e->floatingPoint, e->onlyShowPipette});
-    if (const auto* e = boost::any_cast<kivo::IntegerListEditor>(&editor)) {
-        std::string text = "Choice";
-        for (const auto& entry : e->entries)
-            text += " " + entry.text.toStdString() + "=" + std::to_string(entry.value);
-        return text;
-    }
-    if (const auto* e = boost::any_cast<LayerListEditor>(&editor)) {
-        std::string text = "Layers ";
-        for (int type : e->layerTypes)
-            text += std::to_string(type);
-        text += " ";
-        for (int dimension : e->dimensions)
-            text += std::to_string(dimension);
-        return text + " " + Bits({e->onlyAfterGradeLayer, e->excludeCompositeShotsAndDepthUsers, e->exclude2DChildren});
-    }
-    return std::string("other ") + editor.type().name();
-}
 
 // ---- The tables, as the groups must build them ----
 
@@ -235,8 +193,9 @@ TEST_P(LayerGroupTable, BuildsEveryRowOfItsTableInOrder)
                                                : TreeItem::MakePropertyKey(layer->ID(), want.key);
         // A property row's key is the identifier's text, an underscore and the property key.
         EXPECT_EQ(row->Key(), key) << want.label;
-        if (want.field == 0)
+        if (want.field == 0) {
             EXPECT_EQ(key, id + "_" + want.key);
+        }
         EXPECT_EQ(row->Parent(), group) << want.label;
     }
 }
@@ -325,43 +284,27 @@ TEST(LayerGroupRows, HiddenRowsAreFoundByTheirKey)
         EXPECT_EQ(row->ItemFlags() & TreeItem::ItemHidden, TreeItem::ItemHidden) << key;
     }
     for (const auto& row : group->Children())
-        if (row->PropertyKey() != "clipScaleLinked" && row->PropertyKey() != "clipWindowParentLayerID")
+        if (row->PropertyKey() != "clipScaleLinked" && row->PropertyKey() != "clipWindowParentLayerID") {
             EXPECT_EQ(row->ItemFlags(), 3) << row->PropertyKey();
+        }
 }
 
 // ---- Translation ----
 
-namespace {
-
-/// Marks the texts it knows, each in one context only.
-class ContextTranslator : public QTranslator {
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        static const std::set<std::pair<std::string, std::string>> known = {
-            {"AssetLayerGroupFactory", "dB"},
-            {"AssetLayerGroupFactory", "Level"},
-            {"AssetLayerGroupFactory", "Scale Linked"},
-            {"Effect3DLayerGroupFactory", "Clip Window"},
-            {"Effect3DLayerGroupFactory", "Anchor Point"},
-            {"LightLayerGroupFactory", "px"},
-            {"LightLayerGroupFactory", "Directional"},
-            {"LightLayerGroupFactory", "%"},
-            {"CameraLayerGroupFactory", "%"},
-            {"CameraLayerGroupFactory", "Blur"},
-        };
-        if (known.count({context, source}) != 0)
-            return QStringLiteral("<%1>").arg(QString::fromUtf8(source));
-        return QString();
-    }
-};
-
-} // namespace
-
 TEST(LayerGroupTranslation, LabelsAndUnitsAreTranslatedInTheirClassAndPercentNever)
 {
-    ContextTranslator translator;
+    grouptest::MarkingTranslator translator({
+        {"AssetLayerGroupFactory", "dB"},
+        {"AssetLayerGroupFactory", "Level"},
+        {"AssetLayerGroupFactory", "Scale Linked"},
+        {"Effect3DLayerGroupFactory", "Clip Window"},
+        {"Effect3DLayerGroupFactory", "Anchor Point"},
+        {"LightLayerGroupFactory", "px"},
+        {"LightLayerGroupFactory", "Directional"},
+        {"LightLayerGroupFactory", "%"},
+        {"CameraLayerGroupFactory", "%"},
+        {"CameraLayerGroupFactory", "Blur"},
+    });
     QCoreApplication::installTranslator(&translator);
     using F = PropertyGroupFactory;
     const auto label = [](const std::shared_ptr<TreeItem>& group, const char* key) {

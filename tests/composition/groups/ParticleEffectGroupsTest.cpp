@@ -1,4 +1,6 @@
 // The particle effect's General group and a root emitter's row, compared with their tables.
+#include "GroupRowText.h"
+
 #include "composition/groups/EditorBuilders.h"
 #include "composition/groups/Effect3DLayerGroupFactory.h"
 #include "engines/kivo/EditorDescriptors.h"
@@ -25,20 +27,9 @@ namespace kivo = kesp::ui::kivo;
 namespace pyxa = kesp::pyxa;
 using kesp::ledra::PropertyValue;
 using Lines = std::vector<std::string>;
+using grouptest::Describe;
 
 namespace {
-
-std::string Describe(const boost::any& editor)
-{
-    if (editor.empty())
-        return "none";
-    if (boost::any_cast<kivo::BooleanEditor>(&editor))
-        return "Boolean";
-    if (const auto* e = boost::any_cast<FloatEditor>(&editor))
-        return "Float '" + e->prefix.toStdString() + "' '" + e->suffix.toStdString() + "' "
-            + std::to_string(e->decimalPlaces) + (e->showSlider ? " slider" : "");
-    return std::string("other ") + editor.type().name();
-}
 
 /// One line per row, depth first: indentation, label, DataType, key with the owner's identifier
 /// text shown as "X", descriptor and flags.
@@ -143,26 +134,12 @@ TEST(RootEmitterRows, GeneralThenTheTwoEmptyGroupsTheModelFills)
     EXPECT_TRUE(emitter->Properties()->HasProperty("active"));
 }
 
-namespace {
-
-class SecondsTranslator : public QTranslator {
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        const std::string text = source;
-        if (std::string(context) == "Particle3DEffectGroupFactory"
-            && (text == "s" || text == "%" || text == "Root Emitter" || text == "Mobile Emitters"))
-            return QStringLiteral("<%1>").arg(QString::fromUtf8(source));
-        return QString();
-    }
-};
-
-} // namespace
-
 TEST(ParticleEffectGroups, SecondsAndLabelsAreTranslatedAndPercentIsNot)
 {
-    SecondsTranslator translator;
+    grouptest::MarkingTranslator translator({{"Particle3DEffectGroupFactory", "s"},
+                                             {"Particle3DEffectGroupFactory", "%"},
+                                             {"Particle3DEffectGroupFactory", "Root Emitter"},
+                                             {"Particle3DEffectGroupFactory", "Mobile Emitters"}});
     QCoreApplication::installTranslator(&translator);
     const auto group = PropertyGroupFactory::Particle3DEffectGeneralGroup(ParticleEffect());
     EXPECT_EQ(boost::any_cast<FloatEditor>(group->Children()[1]->Editor()).suffix, "<s>");

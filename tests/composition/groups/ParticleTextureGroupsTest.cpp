@@ -1,5 +1,7 @@
 // The rows of a particle texture and of its frame choice, compared with their tables for every
 // owner kind and every frame type.
+#include "GroupRowText.h"
+
 #include "composition/groups/EditorBuilders.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -25,41 +27,9 @@ using namespace kesp::ui::common;
 namespace kivo = kesp::ui::kivo;
 namespace pyxa = kesp::pyxa;
 using Lines = std::vector<std::string>;
+using grouptest::Describe;
 
 namespace {
-
-std::string Describe(const boost::any& editor)
-{
-    if (editor.empty())
-        return "none";
-    if (boost::any_cast<kivo::BooleanEditor>(&editor))
-        return "Boolean";
-    if (const auto* e = boost::any_cast<IntegerEditor>(&editor))
-        return "Integer " + std::to_string(e->minimum) + ".." + std::to_string(e->maximum) + " '"
-            + e->prefix.toStdString() + "' '" + e->suffix.toStdString() + "'" + (e->showSlider ? " slider" : "");
-    if (const auto* e = boost::any_cast<UnsignedIntegerEditor>(&editor))
-        return "Unsigned " + std::to_string(e->minimum) + ".." + std::to_string(e->maximum) + " '"
-            + e->prefix.toStdString() + "' '" + e->suffix.toStdString() + "'" + (e->showSlider ? " slider" : "");
-    if (const auto* e = boost::any_cast<kivo::IntegerListEditor>(&editor)) {
-        std::string text = "Choice";
-        for (const auto& entry : e->entries)
-            text += " " + entry.text.toStdString() + "=" + std::to_string(entry.value);
-        return text;
-    }
-    if (const auto* e = boost::any_cast<LayerListEditor>(&editor)) {
-        std::string text = "Layers ";
-        for (int type : e->layerTypes)
-            text += std::to_string(type);
-        text += " ";
-        for (int dimension : e->dimensions)
-            text += std::to_string(dimension);
-        return text + " " + std::to_string(e->onlyAfterGradeLayer)
-            + std::to_string(e->excludeCompositeShotsAndDepthUsers) + std::to_string(e->exclude2DChildren);
-    }
-    if (const auto* e = boost::any_cast<TextureListEditor>(&editor))
-        return "Textures " + std::to_string(e->sourceMode);
-    return std::string("other ") + editor.type().name();
-}
 
 /// Label, DataType, property key, descriptor, item flags; with the owner's identifier.
 std::string Line(const std::shared_ptr<TreeItem>& row, const qvtl::QvID& owner)
@@ -218,25 +188,12 @@ TEST(FrameGroup, ARangeOfAnotherKindFailsWithBadGet)
     EXPECT_FALSE(row);
 }
 
-namespace {
-
-class TextureTranslator : public QTranslator {
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        if (std::string(context) == "ParticleTextureFactory"
-            && std::set<std::string>{"Particle Texture", "Built-In", "Frame", "Loop"}.count(source) != 0)
-            return QStringLiteral("<%1>").arg(QString::fromUtf8(source));
-        return QString();
-    }
-};
-
-} // namespace
-
 TEST(TextureGroup, LabelsAndOptionsAreTranslatedInTheTextureContext)
 {
-    TextureTranslator translator;
+    grouptest::MarkingTranslator translator({{"ParticleTextureFactory", "Particle Texture"},
+                                             {"ParticleTextureFactory", "Built-In"},
+                                             {"ParticleTextureFactory", "Frame"},
+                                             {"ParticleTextureFactory", "Loop"}});
     QCoreApplication::installTranslator(&translator);
     const auto parent = TreeItem::CreateGroupItem(QStringLiteral("Appearance"), 2102, 4099);
     const auto row =
