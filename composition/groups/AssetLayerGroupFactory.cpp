@@ -293,14 +293,6 @@ const std::vector<RowEntry>& AudioRows()
     return rows;
 }
 
-std::shared_ptr<TreeItem> TableGroup(const RowContext& context, const char* label, int dataType, int flags,
-                                     const char* suffix, const std::vector<RowEntry>& rows)
-{
-    auto group = MakeGroup(context, label, dataType, flags, suffix);
-    AppendRows(group, context, rows);
-    return group;
-}
-
 // Reads only what every layer has: its identifier and its properties.
 std::shared_ptr<TreeItem> AudioGroupOf(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {

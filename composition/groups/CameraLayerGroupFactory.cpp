@@ -34,11 +34,9 @@ const std::vector<RowEntry>& LensRows()
 
 std::shared_ptr<TreeItem> CameraLayerGroupFactory::LensGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
-    const RowContext context = LayerRowContext(layer, "CameraLayerGroupFactory");
-    auto group =
-        MakeGroup(context, QT_TRANSLATE_NOOP("CameraLayerGroupFactory", "Lens"), TypePropertyGroup, 4099, "lens");
-    AppendRows(group, context, LensRows());
-    return group;
+    return TableGroup(LayerRowContext(layer, "CameraLayerGroupFactory"),
+                      QT_TRANSLATE_NOOP("CameraLayerGroupFactory", "Lens"), TypePropertyGroup, 4099, "lens",
+                      LensRows());
 }
 
 std::shared_ptr<TreeItem> PropertyGroupFactory::CameraLayerLensGroup(const std::shared_ptr<ledra::CameraLayer>& layer)

@@ -71,11 +71,9 @@ const std::vector<RowEntry>& LightRows()
 
 std::shared_ptr<TreeItem> LightLayerGroupFactory::LightGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
-    const RowContext context = LayerRowContext(layer, "LightLayerGroupFactory");
-    auto group =
-        MakeGroup(context, QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Light"), TypePropertyGroup, 4099, "light");
-    AppendRows(group, context, LightRows());
-    return group;
+    return TableGroup(LayerRowContext(layer, "LightLayerGroupFactory"),
+                      QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Light"), TypePropertyGroup, 4099, "light",
+                      LightRows());
 }
 
 std::shared_ptr<TreeItem> PropertyGroupFactory::LightLayerLightGroup(const std::shared_ptr<ledra::LightLayer>& layer)

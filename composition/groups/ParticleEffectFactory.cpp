@@ -63,11 +63,9 @@ const std::vector<RowEntry>& RootEmitterRows()
 std::shared_ptr<TreeItem> PropertyGroupFactory::Particle3DEffectGeneralGroup(
     const std::shared_ptr<ledra::Abstract3DEffect>& effect)
 {
-    const RowContext context(effect->ID(), effect->Properties().get(), Context);
-    auto group = MakeGroup(context, QT_TRANSLATE_NOOP("Particle3DEffectGroupFactory", "General"), TypePropertyGroup,
-                           4099, "general");
-    AppendRows(group, context, EffectGeneralRows());
-    return group;
+    return TableGroup(RowContext(effect->ID(), effect->Properties().get(), Context),
+                      QT_TRANSLATE_NOOP("Particle3DEffectGroupFactory", "General"), TypePropertyGroup, 4099, "general",
+                      EffectGeneralRows());
 }
 
 std::shared_ptr<TreeItem> PropertyGroupFactory::RootEmitterItem(const std::shared_ptr<pyxa::RootEmitterSystem>& emitter)

@@ -103,6 +103,14 @@ void AppendRows(const std::shared_ptr<TreeItem>& container, const RowContext& co
     }
 }
 
+std::shared_ptr<TreeItem> TableGroup(const RowContext& context, const char* label, int dataType, int flags,
+                                     const char* suffix, const std::vector<RowEntry>& table)
+{
+    auto group = MakeGroup(context, label, dataType, flags, suffix);
+    AppendRows(group, context, table);
+    return group;
+}
+
 RowContext LayerRowContext(const std::shared_ptr<ledra::AbstractLayer>& layer, const char* translationContext)
 {
     RowContext rows(layer->ID(), layer->Properties().get(), translationContext);

@@ -112,6 +112,10 @@ RowContext LayerRowContext(const std::shared_ptr<ledra::AbstractLayer>& layer, c
 void AppendRows(const std::shared_ptr<TreeItem>& container, const RowContext& context,
                 const std::vector<RowEntry>& table);
 
+/// MakeGroup, then the rows of `table` into it.
+std::shared_ptr<TreeItem> TableGroup(const RowContext& context, const char* label, int dataType, int flags,
+                                     const char* suffix, const std::vector<RowEntry>& table);
+
 // Descriptor builders shared by the tables.
 boost::any NoEditor(const RowContext&, const char*);
 boost::any BooleanDescriptor(const RowContext&, const char*);
