@@ -21,6 +21,7 @@ class Abstract3DEffect;
 
 namespace kesp::pyxa {
 class FrameStrategy;
+class ParticleSystem;
 class ParticleTexture;
 class RootEmitterSystem;
 } // namespace kesp::pyxa
@@ -62,6 +63,10 @@ public:
     /// empty "Particle Systems" (2108) and "Mobile Emitters" (2109) groups, which the composition
     /// model fills.
     static std::shared_ptr<TreeItem> RootEmitterItem(const std::shared_ptr<pyxa::RootEmitterSystem>& emitter);
+
+    /// A particle system's row, labelled with its name, with its "General", "Appearance" (the
+    /// texture's rows first), "Appearance Variation", "Movement" and "Movement Variation" groups.
+    static std::shared_ptr<TreeItem> Particle3DGeneralGroup(const std::shared_ptr<pyxa::ParticleSystem>& system);
 
     /// Appends to `parent` the texture's object row ("Particle Texture", 1710, flags 27: in the
     /// tree, in no view) and then its "Texture Source", "Source Layer" and "Texture" rows, and

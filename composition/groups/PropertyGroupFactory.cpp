@@ -170,6 +170,9 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
     case TypeEmitter:
         return common::PropertyGroupFactory::RootEmitterItem(
             boost::any_cast<std::shared_ptr<pyxa::RootEmitterSystem>>(object));
+    case TypeParticleSystem:
+        return common::PropertyGroupFactory::Particle3DGeneralGroup(
+            boost::any_cast<std::shared_ptr<pyxa::ParticleSystem>>(object));
     case TypeTextureFrame:
         return common::PropertyGroupFactory::TextureFrameGroup(
             boost::any_cast<std::shared_ptr<pyxa::FrameStrategy>>(object));
@@ -192,10 +195,7 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
         for (const std::string& name : manager->PropertyNames())
             row->AppendChild(PropertyRow(id, idText, name));
 
-    if (kind == TypeParticleSystem) {
-        if (const auto system = boost::any_cast<std::shared_ptr<pyxa::ParticleSystem>>(object))
-            TextureRow(row, system->Texture(), pyxa::EffectGUID::Particle3DEffect);
-    } else if (kind == TypeMobileEmitter) {
+    if (kind == TypeMobileEmitter) {
         if (const auto emitter = boost::any_cast<std::shared_ptr<pyxa::FreeEmitterSystem>>(object))
             TextureRow(row, emitter->Texture(), pyxa::EffectGUID::Particle3DEffect);
     }

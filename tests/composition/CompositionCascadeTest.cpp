@@ -510,7 +510,15 @@ TEST_F(CompositionCascadeTest, ParticlePartsSitAtTheirRowsAndLeaveNothingCachedW
     EXPECT_EQ(forceRow->Children()[1]->ID(), force->Shape()->ID());
     EXPECT_EQ(forceRow->Children()[2]->ID(), force->Strategy()->ID());
     EXPECT_EQ(model->FrameStrategyByID(texture->FrameStrategy()->ID()), texture->FrameStrategy());
-    EXPECT_EQ(model->Rows().FindByID(texture->FrameStrategy()->ID())->Parent(), model->Rows().FindByID(system->ID()));
+    // The frame row stands in the system's Appearance group, after the texture's source.
+    const auto appearance = model->Rows().FindByKey(PropertyGroupFactory::GroupKey(system->ID(), "appearance"));
+    ASSERT_TRUE(appearance);
+    EXPECT_EQ(appearance->Parent(), model->Rows().FindByID(system->ID()));
+    ASSERT_GT(appearance->Children().size(), 4u);
+    EXPECT_EQ(appearance->Children()[2], model->Rows().FindByID(texture->FrameStrategy()->ID()));
+    EXPECT_EQ(appearance->Children()[0]->ID(), texture->ID());
+    EXPECT_EQ(appearance->Children()[1]->PropertyKey(), "source");
+    EXPECT_EQ(appearance->Children()[3]->PropertyKey(), "layerID");
     // The texture's object row is kept out of every view; its rows stand beside it, owned by it.
     const auto textureRow = model->Rows().FindByID(texture->ID());
     ASSERT_TRUE(textureRow);

@@ -1,0 +1,165 @@
+#include "composition/groups/EditorBuilders.h"
+#include "composition/groups/RowTable.h"
+
+#include "common/DataType.h"
+#include "engines/kivo/EditorDescriptors.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/objects/ParticleSystem.h"
+#include "inspector/TreeItem.h"
+
+#include <QCoreApplication>
+
+#include <vector>
+
+namespace kesp::ui::common {
+
+namespace {
+
+constexpr const char* Context = "Particle3DEffectGroupFactory";
+
+#define ZD_LABEL(text) QT_TRANSLATE_NOOP("Particle3DEffectGroupFactory", text)
+
+boost::any SecondsDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakeFloatEditor(context.properties->Range(key), QString(), context.Translate("s"));
+}
+
+boost::any VectorDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakeVector3DEditor(context.properties->Range(key));
+}
+
+boost::any ColorChannelDescriptor(const RowContext&, const char*) { return kivo::ColorChannelEditor{}; }
+
+boost::any ChoiceOf(const RowContext& context, std::initializer_list<std::pair<const char*, int>> entries)
+{
+    kivo::IntegerListEditor list;
+    for (const auto& entry : entries)
+        list.entries.push_back({context.Translate(entry.first), entry.second});
+    return list;
+}
+
+boost::any BlendDescriptor(const RowContext& context, const char*)
+{
+    return ChoiceOf(context, {{ZD_LABEL("Normal"), 0}, {ZD_LABEL("Add"), 2}, {ZD_LABEL("Multiply"), 9}});
+}
+
+boost::any ColorSourceDescriptor(const RowContext& context, const char*)
+{
+    return ChoiceOf(context,
+                    {{ZD_LABEL("Texture Color"), 0}, {ZD_LABEL("Birth Color"), 1}, {ZD_LABEL("Current Color"), 2}});
+}
+
+boost::any AlphaSourceDescriptor(const RowContext& context, const char*)
+{
+    return ChoiceOf(context,
+                    {{ZD_LABEL("Texture Alpha"), 0}, {ZD_LABEL("Birth Alpha"), 1}, {ZD_LABEL("Current Alpha"), 2}});
+}
+
+using R = RowEntry;
+
+const std::vector<RowEntry> GeneralRows = {
+    {ZD_LABEL("Active"), R::Property, "active", 0, BooleanDescriptor, 3},
+    {ZD_LABEL("Affected by Deflectors"), R::Property, "isDeflected", 0, BooleanDescriptor, 3},
+    {ZD_LABEL("Affected by Forces"), R::Property, "isForced", 0, BooleanDescriptor, 3},
+    {ZD_LABEL("Seed"), R::Property, "seed", 0, UnsignedDescriptor, 3},
+    {ZD_LABEL("Particles Per Second"), R::Property, "particlesPerSecond", 0, PlainFloatDescriptor, 3},
+    {ZD_LABEL("Emitter Attachment"), R::Property, "attachStrength", 0, PercentDescriptor, 3},
+    {ZD_LABEL("Velocity From Emitter"), R::Property, "velocityFromMotion", 0, PercentDescriptor, 3},
+};
+
+const std::vector<RowEntry> AppearanceRows = {
+    {ZD_LABEL("Billboard"), R::Property, "billboard", 0, BooleanDescriptor, 3},
+    {ZD_LABEL("Align to Motion"), R::Property, "alignToMotion", 0, BooleanDescriptor, 3},
+    {ZD_LABEL("Intersect Layers"), R::Property, "splittable", 0, BooleanDescriptor, 3},
+    {ZD_LABEL("Soften Intersections"), R::Property, "intersectSoften", 0, PercentDescriptor, 3},
+    {ZD_LABEL("Soften Glancing Angle"), R::Property, "glancingAngleSoften", 0, PercentDescriptor, 3},
+    {ZD_LABEL("Texture Angle"), R::Property, "angle", 0, AngleDescriptor, 3},
+    {ZD_LABEL("Texture Angle Per Second"), R::Property, "spin", 0, AngleDescriptor, 3},
+    {ZD_LABEL("Blend"), R::Property, "blend", 0, BlendDescriptor, 3},
+    {ZD_LABEL("Color Source"), R::Property, "applyColor", 0, ColorSourceDescriptor, 3},
+    {ZD_LABEL("Alpha Source"), R::Property, "applyAlpha", 0, AlphaSourceDescriptor, 3},
+    {ZD_LABEL("Alpha Boost"), R::Property, "alphaBoost", 0, PlainFloatDescriptor, 3},
+    {ZD_LABEL("Color"), R::Property, "color", 0, ColorDescriptor, 3},
+    {ZD_LABEL("Alpha"), R::Property, "alpha", 0, ColorChannelDescriptor, 3},
+};
+
+const std::vector<RowEntry> AppearanceVariationRows = {
+    {ZD_LABEL("Texture Angle"), R::Property, "angleVariation", 0, AngleDescriptor, 3},
+    {ZD_LABEL("Texture Angle Per Second"), R::Property, "spinVariation", 0, AngleDescriptor, 3},
+    {ZD_LABEL("Color"), R::Property, "colorVariation", 0, PercentDescriptor, 3},
+    {ZD_LABEL("Alpha"), R::Property, "alphaVariation", 0, PercentDescriptor, 3},
+};
+
+// The movement rows with the keys of the movement group or of its variation.
+std::vector<RowEntry> MovementRows(bool variation)
+{
+    const auto key = [variation](const char* plain, const char* varied) { return variation ? varied : plain; };
+    return {
+        {ZD_LABEL("Life"), R::Property, key("life", "lifeVariation"), 0, SecondsDescriptor, 3},
+        {ZD_LABEL("Scale"), R::Property, key("scale", "scaleVariation"), 0, PercentDescriptor, 3},
+        {ZD_LABEL("Speed"), R::Property, key("speed", "speedVariation"), 0, PlainFloatDescriptor, 3},
+        {ZD_LABEL("Acceleration"), R::Property, key("acceleration", "accelerationVariation"), 0, VectorDescriptor, 3},
+        {ZD_LABEL("Center of Mass"), R::Property, key("centerOfMass", "centerOfMassVariation"), 0, Point3DDescriptor,
+         3},
+        {ZD_LABEL("Rotation (X)"), R::Property, key("orientationX", "orientationVariationX"), 0, AngleDescriptor, 3},
+        {ZD_LABEL("Rotation (Y)"), R::Property, key("orientationY", "orientationVariationY"), 0, AngleDescriptor, 3},
+        {ZD_LABEL("Rotation (Z)"), R::Property, key("orientationZ", "orientationVariationZ"), 0, AngleDescriptor, 3},
+        {ZD_LABEL("Rotation Per Second (X)"), R::Property, key("orientationSpeedX", "orientationSpeedVariationX"), 0,
+         AngleDescriptor, 3},
+        {ZD_LABEL("Rotation Per Second (Y)"), R::Property, key("orientationSpeedY", "orientationSpeedVariationY"), 0,
+         AngleDescriptor, 3},
+        {ZD_LABEL("Rotation Per Second (Z)"), R::Property, key("orientationSpeedZ", "orientationSpeedVariationZ"), 0,
+         AngleDescriptor, 3},
+        {ZD_LABEL("Mass"), R::Property, key("mass", "massVariation"), 0, PlainFloatDescriptor, 3},
+        {ZD_LABEL("Bounce"), R::Property, key("bounce", "bounceVariation"), 0, PercentDescriptor, 3},
+        {ZD_LABEL("Friction"), R::Property, key("friction", "frictionVariation"), 0, PercentDescriptor, 3},
+    };
+}
+
+struct SystemGroup {
+    const char* label;
+    const char* word;
+    const std::vector<RowEntry>& rows;
+    /// The texture's rows come first in this group.
+    bool texture;
+};
+
+const std::vector<SystemGroup>& SystemGroups()
+{
+    static const std::vector<RowEntry> movement = MovementRows(false);
+    static const std::vector<RowEntry> movementVariation = MovementRows(true);
+    static const std::vector<SystemGroup> groups = {
+        {ZD_LABEL("General"), "general", GeneralRows, false},
+        {ZD_LABEL("Appearance"), "appearance", AppearanceRows, true},
+        {ZD_LABEL("Appearance Variation"), "appearanceVariation", AppearanceVariationRows, false},
+        {ZD_LABEL("Movement"), "movement", movement, false},
+        {ZD_LABEL("Movement Variation"), "movementVariation", movementVariation, false},
+    };
+    return groups;
+}
+
+#undef ZD_LABEL
+
+} // namespace
+
+std::shared_ptr<TreeItem> PropertyGroupFactory::Particle3DGeneralGroup(
+    const std::shared_ptr<pyxa::ParticleSystem>& system)
+{
+    const RowContext context(system->ID(), system->Properties().get(), Context);
+    // The system's own name, as stored.
+    auto row =
+        TreeItem::CreateObjectItem(system->ID(), QString::fromStdWString(system->Name()), TypeParticleSystem, 4099);
+    for (const SystemGroup& group : SystemGroups()) {
+        auto groupRow = MakeGroup(context, group.label, TypePropertyGroup, 4099, group.word);
+        row->AppendChild(groupRow);
+        if (group.texture && system->Texture())
+            ParticleTextureGroup(groupRow, system->Texture(), pyxa::EffectGUID::Particle3DEffect)
+                ->SetOwnerID(system->ID());
+        AppendRows(groupRow, context, group.rows);
+    }
+    return row;
+}
+
+} // namespace kesp::ui::common
