@@ -20,6 +20,8 @@ class Abstract3DEffect;
 }
 
 namespace kesp::pyxa {
+class DirectionStrategy;
+class EmitterShape;
 class FrameStrategy;
 class ParticleSystem;
 class ParticleTexture;
@@ -64,6 +66,13 @@ public:
     /// model fills.
     static std::shared_ptr<TreeItem> RootEmitterItem(const std::shared_ptr<pyxa::RootEmitterSystem>& emitter);
 
+    /// The "Shape" row (1701, flags 4115) of an emitter's shape with the rows of its type; under a
+    /// mobile emitter the "Attach to Layer" row is kept out of every view (flags 8).
+    static std::shared_ptr<TreeItem> Particle3DShapeGroup(const std::shared_ptr<pyxa::EmitterShape>& shape,
+                                                          bool mobileEmitter);
+    /// The "Trajectory" row (1702, flags 4115) with the rows of the trajectory's type.
+    static std::shared_ptr<TreeItem> Particle3DTrajectoryGroup(
+        const std::shared_ptr<pyxa::DirectionStrategy>& trajectory);
     /// A particle system's row, labelled with its name, with its "General", "Appearance" (the
     /// texture's rows first), "Appearance Variation", "Movement" and "Movement Variation" groups.
     static std::shared_ptr<TreeItem> Particle3DGeneralGroup(const std::shared_ptr<pyxa::ParticleSystem>& system);

@@ -24,6 +24,8 @@
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/ParticleTexture.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
+#include "engines/pyxa/parts/DirectionStrategy.h"
+#include "engines/pyxa/parts/EmitterShape.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/TreeItem.h"
 
@@ -170,6 +172,12 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
     case TypeEmitter:
         return common::PropertyGroupFactory::RootEmitterItem(
             boost::any_cast<std::shared_ptr<pyxa::RootEmitterSystem>>(object));
+    case TypeEmitterShape:
+        return common::PropertyGroupFactory::Particle3DShapeGroup(
+            boost::any_cast<std::shared_ptr<pyxa::EmitterShape>>(object), false);
+    case TypeEmitterTrajectory:
+        return common::PropertyGroupFactory::Particle3DTrajectoryGroup(
+            boost::any_cast<std::shared_ptr<pyxa::DirectionStrategy>>(object));
     case TypeParticleSystem:
         return common::PropertyGroupFactory::Particle3DGeneralGroup(
             boost::any_cast<std::shared_ptr<pyxa::ParticleSystem>>(object));
