@@ -23,6 +23,7 @@ namespace kesp::pyxa {
 class DirectionStrategy;
 class EmitterShape;
 class FrameStrategy;
+class FreeEmitterSystem;
 class ParticleSystem;
 class ParticleTexture;
 class RootEmitterSystem;
@@ -66,6 +67,11 @@ public:
     /// model fills.
     static std::shared_ptr<TreeItem> RootEmitterItem(const std::shared_ptr<pyxa::RootEmitterSystem>& emitter);
 
+    /// The object row "Free Emitter" (1712) of a mobile emitter: its empty "Particle Systems"
+    /// group (2108) first, then "General" (its activation rows around a particle system's),
+    /// "Appearance" (the texture's rows first), "Appearance Variation", "Movement" and
+    /// "Movement Variation".
+    static std::shared_ptr<TreeItem> FreeEmitterItem(const std::shared_ptr<pyxa::FreeEmitterSystem>& emitter);
     /// The "Shape" row (1701, flags 4115) of an emitter's shape with the rows of its type; under a
     /// mobile emitter the "Attach to Layer" row is kept out of every view (flags 8).
     static std::shared_ptr<TreeItem> Particle3DShapeGroup(const std::shared_ptr<pyxa::EmitterShape>& shape,

@@ -5,7 +5,9 @@
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
+#include "engines/pyxa/objects/ParticleTexture.h"
 #include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
@@ -118,6 +120,28 @@ std::vector<RowEntry> MovementRows(bool variation)
     };
 }
 
+boost::any ActivationDescriptor(const RowContext& context, const char*)
+{
+    return ChoiceOf(
+        context, {{ZD_LABEL("Birth"), 0}, {ZD_LABEL("Death"), 1}, {ZD_LABEL("Force"), 2}, {ZD_LABEL("Deflector"), 3}});
+}
+
+// A mobile emitter's "General": its event rows around the particle system's.
+const std::vector<RowEntry>& FreeEmitterGeneralRows()
+{
+    static const std::vector<RowEntry> rows = [] {
+        std::vector<RowEntry> all = {
+            {ZD_LABEL("Activation Event"), R::Property, "freeEmitterActivationEvent", 0, ActivationDescriptor, 3},
+            {ZD_LABEL("Deactivate After Event"), R::Property, "freeEmitterDeactivate", 0, BooleanDescriptor, 3},
+        };
+        all.insert(all.end(), GeneralRows.begin(), GeneralRows.end());
+        all.push_back(
+            {ZD_LABEL("Align Mobile Emitter to Motion"), R::Property, "alignToFreeEmitter", 0, BooleanDescriptor, 3});
+        return all;
+    }();
+    return rows;
+}
+
 struct SystemGroup {
     const char* label;
     const char* word;
@@ -144,6 +168,26 @@ const std::vector<SystemGroup>& SystemGroups()
 
 } // namespace
 
+namespace {
+
+// The five groups of a particle system, or of a mobile emitter with its own "General" rows,
+// appended to `row`; the texture's rows come first in "Appearance", owned by `row`'s object.
+void AppendSystemGroups(const std::shared_ptr<TreeItem>& row, const RowContext& context,
+                        const std::shared_ptr<pyxa::ParticleTexture>& texture,
+                        const std::vector<RowEntry>* generalRows = nullptr)
+{
+    for (const SystemGroup& group : SystemGroups()) {
+        auto groupRow = MakeGroup(context, group.label, TypePropertyGroup, 4099, group.word);
+        row->AppendChild(groupRow);
+        if (group.texture && texture)
+            PropertyGroupFactory::ParticleTextureGroup(groupRow, texture, pyxa::EffectGUID::Particle3DEffect)
+                ->SetOwnerID(context.id);
+        AppendRows(groupRow, context, generalRows && &group.rows == &GeneralRows ? *generalRows : group.rows);
+    }
+}
+
+} // namespace
+
 std::shared_ptr<TreeItem> PropertyGroupFactory::Particle3DGeneralGroup(
     const std::shared_ptr<pyxa::ParticleSystem>& system)
 {
@@ -151,14 +195,20 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::Particle3DGeneralGroup(
     // The system's own name, as stored.
     auto row =
         TreeItem::CreateObjectItem(system->ID(), QString::fromStdWString(system->Name()), TypeParticleSystem, 4099);
-    for (const SystemGroup& group : SystemGroups()) {
-        auto groupRow = MakeGroup(context, group.label, TypePropertyGroup, 4099, group.word);
-        row->AppendChild(groupRow);
-        if (group.texture && system->Texture())
-            ParticleTextureGroup(groupRow, system->Texture(), pyxa::EffectGUID::Particle3DEffect)
-                ->SetOwnerID(system->ID());
-        AppendRows(groupRow, context, group.rows);
-    }
+    AppendSystemGroups(row, context, system->Texture());
+    return row;
+}
+
+std::shared_ptr<TreeItem> PropertyGroupFactory::FreeEmitterItem(const std::shared_ptr<pyxa::FreeEmitterSystem>& emitter)
+{
+    const RowContext context(emitter->ID(), emitter->Properties().get(), Context);
+    auto row = TreeItem::CreateObjectItem(
+        emitter->ID(), context.Translate(QT_TRANSLATE_NOOP("Particle3DEffectGroupFactory", "Free Emitter")),
+        TypeMobileEmitter, 4099);
+    // Filled by the composition model.
+    row->AppendChild(MakeGroup(context, QT_TRANSLATE_NOOP("Particle3DEffectGroupFactory", "Particle Systems"),
+                               TypeParticleSystemsGroup, 4099, "particleSystems"));
+    AppendSystemGroups(row, context, emitter->Texture(), &FreeEmitterGeneralRows());
     return row;
 }
 

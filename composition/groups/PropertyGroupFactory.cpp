@@ -39,22 +39,7 @@ using common::TreeItem;
 
 namespace {
 
-struct Group {
-    const char* name;
-    int kind;
-};
-
 bool IsLayerKind(int kind) { return kind >= common::TypeAssetLayer && kind <= common::TypeModel3DLayer; }
-
-// The group rows of each kind, in the order they are shown.
-std::vector<Group> GroupsOf(int kind)
-{
-    using namespace common;
-    switch (kind) {
-    case TypeMobileEmitter: return {{"particleSystems", TypeParticleSystemsGroup}};
-    default: return {};
-    }
-}
 
 QString LabelOf(int kind, const boost::any& object)
 {
@@ -84,19 +69,6 @@ const QString& SharedLabel(const std::string& key)
     if (it == labels.end())
         it = labels.emplace(key, QString::fromStdString(key)).first;
     return it->second;
-}
-
-std::shared_ptr<TreeItem> GroupRow(const std::shared_ptr<TreeItem>& owner, const qvtl::QvID& ownerId,
-                                   const std::string& ownerText, const Group& group)
-{
-    auto row = std::make_shared<TreeItem>(qvtl::QvID::Generate(), group.kind, SharedLabel(group.name));
-    row->SetRowKind(TreeItem::RowGroup);
-    row->SetState(TreeItem::StateVisible | TreeItem::StateEnabled);
-    row->SetKey(ownerText + group.name);
-    row->SetGroupKey(group.name);
-    row->SetOwnerID(ownerId);
-    owner->AppendChild(row);
-    return row;
 }
 
 /// A property row; `ownerText` is the owner identifier's text (the key is built as
@@ -178,6 +150,9 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
     case TypeEmitterTrajectory:
         return common::PropertyGroupFactory::Particle3DTrajectoryGroup(
             boost::any_cast<std::shared_ptr<pyxa::DirectionStrategy>>(object));
+    case TypeMobileEmitter:
+        return common::PropertyGroupFactory::FreeEmitterItem(
+            boost::any_cast<std::shared_ptr<pyxa::FreeEmitterSystem>>(object));
     case TypeParticleSystem:
         return common::PropertyGroupFactory::Particle3DGeneralGroup(
             boost::any_cast<std::shared_ptr<pyxa::ParticleSystem>>(object));
@@ -197,16 +172,10 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
     row->SetItemFlags(ObjectRowFlags);
 
     const std::string idText = id.ToStdString();
-    for (const Group& group : GroupsOf(kind))
-        GroupRow(row, id, idText, group);
     if (manager)
         for (const std::string& name : manager->PropertyNames())
             row->AppendChild(PropertyRow(id, idText, name));
 
-    if (kind == TypeMobileEmitter) {
-        if (const auto emitter = boost::any_cast<std::shared_ptr<pyxa::FreeEmitterSystem>>(object))
-            TextureRow(row, emitter->Texture(), pyxa::EffectGUID::Particle3DEffect);
-    }
     return row;
 }
 
