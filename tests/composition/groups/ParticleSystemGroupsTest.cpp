@@ -4,6 +4,7 @@
 
 #include "composition/groups/EditorBuilders.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/ParticleTexture.h"
 #include "inspector/EditorDescriptors.h"
@@ -211,4 +212,50 @@ TEST(ParticleSystemRows, LifeShowsTheTranslatedSecondsAndPercentStaysPlain)
     EXPECT_EQ(boost::any_cast<FloatEditor>(find("bounce")->Editor()).suffix, "%");
     EXPECT_EQ(Describe(find("blend")->Editor()), "Choice Normal=0 Add=2 <Multiply>=9");
     QCoreApplication::removeTranslator(&translator);
+}
+
+// A mobile emitter shows a particle system's groups after its own empty "Particle Systems"
+// group, with its activation rows around the system's "General" rows.
+TEST(FreeEmitterRows, ParticleSystemsFirstThenTheSystemsGroupsWithItsOwnGeneralRows)
+{
+    const auto emitter = pyxa::FreeEmitterSystem::Create(L"Mobile");
+    const auto row = PropertyGroupFactory::FreeEmitterItem(emitter);
+    EXPECT_EQ(row->Label(), "Free Emitter");
+    EXPECT_EQ(row->Kind(), 1712);
+    EXPECT_EQ(row->ItemFlags(), 4099);
+    const std::string id = emitter->ID().ToStdString();
+    Lines groups;
+    for (const auto& group : row->Children())
+        groups.push_back(group->Label().toStdString() + " " + std::to_string(group->Kind()) + " "
+                         + group->GroupKey().substr(id.size()));
+    EXPECT_EQ(groups,
+              (Lines{"Particle Systems 2108 particleSystems", "General 2102 general", "Appearance 2102 appearance",
+                     "Appearance Variation 2102 appearanceVariation", "Movement 2102 movement",
+                     "Movement Variation 2102 movementVariation"}));
+    EXPECT_TRUE(row->Children()[0]->Children().empty());
+
+    Lines general;
+    for (const auto& property : row->Children()[1]->Children())
+        general.push_back(property->PropertyKey());
+    EXPECT_EQ(general,
+              (Lines{"freeEmitterActivationEvent", "freeEmitterDeactivate", "active", "isDeflected", "isForced", "seed",
+                     "particlesPerSecond", "attachStrength", "velocityFromMotion", "alignToFreeEmitter"}));
+    EXPECT_EQ(Describe(row->Children()[1]->Children()[0]->Editor()), "Choice Birth=0 Death=1 Force=2 Deflector=3");
+
+    // The texture's rows first in Appearance, its object row owned by the emitter; then the
+    // system's thirteen rows, and the other groups as a system's.
+    const auto& appearance = row->Children()[2];
+    ASSERT_EQ(appearance->Children().size(), 4u + 13u);
+    EXPECT_EQ(appearance->Children()[0]->ID(), emitter->Texture()->ID());
+    EXPECT_EQ(appearance->Children()[0]->OwnerID(), emitter->ID());
+    EXPECT_EQ(appearance->Children()[4]->Label(), "Billboard");
+    EXPECT_EQ(Describe(TreeItem::FindByKey(appearance, "blend")->Editor()), "Choice Normal=0 Add=2 Multiply=9");
+    EXPECT_EQ(row->Children()[3]->Children().size(), 4u);
+    EXPECT_EQ(row->Children()[4]->Children().size(), 14u);
+    EXPECT_EQ(row->Children()[5]->Children().size(), 14u);
+    for (const auto& group : row->Children())
+        for (const auto& property : group->Children())
+            if (property->Kind() == 2111 && property->OwnerID() == emitter->ID()) {
+                EXPECT_TRUE(emitter->Properties()->HasProperty(property->PropertyKey())) << property->PropertyKey();
+            }
 }
