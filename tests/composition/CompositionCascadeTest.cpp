@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 
 #include <functional>
@@ -549,4 +551,39 @@ TEST_F(CompositionCascadeTest, ParticlePartsSitAtTheirRowsAndLeaveNothingCachedW
     EXPECT_FALSE(model->Rows().FindByID(texture->ID()));
     EXPECT_FALSE(model->Rows().FindByKey(TreeItem::MakePropertyKey(texture->ID(), "source")));
     EXPECT_FALSE(model->Rows().FindByKey(PropertyGroupFactory::GroupKey(effect->ID(), "rootEmitters")));
+}
+
+// A mobile emitter's shape keeps its "Attach to Layer" row out of every view; the root
+// emitter's shows it. Both are the first rows of their emitters, then the trajectory.
+TEST_F(CompositionCascadeTest, AMobileEmittersShapeIsNotAttachedToALayer)
+{
+    namespace pyxa = kesp::pyxa;
+    auto effect = std::static_pointer_cast<pyxa::Particle3DEffect>(
+        pyxa::EffectTypes::Create(pyxa::EffectGUID::Particle3DEffect, L"Particles"));
+    auto emitter = pyxa::RootEmitterSystem::Create(L"Emitter");
+    emitter->SetShape(pyxa::EmitterShape::Create(3));
+    auto mobile = pyxa::FreeEmitterSystem::Create(L"Mobile");
+    mobile->SetShape(pyxa::EmitterShape::Create(3));
+    emitter->FreeEmitterSystems().PushBack(mobile);
+    effect->RootEmitterSystems().PushBack(emitter);
+    AddLayer(Effect3DLayer::Create(L"Particles", effect, 640, 360, 0, 300), "Particles");
+    model->Reset();
+
+    const auto mobileRow = model->Rows().FindByID(mobile->ID());
+    ASSERT_TRUE(mobileRow);
+    EXPECT_EQ(mobileRow->Parent(),
+              model->Rows().FindByKey(PropertyGroupFactory::GroupKey(emitter->ID(), "freeEmitters")));
+    for (const auto& [owner, shape, flags] :
+         {std::make_tuple(emitter->ID(), emitter->Shape(), 3), std::make_tuple(mobile->ID(), mobile->Shape(), 8)}) {
+        const auto shapeRow = model->Rows().FindByID(shape->ID());
+        ASSERT_TRUE(shapeRow);
+        EXPECT_EQ(shapeRow->Parent(), model->Rows().FindByID(owner));
+        EXPECT_EQ(shapeRow->Parent()->Children()[0], shapeRow);
+        EXPECT_EQ(shapeRow->OwnerID(), owner);
+        const auto attach = model->Rows().FindByKey(TreeItem::MakePropertyKey(shape->ID(), "layerID"));
+        ASSERT_TRUE(attach);
+        EXPECT_EQ(attach->Label(), "Attach to Layer");
+        EXPECT_EQ(attach->ItemFlags(), flags);
+        EXPECT_EQ(shapeRow->Children().size(), 17u) << "a sphere's rows";
+    }
 }
