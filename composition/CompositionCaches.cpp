@@ -6,6 +6,7 @@
 #include "common/SignalSlotController.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/RowStates.h"
+#include "composition/groups/EditorBuilders.h"
 #include "composition/groups/PropertyGroupFactory.h"
 #include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/AssetList.h"
@@ -62,6 +63,8 @@ struct CompositionModel::Private::Placement {
     std::function<void(const std::shared_ptr<TreeItem>&)> prepare;
     /// Registers after inserting instead of before.
     bool registerLast = false;
+    /// Builds the row in place of the factory of its kind.
+    std::function<std::shared_ptr<TreeItem>()> build;
 };
 
 CompositionModel& CompositionModel::Private::Model() const
@@ -152,7 +155,8 @@ void CompositionModel::Private::CacheWithRow(ObjectCache<T>& cache, const char* 
         throw std::runtime_error(std::string(kindName) + " has no parent row");
     CompositionModel& owner = Model();
     const boost::any held = object;
-    std::shared_ptr<TreeItem> row = PropertyGroupFactory::CreateItem(kind, held, &Assets());
+    std::shared_ptr<TreeItem> row =
+        placement.build ? placement.build() : PropertyGroupFactory::CreateItem(kind, held, &Assets());
     cache.emplace(id, object);
     if (!placement.owner.IsNull()) {
         row->SetOwnerID(placement.owner);
@@ -362,6 +366,9 @@ void CompositionModel::Private::CacheEmitterShape(const std::shared_ptr<pyxa::Em
     placement.parent = ObjectRow(emitter);
     placement.position = 0;
     placement.owner = emitter;
+    // The shape of a mobile emitter is not attached to a layer.
+    const bool mobile = placement.parent && placement.parent->Kind() == common::TypeMobileEmitter;
+    placement.build = [&shape, mobile] { return common::PropertyGroupFactory::Particle3DShapeGroup(shape, mobile); };
     placement.prepare = [this, &shape](const std::shared_ptr<TreeItem>&) {
         UpdateEmitterShapeItems(shape, Model().Rows(), nullptr);
     };
@@ -540,6 +547,24 @@ void CompositionModel::Private::RefreshRows(int kind, const boost::any& object)
         [&](common::DataType childKind, boost::any& child, const std::shared_ptr<ledra::PropertyManager>& manager) {
             common::PluginHost::PropertyIndex::RefreshTemplateRowFlags(index, publishing, childKind, child, manager);
         });
+}
+
+void CompositionModel::Private::UncacheParticleTexture(const qvtl::QvID& id)
+{
+    // The texture's property rows are siblings of its object row, owned by the texture.
+    CompositionModel& owner = Model();
+    const std::shared_ptr<TreeItem> row = owner.Rows().FindByID(id);
+    if (const auto parent = row ? row->Parent() : nullptr) {
+        std::vector<std::shared_ptr<TreeItem>> owned;
+        for (const auto& child : parent->Children())
+            if (child != row && child->OwnerID() == id && child->Kind() == common::TypePropertyRow)
+                owned.push_back(child);
+        for (const auto& each : owned) {
+            owner.PropertyTreeModel().RemoveItem(each);
+            owner.Rows().Remove(each);
+        }
+    }
+    Uncache(id, particleTextureCache);
 }
 
 void CompositionModel::Private::RemoveTreeItem(const qvtl::QvID& id)

@@ -620,7 +620,7 @@ void CompositionModel::Uncache(int kind, const boost::any& object)
     case TypeParticleSystem: p.Uncache(Held<pyxa::ParticleSystem>(object)->ID(), p.particleSystemCache); break;
     case TypeDeflector: p.Uncache(Held<pyxa::Deflector>(object)->ID(), p.deflectorCache); break;
     case TypeForce: p.Uncache(Held<pyxa::Force>(object)->ID(), p.forceCache); break;
-    case TypeParticleTexture: p.Uncache(Held<pyxa::ParticleTexture>(object)->ID(), p.particleTextureCache); break;
+    case TypeParticleTexture: p.UncacheParticleTexture(Held<pyxa::ParticleTexture>(object)->ID()); break;
     case TypeTextureFrame: p.Uncache(Held<pyxa::FrameStrategy>(object)->ID(), p.frameStrategyCache); break;
     case TypeMobileEmitter: p.Uncache(Held<pyxa::FreeEmitterSystem>(object)->ID(), p.freeEmitterCache); break;
     case TypeDeflectorShape: p.Uncache(Held<pyxa::DeflectorShape>(object)->ID(), p.deflectorShapeCache); break;

@@ -180,6 +180,8 @@ struct CompositionModel::Private {
             throw std::runtime_error("Item is not cached");
     }
     void UncacheMask(const qvtl::QvID& id) { Uncache(id, maskCache); }
+    /// The texture's object row with the rows it owns beside it.
+    void UncacheParticleTexture(const qvtl::QvID& id);
     void UncacheMotionPath(const qvtl::QvID& id);
     void UncachePathPoint(const qvtl::QvID& id);
     void UncacheEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect);

@@ -1,7 +1,9 @@
 #include "composition/groups/AssetLayerGroupFactory.h"
 
 #include "common/DataType.h"
+#include "composition/groups/EditorBuilders.h"
 #include "engines/kivo/EditorDescriptors.h"
+#include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/core/Enumerations.h"
@@ -50,11 +52,6 @@ boost::any AlignmentLayerDescriptor(const RowContext& context, const char*)
     LayerListEditor editor({0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2});
     editor.exclude2DChildren = context.layerType == Camera;
     return editor;
-}
-
-boost::any ParentDescriptor(const RowContext&, const char*)
-{
-    return LayerListEditor({0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2});
 }
 
 boost::any DepthSourceDescriptor(const RowContext&, const char*)
@@ -122,7 +119,8 @@ const std::vector<RowEntry>& LayerPropertiesRows()
          When(blended, 1)},
         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Motion Blur"), R::Field, "", 3008, BooleanDescriptor, 2,
          When(blended, 1)},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Parent"), R::Field, "", 3004, ParentDescriptor, 2, When(~0u, 1)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Parent"), R::Field, "", 3004, EveryLayerDescriptor, 2,
+         When(~0u, 1)},
         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Include in Depth Map"), R::Field, "", 3103, BooleanDescriptor, 2,
          When(Types({Asset}))},
         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Include in Depth Map"), R::Field, "", 9800, BooleanDescriptor, 2,
@@ -178,8 +176,6 @@ boost::any EnvironmentMapDescriptor(const RowContext& context, const char*)
 }
 
 boost::any EnvironmentLayerDescriptor(const RowContext&, const char*) { return LayerListEditor({Asset, Text}, {0, 1}); }
-
-boost::any EmissiveDescriptor(const RowContext&, const char*) { return kivo::ColorEditor{}; }
 
 const std::vector<RowEntry>& MaterialRows()
 {
@@ -242,8 +238,8 @@ const std::vector<RowEntry>& MaterialRows()
          When(shaded)},
         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Shininess"), R::Property, "matShininess", 0, PercentDescriptor, 3,
          When(shaded)},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Emissive"), R::Property, "matEmissiveColor", 0,
-         EmissiveDescriptor, 3, When(shaded)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Emissive"), R::Property, "matEmissiveColor", 0, ColorDescriptor,
+         3, When(shaded)},
         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Specular Reflectivity"), R::Property, "specularReflectivity", 0,
          PercentDescriptor, 3, When(Types({Asset, Text}))},
         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Diffuse Reflectivity"), R::Property, "diffuseReflectivity", 0,
@@ -252,12 +248,56 @@ const std::vector<RowEntry>& MaterialRows()
     return rows;
 }
 
-std::shared_ptr<TreeItem> TableGroup(const RowContext& context, const char* label, int dataType, int flags,
-                                     const char* suffix, const std::vector<RowEntry>& rows)
+// "Clip Window" and "Audio".
+
+boost::any ClipScaleDescriptor(const RowContext&, const char*)
 {
-    auto group = MakeGroup(context, label, dataType, flags, suffix);
-    AppendRows(group, context, rows);
-    return group;
+    return kivo::Scale3DLinkedEditor("clipScaleLinked", true);
+}
+
+boost::any DecibelsDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakeFloatEditor(context.properties->Range(key), QString(), context.Translate("dB"));
+}
+
+const std::vector<RowEntry>& ClipWindowTable()
+{
+    using R = RowEntry;
+    static const std::vector<RowEntry> rows = {
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Anchor Point"), R::Property, "clipAnchorPoint", 0,
+         Point3DDescriptor, 3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Position"), R::Property, "clipPosition", 0, Point3DDescriptor, 3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Scale"), R::Property, "clipScale", 0, ClipScaleDescriptor, 3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Scale Linked"), R::Property, "clipScaleLinked", 0,
+         BooleanDescriptor, 11},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Orientation"), R::Property, "clipOrientation", 0,
+         OrientationDescriptor, 3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (X)"), R::Property, "clipRotationX", 0, AngleDescriptor,
+         3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (Y)"), R::Property, "clipRotationY", 0, AngleDescriptor,
+         3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (Z)"), R::Property, "clipRotationZ", 0, AngleDescriptor,
+         3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Clip Window Parent Layer"), R::Property,
+         "clipWindowParentLayerID", 0, EveryLayerDescriptor, 11},
+    };
+    return rows;
+}
+
+const std::vector<RowEntry>& AudioRows()
+{
+    using R = RowEntry;
+    static const std::vector<RowEntry> rows = {
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Level"), R::Property, "audioLevel", 0, DecibelsDescriptor, 3},
+    };
+    return rows;
+}
+
+// Reads only what every layer has: its identifier and its properties.
+std::shared_ptr<TreeItem> AudioGroupOf(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    return TableGroup(LayerRowContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Audio"),
+                      TypePropertyGroup, 4099, "audio", AudioRows());
 }
 
 } // namespace
@@ -333,29 +373,28 @@ std::shared_ptr<TreeItem> AssetLayerGroupFactory::DazezovGroup(const std::shared
 
 std::shared_ptr<TreeItem> ClipWindowRows(const RowContext& context, int dataType)
 {
-    return NamedPropertiesGroup(
-        context, QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Clip Window"), dataType, "clipWindow",
-        {{QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Anchor Point"), "clipAnchorPoint"},
-         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Position"), "clipPosition"},
-         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Scale"), "clipScale"},
-         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Scale Linked"), "clipScaleLinked"},
-         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Orientation"), "clipOrientation"},
-         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (X)"), "clipRotationX"},
-         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (Y)"), "clipRotationY"},
-         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (Z)"), "clipRotationZ"},
-         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Parent Layer"), "clipWindowParentLayerID"}});
+    return TableGroup(context, QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Clip Window"), dataType, 4099, "clipWindow",
+                      ClipWindowTable());
 }
 
-std::shared_ptr<TreeItem> AssetLayerGroupFactory::ClipWindowGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
+std::shared_ptr<TreeItem> PropertyGroupFactory::Model3DLayerClipWindowGroup(std::shared_ptr<ledra::AbstractLayer> layer)
 {
     return ClipWindowRows(LayerRowContext(layer, Context), TypeModel3DClipWindowGroup);
 }
 
+std::shared_ptr<TreeItem> PropertyGroupFactory::AssetLayerAudioGroup(const std::shared_ptr<ledra::AssetLayer>& layer)
+{
+    return AudioGroupOf(layer);
+}
+
+std::shared_ptr<TreeItem> AssetLayerGroupFactory::ClipWindowGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    return PropertyGroupFactory::Model3DLayerClipWindowGroup(layer);
+}
+
 std::shared_ptr<TreeItem> AssetLayerGroupFactory::AudioGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
-    return NamedPropertiesGroup(LayerRowContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Audio"),
-                                TypePropertyGroup, "audio",
-                                {{QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Level"), "audioLevel"}});
+    return AudioGroupOf(layer);
 }
 
 } // namespace kesp::ui::common

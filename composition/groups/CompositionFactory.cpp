@@ -4,9 +4,8 @@
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "composition/groups/AssetLayerGroupFactory.h"
-#include "composition/groups/CameraLayerGroupFactory.h"
+#include "composition/groups/EditorBuilders.h"
 #include "composition/groups/Effect3DLayerGroupFactory.h"
-#include "composition/groups/LightLayerGroupFactory.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
@@ -57,9 +56,6 @@ void Append(LayerBuild& build, const std::shared_ptr<TreeItem>& group) { build.r
 const std::vector<RowEntry>& LayerPropertiesExtraRows()
 {
     using R = RowEntry;
-    static const auto focusLayer = [](const RowContext&, const char*) -> boost::any {
-        return LayerListEditor({0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2});
-    };
     static const std::vector<RowEntry> rows = {
         {QT_TRANSLATE_NOOP("CompositionFactory", "Promote Lights"), R::Field, "", 3100, BooleanDescriptor, 2,
          RowCondition{Types({0}), -1, -1, Types({ledra::AssetType_Composition})}},
@@ -67,7 +63,7 @@ const std::vector<RowEntry>& LayerPropertiesExtraRows()
          RowCondition{Types({0}), -1, -1, Types({ledra::AssetType_Media})}},
         {QT_TRANSLATE_NOOP("CompositionFactory", "Depth of Field"), R::Field, "", 3201, BooleanDescriptor, 2,
          RowCondition{Types({2})}},
-        {QT_TRANSLATE_NOOP("CompositionFactory", "Focus Distance Layer"), R::Field, "", 3204, focusLayer, 2,
+        {QT_TRANSLATE_NOOP("CompositionFactory", "Focus Distance Layer"), R::Field, "", 3204, EveryLayerDescriptor, 2,
          RowCondition{Types({2})}},
     };
     return rows;
@@ -88,11 +84,32 @@ void Material(LayerBuild& build) { Append(build, AssetLayerGroupFactory::Materia
 void Behaviors(LayerBuild& build) { Append(build, AssetLayerGroupFactory::BehaviorsGroup(build.layer)); }
 void Masks(LayerBuild& build) { Append(build, AssetLayerGroupFactory::MasksGroup(build.layer)); }
 void Dazezov(LayerBuild& build) { Append(build, AssetLayerGroupFactory::DazezovGroup(build.layer)); }
-void Audio(LayerBuild& build) { Append(build, AssetLayerGroupFactory::AudioGroup(build.layer)); }
-void Lens(LayerBuild& build) { Append(build, CameraLayerGroupFactory::LensGroup(build.layer)); }
-void Light(LayerBuild& build) { Append(build, LightLayerGroupFactory::LightGroup(build.layer)); }
-void ModelClipWindow(LayerBuild& build) { Append(build, AssetLayerGroupFactory::ClipWindowGroup(build.layer)); }
-void EffectClipWindow(LayerBuild& build) { Append(build, Effect3DLayerGroupFactory::ClipWindowGroup(build.layer)); }
+// Each of these is appended only to a layer of its type.
+template <typename Layer>
+std::shared_ptr<Layer> As(const LayerBuild& build)
+{
+    return std::static_pointer_cast<Layer>(build.layer);
+}
+void Audio(LayerBuild& build)
+{
+    Append(build, PropertyGroupFactory::AssetLayerAudioGroup(As<ledra::AssetLayer>(build)));
+}
+void Lens(LayerBuild& build)
+{
+    Append(build, PropertyGroupFactory::CameraLayerLensGroup(As<ledra::CameraLayer>(build)));
+}
+void Light(LayerBuild& build)
+{
+    Append(build, PropertyGroupFactory::LightLayerLightGroup(As<ledra::LightLayer>(build)));
+}
+void ModelClipWindow(LayerBuild& build)
+{
+    Append(build, PropertyGroupFactory::Model3DLayerClipWindowGroup(build.layer));
+}
+void EffectClipWindow(LayerBuild& build)
+{
+    Append(build, PropertyGroupFactory::Effect3DLayerClipWindowGroup(As<ledra::Effect3DLayer>(build)));
+}
 
 void EmptyGroup(LayerBuild& build, const char* label, int dataType, const char* suffix)
 {

@@ -2,9 +2,11 @@
 
 #include "common/DataType.h"
 #include "composition/groups/AssetLayerGroupFactory.h"
+#include "composition/groups/EditorBuilders.h"
 #include "composition/groups/RowTable.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "inspector/TreeItem.h"
@@ -22,6 +24,12 @@ std::shared_ptr<TreeItem> Effect3DLayerGroupFactory::ClipWindowGroup(const std::
 {
     // The same rows as a 3D model layer's clip window, labelled in this class's context.
     return ClipWindowRows(LayerRowContext(layer, "Effect3DLayerGroupFactory"), TypeClipWindowGroup);
+}
+
+std::shared_ptr<TreeItem> PropertyGroupFactory::Effect3DLayerClipWindowGroup(
+    const std::shared_ptr<ledra::Effect3DLayer>& layer)
+{
+    return Effect3DLayerGroupFactory::ClipWindowGroup(layer);
 }
 
 namespace {
@@ -111,6 +119,10 @@ std::vector<std::shared_ptr<TreeItem>> Effect3DLayerGroupFactory::EffectGroups(
         if (effect->TypeID() != kind.kind)
             continue;
         for (const EffectGroup& group : kind.groups) {
+            if (kind.kind == pyxa::EffectGUID::Particle3DEffect && group.dataType == TypePropertyGroup) {
+                groups.push_back(PropertyGroupFactory::Particle3DEffectGeneralGroup(effect));
+                continue;
+            }
             // The container groups of the particle effect are labelled in this factory's context.
             const bool container = group.dataType != TypePropertyGroup;
             RowContext context(effect->ID(), effect->Properties().get(),

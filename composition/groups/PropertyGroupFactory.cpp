@@ -1,6 +1,7 @@
 #include "composition/groups/PropertyGroupFactory.h"
 
 #include "composition/groups/CompositionFactory.h"
+#include "composition/groups/EditorBuilders.h"
 #include "composition/groups/Model3DFactory.h"
 #include "composition/groups/TrackingPointFactory.h"
 
@@ -22,6 +23,10 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/ParticleTexture.h"
+#include "engines/pyxa/objects/RootEmitterSystem.h"
+#include "engines/pyxa/parts/DirectionStrategy.h"
+#include "engines/pyxa/parts/EmitterShape.h"
+#include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/TreeItem.h"
 
 #include <stdexcept>
@@ -34,23 +39,7 @@ using common::TreeItem;
 
 namespace {
 
-struct Group {
-    const char* name;
-    int kind;
-};
-
 bool IsLayerKind(int kind) { return kind >= common::TypeAssetLayer && kind <= common::TypeModel3DLayer; }
-
-// The group rows of each kind, in the order they are shown.
-std::vector<Group> GroupsOf(int kind)
-{
-    using namespace common;
-    switch (kind) {
-    case TypeEmitter: return {{"particleSystems", TypeParticleSystemsGroup}, {"freeEmitters", TypeMobileEmittersGroup}};
-    case TypeMobileEmitter: return {{"particleSystems", TypeParticleSystemsGroup}};
-    default: return {};
-    }
-}
 
 QString LabelOf(int kind, const boost::any& object)
 {
@@ -82,19 +71,6 @@ const QString& SharedLabel(const std::string& key)
     return it->second;
 }
 
-std::shared_ptr<TreeItem> GroupRow(const std::shared_ptr<TreeItem>& owner, const qvtl::QvID& ownerId,
-                                   const std::string& ownerText, const Group& group)
-{
-    auto row = std::make_shared<TreeItem>(qvtl::QvID::Generate(), group.kind, SharedLabel(group.name));
-    row->SetRowKind(TreeItem::RowGroup);
-    row->SetState(TreeItem::StateVisible | TreeItem::StateEnabled);
-    row->SetKey(ownerText + group.name);
-    row->SetGroupKey(group.name);
-    row->SetOwnerID(ownerId);
-    owner->AppendChild(row);
-    return row;
-}
-
 /// A property row; `ownerText` is the owner identifier's text (the key is built as
 /// TreeItem::MakePropertyKey builds it, without turning the identifier into text again).
 std::shared_ptr<TreeItem> PropertyRow(const qvtl::QvID& owner, const std::string& ownerText, const std::string& name)
@@ -108,23 +84,13 @@ std::shared_ptr<TreeItem> PropertyRow(const qvtl::QvID& owner, const std::string
     return property;
 }
 
-// A texture's row with its property rows ("source", "layerID", "installerIndex").
-void TextureRow(const std::shared_ptr<TreeItem>& owner, const std::shared_ptr<pyxa::ParticleTexture>& texture)
+// A texture's object row and its rows, appended to its owner's row.
+void TextureRow(const std::shared_ptr<TreeItem>& owner, const std::shared_ptr<pyxa::ParticleTexture>& texture,
+                const qvtl::QvID& ownerKind)
 {
     if (!texture)
         return;
-    auto row = std::make_shared<TreeItem>(texture->ID(), common::TypeParticleTexture,
-                                          common::DataUtilities::TypeName(common::TypeParticleTexture));
-    row->SetRowKind(TreeItem::RowObject);
-    row->SetState(TreeItem::StateVisible | TreeItem::StateEnabled);
-    row->SetItemFlags(PropertyGroupFactory::OwnedRowFlags);
-    row->SetOwnerID(owner->ID());
-    if (const auto& manager = texture->Properties()) {
-        const std::string textureText = texture->ID().ToStdString();
-        for (const std::string& name : manager->PropertyNames())
-            row->AppendChild(PropertyRow(texture->ID(), textureText, name));
-    }
-    owner->AppendChild(row);
+    common::PropertyGroupFactory::ParticleTextureGroup(owner, texture, ownerKind)->SetOwnerID(owner->ID());
 }
 
 } // namespace
@@ -151,7 +117,7 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
             const auto& effect = static_cast<const ledra::Effect3DLayer&>(*layer).Effect();
             if (effect && effect->TypeID() == pyxa::EffectGUID::MuzzleFlash3DEffect)
                 if (const auto flash = std::dynamic_pointer_cast<pyxa::MuzzleFlash3DEffect>(effect))
-                    TextureRow(row, flash->Texture());
+                    TextureRow(row, flash->Texture(), pyxa::EffectGUID::MuzzleFlash3DEffect);
         }
         return row;
     }
@@ -175,6 +141,24 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
     case TypeModel3DMaterialOverride:
         return Model3DFactory::MaterialOverrideItem(
             boost::any_cast<std::shared_ptr<ledra::Model3DMaterialOverride>>(object));
+    case TypeEmitter:
+        return common::PropertyGroupFactory::RootEmitterItem(
+            boost::any_cast<std::shared_ptr<pyxa::RootEmitterSystem>>(object));
+    case TypeEmitterShape:
+        return common::PropertyGroupFactory::Particle3DShapeGroup(
+            boost::any_cast<std::shared_ptr<pyxa::EmitterShape>>(object), false);
+    case TypeEmitterTrajectory:
+        return common::PropertyGroupFactory::Particle3DTrajectoryGroup(
+            boost::any_cast<std::shared_ptr<pyxa::DirectionStrategy>>(object));
+    case TypeMobileEmitter:
+        return common::PropertyGroupFactory::FreeEmitterItem(
+            boost::any_cast<std::shared_ptr<pyxa::FreeEmitterSystem>>(object));
+    case TypeParticleSystem:
+        return common::PropertyGroupFactory::Particle3DGeneralGroup(
+            boost::any_cast<std::shared_ptr<pyxa::ParticleSystem>>(object));
+    case TypeTextureFrame:
+        return common::PropertyGroupFactory::TextureFrameGroup(
+            boost::any_cast<std::shared_ptr<pyxa::FrameStrategy>>(object));
     default: break;
     }
 
@@ -188,19 +172,10 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
     row->SetItemFlags(ObjectRowFlags);
 
     const std::string idText = id.ToStdString();
-    for (const Group& group : GroupsOf(kind))
-        GroupRow(row, id, idText, group);
     if (manager)
         for (const std::string& name : manager->PropertyNames())
             row->AppendChild(PropertyRow(id, idText, name));
 
-    if (kind == TypeParticleSystem) {
-        if (const auto system = boost::any_cast<std::shared_ptr<pyxa::ParticleSystem>>(object))
-            TextureRow(row, system->Texture());
-    } else if (kind == TypeMobileEmitter) {
-        if (const auto emitter = boost::any_cast<std::shared_ptr<pyxa::FreeEmitterSystem>>(object))
-            TextureRow(row, emitter->Texture());
-    }
     return row;
 }
 

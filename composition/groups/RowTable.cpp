@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include <set>
 #include <stdexcept>
 
 namespace kesp::ui::common {
@@ -102,22 +103,19 @@ void AppendRows(const std::shared_ptr<TreeItem>& container, const RowContext& co
     }
 }
 
+std::shared_ptr<TreeItem> TableGroup(const RowContext& context, const char* label, int dataType, int flags,
+                                     const char* suffix, const std::vector<RowEntry>& table)
+{
+    auto group = MakeGroup(context, label, dataType, flags, suffix);
+    AppendRows(group, context, table);
+    return group;
+}
+
 RowContext LayerRowContext(const std::shared_ptr<ledra::AbstractLayer>& layer, const char* translationContext)
 {
     RowContext rows(layer->ID(), layer->Properties().get(), translationContext);
     rows.layerType = layer->Type();
     return rows;
-}
-
-std::shared_ptr<TreeItem> NamedPropertiesGroup(const RowContext& context, const char* label, int dataType,
-                                               const char* suffix, std::initializer_list<NamedProperty> properties)
-{
-    auto group = MakeGroup(context, label, dataType, 4099, suffix);
-    for (const NamedProperty& property : properties)
-        if (context.properties && context.properties->HasProperty(property.key))
-            group->AppendChild(TreeItem::CreatePropertyItem(context.id, context.Translate(property.label), property.key,
-                                                            boost::any(), 3));
-    return group;
 }
 
 namespace {
@@ -156,6 +154,11 @@ boost::any IntegerDescriptor(const RowContext& context, const char* key)
     return PropertyGroupFactory::MakeIntegerEditor(Manager(context).Range(key), QString(), QString());
 }
 
+boost::any UnsignedDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakeUnsignedIntegerEditor(Manager(context).Range(key), QString(), QString());
+}
+
 boost::any AngleDescriptor(const RowContext& context, const char* key)
 {
     return PropertyGroupFactory::MakeAngleEditor(Manager(context).Range(key));
@@ -173,5 +176,13 @@ boost::any Point3DDescriptor(const RowContext& context, const char* key)
 
 boost::any Scale3DDescriptor(const RowContext&, const char*) { return kivo::Scale3DLinkedEditor("scaleLinked", true); }
 boost::any Scale2DDescriptor(const RowContext&, const char*) { return kivo::Scale3DLinkedEditor("scaleLinked", false); }
+boost::any ColorDescriptor(const RowContext&, const char*) { return kivo::ColorEditor{}; }
+
+boost::any EveryLayerDescriptor(const RowContext&, const char*)
+{
+    static const std::set<int32_t> types = {0, 1, 2, 3, 4, 5, 6, 7};
+    static const std::set<int32_t> dimensions = {0, 1, 2};
+    return LayerListEditor(types, dimensions);
+}
 
 } // namespace kesp::ui::common

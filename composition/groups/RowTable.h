@@ -108,19 +108,13 @@ std::shared_ptr<TreeItem> MakeGroup(const RowContext& context, const char* label
 /// What the rows of a layer's group test: its identifier, properties and type.
 RowContext LayerRowContext(const std::shared_ptr<ledra::AbstractLayer>& layer, const char* translationContext);
 
-/// A property row of a group of named properties, without an editor of its own.
-struct NamedProperty {
-    const char* label;
-    const char* key;
-};
-
-/// A group (flags 4099) with one row (flags 3) per named property that the object has.
-std::shared_ptr<TreeItem> NamedPropertiesGroup(const RowContext& context, const char* label, int dataType,
-                                               const char* suffix, std::initializer_list<NamedProperty> properties);
-
 /// Builds the rows of `table` whose conditions hold, in order, into `container`.
 void AppendRows(const std::shared_ptr<TreeItem>& container, const RowContext& context,
                 const std::vector<RowEntry>& table);
+
+/// MakeGroup, then the rows of `table` into it.
+std::shared_ptr<TreeItem> TableGroup(const RowContext& context, const char* label, int dataType, int flags,
+                                     const char* suffix, const std::vector<RowEntry>& table);
 
 // Descriptor builders shared by the tables.
 boost::any NoEditor(const RowContext&, const char*);
@@ -135,6 +129,8 @@ boost::any PlainFloatDescriptor(const RowContext& context, const char* key);
 boost::any PixelsDescriptor(const RowContext& context, const char* key);
 /// An integer editor from the key's range, no prefix or suffix.
 boost::any IntegerDescriptor(const RowContext& context, const char* key);
+/// An unsigned integer editor from the key's range, no prefix or suffix.
+boost::any UnsignedDescriptor(const RowContext& context, const char* key);
 boost::any AngleDescriptor(const RowContext& context, const char* key);
 boost::any Point2DDescriptor(const RowContext& context, const char* key);
 boost::any Point3DDescriptor(const RowContext& context, const char* key);
@@ -142,5 +138,9 @@ boost::any Point3DDescriptor(const RowContext& context, const char* key);
 boost::any Scale3DDescriptor(const RowContext& context, const char* key);
 /// The same without Z (2D objects).
 boost::any Scale2DDescriptor(const RowContext& context, const char* key);
+/// A colour editor with its three options off.
+boost::any ColorDescriptor(const RowContext&, const char*);
+/// A layer list that offers every layer type and every dimension, its options off.
+boost::any EveryLayerDescriptor(const RowContext&, const char*);
 
 } // namespace kesp::ui::common

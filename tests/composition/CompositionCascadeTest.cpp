@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 
 #include <functional>
@@ -510,7 +512,27 @@ TEST_F(CompositionCascadeTest, ParticlePartsSitAtTheirRowsAndLeaveNothingCachedW
     EXPECT_EQ(forceRow->Children()[1]->ID(), force->Shape()->ID());
     EXPECT_EQ(forceRow->Children()[2]->ID(), force->Strategy()->ID());
     EXPECT_EQ(model->FrameStrategyByID(texture->FrameStrategy()->ID()), texture->FrameStrategy());
-    EXPECT_EQ(model->Rows().FindByID(texture->FrameStrategy()->ID())->Parent(), model->Rows().FindByID(system->ID()));
+    // The frame row stands in the system's Appearance group, after the texture's source.
+    const auto appearance = model->Rows().FindByKey(PropertyGroupFactory::GroupKey(system->ID(), "appearance"));
+    ASSERT_TRUE(appearance);
+    EXPECT_EQ(appearance->Parent(), model->Rows().FindByID(system->ID()));
+    ASSERT_GT(appearance->Children().size(), 4u);
+    EXPECT_EQ(appearance->Children()[2], model->Rows().FindByID(texture->FrameStrategy()->ID()));
+    EXPECT_EQ(appearance->Children()[0]->ID(), texture->ID());
+    EXPECT_EQ(appearance->Children()[1]->PropertyKey(), "source");
+    EXPECT_EQ(appearance->Children()[3]->PropertyKey(), "layerID");
+    // The texture's object row is kept out of every view; its rows stand beside it, owned by it.
+    const auto textureRow = model->Rows().FindByID(texture->ID());
+    ASSERT_TRUE(textureRow);
+    EXPECT_EQ(textureRow->ItemFlags(), 27);
+    EXPECT_EQ(textureRow->OwnerID(), system->ID());
+    for (const char* key : {"source", "layerID", "installerIndex"}) {
+        const auto row = model->Rows().FindByKey(TreeItem::MakePropertyKey(texture->ID(), key));
+        ASSERT_TRUE(row) << key;
+        EXPECT_EQ(row->Parent(), textureRow->Parent()) << key;
+        EXPECT_EQ(row->OwnerID(), texture->ID()) << key;
+    }
+    EXPECT_EQ(model->Rows().FindByID(texture->FrameStrategy()->ID())->Children().size(), 1u) << "a random frame's seed";
     EXPECT_EQ(boost::any_cast<std::shared_ptr<Abstract3DEffect>>(model->Object(effect->ID(), TypeEffect3D)),
               std::static_pointer_cast<Abstract3DEffect>(effect));
 
@@ -527,5 +549,41 @@ TEST_F(CompositionCascadeTest, ParticlePartsSitAtTheirRowsAndLeaveNothingCachedW
         << "layer, effect, emitter, shape, trajectory, system, texture, frame, force, shape, type and nothing else";
     EXPECT_THROW(model->Object(effect->ID(), TypeEffect3D), std::out_of_range);
     EXPECT_FALSE(model->Rows().FindByID(texture->ID()));
+    EXPECT_FALSE(model->Rows().FindByKey(TreeItem::MakePropertyKey(texture->ID(), "source")));
     EXPECT_FALSE(model->Rows().FindByKey(PropertyGroupFactory::GroupKey(effect->ID(), "rootEmitters")));
+}
+
+// A mobile emitter's shape keeps its "Attach to Layer" row out of every view; the root
+// emitter's shows it. Both are the first rows of their emitters, then the trajectory.
+TEST_F(CompositionCascadeTest, AMobileEmittersShapeIsNotAttachedToALayer)
+{
+    namespace pyxa = kesp::pyxa;
+    auto effect = std::static_pointer_cast<pyxa::Particle3DEffect>(
+        pyxa::EffectTypes::Create(pyxa::EffectGUID::Particle3DEffect, L"Particles"));
+    auto emitter = pyxa::RootEmitterSystem::Create(L"Emitter");
+    emitter->SetShape(pyxa::EmitterShape::Create(3));
+    auto mobile = pyxa::FreeEmitterSystem::Create(L"Mobile");
+    mobile->SetShape(pyxa::EmitterShape::Create(3));
+    emitter->FreeEmitterSystems().PushBack(mobile);
+    effect->RootEmitterSystems().PushBack(emitter);
+    AddLayer(Effect3DLayer::Create(L"Particles", effect, 640, 360, 0, 300), "Particles");
+    model->Reset();
+
+    const auto mobileRow = model->Rows().FindByID(mobile->ID());
+    ASSERT_TRUE(mobileRow);
+    EXPECT_EQ(mobileRow->Parent(),
+              model->Rows().FindByKey(PropertyGroupFactory::GroupKey(emitter->ID(), "freeEmitters")));
+    for (const auto& [owner, shape, flags] :
+         {std::make_tuple(emitter->ID(), emitter->Shape(), 3), std::make_tuple(mobile->ID(), mobile->Shape(), 8)}) {
+        const auto shapeRow = model->Rows().FindByID(shape->ID());
+        ASSERT_TRUE(shapeRow);
+        EXPECT_EQ(shapeRow->Parent(), model->Rows().FindByID(owner));
+        EXPECT_EQ(shapeRow->Parent()->Children()[0], shapeRow);
+        EXPECT_EQ(shapeRow->OwnerID(), owner);
+        const auto attach = model->Rows().FindByKey(TreeItem::MakePropertyKey(shape->ID(), "layerID"));
+        ASSERT_TRUE(attach);
+        EXPECT_EQ(attach->Label(), "Attach to Layer");
+        EXPECT_EQ(attach->ItemFlags(), flags);
+        EXPECT_EQ(shapeRow->Children().size(), 17u) << "a sphere's rows";
+    }
 }

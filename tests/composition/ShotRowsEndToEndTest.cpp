@@ -9,6 +9,7 @@
 #include "composition/RowStates.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "dazezov/PropertyIndex.h"
+#include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -324,4 +325,81 @@ TEST_F(ShotRowsEndToEndTest, ASearchForBlendShowsTheMaskRowAndNoBlendRow)
     ASSERT_TRUE(blend);
     EXPECT_FALSE(shown(blend));
     EXPECT_FALSE(shown(Keyed(TreeItem::MakeFieldKey(layer->ID(), 3009)))) << "the layer's Blend is a timeline row";
+}
+
+// The groups of the camera, the light and the clip windows in the shot's panel: every row of
+// their tables is in the shot's rows, the rows flagged hidden are found by key and shown by no
+// view, and the light's "Type" row stores the code of the entry chosen in it.
+TEST_F(ShotRowsEndToEndTest, LayerGroupsShowTheirRowsAndKeepHiddenRowsOutOfEveryView)
+{
+    const std::map<int, std::pair<std::string, Lines>> groups = {
+        {LayerType_Camera, {"lens", {"Aperture", "Zoom", "Focus Distance", "Blur"}}},
+        {LayerType_Light,
+         {"light",
+          {"Type", "Color", "Intensity", "Cast Shadows", "Falloff", "Reach", "Cone Angle", "Feather", "Shadow Opacity",
+           "Shadow Diffusion", "Shadow Color"}}},
+        {LayerType_Effect3D,
+         {"clipWindow",
+          {"Anchor Point", "Position", "Scale", "Scale Linked", "Orientation", "Rotation (X)", "Rotation (Y)",
+           "Rotation (Z)", "Clip Window Parent Layer"}}},
+        {LayerType_Model3D,
+         {"clipWindow",
+          {"Anchor Point", "Position", "Scale", "Scale Linked", "Orientation", "Rotation (X)", "Rotation (Y)",
+           "Rotation (Z)", "Clip Window Parent Layer"}}},
+    };
+    // The clip windows are shown for 3D layers.
+    for (const LayerPtr& each : shot->Layers())
+        if (each->Type() == LayerType_Effect3D || each->Type() == LayerType_Model3D) {
+            each->SetDimension(LayerDimensions_3DPlane);
+            kesp::ui::composition::UpdateLayerItems(each, model->Rows(), project->Assets(), nullptr);
+        }
+    auto* view = new kesp::ui::common::PropertyTree(panel.get());
+    view->SetSourceModel(&model->PropertyTreeModel());
+    view->expandAll();
+    QApplication::processEvents();
+    const auto inView = [&](const std::shared_ptr<TreeItem>& row) {
+        return view->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(row)).isValid();
+    };
+    ASSERT_EQ(tree->FilterProxyModel()->sourceModel(), &model->PropertyTreeModel());
+    const auto inTimeline = [&](const std::shared_ptr<TreeItem>& row) {
+        return tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(row)).isValid();
+    };
+    for (const LayerPtr& each : shot->Layers()) {
+        const auto found = groups.find(each->Type());
+        if (found == groups.end())
+            continue;
+        const std::string id = each->ID().ToStdString();
+        const auto group = Keyed(id + found->second.first);
+        ASSERT_TRUE(group) << each->Type();
+        EXPECT_EQ(Labels(group), found->second.second) << each->Type();
+        EXPECT_TRUE(inView(group)) << each->Type();
+        int shown = 0;
+        for (const auto& row : group->Children()) {
+            shown += inView(row) ? 1 : 0;
+            EXPECT_EQ(Keyed(row->Key()), row) << row->Key();
+            // Rows the layer's settings switch off, and rows meant for the timeline only (the
+            // field rows), are out of this view too.
+            const bool hidden = (row->ItemFlags() & TreeItem::ItemHidden) != 0;
+            const bool inTree = (row->ItemFlags() & TreeItem::ItemInTree) != 0;
+            EXPECT_EQ(inView(row), !hidden && inTree && row->IsVisible())
+                << each->Type() << " " << row->Label().toStdString();
+            if (hidden) {
+                EXPECT_FALSE(inTimeline(row)) << each->Type() << " " << row->Label().toStdString();
+            }
+        }
+        EXPECT_GE(shown, 3) << each->Type();
+    }
+
+    const LayerPtr& light = shot->Layers().At(3);
+    ASSERT_EQ(light->Type(), LayerType_Light);
+    const auto type = Keyed(TreeItem::MakeFieldKey(light->ID(), 3301));
+    ASSERT_TRUE(type);
+    const auto choices = boost::any_cast<kesp::ui::kivo::IntegerListEditor>(type->Editor());
+    int directional = -1;
+    for (const auto& entry : choices.entries)
+        if (entry.text == QStringLiteral("Directional"))
+            directional = entry.value;
+    TimelinePropertyTree::CommitRowValue(model, type, directional);
+    EXPECT_EQ(std::static_pointer_cast<LightLayer>(light)->LightSourceType(), LightType_Directional);
+    EXPECT_EQ(int(LightType_Directional), 4);
 }
