@@ -258,6 +258,31 @@ void AddCamera(const std::shared_ptr<CompositionModel>& model);
 void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
                         const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, int dimension);
 
+// Timing.
+
+/// Cuts the layer in two at `frame`: the layer keeps the frames before it, a copy directly
+/// below it in the layer list takes the frames from `frame` on, continuing the asset where the
+/// first half stops (media and composite shots; other assets keep their start) and keeping its
+/// keyframes at their shot time. One step "Slice Layer" (or part of the caller's step); the copy
+/// is returned. A frame on or outside the layer's ends changes nothing and returns null. A layer
+/// missing from the shot's list: std::logic_error "Index invalid".
+std::shared_ptr<ledra::AbstractLayer> SliceLayer(const std::shared_ptr<CompositionModel>& model,
+                                                 const std::shared_ptr<ledra::AbstractLayer>& layer, int frame);
+/// Slices every layer of the shot at `frame` as one step "Slice All Layers"; second halves are
+/// not cut again.
+void SliceAllLayers(const std::shared_ptr<CompositionModel>& model, int frame);
+/// Slices each layer at `frame` as one step "Slice Layer(s)": one entry per layer, in order, the
+/// second half or null where the layer was not cut.
+std::vector<std::shared_ptr<ledra::AbstractLayer>> SliceLayers(
+    const std::shared_ptr<CompositionModel>& model, const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers,
+    int frame);
+/// One step "Edit Speed/Duration": with `setSpeed`, asset layers of another speed take `speed`,
+/// their asset start and relative keyframe times scaled by old / new speed; with `setDuration`,
+/// every layer ends `duration` frames after its start.
+void EditSpeedDuration(const std::shared_ptr<CompositionModel>& model,
+                       const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers, double speed, int duration,
+                       bool setSpeed, bool setDuration);
+
 } // namespace CompositionTools
 
 } // namespace kesp::ui::composition
