@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/ledra/core/Enumerations.h"
 #include "qvtl/QvID.h"
 
 #include <QHash>
@@ -254,9 +255,30 @@ void SetTargetLayer(const std::shared_ptr<CompositionModel>& model,
 void AddCamera(const std::shared_ptr<CompositionModel>& model);
 /// Gives the layers a dimension (ledra::LayerDimensions) as one step "Set Layer Dimension(s)".
 /// Making layers 3D in a shot without a camera asks first whether to add one: yes adds a camera
-/// in the same step, no changes nothing.
+/// at the top in the same step (even when no layer changes), anything else changes nothing.
+/// Layers whose kind does not take the dimension are passed over; one that would close a circle
+/// of nested shots is refused with a warning each.
 void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
                         const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, int dimension);
+
+// One attribute of several layers, each call one step; layers that have the value already, or
+// to which it does not apply, are passed over, and a call that changes nothing leaves no step.
+
+/// "Set Layer Blend Mode(s)": not for unrolled layers nor asset layers without a picture.
+void SetLayersBlendMode(const std::shared_ptr<CompositionModel>& model,
+                        const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, ledra::Blend blend);
+/// "Set Layer Motion Blur": not for asset layers without a picture.
+void SetLayersMotionBlur(const std::shared_ptr<CompositionModel>& model,
+                         const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, bool motionBlur);
+/// "Set Layer(s) Visible": not for asset layers without a picture.
+void SetLayersVisible(const std::shared_ptr<CompositionModel>& model,
+                      const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, bool visible);
+/// "Set Layer(s) Muted": not for asset layers without sound.
+void SetLayersMuted(const std::shared_ptr<CompositionModel>& model,
+                    const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers, bool muted);
+/// "Align Layer(s) to Frame": each layer starts at `frame` and keeps its length.
+void AlignLayersToFrame(const std::shared_ptr<CompositionModel>& model,
+                        const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, int frame);
 
 // Timing.
 
