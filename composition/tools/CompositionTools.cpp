@@ -2,6 +2,7 @@
 
 #include "app/KespDocument.h"
 
+#include "commands/CompositionContentsRange.h"
 #include "commands/InsertLayerCmd.h"
 #include "commands/RemoveAllKeyFramesCmd.h"
 #include "commands/SetFieldCmd.h"
@@ -29,7 +30,6 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <algorithm>
-#include <climits>
 #include <functional>
 
 namespace kesp::ui::composition::CompositionTools {
@@ -354,14 +354,11 @@ int AssetLength(const ledra::AbstractAsset& asset, int shotLength)
 void SetInOutToContents(const std::shared_ptr<CompositionModel>& model)
 {
     const auto shot = model->Composition();
-    if (!shot || shot->Layers().IsEmpty())
+    if (!shot)
         return;
-    int first = INT_MAX;
-    int last = INT_MIN;
-    for (const auto& layer : shot->Layers()) {
-        first = std::min<int>(first, layer->StartFrame());
-        last = std::max<int>(last, layer->EndFrame());
-    }
+    int first = 0;
+    int last = 0;
+    common::CompositionContentsRange(*shot, first, last);
     SetInOut(model, first, last, QT_TRANSLATE_NOOP("CompositionTools", "Set In/Out Points To Contents"));
 }
 

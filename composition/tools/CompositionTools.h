@@ -227,8 +227,8 @@ bool PasteLayerFormat(const std::shared_ptr<CompositionModel>& model, const QStr
 /// in a shot without layers, and the selection stays when every layer is locked.
 void SelectAll(const std::shared_ptr<CompositionModel>& model);
 
-/// "Set In/Out Points To Contents": from the first layer's start to the last layer's end.
-/// Nothing without layers.
+/// "Set In/Out Points To Contents": the frames the layers cover (the whole shot without layers,
+/// common::CompositionContentsRange); no step when both points are there already.
 void SetInOutToContents(const std::shared_ptr<CompositionModel>& model);
 /// "Set In/Out Points To View".
 void SetInOutToView(const std::shared_ptr<CompositionModel>& model, int firstFrame, int lastFrame);
@@ -279,6 +279,21 @@ void SetLayersMuted(const std::shared_ptr<CompositionModel>& model,
 /// "Align Layer(s) to Frame": each layer starts at `frame` and keeps its length.
 void AlignLayersToFrame(const std::shared_ptr<CompositionModel>& model,
                         const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, int frame);
+
+// Fit and centre, written at the playhead through the property editing service (a keyframe
+// where the property is animated); each changed property is its own step, equal values push
+// nothing.
+
+/// "Fit To Frame" (mode 0: width and height apart), "Fit To Frame Width" (1) and "Fit To Frame
+/// Height" (2) of an asset, grade, text or 3D model layer: scale, link, rotation 0, anchor point
+/// at the origin, and centred. Any other mode scales to 100 %. Layers of other kinds, without a
+/// transform, or 0 wide or high, are left as they are.
+void FitLayerToFrame(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
+                     int mode);
+/// "Center In Frame": position (0, 0) keeping its depth; a text layer so that its box's centre
+/// lands on the frame's centre. Nothing for a layer without a transform.
+void CenterLayerInFrame(const std::shared_ptr<CompositionModel>& model,
+                        const std::shared_ptr<ledra::AbstractLayer>& layer);
 
 // Timing.
 

@@ -111,6 +111,18 @@ void AssetLayer::DefineProperties(PropertyManager& p) const
 
 void AssetLayer::WriteContent(XmlNode& element) const
 {
+    // The speed came after the first files: at its default it is left out, so that a file
+    // without it writes back as it was read (reading one gives the default again).
+    if (Properties()->IsDefault("speed")) {
+        const XmlNode manager = element.ChildNode(QStringLiteral("PropertyManager"));
+        for (XmlNode property = manager.ChildNode(QStringLiteral("Property")); !property.IsNull();
+             property = property.NextSiblingNode(QStringLiteral("Property"))) {
+            if (property.Attribute(QStringLiteral("Key")) == QLatin1String("speed")) {
+                XmlNode(manager).RemoveChildNode(property);
+                break;
+            }
+        }
+    }
     XmlHelper::Append(element, QStringLiteral("AssetID"), m_assetId);
     XmlHelper::Append(element, QStringLiteral("InstanceStart"), m_instanceStart);
     XmlHelper::Append(element, QStringLiteral("UseProxyMedia"), m_useProxyMedia);

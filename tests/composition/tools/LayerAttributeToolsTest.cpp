@@ -5,6 +5,7 @@
 #include "support/BoxAnswerer.h"
 #include "support/ShotModelFixture.h"
 
+#include "commands/CompositionContentsRange.h"
 #include "common/CommandProcessor.h"
 #include "common/ModelManager.h"
 #include "composition/tools/CompositionTools.h"
@@ -21,6 +22,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <tuple>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -223,4 +225,35 @@ TEST_F(LayerAttributeToolsTest, AlignKeepsTheLengthAndSkipsLayersAlreadyThere)
     EXPECT_EQ(Stack().text(0), QStringLiteral("Align Layer(s) to Frame"));
     Tools::AlignLayersToFrame(model, {layer}, 0);
     EXPECT_EQ(Stack().count(), 1);
+}
+
+TEST_F(LayerAttributeToolsTest, InAndOutToContentsCoverTheLayersOrTheWholeShot)
+{
+    shot->Settings().SetFrameCount(300);
+    layer->SetStartFrame(20);
+    layer->SetEndFrame(80);
+    AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Later", 30, 120, true, true));
+    Tools::SetInOutToContents(model);
+    EXPECT_EQ(shot->InPoint(), 20);
+    EXPECT_EQ(shot->OutPoint(), 120);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Set In/Out Points To Contents"));
+    Tools::SetInOutToContents(model);
+    EXPECT_EQ(Stack().count(), 1);
+
+    int first = -1;
+    int last = -1;
+    auto empty = CompositionAsset::Create(L"Empty", shot->Settings());
+    EXPECT_FALSE(common::CompositionContentsRange(*empty, first, last));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 300);
+    // Layers that meet at one frame still cover one frame, also at the shot's end.
+    for (auto [at, expectedFirst, expectedLast] : {std::tuple{50, 50, 51}, std::tuple{300, 299, 300}}) {
+        auto point = CompositionAsset::Create(L"Point", shot->Settings());
+        auto only = AssetLayer::Create(qvtl::QvID::Null(), L"Only", at, at, true, true);
+        point->Layers().PushBack(only);
+        EXPECT_TRUE(common::CompositionContentsRange(*point, first, last));
+        EXPECT_EQ(first, expectedFirst) << at;
+        EXPECT_EQ(last, expectedLast) << at;
+    }
 }
