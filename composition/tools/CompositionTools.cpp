@@ -25,6 +25,7 @@
 #include "engines/ledra/layers/TransformationHelper.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "timeline/CanSetAsParent.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -125,7 +126,7 @@ void SetLayerParents(const std::shared_ptr<CompositionModel>& model,
                 continue;
             // Each change runs as it is pushed, so a later layer is checked against the links
             // the earlier ones left.
-            if (!ledra::TransformationHelper::CanSetAsParent(model->Project(), composition, layer, parent)) {
+            if (!CanSetAsParent(model, layer->ID(), parentId)) {
                 refused = true;
                 continue;
             }

@@ -17,6 +17,7 @@
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "timeline/CanSetAsParent.h"
 
 #include <QMessageBox>
 #include <QUndoStack>
@@ -256,4 +257,27 @@ TEST_F(LayerAttributeToolsTest, InAndOutToContentsCoverTheLayersOrTheWholeShot)
         EXPECT_EQ(first, expectedFirst) << at;
         EXPECT_EQ(last, expectedLast) << at;
     }
+}
+
+TEST_F(LayerAttributeToolsTest, OneCircleTestServesParentsAndTargets)
+{
+    auto second = Asset(true, false);
+    auto third = Asset(true, false);
+    EXPECT_TRUE(composition::CanSetAsParent(model, layer->ID(), second->ID()));
+    EXPECT_TRUE(composition::CanSetAsParent(model, layer->ID(), qvtl::QvID::Null()));
+    EXPECT_FALSE(composition::CanSetAsParent(model, layer->ID(), layer->ID()));
+    second->SetParentLayerID(layer->ID());
+    EXPECT_FALSE(composition::CanSetAsParent(model, layer->ID(), second->ID()));
+    // A target chain leading back closes the circle as well.
+    third->SetAutoOrientationLayerID(layer->ID());
+    EXPECT_FALSE(composition::CanSetAsParent(model, layer->ID(), third->ID()));
+    EXPECT_TRUE(composition::CanSetAsParent(model, third->ID(), second->ID()));
+
+    // The parent edit asks the same test: B refused for A while A is B's parent, C still gets B.
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+    Tools::SetLayerParents(model, {layer, third}, second->ID());
+    EXPECT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(layer->ParentLayerID().IsNull());
+    EXPECT_EQ(third->ParentLayerID(), second->ID());
+    EXPECT_EQ(Stack().count(), 1);
 }
