@@ -12,6 +12,7 @@
 #include "composition/actions/EditActionSet.h"
 #include "composition/actions/EffectPluginActionSet.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
+#include "composition/actions/MakeCompositionAction.h"
 #include "dialogs/TextSettingsDialog.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -135,7 +136,14 @@ void CompositionActions::Build()
     m_tools = new QActionGroup(this);
     m_tools->setExclusive(true);
     for (const ActionSpec& spec : kActions) {
-        auto* action = new QAction(Translated(spec.text), this);
+        QAction* action = nullptr;
+        if (spec.id == MakeComposition) {
+            // Its own class carries its text and tool tip.
+            action = new MakeCompositionAction();
+            action->setParent(this);
+        } else {
+            action = new QAction(Translated(spec.text), this);
+        }
         action->setObjectName(QString::fromLatin1(spec.text));
         if (*spec.keys)
             action->setShortcut(QKeySequence(QString::fromLatin1(spec.keys)));
@@ -147,7 +155,6 @@ void CompositionActions::Build()
         }
         m_actions[spec.id] = action;
     }
-    Action(MakeComposition)->setToolTip(tr("Convert the selected layer(s) into a new composite shot"));
     Action(GraphAutoZoom)->setEnabled(false);
     connect(Action(ValueGraph), &QAction::toggled, Action(GraphAutoZoom), &QAction::setEnabled);
     connect(m_tools, &QActionGroup::triggered, this, [this](QAction* tool) {

@@ -294,3 +294,51 @@ void BM_PasteLayersGrowth(benchmark::State& state)
 BENCHMARK(BM_PasteLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// Slicing every layer of the shot (each spans the cut) with the shot's panel shown and its tree
+// collapsed, against copying the same layers and inserting as many rows into a bare tree view's
+// model. Goal: at most 3 times the bare work.
+void BM_SliceAllLayersGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            ToolsShot shot(row.size);
+            auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
+            panel->resize(1100, 600);
+            panel->show();
+            QApplication::processEvents();
+            std::vector<double> slices;
+            for (int run = 0; run < 3; ++run) {
+                const auto start = std::chrono::steady_clock::now();
+                Tools::SliceAllLayers(shot.model, 100);
+                QApplication::processEvents();
+                slices.push_back(ElapsedMs(start));
+                shot.Stack().undo();
+                QApplication::processEvents();
+            }
+            delete panel;
+            std::vector<double> bare;
+            for (int run = 0; run < 3; ++run) {
+                BareTree tree(row.size);
+                const auto start = std::chrono::steady_clock::now();
+                int at = 1;
+                for (const LayerPtr& layer : shot.composition->Layers()) {
+                    benchmark::DoNotOptimize(AbstractLayer::Copy(layer, 0));
+                    tree.plain.insertRow(at, BareTree::Row());
+                    at += 2;
+                }
+                QApplication::processEvents();
+                bare.push_back(ElapsedMs(start));
+            }
+            row.measured = Median(slices);
+            row.bare = Median(bare);
+        });
+        zdbench::PrintGrowth("Slicing every layer, panel shown, against copying them and inserting bare rows", rows,
+                             3.0);
+    }
+}
+BENCHMARK(BM_SliceAllLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -2,7 +2,6 @@
 
 #include "app/KespDocument.h"
 #include "commands/LockLayersCmd.h"
-#include "commands/SetFieldCmd.h"
 #include "common/ColorLabelManager.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -151,10 +150,10 @@ LayerPropertyTreeLayerWidget::LayerPropertyTreeLayerWidget(const std::shared_ptr
         const auto owner = Model();
         if (!own || !owner)
             return;
-        const auto self = std::static_pointer_cast<common::CommonModel>(owner);
-        common::CommonModel::Push(self,
-                                  new common::SetFieldCmd(self, common::DataUtilities::LayerDataType(own->Type()), own,
-                                                          3001, boost::any(on), boost::any(), nullptr));
+        // The shot's edit passes over a layer without a picture; the button then shows the state
+        // the layer kept.
+        CompositionTools::SetLayersVisible(owner, {own}, on);
+        d->visibilityButton->setChecked(own->IsVisible());
     });
     // The lock toggle locks every selected layer when its own layer is one of them, else its own
     // layer alone: one step "Lock Layer(s)" or "Unlock Layer(s)".
@@ -205,10 +204,8 @@ void LayerPropertyTreeLayerWidget::OnMotionBlurClicked(bool on)
     const auto model = Model();
     if (!layer || !model)
         return;
-    const auto self = std::static_pointer_cast<common::CommonModel>(model);
-    common::CommonModel::Push(self,
-                              new common::SetFieldCmd(self, common::DataUtilities::LayerDataType(layer->Type()), layer,
-                                                      3008, boost::any(on), boost::any(), nullptr));
+    CompositionTools::SetLayersMotionBlur(model, {layer}, on);
+    d->motionBlurButton->setChecked(layer->IsMotionBlurEnabled());
 }
 
 void LayerPropertyTreeLayerWidget::OnDimensionChosen(int dimension)

@@ -2,14 +2,18 @@
 
 #include "app/KespDocument.h"
 
+#include "commands/CompositionContentsRange.h"
 #include "commands/InsertLayerCmd.h"
+#include "commands/RemoveAllKeyFramesCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/SetLayerDimensionsCmd.h"
 #include "commands/SetParentLayerCmd.h"
+#include "commands/SetPropertyCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataUtilities.h"
 #include "composition/CompositionModel.h"
+#include "composition/dragdrop/LayerFactory.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -18,12 +22,15 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/TransformationHelper.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "timeline/CanSetAsParent.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <algorithm>
-#include <climits>
 #include <functional>
 
 namespace kesp::ui::composition::CompositionTools {
@@ -37,29 +44,32 @@ void Warn(const std::shared_ptr<CompositionModel>& model, const QString& text)
     WarningBox(MessageParent(model), text, QMessageBox::Ok, QString());
 }
 
-/// Whether following `next` from `start` reaches `layer` (a step limit guards against a chain
-/// that already loops without it).
-bool ChainReaches(const std::shared_ptr<ledra::AbstractLayer>& start,
-                  const std::shared_ptr<ledra::AbstractLayer>& layer,
-                  const std::function<std::shared_ptr<ledra::AbstractLayer>(const ledra::AbstractLayer&)>& next,
-                  std::size_t limit)
+/// An asset layer whose asset had no picture: links, dimensions and pictures do not apply.
+bool IsAudioOnly(const ledra::AbstractLayer& layer)
 {
-    std::shared_ptr<ledra::AbstractLayer> at = start;
-    for (std::size_t step = 0; at && step <= limit; ++step) {
-        if (at == layer)
-            return true;
-        at = next(*at);
-    }
-    return false;
+    return layer.Type() == ledra::LayerType_Asset && !static_cast<const ledra::AssetLayer&>(layer).AssetHadVideo();
 }
 
-bool HasCamera(const ledra::CompositionAsset& composition)
+/// Whether the layer's kind can take the dimension: asset layers only with a picture, and
+/// unrolled only for a nested composite shot; 3D effect and 3D model layers any; the others any
+/// but unrolled.
+bool TakesDimension(const CompositionModel& model, const ledra::AbstractLayer& layer, ledra::LayerDimensions dimensions)
 {
-    for (const ledra::LayerPtr& layer : composition.Layers()) {
-        if (layer && layer->Type() == ledra::LayerType_Camera)
+    switch (layer.Type()) {
+    case ledra::LayerType_Asset: {
+        const auto& assetLayer = static_cast<const ledra::AssetLayer&>(layer);
+        if (!assetLayer.AssetHadVideo())
+            return false;
+        if (dimensions != ledra::LayerDimensions_3DUnrolled)
             return true;
+        const auto project = model.Project();
+        const auto asset = project ? project->Assets().GetByID(assetLayer.AssetID()) : nullptr;
+        return asset && asset->Type() == ledra::AssetType_Composition;
     }
-    return false;
+    case ledra::LayerType_Effect3D:
+    case ledra::LayerType_Model3D: return true;
+    default: return dimensions != ledra::LayerDimensions_3DUnrolled;
+    }
 }
 
 } // namespace
@@ -108,26 +118,24 @@ void SetLayerParents(const std::shared_ptr<CompositionModel>& model,
             return;
     }
     const auto self = std::static_pointer_cast<common::CommonModel>(model);
-    const std::size_t limit = composition->Layers().Count();
     bool refused = false;
     {
         const common::CommandTransaction step(self, Tr("Set Layer Parent(s)"));
         for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers) {
-            if (!layer || layer->ParentLayerID() == parentId)
+            if (!layer || layer->ID() == parentId || IsAudioOnly(*layer) || layer->ParentLayerID() == parentId)
                 continue;
-            // Each change runs as it is pushed, so a later layer is checked against the chain
+            // Each change runs as it is pushed, so a later layer is checked against the links
             // the earlier ones left.
-            if (parent
-                && ChainReaches(
-                    parent, layer, [](const ledra::AbstractLayer& at) { return at.ParentLayer(); }, limit)) {
+            if (!CanSetAsParent(model, layer->ID(), parentId)) {
                 refused = true;
                 continue;
             }
             common::CommonModel::Push(self, new common::SetParentLayerCmd(self, layer, parent, nullptr));
         }
+        if (refused)
+            Warn(model,
+                 Tr("At least one parent layer could not be set as this would have led to a cyclical dependency."));
     }
-    if (refused)
-        Warn(model, Tr("At least one parent layer could not be set as this would have led to a cyclical dependency."));
 }
 
 void SetTargetLayer(const std::shared_ptr<CompositionModel>& model,
@@ -143,50 +151,50 @@ void SetTargetLayer(const std::shared_ptr<CompositionModel>& model,
             return;
     }
     const auto self = std::static_pointer_cast<common::CommonModel>(model);
-    const std::size_t limit = composition->Layers().Count();
-    const auto nextTarget = [&composition](const ledra::AbstractLayer& at) {
-        const qvtl::QvID id = at.AutoOrientationLayerID();
-        return id.IsNull() ? nullptr : composition->FindLayerByID(id);
-    };
     bool refused = false;
     {
         const common::CommandTransaction step(self, Tr("Set Target Layer"));
         for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers) {
-            if (!layer)
+            if (!layer || layer->ID() == targetId || IsAudioOnly(*layer) || layer->AutoOrientationLayerID() == targetId)
                 continue;
-            if (target && ChainReaches(target, layer, nextTarget, limit)) {
+            if (target && !ledra::TransformationHelper::CanSetAsParent(model->Project(), composition, layer, target)) {
                 refused = true;
                 continue;
             }
             const int kind = common::DataUtilities::LayerDataType(layer->Type());
             const boost::any object = std::shared_ptr<ledra::AbstractLayer>(layer);
-            if (!(layer->AutoOrientationLayerID() == targetId))
-                common::CommonModel::Push(self,
-                                          new common::SetFieldCmd(self, kind, object, common::FieldLayerAlignmentLayer,
-                                                                  boost::any(targetId), boost::any(), nullptr));
-            const ledra::AutoOrient alignment = layer->AutoOrientation();
-            if (target && alignment != ledra::AutoOrient_TowardsLayer)
-                common::CommonModel::Push(self,
-                                          new common::SetFieldCmd(self, kind, object, common::FieldLayerAlignment,
-                                                                  boost::any(ledra::AutoOrient_TowardsLayer),
-                                                                  boost::any(), nullptr));
-            else if (!target && alignment == ledra::AutoOrient_TowardsLayer)
-                common::CommonModel::Push(self,
-                                          new common::SetFieldCmd(self, kind, object, common::FieldLayerAlignment,
-                                                                  boost::any(ledra::AutoOrient_None), boost::any(),
-                                                                  nullptr));
+            common::CommonModel::Push(self,
+                                      new common::SetFieldCmd(self, kind, object, common::FieldLayerAlignmentLayer,
+                                                              boost::any(targetId),
+                                                              boost::any(layer->AutoOrientationLayerID()), nullptr));
+            if (!target)
+                continue;
+            // The target now turns the layer; its own rotation goes back to the default.
+            const std::string key = layer->Dimension() != ledra::LayerDimensions_2D ? "orientation" : "rotationZ";
+            const auto properties = layer->Properties();
+            if (!properties || !properties->HasProperty(key))
+                continue;
+            if (!properties->IsStatic(key)) {
+                auto* removal = new common::RemoveAllKeyFramesCmd(self, nullptr);
+                common::RemoveAllKeyFramesCmd::Build(removal, kind, object, key,
+                                                     common::RemoveAllKeyFramesCmd::ValueAtTime, 0);
+                common::CommonModel::Push(self, removal);
+            }
+            common::CommonModel::Push(self,
+                                      new common::SetPropertyCmd(self, kind, object, key, QString(),
+                                                                 properties->DefaultValue(key),
+                                                                 properties->StaticValue(key), nullptr));
         }
+        if (refused)
+            Warn(model,
+                 Tr("At least one target layer could not be set as this would have led to a cyclical dependency."));
     }
-    if (refused)
-        Warn(model, Tr("At least one target layer could not be set as this would have led to a cyclical dependency."));
 }
 
 void AddCamera(const std::shared_ptr<CompositionModel>& model)
 {
     const std::shared_ptr<ledra::CompositionAsset> composition = model->Composition();
-    const int length = static_cast<int>(composition->Settings().FrameCount());
-    const std::shared_ptr<ledra::CameraLayer> camera =
-        ledra::CameraLayer::Create(Tr("Camera").toStdWString(), 0, length);
+    const std::shared_ptr<ledra::CameraLayer> camera = LayerFactory::NewCamera(composition->Settings(), 17.72f, 100.0f);
     // The new camera stands its zoom in front of the frame's plane (towards the viewer, +z),
     // looking along -z, where one unit there covers one pixel: layers at depth 0 stay in view as
     // they were.
@@ -194,7 +202,9 @@ void AddCamera(const std::shared_ptr<CompositionModel>& model)
     camera->Properties()->SetStaticValue("position",
                                          ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{0.0f, 0.0f, zoom}));
     const auto self = std::static_pointer_cast<common::CommonModel>(model);
-    common::CommonModel::Push(self, new common::InsertLayerCmd(self, camera, composition, 0));
+    auto* insert = new common::InsertLayerCmd(self, camera, composition, 0);
+    insert->setText(Tr("Insert Layer"));
+    common::CommonModel::Push(self, insert);
 }
 
 void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
@@ -204,29 +214,121 @@ void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
     if (!composition || dimension < ledra::LayerDimensions_2D || dimension > ledra::LayerDimensions_3DUnrolled)
         return;
     const auto dimensions = static_cast<ledra::LayerDimensions>(dimension);
-    QList<std::shared_ptr<ledra::AbstractLayer>> changed;
-    for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers) {
-        if (layer && layer->Dimension() != dimensions)
-            changed << layer;
-    }
-    if (changed.isEmpty())
-        return;
-    bool addCamera = false;
-    if (dimensions != ledra::LayerDimensions_2D && !HasCamera(*composition)) {
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    const common::CommandTransaction step(self, Tr("Set Layer Dimension(s)"));
+    // Asked before the layers are looked at: a yes adds the camera even when no layer changes.
+    if (dimensions != ledra::LayerDimensions_2D && !composition->Is3D()) {
         const int answer = QuestionBox(
             MessageParent(model),
             Tr("Composite shots cannot contain 3D layers without a camera. \n\nDo you want to add a camera?"),
             QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes, QStringLiteral("ShowAddCameraDialog"));
         if (answer != QMessageBox::Yes)
             return;
-        addCamera = true;
-    }
-    const auto self = std::static_pointer_cast<common::CommonModel>(model);
-    const common::CommandTransaction step(self, Tr("Set Layer Dimension(s)"));
-    if (addCamera)
         AddCamera(model);
-    for (const std::shared_ptr<ledra::AbstractLayer>& layer : changed)
+    }
+    const std::shared_ptr<ledra::Project> project = model->Project();
+    for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers) {
+        if (!layer || layer->Dimension() == dimensions || !TakesDimension(*model, *layer, dimensions))
+            continue;
+        if (!ledra::TransformationHelper::CanSetDimension(project, composition, layer, dimensions)) {
+            Warn(model, Tr("Could not change layer dimension as this would have led to a cyclical dependency."));
+            continue;
+        }
         common::CommonModel::Push(self, new common::SetLayerDimensionsCmd(self, layer, dimensions, nullptr));
+    }
+}
+
+namespace {
+
+/// The common frame of the one-field edits: one step named `text`, a `SetFieldCmd` of `field`
+/// for every layer `applies` accepts.
+template <typename Layers, typename Value>
+void SetLayersField(const std::shared_ptr<CompositionModel>& model, const Layers& layers, const char* text, int field,
+                    const Value& value, const std::function<bool(const ledra::AbstractLayer&)>& applies)
+{
+    if (!model)
+        return;
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    const common::CommandTransaction step(self, Tr(text));
+    for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers) {
+        if (!layer || !applies(*layer))
+            continue;
+        common::CommonModel::Push(self,
+                                  new common::SetFieldCmd(self, common::DataUtilities::LayerDataType(layer->Type()),
+                                                          boost::any(layer), field, boost::any(value), boost::any(),
+                                                          nullptr));
+    }
+}
+
+bool HadVideo(const ledra::AbstractLayer& layer)
+{
+    return layer.Type() != ledra::LayerType_Asset || static_cast<const ledra::AssetLayer&>(layer).AssetHadVideo();
+}
+
+bool HadAudio(const ledra::AbstractLayer& layer)
+{
+    return layer.Type() != ledra::LayerType_Asset || static_cast<const ledra::AssetLayer&>(layer).AssetHadAudio();
+}
+
+} // namespace
+
+void SetLayersBlendMode(const std::shared_ptr<CompositionModel>& model,
+                        const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, ledra::Blend blend)
+{
+    SetLayersField(model, layers, QT_TRANSLATE_NOOP("CompositionTools", "Set Layer Blend Mode(s)"),
+                   common::FieldLayerBlendMode, blend, [blend](const ledra::AbstractLayer& layer) {
+                       return layer.BlendMode() != blend && layer.Dimension() != ledra::LayerDimensions_3DUnrolled
+                           && HadVideo(layer);
+                   });
+}
+
+void SetLayersMotionBlur(const std::shared_ptr<CompositionModel>& model,
+                         const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, bool motionBlur)
+{
+    SetLayersField(model, layers, QT_TRANSLATE_NOOP("CompositionTools", "Set Layer Motion Blur"),
+                   common::FieldLayerMotionBlur, motionBlur, [motionBlur](const ledra::AbstractLayer& layer) {
+                       return layer.IsMotionBlurEnabled() != motionBlur && HadVideo(layer);
+                   });
+}
+
+void SetLayersVisible(const std::shared_ptr<CompositionModel>& model,
+                      const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, bool visible)
+{
+    SetLayersField(model, layers, QT_TRANSLATE_NOOP("CompositionTools", "Set Layer(s) Visible"),
+                   common::FieldLayerVisibility, visible, [visible](const ledra::AbstractLayer& layer) {
+                       return layer.IsVisible() != visible && HadVideo(layer);
+                   });
+}
+
+void SetLayersMuted(const std::shared_ptr<CompositionModel>& model,
+                    const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers, bool muted)
+{
+    SetLayersField(model, layers, QT_TRANSLATE_NOOP("CompositionTools", "Set Layer(s) Muted"), common::FieldLayerMuting,
+                   muted,
+                   [muted](const ledra::AbstractLayer& layer) { return layer.IsMuted() != muted && HadAudio(layer); });
+}
+
+void AlignLayersToFrame(const std::shared_ptr<CompositionModel>& model,
+                        const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, int frame)
+{
+    if (!model)
+        return;
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    const common::CommandTransaction step(self, Tr("Align Layer(s) to Frame"));
+    for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers) {
+        if (!layer || layer->StartFrame() == frame)
+            continue;
+        const int kind = common::DataUtilities::LayerDataType(layer->Type());
+        const int length = layer->Length();
+        common::CommonModel::Push(self,
+                                  new common::SetFieldCmd(self, kind, boost::any(layer), common::FieldLayerStart,
+                                                          boost::any(frame),
+                                                          boost::any(static_cast<int>(layer->StartFrame())), nullptr));
+        common::CommonModel::Push(self,
+                                  new common::SetFieldCmd(self, kind, boost::any(layer), common::FieldLayerEnd,
+                                                          boost::any(frame + length),
+                                                          boost::any(static_cast<int>(layer->EndFrame())), nullptr));
+    }
 }
 
 namespace {
@@ -253,14 +355,11 @@ int AssetLength(const ledra::AbstractAsset& asset, int shotLength)
 void SetInOutToContents(const std::shared_ptr<CompositionModel>& model)
 {
     const auto shot = model->Composition();
-    if (!shot || shot->Layers().IsEmpty())
+    if (!shot)
         return;
-    int first = INT_MAX;
-    int last = INT_MIN;
-    for (const auto& layer : shot->Layers()) {
-        first = std::min<int>(first, layer->StartFrame());
-        last = std::max<int>(last, layer->EndFrame());
-    }
+    int first = 0;
+    int last = 0;
+    common::CompositionContentsRange(*shot, first, last);
     SetInOut(model, first, last, QT_TRANSLATE_NOOP("CompositionTools", "Set In/Out Points To Contents"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/ledra/core/Enumerations.h"
 #include "qvtl/QvID.h"
 
 #include <QHash>
@@ -226,8 +227,8 @@ bool PasteLayerFormat(const std::shared_ptr<CompositionModel>& model, const QStr
 /// in a shot without layers, and the selection stays when every layer is locked.
 void SelectAll(const std::shared_ptr<CompositionModel>& model);
 
-/// "Set In/Out Points To Contents": from the first layer's start to the last layer's end.
-/// Nothing without layers.
+/// "Set In/Out Points To Contents": the frames the layers cover (the whole shot without layers,
+/// common::CompositionContentsRange); no step when both points are there already.
 void SetInOutToContents(const std::shared_ptr<CompositionModel>& model);
 /// "Set In/Out Points To View".
 void SetInOutToView(const std::shared_ptr<CompositionModel>& model, int firstFrame, int lastFrame);
@@ -255,22 +256,67 @@ void SetTargetLayer(const std::shared_ptr<CompositionModel>& model,
 void AddCamera(const std::shared_ptr<CompositionModel>& model);
 /// Gives the layers a dimension (ledra::LayerDimensions) as one step "Set Layer Dimension(s)".
 /// Making layers 3D in a shot without a camera asks first whether to add one: yes adds a camera
-/// in the same step, no changes nothing.
+/// at the top in the same step (even when no layer changes), anything else changes nothing.
+/// Layers whose kind does not take the dimension are passed over; one that would close a circle
+/// of nested shots is refused with a warning each.
 void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
                         const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, int dimension);
 
-/// Cuts the layer in two at `frame` (strictly inside it): the layer ends there and a copy above
-/// it shows the rest, its in frame and key frames carried on so that nothing moves in shot time.
-/// Nothing for a frame outside the layer or a locked layer. The caller's transaction names the
-/// step ("Slice Layer").
-void SliceLayer(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
-                int frame);
-/// Slices every unlocked layer of the shot that spans `frame` (the caller's "Slice All Layers").
-void SliceAllLayers(const std::shared_ptr<CompositionModel>& model, int frame);
+// One attribute of several layers, each call one step; layers that have the value already, or
+// to which it does not apply, are passed over, and a call that changes nothing leaves no step.
 
-/// "Edit Speed/Duration": with `setSpeed`, every asset layer whose "speed" differs takes the new
-/// speed, its in frame and relative key-frame times scaled by old speed over new speed; with
-/// `setDuration`, every layer whose length differs ends `duration` frames after its start.
+/// "Set Layer Blend Mode(s)": not for unrolled layers nor asset layers without a picture.
+void SetLayersBlendMode(const std::shared_ptr<CompositionModel>& model,
+                        const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, ledra::Blend blend);
+/// "Set Layer Motion Blur": not for asset layers without a picture.
+void SetLayersMotionBlur(const std::shared_ptr<CompositionModel>& model,
+                         const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, bool motionBlur);
+/// "Set Layer(s) Visible": not for asset layers without a picture.
+void SetLayersVisible(const std::shared_ptr<CompositionModel>& model,
+                      const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, bool visible);
+/// "Set Layer(s) Muted": not for asset layers without sound.
+void SetLayersMuted(const std::shared_ptr<CompositionModel>& model,
+                    const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers, bool muted);
+/// "Align Layer(s) to Frame": each layer starts at `frame` and keeps its length.
+void AlignLayersToFrame(const std::shared_ptr<CompositionModel>& model,
+                        const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, int frame);
+
+// Fit and centre, written at the playhead through the property editing service (a keyframe
+// where the property is animated); each changed property is its own step, equal values push
+// nothing.
+
+/// "Fit To Frame" (mode 0: width and height apart), "Fit To Frame Width" (1) and "Fit To Frame
+/// Height" (2) of an asset, grade, text or 3D model layer: scale, link, rotation 0, anchor point
+/// at the origin, and centred. Any other mode scales to 100 %. Layers of other kinds, without a
+/// transform, or 0 wide or high, are left as they are.
+void FitLayerToFrame(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
+                     int mode);
+/// "Center In Frame": position (0, 0) keeping its depth; a text layer so that its box's centre
+/// lands on the frame's centre. Nothing for a layer without a transform.
+void CenterLayerInFrame(const std::shared_ptr<CompositionModel>& model,
+                        const std::shared_ptr<ledra::AbstractLayer>& layer);
+
+// Timing.
+
+/// Cuts the layer in two at `frame`: the layer keeps the frames before it, a copy directly
+/// below it in the layer list takes the frames from `frame` on, continuing the asset where the
+/// first half stops (media and composite shots; other assets keep their start) and keeping its
+/// keyframes at their shot time. One step "Slice Layer" (or part of the caller's step); the copy
+/// is returned. A frame on or outside the layer's ends changes nothing and returns null. A layer
+/// missing from the shot's list: std::logic_error "Index invalid".
+std::shared_ptr<ledra::AbstractLayer> SliceLayer(const std::shared_ptr<CompositionModel>& model,
+                                                 const std::shared_ptr<ledra::AbstractLayer>& layer, int frame);
+/// Slices every layer of the shot at `frame` as one step "Slice All Layers"; second halves are
+/// not cut again.
+void SliceAllLayers(const std::shared_ptr<CompositionModel>& model, int frame);
+/// Slices each layer at `frame` as one step "Slice Layer(s)": one entry per layer, in order, the
+/// second half or null where the layer was not cut.
+std::vector<std::shared_ptr<ledra::AbstractLayer>> SliceLayers(
+    const std::shared_ptr<CompositionModel>& model, const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers,
+    int frame);
+/// One step "Edit Speed/Duration": with `setSpeed`, asset layers of another speed take `speed`,
+/// their asset start and relative keyframe times scaled by old / new speed; with `setDuration`,
+/// every layer ends `duration` frames after its start.
 void EditSpeedDuration(const std::shared_ptr<CompositionModel>& model,
                        const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers, double speed, int duration,
                        bool setSpeed, bool setDuration);

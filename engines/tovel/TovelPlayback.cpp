@@ -172,6 +172,7 @@ bool PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
         source.start = layer->StartFrame();
         source.end = layer->EndFrame();
         source.layer = layer;
+        source.assetRate = media->FrameRate();
         m_sources.push_back(std::move(source));
     }
     return true;
@@ -240,18 +241,26 @@ bool PlaybackEngine::PlayFrame(const qvtl::QvID& timeline, ledra::FrameNumber fr
     const int count = int(std::max<std::int64_t>(next - first, 0));
     std::vector<float> block(std::size_t(count) * channels, 0.0f);
     for (Source& source : m_sources) {
-        if (frame < source.start || frame >= source.end)
+        if (frame < source.start || frame >= source.end || !source.layer || source.layer->IsMuted())
             continue;
         if (!source.decoded)
             Decode(source);
-        const auto offset =
-            static_cast<std::int64_t>(std::llround(double(frame - source.start) * m_sampleRate / m_frameRate))
-            * channels;
+        // The asset's time at this frame: from the asset start, at the layer's speed.
+        const auto& layer = static_cast<const ledra::AssetLayer&>(*source.layer);
+        const double assetRate = source.assetRate > 0.0 ? source.assetRate : m_frameRate;
+        const double seconds = layer.AssetFrameAt(frame, assetRate, m_frameRate) / assetRate;
+        const double step = layer.Speed();
         const float gain = SourceGain(source, frame);
-        for (std::size_t i = 0; i < block.size(); ++i) {
-            const std::int64_t at = offset + std::int64_t(i);
-            if (at >= 0 && at < std::int64_t(source.samples.size()))
-                block[i] = std::clamp(block[i] + gain * source.samples[std::size_t(at)], -1.0f, 1.0f);
+        const auto available = static_cast<std::int64_t>(source.samples.size() / channels);
+        for (int i = 0; i < count; ++i) {
+            const auto at = static_cast<std::int64_t>(std::floor(seconds * m_sampleRate + i * step + 1e-6));
+            if (at < 0 || at >= available)
+                continue;
+            for (int c = 0; c < channels; ++c) {
+                float& value = block[std::size_t(i) * channels + std::size_t(c)];
+                value =
+                    std::clamp(value + gain * source.samples[std::size_t(at) * channels + std::size_t(c)], -1.0f, 1.0f);
+            }
         }
     }
     if (m_mixer)

@@ -131,8 +131,11 @@ private:
         ledra::FrameNumber end = 0;
         bool decoded = false;
         std::vector<float> samples; // stereo at the engine's sample rate
-        /// The layer whose audio effects ("Gain") the mixer applies.
+        /// The layer whose audio effects ("Gain") the mixer applies; read at every frame for
+        /// its mute, asset start and speed.
         std::shared_ptr<ledra::AbstractLayer> layer;
+        /// The frame rate the asset start counts in (the clip's own).
+        double assetRate = 0.0;
     };
     void Decode(Source& source) const;
     /// The product of the layer's enabled Gain effects at `frame`: 10^(dB / 20) each.

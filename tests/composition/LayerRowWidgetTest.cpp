@@ -290,3 +290,34 @@ TEST_F(LayerRowWidgetTest, TheLockToggleLocksTheSelectedLayersWhenItsLayerIsSele
     EXPECT_TRUE(second->IsLocked());
     EXPECT_TRUE(third->IsLocked());
 }
+
+TEST_F(LayerRowWidgetTest, EyeAndBlurButtonsAreOneNamedStepEachAndPassOverASoundOnlyLayer)
+{
+    QUndoStack& stack = *document->CommandProcessor().UndoStack();
+    const auto row = RowOf(layer);
+    row->Controls().visibilityButton->click();
+    EXPECT_FALSE(layer->IsVisible());
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.text(0), QStringLiteral("Set Layer(s) Visible"));
+    row->Controls().motionBlurButton->click();
+    EXPECT_TRUE(layer->IsMotionBlurEnabled());
+    ASSERT_EQ(stack.count(), 2);
+    EXPECT_EQ(stack.text(1), QStringLiteral("Set Layer Motion Blur"));
+    stack.undo();
+    stack.undo();
+    EXPECT_TRUE(layer->IsVisible());
+    EXPECT_FALSE(layer->IsMotionBlurEnabled());
+
+    // A layer of sound alone has no picture to hide or blur: nothing changes and the buttons
+    // show the state it kept.
+    const auto sound = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Sound", 0, 100, false, true));
+    const auto soundRow = RowOf(sound);
+    stack.clear();
+    soundRow->Controls().visibilityButton->click();
+    soundRow->Controls().motionBlurButton->click();
+    EXPECT_TRUE(sound->IsVisible());
+    EXPECT_FALSE(sound->IsMotionBlurEnabled());
+    EXPECT_TRUE(soundRow->Controls().visibilityButton->isChecked());
+    EXPECT_FALSE(soundRow->Controls().motionBlurButton->isChecked());
+    EXPECT_EQ(stack.count(), 0);
+}

@@ -18,13 +18,11 @@ inline double AssetRate(const ledra::AbstractAsset& asset, double rate)
 }
 
 /// The asset's own frame shown by an asset layer at a shot frame: the frames since the layer's
-/// start, counted at the asset's rate, from the asset start.
+/// start at the layer's speed, counted at the asset's rate, from the asset start.
 inline double AssetFrame(const ledra::AbstractAsset& asset, const ledra::AssetLayer& layer, ledra::FrameNumber frame,
                          double rate)
 {
-    const double assetRate = AssetRate(asset, rate);
-    const double elapsed = rate > 0.0 && assetRate > 0.0 ? (frame - layer.StartFrame()) * assetRate / rate : 0.0;
-    return layer.AssetStartFrame() + elapsed;
+    return layer.AssetFrameAt(frame, AssetRate(asset, rate), rate);
 }
 
 } // namespace kesp::glarn

@@ -450,6 +450,12 @@ std::shared_ptr<CompositionAsset> AbstractLayer::ParentComposition(const AssetLi
     return std::static_pointer_cast<CompositionAsset>(asset);
 }
 
+bool AbstractLayer::HasTransform() const
+{
+    return m_properties && m_properties->HasProperty("position") && m_properties->HasProperty("scale")
+        && m_properties->HasProperty("anchorPoint");
+}
+
 LayerPtr AbstractLayer::ParentLayer() const
 {
     const std::shared_ptr<LayerContainer> container = ParentContainer();

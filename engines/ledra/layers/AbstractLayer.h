@@ -155,6 +155,9 @@ public:
 
     /// The animatable properties; never null.
     const PropertyManagerPtr& Properties() const { return m_properties; }
+    /// Whether the layer is placed in the frame by a transform of its own ("position", "scale",
+    /// "anchorPoint").
+    bool HasTransform() const;
 
     // Sub-objects, each list in its order.
     MaskList& Masks() { return m_masks; }

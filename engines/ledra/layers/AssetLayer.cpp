@@ -3,6 +3,7 @@
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <algorithm>
@@ -66,6 +67,28 @@ FrameCount_t AssetLayer::MaxLength(const AssetList& assets, double frameRate, bo
     return std::max(0, static_cast<FrameCount_t>(frames) - m_instanceStart);
 }
 
+double AssetLayer::Speed() const
+{
+    const auto properties = Properties();
+    if (!properties || !properties->HasProperty("speed"))
+        return 1.0;
+    const double* speed = boost::get<double>(&properties->StaticValue("speed"));
+    return speed && std::isfinite(*speed) && *speed > 0.0 ? *speed : 1.0;
+}
+
+double AssetLayer::AssetFrameAt(FrameNumber frame, double assetRate, double shotRate) const
+{
+    const double elapsed =
+        shotRate > 0.0 && assetRate > 0.0 ? (frame - StartFrame()) * Speed() * assetRate / shotRate : 0.0;
+    return m_instanceStart + elapsed;
+}
+
+FrameNumber AssetLayer::AssetEndFrame(double assetRate, double shotRate) const
+{
+    // A whole frame a hair below its exact value still counts as that frame.
+    return static_cast<FrameNumber>(std::floor(AssetFrameAt(EndFrame() - 1, assetRate, shotRate) + 1e-6));
+}
+
 QString AssetLayer::ElementName() const { return QStringLiteral("AssetLayer"); }
 
 bool AssetLayer::HasVideo(const AssetList& assets) const
@@ -82,10 +105,24 @@ void AssetLayer::DefineProperties(PropertyManager& p) const
     const PropertyValueRange decibels(PropertyValue(-96.0f), PropertyValue(24.0f));
     p.CreateProperty("audioLevel", PropertyValue(0.0f),
                      PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_CanAnimate, &decibels);
+    p.CreateProperty("speed", PropertyValue(1.0),
+                     PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender);
 }
 
 void AssetLayer::WriteContent(XmlNode& element) const
 {
+    // The speed came after the first files: at its default it is left out, so that a file
+    // without it writes back as it was read (reading one gives the default again).
+    if (Properties()->IsDefault("speed")) {
+        const XmlNode manager = element.ChildNode(QStringLiteral("PropertyManager"));
+        for (XmlNode property = manager.ChildNode(QStringLiteral("Property")); !property.IsNull();
+             property = property.NextSiblingNode(QStringLiteral("Property"))) {
+            if (property.Attribute(QStringLiteral("Key")) == QLatin1String("speed")) {
+                XmlNode(manager).RemoveChildNode(property);
+                break;
+            }
+        }
+    }
     XmlHelper::Append(element, QStringLiteral("AssetID"), m_assetId);
     XmlHelper::Append(element, QStringLiteral("InstanceStart"), m_instanceStart);
     XmlHelper::Append(element, QStringLiteral("UseProxyMedia"), m_useProxyMedia);

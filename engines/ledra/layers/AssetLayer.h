@@ -6,7 +6,7 @@
 namespace kesp::ledra {
 
 /// A layer that shows an asset of the project (layer type 0). Besides the transform it has
-/// the property "audioLevel" (dB).
+/// the properties "audioLevel" (dB) and "speed" (double, 1 plays the asset at its own pace).
 ///
 ///   <AssetLayer> common parts, <AssetID/> <InstanceStart/> <UseProxyMedia/> <PromoteLights/>
 ///     <IncludeInDepthMap/> <WaveformIsVisible/> <AssetHadVideo/> <AssetHadAudio/> </AssetLayer>
@@ -38,6 +38,15 @@ public:
     void SetInstanceStart(FrameNumber frame) { m_instanceStart = frame; }
     FrameNumber AssetStartFrame() const { return m_instanceStart; }
     void SetAssetStartFrame(FrameNumber frame) { m_instanceStart = frame; }
+    /// The playback speed: the static "speed"; a stored value that is not finite or not above 0
+    /// counts as 1.
+    double Speed() const;
+    /// The asset's own frame shown at the shot frame `frame`: the asset start plus the frames
+    /// since the layer's start, at the layer's speed, counted at the asset's rate `assetRate`
+    /// (the shot's rate is `shotRate`; either unknown counts no frames).
+    double AssetFrameAt(FrameNumber frame, double assetRate, double shotRate) const;
+    /// The whole asset frame shown at the layer's last frame (its end frame - 1).
+    FrameNumber AssetEndFrame(double assetRate, double shotRate) const;
     bool UseProxyMedia() const { return m_useProxyMedia; }
     void SetUseProxyMedia(bool use) { m_useProxyMedia = use; }
     bool PromoteLights() const { return m_promoteLights; }

@@ -11,6 +11,7 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -103,27 +104,32 @@ TEST_F(CompositionToolsTest, ACyclicParentIsRefusedWithOneMessageAndTheRestIsSet
 
 TEST_F(CompositionToolsTest, TargetsTurnLayersTowardsALayerAndRefuseLoops)
 {
+    second->Properties()->SetStaticValue("rotationZ", PropertyValue(30.0f));
     SetTargetLayer(model, {L(second), L(third)}, layer->ID());
     ASSERT_EQ(Stack().count(), 1);
     EXPECT_EQ(Stack().text(0), QStringLiteral("Set Target Layer"));
     for (const auto& each : {second, third}) {
         EXPECT_EQ(each->AutoOrientationLayerID(), layer->ID());
-        EXPECT_EQ(each->AutoOrientation(), AutoOrient_TowardsLayer);
+        // The alignment stays; the layer's own rotation goes back to its default.
+        EXPECT_EQ(each->AutoOrientation(), AutoOrient_None);
+        EXPECT_EQ(boost::get<float>(each->Properties()->StaticValue("rotationZ")), 0.0f);
     }
 
+    // A layer is never its own target (passed over without a word); a loop is refused once.
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
     SetTargetLayer(model, {L(layer)}, second->ID());
     SetTargetLayer(model, {L(layer)}, layer->ID());
-    EXPECT_EQ(boxes.texts, (QStringList{TargetCycle, TargetCycle}));
+    EXPECT_EQ(boxes.texts, (QStringList{TargetCycle}));
     EXPECT_TRUE(layer->AutoOrientationLayerID().IsNull());
     EXPECT_EQ(Stack().count(), 1);
 
+    // Clearing the target leaves the rotation as it is.
+    second->Properties()->SetStaticValue("rotationZ", PropertyValue(45.0f));
     SetTargetLayer(model, {L(second)}, qvtl::QvID::Null());
     EXPECT_TRUE(second->AutoOrientationLayerID().IsNull());
-    EXPECT_EQ(second->AutoOrientation(), AutoOrient_None);
+    EXPECT_EQ(boost::get<float>(second->Properties()->StaticValue("rotationZ")), 45.0f);
     Stack().undo();
     EXPECT_EQ(second->AutoOrientationLayerID(), layer->ID());
-    EXPECT_EQ(second->AutoOrientation(), AutoOrient_TowardsLayer);
 }
 
 TEST_F(CompositionToolsTest, ThreeDimensionalLayersWithoutACameraNeedTheUsersConsent)

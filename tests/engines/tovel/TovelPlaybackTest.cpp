@@ -11,6 +11,7 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/TovelPlayback.h"
@@ -189,5 +190,41 @@ TEST_F(TovelPlaybackTest, TheMixerAppliesTheLayersGain)
         output->ClearRecord();
         ASSERT_TRUE(playback->PlayFrame(shot->ID(), 20));
         EXPECT_NEAR(output->Record().at(0).peak, c.peak, 0.02f);
+    }
+}
+
+TEST_F(TovelPlaybackTest, ALayerPlaysFromItsAssetStartAtItsSpeedAndNotWhenMuted)
+{
+    // The tone lasts 2 s; the layer runs from frame 10 (25 frames a second).
+    const auto layer = std::static_pointer_cast<AssetLayer>(shot->Layers().At(0));
+    struct Case {
+        int assetStart;
+        double speed;
+        bool muted;
+        int frame;
+        bool sounds;
+    };
+    const Case cases[] = {
+        {0, 1.0, false, 40, true}, // 1.2 s into the tone
+        {40, 1.0, false, 12, true}, // 1.68 s
+        {40, 1.0, false, 30, false}, // 2.4 s: past its end
+        {0, 2.0, false, 30, true}, // 1.6 s
+        {0, 2.0, false, 40, false}, // 2.4 s
+        {0, 1.0, true, 12, false}, // muted
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.assetStart << " " << c.speed << " " << c.muted << " " << c.frame);
+        layer->SetAssetStartFrame(c.assetStart);
+        layer->Properties()->SetStaticValue("speed", PropertyValue(c.speed));
+        layer->SetMuted(c.muted);
+        const auto& playback = library->Playback();
+        ASSERT_TRUE(playback->Initialize(project, shot));
+        output->ClearRecord();
+        ASSERT_TRUE(playback->PlayFrame(shot->ID(), c.frame));
+        ASSERT_EQ(output->Record().size(), 1u);
+        if (c.sounds)
+            EXPECT_NEAR(output->Record()[0].peak, 0.5f, 0.02f);
+        else
+            EXPECT_EQ(output->Record()[0].peak, 0.0f);
     }
 }

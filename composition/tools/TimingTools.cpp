@@ -1,0 +1,177 @@
+#include "composition/tools/CompositionTools.h"
+
+#include "commands/InsertLayerCmd.h"
+#include "commands/KeyFrameActions.h"
+#include "commands/SetFieldCmd.h"
+#include "commands/SetPropertyCmd.h"
+#include "common/CommandTransaction.h"
+#include "common/DataField.h"
+#include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/KeyFrameTimeShifter.h"
+#include "composition/CompositionModel.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace kesp::ui::composition::CompositionTools {
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("CompositionTools", text); }
+
+/// The rate the frames of an asset count in; the shot's own for anything else.
+double AssetRate(const ledra::AbstractAsset& asset, double shotRate)
+{
+    if (asset.Type() == ledra::AssetType_Media)
+        return static_cast<const ledra::MediaAsset&>(asset).FrameRate();
+    if (asset.Type() == ledra::AssetType_Composition)
+        return static_cast<const ledra::CompositionAsset&>(asset).Settings().FrameRate();
+    return shotRate;
+}
+
+/// The asset layer's asset when it runs in time (a clip or a composite shot); null otherwise.
+std::shared_ptr<ledra::AbstractAsset> TimedAsset(const CompositionModel& model, const ledra::AssetLayer& layer)
+{
+    const std::shared_ptr<ledra::Project> project = model.Project();
+    if (!project)
+        return nullptr;
+    std::shared_ptr<ledra::AbstractAsset> asset = project->Assets().All().GetByID(layer.AssetID());
+    if (asset && (asset->Type() == ledra::AssetType_Media || asset->Type() == ledra::AssetType_Composition))
+        return asset;
+    return nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<ledra::AbstractLayer> SliceLayer(const std::shared_ptr<CompositionModel>& model,
+                                                 const std::shared_ptr<ledra::AbstractLayer>& layer, int frame)
+{
+    const std::shared_ptr<ledra::CompositionAsset> composition = model ? model->Composition() : nullptr;
+    if (!composition || !layer)
+        return nullptr;
+    const int start = layer->StartFrame();
+    const int end = layer->EndFrame();
+    if (!(start < frame && frame < end))
+        return nullptr;
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    const common::CommandTransaction step(self, Tr("Slice Layer"));
+    const int kind = common::DataUtilities::LayerDataType(layer->Type());
+    common::CommonModel::Push(self,
+                              new common::SetFieldCmd(self, kind, boost::any(layer), common::FieldLayerEnd,
+                                                      boost::any(frame), boost::any(), nullptr));
+
+    const std::shared_ptr<ledra::AbstractLayer> copy = ledra::AbstractLayer::Copy(*layer, 0);
+    if (copy->Type() == ledra::LayerType_Asset) {
+        auto& assetLayer = static_cast<ledra::AssetLayer&>(*copy);
+        if (const auto asset = TimedAsset(*model, assetLayer)) {
+            // The asset frame shown at the cut, so that the copy goes on where the first half
+            // stops at any speed and rate (at speed 1 and equal rates, the first half's last
+            // asset frame + 1).
+            const double shotRate = composition->Settings().FrameRate();
+            const double shown = assetLayer.AssetFrameAt(frame, AssetRate(*asset, shotRate), shotRate);
+            assetLayer.SetAssetStartFrame(static_cast<ledra::FrameNumber>(std::floor(shown + 1e-6)));
+        }
+    }
+    copy->SetEndFrame(end);
+    copy->SetStartFrame(frame);
+
+    const auto& layers = composition->Layers();
+    std::size_t index = layers.Count();
+    for (std::size_t i = 0; i < layers.Count(); ++i) {
+        if (layers.At(i) == layer) {
+            index = i;
+            break;
+        }
+    }
+    if (index == layers.Count())
+        throw std::logic_error("Index invalid");
+    common::CommonModel::Push(self, new common::InsertLayerCmd(self, copy, composition, index + 1));
+
+    // The copy's keyframes count from its own start, now `frame - start` later.
+    const int offset =
+        static_cast<int>((start - frame) * ledra::AudioVideoSettings::MsPerFrame(composition->Settings().FrameRate()));
+    common::KeyFrameTimeShifter& shifter = model->TimeShifter();
+    shifter.ShiftObjectKeyFrames(copy->ID(), offset, common::KeyFrameTimeShifter::Mode::Preview);
+    shifter.ShiftObjectKeyFrames(copy->ID(), offset, common::KeyFrameTimeShifter::Mode::Commit);
+    return copy;
+}
+
+void SliceAllLayers(const std::shared_ptr<CompositionModel>& model, int frame)
+{
+    const std::shared_ptr<ledra::CompositionAsset> composition = model ? model->Composition() : nullptr;
+    if (!composition)
+        return;
+    const common::CommandTransaction step(model, Tr("Slice All Layers"));
+    // The list grows as layers are cut; each second half lands right below its layer and starts
+    // at `frame`, so visiting it next cuts nothing.
+    for (std::size_t i = 0; i < composition->Layers().Count(); ++i)
+        SliceLayer(model, composition->Layers().At(i), frame);
+}
+
+std::vector<std::shared_ptr<ledra::AbstractLayer>> SliceLayers(
+    const std::shared_ptr<CompositionModel>& model, const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers,
+    int frame)
+{
+    std::vector<std::shared_ptr<ledra::AbstractLayer>> halves;
+    halves.reserve(layers.size());
+    const common::CommandTransaction step(model, Tr("Slice Layer(s)"));
+    for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers)
+        halves.push_back(SliceLayer(model, layer, frame));
+    return halves;
+}
+
+void EditSpeedDuration(const std::shared_ptr<CompositionModel>& model,
+                       const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers, double speed, int duration,
+                       bool setSpeed, bool setDuration)
+{
+    if (!model)
+        return;
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    const common::CommandTransaction step(self, Tr("Edit Speed/Duration"));
+    for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers) {
+        if (!layer)
+            continue;
+        const boost::any object(layer);
+        if (layer->Type() == ledra::LayerType_Asset && setSpeed && std::isfinite(speed) && speed > 0.0) {
+            const auto& assetLayer = static_cast<const ledra::AssetLayer&>(*layer);
+            const double old = assetLayer.Speed();
+            if (speed != old) {
+                common::CommonModel::Push(self,
+                                          new common::SetPropertyCmd(self, common::TypeAssetLayer, object, "speed",
+                                                                     Tr("Speed"), ledra::PropertyValue(speed), nullptr,
+                                                                     false));
+                const double ratio = old / speed;
+                const int assetStart = assetLayer.AssetStartFrame();
+                if (assetStart > 0)
+                    common::CommonModel::Push(
+                        self,
+                        new common::SetFieldCmd(self, common::TypeAssetLayer, object, common::FieldAssetLayerStart,
+                                                boost::any(static_cast<int>(std::round(assetStart * ratio))),
+                                                boost::any(assetStart), nullptr));
+                boost::any each(layer);
+                common::DataUtilities::ForEachChild(common::TypeAssetLayer, each,
+                                                    common::KeyFrameActions::ScaleRelativeKeyFrameTimes(self, ratio));
+            }
+        }
+        if (setDuration && layer->StartFrame() + duration != layer->EndFrame())
+            common::CommonModel::Push(
+                self,
+                new common::SetFieldCmd(self, common::DataUtilities::LayerDataType(layer->Type()), object,
+                                        common::FieldLayerEnd, boost::any(layer->StartFrame() + duration),
+                                        boost::any(static_cast<int>(layer->EndFrame())), nullptr));
+    }
+}
+
+} // namespace kesp::ui::composition::CompositionTools
