@@ -100,6 +100,9 @@ private:
     EditorSequence() = default;
     /// Makes this sequence the parent of every track and clip.
     void AdoptTracks();
+    /// After reading: XmlParseException when two clips share an identifier; links naming no
+    /// clip of the sequence are cleared with a warning.
+    void CheckClipIdentities();
 
     qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
