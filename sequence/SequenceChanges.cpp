@@ -183,7 +183,7 @@ void SequenceModel::FieldChanged(const FieldChangeMsg& change)
         }
         break;
     case 2052: {
-        const auto track = Carried<ledra::AbstractSequenceTrack>(change.object);
+        const auto track = Held<ledra::AbstractSequenceTrack>(change.object);
         if (!track)
             break;
         const bool enabled = !track->IsLocked();
@@ -198,7 +198,7 @@ void SequenceModel::FieldChanged(const FieldChangeMsg& change)
     }
     case 2625:
     case 2814: {
-        const auto asset = Carried<ledra::AbstractAsset>(change.object);
+        const auto asset = Held<ledra::AbstractAsset>(change.object);
         if (!asset)
             break;
         std::vector<ledra::SequenceObjectPtr> clips;
@@ -248,14 +248,14 @@ void SequenceModel::OnBroadcastMessage(const Message& message)
                 takeIn();
             } else if (change.type == TypeVisualClip || change.type == TypeAudioClip) {
                 if (change.field != 2254
-                    || Carried<ledra::AbstractSequenceObject>(change.object)->ParentSequenceID() == ID())
+                    || Held<ledra::AbstractSequenceObject>(change.object)->ParentSequenceID() == ID())
                     takeIn();
             } else if (change.type == TypeTransition) {
                 takeIn();
             } else if (change.type == TypeMotionPath) {
                 render = true;
             } else if (change.type == TypeSequence) {
-                if (Carried<ledra::EditorSequence>(change.object) == Sequence())
+                if (Held<ledra::EditorSequence>(change.object) == Sequence())
                     takeIn();
             } else if (change.type == 1100 || change.type == 2207) {
                 takeIn();
@@ -280,7 +280,7 @@ void SequenceModel::OnBroadcastMessage(const Message& message)
                 break;
             case TypeVisualClip:
             case TypeAudioClip: {
-                const auto clip = Carried<ledra::AbstractSequenceObject>(object);
+                const auto clip = Held<ledra::AbstractSequenceObject>(object);
                 if (!insert) {
                     SelectionChangedMsg only(kind, clip->ID(), qvtl::QvID::Null());
                     Notify(only);
@@ -290,7 +290,7 @@ void SequenceModel::OnBroadcastMessage(const Message& message)
                 break;
             }
             case TypeTransition: {
-                const auto transition = Carried<ledra::Transition>(object);
+                const auto transition = Held<ledra::Transition>(object);
                 const auto side = transition->FromObject() ? transition->FromObject() : transition->ToObject();
                 if (side && IsSequenceObjectCached(side->ID()))
                     takeIn();

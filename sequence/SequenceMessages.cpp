@@ -153,24 +153,24 @@ void SequenceModel::BeforeNotify(const Message& message)
         switch (insert.type) {
         case TypeVideoTrack:
         case TypeAudioTrack:
-            d->CacheTrack(Carried<ledra::AbstractSequenceTrack>(object));
+            d->CacheTrack(Held<ledra::AbstractSequenceTrack>(object));
             if (insert.type == TypeAudioTrack)
                 RefreshPlayback(*this);
             break;
         case TypeVisualClip:
-        case TypeAudioClip: d->CacheSequenceObject(Carried<ledra::AbstractSequenceObject>(object)); break;
-        case TypeTransition: d->CacheTransition(Carried<ledra::Transition>(object)); break;
-        case TypeMask: d->CacheMask(Carried<ledra::Mask>(object), CachedSequenceObject(insert.parentId), index); break;
-        case TypePathPoint: d->CachePathPoint(Carried<ledra::PathPoint>(object)); break;
-        case TypeMotionPath: d->CacheMotionPath(Carried<ledra::MotionPath>(object)); break;
+        case TypeAudioClip: d->CacheSequenceObject(Held<ledra::AbstractSequenceObject>(object)); break;
+        case TypeTransition: d->CacheTransition(Held<ledra::Transition>(object)); break;
+        case TypeMask: d->CacheMask(Held<ledra::Mask>(object), CachedSequenceObject(insert.parentId), index); break;
+        case TypePathPoint: d->CachePathPoint(Held<ledra::PathPoint>(object)); break;
+        case TypeMotionPath: d->CacheMotionPath(Held<ledra::MotionPath>(object)); break;
         case TypeVisualEffect:
         case TypeAudioEffect:
         case TypeBehaviorEffect:
-            d->CacheEffectInstance(Carried<ledra::EffectInstance>(object),
+            d->CacheEffectInstance(Held<ledra::EffectInstance>(object),
                                    ObjectAs<ledra::AbstractSequenceObject>(insert.parentId, TypeNone), index);
             break;
-        case TypeScopeEffect: d->CacheEffectInstance(Carried<ledra::EffectInstance>(object), nullptr, 0); break;
-        case TypeTimelineItem: d->CacheTimelineItem(Carried<TimelineItem>(object)); break;
+        case TypeScopeEffect: d->CacheEffectInstance(Held<ledra::EffectInstance>(object), nullptr, 0); break;
+        case TypeTimelineItem: d->CacheTimelineItem(Held<TimelineItem>(object)); break;
         default: break;
         }
         break;
@@ -200,7 +200,7 @@ void SequenceModel::InsertChildren(const Message& message)
     const int kind = insert.type;
     if (kind == TypeVideoTrack || kind == TypeAudioTrack) {
         Cascade cascade(*this);
-        const auto track = Carried<ledra::AbstractSequenceTrack>(object);
+        const auto track = Held<ledra::AbstractSequenceTrack>(object);
         if (kind == TypeAudioTrack)
             cascade.KeyFramesInserted(kind, object);
         const std::vector<ledra::SequenceObjectPtr> clips = Items(track->Objects().Items());
@@ -219,7 +219,7 @@ void SequenceModel::InsertChildren(const Message& message)
     }
     if (kind == TypeVisualClip || kind == TypeAudioClip) {
         Cascade cascade(*this);
-        const auto clip = Carried<ledra::AbstractSequenceObject>(object);
+        const auto clip = Held<ledra::AbstractSequenceObject>(object);
         cascade.KeyFramesInserted(kind, object);
         cascade.InsertEffects(Items(clip->Dazezov()), clip->ID());
         if (clip->SupportsBehaviorDazezov())
@@ -245,7 +245,7 @@ void SequenceModel::InsertChildren(const Message& message)
     switch (kind) {
     case TypeMask: {
         Cascade cascade(*this);
-        const auto mask = Carried<ledra::Mask>(object);
+        const auto mask = Held<ledra::Mask>(object);
         cascade.KeyFramesInserted(kind, object);
         cascade.Insert(TypeMotionPath, mask->Path(), mask->ID(), 0);
         break;
@@ -253,7 +253,7 @@ void SequenceModel::InsertChildren(const Message& message)
     case TypePathPoint: Cascade(*this).KeyFramesInserted(kind, object); break;
     case TypeMotionPath: {
         Cascade cascade(*this);
-        const auto path = Carried<ledra::MotionPath>(object);
+        const auto path = Held<ledra::MotionPath>(object);
         const std::vector<ledra::PathPointPtr> points = Items(path->Points());
         for (std::size_t i = 0; i < points.size(); ++i)
             cascade.Insert(TypePathPoint, points[i], path->ID(), i);
@@ -262,7 +262,7 @@ void SequenceModel::InsertChildren(const Message& message)
     default:
         if (IsClipEffectKind(kind)) {
             Cascade cascade(*this);
-            const auto effect = Carried<ledra::EffectInstance>(object);
+            const auto effect = Held<ledra::EffectInstance>(object);
             cascade.KeyFramesInserted(kind, object);
             const auto paths = CurvePaths(*effect);
             for (std::size_t channel = 0; channel < paths.size(); ++channel)
@@ -279,7 +279,7 @@ void SequenceModel::RemoveChildren(const Message& message)
     const int kind = remove.type;
     if (kind == TypeVideoTrack || kind == TypeAudioTrack) {
         Cascade cascade(*this);
-        const auto track = Carried<ledra::AbstractSequenceTrack>(object);
+        const auto track = Held<ledra::AbstractSequenceTrack>(object);
         if (kind == TypeAudioTrack)
             cascade.KeyFramesRemoved(kind, object);
         const std::vector<ledra::SequenceObjectPtr> clips = Items(track->Objects().Items());
@@ -291,7 +291,7 @@ void SequenceModel::RemoveChildren(const Message& message)
     }
     if (kind == TypeVisualClip || kind == TypeAudioClip) {
         Cascade cascade(*this);
-        const auto clip = Carried<ledra::AbstractSequenceObject>(object);
+        const auto clip = Held<ledra::AbstractSequenceObject>(object);
         // A transition still shared with a cached clip leaves with whichever clip goes first.
         if (const auto outgoing = clip->OutgoingTransition()) {
             const auto to = outgoing->ToObject();
@@ -317,14 +317,14 @@ void SequenceModel::RemoveChildren(const Message& message)
     switch (kind) {
     case TypeMask: {
         Cascade cascade(*this);
-        const auto mask = Carried<ledra::Mask>(object);
+        const auto mask = Held<ledra::Mask>(object);
         cascade.KeyFramesRemoved(kind, object);
         cascade.Remove(TypeMotionPath, mask->Path(), mask->ID(), 0);
         break;
     }
     case TypeMotionPath: {
         Cascade cascade(*this);
-        const auto path = Carried<ledra::MotionPath>(object);
+        const auto path = Held<ledra::MotionPath>(object);
         const std::vector<ledra::PathPointPtr> points = Items(path->Points());
         for (std::size_t i = points.size(); i-- > 0;)
             cascade.Remove(TypePathPoint, points[i], path->ID(), i);
@@ -333,7 +333,7 @@ void SequenceModel::RemoveChildren(const Message& message)
     default:
         if (IsClipEffectKind(kind)) {
             Cascade cascade(*this);
-            const auto effect = Carried<ledra::EffectInstance>(object);
+            const auto effect = Held<ledra::EffectInstance>(object);
             cascade.KeyFramesRemoved(kind, object);
             const auto paths = CurvePaths(*effect);
             for (std::size_t channel = paths.size(); channel-- > 0;)
@@ -359,8 +359,8 @@ void SequenceModel::Uncache(const Message& message)
     case TypeVisualEffect:
     case TypeAudioEffect:
     case TypeBehaviorEffect:
-    case TypeScopeEffect: d->DropEffectInstance(Carried<ledra::EffectInstance>(remove.object)); break;
-    case TypeTimelineItem: d->DropTimelineItem(Carried<TimelineItem>(remove.object)->ID()); break;
+    case TypeScopeEffect: d->DropEffectInstance(Held<ledra::EffectInstance>(remove.object)); break;
+    case TypeTimelineItem: d->DropTimelineItem(Held<TimelineItem>(remove.object)->ID()); break;
     default: break;
     }
 }

@@ -158,18 +158,18 @@ boost::any SequenceModel::Object(const qvtl::QvID& id, int dataType) const
     case TypeSequence: return Sequence();
     case TypeVideoTrack:
     case TypeAudioTrack:
-    case 1207: return CachedIn(d->tracks, id);
+    case 1207: return CachedAt(d->tracks, id);
     case TypeVisualClip:
     case TypeAudioClip:
-    case TypeSequenceObject: return CachedIn(d->sequenceObjects, id);
-    case TypeTransition: return CachedIn(d->transitions, id);
-    case TypeMask: return CachedIn(d->masks, id);
-    case TypePathPoint: return CachedIn(d->pathPoints, id);
-    case TypeMotionPath: return CachedIn(d->motionPaths, id);
+    case TypeSequenceObject: return CachedAt(d->sequenceObjects, id);
+    case TypeTransition: return CachedAt(d->transitions, id);
+    case TypeMask: return CachedAt(d->masks, id);
+    case TypePathPoint: return CachedAt(d->pathPoints, id);
+    case TypeMotionPath: return CachedAt(d->motionPaths, id);
     case TypeVisualEffect:
     case TypeAudioEffect:
     case TypeAnyEffect:
-    case TypeBehaviorEffect: return CachedIn(d->effectInstances, id);
+    case TypeBehaviorEffect: return CachedAt(d->effectInstances, id);
     default: return TimelineModel::Object(id, dataType);
     }
 }
@@ -188,8 +188,8 @@ boost::any SequenceModel::OwnerObject(const qvtl::QvID& id, int dataType) const
     case TypeAudioClip: return Object(id, dataType);
     case TypeTransition: return Object(id, TypeNone);
     case TypeVisualEffect:
-    case TypeBehaviorEffect: return Object(CachedIn(d->effectInstances, id)->ParentID(), TypeVisualClip);
-    case TypeAudioEffect: return Object(CachedIn(d->effectInstances, id)->ParentID(), TypeAudioClip);
+    case TypeBehaviorEffect: return Object(CachedAt(d->effectInstances, id)->ParentID(), TypeVisualClip);
+    case TypeAudioEffect: return Object(CachedAt(d->effectInstances, id)->ParentID(), TypeAudioClip);
     default: {
         const std::shared_ptr<TreeItem> row = Rows().FindByID(id);
         const std::shared_ptr<TreeItem> top = row ? TreeItem::TopLevelItem(row) : nullptr;
@@ -202,12 +202,12 @@ boost::any SequenceModel::OwnerObject(const qvtl::QvID& id, int dataType) const
 
 std::shared_ptr<ledra::AbstractSequenceTrack> SequenceModel::CachedTrack(const qvtl::QvID& id) const
 {
-    return CachedIn(d->tracks, id);
+    return CachedAt(d->tracks, id);
 }
 
 std::shared_ptr<ledra::AbstractSequenceObject> SequenceModel::CachedSequenceObject(const qvtl::QvID& id) const
 {
-    return CachedIn(d->sequenceObjects, id);
+    return CachedAt(d->sequenceObjects, id);
 }
 
 bool SequenceModel::IsSequenceObjectCached(const qvtl::QvID& id) const { return d->sequenceObjects.count(id) != 0; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/IdentifierCache.h"
 #include "sequence/SequenceDropPreview.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceObjectManager.h"
@@ -30,29 +31,10 @@ class TreeItem;
 
 namespace kesp::ui::sequence {
 
-template <typename T>
-using SequenceCache = std::unordered_map<qvtl::QvID, std::shared_ptr<T>>;
-
-/// The text of a look-up of an identifier that a cache does not hold.
-inline constexpr const char* UncachedKeyText = "invalid unordered_map<K, T> key";
-
-/// The cached object; std::out_of_range UncachedKeyText when the cache does not hold it.
-template <typename T>
-const std::shared_ptr<T>& CachedIn(const SequenceCache<T>& cache, const qvtl::QvID& id)
-{
-    const auto it = cache.find(id);
-    if (it == cache.end())
-        throw std::out_of_range(UncachedKeyText);
-    return it->second;
-}
-
-/// The object a message carries, as the shared pointer its kind names; boost::bad_any_cast
-/// when it holds another type.
-template <typename T>
-std::shared_ptr<T> Carried(const boost::any& object)
-{
-    return boost::any_cast<std::shared_ptr<T>>(object);
-}
+using common::CachedAt;
+using common::Held;
+using common::ObjectCache;
+using common::UncachedKeyText;
 
 /// The caches of the sequence's objects and the operations that fill and empty them, each with
 /// the object's rows. Each operation does one object; the message handling of the model calls
@@ -66,14 +48,14 @@ public:
     ~SequenceModelPrivate();
 
     QPointer<SequenceModel> model;
-    SequenceCache<ledra::AbstractSequenceTrack> tracks;
-    SequenceCache<ledra::AbstractSequenceObject> sequenceObjects;
-    SequenceCache<ledra::EffectInstance> effectInstances;
-    SequenceCache<ledra::Transition> transitions;
-    SequenceCache<common::TimelineItem> timelineItems;
-    SequenceCache<ledra::Mask> masks;
-    SequenceCache<ledra::MotionPath> motionPaths;
-    SequenceCache<ledra::PathPoint> pathPoints;
+    ObjectCache<ledra::AbstractSequenceTrack> tracks;
+    ObjectCache<ledra::AbstractSequenceObject> sequenceObjects;
+    ObjectCache<ledra::EffectInstance> effectInstances;
+    ObjectCache<ledra::Transition> transitions;
+    ObjectCache<common::TimelineItem> timelineItems;
+    ObjectCache<ledra::Mask> masks;
+    ObjectCache<ledra::MotionPath> motionPaths;
+    ObjectCache<ledra::PathPoint> pathPoints;
     std::shared_ptr<common::PluginHost::PluginServices> pluginServices;
     std::unique_ptr<SequenceObjectManager> objectManager;
     std::unique_ptr<TransitionManager> transitionManager;
