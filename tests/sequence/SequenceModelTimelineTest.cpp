@@ -2,6 +2,11 @@
 
 #include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/Transition.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "support/QtTestEnvironment.h"
 
 #include <QUndoStack>
 
@@ -60,6 +65,42 @@ TEST_F(SequenceInPointTest, AnEqualInPointPushesNothingAndANewOneIsOneUndoStep)
     EXPECT_EQ(stack->count(), 1);
     stack->undo();
     EXPECT_EQ(model->InPoint(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class SequenceBroadcastTest : public zdtest::SequenceModelFixture { };
+
+TEST_F(SequenceBroadcastTest, AnotherModelsClipIsTakenInAndAMisfitObjectIsSkippedWithOneWarning)
+{
+    using namespace kesp::ui::common;
+    const auto plane = ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+    project->Assets().All().PushBack(plane);
+    model->Reset();
+    // A second model of the document posts the insert; it reaches this one as a broadcast.
+    const auto other = ui::sequence::SequenceModel::Create(document);
+    other->Reset();
+    const auto& video = project->Sequence()->VideoTracks().front();
+    auto clip = ledra::AssetVisualObject::Create(plane);
+    clip->SetFrames(0, 10);
+    video->InsertObject(clip);
+    InsertMsg insert(TypeVisualClip, std::static_pointer_cast<ledra::AbstractSequenceObject>(clip), video->ID(), 0);
+    other->Notify(insert);
+    EXPECT_TRUE(model->IsSequenceObjectCached(clip->ID()));
+
+    // A link change whose object is a transition, not a clip.
+    FieldChangeMsg misfit;
+    misfit.type = TypeVisualClip;
+    misfit.id = clip->ID();
+    misfit.object = ledra::Transition::Create(qvtl::QvID::Generate(), 2, 4, 0);
+    misfit.field = 2254;
+    const zdtest::ExpectQtMessage warning(QStringLiteral("does not match its kind"));
+    EXPECT_NO_THROW(other->Notify(misfit));
+    FieldChangeMsg again = misfit;
+    EXPECT_NO_THROW(other->Notify(again));
+    EXPECT_EQ(warning.Count(), 1);
 }
 
 } // namespace
