@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/IdentifierCache.h"
 #include "composition/CompositionModel.h"
 #include "composition/layertimeline/LayerManager.h"
 #include "dazezov/PluginHost.h"
@@ -49,29 +50,10 @@ class TreeItem;
 
 namespace kesp::ui::composition {
 
-template <typename T>
-using ObjectCache = std::unordered_map<qvtl::QvID, std::shared_ptr<T>>;
-
-/// The text of a look-up of an identifier that a cache does not hold.
-inline constexpr const char* UncachedKeyText = "invalid unordered_map<K, T> key";
-
-/// The cached object; std::out_of_range UncachedKeyText when the cache does not hold it.
-template <typename T>
-const std::shared_ptr<T>& CachedAt(const ObjectCache<T>& cache, const qvtl::QvID& id)
-{
-    const auto it = cache.find(id);
-    if (it == cache.end())
-        throw std::out_of_range(UncachedKeyText);
-    return it->second;
-}
-
-/// The object a message carries, as a shared pointer of the type its kind names;
-/// boost::bad_any_cast when it holds another type.
-template <typename T>
-std::shared_ptr<T> Held(const boost::any& object)
-{
-    return boost::any_cast<std::shared_ptr<T>>(object);
-}
+using common::CachedAt;
+using common::Held;
+using common::ObjectCache;
+using common::UncachedKeyText;
 
 /// The caches of one composite shot's objects and the operations that fill and empty them,
 /// each with the object's row in the property tree. Each operation does one object; the

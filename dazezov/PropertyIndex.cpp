@@ -108,11 +108,17 @@ std::shared_ptr<TreeItem> PropertyIndex::FindByKey(const std::string& key) const
 void PropertyIndex::RefreshRowFlags(PropertyIndex& index, DataType type, const boost::any& object,
                                     const std::shared_ptr<ledra::PropertyManager>& properties)
 {
+    if (properties)
+        index.MarkAnimatable(properties, DataUtilities::ObjectID(type, object));
+}
+
+void PropertyIndex::MarkAnimatable(const std::shared_ptr<ledra::PropertyManager>& properties,
+                                   const qvtl::QvID& objectId)
+{
     if (!properties)
         return;
-    const qvtl::QvID id = DataUtilities::ObjectID(type, object);
     for (const std::string& name : properties->PropertyNames()) {
-        const auto row = index.FindByKey(TreeItem::MakePropertyKey(id, name));
+        const auto row = FindByKey(TreeItem::MakePropertyKey(objectId, name));
         if (row)
             row->SetItemFlags(AnimatableFlags(row->ItemFlags(), properties->CanAnimate(name)));
     }

@@ -43,6 +43,9 @@ public:
     std::shared_ptr<TreeItem> FindByKey(const std::string& key) const;
 
     std::size_t Size() const { return byID.size(); }
+    /// For each property of the manager whose row (the object's id text, "_", the name) is
+    /// registered: marks the row animatable or not as the manager answers.
+    void MarkAnimatable(const std::shared_ptr<ledra::PropertyManager>& properties, const qvtl::QvID& objectId);
     void Reserve(std::size_t rows);
 
     /// After registering an object's rows: for each property of `properties` with a row, sets

@@ -194,7 +194,14 @@ std::shared_ptr<CommonModel> DazezovPanelManager::Model(PanelType type)
     std::shared_ptr<CommonModel> model;
     switch (type) {
     case PanelTypeMedia: model = media::MediaModel::Create(LockedDocument()); break;
-    case PanelTypeEditor: model = sequence::SequenceModel::Create(LockedDocument()); break;
+    case PanelTypeEditor: {
+        // Rebuilt from the project's sequence at once: until then it holds no rows and sends
+        // no messages.
+        const auto sequenceModel = sequence::SequenceModel::Create(LockedDocument());
+        sequenceModel->Reset();
+        model = sequenceModel;
+        break;
+    }
     case PanelTypeTrimmer: model = trimmer::TrimmerModel::Create(LockedDocument()); break;
     default: return nullptr;
     }

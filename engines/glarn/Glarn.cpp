@@ -1897,7 +1897,7 @@ int Glarn::ClipMotionBlurSamples(const ledra::EditorSequence& sequence, ledra::F
     bool movingContent = false;
     bool blurred = false;
     for (const auto& track : sequence.VideoTracks()) {
-        if (!track)
+        if (!track || !track->IsVisible())
             continue;
         for (const auto& object : track->Objects()) {
             if (!object || object->Type() != ledra::AbstractSequenceObject::Visual || frame < object->StartFrame()
@@ -1943,7 +1943,8 @@ bool Glarn::DrawClips(const ledra::EditorSequence& sequence, ledra::FrameNumber 
     m_compositor->Clear(background);
     const double rate = sequence.Settings().FrameRate();
     for (const auto& track : sequence.VideoTracks()) { // index 0 is the bottom track
-        if (!track)
+        // A hidden track draws nothing.
+        if (!track || !track->IsVisible())
             continue;
         const auto& objects = track->Objects();
         for (std::size_t i = 0; i < objects.Count(); ++i) {

@@ -51,13 +51,16 @@ TEST_P(SequenceServicesTest, ScopeEffectsFollowTheCurrentTimeline)
     document->SetProject(project);
 
     const auto model = ui::sequence::SequenceModel::Create(document);
+    // Silent until its first rebuild: nothing is linked yet.
+    EXPECT_FALSE(services->CurrentObject());
+    model->Reset();
 
     ASSERT_TRUE(model->PluginServices());
     EXPECT_EQ(services->CurrentObject() == model->PluginServices(), row.linked) << row.name;
     EXPECT_EQ(services->IsAvailable(), row.linked) << row.name;
     if (row.linked) {
-        // The record names no timeline model: a plug-in operation has nothing to act on.
-        EXPECT_FALSE(model->PluginServices()->Model());
+        // The record names the sequence model, which the plug-in operations act on.
+        EXPECT_EQ(model->PluginServices()->Model(), model);
         EXPECT_EQ(ui::common::PluginHost::GetPluginServices(*effect), model->PluginServices());
     } else {
         EXPECT_THROW(ui::common::PluginHost::GetPluginServices(*effect), std::runtime_error);

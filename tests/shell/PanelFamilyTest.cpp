@@ -386,10 +386,11 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
     Activate(Shot(0));
     std::vector<QAction*> editorActions;
     PanelOf<SequenceTimelinePanel>(PanelTypeEditor)->Content()->Actions()->FillActionGroups(editorActions);
-    // The panels' own actions carry no keys of their own (the transport keys are the viewer's);
-    // the test gives their first actions one to see where a key goes.
-    editorActions.front()->setShortcut(QKeySequence(Qt::Key_Space));
-    Shot(0)->Content()->Actions().front()->setShortcut(QKeySequence(Qt::Key_Space));
+    // The panels' own actions carry no keys of their own; the test gives their first actions one
+    // that nothing else uses (Space is the viewer's transport key, live once the sequence viewer
+    // plays the editing sequence) to see where a key goes.
+    editorActions.front()->setShortcut(QKeySequence(Qt::Key_F13));
+    Shot(0)->Content()->Actions().front()->setShortcut(QKeySequence(Qt::Key_F13));
     QSignalSpy editorPlay(editorActions.front(), &QAction::triggered);
     QSignalSpy shotPlay(Shot(0)->Content()->Actions().front(), &QAction::triggered);
 
@@ -408,7 +409,7 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
     QSignalSpy fitInView(scaleToFit, &QAction::triggered);
     MakeActive();
     media->setFocus();
-    QTest::keyClick(media, Qt::Key_Space);
+    QTest::keyClick(media, Qt::Key_F13);
     QTest::keyClick(media, Qt::Key_F, Qt::ShiftModifier);
     EXPECT_EQ(editorPlay.count(), 1);
     EXPECT_EQ(shotPlay.count(), 0);
@@ -417,7 +418,7 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
     Activate(media);
     MakeActive();
     media->setFocus();
-    QTest::keyClick(media, Qt::Key_Space);
+    QTest::keyClick(media, Qt::Key_F13);
     QTest::keyClick(media, Qt::Key_F, Qt::ShiftModifier);
     EXPECT_EQ(editorPlay.count(), 1);
     EXPECT_EQ(shotPlay.count(), 0);
@@ -426,7 +427,7 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
     // Inside the composite-shot panel its own keys work whatever their scope.
     MakeActive();
     Shot(0)->Content()->TimelineViews().front()->setFocus();
-    QTest::keyClick(Shot(0)->Content()->TimelineViews().front(), Qt::Key_Space);
+    QTest::keyClick(Shot(0)->Content()->TimelineViews().front(), Qt::Key_F13);
     EXPECT_EQ(shotPlay.count(), 1);
 }
 

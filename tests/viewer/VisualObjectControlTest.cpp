@@ -51,6 +51,8 @@ protected:
         text->SetFrames(50, 90);
         track->InsertObject(text);
         sequenceModel = kesp::ui::sequence::SequenceModel::Create(document);
+        // As the panel set-up does: the model is silent until it is rebuilt from the project.
+        sequenceModel->Reset();
         sequenceProxy = MakeSequenceProxy(sequenceModel, project->Sequence(), nullptr);
         sequenceProxy->SetWidgetSize(800, 600);
         sequenceProxy->RecreateView(800, 600, 1);

@@ -7,6 +7,9 @@
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
+#include <QString>
+#include <QtGlobal>
+
 #include <algorithm>
 #include <map>
 
@@ -174,9 +177,13 @@ void AbstractSequenceTrack::ReadCommon(const XmlNode& element)
                 transition->FromObjectID().IsNull() ? nullptr : m_objects.GetByID(transition->FromObjectID());
             const SequenceObjectPtr to =
                 transition->ToObjectID().IsNull() ? nullptr : m_objects.GetByID(transition->ToObjectID());
-            if ((!transition->FromObjectID().IsNull() && !from) || (!transition->ToObjectID().IsNull() && !to))
-                throw XmlParseException(XmlParseException::InvalidValue,
-                                        "Transition names a clip the track does not hold");
+            // A transition naming a clip the track does not hold is dropped; the rest of the
+            // track reads on.
+            if ((!transition->FromObjectID().IsNull() && !from) || (!transition->ToObjectID().IsNull() && !to)) {
+                qWarning("A transition of track \"%s\" names a clip the track does not hold; it was left out.",
+                         qUtf8Printable(QString::fromStdWString(m_name)));
+                continue;
+            }
             AddTransition(transition, from, to);
         }
     }

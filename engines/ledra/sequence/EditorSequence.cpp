@@ -3,6 +3,10 @@
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/ValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlParseException.h"
+
+#include <QString>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <unordered_map>
@@ -166,7 +170,27 @@ std::shared_ptr<EditorSequence> EditorSequence::CreateFromXml(const XmlNode& ele
     if (const XmlNode panel = element.ChildNode(QStringLiteral("PanelRenderState")); !panel.IsNull())
         sequence->m_panelState = PanelRenderState::CreateFromXml(panel);
     sequence->AdoptTracks();
+    sequence->CheckClipIdentities();
     return sequence;
+}
+
+void EditorSequence::CheckClipIdentities()
+{
+    std::unordered_map<qvtl::QvID, SequenceObjectPtr> clips;
+    ForEachTrack([&clips](const auto& track) {
+        for (const auto& clip : track->Objects().Items())
+            if (!clips.emplace(clip->ID(), clip).second)
+                throw XmlParseException(XmlParseException::InvalidValue,
+                                        "Two clips of the sequence share one identifier");
+    });
+    // A link naming no clip of the sequence is cleared.
+    for (const auto& [id, clip] : clips) {
+        if (clip->LinkedObjectID().IsNull() || clips.count(clip->LinkedObjectID()) != 0)
+            continue;
+        qWarning("Clip \"%s\" was linked to a clip the sequence does not hold; the link was cleared.",
+                 qUtf8Printable(QString::fromStdWString(clip->Name())));
+        clip->SetLinkedObjectID(qvtl::QvID::Null());
+    }
 }
 
 void EditorSequence::AdoptTracks()

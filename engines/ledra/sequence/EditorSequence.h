@@ -87,6 +87,9 @@ public:
     void SetTimelineZoom(double zoom) { m_timelineZoom = zoom; }
     /// Whether the audio tracks scroll with the video tracks.
     bool TimelineScrollSyncMode() const { return m_scrollSync; }
+    /// How the sequence's times are shown: 1000 time code, 1001 frame numbers.
+    int TimeFormat() const { return m_timeFormat; }
+    void SetTimeFormat(int format) { m_timeFormat = format; }
     void SetTimelineScrollSyncMode(bool sync) { m_scrollSync = sync; }
 
     /// The render state of the sequence's viewer panel (not saved).
@@ -97,6 +100,9 @@ private:
     EditorSequence() = default;
     /// Makes this sequence the parent of every track and clip.
     void AdoptTracks();
+    /// After reading: XmlParseException when two clips share an identifier; links naming no
+    /// clip of the sequence are cleared with a warning.
+    void CheckClipIdentities();
 
     qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
@@ -113,6 +119,7 @@ private:
     int m_previewMode = PreviewMode_StartEnd;
     double m_timelineZoom = 0.5;
     bool m_scrollSync = false;
+    int m_timeFormat = 1000;
     PanelRenderState m_panelState;
 };
 

@@ -75,6 +75,7 @@ struct Plane {
     float parentRotation = 0;
     float parentScale = 100;
     const VideoPicture* video = nullptr; // shown instead of the colour; w x h its size
+    bool hidden = false; // as a clip: its track's "Visible" is off, so it draws nothing
 };
 
 /// The plane's own point (u, v) of world point `world`, or false; 2D layers only.
@@ -195,6 +196,7 @@ Picture RenderSequence(RenderFixture& f, const Scene& scene)
         props.SetStaticValue("scale", kesp::ledra::PropertyValue(kesp::ledra::Scale3D(p.scaleX, p.scaleY, 100.0)));
         props.SetStaticValue("opacity", kesp::ledra::PropertyValue(p.opacity));
         auto track = kesp::ledra::VideoTrack::Create(L"V");
+        track->SetVisible(!p.hidden);
         sequence->InsertVideoTrack(index++, track);
         track->InsertObject(clip);
     }
@@ -281,7 +283,7 @@ void CompareWithReference(const Scene& scene)
             std::array<float, 4> out{bg[0] * bg[3], bg[1] * bg[3], bg[2] * bg[3], bg[3]};
             for (std::size_t k = 0; k < scene.planes.size(); ++k) {
                 const Plane& p = scene.planes[k];
-                const double c = shares[k][static_cast<std::size_t>(py) * kWidth + px];
+                const double c = p.hidden ? 0.0 : shares[k][static_cast<std::size_t>(py) * kWidth + px];
                 const auto colour = c > 0 ? ColourAt(p, px, py) : p.colour;
                 const float as = static_cast<float>(c) * colour[3] * p.opacity / 100.0f;
                 if (as <= 0)
@@ -399,6 +401,8 @@ TEST(GlarnReference, ScenesMatchTheReference)
         << error;
     Plane video{{0, 0, 0, 1}, 96, 64, {20, -10, 0}};
     video.video = &picture;
+    Plane hiddenWide = wide;
+    hiddenWide.hidden = true;
     Plane seenThrough = video;
     seenThrough.opacity = 70;
     seenThrough.anchor = {-8, 4, 0};
@@ -412,6 +416,7 @@ TEST(GlarnReference, ScenesMatchTheReference)
         {"in linear light", {0, 0, 0, 1}, {green, halfRed}, 1000, true},
         {"in linear light on a float canvas", {0, 0, 0, 1}, {green, halfRed, anchored}, 1001, true},
         {"two clips on two tracks of an editing sequence", {0, 0, 0, 1}, {wide, anchored}, 1000, false, true},
+        {"a clip on a hidden track under a shown one", {0, 0, 0, 1}, {hiddenWide, anchored}, 1000, false, true},
         {"a request at half the shot's size", {0, 0, 0, 1}, {wide, anchored}, 1000, false, false, true},
         {"video with alpha over a layer", {0.1f, 0.1f, 0.4f, 1}, {green, video}},
         {"video with alpha at 70% over a transparent background", {0, 0, 0, 0}, {wide, seenThrough}},

@@ -19,6 +19,7 @@
 #include "engines/ledra/xml/InvalidProjectVersionException.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "support/QtTestEnvironment.h"
 #include "support/XmlMutator.h"
 
 #include <QDir>
@@ -272,6 +273,10 @@ void MutateAndRead(const QString& seed, const ObjectReader& reader, unsigned ran
 // the shot has a run of its own and the project runs without it.
 TEST(BadInputMutationTest, MutatedProjectsReadOrFailCleanly)
 {
+    // A damaged sequence keeps what it can: a dangling link is cleared and a dangling transition
+    // dropped, each with a warning line.
+    const zdtest::ExpectQtMessage danglingLink(QStringLiteral("was linked to a clip the sequence does not hold"));
+    const zdtest::ExpectQtMessage danglingTransition(QStringLiteral("names a clip the track does not hold"));
     MutateAndRead(SeedProjectText(false), ReadProject, 20261217u, 800,
                   {QString(), QStringLiteral("garbage"), QStringLiteral("-1"), QStringLiteral("-2147483648"),
                    QStringLiteral("99999999999999999999"), QStringLiteral("nan")});

@@ -15,6 +15,7 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
+#include "support/QtTestEnvironment.h"
 #include "support/XmlText.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,23 @@ TEST(SequenceRead, ReadTrackReattachesTransitionsAndParents)
     EXPECT_EQ(text.Text()->Text(), L"Title\nline two");
 }
 
+// A transition naming a clip the track does not hold is left out with a warning; the rest of
+// the track reads.
+TEST(SequenceRead, ATransitionOfAnUnknownClipIsDropped)
+{
+    const auto source = FilledVideoTrack();
+    QString text = SerializedText(*source);
+    const QString find = QStringLiteral("<FromObjectID>00000000-0000-0000-0000-000000000000</FromObjectID>");
+    ASSERT_TRUE(text.contains(find));
+    text.replace(find, QStringLiteral("<FromObjectID>00000000-0000-4000-8000-00000000000a</FromObjectID>"));
+    XmlDocument document = ParseXml(text);
+    const zdtest::ExpectQtMessage warning(QStringLiteral("names a clip the track does not hold"));
+    const auto track = AbstractSequenceTrack::CreateFromXml(document.RootElementNode());
+    EXPECT_EQ(warning.Count(), 1);
+    EXPECT_EQ(track->Objects().Count(), source->Objects().Count());
+    EXPECT_EQ(track->Transitions().size(), source->Transitions().size() - 1);
+}
+
 struct BadClipCase {
     const char* name;
     const char* find;
@@ -227,18 +245,15 @@ TEST_P(SequenceBadXml, TrackReadFailsWithTheReadCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SequenceBadXml,
-    ::testing::Values(
-        BadClipCase{"EndBeforeStart", "<EndFrame>50</EndFrame>", "<EndFrame>-1</EndFrame>",
-                    XmlParseException::InvalidValue},
-        BadClipCase{"UnknownClipKind", "GradeVisualObject>", "SoundObject>", XmlParseException::UnexpectedElement},
-        BadClipCase{"BadBlendMode", "<BlendMode>4</BlendMode>", "<BlendMode>99</BlendMode>",
-                    XmlParseException::InvalidValue},
-        BadClipCase{"TransitionOfAnUnknownClip", "<FromObjectID>00000000-0000-0000-0000-000000000000</FromObjectID>",
-                    "<FromObjectID>00000000-0000-4000-8000-00000000000a</FromObjectID>",
-                    XmlParseException::InvalidValue},
-        BadClipCase{"BadTransitionType", "<PluginType>2</PluginType>", "<PluginType>0</PluginType>",
-                    XmlParseException::InvalidValue},
-        BadClipCase{"MissingAsset", "AssetID>", "AssetIdentifier>", XmlParseException::MissingElement}),
+    ::testing::Values(BadClipCase{"EndBeforeStart", "<EndFrame>50</EndFrame>", "<EndFrame>-1</EndFrame>",
+                                  XmlParseException::InvalidValue},
+                      BadClipCase{"UnknownClipKind", "GradeVisualObject>", "SoundObject>",
+                                  XmlParseException::UnexpectedElement},
+                      BadClipCase{"BadBlendMode", "<BlendMode>4</BlendMode>", "<BlendMode>99</BlendMode>",
+                                  XmlParseException::InvalidValue},
+                      BadClipCase{"BadTransitionType", "<PluginType>2</PluginType>", "<PluginType>0</PluginType>",
+                                  XmlParseException::InvalidValue},
+                      BadClipCase{"MissingAsset", "AssetID>", "AssetIdentifier>", XmlParseException::MissingElement}),
     [](const ::testing::TestParamInfo<BadClipCase>& info) { return std::string(info.param.name); });
 
 // ---- Copies ----

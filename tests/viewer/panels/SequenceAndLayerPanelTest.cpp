@@ -81,6 +81,8 @@ protected:
         project->Metadata().SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
         SetMetadata(4708, 32);
         sequenceModel = kesp::ui::sequence::SequenceModel::Create(document);
+        // As the panel set-up does: the model is silent until it is rebuilt from the project.
+        sequenceModel->Reset();
         panel = new viewer::SequenceViewerPanelWidget(nullptr, nullptr);
         panel->resize(480, 320);
         panel->SetModel(sequenceModel);

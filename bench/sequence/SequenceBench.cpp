@@ -1,0 +1,140 @@
+// What the editing sequence's model costs: a full Reset of four tracks of clips (two effects
+// and a mask each, a transition between every second pair) shown in a tree view, against a
+// plain item model of the same rows with a hash index by identifier; and one clip removed and
+// inserted again among growing numbers of clips.
+
+#include "app/KespDocument.h"
+#include "common/DataType.h"
+#include "common/InsertMsg.h"
+#include "common/RemoveMsg.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+#include "sequence/SequenceModel.h"
+
+#include "bench/support/GrowthTable.h"
+
+#include <QHash>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace kesp::ledra;
+using namespace kesp::ui::common;
+using kesp::ui::sequence::SequenceModel;
+
+/// A project whose sequence has four video tracks sharing `clips` clips.
+struct Edit {
+    explicit Edit(int clips)
+    {
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(clips * 10 + 10);
+        project = Project::Create(settings);
+        auto plane = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+        project->Assets().All().PushBack(plane);
+        for (int t = 1; t < 4; ++t)
+            project->Sequence()->InsertVideoTrack(std::size_t(t), VideoTrack::Create(L"Video"));
+        const auto& tracks = project->Sequence()->VideoTracks();
+        const int perTrack = clips / 4;
+        for (std::size_t t = 0; t < tracks.size(); ++t) {
+            std::shared_ptr<AssetVisualObject> previous;
+            for (int i = 0; i < perTrack; ++i) {
+                auto clip = AssetVisualObject::Create(plane);
+                clip->SetFrames(i * 10, i * 10 + 10);
+                for (int e = 0; e < 2; ++e) {
+                    auto effect =
+                        EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::VisualEffect, 1, L"Fx");
+                    effect->SetParentID(clip->ID());
+                    clip->Dazezov().PushBack(effect);
+                }
+                clip->Masks().PushBack(Mask::Create(clip->ID(), L"Mask"));
+                tracks[t]->InsertObject(clip);
+                if (previous && i % 2 == 1)
+                    tracks[t]->AddTransition(Transition::Create(qvtl::QvID::Generate(), 2, 4, -2), previous, clip);
+                previous = clip;
+            }
+        }
+        document = std::make_shared<KespDocument>();
+        document->SetProject(project);
+        model = SequenceModel::Create(document);
+    }
+
+    std::shared_ptr<Project> project;
+    std::shared_ptr<KespDocument> document;
+    std::shared_ptr<SequenceModel> model;
+};
+
+/// The model's rows copied into a plain item model, each indexed by its identifier.
+void CopyRows(const std::shared_ptr<TreeItem>& row, QStandardItem* into, QHash<QString, QStandardItem*>& index)
+{
+    for (const auto& child : row->Children()) {
+        auto* item = new QStandardItem(child->Label());
+        index.insert(QString::fromStdString(child->ID().ToStdString()), item);
+        CopyRows(child, item, index);
+        into->appendRow(item);
+    }
+}
+
+void BM_ResetGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [](zdbench::GrowthRow& row) {
+            Edit edit(row.size);
+            QTreeView view;
+            view.setModel(&edit.model->PropertyTreeModel());
+            row.measured = zdbench::MedianMs(5, [&] { edit.model->Reset(); });
+            const auto root = edit.model->PropertyTreeModel().RootItem();
+            row.bare = zdbench::MedianMs(5, [&] {
+                QStandardItemModel plain;
+                QTreeView bareView;
+                bareView.setModel(&plain);
+                QHash<QString, QStandardItem*> index;
+                CopyRows(root, plain.invisibleRootItem(), index);
+                benchmark::DoNotOptimize(index.size());
+            });
+        });
+        zdbench::PrintGrowth("Reset of four tracks of clips (two effects and a mask each) shown in a tree view, "
+                             "against a plain item model of the same rows with a hash index",
+                             rows, 3.0);
+    }
+}
+BENCHMARK(BM_ResetGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RemoveAndReinsertGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({100, 1000, 10000}, [](zdbench::GrowthRow& row) {
+            Edit edit(row.size);
+            QTreeView view;
+            view.setModel(&edit.model->PropertyTreeModel());
+            edit.model->Reset();
+            const auto& track = edit.project->Sequence()->VideoTracks().front();
+            const auto clip = track->Objects().At(track->Objects().Count() / 2 - 1);
+            row.measured = zdbench::MedianMs(20, [&] {
+                RemoveMsg remove(TypeVisualClip, clip, track->ID(), 0, 0);
+                edit.model->Notify(remove);
+                InsertMsg insert(TypeVisualClip, clip, track->ID(), 0);
+                edit.model->Notify(insert);
+            });
+        });
+        zdbench::PrintGrowth("One clip (with its effects and mask) removed and inserted again", rows, 0.0);
+    }
+}
+BENCHMARK(BM_RemoveAndReinsertGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

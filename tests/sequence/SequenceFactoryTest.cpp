@@ -1,0 +1,153 @@
+#include "sequence/SequenceFactory.h"
+
+#include "common/DataType.h"
+#include "engines/kivo/EditorDescriptors.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/GradeVisualObject.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "inspector/TreeItem.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kesp;
+using ui::common::TreeItem;
+using ui::sequence::SequenceFactory;
+
+std::vector<std::string> Labels(const std::shared_ptr<TreeItem>& row)
+{
+    std::vector<std::string> labels;
+    for (const auto& child : row->Children())
+        labels.push_back(child->Label().toStdString());
+    return labels;
+}
+
+std::shared_ptr<TreeItem> Child(const std::shared_ptr<TreeItem>& row, const std::string& label)
+{
+    for (const auto& child : row->Children())
+        if (child->Label().toStdString() == label)
+            return child;
+    return nullptr;
+}
+
+struct ClipOrder {
+    const char* name;
+    std::shared_ptr<ledra::AbstractSequenceObject> (*make)(const std::shared_ptr<ledra::AbstractAsset>&);
+    std::vector<std::string> groups;
+};
+
+class SequenceClipRowsTest : public ::testing::TestWithParam<ClipOrder> { };
+
+TEST_P(SequenceClipRowsTest, GroupsComeInTheOrderOfTheClipsKind)
+{
+    const ClipOrder row = GetParam();
+    ledra::AssetList assets;
+    const auto plane = ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+    assets.All().PushBack(plane);
+    const auto clip = row.make(plane);
+    const auto item = SequenceFactory::VisualClipItem(clip, &assets);
+    EXPECT_EQ(item->Kind(), ui::common::TypeVisualClip);
+    EXPECT_EQ(item->ItemFlags(), 4099);
+    EXPECT_EQ(Labels(item), row.groups) << row.name;
+    // A plane is no media: no "Use Proxy".
+    EXPECT_EQ(Labels(Child(item, "Clip Properties")), (std::vector<std::string>{"Blend", "Motion Blur"})) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SequenceClipRowsTest,
+    ::testing::Values(
+        ClipOrder{
+            "asset",
+            [](const std::shared_ptr<ledra::AbstractAsset>& asset) -> std::shared_ptr<ledra::AbstractSequenceObject> {
+                return ledra::AssetVisualObject::Create(asset);
+            },
+            {"Clip Properties", "Masks", "Dazezov", "Transform", "Behaviors"}},
+        ClipOrder{"text",
+                  [](const std::shared_ptr<ledra::AbstractAsset>&) -> std::shared_ptr<ledra::AbstractSequenceObject> {
+                      return ledra::TextVisualObject::Create();
+                  },
+                  {"Clip Properties", "Transform", "Behaviors", "Masks", "Dazezov"}},
+        ClipOrder{"grade",
+                  [](const std::shared_ptr<ledra::AbstractAsset>&) -> std::shared_ptr<ledra::AbstractSequenceObject> {
+                      return ledra::GradeVisualObject::Create(20, 10);
+                  },
+                  {"Clip Properties", "Transform", "Behaviors", "Masks", "Dazezov"}}));
+
+TEST(SequenceFactory, ClipRowsCarryKeysFlagsAndEditors)
+{
+    const auto plane = ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+    const auto clip = ledra::AssetVisualObject::Create(plane);
+    const auto item = SequenceFactory::VisualClipItem(clip, nullptr);
+    const std::string id = clip->ID().ToStdString();
+
+    const auto transform = Child(item, "Transform");
+    ASSERT_TRUE(transform);
+    EXPECT_EQ(transform->GroupKey(), id + "transform");
+    EXPECT_EQ(transform->Kind(), 2102);
+    EXPECT_EQ(
+        Labels(transform),
+        (std::vector<std::string>{"Anchor Point", "Position", "Scale", "Scale Linked", "Rotation (Z)", "Opacity"}));
+    EXPECT_EQ(Child(transform, "Scale Linked")->ItemFlags(), 11);
+    EXPECT_EQ(Child(transform, "Opacity")->ItemFlags() & 3, 3);
+    EXPECT_EQ(Child(transform, "Opacity")->Key(), id + "_opacity");
+    EXPECT_EQ(Child(item, "Masks")->GroupKey(), id + "masks");
+    EXPECT_EQ(Child(item, "Dazezov")->Kind(), 2104);
+    EXPECT_EQ(Child(item, "Behaviors")->Kind(), 2113);
+
+    const auto properties = Child(item, "Clip Properties");
+    EXPECT_EQ(properties->Kind(), 2101);
+    const auto blend = Child(properties, "Blend");
+    EXPECT_EQ(blend->Key(), id + "_2256");
+    EXPECT_EQ(blend->ItemFlags(), 2);
+    const auto& choices = boost::any_cast<const ui::kivo::IntegerListEditor&>(blend->Editor()).entries;
+    ASSERT_EQ(choices.size(), 20u);
+    EXPECT_EQ(choices.front().text, "Normal");
+    for (const auto& [label, value] : {std::pair<const char*, int>{"Add", 2}, {"Subtract", 13}, {"Dissolve", 1}})
+        for (const auto& choice : choices)
+            if (choice.text == label)
+                EXPECT_EQ(choice.value, value) << label;
+    EXPECT_EQ(choices.back().text, "Subtract");
+}
+
+TEST(SequenceFactory, TrackAndMaskRows)
+{
+    const auto video = ledra::VideoTrack::Create(L"Video 1");
+    const auto videoRow = SequenceFactory::VideoTrackItem(video);
+    EXPECT_EQ(videoRow->Label(), "Video 1");
+    EXPECT_EQ(Labels(videoRow), std::vector<std::string>{"Visible"});
+    EXPECT_EQ(videoRow->Children().front()->Key(), video->ID().ToStdString() + "_1901");
+
+    const auto audioRow = SequenceFactory::AudioTrackItem(ledra::AudioTrack::Create(L"Audio 1"));
+    const auto audioLabels = Labels(audioRow);
+    ASSERT_GE(audioLabels.size(), 2u);
+    EXPECT_EQ(audioLabels[0], "Muted");
+    EXPECT_EQ(audioLabels[1], "Solo");
+    const auto masterLabels = Labels(SequenceFactory::AudioTrackItem(ledra::AudioTrack::CreateMaster(L"Master")));
+    for (const auto& label : masterLabels)
+        EXPECT_EQ(label, "Level");
+
+    const auto mask = ledra::Mask::Create(qvtl::QvID::Generate(), L"Mask");
+    const auto maskRow = SequenceFactory::MaskItem(mask);
+    EXPECT_EQ(Labels(maskRow), (std::vector<std::string>{"Color", "Inverted", "Blend", "Shape", "Transform"}));
+    EXPECT_EQ(maskRow->Children().front()->ItemFlags(), 8);
+    EXPECT_EQ(maskRow->SearchTerms(), (QStringList{"Inverted", "Blend"}));
+    const auto maskTransform = Child(maskRow, "Transform");
+    EXPECT_EQ(
+        Labels(maskTransform),
+        (std::vector<std::string>{"Path", "Opacity", "Anchor Point", "Position", "Scale", "Scale Linked", "Rotation"}));
+    EXPECT_EQ(Labels(Child(maskRow, "Shape")),
+              (std::vector<std::string>{"Expansion", "Feather", "Feather Strength", "Roundness"}));
+    EXPECT_EQ(Child(maskTransform, "Scale Linked")->ItemFlags(), 11);
+}
+
+} // namespace

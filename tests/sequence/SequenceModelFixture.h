@@ -1,0 +1,78 @@
+#pragma once
+
+// A project with an editing sequence and a sequence model over it, and a recorder of the
+// model's messages as short texts: "I1203:0" (insert, kind, index), "R1205:0" (remove),
+// "F1200:1214" (field change, kind, field), "S" (selection).
+
+#include "app/KespDocument.h"
+#include "common/CommonModel.h"
+#include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
+#include "common/RemoveMsg.h"
+#include "common/SelectionChangedMsg.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "sequence/SequenceModel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zdtest {
+
+class SequenceMessages : public kesp::ui::common::CommonModel::Observer {
+public:
+    using kesp::ui::common::CommonModel::Observer::SetObservedModel;
+    void OnMessage(const kesp::ui::common::Message& message) override
+    {
+        using namespace kesp::ui::common;
+        if (const auto* insert = dynamic_cast<const InsertMsg*>(&message))
+            texts.push_back("I" + std::to_string(insert->type) + ":" + std::to_string(insert->index));
+        else if (const auto* remove = dynamic_cast<const RemoveMsg*>(&message))
+            texts.push_back("R" + std::to_string(remove->type) + ":" + std::to_string(remove->index));
+        else if (const auto* field = dynamic_cast<const FieldChangeMsg*>(&message)) {
+            if (field->type != 2500)
+                texts.push_back("F" + std::to_string(field->type) + ":" + std::to_string(field->field));
+        } else if (const auto* selection = dynamic_cast<const SelectionChangedMsg*>(&message)) {
+            texts.push_back("S");
+            lastSelection = selection->selection;
+        }
+    }
+    /// The texts that start with `prefix`, in order.
+    std::vector<std::string> Only(const std::string& prefix) const
+    {
+        std::vector<std::string> kept;
+        for (const auto& text : texts)
+            if (text.rfind(prefix, 0) == 0)
+                kept.push_back(text);
+        return kept;
+    }
+    std::vector<std::string> texts;
+    QHash<int, QList<qvtl::QvID>> lastSelection;
+};
+
+class SequenceModelFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kesp::ledra::AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(100);
+        project = kesp::ledra::Project::Create(settings);
+        document = std::make_shared<kesp::ui::common::KespDocument>();
+        document->SetProject(project);
+        model = kesp::ui::sequence::SequenceModel::Create(document);
+    }
+
+    void Record() { messages.SetObservedModel(model); }
+
+    std::shared_ptr<kesp::ledra::Project> project;
+    std::shared_ptr<kesp::ui::common::KespDocument> document;
+    std::shared_ptr<kesp::ui::sequence::SequenceModel> model;
+    SequenceMessages messages;
+};
+
+} // namespace zdtest
