@@ -156,6 +156,15 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     newComp->setProperty("no-background", true);
     footer->layout()->addWidget(newComp);
     d->newComp = newComp;
+    auto* trash = new ElidedToolButton(footer);
+    trash->setObjectName(QStringLiteral("toolButtonDeleteItem"));
+    trash->setFocusPolicy(Qt::NoFocus);
+    trash->setAcceptDrops(true);
+    trash->setCheckable(false);
+    trash->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    trash->setProperty("icon-image", QStringLiteral("delete-trash"));
+    trash->setProperty("no-background", true);
+    footer->layout()->addWidget(trash);
     static_cast<QHBoxLayout*>(footer->layout())->addStretch(1);
     d->count = new QLabel(tr("<n Item(s)>"), footer);
     d->count->setObjectName(QStringLiteral("labelMediaItems"));
@@ -171,6 +180,17 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     d->newFolder->installEventFilter(d->tree);
     d->newFolder->setObjectName(QStringLiteral("MediaPanelNewFolderButton"));
     d->newFolder->setDefaultAction(d->actions->NewFolderAction());
+    trash->installEventFilter(d->tree);
+    trash->setObjectName(QStringLiteral("MediaPanelTrashButton"));
+    trash->setDefaultAction(d->actions->RemoveAction());
+    auto trashText = [trash] {
+        trash->setText(tr("Delete"));
+        trash->setToolTip(tr("Delete Selection"));
+    };
+    trashText();
+    connect(d->actions->RemoveAction(), &QAction::changed, trash, trashText);
+    connect(d->tree, &MediaTreeWidget::SignalRemoveSelection, d->actions.get(),
+            [actions = d->actions.get()] { actions->RemoveSelection(); });
     // The button keeps its own texts whenever the action changes (its enabled state follows the
     // selection).
     auto newFolderText = [button = d->newFolder] {

@@ -18,21 +18,30 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
 #include "media/AssetTreeWidget.h"
 #include "media/BinFolderTreeWidget.h"
 #include "media/ImageAssetTreeWidget.h"
 #include "media/MediaAssetTreeWidget.h"
 #include "media/MediaCommon.h"
 #include "media/MediaPreviewer.h"
+#include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
 
+#include <QApplication>
 #include <QCollator>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTreeWidgetItemIterator>
+#include <QUrl>
 
 #include <functional>
 #include <map>
@@ -142,6 +151,12 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
     setProperty("special-style", QStringLiteral("media-assets"));
     setSortingEnabled(true);
     sortByColumn(0, Qt::AscendingOrder);
+    // Drags start here; every drop is judged by the event filter on the viewport.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->installEventFilter(this);
     d->stash = new QWidget(this);
     d->stash->hide();
     d->collator.setNumericMode(true);
@@ -685,8 +700,20 @@ void MediaTreeWidget::GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>
             if (taken.insert(asset.get()).second)
                 assets.push_back(asset);
     };
+    const bool folderLayout = FolderLayout();
+    // In the folder layout a row under a selected folder travels with that folder.
+    const auto insideSelection = [folderLayout](const QTreeWidgetItem* row) {
+        if (!folderLayout)
+            return false;
+        for (const QTreeWidgetItem* parent = row->parent(); parent; parent = parent->parent())
+            if (parent->isSelected())
+                return true;
+        return false;
+    };
     for (QTreeWidgetItemIterator it(const_cast<MediaTreeWidget*>(this), QTreeWidgetItemIterator::Selected); *it; ++it) {
         const auto* row = static_cast<const TreeWidgetItem*>(*it);
+        if (insideSelection(row))
+            continue;
         if (IsAssetKind(row->Kind())) {
             addAsset(row);
         } else if (row->Kind() != TypeBinFolder) {
@@ -901,6 +928,280 @@ void MediaTreeWidget::SelectItems(const QList<qvtl::QvID>& ids)
     }
     if (first)
         scrollToItem(first);
+}
+
+namespace {
+
+/// The row indentation: a drag left of it belongs to the tree, not to the row's widget.
+constexpr int kRowWidgetMargin = 20;
+
+bool HasBinItems(const QMimeData* mime) { return mime && mime->hasFormat(MediaCommon::MediaTreeFormat()); }
+
+/// Whether one of the drag's files has a supported media suffix.
+bool HasSupportedFile(const QMimeData* mime, const std::shared_ptr<MediaModel>& model)
+{
+    if (!mime || !mime->hasUrls())
+        return false;
+    const auto document = model ? model->Document() : nullptr;
+    const QStringList formats = KespFileFilter::MediaFormats(document ? document->ProductEdition() : 0);
+    for (const QUrl& url : mime->urls())
+        if (formats.contains(QFileInfo(url.toLocalFile()).suffix(), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+/// Takes the proposed action, a proposed link as a move (the desktop's link proposal).
+void AcceptProposed(QDropEvent* event)
+{
+    event->setDropAction(event->proposedAction() == Qt::LinkAction ? Qt::MoveAction : event->proposedAction());
+    event->accept();
+}
+
+} // namespace
+
+bool MediaTreeWidget::IsTrashButton(const QObject* object)
+{
+    return object && object->objectName() == QLatin1String("MediaPanelTrashButton");
+}
+
+bool MediaTreeWidget::IsDropButton(const QObject* object)
+{
+    return object && !IsTrashButton(object) && object->objectName() == QLatin1String("MediaPanelNewFolderButton");
+}
+
+QMimeData* MediaTreeWidget::CreateDragMimeData() const
+{
+    std::vector<std::shared_ptr<ledra::BinFolder>> folders;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    GetSelection(folders, assets);
+    if (folders.empty() && assets.empty())
+        return nullptr;
+    auto* mime = new QMimeData;
+    mime->setData(MediaCommon::MediaTreeFormat(), MediaCommon::WriteReferencePayload(folders, assets));
+    return mime;
+}
+
+void MediaTreeWidget::startDrag(Qt::DropActions)
+{
+    if (QGuiApplication::mouseButtons() != Qt::LeftButton)
+        return;
+    QMimeData* mime = CreateDragMimeData();
+    if (!mime)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+    const auto model = Model();
+    const auto document = model ? model->Document() : nullptr;
+    if (const auto controller = document ? document->SignalSlotController() : nullptr)
+        emit controller->SignalExternalDragComplete();
+}
+
+bool MediaTreeWidget::CanAcceptDrop(const QObject* target, const QDropEvent* event) const
+{
+    const QMimeData* mime = event ? event->mimeData() : nullptr;
+    if (HasBinItems(mime))
+        return true;
+    return mime && mime->hasUrls() && IsDropButton(target);
+}
+
+bool MediaTreeWidget::CanAcceptButtonDragEnter(const QObject* target, const QDropEvent* event) const
+{
+    const QMimeData* mime = event ? event->mimeData() : nullptr;
+    if (HasBinItems(mime))
+        return true;
+    return IsDropButton(target) && HasSupportedFile(mime, Model());
+}
+
+bool MediaTreeWidget::CanAcceptTreeDragEnter(const QDropEvent* event) const
+{
+    const QMimeData* mime = event ? event->mimeData() : nullptr;
+    if (HasBinItems(mime) && FolderLayout())
+        return true;
+    return HasSupportedFile(mime, Model());
+}
+
+TreeWidgetItem* MediaTreeWidget::RowDropTarget(const QDropEvent* event) const
+{
+    const QPoint pos = event->pos();
+    auto* row = dynamic_cast<TreeWidgetItem*>(itemAt(pos));
+    if (!row || pos.x() < kRowWidgetMargin || row->IsGroupFolder())
+        return nullptr;
+    return row;
+}
+
+bool MediaTreeWidget::RowAcceptsDrop(const TreeWidgetItem& row, const QDropEvent* event) const
+{
+    const QMimeData* mime = event->mimeData();
+    if (row.Kind() == TypeBinFolder) {
+        if (HasBinItems(mime))
+            return FolderLayout() && !MediaCommon::PayloadContainsFolder(row.ID(), mime);
+        return HasSupportedFile(mime, Model());
+    }
+    qvtl::QvID source;
+    return MediaCommon::ReplacementAssetFromPayload(row.ID(), row.Kind(), mime, source);
+}
+
+void MediaTreeWidget::SetDropHighlight(bool on)
+{
+    if (property("drop-highlight").toBool() == on)
+        return;
+    setProperty("drop-highlight", on);
+    viewport()->update();
+}
+
+bool MediaTreeWidget::ViewportDragEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (TreeWidgetItem* row = RowDropTarget(drag);
+            row && (HasBinItems(drag->mimeData()) || row->Kind() == TypeBinFolder)) {
+            // The row at the pointer judges the drag.
+            SetDropHighlight(false);
+            if (RowAcceptsDrop(*row, drag))
+                AcceptProposed(drag);
+            else
+                drag->ignore();
+            return true;
+        }
+        if (!CanAcceptTreeDragEnter(drag)) {
+            SetDropHighlight(false);
+            drag->ignore();
+            return true;
+        }
+        SetDropHighlight(true);
+        if (drag->mimeData()->hasUrls() && !HasBinItems(drag->mimeData())) {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        } else {
+            AcceptProposed(drag);
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        SetDropHighlight(false);
+        event->accept();
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        SetDropHighlight(false);
+        if (TreeWidgetItem* row = RowDropTarget(drop);
+            row && (HasBinItems(drop->mimeData()) || row->Kind() == TypeBinFolder)) {
+            if (!RowAcceptsDrop(*row, drop)) {
+                drop->ignore();
+                return true;
+            }
+            AcceptProposed(drop);
+            if (row->Kind() == TypeBinFolder)
+                SlotFolderDropEvent(drop, row);
+            else
+                SlotReplaceAssetDropEvent(drop, row);
+            return true;
+        }
+        if (!HasBinItems(drop->mimeData()) && !(drop->mimeData() && drop->mimeData()->hasUrls())) {
+            drop->ignore();
+            return true;
+        }
+        AcceptProposed(drop);
+        HandleDrop(drop, nullptr, false);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool MediaTreeWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    const bool dragEvent =
+        type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave || type == QEvent::Drop;
+    if (!dragEvent)
+        return QTreeWidget::eventFilter(watched, event);
+    if (watched == viewport())
+        return ViewportDragEvent(event);
+    const bool trash = IsTrashButton(watched);
+    if (!trash && !IsDropButton(watched))
+        return QTreeWidget::eventFilter(watched, event);
+    if (type == QEvent::DragLeave) {
+        event->accept();
+        return true;
+    }
+    auto* drop = static_cast<QDropEvent*>(event);
+    const bool accepted =
+        type == QEvent::DragEnter ? CanAcceptButtonDragEnter(watched, drop) : CanAcceptDrop(watched, drop);
+    // The trash takes bin items only, whatever the drag carries besides.
+    if (!accepted || (trash && !HasBinItems(drop->mimeData()))) {
+        drop->ignore();
+        return true;
+    }
+    if (type != QEvent::Drop) {
+        if (trash) {
+            drop->setDropAction(Qt::MoveAction);
+            drop->accept();
+        } else {
+            AcceptProposed(drop);
+        }
+        return true;
+    }
+    AcceptProposed(drop);
+    if (trash)
+        emit SignalRemoveSelection();
+    else
+        HandleDrop(drop, nullptr, true);
+    return true;
+}
+
+void MediaTreeWidget::SlotFolderDropEvent(QDropEvent* event, TreeWidgetItem* row)
+{
+    const auto model = Model();
+    const auto it = model ? model->Folders().find(row->ID()) : MediaModel::FolderCache::const_iterator();
+    if (!model || it == model->Folders().end())
+        return;
+    row->setExpanded(true);
+    HandleDrop(event, it->second, false);
+}
+
+void MediaTreeWidget::SlotReplaceAssetDropEvent(QDropEvent* event, TreeWidgetItem* row)
+{
+    const auto model = Model();
+    qvtl::QvID source;
+    if (model && MediaCommon::ReplacementAssetFromPayload(row->ID(), row->Kind(), event->mimeData(), source))
+        MediaCommon::ReplaceAsset(model, source, row->ID());
+}
+
+void MediaTreeWidget::HandleDrop(QDropEvent* event, const std::shared_ptr<ledra::BinFolder>& folder, bool intoNewFolder)
+{
+    const auto model = Model();
+    const QMimeData* mime = event ? event->mimeData() : nullptr;
+    if (!model || !mime)
+        return;
+    const bool copy = event->dropAction() == Qt::CopyAction;
+    std::vector<qvtl::QvID> ids;
+    qvtl::QvID newFolder = qvtl::QvID::Null();
+    try {
+        if (HasBinItems(mime))
+            newFolder = MediaCommon::DropTreeItems(model, mime, folder, intoNewFolder, copy, ids);
+        else if (mime->hasUrls())
+            newFolder = MediaCommon::DropFiles(model, mime, folder, intoNewFolder, ids, this);
+    } catch (const std::exception& error) {
+        // Data another program offered under the bin's format, or a file the media library
+        // turned down: the bin says why; a payload that cannot be read changed nothing.
+        DisplayWarning(QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    if (newFolder != qvtl::QvID::Null()) {
+        SetFolderExpanded(newFolder, true);
+        if (TreeWidgetItem* row = ItemForID(newFolder))
+            row->setExpanded(true);
+        if (AbstractMediaWidget* widget = RowWidget(newFolder))
+            widget->BeginRename();
+        ids.insert(ids.begin(), newFolder);
+    }
+    if (!ids.empty())
+        SelectItems(QList<qvtl::QvID>(ids.begin(), ids.end()));
+    MediaCommon::RequestProxies(model, ids);
 }
 
 void MediaTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
