@@ -414,7 +414,7 @@ qvtl::QvID InsertCompositionAsset(const std::shared_ptr<MediaModel>& model, cons
 
 qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const common::CompositionAssetInfo& info,
                              const std::shared_ptr<ledra::BinFolder>& folder,
-                             const std::shared_ptr<ledra::AbstractAsset>& source)
+                             const std::shared_ptr<ledra::AbstractAsset>& source, TrimRange trim)
 {
     const auto asset = NewComposition(info);
     const double rate = asset->Settings().FrameRate();
@@ -444,9 +444,13 @@ qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const com
         : 0;
     if (own > 0)
         length = own;
+    if (trim.IsSet()) {
+        length = trim.out - trim.in + 1;
+        asset->Settings().SetFrameCount(length);
+    }
     const auto layer = ledra::AssetLayer::Create(source->ID(), source->Name(), 0, std::max(length, 1),
                                                  source->HasVideo(), source->HasAudio());
-    layer->SetInstanceStart(0);
+    layer->SetInstanceStart(trim.IsSet() ? trim.in : 0);
     common::CommandTransaction transaction(model, QCoreApplication::translate("MediaCommon", "Make Composite Shot"));
     common::AssetUtilities::RegisterAsset(model, folder, asset, 0, 1);
     common::CommonModel::Push(model, new common::InsertLayerCmd(model, layer, asset, 0));
@@ -915,6 +919,56 @@ bool ReplacementAssetFromPayload(const qvtl::QvID& target, int targetKind, const
     }
 }
 
+QString TrimmerFormat()
+{
+    return QStringLiteral("application/kesp-media-trimmer-") + QCoreApplication::applicationVersion();
+}
+
+QByteArray TrimmerMimeData(const qvtl::QvID& assetId, bool useVideo, bool useAudio)
+{
+    ledra::XmlDocument document;
+    document.AppendXmlDeclaration();
+    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Asset"));
+    root.SetAttribute(QStringLiteral("ID"), QString::fromStdString(assetId.ToStdString()));
+    root.SetAttribute(QStringLiteral("UseVideo"), QString::number(useVideo));
+    root.SetAttribute(QStringLiteral("UseAudio"), QString::number(useAudio));
+    return document.ToByteArray(ledra::XmlDocument::ScratchFile);
+}
+
+std::vector<std::shared_ptr<ledra::AbstractAsset>> ReadDraggedAssets(const ledra::Project& project,
+                                                                     const QMimeData* mime)
+{
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    if (!mime)
+        return assets;
+    QByteArray payload;
+    if (mime->hasFormat(MediaTreeFormat()))
+        payload = mime->data(MediaTreeFormat());
+    else if (mime->hasFormat(TrimmerFormat()))
+        payload = mime->data(TrimmerFormat());
+    ledra::XmlDocument document;
+    if (payload.isEmpty() || !document.Read(payload))
+        return assets;
+    // Document order: each element before its children, siblings in turn.
+    std::vector<ledra::XmlNode> pending{document.RootElementNode()};
+    while (!pending.empty()) {
+        const ledra::XmlNode node = pending.back();
+        pending.pop_back();
+        if (node.Name() == QLatin1String("Asset")) {
+            const auto asset = project.Assets().GetByID(RequiredId(node));
+            if (!asset)
+                throw std::runtime_error("Asset not found.");
+            assets.push_back(asset);
+            continue;
+        }
+        std::vector<ledra::XmlNode> children;
+        for (auto child = node.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+            children.push_back(child);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return assets;
+}
+
 namespace {
 
 /// The bin items a drag names, resolved in the open project before anything changes.
@@ -936,6 +990,19 @@ std::shared_ptr<ledra::BinFolder> ResolveFolder(const std::shared_ptr<MediaModel
     return it == model->Folders().end() || !it->second ? project->Bin() : it->second;
 }
 
+/// The folder or asset `id` names: from the model's caches, else from the project.
+std::shared_ptr<ledra::BinFolder> FindFolder(const std::shared_ptr<MediaModel>& model, const qvtl::QvID& id)
+{
+    const auto it = model->Folders().find(id);
+    return it != model->Folders().end() && it->second ? it->second : model->CurrentProject()->Bin()->FindFolderByID(id);
+}
+
+std::shared_ptr<ledra::AbstractAsset> FindAsset(const std::shared_ptr<MediaModel>& model, const qvtl::QvID& id)
+{
+    const auto it = model->Assets().find(id);
+    return it != model->Assets().end() && it->second ? it->second : model->CurrentProject()->Assets().GetByID(id);
+}
+
 /// Reads every top-level entry of a drag payload. Throws for an entry without "ID" or with one
 /// that does not parse; skips entries that name nothing of the open project.
 DropEntries ReadDropEntries(const std::shared_ptr<MediaModel>& model, const ledra::XmlDocument& document)
@@ -953,9 +1020,9 @@ DropEntries ReadDropEntries(const std::shared_ptr<MediaModel>& model, const ledr
                 continue;
             const qvtl::QvID id = RequiredId(entry);
             if (folders) {
-                if (const auto folder = project->Bin()->FindFolderByID(id))
+                if (const auto folder = FindFolder(model, id))
                     entries.folders.emplace_back(folder, ResolveFolder(model, folder->ParentFolderID()));
-            } else if (const auto asset = project->Assets().GetByID(id)) {
+            } else if (const auto asset = FindAsset(model, id)) {
                 // An asset hidden from the bin counts as lying at the top level.
                 entries.assets.emplace_back(
                     asset, asset->IsHidden() ? project->Bin() : ResolveFolder(model, asset->ParentFolderID()));
@@ -1204,7 +1271,8 @@ std::vector<qvtl::QvID> PasteMediaData(const std::shared_ptr<MediaModel>& model,
     const auto kespDocument = model->Document();
     const auto plugins = kespDocument ? kespDocument->PluginManager() : nullptr;
     const auto& media = state.project->MediaBackend();
-    common::CommandTransaction transaction(model, Tr("Paste Item(s)"));
+    // Every object is built before the first command: data the library cannot build files nothing.
+    std::vector<std::shared_ptr<ledra::BinFolder>> folders;
     const ledra::XmlNode root = document.RootElementNode();
     for (auto child = root.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
         if (child.Name() == QLatin1String("MediaAssets")) {
@@ -1223,10 +1291,13 @@ std::vector<qvtl::QvID> PasteMediaData(const std::shared_ptr<MediaModel>& model,
             for (auto element = child.FirstChildNode(); !element.IsNull(); element = element.NextSiblingNode()) {
                 if (element.Name() != QLatin1String("BinFolder"))
                     continue;
-                state.PasteFolderTree(ledra::BinFolder::CreateFromXml(element, state.pending), targetFolder);
+                folders.push_back(ledra::BinFolder::CreateFromXml(element, state.pending));
             }
         }
     }
+    common::CommandTransaction transaction(model, Tr("Paste Item(s)"));
+    for (const auto& folder : folders)
+        state.PasteFolderTree(folder, targetFolder);
     const auto rest = state.pending;
     for (const auto& asset : rest)
         state.File(asset, targetFolder);

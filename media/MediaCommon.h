@@ -21,6 +21,7 @@ class BinFolder;
 class CompositionAsset;
 class ImageAsset;
 class MediaAsset;
+class Project;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -185,12 +186,25 @@ std::vector<qvtl::QvID> ImportFile(const std::shared_ptr<MediaModel>& model,
 /// the proxy quality preference is 0.
 void RequestProxies(const std::shared_ptr<MediaModel>& model, const std::vector<qvtl::QvID>& ids);
 
+/// The MIME type of the trimmer's asset drags: "application/kesp-media-trimmer-" and the
+/// application's version.
+QString TrimmerFormat();
+/// The trimmer's drag payload: a root "Asset" with "ID", "UseVideo" and "UseAudio" ("1"/"0").
+QByteArray TrimmerMimeData(const qvtl::QvID& assetId, bool useVideo, bool useAudio);
+/// The assets a drag names: of a bin drag every "Asset" entry at any depth in document order (a
+/// dragged folder stands for its subtree, sub-folders first), else the trimmer's one asset.
+/// Throws std::runtime_error "Asset not found." for an identifier the project does not hold, and
+/// the payload errors for an entry without "ID" or one that does not parse. Walks with a list of
+/// its own, not by recursion.
+std::vector<std::shared_ptr<ledra::AbstractAsset>> ReadDraggedAssets(const ledra::Project& project,
+                                                                     const QMimeData* mime);
+
 /// Rebuilds the assets and folders of a clipboard payload under `targetFolder` (null: the bin's
 /// root) as one step "Paste Item(s)" and returns the identifiers of everything filed, in filing
 /// order. Composite shots and folders always get identifiers of their own, and so does an asset
 /// the project holds already; any other asset keeps its identifier. Text that is no XML, or names
-/// nothing, files nothing; errors of the data-model library pass to the caller with what was
-/// filed before kept as the one step.
+/// nothing, files nothing. Every object is built before anything is filed: an error of the
+/// data-model library passes to the caller and nothing is filed.
 std::vector<qvtl::QvID> PasteMediaData(const std::shared_ptr<MediaModel>& model, const QByteArray& payload,
                                        const std::shared_ptr<ledra::BinFolder>& targetFolder);
 
@@ -208,9 +222,16 @@ qvtl::QvID InsertCompositionAsset(const std::shared_ptr<MediaModel>& model, cons
 /// A new composite shot of `info` holding `source` as its one layer, from the start, as one
 /// step "Make Composite Shot". The layer lasts as long as the source at the shot's rate (the
 /// shot's duration for stills, planes and 3D models).
+/// With a trim range (the trimmer's in and out frames) the layer shows only that range of the
+/// source and the shot lasts as long.
+struct TrimRange {
+    int in = -1;
+    int out = -1;
+    bool IsSet() const { return in >= 0 && out >= in; }
+};
 qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const common::CompositionAssetInfo& info,
                              const std::shared_ptr<ledra::BinFolder>& folder,
-                             const std::shared_ptr<ledra::AbstractAsset>& source);
+                             const std::shared_ptr<ledra::AbstractAsset>& source, TrimRange trim = {});
 
 /// A new row for a bin folder or an asset, its columns filled: name, id, parent folder, file
 /// name, kind, kind key and category (the row's parent id is the object's own parent folder).

@@ -12,6 +12,7 @@
 #include "media/MediaImportMenu.h"
 #include "media/MediaTreeWidget.h"
 #include "media/MediaWidgetModel.h"
+#include "media/NewCompositionAssetButton.h"
 #include "widgets/ElidedToolButton.h"
 
 #include <QAction>
@@ -65,7 +66,7 @@ struct MediaPanelWidget::Private {
     QToolButton* sortOrder = nullptr;
     QLabel* count = nullptr;
     QToolButton* newFolder = nullptr;
-    QToolButton* newComp = nullptr;
+    NewCompositionAssetButton* newComp = nullptr;
     kivo::SearchLineEdit* search = nullptr;
     MediaWidgetModel* settings = nullptr;
     QDataWidgetMapper* mapper = nullptr;
@@ -147,7 +148,7 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     newFolder->setProperty("no-background", true);
     footer->layout()->addWidget(newFolder);
     d->newFolder = newFolder;
-    auto* newComp = new ElidedToolButton(footer);
+    auto* newComp = new NewCompositionAssetButton(footer);
     newComp->setObjectName(QStringLiteral("toolButtonNewComp"));
     newComp->setFocusPolicy(Qt::NoFocus);
     newComp->setAcceptDrops(true);
@@ -298,6 +299,8 @@ void MediaPanelWidget::ModelChanged(const std::shared_ptr<MediaModel>&, const st
         d->tree->SetModel(newModel);
     else
         d->tree->Detach();
+    if (d->newComp)
+        d->newComp->SetModel(newModel);
 }
 
 void MediaPanelWidget::OnMessage(const Message& message)

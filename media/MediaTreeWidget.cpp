@@ -225,6 +225,17 @@ void MediaTreeWidget::ModelChanged(const std::shared_ptr<MediaModel>&, const std
     if (const auto& hub = document->Signals())
         d->documentConnections << connect(hub.get(), &KespSignals::AudioWaveformStyleChanged, this,
                                           [this] { RefreshWaveforms(); });
+    // Assets made elsewhere for the bin to show: selected, the first current.
+    if (const auto& hub = document->Signals())
+        d->documentConnections << connect(hub.get(), &KespSignals::RevealAssets, this,
+                                          [this](const std::vector<ledra::AssetPtr>& assets) {
+                                              QList<qvtl::QvID> ids;
+                                              for (const auto& asset : assets)
+                                                  if (asset)
+                                                      ids << asset->ID();
+                                              if (!ids.isEmpty())
+                                                  SelectItems(ids);
+                                          });
     if (const auto& handler = document->MediaHandler()) {
         const auto refresh = [this](const ledra::MediaAssetPtr& asset) {
             if (asset)

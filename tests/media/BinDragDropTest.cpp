@@ -8,10 +8,16 @@
 #include "common/AssetInfo.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
+#include "common/QvIDMetaType.h"
+#include "common/SignalSlotController.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
@@ -22,6 +28,7 @@
 #include "media/MediaModel.h"
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
+#include "media/NewCompositionAssetButton.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -531,6 +538,78 @@ TEST_F(BinDragDropTest, AnUnreadableDragChangesNothingAndForeignEntriesAreSkippe
     const auto garbage = BinItems("not xml <<<");
     Drop(Viewport(), OnRow(folder->ID()), garbage.get());
     EXPECT_EQ(Undo()->count(), steps + 1);
+}
+
+TEST_F(BinDragDropTest, AssetsDroppedOnTheNewCompositeShotButtonEachBecomeAShotOpenedAndSelectedInOneStep)
+{
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+    auto* button = panel->findChild<NewCompositionAssetButton*>("toolButtonNewComp");
+    ASSERT_TRUE(button);
+    QSignalSpy opened(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition);
+    // A plane and a shot qualify; the payload's order is kept.
+    const auto mime = BinItems(Reference({}, {second, shot}));
+    const std::size_t rootAssets = project->Bin()->Assets().size();
+    const int steps = Undo()->count();
+    ASSERT_TRUE(Drop(button, QPoint(5, 5), mime.get(), Qt::CopyAction));
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Make Composite Shots"));
+    ASSERT_EQ(project->Bin()->Assets().size(), rootAssets + 2);
+    const auto first = std::dynamic_pointer_cast<CompositionAsset>(project->Bin()->Assets()[rootAssets]);
+    const auto made = std::dynamic_pointer_cast<CompositionAsset>(project->Bin()->Assets()[rootAssets + 1]);
+    ASSERT_TRUE(first && made);
+    EXPECT_EQ(first->Name(), second->Name());
+    ASSERT_EQ(made->Layers().size(), 1u);
+    EXPECT_EQ(std::static_pointer_cast<AssetLayer>(made->Layers()[0])->AssetID(), shot->ID())
+        << "a dragged shot becomes a layer of the new one";
+    ASSERT_EQ(opened.count(), 2);
+    EXPECT_EQ(opened.at(0).at(0).value<qvtl::QvID>(), first->ID());
+    EXPECT_EQ(opened.at(0).at(1).toDouble(), -100.0);
+    const QList<qvtl::QvID> selected = SelectedIds();
+    EXPECT_EQ(selected.size(), 2);
+    EXPECT_TRUE(selected.contains(first->ID()) && selected.contains(made->ID()));
+    Undo()->undo();
+    EXPECT_EQ(project->Bin()->Assets().size(), rootAssets) << "one undo removes both";
+
+    // A folder stands for the assets below it; an empty one gives nothing to make.
+    const auto folderDrag = BinItems(Reference({folder}, {}));
+    EXPECT_TRUE(Enter(button, QPoint(5, 5), folderDrag.get(), Qt::CopyAction));
+    ASSERT_EQ(button->Candidates().size(), 2u);
+    EXPECT_EQ(button->Candidates()[0], deep) << "sub-folders' assets first";
+    EXPECT_EQ(button->Candidates()[1], inFolder);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(button, &leave);
+    EXPECT_TRUE(button->Candidates().empty());
+    const auto empty = BinItems(Reference({other}, {}));
+    EXPECT_FALSE(Enter(button, QPoint(5, 5), empty.get(), Qt::CopyAction));
+    // An asset the project does not hold refuses the drag, a fresh entry is judged afresh.
+    const auto foreign =
+        BinItems(Payload("<Folders/><Assets><Asset Type=\"2\" ID=\"" + IdText(second->ID())
+                         + "\"/><Asset Type=\"2\" ID=\"" + IdText(qvtl::QvID::Generate()) + "\"/></Assets>"));
+    EXPECT_FALSE(Enter(button, QPoint(5, 5), foreign.get(), Qt::CopyAction));
+    EXPECT_TRUE(button->Candidates().empty());
+    EXPECT_EQ(Undo()->count(), steps + 1);
+}
+
+TEST_F(BinDragDropTest, TheTrimmersDragNamesItsAssetAndWhatItUsesAndMakesAShotOfItsRange)
+{
+    XmlDocument payload;
+    ASSERT_TRUE(payload.Read(MediaCommon::TrimmerMimeData(second->ID(), true, false)));
+    const XmlNode root = payload.RootElementNode();
+    EXPECT_EQ(root.Name(), QStringLiteral("Asset"));
+    EXPECT_EQ(root.Attribute("ID"), IdText(second->ID()));
+    EXPECT_EQ(root.Attribute("UseVideo"), QStringLiteral("1"));
+    EXPECT_EQ(root.Attribute("UseAudio"), QStringLiteral("0"));
+    EXPECT_EQ(MediaCommon::TrimmerFormat(),
+              QStringLiteral("application/kesp-media-trimmer-") + QCoreApplication::applicationVersion());
+
+    auto* button = panel->findChild<NewCompositionAssetButton*>("toolButtonNewComp");
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(MediaCommon::TrimmerFormat(), MediaCommon::TrimmerMimeData(shot->ID(), true, true));
+    ASSERT_TRUE(Drop(button, QPoint(5, 5), mime.get(), Qt::CopyAction));
+    const auto made = std::dynamic_pointer_cast<CompositionAsset>(project->Bin()->Assets().back());
+    ASSERT_TRUE(made);
+    EXPECT_NE(made, shot);
+    EXPECT_EQ(made->Name(), shot->Name());
 }
 
 } // namespace
