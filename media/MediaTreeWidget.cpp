@@ -27,6 +27,7 @@
 #include "media/MediaPreviewer.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
+#include "widgets/TreeWidgetOverlay.h"
 
 #include <QApplication>
 #include <QCollator>
@@ -36,10 +37,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
@@ -125,6 +128,10 @@ struct MediaTreeWidget::Private {
     bool descending = false;
     bool listMode = false;
     std::shared_ptr<MediaPreviewer> previewer;
+    /// A row pressed in its indentation, kept disabled until the pointer moves or lets go.
+    TreeWidgetItem* pressedRow = nullptr;
+    bool mouseReleased = true;
+    Qt::KeyboardModifiers modifiers;
     /// Holds row widgets while their rows move.
     QWidget* stash = nullptr;
     bool folderLayout = true;
@@ -137,7 +144,7 @@ struct MediaTreeWidget::Private {
 };
 
 MediaTreeWidget::MediaTreeWidget(QWidget* parent)
-    : QTreeWidget(parent)
+    : AbstractTreeWidget(parent)
     , d(std::make_unique<Private>())
 {
     setObjectName(QStringLiteral("treeWidgetMedia"));
@@ -151,12 +158,12 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
     setProperty("special-style", QStringLiteral("media-assets"));
     setSortingEnabled(true);
     sortByColumn(0, Qt::AscendingOrder);
-    // Drags start here; every drop is judged by the event filter on the viewport.
+    // Drags start here; every drop is judged by the event filter on the viewport (installed by
+    // the base). A release outside the tree still ends a press in it.
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setAcceptDrops(true);
-    viewport()->setAcceptDrops(true);
-    viewport()->installEventFilter(this);
+    SetKeepReleaseInside(false);
     d->stash = new QWidget(this);
     d->stash->hide();
     d->collator.setNumericMode(true);
@@ -1058,6 +1065,8 @@ void MediaTreeWidget::SetDropHighlight(bool on)
     if (property("drop-highlight").toBool() == on)
         return;
     setProperty("drop-highlight", on);
+    Overlay()->SetHighlighted(on);
+    Overlay()->update();
     viewport()->update();
 }
 
@@ -1129,12 +1138,15 @@ bool MediaTreeWidget::eventFilter(QObject* watched, QEvent* event)
     const bool dragEvent =
         type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave || type == QEvent::Drop;
     if (!dragEvent)
-        return QTreeWidget::eventFilter(watched, event);
-    if (watched == viewport())
+        return AbstractTreeWidget::eventFilter(watched, event);
+    if (watched == viewport()) {
+        if (type == QEvent::DragMove)
+            AutoScrollStep(viewport()->mapTo(this, static_cast<QDragMoveEvent*>(event)->pos()));
         return ViewportDragEvent(event);
+    }
     const bool trash = IsTrashButton(watched);
     if (!trash && !IsDropButton(watched))
-        return QTreeWidget::eventFilter(watched, event);
+        return AbstractTreeWidget::eventFilter(watched, event);
     if (type == QEvent::DragLeave) {
         event->accept();
         return true;
@@ -1213,6 +1225,106 @@ void MediaTreeWidget::HandleDrop(QDropEvent* event, const std::shared_ptr<ledra:
     if (!ids.empty())
         SelectItems(QList<qvtl::QvID>(ids.begin(), ids.end()));
     MediaCommon::RequestProxies(model, ids);
+}
+
+void MediaTreeWidget::mousePressEvent(QMouseEvent* event)
+{
+    d->modifiers = event->modifiers();
+    auto* row = dynamic_cast<TreeWidgetItem*>(itemAt(event->pos()));
+    d->pressedRow = nullptr;
+    if (row && visualItemRect(row).contains(event->pos())) {
+        AbstractTreeWidget::mousePressEvent(event);
+        return;
+    }
+    if (row) {
+        if (!(event->modifiers() & Qt::ControlModifier))
+            clearSelection();
+        // Not enabled, the row is neither selected nor dragged by the base.
+        row->setFlags(row->flags() & ~Qt::ItemIsEnabled);
+        d->pressedRow = row;
+    }
+    d->mouseReleased = false;
+    AbstractTreeWidget::mousePressEvent(event);
+}
+
+void MediaTreeWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    d->modifiers = event->modifiers();
+    if (!d->mouseReleased && d->pressedRow) {
+        d->pressedRow->setFlags(d->pressedRow->flags() | Qt::ItemIsEnabled);
+        d->pressedRow = nullptr;
+    }
+    AbstractTreeWidget::mouseMoveEvent(event);
+}
+
+void MediaTreeWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    d->modifiers = event->modifiers();
+    if (d->pressedRow) {
+        d->pressedRow->setFlags(d->pressedRow->flags() | Qt::ItemIsEnabled);
+        d->pressedRow = nullptr;
+    }
+    d->mouseReleased = true;
+    if (!RubberBand()->isVisible()) {
+        AbstractTreeWidget::mouseReleaseEvent(event);
+        return;
+    }
+    // The band chose the selection; the view's own release handling must not choose again.
+    const QItemSelection chosen = selectionModel()->selection();
+    {
+        const QSignalBlocker quiet(this);
+        AbstractTreeWidget::mouseReleaseEvent(event);
+        if (selectionModel()->selection() == chosen)
+            return;
+        selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+bool MediaTreeWidget::CanStartRubberBand(const QPoint& pos)
+{
+    QTreeWidgetItem* row = itemAt(pos);
+    return !row || !visualItemRect(row).contains(pos);
+}
+
+void MediaTreeWidget::SelectInRubberBand(const QRect& rect)
+{
+    const bool keep = d->modifiers & Qt::ControlModifier;
+    QItemSelection select;
+    QItemSelection deselect;
+    for (const auto& [id, row] : d->rows) {
+        bool shown = !row->isHidden();
+        for (QTreeWidgetItem* parent = row->parent(); shown && parent; parent = parent->parent())
+            shown = parent->isExpanded() && !parent->isHidden();
+        if (!shown)
+            continue;
+        const QModelIndex index = indexFromItem(row);
+        if (visualItemRect(row).intersects(rect)) {
+            if (!row->isSelected())
+                select.select(index, index);
+        } else if (row->isSelected() && !keep) {
+            deselect.select(index, index);
+        }
+    }
+    for (TreeWidgetItem* group : d->groups) {
+        if (group->isHidden())
+            continue;
+        const QModelIndex index = indexFromItem(group);
+        if (visualItemRect(group).intersects(rect)) {
+            if (!group->isSelected())
+                select.select(index, index);
+        } else if (group->isSelected() && !keep) {
+            deselect.select(index, index);
+        }
+    }
+    if (select.isEmpty() && deselect.isEmpty())
+        return;
+    {
+        // One announcement for the whole step, not one per row.
+        const QSignalBlocker quiet(this);
+        selectionModel()->select(deselect, QItemSelectionModel::Deselect);
+        selectionModel()->select(select, QItemSelectionModel::Select);
+    }
+    emit itemSelectionChanged();
 }
 
 void MediaTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)

@@ -4,6 +4,7 @@
 #include "common/QvIDMetaType.h"
 #include "media/MediaModel.h"
 #include "qvtl/QvID.h"
+#include "widgets/AbstractTreeWidget.h"
 
 #include <QIcon>
 #include <QList>
@@ -71,7 +72,7 @@ private:
 /// hidden has one row with a row widget. Two layouts: by folder (the project's folders, the
 /// media-type groups hidden and empty) and by media type (every asset under the group folder of
 /// its kind, the project's folders hidden). Regrouping and moving keep the row widgets.
-class MediaTreeWidget : public QTreeWidget, public common::ModelObserverAdaptor<MediaModel> {
+class MediaTreeWidget : public common::AbstractTreeWidget, public common::ModelObserverAdaptor<MediaModel> {
     Q_OBJECT
 
 public:
@@ -182,6 +183,16 @@ signals:
     void SignalShowInTrimmer(qvtl::QvID assetId);
 
 protected:
+    /// A press left of a row's widget (in its indentation) neither selects nor drags the row:
+    /// the selection clears unless Ctrl is held and a rubber band may start there.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    /// The rubber band starts where no row's widget lies.
+    bool CanStartRubberBand(const QPoint& pos) override;
+    /// Selects the shown rows the band touches and, without Ctrl, deselects the others; rows
+    /// inside collapsed folders keep their state. One selection change per band step.
+    void SelectInRubberBand(const QRect& rect) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

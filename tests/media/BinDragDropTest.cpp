@@ -35,6 +35,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -610,6 +611,85 @@ TEST_F(BinDragDropTest, TheTrimmersDragNamesItsAssetAndWhatItUsesAndMakesAShotOf
     ASSERT_TRUE(made);
     EXPECT_NE(made, shot);
     EXPECT_EQ(made->Name(), shot->Name());
+}
+
+/// A mouse event of `type` at `pos` on the tree's viewport.
+void SendMouse(QWidget* viewport, QEvent::Type type, const QPoint& pos, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, pos, viewport->mapToGlobal(pos), button, buttons, modifiers);
+    QApplication::sendEvent(viewport, &event);
+}
+
+TEST_F(BinDragDropTest, APressInARowsIndentationNeitherSelectsNorDragsItAndStartsARubberBand)
+{
+    Tree()->ItemForID(folder->ID())->setExpanded(true);
+    TreeWidgetItem* row = Tree()->ItemForID(inner->ID());
+    const QRect rect = Tree()->visualItemRect(row);
+    ASSERT_GT(rect.left(), 10) << "a nested row has an indentation";
+    const QPoint indentation(rect.left() - 5, rect.center().y());
+
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        bool keeps;
+    };
+    for (const Case& c : {Case{Qt::NoModifier, false}, Case{Qt::ControlModifier, true}}) {
+        Tree()->SelectItems({top->ID()});
+        SendMouse(Viewport(), QEvent::MouseButtonPress, indentation, Qt::LeftButton, c.modifiers);
+        EXPECT_FALSE(row->flags() & Qt::ItemIsEnabled) << "taken off while pressed";
+        EXPECT_FALSE(row->isSelected());
+        EXPECT_EQ(Tree()->ItemForID(top->ID())->isSelected(), c.keeps);
+        SendMouse(Viewport(), QEvent::MouseButtonRelease, indentation, Qt::NoButton, c.modifiers);
+        EXPECT_TRUE(row->flags() & Qt::ItemIsEnabled) << "given back on release";
+        EXPECT_FALSE(row->isSelected());
+    }
+    // A move gives it back as well.
+    SendMouse(Viewport(), QEvent::MouseButtonPress, indentation, Qt::LeftButton);
+    SendMouse(Viewport(), QEvent::MouseMove, indentation + QPoint(0, 1), Qt::LeftButton);
+    EXPECT_TRUE(row->flags() & Qt::ItemIsEnabled);
+    SendMouse(Viewport(), QEvent::MouseButtonRelease, indentation, Qt::NoButton);
+}
+
+TEST_F(BinDragDropTest, TheRubberBandSelectsTheRowsItTouchesWithOneMessagePerStepAndLeavesCollapsedRowsAlone)
+{
+    Tree()->ItemForID(folder->ID())->setExpanded(true);
+    Tree()->ItemForID(inner->ID())->setExpanded(false);
+    QSignalSpy changes(Tree(), &QTreeWidget::itemSelectionChanged);
+    const auto band = [&](Qt::KeyboardModifiers modifiers) {
+        // Showing a selected row opens its folders: "Inner" closed again, the view at the top.
+        Tree()->ItemForID(inner->ID())->setExpanded(false);
+        Tree()->scrollToTop();
+        const QRect innerRow = Tree()->visualItemRect(Tree()->ItemForID(inner->ID()));
+        const QRect last = Tree()->visualItemRect(Tree()->ItemForID(inFolder->ID()));
+        ASSERT_GT(innerRow.left(), 10);
+        ASSERT_GT(last.top(), innerRow.top());
+        // From the indentation of "Inner" (left of its expand arrow) down over the plane below it.
+        const QPoint start(5, innerRow.center().y());
+        const QPoint end(innerRow.left() + 40, last.bottom() - 2);
+        SendMouse(Viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton, modifiers);
+        changes.clear();
+        SendMouse(Viewport(), QEvent::MouseMove, end, Qt::LeftButton, modifiers);
+        EXPECT_LE(changes.count(), 1) << "one selection change for the step";
+        SendMouse(Viewport(), QEvent::MouseButtonRelease, end, Qt::NoButton, modifiers);
+    };
+
+    // With Ctrl: the rows outside the band, and the deep plane inside the collapsed folder, stay.
+    Tree()->SelectItems({deep->ID(), shot->ID()});
+    band(Qt::ControlModifier);
+    EXPECT_TRUE(Tree()->ItemForID(inner->ID())->isSelected());
+    EXPECT_TRUE(Tree()->ItemForID(inFolder->ID())->isSelected());
+    EXPECT_TRUE(Tree()->ItemForID(shot->ID())->isSelected());
+    EXPECT_TRUE(Tree()->ItemForID(deep->ID())->isSelected()) << "inside a collapsed folder: untouched";
+    EXPECT_FALSE(Tree()->ItemForID(folder->ID())->isSelected()) << "above the band";
+
+    // Without: only what the band touches.
+    Tree()->SelectItems({shot->ID()});
+    band(Qt::NoModifier);
+    EXPECT_TRUE(Tree()->ItemForID(inner->ID())->isSelected());
+    EXPECT_TRUE(Tree()->ItemForID(inFolder->ID())->isSelected());
+    EXPECT_FALSE(Tree()->ItemForID(shot->ID())->isSelected());
+    EXPECT_FALSE(Tree()->ItemForID(folder->ID())->isSelected());
 }
 
 } // namespace
