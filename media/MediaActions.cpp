@@ -73,16 +73,6 @@ namespace {
 const char* const kRecentGroup = "RecentFolders";
 const char* const kRecentKey = "AddMedia";
 
-/// The group of `groups` that holds `path`, compared without regard to case.
-const QStringList* GroupOf(const std::vector<QStringList>& groups, const QString& path)
-{
-    for (const auto& group : groups)
-        for (const auto& member : group)
-            if (member.compare(path, Qt::CaseInsensitive) == 0)
-                return &group;
-    return nullptr;
-}
-
 /// The bins' actions in the order they were made; the first takes the imports that other parts
 /// of the program ask for, so that one request files one asset.
 std::vector<MediaActions*>& LivingActions()
@@ -1186,34 +1176,16 @@ void MediaActions::ImportFiles(const QStringList& files)
         try {
             for (const QString& path : files) {
                 const QString suffix = QFileInfo(path).suffix();
-                if (KespFileFilter::CompositeShotFormats(edition).contains(suffix, Qt::CaseInsensitive)) {
-                    // The shots and their assets file themselves; an unreadable file says why.
-                    for (const auto& id : MediaCommon::InsertCompositeShotFile(
-                             model, path, MediaCommon::PackageContentFolder(), d->tree, true))
-                        newIds << id;
-                    continue;
-                }
-                if (!mediaFormats.contains(suffix, Qt::CaseInsensitive)
-                    || !MediaCommon::CanImport(path, imageFormats)) {
+                const bool compositeShot =
+                    KespFileFilter::CompositeShotFormats(edition).contains(suffix, Qt::CaseInsensitive);
+                if (!compositeShot
+                    && (!mediaFormats.contains(suffix, Qt::CaseInsensitive)
+                        || !MediaCommon::CanImport(path, imageFormats))) {
                     refused << QFileInfo(path).fileName();
                     continue;
                 }
-                if (imageFormats.contains(suffix, Qt::CaseInsensitive)) {
-                    const QStringList* group = GroupOf(groups, path);
-                    if (group && group->first().compare(path, Qt::CaseInsensitive) != 0)
-                        continue;
-                    if (group && group->size() == 1)
-                        newIds << MediaCommon::CreateImageSequenceAsset(
-                                      model, target, common::ImageSequenceHelper::FirstSequenceFile(path), QString())
-                                      ->ID();
-                    else if (group)
-                        newIds << MediaCommon::CreateImageSequenceAsset(model, target, group->first(), group->last())
-                                      ->ID();
-                    else
-                        newIds << MediaCommon::CreateImageAsset(model, target, path)->ID();
-                    continue;
-                }
-                newIds << MediaCommon::CreateMediaAsset(model, target, path, 0)->ID();
+                for (const auto& id : MediaCommon::ImportFile(model, target, path, groups, d->tree))
+                    newIds << id;
             }
         } catch (const std::exception& error) {
             // What was filed before stays, as one step; the reason is shown below.
@@ -1223,17 +1195,7 @@ void MediaActions::ImportFiles(const QStringList& files)
     if (d->tree)
         d->tree->SelectItems(newIds);
 
-    std::vector<std::shared_ptr<ledra::MediaAsset>> media;
-    if (const auto project = model->CurrentProject()) {
-        for (const auto& id : newIds) {
-            const auto asset = project->Assets().GetByID(id);
-            if (asset && asset->Type() == ledra::AssetType_Media)
-                media.push_back(std::static_pointer_cast<ledra::MediaAsset>(asset));
-        }
-    }
-    const int quality = common::KespUserPref::ProxyMediaQuality();
-    if (!media.empty() && quality != 0 && document->ProxyMediaManager())
-        document->ProxyMediaManager()->CreateProxies(media, quality);
+    MediaCommon::RequestProxies(model, std::vector<qvtl::QvID>(newIds.begin(), newIds.end()));
 
     busy.reset();
     if (!refused.isEmpty())

@@ -19,10 +19,12 @@
 #include "app/ContentInstaller.h"
 #include "app/KespApplication.h"
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
 #include "commands/ConnectAssetInstancesCmd.h"
 #include "commands/InsertFolderCmd.h"
+#include "commands/MoveAssetCmd.h"
 #include "commands/RemoveObjectCmd.h"
 #include "commands/ReplaceLayerAssetCmd.h"
 #include "common/CommandTransaction.h"
@@ -40,12 +42,15 @@
 #include "engines/ledra/text/FontCache.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
+#include "engines/ledra/xml/XmlParseException.h"
 #include "engines/qvmedia/QvMediaProbe.h"
 #include "media/MediaModel.h"
 #include "media/MediaTreeWidget.h"
 #include "platform/KnownFolders.h"
+#include "prerender/ProxyMediaManager.h"
 #include "projectio/CompositeShotImport.h"
 #include "projectio/KespFileFilter.h"
+#include "widgets/ImageSequenceHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,6 +59,8 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QMimeData>
+#include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
@@ -407,7 +414,7 @@ qvtl::QvID InsertCompositionAsset(const std::shared_ptr<MediaModel>& model, cons
 
 qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const common::CompositionAssetInfo& info,
                              const std::shared_ptr<ledra::BinFolder>& folder,
-                             const std::shared_ptr<ledra::AbstractAsset>& source)
+                             const std::shared_ptr<ledra::AbstractAsset>& source, TrimRange trim)
 {
     const auto asset = NewComposition(info);
     const double rate = asset->Settings().FrameRate();
@@ -437,9 +444,13 @@ qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const com
         : 0;
     if (own > 0)
         length = own;
+    if (trim.IsSet()) {
+        length = trim.out - trim.in + 1;
+        asset->Settings().SetFrameCount(length);
+    }
     const auto layer = ledra::AssetLayer::Create(source->ID(), source->Name(), 0, std::max(length, 1),
                                                  source->HasVideo(), source->HasAudio());
-    layer->SetInstanceStart(0);
+    layer->SetInstanceStart(trim.IsSet() ? trim.in : 0);
     common::CommandTransaction transaction(model, QCoreApplication::translate("MediaCommon", "Make Composite Shot"));
     common::AssetUtilities::RegisterAsset(model, folder, asset, 0, 1);
     common::CommonModel::Push(model, new common::InsertLayerCmd(model, layer, asset, 0));
@@ -734,6 +745,482 @@ struct PasteState {
 
 } // namespace
 
+void WriteAssetReference(ledra::XmlDocument&, ledra::XmlNode& parent,
+                         const std::shared_ptr<ledra::AbstractAsset>& asset)
+{
+    ledra::XmlNode element = parent.AppendElementNode(QStringLiteral("Asset"));
+    element.SetAttribute(QStringLiteral("Type"), QString::number(static_cast<int>(asset->Type())));
+    element.SetAttribute(QStringLiteral("ID"), QString::fromStdString(asset->ID().ToStdString()));
+}
+
+void WriteFolderReference(ledra::XmlDocument& document, ledra::XmlNode& parent,
+                          const std::shared_ptr<ledra::BinFolder>& folder)
+{
+    // Each entry: a folder and the "Folders" element its reference goes into.
+    std::vector<std::pair<std::shared_ptr<ledra::BinFolder>, ledra::XmlNode>> pending{{folder, parent}};
+    while (!pending.empty()) {
+        auto [current, into] = pending.back();
+        pending.pop_back();
+        ledra::XmlNode element = into.AppendElementNode(QStringLiteral("BinFolder"));
+        element.SetAttribute(QStringLiteral("ID"), QString::fromStdString(current->ID().ToStdString()));
+        ledra::XmlNode folders = element.AppendElementNode(QStringLiteral("Folders"));
+        ledra::XmlNode assets = element.AppendElementNode(QStringLiteral("Assets"));
+        for (const auto& asset : current->Assets())
+            if (asset)
+                WriteAssetReference(document, assets, asset);
+        // Sub-folders are appended in the folder's order: taken from the end, pushed reversed.
+        const auto& subFolders = current->Folders();
+        for (auto it = subFolders.rbegin(); it != subFolders.rend(); ++it)
+            if (*it)
+                pending.emplace_back(*it, folders);
+    }
+}
+
+QByteArray WriteReferencePayload(const std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
+                                 const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets)
+{
+    std::unordered_set<qvtl::QvID> inFolders;
+    for (const auto& folder : folders)
+        if (folder)
+            for (const auto& asset : SubtreeAssetsDepthFirst(folder))
+                inFolders.insert(asset->ID());
+    ledra::XmlDocument document;
+    document.AppendXmlDeclaration();
+    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("MediaData"));
+    ledra::XmlNode folderList = root.AppendElementNode(QStringLiteral("Folders"));
+    for (const auto& folder : folders)
+        if (folder)
+            WriteFolderReference(document, folderList, folder);
+    ledra::XmlNode assetList = root.AppendElementNode(QStringLiteral("Assets"));
+    for (const auto& asset : assets)
+        if (asset && inFolders.count(asset->ID()) == 0)
+            WriteAssetReference(document, assetList, asset);
+    return document.ToByteArray(ledra::XmlDocument::ScratchFile);
+}
+
+namespace {
+
+/// The attribute `name` of an entry; throws code 6 "Expected:<name>" when it is missing.
+QString RequiredAttribute(const ledra::XmlNode& element, const QString& name)
+{
+    if (!element.HasAttribute(name))
+        throw ledra::XmlParseException(ledra::XmlParseException::MissingAttribute, ("Expected:" + name).toStdString());
+    return element.Attribute(name);
+}
+
+qvtl::QvID RequiredId(const ledra::XmlNode& element)
+{
+    return qvtl::QvID(RequiredAttribute(element, QStringLiteral("ID")).toUtf8().constData());
+}
+
+/// The drag payload of `mime` read into `document`; false when there is none or it is no XML.
+bool ReadDragPayload(const QMimeData* mime, ledra::XmlDocument& document)
+{
+    const QString format = MediaTreeFormat();
+    if (!mime || !mime->hasFormat(format))
+        return false;
+    const QByteArray payload = mime->data(format);
+    return !payload.isEmpty() && document.Read(payload);
+}
+
+} // namespace
+
+void CollectPayloadFolderIds(const ledra::XmlNode& folders, QList<qvtl::QvID>& ids)
+{
+    // The entries still to visit, the next one last: each folder before the folders inside it.
+    std::vector<ledra::XmlNode> pending;
+    const auto pushEntries = [&pending](const std::vector<ledra::XmlNode>& lists) {
+        std::vector<ledra::XmlNode> entries;
+        for (const auto& list : lists)
+            for (auto entry = list.FirstChildNode(); !entry.IsNull(); entry = entry.NextSiblingNode())
+                if (entry.Name() == QLatin1String("BinFolder"))
+                    entries.push_back(entry);
+        pending.insert(pending.end(), entries.rbegin(), entries.rend());
+    };
+    pushEntries({folders});
+    while (!pending.empty()) {
+        const ledra::XmlNode entry = pending.back();
+        pending.pop_back();
+        ids.append(RequiredId(entry));
+        std::vector<ledra::XmlNode> lists;
+        for (auto child = entry.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+            if (child.Name() == QLatin1String("Folders"))
+                lists.push_back(child);
+        pushEntries(lists);
+    }
+}
+
+bool PayloadContainsFolder(const qvtl::QvID& folderId, const QMimeData* mime)
+{
+    ledra::XmlDocument document;
+    if (!ReadDragPayload(mime, document))
+        return false;
+    try {
+        QList<qvtl::QvID> ids;
+        const ledra::XmlNode root = document.RootElementNode();
+        for (auto child = root.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+            if (child.Name() == QLatin1String("Folders"))
+                CollectPayloadFolderIds(child, ids);
+        return ids.contains(folderId);
+    } catch (const std::exception&) {
+        // A damaged payload is refused as a whole: treated as holding the folder, so that it
+        // cannot land on it.
+        return true;
+    }
+}
+
+bool ReplacementAssetFromPayload(const qvtl::QvID& target, int targetKind, const QMimeData* mime, qvtl::QvID& source)
+{
+    ledra::XmlDocument document;
+    if (!ReadDragPayload(mime, document))
+        return false;
+    try {
+        bool found = false;
+        qvtl::QvID candidate = qvtl::QvID::Null();
+        const ledra::XmlNode root = document.RootElementNode();
+        for (auto child = root.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
+            if (child.Name() == QLatin1String("Folders")) {
+                if (!child.FirstChildNode().IsNull())
+                    return false;
+                continue;
+            }
+            if (child.Name() != QLatin1String("Assets"))
+                continue;
+            for (auto entry = child.FirstChildNode(); !entry.IsNull(); entry = entry.NextSiblingNode()) {
+                if (entry.Name() != QLatin1String("Asset"))
+                    continue;
+                // Text that is no number counts as 0.
+                const int type = RequiredAttribute(entry, QStringLiteral("Type")).toInt();
+                if (type < 0 || type > 5)
+                    return false;
+                bool matches = false;
+                switch (type) {
+                case ledra::AssetType_Composition: matches = targetKind == common::TypeCompositionAsset; break;
+                case ledra::AssetType_Model3D: matches = targetKind == common::TypeModel3DAsset; break;
+                case ledra::AssetType_Model3DAnimation:
+                    matches = targetKind == common::TypeModel3DAnimationAsset;
+                    break;
+                default:
+                    matches = targetKind == common::TypeMediaAsset || targetKind == common::TypeImageAsset
+                        || targetKind == common::TypeSolidAsset;
+                }
+                if (!matches || found)
+                    return false;
+                candidate = RequiredId(entry);
+                found = true;
+            }
+        }
+        if (!found || candidate == target)
+            return false;
+        source = candidate;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString TrimmerFormat()
+{
+    return QStringLiteral("application/kesp-media-trimmer-") + QCoreApplication::applicationVersion();
+}
+
+QByteArray TrimmerMimeData(const qvtl::QvID& assetId, bool useVideo, bool useAudio)
+{
+    ledra::XmlDocument document;
+    document.AppendXmlDeclaration();
+    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Asset"));
+    root.SetAttribute(QStringLiteral("ID"), QString::fromStdString(assetId.ToStdString()));
+    root.SetAttribute(QStringLiteral("UseVideo"), QString::number(useVideo));
+    root.SetAttribute(QStringLiteral("UseAudio"), QString::number(useAudio));
+    return document.ToByteArray(ledra::XmlDocument::ScratchFile);
+}
+
+std::vector<std::shared_ptr<ledra::AbstractAsset>> ReadDraggedAssets(const ledra::Project& project,
+                                                                     const QMimeData* mime)
+{
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    if (!mime)
+        return assets;
+    QByteArray payload;
+    if (mime->hasFormat(MediaTreeFormat()))
+        payload = mime->data(MediaTreeFormat());
+    else if (mime->hasFormat(TrimmerFormat()))
+        payload = mime->data(TrimmerFormat());
+    ledra::XmlDocument document;
+    if (payload.isEmpty() || !document.Read(payload))
+        return assets;
+    // Document order: each element before its children, siblings in turn.
+    std::vector<ledra::XmlNode> pending{document.RootElementNode()};
+    while (!pending.empty()) {
+        const ledra::XmlNode node = pending.back();
+        pending.pop_back();
+        if (node.Name() == QLatin1String("Asset")) {
+            const auto asset = project.Assets().GetByID(RequiredId(node));
+            if (!asset)
+                throw std::runtime_error("Asset not found.");
+            assets.push_back(asset);
+            continue;
+        }
+        std::vector<ledra::XmlNode> children;
+        for (auto child = node.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+            children.push_back(child);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return assets;
+}
+
+namespace {
+
+/// The bin items a drag names, resolved in the open project before anything changes.
+struct DropEntries {
+    /// Each dragged folder with the folder it lies in now (the root folder for the top level).
+    std::vector<std::pair<std::shared_ptr<ledra::BinFolder>, std::shared_ptr<ledra::BinFolder>>> folders;
+    /// Each dragged asset with the folder it lies in now.
+    std::vector<std::pair<std::shared_ptr<ledra::AbstractAsset>, std::shared_ptr<ledra::BinFolder>>> assets;
+};
+
+/// The folder `id` names in the model's cache; the root folder for the null id or a folder the
+/// project does not hold.
+std::shared_ptr<ledra::BinFolder> ResolveFolder(const std::shared_ptr<MediaModel>& model, const qvtl::QvID& id)
+{
+    const auto project = model->CurrentProject();
+    if (id == qvtl::QvID::Null())
+        return project->Bin();
+    const auto it = model->Folders().find(id);
+    return it == model->Folders().end() || !it->second ? project->Bin() : it->second;
+}
+
+/// The folder or asset `id` names: from the model's caches, else from the project.
+std::shared_ptr<ledra::BinFolder> FindFolder(const std::shared_ptr<MediaModel>& model, const qvtl::QvID& id)
+{
+    const auto it = model->Folders().find(id);
+    return it != model->Folders().end() && it->second ? it->second : model->CurrentProject()->Bin()->FindFolderByID(id);
+}
+
+std::shared_ptr<ledra::AbstractAsset> FindAsset(const std::shared_ptr<MediaModel>& model, const qvtl::QvID& id)
+{
+    const auto it = model->Assets().find(id);
+    return it != model->Assets().end() && it->second ? it->second : model->CurrentProject()->Assets().GetByID(id);
+}
+
+/// Reads every top-level entry of a drag payload. Throws for an entry without "ID" or with one
+/// that does not parse; skips entries that name nothing of the open project.
+DropEntries ReadDropEntries(const std::shared_ptr<MediaModel>& model, const ledra::XmlDocument& document)
+{
+    DropEntries entries;
+    const auto project = model->CurrentProject();
+    const ledra::XmlNode root = document.RootElementNode();
+    for (auto child = root.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
+        const bool folders = child.Name() == QLatin1String("Folders");
+        if (!folders && child.Name() != QLatin1String("Assets"))
+            continue;
+        const QString entryName = folders ? QStringLiteral("BinFolder") : QStringLiteral("Asset");
+        for (auto entry = child.FirstChildNode(); !entry.IsNull(); entry = entry.NextSiblingNode()) {
+            if (entry.Name() != entryName)
+                continue;
+            const qvtl::QvID id = RequiredId(entry);
+            if (folders) {
+                if (const auto folder = FindFolder(model, id))
+                    entries.folders.emplace_back(folder, ResolveFolder(model, folder->ParentFolderID()));
+            } else if (const auto asset = FindAsset(model, id)) {
+                // An asset hidden from the bin counts as lying at the top level.
+                entries.assets.emplace_back(
+                    asset, asset->IsHidden() ? project->Bin() : ResolveFolder(model, asset->ParentFolderID()));
+            }
+        }
+    }
+    return entries;
+}
+
+/// Whether `folder` is `target` or holds it at any depth.
+bool HoldsFolder(const std::shared_ptr<MediaModel>& model, const std::shared_ptr<ledra::BinFolder>& folder,
+                 std::shared_ptr<ledra::BinFolder> target)
+{
+    const auto root = model->CurrentProject()->Bin();
+    // Up the target's parents; a bin's depth bounds the walk, and a visited set stops any cycle.
+    std::unordered_set<const ledra::BinFolder*> seen;
+    while (target && target != root && seen.insert(target.get()).second) {
+        if (target == folder)
+            return true;
+        target = ResolveFolder(model, target->ParentFolderID());
+    }
+    return false;
+}
+
+bool MovesAnything(const DropEntries& entries, const std::shared_ptr<ledra::BinFolder>& into)
+{
+    for (const auto& [folder, parent] : entries.folders)
+        if (parent != into)
+            return true;
+    for (const auto& [asset, folder] : entries.assets)
+        if (folder != into)
+            return true;
+    return false;
+}
+
+/// The root folder stands for itself as a null folder in the filing operations.
+std::shared_ptr<ledra::BinFolder> AsTarget(const std::shared_ptr<MediaModel>& model,
+                                           const std::shared_ptr<ledra::BinFolder>& folder)
+{
+    return folder == model->CurrentProject()->Bin() ? nullptr : folder;
+}
+
+std::vector<qvtl::QvID> DropFolderEntries(const std::shared_ptr<MediaModel>& model, const DropEntries& entries,
+                                          const std::shared_ptr<ledra::BinFolder>& into, bool copy)
+{
+    std::vector<qvtl::QvID> ids;
+    for (const auto& [folder, parent] : entries.folders) {
+        if (copy) {
+            const auto duplicate = DuplicateFolder(model, AsTarget(model, into), folder);
+            for (const auto& id : duplicate->FindIDsIntoFolder())
+                ids.push_back(id);
+        } else if (parent != into && !HoldsFolder(model, folder, into)) {
+            MoveFolder(model, AsTarget(model, parent), AsTarget(model, into), folder);
+        }
+    }
+    return ids;
+}
+
+std::vector<qvtl::QvID> DropAssetEntries(const std::shared_ptr<MediaModel>& model, const DropEntries& entries,
+                                         const std::shared_ptr<ledra::BinFolder>& into, bool copy)
+{
+    std::vector<qvtl::QvID> ids;
+    for (const auto& [asset, folder] : entries.assets) {
+        if (copy) {
+            ids.push_back(CloneAsset(model, AsTarget(model, into), asset, 1)->ID());
+            continue;
+        }
+        if (folder == into)
+            continue;
+        const auto& list = folder->Assets();
+        const auto it = std::find(list.begin(), list.end(), asset);
+        if (it == list.end())
+            continue;
+        common::CommonModel::Push(model,
+                                  new common::MoveAssetCmd(model, asset, AsTarget(model, folder),
+                                                           static_cast<std::size_t>(it - list.begin()),
+                                                           AsTarget(model, into)));
+    }
+    return ids;
+}
+
+/// "New Folder" at the end of `target`'s sub-folders.
+std::shared_ptr<ledra::BinFolder> NewDropFolder(const std::shared_ptr<MediaModel>& model,
+                                                const std::shared_ptr<ledra::BinFolder>& target)
+{
+    return CreateFolder(model, target, QCoreApplication::translate("MediaCommon", "New Folder"));
+}
+
+} // namespace
+
+bool PayloadMovesAnything(const std::shared_ptr<MediaModel>& model, const ledra::XmlDocument& document,
+                          const std::shared_ptr<ledra::BinFolder>& target)
+{
+    return MovesAnything(ReadDropEntries(model, document), target ? target : model->CurrentProject()->Bin());
+}
+
+qvtl::QvID DropTreeItems(const std::shared_ptr<MediaModel>& model, const QMimeData* mime,
+                         const std::shared_ptr<ledra::BinFolder>& target, bool intoNewFolder, bool copy,
+                         std::vector<qvtl::QvID>& ids)
+{
+    const auto project = model ? model->CurrentProject() : nullptr;
+    ledra::XmlDocument document;
+    if (!project || !ReadDragPayload(mime, document))
+        return qvtl::QvID::Null();
+    // Everything is read before the first command, so a damaged entry changes nothing.
+    const DropEntries entries = ReadDropEntries(model, document);
+    auto into = target ? target : project->Bin();
+    if (!intoNewFolder && !copy && !MovesAnything(entries, into))
+        return qvtl::QvID::Null();
+    common::CommandTransaction transaction(model, Tr("Drop Items"));
+    qvtl::QvID result = qvtl::QvID::Null();
+    if (intoNewFolder) {
+        into = NewDropFolder(model, target);
+        result = into->ID();
+    }
+    for (const auto& id : DropFolderEntries(model, entries, into, copy))
+        ids.push_back(id);
+    for (const auto& id : DropAssetEntries(model, entries, into, copy))
+        ids.push_back(id);
+    return result;
+}
+
+std::vector<qvtl::QvID> ImportFile(const std::shared_ptr<MediaModel>& model,
+                                   const std::shared_ptr<ledra::BinFolder>& folder, const QString& path,
+                                   const std::vector<QStringList>& groups, QWidget* parent)
+{
+    const auto document = model->Document();
+    const int edition = document ? document->ProductEdition() : 0;
+    const QString suffix = QFileInfo(path).suffix();
+    if (KespFileFilter::CompositeShotFormats(edition).contains(suffix, Qt::CaseInsensitive))
+        // The shots and their assets file themselves; an unreadable file says why.
+        return InsertCompositeShotFile(model, path, PackageContentFolder(), parent, true);
+    if (KespFileFilter::ImageFormats().contains(suffix, Qt::CaseInsensitive)) {
+        const QStringList* group = nullptr;
+        for (const auto& candidate : groups)
+            for (const auto& member : candidate)
+                if (!group && member.compare(path, Qt::CaseInsensitive) == 0)
+                    group = &candidate;
+        // The other frames of a sequence come with its first.
+        if (group && group->first().compare(path, Qt::CaseInsensitive) != 0)
+            return {};
+        if (group && group->size() == 1)
+            return {
+                CreateImageSequenceAsset(model, folder, common::ImageSequenceHelper::FirstSequenceFile(path), QString())
+                    ->ID()};
+        if (group)
+            return {CreateImageSequenceAsset(model, folder, group->first(), group->last())->ID()};
+        return {CreateImageAsset(model, folder, path)->ID()};
+    }
+    return {CreateMediaAsset(model, folder, path, 0)->ID()};
+}
+
+qvtl::QvID DropFiles(const std::shared_ptr<MediaModel>& model, const QMimeData* mime,
+                     const std::shared_ptr<ledra::BinFolder>& target, bool intoNewFolder, std::vector<qvtl::QvID>& ids,
+                     QWidget* parent)
+{
+    const auto document = model ? model->Document() : nullptr;
+    if (!document || !model->CurrentProject() || !mime)
+        return qvtl::QvID::Null();
+    const QStringList formats = KespFileFilter::MediaFormats(document->ProductEdition());
+    QStringList paths;
+    for (const QUrl& url : mime->urls()) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && formats.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive))
+            paths << path;
+    }
+    common::CommandTransaction transaction(model, Tr("Drop Items"));
+    qvtl::QvID result = qvtl::QvID::Null();
+    auto into = target;
+    if (intoNewFolder) {
+        into = NewDropFolder(model, target);
+        result = into->ID();
+    }
+    const auto groups =
+        common::ImageSequenceHelper::ResolveImportFiles(paths, parent ? parent->window() : nullptr, false);
+    for (const QString& path : paths)
+        for (const auto& id : ImportFile(model, into, path, groups, parent))
+            ids.push_back(id);
+    return result;
+}
+
+void RequestProxies(const std::shared_ptr<MediaModel>& model, const std::vector<qvtl::QvID>& ids)
+{
+    const auto document = model ? model->Document() : nullptr;
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!document || !project || !document->ProxyMediaManager())
+        return;
+    std::vector<std::shared_ptr<ledra::MediaAsset>> media;
+    for (const auto& id : ids) {
+        const auto asset = project->Assets().GetByID(id);
+        if (asset && asset->Type() == ledra::AssetType_Media)
+            media.push_back(std::static_pointer_cast<ledra::MediaAsset>(asset));
+    }
+    const int quality = common::KespUserPref::ProxyMediaQuality();
+    if (!media.empty() && quality != 0)
+        document->ProxyMediaManager()->CreateProxies(media, quality);
+}
+
 QByteArray WriteCopyPayload(const std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
                             const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets)
 {
@@ -784,7 +1271,8 @@ std::vector<qvtl::QvID> PasteMediaData(const std::shared_ptr<MediaModel>& model,
     const auto kespDocument = model->Document();
     const auto plugins = kespDocument ? kespDocument->PluginManager() : nullptr;
     const auto& media = state.project->MediaBackend();
-    common::CommandTransaction transaction(model, Tr("Paste Item(s)"));
+    // Every object is built before the first command: data the library cannot build files nothing.
+    std::vector<std::shared_ptr<ledra::BinFolder>> folders;
     const ledra::XmlNode root = document.RootElementNode();
     for (auto child = root.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
         if (child.Name() == QLatin1String("MediaAssets")) {
@@ -803,10 +1291,13 @@ std::vector<qvtl::QvID> PasteMediaData(const std::shared_ptr<MediaModel>& model,
             for (auto element = child.FirstChildNode(); !element.IsNull(); element = element.NextSiblingNode()) {
                 if (element.Name() != QLatin1String("BinFolder"))
                     continue;
-                state.PasteFolderTree(ledra::BinFolder::CreateFromXml(element, state.pending), targetFolder);
+                folders.push_back(ledra::BinFolder::CreateFromXml(element, state.pending));
             }
         }
     }
+    common::CommandTransaction transaction(model, Tr("Paste Item(s)"));
+    for (const auto& folder : folders)
+        state.PasteFolderTree(folder, targetFolder);
     const auto rest = state.pending;
     for (const auto& asset : rest)
         state.File(asset, targetFolder);

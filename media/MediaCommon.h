@@ -3,20 +3,25 @@
 #include "qvtl/QvID.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
 
+class QMimeData;
 class QWidget;
 
 namespace kesp::ledra {
+class XmlDocument;
+class XmlNode;
 class AbstractAsset;
 class BinFolder;
 class CompositionAsset;
 class ImageAsset;
 class MediaAsset;
+class Project;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -125,12 +130,81 @@ QByteArray WriteCopyPayload(const std::vector<std::shared_ptr<ledra::BinFolder>>
                             const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets);
 /// True when the clipboard form carries at least one folder; a drag's reference form never does.
 bool PayloadHasFolderCopies(const QByteArray& payload);
+/// The drag form of bin items names them by identifier only (folders before assets at every
+/// level, both lists always written):
+///   <MediaData><Folders><BinFolder ID=".."><Folders>..</Folders><Assets>..</Assets></BinFolder>
+///              </Folders><Assets><Asset Type="0" ID=".."/>..</Assets></MediaData>
+/// "Type" is 0 media, 1 image, 2 plane, 3 composite shot, 4 3D model, 5 3D model animation.
+void WriteAssetReference(ledra::XmlDocument& document, ledra::XmlNode& parent,
+                         const std::shared_ptr<ledra::AbstractAsset>& asset);
+/// A "BinFolder" element naming `folder`, its whole subtree and every asset filed in it. Walks
+/// with a list of its own, not by recursion.
+void WriteFolderReference(ledra::XmlDocument& document, ledra::XmlNode& parent,
+                          const std::shared_ptr<ledra::BinFolder>& folder);
+/// The drag form of `folders` and of those `assets` that lie in none of them.
+QByteArray WriteReferencePayload(const std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
+                                 const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets);
+/// Appends the identifier of every "BinFolder" under `folders`, nested ones included. Throws
+/// `XmlParseException` 6 "Expected:ID" for an entry without one and std::runtime_error for an
+/// identifier that does not parse.
+void CollectPayloadFolderIds(const ledra::XmlNode& folders, QList<qvtl::QvID>& ids);
+/// Whether the drag names the folder `folderId` or a folder that holds it: such a drag must not
+/// land on that folder's row. False for data that is no drag payload; never throws.
+bool PayloadContainsFolder(const qvtl::QvID& folderId, const QMimeData* mime);
+/// Whether the drag is one asset that may replace the asset `target` (whose row kind is
+/// `targetKind`): media, images and planes replace each other; composite shots, 3D models and 3D
+/// animations only their own kind; no folders, not the target itself. Sets `source` on success.
+/// False for data that is no drag payload; never throws.
+bool ReplacementAssetFromPayload(const qvtl::QvID& target, int targetKind, const QMimeData* mime, qvtl::QvID& source);
+/// True when some entry of the drag payload does not lie in `target` (null: the bin's root).
+bool PayloadMovesAnything(const std::shared_ptr<MediaModel>& model, const ledra::XmlDocument& document,
+                          const std::shared_ptr<ledra::BinFolder>& target);
+/// Moves (or with `copy` copies) the bin items of a drag into `target` (null: the bin's root),
+/// first into a new folder "New Folder" with `intoNewFolder`, as one step "Drop Items". Every
+/// entry is read and resolved before anything changes: an entry without "ID" or with one that
+/// does not parse throws and changes nothing; entries the project does not hold are skipped, and
+/// so is a folder that would land inside itself. A move that leaves everything where it is makes
+/// no step. Moved assets go to the front of the target's assets. Appends the identifiers of the
+/// copies to `ids` and returns the new folder's identifier (null without one).
+qvtl::QvID DropTreeItems(const std::shared_ptr<MediaModel>& model, const QMimeData* mime,
+                         const std::shared_ptr<ledra::BinFolder>& target, bool intoNewFolder, bool copy,
+                         std::vector<qvtl::QvID>& ids);
+/// Imports the files of a drag (their URLs) whose suffix is a supported media format into
+/// `target`, first into a new folder "New Folder" with `intoNewFolder`, as one step "Drop Items";
+/// image frames become sequences only by the remembered answer, nobody is asked. `parent` is the
+/// bin's tree. Appends the new assets' identifiers; returns the new folder's (null without one).
+qvtl::QvID DropFiles(const std::shared_ptr<MediaModel>& model, const QMimeData* mime,
+                     const std::shared_ptr<ledra::BinFolder>& target, bool intoNewFolder, std::vector<qvtl::QvID>& ids,
+                     QWidget* parent);
+/// Files one file into `folder` by its suffix: composite-shot files with what they bring, image
+/// frames of a group of `groups` as one sequence (from its first member; the others give
+/// nothing), other images as images, the rest as media. Returns the new identifiers.
+std::vector<qvtl::QvID> ImportFile(const std::shared_ptr<MediaModel>& model,
+                                   const std::shared_ptr<ledra::BinFolder>& folder, const QString& path,
+                                   const std::vector<QStringList>& groups, QWidget* parent);
+/// Asks the document's proxy manager for proxies of the audio/video assets among `ids`, unless
+/// the proxy quality preference is 0.
+void RequestProxies(const std::shared_ptr<MediaModel>& model, const std::vector<qvtl::QvID>& ids);
+
+/// The MIME type of the trimmer's asset drags: "application/kesp-media-trimmer-" and the
+/// application's version.
+QString TrimmerFormat();
+/// The trimmer's drag payload: a root "Asset" with "ID", "UseVideo" and "UseAudio" ("1"/"0").
+QByteArray TrimmerMimeData(const qvtl::QvID& assetId, bool useVideo, bool useAudio);
+/// The assets a drag names: of a bin drag every "Asset" entry at any depth in document order (a
+/// dragged folder stands for its subtree, sub-folders first), else the trimmer's one asset.
+/// Throws std::runtime_error "Asset not found." for an identifier the project does not hold, and
+/// the payload errors for an entry without "ID" or one that does not parse. Walks with a list of
+/// its own, not by recursion.
+std::vector<std::shared_ptr<ledra::AbstractAsset>> ReadDraggedAssets(const ledra::Project& project,
+                                                                     const QMimeData* mime);
+
 /// Rebuilds the assets and folders of a clipboard payload under `targetFolder` (null: the bin's
 /// root) as one step "Paste Item(s)" and returns the identifiers of everything filed, in filing
 /// order. Composite shots and folders always get identifiers of their own, and so does an asset
 /// the project holds already; any other asset keeps its identifier. Text that is no XML, or names
-/// nothing, files nothing; errors of the data-model library pass to the caller with what was
-/// filed before kept as the one step.
+/// nothing, files nothing. Every object is built before anything is filed: an error of the
+/// data-model library passes to the caller and nothing is filed.
 std::vector<qvtl::QvID> PasteMediaData(const std::shared_ptr<MediaModel>& model, const QByteArray& payload,
                                        const std::shared_ptr<ledra::BinFolder>& targetFolder);
 
@@ -148,9 +222,16 @@ qvtl::QvID InsertCompositionAsset(const std::shared_ptr<MediaModel>& model, cons
 /// A new composite shot of `info` holding `source` as its one layer, from the start, as one
 /// step "Make Composite Shot". The layer lasts as long as the source at the shot's rate (the
 /// shot's duration for stills, planes and 3D models).
+/// With a trim range (the trimmer's in and out frames) the layer shows only that range of the
+/// source and the shot lasts as long.
+struct TrimRange {
+    int in = -1;
+    int out = -1;
+    bool IsSet() const { return in >= 0 && out >= in; }
+};
 qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const common::CompositionAssetInfo& info,
                              const std::shared_ptr<ledra::BinFolder>& folder,
-                             const std::shared_ptr<ledra::AbstractAsset>& source);
+                             const std::shared_ptr<ledra::AbstractAsset>& source, TrimRange trim = {});
 
 /// A new row for a bin folder or an asset, its columns filled: name, id, parent folder, file
 /// name, kind, kind key and category (the row's parent id is the object's own parent folder).

@@ -12,6 +12,7 @@
 #include "media/MediaImportMenu.h"
 #include "media/MediaTreeWidget.h"
 #include "media/MediaWidgetModel.h"
+#include "media/NewCompositionAssetButton.h"
 #include "widgets/ElidedToolButton.h"
 
 #include <QAction>
@@ -65,7 +66,7 @@ struct MediaPanelWidget::Private {
     QToolButton* sortOrder = nullptr;
     QLabel* count = nullptr;
     QToolButton* newFolder = nullptr;
-    QToolButton* newComp = nullptr;
+    NewCompositionAssetButton* newComp = nullptr;
     kivo::SearchLineEdit* search = nullptr;
     MediaWidgetModel* settings = nullptr;
     QDataWidgetMapper* mapper = nullptr;
@@ -147,7 +148,7 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     newFolder->setProperty("no-background", true);
     footer->layout()->addWidget(newFolder);
     d->newFolder = newFolder;
-    auto* newComp = new ElidedToolButton(footer);
+    auto* newComp = new NewCompositionAssetButton(footer);
     newComp->setObjectName(QStringLiteral("toolButtonNewComp"));
     newComp->setFocusPolicy(Qt::NoFocus);
     newComp->setAcceptDrops(true);
@@ -156,6 +157,15 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     newComp->setProperty("no-background", true);
     footer->layout()->addWidget(newComp);
     d->newComp = newComp;
+    auto* trash = new ElidedToolButton(footer);
+    trash->setObjectName(QStringLiteral("toolButtonDeleteItem"));
+    trash->setFocusPolicy(Qt::NoFocus);
+    trash->setAcceptDrops(true);
+    trash->setCheckable(false);
+    trash->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    trash->setProperty("icon-image", QStringLiteral("delete-trash"));
+    trash->setProperty("no-background", true);
+    footer->layout()->addWidget(trash);
     static_cast<QHBoxLayout*>(footer->layout())->addStretch(1);
     d->count = new QLabel(tr("<n Item(s)>"), footer);
     d->count->setObjectName(QStringLiteral("labelMediaItems"));
@@ -171,6 +181,17 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     d->newFolder->installEventFilter(d->tree);
     d->newFolder->setObjectName(QStringLiteral("MediaPanelNewFolderButton"));
     d->newFolder->setDefaultAction(d->actions->NewFolderAction());
+    trash->installEventFilter(d->tree);
+    trash->setObjectName(QStringLiteral("MediaPanelTrashButton"));
+    trash->setDefaultAction(d->actions->RemoveAction());
+    auto trashText = [trash] {
+        trash->setText(tr("Delete"));
+        trash->setToolTip(tr("Delete Selection"));
+    };
+    trashText();
+    connect(d->actions->RemoveAction(), &QAction::changed, trash, trashText);
+    connect(d->tree, &MediaTreeWidget::SignalRemoveSelection, d->actions.get(),
+            [actions = d->actions.get()] { actions->RemoveSelection(); });
     // The button keeps its own texts whenever the action changes (its enabled state follows the
     // selection).
     auto newFolderText = [button = d->newFolder] {
@@ -278,6 +299,8 @@ void MediaPanelWidget::ModelChanged(const std::shared_ptr<MediaModel>&, const st
         d->tree->SetModel(newModel);
     else
         d->tree->Detach();
+    if (d->newComp)
+        d->newComp->SetModel(newModel);
 }
 
 void MediaPanelWidget::OnMessage(const Message& message)

@@ -18,21 +18,33 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
 #include "media/AssetTreeWidget.h"
 #include "media/BinFolderTreeWidget.h"
 #include "media/ImageAssetTreeWidget.h"
 #include "media/MediaAssetTreeWidget.h"
 #include "media/MediaCommon.h"
 #include "media/MediaPreviewer.h"
+#include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
+#include "widgets/TreeWidgetOverlay.h"
 
+#include <QApplication>
 #include <QCollator>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTreeWidgetItemIterator>
+#include <QUrl>
 
 #include <functional>
 #include <map>
@@ -116,6 +128,10 @@ struct MediaTreeWidget::Private {
     bool descending = false;
     bool listMode = false;
     std::shared_ptr<MediaPreviewer> previewer;
+    /// A row pressed in its indentation, kept disabled until the pointer moves or lets go.
+    TreeWidgetItem* pressedRow = nullptr;
+    bool mouseReleased = true;
+    Qt::KeyboardModifiers modifiers;
     /// Holds row widgets while their rows move.
     QWidget* stash = nullptr;
     bool folderLayout = true;
@@ -128,7 +144,7 @@ struct MediaTreeWidget::Private {
 };
 
 MediaTreeWidget::MediaTreeWidget(QWidget* parent)
-    : QTreeWidget(parent)
+    : AbstractTreeWidget(parent)
     , d(std::make_unique<Private>())
 {
     setObjectName(QStringLiteral("treeWidgetMedia"));
@@ -142,6 +158,12 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
     setProperty("special-style", QStringLiteral("media-assets"));
     setSortingEnabled(true);
     sortByColumn(0, Qt::AscendingOrder);
+    // Drags start here; every drop is judged by the event filter on the viewport (installed by
+    // the base). A release outside the tree still ends a press in it.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setAcceptDrops(true);
+    SetKeepReleaseInside(false);
     d->stash = new QWidget(this);
     d->stash->hide();
     d->collator.setNumericMode(true);
@@ -210,6 +232,17 @@ void MediaTreeWidget::ModelChanged(const std::shared_ptr<MediaModel>&, const std
     if (const auto& hub = document->Signals())
         d->documentConnections << connect(hub.get(), &KespSignals::AudioWaveformStyleChanged, this,
                                           [this] { RefreshWaveforms(); });
+    // Assets made elsewhere for the bin to show: selected, the first current.
+    if (const auto& hub = document->Signals())
+        d->documentConnections << connect(hub.get(), &KespSignals::RevealAssets, this,
+                                          [this](const std::vector<ledra::AssetPtr>& assets) {
+                                              QList<qvtl::QvID> ids;
+                                              for (const auto& asset : assets)
+                                                  if (asset)
+                                                      ids << asset->ID();
+                                              if (!ids.isEmpty())
+                                                  SelectItems(ids);
+                                          });
     if (const auto& handler = document->MediaHandler()) {
         const auto refresh = [this](const ledra::MediaAssetPtr& asset) {
             if (asset)
@@ -685,8 +718,20 @@ void MediaTreeWidget::GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>
             if (taken.insert(asset.get()).second)
                 assets.push_back(asset);
     };
+    const bool folderLayout = FolderLayout();
+    // In the folder layout a row under a selected folder travels with that folder.
+    const auto insideSelection = [folderLayout](const QTreeWidgetItem* row) {
+        if (!folderLayout)
+            return false;
+        for (const QTreeWidgetItem* parent = row->parent(); parent; parent = parent->parent())
+            if (parent->isSelected())
+                return true;
+        return false;
+    };
     for (QTreeWidgetItemIterator it(const_cast<MediaTreeWidget*>(this), QTreeWidgetItemIterator::Selected); *it; ++it) {
         const auto* row = static_cast<const TreeWidgetItem*>(*it);
+        if (insideSelection(row))
+            continue;
         if (IsAssetKind(row->Kind())) {
             addAsset(row);
         } else if (row->Kind() != TypeBinFolder) {
@@ -901,6 +946,385 @@ void MediaTreeWidget::SelectItems(const QList<qvtl::QvID>& ids)
     }
     if (first)
         scrollToItem(first);
+}
+
+namespace {
+
+/// The row indentation: a drag left of it belongs to the tree, not to the row's widget.
+constexpr int kRowWidgetMargin = 20;
+
+bool HasBinItems(const QMimeData* mime) { return mime && mime->hasFormat(MediaCommon::MediaTreeFormat()); }
+
+/// Whether one of the drag's files has a supported media suffix.
+bool HasSupportedFile(const QMimeData* mime, const std::shared_ptr<MediaModel>& model)
+{
+    if (!mime || !mime->hasUrls())
+        return false;
+    const auto document = model ? model->Document() : nullptr;
+    const QStringList formats = KespFileFilter::MediaFormats(document ? document->ProductEdition() : 0);
+    for (const QUrl& url : mime->urls())
+        if (formats.contains(QFileInfo(url.toLocalFile()).suffix(), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+/// Takes the proposed action, a proposed link as a move (the desktop's link proposal).
+void AcceptProposed(QDropEvent* event)
+{
+    event->setDropAction(event->proposedAction() == Qt::LinkAction ? Qt::MoveAction : event->proposedAction());
+    event->accept();
+}
+
+} // namespace
+
+bool MediaTreeWidget::IsTrashButton(const QObject* object)
+{
+    return object && object->objectName() == QLatin1String("MediaPanelTrashButton");
+}
+
+bool MediaTreeWidget::IsDropButton(const QObject* object)
+{
+    return object && !IsTrashButton(object) && object->objectName() == QLatin1String("MediaPanelNewFolderButton");
+}
+
+QMimeData* MediaTreeWidget::CreateDragMimeData() const
+{
+    std::vector<std::shared_ptr<ledra::BinFolder>> folders;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    GetSelection(folders, assets);
+    if (folders.empty() && assets.empty())
+        return nullptr;
+    auto* mime = new QMimeData;
+    mime->setData(MediaCommon::MediaTreeFormat(), MediaCommon::WriteReferencePayload(folders, assets));
+    return mime;
+}
+
+void MediaTreeWidget::startDrag(Qt::DropActions)
+{
+    if (QGuiApplication::mouseButtons() != Qt::LeftButton)
+        return;
+    QMimeData* mime = CreateDragMimeData();
+    if (!mime)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+    const auto model = Model();
+    const auto document = model ? model->Document() : nullptr;
+    if (const auto controller = document ? document->SignalSlotController() : nullptr)
+        emit controller->SignalExternalDragComplete();
+}
+
+bool MediaTreeWidget::CanAcceptDrop(const QObject* target, const QDropEvent* event) const
+{
+    const QMimeData* mime = event ? event->mimeData() : nullptr;
+    if (HasBinItems(mime))
+        return true;
+    return mime && mime->hasUrls() && IsDropButton(target);
+}
+
+bool MediaTreeWidget::CanAcceptButtonDragEnter(const QObject* target, const QDropEvent* event) const
+{
+    const QMimeData* mime = event ? event->mimeData() : nullptr;
+    if (HasBinItems(mime))
+        return true;
+    return IsDropButton(target) && HasSupportedFile(mime, Model());
+}
+
+bool MediaTreeWidget::CanAcceptTreeDragEnter(const QDropEvent* event) const
+{
+    const QMimeData* mime = event ? event->mimeData() : nullptr;
+    if (HasBinItems(mime) && FolderLayout())
+        return true;
+    return HasSupportedFile(mime, Model());
+}
+
+TreeWidgetItem* MediaTreeWidget::RowDropTarget(const QDropEvent* event) const
+{
+    const QPoint pos = event->pos();
+    auto* row = dynamic_cast<TreeWidgetItem*>(itemAt(pos));
+    if (!row || pos.x() < kRowWidgetMargin || row->IsGroupFolder())
+        return nullptr;
+    return row;
+}
+
+bool MediaTreeWidget::RowAcceptsDrop(const TreeWidgetItem& row, const QDropEvent* event) const
+{
+    const QMimeData* mime = event->mimeData();
+    if (row.Kind() == TypeBinFolder) {
+        if (HasBinItems(mime))
+            return FolderLayout() && !MediaCommon::PayloadContainsFolder(row.ID(), mime);
+        return HasSupportedFile(mime, Model());
+    }
+    qvtl::QvID source;
+    return MediaCommon::ReplacementAssetFromPayload(row.ID(), row.Kind(), mime, source);
+}
+
+void MediaTreeWidget::SetDropHighlight(bool on)
+{
+    if (property("drop-highlight").toBool() == on)
+        return;
+    setProperty("drop-highlight", on);
+    Overlay()->SetHighlighted(on);
+    Overlay()->update();
+    viewport()->update();
+}
+
+bool MediaTreeWidget::ViewportDragEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (TreeWidgetItem* row = RowDropTarget(drag);
+            row && (HasBinItems(drag->mimeData()) || row->Kind() == TypeBinFolder)) {
+            // The row at the pointer judges the drag.
+            SetDropHighlight(false);
+            if (RowAcceptsDrop(*row, drag))
+                AcceptProposed(drag);
+            else
+                drag->ignore();
+            return true;
+        }
+        if (!CanAcceptTreeDragEnter(drag)) {
+            SetDropHighlight(false);
+            drag->ignore();
+            return true;
+        }
+        SetDropHighlight(true);
+        if (drag->mimeData()->hasUrls() && !HasBinItems(drag->mimeData())) {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        } else {
+            AcceptProposed(drag);
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        SetDropHighlight(false);
+        event->accept();
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        SetDropHighlight(false);
+        if (TreeWidgetItem* row = RowDropTarget(drop);
+            row && (HasBinItems(drop->mimeData()) || row->Kind() == TypeBinFolder)) {
+            if (!RowAcceptsDrop(*row, drop)) {
+                drop->ignore();
+                return true;
+            }
+            AcceptProposed(drop);
+            if (row->Kind() == TypeBinFolder)
+                SlotFolderDropEvent(drop, row);
+            else
+                SlotReplaceAssetDropEvent(drop, row);
+            return true;
+        }
+        if (!HasBinItems(drop->mimeData()) && !(drop->mimeData() && drop->mimeData()->hasUrls())) {
+            drop->ignore();
+            return true;
+        }
+        AcceptProposed(drop);
+        HandleDrop(drop, nullptr, false);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool MediaTreeWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    const bool dragEvent =
+        type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave || type == QEvent::Drop;
+    if (!dragEvent)
+        return AbstractTreeWidget::eventFilter(watched, event);
+    if (watched == viewport()) {
+        if (type == QEvent::DragMove)
+            AutoScrollStep(viewport()->mapTo(this, static_cast<QDragMoveEvent*>(event)->pos()));
+        return ViewportDragEvent(event);
+    }
+    const bool trash = IsTrashButton(watched);
+    if (!trash && !IsDropButton(watched))
+        return AbstractTreeWidget::eventFilter(watched, event);
+    if (type == QEvent::DragLeave) {
+        event->accept();
+        return true;
+    }
+    auto* drop = static_cast<QDropEvent*>(event);
+    const bool accepted =
+        type == QEvent::DragEnter ? CanAcceptButtonDragEnter(watched, drop) : CanAcceptDrop(watched, drop);
+    // The trash takes bin items only, whatever the drag carries besides.
+    if (!accepted || (trash && !HasBinItems(drop->mimeData()))) {
+        drop->ignore();
+        return true;
+    }
+    if (type != QEvent::Drop) {
+        if (trash) {
+            drop->setDropAction(Qt::MoveAction);
+            drop->accept();
+        } else {
+            AcceptProposed(drop);
+        }
+        return true;
+    }
+    AcceptProposed(drop);
+    if (trash)
+        emit SignalRemoveSelection();
+    else
+        HandleDrop(drop, nullptr, true);
+    return true;
+}
+
+void MediaTreeWidget::SlotFolderDropEvent(QDropEvent* event, TreeWidgetItem* row)
+{
+    const auto model = Model();
+    const auto it = model ? model->Folders().find(row->ID()) : MediaModel::FolderCache::const_iterator();
+    if (!model || it == model->Folders().end())
+        return;
+    row->setExpanded(true);
+    HandleDrop(event, it->second, false);
+}
+
+void MediaTreeWidget::SlotReplaceAssetDropEvent(QDropEvent* event, TreeWidgetItem* row)
+{
+    const auto model = Model();
+    qvtl::QvID source;
+    if (model && MediaCommon::ReplacementAssetFromPayload(row->ID(), row->Kind(), event->mimeData(), source))
+        MediaCommon::ReplaceAsset(model, source, row->ID());
+}
+
+void MediaTreeWidget::HandleDrop(QDropEvent* event, const std::shared_ptr<ledra::BinFolder>& folder, bool intoNewFolder)
+{
+    const auto model = Model();
+    const QMimeData* mime = event ? event->mimeData() : nullptr;
+    if (!model || !mime)
+        return;
+    const bool copy = event->dropAction() == Qt::CopyAction;
+    std::vector<qvtl::QvID> ids;
+    qvtl::QvID newFolder = qvtl::QvID::Null();
+    try {
+        if (HasBinItems(mime))
+            newFolder = MediaCommon::DropTreeItems(model, mime, folder, intoNewFolder, copy, ids);
+        else if (mime->hasUrls())
+            newFolder = MediaCommon::DropFiles(model, mime, folder, intoNewFolder, ids, this);
+    } catch (const std::exception& error) {
+        // Data another program offered under the bin's format, or a file the media library
+        // turned down: the bin says why; a payload that cannot be read changed nothing.
+        DisplayWarning(QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    if (newFolder != qvtl::QvID::Null()) {
+        SetFolderExpanded(newFolder, true);
+        if (TreeWidgetItem* row = ItemForID(newFolder))
+            row->setExpanded(true);
+        if (AbstractMediaWidget* widget = RowWidget(newFolder))
+            widget->BeginRename();
+        ids.insert(ids.begin(), newFolder);
+    }
+    if (!ids.empty())
+        SelectItems(QList<qvtl::QvID>(ids.begin(), ids.end()));
+    MediaCommon::RequestProxies(model, ids);
+}
+
+void MediaTreeWidget::mousePressEvent(QMouseEvent* event)
+{
+    d->modifiers = event->modifiers();
+    auto* row = dynamic_cast<TreeWidgetItem*>(itemAt(event->pos()));
+    d->pressedRow = nullptr;
+    if (row && visualItemRect(row).contains(event->pos())) {
+        AbstractTreeWidget::mousePressEvent(event);
+        return;
+    }
+    if (row) {
+        if (!(event->modifiers() & Qt::ControlModifier))
+            clearSelection();
+        // Not enabled, the row is neither selected nor dragged by the base.
+        row->setFlags(row->flags() & ~Qt::ItemIsEnabled);
+        d->pressedRow = row;
+    }
+    d->mouseReleased = false;
+    AbstractTreeWidget::mousePressEvent(event);
+}
+
+void MediaTreeWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    d->modifiers = event->modifiers();
+    if (!d->mouseReleased && d->pressedRow) {
+        d->pressedRow->setFlags(d->pressedRow->flags() | Qt::ItemIsEnabled);
+        d->pressedRow = nullptr;
+    }
+    AbstractTreeWidget::mouseMoveEvent(event);
+}
+
+void MediaTreeWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    d->modifiers = event->modifiers();
+    if (d->pressedRow) {
+        d->pressedRow->setFlags(d->pressedRow->flags() | Qt::ItemIsEnabled);
+        d->pressedRow = nullptr;
+    }
+    d->mouseReleased = true;
+    if (!RubberBand()->isVisible()) {
+        AbstractTreeWidget::mouseReleaseEvent(event);
+        return;
+    }
+    // The band chose the selection; the view's own release handling must not choose again.
+    const QItemSelection chosen = selectionModel()->selection();
+    {
+        const QSignalBlocker quiet(this);
+        AbstractTreeWidget::mouseReleaseEvent(event);
+        if (selectionModel()->selection() == chosen)
+            return;
+        selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+bool MediaTreeWidget::CanStartRubberBand(const QPoint& pos)
+{
+    QTreeWidgetItem* row = itemAt(pos);
+    return !row || !visualItemRect(row).contains(pos);
+}
+
+void MediaTreeWidget::SelectInRubberBand(const QRect& rect)
+{
+    const bool keep = d->modifiers & Qt::ControlModifier;
+    QItemSelection select;
+    QItemSelection deselect;
+    for (const auto& [id, row] : d->rows) {
+        bool shown = !row->isHidden();
+        for (QTreeWidgetItem* parent = row->parent(); shown && parent; parent = parent->parent())
+            shown = parent->isExpanded() && !parent->isHidden();
+        if (!shown)
+            continue;
+        const QModelIndex index = indexFromItem(row);
+        if (visualItemRect(row).intersects(rect)) {
+            if (!row->isSelected())
+                select.select(index, index);
+        } else if (row->isSelected() && !keep) {
+            deselect.select(index, index);
+        }
+    }
+    for (TreeWidgetItem* group : d->groups) {
+        if (group->isHidden())
+            continue;
+        const QModelIndex index = indexFromItem(group);
+        if (visualItemRect(group).intersects(rect)) {
+            if (!group->isSelected())
+                select.select(index, index);
+        } else if (group->isSelected() && !keep) {
+            deselect.select(index, index);
+        }
+    }
+    if (select.isEmpty() && deselect.isEmpty())
+        return;
+    {
+        // One announcement for the whole step, not one per row.
+        const QSignalBlocker quiet(this);
+        selectionModel()->select(deselect, QItemSelectionModel::Deselect);
+        selectionModel()->select(select, QItemSelectionModel::Select);
+    }
+    emit itemSelectionChanged();
 }
 
 void MediaTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)

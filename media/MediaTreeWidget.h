@@ -4,6 +4,7 @@
 #include "common/QvIDMetaType.h"
 #include "media/MediaModel.h"
 #include "qvtl/QvID.h"
+#include "widgets/AbstractTreeWidget.h"
 
 #include <QIcon>
 #include <QList>
@@ -11,6 +12,9 @@
 
 #include <memory>
 #include <vector>
+
+class QDropEvent;
+class QMimeData;
 
 namespace kesp::ledra {
 class AbstractAsset;
@@ -68,7 +72,7 @@ private:
 /// hidden has one row with a row widget. Two layouts: by folder (the project's folders, the
 /// media-type groups hidden and empty) and by media type (every asset under the group folder of
 /// its kind, the project's folders hidden). Regrouping and moving keep the row widgets.
-class MediaTreeWidget : public QTreeWidget, public common::ModelObserverAdaptor<MediaModel> {
+class MediaTreeWidget : public common::AbstractTreeWidget, public common::ModelObserverAdaptor<MediaModel> {
     Q_OBJECT
 
 public:
@@ -95,6 +99,28 @@ public:
     /// stands for the assets under it.
     void GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
                       std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets) const;
+    /// The drag form of the selection (`MediaCommon::WriteReferencePayload`) under the bin's
+    /// format; null when nothing is selected. The drag start hands it to its `QDrag`.
+    QMimeData* CreateDragMimeData() const;
+    /// Whether a drag move or drop on one of the panel's buttons is taken: bin items always, files
+    /// only on the new-folder button.
+    bool CanAcceptDrop(const QObject* target, const QDropEvent* event) const;
+    /// Whether a drag entering one of the panel's buttons is taken: bin items, or on the
+    /// new-folder button files of which one at least has a supported suffix.
+    bool CanAcceptButtonDragEnter(const QObject* target, const QDropEvent* event) const;
+    /// Whether a drag entering the tree is taken: bin items in the folder layout, files of which
+    /// one at least has a supported suffix in any layout.
+    bool CanAcceptTreeDragEnter(const QDropEvent* event) const;
+    /// Carries out a drop into `folder` (null: the bin's root), into a new folder with
+    /// `intoNewFolder`: bin items move (or copy with the copy action), files are imported. The
+    /// new rows are selected, a new folder opens with its name being edited, and audio/video
+    /// assets get proxies as the preferences say. A payload that cannot be read changes nothing
+    /// and says why in the bin's warning box.
+    void HandleDrop(QDropEvent* event, const std::shared_ptr<ledra::BinFolder>& folder, bool intoNewFolder);
+    /// The panel's buttons that take drops, known by their object names.
+    static bool IsDropButton(const QObject* object);
+    static bool IsTrashButton(const QObject* object);
+
     /// The clipboard form of the selection (`MediaCommon::WriteCopyPayload`); empty when nothing
     /// is selected.
     QByteArray CopySelectionData() const;
@@ -145,6 +171,8 @@ protected slots:
     void SlotItemSelectionChanged();
 
 signals:
+    /// Bin items dropped on the panel's trash button.
+    void SignalRemoveSelection();
     /// A double click on empty space.
     void SignalImportMedia();
     void SignalAssetCountChanged();
@@ -155,7 +183,19 @@ signals:
     void SignalShowInTrimmer(qvtl::QvID assetId);
 
 protected:
+    /// A press left of a row's widget (in its indentation) neither selects nor drags the row:
+    /// the selection clears unless Ctrl is held and a rubber band may start there.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    /// The rubber band starts where no row's widget lies.
+    bool CanStartRubberBand(const QPoint& pos) override;
+    /// Selects the shown rows the band touches and, without Ctrl, deselects the others; rows
+    /// inside collapsed folders keep their state. One selection change per band step.
+    void SelectInRubberBand(const QRect& rect) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void InsertFolder(const std::shared_ptr<ledra::BinFolder>& folder, const qvtl::QvID& parentId);
@@ -185,6 +225,17 @@ private:
     void Relink(AbstractMediaWidget* widget);
     int Setting(int key) const;
     bool FolderLayout() const;
+    /// The viewport's share of the drag events; true when the event was taken.
+    bool ViewportDragEvent(QEvent* event);
+    /// A drag over a row at the row's widget's place: folder rows take bin items that do not
+    /// hold them and files, asset rows a replacing asset. Null when the tree takes it.
+    TreeWidgetItem* RowDropTarget(const QDropEvent* event) const;
+    bool RowAcceptsDrop(const TreeWidgetItem& row, const QDropEvent* event) const;
+    /// A drop on a folder row: the folder opens and takes what came.
+    void SlotFolderDropEvent(QDropEvent* event, TreeWidgetItem* row);
+    /// A drop of one asset on an asset row: the dropped asset replaces the row's.
+    void SlotReplaceAssetDropEvent(QDropEvent* event, TreeWidgetItem* row);
+    void SetDropHighlight(bool on);
     /// Selects a composite shot just filed and opens it in its panel.
     void ShowNewComposition(const qvtl::QvID& id);
 

@@ -1,0 +1,157 @@
+// Two costs of the bin's drags and search, beside bare baselines measured in the same run:
+// - the drag form of n assets written and read back with every entry resolved in the project,
+//   against pugixml writing and parsing a document of the same elements and identifier texts;
+// - one search set and cleared over a shown bin of n assets grouped by media type, against a bare
+//   QTreeWidget of n rows hidden by `QString::contains`.
+// Run under Xvfb: QT_QPA_PLATFORM=xcb xvfb-run -a ./bench_bin_payload
+
+#include "../support/GrowthTable.h"
+
+#include "app/KespDocument.h"
+#include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "media/MediaCommon.h"
+#include "media/MediaModel.h"
+#include "media/MediaPanelWidget.h"
+#include "media/MediaTreeWidget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <sstream>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+struct Bin {
+    std::shared_ptr<common::KespDocument> document = std::make_shared<common::KespDocument>();
+    std::shared_ptr<Project> project;
+    std::shared_ptr<media::MediaModel> model;
+    std::vector<std::shared_ptr<AbstractAsset>> assets;
+
+    explicit Bin(int n)
+    {
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(100);
+        project = Project::Create(settings);
+        for (int i = 0; i < n; ++i) {
+            auto plane = SolidAsset::Create(QStringLiteral("plane %1").arg(i).toStdWString(),
+                                            KespColor(0, 0, 1, 1, false), 32, 16, 1.0);
+            project->Bin()->AppendAsset(plane);
+            project->Assets().All().PushBack(plane);
+            assets.push_back(plane);
+        }
+        document->SetProject(project);
+        model = media::MediaModel::Create(document);
+    }
+};
+
+/// Writes the drag form and reads it back, every entry resolved (nothing moves: all lie at the top).
+void PayloadRoundTrip(const Bin& bin)
+{
+    const QByteArray payload = media::MediaCommon::WriteReferencePayload({}, bin.assets);
+    XmlDocument document;
+    if (!document.Read(payload) || media::MediaCommon::PayloadMovesAnything(bin.model, document, nullptr))
+        std::abort();
+}
+
+/// The same elements and identifier texts through pugixml alone.
+void BarePayload(const Bin& bin)
+{
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("MediaData");
+    root.append_child("Folders");
+    pugi::xml_node assets = root.append_child("Assets");
+    for (const auto& asset : bin.assets) {
+        pugi::xml_node entry = assets.append_child("Asset");
+        entry.append_attribute("Type") = "2";
+        entry.append_attribute("ID") = asset->ID().ToStdString().c_str();
+    }
+    std::ostringstream text;
+    document.save(text);
+    pugi::xml_document parsed;
+    const std::string bytes = text.str();
+    if (!parsed.load_buffer(bytes.data(), bytes.size()))
+        std::abort();
+}
+
+double SearchMs(int n)
+{
+    Bin bin(n);
+    media::MediaPanelWidget panel(bin.model, qvtl::QvID::Generate(), nullptr);
+    panel.resize(400, 800);
+    panel.show();
+    // Grouped by media type, so that the search filters the rows where they are.
+    auto* groupBy = panel.findChild<QComboBox*>(QStringLiteral("comboBoxGroupBy"));
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    Settle();
+    int round = 0;
+    return zdbench::MedianMs(5, [&] {
+        panel.Tree()->SetSearchText(QStringLiteral("plane %1").arg(++round));
+        panel.Tree()->SetSearchText(QString());
+    });
+}
+
+double BareSearchMs(int n)
+{
+    QTreeWidget tree;
+    for (int i = 0; i < n; ++i)
+        new QTreeWidgetItem(&tree, QStringList{QStringLiteral("plane %1").arg(i)});
+    tree.resize(400, 800);
+    tree.show();
+    Settle();
+    int round = 0;
+    const auto filter = [&tree](const QString& text) {
+        for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = tree.topLevelItem(i);
+            item->setHidden(!text.isEmpty() && !item->text(0).contains(text, Qt::CaseInsensitive));
+        }
+    };
+    return zdbench::MedianMs(5, [&] {
+        filter(QStringLiteral("plane %1").arg(++round));
+        filter(QString());
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    bool met = true;
+
+    const auto payload = zdbench::MeasureSizes({100, 1000, 10000}, [&](zdbench::GrowthRow& row) {
+        const Bin bin(row.size);
+        PayloadRoundTrip(bin); // warm
+        row.bare = zdbench::MedianMs(5, [&] { BarePayload(bin); });
+        row.measured = zdbench::MedianMs(5, [&] { PayloadRoundTrip(bin); });
+    });
+    met = zdbench::PrintGrowth("Drag form of n assets written and read back", payload, 1.5) && met;
+
+    const auto search = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+        row.bare = BareSearchMs(row.size);
+        row.measured = SearchMs(row.size);
+    });
+    met = zdbench::PrintGrowth("Search over a bin of n assets grouped by type, set and cleared", search, 2.0) && met;
+    return met ? 0 : 1;
+}

@@ -1,0 +1,183 @@
+// Drags, drops and the clipboard of the bin in the real main window: desktop files dropped on the
+// tree, on a folder row and on the new-folder button, rows dragged between folders and onto the
+// trash, Ctrl+C in one project and Ctrl+V after opening another, a clip dropped on "New
+// Composite Shot"; every step undone.
+
+#include "shell/MainAppWindowFixture.h"
+
+#include "MediaEndToEnd.h"
+
+#include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/project/Project.h"
+#include "media/MediaActions.h"
+#include "media/MediaCommon.h"
+#include "media/MediaModel.h"
+#include "media/MediaPanelWidget.h"
+#include "media/MediaTreeWidget.h"
+#include "media/NewCompositionAssetButton.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/DazezovScreen.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QToolButton>
+#include <QUrl>
+
+#include <memory>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+QString Fixture(const char* name) { return QStringLiteral(ZD_TEST_DATA_DIR "/") + QLatin1String(name); }
+
+/// Enter, move and drop of `mime` at `pos` on `target`, as a drag from outside would send them.
+bool SendDrop(QWidget* target, const QPoint& pos, QMimeData* mime, Qt::DropAction action)
+{
+    QDragEnterEvent enter(pos, action, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(pos, action, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(pos, action, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+std::unique_ptr<QMimeData> Files(const QStringList& paths)
+{
+    auto mime = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    mime->setUrls(urls);
+    return mime;
+}
+
+std::shared_ptr<AbstractAsset> Named(const std::vector<std::shared_ptr<AbstractAsset>>& assets, const wchar_t* prefix)
+{
+    for (const auto& asset : assets)
+        if (asset->Name().rfind(prefix, 0) == 0)
+            return asset;
+    return nullptr;
+}
+
+TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindowAndEveryStepUndone)
+{
+    Editor editor;
+    zdtest::MediaServices services(editor);
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = zdtest::MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    QWidget* viewport = tree->viewport();
+    auto project = editor.Project();
+    ASSERT_TRUE(project);
+    const int steps = editor.Undo()->count();
+    const QPoint empty(100, viewport->height() - 5);
+
+    // Desktop files on the tree: the clip and the still come in, the text file does not.
+    const auto files = Files({Fixture("clip.mp4"), Fixture("still.png"), Fixture("notes.txt")});
+    ASSERT_TRUE(SendDrop(viewport, empty, files.get(), Qt::CopyAction));
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Drop Items"));
+    const auto clip = Named(project->Bin()->Assets(), L"clip");
+    const auto still = Named(project->Bin()->Assets(), L"still");
+    ASSERT_TRUE(clip && still);
+    EXPECT_EQ(project->Bin()->Assets().size(), 2u);
+
+    // On the new-folder button: a folder holding the dropped file, its name being edited.
+    auto* newFolder = content->findChild<QToolButton*>(QStringLiteral("MediaPanelNewFolderButton"));
+    ASSERT_TRUE(newFolder);
+    const auto tone = Files({Fixture("tone.wav")});
+    ASSERT_TRUE(SendDrop(newFolder, QPoint(5, 5), tone.get(), Qt::CopyAction));
+    ASSERT_EQ(project->Bin()->Folders().size(), 1u);
+    const auto folder = project->Bin()->Folders().front();
+    EXPECT_EQ(folder->Name(), std::wstring(L"New Folder"));
+    EXPECT_EQ(folder->Assets().size(), 1u);
+    EXPECT_TRUE(tree->ItemForID(folder->ID())->isSelected());
+
+    // A second file onto the folder's row.
+    const auto take = Files({Fixture("take.mp4")});
+    const QRect folderRow = tree->visualItemRect(tree->ItemForID(folder->ID()));
+    ASSERT_TRUE(SendDrop(viewport, QPoint(folderRow.left() + 40, folderRow.center().y()), take.get(), Qt::CopyAction));
+    EXPECT_EQ(folder->Assets().size(), 2u);
+
+    // The still's row dragged onto the folder's row: the drag start's own payload.
+    tree->SelectItems({still->ID()});
+    std::unique_ptr<QMimeData> drag(tree->CreateDragMimeData());
+    ASSERT_TRUE(drag);
+    const QRect target = tree->visualItemRect(tree->ItemForID(folder->ID()));
+    ASSERT_TRUE(SendDrop(viewport, QPoint(target.left() + 40, target.center().y()), drag.get(), Qt::MoveAction));
+    EXPECT_EQ(folder->Assets().front(), still);
+    EXPECT_EQ(tree->ItemForID(still->ID())->parent(), tree->ItemForID(folder->ID()));
+
+    // The still onto the trash: it goes (nothing uses it).
+    auto* trash = content->findChild<QToolButton*>(QStringLiteral("MediaPanelTrashButton"));
+    ASSERT_TRUE(trash);
+    tree->SelectItems({still->ID()});
+    ASSERT_TRUE(SendDrop(trash, QPoint(5, 5), drag.get(), Qt::MoveAction));
+    EXPECT_FALSE(project->Assets().GetByID(still->ID()));
+
+    // The clip dropped on "New Composite Shot": its shot is filed, opened and selected.
+    auto* newShot = content->findChild<media::NewCompositionAssetButton*>(QStringLiteral("toolButtonNewComp"));
+    ASSERT_TRUE(newShot);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clip->IsOffline(); }, 10000)) << "the clip loads";
+    ASSERT_TRUE(newShot->isEnabled());
+    tree->SelectItems({clip->ID()});
+    std::unique_ptr<QMimeData> clipDrag(tree->CreateDragMimeData());
+    const std::size_t panelsBefore = editor.window->ExistingDazezovScreen()->PanelManager().CompositionPanels().size();
+    ASSERT_TRUE(SendDrop(newShot, QPoint(5, 5), clipDrag.get(), Qt::CopyAction));
+    EXPECT_EQ(editor.Undo()->text(editor.Undo()->count() - 1), QStringLiteral("Make Composite Shots"));
+    const auto shots = project->Assets().GetByType(AssetType_Composition);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots.front()->Name(), clip->Name());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return editor.window->ExistingDazezovScreen()->PanelManager().CompositionPanels().size() > panelsBefore;
+    }));
+    EXPECT_TRUE(tree->ItemForID(shots.front()->ID())->isSelected());
+
+    // Every step undone: the bin is empty again.
+    while (editor.Undo()->index() > steps)
+        editor.Undo()->undo();
+    EXPECT_TRUE(project->Bin()->Assets().empty());
+    EXPECT_TRUE(project->Bin()->Folders().empty());
+    EXPECT_TRUE(project->Assets().GetByType(AssetType_Composition).empty());
+
+    // Ctrl+C of the clip in this project, Ctrl+V after opening another: the same identifier.
+    editor.Undo()->redo();
+    const auto copied = Named(project->Bin()->Assets(), L"clip");
+    ASSERT_TRUE(copied);
+    QApplication::setActiveWindow(editor.window.get());
+    tree->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
+    tree->SelectItems({copied->ID()});
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(clipboard && clipboard->hasFormat(media::MediaCommon::MediaTreeFormat()));
+    editor.Undo()->setClean();
+    editor.window->NewProject();
+    const auto second = editor.Project();
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, project);
+    content = zdtest::MediaContent(editor);
+    ASSERT_TRUE(content);
+    tree = content->Tree();
+    QApplication::setActiveWindow(editor.window.get());
+    tree->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
+    const int secondSteps = editor.Undo()->count();
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(editor.Undo()->count(), secondSteps + 1);
+    EXPECT_EQ(editor.Undo()->text(secondSteps), QStringLiteral("Paste Item(s)"));
+    EXPECT_TRUE(second->Assets().GetByID(copied->ID())) << "another project keeps the identifier";
+    editor.Undo()->undo();
+    EXPECT_FALSE(second->Assets().GetByID(copied->ID()));
+}
+
+} // namespace

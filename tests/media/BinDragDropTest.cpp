@@ -1,0 +1,695 @@
+// Drags of bin items and files onto the bin's tree, its folder and asset rows and the panel's
+// buttons, sent as real drag events over real QMimeData on a shown panel under Xvfb.
+
+#include "support/BoxAnswerer.h"
+#include "support/QtTestEnvironment.h"
+
+#include "app/KespDocument.h"
+#include "common/AssetInfo.h"
+#include "common/CommandProcessor.h"
+#include "common/DataType.h"
+#include "common/QvIDMetaType.h"
+#include "common/SignalSlotController.h"
+#include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlNode.h"
+#include "engines/ledra/xml/XmlParseException.h"
+#include "media/AbstractMediaWidget.h"
+#include "media/MediaActions.h"
+#include "media/MediaCommon.h"
+#include "media/MediaModel.h"
+#include "media/MediaPanelWidget.h"
+#include "media/MediaTreeWidget.h"
+#include "media/NewCompositionAssetButton.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kesp::ui::common;
+using namespace kesp::ui::media;
+using namespace kesp::ledra;
+
+namespace {
+
+QString Fixture(const QString& name) { return QStringLiteral(ZD_TEST_DATA_DIR "/") + name; }
+
+QString IdText(const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); }
+
+std::shared_ptr<SolidAsset> Plane(const wchar_t* name)
+{
+    return SolidAsset::Create(name, KespColor(0, 0, 1, 1, false), 32, 16, 1.0);
+}
+
+std::unique_ptr<QMimeData> BinItems(const QByteArray& payload)
+{
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(MediaCommon::MediaTreeFormat(), payload);
+    return mime;
+}
+
+std::unique_ptr<QMimeData> Files(const QStringList& paths)
+{
+    auto mime = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    mime->setUrls(urls);
+    return mime;
+}
+
+/// A document of the drag form by hand: `body` goes inside "MediaData".
+QByteArray Payload(const QString& body)
+{
+    return (QStringLiteral("<?xml version=\"1.0\"?><MediaData>") + body + QStringLiteral("</MediaData>")).toUtf8();
+}
+
+class BinDragDropTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(100);
+        project = Project::Create(settings);
+        folder = BinFolder::Create(L"Shots");
+        inner = BinFolder::Create(L"Inner");
+        other = BinFolder::Create(L"Other");
+        folder->AppendFolder(inner);
+        project->Bin()->AppendFolder(folder);
+        project->Bin()->AppendFolder(other);
+        top = Plane(L"top plane");
+        File(nullptr, top);
+        second = Plane(L"second plane");
+        File(nullptr, second);
+        inFolder = Plane(L"folder plane");
+        File(folder, inFolder);
+        deep = Plane(L"deep plane");
+        File(inner, deep);
+        shot = CompositionAsset::Create(L"Shot", settings);
+        File(nullptr, shot);
+        document->SetProject(project);
+        model = MediaModel::Create(document);
+        panel = std::make_unique<MediaPanelWidget>(model, qvtl::QvID::Generate(), nullptr);
+        panel->resize(400, 900);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        Tree()->ItemForID(folder->ID())->setExpanded(true);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        Undo()->clear();
+        QTest::qWait(50);
+    }
+
+    void File(const std::shared_ptr<BinFolder>& into, const std::shared_ptr<AbstractAsset>& asset)
+    {
+        (into ? into : project->Bin())->AppendAsset(asset);
+        project->Assets().All().PushBack(asset);
+    }
+
+    MediaTreeWidget* Tree() const { return panel->Tree(); }
+    QUndoStack* Undo() const { return document->CommandProcessor().UndoStack(); }
+    QWidget* Viewport() const { return Tree()->viewport(); }
+    QToolButton* NewFolderButton() const { return panel->findChild<QToolButton*>("MediaPanelNewFolderButton"); }
+    QToolButton* TrashButton() const { return panel->findChild<QToolButton*>("MediaPanelTrashButton"); }
+
+    QByteArray Reference(std::vector<std::shared_ptr<BinFolder>> folders,
+                         std::vector<std::shared_ptr<AbstractAsset>> assets)
+    {
+        return MediaCommon::WriteReferencePayload(folders, assets);
+    }
+
+    /// A point on the row's widget, right of the indentation.
+    QPoint OnRow(const qvtl::QvID& id) const
+    {
+        const QRect rect = Tree()->visualItemRect(Tree()->ItemForID(id));
+        return QPoint(std::max(rect.left() + 30, 40), rect.center().y());
+    }
+    /// Empty space below the last row: the top level of the bin.
+    QPoint BelowRows() const { return QPoint(100, Viewport()->height() - 5); }
+
+    /// Drag enter at `pos` on `target`; whether it was taken.
+    bool Enter(QWidget* target, const QPoint& pos, QMimeData* mime, Qt::DropAction action = Qt::MoveAction)
+    {
+        QDragEnterEvent event(pos, action, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        return event.isAccepted();
+    }
+    /// Enter, move and drop at `pos` on `target`; whether the drop was taken.
+    bool Drop(QWidget* target, const QPoint& pos, QMimeData* mime, Qt::DropAction action = Qt::MoveAction)
+    {
+        Enter(target, pos, mime, action);
+        QDragMoveEvent move(pos, action, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(pos, action, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    }
+    QList<qvtl::QvID> SelectedIds() const
+    {
+        QList<qvtl::QvID> ids;
+        for (QTreeWidgetItem* item : Tree()->selectedItems())
+            ids << static_cast<TreeWidgetItem*>(item)->ID();
+        return ids;
+    }
+
+    std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
+    std::shared_ptr<Project> project;
+    std::shared_ptr<BinFolder> folder, inner, other;
+    std::shared_ptr<SolidAsset> top, second, inFolder, deep;
+    std::shared_ptr<CompositionAsset> shot;
+    std::shared_ptr<MediaModel> model;
+    std::unique_ptr<MediaPanelWidget> panel;
+};
+
+TEST_F(BinDragDropTest, TheDragFormNamesFoldersBeforeAssetsAtEveryLevelAndAnAssetOfADraggedFolderOnlyInsideIt)
+{
+    const QByteArray payload = Reference({folder}, {inFolder, top});
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(payload));
+    const XmlNode root = document.RootElementNode();
+    EXPECT_EQ(root.Name(), QStringLiteral("MediaData"));
+    const auto names = [](const XmlNode& node) {
+        QStringList list;
+        for (auto child = node.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+            list << child.Name();
+        return list;
+    };
+    EXPECT_EQ(names(root), (QStringList{"Folders", "Assets"}));
+    const XmlNode dragged = root.ChildNode("Folders").ChildNode("BinFolder");
+    EXPECT_EQ(dragged.Attribute("ID"), IdText(folder->ID()));
+    EXPECT_EQ(names(dragged), (QStringList{"Folders", "Assets"}));
+    const XmlNode sub = dragged.ChildNode("Folders").ChildNode("BinFolder");
+    EXPECT_EQ(sub.Attribute("ID"), IdText(inner->ID()));
+    EXPECT_EQ(names(sub), (QStringList{"Folders", "Assets"})) << "both lists, also when empty";
+    EXPECT_EQ(sub.ChildNode("Assets").ChildNode("Asset").Attribute("ID"), IdText(deep->ID()));
+    EXPECT_EQ(dragged.ChildNode("Assets").ChildNode("Asset").Attribute("ID"), IdText(inFolder->ID()));
+    // At the top only the plane that lies in no dragged folder, with its type before its id.
+    const XmlNode assets = root.ChildNode("Assets");
+    ASSERT_EQ(assets.ChildNodeCount(), 1);
+    EXPECT_EQ(assets.ChildNode("Asset").Attribute("ID"), IdText(top->ID()));
+    EXPECT_EQ(assets.ChildNode("Asset").Attribute("Type"), QStringLiteral("2"));
+    EXPECT_LT(payload.indexOf("Type="), payload.indexOf("ID=\"" + IdText(top->ID()).toUtf8()));
+    EXPECT_FALSE(MediaCommon::PayloadHasFolderCopies(payload)) << "names folders, copies none";
+    EXPECT_EQ(MediaCommon::MediaTreeFormat(),
+              QStringLiteral("application/kesp-media-tree-") + QCoreApplication::applicationVersion());
+
+    // Empty lists: still both elements.
+    XmlDocument empty;
+    ASSERT_TRUE(empty.Read(Reference({}, {})));
+    EXPECT_EQ(names(empty.RootElementNode()), (QStringList{"Folders", "Assets"}));
+}
+
+TEST_F(BinDragDropTest, AFolderDragHoldsTheDraggedFolderAndEverythingNestedButNotTheFoldersOfItsAssets)
+{
+    const auto mime = BinItems(Reference({folder}, {top}));
+    struct Case {
+        std::shared_ptr<BinFolder> folder;
+        bool held;
+    };
+    for (const Case& c : {Case{folder, true}, Case{inner, true}, Case{other, false}})
+        EXPECT_EQ(MediaCommon::PayloadContainsFolder(c.folder->ID(), mime.get()), c.held) << c.folder->Name().size();
+    const auto assetsOnly = BinItems(Reference({}, {inFolder, deep}));
+    EXPECT_FALSE(MediaCommon::PayloadContainsFolder(folder->ID(), assetsOnly.get()));
+    EXPECT_FALSE(MediaCommon::PayloadContainsFolder(inner->ID(), assetsOnly.get()));
+    const auto copies = BinItems(MediaCommon::WriteCopyPayload({folder}, {}));
+    EXPECT_FALSE(MediaCommon::PayloadContainsFolder(folder->ID(), copies.get())) << "the copy form names no drag";
+
+    // The reader itself: nested folders in order, asset entries not visited, a missing id named.
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(Reference({folder, other}, {top})));
+    QList<qvtl::QvID> ids;
+    MediaCommon::CollectPayloadFolderIds(document.RootElementNode().ChildNode("Folders"), ids);
+    EXPECT_EQ(ids, (QList<qvtl::QvID>{folder->ID(), inner->ID(), other->ID()}));
+    XmlDocument missing;
+    ASSERT_TRUE(missing.Read(Payload("<Folders><BinFolder/></Folders><Assets/>")));
+    ids.clear();
+    try {
+        MediaCommon::CollectPayloadFolderIds(missing.RootElementNode().ChildNode("Folders"), ids);
+        ADD_FAILURE() << "no exception";
+    } catch (const XmlParseException& error) {
+        EXPECT_EQ(error.Code(), 6);
+        EXPECT_STREQ(error.what(), "Expected:ID");
+    }
+}
+
+TEST_F(BinDragDropTest, OneAssetOfAMatchingKindReplacesAnotherAndNothingElseDoes)
+{
+    const QString media = IdText(qvtl::QvID::Generate());
+    const QString otherId = IdText(qvtl::QvID::Generate());
+    const qvtl::QvID target = qvtl::QvID::Generate();
+    const auto asset = [](const QString& type, const QString& id) {
+        return QStringLiteral("<Asset Type=\"%1\" ID=\"%2\"/>").arg(type, id);
+    };
+    struct Case {
+        const char* what;
+        QString body;
+        int targetKind;
+        bool replaces;
+    };
+    const Case cases[] = {
+        {"image onto media", "<Folders/><Assets>" + asset("1", media) + "</Assets>", TypeMediaAsset, true},
+        {"shot onto media", "<Folders/><Assets>" + asset("3", media) + "</Assets>", TypeMediaAsset, false},
+        {"shot onto shot", "<Folders/><Assets>" + asset("3", media) + "</Assets>", TypeCompositionAsset, true},
+        {"3D model onto animation", "<Folders/><Assets>" + asset("4", media) + "</Assets>", TypeModel3DAnimationAsset,
+         false},
+        {"two planes", "<Folders/><Assets>" + asset("2", media) + asset("2", otherId) + "</Assets>", TypeSolidAsset,
+         false},
+        {"a folder", "<Folders><BinFolder ID=\"" + otherId + "\"/></Folders><Assets>" + asset("1", media) + "</Assets>",
+         TypeImageAsset, false},
+        {"onto itself", "<Folders/><Assets>" + asset("1", IdText(target)) + "</Assets>", TypeImageAsset, false},
+        {"type 7", "<Folders/><Assets>" + asset("7", media) + "</Assets>", TypeMediaAsset, false},
+        {"type x is 0", "<Folders/><Assets>" + asset("x", media) + "</Assets>", TypeSolidAsset, true},
+        {"no type", "<Folders/><Assets><Asset ID=\"" + media + "\"/></Assets>", TypeMediaAsset, false},
+        {"no XML", "<<<", TypeMediaAsset, false},
+    };
+    for (const Case& c : cases) {
+        const auto mime = BinItems(Payload(c.body));
+        qvtl::QvID source;
+        EXPECT_EQ(MediaCommon::ReplacementAssetFromPayload(target, c.targetKind, mime.get(), source), c.replaces)
+            << c.what;
+        if (c.replaces) {
+            EXPECT_EQ(IdText(source), media) << c.what;
+        }
+    }
+    const auto copies = BinItems(MediaCommon::WriteCopyPayload({}, {top}));
+    qvtl::QvID source;
+    EXPECT_FALSE(MediaCommon::ReplacementAssetFromPayload(second->ID(), TypeSolidAsset, copies.get(), source));
+}
+
+TEST_F(BinDragDropTest, TheDragStartHandsOverTheSelectionWithoutTheRowsInsideASelectedFolder)
+{
+    Tree()->ItemForID(inner->ID())->setExpanded(true);
+    Tree()->SelectItems({folder->ID(), inFolder->ID(), inner->ID(), top->ID()});
+    std::vector<std::shared_ptr<BinFolder>> folders;
+    std::vector<std::shared_ptr<AbstractAsset>> assets;
+    Tree()->GetSelection(folders, assets);
+    ASSERT_EQ(folders.size(), 1u) << "the sub-folder travels with its folder";
+    EXPECT_EQ(folders.front(), folder);
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets.front(), top);
+    std::unique_ptr<QMimeData> mime(Tree()->CreateDragMimeData());
+    ASSERT_TRUE(mime);
+    EXPECT_EQ(mime->data(MediaCommon::MediaTreeFormat()), Reference({folder}, {top}));
+    Tree()->clearSelection();
+    EXPECT_EQ(Tree()->CreateDragMimeData(), nullptr);
+}
+
+TEST_F(BinDragDropTest, AMoveOntoTheItemsOwnFolderDoesNothingAndACopyThereDuplicatesThem)
+{
+    const int steps = Undo()->count();
+    const auto mime = BinItems(Reference({other}, {top}));
+    // The top level: below the rows.
+    EXPECT_TRUE(Drop(Viewport(), BelowRows(), mime.get()));
+    EXPECT_EQ(Undo()->count(), steps) << "nothing moved, no entry";
+
+    const std::size_t assets = project->Assets().Count();
+    const std::size_t folders = project->Bin()->Folders().size();
+    EXPECT_TRUE(Drop(Viewport(), BelowRows(), mime.get(), Qt::CopyAction));
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Drop Items"));
+    EXPECT_EQ(project->Assets().Count(), assets + 1);
+    ASSERT_EQ(project->Bin()->Folders().size(), folders + 1);
+    const auto folderCopy = project->Bin()->Folders().back();
+    const auto assetCopy = project->Bin()->Assets().back();
+    EXPECT_NE(folderCopy->ID(), other->ID());
+    EXPECT_NE(assetCopy->ID(), top->ID());
+    EXPECT_EQ(assetCopy->Name(), top->Name());
+    const QList<qvtl::QvID> selected = SelectedIds();
+    EXPECT_TRUE(selected.contains(folderCopy->ID()));
+    EXPECT_TRUE(selected.contains(assetCopy->ID()));
+    Undo()->undo();
+    EXPECT_EQ(project->Assets().Count(), assets);
+    EXPECT_EQ(project->Bin()->Folders().size(), folders);
+}
+
+TEST_F(BinDragDropTest, ItemsDroppedOnAFolderRowMoveThereAssetsFirstAndOneUndoPutsEverythingBack)
+{
+    const int steps = Undo()->count();
+    const auto mime = BinItems(Reference({inner}, {top, second}));
+    ASSERT_TRUE(Drop(Viewport(), OnRow(other->ID()), mime.get()));
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Drop Items"));
+    ASSERT_EQ(other->Folders().size(), 1u);
+    EXPECT_EQ(other->Folders().front(), inner);
+    EXPECT_TRUE(folder->Folders().empty());
+    ASSERT_EQ(other->Assets().size(), 2u);
+    EXPECT_EQ(other->Assets().front(), second) << "each moved asset lands first";
+    EXPECT_EQ(Tree()->ItemForID(top->ID())->parent(), Tree()->ItemForID(other->ID()));
+    EXPECT_TRUE(Tree()->ItemForID(other->ID())->isExpanded());
+    Undo()->undo();
+    EXPECT_TRUE(other->Folders().empty());
+    EXPECT_TRUE(other->Assets().empty());
+    ASSERT_EQ(folder->Folders().size(), 1u);
+    EXPECT_EQ(folder->Folders().front(), inner);
+    EXPECT_EQ(project->Bin()->Assets().front(), top);
+    EXPECT_EQ(Tree()->ItemForID(top->ID())->parent(), nullptr);
+
+    // A folder is refused by its own row and by the rows of its sub-folders.
+    const auto self = BinItems(Reference({folder}, {}));
+    EXPECT_FALSE(Drop(Viewport(), OnRow(folder->ID()), self.get()));
+    EXPECT_FALSE(Drop(Viewport(), OnRow(inner->ID()), self.get()));
+    EXPECT_EQ(Undo()->count(), steps + 1);
+}
+
+TEST_F(BinDragDropTest, ItemsDroppedOnTheNewFolderButtonGoIntoANewFolderThatOpensForItsName)
+{
+    const int steps = Undo()->count();
+    const auto mime = BinItems(Reference({inner, other}, {top, second, shot}));
+    ASSERT_TRUE(Drop(NewFolderButton(), QPoint(5, 5), mime.get()));
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Drop Items"));
+    const auto created = project->Bin()->Folders().back();
+    EXPECT_EQ(created->Name(), std::wstring(L"New Folder"));
+    EXPECT_EQ(created->Folders().size(), 2u);
+    EXPECT_EQ(created->Assets().size(), 3u);
+    EXPECT_TRUE(created->IsExpanded());
+    EXPECT_TRUE(Tree()->ItemForID(created->ID())->isExpanded());
+    EXPECT_EQ(static_cast<TreeWidgetItem*>(Tree()->currentItem())->ID(), created->ID());
+    const QList<qvtl::QvID> selected = SelectedIds();
+    EXPECT_TRUE(selected.contains(created->ID()));
+    EXPECT_EQ(selected.size(), 1) << "moved rows are not listed";
+    EXPECT_FALSE(Tree()->RowWidget(created->ID())->NameEditor()->isReadOnly()) << "its name is edited";
+    Undo()->undo();
+    EXPECT_EQ(project->Bin()->Folders().size(), 2u);
+    EXPECT_EQ(folder->Folders().front(), inner);
+}
+
+TEST_F(BinDragDropTest, FilesFromTheDesktopAreImportedWhereTheyAreDroppedAndUnsupportedOnesAreRefused)
+{
+    const int steps = Undo()->count();
+    const auto unsupported = Files({Fixture("notes.txt")});
+    EXPECT_FALSE(Enter(Viewport(), BelowRows(), unsupported.get(), Qt::CopyAction));
+    EXPECT_FALSE(Enter(NewFolderButton(), QPoint(5, 5), unsupported.get(), Qt::CopyAction));
+    const auto files = Files({Fixture("clip.mp4"), Fixture("still.png"), Fixture("notes.txt")});
+    EXPECT_FALSE(Enter(TrashButton(), QPoint(5, 5), files.get(), Qt::CopyAction)) << "the trash takes bin items only";
+
+    // A desktop's link proposal is taken as well.
+    ASSERT_TRUE(Drop(Viewport(), BelowRows(), files.get(), Qt::LinkAction));
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Drop Items"));
+    const auto& rootAssets = project->Bin()->Assets();
+    const auto named = [&](const std::wstring& name) {
+        return std::count_if(rootAssets.begin(), rootAssets.end(),
+                             [&](const auto& asset) { return asset->Name().find(name) == 0; });
+    };
+    EXPECT_EQ(named(L"clip"), 1);
+    EXPECT_EQ(named(L"still"), 1);
+    EXPECT_EQ(named(L"notes"), 0);
+    EXPECT_EQ(SelectedIds().size(), 2);
+
+    // Onto a folder row: into that folder, in any layout.
+    const std::size_t before = other->Assets().size();
+    const auto clip = Files({Fixture("clip.mp4")});
+    ASSERT_TRUE(Drop(Viewport(), OnRow(other->ID()), clip.get(), Qt::CopyAction));
+    EXPECT_EQ(other->Assets().size(), before + 1);
+
+    // Only unsupported files into a new folder: the empty folder and nothing else.
+    const std::size_t assets = project->Assets().Count();
+    std::vector<qvtl::QvID> ids;
+    const qvtl::QvID created = MediaCommon::DropFiles(model, unsupported.get(), nullptr, true, ids, Tree());
+    EXPECT_EQ(project->Bin()->Folders().back()->ID(), created);
+    EXPECT_EQ(project->Bin()->Folders().back()->Name(), std::wstring(L"New Folder"));
+    EXPECT_TRUE(ids.empty());
+    EXPECT_EQ(project->Assets().Count(), assets);
+    for (int i = Undo()->count(); i > steps; --i)
+        Undo()->undo();
+    EXPECT_EQ(named(L"clip"), 0);
+    EXPECT_TRUE(other->Assets().empty());
+}
+
+TEST_F(BinDragDropTest, BinItemsAreRefusedWhileGroupedByMediaTypeOrSearchedAndADragWithFilesTooIsABinDrag)
+{
+    const auto items = BinItems(Reference({}, {top}));
+    EXPECT_TRUE(Enter(Viewport(), BelowRows(), items.get()));
+    EXPECT_TRUE(Tree()->property("drop-highlight").toBool());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(Viewport(), &leave);
+    EXPECT_FALSE(Tree()->property("drop-highlight").toBool());
+
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    ASSERT_TRUE(Tree()->IsFlatLayout());
+    EXPECT_FALSE(Enter(Viewport(), BelowRows(), items.get()));
+    const auto clip = Files({Fixture("clip.mp4")});
+    EXPECT_TRUE(Enter(Viewport(), BelowRows(), clip.get(), Qt::CopyAction)) << "files in every layout";
+    groupBy->setCurrentIndex(1);
+    emit groupBy->activated(1);
+    ASSERT_FALSE(Tree()->IsFlatLayout());
+    Tree()->SetSearchText(QStringLiteral("plane"));
+    EXPECT_FALSE(Enter(Viewport(), BelowRows(), items.get()));
+    Tree()->SetSearchText(QString());
+
+    // Both formats: the items move, the file is not imported.
+    auto both = BinItems(Reference({}, {top}));
+    both->setUrls({QUrl::fromLocalFile(Fixture("clip.mp4"))});
+    const std::size_t assets = project->Assets().Count();
+    ASSERT_TRUE(Drop(Viewport(), OnRow(other->ID()), both.get()));
+    EXPECT_EQ(other->Assets().front(), top);
+    EXPECT_EQ(project->Assets().Count(), assets);
+}
+
+TEST_F(BinDragDropTest, BinItemsDroppedOnTheTrashAskForTheirRemoval)
+{
+    QSignalSpy removal(Tree(), &MediaTreeWidget::SignalRemoveSelection);
+    // The dragged rows are the selection, which the trash's action follows.
+    Tree()->SelectItems({second->ID()});
+    const auto items = BinItems(Reference({}, {second}));
+    EXPECT_TRUE(Enter(TrashButton(), QPoint(5, 5), items.get(), Qt::CopyAction));
+    {
+        zdtest::BoxAnswerer yes(QMessageBox::Yes);
+        ASSERT_TRUE(Drop(TrashButton(), QPoint(5, 5), items.get()));
+    }
+    EXPECT_EQ(removal.count(), 1);
+    EXPECT_FALSE(project->Assets().GetByID(second->ID())) << "an unused plane goes without a question";
+    EXPECT_EQ(TrashButton()->text(), QStringLiteral("Delete"));
+}
+
+TEST_F(BinDragDropTest, OneAssetDroppedOnAnotherOfItsKindReplacesItWhereItIsUsed)
+{
+    CompositionAssetInfo info;
+    info.name = L"User";
+    info.width = 32;
+    info.height = 16;
+    info.duration = 10;
+    MediaCommon::MakeCompositeShot(model, info, nullptr, top);
+    const int steps = Undo()->count();
+    const auto mime = BinItems(Reference({}, {second}));
+    ASSERT_TRUE(Drop(Viewport(), OnRow(top->ID()), mime.get()));
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Replace Asset"));
+    // A plane onto a composite shot's row is refused.
+    EXPECT_FALSE(Drop(Viewport(), OnRow(shot->ID()), mime.get()));
+    EXPECT_EQ(Undo()->count(), steps + 1);
+}
+
+TEST_F(BinDragDropTest, AnUnreadableDragChangesNothingAndForeignEntriesAreSkipped)
+{
+    const int steps = Undo()->count();
+    // The second entry lacks its identifier: the first is not moved either.
+    const auto damaged = BinItems(
+        Payload("<Folders/><Assets><Asset Type=\"2\" ID=\"" + IdText(top->ID()) + "\"/><Asset Type=\"2\"/></Assets>"));
+    {
+        zdtest::BoxAnswerer ok(QMessageBox::Ok);
+        Drop(Viewport(), OnRow(other->ID()), damaged.get());
+        ASSERT_EQ(ok.texts.size(), 1);
+        EXPECT_EQ(ok.texts.first(), QStringLiteral("Expected:ID"));
+    }
+    const auto badId = BinItems(Payload("<Folders/><Assets><Asset Type=\"2\" ID=\"" + IdText(top->ID())
+                                        + "\"/><Asset Type=\"2\" ID=\"not an id\"/></Assets>"));
+    {
+        zdtest::BoxAnswerer ok(QMessageBox::Ok);
+        Drop(Viewport(), OnRow(other->ID()), badId.get());
+        EXPECT_EQ(ok.texts.size(), 1);
+    }
+    EXPECT_EQ(Undo()->count(), steps);
+    EXPECT_TRUE(other->Assets().empty());
+
+    // Identifiers of another project's items name nothing here and are passed over.
+    const auto foreign = BinItems(Payload(
+        "<Folders><BinFolder ID=\"" + IdText(qvtl::QvID::Generate()) + "\"/></Folders><Assets><Asset Type=\"2\" ID=\""
+        + IdText(qvtl::QvID::Generate()) + "\"/><Asset Type=\"2\" ID=\"" + IdText(top->ID()) + "\"/></Assets>"));
+    ASSERT_TRUE(Drop(Viewport(), OnRow(other->ID()), foreign.get()));
+    EXPECT_EQ(Undo()->count(), steps + 1);
+    ASSERT_EQ(other->Assets().size(), 1u);
+    EXPECT_EQ(other->Assets().front(), top);
+    // Text that is no XML is a drag without entries.
+    const auto garbage = BinItems("not xml <<<");
+    Drop(Viewport(), OnRow(folder->ID()), garbage.get());
+    EXPECT_EQ(Undo()->count(), steps + 1);
+}
+
+TEST_F(BinDragDropTest, AssetsDroppedOnTheNewCompositeShotButtonEachBecomeAShotOpenedAndSelectedInOneStep)
+{
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+    auto* button = panel->findChild<NewCompositionAssetButton*>("toolButtonNewComp");
+    ASSERT_TRUE(button);
+    QSignalSpy opened(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition);
+    // A plane and a shot qualify; the payload's order is kept.
+    const auto mime = BinItems(Reference({}, {second, shot}));
+    const std::size_t rootAssets = project->Bin()->Assets().size();
+    const int steps = Undo()->count();
+    ASSERT_TRUE(Drop(button, QPoint(5, 5), mime.get(), Qt::CopyAction));
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Make Composite Shots"));
+    ASSERT_EQ(project->Bin()->Assets().size(), rootAssets + 2);
+    const auto first = std::dynamic_pointer_cast<CompositionAsset>(project->Bin()->Assets()[rootAssets]);
+    const auto made = std::dynamic_pointer_cast<CompositionAsset>(project->Bin()->Assets()[rootAssets + 1]);
+    ASSERT_TRUE(first && made);
+    EXPECT_EQ(first->Name(), second->Name());
+    ASSERT_EQ(made->Layers().size(), 1u);
+    EXPECT_EQ(std::static_pointer_cast<AssetLayer>(made->Layers()[0])->AssetID(), shot->ID())
+        << "a dragged shot becomes a layer of the new one";
+    ASSERT_EQ(opened.count(), 2);
+    EXPECT_EQ(opened.at(0).at(0).value<qvtl::QvID>(), first->ID());
+    EXPECT_EQ(opened.at(0).at(1).toDouble(), -100.0);
+    const QList<qvtl::QvID> selected = SelectedIds();
+    EXPECT_EQ(selected.size(), 2);
+    EXPECT_TRUE(selected.contains(first->ID()) && selected.contains(made->ID()));
+    Undo()->undo();
+    EXPECT_EQ(project->Bin()->Assets().size(), rootAssets) << "one undo removes both";
+
+    // A folder stands for the assets below it; an empty one gives nothing to make.
+    const auto folderDrag = BinItems(Reference({folder}, {}));
+    EXPECT_TRUE(Enter(button, QPoint(5, 5), folderDrag.get(), Qt::CopyAction));
+    ASSERT_EQ(button->Candidates().size(), 2u);
+    EXPECT_EQ(button->Candidates()[0], deep) << "sub-folders' assets first";
+    EXPECT_EQ(button->Candidates()[1], inFolder);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(button, &leave);
+    EXPECT_TRUE(button->Candidates().empty());
+    const auto empty = BinItems(Reference({other}, {}));
+    EXPECT_FALSE(Enter(button, QPoint(5, 5), empty.get(), Qt::CopyAction));
+    // An asset the project does not hold refuses the drag, a fresh entry is judged afresh.
+    const auto foreign =
+        BinItems(Payload("<Folders/><Assets><Asset Type=\"2\" ID=\"" + IdText(second->ID())
+                         + "\"/><Asset Type=\"2\" ID=\"" + IdText(qvtl::QvID::Generate()) + "\"/></Assets>"));
+    EXPECT_FALSE(Enter(button, QPoint(5, 5), foreign.get(), Qt::CopyAction));
+    EXPECT_TRUE(button->Candidates().empty());
+    EXPECT_EQ(Undo()->count(), steps + 1);
+}
+
+TEST_F(BinDragDropTest, TheTrimmersDragNamesItsAssetAndWhatItUsesAndMakesAShotOfItsRange)
+{
+    XmlDocument payload;
+    ASSERT_TRUE(payload.Read(MediaCommon::TrimmerMimeData(second->ID(), true, false)));
+    const XmlNode root = payload.RootElementNode();
+    EXPECT_EQ(root.Name(), QStringLiteral("Asset"));
+    EXPECT_EQ(root.Attribute("ID"), IdText(second->ID()));
+    EXPECT_EQ(root.Attribute("UseVideo"), QStringLiteral("1"));
+    EXPECT_EQ(root.Attribute("UseAudio"), QStringLiteral("0"));
+    EXPECT_EQ(MediaCommon::TrimmerFormat(),
+              QStringLiteral("application/kesp-media-trimmer-") + QCoreApplication::applicationVersion());
+
+    auto* button = panel->findChild<NewCompositionAssetButton*>("toolButtonNewComp");
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(MediaCommon::TrimmerFormat(), MediaCommon::TrimmerMimeData(shot->ID(), true, true));
+    ASSERT_TRUE(Drop(button, QPoint(5, 5), mime.get(), Qt::CopyAction));
+    const auto made = std::dynamic_pointer_cast<CompositionAsset>(project->Bin()->Assets().back());
+    ASSERT_TRUE(made);
+    EXPECT_NE(made, shot);
+    EXPECT_EQ(made->Name(), shot->Name());
+}
+
+/// A mouse event of `type` at `pos` on the tree's viewport.
+void SendMouse(QWidget* viewport, QEvent::Type type, const QPoint& pos, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, pos, viewport->mapToGlobal(pos), button, buttons, modifiers);
+    QApplication::sendEvent(viewport, &event);
+}
+
+TEST_F(BinDragDropTest, APressInARowsIndentationNeitherSelectsNorDragsItAndStartsARubberBand)
+{
+    Tree()->ItemForID(folder->ID())->setExpanded(true);
+    TreeWidgetItem* row = Tree()->ItemForID(inner->ID());
+    const QRect rect = Tree()->visualItemRect(row);
+    ASSERT_GT(rect.left(), 10) << "a nested row has an indentation";
+    const QPoint indentation(rect.left() - 5, rect.center().y());
+
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        bool keeps;
+    };
+    for (const Case& c : {Case{Qt::NoModifier, false}, Case{Qt::ControlModifier, true}}) {
+        Tree()->SelectItems({top->ID()});
+        SendMouse(Viewport(), QEvent::MouseButtonPress, indentation, Qt::LeftButton, c.modifiers);
+        EXPECT_FALSE(row->flags() & Qt::ItemIsEnabled) << "taken off while pressed";
+        EXPECT_FALSE(row->isSelected());
+        EXPECT_EQ(Tree()->ItemForID(top->ID())->isSelected(), c.keeps);
+        SendMouse(Viewport(), QEvent::MouseButtonRelease, indentation, Qt::NoButton, c.modifiers);
+        EXPECT_TRUE(row->flags() & Qt::ItemIsEnabled) << "given back on release";
+        EXPECT_FALSE(row->isSelected());
+    }
+    // A move gives it back as well.
+    SendMouse(Viewport(), QEvent::MouseButtonPress, indentation, Qt::LeftButton);
+    SendMouse(Viewport(), QEvent::MouseMove, indentation + QPoint(0, 1), Qt::LeftButton);
+    EXPECT_TRUE(row->flags() & Qt::ItemIsEnabled);
+    SendMouse(Viewport(), QEvent::MouseButtonRelease, indentation, Qt::NoButton);
+}
+
+TEST_F(BinDragDropTest, TheRubberBandSelectsTheRowsItTouchesWithOneMessagePerStepAndLeavesCollapsedRowsAlone)
+{
+    Tree()->ItemForID(folder->ID())->setExpanded(true);
+    Tree()->ItemForID(inner->ID())->setExpanded(false);
+    QSignalSpy changes(Tree(), &QTreeWidget::itemSelectionChanged);
+    const auto band = [&](Qt::KeyboardModifiers modifiers) {
+        // Showing a selected row opens its folders: "Inner" closed again, the view at the top.
+        Tree()->ItemForID(inner->ID())->setExpanded(false);
+        Tree()->scrollToTop();
+        const QRect innerRow = Tree()->visualItemRect(Tree()->ItemForID(inner->ID()));
+        const QRect last = Tree()->visualItemRect(Tree()->ItemForID(inFolder->ID()));
+        ASSERT_GT(innerRow.left(), 10);
+        ASSERT_GT(last.top(), innerRow.top());
+        // From the indentation of "Inner" (left of its expand arrow) down over the plane below it.
+        const QPoint start(5, innerRow.center().y());
+        const QPoint end(innerRow.left() + 40, last.bottom() - 2);
+        SendMouse(Viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton, modifiers);
+        changes.clear();
+        SendMouse(Viewport(), QEvent::MouseMove, end, Qt::LeftButton, modifiers);
+        EXPECT_LE(changes.count(), 1) << "one selection change for the step";
+        SendMouse(Viewport(), QEvent::MouseButtonRelease, end, Qt::NoButton, modifiers);
+    };
+
+    // With Ctrl: the rows outside the band, and the deep plane inside the collapsed folder, stay.
+    Tree()->SelectItems({deep->ID(), shot->ID()});
+    band(Qt::ControlModifier);
+    EXPECT_TRUE(Tree()->ItemForID(inner->ID())->isSelected());
+    EXPECT_TRUE(Tree()->ItemForID(inFolder->ID())->isSelected());
+    EXPECT_TRUE(Tree()->ItemForID(shot->ID())->isSelected());
+    EXPECT_TRUE(Tree()->ItemForID(deep->ID())->isSelected()) << "inside a collapsed folder: untouched";
+    EXPECT_FALSE(Tree()->ItemForID(folder->ID())->isSelected()) << "above the band";
+
+    // Without: only what the band touches.
+    Tree()->SelectItems({shot->ID()});
+    band(Qt::NoModifier);
+    EXPECT_TRUE(Tree()->ItemForID(inner->ID())->isSelected());
+    EXPECT_TRUE(Tree()->ItemForID(inFolder->ID())->isSelected());
+    EXPECT_FALSE(Tree()->ItemForID(shot->ID())->isSelected());
+    EXPECT_FALSE(Tree()->ItemForID(folder->ID())->isSelected());
+}
+
+} // namespace
