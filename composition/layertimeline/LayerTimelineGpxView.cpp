@@ -37,6 +37,8 @@
 
 #include <boost/any.hpp>
 
+#include <unordered_set>
+
 namespace kesp::ui::composition {
 
 LayerTimelineGpxView::LayerTimelineGpxView(QWidget* parent)
@@ -483,34 +485,44 @@ void LayerTimelineGpxView::OnMessage(const common::Message& message)
     TreeItemTimelineGraphicsView::OnMessage(message);
     if (!model)
         return;
-    switch (message.Type()) {
-    case common::MsgInsert: {
-        // Only the inserted layer's bar: a shot's reset inserts every layer one by one.
-        const auto& insert = static_cast<const common::InsertMsg&>(message);
-        if (insert.type >= 1500 && insert.type <= 1507)
-            CreateBar(model->ObjectAs<ledra::AbstractLayer>(insert.id, 1000));
-        break;
-    }
-    case common::MsgFieldChange: {
-        const auto& change = static_cast<const common::FieldChangeMsg&>(message);
-        if (change.type == 1404 || change.type == 1600) {
-            // The shot's own fields reach every bar.
-            for (const auto& layer : model->Composition()->Layers())
-                if (LayerBarGpxItem* bar = BarOf(layer))
-                    bar->OnFieldChanged(change.field);
+    // A message naming an object the shot no longer holds changes no bar; it never leaves the
+    // model's notification.
+    try {
+        switch (message.Type()) {
+        case common::MsgInsert: {
+            // Only the inserted layer's bar: a shot's reset inserts every layer one by one.
+            const auto& insert = static_cast<const common::InsertMsg&>(message);
+            if (insert.type >= 1500 && insert.type <= 1507)
+                CreateBar(model->ObjectAs<ledra::AbstractLayer>(insert.id, 1000));
             break;
         }
-        if (change.type < 1500 || change.type > 1507)
+        case common::MsgFieldChange: {
+            const auto& change = static_cast<const common::FieldChangeMsg&>(message);
+            if (change.type == 1404 || change.type == 1600) {
+                // The shot's own fields reach every bar.
+                for (const auto& layer : model->Composition()->Layers())
+                    if (LayerBarGpxItem* bar = BarOf(layer))
+                        bar->OnFieldChanged(change.field);
+                break;
+            }
+            if (change.type < 1500 || change.type > 1507)
+                break;
+            const auto layer = model->ObjectAs<ledra::AbstractLayer>(change.id, 1000);
+            if (!layer || layer->ParentCompositionID() != model->ID())
+                break;
+            if (LayerBarGpxItem* bar = BarOf(layer))
+                bar->OnFieldChanged(change.field);
             break;
-        const auto layer = model->ObjectAs<ledra::AbstractLayer>(change.id, 1000);
-        if (!layer || layer->ParentCompositionID() != model->ID())
-            break;
-        if (LayerBarGpxItem* bar = BarOf(layer))
-            bar->OnFieldChanged(change.field);
-        break;
-    }
-    case common::MsgSelectionChanged: SelectBarsOfModel(); break;
-    default: break;
+        }
+        case common::MsgSelectionChanged: SelectBarsOfModel(); break;
+        default: break;
+        }
+    } catch (const std::exception& error) {
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            qWarning("The layer timeline skipped a change it could not follow: %s", error.what());
+        }
     }
 }
 
@@ -521,10 +533,16 @@ void LayerTimelineGpxView::SelectBarsOfModel()
         return;
     const QSignalBlocker block(scene());
     const auto highlighted = model->SelectionLayers();
-    const auto selected = CompositionTools::SelectedLayers(*model);
+    // Read by identifier: a selection may still name a layer the shot no longer holds.
+    using namespace common;
+    std::unordered_set<qvtl::QvID> selected;
+    for (const int kind : {TypeAssetLayer, TypeEffect3DLayer, TypeCameraLayer, TypeLightLayer, TypeGradeLayer,
+                           TypePointLayer, TypeTextLayer, TypeModel3DLayer})
+        for (const qvtl::QvID& id : model->Selection().value(kind))
+            selected.insert(id);
     for (const auto& layer : model->Composition()->Layers()) {
         if (LayerBarGpxItem* bar = BarOf(layer)) {
-            bar->setSelected(selected.count(layer) > 0);
+            bar->setSelected(selected.count(layer->ID()) > 0);
             bar->SetHighlighted(highlighted.count(layer) > 0);
             bar->update();
         }

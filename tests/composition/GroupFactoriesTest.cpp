@@ -30,6 +30,7 @@
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/EffectTypes.h"
 #include "inspector/EditorDescriptors.h"
 #include "inspector/TreeItem.h"
 
@@ -726,6 +727,8 @@ TEST(LayerRows, OwnRowsAndGroupsFollowTheirTable)
 TEST(LayerRows, A3DEffectLayerGetsItsEffectRowAndTheGroupsOfItsKind)
 {
     using G = kesp::pyxa::EffectGUID;
+    // The particle library's kinds, as the engine registers them at start-up.
+    kesp::pyxa::EffectTypes::Register();
     const struct {
         const qvtl::QvID* kind;
         Lines groups;

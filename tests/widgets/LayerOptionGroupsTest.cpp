@@ -205,6 +205,7 @@ protected:
         }
         model = kesp::ui::sequence::SequenceModel::Create(sample.document);
         model->SetDispatchMode(CommonModel::DispatchLocal);
+        model->Reset();
     }
 
     void SelectClips(const std::vector<std::size_t>& indexes, bool withUnknown = false)
