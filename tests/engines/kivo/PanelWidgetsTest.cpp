@@ -280,6 +280,10 @@ TEST(ViewScrollerTest, RunsWhileStartedFollowingThePointer)
     // scroller's sees events first).
     PointerMovesOfTheTestOnly onlyOurs;
     view.viewport()->installEventFilter(&onlyOurs);
+    // A move with no button held reaches a widget only while it tracks the mouse (in use a drag or a
+    // held button carries the pointer); without it the scroller would read the shared display's
+    // real pointer, wherever an earlier test left it.
+    view.viewport()->setMouseTracking(true);
     // The view lays itself out after it is shown (on a loaded machine well after): the point near
     // the bottom edge is told again at each tick from the viewport's size then, and the time
     // allowed is the clock's, not a count of ticks a starved process may not get.
