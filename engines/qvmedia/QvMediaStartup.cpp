@@ -1,5 +1,7 @@
 #include "engines/qvmedia/QvMediaStartup.h"
 
+#include "engines/qvmedia/QvMediaBackend.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -16,6 +18,9 @@ std::mutex g_mutex;
 bool g_started = false;
 bool g_network = false;
 bool g_hardwareAcceleration = false;
+/// The backend the start installed as the data model's default, so that media assets of every
+/// project read here open their files through this library.
+std::weak_ptr<kesp::ledra::AbstractMediaBackend> g_installed;
 
 } // namespace
 
@@ -29,6 +34,9 @@ int QvMediaStartup(const QvMediaStartupOptions* options)
     g_network = options->networkStreams != 0 && avformat_network_init() == 0;
     if (options->verboseLog)
         av_log_set_level(AV_LOG_VERBOSE);
+    // A backend installed before (a test's own) stays.
+    if (!kesp::ledra::AbstractMediaBackend::Default())
+        g_installed = QvMediaBackend::InstallAsDefault();
     g_started = true;
     return QvMediaStartup_Ok;
 }
@@ -40,6 +48,10 @@ void QvMediaShutdown()
         return;
     if (g_network)
         avformat_network_deinit();
+    const auto installed = g_installed.lock();
+    if (installed && kesp::ledra::AbstractMediaBackend::Default() == installed)
+        kesp::ledra::AbstractMediaBackend::SetDefault(nullptr);
+    g_installed.reset();
     g_network = false;
     g_started = false;
     g_hardwareAcceleration = false;

@@ -29,8 +29,9 @@ enum QvMediaStartupResult : int {
 };
 
 /// Starts the media library once per process: FFmpeg's network layer when network streams are
-/// on, and its detailed log when asked. Later calls answer `QvMediaStartup_AlreadyStarted` until
-/// `QvMediaShutdown`.
+/// on, its detailed log when asked, and, unless one is installed already, this library's backend
+/// as the data model's default, through which media assets open their files. Later calls answer
+/// `QvMediaStartup_AlreadyStarted` until `QvMediaShutdown`, which takes that backend away again.
 int QvMediaStartup(const QvMediaStartupOptions* options);
 /// Undoes `QvMediaStartup`; nothing when the library was not started.
 void QvMediaShutdown();

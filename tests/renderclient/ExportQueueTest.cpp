@@ -3,10 +3,12 @@
 // files in the preset folder, real local sockets, shared memory and output files.
 
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "engines/qvmedia/QvMediaBackend.h"
 #include "exporter/ClientProcess.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/ExportTask.h"
@@ -24,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSharedMemory>
@@ -245,6 +248,52 @@ TEST_F(ExportQueueTest, TwoTasksRunOneAfterTheOtherInTheClientWithProgressAndPre
     ASSERT_EQ(first.size(), QSize(kWidth, kHeight));
     EXPECT_EQ(first.pixelColor(5, 5), QColor(kBackdrop[0], kBackdrop[1], kBackdrop[2]));
     EXPECT_EQ(first.pixelColor(80, 45), QColor(kRed[0], kRed[1], kRed[2]));
+}
+
+TEST_F(ExportQueueTest, FootageInTheShotIsDecodedByTheClient)
+{
+    // A movie of one flat colour over the whole frame: each exported still shows that colour
+    // where the layer is, not the picture of an offline file.
+    const QString footage = folder.Path("footage.mp4");
+    RunTool("ffmpeg",
+            {"-v", "error", "-y", "-f", "lavfi", "-i",
+             QStringLiteral("color=c=0x30C050:size=%1x%2:rate=25:d=1").arg(kWidth).arg(kHeight), "-c:v", "libx264",
+             "-qp", "0", "-pix_fmt", "yuv444p", footage});
+    ASSERT_TRUE(QFileInfo::exists(footage));
+    ShotProject made(kFrames);
+    auto movie = MediaAsset::Create(footage.toStdWString());
+    movie->Open(std::make_shared<tso::media::QvMediaBackend>());
+    ASSERT_FALSE(movie->IsOffline());
+    made.Add(movie);
+    shot = made.shot;
+    const QString snapshot = folder.Path("Footage.cvxs");
+    made.WriteSnapshot(snapshot);
+
+    MakeManager();
+    auto task = std::make_shared<ExportTask>("Footage", QStringLiteral("Harbour"), folder.Path("footage-stills"));
+    task->SetSnapshotPath(snapshot);
+    ExportTask::Range range;
+    range.timelineId = QUuid(QString::fromStdString(shot->ID().ToStdString()));
+    range.startFrame = 0;
+    range.endFrame = kFrames;
+    task->SetRenderRange(range);
+    task->SetPresetName("Stills");
+    manager->AppendTask(task);
+    QSignalSpy finished(&manager->Queue(), &AsyncTaskQueue::AllTasksHaveFinished);
+    ASSERT_TRUE(manager->Start());
+    ASSERT_TRUE(WaitFor([&] { return !finished.isEmpty(); }, 120000));
+    ASSERT_EQ(task->CurrentState(), AsyncTask::State_Finished) << task->Warnings().join("\n").toStdString();
+    EXPECT_TRUE(task->Warnings().filter("offline").isEmpty()) << task->Warnings().join("\n").toStdString();
+
+    const QStringList pngs = QDir(folder.Path("footage-stills")).entryList({"*.png"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pngs.size(), kFrames);
+    const QImage first(QDir(folder.Path("footage-stills")).filePath(pngs.front()));
+    ASSERT_EQ(first.size(), QSize(kWidth, kHeight));
+    // The colour through a lossless 4:4:4 encode and a BT.709 or BT.601 decode: a few levels off.
+    const QColor centre = first.pixelColor(kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(centre.red(), 0x30, 8);
+    EXPECT_NEAR(centre.green(), 0xC0, 8);
+    EXPECT_NEAR(centre.blue(), 0x50, 8);
 }
 
 TEST_F(ExportQueueTest, ATaskSuspendsResumesAndCancelsInTheClientAndItsOutputGoes)
