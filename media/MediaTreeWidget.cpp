@@ -136,6 +136,8 @@ struct MediaTreeWidget::Private {
     QWidget* stash = nullptr;
     bool folderLayout = true;
     bool applyingExpansion = false;
+    /// The media-type layout is being shown for a search that starts.
+    bool enteringSearch = false;
     bool loading = false;
     /// Arrange by kind, then name (else by name); read from the settings when they change.
     bool byType = false;
@@ -198,7 +200,7 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
                 if (folder->ID() == row->ID())
                     folder->SetExpanded(expanded);
             // The expansions a search opens are not remembered.
-            if (d->search.isEmpty())
+            if (d->search.isEmpty() && !d->enteringSearch)
                 row->setData(TreeWidgetItem::ColumnGroupExpanded, Qt::UserRole, expanded);
         } else {
             SetFolderExpanded(row->ID(), expanded);
@@ -642,8 +644,12 @@ void MediaTreeWidget::RestoreGroupFolderExpansion()
 
 void MediaTreeWidget::SetSearchText(const QString& text)
 {
-    if (!text.isEmpty() && d->search.isEmpty() && !d->groupByType)
+    if (!text.isEmpty() && d->search.isEmpty() && !d->groupByType) {
+        // The group folders this opens belong to the search: their expansion is not remembered.
+        d->enteringSearch = true;
         RegroupItems(false);
+        d->enteringSearch = false;
+    }
     const bool ending = text.isEmpty() && !d->search.isEmpty();
     d->search = text;
     if (ending) {
@@ -832,6 +838,25 @@ void MediaTreeWidget::ApplySorting()
         return;
     setSortingEnabled(true);
     sortByColumn(0, d->descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void MediaTreeWidget::ApplySortingChange(int field)
+{
+    if (field == FieldMediaPanelArrangeBy) {
+        const bool byType = Setting(FieldMediaPanelArrangeBy) == 1001;
+        if (byType == d->byType)
+            return;
+        d->byType = byType;
+        if (!d->loading)
+            sortItems(0, d->descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        return;
+    }
+    const bool descending = Setting(FieldMediaPanelSortOrder) == 1;
+    if (descending == d->descending)
+        return;
+    d->descending = descending;
+    if (!d->loading)
+        sortByColumn(0, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void MediaTreeWidget::ApplyDisplayMode()
@@ -1402,7 +1427,7 @@ void MediaTreeWidget::OnMessage(const Message& message)
             else if (change.field == FieldMediaPanelDisplayMode)
                 ApplyDisplayMode();
             else if (change.field == FieldMediaPanelArrangeBy || change.field == FieldMediaPanelSortOrder)
-                ApplySorting();
+                ApplySortingChange(change.field);
             else if (change.field == FieldMediaPanelSearchActive)
                 ApplySearch();
         } else if (change.type == TypeBinFolder && change.field == FieldBinFolderExpanded) {

@@ -215,6 +215,9 @@ private:
     void OpenAncestors(QTreeWidgetItem* item);
     void SetFolderExpanded(const qvtl::QvID& folderId, bool expanded);
     void ApplySorting();
+    /// Follows a change of the arrange mode or the sort order; a value the tree already has does
+    /// not re-sort.
+    void ApplySortingChange(int field);
     void ApplyDisplayMode();
     void RefreshAsset(const qvtl::QvID& id);
     void Rename(AbstractMediaWidget* widget, const QString& name);

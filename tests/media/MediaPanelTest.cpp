@@ -57,6 +57,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -498,6 +499,131 @@ TEST_F(MediaPanelTest, SearchingGroupsByMediaTypeFiltersByNameOrFileAndEndsInThe
     EXPECT_EQ(Tree()->ItemForID(other->ID())->parent(), Tree()->GroupFolder(1402));
     EXPECT_TRUE(Tree()->ItemForID(other->ID())->isHidden());
     search->clear();
+}
+
+/// The names of the rows shown directly below `parent`, in the order they stand.
+QStringList ShownNames(QTreeWidgetItem* parent)
+{
+    QStringList names;
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (!parent->child(i)->isHidden())
+            names << static_cast<TreeWidgetItem*>(parent->child(i))->Name();
+    return names;
+}
+
+TEST_F(MediaPanelTest, NumbersInNamesSortByValueAndArrangingByTypeGoesBySuffixThenNameAndOnlyAChangeResorts)
+{
+    zdtest::TempFolder temp;
+    ASSERT_TRUE(QFile::copy(Fixture("clip.mp4"), temp.Path("clip.mov")));
+    ASSERT_TRUE(QDir(temp.Path()).mkdir("frames"));
+    const struct {
+        const wchar_t* name;
+        std::shared_ptr<AbstractAsset> asset;
+    } rows[] = {
+        {L"z mov", MediaAsset::Create(temp.Path("clip.mov").toStdWString())},
+        {L"b take", MediaAsset::Create(Fixture("clip.mp4").toStdWString())},
+        {L"a take", MediaAsset::Create(Fixture("take.mp4").toStdWString())},
+        // An image sequence whose path is its folder.
+        {L"0 frames", MediaAsset::Create(temp.Path("frames").toStdWString(), Fixture("shot_010.png").toStdWString())},
+        {L"Shot 10", Plane(L"")},
+        {L"Shot 2", Plane(L"")},
+    };
+    for (const auto& row : rows) {
+        row.asset->SetName(row.name);
+        File(inner, row.asset);
+    }
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Build();
+    QLocale::setDefault(previous);
+    QTreeWidgetItem* innerRow = Tree()->ItemForID(inner->ID());
+    ASSERT_TRUE(innerRow);
+    EXPECT_EQ(Tree()->ItemForID(rows[3].asset->ID())->data(TreeWidgetItem::ColumnKindKey, Qt::UserRole).toString(),
+              QString("sequence"));
+    EXPECT_EQ(ShownNames(innerRow), (QStringList{"0 frames", "a take", "b take", "Shot 2", "Shot 10", "z mov"}));
+
+    auto* arrangeBy = panel->findChild<QComboBox*>("comboBoxArrangeBy");
+    arrangeBy->setCurrentIndex(1);
+    emit arrangeBy->activated(1);
+    ASSERT_EQ(Setting(4601), 1001);
+    // media: mov, then both mp4 by name, then the sequence; planes after media
+    const QStringList byType{"z mov", "a take", "b take", "0 frames", "Shot 2", "Shot 10"};
+    EXPECT_EQ(ShownNames(innerRow), byType);
+
+    // The value the tree already has re-sorts nothing.
+    int resorts = 0;
+    QObject::connect(Tree()->model(), &QAbstractItemModel::layoutChanged, Tree(), [&resorts] { ++resorts; });
+    for (int key : {4601, 4603}) {
+        project->Metadata().SetIntegerValue(project->ID(), key, Setting(key));
+        model->PostSettingChange(key);
+    }
+    EXPECT_EQ(resorts, 0);
+
+    panel->findChild<QToolButton*>("toolButtonSortOrder")->click();
+    ASSERT_EQ(Setting(4603), 1);
+    EXPECT_GT(resorts, 0);
+    QStringList reversed = byType;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(ShownNames(innerRow), reversed);
+    EXPECT_EQ(ShownNames(Tree()->ItemForID(folder->ID())), (QStringList{"Inner", "a plane"}));
+}
+
+TEST_F(MediaPanelTest, ASearchMatchesFileNamesInAnyCaseAndItsEndRestoresTheGroupExpansionAndAGroupByChange)
+{
+    zdtest::TempFolder temp;
+    ASSERT_TRUE(QFile::copy(Fixture("clip.mp4"), temp.Path("clip.mov")));
+    auto clip = MediaAsset::Create(temp.Path("clip.mov").toStdWString());
+    clip->SetName(L"Clip");
+    File(folder, clip);
+    File(nullptr, Plane(L"Movable"));
+    Build();
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    const auto group = [this](int kind) { return Tree()->GroupFolder(kind); };
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    ASSERT_EQ(Setting(4602), 1000);
+    group(1403)->setExpanded(false);
+    EXPECT_EQ(ShownNames(Tree()->invisibleRootItem()), (QStringList{"Audio & Video", "Composite Shots", "Planes"}));
+    // Group folders keep their order when sorting descending by media type.
+    panel->findChild<QToolButton*>("toolButtonSortOrder")->click();
+    ASSERT_EQ(Setting(4603), 1);
+    EXPECT_EQ(ShownNames(Tree()->invisibleRootItem()), (QStringList{"Audio & Video", "Composite Shots", "Planes"}));
+
+    auto* search = panel->findChild<QLineEdit*>("lineEditSearchInProjectMedia");
+    // The file name matches in any case; a plane only matches by its name.
+    search->setText("MOV");
+    EXPECT_FALSE(Tree()->ItemForID(clip->ID())->isHidden());
+    EXPECT_TRUE(group(1403)->isExpanded());
+    EXPECT_EQ(ShownNames(group(1403)), QStringList{"Movable"});
+    search->setText("CLIP.MOV");
+    EXPECT_EQ(ShownNames(group(1401)), QStringList{"Clip"});
+    EXPECT_TRUE(group(1403)->isHidden());
+    EXPECT_TRUE(group(1404)->isHidden());
+
+    // Grouping by folder during the search waits for its end.
+    groupBy->setCurrentIndex(1);
+    emit groupBy->activated(1);
+    ASSERT_EQ(Setting(4602), 1001);
+    EXPECT_TRUE(Tree()->IsFlatLayout());
+    EXPECT_EQ(Tree()->ItemForID(clip->ID())->parent(), group(1401));
+    EXPECT_TRUE(Tree()->ItemForID(folder->ID())->isHidden());
+    search->clear();
+    EXPECT_FALSE(Tree()->IsFlatLayout());
+    EXPECT_EQ(Tree()->ItemForID(clip->ID())->parent(), Tree()->ItemForID(folder->ID()));
+    // The search opened the planes; their group closes again, the others stay open.
+    EXPECT_FALSE(group(1403)->isExpanded());
+    EXPECT_TRUE(group(1401)->isExpanded());
+    EXPECT_TRUE(group(1404)->isExpanded());
+
+    // Searching from the folder layout shows the media-type layout; the group folders then
+    // follow the sort order, and their expansion before the search comes back at its end.
+    search->setText("o");
+    EXPECT_TRUE(Tree()->IsFlatLayout());
+    EXPECT_EQ(ShownNames(Tree()->invisibleRootItem()), (QStringList{"Planes", "Composite Shots", "Audio & Video"}));
+    search->clear();
+    EXPECT_FALSE(Tree()->IsFlatLayout());
+    EXPECT_FALSE(group(1403)->isExpanded());
+    EXPECT_TRUE(group(1404)->isExpanded());
 }
 
 TEST_F(MediaPanelTest, ListModeShowsTheAssetIconsAndPreviewModeNone)
