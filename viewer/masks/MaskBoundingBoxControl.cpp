@@ -1,10 +1,14 @@
 #include "viewer/masks/MaskBoundingBoxControl.h"
 
+#include "common/DataType.h"
+#include "common/FieldChangeMsg.h"
+#include "common/PropertyChangeMsg.h"
 #include "common/TimelineModel.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/layers/TransformMath.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/PropertyEditing.h"
 #include "viewer/TimelineProxy.h"
@@ -21,6 +25,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kesp::ui::viewer {
@@ -76,8 +81,56 @@ void MaskBoundingBoxControl::UpdateBox()
 {
     const auto mask = m_mask.lock();
     const int frame = Animation() ? Animation()->currentTime() : 0;
+    m_boxStale = false;
     // Copied into the shared record: the handles see the new box at once.
     m_box->rect = mask ? MaskPathBoundingQuad(*mask->Path(), frame) : RotatedRect();
+}
+
+bool MaskBoundingBoxControl::TransformationInvertible() const
+{
+    const auto mask = m_mask.lock();
+    return mask && mask->TransformationAtTime(Animation() ? Animation()->currentTime() : 0, false).IsInvertible();
+}
+
+void MaskBoundingBoxControl::setActive(bool active) { Control::setActive(active && TransformationInvertible()); }
+
+void MaskBoundingBoxControl::onFieldChange(const common::FieldChangeMsg& message)
+{
+    Control::onFieldChange(message);
+    // The playhead moved: an animated path has another shape now.
+    static const int kPlayheadFields[] = {1203, 2609, 5550, 5551};
+    const auto mask = m_mask.lock();
+    if (mask
+        && std::find(std::begin(kPlayheadFields), std::end(kPlayheadFields), message.field)
+            != std::end(kPlayheadFields))
+        if (!mask->Properties()->IsStatic("motionPath"))
+            m_boxStale = true;
+}
+
+void MaskBoundingBoxControl::onPropertyChange(const common::PropertyChangeMsg& message)
+{
+    Control::onPropertyChange(message);
+    const auto mask = m_mask.lock();
+    if (!mask)
+        return;
+    if (message.type == common::TypeMask) {
+        static const char* const kTransformKeys[] = {"position", "anchorPoint", "scale", "rotationZ", "extraTransform"};
+        if (message.id != mask->ID()
+            || std::none_of(std::begin(kTransformKeys), std::end(kTransformKeys),
+                            [&](const char* key) { return message.property == key; }))
+            return;
+        m_boxStale = true;
+        // A zero scale leaves nothing to draw or grab until the scale comes back.
+        if (message.property == "scale")
+            Control::setActive(TransformationInvertible());
+    } else if (message.type == common::TypePathPoint && message.property == "position") {
+        // Only a point's position moves the curve's bounds; its handles alone do not.
+        for (const auto& point : mask->Path()->Points())
+            if (point && point->ID() == message.id) {
+                m_boxStale = true;
+                return;
+            }
+    }
 }
 
 Point2 MaskBoundingBoxControl::BoxCentre() const
@@ -271,7 +324,7 @@ void MaskBoundingBoxControl::paintOverlay(QPainter& painter, const std::shared_p
     const auto& animation = Animation();
     if (!isActive() || !mask || !proxy || !animation || mask->Path()->Points().size() < 2)
         return;
-    if (!m_editing)
+    if (m_boxStale)
         UpdateBox();
     if (m_box->rect.IsEmpty())
         return;

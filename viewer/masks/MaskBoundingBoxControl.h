@@ -38,8 +38,12 @@ public:
                                                           const std::shared_ptr<TimelineObject>& object,
                                                           const std::shared_ptr<ControlManager>& manager);
 
+    /// Active only while the mask's transformation at the object's time can be inverted.
+    void setActive(bool active) override;
     bool isSelected() const override { return true; }
     void setSelected(bool) override { }
+    void onFieldChange(const common::FieldChangeMsg& message) override;
+    void onPropertyChange(const common::PropertyChangeMsg& message) override;
     void paintOverlay(QPainter& painter, const std::shared_ptr<glarn::GlarnCamera>& camera,
                       const Matrix4d& viewProjection) override;
     bool hitTest(int x, int y) override;
@@ -74,6 +78,7 @@ public:
 
 private:
     void UpdateBox();
+    bool TransformationInvertible() const;
     /// The mean of the box corners, mask space.
     qvtl::matl::QvPoint2_32f BoxCentre() const;
     /// The start transformation with another scale and rotation (degrees).
@@ -84,6 +89,8 @@ private:
     std::weak_ptr<ledra::Mask> m_mask;
     std::shared_ptr<MaskOriginControl> m_origin;
     std::shared_ptr<BoundingBox> m_box;
+    /// The box is recomputed at the next paint.
+    bool m_boxStale = true;
     std::vector<std::shared_ptr<MaskBoundingBoxHandleControl>> m_handles;
     qvtl::matl::QvPoint2_32f m_pressPoint;
     Matrix4f m_startMatrix;

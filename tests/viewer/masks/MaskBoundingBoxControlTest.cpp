@@ -5,6 +5,8 @@
 #include "../ControlFixture.h"
 
 #include "common/CommandProcessor.h"
+#include "common/DataType.h"
+#include "common/PropertyChangeMsg.h"
 #include "engines/ledra/core/Scale3D.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
@@ -258,6 +260,49 @@ TEST_F(MaskBoundingBoxControlTest, DraggingAHandleIsOneUndoStepAndAClickIsNone)
     EXPECT_EQ(Value("position"), (Point2{30, -40}));
     EXPECT_NEAR(Scale().x, 100.0, 1e-9);
     EXPECT_NEAR(Scale().y, 100.0, 1e-9);
+}
+
+TEST_F(MaskBoundingBoxControlTest, AZeroScaleSwitchesTheBoxOffAtOnce)
+{
+    Build();
+    ASSERT_TRUE(box->isActive());
+    kesp::ui::common::PropertyChangeMsg message;
+    message.type = kesp::ui::common::TypeMask;
+    message.id = mask->ID();
+    message.property = "scale";
+    mask->Properties()->SetStaticValue("scale", ledra::PropertyValue(ledra::Scale3D(0.0, 100.0, 100.0)));
+    box->onPropertyChange(message);
+    EXPECT_FALSE(box->isActive());
+    EXPECT_FALSE(Handle(2)->isActive()) << "the handles go with it";
+    mask->Properties()->SetStaticValue("scale", ledra::PropertyValue(ledra::Scale3D(50.0, 100.0, 100.0)));
+    box->onPropertyChange(message);
+    EXPECT_TRUE(box->isActive());
+    // Switched on from outside, a box that cannot be inverted stays off.
+    mask->Properties()->SetStaticValue("scale", ledra::PropertyValue(ledra::Scale3D(50.0, 0.0, 100.0)));
+    box->setActive(true);
+    EXPECT_FALSE(box->isActive());
+}
+
+TEST_F(MaskBoundingBoxControlTest, OnlyAPointsPositionMarksTheBoxStale)
+{
+    Build();
+    Paint();
+    const auto point = mask->Path()->Points()[2];
+    point->Properties()->SetStaticValue("position", ledra::PropertyValue(Point2{60, 30}));
+    kesp::ui::common::PropertyChangeMsg message;
+    message.type = kesp::ui::common::TypePathPoint;
+    message.id = point->ID();
+    message.property = "rightHandle";
+    box->onPropertyChange(message);
+    Paint();
+    EXPECT_EQ(box->Box().corners[2], (Point2{40, 20})) << "a handle change leaves the box";
+    message.property = "position";
+    box->onPropertyChange(message);
+    EXPECT_EQ(Handle(2)->Position(), (Point2{40, 20})) << "recomputed at the next paint";
+    Paint();
+    EXPECT_EQ(box->Box().corners[2], (Point2{60, 30}));
+    EXPECT_EQ(Handle(2)->Position(), (Point2{60, 30})) << "the handles share the box";
+    EXPECT_EQ(Handle(7)->Position(), (Point2{60, 5}));
 }
 
 } // namespace
