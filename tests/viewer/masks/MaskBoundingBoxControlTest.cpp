@@ -20,6 +20,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -28,14 +29,15 @@ using namespace kesp::ui::viewer;
 namespace ledra = kesp::ledra;
 using Point2 = qvtl::matl::QvPoint<2, float>;
 using Point3 = qvtl::matl::QvPoint<3, float>;
+Q_DECLARE_METATYPE(qvtl::matl::QvPoint2_32f)
 
 namespace {
 
 class MaskBoundingBoxControlTest : public zdtest::ControlFixture {
 protected:
-    void Build()
+    void Build(double ratio = 1.0)
     {
-        BuildLayers(1);
+        BuildLayers(1, ratio);
         mask = MaskOf(layers[0], 0);
         for (const Point2 p : {Point2{-40, -20}, Point2{40, -20}, Point2{40, 20}, Point2{-40, 20}})
             mask->Path()->Points().PushBack(ledra::PathPoint::Create(mask->Path()->ID(), p));
@@ -303,6 +305,46 @@ TEST_F(MaskBoundingBoxControlTest, OnlyAPointsPositionMarksTheBoxStale)
     EXPECT_EQ(box->Box().corners[2], (Point2{60, 30}));
     EXPECT_EQ(Handle(2)->Position(), (Point2{60, 30})) << "the handles share the box";
     EXPECT_EQ(Handle(7)->Position(), (Point2{60, 5}));
+}
+
+TEST_F(MaskBoundingBoxControlTest, AtRatioTwoTheHandleSquareIsFortyPixels)
+{
+    Build(2.0);
+    Paint();
+    const QPointF at = ViewOfLayerPoint({70, -20});
+    // 20 logical pixels on either side at ratio 2 are 40 device pixels.
+    EXPECT_TRUE(Handle(2)->hitTest(int(at.x()) + 38, int(at.y())));
+    EXPECT_TRUE(Handle(2)->hitTest(int(at.x()), int(at.y()) - 38));
+    EXPECT_FALSE(Handle(2)->hitTest(int(at.x()) + 46, int(at.y())));
+}
+
+TEST_F(MaskBoundingBoxControlTest, AHandleReportsItsDragFromTheFirstMove)
+{
+    qRegisterMetaType<qvtl::matl::QvPoint2_32f>();
+    qRegisterMetaType<Qt::KeyboardModifiers>();
+    Build();
+    Paint();
+    const auto handle = Handle(4);
+    QSignalSpy begin(handle.get(), &MaskBoundingBoxHandleControl::BeginEditing);
+    QSignalSpy moved(handle.get(), &MaskBoundingBoxHandleControl::PositionOnLayerWasChanged);
+    QSignalSpy end(handle.get(), &MaskBoundingBoxHandleControl::EndEditing);
+    const QPointF at = ViewOfLayerPoint({30, -60});
+    EXPECT_TRUE(handle->mousePress(At(int(at.x()), int(at.y()))));
+    EXPECT_TRUE(handle->mouseRelease(At(int(at.x()), int(at.y()))));
+    EXPECT_EQ(begin.count() + moved.count() + end.count(), 0) << "a click reports nothing";
+    handle->mousePress(At(int(at.x()), int(at.y())));
+    auto state = At(int(at.x()), int(at.y()) + 10);
+    state.modifiers = Qt::AltModifier;
+    handle->mouseDrag(state);
+    handle->mouseDrag(state);
+    handle->mouseRelease(state);
+    EXPECT_EQ(begin.count(), 1);
+    ASSERT_EQ(moved.count(), 2);
+    EXPECT_EQ(moved[0][0].toInt(), 4);
+    EXPECT_EQ(moved[0][3].value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::AltModifier));
+    const auto move = moved[0][2].value<qvtl::matl::QvPoint2_32f>();
+    EXPECT_NEAR(move.y, -80.0f, 1.5f) << "10 pixels down at zoom 0.5";
+    EXPECT_EQ(end.count(), 1);
 }
 
 } // namespace
