@@ -121,13 +121,7 @@ bool MaskOriginControl::mouseRelease(const MouseState&)
 
 bool MaskOriginControl::hitTest(int x, int y)
 {
-    const auto proxy = TimelineProxy();
-    if (!m_paintedValid || !proxy || !m_mask.lock())
-        return false;
-    const double r = proxy->DevicePixelRatio() > 0 ? proxy->DevicePixelRatio() : 1.0;
-    const int side = static_cast<int>(10 * r);
-    const double cx = static_cast<int>(x / r), cy = static_cast<int>(y / r);
-    return std::fabs(m_painted.x() - cx) <= side / 2.0 && std::fabs(m_painted.y() - cy) <= side / 2.0;
+    return m_paintedValid && m_mask.lock() && PaintedSquareHit(*this, m_painted, x, y, 10);
 }
 
 } // namespace kesp::ui::viewer

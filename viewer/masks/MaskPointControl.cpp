@@ -65,6 +65,14 @@ bool MaskPointOnScreen(const Control& control, const ledra::Mask& mask, const Po
     return true;
 }
 
+bool PaintedSquareHit(const Control& control, const QPointF& painted, int x, int y, int side)
+{
+    const double r = RatioOf(control);
+    const int scaled = static_cast<int>(side * r);
+    const double cx = static_cast<int>(x / r), cy = static_cast<int>(y / r);
+    return std::fabs(painted.x() - cx) <= scaled / 2.0 && std::fabs(painted.y() - cy) <= scaled / 2.0;
+}
+
 bool LayerPointOf(const Control& control, const MouseState& state, Point2& out)
 {
     float at[2] = {0.0f, 0.0f};

@@ -28,6 +28,9 @@ bool LayerPointOf(const Control& control, const MouseState& state, qvtl::matl::Q
 /// The path-point menu held in `menu`, made on first use from the mask and the view's model.
 MaskPointControlMenu* MaskPointMenuOf(const Control& control, const std::weak_ptr<ledra::Mask>& mask,
                                       std::unique_ptr<MaskPointControlMenu>& menu);
+/// Whether the square of `side` logical pixels (times the view's pixel ratio) centred on the
+/// device-pixel point (x, y), taken to whole logical pixels, holds `painted` (logical pixels).
+bool PaintedSquareHit(const Control& control, const QPointF& painted, int x, int y, int side);
 /// One of the mask point pictures, loaded once per process at the ratio of the first call.
 const QPixmap& MaskPointImage(const char* path, double devicePixelRatio);
 
