@@ -4,12 +4,14 @@
 
 #include "support/ShotModelFixture.h"
 
+#include "commands/AssetInstanceUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/ModelManager.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -157,6 +159,8 @@ TEST_F(NestToolsTest, SettingsOfOneLayer)
         }
         project->Assets().All().PushBack(source);
         layer->SetAssetID(source->ID());
+        // Linked as an inserted layer is, so that its removal finds it.
+        common::AssetInstanceUtilities::ConnectInstance(project->Assets(), layer->AssetInstance());
         layer->SetStartFrame(10);
         layer->SetEndFrame(110);
         layer->SetAssetStartFrame(7);
@@ -185,8 +189,15 @@ TEST_F(NestToolsTest, SettingsOfOneLayer)
 
 TEST_F(NestToolsTest, ChildFollowsTheMovedLayerAnd3DNeedsACamera)
 {
-    const LayerPtr child = Text(L"Child", 0, 100);
-    child->SetParentLayerID(layer->ID());
+    // A child of the moved layer whose effect picks it.
+    auto picker = EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::BehaviorEffect, 1, L"Follow");
+    picker->Properties()->CreateProperty("sourceLayer", PropertyValue(layer->ID()), 0);
+    picker->SetPickerPropertyNames({"sourceLayer"}, {});
+    const auto childText = TextLayer::Create(L"Child", 200, 50, 0, 100);
+    picker->SetParentID(childText->ID());
+    childText->BehaviorDazezov().PushBack(picker);
+    childText->SetParentLayerID(layer->ID());
+    const LayerPtr child = AddLayer(childText);
     layer->SetDimensions(LayerDimensions_3DPlane);
     Select({layer});
 
@@ -196,6 +207,7 @@ TEST_F(NestToolsTest, ChildFollowsTheMovedLayerAnd3DNeedsACamera)
     const LayerPtr shown = shot->Layers().At(0);
     EXPECT_EQ(std::static_pointer_cast<AssetLayer>(shown)->AssetID(), nested->ID());
     EXPECT_EQ(child->ParentLayerID(), shown->ID());
+    EXPECT_EQ(boost::get<qvtl::QvID>(picker->Properties()->StaticValue("sourceLayer")), shown->ID());
     // The 3D copy inside has a new camera above it, as long as the new shot.
     ASSERT_EQ(nested->Layers().size(), 2u);
     EXPECT_EQ(nested->Layers().At(0)->Type(), LayerType_Camera);
@@ -204,6 +216,7 @@ TEST_F(NestToolsTest, ChildFollowsTheMovedLayerAnd3DNeedsACamera)
 
     Stack().undo();
     EXPECT_EQ(child->ParentLayerID(), layer->ID());
+    EXPECT_EQ(boost::get<qvtl::QvID>(picker->Properties()->StaticValue("sourceLayer")), layer->ID());
     ASSERT_EQ(shot->Layers().size(), 2u);
     EXPECT_EQ(shot->Layers().At(0), layer);
 }
