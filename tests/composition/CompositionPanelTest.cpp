@@ -11,8 +11,8 @@
 #include "common/InsertKeyFrameMsg.h"
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
-#include "common/ModelManager.h"
 #include "common/MimeFormat.h"
+#include "common/ModelManager.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionActions.h"
 #include "composition/CompositionModel.h"
@@ -1100,8 +1100,7 @@ TEST_F(CompositionPanelTest, TheMakeCompositeShotButtonNestsTheSelectedLayersAsO
     ASSERT_EQ(shot->Layers().size(), 1u);
     const auto* shown = dynamic_cast<const AssetLayer*>(shot->Layers().At(0).get());
     ASSERT_NE(shown, nullptr);
-    const auto nested =
-        std::dynamic_pointer_cast<CompositionAsset>(project->Assets().All().GetByID(shown->AssetID()));
+    const auto nested = std::dynamic_pointer_cast<CompositionAsset>(project->Assets().All().GetByID(shown->AssetID()));
     ASSERT_TRUE(nested);
     EXPECT_EQ(nested->Name(), L"Composite Shot 2");
     EXPECT_EQ(nested->Layers().size(), 2u);
