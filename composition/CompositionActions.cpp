@@ -8,13 +8,18 @@
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/Message.h"
+#include "common/SignalSlotController.h"
 #include "composition/CompositionModel.h"
 #include "composition/actions/EditActionSet.h"
 #include "composition/actions/EffectPluginActionSet.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
 #include "composition/actions/MakeCompositionAction.h"
+#include "composition/tools/CompositionTools.h"
+#include "dialogs/ConvertToCompositionDialog.h"
 #include "dialogs/TextSettingsDialog.h"
 #include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
@@ -166,6 +171,7 @@ void CompositionActions::Build()
     connect(Action(CollapseAllRows), &QAction::triggered, this, &CompositionActions::CollapseAll);
     connect(Action(NewLayer), &QAction::triggered, this, &CompositionActions::OpenNewLayerMenu);
     connect(Action(EditProperties), &QAction::triggered, this, &CompositionActions::SlotEditProperties);
+    connect(Action(MakeComposition), &QAction::triggered, this, &CompositionActions::SlotMakeCompositeShot);
 
     m_newLayerGroup = new QActionGroup(this);
     m_newLayerGroup->setExclusive(false);
@@ -243,6 +249,48 @@ void CompositionActions::SlotApplyTextSettings(const common::TextBoxInfo& info)
     if (!box || (common::FuzzyEqual(info.width, box->Width()) && common::FuzzyEqual(info.height, box->Height())))
         return;
     common::CommonModel::Push(model, new common::EditTextLayerCmd(model, box, info));
+}
+
+void CompositionActions::SlotMakeCompositeShot()
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    const auto layers = CompositionTools::SelectedLayers(*model);
+    if (layers.empty())
+        return;
+    const std::shared_ptr<ledra::AbstractLayer>& first = *layers.begin();
+    QString name = tr("%1 Composite Shot").arg(QString::fromStdWString(first->Name()));
+    if (layers.size() >= 2) {
+        const auto project = model->Project();
+        const std::size_t shots = project ? project->Assets().GetByType(ledra::AssetType_Composition).size() : 0;
+        name = QStringLiteral("%1 %2").arg(tr("Composite Shot")).arg(shots + 1);
+    }
+    common::ConvertToCompositionDialog dialog(name, static_cast<int>(first->Type()),
+                                              common::ConvertToCompositionDialog::CompositionKind, layers.size() >= 2,
+                                              m_parent ? m_parent->window() : nullptr);
+    connect(
+        &dialog, &common::ConvertToCompositionDialog::ConvertLayerToComp, this,
+        [this](const QString& compName, common::ConvertToCompFrom from, common::ConvertToCompAttributes attributes) {
+            MakeCompositeShotFromLayers(compName, from, attributes);
+        });
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.exec();
+}
+
+void CompositionActions::MakeCompositeShotFromLayers(const QString& name, int from, int attributes)
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    const auto shot = CompositionTools::MakeCompositeShot(model, name, from, attributes);
+    if (!shot)
+        return;
+    if (m_parent)
+        common::AssetEditing::WarnWhenBufferDoesNotFit(model, shot->Settings().Width(), shot->Settings().Height());
+    const auto document = model->Document();
+    if (document && document->SignalSlotController())
+        emit document->SignalSlotController()->SignalOpenComposition(shot->ID(), -100.0);
 }
 
 std::shared_ptr<CompositionModel> CompositionActions::CompositionModelShown() const { return m_model.lock(); }

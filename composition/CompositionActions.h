@@ -106,6 +106,13 @@ public:
     /// nothing when the size is the box's (fuzzily).
     void SlotApplyTextSettings(const common::TextBoxInfo& info);
 
+    /// "Make Composite Shot": asks for the new shot's name (and, for one asset layer, where its
+    /// settings come from and where its attributes go) and makes it from the selected layers.
+    void SlotMakeCompositeShot();
+    /// The dialog's answer: the new shot as one step, a warning when frames of its size do not
+    /// fit the graphics card, and the new shot opened in its panel.
+    void MakeCompositeShotFromLayers(const QString& name, int from, int attributes);
+
 signals:
     void JumpToTime();
     void OpenNewLayerMenu();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/core/Enumerations.h"
+#include "engines/ledra/properties/ObjectPropertyNameList.h"
 #include "qvtl/QvID.h"
 
 #include <QHash>
@@ -22,6 +23,7 @@ class AbstractAsset;
 class AbstractLayer;
 class AssetLayer;
 class CameraLayer;
+class CompositionAsset;
 class EffectInstance;
 class LightLayer;
 class Mask;
@@ -320,6 +322,39 @@ std::vector<std::shared_ptr<ledra::AbstractLayer>> SliceLayers(
 void EditSpeedDuration(const std::shared_ptr<CompositionModel>& model,
                        const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers, double speed, int duration,
                        bool setSpeed, bool setDuration);
+
+// Nesting.
+
+/// "Make Composite Shot": the selected layers move, by direct data-model calls, into a new
+/// composite shot named `name`, and one layer showing it takes the place of the top-most of them;
+/// the new shot comes into the project's root bin folder. One step; the new shot is returned
+/// (null without a selection). `from` 1000 takes the new shot's settings from the single moved
+/// layer, 1001 from the current shot; `attributes` 1003 moves the masks, effects and transform
+/// of a single asset layer to the new layer, 1002 leaves them inside. A single layer's children
+/// stay in the shot as children of the new layer, and effects that picked it pick the new layer.
+/// Sizes are capped at the card's texture limit and at 8192. A selected layer the shot does not
+/// hold: std::logic_error "Index invalid" before anything changes.
+std::shared_ptr<ledra::CompositionAsset> MakeCompositeShot(const std::shared_ptr<CompositionModel>& model,
+                                                           const QString& name, int from, int attributes);
+/// The new shot's video, audio and render settings, written straight into `asset` (not yet in
+/// the project); `layer` may be null with `from` 1001.
+void ApplyCompositeShotSettings(const std::shared_ptr<CompositionModel>& model,
+                                const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                const std::shared_ptr<ledra::CompositionAsset>& asset, int from);
+/// The time scale of a single moved layer: its clip's or nested shot's frame rate over the
+/// shot's; 1 for any other layer.
+double SourceFrameRateRatio(const std::shared_ptr<CompositionModel>& model,
+                            const std::shared_ptr<ledra::AbstractLayer>& layer);
+/// Copies of an asset layer's masks, effects and properties (the transform included) onto
+/// `target`, written directly; nothing for a source of another kind.
+void MoveLayerAttributes(const std::shared_ptr<ledra::AbstractLayer>& source,
+                         const std::shared_ptr<ledra::AbstractLayer>& target);
+/// The effects of the shot's other layers whose layer pickers name `layer`, with those keys.
+ledra::ObjectPropertyNameList LayerPickerReferences(const std::shared_ptr<CompositionModel>& model,
+                                                    const std::shared_ptr<ledra::AbstractLayer>& layer);
+/// Points each of the references at `layerID`, one property command each where it differs.
+void RetargetLayerPickers(const std::shared_ptr<CompositionModel>& model,
+                          const ledra::ObjectPropertyNameList& references, const qvtl::QvID& layerID);
 
 } // namespace CompositionTools
 

@@ -12,6 +12,7 @@
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
 #include "common/MimeFormat.h"
+#include "common/ModelManager.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionActions.h"
 #include "composition/CompositionModel.h"
@@ -19,6 +20,7 @@
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "dazezov/PropertyIndex.h"
+#include "dialogs/ConvertToCompositionDialog.h"
 #include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/kivo/MiniSplitter.h"
@@ -30,6 +32,7 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/properties/KeyFrame.h"
@@ -1070,4 +1073,39 @@ TEST_F(CompositionPanelTest, TheTimebarRulerInOutEdgeZoomAndPlayheadWorkInTheRea
     for (const int dx : {-2, 0, 2})
         EXPECT_EQ(image.pixelColor(x + dx, 20), QColor(255, 0, 0)) << "the 5-pixel bar at " << x + dx;
     EXPECT_NE(image.pixelColor(x + 4, 20), QColor(255, 0, 0));
+}
+
+TEST_F(CompositionPanelTest, TheMakeCompositeShotButtonNestsTheSelectedLayersAsOneUndoStep)
+{
+    document->SetModelManager(std::make_shared<ModelManager>(document));
+    document->ModelManager()->Remove(shot->ID());
+    document->ModelManager()->Add(model);
+    Open();
+    const auto text = AddLayer(TextLayer::Create(L"Title", 200, 50, 10, 60));
+    Select({{TypeAssetLayer, {layer->ID()}}, {TypeAssetLayer + 6, {text->ID()}}});
+    const int before = UndoCount();
+    QString proposed;
+    QTimer::singleShot(100, [&] {
+        auto* dialog = qobject_cast<ConvertToCompositionDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        proposed = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->text();
+        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+    });
+    Child<QToolButton>("toolButtonMakeCompositeShot")->click();
+
+    // Several layers: the shot count of the project + 1 names the new shot.
+    EXPECT_EQ(proposed, QStringLiteral("Composite Shot 2"));
+    ASSERT_EQ(UndoCount(), before + 1);
+    EXPECT_EQ(document->CommandProcessor().UndoStack()->text(before), QStringLiteral("Make Composite Shot"));
+    ASSERT_EQ(shot->Layers().size(), 1u);
+    const auto* shown = dynamic_cast<const AssetLayer*>(shot->Layers().At(0).get());
+    ASSERT_NE(shown, nullptr);
+    const auto nested = std::dynamic_pointer_cast<CompositionAsset>(project->Assets().All().GetByID(shown->AssetID()));
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->Name(), L"Composite Shot 2");
+    EXPECT_EQ(nested->Layers().size(), 2u);
+
+    document->CommandProcessor().UndoStack()->undo();
+    ASSERT_EQ(shot->Layers().size(), 2u);
+    EXPECT_FALSE(project->Assets().All().GetByID(nested->ID()));
 }

@@ -53,4 +53,23 @@ int ClearInvalidLayerPickerValues(AbstractLayer& layer, const std::unordered_set
     return cleared;
 }
 
+int ChangeMaskPickerValues(EffectInstance& effect, const std::unordered_map<qvtl::QvID, qvtl::QvID>& map)
+{
+    PropertyManager* properties = effect.Properties().get();
+    if (!properties)
+        return 0;
+    int changed = 0;
+    for (const char* key : effect.MaskPickerPropertyNames()) {
+        if (!properties->HasProperty(key))
+            continue;
+        const auto* picked = boost::get<qvtl::QvID>(&properties->StaticValue(key));
+        const auto found = picked ? map.find(*picked) : map.end();
+        if (found == map.end())
+            continue;
+        properties->SetStaticValue(key, PropertyValue(found->second));
+        ++changed;
+    }
+    return changed;
+}
+
 } // namespace kesp::ledra

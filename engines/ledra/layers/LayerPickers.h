@@ -2,16 +2,22 @@
 
 #include "qvtl/QvID.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 namespace kesp::ledra {
 
 class AbstractLayer;
+class EffectInstance;
 
 /// Sets to null every layer pick of the layer that names a layer outside `valid`: the
 /// layer-picker properties of its effects (all three lists) and, for a 3D model layer, the
 /// "parentLayerID" of every transform node of its instances. Null picks stay as they are.
 /// Returns the number of picks cleared.
 int ClearInvalidLayerPickerValues(AbstractLayer& layer, const std::unordered_set<qvtl::QvID>& valid);
+
+/// Points every mask picker of the effect that names a mask of `map` at its counterpart; other
+/// picks stay. Returns the number of picks changed.
+int ChangeMaskPickerValues(EffectInstance& effect, const std::unordered_map<qvtl::QvID, qvtl::QvID>& map);
 
 } // namespace kesp::ledra

@@ -1,0 +1,240 @@
+// Nesting layers into a new composite shot: one undo step, the new shot's settings from the
+// current shot or the single moved layer (capped at the card's texture limit and 8192), the
+// copies re-timed at the layer's rate, and children and pickers following the moved layer.
+
+#include "support/ShotModelFixture.h"
+
+#include "commands/AssetInstanceUtilities.h"
+#include "common/CommandProcessor.h"
+#include "common/DataType.h"
+#include "common/ModelManager.h"
+#include "common/SelectionChangedMsg.h"
+#include "composition/tools/CompositionTools.h"
+#include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
+
+#include <boost/variant/get.hpp>
+
+#include <QUndoStack>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+namespace Tools = composition::CompositionTools;
+
+namespace {
+
+/// The fixture's 25 fps shot, 300 frames long, with its asset layer at the bottom.
+class NestToolsTest : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override
+    {
+        BuildShot(10, 90);
+        shot->Settings().SetWidth(1280);
+        shot->Settings().SetHeight(720);
+        shot->Settings().SetFrameCount(300);
+        shot->RenderSettings().SetShutterAngle(90.0f);
+        document->SetModelManager(std::make_shared<common::ModelManager>(document));
+        document->ModelManager()->Remove(shot->ID());
+        document->ModelManager()->Add(model);
+    }
+    void TearDown() override { kesp::glarn::GlarnOpenGLInfo::SetMaxTextureSizeLimit(0); }
+
+    QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
+    void Select(const QList<LayerPtr>& layers)
+    {
+        QHash<int, QList<qvtl::QvID>> selection;
+        for (const LayerPtr& selected : layers)
+            selection[common::DataUtilities::LayerDataType(selected->Type())].push_back(selected->ID());
+        common::SelectionChangedMsg message(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
+        model->Notify(message);
+    }
+    LayerPtr Text(const wchar_t* name, int start, int end)
+    {
+        return AddLayer(TextLayer::Create(name, 200, 50, start, end));
+    }
+    std::vector<qvtl::QvID> Ids() const
+    {
+        std::vector<qvtl::QvID> ids;
+        for (const LayerPtr& each : shot->Layers())
+            ids.push_back(each->ID());
+        return ids;
+    }
+    std::shared_ptr<AbstractAsset> InProject(const qvtl::QvID& id) const { return project->Assets().All().GetByID(id); }
+};
+
+} // namespace
+
+TEST_F(NestToolsTest, SeveralLayersNestAtTheTopMostPlaceAsOneStep)
+{
+    for (int i = 0; i < 6; ++i)
+        Text(L"Text", 20 + i, 200 + i);
+    // The list holds the fixture's layer at 0 and the texts at 1..6.
+    const LayerPtr third = shot->Layers().At(3);
+    const LayerPtr fifth = shot->Layers().At(5);
+    const auto before = Ids();
+    Select({fifth, third});
+    const int entries = Stack().count();
+
+    const auto nested = Tools::MakeCompositeShot(model, QStringLiteral("Nest"), 1001, 1002);
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(Stack().count(), entries + 1);
+    EXPECT_EQ(Stack().text(Stack().count() - 1), QStringLiteral("Make Composite Shot"));
+    EXPECT_EQ(InProject(nested->ID()), nested);
+    ASSERT_EQ(shot->Layers().size(), before.size() - 1);
+    const auto* shown = dynamic_cast<const AssetLayer*>(shot->Layers().At(3).get());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->AssetID(), nested->ID());
+    EXPECT_EQ(shown->StartFrame(), 0);
+    EXPECT_EQ(shown->EndFrame(), 300);
+    // Only 2D layers: no camera; the copies keep their frames, in the shot's order.
+    ASSERT_EQ(nested->Layers().size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const LayerPtr& source = i == 0 ? third : fifth;
+        const LayerPtr& copy = nested->Layers().At(i);
+        EXPECT_NE(copy->ID(), source->ID());
+        EXPECT_EQ(copy->StartFrame(), source->StartFrame());
+        EXPECT_EQ(copy->EndFrame(), source->EndFrame());
+    }
+    EXPECT_EQ(nested->Settings().Width(), 1280);
+    EXPECT_EQ(nested->Settings().Height(), 720);
+    EXPECT_DOUBLE_EQ(nested->Settings().FrameRate(), 25.0);
+    EXPECT_EQ(nested->Settings().FrameCount(), 300);
+    EXPECT_FLOAT_EQ(nested->RenderSettings().ShutterAngle(), 90.0f);
+
+    Stack().undo();
+    EXPECT_EQ(Ids(), before);
+    EXPECT_FALSE(InProject(nested->ID()));
+    Stack().redo();
+    EXPECT_EQ(shot->Layers().size(), before.size() - 1);
+    EXPECT_EQ(InProject(nested->ID()), nested);
+}
+
+TEST_F(NestToolsTest, SettingsOfOneLayer)
+{
+    struct Case {
+        const char* name;
+        bool image;
+        int width, height;
+        double rate;
+        int cardLimit;
+        int from;
+        int shotWidth, shotHeight;
+        int expectedWidth, expectedHeight;
+        double expectedRate;
+        int expectedFrames;
+    };
+    // The layer runs 100 frames (10..110) of the 30 fps shot.
+    const Case cases[] = {
+        {"60 fps clip, from the layer", false, 320, 240, 60.0, 0, 1000, 1280, 720, 320, 240, 60.0, 200},
+        {"clip, from the shot", false, 320, 240, 60.0, 0, 1001, 1280, 720, 1280, 720, 30.0, 100},
+        {"huge picture, card 16384", true, 9000, 5000, 0.0, 16384, 1000, 1280, 720, 8192, 5000, 30.0, 100},
+        {"huge picture, card 4096", true, 9000, 5000, 0.0, 4096, 1000, 1280, 720, 4096, 4096, 30.0, 100},
+        {"huge shot, card's own limit", true, 100, 100, 0.0, 0, 1001, 9000, 5000, 8192, 5000, 30.0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        shot->Settings().SetFrameRate(30.0);
+        shot->Settings().SetWidth(c.shotWidth);
+        shot->Settings().SetHeight(c.shotHeight);
+        kesp::glarn::GlarnOpenGLInfo::SetMaxTextureSizeLimit(c.cardLimit);
+        std::shared_ptr<AbstractAsset> source;
+        if (c.image) {
+            auto picture = ImageAsset::Create(L"/nowhere/still.png");
+            picture->SetSize(c.width, c.height);
+            source = picture;
+        } else {
+            auto clip = MediaAsset::Create(L"/nowhere/clip.mp4");
+            clip->SetMediaInfo(true, true, c.width, c.height, c.rate, 400);
+            source = clip;
+        }
+        project->Assets().All().PushBack(source);
+        layer->SetAssetID(source->ID());
+        // Linked as an inserted layer is, so that its removal finds it.
+        common::AssetInstanceUtilities::ConnectInstance(project->Assets(), layer->AssetInstance());
+        layer->SetStartFrame(10);
+        layer->SetEndFrame(110);
+        layer->SetAssetStartFrame(7);
+        Select({layer});
+
+        const auto nested = Tools::MakeCompositeShot(model, QStringLiteral("Nest"), c.from, 1002);
+        ASSERT_TRUE(nested);
+        EXPECT_EQ(nested->Settings().Width(), c.expectedWidth);
+        EXPECT_EQ(nested->Settings().Height(), c.expectedHeight);
+        EXPECT_DOUBLE_EQ(nested->Settings().FrameRate(), c.expectedRate);
+        EXPECT_EQ(nested->Settings().FrameCount(), c.expectedFrames);
+        EXPECT_EQ(nested->OutPoint(), c.expectedFrames);
+        // The new layer keeps the moved layer's frames; the copy runs at the layer's rate.
+        const auto& shown = static_cast<const AssetLayer&>(*shot->Layers().At(0));
+        EXPECT_EQ(shown.AssetID(), nested->ID());
+        EXPECT_EQ(shown.StartFrame(), 10);
+        EXPECT_EQ(shown.EndFrame(), 110);
+        ASSERT_EQ(nested->Layers().size(), 1u);
+        const auto& copy = static_cast<const AssetLayer&>(*nested->Layers().At(0));
+        const double scale = c.image ? 1.0 : c.rate / 30.0;
+        EXPECT_EQ(copy.StartFrame(), 0);
+        EXPECT_EQ(copy.EndFrame(), static_cast<int>(100 * scale));
+        EXPECT_EQ(copy.AssetStartFrame(), c.image ? 7 : 14);
+    }
+}
+
+TEST_F(NestToolsTest, ChildFollowsTheMovedLayerAnd3DNeedsACamera)
+{
+    // A child of the moved layer whose effect picks it.
+    auto picker = EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::BehaviorEffect, 1, L"Follow");
+    picker->Properties()->CreateProperty("sourceLayer", PropertyValue(layer->ID()), 0);
+    picker->SetPickerPropertyNames({"sourceLayer"}, {});
+    const auto childText = TextLayer::Create(L"Child", 200, 50, 0, 100);
+    picker->SetParentID(childText->ID());
+    childText->BehaviorDazezov().PushBack(picker);
+    childText->SetParentLayerID(layer->ID());
+    const LayerPtr child = AddLayer(childText);
+    layer->SetDimensions(LayerDimensions_3DPlane);
+    Select({layer});
+
+    const auto nested = Tools::MakeCompositeShot(model, QStringLiteral("Nest"), 1001, 1002);
+    ASSERT_TRUE(nested);
+    ASSERT_EQ(shot->Layers().size(), 2u);
+    const LayerPtr shown = shot->Layers().At(0);
+    EXPECT_EQ(std::static_pointer_cast<AssetLayer>(shown)->AssetID(), nested->ID());
+    EXPECT_EQ(child->ParentLayerID(), shown->ID());
+    EXPECT_EQ(boost::get<qvtl::QvID>(picker->Properties()->StaticValue("sourceLayer")), shown->ID());
+    // The 3D copy inside has a new camera above it, as long as the new shot.
+    ASSERT_EQ(nested->Layers().size(), 2u);
+    EXPECT_EQ(nested->Layers().At(0)->Type(), LayerType_Camera);
+    EXPECT_EQ(nested->Layers().At(0)->EndFrame(), nested->Settings().FrameCount());
+    EXPECT_EQ(nested->Layers().At(1)->Dimensions(), LayerDimensions_3DPlane);
+
+    Stack().undo();
+    EXPECT_EQ(child->ParentLayerID(), layer->ID());
+    EXPECT_EQ(boost::get<qvtl::QvID>(picker->Properties()->StaticValue("sourceLayer")), layer->ID());
+    ASSERT_EQ(shot->Layers().size(), 2u);
+    EXPECT_EQ(shot->Layers().At(0), layer);
+}
+
+TEST_F(NestToolsTest, MovedAttributesLeaveTheCopyPlain)
+{
+    layer->SetDimensions(LayerDimensions_3DPlane);
+    layer->Properties()->SetStaticValue("opacity", PropertyValue(40.0f));
+    Select({layer});
+
+    const auto nested = Tools::MakeCompositeShot(model, QStringLiteral("Nest"), 1001, 1003);
+    ASSERT_TRUE(nested);
+    const LayerPtr shown = shot->Layers().At(0);
+    EXPECT_EQ(shown->Dimensions(), LayerDimensions_3DPlane);
+    EXPECT_FLOAT_EQ(boost::get<float>(shown->Properties()->StaticValue("opacity")), 40.0f);
+    // The copy becomes 2D, so the new shot needs no camera.
+    ASSERT_EQ(nested->Layers().size(), 1u);
+    const LayerPtr& copy = nested->Layers().At(0);
+    EXPECT_EQ(copy->Dimensions(), LayerDimensions_2D);
+    EXPECT_FLOAT_EQ(boost::get<float>(copy->Properties()->StaticValue("opacity")), 100.0f);
+}
