@@ -172,10 +172,13 @@ TEST_F(ExportQueueTest, TwoTasksRunOneAfterTheOtherInTheClientWithProgressAndPre
     QByteArray preview;
     int previews = 0;
     for (const auto& task : {movie, stills}) {
-        QObject::connect(task.get(), &AsyncTask::StateHasChanged,
-                         [&changes, task](AsyncTask::State state) { changes.emplace_back(task->Name(), state); });
-        QObject::connect(task.get(), &AsyncTask::ProgressValueChanged,
-                         [&progress, task] { progress[task->Name()].push_back(task->ProgressValue()); });
+        // The task's own connections hold no share of it (that would keep it alive for ever).
+        AsyncTask* const sender = task.get();
+        const QString name = task->Name();
+        QObject::connect(sender, &AsyncTask::StateHasChanged,
+                         [&changes, name](AsyncTask::State state) { changes.emplace_back(name, state); });
+        QObject::connect(sender, &AsyncTask::ProgressValueChanged,
+                         [&progress, sender, name] { progress[name].push_back(sender->ProgressValue()); });
     }
     // The panel holds the segment from the task's start, so that the last preview outlives the
     // client's task.
