@@ -6,6 +6,7 @@
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
+#include "common/MessageCascade.h"
 #include "common/MoveMsg.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
@@ -67,77 +68,9 @@ auto Items(const List& list)
 bool IsLayerKind(int kind) { return kind >= TypeAssetLayer && kind <= TypeModel3DLayer; }
 bool IsEffectKind(int kind) { return kind >= TypeVisualEffect && kind <= TypeBehaviorEffect; }
 
-/// Posts the messages of a cascade on one model.
-class Cascade {
-public:
-    explicit Cascade(CompositionModel& model)
-        : m_model(model)
-        , m_self(std::static_pointer_cast<CommonModel>(model.shared_from_this()))
-    {
-    }
-
-    template <typename T>
-    void Insert(int kind, const std::shared_ptr<T>& child, const qvtl::QvID& parent, std::size_t index)
-    {
-        if (!child)
-            return;
-        InsertMsg message(kind, child, parent, index);
-        m_model.Notify(message);
-    }
-
-    /// Each item with indices 0, 1, 2 ...
-    template <typename T>
-    void InsertAll(int kind, const std::vector<std::shared_ptr<T>>& items, const qvtl::QvID& parent)
-    {
-        for (std::size_t i = 0; i < items.size(); ++i)
-            Insert(kind, items[i], parent, i);
-    }
-
-    template <typename T>
-    void Remove(int kind, const std::shared_ptr<T>& child, const qvtl::QvID& parent, std::size_t index)
-    {
-        if (!child)
-            return;
-        RemoveMsg message(kind, child, parent, index, 0);
-        m_model.Notify(message);
-    }
-
-    /// Each item from the last to the first, with indices counting down to 0.
-    template <typename T>
-    void RemoveAll(int kind, const std::vector<std::shared_ptr<T>>& items, const qvtl::QvID& parent)
-    {
-        for (std::size_t i = items.size(); i-- > 0;)
-            Remove(kind, items[i], parent, i);
-    }
-
-    void KeyFramesInserted(int kind, const boost::any& object)
-    {
-        DataUtilities::NotifyKeyFramesInserted(m_self, kind, object);
-    }
-    void KeyFramesRemoved(int kind, const boost::any& object)
-    {
-        DataUtilities::NotifyKeyFramesRemoved(m_self, kind, object);
-    }
-
-    /// The effects of a list, each with the kind of its plug-in type or with `kind` when given.
-    void InsertEffects(const std::vector<ledra::EffectInstancePtr>& effects, const qvtl::QvID& parent, int kind = 0)
-    {
-        for (std::size_t i = 0; i < effects.size(); ++i)
-            Insert(kind ? kind : DataUtilities::PluginDataType(effects[i]->PluginType()), effects[i], parent, i);
-    }
-    void RemoveEffects(const std::vector<ledra::EffectInstancePtr>& effects, const qvtl::QvID& parent, int kind = 0)
-    {
-        for (std::size_t i = effects.size(); i-- > 0;)
-            Remove(kind ? kind : DataUtilities::PluginDataType(effects[i]->PluginType()), effects[i], parent, i);
-    }
-
-private:
-    CompositionModel& m_model;
-    std::shared_ptr<CommonModel> m_self;
-};
-
 // The texture of a particle system, mobile emitter or muzzle flash, then its frame strategy.
-void InsertTexture(Cascade& cascade, const std::shared_ptr<pyxa::ParticleTexture>& texture, const qvtl::QvID& owner)
+void InsertTexture(MessageCascade& cascade, const std::shared_ptr<pyxa::ParticleTexture>& texture,
+                   const qvtl::QvID& owner)
 {
     if (!texture)
         return;
@@ -154,7 +87,7 @@ std::shared_ptr<ledra::Curves2DInstanceData> CurvesOf(const boost::any& object)
     return std::dynamic_pointer_cast<ledra::Curves2DInstanceData>(effect->EffectInstanceData());
 }
 
-void RemoveFrameThenTexture(Cascade& cascade, const std::shared_ptr<pyxa::ParticleTexture>& texture,
+void RemoveFrameThenTexture(MessageCascade& cascade, const std::shared_ptr<pyxa::ParticleTexture>& texture,
                             const qvtl::QvID& owner)
 {
     if (!texture)
@@ -320,7 +253,7 @@ void CompositionModel::AfterNotify(const Message& message)
 
 void CompositionModel::InsertChildren(int kind, const boost::any& object)
 {
-    Cascade cascade(*this);
+    MessageCascade cascade(*this);
     if (IsLayerKind(kind)) {
         const auto layer = Held<ledra::AbstractLayer>(object);
         const qvtl::QvID id = layer->ID();
@@ -448,7 +381,7 @@ void CompositionModel::InsertEffect3D(const std::shared_ptr<ledra::Abstract3DEff
         return;
     if (!d->effect3DCache.emplace(effect->ID(), effect).second)
         throw std::runtime_error("Effect3D is already cached");
-    Cascade cascade(*this);
+    MessageCascade cascade(*this);
     cascade.KeyFramesInserted(TypeEffect3D, effect);
     if (effect->TypeID() == pyxa::EffectGUID::Particle3DEffect) {
         if (const auto particles = std::dynamic_pointer_cast<pyxa::Particle3DEffect>(effect)) {
@@ -464,7 +397,7 @@ void CompositionModel::InsertEffect3D(const std::shared_ptr<ledra::Abstract3DEff
 
 void CompositionModel::RemoveChildren(int kind, const boost::any& object)
 {
-    Cascade cascade(*this);
+    MessageCascade cascade(*this);
     if (IsLayerKind(kind)) {
         if (kind == TypeCameraLayer)
             d->activeCameraDirty = true;

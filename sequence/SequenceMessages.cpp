@@ -7,6 +7,7 @@
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
+#include "common/MessageCascade.h"
 #include "common/MoveMsg.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
@@ -73,58 +74,6 @@ std::vector<ledra::MotionPathPtr> CurvePaths(const ledra::EffectInstance& effect
         paths.push_back(curves->CurvePath(channel));
     return paths;
 }
-
-/// Posts the messages of a cascade on one model.
-class Cascade {
-public:
-    explicit Cascade(SequenceModel& model)
-        : m_model(model)
-        , m_self(std::static_pointer_cast<CommonModel>(model.shared_from_this()))
-    {
-    }
-
-    template <typename T>
-    void Insert(int kind, const std::shared_ptr<T>& child, const qvtl::QvID& parent, std::size_t index)
-    {
-        if (!child)
-            return;
-        InsertMsg message(kind, child, parent, index);
-        m_model.Notify(message);
-    }
-
-    template <typename T>
-    void Remove(int kind, const std::shared_ptr<T>& child, const qvtl::QvID& parent, std::size_t index)
-    {
-        if (!child)
-            return;
-        RemoveMsg message(kind, child, parent, index, 0);
-        m_model.Notify(message);
-    }
-
-    void InsertEffects(const std::vector<ledra::EffectInstancePtr>& effects, const qvtl::QvID& parent)
-    {
-        for (std::size_t i = 0; i < effects.size(); ++i)
-            Insert(DataUtilities::PluginDataType(effects[i]->PluginType()), effects[i], parent, i);
-    }
-    void RemoveEffects(const std::vector<ledra::EffectInstancePtr>& effects, const qvtl::QvID& parent)
-    {
-        for (std::size_t i = effects.size(); i-- > 0;)
-            Remove(DataUtilities::PluginDataType(effects[i]->PluginType()), effects[i], parent, i);
-    }
-
-    void KeyFramesInserted(int kind, const boost::any& object)
-    {
-        DataUtilities::NotifyKeyFramesInserted(m_self, kind, object);
-    }
-    void KeyFramesRemoved(int kind, const boost::any& object)
-    {
-        DataUtilities::NotifyKeyFramesRemoved(m_self, kind, object);
-    }
-
-private:
-    SequenceModel& m_model;
-    std::shared_ptr<CommonModel> m_self;
-};
 
 void RefreshPlayback(const SequenceModel& model)
 {
@@ -199,7 +148,7 @@ void SequenceModel::InsertChildren(const Message& message)
     const boost::any& object = insert.object;
     const int kind = insert.type;
     if (kind == TypeVideoTrack || kind == TypeAudioTrack) {
-        Cascade cascade(*this);
+        MessageCascade cascade(*this);
         const auto track = Held<ledra::AbstractSequenceTrack>(object);
         if (kind == TypeAudioTrack)
             cascade.KeyFramesInserted(kind, object);
@@ -218,7 +167,7 @@ void SequenceModel::InsertChildren(const Message& message)
         return;
     }
     if (kind == TypeVisualClip || kind == TypeAudioClip) {
-        Cascade cascade(*this);
+        MessageCascade cascade(*this);
         const auto clip = Held<ledra::AbstractSequenceObject>(object);
         cascade.KeyFramesInserted(kind, object);
         cascade.InsertEffects(Items(clip->Dazezov()), clip->ID());
@@ -244,15 +193,15 @@ void SequenceModel::InsertChildren(const Message& message)
     }
     switch (kind) {
     case TypeMask: {
-        Cascade cascade(*this);
+        MessageCascade cascade(*this);
         const auto mask = Held<ledra::Mask>(object);
         cascade.KeyFramesInserted(kind, object);
         cascade.Insert(TypeMotionPath, mask->Path(), mask->ID(), 0);
         break;
     }
-    case TypePathPoint: Cascade(*this).KeyFramesInserted(kind, object); break;
+    case TypePathPoint: MessageCascade(*this).KeyFramesInserted(kind, object); break;
     case TypeMotionPath: {
-        Cascade cascade(*this);
+        MessageCascade cascade(*this);
         const auto path = Held<ledra::MotionPath>(object);
         const std::vector<ledra::PathPointPtr> points = Items(path->Points());
         for (std::size_t i = 0; i < points.size(); ++i)
@@ -261,7 +210,7 @@ void SequenceModel::InsertChildren(const Message& message)
     }
     default:
         if (IsClipEffectKind(kind)) {
-            Cascade cascade(*this);
+            MessageCascade cascade(*this);
             const auto effect = Held<ledra::EffectInstance>(object);
             cascade.KeyFramesInserted(kind, object);
             const auto paths = CurvePaths(*effect);
@@ -278,7 +227,7 @@ void SequenceModel::RemoveChildren(const Message& message)
     const boost::any& object = remove.object;
     const int kind = remove.type;
     if (kind == TypeVideoTrack || kind == TypeAudioTrack) {
-        Cascade cascade(*this);
+        MessageCascade cascade(*this);
         const auto track = Held<ledra::AbstractSequenceTrack>(object);
         if (kind == TypeAudioTrack)
             cascade.KeyFramesRemoved(kind, object);
@@ -290,7 +239,7 @@ void SequenceModel::RemoveChildren(const Message& message)
         return;
     }
     if (kind == TypeVisualClip || kind == TypeAudioClip) {
-        Cascade cascade(*this);
+        MessageCascade cascade(*this);
         const auto clip = Held<ledra::AbstractSequenceObject>(object);
         // A transition still shared with a cached clip leaves with whichever clip goes first.
         if (const auto outgoing = clip->OutgoingTransition()) {
@@ -316,14 +265,14 @@ void SequenceModel::RemoveChildren(const Message& message)
     }
     switch (kind) {
     case TypeMask: {
-        Cascade cascade(*this);
+        MessageCascade cascade(*this);
         const auto mask = Held<ledra::Mask>(object);
         cascade.KeyFramesRemoved(kind, object);
         cascade.Remove(TypeMotionPath, mask->Path(), mask->ID(), 0);
         break;
     }
     case TypeMotionPath: {
-        Cascade cascade(*this);
+        MessageCascade cascade(*this);
         const auto path = Held<ledra::MotionPath>(object);
         const std::vector<ledra::PathPointPtr> points = Items(path->Points());
         for (std::size_t i = points.size(); i-- > 0;)
@@ -332,7 +281,7 @@ void SequenceModel::RemoveChildren(const Message& message)
     }
     default:
         if (IsClipEffectKind(kind)) {
-            Cascade cascade(*this);
+            MessageCascade cascade(*this);
             const auto effect = Held<ledra::EffectInstance>(object);
             cascade.KeyFramesRemoved(kind, object);
             const auto paths = CurvePaths(*effect);

@@ -44,6 +44,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -236,6 +237,27 @@ void BM_DuplicateLayersGrowth(benchmark::State& state)
 }
 BENCHMARK(BM_DuplicateLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+/// The median time of three runs of `step` (with the events it posts), each undone after, while
+/// the shot's panel is shown.
+double MedianStepOnShownPanel(ToolsShot& shot, const std::function<void()>& step)
+{
+    auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
+    panel->resize(1100, 600);
+    panel->show();
+    QApplication::processEvents();
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        QApplication::processEvents();
+        times.push_back(ElapsedMs(start));
+        shot.Stack().undo();
+        QApplication::processEvents();
+    }
+    delete panel;
+    return Median(times);
+}
+
 // Pasting copied layers (each of a plane in the project) into a shot of ten layers with its panel
 // shown and its tree collapsed, against reading each layer's XML, building the layer and
 // inserting as many rows into a bare tree view's model. Goal: at most 3 times the bare work.
@@ -257,20 +279,7 @@ void BM_PasteLayersGrowth(benchmark::State& state)
             Tools::WarningBox = [](QWidget*, const QString& text, QMessageBox::StandardButtons, const QString&) {
                 std::fprintf(stderr, "%s\n", qPrintable(text));
             };
-            auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
-            panel->resize(1100, 600);
-            panel->show();
-            QApplication::processEvents();
-            std::vector<double> pastes;
-            for (int run = 0; run < 3; ++run) {
-                const auto start = std::chrono::steady_clock::now();
-                Tools::Paste(shot.model, &mime);
-                QApplication::processEvents();
-                pastes.push_back(ElapsedMs(start));
-                shot.Stack().undo();
-                QApplication::processEvents();
-            }
-            delete panel;
+            const double pasted = MedianStepOnShownPanel(shot, [&] { Tools::Paste(shot.model, &mime); });
             std::vector<double> bare;
             for (int run = 0; run < 3; ++run) {
                 BareTree tree(10);
@@ -284,7 +293,7 @@ void BM_PasteLayersGrowth(benchmark::State& state)
                 QApplication::processEvents();
                 bare.push_back(ElapsedMs(start));
             }
-            row.measured = Median(pastes);
+            row.measured = pasted;
             row.bare = Median(bare);
         });
         zdbench::PrintGrowth("Pasting layers, panel shown, against reading, building and inserting bare rows", rows,
@@ -305,20 +314,7 @@ void BM_SliceAllLayersGrowth(benchmark::State& state)
     for (auto _ : state) {
         const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
             ToolsShot shot(row.size);
-            auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
-            panel->resize(1100, 600);
-            panel->show();
-            QApplication::processEvents();
-            std::vector<double> slices;
-            for (int run = 0; run < 3; ++run) {
-                const auto start = std::chrono::steady_clock::now();
-                Tools::SliceAllLayers(shot.model, 100);
-                QApplication::processEvents();
-                slices.push_back(ElapsedMs(start));
-                shot.Stack().undo();
-                QApplication::processEvents();
-            }
-            delete panel;
+            const double sliced = MedianStepOnShownPanel(shot, [&] { Tools::SliceAllLayers(shot.model, 100); });
             std::vector<double> bare;
             for (int run = 0; run < 3; ++run) {
                 BareTree tree(row.size);
@@ -332,7 +328,7 @@ void BM_SliceAllLayersGrowth(benchmark::State& state)
                 QApplication::processEvents();
                 bare.push_back(ElapsedMs(start));
             }
-            row.measured = Median(slices);
+            row.measured = sliced;
             row.bare = Median(bare);
         });
         zdbench::PrintGrowth("Slicing every layer, panel shown, against copying them and inserting bare rows", rows,
