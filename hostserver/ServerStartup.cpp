@@ -1,0 +1,323 @@
+#include "hostserver/ServerStartup.h"
+
+#include "app/EditionConstants.h"
+#include "app/KespApplication.h"
+#include "app/KespRenderContext.h"
+#include "engines/glarn/Glarn.h"
+#include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/GlarnVideoMemory.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/text/FontCache.h"
+#include "engines/pyxa/Pyxa.h"
+#include "engines/qvmedia/QvMediaStartup.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/zelk/PluginManager.h"
+#include "hostserver/WorkLoop.h"
+#include "platform/ComInit.h"
+#include "platform/HostChannel.h"
+#include "platform/KnownFolders.h"
+#include "platform/RegistryKey.h"
+#include "qvtl/gl/QvRenderContext.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <GL/glew.h>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace kesp::hostserver {
+
+namespace {
+
+const QString kKeyRoot = QStringLiteral("SOFTWARE\\Tessaro\\");
+
+QString ApplicationName() { return ui::common::EditionConstants::ProductName(kServerProductEdition); }
+
+std::wstring ReadMachineValue(const QString& keyPath, const std::wstring& valueName)
+{
+    platform::RegistryKey key;
+    if (key.Open(platform::RegistryHive::LocalMachine, keyPath, platform::RegistryAccess::Read)
+        != platform::RegistryStatus::Ok)
+        return {};
+    QString value;
+    if (key.ReadString(QString::fromStdWString(valueName), value) != platform::RegistryStatus::Ok)
+        return {};
+    return value.toStdWString();
+}
+
+// An installation folder that exists, else empty.
+std::wstring ExistingInstallationFolder(const std::wstring& valueName)
+{
+    const QString folder = ui::common::KespApplication::RegistryPath(valueName);
+    if (folder.isNull() || !QFileInfo(folder).isDir())
+        return {};
+    return folder.toStdWString();
+}
+
+std::wstring DefaultMediaCachePath(const InstallationSettings& settings, const QString& relative,
+                                   const QString& fileName, const std::wstring& valueName)
+{
+    const QString folder = relative.arg(ApplicationName());
+    QDir base(platform::KnownFolders::Path(platform::KnownFolder::CommonAppData));
+    base.mkpath(folder);
+    QString path = QDir::toNativeSeparators(QDir(base.filePath(folder)).absolutePath());
+    if (!fileName.isEmpty())
+        path += QLatin1Char('/') + fileName;
+    const std::wstring result = path.toStdWString();
+    LogValue("Setting " + QString::fromStdWString(valueName).toStdString(), result);
+    LogValue("Result", WriteGlobalOption(settings, valueName, result) ? 1 : 0);
+    return result;
+}
+
+// The five handles and events of the run, closed in the teardown order whatever ends the run.
+struct HostHandles {
+    std::unique_ptr<platform::HostEvent> ready;
+    std::unique_ptr<platform::HostEvent> work;
+    int inbound = 0;
+    int outbound = 0;
+    int process = 0;
+
+    ~HostHandles()
+    {
+        platform::HostChannel::Close(process);
+        platform::HostChannel::Close(outbound);
+        platform::HostChannel::Close(inbound);
+        work.reset();
+        ready.reset();
+    }
+};
+
+// Undoes a successful COM initialisation when the run ends.
+struct ComApartment {
+    ComApartment()
+    {
+        if (!platform::ComInit::Initialize())
+            throw std::runtime_error("COM not initialized");
+    }
+    ~ComApartment() { platform::ComInit::Uninitialize(); }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+};
+
+// Qt keeps the argument count and vector it is given for the life of the application.
+int g_qtArgc = 1;
+char g_programName[] = "ZavoraDazezovServer";
+char* g_qtArgv[] = {g_programName, nullptr};
+
+int Serve(HostHandles& handles)
+{
+    const ComApartment com;
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    QApplication application(g_qtArgc, g_qtArgv);
+    const std::unique_ptr<InstallationSettings> settings = CreateInstallationSettings();
+
+    tso::media::QvMediaStartupOptions options;
+    options.helperFolder.clear();
+    options.mediaSwitches.fill(1);
+    options.reserved = 0;
+    options.networkStreams = 1;
+    tso::media::QvMediaStartup(&options);
+
+    struct MediaLibrary {
+        ~MediaLibrary() { tso::media::QvMediaShutdown(); }
+    } mediaLibrary;
+
+    std::shared_ptr<ui::common::KespRenderContext> context = ui::common::KespRenderContext::Create(true);
+    std::unique_ptr<ServerState> state = CreateServerState(context, *settings);
+    auto item = std::make_unique<WorkItem>();
+    std::fill(std::begin(item->bytes), std::end(item->bytes), 0);
+
+    try {
+        handles.ready->Post();
+        RunWorkLoop(*handles.work, handles.inbound, handles.outbound, handles.process, *state, *item);
+    } catch (...) {
+        item.reset();
+        DestroyServerState(std::move(state));
+        throw;
+    }
+    item.reset();
+    DestroyServerState(std::move(state));
+    context.reset();
+    return 0;
+}
+
+} // namespace
+
+int Main(int argc, const std::wstring* argv)
+{
+    if (argc != 6)
+        return kExitWrongArgumentCount;
+    HostHandles handles;
+    handles.ready = platform::HostEvent::Open(QString::fromStdWString(argv[1]));
+    if (!handles.ready)
+        return kExitEventNotOpened;
+    handles.work = platform::HostEvent::Open(QString::fromStdWString(argv[2]));
+    if (!handles.work)
+        return kExitEventNotOpened;
+    handles.inbound = platform::HostChannel::ParseHandle(QString::fromStdWString(argv[3]));
+    if (handles.inbound == 0)
+        return kExitNoPipe;
+    handles.outbound = platform::HostChannel::ParseHandle(QString::fromStdWString(argv[4]));
+    if (handles.outbound == 0)
+        return kExitNoPipe;
+    handles.process = platform::HostChannel::ParseHandle(QString::fromStdWString(argv[5]));
+    if (handles.process == 0)
+        return kExitNoHostProcess;
+    platform::HostChannel::IgnoreBrokenPipeSignal();
+
+    try {
+        return Serve(handles);
+    } catch (...) {
+        return 1;
+    }
+}
+
+bool IsLoggingEnabled()
+{
+    static const bool enabled = !ReadMachineValue(QStringLiteral("SOFTWARE\\Tessaro"), L"ZavoraProServerLog").empty();
+    return enabled;
+}
+
+void Log(const std::string& text)
+{
+    if (IsLoggingEnabled())
+        std::cout << text << std::endl;
+}
+
+void LogValue(const std::string& name, const std::wstring& value)
+{
+    if (IsLoggingEnabled())
+        std::cout << name << ": " << QString::fromStdWString(value).toStdString() << std::endl;
+}
+
+void LogValue(const std::string& name, long long value)
+{
+    if (IsLoggingEnabled())
+        std::cout << name << ": " << value << std::endl;
+}
+
+std::wstring ReadPathsValue(const std::wstring& applicationName, const std::wstring& valueName)
+{
+    return ReadMachineValue(kKeyRoot + QString::fromStdWString(applicationName) + QStringLiteral("\\Paths"), valueName);
+}
+
+std::wstring ReadGlobalOption(const InstallationSettings& settings, const std::wstring& valueName)
+{
+    return ReadMachineValue(kKeyRoot + ApplicationName() + QStringLiteral("\\GlobalOptions"), valueName);
+}
+
+void EnsureGlobalOptionsKey(const std::wstring& applicationName)
+{
+    platform::RegistryKey key;
+    key.Create(platform::RegistryHive::LocalMachine,
+               kKeyRoot + QString::fromStdWString(applicationName) + QStringLiteral("\\GlobalOptions"));
+}
+
+bool WriteGlobalOption(const InstallationSettings& settings, const std::wstring& valueName, const std::wstring& text)
+{
+    EnsureGlobalOptionsKey(ApplicationName().toStdWString());
+    platform::RegistryKey key;
+    if (key.Open(platform::RegistryHive::LocalMachine, kKeyRoot + ApplicationName() + QStringLiteral("\\GlobalOptions"),
+                 platform::RegistryAccess::Write)
+        != platform::RegistryStatus::Ok)
+        return false;
+    return key.WriteString(QString::fromStdWString(valueName), QString::fromStdWString(text))
+           == platform::RegistryStatus::Ok;
+}
+
+bool IsApplicationInstalled(const std::wstring& applicationName)
+{
+    const std::wstring path = ReadPathsValue(applicationName, L"Application");
+    return !path.empty() && QFileInfo::exists(QString::fromStdWString(path));
+}
+
+std::unique_ptr<InstallationSettings> CreateInstallationSettings()
+{
+    auto settings = std::make_unique<InstallationSettings>();
+    settings->hostEdition = KespHostEdition;
+    const bool installed = IsApplicationInstalled(L"Zavora Dazezov");
+    LogValue("Zavora Dazezov installed:", installed ? 1 : 0);
+    if (!installed)
+        throw std::runtime_error("No valid Zavora Dazezov installation found.");
+    QCoreApplication::setApplicationVersion(ui::common::EditionConstants::ProductIdentifier(kServerProductEdition));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
+    QCoreApplication::setApplicationName(ApplicationName());
+    settings->pluginFolder = ExistingInstallationFolder(L"Plugins");
+    settings->pluginPresetFolder = ExistingInstallationFolder(L"PluginPresets");
+    settings->textureFolder = ExistingInstallationFolder(L"Textures");
+    settings->projectRootName = L"ZavoraDazezovProject";
+    return settings;
+}
+
+std::wstring DefaultMediaCacheDB(const InstallationSettings& settings)
+{
+    return DefaultMediaCachePath(settings, QStringLiteral("Tessaro/%1/Media"), QStringLiteral("cache.db"),
+                                 L"MediaCacheDB");
+}
+
+std::wstring DefaultMediaCacheFiles(const InstallationSettings& settings)
+{
+    return DefaultMediaCachePath(settings, QStringLiteral("Tessaro/%1/Media/Files"), QString(), L"MediaCacheFiles");
+}
+
+std::unique_ptr<ServerState> CreateServerState(const std::shared_ptr<ui::common::KespRenderContext>& context,
+                                               const InstallationSettings& settings)
+{
+    auto state = std::make_unique<ServerState>();
+    state->projects.max_load_factor(1.0f);
+    state->projects.rehash(8);
+    state->hiddenContext = context;
+    state->renderContext = ::qvtl::gl::QvRenderContext::Current();
+    state->installation = &settings;
+
+    glarn::GlarnOpenGLInfo::InitializeOpenGLInfo(glarn::GlarnVideoMemory::DedicatedSize());
+
+    std::wstring database = ReadGlobalOption(settings, L"MediaCacheDB");
+    std::wstring files = ReadGlobalOption(settings, L"MediaCacheFiles");
+    if (database.empty())
+        database = DefaultMediaCacheDB(settings);
+    if (files.empty())
+        files = DefaultMediaCacheFiles(settings);
+
+    std::string engineText;
+    state->playback = tovel::Tovel::Create(database, files, &engineText, 1);
+    if (!state->playback)
+        throw std::runtime_error("Could not initialize audio engine - " + engineText);
+    state->playback->SetIsExport(true);
+
+    zelk::PluginManager::HostSettings host;
+    host.audioEngine = state->playback;
+    host.pluginFolder = settings.pluginFolder;
+    host.pluginFolderIsNull = false;
+    host.presetFolder = settings.pluginPresetFolder;
+    host.presetFolderIsNull = false;
+    host.applicationName = ApplicationName().toStdWString();
+    host.hostEdition = settings.hostEdition;
+    host.mode = 3;
+    host.logMode = 0;
+    host.reserved1 = false;
+    host.reserved2 = true;
+    auto manager = zelk::PluginManager::Create(host, nullptr);
+    // The runtime offers the plug-in folder's plug-ins from here on.
+    manager->Startup();
+    state->pluginManager = manager;
+
+    for (int i = 0; i < 21 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    return state;
+}
+
+void DestroyServerState(std::unique_ptr<ServerState> state)
+{
+    if (!state)
+        return;
+    state->renderer.reset();
+    state->renderContext.reset();
+    state.reset();
+}
+
+} // namespace kesp::hostserver
