@@ -50,8 +50,8 @@ const ProjectEntry* FindProject(const ServerState& state, const std::wstring& pa
 std::shared_ptr<pyxa::Pyxa> GetEffectEngine(ServerState& state)
 {
     if (!state.effectEngine) {
-        const std::vector<std::wstring> patterns = {L"*.jpg", L"*.jpeg", L"*.png", L"*.gif",   L"*.bmp",  L"*.tif",
-                                                    L"*.tiff", L"*.tga", L"*.exr", L"*.hdr", L"*.dremo", L"*.zavimg"};
+        const std::vector<std::wstring> patterns = {L"*.jpg",  L"*.jpeg", L"*.png", L"*.gif", L"*.bmp",   L"*.tif",
+                                                    L"*.tiff", L"*.tga",  L"*.exr", L"*.hdr", L"*.dremo", L"*.zavimg"};
         state.effectEngine =
             pyxa::Pyxa::Create(patterns, state.installation ? state.installation->textureFolder : std::wstring());
     }

@@ -221,12 +221,13 @@ bool WriteGlobalOption(const InstallationSettings& settings, const std::wstring&
 {
     EnsureGlobalOptionsKey(ApplicationName().toStdWString());
     platform::RegistryKey key;
-    if (key.Open(platform::RegistryHive::LocalMachine, kKeyRoot + ApplicationName() + QStringLiteral("\\GlobalOptions"),
-                 platform::RegistryAccess::Write)
+    // The stand-in keeps no empty keys: the key is there once it holds a value.
+    if (key.Create(platform::RegistryHive::LocalMachine,
+                   kKeyRoot + ApplicationName() + QStringLiteral("\\GlobalOptions"))
         != platform::RegistryStatus::Ok)
         return false;
     return key.WriteString(QString::fromStdWString(valueName), QString::fromStdWString(text))
-           == platform::RegistryStatus::Ok;
+        == platform::RegistryStatus::Ok;
 }
 
 bool IsApplicationInstalled(const std::wstring& applicationName)
@@ -306,8 +307,7 @@ std::unique_ptr<ServerState> CreateServerState(const std::shared_ptr<ui::common:
     manager->Startup();
     state->pluginManager = manager;
 
-    for (int i = 0; i < 21 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 21 && glGetError() != GL_NO_ERROR; ++i) { }
     return state;
 }
 

@@ -27,12 +27,12 @@ const ProjectEntry* OpenTimeline(const ServerState& state, const WorkItem& item)
 TimelineInfo GetTimelineInfo(const ProjectEntry& entry)
 {
     const ledra::AudioVideoSettings& settings = entry.project->Sequence()->Settings();
-    return TimelineInfo {settings, 0, std::int32_t(settings.FrameCount())};
+    return TimelineInfo{settings, 0, std::int32_t(settings.FrameCount())};
 }
 
 void SendAudioInfo(int outbound, ServerState& state, const WorkItem& item)
 {
-    AudioInfoResult reply {};
+    AudioInfoResult reply{};
     reply.kind = std::int32_t(WorkResultKind::AudioInfo);
     const ProjectEntry* entry = OpenTimeline(state, item);
     if (!entry) {
@@ -48,13 +48,14 @@ void SendAudioInfo(int outbound, ServerState& state, const WorkItem& item)
     reply.sampleRate = ledra::AudioVideoSettings::AudioSampleRateValue(info.settings.AudioSampleRate());
     const std::int32_t frames = info.endFrame - info.firstFrame;
     if (frames > 0 && info.settings.FrameRate() > 0)
-        reply.length = std::int64_t(std::floor(double(frames) * (double(reply.sampleRate) / info.settings.FrameRate())));
+        reply.length =
+            std::int64_t(std::floor(double(frames) * (double(reply.sampleRate) / info.settings.FrameRate())));
     WriteReply(outbound, &reply, sizeof reply);
 }
 
 void SendVideoInfo(int outbound, ServerState& state, const WorkItem& item)
 {
-    VideoInfoResult reply {};
+    VideoInfoResult reply{};
     reply.kind = std::int32_t(WorkResultKind::VideoInfo);
     const ProjectEntry* entry = OpenTimeline(state, item);
     if (!entry) {
@@ -79,7 +80,7 @@ void RenderVideoFrame(int outbound, ServerState& state, const WorkItem& item)
 {
     const auto& request = item.As<VideoFrameItem>();
     LogValue("VideoFrame", request.frame);
-    VideoFrameResult reply {};
+    VideoFrameResult reply{};
     reply.kind = std::int32_t(WorkResultKind::VideoFrame);
     const ProjectEntry* entry = OpenTimeline(state, item);
     if (!entry) {
@@ -96,8 +97,8 @@ void RenderVideoFrame(int outbound, ServerState& state, const WorkItem& item)
 
 void MixAudioSamples(int outbound, ServerState& state, const WorkItem& item)
 {
-    AudioSamplesResult samples {};
-    VideoFrameResult reply {};
+    AudioSamplesResult samples{};
+    VideoFrameResult reply{};
     reply.kind = std::int32_t(WorkResultKind::AudioSamples);
     static_assert(sizeof samples == sizeof reply, "one error reply serves both");
     if (!OpenTimeline(state, item) && !OpenProject(state, item.Path())) {

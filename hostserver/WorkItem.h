@@ -153,7 +153,7 @@ struct WorkItem {
     std::int32_t Type() const;
     /// The item's path: the units up to the first NUL, or all 260.
     std::wstring Path() const;
-    template<typename T>
+    template <typename T>
     const T& As() const
     {
         return *reinterpret_cast<const T*>(bytes);

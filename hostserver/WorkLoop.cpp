@@ -69,16 +69,18 @@ void WriteError(int outbound, VideoFrameResult& reply, WorkResultStatus status)
 
 void ExecuteWorkItem(int outbound, ServerState& state, const WorkItem& item, bool& running)
 {
-    WorkResult plain {};
+    WorkResult plain{};
     switch (WorkItemType(item.Type())) {
     case WorkItemType::Shutdown: running = false; return;
     case WorkItemType::OpenProject:
-        plain.status = std::int32_t(OpenProject(state, item.Path()) ? WorkResultStatus::Ok : WorkResultStatus::OpenFailed);
+        plain.status =
+            std::int32_t(OpenProject(state, item.Path()) ? WorkResultStatus::Ok : WorkResultStatus::OpenFailed);
         plain.kind = std::int32_t(WorkResultKind::Project);
         WriteReply(outbound, &plain, sizeof plain);
         return;
     case WorkItemType::CloseProject:
-        plain.status = std::int32_t(CloseProject(state, item.Path()) ? WorkResultStatus::Ok : WorkResultStatus::NotOpen);
+        plain.status =
+            std::int32_t(CloseProject(state, item.Path()) ? WorkResultStatus::Ok : WorkResultStatus::NotOpen);
         plain.kind = std::int32_t(WorkResultKind::Project);
         WriteReply(outbound, &plain, sizeof plain);
         return;

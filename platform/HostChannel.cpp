@@ -34,7 +34,7 @@ bool HostEvent::Post() { return sem_post(static_cast<sem_t*>(m_semaphore)) == 0;
 
 HostEvent::WaitResult HostEvent::Wait(int milliseconds)
 {
-    timespec deadline {};
+    timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += milliseconds / 1000;
     deadline.tv_nsec += long(milliseconds % 1000) * 1000000L;
@@ -55,7 +55,8 @@ int HostChannel::ParseHandle(const QString& text)
 {
     int i = 0;
     const int n = int(text.size());
-    while (i < n && (text.at(i) == QLatin1Char(' ') || (text.at(i) >= QLatin1Char('\t') && text.at(i) <= QLatin1Char('\r'))))
+    while (i < n
+           && (text.at(i) == QLatin1Char(' ') || (text.at(i) >= QLatin1Char('\t') && text.at(i) <= QLatin1Char('\r'))))
         ++i;
     bool negative = false;
     if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
@@ -122,7 +123,7 @@ int HostChannel::BytesWaiting(int fd)
 
 bool HostChannel::ProcessHasEnded(int processFd)
 {
-    pollfd entry {};
+    pollfd entry{};
     entry.fd = processFd;
     entry.events = POLLIN;
     const int ready = poll(&entry, 1, 0);
