@@ -3,6 +3,7 @@
 #include "engines/glarn/Glarn.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/pyxa/Pyxa.h"
 #include "engines/tovel/Tovel.h"
@@ -108,7 +109,10 @@ bool OpenProjectFile(ServerState& state, const std::wstring& path, ProjectEntry&
         return false;
     if (!ProjectIO::ProjectFitsMaxTextureSize(project))
         return false;
+    PrepareProjectMedia(project, state.playback);
     entry.project = project;
+    entry.timeline = project->Sequence();
+    entry.isMessageProject = false;
     entry.path = path;
     return true;
 }

@@ -6,6 +6,8 @@
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/GlarnVideoMemory.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/media/VFRCacheFileHelper.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/text/FontCache.h"
 #include "engines/pyxa/Pyxa.h"
@@ -16,6 +18,7 @@
 #include "platform/ComInit.h"
 #include "platform/HostChannel.h"
 #include "platform/KnownFolders.h"
+#include "platform/ProcessMemory.h"
 #include "platform/RegistryKey.h"
 #include "qvtl/gl/QvRenderContext.h"
 
@@ -128,6 +131,7 @@ int Serve(HostHandles& handles)
 
     std::shared_ptr<ui::common::KespRenderContext> context = ui::common::KespRenderContext::Create(true);
     std::unique_ptr<ServerState> state = CreateServerState(context, *settings);
+    state->hostProcessId = platform::ProcessMemory::ProcessIdOfDescriptor(handles.process);
     auto item = std::make_unique<WorkItem>();
     std::fill(std::begin(item->bytes), std::end(item->bytes), 0);
 
@@ -309,6 +313,23 @@ std::unique_ptr<ServerState> CreateServerState(const std::shared_ptr<ui::common:
 
     for (int i = 0; i < 21 && glGetError() != GL_NO_ERROR; ++i) { }
     return state;
+}
+
+void PrepareProjectMedia(const std::shared_ptr<ledra::Project>& project, const std::shared_ptr<tovel::Tovel>& playback)
+{
+    if (!project || !playback)
+        return;
+    const std::wstring folder = playback->MediaCacheFolderPath();
+    const auto errorLog = playback->MediaCacheErrorLog();
+    auto database = playback->OpenMediaDatabaseConnection();
+    for (const auto& asset : project->Assets().All()) {
+        if (!asset || asset->Type() != ledra::AssetType_Media)
+            continue;
+        const auto media = std::static_pointer_cast<ledra::MediaAsset>(asset);
+        if (media->VFRCacheFileStatus() == ledra::MediaAsset::VFRCacheFileStatus_Needed)
+            ledra::VFRCacheFileHelper::SetVFRCacheFile(media, folder, errorLog, database, L".cvvfr");
+    }
+    database.reset();
 }
 
 void DestroyServerState(std::unique_ptr<ServerState> state)

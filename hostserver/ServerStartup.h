@@ -50,6 +50,9 @@ std::wstring DefaultMediaCacheFiles(const InstallationSettings& settings);
 /// cache and the effect runtime. Throws std::runtime_error when an engine cannot start.
 std::unique_ptr<ServerState> CreateServerState(const std::shared_ptr<ui::common::KespRenderContext>& context,
                                                const InstallationSettings& settings);
+/// Registers a loaded project's media with the playback engine's media cache: media that need
+/// a variable-frame-rate cache file get it.
+void PrepareProjectMedia(const std::shared_ptr<ledra::Project>& project, const std::shared_ptr<tovel::Tovel>& playback);
 /// Releases the renderer, then the render context, then the rest.
 void DestroyServerState(std::unique_ptr<ServerState> state);
 

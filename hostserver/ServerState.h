@@ -9,6 +9,9 @@
 namespace qvtl::gl {
 class QvRenderContext;
 }
+namespace kesp::ui::exporter {
+class TimelineAudioMixer;
+}
 namespace kesp::ui::common {
 class KespRenderContext;
 }
@@ -16,6 +19,7 @@ namespace kesp::ledra {
 class AbstractPluginManager;
 class FontCache;
 class Project;
+class EditorSequence;
 } // namespace kesp::ledra
 namespace kesp::glarn {
 class Glarn;
@@ -44,6 +48,10 @@ using ProjectKey = std::wstring;
 /// An open project of the host's.
 struct ProjectEntry {
     std::shared_ptr<ledra::Project> project;
+    std::weak_ptr<ledra::EditorSequence> timeline; ///< the served timeline: the editing sequence
+    bool isMessageProject = true;
+    /// The project's sound mix, made on the first samples request and kept with the entry.
+    std::shared_ptr<ui::exporter::TimelineAudioMixer> mixer;
     std::wstring path; ///< the path as the host gave it when it opened the project
 };
 
@@ -62,6 +70,8 @@ struct ServerState {
     std::wstring currentRenderKey;
     std::shared_ptr<ledra::Project> dimensionMessageProject;
     QImage offlineMediaImage;
+    /// The host's process id: the only owner whose memory tokens a work item may name.
+    int hostProcessId = 0;
 };
 
 } // namespace kesp::hostserver

@@ -1,11 +1,23 @@
 #include "hostserver/WorkHandlers.h"
 
+#include "engines/glarn/Glarn.h"
+#include "engines/glarn/render/FrameRequest.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/tovel/Tovel.h"
 #include "hostserver/ProjectCache.h"
+#include "hostserver/RendererSetup.h"
 #include "hostserver/ServerStartup.h"
 #include "hostserver/WorkLoop.h"
+#include "hostserver/memorytoken/CMappingOfZvMemoryToken.h"
+#include "qvtl/gl/GLInfo.h"
+#include "renderclient/TimelineAudioMixer.h"
+
+#include <GL/glew.h>
+
+#include <iostream>
+#include <stdexcept>
 
 #include <cmath>
 
@@ -20,6 +32,25 @@ const ProjectEntry* OpenTimeline(const ServerState& state, const WorkItem& item)
     if (!entry || !entry->project || !entry->project->Sequence())
         return nullptr;
     return entry;
+}
+
+// The mix of one request: the render client's timeline mix, 16-bit stereo at the project's rate.
+int MixTimelineSamples(ServerState& state, const std::shared_ptr<ledra::Project>& project,
+                       const std::shared_ptr<ledra::EditorSequence>& sequence, int sampleRate, std::int64_t position,
+                       int count, void* buffer, std::size_t bufferBytes)
+{
+    ProjectEntry* entry = nullptr;
+    for (auto& [key, open] : state.projects)
+        if (open.project == project)
+            entry = &open;
+    // The mix keeps its decoded media between requests of the same project.
+    if (entry && !entry->mixer)
+        entry->mixer =
+            std::make_shared<ui::exporter::TimelineAudioMixer>(project, sequence, sampleRate, state.playback->Mixer());
+    if (entry)
+        return entry->mixer->GetSamples(position, count, buffer, bufferBytes);
+    ui::exporter::TimelineAudioMixer mixer(project, sequence, sampleRate, state.playback->Mixer());
+    return mixer.GetSamples(position, count, buffer, bufferBytes);
 }
 
 } // namespace
@@ -76,37 +107,150 @@ void SendVideoInfo(int outbound, ServerState& state, const WorkItem& item)
     WriteReply(outbound, &reply, sizeof reply);
 }
 
+static bool TokenOwnerIsHost(const ServerState& state, const _zvmemorytoken& token)
+{
+    // A token names its owner unchecked: this process's own id would aim the writes at any
+    // address of the server, another id at a third process.
+    return state.hostProcessId != 0 && token.processId == state.hostProcessId;
+}
+
 void RenderVideoFrame(int outbound, ServerState& state, const WorkItem& item)
 {
     const auto& request = item.As<VideoFrameItem>();
     LogValue("VideoFrame", request.frame);
     VideoFrameResult reply{};
     reply.kind = std::int32_t(WorkResultKind::VideoFrame);
+    const std::wstring path = item.Path();
+    std::weak_ptr<ledra::EditorSequence> timeline;
     const ProjectEntry* entry = OpenTimeline(state, item);
-    if (!entry) {
+    if (!entry || !GetOpenTimeline(state, path, timeline)) {
         WriteError(outbound, reply, WorkResultStatus::NotOpen);
         return;
     }
-    if (request.frame >= GetTimelineInfo(*entry).settings.FrameCount()) {
+    const TimelineInfo info = GetTimelineInfo(*entry);
+    if (request.frame >= info.settings.FrameCount()) {
         WriteError(outbound, reply, WorkResultStatus::FrameOutOfRange);
         return;
     }
-    // Rendering into the host's memory is not served yet.
-    WriteError(outbound, reply, WorkResultStatus::NoRenderer);
+    const bool messageProject = IsMessageProject(state, path);
+    std::shared_ptr<glarn::Glarn>& renderer = PrepareRenderer(state, path);
+    if (!renderer) {
+        WriteError(outbound, reply, WorkResultStatus::NoRenderer);
+        return;
+    }
+    const std::int64_t rowBytes = std::int64_t(request.width) * 4;
+    const std::uint64_t bufferBytes = glarn::Glarn::FrameBufferSize(request.width, request.height, 2);
+    const _zvmemorytoken token = request.token;
+    CMappingOfZvMemoryToken mapping(TokenOwnerIsHost(state, token) ? token : _zvmemorytoken{}, 0);
+    if (!TokenOwnerIsHost(state, token) || mapping.DataSize() < 0 || std::uint64_t(mapping.DataSize()) < bufferBytes) {
+        mapping.Dispose();
+        WriteError(outbound, reply, WorkResultStatus::BufferTooSmall);
+        mapping.Dispose();
+        return;
+    }
+    glarn::FrameRequest frameRequest;
+    frameRequest.bitDepth = 1000;
+    frameRequest.channelOrder = 2;
+    frameRequest.opaque = false;
+    frameRequest.scaleMode = 2;
+    frameRequest.reserved = 0;
+    frameRequest.linear = false;
+    frameRequest.width = request.width;
+    frameRequest.height = request.height;
+    frameRequest.bufferSize = std::size_t(bufferBytes);
+    frameRequest.buffer = mapping.Pointer();
+    try {
+        const ledra::FrameNumber frame = messageProject ? 0 : info.firstFrame + request.frame;
+        const auto sequence = timeline.lock();
+        if (!sequence)
+            throw std::bad_weak_ptr();
+        // A refused render (a size of 0 or above the largest texture) leaves the buffer as it was.
+        if (renderer->RenderFrame(sequence, frame, frameRequest, nullptr) != 0)
+            throw std::runtime_error("render refused");
+        glFlush();
+        ::qvtl::gl::CheckGLError();
+        glFinish();
+        ::qvtl::gl::CheckGLError();
+    } catch (const std::exception&) {
+        mapping.Dispose();
+        WriteError(outbound, reply, WorkResultStatus::RenderFailed);
+        return;
+    }
+    mapping.Dispose();
+    reply.status = std::int32_t(WorkResultStatus::Ok);
+    reply.bytesWritten = std::int32_t(std::uint32_t(bufferBytes));
+    reply.bytesPerRow = std::int32_t(rowBytes);
+    WriteReply(outbound, &reply, sizeof reply);
 }
 
 void MixAudioSamples(int outbound, ServerState& state, const WorkItem& item)
 {
-    AudioSamplesResult samples{};
+    const auto& request = item.As<AudioSamplesItem>();
+    LogValue("AudioSamples", request.firstSample);
     VideoFrameResult reply{};
     reply.kind = std::int32_t(WorkResultKind::AudioSamples);
-    static_assert(sizeof samples == sizeof reply, "one error reply serves both");
-    if (!OpenTimeline(state, item) && !OpenProject(state, item.Path())) {
+    const std::wstring path = item.Path();
+    std::shared_ptr<ledra::Project> project;
+    std::weak_ptr<ledra::EditorSequence> timeline;
+    if (!GetOpenProject(state, path, project) || !GetOpenTimeline(state, path, timeline)) {
+        if (OpenProject(state, path)) {
+            GetOpenProject(state, path, project);
+            GetOpenTimeline(state, path, timeline);
+        }
+    }
+    const ProjectEntry* entry = FindProject(state, path);
+    if (!project || !entry) {
         WriteError(outbound, reply, WorkResultStatus::NotOpen);
         return;
     }
-    // Mixing into the host's memory is not served yet.
-    WriteError(outbound, reply, WorkResultStatus::NoMixer);
+    if (!state.playback) {
+        WriteError(outbound, reply, WorkResultStatus::NoMixer);
+        return;
+    }
+    const TimelineInfo info = GetTimelineInfo(*entry);
+    const int sampleRate = ledra::AudioVideoSettings::AudioSampleRateValue(info.settings.AudioSampleRate());
+    const double samplesPerFrame = info.settings.FrameRate() > 0 ? double(sampleRate) / info.settings.FrameRate() : 0;
+    const std::int64_t total = std::int64_t(std::floor(double(info.settings.FrameCount()) * samplesPerFrame));
+    if (request.firstSample >= total) {
+        WriteError(outbound, reply, WorkResultStatus::SampleOutOfRange);
+        return;
+    }
+    std::int64_t count = request.count;
+    if (request.firstSample + count > total)
+        count = total - request.firstSample;
+    const _zvmemorytoken token = request.token;
+    CMappingOfZvMemoryToken mapping(TokenOwnerIsHost(state, token) ? token : _zvmemorytoken{}, 0);
+    if (!TokenOwnerIsHost(state, token) || mapping.DataSize() < 0 || count < 0
+        || std::int64_t(mapping.DataSize()) < count * 4) {
+        mapping.Dispose();
+        WriteError(outbound, reply, WorkResultStatus::BufferTooSmall);
+        mapping.Dispose();
+        return;
+    }
+    try {
+        const std::int64_t position =
+            std::int64_t(std::floor(double(info.firstFrame) * samplesPerFrame)) + request.firstSample;
+        const auto sequence = timeline.lock();
+        if (!sequence)
+            throw std::bad_weak_ptr();
+        const int result = count == 0 ? 0
+                                      : MixTimelineSamples(state, project, sequence, sampleRate, position, int(count),
+                                                           mapping.Pointer(), std::size_t(mapping.DataSize()));
+        if (result <= 0) {
+            std::cout << "Result = " << result << std::endl;
+            std::cout << "Sample Count = " << total << std::endl;
+            std::cout << "Start = " << request.firstSample << " and count = " << count << std::endl;
+        }
+    } catch (const std::exception&) {
+        mapping.Dispose();
+        WriteError(outbound, reply, WorkResultStatus::MixFailed);
+        return;
+    }
+    mapping.Dispose();
+    reply.status = std::int32_t(WorkResultStatus::Ok);
+    reply.bytesWritten = std::int32_t(count);
+    reply.bytesPerRow = std::int32_t(count * 4);
+    WriteReply(outbound, &reply, sizeof reply);
 }
 
 } // namespace kesp::hostserver
