@@ -28,6 +28,8 @@
 #include <semaphore.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -145,6 +147,7 @@ public:
     int ServerInbound() const { return m_serverIn; }
     int ServerOutbound() const { return m_serverOut; }
     int ProcessFd() const { return m_processFd; }
+    pid_t ServerPid() const { return m_pid; }
     /// The host process the server watches: another process's descriptor instead of this one's.
     void WatchProcess(int pidfd) { m_watchedFd = pidfd; }
 
@@ -196,6 +199,8 @@ public:
         }
         close(output);
         ASSERT_GT(m_pid, 0);
+        // Under Yama the server may reach this process's memory and descriptors only by leave.
+        prctl(PR_SET_PTRACER, m_pid, 0, 0, 0);
     }
 
     /// Waits until the server signals ready (true), or ends first or takes too long (false).
@@ -306,6 +311,72 @@ private:
     int m_status = -1;
 };
 
+/// A buffer of this (the host's) process, named by a token: shared memory or plain memory.
+class HostBuffer {
+public:
+    /// Shared memory of `fileSize` bytes (at least `offset` + `size`), the data `offset` in.
+    static HostBuffer Shared(int size, int offset = 0, int fileSize = -1)
+    {
+        HostBuffer buffer;
+        buffer.m_fd = memfd_create("zd-test-frame", MFD_CLOEXEC);
+        buffer.m_length = std::size_t(fileSize >= 0 ? fileSize : offset + size);
+        EXPECT_EQ(ftruncate(buffer.m_fd, off_t(buffer.m_length)), 0);
+        buffer.m_view = static_cast<unsigned char*>(mmap(nullptr, std::max<std::size_t>(buffer.m_length, 1),
+                                                         PROT_READ | PROT_WRITE, MAP_SHARED, buffer.m_fd, 0));
+        buffer.m_token.handle = std::uint64_t(buffer.m_fd);
+        buffer.m_token.size = size;
+        buffer.m_token.capacity = int(buffer.m_length);
+        buffer.m_token.offset = offset;
+        buffer.m_token.kind = 1;
+        buffer.m_token.processId = getpid();
+        buffer.m_data = buffer.m_view + offset;
+        return buffer;
+    }
+    /// Plain memory of this process.
+    static HostBuffer Heap(int size)
+    {
+        HostBuffer buffer;
+        buffer.m_heap.assign(std::size_t(std::max(size, 0)), 0);
+        buffer.m_data = buffer.m_heap.data();
+        buffer.m_token.base = reinterpret_cast<std::uint64_t>(buffer.m_data);
+        buffer.m_token.size = size;
+        buffer.m_token.capacity = size;
+        buffer.m_token.kind = 0;
+        buffer.m_token.processId = getpid();
+        return buffer;
+    }
+    HostBuffer() = default;
+    HostBuffer(HostBuffer&& other) noexcept { *this = std::move(other); }
+    HostBuffer& operator=(HostBuffer&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        std::swap(m_view, other.m_view);
+        std::swap(m_length, other.m_length);
+        m_heap.swap(other.m_heap);
+        m_token = other.m_token;
+        m_data = m_heap.empty() ? m_view + m_token.offset : m_heap.data();
+        return *this;
+    }
+    ~HostBuffer()
+    {
+        if (m_view)
+            munmap(m_view, std::max<std::size_t>(m_length, 1));
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+
+    _zvmemorytoken& Token() { return m_token; }
+    unsigned char* Data() { return m_data; }
+
+private:
+    int m_fd = -1;
+    unsigned char* m_view = nullptr;
+    std::size_t m_length = 0;
+    std::vector<unsigned char> m_heap;
+    unsigned char* m_data = nullptr;
+    _zvmemorytoken m_token{};
+};
+
 /// Item bytes: a type and its payload.
 inline QByteArray PathItemBytes(kesp::hostserver::WorkItemType type, const QString& path)
 {
@@ -318,7 +389,8 @@ inline QByteArray PathItemBytes(kesp::hostserver::WorkItemType type, const QStri
 
 inline QByteArray TypeBytes(std::int32_t type) { return QByteArray(reinterpret_cast<const char*>(&type), 4); }
 
-inline QByteArray VideoFrameBytes(const QString& path, std::int32_t frame, std::int32_t width, std::int32_t height)
+inline QByteArray VideoFrameBytes(const QString& path, std::int32_t frame, std::int32_t width, std::int32_t height,
+                                  const _zvmemorytoken& token = {})
 {
     kesp::hostserver::VideoFrameItem item{};
     item.type = std::int32_t(kesp::hostserver::WorkItemType::VideoFrame);
@@ -326,16 +398,19 @@ inline QByteArray VideoFrameBytes(const QString& path, std::int32_t frame, std::
     item.frame = frame;
     item.width = width;
     item.height = height;
+    item.token = token;
     return QByteArray(reinterpret_cast<const char*>(&item), sizeof item);
 }
 
-inline QByteArray AudioSamplesBytes(const QString& path, std::int64_t first, std::int32_t count)
+inline QByteArray AudioSamplesBytes(const QString& path, std::int64_t first, std::int32_t count,
+                                    const _zvmemorytoken& token = {})
 {
     kesp::hostserver::AudioSamplesItem item{};
     item.type = std::int32_t(kesp::hostserver::WorkItemType::AudioSamples);
     std::memcpy(item.path, path.utf16(), size_t(std::min<int>(path.size(), kesp::hostserver::kPathUnits)) * 2);
     item.firstSample = first;
     item.count = count;
+    item.token = token;
     return QByteArray(reinterpret_cast<const char*>(&item), sizeof item);
 }
 

@@ -1,0 +1,218 @@
+#include "TestHost.h"
+
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "projectio/ProjectIO.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zdtest;
+using kesp::hostserver::WorkItemType;
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 36;
+constexpr int kFrameBytes = kWidth * kHeight * 4;
+// The plane's colour.
+constexpr double kRed = 0.2, kGreen = 0.4, kBlue = 0.6;
+
+/// A sequence of 100 frames at 25 a second and 48000 Hz, covered by one opaque plane of its size.
+QString WritePlaneProject(const QString& path)
+{
+    using namespace kesp::ledra;
+    AudioVideoSettings settings;
+    settings.SetWidth(kWidth);
+    settings.SetHeight(kHeight);
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(100);
+    auto project = Project::Create(settings);
+    auto plane = SolidAsset::Create(L"Plane", KespColor(float(kRed), float(kGreen), float(kBlue), 1, false), kWidth,
+                                    kHeight, 1.0);
+    project->Assets().All().PushBack(plane);
+    auto clip = AssetVisualObject::Create(plane);
+    clip->SetFrames(0, 100);
+    project->Sequence()->VideoTracks().front()->InsertObject(clip);
+    EXPECT_TRUE(kesp::ui::common::ProjectIO::SaveProject(5000, path, project, 0, QString(), QString(), false));
+    return path;
+}
+
+struct FrameServer {
+    ServerInstallation installation;
+    TestHost host{installation};
+    QString path;
+
+    FrameServer()
+    {
+        path = WritePlaneProject(installation.Path(QStringLiteral("Plane.zavpx")));
+        host.Start();
+        EXPECT_TRUE(host.WaitReady());
+        host.Send(PathItemBytes(WorkItemType::OpenProject, path));
+        EXPECT_EQ(Field(host.Receive(8), 0), 11);
+    }
+    ~FrameServer()
+    {
+        host.Send(TypeBytes(1));
+        EXPECT_TRUE(host.Exited(30000));
+        EXPECT_EQ(host.ExitStatus(), 0);
+    }
+    QByteArray Frame(const _zvmemorytoken& token, int frame = 0)
+    {
+        host.Send(VideoFrameBytes(path, frame, kWidth, kHeight, token));
+        return host.Receive(16);
+    }
+    QByteArray Samples(const QString& project, std::int64_t first, int count, const _zvmemorytoken& token)
+    {
+        host.Send(AudioSamplesBytes(project, first, count, token));
+        return host.Receive(16);
+    }
+};
+
+// Every pixel is the plane's colour in blue, green, red, alpha bytes.
+void ExpectPlanePixels(const unsigned char* pixels)
+{
+    const int expected[4] = {int(std::lround(kBlue * 255)), int(std::lround(kGreen * 255)),
+                             int(std::lround(kRed * 255)), 255};
+    int wrong = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        for (int c = 0; c < 4; ++c)
+            // One step of 8-bit rounding between the shader's arithmetic and this one.
+            if (std::abs(int(pixels[i * 4 + c]) - expected[c]) > 1)
+                ++wrong;
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
+
+TEST(FrameAndSamples, RendersAFrameIntoTheHostsSharedAndPlainMemory)
+{
+    FrameServer server;
+    HostBuffer shared = HostBuffer::Shared(kFrameBytes, 64);
+    QByteArray reply = server.Frame(shared.Token(), 12);
+    ASSERT_EQ(reply.size(), 16);
+    EXPECT_EQ(Field(reply, 0), 11);
+    EXPECT_EQ(Field(reply, 4), 4);
+    EXPECT_EQ(Field(reply, 8), kFrameBytes);
+    EXPECT_EQ(Field(reply, 12), kWidth * 4);
+    ExpectPlanePixels(shared.Data());
+
+    HostBuffer heap = HostBuffer::Heap(kFrameBytes);
+    reply = server.Frame(heap.Token(), 24);
+    EXPECT_EQ(Field(reply, 0), 11);
+    ExpectPlanePixels(heap.Data());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(heap.Data()), kFrameBytes),
+              QByteArray(reinterpret_cast<const char*>(shared.Data()), kFrameBytes));
+}
+
+TEST(FrameAndSamples, TokensThatCannotBeUsedAreRefusedAndTheBufferIsLeftAlone)
+{
+    struct Case {
+        const char* name;
+        std::function<HostBuffer(pid_t server)> make;
+    };
+    const std::vector<Case> cases = {
+        {"one byte short", [](pid_t) { return HostBuffer::Shared(kFrameBytes - 1); }},
+        {"plain memory one byte short", [](pid_t) { return HostBuffer::Heap(kFrameBytes - 1); }},
+        {"kind 2",
+         [](pid_t) {
+             HostBuffer b = HostBuffer::Heap(kFrameBytes);
+             b.Token().kind = 2;
+             return b;
+         }},
+        {"the server's own process",
+         [](pid_t server) {
+             HostBuffer b = HostBuffer::Heap(kFrameBytes);
+             b.Token().processId = server;
+             return b;
+         }},
+        {"a third process",
+         [](pid_t) {
+             HostBuffer b = HostBuffer::Heap(kFrameBytes);
+             b.Token().processId = 1;
+             return b;
+         }},
+        {"past the end of the shared memory", [](pid_t) { return HostBuffer::Shared(kFrameBytes, 64, kFrameBytes); }},
+        {"negative offset",
+         [](pid_t) {
+             HostBuffer b = HostBuffer::Shared(kFrameBytes, 0);
+             b.Token().offset = -64;
+             return b;
+         }},
+        {"an address range that wraps",
+         [](pid_t) {
+             HostBuffer b = HostBuffer::Heap(kFrameBytes);
+             b.Token().base = ~std::uint64_t(0) - 16;
+             return b;
+         }},
+    };
+    FrameServer server;
+    for (const Case& c : cases) {
+        HostBuffer buffer = c.make(server.host.ServerPid());
+        const int size = std::max(0, std::min(buffer.Token().size, kFrameBytes));
+        if (buffer.Token().base != ~std::uint64_t(0) - 16)
+            std::memset(buffer.Data(), 0xAB, size_t(size));
+        const QByteArray reply = server.Frame(buffer.Token());
+        ASSERT_EQ(reply.size(), 16) << c.name;
+        EXPECT_EQ(Field(reply, 0), 8) << c.name;
+        EXPECT_EQ(Field(reply, 4), 4) << c.name;
+        EXPECT_EQ(Field(reply, 8), 0) << c.name;
+        if (buffer.Token().base != ~std::uint64_t(0) - 16)
+            for (int i = 0; i < size; ++i)
+                ASSERT_EQ(buffer.Data()[i], 0xAB) << c.name << " byte " << i;
+    }
+}
+
+TEST(FrameAndSamples, FrameNumbersAtTheCountAreOutOfRange)
+{
+    FrameServer server;
+    HostBuffer shared = HostBuffer::Shared(kFrameBytes - 1);
+    EXPECT_EQ(Field(server.Frame(shared.Token(), 100), 0), 9);
+    // The range is tested before the buffer.
+    EXPECT_EQ(Field(server.Frame(shared.Token(), 99), 0), 8);
+}
+
+TEST(FrameAndSamples, SamplesAreClampedToTheTimelinesLength)
+{
+    FrameServer server;
+    // 100 frames at 25 a second, 48000 Hz: 192000 sample frames.
+    struct Case {
+        std::int64_t first;
+        int count;
+        int status;
+        int frames;
+        int bytes;
+    };
+    const std::vector<Case> cases = {
+        {0, 100, 11, 100, 400},
+        {191990, 100, 11, 10, 40},
+        {192000, 1, 10, 0, 0},
+        {5, 0, 11, 0, 0},
+    };
+    for (const Case& c : cases) {
+        HostBuffer buffer = HostBuffer::Shared(400);
+        const QByteArray reply = server.Samples(server.path, c.first, c.count, buffer.Token());
+        ASSERT_EQ(reply.size(), 16);
+        EXPECT_EQ(Field(reply, 0), c.status) << c.first;
+        EXPECT_EQ(Field(reply, 4), 5);
+        EXPECT_EQ(Field(reply, 8), c.frames) << c.first;
+        EXPECT_EQ(Field(reply, 12), c.bytes) << c.first;
+    }
+    HostBuffer small = HostBuffer::Shared(39);
+    EXPECT_EQ(Field(server.Samples(server.path, 0, 10, small.Token()), 0), 8);
+}
+
+TEST(FrameAndSamples, SamplesOfAPathNotYetOpenOpenIt)
+{
+    FrameServer server;
+    const QString other = WritePlaneProject(server.installation.Path(QStringLiteral("Other.zavpx")));
+    HostBuffer buffer = HostBuffer::Shared(40);
+    EXPECT_EQ(Field(server.Samples(other, 0, 10, buffer.Token()), 0), 11);
+    server.host.Send(PathItemBytes(WorkItemType::VideoInfo, other));
+    EXPECT_EQ(Field(server.host.Receive(48), 0), 11);
+}
