@@ -1,9 +1,19 @@
 #include "hostserver/ProjectCache.h"
 
 #include "engines/glarn/Glarn.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/project/ProjectRef.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/text/TextToken.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/pyxa/Pyxa.h"
 #include "engines/tovel/Tovel.h"
@@ -21,6 +31,8 @@ namespace kesp::hostserver {
 namespace {
 
 namespace ProjectIO = ui::common::ProjectIO;
+
+constexpr int kMessageSize = 600;
 
 // Reads "Version" like an unsigned decimal number: text that is not one reads as 0.
 unsigned long VersionOf(const QString& text)
@@ -59,6 +71,48 @@ std::shared_ptr<pyxa::Pyxa> GetEffectEngine(ServerState& state)
     return state.effectEngine;
 }
 
+std::shared_ptr<ledra::Project> CreateMessageProject(const std::wstring& text)
+{
+    using namespace ledra;
+    AudioVideoSettings settings;
+    settings.SetFrameCount(1);
+    settings.SetWidth(kMessageSize);
+    settings.SetHeight(kMessageSize);
+    settings.SetPixelAspectRatio(PAR(0));
+    auto project = Project::Create(settings);
+
+    auto solid = SolidAsset::Create(L"Solid", KespColor(1, 0, 0, 1, false), kMessageSize, kMessageSize, 0);
+    project->Assets().All().PushBack(solid);
+    auto comp = CompositionAsset::Create(L"Comp", settings);
+    comp->Settings().SetWidth(kMessageSize);
+    comp->Settings().SetHeight(kMessageSize);
+    comp->Settings().SetPixelAspectRatio(PAR(0));
+    project->Assets().All().PushBack(comp);
+
+    auto textLayer = TextLayer::Create(L"Text 1", 500, 200, 0, 1);
+    textLayer->SetParentCompositionID(comp->ID());
+    comp->Layers().PushBack(textLayer);
+    const TextBoxPtr& box = textLayer->Text();
+    const TextTokenFormatPtr format =
+        box->TextFormat(L"Arial", L"Arial Regular", L"ArialMT", 40, KespColor(1, 1, 1, 1, false), {}, 0, 1,
+                        TextTokenFormat::CapitalizationType(0), TextTokenFormat::ScriptType(0), false, false, 1, 1, 0,
+                        TextTokenFormat::StrokeLocation(0));
+    box->Tokens().Append(TextToken::CreateParagraph(1, format));
+    // One token per UTF-16 unit, as the text is stored.
+    for (const char16_t unit : QString::fromStdWString(text).toStdU16String())
+        box->Tokens().Append(TextToken::CreateCharacter(char32_t(unit), format));
+
+    auto plane = AssetLayer::Create(solid->ID(), L"Solid", 0, 1, true, false);
+    plane->SetParentCompositionID(comp->ID());
+    comp->Layers().PushBack(plane);
+
+    auto visual = AssetVisualObject::Create(comp);
+    visual->SetParentSequenceID(project->Sequence()->ID());
+    project->Sequence()->VideoTracks().front()->InsertObject(visual);
+    visual->SetEndFrame(1);
+    return project;
+}
+
 bool OpenProjectFile(ServerState& state, const std::wstring& path, ProjectEntry& entry)
 {
     Log("OpenProjectFile");
@@ -91,24 +145,36 @@ bool OpenProjectFile(ServerState& state, const std::wstring& path, ProjectEntry&
         return false;
     }
     const ledra::XmlNode projectNode = root.ChildNode("Project");
+    const ledra::XmlNode refNode = root.ChildNode("ProjectRef");
     std::shared_ptr<ledra::Project> project;
     try {
-        if (projectNode.IsNull()) {
+        if (!projectNode.IsNull()) {
+            GetEffectEngine(state);
+            ProjectIO::RewriteProjectAssetPaths(ProjectIO::PathRewriteMode::Resolve, filePath, document, projectNode);
+            project = ledra::Project::CreateFromXml(projectNode, state.pluginManager, nullptr, 0);
+        } else if (!refNode.IsNull()) {
+            ProjectIO::RelinkProjectRefMedia(filePath, document, refNode);
+            project = ledra::ProjectRef(refNode).CreateProject(0, 0);
+        } else {
             Log("Missing project node");
             return false;
         }
-        GetEffectEngine(state);
-        ProjectIO::RewriteProjectAssetPaths(ui::common::ProjectIO::PathRewriteMode::Resolve, filePath, document,
-                                            projectNode);
-        project = ledra::Project::CreateFromXml(projectNode, state.pluginManager, nullptr, 0);
     } catch (const std::exception& e) {
         Log(std::string("Cannot create project: ") + ": " + e.what());
         return false;
     }
     if (!project)
         return false;
-    if (!ProjectIO::ProjectFitsMaxTextureSize(project))
-        return false;
+    if (!ProjectIO::ProjectFitsMaxTextureSize(project)) {
+        if (!state.dimensionMessageProject)
+            state.dimensionMessageProject =
+                CreateMessageProject(L"This project file contains timelines that exceed dimension restrictions.");
+        entry.project = state.dimensionMessageProject;
+        entry.timeline = state.dimensionMessageProject->Sequence();
+        entry.isMessageProject = true;
+        entry.path = path;
+        return true;
+    }
     PrepareProjectMedia(project, state.playback);
     entry.project = project;
     entry.timeline = project->Sequence();

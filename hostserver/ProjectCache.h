@@ -19,6 +19,8 @@ bool CloseProject(ServerState& state, const std::wstring& path);
 bool OpenProjectFile(ServerState& state, const std::wstring& path, ProjectEntry& entry);
 /// The entry of the path's key, or null.
 const ProjectEntry* FindProject(const ServerState& state, const std::wstring& path);
+/// A one-frame project of 600 x 600 that shows the text in white on red.
+std::shared_ptr<ledra::Project> CreateMessageProject(const std::wstring& text);
 /// The particle and 3D effect engine, made on first use.
 std::shared_ptr<pyxa::Pyxa> GetEffectEngine(ServerState& state);
 

@@ -32,6 +32,9 @@
 #include <iostream>
 #include <stdexcept>
 
+// The compiled-in pictures (the offline-media image); outside any namespace, as Qt asks.
+static void RegisterServerResources() { Q_INIT_RESOURCE(HostServerResources); }
+
 namespace kesp::hostserver {
 
 namespace {
@@ -172,6 +175,7 @@ int Main(int argc, const std::wstring* argv)
     if (handles.process == 0)
         return kExitNoHostProcess;
     platform::HostChannel::IgnoreBrokenPipeSignal();
+    RegisterServerResources();
 
     try {
         return Serve(handles);
