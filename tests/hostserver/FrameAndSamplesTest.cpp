@@ -1,4 +1,12 @@
 #include "TestHost.h"
+#include "support/GLTestContext.h"
+
+#include "engines/glarn/Glarn.h"
+#include "engines/glarn/render/FrameRequest.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "qvtl/gl/QvRenderContext.h"
+
+#include <QImage>
 
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -215,4 +223,91 @@ TEST(FrameAndSamples, SamplesOfAPathNotYetOpenOpenIt)
     EXPECT_EQ(Field(server.Samples(other, 0, 10, buffer.Token()), 0), 11);
     server.host.Send(PathItemBytes(WorkItemType::VideoInfo, other));
     EXPECT_EQ(Field(server.host.Receive(48), 0), 11);
+}
+
+namespace {
+
+// A picture of the sequence's size whose rows and columns all differ, with alpha falling from
+// the top row (opaque) to the bottom one.
+QImage GradientPicture()
+{
+    QImage picture(kWidth, kHeight, QImage::Format_RGBA8888);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            picture.setPixelColor(x, y, QColor(x * 4, y * 7, 200 - x * 2, 255 - y * 3));
+    return picture;
+}
+
+} // namespace
+
+TEST(FrameAndSamples, AFrameIsTheRenderersOwnTopRowFirst)
+{
+    ServerInstallation installation;
+    const QString picturePath = installation.Path(QStringLiteral("gradient.png"));
+    const QImage picture = GradientPicture();
+    ASSERT_TRUE(picture.save(picturePath));
+    using namespace kesp::ledra;
+    AudioVideoSettings settings;
+    settings.SetWidth(kWidth);
+    settings.SetHeight(kHeight);
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(20);
+    auto project = Project::Create(settings);
+    auto image = ImageAsset::Create(picturePath.toStdWString());
+    project->Assets().All().PushBack(image);
+    auto clip = AssetVisualObject::Create(image);
+    clip->SetFrames(0, 20);
+    project->Sequence()->VideoTracks().front()->InsertObject(clip);
+    const QString path = installation.Path(QStringLiteral("Picture.zavpx"));
+    ASSERT_TRUE(kesp::ui::common::ProjectIO::SaveProject(5000, path, project, 0, QString(), QString(), false));
+
+    TestHost host(installation);
+    host.Start();
+    ASSERT_TRUE(host.WaitReady());
+    host.Send(PathItemBytes(WorkItemType::OpenProject, path));
+    ASSERT_EQ(Field(host.Receive(8), 0), 11);
+    HostBuffer served = HostBuffer::Shared(kFrameBytes);
+    host.Send(VideoFrameBytes(path, 3, kWidth, kHeight, served.Token()));
+    ASSERT_EQ(Field(host.Receive(16), 0), 11);
+    host.Send(TypeBytes(1));
+    ASSERT_TRUE(host.Exited(30000));
+
+    // The same request of the renderer in this process.
+    SharedGLContext();
+    auto renderer =
+        kesp::glarn::Glarn::Create(qvtl::gl::QvRenderContext::Current(), nullptr, "test", "test", true, false, false);
+    renderer->SetProject(project, true);
+    std::vector<unsigned char> own(kFrameBytes, 0);
+    kesp::glarn::FrameRequest request;
+    request.bitDepth = 1000;
+    request.channelOrder = 2;
+    request.opaque = false;
+    request.scaleMode = 2;
+    request.width = kWidth;
+    request.height = kHeight;
+    request.bufferSize = kFrameBytes;
+    request.buffer = own.data();
+    ASSERT_EQ(renderer->RenderFrame(project->Sequence(), 3, request, nullptr), 0);
+    EXPECT_EQ(std::memcmp(own.data(), served.Data(), kFrameBytes), 0);
+
+    // The picture over the sequence's black, top row first, in blue, green, red, alpha bytes:
+    // each channel times the picture's alpha, and opaque.
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            const unsigned char* p = served.Data() + (y * kWidth + x) * 4;
+            const double a = c.alpha() / 255.0;
+            const int want[4] = {int(std::lround(c.blue() * a)), int(std::lround(c.green() * a)),
+                                 int(std::lround(c.red() * a)), 255};
+            // One step of 8-bit rounding in the blend.
+            const int tolerance = 1;
+            if (std::abs(p[0] - want[0]) > tolerance || std::abs(p[1] - want[1]) > tolerance
+                || std::abs(p[2] - want[2]) > tolerance || p[3] != want[3]) {
+                if (wrong++ < 6)
+                    ADD_FAILURE() << x << "," << y << " got " << int(p[0]) << " " << int(p[1]) << " " << int(p[2])
+                                  << " " << int(p[3]) << " want " << want[0] << " " << want[1] << " " << want[2];
+            }
+        }
+    EXPECT_EQ(wrong, 0);
 }
