@@ -53,6 +53,20 @@ int MixTimelineSamples(ServerState& state, const std::shared_ptr<ledra::Project>
     return mixer.GetSamples(position, count, buffer, bufferBytes);
 }
 
+// The open timeline of the item's path; when there is none, the information reply goes out
+// with the status NotOpen and zeros.
+template <typename Reply>
+const ProjectEntry* OpenTimelineOrReply(int outbound, const ServerState& state, const WorkItem& item, Reply& reply)
+{
+    const ProjectEntry* entry = OpenTimeline(state, item);
+    if (!entry) {
+        LogValue("WriteError(): writing work result status", static_cast<long long>(WorkResultStatus::NotOpen));
+        reply.status = std::int32_t(WorkResultStatus::NotOpen);
+        WriteReply(outbound, &reply, sizeof reply);
+    }
+    return entry;
+}
+
 } // namespace
 
 TimelineInfo GetTimelineInfo(const ProjectEntry& entry)
@@ -65,13 +79,9 @@ void SendAudioInfo(int outbound, ServerState& state, const WorkItem& item)
 {
     AudioInfoResult reply{};
     reply.kind = std::int32_t(WorkResultKind::AudioInfo);
-    const ProjectEntry* entry = OpenTimeline(state, item);
-    if (!entry) {
-        LogValue("WriteError(): writing work result status", static_cast<long long>(WorkResultStatus::NotOpen));
-        reply.status = std::int32_t(WorkResultStatus::NotOpen);
-        WriteReply(outbound, &reply, sizeof reply);
+    const ProjectEntry* entry = OpenTimelineOrReply(outbound, state, item, reply);
+    if (!entry)
         return;
-    }
     const TimelineInfo info = GetTimelineInfo(*entry);
     reply.status = std::int32_t(WorkResultStatus::Ok);
     reply.channels = 2;
@@ -88,13 +98,9 @@ void SendVideoInfo(int outbound, ServerState& state, const WorkItem& item)
 {
     VideoInfoResult reply{};
     reply.kind = std::int32_t(WorkResultKind::VideoInfo);
-    const ProjectEntry* entry = OpenTimeline(state, item);
-    if (!entry) {
-        LogValue("WriteError(): writing work result status", static_cast<long long>(WorkResultStatus::NotOpen));
-        reply.status = std::int32_t(WorkResultStatus::NotOpen);
-        WriteReply(outbound, &reply, sizeof reply);
+    const ProjectEntry* entry = OpenTimelineOrReply(outbound, state, item, reply);
+    if (!entry)
         return;
-    }
     const TimelineInfo info = GetTimelineInfo(*entry);
     reply.status = std::int32_t(WorkResultStatus::Ok);
     reply.width = info.settings.Width();

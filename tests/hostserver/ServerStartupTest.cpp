@@ -1,6 +1,8 @@
 #include "TestHost.h"
 
 #include <QFileInfo>
+
+#include <cctype>
 #include <gtest/gtest.h>
 
 using namespace zdtest;
@@ -92,11 +94,7 @@ TEST(ServerStartup, MakesAndStoresTheDefaultMediaCacheAndLogsIt)
     ServerInstallation installation;
     installation.EnableLogging();
     TestHost host(installation);
-    host.Start();
-    ASSERT_TRUE(host.WaitReady());
-    host.Send(TypeBytes(std::int32_t(WorkItemType::Shutdown)));
-    ASSERT_TRUE(host.Exited(30000));
-    EXPECT_EQ(host.ExitStatus(), 0);
+    ASSERT_TRUE(host.StartAndShutDown());
     const QString media = installation.AppDataFolder() + QStringLiteral("/Tessaro/Zavora Dazezov/Media");
     const QString database = media + QStringLiteral("/cache.db");
     EXPECT_TRUE(QFileInfo(media).isDir());
@@ -115,11 +113,7 @@ TEST(ServerStartup, ARefusedWriteOfTheDefaultIsLoggedAndStartUpGoesOn)
     installation.EnableLogging();
     TestHost host(installation);
     host.environment["ZD_REGISTRY_ELEVATED"] = "0";
-    host.Start();
-    ASSERT_TRUE(host.WaitReady());
-    host.Send(TypeBytes(std::int32_t(WorkItemType::Shutdown)));
-    ASSERT_TRUE(host.Exited(30000));
-    EXPECT_EQ(host.ExitStatus(), 0);
+    ASSERT_TRUE(host.StartAndShutDown());
     EXPECT_TRUE(host.OutputLines().contains(QStringLiteral("Result: 0")));
     EXPECT_TRUE(installation.GlobalOption(QStringLiteral("MediaCacheDB")).isEmpty());
 }
@@ -132,11 +126,7 @@ TEST(ServerStartup, AStoredMediaCacheIsUsedAsItIs)
     QDir().mkpath(installation.Path(QStringLiteral("elsewhere")));
     installation.SetGlobalOption(QStringLiteral("MediaCacheDB"), database);
     TestHost host(installation);
-    host.Start();
-    ASSERT_TRUE(host.WaitReady());
-    host.Send(TypeBytes(std::int32_t(WorkItemType::Shutdown)));
-    ASSERT_TRUE(host.Exited(30000));
-    EXPECT_EQ(host.ExitStatus(), 0);
+    ASSERT_TRUE(host.StartAndShutDown());
     EXPECT_EQ(installation.GlobalOption(QStringLiteral("MediaCacheDB")), database);
     for (const QString& line : host.OutputLines())
         EXPECT_FALSE(line.startsWith(QStringLiteral("Setting MediaCacheDB"))) << line.toStdString();

@@ -203,6 +203,18 @@ public:
         prctl(PR_SET_PTRACER, m_pid, 0, 0, 0);
     }
 
+    /// Starts the server, waits for ready and ends it with a Shutdown item: true when it ended
+    /// with 0.
+    bool StartAndShutDown()
+    {
+        Start();
+        if (!WaitReady())
+            return false;
+        const std::int32_t shutdown = std::int32_t(kesp::hostserver::WorkItemType::Shutdown);
+        Send(QByteArray(reinterpret_cast<const char*>(&shutdown), 4));
+        return Exited(30000) && ExitStatus() == 0;
+    }
+
     /// Waits until the server signals ready (true), or ends first or takes too long (false).
     bool WaitReady(int seconds = 120)
     {
@@ -377,14 +389,26 @@ private:
     _zvmemorytoken m_token{};
 };
 
+/// The path field of an item: the path's units, NUL-terminated when shorter than the field.
+inline void PutPath(char16_t (&field)[kesp::hostserver::kPathUnits], const QString& path)
+{
+    const int units = std::min<int>(path.size(), kesp::hostserver::kPathUnits);
+    std::memcpy(field, path.utf16(), size_t(units) * 2);
+}
+
+template <typename Item>
+QByteArray ItemBytes(const Item& item)
+{
+    return QByteArray(reinterpret_cast<const char*>(&item), sizeof item);
+}
+
 /// Item bytes: a type and its payload.
 inline QByteArray PathItemBytes(kesp::hostserver::WorkItemType type, const QString& path)
 {
     kesp::hostserver::PathItem item{};
     item.type = std::int32_t(type);
-    const int units = std::min<int>(path.size(), kesp::hostserver::kPathUnits);
-    std::memcpy(item.path, path.utf16(), size_t(units) * 2);
-    return QByteArray(reinterpret_cast<const char*>(&item), sizeof item);
+    PutPath(item.path, path);
+    return ItemBytes(item);
 }
 
 inline QByteArray TypeBytes(std::int32_t type) { return QByteArray(reinterpret_cast<const char*>(&type), 4); }
@@ -394,12 +418,12 @@ inline QByteArray VideoFrameBytes(const QString& path, std::int32_t frame, std::
 {
     kesp::hostserver::VideoFrameItem item{};
     item.type = std::int32_t(kesp::hostserver::WorkItemType::VideoFrame);
-    std::memcpy(item.path, path.utf16(), size_t(std::min<int>(path.size(), kesp::hostserver::kPathUnits)) * 2);
+    PutPath(item.path, path);
     item.frame = frame;
     item.width = width;
     item.height = height;
     item.token = token;
-    return QByteArray(reinterpret_cast<const char*>(&item), sizeof item);
+    return ItemBytes(item);
 }
 
 inline QByteArray AudioSamplesBytes(const QString& path, std::int64_t first, std::int32_t count,
@@ -407,11 +431,11 @@ inline QByteArray AudioSamplesBytes(const QString& path, std::int64_t first, std
 {
     kesp::hostserver::AudioSamplesItem item{};
     item.type = std::int32_t(kesp::hostserver::WorkItemType::AudioSamples);
-    std::memcpy(item.path, path.utf16(), size_t(std::min<int>(path.size(), kesp::hostserver::kPathUnits)) * 2);
+    PutPath(item.path, path);
     item.firstSample = first;
     item.count = count;
     item.token = token;
-    return QByteArray(reinterpret_cast<const char*>(&item), sizeof item);
+    return ItemBytes(item);
 }
 
 inline std::int32_t Field(const QByteArray& reply, int offset)
