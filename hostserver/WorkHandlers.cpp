@@ -75,6 +75,22 @@ TimelineInfo GetTimelineInfo(const ProjectEntry& entry)
     return TimelineInfo{settings, 0, std::int32_t(settings.FrameCount())};
 }
 
+glarn::FrameRequest HostFrameRequest(int width, int height, void* buffer, std::uint64_t bufferBytes)
+{
+    glarn::FrameRequest request;
+    request.bitDepth = 1000;
+    request.channelOrder = 2;
+    request.opaque = false;
+    request.scaleMode = 2;
+    request.reserved = 0;
+    request.linear = false;
+    request.width = width;
+    request.height = height;
+    request.bufferSize = std::size_t(bufferBytes);
+    request.buffer = buffer;
+    return request;
+}
+
 void SendAudioInfo(int outbound, ServerState& state, const WorkItem& item)
 {
     AudioInfoResult reply{};
@@ -154,17 +170,7 @@ void RenderVideoFrame(int outbound, ServerState& state, const WorkItem& item)
         mapping.Dispose();
         return;
     }
-    glarn::FrameRequest frameRequest;
-    frameRequest.bitDepth = 1000;
-    frameRequest.channelOrder = 2;
-    frameRequest.opaque = false;
-    frameRequest.scaleMode = 2;
-    frameRequest.reserved = 0;
-    frameRequest.linear = false;
-    frameRequest.width = request.width;
-    frameRequest.height = request.height;
-    frameRequest.bufferSize = std::size_t(bufferBytes);
-    frameRequest.buffer = mapping.Pointer();
+    glarn::FrameRequest frameRequest = HostFrameRequest(request.width, request.height, mapping.Pointer(), bufferBytes);
     try {
         const ledra::FrameNumber frame = messageProject ? 0 : info.firstFrame + request.frame;
         const auto sequence = timeline.lock();

@@ -2,6 +2,8 @@
 
 #include "hostserver/WorkItem.h"
 
+#include "engines/glarn/render/FrameRequest.h"
+
 namespace kesp::ledra {
 class AudioVideoSettings;
 }
@@ -19,6 +21,10 @@ struct TimelineInfo {
 };
 
 TimelineInfo GetTimelineInfo(const ProjectEntry& entry);
+
+/// The renderer's request of a host frame: 8-bit blue, green, red, alpha bytes, fitted keeping
+/// its aspect, written into `buffer` of `bufferBytes`.
+glarn::FrameRequest HostFrameRequest(int width, int height, void* buffer, std::uint64_t bufferBytes);
 
 /// Item 4: the audio information reply (32 bytes), status 2 when the path is not open.
 void SendAudioInfo(int outbound, ServerState& state, const WorkItem& item);

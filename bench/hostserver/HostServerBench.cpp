@@ -6,6 +6,7 @@
 #include "GrowthTable.h"
 #include "TenLayerScene.h"
 #include "TestHost.h"
+#include "hostserver/WorkHandlers.h"
 
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/render/FrameRequest.h"
@@ -59,16 +60,7 @@ std::shared_ptr<ledra::Project> TenLayerProject()
 
 glarn::FrameRequest BufferRequest(void* buffer)
 {
-    glarn::FrameRequest request;
-    request.bitDepth = 1000;
-    request.channelOrder = 2;
-    request.opaque = false;
-    request.scaleMode = 2;
-    request.width = zdbench::kWidth;
-    request.height = zdbench::kHeight;
-    request.bufferSize = kFrameBytes;
-    request.buffer = buffer;
-    return request;
+    return hostserver::HostFrameRequest(zdbench::kWidth, zdbench::kHeight, buffer, kFrameBytes);
 }
 
 void BM_HostServerFramesAndSamples(benchmark::State& state)

@@ -1,4 +1,5 @@
 #include "TestHost.h"
+#include "hostserver/WorkHandlers.h"
 #include "support/GLTestContext.h"
 
 #include "engines/glarn/Glarn.h"
@@ -278,15 +279,7 @@ TEST(FrameAndSamples, AFrameIsTheRenderersOwnTopRowFirst)
         kesp::glarn::Glarn::Create(qvtl::gl::QvRenderContext::Current(), nullptr, "test", "test", true, false, false);
     renderer->SetProject(project, true);
     std::vector<unsigned char> own(kFrameBytes, 0);
-    kesp::glarn::FrameRequest request;
-    request.bitDepth = 1000;
-    request.channelOrder = 2;
-    request.opaque = false;
-    request.scaleMode = 2;
-    request.width = kWidth;
-    request.height = kHeight;
-    request.bufferSize = kFrameBytes;
-    request.buffer = own.data();
+    kesp::glarn::FrameRequest request = kesp::hostserver::HostFrameRequest(kWidth, kHeight, own.data(), kFrameBytes);
     ASSERT_EQ(renderer->RenderFrame(project->Sequence(), 3, request, nullptr), 0);
     EXPECT_EQ(std::memcmp(own.data(), served.Data(), kFrameBytes), 0);
 
