@@ -5,9 +5,14 @@
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
 #include "qvtl/gl/QvRenderContext.h"
+#include "renderclient/TimelineAudioMixer.h"
 
 #include <QImage>
+#include <QProcess>
 
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -303,4 +308,55 @@ TEST(FrameAndSamples, AFrameIsTheRenderersOwnTopRowFirst)
             }
         }
     EXPECT_EQ(wrong, 0);
+}
+
+TEST(FrameAndSamples, SamplesAreTheTimelineMixOfItsSound)
+{
+    ServerInstallation installation;
+    // A 1 kHz tone at half scale, 2 s (made by: ffmpeg -f lavfi -i
+    // "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=48000:d=2" tone.wav).
+    const QString wav = installation.Path(QStringLiteral("tone.wav"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i",
+                  "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=48000:d=2", wav});
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+    using namespace kesp::ledra;
+    AudioVideoSettings settings;
+    settings.SetWidth(kWidth);
+    settings.SetHeight(kHeight);
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(50);
+    auto project = Project::Create(settings);
+    auto sound = MediaAsset::Create(wav.toStdWString());
+    sound->SetMediaInfo(false, true, 0, 0, 25.0, 50);
+    project->Assets().All().PushBack(sound);
+    auto clip = AssetAudioObject::Create(sound);
+    clip->SetFrames(0, 50);
+    project->Sequence()->AudioTracks().front()->InsertObject(clip);
+    const QString path = installation.Path(QStringLiteral("Tone.zavpx"));
+    ASSERT_TRUE(kesp::ui::common::ProjectIO::SaveProject(5000, path, project, 0, QString(), QString(), false));
+
+    TestHost host(installation);
+    host.Start();
+    ASSERT_TRUE(host.WaitReady());
+    constexpr int kCount = 48000;
+    HostBuffer served = HostBuffer::Shared(kCount * 4);
+    host.Send(AudioSamplesBytes(path, 0, kCount, served.Token()));
+    const QByteArray reply = host.Receive(16);
+    EXPECT_EQ(Field(reply, 0), 11);
+    EXPECT_EQ(Field(reply, 8), kCount);
+    EXPECT_EQ(Field(reply, 12), kCount * 4);
+    host.Send(TypeBytes(1));
+    ASSERT_TRUE(host.Exited(30000));
+
+    std::vector<std::int16_t> own(std::size_t(kCount) * 2, 0);
+    kesp::ui::exporter::TimelineAudioMixer mixer(project, project->Sequence(), 48000, nullptr);
+    ASSERT_EQ(mixer.GetSamples(0, kCount, own.data(), own.size() * 2), kCount);
+    EXPECT_EQ(std::memcmp(own.data(), served.Data(), own.size() * 2), 0);
+    int peak = 0;
+    for (std::int16_t v : own)
+        peak = std::max(peak, std::abs(int(v)));
+    // The tone at half scale, give or take the resampler's ripple.
+    EXPECT_NEAR(peak / 32767.0, 0.5, 0.05);
 }
