@@ -12,15 +12,20 @@
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/tovel/Tovel.h"
 #include "projectio/ProjectIO.h"
 #include "qvtl/gl/QvRenderContext.h"
 #include "renderclient/TimelineAudioMixer.h"
+
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
@@ -32,8 +37,10 @@ using namespace kesp;
 constexpr int kFrames = 250;
 constexpr int kFrameBytes = zdbench::kWidth * zdbench::kHeight * 4;
 
-/// The ten-layer 1080p shot on the editing sequence for 10 s at 25 frames a second.
-std::shared_ptr<ledra::Project> TenLayerProject()
+/// The ten-layer 1080p shot on the editing sequence for 10 s at 25 frames a second, with 10 s
+/// of a 1 kHz tone under it (`wav`, made by: ffmpeg -f lavfi -i
+/// "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=48000:d=10" tone.wav).
+std::shared_ptr<ledra::Project> TenLayerProject(const QString& wav)
 {
     ledra::AudioVideoSettings settings;
     settings.SetWidth(zdbench::kWidth);
@@ -55,6 +62,17 @@ std::shared_ptr<ledra::Project> TenLayerProject()
     auto clip = ledra::AssetVisualObject::Create(shot);
     clip->SetFrames(0, kFrames);
     project->Sequence()->VideoTracks().front()->InsertObject(clip);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i",
+                  "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=48000:d=10", wav});
+    ffmpeg.waitForFinished(60000);
+    auto sound = ledra::MediaAsset::Create(wav.toStdWString());
+    sound->SetMediaInfo(false, true, 0, 0, 25.0, kFrames);
+    project->Assets().All().PushBack(sound);
+    auto tone = ledra::AssetAudioObject::Create(sound);
+    tone->SetFrames(0, kFrames);
+    project->Sequence()->AudioTracks().front()->InsertObject(tone);
     return project;
 }
 
@@ -66,7 +84,7 @@ glarn::FrameRequest BufferRequest(void* buffer)
 void BM_HostServerFramesAndSamples(benchmark::State& state)
 {
     zdtest::ServerInstallation installation;
-    auto project = TenLayerProject();
+    auto project = TenLayerProject(installation.Path(QStringLiteral("tone.wav")));
     const QString path = installation.Path(QStringLiteral("TenLayers.zavpx"));
     if (!ui::common::ProjectIO::SaveProject(5000, path, project, 0, QString(), QString(), false)) {
         state.SkipWithError("project not written");
@@ -79,6 +97,8 @@ void BM_HostServerFramesAndSamples(benchmark::State& state)
     std::vector<unsigned char> direct(kFrameBytes);
     auto tovel = tovel::Tovel::Create();
     ui::exporter::TimelineAudioMixer mixer(project, project->Sequence(), 48000, tovel->Mixer());
+    std::vector<unsigned char> warmSamples(480000 * 4);
+    mixer.GetSamples(0, 480000, warmSamples.data(), warmSamples.size()); // the tone decoded outside the timing
 
     zdtest::TestHost host(installation);
     host.Start();
@@ -94,6 +114,11 @@ void BM_HostServerFramesAndSamples(benchmark::State& state)
     renderer->RenderFrame(project->Sequence(), 0, warm, nullptr);
     host.Send(zdtest::VideoFrameBytes(path, 0, zdbench::kWidth, zdbench::kHeight, frame.Token()));
     host.Receive(16);
+    {
+        zdtest::HostBuffer warm = zdtest::HostBuffer::Shared(480000 * 4);
+        host.Send(zdtest::AudioSamplesBytes(path, 0, 480000, warm.Token()));
+        host.Receive(16);
+    }
 
     for (auto _ : state) {
         const auto frames = zdbench::MeasureSizes({1, 10, 100}, [&](zdbench::GrowthRow& row) {
