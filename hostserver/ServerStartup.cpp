@@ -128,8 +128,16 @@ int Serve(HostHandles& handles)
     options.networkStreams = 1;
     tso::media::QvMediaStartup(&options);
 
+    // Shut down first in a normal stop; after everything else when the run fails.
     struct MediaLibrary {
-        ~MediaLibrary() { tso::media::QvMediaShutdown(); }
+        bool running = true;
+        void Shutdown()
+        {
+            if (running)
+                tso::media::QvMediaShutdown();
+            running = false;
+        }
+        ~MediaLibrary() { Shutdown(); }
     } mediaLibrary;
 
     std::shared_ptr<ui::common::KespRenderContext> context = ui::common::KespRenderContext::Create(true);
@@ -146,6 +154,7 @@ int Serve(HostHandles& handles)
         DestroyServerState(std::move(state));
         throw;
     }
+    mediaLibrary.Shutdown();
     item.reset();
     DestroyServerState(std::move(state));
     context.reset();
