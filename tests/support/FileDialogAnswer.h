@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -16,7 +17,8 @@ inline void AnswerFileDialog(const std::function<void(QFileDialog*)>& answer, co
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+        // Answered once it is on screen: a dialog closed before it is mapped upsets the X server.
+        if (!dialog || !dialog->isVisible() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
             return;
         timer.stop();
         answer(dialog);
