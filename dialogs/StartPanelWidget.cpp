@@ -13,8 +13,10 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/pyxa/Pyxa.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
@@ -439,21 +441,32 @@ void StartPanelWidget::dropEvent(QDropEvent* event)
     if (!project || !document)
         return;
     try {
-        if (mime->hasFormat(Effect3DFormat())) {
-            // A 3D effect layer of its own kind needs the particle engine's layer; not offered yet.
-            return;
-        }
-        if (mime->hasFormat(Preset3DFormat())) {
+        const bool effect = mime->hasFormat(Effect3DFormat());
+        if (effect || mime->hasFormat(Preset3DFormat())) {
+            // The effect is known before anything is asked: a damaged identifier makes nothing.
+            qvtl::QvID effectId = qvtl::QvID::Null();
+            if (effect) {
+                try {
+                    effectId = qvtl::QvID(StreamedString(mime->data(Effect3DFormat())).toStdString().c_str());
+                } catch (const std::exception&) {
+                    return;
+                }
+                if (pyxa::Pyxa::Effect3DName(effectId).empty())
+                    return;
+            }
             const auto shot = RunNewCompositeShotDialog();
             if (!shot)
                 return;
             const ledra::AudioVideoSettings& settings = shot->Settings();
             const int width = static_cast<int>(std::trunc(settings.PixelAspectRatioValue() * settings.Width()));
             std::shared_ptr<ledra::AbstractLayer> layer;
-            if (PresetUtilities::ApplyPresetFile(StreamedString(mime->data(Preset3DFormat())),
-                                                 document->PluginManager(), width, settings.Height(), layer)
-                    != 1000
-                || !layer)
+            if (effect)
+                layer = pyxa::Pyxa::CreateEffect3DLayer(effectId, nullptr, width, settings.Height());
+            else if (PresetUtilities::ApplyPresetFile(StreamedString(mime->data(Preset3DFormat())),
+                                                      document->PluginManager(), width, settings.Height(), layer)
+                     != 1000)
+                return; // a preset that cannot be used leaves the project as it was
+            if (!layer)
                 return;
             layer->SetEndFrame(static_cast<int>(settings.FrameCount()));
             layer->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));

@@ -19,8 +19,8 @@ struct CompositionAssetInfo;
 /// The content of the Start panel: "New Composite Shot" asks for the settings of one new
 /// composite shot, "New Composite Shots\nFrom Footage" imports chosen media files and makes one
 /// composite shot per file. It also takes drops: files from the desktop as the second button
-/// does, bin and trimmer assets (one composite shot each), and 3D presets of the effects
-/// browser (a new composite shot holding the preset's layer). New composite shots enter the
+/// does, bin and trimmer assets (one composite shot each), and 3D effects and presets of
+/// the effects browser (a new composite shot holding a 3D effect layer). New composite shots enter the
 /// project's root bin as one undo step and open each in its own panel once the step is closed.
 ///
 /// While a drag it takes is over it, the dynamic property "accept-drop" is true.

@@ -1,8 +1,5 @@
 #include "widgets/AsyncProgressDialog.h"
 
-#include <QTimer>
-#include <QWindow>
-
 #include "widgets/KespDialogTitleBar.h"
 
 #include <QGridLayout>
@@ -115,24 +112,9 @@ AsyncProgressDialog::AsyncProgressDialog(const QString& title, int mode, QWidget
     connect(this, &QDialog::rejected, this, &AsyncProgressDialog::Cancel);
     // A cancelled dialog stays rejected even when the end of the work is delivered before
     // exec() has returned.
-    // A window closed before it is on screen upsets the X server, so a quick task's end waits
-    // for the dialog to be shown.
     connect(&d->worker, &QThread::finished, this, [this] {
-        if (IsCancelled())
-            return;
-        if (windowHandle() && windowHandle()->isExposed()) {
+        if (!IsCancelled())
             accept();
-            return;
-        }
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this, poll] {
-            if (!windowHandle() || !windowHandle()->isExposed())
-                return;
-            poll->deleteLater();
-            if (!IsCancelled())
-                accept();
-        });
-        poll->start(5);
     });
     connect(this, &AsyncProgressDialog::SetProgressDescription, this, [this](const QString& description) {
         d->progressLabel->setText(description);

@@ -4,6 +4,7 @@
 
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
+#include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
 #include "app/KespDocument.h"
@@ -22,13 +23,16 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/pyxa/core/EffectGUID.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFile>
@@ -160,6 +164,9 @@ protected:
         return shots;
     }
 
+    // The progress and file dialogs close at once; without a window manager the X server
+    // refuses the focus hand-back to a window that is no longer mapped.
+    zdtest::ExpectQtMessage unmappedFocus{QStringLiteral("major code: 42 (SetInputFocus)")};
     std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
     std::shared_ptr<Project> project;
     std::shared_ptr<SolidAsset> plane;
@@ -361,6 +368,55 @@ TEST_F(StartPanelWidgetTest, FootageButtonImportsChosenFilesAndRemembersTheFolde
     EXPECT_EQ(project->Assets().Count(), assetsBefore + 2);
     EXPECT_EQ(KespUserPref::Value(QStringLiteral("RecentFolders"), QStringLiteral("AddMedia")).toString(),
               QFileInfo(Fixture("clip.mp4")).absolutePath());
+}
+
+/// The effects browser's payload: a data stream holding one string.
+QByteArray Streamed(const QString& text)
+{
+    QByteArray payload;
+    QDataStream stream(&payload, QIODevice::WriteOnly);
+    stream << text;
+    return payload;
+}
+
+TEST_F(StartPanelWidgetTest, A3DEffectBecomesTheLayerOfANewShot)
+{
+    const QString effectFormat = Versioned("application/kesp-effects-resource-effect3d-");
+    auto mime = Formatted(effectFormat,
+                          Streamed(QString::fromStdString(kesp::pyxa::EffectGUID::Particle3DEffect.ToStdString())));
+    QSignalSpy opened(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition);
+    const std::size_t rootBefore = project->Bin()->Assets().size();
+    bool accepted = false;
+    AnswerSettingsDialog([](media::CompositionSettingsDialog* dialog) { dialog->accept(); },
+                         [&] { accepted = Drop(mime.get()); });
+    EXPECT_TRUE(accepted);
+    const auto shots = RootShotsAfter(rootBefore);
+    ASSERT_EQ(shots.size(), 1u);
+    const AudioVideoSettings& settings = shots[0]->Settings();
+    ASSERT_EQ(shots[0]->Layers().size(), 1u);
+    const auto layer = std::dynamic_pointer_cast<Effect3DLayer>(shots[0]->Layers()[0]);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->Name(), L"Particles");
+    EXPECT_EQ(layer->Width(), static_cast<int>(settings.PixelAspectRatioValue() * settings.Width()));
+    EXPECT_EQ(layer->Height(), settings.Height());
+    EXPECT_EQ(layer->EndFrame(), settings.FrameCount());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 2000));
+    EXPECT_EQ(opened.at(0).at(0).value<qvtl::QvID>(), shots[0]->ID());
+
+    // A preset that cannot be applied leaves the project and the stack as they were.
+    const std::size_t assetsBefore = project->Assets().Count();
+    const int steps = Undo()->count();
+    auto preset = Formatted(Versioned("application/kesp-effects-resource-preset3d-"),
+                            Streamed(QStringLiteral("/nowhere/missing.cvpr")));
+    AnswerSettingsDialog([](media::CompositionSettingsDialog* dialog) { dialog->accept(); },
+                         [&] { Drop(preset.get()); });
+    EXPECT_EQ(project->Assets().Count(), assetsBefore);
+    EXPECT_EQ(Undo()->count(), steps);
+
+    // A damaged identifier asks nothing and makes nothing.
+    auto damaged = Formatted(effectFormat, Streamed(QStringLiteral("not an identifier")));
+    EXPECT_TRUE(Drop(damaged.get()));
+    EXPECT_EQ(project->Assets().Count(), assetsBefore);
 }
 
 TEST_F(StartPanelWidgetTest, OfflineFootageGivesNoShot)

@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
-#include <QWindow>
 
 #include <functional>
 
@@ -17,8 +16,7 @@ inline void AnswerFileDialog(const std::function<void(QFileDialog*)>& answer, co
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        // Answered once it is on screen: a dialog closed before it is mapped upsets the X server.
-        if (!dialog || !dialog->isVisible() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+        if (!dialog || !dialog->isVisible())
             return;
         timer.stop();
         answer(dialog);
