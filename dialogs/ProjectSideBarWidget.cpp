@@ -115,6 +115,9 @@ RecentProjectsListView* ProjectSideBarWidget::RecentProjectsList() const { retur
 void ProjectSideBarWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The list reloads when it shows, which it cannot while its block is hidden: read it now.
+    if (d->recentProjects && !d->recentProjects->isVisible())
+        d->recentProjects->Refresh();
     UpdateVisibility();
 }
 
