@@ -2,17 +2,22 @@
 // composite shot from the settings dialog, then a video and an image sequence dropped from the
 // desktop, each opening in its own panel, and one undo taking the drop back.
 
+#include "SettingsDialogAnswer.h"
 #include "media/MediaEndToEnd.h"
 #include "support/QtTestEnvironment.h"
 
 #include "common/PanelType.h"
+#include "dialogs/HistoryWidget.h"
 #include "dialogs/StartPanelWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "media/CompositionSettingsDialog.h"
 #include "shell/StartPanel.h"
+#include "shell/WindowHeaderWidget.h"
+#include "shell/WindowMenu.h"
 
 #include "app/KespUserPref.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDropEvent>
 #include <QMessageBox>
@@ -21,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
+#include <QUndoView>
 #include <QUrl>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -54,16 +61,7 @@ TEST(StartPanelEndToEnd, NewShotAndDroppedFootageOpenTheirPanelsAndUndoTakesTheD
     auto* button = start->findChild<QToolButton*>(QStringLiteral("toolButtonNewComp"));
     ASSERT_TRUE(button);
     const std::size_t panels = OpenShotPanels(editor);
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<media::CompositionSettingsDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
-            return;
-        answer.stop();
-        dialog->accept();
-    });
-    answer.start(20);
-    button->click();
+    AnswerSettingsDialog([](media::CompositionSettingsDialog* dialog) { dialog->accept(); }, [&] { button->click(); });
     ASSERT_EQ(project->Assets().GetByType(kesp::ledra::AssetType_Composition).size(), 1u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return OpenShotPanels(editor) == panels + 1; }, 5000));
 
@@ -89,6 +87,31 @@ TEST(StartPanelEndToEnd, NewShotAndDroppedFootageOpenTheirPanelsAndUndoTakesTheD
     // Edit > Undo once: both new shots and their footage are gone, the first shot stays.
     editor.Undo()->undo();
     EXPECT_EQ(project->Assets().GetByType(kesp::ledra::AssetType_Composition).size(), 1u);
+    EXPECT_EQ(project->Assets().GetByType(kesp::ledra::AssetType_Media).size(), 0u);
+    editor.Undo()->redo();
+
+    // Window > History: the panel shows the steps; a click on the first undoes to it.
+    common::WindowMenu* menu = editor.window->Header()->menuWindow;
+    emit menu->aboutToShow();
+    QAction* tick = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("History"))
+            tick = action;
+    ASSERT_TRUE(tick);
+    tick->trigger();
+    AbstractPanel* historyPanel = screen->PanelManager().Panel(common::PanelTypeHistory);
+    ASSERT_TRUE(historyPanel);
+    auto* history = historyPanel->findChild<common::HistoryWidget*>();
+    ASSERT_TRUE(history);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history->isVisible() && history->View()->height() > 40; }, 5000));
+    QUndoView* view = history->View();
+    // Row 0 is the project as opened, row n the state after step n.
+    ASSERT_EQ(view->model()->rowCount(), editor.Undo()->count() + 1);
+    EXPECT_EQ(view->model()->index(steps + 1, 0).data().toString(), QStringLiteral("Make Composite Shots"));
+    const QModelIndex first = view->model()->index(1, 0);
+    view->scrollTo(first);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(first).center());
+    EXPECT_EQ(editor.Undo()->index(), 1);
     EXPECT_EQ(project->Assets().GetByType(kesp::ledra::AssetType_Media).size(), 0u);
     QSettings().remove(QStringLiteral("Options/ShowImageSequenceImportDialog"));
 }

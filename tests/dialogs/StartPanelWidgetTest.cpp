@@ -2,6 +2,7 @@
 // QMimeData, real footage made with ffmpeg (data/make_fixtures.sh), dialogs answered as a user
 // would.
 
+#include "SettingsDialogAnswer.h"
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
 #include "support/QtTestEnvironment.h"
@@ -78,23 +79,6 @@ std::unique_ptr<QMimeData> Formatted(const QString& format, const QByteArray& pa
 }
 
 QString Versioned(const char* prefix) { return QLatin1String(prefix) + QCoreApplication::applicationVersion(); }
-
-/// While `run` runs, the first composite-shot settings dialog that shows is handed to `answer`.
-void AnswerSettingsDialog(const std::function<void(media::CompositionSettingsDialog*)>& answer,
-                          const std::function<void()>& run)
-{
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<media::CompositionSettingsDialog*>(QApplication::activeModalWidget());
-        // Answered once it is on screen: a dialog closed before it is mapped upsets the X server.
-        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
-            return;
-        timer.stop();
-        answer(dialog);
-    });
-    timer.start(20);
-    run();
-}
 
 class StartPanelWidgetTest : public ::testing::Test {
 protected:
@@ -333,12 +317,14 @@ TEST_F(StartPanelWidgetTest, NewCompositeShotFitsTheCardAndCancelAddsNothing)
     EXPECT_EQ(button->text(), QStringLiteral("New Composite Shot"));
     const std::size_t assetsBefore = project->Assets().Count();
     const int steps = Undo()->count();
-    AnswerSettingsDialog([](media::CompositionSettingsDialog* dialog) { dialog->reject(); }, [&] { button->click(); });
+    zdtest::AnswerSettingsDialog([](media::CompositionSettingsDialog* dialog) { dialog->reject(); },
+                                 [&] { button->click(); });
     EXPECT_EQ(project->Assets().Count(), assetsBefore);
     EXPECT_EQ(Undo()->count(), steps);
 
     QSignalSpy opened(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition);
-    AnswerSettingsDialog([](media::CompositionSettingsDialog* dialog) { dialog->accept(); }, [&] { button->click(); });
+    zdtest::AnswerSettingsDialog([](media::CompositionSettingsDialog* dialog) { dialog->accept(); },
+                                 [&] { button->click(); });
     ASSERT_EQ(project->Assets().Count(), assetsBefore + 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 2000));
     EXPECT_EQ(opened.at(0).at(0).value<qvtl::QvID>(), project->Bin()->Assets().back()->ID());
@@ -387,8 +373,8 @@ TEST_F(StartPanelWidgetTest, A3DEffectBecomesTheLayerOfANewShot)
     QSignalSpy opened(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition);
     const std::size_t rootBefore = project->Bin()->Assets().size();
     bool accepted = false;
-    AnswerSettingsDialog([](media::CompositionSettingsDialog* dialog) { dialog->accept(); },
-                         [&] { accepted = Drop(mime.get()); });
+    zdtest::AnswerSettingsDialog([](media::CompositionSettingsDialog* dialog) { dialog->accept(); },
+                                 [&] { accepted = Drop(mime.get()); });
     EXPECT_TRUE(accepted);
     const auto shots = RootShotsAfter(rootBefore);
     ASSERT_EQ(shots.size(), 1u);
@@ -408,8 +394,8 @@ TEST_F(StartPanelWidgetTest, A3DEffectBecomesTheLayerOfANewShot)
     const int steps = Undo()->count();
     auto preset = Formatted(Versioned("application/kesp-effects-resource-preset3d-"),
                             Streamed(QStringLiteral("/nowhere/missing.cvpr")));
-    AnswerSettingsDialog([](media::CompositionSettingsDialog* dialog) { dialog->accept(); },
-                         [&] { Drop(preset.get()); });
+    zdtest::AnswerSettingsDialog([](media::CompositionSettingsDialog* dialog) { dialog->accept(); },
+                                 [&] { Drop(preset.get()); });
     EXPECT_EQ(project->Assets().Count(), assetsBefore);
     EXPECT_EQ(Undo()->count(), steps);
 
