@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -187,6 +188,16 @@ int EffectTreeMenu::Rebuild(const std::weak_ptr<AnalyticsReportQueue>& usageRepo
     connect(d->actions->ClearRecentsAction(), &QAction::triggered, this, [this] {
         if (d->favourites)
             d->favourites->ClearRecents();
+    });
+    connect(d->actions->AboutAction(), &QAction::triggered, this, [this] {
+        const QModelIndex current = d->Current();
+        const auto row = d->tree->ItemFromIndex(current);
+        const auto plugin = row && d->model ? d->model->PluginOfItem(row.get()) : nullptr;
+        if (!plugin)
+            return;
+        QMessageBox box(QMessageBox::NoIcon, QString(), effects::PluginAboutText(*plugin), QMessageBox::Ok, this);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
     });
 
     connect(d->tree, &QAbstractItemView::clicked, this,

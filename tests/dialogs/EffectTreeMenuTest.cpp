@@ -7,10 +7,12 @@
 
 #include "common/KespSignals.h"
 #include "common/QvIDMetaType.h"
+#include "dazezov/DazezovActions.h"
 #include "inspector/PropertyTree.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QScreen>
@@ -221,4 +223,63 @@ TEST_F(EffectTreeMenuTest, OpensAtItsPlaceOnTheScreen)
     EXPECT_EQ(menu.Tree()->maximumHeight(), int(0.4 * h));
     EXPECT_EQ(menu.Tree()->minimumWidth(), int(0.3 * w));
     EXPECT_EQ(menu.Tree()->maximumWidth(), int(0.3 * w));
+}
+
+namespace {
+
+/// A plug-in with the menu's traits: a version and two descriptive texts.
+class DescribedPlugin : public kesp::ledra::testkit::TestPlugin, public kesp::ledra::EffectMenuPlugin {
+public:
+    DescribedPlugin(int major, int minor, std::wstring description, std::wstring credits)
+        : TestPlugin(qvtl::QvID::Generate(), L"Glow", kesp::ledra::AbstractPlugin::VisualEffect, 1)
+        , m_major(major)
+        , m_minor(minor)
+        , m_description(std::move(description))
+        , m_credits(std::move(credits))
+    {
+    }
+    std::uint32_t Flags() const override { return 0; }
+    const QIcon* Icon() const override { return nullptr; }
+    bool IsAePlugin() const override { return false; }
+    bool IsOfxPlugin() const override { return false; }
+    int MajorVersion() const override { return m_major; }
+    int MinorVersion() const override { return m_minor; }
+    std::wstring Description() const override { return m_description; }
+    std::wstring Credits() const override { return m_credits; }
+
+private:
+    int m_major, m_minor;
+    std::wstring m_description, m_credits;
+};
+
+} // namespace
+
+TEST(EffectAbout, NameVersionAndTheTextsItHas)
+{
+    struct Row {
+        int major, minor;
+        const wchar_t* description;
+        const wchar_t* credits;
+        const char* text;
+    } rows[] = {
+        {2, 10, L"", L"", "Glow, V2.10"},
+        {1, 0, L"Soft light around bright parts.", L"", "Glow, V1.0\n\nSoft light around bright parts."},
+        {0, 3, L"", L"By the team.", "Glow, V0.3\n\nBy the team."},
+        {3, 1, L"Soft light.", L"By the team.", "Glow, V3.1\n\nSoft light.\nBy the team."},
+    };
+    for (const Row& row : rows) {
+        const DescribedPlugin plugin(row.major, row.minor, row.description, row.credits);
+        EXPECT_EQ(kesp::ui::effects::PluginAboutText(plugin), QString::fromUtf8(row.text));
+    }
+}
+
+TEST_F(EffectTreeMenuTest, FocusLossClosesButAContextMenuDoesNot)
+{
+    Show();
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(menu.SearchField(), &popup);
+    EXPECT_TRUE(menu.isVisible()) << "a context menu opening keeps the menu";
+    QFocusEvent elsewhere(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(menu.SearchField(), &elsewhere);
+    EXPECT_FALSE(menu.isVisible()) << "a click elsewhere closes it";
 }
