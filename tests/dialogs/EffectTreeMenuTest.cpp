@@ -8,6 +8,7 @@
 #include "common/KespSignals.h"
 #include "common/QvIDMetaType.h"
 #include "dazezov/DazezovActions.h"
+#include "dazezov/DazezovFavoritesManager.h"
 #include "inspector/PropertyTree.h"
 
 #include <QApplication>
@@ -282,4 +283,35 @@ TEST_F(EffectTreeMenuTest, FocusLossClosesButAContextMenuDoesNot)
     QFocusEvent elsewhere(QEvent::FocusOut, Qt::MouseFocusReason);
     QApplication::sendEvent(menu.SearchField(), &elsewhere);
     EXPECT_FALSE(menu.isVisible()) << "a click elsewhere closes it";
+}
+
+TEST(EffectTreeMenuContexts, AFavouriteStaysWithItsCategoryUnderARestriction)
+{
+    auto hub = std::make_shared<kesp::ui::common::KespSignals>();
+    auto favourites = std::make_shared<kesp::ui::effects::DazezovFavoritesManager>(hub);
+    const auto glow = Plugin(L"Glow");
+    const auto echo = std::make_shared<kesp::ledra::testkit::TestPlugin>(qvtl::QvID::Generate(), L"Echo",
+                                                                         kesp::ledra::AbstractPlugin::AudioEffect, 1);
+    auto plugins = std::make_shared<CategorisedPlugins>(
+        std::vector<std::shared_ptr<kesp::ledra::AbstractPlugin>>{glow, echo, Plugin(L"Blur 2")});
+    qvtl::QvList<qvtl::QvID> ids;
+    ids.PushBack(glow->ID());
+    favourites->RemoveFavorites(favourites->Favorites());
+    favourites->AddFavorites(ids);
+    EffectTreeMenu menu;
+    menu.Rebuild({}, plugins, hub, nullptr, favourites);
+    menu.Tree()->expandAll();
+    EXPECT_EQ(menu.ShownEffects().count(QStringLiteral("Glow")), 2) << "in its category and under Favorites";
+
+    menu.Prepare({2}, qvtl::QvID::Generate(), true, false);
+    menu.Tree()->expandAll();
+    const QStringList visual = menu.ShownEffects();
+    EXPECT_EQ(visual.count(QStringLiteral("Glow")), 2) << "the favourite's copy stays with its row";
+    EXPECT_FALSE(visual.contains(QStringLiteral("Echo"))) << "an audio effect is no visual one";
+    EXPECT_TRUE(visual.contains(QStringLiteral("Blur 2")));
+
+    menu.Prepare({}, qvtl::QvID::Generate(), true, false);
+    menu.Tree()->expandAll();
+    EXPECT_TRUE(menu.ShownEffects().contains(QStringLiteral("Echo"))) << "no codes: every row";
+    favourites->RemoveFavorites(ids);
 }
