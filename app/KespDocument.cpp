@@ -153,9 +153,10 @@ void KespDocument::CreateEffectTreeMenu()
 {
     if (!d->signalHub || !d->pluginManager)
         return;
-    auto menu = std::make_shared<common::EffectTreeMenu>();
-    menu->Rebuild(d->analytics, d->pluginManager, d->signalHub, d->shortcutsController, d->favorites);
-    d->effectMenu = std::move(menu);
+    // The new menu replaces the old one before it is built, and the plug-in list's change is
+    // told only after that.
+    d->effectMenu = std::make_shared<common::EffectTreeMenu>();
+    d->effectMenu->Rebuild(d->analytics, d->pluginManager, d->signalHub, d->shortcutsController, d->favorites);
 }
 
 const std::shared_ptr<glarn::GlarnOpenGLInfo>& KespDocument::OpenGLInfo() const { return d->openGLInfo; }

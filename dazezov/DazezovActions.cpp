@@ -1,6 +1,8 @@
 #include "dazezov/DazezovActions.h"
 
 #include "common/ShortcutsController.h"
+#include "engines/ledra/plugin/AbstractPlugin.h"
+#include "widgets/EffectMenuTree.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -74,5 +76,24 @@ QAction* DazezovActions::OpenFileLocationAction() const { return d->openLocation
 QAction* DazezovActions::FileSeparator() const { return d->fileSeparator; }
 QAction* DazezovActions::CollapseAllAction() const { return d->collapseAll; }
 const qvtl::QvID& DazezovActions::Context() const { return d->context; }
+
+QString PluginAboutText(const ledra::AbstractPlugin& plugin)
+{
+    const common::EffectMenuPlugin* traits = common::MenuTraitsOf(plugin);
+    QString text = QString::fromStdWString(plugin.Name())
+        + QCoreApplication::translate("DazezovPanelTreeWidget", ", V%1.%2")
+              .arg(traits ? traits->MajorVersion() : 0)
+              .arg(traits ? traits->MinorVersion() : 0);
+    const QString description = traits ? QString::fromStdWString(traits->Description()) : QString();
+    const QString credits = traits ? QString::fromStdWString(traits->Credits()) : QString();
+    if (!description.isEmpty() || !credits.isEmpty()) {
+        text += QLatin1Char('\n');
+        for (const QString& part : {description, credits}) {
+            if (!part.isEmpty())
+                text += QLatin1Char('\n') + part;
+        }
+    }
+    return text;
+}
 
 } // namespace kesp::ui::effects

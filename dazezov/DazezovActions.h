@@ -6,6 +6,11 @@
 
 class QAction;
 class QMenu;
+class QString;
+
+namespace kesp::ledra {
+class AbstractPlugin;
+}
 
 namespace kesp::ui::common {
 class ShortcutsController;
@@ -17,6 +22,10 @@ namespace kesp::ui::effects {
 /// "Rename" (F2), "Remove" (Del) and "Collapse All". Which are shown and enabled is decided by the
 /// browser model from the selected rows. "Rename" and "Remove" take their keys from the shortcut
 /// set under a context of their own.
+/// The text of "About...": the plug-in's name and ", V<major>.<minor>", then, after an empty
+/// line, its description and its credits, each on a line of its own when it has them.
+QString PluginAboutText(const ledra::AbstractPlugin& plugin);
+
 class DazezovActions {
 public:
     explicit DazezovActions(const std::shared_ptr<common::ShortcutsController>& shortcuts);

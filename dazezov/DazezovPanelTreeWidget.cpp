@@ -619,18 +619,7 @@ void DazezovPanelTreeWidget::ShowAbout()
     const auto plugin = d->model->PluginOfItem(rows.front().get());
     if (!plugin)
         return;
-    const common::EffectMenuPlugin* traits = common::MenuTraitsOf(*plugin);
-    QString text = QString::fromStdWString(plugin->Name())
-        + tr(", V%1.%2").arg(traits ? traits->MajorVersion() : 0).arg(traits ? traits->MinorVersion() : 0);
-    const QString description = traits ? QString::fromStdWString(traits->Description()) : QString();
-    const QString credits = traits ? QString::fromStdWString(traits->Credits()) : QString();
-    if (!description.isEmpty() || !credits.isEmpty()) {
-        text += "\n";
-        for (const QString& part : {description, credits}) {
-            if (!part.isEmpty())
-                text += "\n" + part;
-        }
-    }
+    const QString text = PluginAboutText(*plugin);
     QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();

@@ -1,84 +1,401 @@
 #include "dialogs/EffectTreeMenu.h"
 
-#include "engines/ledra/plugin/AbstractPlugin.h"
+#include "common/KespSignals.h"
+#include "dazezov/DazezovActions.h"
+#include "dazezov/DazezovFavoritesManager.h"
+#include "dazezov/EffectTreeItemDelegate.h"
+#include "dazezov/EffectTreeItemModel.h"
+#include "engines/kivo/SearchLineEdit.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
-#include "qvtl/NaturalOrder.h"
+#include "inspector/PropertyTree.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/TreeItem.h"
+#include "shell/AnalyticsReportQueue.h"
+#include "widgets/EffectMenuTree.h"
 
-#include <QLineEdit>
-#include <QListView>
-#include <QSortFilterProxyModel>
-#include <QStandardItemModel>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <set>
 
 namespace kesp::ui::common {
 
+namespace {
+
+constexpr int kFolderDataType = 2000;
+constexpr int kSearchDelay = 250;
+constexpr int kPopupClick = 3;
+
+} // namespace
+
+struct EffectTreeMenu::Private {
+    kivo::SearchLineEdit* lineEdit = nullptr;
+    QToolButton* pinButton = nullptr;
+    PropertyTree* tree = nullptr;
+    std::shared_ptr<TreeItem> root;
+    QPointer<effects::EffectTreeItemModel> model;
+    qvtl::QvID target = qvtl::QvID::Null();
+    std::weak_ptr<AnalyticsReportQueue> reporter;
+    std::shared_ptr<effects::DazezovActions> actions;
+    std::weak_ptr<KespSignals> signalHub;
+    std::shared_ptr<effects::DazezovFavoritesManager> favourites;
+    bool closeAfterInsert = true;
+
+    QModelIndex Current() const
+    {
+        const QModelIndexList rows =
+            tree->selectionModel() ? tree->selectionModel()->selectedRows(0) : QModelIndexList();
+        return rows.isEmpty() ? QModelIndex() : rows.first();
+    }
+};
+
 EffectTreeMenu::EffectTreeMenu()
-    : QWidget(nullptr, Qt::Popup)
-    , m_search(new QLineEdit(this))
-    , m_list(new QListView(this))
-    , m_model(new QStandardItemModel(this))
-    , m_filter(new QSortFilterProxyModel(this))
+    : QWidget(nullptr)
+    , d(std::make_unique<Private>())
 {
     setObjectName(QStringLiteral("EffectTreeMenu"));
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(tr("Search"));
-    m_filter->setSourceModel(m_model);
-    m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    m_list->setModel(m_filter);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(m_search);
-    layout->addWidget(m_list);
-    connect(m_search, &QLineEdit::textChanged, m_filter, &QSortFilterProxyModel::setFilterFixedString);
+    resize(247, 193);
+    setWindowOpacity(1.0);
+    auto* outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("menuFrame"));
+    frame->setProperty("special-style", QStringLiteral("effect-tree"));
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setObjectName(QStringLiteral("verticalLayout_5"));
+    frameLayout->setSpacing(0);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* searchFrame = new QFrame(frame);
+    searchFrame->setObjectName(QStringLiteral("searchFrame"));
+    searchFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    searchFrame->setFrameShape(QFrame::StyledPanel);
+    searchFrame->setFrameShadow(QFrame::Raised);
+    auto* searchLayout = new QHBoxLayout(searchFrame);
+    searchLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    searchLayout->setSpacing(0);
+    searchLayout->setContentsMargins(0, 0, 0, 0);
+    d->lineEdit = new kivo::SearchLineEdit(searchFrame);
+    d->lineEdit->setObjectName(QStringLiteral("lineEdit"));
+    d->lineEdit->setMinimumSize(0, 0);
+    d->lineEdit->setFocusPolicy(Qt::StrongFocus);
+    d->lineEdit->setFrame(false);
+    d->lineEdit->setPlaceholderText(tr("Search..."));
+    searchLayout->addWidget(d->lineEdit);
+    d->pinButton = new QToolButton(searchFrame);
+    d->pinButton->setObjectName(QStringLiteral("pinButton"));
+    d->pinButton->setFocusPolicy(Qt::NoFocus);
+    d->pinButton->setCheckable(true);
+    d->pinButton->setArrowType(Qt::LeftArrow);
+    d->pinButton->setProperty("special-style", QStringLiteral("control-panel-pin"));
+    d->pinButton->setProperty("icon-only", true);
+    d->pinButton->setProperty("no-background", true);
+    searchLayout->addWidget(d->pinButton);
+    frameLayout->addWidget(searchFrame);
+    d->tree = new PropertyTree(frame);
+    d->tree->setObjectName(QStringLiteral("treeView"));
+    d->tree->setFocusPolicy(Qt::NoFocus);
+    d->tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    d->tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    d->tree->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    d->tree->setAutoScroll(false);
+    d->tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    d->tree->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    d->tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    d->tree->setRootIsDecorated(true);
+    d->tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    d->tree->setMouseTracking(true);
+    d->tree->header()->setVisible(false);
+    d->tree->header()->setMinimumSectionSize(20);
+    d->tree->header()->setDefaultSectionSize(200);
+    d->tree->header()->setStretchLastSection(false);
+    frameLayout->addWidget(d->tree);
+    outer->addWidget(frame);
+
+    d->lineEdit->installEventFilter(this);
+    d->tree->installEventFilter(this);
+    d->tree->viewport()->installEventFilter(this);
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
+    connect(d->pinButton, &QToolButton::clicked, this, [this](bool checked) { d->closeAfterInsert = !checked; });
 }
 
-EffectTreeMenu::~EffectTreeMenu() = default;
-
-void EffectTreeMenu::Rebuild(const std::shared_ptr<AnalyticsReportQueue>& usageReporter,
-                             const std::shared_ptr<ledra::AbstractPluginManager>& pluginManager,
-                             const std::shared_ptr<KespSignals>& signalHub,
-                             const std::shared_ptr<ShortcutsController>& shortcutsController,
-                             const std::shared_ptr<effects::DazezovFavoritesManager>& favourites)
+EffectTreeMenu::~EffectTreeMenu()
 {
-    m_usageReporter = usageReporter;
-    m_pluginManager = pluginManager;
-    m_signals = signalHub;
-    m_shortcuts = shortcutsController;
-    m_favourites = favourites;
-    m_model->clear();
-    if (!pluginManager)
-        return;
-    std::vector<std::shared_ptr<ledra::AbstractPlugin>> plugins = pluginManager->Plugins();
-    plugins.erase(std::remove(plugins.begin(), plugins.end(), nullptr), plugins.end());
-    std::sort(plugins.begin(), plugins.end(), [](const auto& a, const auto& b) {
-        return qvtl::NaturalLess(QString::fromStdWString(a->Name()), QString::fromStdWString(b->Name()));
+    // The view lets go of the model before the model goes.
+    if (d->tree)
+        d->tree->SetSourceModel(nullptr);
+}
+
+int EffectTreeMenu::Rebuild(const std::weak_ptr<AnalyticsReportQueue>& usageReporter,
+                            const std::shared_ptr<ledra::AbstractPluginManager>& pluginManager,
+                            const std::weak_ptr<KespSignals>& signalHub,
+                            const std::shared_ptr<ShortcutsController>& shortcutsController,
+                            const std::shared_ptr<effects::DazezovFavoritesManager>& favourites)
+{
+    d->reporter = usageReporter;
+    d->signalHub = signalHub;
+    d->favourites = favourites;
+    d->root = TreeItem::CreateRoot();
+    d->model = new effects::EffectTreeItemModel(this);
+    d->model->SetRootItem(d->root);
+    d->tree->SetSourceModel(d->model);
+    PropertyTreeFilterProxyModel* proxy = d->tree->FilterProxyModel();
+    proxy->SetSearchText(d->lineEdit);
+    proxy->SetSearchDelay(kSearchDelay);
+    d->tree->SetOptions(PropertyTree::OptionPersistentEditors);
+    d->model->SetFoldersSelectable(true);
+    auto* delegate = new effects::EffectTreeItemDelegate(d->tree, this);
+    d->tree->setItemDelegate(delegate);
+    d->model->SetFavoritesManager(favourites);
+    const int count = d->model->AddPluginTree(d->root, EffectMenuRootOf(pluginManager), HostEditionOf(pluginManager));
+    QHeaderView* header = d->tree->header();
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+
+    // The context menu: the browser's actions that make sense here.
+    d->actions = std::make_shared<effects::DazezovActions>(shortcutsController);
+    QMenu* menu = d->actions->Menu();
+    d->tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(d->tree, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& pos) { menu->popup(d->tree->viewport()->mapToGlobal(pos)); });
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+        std::vector<std::shared_ptr<TreeItem>> rows;
+        for (const QModelIndex& index : d->tree->selectionModel()->selectedRows(0))
+            if (auto row = d->tree->ItemFromIndex(index))
+                rows.push_back(row);
+        d->model->UpdateActions(*d->actions, rows, false);
     });
-    for (const auto& plugin : plugins) {
-        auto* item = new QStandardItem(QString::fromStdWString(plugin->Name()));
-        item->setData(QString::fromStdWString(plugin->ID().ToWString()), Qt::UserRole);
-        m_model->appendRow(item);
-    }
+    connect(d->actions->CollapseAllAction(), &QAction::triggered, d->tree, &QTreeView::collapseAll);
+    connect(d->actions->AddToFavoritesAction(), &QAction::triggered, this, [this] { SetSelectedFavorite(true); });
+    connect(d->actions->RemoveFromFavoritesAction(), &QAction::triggered, this, [this] { SetSelectedFavorite(false); });
+    connect(d->actions->ClearRecentsAction(), &QAction::triggered, this, [this] {
+        if (d->favourites)
+            d->favourites->ClearRecents();
+    });
+    connect(d->actions->AboutAction(), &QAction::triggered, this, [this] {
+        const QModelIndex current = d->Current();
+        const auto row = d->tree->ItemFromIndex(current);
+        const auto plugin = row && d->model ? d->model->PluginOfItem(row.get()) : nullptr;
+        if (!plugin)
+            return;
+        QMessageBox box(QMessageBox::NoIcon, QString(), effects::PluginAboutText(*plugin), QMessageBox::Ok, this);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
+    });
+
+    connect(d->tree, &QAbstractItemView::clicked, this,
+            [this, pluginManager](const QModelIndex& index) { InsertSelected(index); });
+    connect(delegate, &effects::EffectTreeItemDelegate::RequestFavoriteDataChange, d->model,
+            &effects::EffectTreeItemModel::ChangeFavorites);
+    // After the pass, once the rows holding matches are open.
+    connect(proxy, &PropertyTreeFilterProxyModel::FilterWasApplied, this,
+            [this] { QTimer::singleShot(0, this, &EffectTreeMenu::SelectFirstEffect); });
+    connect(d->model, &effects::EffectTreeItemModel::DuplicateAdded, this, [this](const QModelIndex& index) {
+        const QModelIndex shown = d->tree->FilterProxyModel()->mapFromSource(index);
+        if (shown.isValid())
+            d->tree->OpenRowEditors(shown);
+    });
+    return count;
 }
 
-void EffectTreeMenu::Prepare(const std::vector<int>& categories, const qvtl::QvID& targetId, bool compositeOnly,
-                             bool textOnly)
+void EffectTreeMenu::Prepare(const QList<int>& contexts, const qvtl::QvID& targetId, bool layerDazezov, bool textLayer)
 {
-    m_categories = categories;
-    m_target = targetId;
-    m_compositeOnly = compositeOnly;
-    m_textOnly = textOnly;
-    m_search->clear();
+    d->target = targetId;
+    if (!d->model)
+        return;
+    std::set<std::shared_ptr<TreeItem>> rows;
+    for (const int code : contexts) {
+        if (code == 0)
+            continue;
+        for (const auto& row : d->model->ItemsOfKind(code, layerDazezov, textLayer)) {
+            rows.insert(row);
+            for (const auto& linked : row->LinkedItems())
+                rows.insert(linked);
+        }
+    }
+    if (rows.empty())
+        d->tree->FilterProxyModel()->ClearFilterIDs();
+    else
+        d->tree->FilterProxyModel()->SetFilterIDs(rows, false);
+}
+
+void EffectTreeMenu::InsertSelected(const QModelIndex& index)
+{
+    const auto row = d->tree->ItemFromIndex(index);
+    if (!row || !row->Children().empty() || row->Kind() == kFolderDataType || !d->model)
+        return;
+    const auto plugin = d->model->PluginOfItem(row.get());
+    if (!plugin || !(row->State() & TreeItem::StateEnabled))
+        return;
+    if (const auto reporter = d->reporter.lock())
+        reporter->ReportEffectInserted(plugin, kPopupClick);
+    if (const auto hub = d->signalHub.lock())
+        emit hub->InsertEffectOnTimeline(plugin, d->target);
+    if (d->closeAfterInsert)
+        close();
 }
 
 QStringList EffectTreeMenu::ShownEffects() const
 {
     QStringList names;
-    for (int row = 0; row < m_filter->rowCount(); ++row)
-        names << m_filter->index(row, 0).data().toString();
+    const QAbstractItemModel* shown = d->tree->model();
+    if (!shown)
+        return names;
+    std::vector<QModelIndex> stack;
+    for (int r = shown->rowCount() - 1; r >= 0; --r)
+        stack.push_back(shown->index(r, 0));
+    while (!stack.empty()) {
+        const QModelIndex index = stack.back();
+        stack.pop_back();
+        const auto row = d->tree->ItemFromIndex(index);
+        if (row && row->Kind() != kFolderDataType && shown->rowCount(index) == 0)
+            names << index.data().toString();
+        for (int r = shown->rowCount(index) - 1; r >= 0; --r)
+            stack.push_back(shown->index(r, 0, index));
+    }
     return names;
+}
+
+const qvtl::QvID& EffectTreeMenu::TargetID() const { return d->target; }
+
+QLineEdit* EffectTreeMenu::SearchField() const { return d->lineEdit; }
+
+PropertyTree* EffectTreeMenu::Tree() const { return d->tree; }
+
+QToolButton* EffectTreeMenu::PinButton() const { return d->pinButton; }
+
+void EffectTreeMenu::SelectRow(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    d->tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    d->tree->scrollTo(index);
+}
+
+void EffectTreeMenu::SelectFirstEffect()
+{
+    for (QModelIndex index = d->tree->indexAt(QPoint(0, 0)); index.isValid(); index = d->tree->indexBelow(index)) {
+        if (index.parent().isValid() && !d->tree->model()->hasChildren(index)) {
+            d->tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            return;
+        }
+    }
+}
+
+void EffectTreeMenu::MoveSelection(bool down, int steps)
+{
+    QModelIndex current = d->Current();
+    if (!current.isValid()) {
+        const QPoint corner =
+            down ? QPoint(0, 0) : QPoint(d->tree->viewport()->width() - 1, d->tree->viewport()->height() - 1);
+        QModelIndex start = d->tree->indexAt(corner);
+        if (!start.isValid() && !down) {
+            // Fewer rows than room: the last row shown.
+            for (QModelIndex index = d->tree->indexAt(QPoint(0, 0)); index.isValid();
+                 index = d->tree->indexBelow(index))
+                start = index;
+        }
+        SelectRow(start);
+        return;
+    }
+    for (int i = 0; i < steps; ++i) {
+        const QModelIndex next = down ? d->tree->indexBelow(current) : d->tree->indexAbove(current);
+        if (!next.isValid())
+            break;
+        current = next;
+    }
+    SelectRow(current);
+}
+
+void EffectTreeMenu::SetSelectedFavorite(bool state)
+{
+    if (!d->model)
+        return;
+    QModelIndexList indexes;
+    for (const QModelIndex& index : d->tree->selectionModel()->selectedRows(0))
+        indexes << d->tree->FilterProxyModel()->mapToSource(index.siblingAtColumn(2));
+    d->model->ChangeFavorites(indexes, state);
+}
+
+bool EffectTreeMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == d->lineEdit && event->type() == QEvent::FocusOut) {
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            close();
+    } else if (watched == d->lineEdit && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QModelIndex current = d->Current();
+        switch (key->key()) {
+        case Qt::Key_Escape: close(); break;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            MoveSelection(key->key() == Qt::Key_Down, key->modifiers() == Qt::ShiftModifier ? 5 : 1);
+            break;
+        case Qt::Key_Return:
+            if (current.isValid()) {
+                const auto row = d->tree->ItemFromIndex(current);
+                if (row && row->Kind() == kFolderDataType)
+                    d->tree->setExpanded(current, !d->tree->isExpanded(current));
+                else
+                    emit d->tree->clicked(current);
+            }
+            break;
+        default:
+            if (current.isValid())
+                SelectRow(current);
+            else
+                d->tree->selectionModel()->clearSelection();
+            break;
+        }
+    } else if (watched == d->tree->viewport() && event->type() == QEvent::MouseMove) {
+        const QModelIndex under = d->tree->indexAt(static_cast<QMouseEvent*>(event)->pos());
+        if (under.isValid())
+            d->tree->selectionModel()->select(under, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EffectTreeMenu::closeEvent(QCloseEvent* event)
+{
+    d->lineEdit->clear();
+    d->target = qvtl::QvID::Null();
+    QWidget::closeEvent(event);
+}
+
+void EffectTreeMenu::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int width = area.right() - area.left() + 1;
+    const int height = area.bottom() - area.top() + 1;
+    d->tree->setMaximumHeight(static_cast<int>(0.4 * height));
+    d->tree->setMinimumWidth(static_cast<int>(0.3 * width));
+    d->tree->setMaximumWidth(static_cast<int>(0.3 * width));
+    move(area.left() + static_cast<int>(0.35 * width), area.top() + static_cast<int>(0.3 * height));
+    activateWindow();
+    d->lineEdit->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace kesp::ui::common

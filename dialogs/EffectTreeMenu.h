@@ -2,33 +2,38 @@
 
 #include "qvtl/QvID.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <memory>
-#include <vector>
 
 class QLineEdit;
-class QListView;
-class QSortFilterProxyModel;
-class QStandardItemModel;
+class QModelIndex;
+class QToolButton;
 
 namespace kesp::ledra {
 class AbstractPluginManager;
 }
 
 namespace kesp::ui::effects {
+class DazezovActions;
 class DazezovFavoritesManager;
-}
+class EffectTreeItemModel;
+} // namespace kesp::ui::effects
 
 namespace kesp::ui::common {
 
 class AnalyticsReportQueue;
 class KespSignals;
+class PropertyTree;
 class ShortcutsController;
 
-/// The editor's one searchable pop-up list of effects: the effect plug-ins the runtime has
-/// loaded, by name, filtered as the user types. The document rebuilds it whenever the runtime's
-/// plug-in list changes; a panel prepares it for a target and shows it.
+/// The editor's searchable pop-up window of effects, by category with "Recents" and
+/// "Favorites", from which the user inserts one effect onto one target. The document builds a
+/// new one whenever the runtime's plug-in list changes; a panel prepares it for a target and
+/// shows it. Typing filters the tree and selects the first effect; the arrow keys move the
+/// selection, Return inserts it (or opens and closes a folder), Escape and a click elsewhere
+/// close the window unless the pin is on after an insertion.
 class EffectTreeMenu : public QWidget {
     Q_OBJECT
 
@@ -36,36 +41,38 @@ public:
     EffectTreeMenu();
     ~EffectTreeMenu() override;
 
-    /// Lists the plug-in manager's effects, sorted by name; empty without a manager. The other
-    /// services are kept for the menu's use.
-    void Rebuild(const std::shared_ptr<AnalyticsReportQueue>& usageReporter,
-                 const std::shared_ptr<ledra::AbstractPluginManager>& pluginManager,
-                 const std::shared_ptr<KespSignals>& signalHub,
-                 const std::shared_ptr<ShortcutsController>& shortcutsController,
-                 const std::shared_ptr<effects::DazezovFavoritesManager>& favourites);
-    /// Remembers what the next choice applies to and clears the search text.
-    void Prepare(const std::vector<int>& categories, const qvtl::QvID& targetId, bool compositeOnly, bool textOnly);
+    /// Builds the tree from the plug-in manager's categories; the number of effect rows added.
+    int Rebuild(const std::weak_ptr<AnalyticsReportQueue>& usageReporter,
+                const std::shared_ptr<ledra::AbstractPluginManager>& pluginManager,
+                const std::weak_ptr<KespSignals>& signalHub,
+                const std::shared_ptr<ShortcutsController>& shortcutsController,
+                const std::shared_ptr<effects::DazezovFavoritesManager>& favourites);
+    /// Shows only the rows of the effect-context codes (all rows when none matches) and
+    /// remembers the target.
+    void Prepare(const QList<int>& contexts, const qvtl::QvID& targetId, bool layerDazezov, bool textLayer);
+    /// Inserts the effect of a row onto the target; folders and disabled rows do nothing.
+    void InsertSelected(const QModelIndex& index);
 
-    /// The listed effect names, in order, after the search filter.
+    /// The names of the effect rows the tree shows, in display order.
     QStringList ShownEffects() const;
-    const qvtl::QvID& TargetID() const { return m_target; }
-    const std::vector<int>& Categories() const { return m_categories; }
-    QLineEdit* SearchField() const { return m_search; }
+    const qvtl::QvID& TargetID() const;
+    QLineEdit* SearchField() const;
+    PropertyTree* Tree() const;
+    QToolButton* PinButton() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    QLineEdit* m_search = nullptr;
-    QListView* m_list = nullptr;
-    QStandardItemModel* m_model = nullptr;
-    QSortFilterProxyModel* m_filter = nullptr;
-    std::weak_ptr<ledra::AbstractPluginManager> m_pluginManager;
-    std::weak_ptr<AnalyticsReportQueue> m_usageReporter;
-    std::weak_ptr<KespSignals> m_signals;
-    std::weak_ptr<ShortcutsController> m_shortcuts;
-    std::weak_ptr<effects::DazezovFavoritesManager> m_favourites;
-    std::vector<int> m_categories;
-    qvtl::QvID m_target = qvtl::QvID::Null();
-    bool m_compositeOnly = false;
-    bool m_textOnly = false;
+    void SelectFirstEffect();
+    void SelectRow(const QModelIndex& index);
+    void MoveSelection(bool down, int steps);
+    void SetSelectedFavorite(bool state);
+
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::common

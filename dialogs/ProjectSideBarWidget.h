@@ -9,7 +9,9 @@ namespace kesp::ui::common {
 class KespDocument;
 class RecentProjectsListView;
 
-/// The project side bar of the home screen. For now it holds the recent-projects list.
+/// The project side bar of the home screen: "Create New" and "Open", bound to the application's
+/// commands "New project" and "Open project", and under "Jump back in" the recent projects. The
+/// heading and the list are hidden while the list is empty.
 class ProjectSideBarWidget : public QWidget {
     Q_OBJECT
 
@@ -19,7 +21,12 @@ public:
 
     RecentProjectsListView* RecentProjectsList() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void UpdateVisibility();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

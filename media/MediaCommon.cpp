@@ -6,6 +6,7 @@
 #include "composition/dragdrop/LayerFactory.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/LayerAssetInstance.h"
@@ -50,6 +51,7 @@
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/CompositeShotImport.h"
 #include "projectio/KespFileFilter.h"
+#include "projectio/ProjectPaths.h"
 #include "widgets/ImageSequenceHelper.h"
 
 #include <QCoreApplication>
@@ -456,6 +458,49 @@ qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const com
     common::CommonModel::Push(model, new common::InsertLayerCmd(model, layer, asset, 0));
     common::AssetEditing::WarnWhenBufferDoesNotFit(model, info.width, info.height);
     return asset->ID();
+}
+
+common::CompositionAssetInfo ShotInfoForAsset(const ledra::Project& project, const ledra::AbstractAsset& asset)
+{
+    common::CompositionAssetInfo info;
+    info.name = asset.Name();
+    const auto& sequence = project.Sequence();
+    const ledra::AudioVideoSettings settings = sequence ? sequence->Settings() : ledra::AudioVideoSettings();
+    info.width = asset.Width() >= 1 ? asset.Width() : settings.Width();
+    info.height = asset.Height() >= 1 ? asset.Height() : settings.Height();
+    common::ProjectIO::ClampToMaxTextureSize(info.width, info.height);
+    info.frameRate = settings.FrameRate() > 0.0 ? settings.FrameRate() : 30.0;
+    info.pixelAspectRatio = settings.PixelAspectRatio();
+    info.pixelAspectRatioValue = settings.PixelAspectRatioValue();
+    info.duration = static_cast<int>(std::max<long long>(settings.FrameCount(), 1));
+    ledra::TimeCode length(info.frameRate);
+    if (ledra::TimeCode::FromString(common::KespUserPref::CompositionLength().toStdWString(), info.frameRate, length))
+        info.duration = static_cast<int>(std::max<long long>(length.ToFrame(), 1));
+    return info;
+}
+
+std::vector<std::shared_ptr<ledra::CompositionAsset>> MakeCompositeShots(
+    const std::shared_ptr<MediaModel>& model, const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets,
+    bool trimmer)
+{
+    std::vector<std::shared_ptr<ledra::CompositionAsset>> made;
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project || assets.empty())
+        return made;
+    common::CommandTransaction transaction(model, QCoreApplication::translate("MediaCommon", "Make Composite Shots"));
+    for (const auto& asset : assets) {
+        if (!asset)
+            continue;
+        TrimRange trim;
+        if (trimmer && asset->Type() == ledra::AssetType_Media) {
+            const auto& media = static_cast<const ledra::MediaAsset&>(*asset);
+            trim = TrimRange{media.TrimmerInPoint(), media.TrimmerOutPoint()};
+        }
+        const qvtl::QvID id = MakeCompositeShot(model, ShotInfoForAsset(*project, *asset), nullptr, asset, trim);
+        if (const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByID(id)))
+            made.push_back(shot);
+    }
+    return made;
 }
 
 QString PackageContentFolder()

@@ -233,6 +233,16 @@ qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const com
                              const std::shared_ptr<ledra::BinFolder>& folder,
                              const std::shared_ptr<ledra::AbstractAsset>& source, TrimRange trim = {});
 
+/// The settings of a composite shot made around `asset`: its size (the editing sequence's when
+/// it has none) fitted to the renderer, the sequence's rate and pixel aspect, the preferred length.
+common::CompositionAssetInfo ShotInfoForAsset(const ledra::Project& project, const ledra::AbstractAsset& asset);
+/// One composite shot per asset, each holding its asset as its one layer, all as one step "Make
+/// Composite Shots"; with `trimmer` a media asset's shot spans the trimmer's in to out point.
+/// Returns the new shots in the order of `assets`.
+std::vector<std::shared_ptr<ledra::CompositionAsset>> MakeCompositeShots(
+    const std::shared_ptr<MediaModel>& model, const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets,
+    bool trimmer);
+
 /// A new row for a bin folder or an asset, its columns filled: name, id, parent folder, file
 /// name, kind, kind key and category (the row's parent id is the object's own parent folder).
 TreeWidgetItem* CreateFolderItem(const std::shared_ptr<ledra::BinFolder>& folder);

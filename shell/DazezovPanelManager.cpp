@@ -109,8 +109,12 @@ AbstractPanel* DazezovPanelManager::CreatePanel(PanelType type)
         break;
     case PanelTypeAudioMeters:
     case PanelTypeExport: needsDocument = true; break;
-    case PanelTypeViewer:
-    case PanelTypeStart: attach = true; break;
+    case PanelTypeViewer: attach = true; break;
+    case PanelTypeStart:
+        // Its insert commands go through the media bin's model.
+        contentModel = Model(PanelTypeMedia);
+        attach = true;
+        break;
     case PanelTypeHistory:
         needsDocument = true;
         box = Box::NoSpacing;

@@ -37,7 +37,7 @@ AbstractPanel* PanelFamily::Create(common::PanelType type, QWidget* parent,
     case common::PanelTypeAudioMeters: return new AudioMetersPanel(document, parent);
     case common::PanelTypeAudioMixer: return new AudioMixerPanel(parent);
     case common::PanelTypeLayout: return new LayoutPanel(parent);
-    case common::PanelTypeStart: return new StartPanel(parent);
+    case common::PanelTypeStart: return new StartPanel(contentModel, parent);
     case common::PanelTypeScopes: return new ScopesPanel(parent);
     case common::PanelTypePreview360: return new Preview360Panel(parent);
     default: return nullptr;

@@ -1,5 +1,6 @@
 #include "shell/StartPanel.h"
 
+#include "dialogs/StartPanelWidget.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/PanelTypes.h"
 
@@ -7,13 +8,17 @@
 
 namespace kesp::ui {
 
-StartPanel::StartPanel(QWidget* parent)
+StartPanel::StartPanel(const std::shared_ptr<common::CommonModel>& mediaModel, QWidget* parent)
     : AbstractPanel(common::PanelTypeStart, qvtl::QvID(FindPanelType(common::PanelTypeStart)->id), parent)
 {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
+    m_widget = new common::StartPanelWidget(mediaModel, this);
+    box->addWidget(m_widget);
 }
+
+common::StartPanelWidget* StartPanel::Widget() const { return m_widget; }
 
 StartPanel::~StartPanel() = default;
 

@@ -65,6 +65,9 @@ bool NaturalLess(const QString& a, const QString& b) { return qvtl::NaturalLess(
 
 std::vector<QStringList> ResolveImportFiles(const QStringList& files, QWidget* parent, bool ask)
 {
+    // Without asking, only a remembered "sequences" makes groups: nothing to look for otherwise.
+    if (!ask && !RememberedSequences())
+        return {};
     const QStringList stills = KespFileFilter::StillImageFormats();
     QStringList candidates;
     for (const QString& path : files) {

@@ -1,6 +1,8 @@
 #include "engines/pyxa/Pyxa.h"
 
+#include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/EffectTypes.h"
 #include "qvtl/NaturalOrder.h"
 
 #include <QDir>
@@ -74,6 +76,16 @@ bool Pyxa::Effect3DDeprecated(const qvtl::QvID& effectId)
 {
     const Effect3DEntry* entry = FindEffect3D(effectId);
     return entry && entry->deprecated;
+}
+
+std::shared_ptr<ledra::Effect3DLayer> Pyxa::CreateEffect3DLayer(const qvtl::QvID& effectId,
+                                                                const std::shared_ptr<ledra::AbstractEffect3DEngine>&,
+                                                                int width, int height)
+{
+    if (!EffectTypes::IsEffectType(effectId))
+        return nullptr;
+    const std::wstring name = Effect3DName(effectId);
+    return ledra::Effect3DLayer::Create(name, EffectTypes::Create(effectId, name), width, height, 0, 0);
 }
 
 InstallerTexture::InstallerTexture(std::wstring displayName, std::wstring filePath)

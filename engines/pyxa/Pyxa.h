@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace kesp::ledra {
+class AbstractEffect3DEngine;
+class Effect3DLayer;
+} // namespace kesp::ledra
+
 namespace kesp::pyxa {
 
 /// A texture installed with the particle engine: an image file of the textures folder.
@@ -37,6 +42,14 @@ public:
     /// Whether a built-in 3D effect is kept only for older projects: every quick 3D effect is
     /// (all but the particle effect and the muzzle flash).
     static bool Effect3DDeprecated(const qvtl::QvID& effectId);
+
+    /// A new 3D effect layer of `width` x `height` holding a built-in 3D effect of that type with
+    /// its default properties, named as the effects browser names the effect; its frames are for
+    /// the caller to set. Null for an identifier that is no built-in 3D effect. The engine is not
+    /// needed by the built-in effects.
+    static std::shared_ptr<ledra::Effect3DLayer> CreateEffect3DLayer(
+        const qvtl::QvID& effectId, const std::shared_ptr<ledra::AbstractEffect3DEngine>& engine, int width,
+        int height);
 
     static std::shared_ptr<Pyxa> Create(const std::vector<std::wstring>& imagePatterns,
                                         const std::wstring& texturesFolder);

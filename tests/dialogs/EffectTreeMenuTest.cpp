@@ -2,10 +2,23 @@
 
 #include "engines/ledra/plugin/AbstractPlugin.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "engines/ledra/plugin/EffectMenuInterfaces.h"
 #include "engines/ledra/testing/TestPlugin.h"
 
+#include "common/KespSignals.h"
+#include "common/QvIDMetaType.h"
+#include "dazezov/DazezovActions.h"
+#include "dazezov/DazezovFavoritesManager.h"
+#include "inspector/PropertyTree.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFocusEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -41,26 +54,264 @@ std::shared_ptr<kesp::ledra::AbstractPlugin> Plugin(const wchar_t* name)
 
 } // namespace
 
-TEST(EffectTreeMenu, ListsThePluginsByNameAndFiltersAsTheUserTypes)
+/// A manager whose menu has two categories: "Soft" (the plug-ins whose name holds "lur") and
+/// "Other" (the rest), as the effect runtime's own manager lists them.
+class CategorisedPlugins : public ListedPlugins, public kesp::ledra::EffectMenuSource {
+public:
+    using ListedPlugins::ListedPlugins;
+    std::shared_ptr<kesp::ledra::EffectMenuNode> EffectMenuRoot() const override
+    {
+        using Node = kesp::ledra::EffectMenuNode;
+        auto root = std::make_shared<Node>();
+        root->kind = Node::Group;
+        for (const wchar_t* category : {L"Soft", L"Other"}) {
+            auto folder = std::make_shared<Node>();
+            folder->kind = Node::Folder;
+            folder->name = category;
+            for (const auto& plugin : Plugins()) {
+                if (!plugin
+                    || (plugin->Name().find(L"lur") != std::wstring::npos) != (category == std::wstring(L"Soft")))
+                    continue;
+                auto node = std::make_shared<Node>();
+                node->kind = Node::Effect;
+                node->name = plugin->Name();
+                node->plugin = plugin;
+                folder->children.push_back(node);
+            }
+            root->children.push_back(folder);
+        }
+        return root;
+    }
+    int HostEdition() const override { return 2500; }
+};
+
+std::shared_ptr<CategorisedPlugins> Plugins(const std::vector<const wchar_t*>& names)
 {
+    std::vector<std::shared_ptr<kesp::ledra::AbstractPlugin>> plugins;
+    for (const wchar_t* name : names)
+        plugins.push_back(name ? Plugin(name) : nullptr);
+    return std::make_shared<CategorisedPlugins>(plugins);
+}
+
+class EffectTreeMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plugins =
+            Plugins({L"Glow", L"Blur 10", nullptr, L"blur 2", L"Sharpen", L"Tint", L"Vignette", L"Wave", L"Zoom"});
+        count = menu.Rebuild({}, plugins, hub, nullptr, nullptr);
+    }
+    void Show()
+    {
+        menu.Prepare({}, target, true, false);
+        menu.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        QApplication::setActiveWindow(&menu);
+        menu.SearchField()->setFocus();
+    }
+    QString Selected() const
+    {
+        const QModelIndexList rows = menu.Tree()->selectionModel()->selectedRows(0);
+        return rows.isEmpty() ? QString() : rows.first().data().toString();
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(menu.SearchField(), Qt::Key(key), modifiers);
+    }
+
+    std::shared_ptr<kesp::ui::common::KespSignals> hub = std::make_shared<kesp::ui::common::KespSignals>();
+    std::shared_ptr<CategorisedPlugins> plugins;
+    const qvtl::QvID target = qvtl::QvID::Generate();
     EffectTreeMenu menu;
-    auto plugins = std::make_shared<ListedPlugins>(std::vector<std::shared_ptr<kesp::ledra::AbstractPlugin>>{
-        Plugin(L"Glow"), Plugin(L"Blur 10"), nullptr, Plugin(L"blur 2")});
-    menu.Rebuild(nullptr, plugins, nullptr, nullptr, nullptr);
-    EXPECT_EQ(menu.ShownEffects(), QStringList({"blur 2", "Blur 10", "Glow"}));
+    int count = 0;
+};
 
+TEST_F(EffectTreeMenuTest, ListsThePluginsAndTypingSelectsTheFirstMatchingEffect)
+{
+    EXPECT_EQ(count, 8);
+    EXPECT_EQ(menu.ShownEffects().size(), 8);
+    Show();
     QTest::keyClicks(menu.SearchField(), "BLUR");
-    EXPECT_EQ(menu.ShownEffects(), QStringList({"blur 2", "Blur 10"}));
+    QTest::qWait(100);
+    EXPECT_EQ(menu.ShownEffects().size(), 8) << "the search waits 250 ms after the last key";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.ShownEffects().size() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Selected().isEmpty(); }, 2000));
+    EXPECT_TRUE(Selected().contains(QStringLiteral("lur"), Qt::CaseInsensitive))
+        << "an effect, never its category: " << Selected().toStdString();
 
-    // Preparing for a target starts a new search.
-    const qvtl::QvID shot = qvtl::QvID::Generate();
-    menu.Prepare({2, 11, 10}, shot, false, true);
-    EXPECT_EQ(menu.TargetID(), shot);
-    EXPECT_EQ(menu.Categories(), (std::vector<int>{2, 11, 10}));
-    EXPECT_TRUE(menu.SearchField()->text().isEmpty());
-    EXPECT_EQ(menu.ShownEffects().size(), 3);
+    // Preparing with codes that match nothing shows every row again; the target is kept.
+    menu.SearchField()->clear();
+    menu.Prepare({0, 77}, target, true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.ShownEffects().size() == 8; }, 2000));
+    EXPECT_EQ(menu.TargetID(), target);
+}
 
-    // A rebuild without a manager empties it.
-    menu.Rebuild(nullptr, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(menu.ShownEffects().isEmpty());
+TEST_F(EffectTreeMenuTest, ArrowKeysMoveTheSelection)
+{
+    Show();
+    menu.Tree()->expandAll();
+    const QStringList shown = menu.ShownEffects();
+    ASSERT_EQ(shown.size(), 8);
+    Key(Qt::Key_Down);
+    const QString first = Selected();
+    EXPECT_FALSE(first.isEmpty()) << "Down with nothing selected takes the first row";
+    menu.Tree()->selectionModel()->clearSelection();
+    Key(Qt::Key_Up);
+    const QString last = Selected();
+    EXPECT_FALSE(last.isEmpty()) << "Up with nothing selected takes the last row";
+    EXPECT_NE(first, last);
+
+    menu.Tree()->selectionModel()->clearSelection();
+    Key(Qt::Key_Down);
+    const QModelIndex start = menu.Tree()->selectionModel()->selectedRows(0).first();
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    QModelIndex expected = start;
+    for (int i = 0; i < 5; ++i)
+        expected = menu.Tree()->indexBelow(expected);
+    EXPECT_EQ(Selected(), expected.data().toString()) << "Shift+Down moves 5 rows";
+    Key(Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(Selected(), menu.Tree()->indexBelow(expected).data().toString()) << "Shift+Ctrl+Down moves 1";
+}
+
+TEST_F(EffectTreeMenuTest, ReturnInsertsOntoTheTargetAndClosesUnlessPinned)
+{
+    std::vector<std::pair<kesp::ledra::PluginPtr, qvtl::QvID>> inserted;
+    QObject::connect(
+        hub.get(), &kesp::ui::common::KespSignals::InsertEffectOnTimeline,
+        [&](const kesp::ledra::PluginPtr& plugin, const qvtl::QvID& id) { inserted.emplace_back(plugin, id); });
+    Show();
+    for (int i = 0; i < 6 && Selected() != QStringLiteral("Soft"); ++i)
+        Key(Qt::Key_Down);
+    ASSERT_EQ(Selected(), QStringLiteral("Soft"));
+    const bool open = menu.Tree()->isExpanded(menu.Tree()->selectionModel()->selectedRows(0).first());
+    Key(Qt::Key_Return);
+    EXPECT_NE(menu.Tree()->isExpanded(menu.Tree()->selectionModel()->selectedRows(0).first()), open)
+        << "Return on a folder opens or closes it";
+    EXPECT_TRUE(inserted.empty());
+    if (!menu.Tree()->isExpanded(menu.Tree()->selectionModel()->selectedRows(0).first()))
+        Key(Qt::Key_Return);
+    Key(Qt::Key_Down);
+    const QString chosen = Selected();
+    Key(Qt::Key_Return);
+    ASSERT_EQ(inserted.size(), 1u);
+    ASSERT_TRUE(inserted[0].first);
+    EXPECT_EQ(QString::fromStdWString(inserted[0].first->Name()), chosen);
+    EXPECT_EQ(inserted[0].second, target);
+    EXPECT_FALSE(menu.isVisible()) << "an insertion closes the menu";
+    EXPECT_TRUE(menu.TargetID().IsNull()) << "closing forgets the target";
+
+    Show();
+    menu.PinButton()->click();
+    menu.Tree()->expandAll();
+    for (int i = 0; i < 8 && !Selected().contains(QStringLiteral("lur")); ++i)
+        Key(Qt::Key_Down);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(inserted.size(), 2u);
+    EXPECT_TRUE(menu.isVisible()) << "pinned, it stays open";
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(menu.isVisible());
+}
+
+TEST_F(EffectTreeMenuTest, OpensAtItsPlaceOnTheScreen)
+{
+    Show();
+    const QRect area = QGuiApplication::screenAt(QCursor::pos())
+        ? QGuiApplication::screenAt(QCursor::pos())->availableGeometry()
+        : QGuiApplication::primaryScreen()->availableGeometry();
+    const int w = area.width();
+    const int h = area.height();
+    EXPECT_EQ(menu.pos(), QPoint(area.left() + int(0.35 * w), area.top() + int(0.3 * h)));
+    EXPECT_EQ(menu.Tree()->maximumHeight(), int(0.4 * h));
+    EXPECT_EQ(menu.Tree()->minimumWidth(), int(0.3 * w));
+    EXPECT_EQ(menu.Tree()->maximumWidth(), int(0.3 * w));
+}
+
+namespace {
+
+/// A plug-in with the menu's traits: a version and two descriptive texts.
+class DescribedPlugin : public kesp::ledra::testkit::TestPlugin, public kesp::ledra::EffectMenuPlugin {
+public:
+    DescribedPlugin(int major, int minor, std::wstring description, std::wstring credits)
+        : TestPlugin(qvtl::QvID::Generate(), L"Glow", kesp::ledra::AbstractPlugin::VisualEffect, 1)
+        , m_major(major)
+        , m_minor(minor)
+        , m_description(std::move(description))
+        , m_credits(std::move(credits))
+    {
+    }
+    std::uint32_t Flags() const override { return 0; }
+    const QIcon* Icon() const override { return nullptr; }
+    bool IsAePlugin() const override { return false; }
+    bool IsOfxPlugin() const override { return false; }
+    int MajorVersion() const override { return m_major; }
+    int MinorVersion() const override { return m_minor; }
+    std::wstring Description() const override { return m_description; }
+    std::wstring Credits() const override { return m_credits; }
+
+private:
+    int m_major, m_minor;
+    std::wstring m_description, m_credits;
+};
+
+} // namespace
+
+TEST(EffectAbout, NameVersionAndTheTextsItHas)
+{
+    struct Row {
+        int major, minor;
+        const wchar_t* description;
+        const wchar_t* credits;
+        const char* text;
+    } rows[] = {
+        {2, 10, L"", L"", "Glow, V2.10"},
+        {1, 0, L"Soft light around bright parts.", L"", "Glow, V1.0\n\nSoft light around bright parts."},
+        {0, 3, L"", L"By the team.", "Glow, V0.3\n\nBy the team."},
+        {3, 1, L"Soft light.", L"By the team.", "Glow, V3.1\n\nSoft light.\nBy the team."},
+    };
+    for (const Row& row : rows) {
+        const DescribedPlugin plugin(row.major, row.minor, row.description, row.credits);
+        EXPECT_EQ(kesp::ui::effects::PluginAboutText(plugin), QString::fromUtf8(row.text));
+    }
+}
+
+TEST_F(EffectTreeMenuTest, FocusLossClosesButAContextMenuDoesNot)
+{
+    Show();
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(menu.SearchField(), &popup);
+    EXPECT_TRUE(menu.isVisible()) << "a context menu opening keeps the menu";
+    QFocusEvent elsewhere(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(menu.SearchField(), &elsewhere);
+    EXPECT_FALSE(menu.isVisible()) << "a click elsewhere closes it";
+}
+
+TEST(EffectTreeMenuContexts, AFavouriteStaysWithItsCategoryUnderARestriction)
+{
+    auto hub = std::make_shared<kesp::ui::common::KespSignals>();
+    auto favourites = std::make_shared<kesp::ui::effects::DazezovFavoritesManager>(hub);
+    const auto glow = Plugin(L"Glow");
+    const auto echo = std::make_shared<kesp::ledra::testkit::TestPlugin>(qvtl::QvID::Generate(), L"Echo",
+                                                                         kesp::ledra::AbstractPlugin::AudioEffect, 1);
+    auto plugins = std::make_shared<CategorisedPlugins>(
+        std::vector<std::shared_ptr<kesp::ledra::AbstractPlugin>>{glow, echo, Plugin(L"Blur 2")});
+    qvtl::QvList<qvtl::QvID> ids;
+    ids.PushBack(glow->ID());
+    favourites->RemoveFavorites(favourites->Favorites());
+    favourites->AddFavorites(ids);
+    EffectTreeMenu menu;
+    menu.Rebuild({}, plugins, hub, nullptr, favourites);
+    menu.Tree()->expandAll();
+    EXPECT_EQ(menu.ShownEffects().count(QStringLiteral("Glow")), 2) << "in its category and under Favorites";
+
+    menu.Prepare({2}, qvtl::QvID::Generate(), true, false);
+    menu.Tree()->expandAll();
+    const QStringList visual = menu.ShownEffects();
+    EXPECT_EQ(visual.count(QStringLiteral("Glow")), 2) << "the favourite's copy stays with its row";
+    EXPECT_FALSE(visual.contains(QStringLiteral("Echo"))) << "an audio effect is no visual one";
+    EXPECT_TRUE(visual.contains(QStringLiteral("Blur 2")));
+
+    menu.Prepare({}, qvtl::QvID::Generate(), true, false);
+    menu.Tree()->expandAll();
+    EXPECT_TRUE(menu.ShownEffects().contains(QStringLiteral("Echo"))) << "no codes: every row";
+    favourites->RemoveFavorites(ids);
 }
