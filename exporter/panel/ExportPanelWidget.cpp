@@ -7,6 +7,7 @@
 #include "engines/kivo/ElidedLabel.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTaskManager.h"
+#include "exporter/panel/ExportPresetComboBox.h"
 #include "exporter/panel/ExportTaskActions.h"
 #include "exporter/panel/ExportTaskItemModel.h"
 #include "exporter/panel/ExportTaskTreeView.h"
@@ -87,6 +88,14 @@ ExportPanelWidget::ExportPanelWidget(const std::shared_ptr<common::KespDocument>
 
     const auto& taskManager = document->ExportTaskManager();
     const auto& presetManager = document->ExportPresetManager();
+    m_defaultPreset->SetPresetManager(presetManager);
+    if (presetManager) {
+        connect(m_defaultPreset, &ExportPresetComboBox::PresetWasChanged, presetManager.get(),
+                [manager = presetManager.get()](const ExportPresetPtr& preset) { manager->SetDefaultPreset(preset); });
+        connect(presetManager.get(), &ExportPresetManager::DefaultPresetWasSet, m_defaultPreset,
+                &ExportPresetComboBox::SetCurrentPreset);
+        m_defaultPreset->SetCurrentPreset(presetManager->DefaultPreset());
+    }
     if (const auto& shortcuts = document->ShortcutsController())
         m_taskActions = std::make_shared<ExportTaskActions>(*shortcuts);
     if (m_taskActions) {
@@ -175,7 +184,13 @@ void ExportPanelWidget::BuildForm()
     label->setObjectName(QStringLiteral("label"));
     barRow->addWidget(label);
     barRow->addSpacerItem(new QSpacerItem(6, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    barRow->addStretch(1);
+    m_defaultPreset = new ExportPresetComboBox(bar);
+    m_defaultPreset->setObjectName(QStringLiteral("comboBoxDefaultPreset"));
+    m_defaultPreset->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_defaultPreset->setMinimumWidth(200);
+    m_defaultPreset->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    m_defaultPreset->setToolTip(FormText("The preset to use for new export tasks"));
+    barRow->addWidget(m_defaultPreset);
     barRow->addSpacerItem(new QSpacerItem(60, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     m_options = new QToolButton(bar);
     m_options->setObjectName(QStringLiteral("toolButtonOptions"));

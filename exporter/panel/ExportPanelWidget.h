@@ -16,10 +16,11 @@ class KespDocument;
 
 namespace kesp::ui::exporter {
 
+class ExportPresetComboBox;
 class ExportTaskActions;
 class ExportTaskTreeView;
 
-/// The content of the export panel. The "Queue" tab holds the options menu, the start/suspend
+/// The content of the export panel. The "Queue" tab holds the default-preset box, the options menu, the start/suspend
 /// button, the queue list and the queue's error row; the "Presets" tab the preset manager's
 /// error row. The widget mirrors the queue's state on the start/suspend action and button and
 /// shows the managers' last errors; everything else is the queue list's.
@@ -39,6 +40,7 @@ private:
     std::weak_ptr<common::KespDocument> m_document;
     std::shared_ptr<ExportTaskActions> m_taskActions;
     QTabWidget* m_tabs = nullptr;
+    ExportPresetComboBox* m_defaultPreset = nullptr;
     QToolButton* m_options = nullptr;
     QToolButton* m_startSuspend = nullptr;
     ExportTaskTreeView* m_tasks = nullptr;

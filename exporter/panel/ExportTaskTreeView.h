@@ -40,6 +40,7 @@ public:
     void SetTimeDisplayFormat(int format);
 
     const std::shared_ptr<ExportTaskItemModel>& Model() const { return m_model; }
+    std::shared_ptr<ExportTaskManager> TaskManager() const { return m_manager.lock(); }
     /// The tasks of the selected rows whose class is in `filter`, in row order.
     std::vector<ExportTaskPtr> SelectedTasks(int filter) const;
     QLabel* EmptyHint() const { return m_hint; }

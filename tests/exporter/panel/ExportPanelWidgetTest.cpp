@@ -9,6 +9,7 @@
 #include "common/ShortcutsController.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTaskManager.h"
+#include "exporter/panel/ExportPresetComboBox.h"
 #include "exporter/panel/ExportTaskActions.h"
 #include "exporter/panel/ExportTaskItemModel.h"
 #include "exporter/panel/ExportTaskTreeView.h"
@@ -63,7 +64,7 @@ protected:
 
     void Open()
     {
-        document->SetExportTaskManager(manager);
+        document->SetExportTaskManager(manager); // once: a second call changes nothing
         QTRY_COMPARE(manager->Queue().CurrentState(), AsyncTaskQueue::State_Suspended);
         panel.reset(dynamic_cast<ExportPanel*>(
             kesp::ui::PanelFamily::Create(kesp::ui::common::PanelTypeExport, nullptr, nullptr, document)));
@@ -227,4 +228,27 @@ TEST_F(ExportPanelWidgetTest, NoErrorRowsWithoutErrors)
     Open();
     EXPECT_TRUE(Child<QWidget>("widgetExportError")->isHidden());
     EXPECT_TRUE(Child<QWidget>("widgetPresetError")->isHidden());
+}
+
+TEST_F(ExportPanelWidgetTest, TheDefaultPresetBoxAndTheManagerStayInStep)
+{
+    document->SetExportTaskManager(manager);
+    const auto& presets = document->ExportPresetManager();
+    const auto first = AddPreset(*presets, "MP4");
+    const auto second = AddPreset(*presets, "WAV");
+    ASSERT_TRUE(presets->SetDefaultPreset(first));
+    Open();
+    auto* box = Child<kesp::ui::exporter::ExportPresetComboBox>("comboBoxDefaultPreset");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->CurrentPreset(), first);
+    EXPECT_EQ(box->toolTip(), "The preset to use for new export tasks");
+
+    // A pick makes the default; a default set elsewhere moves the box without a pick.
+    QSignalSpy picked(box, &kesp::ui::exporter::ExportPresetComboBox::PresetWasChanged);
+    box->setCurrentIndex(box->findText(second->DisplayName()));
+    EXPECT_EQ(presets->DefaultPreset(), second);
+    ASSERT_EQ(picked.count(), 1);
+    ASSERT_TRUE(presets->SetDefaultPreset(first));
+    EXPECT_EQ(box->CurrentPreset(), first);
+    EXPECT_EQ(picked.count(), 1);
 }

@@ -6,6 +6,7 @@
 #include "common/ShortcutsController.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
+#include "exporter/panel/ExportPresetComboBox.h"
 #include "exporter/panel/ExportTaskActions.h"
 #include "exporter/panel/ExportTaskItemModel.h"
 #include "exporter/presets/ExportPreset.h"
@@ -74,12 +75,7 @@ protected:
         return task;
     }
 
-    kesp::ui::exporter::ExportPresetPtr SavedPreset(const QString& type)
-    {
-        auto preset = presets->CreatePreset(type);
-        EXPECT_TRUE(presets->AddPreset(preset)) << presets->LastErrorMessage().toStdString();
-        return preset;
-    }
+    kesp::ui::exporter::ExportPresetPtr SavedPreset(const QString& type) { return AddPreset(*presets, type); }
 
     void Select(const std::vector<ExportTaskPtr>& tasks)
     {
@@ -298,10 +294,21 @@ TEST_F(ExportTaskTreeViewTest, APresetChosenInASelectedRowAppliesToEverySelected
     EXPECT_EQ(QFileInfo(first->ExportPath()).suffix(), "");
     EXPECT_EQ(view->Model()->IndexFromTask(first).siblingAtColumn(1).data().toString(), images->DisplayName());
 
+    // The row's own preset box asks for the same change.
+    auto* box = qobject_cast<kesp::ui::exporter::ExportPresetComboBox*>(
+        view->indexWidget(view->Model()->IndexFromTask(first).siblingAtColumn(1)));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->CurrentPreset(), images);
+    EXPECT_EQ(box->focusPolicy(), Qt::NoFocus);
+    box->setCurrentIndex(box->findText(mp4->DisplayName()));
+    EXPECT_EQ(first->Preset(), mp4);
+    EXPECT_EQ(second->Preset(), mp4);
+    EXPECT_EQ(QFileInfo(first->ExportPath()).suffix(), "mp4");
+
     // An unselected row changes alone; a name of no preset changes nothing.
     emit view->Model()->SetPresetFromName(third, images->Name());
     EXPECT_EQ(third->Preset(), images);
-    EXPECT_EQ(second->Preset(), images);
+    EXPECT_EQ(second->Preset(), mp4);
     emit view->Model()->SetPresetFromName(third, "No such preset");
     EXPECT_EQ(third->Preset(), images);
 }
@@ -321,8 +328,13 @@ TEST_F(ExportTaskTreeViewTest, SaveOutputAsMovesTheOtherSelectedTasksBesideTheAn
     Select({chosen, sibling, frames});
     ASSERT_TRUE(actions->SaveOutputAsAction()->isEnabled());
 
-    zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, temp.Path("b/new.mp4")); },
-                             [&] { actions->SaveOutputAsAction()->trigger(); });
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) {
+            // Answered once it is on screen: a dialog closed before it is mapped upsets the X server.
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            zdtest::AcceptFileName(dialog, temp.Path("b/new.mp4"));
+        },
+        [&] { actions->SaveOutputAsAction()->trigger(); });
     EXPECT_EQ(chosen->ExportPath(), temp.Path("b/new.mp4"));
     EXPECT_EQ(sibling->ExportPath(), temp.Path("b/sibling.mp4"));
     EXPECT_EQ(frames->ExportPath(), temp.Path("b/frames"));
@@ -331,7 +343,11 @@ TEST_F(ExportTaskTreeViewTest, SaveOutputAsMovesTheOtherSelectedTasksBesideTheAn
     EXPECT_TRUE(QFileInfo::exists(ExportTaskManager::StandardQueueFilePath()));
 
     // Cancelling the dialog changes nothing.
-    zdtest::AnswerFileDialog([](QFileDialog* dialog) { dialog->reject(); },
-                             [&] { actions->SaveOutputAsAction()->trigger(); });
+    zdtest::AnswerFileDialog(
+        [](QFileDialog* dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            dialog->reject();
+        },
+        [&] { actions->SaveOutputAsAction()->trigger(); });
     EXPECT_EQ(chosen->ExportPath(), temp.Path("b/new.mp4"));
 }
