@@ -119,6 +119,8 @@ public:
     void SetPreviewSize(int width, int height);
     const QString& VideoInfo() const { return m_videoInfo; }
     const QString& AudioInfo() const { return m_audioInfo; }
+    /// When the task started, as the queue file keeps it; empty before.
+    const QString& StartTime() const { return m_startTime; }
     /// The last state the client reported; 0 while none has come.
     qint32 ClientState() const { return m_clientState; }
 

@@ -8,6 +8,7 @@
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTaskManager.h"
 #include "exporter/panel/ExportPresetComboBox.h"
+#include "exporter/panel/ExportPreviewWidget.h"
 #include "exporter/panel/ExportTaskActions.h"
 #include "exporter/panel/ExportTaskItemModel.h"
 #include "exporter/panel/ExportTaskTreeView.h"
@@ -129,10 +130,14 @@ ExportPanelWidget::ExportPanelWidget(const std::shared_ptr<common::KespDocument>
     m_tasks->SetTimeDisplayFormat(common::KespUserPref::ExportTimeDisplayFormat());
     connect(&prefs, &common::KespUserPref::ExportTimeDisplayFormatWasChanged, m_tasks,
             [this](common::TimeDisplayFormat format) { m_tasks->SetTimeDisplayFormat(format); });
+    m_preview->SetTimeDisplayFormat(common::KespUserPref::ExportTimeDisplayFormat());
+    connect(&prefs, &common::KespUserPref::ExportTimeDisplayFormatWasChanged, m_preview,
+            [this](common::TimeDisplayFormat format) { m_preview->SetTimeDisplayFormat(format); });
+    m_preview->Clear();
 
     if (taskManager) {
-        common::AsyncTaskQueue& queue = taskManager->Queue();
-        connect(&queue, &common::AsyncTaskQueue::StateHasChanged, this, &ExportPanelWidget::OnQueueStateChanged);
+        connect(&taskManager->Queue(), &common::AsyncTaskQueue::StateHasChanged, this,
+                &ExportPanelWidget::OnQueueStateChanged);
         FollowErrors(this, taskManager.get(), m_exportError, m_exportErrorText);
     } else {
         m_exportError->hide();
@@ -141,8 +146,21 @@ ExportPanelWidget::ExportPanelWidget(const std::shared_ptr<common::KespDocument>
         FollowErrors(this, presetManager.get(), m_presetError, m_presetErrorText);
     else
         m_presetError->hide();
-    if (taskManager)
-        OnQueueStateChanged(taskManager->Queue().CurrentState());
+    if (!taskManager)
+        return;
+    connect(taskManager.get(), &ExportTaskManager::TaskWasRemoved, m_preview, [this](const ExportTaskPtr& task) {
+        if (task && task == m_preview->Task())
+            m_preview->Clear();
+    });
+    common::AsyncTaskQueue& queue = taskManager->Queue();
+    OnQueueStateChanged(queue.CurrentState());
+    connect(&queue, &common::AsyncTaskQueue::TaskWillStart, m_preview,
+            [this](const common::AsyncTaskPtr& task) { m_preview->ShowTask(task); });
+    connect(&queue, &common::AsyncTaskQueue::TaskWillResume, m_preview,
+            [this](const common::AsyncTaskPtr& task) { m_preview->ShowTask(task); });
+    const std::vector<ExportTaskPtr> running = taskManager->TasksInStates(ExportTaskManager::InProgress);
+    if (!running.empty())
+        m_preview->ShowTask(running.front());
 }
 
 ExportPanelWidget::~ExportPanelWidget() = default;
@@ -234,6 +252,9 @@ void ExportPanelWidget::BuildForm()
     m_exportError = ErrorRow(QStringLiteral("widgetExportError"), QStringLiteral("gridLayout_5"),
                              QStringLiteral("label_15"), QStringLiteral("labelExportError"), m_exportErrorText);
     queueBox->addWidget(m_exportError);
+    m_preview = new ExportPreviewWidget(queueTab);
+    m_preview->setObjectName(QStringLiteral("widgetExportPreview"));
+    queueBox->addWidget(m_preview);
     m_tabs->addTab(queueTab, FormText("Queue"));
 
     auto* presetsTab = new QWidget;

@@ -17,11 +17,12 @@ class KespDocument;
 namespace kesp::ui::exporter {
 
 class ExportPresetComboBox;
+class ExportPreviewWidget;
 class ExportTaskActions;
 class ExportTaskTreeView;
 
 /// The content of the export panel. The "Queue" tab holds the default-preset box, the options menu, the start/suspend
-/// button, the queue list and the queue's error row; the "Presets" tab the preset manager's
+/// button, the queue list, the queue's error row and the running task's preview; the "Presets" tab the preset manager's
 /// error row. The widget mirrors the queue's state on the start/suspend action and button and
 /// shows the managers' last errors; everything else is the queue list's.
 class ExportPanelWidget : public QWidget {
@@ -48,6 +49,7 @@ private:
     QLabel* m_exportErrorText = nullptr;
     QWidget* m_presetError = nullptr;
     QLabel* m_presetErrorText = nullptr;
+    ExportPreviewWidget* m_preview = nullptr;
 };
 
 } // namespace kesp::ui::exporter

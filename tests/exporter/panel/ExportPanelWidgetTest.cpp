@@ -8,12 +8,15 @@
 #include "common/PanelType.h"
 #include "common/ShortcutsController.h"
 #include "exporter/ExportPresetManager.h"
+#include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
 #include "exporter/panel/ExportPresetComboBox.h"
+#include "exporter/panel/ExportPreviewWidget.h"
 #include "exporter/panel/ExportTaskActions.h"
 #include "exporter/panel/ExportTaskItemModel.h"
 #include "exporter/panel/ExportTaskTreeView.h"
 #include "exporter/presets/ExportPreset.h"
+#include "exporter/presets/MP4ExportPreset.h"
 #include "shell/ExportPanel.h"
 #include "shell/PanelFamily.h"
 
@@ -62,10 +65,11 @@ protected:
         PresetFolderTest::TearDown();
     }
 
-    void Open()
+    void Open(bool queueSuspended = true)
     {
         document->SetExportTaskManager(manager); // once: a second call changes nothing
-        QTRY_COMPARE(manager->Queue().CurrentState(), AsyncTaskQueue::State_Suspended);
+        if (queueSuspended)
+            QTRY_COMPARE(manager->Queue().CurrentState(), AsyncTaskQueue::State_Suspended);
         panel.reset(dynamic_cast<ExportPanel*>(
             kesp::ui::PanelFamily::Create(kesp::ui::common::PanelTypeExport, nullptr, nullptr, document)));
         ASSERT_NE(panel, nullptr);
@@ -251,4 +255,48 @@ TEST_F(ExportPanelWidgetTest, TheDefaultPresetBoxAndTheManagerStayInStep)
     ASSERT_TRUE(presets->SetDefaultPreset(first));
     EXPECT_EQ(box->CurrentPreset(), first);
     EXPECT_EQ(picked.count(), 1);
+}
+
+namespace {
+
+/// Export tasks start and stay starting: no render client.
+class IdleDelegate : public ExportTaskManager::Delegate {
+public:
+    void RunTask(kesp::ui::exporter::ExportTask&) override { }
+};
+
+} // namespace
+
+TEST_F(ExportPanelWidgetTest, ThePreviewFollowsTheTaskTheQueueRuns)
+{
+    IdleDelegate idle;
+    manager = std::make_shared<ExportTaskManager>(5000, &idle);
+    auto preset = std::make_shared<kesp::ui::exporter::MP4ExportPreset>();
+    auto first = std::make_shared<kesp::ui::exporter::ExportTask>("First", "", "");
+    auto second = std::make_shared<kesp::ui::exporter::ExportTask>("Second", "", "");
+    first->SetPreset(preset);
+    second->SetPreset(preset);
+    manager->AppendTask(first);
+    manager->AppendTask(second);
+    ASSERT_TRUE(manager->StartTaskNow(first));
+    QTRY_COMPARE(first->CurrentState(), kesp::ui::common::AsyncTask::State_Starting);
+
+    // Opened while an export runs: that export is shown at once.
+    Open(false);
+    auto* preview = dynamic_cast<kesp::ui::exporter::ExportPreviewWidget*>(Child<QWidget>("widgetExportPreview"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->Task(), first);
+
+    // The next task the queue starts replaces it; removing another task leaves it; removing
+    // the shown one hides the preview.
+    first->ReportFailure("stopped");
+    QTRY_COMPARE(first->CurrentState(), kesp::ui::common::AsyncTask::State_Error);
+    ASSERT_TRUE(manager->StartTaskNow(second));
+    QTRY_COMPARE(preview->Task(), kesp::ui::exporter::ExportTaskPtr(second));
+    manager->RemoveTask(first);
+    EXPECT_EQ(preview->Task(), second);
+    second->AsyncTask::SetCurrentState(kesp::ui::common::AsyncTask::State_Finished);
+    manager->RemoveTask(second);
+    EXPECT_EQ(preview->Task(), nullptr);
+    EXPECT_FALSE(preview->isVisible());
 }
