@@ -192,15 +192,18 @@ void ExportPreviewWidget::OnProgress()
     const auto task = m_task.lock();
     if (!task)
         return;
-    const qint64 percent = task->ProgressValue();
-    const qint64 elapsed = task->ElapsedTimeMS();
-    if (percent < 2 || elapsed <= 250)
-        return;
-    const qint64 remaining = (elapsed / percent) * (100 - percent);
+    const qint64 remaining = RemainingMs(task->ProgressValue(), task->ElapsedTimeMS());
     if (remaining != 0)
         m_start->setText(Text(QT_TRANSLATE_NOOP("ExportPreviewWidget", "%1 [%2 remaining]"))
                              .arg(task->StartTime(),
                                   common::TimeFormatUtilities::DurationText(m_timeDisplayFormat, quint64(remaining))));
+}
+
+qint64 ExportPreviewWidget::RemainingMs(int percent, qint64 elapsedMs)
+{
+    if (percent < 2 || percent > 100 || elapsedMs <= 250)
+        return 0;
+    return (elapsedMs / percent) * (100 - percent);
 }
 
 void ExportPreviewWidget::OnStateChanged(common::AsyncTask::State state)

@@ -34,6 +34,9 @@ public:
     void SetTimeDisplayFormat(int format) { m_timeDisplayFormat = format; }
 
     ExportTaskPtr Task() const;
+    /// The time an export still needs after `elapsedMs` at `percent` done; 0 (no estimate)
+    /// below 2 % or within the first 250 ms.
+    static qint64 RemainingMs(int percent, qint64 elapsedMs);
     QLabel* Picture() const { return m_picture; }
 
 private:

@@ -66,6 +66,20 @@ TEST(BytesPerPixel, ComponentSizeTimesComponentCount)
             << c.type << " " << c.order;
 }
 
+TEST(ExportPreviewWidget, TheRemainingTimeNeedsTwoPercentAndAQuarterSecond)
+{
+    const struct {
+        int percent;
+        qint64 elapsed;
+        qint64 remaining;
+    } cases[] = {
+        {50, 60000, 60000}, {1, 60000, 0},   {0, 60000, 0},    {50, 250, 0},
+        {2, 251, 12250},    {100, 90000, 0}, {25, 1000, 3000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportPreviewWidget::RemainingMs(c.percent, c.elapsed), c.remaining) << c.percent << " " << c.elapsed;
+}
+
 TEST(ExportPreviewWidget, ShowsTheTaskWithABlackPictureOfThePreviewSize)
 {
     ExportPreviewWidget widget;
