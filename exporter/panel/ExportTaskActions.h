@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class QAction;
+#include <QAction>
 class QMenu;
 
 namespace kesp::ui::common {

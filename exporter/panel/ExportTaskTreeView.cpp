@@ -130,14 +130,26 @@ void ExportTaskTreeView::SetExportTaskManager(const std::shared_ptr<ExportTaskMa
     UpdateSelectionActions();
     UpdateQueueActions();
 
+    // The rows first, then their editors: editors opened row by row make every later row lay
+    // out all the editors above it again.
     const bool repainting = updatesEnabled();
     if (repainting)
         setUpdatesEnabled(false);
+    m_filling = true;
     int row = 0;
     for (const ExportTaskPtr& task : manager->Tasks())
         OnTaskInserted(task, row++);
+    m_filling = false;
+    for (int i = 0, rows = m_model->rowCount(); i < rows; ++i)
+        OpenEditors(m_model->index(i, 0));
     if (repainting)
         setUpdatesEnabled(true);
+}
+
+void ExportTaskTreeView::OpenEditors(const QModelIndex& row)
+{
+    for (int column = 0; column < ExportTaskItemModel::ColumnCount; ++column)
+        openPersistentEditor(row.siblingAtColumn(column));
 }
 
 void ExportTaskTreeView::SetTimeDisplayFormat(int format)
@@ -189,8 +201,8 @@ void ExportTaskTreeView::OnTaskInserted(const ExportTaskPtr& task, int row)
     const QModelIndex index = m_model->InsertTask(task, row);
     if (!index.isValid())
         return;
-    for (int column = 0; column < ExportTaskItemModel::ColumnCount; ++column)
-        openPersistentEditor(index.siblingAtColumn(column));
+    if (!m_filling)
+        OpenEditors(index);
     if (updatesEnabled()) {
         selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         scrollTo(index, QAbstractItemView::EnsureVisible);

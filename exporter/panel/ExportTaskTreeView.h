@@ -78,6 +78,7 @@ private:
     ExportTaskPtr PickTask(const std::vector<ExportTaskPtr>& tasks) const;
     void Retarget(const ExportTaskPtr& task, const std::shared_ptr<ExportPreset>& preset);
     bool QueueIs(int state) const;
+    void OpenEditors(const QModelIndex& row);
 
     std::weak_ptr<ExportTaskManager> m_manager;
     std::shared_ptr<ExportTaskItemModel> m_model;
@@ -85,6 +86,7 @@ private:
     std::weak_ptr<ExportTaskActions> m_actions;
     QPointer<QLabel> m_hint;
     QPoint m_lastMousePosition;
+    bool m_filling = false;
 };
 
 } // namespace kesp::ui::exporter
