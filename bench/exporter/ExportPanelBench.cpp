@@ -93,7 +93,7 @@ double TickPanel(int count)
     view.SetExportTaskManager(shared);
     ShowAndPaint(view);
     QTimer* timer = view.Model()->RefreshTimer();
-    return zdbench::MedianMs(5, [&] {
+    return zdbench::MedianMs(15, [&] {
         // One tick of the refresh timer, as its timeout delivers it, and the repaint it causes.
         timer->setInterval(0);
         timer->start();
@@ -108,11 +108,24 @@ double TickBare(int count)
     QStandardItemModel model(count, 6);
     QTreeView view;
     view.setModel(&model);
+    // The list's rows carry three editors each; the bare rows carry the same three widgets.
+    for (int i = 0; i < count; ++i) {
+        view.setIndexWidget(model.index(i, 1), new QComboBox);
+        view.setIndexWidget(model.index(i, 2), new QLabel(QStringLiteral("00:00:01:00")));
+        view.setIndexWidget(model.index(i, 3), new QProgressBar);
+    }
     ShowAndPaint(view);
-    return zdbench::MedianMs(5, [&] {
+    // The same timer round trip as the list's refresh, so that only the work differs.
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &model, [&] {
         for (int i = 0; i < count; ++i)
             emit model.dataChanged(model.index(i, 5), model.index(i, 5));
+    });
+    return zdbench::MedianMs(15, [&] {
+        timer.setInterval(0);
+        timer.start();
         QApplication::processEvents();
+        timer.stop();
         view.repaint();
     });
 }
