@@ -65,6 +65,9 @@ public:
     static std::shared_ptr<ExportTask> ReadXml(QXmlStreamReader& reader);
     /// Writes the task's "ExportTask" element (version 2), as `ReadXml` reads it.
     void WriteXml(QXmlStreamWriter& writer) const;
+    /// A task of its own that exports the same range with the same preset, ready to run, with
+    /// a copy of the project snapshot; null when the snapshot cannot be copied.
+    std::shared_ptr<ExportTask> Duplicate() const;
 
     const QUuid& ID() const override { return m_id; }
     const QString& Name() const override { return m_name; }

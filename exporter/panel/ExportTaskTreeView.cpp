@@ -94,6 +94,7 @@ void ExportTaskTreeView::SetExportTaskActions(const std::shared_ptr<ExportTaskAc
     addActions(actions->Menu()->actions());
     connect(actions->SaveOutputAsAction(), &QAction::triggered, this, &ExportTaskTreeView::SaveOutputAs);
     connect(actions->RevealOutputAction(), &QAction::triggered, this, &ExportTaskTreeView::RevealSelectedOutput);
+    connect(actions->DuplicateTasksAction(), &QAction::triggered, this, &ExportTaskTreeView::DuplicateSelectedTasks);
     connect(actions->ForceStartAction(), &QAction::triggered, this, &ExportTaskTreeView::ForceStartSelectedTask);
     connect(actions->RemoveTasksAction(), &QAction::triggered, this, &ExportTaskTreeView::RemoveSelectedTasks);
     connect(actions->RemoveFinishedTasksAction(), &QAction::triggered, this, &ExportTaskTreeView::RemoveFinishedTasks);
@@ -287,8 +288,7 @@ void ExportTaskTreeView::UpdateSelectionActions()
     const std::size_t finished = SelectedTasks(Finished).size();
     Enable(actions->SelectAllAction(), anyRow);
     Enable(actions->CollapseAllAction(), anyRow);
-    // Copies of a task need their own snapshot of its project, which the queue cannot make yet.
-    Enable(actions->DuplicateTasksAction(), false);
+    Enable(actions->DuplicateTasksAction(), any > 0);
     Enable(actions->RemoveTasksAction(), any > 0);
     Enable(actions->SaveOutputAsAction(), pending > 0 && suspended);
     Enable(actions->ForceStartAction(), pending == 1 && suspended);
@@ -379,6 +379,21 @@ void ExportTaskTreeView::RevealSelectedOutput()
     if (!common::FileUtilities::RevealInExplorer(path))
         QMessageBox::critical(window(), QString(),
                               tr("An error occurred when attempting to display the file or directory path."));
+}
+
+void ExportTaskTreeView::DuplicateSelectedTasks()
+{
+    const auto manager = m_manager.lock();
+    if (!manager)
+        return;
+    std::vector<ExportTaskPtr> copies;
+    for (const ExportTaskPtr& task : SelectedTasks(Pending | Active | Finished)) {
+        if (ExportTaskPtr copy = manager->DuplicateTask(task))
+            copies.push_back(std::move(copy));
+    }
+    clearSelection();
+    for (const ExportTaskPtr& copy : copies)
+        selectionModel()->select(m_model->IndexFromTask(copy), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void ExportTaskTreeView::ForceStartSelectedTask()

@@ -47,6 +47,8 @@ public:
 
     void SaveOutputAs();
     void RevealSelectedOutput();
+    /// Duplicates the selected tasks; the copies end up selected.
+    void DuplicateSelectedTasks();
     void ForceStartSelectedTask();
     void RemoveSelectedTasks();
     void RemoveFinishedTasks();

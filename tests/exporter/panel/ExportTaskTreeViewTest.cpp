@@ -17,6 +17,7 @@
 #include "support/FileDialogAnswer.h"
 #include "support/PausableTask.h"
 #include "support/TempFolder.h"
+#include "support/WriteFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -350,4 +351,35 @@ TEST_F(ExportTaskTreeViewTest, SaveOutputAsMovesTheOtherSelectedTasksBesideTheAn
         },
         [&] { actions->SaveOutputAsAction()->trigger(); });
     EXPECT_EQ(chosen->ExportPath(), temp.Path("b/new.mp4"));
+}
+
+TEST_F(ExportTaskTreeViewTest, DuplicatingSelectsTheCopiesEachWithItsOwnOutputAndSnapshot)
+{
+    auto mp4 = SavedPreset("MP4");
+    ASSERT_TRUE(QDir().mkpath(temp.Path("out")));
+    const QString snapshot = temp.Path("shot_abcdef.cvxs");
+    zdtest::WriteFile(snapshot, "<Project/>");
+    auto waiting = AddTask("Waiting", temp.Path("out/waiting.mp4"), mp4);
+    waiting->SetSnapshotPath(snapshot);
+    auto finished = AddTask("Finished", temp.Path("out/finished.mp4"), mp4);
+    finished->AsyncTask::SetCurrentState(AsyncTask::State_Finished);
+    Show();
+    Select({waiting, finished});
+    ASSERT_TRUE(actions->DuplicateTasksAction()->isEnabled());
+    actions->DuplicateTasksAction()->trigger();
+
+    ASSERT_EQ(manager->Tasks().size(), 4u);
+    const auto copy = std::dynamic_pointer_cast<ExportTask>(manager->Tasks()[2]);
+    const auto finishedCopy = std::dynamic_pointer_cast<ExportTask>(manager->Tasks()[3]);
+    ASSERT_TRUE(copy && finishedCopy);
+    EXPECT_EQ(view->SelectedTasks(7), (std::vector<ExportTaskPtr>{copy, finishedCopy}));
+    EXPECT_NE(copy->ID(), waiting->ID());
+    EXPECT_EQ(copy->Name(), "Waiting");
+    EXPECT_EQ(copy->Preset(), mp4);
+    EXPECT_EQ(copy->ExportPath(), temp.Path("out/waiting[2].mp4"));
+    // The copy has not run, and has a snapshot of its own.
+    EXPECT_EQ(finishedCopy->CurrentState(), AsyncTask::State_Inactive);
+    EXPECT_NE(copy->SnapshotPath(), snapshot);
+    EXPECT_TRUE(QFileInfo::exists(copy->SnapshotPath()));
+    EXPECT_TRUE(QFileInfo::exists(snapshot));
 }
