@@ -40,6 +40,16 @@ void ShowAndPaint(QWidget& widget)
     QApplication::processEvents();
 }
 
+/// The three widgets of each bare row, added after the rows.
+void AddRowWidgets(QTreeView& view, const QStandardItemModel& model, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        view.setIndexWidget(model.index(i, 1), new QComboBox);
+        view.setIndexWidget(model.index(i, 2), new QLabel(QStringLiteral("00:00:01:00")));
+        view.setIndexWidget(model.index(i, 3), new QProgressBar);
+    }
+}
+
 double BindPanel(int count)
 {
     IdleDelegate idle;
@@ -70,11 +80,7 @@ double BindBare(int count)
         }
         QTreeView view;
         view.setModel(&model);
-        for (int i = 0; i < count; ++i) {
-            view.setIndexWidget(model.index(i, 1), new QComboBox);
-            view.setIndexWidget(model.index(i, 2), new QLabel(QStringLiteral("00:00:01:00")));
-            view.setIndexWidget(model.index(i, 3), new QProgressBar);
-        }
+        AddRowWidgets(view, model, count);
         ShowAndPaint(view);
     });
 }
@@ -109,11 +115,7 @@ double TickBare(int count)
     QTreeView view;
     view.setModel(&model);
     // The list's rows carry three editors each; the bare rows carry the same three widgets.
-    for (int i = 0; i < count; ++i) {
-        view.setIndexWidget(model.index(i, 1), new QComboBox);
-        view.setIndexWidget(model.index(i, 2), new QLabel(QStringLiteral("00:00:01:00")));
-        view.setIndexWidget(model.index(i, 3), new QProgressBar);
-    }
+    AddRowWidgets(view, model, count);
     ShowAndPaint(view);
     // The same timer round trip as the list's refresh, so that only the work differs.
     QTimer timer;
