@@ -383,3 +383,21 @@ TEST_F(ExportTaskTreeViewTest, DuplicatingSelectsTheCopiesEachWithItsOwnOutputAn
     EXPECT_TRUE(QFileInfo::exists(copy->SnapshotPath()));
     EXPECT_TRUE(QFileInfo::exists(snapshot));
 }
+
+TEST_F(ExportTaskTreeViewTest, RevealingAFinishedOutputThatIsGoneSaysSo)
+{
+    auto waiting = AddTask("Waiting", temp.Path("waiting.mp4"));
+    auto gone = AddTask("Gone", temp.Path("gone.mp4"));
+    gone->AsyncTask::SetCurrentState(AsyncTask::State_Finished);
+    Show();
+    Select({waiting});
+    EXPECT_FALSE(actions->RevealOutputAction()->isEnabled());
+    Select({waiting, gone});
+    ASSERT_TRUE(actions->RevealOutputAction()->isEnabled());
+    zdtest::BoxAnswerer ok(QMessageBox::Ok);
+    actions->RevealOutputAction()->trigger();
+    EXPECT_EQ(ok.texts, QStringList{"The exported file or directory does not exist."});
+    // The finished output reads as a link.
+    const QModelIndex output = view->Model()->IndexFromTask(gone).siblingAtColumn(4);
+    EXPECT_TRUE(output.data(Qt::FontRole).value<QFont>().underline());
+}
