@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -284,6 +285,45 @@ std::shared_ptr<ExportTask> ExportTask::ReadXml(QXmlStreamReader& reader)
     default: break;
     }
     return task;
+}
+
+std::shared_ptr<ExportTask> ExportTask::Duplicate() const
+{
+    QByteArray element;
+    {
+        QXmlStreamWriter writer(&element);
+        WriteXml(writer);
+    }
+    // The copy has not run: it is read back as a waiting task.
+    QString text = QString::fromUtf8(element);
+    text.replace(QRegularExpression(QStringLiteral("<State>\\d+</State>")), QStringLiteral("<State>0</State>"));
+    QXmlStreamReader reader(text);
+    reader.readNextStartElement();
+    const std::shared_ptr<ExportTask> copy = ReadXml(reader);
+    if (!copy)
+        return nullptr;
+    copy->m_id = QUuid::createUuid();
+    copy->m_startTime.clear();
+    copy->m_elapsedMs = 0;
+    copy->m_bankedElapsedMs = 0;
+    copy->m_currentFrame = -1;
+    copy->m_resumeOffset = 0;
+    copy->m_frameRate = m_frameRate;
+    copy->SetProgressValue(0);
+    copy->m_snapshotPath.clear();
+    const QString snapshot = SnapshotPath();
+    if (!snapshot.isEmpty()) {
+        const QString copied = MakeSnapshotFileName(QFileInfo(snapshot).absolutePath(), m_name);
+        QFile::remove(copied);
+        if (copied.isEmpty() || !QFile::copy(snapshot, copied))
+            return nullptr;
+        copy->m_snapshotPath = copied;
+    }
+    if (const auto preset = m_preset.lock()) {
+        copy->SetPreset(preset);
+        preset->AddTask(copy);
+    }
+    return copy;
 }
 
 void ExportTask::WriteXml(QXmlStreamWriter& writer) const

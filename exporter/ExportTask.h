@@ -65,6 +65,9 @@ public:
     static std::shared_ptr<ExportTask> ReadXml(QXmlStreamReader& reader);
     /// Writes the task's "ExportTask" element (version 2), as `ReadXml` reads it.
     void WriteXml(QXmlStreamWriter& writer) const;
+    /// A task of its own that exports the same range with the same preset, ready to run, with
+    /// a copy of the project snapshot; null when the snapshot cannot be copied.
+    std::shared_ptr<ExportTask> Duplicate() const;
 
     const QUuid& ID() const override { return m_id; }
     const QString& Name() const override { return m_name; }
@@ -119,6 +122,8 @@ public:
     void SetPreviewSize(int width, int height);
     const QString& VideoInfo() const { return m_videoInfo; }
     const QString& AudioInfo() const { return m_audioInfo; }
+    /// When the task started, as the queue file keeps it; empty before.
+    const QString& StartTime() const { return m_startTime; }
     /// The last state the client reported; 0 while none has come.
     qint32 ClientState() const { return m_clientState; }
 

@@ -214,6 +214,20 @@ void ExportTaskManager::AppendTask(const ExportTaskPtr& task)
     emit TaskWasInserted(task, int32_t(m_tasks.size() - 1), true);
 }
 
+ExportTaskPtr ExportTaskManager::DuplicateTask(const ExportTaskPtr& task)
+{
+    const auto exportTask = std::dynamic_pointer_cast<ExportTask>(task);
+    const auto copy = exportTask ? exportTask->Duplicate() : nullptr;
+    if (!copy) {
+        emit Error(tr("One or more export tasks could not be duplicated."));
+        return nullptr;
+    }
+    if (copy->Preset())
+        copy->SetExportPath(NextFreeOutputPath(copy));
+    AppendTask(copy);
+    return copy;
+}
+
 ExportTaskPtr ExportTaskManager::CreateCompositionTask(const std::shared_ptr<ledra::CompositionAsset>& composition,
                                                        int exportArea, const QString& outputPath)
 {

@@ -128,6 +128,9 @@ public:
     /// The first numbered variant "<folder>/<base>[n].<extension>" of the task's output path
     /// that neither another waiting or running task (letter case aside) nor a file takes.
     QString NextFreeOutputPath(const std::shared_ptr<ExportTask>& task) const;
+    /// Appends a copy of an `ExportTask` (see `ExportTask::Duplicate`) whose output, when it has
+    /// a preset, is `NextFreeOutputPath`; null with `Error` when no copy could be made.
+    ExportTaskPtr DuplicateTask(const ExportTaskPtr& task);
     /// The preset of that name: the preset manager's when one is set, else read once from the
     /// preset folder; null when there is none.
     std::shared_ptr<ExportPreset> FindPreset(const QString& name);

@@ -5,6 +5,7 @@
 #include "shell/AudioMetersPanel.h"
 #include "shell/AudioMixerPanel.h"
 #include "shell/ControlsPanel.h"
+#include "shell/ExportPanel.h"
 #include "shell/FeatureTrackingPanel.h"
 #include "shell/LayerPanel.h"
 #include "shell/LayoutPanel.h"
@@ -35,6 +36,7 @@ AbstractPanel* PanelFamily::Create(common::PanelType type, QWidget* parent,
     case common::PanelTypeTrack: return new FeatureTrackingPanel(parent);
     case common::PanelTypeLifetime: return new LifeTimePanel(parent);
     case common::PanelTypeAudioMeters: return new AudioMetersPanel(document, parent);
+    case common::PanelTypeExport: return new ExportPanel(document, parent);
     case common::PanelTypeAudioMixer: return new AudioMixerPanel(parent);
     case common::PanelTypeLayout: return new LayoutPanel(parent);
     case common::PanelTypeStart: return new StartPanel(contentModel, parent);

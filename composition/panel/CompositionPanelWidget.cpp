@@ -783,6 +783,8 @@ void CompositionPanelWidget::ConnectOthers()
     d->toolButtonNewLayer->setMenu(newLayerMenu);
     auto* exportMenu = new exporter::ExportTimelineMenu(this);
     exportMenu->setObjectName(QStringLiteral("ExportTimelineMenu"));
+    exportMenu->SetContextID(model->ID());
+    exportMenu->SetModel(model);
     d->toolButtonExport->setMenu(exportMenu);
 
     model->Reset();

@@ -2,9 +2,11 @@
 
 #include "engines/kivo/ViewScroller.h"
 
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QRubberBand>
 #include <QScrollBar>
+#include <QSettings>
 
 namespace kesp::ui::kivo {
 
@@ -95,6 +97,26 @@ void KespTreeView::SelectCrossedRows(const QRect& band)
         crossed.select(row, row.sibling(row.row(), qMax(lastColumn, 0)));
     }
     selectionModel()->select(crossed, QItemSelectionModel::ClearAndSelect);
+}
+
+void KespTreeView::RestoreHeaderState(const QString& group, const QString& key)
+{
+    QHeaderView* header = this->header();
+    {
+        QSettings settings;
+        settings.beginGroup(group);
+        const QByteArray state = settings.value(key).toByteArray();
+        if (!state.isEmpty())
+            header->restoreState(state);
+    }
+    const auto save = [header, group, key] {
+        QSettings settings;
+        settings.beginGroup(group);
+        settings.setValue(key, header->saveState());
+    };
+    connect(header, &QHeaderView::sectionResized, this, save);
+    connect(header, &QHeaderView::sectionMoved, this, save);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, save);
 }
 
 } // namespace kesp::ui::kivo

@@ -28,6 +28,10 @@ public:
     /// The edge auto-scroll of this view, owned by it; callers start it when a drag over the
     /// tree is accepted and stop it when the drag ends.
     ViewScroller* Scroller() const { return m_scroller; }
+    /// Restores the header layout stored under `key` of the settings `group` (when there is
+    /// one) and stores it there again after every change of the sections' sizes, order or
+    /// visibility and of the sort column.
+    void RestoreHeaderState(const QString& group, const QString& key);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

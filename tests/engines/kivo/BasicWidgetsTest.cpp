@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QHeaderView>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -63,6 +66,38 @@ TEST(KespTreeViewTest, FramelessWithUniformRows)
     EXPECT_EQ(view.frameShape(), QFrame::NoFrame);
     EXPECT_TRUE(view.uniformRowHeights());
     EXPECT_EQ(view.verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
+}
+
+// The header layout is stored under its settings key on every change and restored by the next
+// view that asks for that key; another key starts from the defaults.
+TEST(KespTreeViewTest, TheHeaderLayoutIsKeptUnderItsKey)
+{
+    QStandardItemModel model(2, 3);
+    QSettings().remove("HeaderStateTest");
+    int defaultWidth = 0;
+    {
+        KespTreeView view;
+        view.setModel(&model);
+        view.header()->setStretchLastSection(false);
+        view.RestoreHeaderState("HeaderStateTest", "Tasks");
+        defaultWidth = view.header()->sectionSize(1);
+        view.header()->resizeSection(1, defaultWidth + 37);
+        view.header()->moveSection(2, 0);
+    }
+    EXPECT_TRUE(QSettings().contains("HeaderStateTest/Tasks"));
+    KespTreeView again;
+    again.setModel(&model);
+    again.header()->setStretchLastSection(false);
+    again.RestoreHeaderState("HeaderStateTest", "Tasks");
+    EXPECT_EQ(again.header()->sectionSize(1), defaultWidth + 37);
+    EXPECT_EQ(again.header()->logicalIndex(0), 2);
+    KespTreeView other;
+    other.setModel(&model);
+    other.header()->setStretchLastSection(false);
+    other.RestoreHeaderState("HeaderStateTest", "Presets");
+    EXPECT_EQ(other.header()->sectionSize(1), defaultWidth);
+    EXPECT_EQ(other.header()->logicalIndex(0), 0);
+    QSettings().remove("HeaderStateTest");
 }
 
 } // namespace

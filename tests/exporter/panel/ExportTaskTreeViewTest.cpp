@@ -1,0 +1,403 @@
+// The export queue list under Xvfb, bound to a real export task manager: rows follow the
+// manager, the commands' enable rules, removal, warnings and the preset column's choice.
+
+#include "exporter/panel/ExportTaskTreeView.h"
+
+#include "common/ShortcutsController.h"
+#include "exporter/ExportPresetManager.h"
+#include "exporter/ExportTask.h"
+#include "exporter/panel/ExportPresetComboBox.h"
+#include "exporter/panel/ExportTaskActions.h"
+#include "exporter/panel/ExportTaskItemModel.h"
+#include "exporter/presets/ExportPreset.h"
+#include "widgets/AsyncTaskProgressBar.h"
+
+#include "PresetFolderTest.h"
+#include "support/BoxAnswerer.h"
+#include "support/FileDialogAnswer.h"
+#include "support/PausableTask.h"
+#include "support/TempFolder.h"
+#include "support/WriteFile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using kesp::ui::common::AsyncTask;
+using kesp::ui::common::AsyncTaskQueue;
+using kesp::ui::exporter::ExportPresetManager;
+using kesp::ui::exporter::ExportTask;
+using kesp::ui::exporter::ExportTaskActions;
+using kesp::ui::exporter::ExportTaskManager;
+using kesp::ui::exporter::ExportTaskPtr;
+using kesp::ui::exporter::ExportTaskTreeView;
+
+namespace {
+
+class ExportTaskTreeViewTest : public zdtest::PresetFolderTest {
+protected:
+    void SetUp() override
+    {
+        PresetFolderTest::SetUp();
+        shortcuts = kesp::ui::common::ShortcutsController::Create(5000, true);
+        actions = std::make_shared<ExportTaskActions>(*shortcuts);
+        presets = std::make_shared<ExportPresetManager>();
+        manager = std::make_shared<ExportTaskManager>(5000, nullptr);
+        manager->SetPresetManager(presets);
+        QTRY_COMPARE(manager->Queue().CurrentState(), AsyncTaskQueue::State_Suspended);
+    }
+
+    void Show()
+    {
+        view = std::make_unique<ExportTaskTreeView>();
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->SetExportTaskActions(actions);
+        view->SetExportTaskManager(manager);
+        view->resize(900, 300);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    std::shared_ptr<ExportTask> AddTask(const QString& name, const QString& path,
+                                        const kesp::ui::exporter::ExportPresetPtr& preset = nullptr)
+    {
+        auto task = std::make_shared<ExportTask>(name, "", path);
+        if (preset) {
+            task->SetPreset(preset);
+            preset->AddTask(task);
+        }
+        manager->AppendTask(task);
+        return task;
+    }
+
+    kesp::ui::exporter::ExportPresetPtr SavedPreset(const QString& type) { return AddPreset(*presets, type); }
+
+    void Select(const std::vector<ExportTaskPtr>& tasks)
+    {
+        view->clearSelection();
+        for (const ExportTaskPtr& task : tasks)
+            view->selectionModel()->select(view->Model()->IndexFromTask(task),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        manager.reset();
+        PresetFolderTest::TearDown();
+    }
+
+    zdtest::TempFolder temp;
+    std::shared_ptr<kesp::ui::common::ShortcutsController> shortcuts;
+    std::shared_ptr<ExportTaskActions> actions;
+    std::shared_ptr<ExportPresetManager> presets;
+    std::shared_ptr<ExportTaskManager> manager;
+    std::unique_ptr<ExportTaskTreeView> view;
+};
+
+} // namespace
+
+TEST_F(ExportTaskTreeViewTest, TheNineActionsStartDisabledInMenuOrder)
+{
+    const struct {
+        QAction* action;
+        const char* text;
+        const char* objectName;
+        Qt::ShortcutContext context;
+    } rows[] = {
+        {actions->SaveOutputAsAction(), "Save Output As...", "", Qt::WidgetWithChildrenShortcut},
+        {actions->RevealOutputAction(), "Reveal Output", "", Qt::WindowShortcut},
+        {nullptr, "", "", Qt::WindowShortcut},
+        {actions->DuplicateTasksAction(), "Duplicate Task(s)", "duplicate", Qt::WidgetWithChildrenShortcut},
+        {actions->ForceStartAction(), "Force Start", "", Qt::WindowShortcut},
+        {nullptr, "", "", Qt::WindowShortcut},
+        {actions->RemoveTasksAction(), "Remove Task(s)", "remove", Qt::WidgetWithChildrenShortcut},
+        {actions->RemoveFinishedTasksAction(), "Remove Finished Task(s)", "", Qt::WindowShortcut},
+        {nullptr, "", "", Qt::WindowShortcut},
+        {actions->StartExportingAction(), "Start Exporting", "", Qt::WidgetWithChildrenShortcut},
+        {nullptr, "", "", Qt::WindowShortcut},
+        {actions->SelectAllAction(), "Select All", "selectAll", Qt::WidgetWithChildrenShortcut},
+        {actions->CollapseAllAction(), "Collapse All", "", Qt::WindowShortcut},
+    };
+    const QList<QAction*> menu = actions->Menu()->actions();
+    ASSERT_EQ(menu.size(), int(std::size(rows)));
+    for (int i = 0; i < menu.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (!rows[i].action) {
+            EXPECT_TRUE(menu[i]->isSeparator());
+            continue;
+        }
+        EXPECT_EQ(menu[i], rows[i].action);
+        EXPECT_EQ(menu[i]->text(), rows[i].text);
+        EXPECT_EQ(menu[i]->objectName(), rows[i].objectName);
+        EXPECT_EQ(menu[i]->shortcutContext(), rows[i].context);
+        EXPECT_FALSE(menu[i]->isEnabled());
+    }
+    // The three shortcut commands carry the built-in keys.
+    EXPECT_EQ(actions->DuplicateTasksAction()->shortcut(), QKeySequence("Ctrl+D"));
+    EXPECT_EQ(actions->RemoveTasksAction()->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(actions->SelectAllAction()->shortcut(), QKeySequence("Ctrl+A"));
+}
+
+TEST_F(ExportTaskTreeViewTest, RowsFollowTheManagerAndTheHintTheEmptyQueue)
+{
+    auto before = AddTask("Before", "");
+    Show();
+    EXPECT_EQ(view->Model()->rowCount(), 1);
+    EXPECT_FALSE(view->EmptyHint()->isVisible());
+    // Every row has its progress bar.
+    EXPECT_NE(qobject_cast<kesp::ui::common::AsyncTaskProgressBar*>(
+                  view->indexWidget(view->Model()->IndexFromTask(before).siblingAtColumn(3))),
+              nullptr);
+
+    manager->RemoveTask(before);
+    EXPECT_EQ(view->Model()->rowCount(), 0);
+    EXPECT_TRUE(view->EmptyHint()->isVisible());
+    EXPECT_TRUE(view->EmptyHint()->text().startsWith("To queue an export, click the 'Export Content Area'"));
+
+    auto first = AddTask("First", "");
+    auto second = AddTask("Second", "");
+    EXPECT_FALSE(view->EmptyHint()->isVisible());
+    // A new row is selected alone.
+    EXPECT_EQ(view->SelectedTasks(7), std::vector<ExportTaskPtr>{second});
+    EXPECT_EQ(view->Model()->index(1, 0).data().toString(), "Second");
+    EXPECT_TRUE(actions->StartExportingAction()->isEnabled());
+    EXPECT_TRUE(actions->SelectAllAction()->isEnabled());
+    EXPECT_FALSE(actions->RemoveFinishedTasksAction()->isEnabled());
+}
+
+TEST_F(ExportTaskTreeViewTest, ForceStartAndSaveOutputAsNeedASuspendedQueue)
+{
+    auto first = std::make_shared<zdtest::PausableTask>();
+    auto second = std::make_shared<zdtest::PausableTask>();
+    manager->AppendTask(first);
+    manager->AppendTask(second);
+    Show();
+    const struct {
+        std::vector<ExportTaskPtr> selected;
+        bool forceStart;
+    } cases[] = {{{first}, true}, {{first, second}, false}, {{}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected.size());
+        Select(c.selected);
+        EXPECT_EQ(actions->ForceStartAction()->isEnabled(), c.forceStart);
+        EXPECT_EQ(actions->SaveOutputAsAction()->isEnabled(), !c.selected.empty());
+        EXPECT_EQ(actions->RemoveTasksAction()->isEnabled(), !c.selected.empty());
+        EXPECT_FALSE(actions->RevealOutputAction()->isEnabled());
+    }
+
+    // While the queue exports neither is offered.
+    actions->StartExportingAction()->trigger();
+    QTRY_COMPARE(manager->Queue().CurrentState(), AsyncTaskQueue::State_Ready);
+    QTRY_COMPARE(first->CurrentState(), AsyncTask::State_Started);
+    Select({second});
+    EXPECT_FALSE(actions->ForceStartAction()->isEnabled());
+    EXPECT_FALSE(actions->SaveOutputAsAction()->isEnabled());
+    QTRY_VERIFY(actions->StartExportingAction()->isEnabled());
+
+    // "Start Exporting" suspends a running queue and waits for it.
+    actions->StartExportingAction()->trigger();
+    EXPECT_FALSE(actions->StartExportingAction()->isEnabled());
+    QTRY_COMPARE(manager->Queue().CurrentState(), AsyncTaskQueue::State_Suspended);
+    QTRY_VERIFY(actions->StartExportingAction()->isEnabled());
+}
+
+TEST_F(ExportTaskTreeViewTest, RemovingFinishedPendingAndRunningTasks)
+{
+    auto finished = AddTask("Finished", "");
+    finished->AsyncTask::SetCurrentState(AsyncTask::State_Finished);
+    auto running = std::make_shared<zdtest::PausableTask>();
+    manager->AppendTask(running);
+    auto pending = AddTask("Pending", "");
+    Show();
+    ASSERT_TRUE(manager->StartTaskNow(running));
+    QTRY_COMPARE(running->CurrentState(), AsyncTask::State_Started);
+    EXPECT_TRUE(actions->RemoveFinishedTasksAction()->isEnabled());
+
+    // "No" keeps everything.
+    Select({finished, running, pending});
+    {
+        zdtest::BoxAnswerer no(QMessageBox::No);
+        actions->RemoveTasksAction()->trigger();
+        ASSERT_EQ(no.texts, QStringList{"Are you sure you want to cancel and remove the selected task(s)?"});
+    }
+    EXPECT_EQ(view->Model()->rowCount(), 3);
+
+    Select({finished, running, pending});
+    zdtest::BoxAnswerer yes(QMessageBox::Yes);
+    actions->RemoveTasksAction()->trigger();
+    // The finished and the pending task go at once; the running one once it has cancelled.
+    EXPECT_FALSE(view->Model()->IndexFromTask(finished).isValid());
+    EXPECT_EQ(pending->CurrentState(), AsyncTask::State_Cancelled);
+    EXPECT_EQ(running->CurrentState(), AsyncTask::State_Canceling);
+    QTRY_VERIFY(!view->Model()->IndexFromTask(pending).isValid());
+    QTRY_VERIFY(!view->Model()->IndexFromTask(running).isValid());
+    EXPECT_TRUE(view->EmptyHint()->isVisible());
+}
+
+TEST_F(ExportTaskTreeViewTest, RemoveFinishedTakesEveryEndedTaskWithoutAsking)
+{
+    auto done = AddTask("Done", "");
+    auto failed = AddTask("Failed", "");
+    auto waiting = AddTask("Waiting", "");
+    done->AsyncTask::SetCurrentState(AsyncTask::State_Finished);
+    failed->AsyncTask::SetCurrentState(AsyncTask::State_Error);
+    Show();
+    ASSERT_TRUE(actions->RemoveFinishedTasksAction()->isEnabled());
+    actions->RemoveFinishedTasksAction()->trigger();
+    EXPECT_EQ(view->Model()->rowCount(), 1);
+    EXPECT_EQ(view->Model()->TaskFromIndex(view->Model()->index(0, 0)), waiting);
+    EXPECT_FALSE(actions->RemoveFinishedTasksAction()->isEnabled());
+}
+
+TEST_F(ExportTaskTreeViewTest, WarningsBecomeSpannedRowsUnderAnExpandedTask)
+{
+    auto task = std::make_shared<zdtest::PausableTask>();
+    manager->AppendTask(task);
+    Show();
+    const QModelIndex row = view->Model()->IndexFromTask(task);
+    emit task->Warning("first line\nsecond line");
+    ASSERT_EQ(view->Model()->rowCount(row), 2);
+    EXPECT_TRUE(view->isExpanded(row));
+    EXPECT_TRUE(view->isFirstColumnSpanned(0, row));
+    EXPECT_TRUE(view->isFirstColumnSpanned(1, row));
+    // Select All takes the task rows only.
+    actions->SelectAllAction()->trigger();
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1);
+    actions->CollapseAllAction()->trigger();
+    EXPECT_FALSE(view->isExpanded(row));
+}
+
+TEST_F(ExportTaskTreeViewTest, APresetChosenInASelectedRowAppliesToEverySelectedPendingTask)
+{
+    auto mp4 = SavedPreset("MP4");
+    auto images = SavedPreset("ImageSequence");
+    ASSERT_TRUE(mp4 && images);
+    const QString folder = temp.Path("out");
+    auto first = AddTask("First", folder + "/first.mp4", mp4);
+    auto second = AddTask("Second", folder + "/second.mp4", mp4);
+    auto third = AddTask("Third", folder + "/third.mp4", mp4);
+    Show();
+
+    Select({first, second});
+    emit view->Model()->SetPresetFromName(first, images->Name().toUpper());
+    EXPECT_EQ(first->Preset(), images);
+    EXPECT_EQ(second->Preset(), images);
+    EXPECT_EQ(third->Preset(), mp4);
+    EXPECT_EQ(images->Tasks().size(), 2u);
+    EXPECT_EQ(mp4->Tasks().size(), 1u);
+    EXPECT_EQ(QFileInfo(first->ExportPath()).suffix(), "");
+    EXPECT_EQ(view->Model()->IndexFromTask(first).siblingAtColumn(1).data().toString(), images->DisplayName());
+
+    // The row's own preset box asks for the same change.
+    auto* box = qobject_cast<kesp::ui::exporter::ExportPresetComboBox*>(
+        view->indexWidget(view->Model()->IndexFromTask(first).siblingAtColumn(1)));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->CurrentPreset(), images);
+    EXPECT_EQ(box->focusPolicy(), Qt::NoFocus);
+    box->setCurrentIndex(box->findText(mp4->DisplayName()));
+    EXPECT_EQ(first->Preset(), mp4);
+    EXPECT_EQ(second->Preset(), mp4);
+    EXPECT_EQ(QFileInfo(first->ExportPath()).suffix(), "mp4");
+
+    // An unselected row changes alone; a name of no preset changes nothing.
+    emit view->Model()->SetPresetFromName(third, images->Name());
+    EXPECT_EQ(third->Preset(), images);
+    EXPECT_EQ(second->Preset(), mp4);
+    emit view->Model()->SetPresetFromName(third, "No such preset");
+    EXPECT_EQ(third->Preset(), images);
+}
+
+TEST_F(ExportTaskTreeViewTest, SaveOutputAsMovesTheOtherSelectedTasksBesideTheAnswer)
+{
+    auto mp4 = SavedPreset("MP4");
+    auto images = SavedPreset("ImageSequence");
+    ASSERT_TRUE(QDir().mkpath(temp.Path("a")) && QDir().mkpath(temp.Path("b")));
+    auto chosen = AddTask("Chosen", temp.Path("a/chosen.mp4"), mp4);
+    auto sibling = AddTask("Sibling", temp.Path("a/sibling.mp4"), mp4);
+    auto frames = AddTask("Frames", temp.Path("a/frames"), images);
+    auto taken = AddTask("Taken", temp.Path("b/new.mp4"), mp4);
+    Show();
+    Select({chosen, sibling, frames});
+    view->setCurrentIndex(view->Model()->IndexFromTask(chosen));
+    Select({chosen, sibling, frames});
+    ASSERT_TRUE(actions->SaveOutputAsAction()->isEnabled());
+
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) {
+            // Answered once it is on screen: a dialog closed before it is mapped upsets the X server.
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            zdtest::AcceptFileName(dialog, temp.Path("b/new.mp4"));
+        },
+        [&] { actions->SaveOutputAsAction()->trigger(); });
+    EXPECT_EQ(chosen->ExportPath(), temp.Path("b/new.mp4"));
+    EXPECT_EQ(sibling->ExportPath(), temp.Path("b/sibling.mp4"));
+    EXPECT_EQ(frames->ExportPath(), temp.Path("b/frames"));
+    // The waiting task that had the answer's path is renumbered.
+    EXPECT_EQ(taken->ExportPath(), temp.Path("b/new[2].mp4"));
+    EXPECT_TRUE(QFileInfo::exists(ExportTaskManager::StandardQueueFilePath()));
+
+    // Cancelling the dialog changes nothing.
+    zdtest::AnswerFileDialog(
+        [](QFileDialog* dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            dialog->reject();
+        },
+        [&] { actions->SaveOutputAsAction()->trigger(); });
+    EXPECT_EQ(chosen->ExportPath(), temp.Path("b/new.mp4"));
+}
+
+TEST_F(ExportTaskTreeViewTest, DuplicatingSelectsTheCopiesEachWithItsOwnOutputAndSnapshot)
+{
+    auto mp4 = SavedPreset("MP4");
+    ASSERT_TRUE(QDir().mkpath(temp.Path("out")));
+    const QString snapshot = temp.Path("shot_abcdef.cvxs");
+    zdtest::WriteFile(snapshot, "<Project/>");
+    auto waiting = AddTask("Waiting", temp.Path("out/waiting.mp4"), mp4);
+    waiting->SetSnapshotPath(snapshot);
+    auto finished = AddTask("Finished", temp.Path("out/finished.mp4"), mp4);
+    finished->AsyncTask::SetCurrentState(AsyncTask::State_Finished);
+    Show();
+    Select({waiting, finished});
+    ASSERT_TRUE(actions->DuplicateTasksAction()->isEnabled());
+    actions->DuplicateTasksAction()->trigger();
+
+    ASSERT_EQ(manager->Tasks().size(), 4u);
+    const auto copy = std::dynamic_pointer_cast<ExportTask>(manager->Tasks()[2]);
+    const auto finishedCopy = std::dynamic_pointer_cast<ExportTask>(manager->Tasks()[3]);
+    ASSERT_TRUE(copy && finishedCopy);
+    EXPECT_EQ(view->SelectedTasks(7), (std::vector<ExportTaskPtr>{copy, finishedCopy}));
+    EXPECT_NE(copy->ID(), waiting->ID());
+    EXPECT_EQ(copy->Name(), "Waiting");
+    EXPECT_EQ(copy->Preset(), mp4);
+    EXPECT_EQ(copy->ExportPath(), temp.Path("out/waiting[2].mp4"));
+    // The copy has not run, and has a snapshot of its own.
+    EXPECT_EQ(finishedCopy->CurrentState(), AsyncTask::State_Inactive);
+    EXPECT_NE(copy->SnapshotPath(), snapshot);
+    EXPECT_TRUE(QFileInfo::exists(copy->SnapshotPath()));
+    EXPECT_TRUE(QFileInfo::exists(snapshot));
+}
+
+TEST_F(ExportTaskTreeViewTest, RevealingAFinishedOutputThatIsGoneSaysSo)
+{
+    auto waiting = AddTask("Waiting", temp.Path("waiting.mp4"));
+    auto gone = AddTask("Gone", temp.Path("gone.mp4"));
+    gone->AsyncTask::SetCurrentState(AsyncTask::State_Finished);
+    Show();
+    Select({waiting});
+    EXPECT_FALSE(actions->RevealOutputAction()->isEnabled());
+    Select({waiting, gone});
+    ASSERT_TRUE(actions->RevealOutputAction()->isEnabled());
+    zdtest::BoxAnswerer ok(QMessageBox::Ok);
+    actions->RevealOutputAction()->trigger();
+    EXPECT_EQ(ok.texts, QStringList{"The exported file or directory does not exist."});
+    // The finished output reads as a link.
+    const QModelIndex output = view->Model()->IndexFromTask(gone).siblingAtColumn(4);
+    EXPECT_TRUE(output.data(Qt::FontRole).value<QFont>().underline());
+}

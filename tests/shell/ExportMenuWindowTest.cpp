@@ -1,0 +1,78 @@
+// The Export menu of the real main window: with a composite shot current, "Add to Queue" ▸
+// "Contents" queues its export and opens the export panel, whose list shows the task.
+
+#include "MainAppWindowFixture.h"
+
+#include "common/FieldChangeMsg.h"
+#include "common/PanelType.h"
+#include "exporter/ExportTask.h"
+#include "exporter/ExportTaskManager.h"
+#include "exporter/ExportTimelineMenu.h"
+#include "exporter/panel/ExportPanelWidget.h"
+#include "exporter/panel/ExportTaskItemModel.h"
+#include "exporter/panel/ExportTaskTreeView.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/DazezovScreen.h"
+#include "shell/ExportPanel.h"
+#include "shell/WindowHeaderWidget.h"
+
+#include <QAction>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// Tasks start and stay starting: no render client.
+class IdleDelegate : public kesp::ui::exporter::ExportTaskManager::Delegate {
+public:
+    void RunTask(kesp::ui::exporter::ExportTask&) override { }
+};
+
+QAction* Find(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ExportMenuWindow, AddToQueueQueuesTheCurrentShotAndOpensTheExportPanel)
+{
+    Editor editor;
+    IdleDelegate idle;
+    auto manager = std::make_shared<kesp::ui::exporter::ExportTaskManager>(5000, &idle);
+    editor.document->SetExportTaskManager(manager);
+    const auto [shot, layer] = editor.NewRedPlaneShotProject();
+    manager->SetProject(editor.Project());
+    auto project = editor.Project();
+    project->Metadata().SetIntegerValue(project->ID(), 11000, 1404);
+    project->Metadata().SetQvIDValue(project->ID(), 11001, shot->ID());
+    kesp::ui::common::FieldChangeMsg change;
+    change.field = 11000;
+    editor.model->Notify(change);
+
+    kesp::ui::exporter::ExportTimelineMenu* menu = editor.window->Header()->menuExport;
+    ASSERT_NE(menu, nullptr);
+    QAction* queue = Find(menu, "Add to Queue");
+    ASSERT_TRUE(queue && queue->menu());
+    QAction* contents = Find(queue->menu(), "Contents");
+    ASSERT_NE(contents, nullptr);
+    ASSERT_TRUE(contents->isEnabled());
+    contents->trigger();
+
+    ASSERT_EQ(manager->Tasks().size(), 1u);
+    kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_NE(screen, nullptr);
+    QTRY_VERIFY(screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport));
+    auto* panel = dynamic_cast<kesp::ui::ExportPanel*>(screen->PanelManager().Panel(kesp::ui::common::PanelTypeExport));
+    ASSERT_NE(panel, nullptr);
+    auto* list = panel->Content()->findChild<kesp::ui::exporter::ExportTaskTreeView*>("treeViewTasks");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Model()->rowCount(), 1);
+    EXPECT_EQ(list->Model()->index(0, 0).data().toString(), manager->Tasks()[0]->Name());
+    EXPECT_FALSE(list->EmptyHint()->isVisible());
+    editor.document->CommandProcessor().UndoStack()->setClean();
+}
