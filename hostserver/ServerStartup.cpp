@@ -307,18 +307,9 @@ std::unique_ptr<ServerState> CreateServerState(const std::shared_ptr<ui::common:
         throw std::runtime_error("Could not initialize audio engine - " + engineText);
     state->playback->SetIsExport(true);
 
-    zelk::PluginManager::HostSettings host;
-    host.audioEngine = state->playback;
-    host.pluginFolder = settings.pluginFolder;
-    host.pluginFolderIsNull = false;
-    host.presetFolder = settings.pluginPresetFolder;
-    host.presetFolderIsNull = false;
-    host.applicationName = ApplicationName().toStdWString();
-    host.hostEdition = settings.hostEdition;
-    host.mode = 3;
-    host.logMode = 0;
-    host.reserved1 = false;
-    host.reserved2 = true;
+    const auto host =
+        zelk::PluginManager::OfflineHost(state->playback, settings.pluginFolder, settings.pluginPresetFolder,
+                                         ApplicationName().toStdWString(), settings.hostEdition);
     auto manager = zelk::PluginManager::Create(host, nullptr);
     // The runtime offers the plug-in folder's plug-ins from here on.
     manager->Startup();

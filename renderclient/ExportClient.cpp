@@ -675,18 +675,12 @@ void ExportClient::InitializePlugins()
 {
     const QString plugins = ExistingFolderOrEmpty(common::KespApplication::RegistryPath(L"Plugins"));
     const QString presets = ExistingFolderOrEmpty(common::KespApplication::RegistryPath(L"PluginPresets"));
-    zelk::PluginManager::HostSettings host;
-    host.audioEngine = d->audioEngine;
-    host.pluginFolder = plugins.toStdWString();
-    host.pluginFolderIsNull = plugins.isNull();
-    host.presetFolder = presets.toStdWString();
-    host.presetFolderIsNull = presets.isNull();
-    host.applicationName = QCoreApplication::applicationName().toStdWString();
-    host.hostEdition = common::EditionConstants::HostEdition(d->edition);
-    host.mode = 3;
-    host.logMode = 0;
-    host.reserved1 = false;
-    host.reserved2 = true;
+    const auto folder = [](const QString& path) {
+        return path.isNull() ? std::nullopt : std::optional<std::wstring>(path.toStdWString());
+    };
+    const auto host = zelk::PluginManager::OfflineHost(d->audioEngine, folder(plugins), folder(presets),
+                                                       QCoreApplication::applicationName().toStdWString(),
+                                                       common::EditionConstants::HostEdition(d->edition));
     auto manager = zelk::PluginManager::Create(host, nullptr);
     manager->Startup();
     d->pluginManager = manager;

@@ -74,6 +74,26 @@ std::shared_ptr<PluginManager> PluginManager::Create(std::vector<qvtl::QvID> ids
     return manager;
 }
 
+PluginManager::HostSettings PluginManager::OfflineHost(std::shared_ptr<void> audioEngine,
+                                                       std::optional<std::wstring> pluginFolder,
+                                                       std::optional<std::wstring> presetFolder,
+                                                       std::wstring applicationName, int hostEdition)
+{
+    HostSettings host;
+    host.audioEngine = std::move(audioEngine);
+    host.pluginFolderIsNull = !pluginFolder;
+    host.pluginFolder = pluginFolder.value_or(std::wstring());
+    host.presetFolderIsNull = !presetFolder;
+    host.presetFolder = presetFolder.value_or(std::wstring());
+    host.applicationName = std::move(applicationName);
+    host.hostEdition = hostEdition;
+    host.mode = 3;
+    host.logMode = 0;
+    host.reserved1 = false;
+    host.reserved2 = true;
+    return host;
+}
+
 std::shared_ptr<PluginManager> PluginManager::Create(const HostSettings& settings,
                                                      ledra::AbstractPluginManager::Callbacks* callbacks)
 {

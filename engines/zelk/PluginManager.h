@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +102,12 @@ public:
         bool reserved1 = false;
         bool reserved2 = false;
     };
+    /// The settings of a host that renders without a window (the render client, the host
+    /// integration server): cached plug-ins, no log, the given folders (none: no folder set),
+    /// name and edition.
+    static HostSettings OfflineHost(std::shared_ptr<void> audioEngine, std::optional<std::wstring> pluginFolder,
+                                    std::optional<std::wstring> presetFolder, std::wstring applicationName,
+                                    int hostEdition);
     /// The runtime of a host that renders without a window (the render client): it offers the
     /// plug-ins the editor's sandbox described when `mode` asks for cached plug-ins, never runs
     /// the sandbox itself, and has ended loading when it is returned.
