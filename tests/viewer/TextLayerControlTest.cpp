@@ -18,7 +18,7 @@
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/text/TextLayerControl.h"
 #include "viewer/selection/CanvasSelection.h"
-#include "viewer/tools/EditingToolModes.h"
+#include "viewer/tools/TextToolMode.h"
 
 #include <QKeyEvent>
 
