@@ -18,6 +18,7 @@
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/text/TextLayerControl.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/textcontrols/TextEditControl.h"
 #include "viewer/tools/TextToolMode.h"
 
 #include <QKeyEvent>

@@ -15,6 +15,7 @@
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/textcontrols/TextEditControl.h"
 #include "viewer/tools/TextToolMode.h"
 
 #include <QApplication>

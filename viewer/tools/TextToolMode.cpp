@@ -18,6 +18,7 @@
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/geometry/ViewGeometry.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/textcontrols/TextEditControl.h"
 #include "viewer/view/AbstractIMEControl.h"
 
 #include <QApplication>

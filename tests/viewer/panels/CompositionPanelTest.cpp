@@ -14,11 +14,11 @@
 #include "render/FrameQuality.h"
 #include "render/GlarnJob.h"
 #include "sequence/SequenceModel.h"
+#include "support/IMEControlStandIn.h"
 #include "timeline/PlaybackEngine.h"
 #include "timeline/TovelPlaybackData.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/playback/PlaybackWidget.h"
-#include "viewer/view/AbstractIMEControl.h"
 
 #include <QKeyEvent>
 #include <QSplitter>
@@ -73,12 +73,7 @@ public:
     int count = 0;
 };
 
-class NullIMEControl : public viewer::AbstractIMEControl {
-public:
-    void CommitText(const QString&, int, int) override { }
-    void SetPreEdit(const QString&) override { }
-    void CommitPreEdit() override { }
-};
+using NullIMEControl = zdtest::IMEControlStandIn;
 
 /// The panel with a render manager that only records what it is asked to render.
 class RecordedPanelTest : public zdtest::ShotModelFixture {
