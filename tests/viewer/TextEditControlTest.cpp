@@ -9,10 +9,12 @@
 #include "common/CommandProcessor.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
+#include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
 #include "viewer/controls/ControlFactory.h"
+#include "viewer/controls/MouseState.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/textcontrols/TextEditControl.h"
 #include "viewer/tools/TextToolMode.h"
@@ -68,6 +70,26 @@ protected:
     }
 
     const std::shared_ptr<ledra::TextBox>& box() const { return text->Text(); }
+
+    /// The view point halfway up the caret that stands after the token.
+    QPoint CaretPoint(int token) const
+    {
+        QPointF bottom;
+        QPointF top;
+        int direction = 0;
+        EXPECT_TRUE(document->TextData()->GetCursorPosition(box().get(), Token(token), bottom, top, direction));
+        const QPointF middle = (bottom + top) / 2;
+        const auto world = control->TextMatrix().TransformPoint(
+            qvtl::matl::QvPoint<3, float>{float(middle.x()), float(middle.y()), 0.0f});
+        return control->ObjectToView(world).toPoint();
+    }
+
+    static MouseState Press(const QPoint& at, int modifiers = 0)
+    {
+        MouseState mouse;
+        mouse.Press(at.x(), at.y(), Qt::LeftButton, modifiers);
+        return mouse;
+    }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
 
     std::shared_ptr<kesp::ui::common::SignalSlotController> hub =
@@ -181,6 +203,90 @@ TEST_F(TextEditControlTest, TheCaretRectangleIsAtLeastOnePixelAndInsideTheView)
     EXPECT_LE(caret.y(), 600 + 2);
     box()->SetCursor(Token(3), 0);
     EXPECT_LT(control->CursorRectangle().x(), caret.x()) << "the second line's start lies left of its end";
+}
+
+TEST_F(TextEditControlTest, PressesDragsAndMultipleClicksPlaceTheCaretAndSelect)
+{
+    // Tokens: 0 paragraph, 1 a, 2 b, 3 paragraph, 4 c, 5 d.
+    const QPoint afterA = CaretPoint(1);
+    const QPoint afterD = CaretPoint(5);
+    ASSERT_TRUE(control->hitTest(afterA.x(), afterA.y()));
+    EXPECT_FALSE(control->hitTest(afterA.x() - 300, afterA.y())) << "far beside the text";
+
+    EXPECT_TRUE(control->mousePress(Press(afterA)));
+    EXPECT_EQ(box()->Cursor(), Token(1));
+    EXPECT_FALSE(box()->HasSelection());
+
+    EXPECT_TRUE(control->mousePress(Press(afterD, Qt::ShiftModifier)));
+    EXPECT_EQ(box()->Cursor(), Token(5));
+    EXPECT_EQ(box()->SelectionStart(true), Token(2)) << "Shift extends from the caret";
+    EXPECT_EQ(box()->SelectionEnd(true), Token(5));
+
+    // A plain press drops the selection; a drag selects from it to the pointer.
+    control->mousePress(Press(afterA));
+    EXPECT_FALSE(box()->HasSelection());
+    MouseState drag = Press(afterA);
+    drag.x = afterD.x();
+    drag.y = afterD.y();
+    EXPECT_TRUE(control->mouseDrag(drag));
+    EXPECT_EQ(box()->SelectionStart(true), Token(2));
+    EXPECT_EQ(box()->SelectionEnd(true), Token(5));
+    EXPECT_EQ(box()->Cursor(), Token(5));
+    EXPECT_TRUE(control->mouseRelease(drag));
+
+    // A double click selects the word, a triple click the line.
+    const QPoint inCd = CaretPoint(4);
+    EXPECT_TRUE(control->mouseDoubleClick(Press(inCd)));
+    EXPECT_EQ(box()->SelectionStart(true), Token(4));
+    EXPECT_EQ(box()->SelectionEnd(true), Token(5));
+    control->mousePress(Press(afterA));
+    EXPECT_TRUE(control->mouseTripleClick(Press(afterA)));
+    EXPECT_EQ(box()->SelectionStart(true), Token(1)) << "the first line";
+    EXPECT_EQ(box()->SelectionEnd(true), Token(2));
+    EXPECT_EQ(box()->Cursor(), Token(2));
+
+    text->SetLocked(true);
+    EXPECT_FALSE(control->hitTest(afterA.x(), afterA.y())) << "a locked layer is not hit";
+    EXPECT_FALSE(control->mousePress(Press(afterA)));
+}
+
+TEST_F(TextEditControlTest, HomeEndUpAndDownFollowTheLaidOutLines)
+{
+    // One paragraph wrapped in a narrow box: Home and End go to the caret line's ends, not the
+    // paragraph's.
+    box()->SetText(L"aaaa bbbb cccc dddd");
+    box()->SetMode(ledra::TextBox::TextMode_Paragraph);
+    box()->SetMinX(-5);
+    box()->SetMaxX(90);
+    box()->SetMinY(-400);
+    box()->SetMaxY(0);
+    std::vector<std::pair<QPointF, QPointF>> lines;
+    ASSERT_TRUE(document->TextData()->GetTextLines(box().get(), lines));
+    ASSERT_GE(lines.size(), 2u) << "the text wraps";
+    box()->SetCursor(Token(12), 0); // in "cccc"
+    const auto key = [&](int code) {
+        QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier);
+        return control->keyPress(&event);
+    };
+    EXPECT_TRUE(key(Qt::Key_Home));
+    const TokenPtr home = box()->Cursor();
+    EXPECT_NE(home, box()->Tokens().Head()) << "not the paragraph's start";
+    EXPECT_TRUE(key(Qt::Key_End));
+    const TokenPtr end = box()->Cursor();
+    EXPECT_NE(end, box()->Tokens().Tail()) << "not the paragraph's end";
+    const auto indexOf = [&](const TokenPtr& token) {
+        int i = 0;
+        for (TokenPtr t = box()->Tokens().Head(); t && t != token; t = t->Next())
+            ++i;
+        return i;
+    };
+    EXPECT_LT(indexOf(home), 12);
+    EXPECT_GE(indexOf(end), 12);
+    EXPECT_TRUE(key(Qt::Key_Up));
+    EXPECT_LT(indexOf(box()->Cursor()), indexOf(home)) << "on the line above";
+    EXPECT_TRUE(key(Qt::Key_Down));
+    EXPECT_TRUE(key(Qt::Key_Down));
+    EXPECT_GT(indexOf(box()->Cursor()), indexOf(end)) << "on the line below";
 }
 
 TEST_F(TextEditControlTest, TheCaretBlinksHalfASecondOnAndOff)
