@@ -292,15 +292,8 @@ bool TextEditControl::mousePress(const MouseState& state)
 {
     const auto box = EditedTextBox();
     const auto data = TextDataOf(TimelineProxy());
-    if (!box || !data)
+    if (!box || !data || !TakeClick(state))
         return false;
-    try {
-        if (!hitTest(state.x, state.y))
-            return false;
-        m_lastClick = ClickPositionOnTextLayer(state.x, state.y);
-    } catch (const std::runtime_error&) {
-        return false;
-    }
     if (m_editing && !box->PreEdit().empty()) {
         QGuiApplication::inputMethod()->commit();
         QGuiApplication::inputMethod()->reset();
@@ -319,6 +312,19 @@ bool TextEditControl::mousePress(const MouseState& state)
     }
     m_blinkStart = Clock::now();
     return true;
+}
+
+bool TextEditControl::TakeClick(const MouseState& state)
+{
+    // A box whose plane cannot be mapped (a layer scaled to nothing) takes no click.
+    try {
+        if (!hitTest(state.x, state.y))
+            return false;
+        m_lastClick = ClickPositionOnTextLayer(state.x, state.y);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
 }
 
 bool TextEditControl::mouseDrag(const MouseState& state)
@@ -381,13 +387,8 @@ bool TextEditControl::mouseDoubleClick(const MouseState& state)
     }
     const auto box = EditedTextBox();
     const auto data = TextDataOf(TimelineProxy());
-    try {
-        if (!box || !data || !hitTest(state.x, state.y))
-            return false;
-        m_lastClick = ClickPositionOnTextLayer(state.x, state.y);
-    } catch (const std::runtime_error&) {
+    if (!box || !data || !TakeClick(state))
         return false;
-    }
     TokenPtr token;
     if (!data->GetCursorToken(box.get(), m_lastClick, token) || !token)
         return true;
@@ -420,15 +421,10 @@ bool TextEditControl::mouseTripleClick(const MouseState& state)
 {
     const auto box = EditedTextBox();
     const auto data = TextDataOf(TimelineProxy());
-    try {
-        if (!box || !data || !hitTest(state.x, state.y))
-            return false;
-        if (!m_editing)
-            return true;
-        m_lastClick = ClickPositionOnTextLayer(state.x, state.y);
-    } catch (const std::runtime_error&) {
+    if (!box || !data || !TakeClick(state))
         return false;
-    }
+    if (!m_editing)
+        return true;
     TokenPtr token;
     if (!data->GetCursorToken(box.get(), m_lastClick, token) || !token)
         return true;

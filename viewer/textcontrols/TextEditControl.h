@@ -85,6 +85,8 @@ public:
     std::weak_ptr<void> editedClip;
 
 private:
+    /// Whether the view point hits the box; when it does, it becomes the last click point.
+    bool TakeClick(const MouseState& state);
     /// Tells the model's views that the caret or the selection moved.
     void PostCursorChange() const;
 
