@@ -694,11 +694,32 @@ QVariant CompositionViewerPanelWidget::inputMethodQuery(Qt::InputMethodQuery que
 QVariant AnswerInputMethodQuery(const IMEContextWidget& panel, Qt::InputMethodQuery query, const QWidget* offsetWidget,
                                 const QVariant& widgetAnswer)
 {
-    Q_UNUSED(offsetWidget);
-    const bool editing = panel.IsEditing() && panel.EditingControl() != nullptr;
+    const auto control = panel.IsEditing() ? panel.EditingControl() : nullptr;
+    const bool editing = control != nullptr;
+    if (query == Qt::ImEnabled)
+        return editing && !panel.IsPaused();
+    if (!editing)
+        return widgetAnswer;
     switch (query) {
-    case Qt::ImEnabled: return editing && !panel.IsPaused();
-    case Qt::ImFont: return editing ? QVariant(panel.font()) : widgetAnswer;
+    case Qt::ImFont: return QVariant(panel.font());
+    case Qt::ImCursorRectangle: {
+        // The control answers in its view's pixels; the input method wants the panel's.
+        QRect rectangle = control->CursorRectangle();
+        if (offsetWidget && offsetWidget != &panel)
+            rectangle.translate(panel.mapFromGlobal(offsetWidget->mapToGlobal(QPoint(0, 0))));
+        return rectangle;
+    }
+    case Qt::ImCursorPosition: return control->CursorPosition();
+    case Qt::ImSurroundingText: return control->SurroundingText();
+    case Qt::ImCurrentSelection: return control->CurrentSelection();
+    case Qt::ImMaximumTextLength: {
+        const int length = control->MaximumTextLength();
+        return length < 0 ? QVariant() : QVariant(length);
+    }
+    case Qt::ImAnchorPosition: return control->AnchorPosition();
+    case Qt::ImAbsolutePosition: return control->AbsolutePosition();
+    case Qt::ImTextBeforeCursor: return control->TextBeforeCursor();
+    case Qt::ImTextAfterCursor: return control->TextAfterCursor();
     default: return widgetAnswer;
     }
 }

@@ -41,7 +41,7 @@
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/geometry/ViewGeometry.h"
-#include "viewer/tools/EditingToolModes.h"
+#include "viewer/tools/TextToolMode.h"
 #include "viewer/tools/ToolModeFactory.h"
 #include "viewer/view/RenderViewOverlayWidget.h"
 #include "viewer/view/VBOCache.h"
@@ -614,7 +614,7 @@ void OpenGLView::PaintView(QPainter& painter)
             qvtl::gl::CheckGLError();
             proxy->SetDirty(false);
         }
-        if (const auto* text = dynamic_cast<const TextToolMode*>(d->toolMode.get()); text && text->IsEditing())
+        if (const auto* text = dynamic_cast<const TextToolMode*>(d->toolMode.get()); text && text->IsTextEditing())
             d->caretTimer.start();
     }
 

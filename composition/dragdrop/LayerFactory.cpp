@@ -4,7 +4,9 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/text/TextToken.h"
 
 #include <QCoreApplication>
 
@@ -35,6 +37,19 @@ std::shared_ptr<ledra::AbstractLayer> NewModel3DLayer(const std::shared_ptr<ledr
     instance->SetParentCompositionID(layer->ParentCompositionID());
     instance->SetParentLayerID(layer->ID());
     layer->Model3DAssetInstances().PushBack(instance);
+    return layer;
+}
+
+std::shared_ptr<ledra::TextLayer> NewText(const ledra::AudioVideoSettings& settings, int justification, int width,
+                                          int height, int textMode)
+{
+    auto layer = ledra::TextLayer::Create(QCoreApplication::translate("LayerFactory", "New Text").toStdWString(),
+                                          float(width), float(height), 0, settings.FrameCount());
+    layer->Text()->SetMode(textMode);
+    // An empty text is one paragraph token in the box's own format, so the caret and the first
+    // character typed have a size before any format is chosen.
+    layer->Text()->SetText(std::wstring(), nullptr);
+    layer->Text()->Tokens().Head()->SetJustification(justification);
     return layer;
 }
 

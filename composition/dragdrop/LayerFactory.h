@@ -8,6 +8,7 @@ class AudioVideoSettings;
 class CameraLayer;
 class Model3DAsset;
 class Model3DAssetInstance;
+class TextLayer;
 } // namespace kesp::ledra
 
 namespace kesp::ui::composition {
@@ -26,6 +27,12 @@ std::shared_ptr<ledra::CameraLayer> NewCamera(const ledra::AudioVideoSettings& s
 std::shared_ptr<ledra::AbstractLayer> NewModel3DLayer(const std::shared_ptr<ledra::Model3DAsset>& asset,
                                                       const ledra::AudioVideoSettings& settings,
                                                       std::shared_ptr<ledra::Model3DAssetInstance> instance);
+
+/// A text layer "New Text" of that text area size in that text mode (0 point text, 1
+/// paragraph text), over the whole shot; its text holds one paragraph token of the
+/// justification and no characters.
+std::shared_ptr<ledra::TextLayer> NewText(const ledra::AudioVideoSettings& settings, int justification, int width,
+                                          int height, int textMode);
 
 } // namespace LayerFactory
 

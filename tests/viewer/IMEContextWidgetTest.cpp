@@ -3,7 +3,7 @@
 
 #include "viewer/panels/IMEContextWidget.h"
 #include "common/SignalSlotController.h"
-#include "viewer/view/AbstractIMEControl.h"
+#include "support/IMEControlStandIn.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -21,18 +21,18 @@ using namespace kesp::ui::viewer;
 
 namespace {
 
-class RecordingControl : public AbstractIMEControl {
+class RecordingControl : public zdtest::IMEControlStandIn {
 public:
-    void CommitText(const QString& text, int start, int length) override
+    void Commit(const QString& text, int start, int length) override
     {
         log.push_back(QStringLiteral("commit %1 %2 %3").arg(text).arg(start).arg(length));
     }
-    void SetPreEdit(const QString& text) override
+    void SetPreedit(const QString& text) override
     {
         preEdit = text;
         log.push_back(QStringLiteral("pre-edit %1").arg(text));
     }
-    void CommitPreEdit() override
+    void FinishPreedit() override
     {
         log.push_back(QStringLiteral("commit pre-edit %1").arg(preEdit));
         preEdit.clear();

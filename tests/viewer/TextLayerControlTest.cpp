@@ -18,7 +18,8 @@
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/text/TextLayerControl.h"
 #include "viewer/selection/CanvasSelection.h"
-#include "viewer/tools/EditingToolModes.h"
+#include "viewer/textcontrols/TextEditControl.h"
+#include "viewer/tools/TextToolMode.h"
 
 #include <QKeyEvent>
 

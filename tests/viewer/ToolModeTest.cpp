@@ -15,6 +15,7 @@
 #include "viewer/tools/CameraToolModes.h"
 #include "viewer/tools/EditingToolModes.h"
 #include "viewer/tools/SelectionToolMode.h"
+#include "viewer/tools/TextToolMode.h"
 #include "viewer/tools/ToolModeFactory.h"
 
 #include <QKeyEvent>
@@ -174,7 +175,7 @@ TEST_F(ToolModeTest, FactoryBuildsTheTableAndNothingOutsideIt)
     EXPECT_EQ(typeid(*Make(1012)), typeid(OrbitToolMode));
     EXPECT_EQ(typeid(*Make(1016)), typeid(ZoomCameraToolMode));
     EXPECT_NE(Make(1001)->Manager(), Make(1001)->Manager()) << "every call builds a new tool";
-    EXPECT_FALSE(std::static_pointer_cast<TextToolMode>(Make(1003))->IsEditing());
+    EXPECT_FALSE(std::static_pointer_cast<TextToolMode>(Make(1003))->IsTextEditing());
 }
 
 TEST_F(ToolModeTest, ControlMapsFollowTheProxyKind)

@@ -20,6 +20,7 @@
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/VisualObjectControl.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/textcontrols/TextEditControl.h"
 
 #include <QKeyEvent>
 #include <QUndoStack>

@@ -14,6 +14,7 @@
 #include "viewer/controls/RotationHandleControl.h"
 #include "viewer/controls/VisualObjectControl.h"
 #include "viewer/controls/text/TextLayerControl.h"
+#include "viewer/textcontrols/TextEditControl.h"
 
 #include <QCoreApplication>
 

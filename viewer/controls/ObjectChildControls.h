@@ -132,36 +132,6 @@ private:
 // Plain forms of the effect, text, tracking and light controls: each carries its type, priority
 // and the object it stands for; their drawing and handling belong to those controls' own code.
 
-/// In-place text editing of a text clip or a template's text layer, linked to its neighbours.
-class TextEditControl : public Control {
-public:
-    TextEditControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
-    ~TextEditControl() override;
-    /// A text layer's control edits while its layer is the one selected text layer; a text
-    /// clip's stops editing once its clip is no longer the one selected clip.
-    void updateSelection() override;
-    /// Enters or leaves editing: the control takes keys, the box shows its editing state and,
-    /// while on, plain keys reach the text before the application's shortcuts.
-    void SetEditing(bool on);
-    /// A double click handed over while this control holds the press starts editing.
-    bool mouseDoubleClick(const MouseState& state) override;
-    /// While editing, the text keys edit the box, move its caret and use the clipboard: Home and
-    /// End go to the caret paragraph's ends, Up and Down to the neighbouring paragraph's start.
-    bool keyPress(QKeyEvent* event) override;
-    bool IsEditing() const { return m_editing; }
-    /// The text box this control edits (a text clip's or a text layer's), or null.
-    std::shared_ptr<ledra::TextBox> EditedTextBox() const;
-    std::weak_ptr<TextEditControl> self;
-    std::weak_ptr<TextEditControl> next;
-    std::weak_ptr<TextEditControl> previous;
-    std::weak_ptr<void> clip;
-    std::weak_ptr<void> editedClip;
-
-private:
-    bool m_editing = false;
-    std::unique_ptr<QObject> m_shortcutGuard;
-};
-
 /// The tracking-point control of one tracking point (shown in the flat view).
 class Tracking2DControl : public Control {
 public:

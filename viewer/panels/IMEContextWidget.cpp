@@ -77,7 +77,7 @@ void IMEContextWidget::Pause()
     d->paused = true;
     QGuiApplication::inputMethod()->commit();
     if (const auto target = d->target.lock())
-        target->CommitPreEdit();
+        target->FinishPreedit();
     QGuiApplication::inputMethod()->reset();
     QGuiApplication::inputMethod()->update(Qt::ImEnabled);
 }
@@ -122,8 +122,8 @@ void IMEContextWidget::inputMethodEvent(QInputMethodEvent* event)
     const auto target = d->target.lock();
     if (d->editing && !d->paused && target) {
         if (!event->commitString().isEmpty() || event->replacementLength() > 0)
-            target->CommitText(event->commitString(), event->replacementStart(), event->replacementLength());
-        target->SetPreEdit(event->preeditString());
+            target->Commit(event->commitString(), event->replacementStart(), event->replacementLength());
+        target->SetPreedit(event->preeditString());
         event->accept();
         return;
     }

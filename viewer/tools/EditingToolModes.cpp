@@ -5,30 +5,6 @@
 
 namespace kesp::ui::viewer {
 
-TextToolMode::TextToolMode(const std::shared_ptr<viewer::TimelineProxy>& proxy)
-    : SelectionToolMode(proxy, ToolModeText, QCursor(Qt::IBeamCursor), QCursor(Qt::IBeamCursor))
-{
-}
-
-std::map<int, int> TextToolMode::DefaultControlTypes()
-{
-    switch (TimelineProxy()->ProxyType()) {
-    case 0: return {{1203, 1001}};
-    case 1: return {{1506, 1025}};
-    default: return {};
-    }
-}
-
-bool TextToolMode::IsEditing() const { return false; }
-
-bool TextToolMode::MouseTripleClick(MouseState& state)
-{
-    if (!Manager()->MouseTripleClick(state))
-        return false;
-    emit RefreshView();
-    return true;
-}
-
 MaskShapeToolMode::MaskShapeToolMode(const std::shared_ptr<viewer::TimelineProxy>& proxy, int mode,
                                      const std::shared_ptr<QObject>& delegate)
     : ToolMode(proxy, mode, QCursor(Qt::ArrowCursor), QCursor(Qt::ArrowCursor))

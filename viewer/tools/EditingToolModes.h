@@ -4,20 +4,6 @@
 
 namespace kesp::ui::viewer {
 
-/// Edits text layers; selects and routes presses as the selection tool does.
-class TextToolMode : public SelectionToolMode {
-    Q_OBJECT
-
-public:
-    explicit TextToolMode(const std::shared_ptr<viewer::TimelineProxy>& proxy);
-    /// The editing sequence's clips keep their clip controls; a composite shot's text layers get
-    /// their editing controls; nothing else has a control under the text tool.
-    std::map<int, int> DefaultControlTypes() override;
-    /// True while a text box of the tool is edited in place.
-    bool IsEditing() const;
-    bool MouseTripleClick(MouseState& state) override;
-};
-
 /// Draws rectangle, ellipse, polygon, rounded-rectangle and star masks (codes 1004 to 1008).
 class MaskShapeToolMode : public ToolMode {
     Q_OBJECT

@@ -1,11 +1,14 @@
-// New cameras and 3D model layers with the editor's defaults.
+// New cameras, 3D model layers and text layers with the editor's defaults.
 
 #include "composition/dragdrop/LayerFactory.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/text/TextToken.h"
 
 #include <gtest/gtest.h>
 
@@ -90,3 +93,27 @@ TEST(LayerFactory, AModelLayerIsAsWideAsTheShotTimesItsAspectAndHoldsOneInstance
 }
 
 } // namespace
+
+TEST(LayerFactory, ANewTextLayerHoldsOneParagraphTokenOfItsJustificationOverTheWholeShot)
+{
+    struct Row {
+        int justification;
+        int mode;
+    };
+    for (const Row& row : {Row{0, TextBox::TextMode_Point}, Row{2, TextBox::TextMode_Paragraph}}) {
+        const auto text = LayerFactory::NewText(Settings(1920, 1080, 1.0, 250), row.justification, 400, 300, row.mode);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->Name(), L"New Text");
+        EXPECT_FLOAT_EQ(text->Width(), 400.0f);
+        EXPECT_FLOAT_EQ(text->Height(), 300.0f);
+        EXPECT_EQ(text->StartFrame(), 0);
+        EXPECT_EQ(text->EndFrame(), 250);
+        EXPECT_EQ(text->Text()->Mode(), row.mode);
+        const auto& head = text->Text()->Tokens().Head();
+        ASSERT_TRUE(head);
+        EXPECT_TRUE(head->IsParagraph());
+        EXPECT_FALSE(head->Next()) << "no characters";
+        EXPECT_EQ(head->GetJustification(), row.justification);
+        EXPECT_TRUE(head->Format()) << "the caret has a size before anything is typed";
+    }
+}

@@ -28,9 +28,12 @@
 #include "viewer/tools/ToolMode.h"
 
 #include "support/GLTestContext.h"
+#include "support/SentMouse.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -333,5 +336,100 @@ TEST_F(TextEndToEnd, TypingIntoATextLayerAfterADoubleClick)
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box->Text(), L"HIHHello") << "pasted back";
     EXPECT_EQ(undo->text(undo->index() - 1), QStringLiteral("Paste Text"));
+    EXPECT_EQ(view->DroppedInputErrors(), 0);
+}
+
+// The text tool of the real window: its toolbar button, a click on empty canvas making point
+// text "New Text" where the click lies in the shot, typed and composed text drawn there, the
+// input method's queries answered by the viewer panel, undo, and a drag making paragraph text
+// whose box covers the dragged rectangle.
+TEST_F(TextEndToEnd, TheTextToolMakesTextThatIsTypedComposedAndUndone)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto* panel = qobject_cast<viewer::CompositionViewerPanelWidget*>(view->parentWidget());
+    for (QWidget* up = view->parentWidget(); up && !panel; up = up->parentWidget())
+        panel = qobject_cast<viewer::CompositionViewerPanelWidget*>(up);
+    ASSERT_TRUE(panel);
+    QToolButton* textButton = nullptr;
+    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonText"))) {
+        if (button->isVisible() && button->isEnabled())
+            textButton = button;
+    }
+    ASSERT_TRUE(textButton) << "the viewer's text tool button";
+    QTest::mouseClick(textButton, Qt::LeftButton);
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1003);
+
+    QApplication::setActiveWindow(editor->window.get());
+    view->setFocus(Qt::MouseFocusReason);
+    QUndoStack* undo = editor->Undo();
+    const int entries = undo->count();
+    const std::size_t layers = model->Composition()->Layers().size();
+    const QPoint at = m.ToView(-250, -100).toPoint();
+    const QRect area = QRectF(m.ToView(-260, -90), m.ToView(-120, -170)).normalized().toAlignedRect();
+    image = view->grabFramebuffer();
+    ASSERT_TRUE(Ink(image, area).isEmpty()) << "nothing drawn there yet";
+    QTest::mouseMove(view, at);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+
+    ASSERT_EQ(model->Composition()->Layers().size(), layers + 1);
+    const auto made = std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().At(0));
+    ASSERT_TRUE(made) << "the new text layer is on top";
+    EXPECT_EQ(made->Name(), L"New Text");
+    EXPECT_EQ(made->Text()->Mode(), TextBox::TextMode_Point);
+    ASSERT_EQ(undo->count(), entries + 1);
+    EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Insert Layer"));
+    const Point3 position = boost::get<Point3>(made->Properties()->StaticValue("position"));
+    EXPECT_NEAR(position.x, -250.0f, 2.0f / m.scale + 1.0f) << "the click's place in the shot";
+    EXPECT_NEAR(position.y, -100.0f, 2.0f / m.scale + 1.0f);
+    const auto box = made->Text();
+    QTRY_VERIFY_WITH_TIMEOUT(box->IsEditingMode(), 5000);
+
+    QTest::keyClicks(view, QStringLiteral("Hello"));
+    EXPECT_EQ(box->Text(), L"Hello");
+    QTRY_VERIFY_WITH_TIMEOUT(Ink(image = view->grabFramebuffer(), area).width() > 20, 30000);
+    const QRect hello = Ink(image, area);
+
+    // A composition through the panel, as the platform's input method sends it.
+    QTRY_VERIFY_WITH_TIMEOUT(panel->IsEditing() && panel->EditingControl(), 5000);
+    const QRect caretBefore = panel->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QInputMethodEvent composing(QStringLiteral("你"), {});
+    QCoreApplication::sendEvent(panel, &composing);
+    EXPECT_EQ(box->PreEdit(), L"你");
+    EXPECT_EQ(box->Text(), L"Hello") << "a composition is not text yet";
+    EXPECT_EQ(panel->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("Hello"));
+    EXPECT_EQ(panel->inputMethodQuery(Qt::ImCursorPosition).toInt(), 5);
+    const QRect caret = panel->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_EQ(caret.x(), caretBefore.x()) << "the composition is drawn after the caret";
+    const QPoint inkEnd = panel->mapFromGlobal(view->mapToGlobal(QPoint(hello.right(), hello.center().y())));
+    EXPECT_GE(caret.x(), inkEnd.x() - 2) << "the caret rectangle lies right of the \"o\"";
+    EXPECT_LE(caret.x(), inkEnd.x() + 20);
+
+    QInputMethodEvent committing(QString(), {});
+    committing.setCommitString(QStringLiteral("你好"));
+    QCoreApplication::sendEvent(panel, &committing);
+    EXPECT_EQ(box->Text(), L"Hello你好");
+    EXPECT_TRUE(box->PreEdit().empty());
+    // The commit joins the typing's merged step; undo takes it back, redo brings it again.
+    EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Insert Text"));
+    undo->undo();
+    EXPECT_EQ(box->Text().find(L"你好"), std::wstring::npos) << "undo takes the committed text back";
+    undo->redo();
+    EXPECT_EQ(box->Text(), L"Hello你好");
+
+    // A drag on empty canvas: paragraph text over the dragged rectangle.
+    const QPoint from = m.ToView(-250, 170).toPoint();
+    const QPoint to = m.ToView(-150, 140).toPoint();
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, m.ToView(250, -150).toPoint());
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    ASSERT_FALSE(box->IsEditingMode()) << "a click beside the edited box ends the editing";
+    const std::size_t before = model->Composition()->Layers().size();
+    zdtest::SendDrag(view, from, to);
+    ASSERT_EQ(model->Composition()->Layers().size(), before + 1);
+    const auto paragraph = std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().At(0));
+    ASSERT_TRUE(paragraph);
+    EXPECT_EQ(paragraph->Text()->Mode(), TextBox::TextMode_Paragraph);
+    EXPECT_NEAR(paragraph->Text()->Width(), 100.0f, 3.0f / m.scale + 1.0f);
+    EXPECT_NEAR(paragraph->Text()->Height(), 30.0f, 3.0f / m.scale + 1.0f);
     EXPECT_EQ(view->DroppedInputErrors(), 0);
 }

@@ -14,11 +14,11 @@
 #include "render/FrameQuality.h"
 #include "render/GlarnJob.h"
 #include "sequence/SequenceModel.h"
+#include "support/IMEControlStandIn.h"
 #include "timeline/PlaybackEngine.h"
 #include "timeline/TovelPlaybackData.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/playback/PlaybackWidget.h"
-#include "viewer/view/AbstractIMEControl.h"
 
 #include <QKeyEvent>
 #include <QSplitter>
@@ -73,12 +73,7 @@ public:
     int count = 0;
 };
 
-class NullIMEControl : public viewer::AbstractIMEControl {
-public:
-    void CommitText(const QString&, int, int) override { }
-    void SetPreEdit(const QString&) override { }
-    void CommitPreEdit() override { }
-};
+using NullIMEControl = zdtest::IMEControlStandIn;
 
 /// The panel with a render manager that only records what it is asked to render.
 class RecordedPanelTest : public zdtest::ShotModelFixture {
@@ -403,6 +398,47 @@ TEST_F(CompositionPanelTest, TheInputMethodIsOnOnlyWhileATextBoxIsEditedAndNotPa
     EXPECT_TRUE(shotPanel->inputMethodQuery(Qt::ImEnabled).toBool());
     shotPanel->End();
     EXPECT_FALSE(shotPanel->inputMethodQuery(Qt::ImEnabled).toBool());
+}
+
+TEST_F(CompositionPanelTest, TheInputMethodsQueriesAreAnsweredByTheEditedControlInPanelPixels)
+{
+    struct Answering : zdtest::IMEControlStandIn {
+        QRect CursorRectangle() const override { return QRect(30, 40, 1, 20); }
+        int CursorPosition() const override { return 5; }
+        QString SurroundingText() const override { return QStringLiteral("Hello"); }
+        QString CurrentSelection() const override { return QStringLiteral("l\nl"); }
+        int AnchorPosition() const override { return 3; }
+        QString TextBeforeCursor() const override { return QStringLiteral("Hel"); }
+        QString TextAfterCursor() const override { return QStringLiteral("lo"); }
+        int limit = -1;
+        int MaximumTextLength() const override { return limit; }
+    };
+    Bind();
+    const auto views = shotPanel->Views();
+    ASSERT_FALSE(views.empty());
+    auto control = std::make_shared<Answering>();
+    EXPECT_FALSE(shotPanel->inputMethodQuery(Qt::ImSurroundingText).toString() == "Hello") << "not editing";
+    shotPanel->Begin(std::weak_ptr<viewer::AbstractIMEControl>(control));
+    EXPECT_EQ(shotPanel->inputMethodQuery(Qt::ImSurroundingText).toString(), "Hello");
+    EXPECT_EQ(shotPanel->inputMethodQuery(Qt::ImCursorPosition).toInt(), 5);
+    EXPECT_EQ(shotPanel->inputMethodQuery(Qt::ImCurrentSelection).toString(), "l\nl");
+    EXPECT_EQ(shotPanel->inputMethodQuery(Qt::ImAnchorPosition).toInt(), 3);
+    EXPECT_EQ(shotPanel->inputMethodQuery(Qt::ImTextBeforeCursor).toString(), "Hel");
+    EXPECT_EQ(shotPanel->inputMethodQuery(Qt::ImTextAfterCursor).toString(), "lo");
+    EXPECT_FALSE(shotPanel->inputMethodQuery(Qt::ImMaximumTextLength).isValid()) << "no limit";
+    control->limit = 12;
+    EXPECT_EQ(shotPanel->inputMethodQuery(Qt::ImMaximumTextLength).toInt(), 12);
+    QWidget* view = nullptr;
+    for (const auto& each : views) {
+        if (each && each->IsActiveInLayout() && !view)
+            view = each;
+    }
+    if (!view)
+        view = views.front();
+    const QPoint offset = shotPanel->mapFromGlobal(view->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(shotPanel->inputMethodQuery(Qt::ImCursorRectangle).toRect(), QRect(30, 40, 1, 20).translated(offset))
+        << "moved by the view's place in the panel";
+    shotPanel->End();
 }
 
 TEST_F(CompositionPanelTest, PlaybackErrorsShowOnTheActiveViewsAndClearOnSuccess)

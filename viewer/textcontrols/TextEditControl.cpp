@@ -1,0 +1,661 @@
+#include "viewer/textcontrols/TextEditControl.h"
+
+#include "app/KespDocument.h"
+#include "common/CommonModel.h"
+#include "common/SignalSlotController.h"
+#include "common/TimelineModel.h"
+#include "engines/glarn/text/GlarnTextData.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/text/TextToken.h"
+#include "engines/ledra/text/TextTokenFormat.h"
+#include "text/TextTools.h"
+#include "text/commands/TextParagraphCmd.h"
+#include "viewer/TimelineObject.h"
+#include "viewer/TimelineProxy.h"
+#include "viewer/controls/AbstractObjectAnimation.h"
+#include "viewer/controls/HitTests.h"
+#include "viewer/controls/MouseState.h"
+#include "viewer/selection/CanvasSelection.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+namespace kesp::ui::viewer {
+
+namespace {
+
+using common::TextTools;
+using TokenPtr = TextTools::TokenPtr;
+
+constexpr int kCursorField = 3400;
+constexpr double kWordCollapseDistance = 10.0;
+
+/// While a text box is edited, plain keys reach the text rather than the application's
+/// shortcuts: a Delete deletes text, not the layer, and letters type rather than set marks.
+/// Shortcuts with Ctrl stay the application's.
+class TextShortcutGuard : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride
+            || (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
+            return QObject::eventFilter(watched, event);
+        event->accept();
+        return true;
+    }
+};
+
+std::shared_ptr<glarn::GlarnTextData> TextDataOf(const std::shared_ptr<TimelineProxy>& proxy)
+{
+    const auto document = proxy ? proxy->Document() : nullptr;
+    return document ? document->TextData() : nullptr;
+}
+
+bool ShiftHeld(const MouseState& state)
+{
+    return ((state.modifiers | int(QGuiApplication::keyboardModifiers())) & Qt::ShiftModifier) != 0;
+}
+
+/// A token's text as the input method counts it: UTF-16 units, a paragraph token a line feed.
+QString UnitsOf(const ledra::TextToken& token)
+{
+    if (token.IsParagraph())
+        return QStringLiteral("\n");
+    const char32_t code = token.CodePoint();
+    return QString::fromUcs4(&code, 1);
+}
+
+/// The paragraph token the input method's text starts after: the last paragraph token met on
+/// the walk from the head to the caret or the selection's start, whichever comes first.
+TokenPtr ParagraphStart(const ledra::TextBox& box)
+{
+    const TokenPtr& cursor = box.Cursor();
+    const TokenPtr selectionStart = box.SelectionStart(false);
+    TokenPtr start = box.Tokens().Head();
+    for (TokenPtr t = box.Tokens().Head(); t; t = t->Next()) {
+        if (t->IsParagraph())
+            start = t;
+        if (t == cursor || t == selectionStart)
+            break;
+    }
+    return start;
+}
+
+/// The characters after the paragraph start up to the next paragraph token.
+QString ParagraphText(const TokenPtr& start)
+{
+    QString text;
+    for (TokenPtr t = start ? start->Next() : nullptr; t && !t->IsParagraph(); t = t->Next())
+        text += UnitsOf(*t);
+    return text;
+}
+
+/// The offset, in UTF-16 units of the paragraph text, of a caret after the token.
+int OffsetOf(const TokenPtr& start, const TokenPtr& token)
+{
+    if (!start || token == start)
+        return 0;
+    int offset = 0;
+    for (TokenPtr t = start->Next(); t && !t->IsParagraph(); t = t->Next()) {
+        offset += UnitsOf(*t).size();
+        if (t == token)
+            return offset;
+    }
+    return offset;
+}
+
+/// The token a caret at the offset of the paragraph text stands after (the paragraph start for
+/// 0); offsets inside a surrogate pair go to the pair's end.
+TokenPtr TokenAtOffset(const TokenPtr& start, int offset)
+{
+    TokenPtr at = start;
+    int reached = 0;
+    for (TokenPtr t = start ? start->Next() : nullptr; t && !t->IsParagraph() && reached < offset; t = t->Next()) {
+        reached += UnitsOf(*t).size();
+        at = t;
+    }
+    return at;
+}
+
+/// The caret's paragraph start (0) or end (1), or the start of the paragraph before (2) or
+/// after (3) it.
+TokenPtr ParagraphTarget(const TokenPtr& caret, int line)
+{
+    const TokenPtr paragraph = TextTools::ParagraphTokenOf(caret);
+    switch (line) {
+    case 0: return paragraph ? paragraph : caret;
+    case 1: {
+        TokenPtr end = caret;
+        for (TokenPtr t = caret->Next(); t && !t->IsParagraph(); t = t->Next())
+            end = t;
+        return end;
+    }
+    case 2: {
+        const TokenPtr before = paragraph ? TextTools::ParagraphTokenOf(paragraph->Previous()) : nullptr;
+        return before ? before : (paragraph ? paragraph : caret);
+    }
+    default:
+        for (TokenPtr t = caret->Next(); t; t = t->Next()) {
+            if (t->IsParagraph())
+                return t;
+        }
+        return caret;
+    }
+}
+
+} // namespace
+
+TextEditControl::TextEditControl(const std::shared_ptr<TimelineObject>& object,
+                                 const std::shared_ptr<ControlManager>& manager)
+    : Control(manager, object, object->ID(), object->DataType(), 1025, 610)
+{
+    SetExistViews({0, 1, 2, 3, 4, 5, 6, 7, 8});
+    SetDrawViews({0, 1, 2, 3, 4, 5, 6, 7, 8});
+    SetSelectableByClick(true);
+    if (const auto box = EditedTextBox(); box && !box->Cursor() && box->Tokens().Tail())
+        box->SetCursor(box->Tokens().Tail(), 0);
+    if (const auto proxy = TimelineProxy()) {
+        if (const auto document = proxy->Document())
+            m_hub = document->SignalSlotController();
+    }
+}
+
+TextEditControl::~TextEditControl()
+{
+    if (m_shortcutGuard && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(m_shortcutGuard.get());
+    if (const auto box = EditedTextBox(); box && box->IsEditingMode()) {
+        if (!box->PreEdit().empty() && QCoreApplication::instance()) {
+            QGuiApplication::inputMethod()->commit();
+            QGuiApplication::inputMethod()->reset();
+        }
+        box->SetEditingMode(false);
+        if (const auto hub = m_hub.lock())
+            emit hub->SignalTextEditingModeChanged();
+    }
+}
+
+void TextEditControl::updateSelection()
+{
+    Control::updateSelection();
+    const auto proxy = TimelineProxy();
+    const bool alone = isSelected() && proxy && HasSingleSelectedObject(ObjectKind(), proxy);
+    // A shot's text layer edits while it is the one selected; a text clip, started by a double
+    // click, stops once it is no longer the one selected clip.
+    if (ObjectKind() == 1506 && clip.expired())
+        SetEditing(alone);
+    else if (ObjectKind() == 1203 && m_editing && !alone)
+        SetEditing(false);
+}
+
+void TextEditControl::SetEditing(bool on)
+{
+    const auto box = EditedTextBox();
+    if (!on && box && !box->PreEdit().empty()) {
+        QGuiApplication::inputMethod()->commit();
+        QGuiApplication::inputMethod()->reset();
+    }
+    m_editing = on;
+    SetWantsKeys(on);
+    if (on && !m_shortcutGuard) {
+        m_shortcutGuard = std::make_unique<TextShortcutGuard>();
+        QCoreApplication::instance()->installEventFilter(m_shortcutGuard.get());
+    } else if (!on && m_shortcutGuard) {
+        QCoreApplication::instance()->removeEventFilter(m_shortcutGuard.get());
+        m_shortcutGuard.reset();
+    }
+    if (box && box->IsEditingMode() != on) {
+        box->SetEditingMode(on);
+        m_blinkStart = Clock::now();
+        if (const auto hub = m_hub.lock())
+            emit hub->SignalTextEditingModeChanged();
+    }
+}
+
+std::shared_ptr<ledra::TextBox> TextEditControl::EditedTextBox() const
+{
+    const auto& object = Object()->GetObject();
+    if (const auto* layer = std::get_if<std::shared_ptr<ledra::AbstractLayer>>(&object)) {
+        const auto text = std::dynamic_pointer_cast<ledra::TextLayer>(*layer);
+        return text ? text->Text() : nullptr;
+    }
+    if (const auto* clip = std::get_if<std::shared_ptr<ledra::AbstractSequenceObject>>(&object)) {
+        const auto text = std::dynamic_pointer_cast<ledra::TextVisualObject>(*clip);
+        return text ? text->Text() : nullptr;
+    }
+    return nullptr;
+}
+
+Control::Matrix4f TextEditControl::TextMatrix() const
+{
+    return Animation() ? Animation()->worldTransform() : Matrix4f();
+}
+
+QPointF TextEditControl::ClickPositionOnTextLayer(int x, int y) const
+{
+    const Matrix4f m = TextMatrix();
+    const Point3 a = m.TransformPoint(Point3{0.0f, 0.0f, 0.0f});
+    const Point3 b = m.TransformPoint(Point3{100.0f, 0.0f, 0.0f});
+    const Point3 c = m.TransformPoint(Point3{100.0f, 100.0f, 0.0f});
+    const float plane[9] = {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
+    float hit[3] = {0.0f, 0.0f, 0.0f};
+    if (!IntersectViewRay(x, y, plane, hit))
+        return {};
+    if (!m.IsInvertible())
+        throw std::runtime_error("You are trying to invert an invertible matrix, ClickPositionOnTextLayer.");
+    Matrix4f inverse = m;
+    inverse.Invert();
+    const Point3 local = inverse.TransformPoint(Point3{hit[0], hit[1], hit[2]});
+    return {local.x, local.y};
+}
+
+bool TextEditControl::CaretVisibleAt(Clock::time_point now) const
+{
+    // Counted in 100 ns ticks: even half seconds show the caret.
+    const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_blinkStart).count() / 100;
+    return (2 * ticks / 10'000'000) % 2 == 0;
+}
+
+bool TextEditControl::hitTest(int x, int y)
+{
+    const auto box = EditedTextBox();
+    const auto data = TextDataOf(TimelineProxy());
+    if (!box || !data)
+        return false;
+    if (const auto* layer = std::get_if<std::shared_ptr<ledra::AbstractLayer>>(&Object()->GetObject());
+        layer && *layer && (*layer)->IsLocked())
+        return false;
+    QPointF min;
+    QPointF max;
+    if (!data->GetTextBoundingBox(box.get(), min, max))
+        return false;
+    const Matrix4f m = TextMatrix();
+    const QPointF plane[4] = {{min.x(), min.y()}, {max.x(), min.y()}, {max.x(), max.y()}, {min.x(), max.y()}};
+    qvtl::matl::QvPoint<2, float> corners[4];
+    for (int i = 0; i < 4; ++i) {
+        const QPointF view = ObjectToView(m.TransformPoint(Point3{float(plane[i].x()), float(plane[i].y()), 0.0f}));
+        corners[i] = {float(view.x()), float(view.y())};
+    }
+    return QuadContainsPoint(x, y, corners);
+}
+
+bool TextEditControl::mousePress(const MouseState& state)
+{
+    const auto box = EditedTextBox();
+    const auto data = TextDataOf(TimelineProxy());
+    if (!box || !data || !TakeClick(state))
+        return false;
+    if (m_editing && !box->PreEdit().empty()) {
+        QGuiApplication::inputMethod()->commit();
+        QGuiApplication::inputMethod()->reset();
+    }
+    if (state.pressButton == Qt::LeftButton) {
+        const TokenPtr anchor = box->Cursor();
+        const bool shift = ShiftHeld(state);
+        if (!shift)
+            box->ClearSelection();
+        TokenPtr token;
+        if (data->GetCursorToken(box.get(), m_lastClick, token) && token) {
+            TextTools::MoveCursorToToken(box, token);
+            if (shift)
+                TextTools::ExtendSelection(box, anchor, box->Cursor());
+        }
+    }
+    m_blinkStart = Clock::now();
+    return true;
+}
+
+bool TextEditControl::TakeClick(const MouseState& state)
+{
+    // A box whose plane cannot be mapped (a layer scaled to nothing) takes no click.
+    try {
+        if (!hitTest(state.x, state.y))
+            return false;
+        m_lastClick = ClickPositionOnTextLayer(state.x, state.y);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+bool TextEditControl::mouseDrag(const MouseState& state)
+{
+    if (!m_editing)
+        return false;
+    const auto box = EditedTextBox();
+    const auto data = TextDataOf(TimelineProxy());
+    if (!box || !data)
+        return true;
+    QPointF point;
+    try {
+        point = ClickPositionOnTextLayer(state.x, state.y);
+    } catch (const std::runtime_error&) {
+        return true;
+    }
+    if (ShiftHeld(state)) {
+        const TokenPtr anchor = box->Cursor();
+        TokenPtr token;
+        if (data->GetCursorToken(box.get(), point, token) && token) {
+            TextTools::MoveCursorToToken(box, token);
+            TextTools::ExtendSelection(box, anchor, box->Cursor());
+        }
+    } else {
+        TokenPtr cursor;
+        TokenPtr start;
+        TokenPtr end;
+        box->ClearSelection();
+        if (data->SelectText(box.get(), m_lastClick, point, cursor, start, end)) {
+            if (cursor)
+                TextTools::MoveCursorToToken(box, cursor);
+            if (start && end) {
+                box->SetSelectionStart(start);
+                box->SetSelectionEnd(end);
+            }
+        }
+    }
+    if (const auto proxy = TimelineProxy())
+        proxy->SetDirty(true);
+    return true;
+}
+
+bool TextEditControl::mouseRelease(const MouseState&)
+{
+    if (!m_editing)
+        return false;
+    if (const auto box = EditedTextBox(); box && (!box->SelectionStart(false) || !box->SelectionEnd(false)))
+        box->ClearSelection();
+    PostCursorChange();
+    return true;
+}
+
+bool TextEditControl::mouseDoubleClick(const MouseState& state)
+{
+    if (!m_editing) {
+        if (!IsPressed())
+            return false;
+        SetEditing(true);
+        return true;
+    }
+    const auto box = EditedTextBox();
+    const auto data = TextDataOf(TimelineProxy());
+    if (!box || !data || !TakeClick(state))
+        return false;
+    TokenPtr token;
+    if (!data->GetCursorToken(box.get(), m_lastClick, token) || !token)
+        return true;
+    TextTools::SelectWordAt(box, token);
+    // A word found on another line than the click (the click beyond a line's end) is collapsed
+    // onto its start, the caret at the click.
+    const TokenPtr start = box->SelectionStart(true);
+    const TokenPtr end = box->SelectionEnd(true);
+    if (start && end) {
+        QPointF bottom;
+        QPointF clicked;
+        QPointF startTop;
+        QPointF endTop;
+        int direction = 0;
+        data->GetCursorPosition(box.get(), token, bottom, clicked, direction);
+        data->GetCursorPosition(box.get(), start, bottom, startTop, direction);
+        data->GetCursorPosition(box.get(), end, bottom, endTop, direction);
+        if (std::abs(startTop.y() - clicked.y()) > kWordCollapseDistance
+            && std::abs(endTop.y() - clicked.y()) > kWordCollapseDistance) {
+            box->SetSelectionStart(start);
+            box->SetSelectionEnd(start);
+            box->SetCursor(token, 0);
+        }
+    }
+    PostCursorChange();
+    return true;
+}
+
+bool TextEditControl::mouseTripleClick(const MouseState& state)
+{
+    const auto box = EditedTextBox();
+    const auto data = TextDataOf(TimelineProxy());
+    if (!box || !data || !TakeClick(state))
+        return false;
+    if (!m_editing)
+        return true;
+    TokenPtr token;
+    if (!data->GetCursorToken(box.get(), m_lastClick, token) || !token)
+        return true;
+    TokenPtr first;
+    TokenPtr last;
+    const bool found = data->SelectLine(box.get(), token, first, last);
+    box->ClearSelection();
+    if (found && first && last) {
+        box->SetSelectionStart(first);
+        box->SetSelectionEnd(last);
+        box->SetCursor(last, 0);
+    } else {
+        box->SetCursor(token, 0);
+    }
+    PostCursorChange();
+    return true;
+}
+
+bool TextEditControl::keyPress(QKeyEvent* event)
+{
+    if (!m_editing || !event)
+        return false;
+    const auto box = EditedTextBox();
+    const auto proxy = TimelineProxy();
+    const auto model = proxy ? proxy->Model() : nullptr;
+    if (!box || !model || !box->Cursor())
+        return false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
+        if (TextTools::HasSelection(box) && clipboard)
+            clipboard->setMimeData(event->matches(QKeySequence::Cut) ? TextTools::CutText(model, box)
+                                                                     : TextTools::CreateTokensMimeData(box));
+        return true;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        if (clipboard && clipboard->mimeData())
+            TextTools::PasteText(model, box, clipboard->mimeData());
+        return true;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        TextTools::SelectAll(model, box);
+        return true;
+    }
+
+    TokenPtr token = box->Cursor();
+    int placement = static_cast<int>(box->CursorPosition());
+    int direction = 0;
+    const auto data = TextDataOf(proxy);
+    const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
+    const auto lineTarget = [&](int line) {
+        if (data && data->GetCursor(box.get(), line, token, placement) && token)
+            return;
+        // Without a layout, the token list's lines: the paragraphs.
+        token = ParagraphTarget(box->Cursor(), line);
+        placement = 0;
+    };
+    switch (event->key()) {
+    case Qt::Key_Home:
+        if (!control)
+            lineTarget(0);
+        break;
+    case Qt::Key_End:
+        if (!control)
+            lineTarget(1);
+        break;
+    case Qt::Key_Up: lineTarget(2); break;
+    case Qt::Key_Down: lineTarget(3); break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (data)
+            direction = data->GetCursorParagraphDirection(box.get(), token);
+        break;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: break;
+    default:
+        if (event->text().isEmpty() || !event->text().at(0).isPrint())
+            return false;
+        break;
+    }
+    TextTools::HandleKeyPress(model, box, *event, token ? token : box->Cursor(), placement, direction);
+    m_blinkStart = Clock::now();
+    return true;
+}
+
+QRect TextEditControl::CursorRectangle() const
+{
+    const auto proxy = TimelineProxy();
+    const auto box = EditedTextBox();
+    const auto data = TextDataOf(proxy);
+    QPointF bottom;
+    QPointF top;
+    int direction = 0;
+    if (!box || !data || !box->Cursor()
+        || !data->GetCursorPosition(box.get(), box->Cursor(), bottom, top, direction,
+                                    static_cast<int>(box->CursorPosition())))
+        return QRect(0, 0, 1, 1);
+    const double ratio = proxy->DevicePixelRatio() > 0.0 ? proxy->DevicePixelRatio() : 1.0;
+    const Matrix4f m = TextMatrix();
+    const QPointF p1 = ObjectToView(m.TransformPoint(Point3{float(bottom.x()), float(bottom.y()), 0.0f})) / ratio;
+    const QPointF p2 = ObjectToView(m.TransformPoint(Point3{float(top.x()), float(top.y()), 0.0f})) / ratio;
+    const double W = proxy->WidgetWidth();
+    const double H = proxy->WidgetHeight();
+    const double left = std::min(std::max(0.0, std::min(p1.x(), p2.x())), W);
+    const double topEdge = std::min(std::max(0.0, std::min(p1.y(), p2.y())), H);
+    const double right = std::max(0.0, std::max(p1.x(), p2.x()));
+    const double bottomEdge = std::max(0.0, std::max(p1.y(), p2.y()));
+    return QRect(int(left + 2.0), int(topEdge + 2.0), std::max(1, int(std::min(W, right) - left)),
+                 std::max(1, int(std::min(H, bottomEdge) - topEdge)));
+}
+
+int TextEditControl::CursorPosition() const
+{
+    const auto box = EditedTextBox();
+    return box ? OffsetOf(ParagraphStart(*box), box->Cursor()) : 0;
+}
+
+QString TextEditControl::SurroundingText() const
+{
+    const auto box = EditedTextBox();
+    return box ? ParagraphText(ParagraphStart(*box)) : QString();
+}
+
+QString TextEditControl::CurrentSelection() const
+{
+    const auto box = EditedTextBox();
+    if (!box || !box->SelectionStart(false) || !box->SelectionEnd(false))
+        return {};
+    QString text;
+    for (const auto& token : TextTools::SelectedTokens(box))
+        text += UnitsOf(*token);
+    return text;
+}
+
+int TextEditControl::AnchorPosition() const
+{
+    const auto box = EditedTextBox();
+    if (!box)
+        return 0;
+    const TokenPtr start = box->SelectionStart(false);
+    const TokenPtr end = box->SelectionEnd(false);
+    if (!start || !end)
+        return CursorPosition();
+    const TokenPtr paragraph = ParagraphStart(*box);
+    return OffsetOf(paragraph, box->Cursor() == start ? end : start);
+}
+
+QString TextEditControl::TextBeforeCursor() const { return SurroundingText().left(CursorPosition()); }
+
+QString TextEditControl::TextAfterCursor() const { return SurroundingText().mid(CursorPosition()); }
+
+void TextEditControl::DeleteSelection()
+{
+    const auto box = EditedTextBox();
+    const auto proxy = TimelineProxy();
+    const auto model = proxy ? proxy->Model() : nullptr;
+    if (!box || !model || !box->Cursor() || !box->SelectionStart(false) || !box->SelectionEnd(false))
+        return;
+    const QKeyEvent backspace(QEvent::None, Qt::Key_Backspace, Qt::NoModifier, QString(), false, 1);
+    TextTools::HandleKeyPress(model, box, backspace, box->Cursor(), static_cast<int>(box->CursorPosition()), 0);
+}
+
+void TextEditControl::Commit(const QString& text, int replacementStart, int replacementLength)
+{
+    const auto box = EditedTextBox();
+    const auto proxy = TimelineProxy();
+    const auto model = proxy ? proxy->Model() : nullptr;
+    if (!box || !model || !box->Cursor())
+        return;
+    if (replacementLength > 0) {
+        // The range counts from the caret in the paragraph's UTF-16 units.
+        const TokenPtr paragraph = ParagraphStart(*box);
+        const int caret = OffsetOf(paragraph, box->Cursor());
+        const int from = std::max(0, caret + replacementStart);
+        const TokenPtr before = TokenAtOffset(paragraph, from);
+        const TokenPtr last = TokenAtOffset(paragraph, from + replacementLength);
+        const TokenPtr first = before ? before->Next() : nullptr;
+        if (first && last && last != before) {
+            box->SetSelectionStart(first);
+            box->SetSelectionEnd(last);
+            box->SetCursor(last, 0);
+        }
+    }
+    const QKeyEvent typed(QEvent::None, Qt::Key_unknown, Qt::NoModifier, text, false, 1);
+    TextTools::HandleKeyPress(model, box, typed, box->Cursor(), static_cast<int>(box->CursorPosition()), 0);
+}
+
+void TextEditControl::SetPreedit(const QString& text)
+{
+    const auto box = EditedTextBox();
+    const auto proxy = TimelineProxy();
+    const auto model = proxy ? proxy->Model() : nullptr;
+    if (!box || !model)
+        return;
+    if (QString::fromStdWString(box->PreEdit()) == text)
+        return;
+    auto format = ledra::TextTokenFormatPtr();
+    if (const auto timeline = std::dynamic_pointer_cast<common::TimelineModel>(model)) {
+        format = timeline->CurrentTextFormat();
+        if (const auto data = TextDataOf(proxy); data && format && !text.isEmpty()) {
+            const auto shown = data->GetFormatForString(format, text.toStdWString());
+            if (shown && shown->ID() != format->ID()) {
+                timeline->SetCurrentTextFormat(shown);
+                format = shown;
+            }
+        }
+    }
+    box->SetPreEdit(text.toStdWString(), format);
+    if (box->PreEdit().empty() && box->Cursor() && !box->Cursor()->Next())
+        emit QGuiApplication::inputMethod()->cursorRectangleChanged();
+    if (box->SelectionStart(false) && box->SelectionEnd(false))
+        DeleteSelection();
+    else
+        PostCursorChange();
+}
+
+void TextEditControl::FinishPreedit()
+{
+    const auto box = EditedTextBox();
+    if (!box || !box->IsEditingMode() || box->PreEdit().empty())
+        return;
+    Commit(QString::fromStdWString(box->PreEdit()), 0, 0);
+    box->ClearPreEdit();
+}
+
+void TextEditControl::PostCursorChange() const
+{
+    const auto proxy = TimelineProxy();
+    if (const auto box = EditedTextBox(); box && proxy && proxy->Model())
+        common::NotifyTextBoxField(proxy->Model(), box, kCursorField);
+}
+
+} // namespace kesp::ui::viewer

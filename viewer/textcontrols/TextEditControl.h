@@ -1,0 +1,100 @@
+#pragma once
+
+#include "viewer/controls/Control.h"
+#include "viewer/view/AbstractIMEControl.h"
+
+#include <QPointF>
+
+#include <chrono>
+#include <memory>
+
+namespace kesp::ledra {
+class TextBox;
+}
+
+namespace kesp::ui::common {
+class SignalSlotController;
+}
+
+namespace kesp::ui::viewer {
+
+/// In-place editing of one text box on the canvas: a text layer's, a text clip's or a template
+/// text layer's (these last are linked in a ring). While editing it takes the keys, places the
+/// caret and the selection from clicks and drags through the document's text layouts, and is
+/// the input method's target.
+class TextEditControl : public Control, public AbstractIMEControl {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    TextEditControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
+    ~TextEditControl() override;
+    /// A text layer's control edits while its layer is the one selected text layer; a text
+    /// clip's stops editing once its clip is no longer the one selected clip.
+    void updateSelection() override;
+    /// Enters or leaves editing: the control takes keys, the box shows its editing state and,
+    /// while on, plain keys reach the text before the application's shortcuts. The signal hub
+    /// hears every change.
+    void SetEditing(bool on);
+    bool IsEditing() const { return m_editing; }
+    /// The text box this control edits (a text clip's or a text layer's), or null.
+    std::shared_ptr<ledra::TextBox> EditedTextBox() const;
+
+    /// The laid-out text's box; never a locked layer.
+    bool hitTest(int x, int y) override;
+    /// A left press puts the caret at the nearest grapheme boundary (Shift: extends the selection
+    /// from the caret).
+    bool mousePress(const MouseState& state) override;
+    /// While editing, a drag selects from the press to the pointer.
+    bool mouseDrag(const MouseState& state) override;
+    bool mouseRelease(const MouseState& state) override;
+    /// Not editing: a double click handed over while this control holds the press starts
+    /// editing. Editing: selects the word under the pointer.
+    bool mouseDoubleClick(const MouseState& state) override;
+    /// Selects the laid-out line under the pointer.
+    bool mouseTripleClick(const MouseState& state) override;
+    /// While editing, the text keys edit the box and move its caret by the laid-out lines:
+    /// Home and End to the caret line's ends, Up and Down to the neighbouring line.
+    bool keyPress(QKeyEvent* event) override;
+
+    /// From the text box plane to world space.
+    Matrix4f TextMatrix() const;
+    /// The view point mapped into the text box plane; (0, 0) when the view ray misses it.
+    QPointF ClickPositionOnTextLayer(int x, int y) const;
+    /// The caret blinks half a second on, half a second off from the last press or key.
+    bool CaretVisibleAt(Clock::time_point now) const;
+    Clock::time_point BlinkStart() const { return m_blinkStart; }
+
+    QRect CursorRectangle() const override;
+    int CursorPosition() const override;
+    QString SurroundingText() const override;
+    QString CurrentSelection() const override;
+    int MaximumTextLength() const override { return -1; }
+    int AnchorPosition() const override;
+    QPointF AbsolutePosition() const override { return {}; }
+    QString TextBeforeCursor() const override;
+    QString TextAfterCursor() const override;
+    void DeleteSelection() override;
+    void Commit(const QString& text, int replacementStart, int replacementLength) override;
+    void SetPreedit(const QString& text) override;
+    void FinishPreedit() override;
+
+    std::weak_ptr<TextEditControl> self;
+    std::weak_ptr<TextEditControl> next;
+    std::weak_ptr<TextEditControl> previous;
+    std::weak_ptr<void> clip;
+    std::weak_ptr<void> editedClip;
+
+private:
+    /// Whether the view point hits the box; when it does, it becomes the last click point.
+    bool TakeClick(const MouseState& state);
+    /// Tells the model's views that the caret or the selection moved.
+    void PostCursorChange() const;
+
+    bool m_editing = false;
+    QPointF m_lastClick;
+    Clock::time_point m_blinkStart = Clock::now();
+    std::unique_ptr<QObject> m_shortcutGuard;
+    std::weak_ptr<common::SignalSlotController> m_hub;
+};
+
+} // namespace kesp::ui::viewer
