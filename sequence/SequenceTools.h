@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QList>
 #include <QString>
 
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace kesp::ledra {
 class AbstractSequenceObject;
+class AbstractSequenceTrack;
 class EditorSequence;
 class Transition;
 } // namespace kesp::ledra
@@ -17,9 +21,19 @@ class CommonModel;
 
 namespace kesp::ui::sequence {
 
+class RelinkAgent;
+class SequenceModel;
+
 /// Operations on a whole editing sequence, as commands pushed on a model.
 class SequenceTools {
+    Q_DECLARE_TR_FUNCTIONS(SequenceTools)
+
 public:
+    using ClipPtr = std::shared_ptr<ledra::AbstractSequenceObject>;
+    using TrackPtr = std::shared_ptr<ledra::AbstractSequenceTrack>;
+    using TransitionPtr = std::shared_ptr<ledra::Transition>;
+    using ModelPtr = std::shared_ptr<SequenceModel>;
+
     /// Re-times the sequence from its frame rate to `rate` through field commands on `model`
     /// (inside an open transaction each runs at once): the length, then the in point, out point
     /// and current frame become round(frames / old rate × rate) where that differs, then the
@@ -53,6 +67,45 @@ public:
     static QString InsertVisualEffectMime();
     static QString InsertBehaviorEffectMime();
     static QString InsertAudioEffectMime();
+
+    // Slicing clips and clearing a frame range. Every change is a command pushed on the model;
+    // the slices open a transaction of their own (which joins an open one), the other operations
+    // none.
+
+    /// Cuts the clip at a frame strictly inside it: the clip keeps start .. frame − 1, the new
+    /// piece returned holds frame .. end − 1, continues in the source where the clip stops, takes
+    /// the clip's outgoing transition and keeps its keyframes where they were on the timeline.
+    /// A template clip's piece shows a copy of the asset, added to the bin. A frame on an edge or
+    /// outside slices nothing and returns empty.
+    static ClipPtr SplitClip(const ModelPtr& model, const ClipPtr& clip, int frame);
+    /// "Slice Clip": splits the clip and its linked clip (unless that one's track is locked) and
+    /// links the two new pieces.
+    static ClipPtr SliceClip(const ModelPtr& model, const ClipPtr& clip, int frame);
+    /// "Slice Clip(s)": SliceClip for each clip in order; the new pieces made.
+    static std::vector<ClipPtr> SliceSelectedClips(const ModelPtr& model, const std::vector<ClipPtr>& clips, int frame);
+    /// "Slice All Clips": splits the clip under the frame on every unlocked track, except the
+    /// excluded clips, and links the pieces of linked clips again.
+    static void SliceAllClips(const ModelPtr& model, int frame, const QList<ClipPtr>& excluded);
+    /// Makes the clip give up the frames first .. last − 1: removed when it lies inside, its
+    /// tail or head cut (its one-sided transition there shortened, a shared one removed), or cut
+    /// in two when the range lies strictly inside it; the new right piece is returned.
+    static ClipPtr OverwriteClip(const ModelPtr& model, int first, int last, const ClipPtr& clip);
+    /// OverwriteClip for every clip of the track meeting first .. last − 1 but the excluded ones,
+    /// each piece recorded in the agent.
+    static void ClearRange(const ModelPtr& model, RelinkAgent& agent, int first, int last, const TrackPtr& track,
+                           const QList<ClipPtr>& excluded);
+
+    // Transitions kept consistent.
+
+    /// "Reinsert Transition": attaches the transition between `fromClip` and `toClip` (or as
+    /// `fromClip`'s fade-out) and fits it: a shared one whose part before the cut no longer fits
+    /// starts at fromClip's start and keeps its end; a fade-out is clamped to the clip. Nothing
+    /// for an empty transition.
+    static void ReinsertTransition(const ModelPtr& model, const TransitionPtr& transition, const ClipPtr& toClip,
+                                   const ClipPtr& fromClip);
+    /// "Remove Dirty Transitions": removes the shared transitions of the clips whose partner no
+    /// longer touches them. One-sided transitions are never dirty.
+    static void RemoveDirtyTransitions(const ModelPtr& model, const QList<ClipPtr>& clips);
 };
 
 } // namespace kesp::ui::sequence
