@@ -153,8 +153,9 @@ void ClampToNextClip(const ledra::EditorSequence& sequence, std::size_t videoTra
     const auto& tracks = sequence.VideoTracks();
     if (videoTrackIndex >= tracks.size())
         return;
-    // The list is in time order: the first clip at or after the start starts earliest.
-    const SequenceObjectPtr after = tracks[videoTrackIndex]->Objects().FindAfterFrame(start, false);
+    // In time order: the first clip at or after the start starts earliest.
+    const auto found = tracks[videoTrackIndex]->Objects().FindAfterFrame(start, false);
+    const SequenceObjectPtr after = found.empty() ? nullptr : found.front();
     if (after && after->StartFrame() < start + length) {
         length = after->StartFrame() - start;
         nextStart = after->StartFrame();

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "sequence/SequenceEditData.h"
+
+#include "qvtl/QvID.h"
+
 #include <QCoreApplication>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -9,10 +14,12 @@
 #include <vector>
 
 namespace kesp::ledra {
+class AbstractAsset;
 class AbstractSequenceObject;
 class AbstractSequenceTrack;
 class EditorSequence;
 class Transition;
+class VideoTrack;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -106,6 +113,58 @@ public:
     /// "Remove Dirty Transitions": removes the shared transitions of the clips whose partner no
     /// longer touches them. One-sided transitions are never dirty.
     static void RemoveDirtyTransitions(const ModelPtr& model, const QList<ClipPtr>& clips);
+
+    // Offsetting clips, extending the timeline and selecting clips by time.
+
+    /// "Offset Clips": OffsetTrackClips in mode 0 on every video track, then every audio track.
+    static void OffsetClips(const ModelPtr& model, int offset, int from, const QList<ClipPtr>& excluded,
+                            bool removeDirty, bool commit, SequenceEditRecords& records);
+    /// Moves the clips of an unlocked track that lie from `from` on by `offset` frames, the last
+    /// first when moving right. The first of them stays when it starts before `from` (mode 0) or
+    /// at or before it (mode 1). A move left stops at frame 0 and at the previous clip's end. A
+    /// clip pushed past ten hours of frames is removed, one across the limit cut at it. Committed,
+    /// each move is a command, dirty transitions go when asked and the timeline grows to fit;
+    /// otherwise only records are appended and the model is left alone.
+    static void OffsetTrackClips(const ModelPtr& model, const TrackPtr& track, int offset, int from, int mode,
+                                 const QList<ClipPtr>& excluded, bool removeDirty, bool commit,
+                                 SequenceEditRecords& records);
+    /// Moves one clip by `offset` (cut at `limit`, removed when it would start there or later);
+    /// raises `maxEnd` to its new end.
+    static void OffsetClip(const ModelPtr& model, const ClipPtr& clip, int offset, int limit, int& maxEnd, bool commit,
+                           SequenceEditRecords& records);
+    /// "Extend Timeline": when `end` lies in the last tenth of the timeline or past it, the frame
+    /// count becomes one minute of frames past max(end, count) (with `force`, past `end`
+    /// whatever the count), never past ten hours of frames. No step when nothing changes.
+    static void ExtendTimeline(const ModelPtr& model, int end, bool force);
+    /// Select the clips after (before) the frame on every unlocked track, with their linked
+    /// clips; the selection is posted even when empty.
+    static void SelectClipsAfter(const ModelPtr& model, int frame, bool includeCovering);
+    static void SelectClipsBefore(const ModelPtr& model, int frame, bool includeCovering);
+    /// The same on one track; a locked track posts nothing.
+    static void SelectTrackClipsAfter(const ModelPtr& model, const TrackPtr& track, int frame, bool includeCovering);
+    static void SelectTrackClipsBefore(const ModelPtr& model, const TrackPtr& track, int frame, bool includeCovering);
+
+    // Inserting and overlaying an asset's clips.
+
+    /// "Insert Sequence Clip(s)": slices every unlocked track at the frame, pushes everything from
+    /// it on right by the asset's length and places the asset's video and audio clips (linked)
+    /// in the gap on the first video and audio tracks; selects them, grows the timeline and moves
+    /// the playhead on by the length. Nothing when neither clip has an unlocked track or the
+    /// asset has no length.
+    static void InsertClips(const ModelPtr& model, const std::shared_ptr<ledra::AbstractAsset>& asset, int frame);
+    /// "Overlay Sequence Clip(s)": as InsertClips, but the frames the clips need are cleared on
+    /// their tracks (empty: the first of the kind) instead, and split linked pairs are linked
+    /// again; the playhead goes to the clips' end.
+    static void OverlayClips(const ModelPtr& model, const std::shared_ptr<ledra::AbstractAsset>& asset, int frame,
+                             const TrackPtr& audioTrack, const TrackPtr& videoTrack);
+    /// The first unlocked video track without a clip meeting first .. last (a clip starting at
+    /// `last` counts), or a new last one, "Video n".
+    static std::shared_ptr<ledra::VideoTrack> FindOrCreateFreeVideoTrack(const ModelPtr& model, int first, int last);
+    /// The first unlocked track of the kind (0 video, 1 audio) at or after `from`; the number of
+    /// tracks when there is none. 0 for any other kind.
+    static std::size_t FirstUnlockedTrackIndex(const ModelPtr& model, int kind, std::size_t from);
+    /// The track of the kind at the index, appending "Video n" / "Audio n" tracks up to it.
+    static TrackPtr GetOrInsertTrack(const ModelPtr& model, int kind, std::size_t index);
 };
 
 } // namespace kesp::ui::sequence

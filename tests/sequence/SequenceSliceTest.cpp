@@ -311,13 +311,15 @@ TEST_F(SequenceSliceTest, ClearingARangeCutsRemovesOrTrimsTheClipsThere)
         }
         if (in) {
             EXPECT_EQ(clip->IncomingTransition() == in, row.fadeInAfter >= 0) << row.name;
-            if (row.fadeInAfter >= 0)
+            if (row.fadeInAfter >= 0) {
                 EXPECT_EQ(in->Length(), row.fadeInAfter) << row.name;
+            }
         }
         if (out) {
             EXPECT_EQ(clip->OutgoingTransition() == out, row.fadeOutAfter >= 0) << row.name;
-            if (row.fadeOutAfter >= 0)
+            if (row.fadeOutAfter >= 0) {
                 EXPECT_EQ(out->Length(), row.fadeOutAfter) << row.name;
+            }
         }
     }
 }
