@@ -2,12 +2,14 @@
 
 #include "commands/AssetUtilities.h"
 #include "common/CommandProcessor.h"
+#include "common/KespSignals.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceTools.h"
 
 #include "support/FixedMediaBackend.h"
@@ -250,6 +252,32 @@ TEST_F(SequenceInsertTest, MaterialOfNoLengthPlacesNothing)
     SequenceTools::OverlayClips(model, footage, 10, nullptr, nullptr);
     EXPECT_EQ(Stack().count(), steps);
     EXPECT_EQ(Saved(), before);
+}
+
+// The trimmer's Insert and Overlay buttons reach the editor panel through the document's
+// signals; they place clips only while the sequence is the timeline the viewer shows.
+TEST_F(SequenceInsertTest, TheTrimmersInsertAndOverlayLandAtThePlayheadOfTheShownSequence)
+{
+    const auto footage = Footage(25.0, 0, 39);
+    model->Reset();
+    ui::sequence::EditorSequenceWidget panel(model, nullptr);
+    const auto& hub = document->Signals();
+    model->SetPlayheadFrame(20, false);
+    const int steps = Stack().count();
+    emit hub->InsertTrimmerAsset(footage);
+    EXPECT_EQ(Stack().count(), steps) << "not the viewer's timeline";
+
+    project->Metadata().SetIntegerValue(project->ID(), 11000, TypeSequence);
+    project->Metadata().SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
+    emit hub->InsertTrimmerAsset(footage);
+    EXPECT_EQ(FramesOf(*Video()), (Frames{{20, 60}}));
+    EXPECT_EQ(Stack().text(Stack().count() - 1), QStringLiteral("Insert Sequence Clip(s)"));
+    EXPECT_EQ(model->PlayheadFrame(), 60);
+    model->SetPlayheadFrame(30, false);
+    emit hub->OverlayTrimmerAsset(footage);
+    EXPECT_EQ(FramesOf(*Video()), (Frames{{20, 30}, {30, 70}}));
+    EXPECT_EQ(Stack().text(Stack().count() - 1), QStringLiteral("Overlay Sequence Clip(s)"));
+    EXPECT_EQ(Stack().count(), steps + 2);
 }
 
 } // namespace
