@@ -113,6 +113,13 @@ public:
     /// "Remove Dirty Transitions": removes the shared transitions of the clips whose partner no
     /// longer touches them. One-sided transitions are never dirty.
     static void RemoveDirtyTransitions(const ModelPtr& model, const QList<ClipPtr>& clips);
+    /// After a roll, slide or ripple drag: where a clip's incoming and outgoing transitions
+    /// overlap, one gives way. With `incomingYields` the incoming one ends where the outgoing one
+    /// begins (or, when the outgoing one covers the whole clip, it starts at the clip's start
+    /// keeping its end and the incoming one becomes the previous clip's fade-out); otherwise the
+    /// outgoing one begins where the incoming one ends (or becomes the next clip's fade-in). A
+    /// transition handed on where there is no neighbour is removed. No transaction of its own.
+    static void RepairTransitions(const ModelPtr& model, const QList<ClipPtr>& clips, bool incomingYields);
 
     // Offsetting clips, extending the timeline and selecting clips by time.
 

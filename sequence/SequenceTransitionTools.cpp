@@ -76,4 +76,65 @@ void SequenceTools::RemoveDirtyTransitions(const ModelPtr& model, const QList<Cl
     }
 }
 
+void SequenceTools::RepairTransitions(const ModelPtr& model, const QList<ClipPtr>& clips, bool incomingYields)
+{
+    using common::FieldTransitionLength;
+    using common::FieldTransitionRelativeStartFrame;
+    const ledra::EditorSequence& sequence = *model->Sequence();
+    for (const ClipPtr& clip : clips) {
+        const TransitionPtr in = clip->IncomingTransition();
+        const TransitionPtr out = clip->OutgoingTransition();
+        if (!in || !out)
+            continue;
+        const int clipLength = static_cast<int>(clip->Length());
+        const int inLength = static_cast<int>(in->Length());
+        const int outLength = static_cast<int>(out->Length());
+        const int inEnd = in->RelativeStartFrame() + inLength;
+        const int outRelative = out->RelativeStartFrame();
+        const int outStart = clipLength + outRelative;
+        if (inEnd <= outStart)
+            continue;
+        const int overlap = inEnd - outStart;
+        ClipPtr previous;
+        ClipPtr next;
+        SequenceCommon::AdjacentObjects(sequence, clip, previous, next);
+        if (incomingYields) {
+            if (-outRelative < clipLength) {
+                SetTransitionField(model, in, FieldTransitionLength, inLength - overlap);
+                continue;
+            }
+            if (-outRelative > clipLength) {
+                // Begins at the clip's start and keeps its end.
+                SetTransitionField(model, out, FieldTransitionLength, clipLength + outRelative + outLength);
+                SetTransitionField(model, out, FieldTransitionRelativeStartFrame, -clipLength);
+            }
+            // The incoming transition becomes the previous clip's fade-out, or goes without one.
+            if (!previous || in->FromObjectID().IsNull()) {
+                const ClipPtr from = in->FromObjectID().IsNull() ? nullptr : model->SequenceObject(in->FromObjectID());
+                CommonModel::Push(model, new common::RemoveTransitionCmd(model, in, from, clip));
+                continue;
+            }
+            SetTransitionField(model, in, FieldTransitionLength, -in->RelativeStartFrame());
+            SetTransitionField(model, in, FieldTransitionRelativeStartFrame, 0);
+            CommonModel::Push(model, new common::MoveTransitionCmd(model, previous, clip, in, previous, nullptr));
+            continue;
+        }
+        if (inEnd < clipLength) {
+            SetTransitionField(model, out, FieldTransitionLength, outLength - overlap);
+            SetTransitionField(model, out, FieldTransitionRelativeStartFrame, outRelative + overlap);
+            continue;
+        }
+        if (inEnd > clipLength)
+            SetTransitionField(model, in, FieldTransitionLength, clipLength - in->RelativeStartFrame());
+        if (!next || out->ToObjectID().IsNull()) {
+            const ClipPtr to = out->ToObjectID().IsNull() ? nullptr : model->SequenceObject(out->ToObjectID());
+            CommonModel::Push(model, new common::RemoveTransitionCmd(model, out, clip, to));
+            continue;
+        }
+        SetTransitionField(model, out, FieldTransitionLength, outLength + outRelative);
+        SetTransitionField(model, out, FieldTransitionRelativeStartFrame, 0);
+        CommonModel::Push(model, new common::MoveTransitionCmd(model, clip, next, out, nullptr, next));
+    }
+}
+
 } // namespace kesp::ui::sequence
