@@ -39,11 +39,14 @@ struct Placing {
     bool audio = false;
 };
 
+/// The clips' numbers; when the sequence is empty and its settings differ from the asset's the
+/// user is asked whether it takes them, and the frame, length and in point follow the answer.
 std::optional<Placing> Plan(const SequenceTools::ModelPtr& model, const std::shared_ptr<ledra::AbstractAsset>& asset,
-                            int frame, TrackPtr videoTrack, TrackPtr audioTrack)
+                            int& frame, TrackPtr videoTrack, TrackPtr audioTrack)
 {
     const ledra::EditorSequence& sequence = *model->Sequence();
     const double rate = sequence.Settings().FrameRate();
+    const int limit = SequenceCommon::MaxFrameCount(sequence);
     Placing placing;
     placing.length = common::AssetUtilities::DefaultClipLength(asset, rate);
     placing.videoTrack =
@@ -56,7 +59,12 @@ std::optional<Placing> Plan(const SequenceTools::ModelPtr& model, const std::sha
     if ((!placing.video && !placing.audio) || placing.length <= 0)
         return std::nullopt;
     placing.inPoint = common::AssetUtilities::DefaultClipInPoint(asset, rate);
-    placing.end = std::min(SequenceCommon::MaxFrameCount(sequence), frame + placing.length);
+    if (SequenceTools::SettingsDifferFromSequence(sequence, {asset})) {
+        ClipSource source{asset, placing.length, placing.inPoint, true, true};
+        SequenceTools::MatchSequenceSettings(model, {asset}, source, placing.length, frame, true);
+        placing.inPoint = source.inPoint;
+    }
+    placing.end = std::min(limit, frame + placing.length);
     return placing;
 }
 

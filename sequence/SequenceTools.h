@@ -31,6 +31,16 @@ namespace kesp::ui::sequence {
 class RelinkAgent;
 class SequenceModel;
 
+/// One asset to be placed: its length and in point in sequence frames and which of its kinds
+/// are used.
+struct ClipSource {
+    std::shared_ptr<ledra::AbstractAsset> asset;
+    int length = 0;
+    int inPoint = 0;
+    bool useVideo = true;
+    bool useAudio = true;
+};
+
 /// Operations on a whole editing sequence, as commands pushed on a model.
 class SequenceTools {
     Q_DECLARE_TR_FUNCTIONS(SequenceTools)
@@ -164,6 +174,26 @@ public:
     /// again; the playhead goes to the clips' end.
     static void OverlayClips(const ModelPtr& model, const std::shared_ptr<ledra::AbstractAsset>& asset, int frame,
                              const TrackPtr& audioTrack, const TrackPtr& videoTrack);
+    // Matching the sequence's settings to the first material put into it.
+
+    /// True only for an empty sequence and material that agrees within itself in size, pixel
+    /// aspect, frame rate and sample rate, has video, fits the largest texture (at most 8192 a
+    /// side) and differs from the sequence in one of them.
+    static bool SettingsDifferFromSequence(const ledra::EditorSequence& sequence,
+                                           const QList<std::shared_ptr<ledra::AbstractAsset>>& assets);
+    /// Asks whether the sequence should take the clip's settings (remembered under
+    /// "ShowMatchClipDialog"); on Yes changes them and conforms the pending insert's frame,
+    /// in point and length to the new frame rate.
+    static void MatchSequenceSettings(const ModelPtr& model, const QList<std::shared_ptr<ledra::AbstractAsset>>& assets,
+                                      ClipSource& source, int& length, int& frame, bool useTrimmerRange);
+    /// "Edit Editor Settings" with the size, pixel aspect, frame rate (1 to 100) and sample rate
+    /// of the source's asset, when they differ.
+    static void ApplyAssetSettingsToSequence(const ModelPtr& model, const ClipSource& source);
+    /// The length of online media with video at the sequence's frame rate now (its trimmer
+    /// range with `useTrimmerRange`); other material keeps `length`.
+    static void ConformInsertLength(const ModelPtr& model, const QList<std::shared_ptr<ledra::AbstractAsset>>& assets,
+                                    bool useTrimmerRange, int& length);
+
     /// The first unlocked video track without a clip meeting first .. last (a clip starting at
     /// `last` counts), or a new last one, "Video n".
     static std::shared_ptr<ledra::VideoTrack> FindOrCreateFreeVideoTrack(const ModelPtr& model, int first, int last);

@@ -12,6 +12,7 @@
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceTools.h"
 
+#include "support/BoxAnswerer.h"
 #include "support/FixedMediaBackend.h"
 #include "support/XmlText.h"
 
@@ -114,6 +115,8 @@ protected:
         EXPECT_EQ(Saved(), after);
     }
 
+    // Any settings question (the empty sequences here differ from the footage) is declined.
+    zdtest::BoxAnswerer decline{QMessageBox::No};
     std::shared_ptr<ledra::MediaAsset> held = [] {
         ledra::MediaInfo info;
         info.hasVideo = info.hasAudio = true;
