@@ -58,11 +58,20 @@ ClipPtr Cached(const SequenceTools::ModelPtr& model, const qvtl::QvID& id)
     return id.IsNull() ? nullptr : model->SequenceObject(id);
 }
 
-void SetTransitionLength(const SequenceTools::ModelPtr& model, const TransitionPtr& transition, int length)
+/// A cut of `frames` into the transition on the clip's cut edge (between from and to, the far
+/// side empty for a fade): a fade loses the frames cut and goes when none is left; a shared
+/// transition always goes.
+void CutIntoTransition(const SequenceTools::ModelPtr& model, const TransitionPtr& transition, const ClipPtr& from,
+                       const ClipPtr& to, bool shared, int frames)
 {
+    if (shared || frames >= transition->Length()) {
+        CommonModel::Push(model, new common::RemoveTransitionCmd(model, transition, from, to));
+        return;
+    }
     CommonModel::Push(model,
                       new common::SetFieldCmd(model, common::TypeTransition, boost::any(transition),
-                                              common::FieldTransitionLength, length, boost::any(), nullptr));
+                                              common::FieldTransitionLength,
+                                              static_cast<int>(transition->Length()) - frames, boost::any(), nullptr));
 }
 
 /// An independent copy of the clip for its right-hand piece; a template clip's copy shows a new
@@ -176,10 +185,7 @@ ClipPtr SequenceTools::OverwriteClip(const ModelPtr& model, int first, int last,
         // The tail goes; a fade-out loses the frames cut, a shared transition goes.
         if (const TransitionPtr outgoing = clip->OutgoingTransition()) {
             const ClipPtr next = Cached(model, outgoing->ToObjectID());
-            if (next || end - first >= outgoing->Length())
-                CommonModel::Push(model, new common::RemoveTransitionCmd(model, outgoing, clip, next));
-            else
-                SetTransitionLength(model, outgoing, static_cast<int>(outgoing->Length()) - (end - first));
+            CutIntoTransition(model, outgoing, clip, next, next != nullptr, end - first);
         }
         CommonModel::Push(model, new common::ResizeObjectCmd(model, clip, track, start, first, false));
         return nullptr;
@@ -200,10 +206,7 @@ ClipPtr SequenceTools::OverwriteClip(const ModelPtr& model, int first, int last,
     // The head goes; a fade-in loses the frames cut, a shared transition goes.
     if (const TransitionPtr incoming = clip->IncomingTransition()) {
         const ClipPtr previous = Cached(model, incoming->FromObjectID());
-        if (previous || last - start >= incoming->Length())
-            CommonModel::Push(model, new common::RemoveTransitionCmd(model, incoming, previous, clip));
-        else
-            SetTransitionLength(model, incoming, static_cast<int>(incoming->Length()) - (last - start));
+        CutIntoTransition(model, incoming, previous, clip, previous != nullptr, last - start);
     }
     CommonModel::Push(model, new common::ResizeObjectCmd(model, clip, track, last, end, false));
     if (const auto instance = InstanceOf(clip); PlaysThroughSource(instance))

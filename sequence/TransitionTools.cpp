@@ -78,6 +78,33 @@ void ResolveShared(const TransitionTools::ModelPtr& model, const TransitionPtr& 
     }
 }
 
+/// A fade of `clip` (its fade-out when `outgoing`, else its fade-in) is about to be placed: a
+/// transition the clip shares there with its neighbour becomes the neighbour's fade, shortened
+/// by `length`; any other transition there goes.
+void MakeWayAtEdge(const TransitionTools::ModelPtr& model, const ledra::EditorSequence& sequence,
+                   const TransitionPtr& transition, const ClipPtr& clip, bool outgoing, int length)
+{
+    const TransitionPtr there = outgoing ? clip->OutgoingTransition() : clip->IncomingTransition();
+    if (!there)
+        return;
+    const ClipPtr neighbour = Neighbour(sequence, clip, outgoing);
+    const ClipPtr from = outgoing ? clip : neighbour;
+    const ClipPtr to = outgoing ? neighbour : clip;
+    const bool shared =
+        neighbour && (outgoing ? neighbour->IncomingTransition() : neighbour->OutgoingTransition()) == there;
+    if (!shared) {
+        Remove(model, there, outgoing ? clip : nullptr, outgoing ? nullptr : clip);
+        return;
+    }
+    if (there == transition)
+        return;
+    SetField(model, there, common::FieldTransitionLength, static_cast<int>(there->Length()) - length);
+    SetField(model, there, common::FieldTransitionRelativeStartFrame, 0);
+    CommonModel::Push(model,
+                      new common::MoveTransitionCmd(model, from, to, there, outgoing ? nullptr : neighbour,
+                                                    outgoing ? neighbour : nullptr));
+}
+
 } // namespace
 
 void TransitionTools::SetRelativeStart(const ModelPtr& model, const TransitionPtr& transition, int value,
@@ -97,35 +124,10 @@ void TransitionTools::ResolveExistingTransitions(const ModelPtr& model, const le
         ResolveShared(model, transition, from, to, length, viaCommand);
         return;
     }
-    if (from) {
-        if (const TransitionPtr out = from->OutgoingTransition()) {
-            const ClipPtr next = Neighbour(sequence, from, true);
-            if (next && next->IncomingTransition() == out) {
-                if (out != transition) {
-                    // The shared transition becomes the next clip's fade-in.
-                    SetField(model, out, common::FieldTransitionLength, static_cast<int>(out->Length()) - length);
-                    SetField(model, out, common::FieldTransitionRelativeStartFrame, 0);
-                    CommonModel::Push(model, new common::MoveTransitionCmd(model, from, next, out, nullptr, next));
-                }
-            } else {
-                Remove(model, out, from, nullptr);
-            }
-        }
-    }
-    if (to) {
-        if (const TransitionPtr in = to->IncomingTransition()) {
-            const ClipPtr previous = Neighbour(sequence, to, false);
-            if (previous && previous->OutgoingTransition() == in) {
-                if (in != transition) {
-                    SetField(model, in, common::FieldTransitionLength, static_cast<int>(in->Length()) - length);
-                    SetField(model, in, common::FieldTransitionRelativeStartFrame, 0);
-                    CommonModel::Push(model, new common::MoveTransitionCmd(model, previous, to, in, previous, nullptr));
-                }
-            } else {
-                Remove(model, in, nullptr, to);
-            }
-        }
-    }
+    if (from)
+        MakeWayAtEdge(model, sequence, transition, from, true, length);
+    if (to)
+        MakeWayAtEdge(model, sequence, transition, to, false, length);
 }
 
 void TransitionTools::InsertTransitions(const ModelPtr& model, const ledra::EditorSequence& sequence,

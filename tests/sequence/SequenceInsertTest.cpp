@@ -1,3 +1,4 @@
+#include "SequenceFootage.h"
 #include "SequenceModelFixture.h"
 
 #include "commands/AssetUtilities.h"
@@ -13,7 +14,6 @@
 #include "sequence/SequenceTools.h"
 
 #include "support/BoxAnswerer.h"
-#include "support/FixedMediaBackend.h"
 #include "support/XmlText.h"
 
 #include <QRegularExpression>
@@ -41,16 +41,7 @@ protected:
     /// Footage with video and audio of 400 frames at `rate`, trimmed to in..out.
     std::shared_ptr<ledra::MediaAsset> Footage(double rate, int in, int out)
     {
-        ledra::MediaInfo info;
-        info.hasVideo = info.hasAudio = true;
-        info.frameRate = rate;
-        info.frameCount = 400;
-        info.audioSampleRate = 48000;
-        info.audioChannels = 2;
-        auto media = ledra::MediaAsset::Create(L"/media/footage.mkv");
-        media->Open(std::make_shared<zdtest::FixedMedia>(info));
-        media->SetTrimmerInPoint(in);
-        media->SetTrimmerOutPoint(out);
+        auto media = zdtest::Footage(L"/media/footage.mkv", 0, 0, rate, in, out);
         project->Assets().All().PushBack(media);
         return media;
     }
@@ -117,15 +108,7 @@ protected:
 
     // Any settings question (the empty sequences here differ from the footage) is declined.
     zdtest::BoxAnswerer decline{QMessageBox::No};
-    std::shared_ptr<ledra::MediaAsset> held = [] {
-        ledra::MediaInfo info;
-        info.hasVideo = info.hasAudio = true;
-        info.frameRate = 25.0;
-        info.frameCount = 400;
-        auto media = ledra::MediaAsset::Create(L"/media/held.mkv");
-        media->Open(std::make_shared<zdtest::FixedMedia>(info));
-        return media;
-    }();
+    std::shared_ptr<ledra::MediaAsset> held = zdtest::Footage(L"/media/held.mkv", 0, 0, 25.0, -1, -1);
 };
 
 TEST_F(SequenceInsertTest, AnInsertCutsAndPushesTheLinkedPairAndPlacesLinkedClipsInTheGap)

@@ -1,3 +1,5 @@
+#include "SequenceFootage.h"
+
 #include "app/KespDocument.h"
 #include "app/KespEventFilter.h"
 #include "app/KespUserPref.h"
@@ -14,7 +16,6 @@
 #include "sequence/SequenceTools.h"
 
 #include "support/BoxAnswerer.h"
-#include "support/FixedMediaBackend.h"
 
 #include <QApplication>
 #include <QUndoStack>
@@ -55,18 +56,7 @@ protected:
     /// 400 frames of video of that size and rate with 48 kHz sound, trimmed to 10..109.
     std::shared_ptr<ledra::MediaAsset> Footage(int width, int height, double rate)
     {
-        ledra::MediaInfo info;
-        info.hasVideo = info.hasAudio = true;
-        info.width = width;
-        info.height = height;
-        info.frameRate = rate;
-        info.frameCount = 400;
-        info.audioSampleRate = 48000;
-        info.audioChannels = 2;
-        auto media = ledra::MediaAsset::Create(L"/media/uhd.mkv");
-        media->Open(std::make_shared<zdtest::FixedMedia>(info));
-        media->SetTrimmerInPoint(10);
-        media->SetTrimmerOutPoint(109);
+        auto media = zdtest::Footage(L"/media/uhd.mkv", width, height, rate, 10, 109);
         project->Assets().All().PushBack(media);
         return media;
     }
