@@ -1,5 +1,6 @@
 // Offsetting clips, extending the timeline and selecting the clips after or before a frame.
 
+#include "commands/RefreshReferencesStep.h"
 #include "commands/ResizeObjectCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
@@ -78,6 +79,30 @@ void SelectOnTrack(const SequenceTools::ModelPtr& model, const TrackPtr& track, 
     Post(model, selection);
 }
 
+/// OffsetClip; `refreshes` off leaves the references to the clip to a step around many moves.
+void MoveByOffset(const SequenceTools::ModelPtr& model, const ClipPtr& clip, int offset, int limit, int& maxEnd,
+                  bool commit, SequenceEditRecords& records, bool refreshes)
+{
+    const TrackPtr track = model->CachedTrack(clip->ParentTrackID());
+    const int newStart = clip->StartFrame() + offset;
+    if (newStart >= limit) {
+        if (commit)
+            common::SequenceObjectCommands::Remove(model, clip);
+        else
+            records.push_back(std::make_shared<RemoveData>(clip, track));
+        return;
+    }
+    const int newEnd = std::min(clip->EndFrame() + offset, limit);
+    if (commit) {
+        auto* resize = new common::ResizeObjectCmd(model, clip, track, newStart, newEnd, false);
+        resize->SetRefreshesReferences(refreshes);
+        CommonModel::Push(model, resize);
+    } else {
+        records.push_back(std::make_shared<ResizeData>(clip, track, newStart, newEnd, true));
+    }
+    maxEnd = std::max(maxEnd, newEnd);
+}
+
 } // namespace
 
 void SequenceTools::OffsetClips(const ModelPtr& model, int offset, int from, const QList<ClipPtr>& excluded,
@@ -125,11 +150,17 @@ void SequenceTools::OffsetTrackClips(const ModelPtr& model, const TrackPtr& trac
     int maxEnd = 0;
     if (offset > 0)
         std::reverse(candidates.begin(), candidates.end());
+    // The references to the moved clips are refreshed once for all of them on either side of
+    // the moves, not by each move.
+    if (commit)
+        CommonModel::Push(model, new common::RefreshReferencesStep(model, candidates, false, nullptr));
     QList<ClipPtr> moved;
     for (const ClipPtr& clip : candidates) {
-        OffsetClip(model, clip, offset, limit, maxEnd, commit, records);
+        MoveByOffset(model, clip, offset, limit, maxEnd, commit, records, false);
         moved.append(clip);
     }
+    if (commit)
+        CommonModel::Push(model, new common::RefreshReferencesStep(model, candidates, true, nullptr));
     if (commit) {
         if (removeDirty)
             RemoveDirtyTransitions(model, moved);
@@ -140,21 +171,7 @@ void SequenceTools::OffsetTrackClips(const ModelPtr& model, const TrackPtr& trac
 void SequenceTools::OffsetClip(const ModelPtr& model, const ClipPtr& clip, int offset, int limit, int& maxEnd,
                                bool commit, SequenceEditRecords& records)
 {
-    const TrackPtr track = model->CachedTrack(clip->ParentTrackID());
-    const int newStart = clip->StartFrame() + offset;
-    if (newStart >= limit) {
-        if (commit)
-            common::SequenceObjectCommands::Remove(model, clip);
-        else
-            records.push_back(std::make_shared<RemoveData>(clip, track));
-        return;
-    }
-    const int newEnd = std::min(clip->EndFrame() + offset, limit);
-    if (commit)
-        CommonModel::Push(model, new common::ResizeObjectCmd(model, clip, track, newStart, newEnd, false));
-    else
-        records.push_back(std::make_shared<ResizeData>(clip, track, newStart, newEnd, true));
-    maxEnd = std::max(maxEnd, newEnd);
+    MoveByOffset(model, clip, offset, limit, maxEnd, commit, records, true);
 }
 
 void SequenceTools::ExtendTimeline(const ModelPtr& model, int end, bool force)
