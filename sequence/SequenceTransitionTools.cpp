@@ -58,6 +58,10 @@ void SequenceTools::RemoveDirtyTransitions(const ModelPtr& model, const QList<Cl
     const common::CommandTransaction step(model, tr("Remove Dirty Transitions"));
     const ledra::EditorSequence& sequence = *model->Sequence();
     for (const ClipPtr& clip : clips) {
+        const bool sharedIn = clip->IncomingTransition() && !clip->IncomingTransition()->FromObjectID().IsNull();
+        const bool sharedOut = clip->OutgoingTransition() && !clip->OutgoingTransition()->ToObjectID().IsNull();
+        if (!sharedIn && !sharedOut)
+            continue; // fades are never dirty: no neighbours to look for
         ClipPtr previous;
         ClipPtr next;
         SequenceCommon::AdjacentObjects(sequence, clip, previous, next);
