@@ -675,8 +675,9 @@ TEST(SequenceClip, AssetInstanceRegistersOnceWithItsAsset)
     auto clip = Placed(AssetVisualObject::Create(media), 100, 140, L"c");
     clip->SetInstanceStart(10);
     EXPECT_EQ(clip->InstanceEnd(), 49);
+    // The speed does not change the measure (in sequence frames, like the instance start).
     clip->Properties()->SetStaticValue("speed", PropertyValue(0.5));
-    EXPECT_EQ(clip->InstanceEnd(), 29);
+    EXPECT_EQ(clip->InstanceEnd(), 49);
     const auto instance = clip->AssetInstance();
     EXPECT_TRUE(instance->Register(assets, instance));
     EXPECT_TRUE(instance->Register(assets, instance));
