@@ -2,6 +2,7 @@
 
 #include "commands/ClipReferences.h"
 #include "commands/FrameDirtying.h"
+#include "commands/RefreshReferencesStep.h"
 #include "commands/ResizeObjectCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/ValidatedParent.h"
@@ -50,36 +51,6 @@ void CheckSequence(const std::shared_ptr<CommonModel>& model, const ledra::Audio
     if (RateChanges(from, settings.FrameRate()) && (!PositiveRate(from) || !PositiveRate(settings.FrameRate())))
         throw std::invalid_argument("The frame rate must be a positive number.");
 }
-
-/// Refreshes the references of behaviour effects to many clips in one walk, after a redo of the
-/// steps that follow it (`afterRedo`) or after the undo of those before it.
-class RefreshReferencesStep : public CommonModelCmd {
-public:
-    RefreshReferencesStep(const std::shared_ptr<CommonModel>& model,
-                          std::vector<std::shared_ptr<ledra::AbstractSequenceObject>> clips, bool afterRedo,
-                          QUndoCommand* parent)
-        : CommonModelCmd(model, parent)
-        , m_clips(std::move(clips))
-        , m_afterRedo(afterRedo)
-    {
-    }
-    void OnRedo() override
-    {
-        if (m_afterRedo)
-            Refresh();
-    }
-    void OnUndo() override
-    {
-        if (!m_afterRedo)
-            Refresh();
-    }
-
-private:
-    void Refresh() const { ClipReferences::RefreshLayerPickerReferences(model->Project()->Sequence(), m_clips, 2); }
-
-    std::vector<std::shared_ptr<ledra::AbstractSequenceObject>> m_clips;
-    bool m_afterRedo;
-};
 
 /// Rounds to the nearest integer, halves away from zero.
 int Nearest(double value) { return static_cast<int>(std::lround(value)); }

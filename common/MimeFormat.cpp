@@ -11,6 +11,9 @@ QString Versioned(const char* name) { return QLatin1String(name) + QCoreApplicat
 } // namespace
 
 QString SequenceObject() { return Versioned("application/kesp-sequence-object-"); }
+QString SequenceVisualEffectInstance() { return Versioned("application/kesp-sequence-visual-effect-instance-"); }
+QString SequenceBehaviorEffectInstance() { return Versioned("application/kesp-sequence-behavior-effect-instance-"); }
+QString SequenceAudioEffectInstance() { return Versioned("application/kesp-sequence-audio-effect-instance-"); }
 QString AudioPresetCompOnly() { return Versioned("application/kesp-effects-resource-audiopreset-componly-"); }
 QString VisualEffectInstance() { return Versioned("application/kesp-composition-visual-effect-instance-"); }
 QString AudioEffectInstance() { return Versioned("application/kesp-composition-audio-effect-instance-"); }

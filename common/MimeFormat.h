@@ -11,6 +11,10 @@ namespace kesp::ui::common {
 namespace MimeFormat {
 
 QString SequenceObject();
+// Effect instances copied from the editing sequence.
+QString SequenceVisualEffectInstance();
+QString SequenceBehaviorEffectInstance();
+QString SequenceAudioEffectInstance();
 QString AudioPresetCompOnly();
 QString VisualEffectInstance();
 QString AudioEffectInstance();

@@ -18,8 +18,8 @@
 #include "engines/ledra/sequence/VisualObject.h"
 #include "engines/zelk/PluginManager.h"
 #include "qvtl/gl/QvTexture.h"
-#include "sequence/EditStep.h"
 #include "sequence/RippleEditTools.h"
+#include "sequence/SequenceEditData.h"
 #include "viewer/TimelineProxies.h"
 
 #include <boost/any.hpp>
@@ -450,31 +450,35 @@ void SetSpeed(ledra::AbstractSequenceObject& object, double speed)
         object.Properties()->SetStaticValue("speed", ledra::PropertyValue(speed));
 }
 
-void SetInstanceStart(const sequence::EditStep& step, int value)
+/// Applies a record of kinds 0 to 3 (`forward`) or takes it back.
+void RunStep(const sequence::SequenceEditData& record, bool forward)
 {
-    common::DataUtilities::SetField(step.objectKind, boost::any(step.object), common::FieldClipInstanceStart,
-                                    boost::any(value));
-}
-
-/// Applies a step of kinds 0 to 3 with its new values (`forward`) or its old ones.
-void RunStep(const sequence::EditStep& step, bool forward)
-{
-    using sequence::EditStep;
-    switch (step.kind) {
-    case EditStep::Resize:
+    using namespace sequence;
+    switch (record.kind) {
+    case SequenceEditData::Resize: {
+        const auto& resize = static_cast<const ResizeData&>(record);
         common::ResizeObjectCmd::ResizeSequenceObject(
-            step.object, step.track, forward ? step.newStartFrame : step.oldStartFrame,
-            forward ? step.newEndFrame : step.oldEndFrame, step.moves, step.resizes, nullptr);
+            resize.object, resize.track, forward ? resize.newStart : resize.start, forward ? resize.newEnd : resize.end,
+            resize.startChanged, resize.endChanged, nullptr);
         break;
-    case EditStep::Remove:
+    }
+    case SequenceEditData::Remove:
         if (forward)
-            common::ClipSteps::RemoveSequenceObject(step.object, step.track, nullptr);
+            common::ClipSteps::RemoveSequenceObject(record.object, record.track, nullptr);
         else
-            common::ClipSteps::InsertSequenceObject(step.object, step.track, step.oldStartFrame, step.oldEndFrame,
-                                                    nullptr);
+            common::ClipSteps::InsertSequenceObject(record.object, record.track, record.start, record.end, nullptr);
         break;
-    case EditStep::InstanceStart: SetInstanceStart(step, forward ? step.newValue : step.oldValue); break;
-    case EditStep::Speed: SetSpeed(*step.object, forward ? step.newSpeed : step.oldSpeed); break;
+    case SequenceEditData::AssetInstanceStart: {
+        const auto& set = static_cast<const SetAssetInstanceStartData&>(record);
+        common::DataUtilities::SetField(set.dataType, boost::any(set.object), common::FieldClipInstanceStart,
+                                        boost::any(forward ? set.newInstanceStart : set.previousInstanceStart));
+        break;
+    }
+    case SequenceEditData::Speed: {
+        const auto& set = static_cast<const SetSpeedData&>(record);
+        SetSpeed(*set.object, forward ? set.newSpeed : set.previousSpeed);
+        break;
+    }
     default: break;
     }
 }
@@ -524,26 +528,28 @@ void RenderEditingViewJob::ApplyEdits(const std::shared_ptr<ledra::Project>& ren
 }
 
 void RenderEditingViewJob::ApplyStep(const std::shared_ptr<ledra::Project>& renderProject,
-                                     const sequence::EditStep& shared)
+                                     const sequence::SequenceEditData& shared)
 {
     if (!shared.object)
         return;
-    // The job points its own copy of the step at the render copy's clip: the editing model's
-    // step keeps the live clip.
-    auto step = std::make_shared<sequence::EditStep>(shared);
-    step->object = FindInCopy(*renderProject, *shared.object, step->track);
-    if (!step->object)
+    // The job points its own copy of the record at the render copy's clip: the editing model's
+    // record keeps the live clip.
+    std::shared_ptr<ledra::AbstractSequenceTrack> track;
+    auto object = FindInCopy(*renderProject, *shared.object, track);
+    if (!object)
         return;
-    if (step->kind == sequence::EditStep::Ripple) {
+    auto step = sequence::RetargetedEditData(shared, std::move(object), std::move(track));
+    if (step->kind == sequence::SequenceEditData::RippleEditResize) {
+        const auto& ripple = static_cast<const sequence::RippleEditResizeData&>(*step);
         std::vector<std::shared_ptr<ledra::AbstractSequenceObject>> affected;
-        for (const auto& clip : step->affectedClips) {
+        for (const auto& clip : ripple.affectedClips) {
             std::shared_ptr<ledra::AbstractSequenceTrack> track;
             if (clip) {
                 if (auto mapped = FindInCopy(*renderProject, *clip, track))
                     affected.push_back(std::move(mapped));
             }
         }
-        const auto made = sequence::RippleEditTools::RippleEdit(renderProject, step->rippleParameters, affected);
+        const auto made = sequence::RippleEditTools::RippleEdit(renderProject, ripple.parameters, affected);
         for (const auto& part : made) {
             if (part)
                 ApplyStep(renderProject, *part);

@@ -35,7 +35,7 @@ class QvTexture;
 }
 
 namespace kesp::ui::sequence {
-struct EditStep;
+struct SequenceEditData;
 }
 
 namespace kesp::ui::viewer {
@@ -447,25 +447,26 @@ public:
     int ViewKind() const override { return 3; }
     /// Refuses when the proxy is gone. Copies the proxy's editing data, builds the view (the
     /// viewer widget's size times its device-pixel ratio), copies the live project into the
-    /// render copy and, when an item is of the edited state, applies the edit steps to it.
+    /// render copy and, when an item is of the edited state, applies the edit records to it.
     bool Prepare(const std::shared_ptr<ledra::Project>& liveProject,
                  const std::shared_ptr<ledra::Project>& renderProject) override;
-    /// Takes the applied steps back from the last to the first, so that the render copy equals
+    /// Takes the applied records back from the last to the first, so that the render copy equals
     /// the project it was copied from again. Render thread (or GUI thread while no render runs).
     void UndoEdits();
 
     const qvtl::QvID viewId;
     const EditingViewerData& Data() const { return m_data; }
-    /// The steps applied to the render copy, in order (a ripple step's own steps in its place).
-    const std::vector<std::shared_ptr<sequence::EditStep>>& AppliedSteps() const { return m_undo; }
+    /// The records applied to the render copy, in order, each naming the copy's clip (a ripple
+    /// record's own records in its place).
+    const std::vector<std::shared_ptr<sequence::SequenceEditData>>& AppliedSteps() const { return m_undo; }
 
 private:
     void ApplyEdits(const std::shared_ptr<ledra::Project>& renderProject);
-    void ApplyStep(const std::shared_ptr<ledra::Project>& renderProject, const sequence::EditStep& shared);
+    void ApplyStep(const std::shared_ptr<ledra::Project>& renderProject, const sequence::SequenceEditData& shared);
 
     std::weak_ptr<SequenceProxy> m_proxy;
     EditingViewerData m_data;
-    std::vector<std::shared_ptr<sequence::EditStep>> m_undo;
+    std::vector<std::shared_ptr<sequence::SequenceEditData>> m_undo;
 };
 
 } // namespace kesp::ui::viewer

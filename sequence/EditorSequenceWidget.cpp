@@ -1,7 +1,10 @@
 #include "sequence/EditorSequenceWidget.h"
 
+#include "app/KespDocument.h"
+#include "common/KespSignals.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceModel.h"
+#include "sequence/SequenceTools.h"
 
 #include <QGraphicsView>
 #include <QVBoxLayout>
@@ -19,6 +22,22 @@ EditorSequenceWidget::EditorSequenceWidget(const std::shared_ptr<SequenceModel>&
     layout->addWidget(m_audioView);
     m_actions = new SequenceActions(this);
     SetModel(model);
+    // The trimmer's insert and overlay land at the playhead while this sequence is the timeline
+    // the viewer shows.
+    const auto document = model ? model->Document() : nullptr;
+    if (const auto hub = document ? document->Signals() : nullptr) {
+        const std::weak_ptr<SequenceModel> weak = model;
+        connect(hub.get(), &common::KespSignals::InsertTrimmerAsset, this, [weak](const ledra::AssetPtr& asset) {
+            const auto shown = weak.lock();
+            if (shown && asset && shown->IsRecordedTimeline())
+                SequenceTools::InsertClips(shown, asset, shown->PlayheadFrame());
+        });
+        connect(hub.get(), &common::KespSignals::OverlayTrimmerAsset, this, [weak](const ledra::AssetPtr& asset) {
+            const auto shown = weak.lock();
+            if (shown && asset && shown->IsRecordedTimeline())
+                SequenceTools::OverlayClips(shown, asset, shown->PlayheadFrame(), nullptr, nullptr);
+        });
+    }
 }
 
 EditorSequenceWidget::~EditorSequenceWidget() = default;

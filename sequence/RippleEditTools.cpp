@@ -28,11 +28,11 @@ std::shared_ptr<ledra::AbstractSequenceTrack> TrackOf(const ledra::EditorSequenc
 
 } // namespace
 
-std::vector<std::shared_ptr<EditStep>> RippleEditTools::RippleEdit(
+SequenceEditRecords RippleEditTools::RippleEdit(
     const std::shared_ptr<ledra::Project>& project, const RippleParameters& parameters,
     const std::vector<std::shared_ptr<ledra::AbstractSequenceObject>>& affectedClips)
 {
-    std::vector<std::shared_ptr<EditStep>> steps;
+    SequenceEditRecords steps;
     const auto sequence = project ? project->Sequence() : nullptr;
     if (!sequence || parameters.offset == 0)
         return steps;
@@ -42,24 +42,15 @@ std::vector<std::shared_ptr<EditStep>> RippleEditTools::RippleEdit(
         auto track = TrackOf(*sequence, *clip);
         if (!track)
             continue;
-        auto step = std::make_shared<EditStep>();
-        step->kind = EditStep::Resize;
-        step->object = clip;
-        step->track = std::move(track);
-        step->objectKind =
-            clip->Type() == ledra::AbstractSequenceObject::Audio ? common::TypeAudioClip : common::TypeVisualClip;
-        step->oldStartFrame = static_cast<std::int32_t>(clip->StartFrame());
-        step->oldEndFrame = static_cast<std::int32_t>(clip->EndFrame());
-        step->newStartFrame = step->oldStartFrame + parameters.offset;
-        step->newEndFrame = step->oldEndFrame + parameters.offset;
-        step->moves = true;
-        step->resizes = true;
-        steps.push_back(std::move(step));
+        const auto start = static_cast<std::int32_t>(clip->StartFrame());
+        const auto end = static_cast<std::int32_t>(clip->EndFrame());
+        steps.push_back(std::make_shared<ResizeData>(clip, std::move(track), start + parameters.offset,
+                                                     end + parameters.offset, true));
     }
     // Shifting to the right moves the latest clip first, to the left the earliest.
     const bool right = parameters.offset > 0;
     std::stable_sort(steps.begin(), steps.end(), [right](const auto& a, const auto& b) {
-        return right ? a->oldStartFrame > b->oldStartFrame : a->oldStartFrame < b->oldStartFrame;
+        return right ? a->start > b->start : a->start < b->start;
     });
     return steps;
 }

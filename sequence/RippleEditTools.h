@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sequence/EditStep.h"
+#include "sequence/SequenceEditData.h"
 
 #include <memory>
 #include <vector>
@@ -14,15 +14,15 @@ namespace kesp::ui::sequence {
 /// Ripple edits of the editing sequence.
 class RippleEditTools {
 public:
-    /// The steps that shift every affected clip by the parameters' offset, keeping its length
-    /// (kind 0, moving and resizing, old and new frames filled in), in an order that can be
-    /// applied one by one without a clip passing over another of the same track:
+    /// The records that shift every affected clip by the parameters' offset, keeping its length
+    /// (ResizeData, start and end changed), in an order that can be applied one by one without a
+    /// clip passing over another of the same track:
     ///
     ///     offset +2:  | A |B| C |      ->   | A |  |B| C |   (B and C affected; C moves first)
     ///
-    /// The project is not changed; the caller applies the steps (and undoes them from the last).
-    /// A clip that is not in a video or audio track of the project's sequence gets no step.
-    static std::vector<std::shared_ptr<EditStep>> RippleEdit(
+    /// The project is not changed; the caller applies the records (and reverts them from the
+    /// last). A clip that is not in a video or audio track of the project's sequence gets none.
+    static SequenceEditRecords RippleEdit(
         const std::shared_ptr<ledra::Project>& project, const RippleParameters& parameters,
         const std::vector<std::shared_ptr<ledra::AbstractSequenceObject>>& affectedClips);
 };

@@ -1,10 +1,26 @@
 #pragma once
 
+#include "sequence/SequenceEditData.h"
+
+#include "qvtl/QvID.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QList>
+#include <QString>
+
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace kesp::ledra {
+class AbstractAsset;
+class AbstractSequenceObject;
+class AbstractSequenceTrack;
 class EditorSequence;
-}
+class Transition;
+class VideoTrack;
+} // namespace kesp::ledra
 
 namespace kesp::ui::common {
 class CommonModel;
@@ -12,9 +28,29 @@ class CommonModel;
 
 namespace kesp::ui::sequence {
 
+class RelinkAgent;
+class SequenceModel;
+
+/// One asset to be placed: its length and in point in sequence frames and which of its kinds
+/// are used.
+struct ClipSource {
+    std::shared_ptr<ledra::AbstractAsset> asset;
+    int length = 0;
+    int inPoint = 0;
+    bool useVideo = true;
+    bool useAudio = true;
+};
+
 /// Operations on a whole editing sequence, as commands pushed on a model.
 class SequenceTools {
+    Q_DECLARE_TR_FUNCTIONS(SequenceTools)
+
 public:
+    using ClipPtr = std::shared_ptr<ledra::AbstractSequenceObject>;
+    using TrackPtr = std::shared_ptr<ledra::AbstractSequenceTrack>;
+    using TransitionPtr = std::shared_ptr<ledra::Transition>;
+    using ModelPtr = std::shared_ptr<SequenceModel>;
+
     /// Re-times the sequence from its frame rate to `rate` through field commands on `model`
     /// (inside an open transaction each runs at once): the length, then the in point, out point
     /// and current frame become round(frames / old rate × rate) where that differs, then the
@@ -23,6 +59,149 @@ public:
     ///   25 fps: length 3000, in 250, out 2750   ->   50 fps: length 6000, in 500, out 5500
     static void ConformToFrameRate(const std::shared_ptr<common::CommonModel>& model,
                                    const std::shared_ptr<ledra::EditorSequence>& sequence, double rate);
+
+    using ObjectSet = std::set<std::shared_ptr<ledra::AbstractSequenceObject>>;
+
+    /// The model's selection as objects, each once however often and under however many kinds
+    /// it is selected:
+    ///
+    ///   | query                   | kinds read          | looked up as        |
+    ///   |-------------------------|---------------------|---------------------|
+    ///   | SelectedVisualObjects   | 1203                | 1206                |
+    ///   | SelectedAudioObjects    | 1204                | 1206                |
+    ///   | SelectedSequenceObjects | 1203, 1204, 1206    | the kind it was read |
+    ///   | SelectedTransitions     | 1205                | 1205                |
+    ///
+    /// An identifier the model does not hold throws std::out_of_range, an object of another
+    /// kind boost::bad_any_cast.
+    static ObjectSet SelectedVisualObjects(const common::CommonModel& model);
+    static ObjectSet SelectedAudioObjects(const common::CommonModel& model);
+    static ObjectSet SelectedSequenceObjects(const common::CommonModel& model);
+    static std::set<std::shared_ptr<ledra::Transition>> SelectedTransitions(const common::CommonModel& model);
+
+    /// The clipboard and drag formats of effect instances copied from the sequence: a fixed
+    /// text ending in a dash, followed by the application's version.
+    static QString InsertVisualEffectMime();
+    static QString InsertBehaviorEffectMime();
+    static QString InsertAudioEffectMime();
+
+    // Slicing clips and clearing a frame range. Every change is a command pushed on the model;
+    // the slices open a transaction of their own (which joins an open one), the other operations
+    // none.
+
+    /// Cuts the clip at a frame strictly inside it: the clip keeps start .. frame − 1, the new
+    /// piece returned holds frame .. end − 1, continues in the source where the clip stops, takes
+    /// the clip's outgoing transition and keeps its keyframes where they were on the timeline.
+    /// A template clip's piece shows a copy of the asset, added to the bin. A frame on an edge or
+    /// outside slices nothing and returns empty.
+    static ClipPtr SplitClip(const ModelPtr& model, const ClipPtr& clip, int frame);
+    /// "Slice Clip": splits the clip and its linked clip (unless that one's track is locked) and
+    /// links the two new pieces.
+    static ClipPtr SliceClip(const ModelPtr& model, const ClipPtr& clip, int frame);
+    /// "Slice Clip(s)": SliceClip for each clip in order; the new pieces made.
+    static std::vector<ClipPtr> SliceSelectedClips(const ModelPtr& model, const std::vector<ClipPtr>& clips, int frame);
+    /// "Slice All Clips": splits the clip under the frame on every unlocked track, except the
+    /// excluded clips, and links the pieces of linked clips again.
+    static void SliceAllClips(const ModelPtr& model, int frame, const QList<ClipPtr>& excluded);
+    /// Makes the clip give up the frames first .. last − 1: removed when it lies inside, its
+    /// tail or head cut (its one-sided transition there shortened, a shared one removed), or cut
+    /// in two when the range lies strictly inside it; the new right piece is returned.
+    static ClipPtr OverwriteClip(const ModelPtr& model, int first, int last, const ClipPtr& clip);
+    /// OverwriteClip for every clip of the track meeting first .. last − 1 but the excluded ones,
+    /// each piece recorded in the agent.
+    static void ClearRange(const ModelPtr& model, RelinkAgent& agent, int first, int last, const TrackPtr& track,
+                           const QList<ClipPtr>& excluded);
+
+    // Transitions kept consistent.
+
+    /// "Reinsert Transition": attaches the transition between `fromClip` and `toClip` (or as
+    /// `fromClip`'s fade-out) and fits it: a shared one whose part before the cut no longer fits
+    /// starts at fromClip's start and keeps its end; a fade-out is clamped to the clip. Nothing
+    /// for an empty transition.
+    static void ReinsertTransition(const ModelPtr& model, const TransitionPtr& transition, const ClipPtr& toClip,
+                                   const ClipPtr& fromClip);
+    /// "Remove Dirty Transitions": removes the shared transitions of the clips whose partner no
+    /// longer touches them. One-sided transitions are never dirty.
+    static void RemoveDirtyTransitions(const ModelPtr& model, const QList<ClipPtr>& clips);
+    /// After a roll, slide or ripple drag: where a clip's incoming and outgoing transitions
+    /// overlap, one gives way. With `incomingYields` the incoming one ends where the outgoing one
+    /// begins (or, when the outgoing one covers the whole clip, it starts at the clip's start
+    /// keeping its end and the incoming one becomes the previous clip's fade-out); otherwise the
+    /// outgoing one begins where the incoming one ends (or becomes the next clip's fade-in). A
+    /// transition handed on where there is no neighbour is removed. No transaction of its own.
+    static void RepairTransitions(const ModelPtr& model, const QList<ClipPtr>& clips, bool incomingYields);
+
+    // Offsetting clips, extending the timeline and selecting clips by time.
+
+    /// "Offset Clips": OffsetTrackClips in mode 0 on every video track, then every audio track.
+    static void OffsetClips(const ModelPtr& model, int offset, int from, const QList<ClipPtr>& excluded,
+                            bool removeDirty, bool commit, SequenceEditRecords& records);
+    /// Moves the clips of an unlocked track that lie from `from` on by `offset` frames, the last
+    /// first when moving right. The first of them stays when it starts before `from` (mode 0) or
+    /// at or before it (mode 1). A move left stops at frame 0 and at the previous clip's end. A
+    /// clip pushed past ten hours of frames is removed, one across the limit cut at it. Committed,
+    /// each move is a command, dirty transitions go when asked and the timeline grows to fit;
+    /// otherwise only records are appended and the model is left alone.
+    static void OffsetTrackClips(const ModelPtr& model, const TrackPtr& track, int offset, int from, int mode,
+                                 const QList<ClipPtr>& excluded, bool removeDirty, bool commit,
+                                 SequenceEditRecords& records);
+    /// Moves one clip by `offset` (cut at `limit`, removed when it would start there or later);
+    /// raises `maxEnd` to its new end.
+    static void OffsetClip(const ModelPtr& model, const ClipPtr& clip, int offset, int limit, int& maxEnd, bool commit,
+                           SequenceEditRecords& records);
+    /// "Extend Timeline": when `end` lies in the last tenth of the timeline or past it, the frame
+    /// count becomes one minute of frames past max(end, count) (with `force`, past `end`
+    /// whatever the count), never past ten hours of frames. No step when nothing changes.
+    static void ExtendTimeline(const ModelPtr& model, int end, bool force);
+    /// Select the clips after (before) the frame on every unlocked track, with their linked
+    /// clips; the selection is posted even when empty.
+    static void SelectClipsAfter(const ModelPtr& model, int frame, bool includeCovering);
+    static void SelectClipsBefore(const ModelPtr& model, int frame, bool includeCovering);
+    /// The same on one track; a locked track posts nothing.
+    static void SelectTrackClipsAfter(const ModelPtr& model, const TrackPtr& track, int frame, bool includeCovering);
+    static void SelectTrackClipsBefore(const ModelPtr& model, const TrackPtr& track, int frame, bool includeCovering);
+
+    // Inserting and overlaying an asset's clips.
+
+    /// "Insert Sequence Clip(s)": slices every unlocked track at the frame, pushes everything from
+    /// it on right by the asset's length and places the asset's video and audio clips (linked)
+    /// in the gap on the first video and audio tracks; selects them, grows the timeline and moves
+    /// the playhead on by the length. Nothing when neither clip has an unlocked track or the
+    /// asset has no length.
+    static void InsertClips(const ModelPtr& model, const std::shared_ptr<ledra::AbstractAsset>& asset, int frame);
+    /// "Overlay Sequence Clip(s)": as InsertClips, but the frames the clips need are cleared on
+    /// their tracks (empty: the first of the kind) instead, and split linked pairs are linked
+    /// again; the playhead goes to the clips' end.
+    static void OverlayClips(const ModelPtr& model, const std::shared_ptr<ledra::AbstractAsset>& asset, int frame,
+                             const TrackPtr& audioTrack, const TrackPtr& videoTrack);
+    // Matching the sequence's settings to the first material put into it.
+
+    /// True only for an empty sequence and material that agrees within itself in size, pixel
+    /// aspect, frame rate and sample rate, has video, fits the largest texture (at most 8192 a
+    /// side) and differs from the sequence in one of them.
+    static bool SettingsDifferFromSequence(const ledra::EditorSequence& sequence,
+                                           const QList<std::shared_ptr<ledra::AbstractAsset>>& assets);
+    /// Asks whether the sequence should take the clip's settings (remembered under
+    /// "ShowMatchClipDialog"); on Yes changes them and conforms the pending insert's frame,
+    /// in point and length to the new frame rate.
+    static void MatchSequenceSettings(const ModelPtr& model, const QList<std::shared_ptr<ledra::AbstractAsset>>& assets,
+                                      ClipSource& source, int& length, int& frame, bool useTrimmerRange);
+    /// "Edit Editor Settings" with the size, pixel aspect, frame rate (1 to 100) and sample rate
+    /// of the source's asset, when they differ.
+    static void ApplyAssetSettingsToSequence(const ModelPtr& model, const ClipSource& source);
+    /// The length of online media with video at the sequence's frame rate now (its trimmer
+    /// range with `useTrimmerRange`); other material keeps `length`.
+    static void ConformInsertLength(const ModelPtr& model, const QList<std::shared_ptr<ledra::AbstractAsset>>& assets,
+                                    bool useTrimmerRange, int& length);
+
+    /// The first unlocked video track without a clip meeting first .. last (a clip starting at
+    /// `last` counts), or a new last one, "Video n".
+    static std::shared_ptr<ledra::VideoTrack> FindOrCreateFreeVideoTrack(const ModelPtr& model, int first, int last);
+    /// The first unlocked track of the kind (0 video, 1 audio) at or after `from`; the number of
+    /// tracks when there is none. 0 for any other kind.
+    static std::size_t FirstUnlockedTrackIndex(const ModelPtr& model, int kind, std::size_t from);
+    /// The track of the kind at the index, appending "Video n" / "Audio n" tracks up to it.
+    static TrackPtr GetOrInsertTrack(const ModelPtr& model, int kind, std::size_t index);
 };
 
 } // namespace kesp::ui::sequence

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace kesp::ui::sequence {
-struct EditStep;
+struct SequenceEditData;
 }
 
 namespace kesp::ui::viewer {
@@ -42,7 +42,7 @@ struct EditingViewerData {
     /// The frames to show, in layout order.
     QList<EditingPreviewItem> previewItems;
     /// The drag's edit, shown by the items of kind 2; shared with the editing model.
-    std::vector<std::shared_ptr<sequence::EditStep>> editSteps;
+    std::vector<std::shared_ptr<sequence::SequenceEditData>> editSteps;
 };
 
 } // namespace kesp::ui::viewer

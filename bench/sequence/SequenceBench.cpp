@@ -1,9 +1,12 @@
 // What the editing sequence's model costs: a full Reset of four tracks of clips (two effects
 // and a mask each, a transition between every second pair) shown in a tree view, against a
 // plain item model of the same rows with a hash index by identifier; and one clip removed and
-// inserted again among growing numbers of clips.
+// inserted again among growing numbers of clips; and an insert at frame 0 that pushes every
+// clip of the four tracks (one undo step, undone and redone) against a bare undo macro of the
+// same clip moves.
 
 #include "app/KespDocument.h"
+#include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
@@ -19,12 +22,15 @@
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 #include "sequence/SequenceModel.h"
+#include "sequence/SequenceTools.h"
 
 #include "bench/support/GrowthTable.h"
 
 #include <QHash>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <QUndoCommand>
+#include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
@@ -136,5 +142,63 @@ void BM_RemoveAndReinsertGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RemoveAndReinsertGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// One clip moved within its track on the data model, the bare counterpart of the insert's moves.
+class BareMove : public QUndoCommand {
+public:
+    BareMove(const std::shared_ptr<VideoTrack>& track, const std::shared_ptr<AbstractSequenceObject>& clip, int offset,
+             QUndoCommand* parent)
+        : QUndoCommand(parent)
+        , m_track(track)
+        , m_clip(clip)
+        , m_from(clip->StartFrame())
+        , m_to(clip->StartFrame() + offset)
+    {
+    }
+    void redo() override { m_track->Objects().Move(m_clip, m_to, true); }
+    void undo() override { m_track->Objects().Move(m_clip, m_from, true); }
+
+private:
+    std::shared_ptr<VideoTrack> m_track;
+    std::shared_ptr<AbstractSequenceObject> m_clip;
+    int m_from;
+    int m_to;
+};
+
+void BM_InsertClipsGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({100, 1000, 10000}, [](zdbench::GrowthRow& row) {
+            Edit edit(row.size);
+            edit.model->Reset();
+            const auto plane = edit.project->Assets().All().At(0);
+            QUndoStack& stack = *edit.document->CommandProcessor().UndoStack();
+            row.measured = zdbench::MedianMs(3, [&] {
+                kesp::ui::sequence::SequenceTools::InsertClips(edit.model, plane, 0);
+                stack.undo();
+                stack.redo();
+                stack.undo();
+            });
+            row.bare = zdbench::MedianMs(3, [&] {
+                QUndoStack bare;
+                auto* macro = new QUndoCommand(QStringLiteral("Moves"));
+                for (const auto& track : edit.project->Sequence()->VideoTracks()) {
+                    const std::vector<std::shared_ptr<AbstractSequenceObject>> clips(track->Objects().begin(),
+                                                                                     track->Objects().end());
+                    for (auto it = clips.rbegin(); it != clips.rend(); ++it)
+                        new BareMove(track, *it, 150, macro);
+                }
+                bare.push(macro);
+                bare.undo();
+                bare.redo();
+                bare.undo();
+            });
+        });
+        zdbench::PrintGrowth("An insert at frame 0 pushing every clip of four tracks (done, undone, redone, undone), "
+                             "against a bare undo macro of the same clip moves",
+                             rows, 4.0);
+    }
+}
+BENCHMARK(BM_InsertClipsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

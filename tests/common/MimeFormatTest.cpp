@@ -26,6 +26,9 @@ TEST_F(MimeFormatTest, EveryNameIsItsKindFollowedByTheVersionReadAtTheCall)
 {
     const std::vector<std::pair<std::function<QString()>, QString>> formats = {
         {MimeFormat::SequenceObject, "application/kesp-sequence-object-"},
+        {MimeFormat::SequenceVisualEffectInstance, "application/kesp-sequence-visual-effect-instance-"},
+        {MimeFormat::SequenceBehaviorEffectInstance, "application/kesp-sequence-behavior-effect-instance-"},
+        {MimeFormat::SequenceAudioEffectInstance, "application/kesp-sequence-audio-effect-instance-"},
         {MimeFormat::AudioPresetCompOnly, "application/kesp-effects-resource-audiopreset-componly-"},
         {MimeFormat::VisualEffectInstance, "application/kesp-composition-visual-effect-instance-"},
         {MimeFormat::AudioEffectInstance, "application/kesp-composition-audio-effect-instance-"},
@@ -55,7 +58,7 @@ TEST_F(MimeFormatTest, EveryNameIsItsKindFollowedByTheVersionReadAtTheCall)
     EXPECT_EQ(MimeFormat::EffectPluginId(), QStringLiteral("application/kesp-effect-plugin-id-1.0"));
     QCoreApplication::setApplicationVersion(QStringLiteral("zavora-effects"));
     seen.removeDuplicates();
-    EXPECT_EQ(seen.size(), 18);
+    EXPECT_EQ(seen.size(), 21);
 
     // A changed version changes every name at once: nothing is cached.
     QCoreApplication::setApplicationVersion(QStringLiteral("6.1.0.7"));

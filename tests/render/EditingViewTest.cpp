@@ -7,6 +7,7 @@
 
 #include "RenderThreadDoubles.h"
 
+#include "common/DataType.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/view/GlarnCanvas.h"
@@ -23,8 +24,8 @@
 #include "render/GlarnJob.h"
 #include "render/GlarnThread.h"
 #include "render/RenderResult.h"
-#include "sequence/EditStep.h"
 #include "sequence/RippleEditTools.h"
+#include "sequence/SequenceEditData.h"
 #include "sequence/SequenceModel.h"
 #include "viewer/TimelineProxies.h"
 #include "viewer/editingview/FourViewLayoutManager.h"
@@ -41,7 +42,12 @@
 #include <vector>
 
 using namespace kesp::ui::viewer;
-using kesp::ui::sequence::EditStep;
+using kesp::ui::sequence::RemoveData;
+using kesp::ui::sequence::ResizeData;
+using kesp::ui::sequence::RippleEditResizeData;
+using kesp::ui::sequence::SequenceEditData;
+using kesp::ui::sequence::SetAssetInstanceStartData;
+using kesp::ui::sequence::SetSpeedData;
 
 namespace {
 
@@ -127,18 +133,13 @@ protected:
         return item;
     }
 
-    std::shared_ptr<EditStep> Step(int kind, const std::shared_ptr<kesp::ledra::AbstractSequenceObject>& clip)
+    std::shared_ptr<SequenceEditData> Removal(const std::shared_ptr<kesp::ledra::AbstractSequenceObject>& clip)
     {
-        auto step = std::make_shared<EditStep>();
-        step->kind = kind;
-        step->object = clip;
-        step->track = track;
-        step->oldStartFrame = static_cast<std::int32_t>(clip->StartFrame());
-        step->oldEndFrame = static_cast<std::int32_t>(clip->EndFrame());
-        return step;
+        return std::make_shared<RemoveData>(clip, track);
     }
 
-    void SetEditing(int layout, QList<EditingPreviewItem> items, std::vector<std::shared_ptr<EditStep>> steps = {})
+    void SetEditing(int layout, QList<EditingPreviewItem> items,
+                    std::vector<std::shared_ptr<SequenceEditData>> steps = {})
     {
         auto& data = proxy->EditingData();
         data.mode = layout;
@@ -193,47 +194,28 @@ TEST_F(EditingViewTest, StepsApplyForEditedItemsAndUndoRestoresTheCopy)
     const QString live = ProjectText(*project);
     struct Row {
         const char* name;
-        std::function<std::shared_ptr<EditStep>()> make;
+        std::function<std::shared_ptr<SequenceEditData>()> make;
         std::function<void()> checkApplied;
         std::size_t applied;
     };
     const std::vector<Row> rows = {
-        {"move and resize",
-         [&] {
-             auto step = Step(EditStep::Resize, red);
-             step->newStartFrame = 2;
-             step->newEndFrame = 14;
-             step->moves = step->resizes = true;
-             return step;
-         },
+        {"move and resize", [&] { return std::make_shared<ResizeData>(red, track, 2, 14, true); },
          [&] {
              EXPECT_EQ(InCopy(red->ID())->StartFrame(), 2);
              EXPECT_EQ(InCopy(red->ID())->EndFrame(), 14);
          },
          1},
-        {"remove", [&] { return Step(EditStep::Remove, red); }, [&] { EXPECT_FALSE(InCopy(red->ID())); }, 1},
+        {"remove", [&] { return Removal(red); }, [&] { EXPECT_FALSE(InCopy(red->ID())); }, 1},
         {"instance start",
-         [&] {
-             auto step = Step(EditStep::InstanceStart, red);
-             step->newValue = 5;
-             step->oldValue = 0;
-             return step;
-         },
+         [&] { return std::make_shared<SetAssetInstanceStartData>(red, track, kesp::ui::common::TypeVisualClip, 5); },
          [&] { EXPECT_EQ(InCopy(red->ID())->AssetInstance()->InstanceStart(), 5); }, 1},
-        {"speed",
-         [&] {
-             auto step = Step(EditStep::Speed, red);
-             step->newSpeed = 2.0;
-             step->oldSpeed = 1.0;
-             return step;
-         },
+        {"speed", [&] { return std::make_shared<SetSpeedData>(red, track, kesp::ui::common::TypeVisualClip, 2.0); },
          [&] { EXPECT_DOUBLE_EQ(InCopy(red->ID())->Speed(), 2.0); }, 1},
         {"ripple",
          [&] {
-             auto step = Step(EditStep::Ripple, red);
-             step->affectedClips = {blue, green};
-             step->rippleParameters.offset = 3;
-             return step;
+             return std::make_shared<RippleEditResizeData>(
+                 red, track, kesp::ui::sequence::RippleParameters{3},
+                 std::vector<std::shared_ptr<kesp::ledra::AbstractSequenceObject>>{blue, green});
          },
          [&] {
              EXPECT_EQ(InCopy(red->ID())->StartFrame(), 0) << "the edited clip itself is not shifted";
@@ -276,8 +258,8 @@ TEST_F(EditingViewTest, StepsOfClipsMissingFromTheCopyAreSkipped)
     const QString live = ProjectText(*project);
     auto stray = kesp::ledra::AssetVisualObject::Create(solids.front());
     stray->SetFrames(40, 50);
-    auto strayStep = Step(EditStep::Remove, stray);
-    auto removeBlue = Step(EditStep::Remove, blue);
+    auto strayStep = Removal(stray);
+    auto removeBlue = Removal(blue);
     SetEditing(0, {Item(*blue, 12, EditingPreviewItem::Kind_Edited)}, {strayStep, nullptr, removeBlue});
     auto job = std::make_shared<RenderEditingViewJob>(plugins, proxy);
     ASSERT_TRUE(job->Prepare(project, renderCopy));
@@ -342,12 +324,31 @@ TEST(EditingViewLayouts, CellsOfEachLayout)
 // edited state shows the edit. With the red clip removed by the edit, the unedited frame (kept
 // from the first render) is red and the edited one is empty. (An unedited item of the same clip
 // and frame as an edited one would be rendered again with the edit.)
+// A resize that keeps the start only sets the end; a removal after it is put back before the
+// resize is taken back, so the copy equals the live project again.
+TEST_F(EditingViewTest, RecordsApplyInOrderAndRevertFromTheLast)
+{
+    const QString live = ProjectText(*project);
+    const auto longer = std::make_shared<ResizeData>(red, track, 0, 12, true);
+    ASSERT_FALSE(longer->startChanged);
+    SetEditing(0, {Item(*red, 3, EditingPreviewItem::Kind_Edited)}, {Removal(blue), longer});
+    auto job = std::make_shared<RenderEditingViewJob>(plugins, proxy);
+    ASSERT_TRUE(job->Prepare(project, renderCopy));
+    ASSERT_EQ(job->AppliedSteps().size(), 2u);
+    EXPECT_FALSE(InCopy(blue->ID()));
+    EXPECT_EQ(InCopy(red->ID())->StartFrame(), 0);
+    EXPECT_EQ(InCopy(red->ID())->EndFrame(), 12);
+    EXPECT_EQ(red->EndFrame(), 10) << "the live clip stays";
+    job->UndoEdits();
+    EXPECT_EQ(ProjectText(*renderCopy), live);
+}
+
 TEST_F(EditingViewTest, OnlyEditedItemsShowTheEdit)
 {
     zdtest::StartedThread started(plugins);
     GlarnThread& thread = *started.thread;
     thread.SetProject(project);
-    const auto removeRed = Step(EditStep::Remove, red);
+    const auto removeRed = Removal(red);
 
     SetEditing(0, {Item(*red, 3, 0)}, {removeRed});
     auto job = RenderOn(thread);
@@ -434,10 +435,7 @@ TEST_F(EditingViewTest, FailedPreviewPublishesNothingAndStillUndoes)
     zdtest::StartedThread started(plugins);
     GlarnThread& thread = *started.thread;
     thread.SetProject(project);
-    auto moveBlue = Step(EditStep::Resize, blue);
-    moveBlue->newStartFrame = 11;
-    moveBlue->newEndFrame = 21;
-    moveBlue->moves = moveBlue->resizes = true;
+    auto moveBlue = std::make_shared<ResizeData>(blue, track, 11, 21, true);
     SetEditing(0, {Item(*red, 2, EditingPreviewItem::Kind_Edited)}, {moveBlue});
 
     ASSERT_TRUE(thread.AddJob(std::make_shared<SetCancelRenderJob>(true)));
@@ -472,14 +470,14 @@ TEST_F(EditingViewTest, RippleStepsShiftTheAffectedClipsInASafeOrder)
         const auto steps = kesp::ui::sequence::RippleEditTools::RippleEdit(project, parameters, affected);
         ASSERT_EQ(steps.size(), row.order.size());
         for (std::size_t i = 0; i < steps.size(); ++i) {
-            const auto& step = *steps[i];
+            ASSERT_EQ(steps[i]->kind, SequenceEditData::Resize);
+            const auto& step = static_cast<const ResizeData&>(*steps[i]);
             EXPECT_EQ(step.object, row.order[i]);
             EXPECT_EQ(step.track, track);
-            EXPECT_EQ(step.kind, EditStep::Resize);
-            EXPECT_TRUE(step.moves && step.resizes);
-            EXPECT_EQ(step.newStartFrame, step.oldStartFrame + row.offset);
-            EXPECT_EQ(step.newEndFrame - step.newStartFrame, step.oldEndFrame - step.oldStartFrame);
-            EXPECT_EQ(step.oldStartFrame, row.order[i]->StartFrame());
+            EXPECT_TRUE(step.startChanged && step.endChanged);
+            EXPECT_EQ(step.newStart, step.start + row.offset);
+            EXPECT_EQ(step.newEnd - step.newStart, step.end - step.start);
+            EXPECT_EQ(step.start, row.order[i]->StartFrame());
         }
     }
     EXPECT_EQ(blue->StartFrame(), 10) << "the project is not changed";

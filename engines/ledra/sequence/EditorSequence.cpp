@@ -24,6 +24,16 @@ int ReadRanged(const XmlNode& parent, const QString& name, int low, int high)
     return value;
 }
 
+/// A track preview size; a number outside the four sizes reads as Medium, so that a project
+/// with a size no version writes still opens and draws its tracks.
+int ReadPreviewSize(const XmlNode& parent, const QString& name)
+{
+    const int value = XmlHelper::ToInt(XmlHelper::RequiredChild(parent, name));
+    return value < EditorSequence::PreviewSize_Small || value > EditorSequence::PreviewSize_ExtraLarge
+        ? EditorSequence::PreviewSize_Medium
+        : value;
+}
+
 template <typename Track>
 bool RemoveByID(std::vector<std::shared_ptr<Track>>& tracks, const qvtl::QvID& id)
 {
@@ -141,10 +151,8 @@ std::shared_ptr<EditorSequence> EditorSequence::CreateFromXml(const XmlNode& ele
     sequence->m_outPoint = XmlHelper::ReadInt(element, QStringLiteral("OutPoint"));
     sequence->m_snapMode =
         static_cast<SnapMode>(ReadRanged(element, QStringLiteral("TimelineSnapMode"), SnapMode_On, SnapMode_Off));
-    sequence->m_videoPreviewSize =
-        ReadRanged(element, QStringLiteral("VideoTrackPreviewSize"), PreviewSize_Small, PreviewSize_ExtraLarge);
-    sequence->m_audioPreviewSize =
-        ReadRanged(element, QStringLiteral("AudioTrackPreviewSize"), PreviewSize_Small, PreviewSize_ExtraLarge);
+    sequence->m_videoPreviewSize = ReadPreviewSize(element, QStringLiteral("VideoTrackPreviewSize"));
+    sequence->m_audioPreviewSize = ReadPreviewSize(element, QStringLiteral("AudioTrackPreviewSize"));
     sequence->m_previewMode =
         ReadRanged(element, QStringLiteral("TrackPreviewMode"), PreviewMode_None, PreviewMode_Full);
     if (!element.ChildNode(QStringLiteral("TimelineZoom")).IsNull())

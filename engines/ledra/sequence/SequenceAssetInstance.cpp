@@ -6,8 +6,6 @@
 #include "engines/ledra/sequence/SequenceXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
-#include <cmath>
-
 namespace kesp::ledra {
 
 SequenceAssetInstance::SequenceAssetInstance(const AbstractSequenceObject& owner, const qvtl::QvID& assetId,
@@ -58,8 +56,9 @@ void SequenceAssetInstance::ReadXml(const XmlNode& element)
 
 FrameNumber SequenceAssetInstance::InstanceEnd() const
 {
-    const double shown = std::round(m_owner.Length() * m_owner.Speed());
-    return m_instanceStart + static_cast<FrameNumber>(shown) - 1;
+    // Counted in sequence frames like the instance start; the speed scales the source position
+    // where a frame is read, not this measure.
+    return m_instanceStart + static_cast<FrameNumber>(m_owner.Length()) - 1;
 }
 
 std::shared_ptr<AbstractAsset> SequenceAssetInstance::Asset(const AssetList& assets) const

@@ -41,7 +41,8 @@ public:
 
     FrameNumber InstanceStart() const { return m_instanceStart; }
     void SetInstanceStart(FrameNumber frame) { m_instanceStart = frame; }
-    /// The last asset frame the clip shows (inclusive), at the clip's speed.
+    /// The last frame of the clip's use of its asset (inclusive), in sequence frames: the
+    /// instance start plus the clip's length, less one, whatever its speed.
     FrameNumber InstanceEnd() const;
 
     /// Takes the first shown frame and the template mark of `source` (the asset is the constructor's).

@@ -259,27 +259,34 @@ void SequenceObjectList::FindAdjacentObjects(FrameNumber frame, SequenceObjectPt
     }
 }
 
-SequenceObjectPtr SequenceObjectList::FindAfterFrame(FrameNumber frame, bool includeCovering) const
+std::vector<SequenceObjectPtr> SequenceObjectList::FindAfterFrame(FrameNumber frame, bool includeCovering) const
 {
     const std::lock_guard<std::mutex> lock(m_endsMutex);
     UpdateEnds();
-    std::size_t index =
+    const std::size_t starting =
         static_cast<std::size_t>(std::lower_bound(m_starts.begin(), m_starts.end(), frame) - m_starts.begin());
-    if (includeCovering)
-        index = std::min(index, FirstEndingAfter(0, frame));
-    return index < m_objects.size() ? m_objects[index] : nullptr;
+    std::vector<SequenceObjectPtr> found;
+    // Before `starting` only the clips covering the frame count; from it on every clip does.
+    if (includeCovering) {
+        for (std::size_t i = FirstEndingAfter(0, frame); i < starting; i = FirstEndingAfter(i + 1, frame))
+            found.push_back(m_objects[i]);
+    }
+    found.insert(found.end(), m_objects.begin() + static_cast<std::ptrdiff_t>(starting), m_objects.end());
+    return found;
 }
 
-SequenceObjectPtr SequenceObjectList::FindBeforeFrame(FrameNumber frame, bool includeCovering) const
+std::vector<SequenceObjectPtr> SequenceObjectList::FindBeforeFrame(FrameNumber frame, bool includeCovering) const
 {
-    SequenceObjectPtr best;
+    std::vector<SequenceObjectPtr> found;
     for (const auto& object : m_objects) {
         const bool ends = object->EndFrame() <= frame;
         const bool covers = includeCovering && object->StartFrame() < frame && frame < object->EndFrame();
-        if ((ends || covers) && (!best || object->EndFrame() >= best->EndFrame()))
-            best = object;
+        if (ends || covers)
+            found.push_back(object);
     }
-    return best;
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a->EndFrame() < b->EndFrame(); });
+    return found;
 }
 
 SequenceObjectPtr SequenceObjectList::FirstByTime() const { return m_objects.empty() ? nullptr : m_objects.front(); }

@@ -59,12 +59,12 @@ public:
     /// (not necessarily touching it), leaving out `excluded`; either may come back null.
     void FindAdjacentObjects(FrameNumber frame, SequenceObjectPtr& before, SequenceObjectPtr& after,
                              const SequenceObjectPtr& excluded = nullptr) const;
-    /// The first clip starting at or after the frame; with `includeCovering` a clip covering the
-    /// frame counts too.
-    SequenceObjectPtr FindAfterFrame(FrameNumber frame, bool includeCovering) const;
-    /// The last clip ending at or before the frame; with `includeCovering` a clip covering the
-    /// frame counts too.
-    SequenceObjectPtr FindBeforeFrame(FrameNumber frame, bool includeCovering) const;
+    /// Every clip starting at or after the frame, in time order; with `includeCovering` the
+    /// clips covering the frame count too. The first is the nearest.
+    std::vector<SequenceObjectPtr> FindAfterFrame(FrameNumber frame, bool includeCovering) const;
+    /// Every clip ending at or before the frame, by end (clips with the same end in time order);
+    /// with `includeCovering` the clips covering the frame count too. The last is the nearest.
+    std::vector<SequenceObjectPtr> FindBeforeFrame(FrameNumber frame, bool includeCovering) const;
     SequenceObjectPtr FirstByTime() const;
     /// The clip that ends last (the last in time order among equal ends).
     SequenceObjectPtr LastByTime() const;

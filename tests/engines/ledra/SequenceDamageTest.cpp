@@ -104,4 +104,34 @@ TEST(SequenceDamage, ADanglingLinkIsClearedAndADanglingTransitionDropped)
     EXPECT_TRUE(track->Objects().At(0)->LinkedObjectID().IsNull());
 }
 
+TEST(SequenceDamage, APreviewSizeOfNoKnownSizeReadsAsMedium)
+{
+    const Damaged edit = TwoClipsWithATransition();
+    edit.sequence->SetSequenceVideoTrackPreviewSize(EditorSequence::PreviewSize_Large);
+    edit.sequence->SetSequenceAudioTrackPreviewSize(EditorSequence::PreviewSize_ExtraLarge);
+    const QString text = SerializedText(*edit.sequence);
+    const struct {
+        const char* video;
+        const char* audio;
+        int readVideo;
+        int readAudio;
+    } rows[] = {
+        {"1002", "1003", 1002, 1003}, // kept as written
+        {"7", "1003", 1001, 1003}, // video below the sizes
+        {"1002", "1004", 1002, 1001}, // audio past them
+        {"-1", "999", 1001, 1001},
+    };
+    for (const auto& row : rows) {
+        QString damaged = text;
+        damaged.replace(QStringLiteral("<VideoTrackPreviewSize>1002<"),
+                        QStringLiteral("<VideoTrackPreviewSize>%1<").arg(QLatin1String(row.video)));
+        damaged.replace(QStringLiteral("<AudioTrackPreviewSize>1003<"),
+                        QStringLiteral("<AudioTrackPreviewSize>%1<").arg(QLatin1String(row.audio)));
+        std::shared_ptr<EditorSequence> read;
+        ASSERT_NO_THROW(read = Read(damaged)) << row.video << " " << row.audio;
+        EXPECT_EQ(read->SequenceVideoTrackPreviewSize(), row.readVideo) << row.video;
+        EXPECT_EQ(read->SequenceAudioTrackPreviewSize(), row.readAudio) << row.audio;
+    }
+}
+
 } // namespace

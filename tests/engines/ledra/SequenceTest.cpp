@@ -514,12 +514,21 @@ TEST_F(ClipLookup, AdjacentAndNeighbourQueries)
     EXPECT_EQ(NameOf(before), L"b");
     EXPECT_EQ(NameOf(after), L"d");
 
-    EXPECT_EQ(NameOf(list.FindAfterFrame(25, false)), L"c");
-    EXPECT_EQ(NameOf(list.FindAfterFrame(25, true)), L"b");
-    EXPECT_EQ(NameOf(list.FindAfterFrame(62, true)), L"-");
-    EXPECT_EQ(NameOf(list.FindBeforeFrame(25, false)), L"a");
-    EXPECT_EQ(NameOf(list.FindBeforeFrame(25, true)), L"b");
-    EXPECT_EQ(NameOf(list.FindBeforeFrame(0, false)), L"-");
+    auto names = [](const std::vector<SequenceObjectPtr>& clips) {
+        std::wstring joined;
+        for (const auto& clip : clips)
+            joined += clip->Name();
+        return joined;
+    };
+    const std::tuple<FrameNumber, bool, const wchar_t*, const wchar_t*> neighbours[] = {
+        // frame, covering, after, before
+        {25, false, L"cd", L"a"}, {25, true, L"bcd", L"ab"}, {62, true, L"", L"abcd"},
+        {0, false, L"abcd", L""}, {30, false, L"cd", L"ab"}, {35, true, L"cd", L"abc"},
+    };
+    for (const auto& [frame, covering, after, before] : neighbours) {
+        EXPECT_EQ(names(list.FindAfterFrame(frame, covering)), after) << frame << " " << covering;
+        EXPECT_EQ(names(list.FindBeforeFrame(frame, covering)), before) << frame << " " << covering;
+    }
 }
 
 TEST_F(ClipLookup, MoveKeepsLengthAndOrderAndNotifiesOnRequest)
@@ -666,8 +675,9 @@ TEST(SequenceClip, AssetInstanceRegistersOnceWithItsAsset)
     auto clip = Placed(AssetVisualObject::Create(media), 100, 140, L"c");
     clip->SetInstanceStart(10);
     EXPECT_EQ(clip->InstanceEnd(), 49);
+    // The speed does not change the measure (in sequence frames, like the instance start).
     clip->Properties()->SetStaticValue("speed", PropertyValue(0.5));
-    EXPECT_EQ(clip->InstanceEnd(), 29);
+    EXPECT_EQ(clip->InstanceEnd(), 49);
     const auto instance = clip->AssetInstance();
     EXPECT_TRUE(instance->Register(assets, instance));
     EXPECT_TRUE(instance->Register(assets, instance));
@@ -721,13 +731,14 @@ struct ListReference {
         }
         return found;
     }
-    SequenceObjectPtr AfterFrame(FrameNumber frame, bool includeCovering) const
+    std::vector<SequenceObjectPtr> AfterFrame(FrameNumber frame, bool includeCovering) const
     {
+        std::vector<SequenceObjectPtr> found;
         for (const auto& clip : clips) {
             if (clip->StartFrame() >= frame || (includeCovering && clip->EndFrame() > frame))
-                return clip;
+                found.push_back(clip);
         }
-        return nullptr;
+        return found;
     }
     std::vector<SequenceObjectPtr> InRange(FrameNumber first, FrameNumber last) const
     {

@@ -1,0 +1,216 @@
+// Offsetting clips, extending the timeline and selecting the clips after or before a frame.
+
+#include "commands/RefreshReferencesStep.h"
+#include "commands/ResizeObjectCmd.h"
+#include "commands/SetFieldCmd.h"
+#include "common/CommandTransaction.h"
+#include "common/DataField.h"
+#include "common/DataType.h"
+#include "common/SelectionChangedMsg.h"
+#include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "sequence/SequenceCommon.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/SequenceTools.h"
+#include "widgets/SequenceObjectCommands.h"
+
+#include <boost/any.hpp>
+
+#include <algorithm>
+#include <memory>
+
+namespace kesp::ui::sequence {
+
+namespace {
+
+using common::CommonModel;
+using ClipPtr = SequenceTools::ClipPtr;
+using TrackPtr = SequenceTools::TrackPtr;
+using Selection = QHash<int, QList<qvtl::QvID>>;
+
+void AddOnce(Selection& selection, int kind, const qvtl::QvID& id)
+{
+    QList<qvtl::QvID>& ids = selection[kind];
+    if (!ids.contains(id))
+        ids.append(id);
+}
+
+/// Files the track's clips under the track's clip kind and their linked clips under the other.
+void Gather(Selection& selection, const ledra::AbstractSequenceTrack& track, const std::vector<ClipPtr>& clips)
+{
+    const bool video = track.Type() == ledra::AbstractSequenceTrack::Video;
+    const int own = video ? common::TypeVisualClip : common::TypeAudioClip;
+    const int linked = video ? common::TypeAudioClip : common::TypeVisualClip;
+    for (const ClipPtr& clip : clips) {
+        AddOnce(selection, own, clip->ID());
+        if (!clip->LinkedObjectID().IsNull())
+            AddOnce(selection, linked, clip->LinkedObjectID());
+    }
+}
+
+std::vector<ClipPtr> Found(const ledra::AbstractSequenceTrack& track, int frame, bool includeCovering, bool after)
+{
+    return after ? track.Objects().FindAfterFrame(frame, includeCovering)
+                 : track.Objects().FindBeforeFrame(frame, includeCovering);
+}
+
+void Post(const SequenceTools::ModelPtr& model, const Selection& selection)
+{
+    common::SelectionChangedMsg message(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
+    model->Notify(message);
+}
+
+void SelectAll(const SequenceTools::ModelPtr& model, int frame, bool includeCovering, bool after)
+{
+    Selection selection;
+    for (const TrackPtr& track : SequenceCommon::AllTracks(*model->Sequence()).items)
+        if (!track->IsLocked())
+            Gather(selection, *track, Found(*track, frame, includeCovering, after));
+    Post(model, selection);
+}
+
+void SelectOnTrack(const SequenceTools::ModelPtr& model, const TrackPtr& track, int frame, bool includeCovering,
+                   bool after)
+{
+    if (!track || track->IsLocked())
+        return;
+    Selection selection;
+    Gather(selection, *track, Found(*track, frame, includeCovering, after));
+    Post(model, selection);
+}
+
+/// OffsetClip; `refreshes` off leaves the references to the clip to a step around many moves.
+void MoveByOffset(const SequenceTools::ModelPtr& model, const ClipPtr& clip, int offset, int limit, int& maxEnd,
+                  bool commit, SequenceEditRecords& records, bool refreshes)
+{
+    const TrackPtr track = model->CachedTrack(clip->ParentTrackID());
+    const int newStart = clip->StartFrame() + offset;
+    if (newStart >= limit) {
+        if (commit)
+            common::SequenceObjectCommands::Remove(model, clip);
+        else
+            records.push_back(std::make_shared<RemoveData>(clip, track));
+        return;
+    }
+    const int newEnd = std::min(clip->EndFrame() + offset, limit);
+    if (commit) {
+        auto* resize = new common::ResizeObjectCmd(model, clip, track, newStart, newEnd, false);
+        resize->SetRefreshesReferences(refreshes);
+        CommonModel::Push(model, resize);
+    } else {
+        records.push_back(std::make_shared<ResizeData>(clip, track, newStart, newEnd, true));
+    }
+    maxEnd = std::max(maxEnd, newEnd);
+}
+
+} // namespace
+
+void SequenceTools::OffsetClips(const ModelPtr& model, int offset, int from, const QList<ClipPtr>& excluded,
+                                bool removeDirty, bool commit, SequenceEditRecords& records)
+{
+    const common::CommandTransaction step(model, tr("Offset Clips"));
+    for (const TrackPtr& track : SequenceCommon::AllTracks(*model->Sequence()).items)
+        OffsetTrackClips(model, track, offset, from, 0, excluded, removeDirty, commit, records);
+}
+
+void SequenceTools::OffsetTrackClips(const ModelPtr& model, const TrackPtr& track, int offset, int from, int mode,
+                                     const QList<ClipPtr>& excluded, bool removeDirty, bool commit,
+                                     SequenceEditRecords& records)
+{
+    if (track->Objects().IsEmpty() || track->IsLocked())
+        return;
+    const ledra::EditorSequence& sequence = *model->Sequence();
+    std::vector<ClipPtr> candidates =
+        track->Objects().FindInRange(from, static_cast<int>(sequence.Settings().FrameCount()));
+    if (from >= 0 && !candidates.empty()) {
+        const int first = candidates.front()->StartFrame();
+        if ((mode == 0 && first < from) || (mode == 1 && first <= from))
+            candidates.erase(candidates.begin());
+    }
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [&](const ClipPtr& clip) { return excluded.contains(clip); }),
+                     candidates.end());
+    if (candidates.empty())
+        return;
+
+    const common::CommandTransaction step(model, tr("Offset Clips"));
+    if (offset < 0) {
+        // The first clip moves neither before frame 0 nor into the clip before it.
+        const int first = candidates.front()->StartFrame();
+        ClipPtr previous;
+        ClipPtr next;
+        track->Objects().FindAdjacentObjects(first, previous, next);
+        const int requested = offset;
+        if (first + offset < 0)
+            offset = -first;
+        if (previous && first + requested < previous->EndFrame())
+            offset = previous->EndFrame() - first;
+    }
+    const int limit = SequenceCommon::MaxFrameCount(sequence);
+    int maxEnd = 0;
+    if (offset > 0)
+        std::reverse(candidates.begin(), candidates.end());
+    // The references to the moved clips are refreshed once for all of them on either side of
+    // the moves, not by each move.
+    if (commit)
+        CommonModel::Push(model, new common::RefreshReferencesStep(model, candidates, false, nullptr));
+    QList<ClipPtr> moved;
+    for (const ClipPtr& clip : candidates) {
+        MoveByOffset(model, clip, offset, limit, maxEnd, commit, records, false);
+        moved.append(clip);
+    }
+    if (commit)
+        CommonModel::Push(model, new common::RefreshReferencesStep(model, candidates, true, nullptr));
+    if (commit) {
+        if (removeDirty)
+            RemoveDirtyTransitions(model, moved);
+        ExtendTimeline(model, maxEnd, false);
+    }
+}
+
+void SequenceTools::OffsetClip(const ModelPtr& model, const ClipPtr& clip, int offset, int limit, int& maxEnd,
+                               bool commit, SequenceEditRecords& records)
+{
+    MoveByOffset(model, clip, offset, limit, maxEnd, commit, records, true);
+}
+
+void SequenceTools::ExtendTimeline(const ModelPtr& model, int end, bool force)
+{
+    const ledra::EditorSequence& sequence = *model->Sequence();
+    const int count = static_cast<int>(sequence.Settings().FrameCount());
+    const double rate = sequence.Settings().FrameRate();
+    if (!force && end <= std::max(1, count - static_cast<int>(count * 0.1)))
+        return;
+    const int minute = static_cast<int>(rate * 60.0);
+    const int newCount =
+        std::min(minute + (force ? end : std::max(end, count)), SequenceCommon::MaxFrameCount(sequence));
+    if (newCount == count)
+        return;
+    const common::CommandTransaction step(model, tr("Extend Timeline"));
+    CommonModel::Push(model,
+                      new common::SetFieldCmd(model, common::TypeSequence, boost::any(model->Sequence()),
+                                              common::FieldSequenceLength, newCount, boost::any(), nullptr));
+}
+
+void SequenceTools::SelectClipsAfter(const ModelPtr& model, int frame, bool includeCovering)
+{
+    SelectAll(model, frame, includeCovering, true);
+}
+
+void SequenceTools::SelectClipsBefore(const ModelPtr& model, int frame, bool includeCovering)
+{
+    SelectAll(model, frame, includeCovering, false);
+}
+
+void SequenceTools::SelectTrackClipsAfter(const ModelPtr& model, const TrackPtr& track, int frame, bool includeCovering)
+{
+    SelectOnTrack(model, track, frame, includeCovering, true);
+}
+
+void SequenceTools::SelectTrackClipsBefore(const ModelPtr& model, const TrackPtr& track, int frame,
+                                           bool includeCovering)
+{
+    SelectOnTrack(model, track, frame, includeCovering, false);
+}
+
+} // namespace kesp::ui::sequence
