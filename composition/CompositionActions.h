@@ -17,8 +17,13 @@ class QWidget;
 
 namespace kesp::ui::common {
 class TreeItem;
+struct SolidAssetInfo;
 struct TextBoxInfo;
 } // namespace kesp::ui::common
+
+namespace kesp::ledra {
+class AbstractLayer;
+}
 
 namespace kesp::ui::composition {
 
@@ -63,6 +68,7 @@ public:
         CollapseAllRows,
         NewLayer,
         EditProperties,
+        SliceLayers,
         ActionCount
     };
 
@@ -77,7 +83,8 @@ public:
     const qvtl::QvID& CompositionID() const { return m_compositionID; }
 
     QAction* Action(ActionId id) const { return m_actions[id]; }
-    /// "Plane", "Text", "Grade", "Camera", "Light", "Point".
+    /// "Plane", "Text", "Grade", "Camera", "Light", "Point"; each action's data is the type of the
+    /// layer it makes (0, 6, 4, 2, 3, 5), its keys those of commands 3005 to 3010.
     QActionGroup* NewLayerGroup() const { return m_newLayerGroup; }
     KeyFrameTypeActionGroup* KeyFrameTypeGroup() const { return m_keyFrameTypes; }
     /// "Remove Attributes", "Paste Attributes" and "Lock" (see `EditActionSet`).
@@ -106,6 +113,19 @@ public:
     /// nothing when the size is the box's (fuzzily).
     void SlotApplyTextSettings(const common::TextBoxInfo& info);
 
+    /// A new layer of the type in the action's data (0 plane, 2 camera, 3 light, 4 grade, 5
+    /// point, 6 text; anything else nothing) at the top of the shot, as one step, ending at the
+    /// shot's frame count and alone selected. A plane asks for its settings first; a light in a
+    /// shot that is not 3D asks for a camera (declined: nothing). Text also switches the viewers
+    /// to the text tool.
+    void SlotNewLayer(QAction* action);
+    /// The plane dialog's answer: the plane asset and its layer as one step "Insert Layer".
+    void InsertPlaneLayer(const common::SolidAssetInfo& info);
+    /// A point text layer of that size, its text centred vertically, at the top and selected.
+    void InsertTextLayer(int width, int height);
+    /// "Slice Layer(s)": cuts the selected layers at the playhead as one step.
+    void SlotSliceLayers();
+
     /// "Make Composite Shot": asks for the new shot's name (and, for one asset layer, where its
     /// settings come from and where its attributes go) and makes it from the selected layers.
     void SlotMakeCompositeShot();
@@ -123,6 +143,8 @@ private:
     CompositionActions(const std::weak_ptr<CompositionModel>& model, QWidget* parent, const qvtl::QvID& compositionID);
     void Build();
     void CheckToolOf(int tool);
+    /// Inserts the new layer at `index` and selects it alone.
+    void InsertAndSelect(const std::shared_ptr<ledra::AbstractLayer>& layer, std::size_t index);
 
     std::weak_ptr<CompositionModel> m_model;
     qvtl::QvID m_compositionID;

@@ -4,6 +4,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,15 @@ std::shared_ptr<ledra::CameraLayer> NewCamera(const ledra::AudioVideoSettings& s
                                              aperture, zoom, zoom, blurDoF);
     camera->SetEndFrame(settings.FrameCount());
     return camera;
+}
+
+std::shared_ptr<ledra::TextLayer> NewText(const ledra::AudioVideoSettings& settings, int width, int height,
+                                          int textMode)
+{
+    auto layer = ledra::TextLayer::Create(QCoreApplication::translate("LayerFactory", "New Text").toStdWString(),
+                                          float(width), float(height), 0, settings.FrameCount());
+    layer->Text()->SetMode(textMode);
+    return layer;
 }
 
 std::shared_ptr<ledra::AbstractLayer> NewModel3DLayer(const std::shared_ptr<ledra::Model3DAsset>& asset,

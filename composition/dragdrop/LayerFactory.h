@@ -8,6 +8,7 @@ class AudioVideoSettings;
 class CameraLayer;
 class Model3DAsset;
 class Model3DAssetInstance;
+class TextLayer;
 } // namespace kesp::ledra
 
 namespace kesp::ui::composition {
@@ -19,6 +20,11 @@ namespace LayerFactory {
 /// width and pixel aspect (its zoom and focus distance), aperture `aperture` and depth-of-field
 /// blur `blurDoF` (callers pass 17.72 and 100.0).
 std::shared_ptr<ledra::CameraLayer> NewCamera(const ledra::AudioVideoSettings& settings, float aperture, float blurDoF);
+
+/// A text layer "New Text" of `width` x `height` pixels over the whole shot of `settings`; its
+/// box is in `textMode` (0 point text, 1 paragraph text) and holds one empty paragraph.
+std::shared_ptr<ledra::TextLayer> NewText(const ledra::AudioVideoSettings& settings, int width, int height,
+                                          int textMode);
 
 /// A 3D model layer named after `asset`, as wide as the shot's width times its pixel aspect (to
 /// the nearest pixel, halves away from zero) and as high as the shot, over the whole shot; it

@@ -207,6 +207,27 @@ void AddCamera(const std::shared_ptr<CompositionModel>& model)
     common::CommonModel::Push(self, insert);
 }
 
+int InsertLayerNeedingCamera(const std::shared_ptr<CompositionModel>& model,
+                             const QList<std::shared_ptr<ledra::AbstractLayer>>& layers)
+{
+    const std::shared_ptr<ledra::CompositionAsset> composition = model ? model->Composition() : nullptr;
+    if (!composition || composition->Is3D())
+        return 0;
+    const bool any3D =
+        std::any_of(layers.begin(), layers.end(), [](const std::shared_ptr<ledra::AbstractLayer>& layer) {
+            return layer && layer->Dimension() != ledra::LayerDimensions_2D;
+        });
+    if (!any3D)
+        return 0;
+    const int answer = QuestionBox(
+        MessageParent(model), Tr("To create this layer you must first add a camera.\n\nDo you want to add a camera?"),
+        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes, QStringLiteral("ShowAddCameraDialog"));
+    if (answer != QMessageBox::Yes)
+        return 1;
+    AddCamera(model);
+    return 2;
+}
+
 void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
                         const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, int dimension)
 {
