@@ -5,8 +5,8 @@
 #include "support/ShotModelFixture.h"
 
 #include "app/KespDocument.h"
-#include "common/CommandProcessor.h"
 #include "common/AssetInfo.h"
+#include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/KespSignals.h"
 #include "common/SelectionChangedMsg.h"
