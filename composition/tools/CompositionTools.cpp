@@ -195,12 +195,6 @@ void AddCamera(const std::shared_ptr<CompositionModel>& model)
 {
     const std::shared_ptr<ledra::CompositionAsset> composition = model->Composition();
     const std::shared_ptr<ledra::CameraLayer> camera = LayerFactory::NewCamera(composition->Settings(), 17.72f, 100.0f);
-    // The new camera stands its zoom in front of the frame's plane (towards the viewer, +z),
-    // looking along -z, where one unit there covers one pixel: layers at depth 0 stay in view as
-    // they were.
-    const float zoom = boost::get<float>(camera->Properties()->StaticValue("zoom"));
-    camera->Properties()->SetStaticValue("position",
-                                         ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{0.0f, 0.0f, zoom}));
     const auto self = std::static_pointer_cast<common::CommonModel>(model);
     auto* insert = new common::InsertLayerCmd(self, camera, composition, 0);
     insert->setText(Tr("Insert Layer"));

@@ -23,6 +23,10 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -116,6 +120,25 @@ inline ShownShot LoadAndShowShot(Editor& editor, const QString& path, const qvtl
     QApplication::setActiveWindow(editor.window.get());
     screen->OpenComposition(shotId, -100);
     return ShowShotInViewer(editor, screen, shotId);
+}
+
+/// Accepts the next modal dialog with Return once it is shown, after `fill` has typed into it;
+/// its title is noted.
+inline void AcceptNextDialog(QString& title, std::function<void(QWidget*)> fill = nullptr)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &title, fill] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed())
+            return;
+        title = modal->windowTitle();
+        if (fill)
+            fill(modal);
+        QTest::keyClick(modal, Qt::Key_Return);
+        poll->deleteLater();
+    });
+    poll->start();
 }
 
 /// The bounds of the pixels within a rectangle of the picture that `is` picks.
