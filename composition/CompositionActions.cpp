@@ -4,6 +4,7 @@
 #include "commands/AssetUtilities.h"
 #include "commands/InsertLayerCmd.h"
 #include "commands/LayerEditCommands.h"
+#include "commands/SetFieldCmd.h"
 #include "common/AssetEditing.h"
 #include "common/AssetInfo.h"
 #include "common/CommandTransaction.h"
@@ -13,6 +14,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
 #include "common/Message.h"
+#include "common/QvIDMetaType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
@@ -20,6 +22,7 @@
 #include "composition/actions/EditActionSet.h"
 #include "composition/actions/EffectPluginActionSet.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
+#include "composition/actions/LayerOptionsActionGroup.h"
 #include "composition/actions/MakeCompositionAction.h"
 #include "composition/dragdrop/LayerFactory.h"
 #include "composition/tools/CompositionTools.h"
@@ -40,13 +43,18 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/text/TextBox.h"
 #include "inspector/TreeItem.h"
+#include "widgets/BlendModeActionGroup.h"
+#include "widgets/DimensionActionGroup.h"
+#include "widgets/LightTypeActionGroup.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kesp::ui::composition {
@@ -107,6 +115,8 @@ const ActionSpec kActions[] = {
     {CompositionActions::NewLayer, QT_TRANSLATE_NOOP("CompositionActions", "New Layer"), "", false, false, 0},
     {CompositionActions::EditProperties, QT_TRANSLATE_NOOP("CompositionActions", "Properties"), "", false, false, 0},
     {CompositionActions::SliceLayers, QT_TRANSLATE_NOOP("CompositionActions", "Slice Layer(s)"), "", false, false, 0},
+    {CompositionActions::MoveLayersToPlayhead, QT_TRANSLATE_NOOP("CompositionActions", "Move Layer(s) To Playhead"), "",
+     false, false, 0},
 };
 
 /// The panel's actions that take their keys from the shortcut set, by command.
@@ -120,6 +130,7 @@ const CommandSpec kCommands[] = {
     {CompositionActions::NewLayer, 3004, ""},
     {CompositionActions::SliceLayers, 1118, "sliceSelected"},
     {CompositionActions::MakeComposition, 53, ""},
+    {CompositionActions::MoveLayersToPlayhead, 3014, ""},
 };
 
 struct NewLayerSpec {
@@ -167,6 +178,8 @@ CompositionActions::CompositionActions(const std::weak_ptr<CompositionModel>& mo
 CompositionActions::~CompositionActions()
 {
     // The menus and actions belong to this collection, not to the panel they were shown in.
+    for (const QPointer<QMenu>& menu : m_layerMenus)
+        delete menu;
     delete m_groupRowMenu;
     delete m_propertyRowMenu;
     delete m_timelineMenu;
@@ -215,6 +228,7 @@ void CompositionActions::Build()
     connect(Action(MakeComposition), &QAction::triggered, this, &CompositionActions::SlotMakeCompositeShot);
 
     connect(Action(SliceLayers), &QAction::triggered, this, &CompositionActions::SlotSliceLayers);
+    connect(Action(MoveLayersToPlayhead), &QAction::triggered, this, &CompositionActions::SlotMoveLayersToPlayhead);
 
     const auto shown = m_model.lock();
     const auto document = shown ? shown->Document() : nullptr;
@@ -241,6 +255,7 @@ void CompositionActions::Build()
         bind(action, spec.command);
     }
     connect(m_newLayerGroup, &QActionGroup::triggered, this, &CompositionActions::SlotNewLayer);
+    BuildLayerMenus();
     m_keyFrameTypes = new KeyFrameTypeActionGroup(this);
     m_editActions = std::make_unique<EditActionSet>(EditActionSet::Build(m_model, m_parent, m_compositionID, this));
     connect(m_editActions->rename, &QAction::triggered, this, &CompositionActions::Rename);
@@ -252,6 +267,7 @@ void CompositionActions::Build()
             m_parent->addAction(action);
         m_parent->addAction(Action(EditProperties));
         m_parent->addAction(Action(SliceLayers));
+        m_parent->addAction(Action(MoveLayersToPlayhead));
         m_parent->addAction(Action(MakeComposition));
         m_parent->addActions(m_newLayerGroup->actions());
     }
@@ -429,6 +445,188 @@ void CompositionActions::SlotSliceLayers()
         CompositionTools::SliceLayers(model, layers, model->PlayheadFrame());
 }
 
+void CompositionActions::BuildLayerMenus()
+{
+    const char* const titles[] = {
+        QT_TRANSLATE_NOOP("CompositionActions", "Options"), QT_TRANSLATE_NOOP("CompositionActions", "Blend"),
+        QT_TRANSLATE_NOOP("CompositionActions", "Dimension"), QT_TRANSLATE_NOOP("CompositionActions", "Type"),
+        QT_TRANSLATE_NOOP("CompositionActions", "Parent")};
+    for (const char* title : titles)
+        m_layerMenus.emplace_back(new QMenu(Translated(title), m_parent));
+
+    m_layerOptions = std::make_unique<LayerOptionsActionGroup>();
+    m_layerMenus[OptionsMenu]->addActions(m_layerOptions->actions());
+    connect(m_layerOptions.get(), &LayerOptionsActionGroup::SignalSetVisible, this,
+            &CompositionActions::SlotSetLayersVisible);
+    connect(m_layerOptions.get(), &LayerOptionsActionGroup::SignalSetMuted, this,
+            &CompositionActions::SlotSetLayersMuted);
+    connect(m_layerOptions.get(), &LayerOptionsActionGroup::SignalSetMotionBlur, this,
+            &CompositionActions::SlotSetLayersMotionBlur);
+    connect(m_layerOptions.get(), &LayerOptionsActionGroup::SetWaveformsVisible, this,
+            &CompositionActions::ToggleLayerWaveforms);
+
+    m_blendModes = std::make_unique<common::BlendModeActionGroup>();
+    m_layerMenus[BlendMenu]->addActions(m_blendModes->actions());
+    connect(m_blendModes.get(), &common::BlendModeActionGroup::SignalBlendModeChanged, this,
+            [this](ledra::Blend blend) { SlotSetLayersBlendMode(blend); });
+    m_dimensions = std::make_unique<common::DimensionActionGroup>(nullptr);
+    m_layerMenus[DimensionMenu]->addActions(m_dimensions->actions());
+    connect(m_dimensions.get(), &common::DimensionActionGroup::SignalDimensionsChanged, this,
+            [this](ledra::LayerDimensions dimension) { SlotSetLayersDimension(dimension); });
+    m_lightTypes = std::make_unique<common::LightTypeActionGroup>();
+    m_layerMenus[TypeMenu]->addActions(m_lightTypes->actions());
+    connect(m_lightTypes.get(), &common::LightTypeActionGroup::SignalLightTypeChanged, this,
+            [this](ledra::LightType type) { SlotSetLightLayersType(type); });
+
+    m_parentGroup = new QActionGroup(this);
+    m_parentGroup->setExclusive(true);
+    connect(m_parentGroup, &QActionGroup::triggered, this, &CompositionActions::SlotSetLayersParent);
+}
+
+QMenu* CompositionActions::LayerMenu(LayerMenuId id) const { return m_layerMenus[id]; }
+
+void CompositionActions::FillParentMenu()
+{
+    QMenu* menu = m_layerMenus[ParentMenu];
+    menu->clear();
+    for (QAction* entry : m_parentGroup->actions()) {
+        m_parentGroup->removeAction(entry);
+        delete entry;
+    }
+    m_parentGroup->addAction(tr("None"))->setData(QVariant::fromValue(qvtl::QvID::Null()));
+    const auto model = m_model.lock();
+    const auto composition = model ? model->Composition() : nullptr;
+    if (composition) {
+        const auto selected = CompositionTools::SelectedLayers(*model);
+        const QFontMetrics metrics(menu->font());
+        for (std::size_t i = 0; i < composition->Layers().size(); ++i) {
+            const auto& layer = composition->Layers().At(i);
+            if (selected.size() == 1 && selected.begin()->get() == layer.get())
+                continue;
+            const QString name = metrics.elidedText(QString::fromStdWString(layer->Name()), Qt::ElideRight, 250);
+            m_parentGroup->addAction(QStringLiteral("%1. %2").arg(i + 1).arg(name))
+                ->setData(QVariant::fromValue(layer->ID()));
+        }
+    }
+    for (QAction* entry : m_parentGroup->actions()) {
+        entry->setCheckable(true);
+        menu->addAction(entry);
+    }
+}
+
+namespace {
+
+/// The selected layers of these kinds, in selection order.
+QList<std::shared_ptr<ledra::AbstractLayer>> SelectedLayersOfKinds(const CompositionModel& model,
+                                                                   std::initializer_list<int> kinds)
+{
+    QList<qvtl::QvID> ids;
+    for (const int kind : kinds)
+        ids += model.Selection().value(kind);
+    return CompositionTools::LayersByID(model, ids);
+}
+
+template <class Container>
+Container SelectedLayersAs(const CompositionModel& model)
+{
+    const auto selected = CompositionTools::SelectedLayers(model);
+    return Container(selected.begin(), selected.end());
+}
+
+using LayerList = QList<std::shared_ptr<ledra::AbstractLayer>>;
+using LayerVector = std::vector<std::shared_ptr<ledra::AbstractLayer>>;
+
+} // namespace
+
+void CompositionActions::SlotMoveLayersToPlayhead()
+{
+    if (const auto model = m_model.lock())
+        CompositionTools::AlignLayersToFrame(model, SelectedLayersAs<LayerList>(*model), model->PlayheadFrame());
+}
+
+void CompositionActions::SlotSetLayersVisible(bool visible)
+{
+    if (const auto model = m_model.lock())
+        CompositionTools::SetLayersVisible(model, SelectedLayersAs<LayerList>(*model), visible);
+}
+
+void CompositionActions::SlotSetLayersMuted(bool muted)
+{
+    if (const auto model = m_model.lock())
+        CompositionTools::SetLayersMuted(model, SelectedLayersAs<LayerVector>(*model), muted);
+}
+
+void CompositionActions::SlotSetLayersMotionBlur(bool motionBlur)
+{
+    using namespace common;
+    if (const auto model = m_model.lock())
+        CompositionTools::SetLayersMotionBlur(
+            model,
+            SelectedLayersOfKinds(
+                *model,
+                {TypeAssetLayer, TypeAssetLayer + 1, TypeAssetLayer + 7, TypeAssetLayer + 4, TypeAssetLayer + 6}),
+            motionBlur);
+}
+
+void CompositionActions::SlotSetLayersBlendMode(int blendMode)
+{
+    if (const auto model = m_model.lock())
+        CompositionTools::SetLayersBlendMode(model, SelectedLayersAs<LayerList>(*model),
+                                             static_cast<ledra::Blend>(blendMode));
+}
+
+void CompositionActions::SlotSetLayersDimension(int dimension)
+{
+    using namespace common;
+    if (const auto model = m_model.lock())
+        CompositionTools::SetLayerDimensions(
+            model,
+            SelectedLayersOfKinds(*model,
+                                  {TypeAssetLayer, TypeAssetLayer + 4, TypeAssetLayer + 5, TypeAssetLayer + 6,
+                                   TypeAssetLayer + 1, TypeAssetLayer + 7}),
+            dimension);
+}
+
+void CompositionActions::SlotSetLightLayersType(int lightType)
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    const common::CommandTransaction step(self, tr("Set Light Layer Type(s)"));
+    for (const auto& light : CompositionTools::SelectedLightLayers(*model))
+        common::CommonModel::Push(self,
+                                  new common::SetFieldCmd(self, common::TypeAssetLayer + 3,
+                                                          boost::any(std::shared_ptr<ledra::AbstractLayer>(light)),
+                                                          common::FieldLightLayerType,
+                                                          boost::any(static_cast<ledra::LightType>(lightType)),
+                                                          boost::any(), nullptr));
+}
+
+void CompositionActions::SlotSetLayersParent(QAction* entry)
+{
+    const auto model = m_model.lock();
+    if (!model || !entry)
+        return;
+    CompositionTools::SetLayerParents(model, SelectedLayersAs<LayerList>(*model), entry->data().value<qvtl::QvID>());
+}
+
+void CompositionActions::ToggleLayerWaveforms(const std::vector<std::shared_ptr<ledra::AssetLayer>>& layers,
+                                              bool visible)
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    const common::CommandTransaction step(self, tr("Toggle Layer Waveform(s)"));
+    for (const auto& layer : layers)
+        common::CommonModel::Push(self,
+                                  new common::SetFieldCmd(self, common::TypeAssetLayer,
+                                                          boost::any(std::shared_ptr<ledra::AbstractLayer>(layer)),
+                                                          common::FieldAssetLayerShowWaveform, boost::any(visible),
+                                                          boost::any(), nullptr));
+}
+
 void CompositionActions::SlotMakeCompositeShot()
 {
     const auto model = m_model.lock();
@@ -515,6 +713,7 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
         menu.addSeparator();
         menu.addAction(Action(ToggleKeyframes));
         if (dataType >= common::TypeAssetLayer && dataType <= common::TypeAssetLayer + 7) {
+            AddLayerMenus(menu);
             menu.addAction(Action(EditProperties));
             menu.addSeparator();
             menu.addAction(m_editActions->removeAttributes);
@@ -526,6 +725,34 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
         }
     }
     menu.exec(globalPos);
+}
+
+void CompositionActions::AddLayerMenus(QMenu& menu)
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    const auto selected = CompositionTools::SelectedLayers(*model);
+    menu.addAction(Action(MoveLayersToPlayhead));
+    menu.addAction(Action(SliceLayers));
+    menu.addSeparator();
+    if (m_layerOptions->SyncToLayers(selected, model->Project()))
+        menu.addMenu(LayerMenu(OptionsMenu));
+    menu.addMenu(LayerMenu(BlendMenu));
+    menu.addMenu(LayerMenu(DimensionMenu));
+    if (!CompositionTools::SelectedLightLayers(*model).empty())
+        menu.addMenu(LayerMenu(TypeMenu));
+    FillParentMenu();
+    // The entry of the common parent, when the selected layers share one.
+    if (!selected.empty()) {
+        const qvtl::QvID parent = (*selected.begin())->ParentLayerID();
+        const bool shared = std::all_of(selected.begin(), selected.end(),
+                                        [&](const auto& layer) { return layer->ParentLayerID() == parent; });
+        for (QAction* entry : m_parentGroup->actions())
+            entry->setChecked(shared && entry->data().value<qvtl::QvID>() == parent);
+    }
+    menu.addMenu(LayerMenu(ParentMenu));
+    menu.addSeparator();
 }
 
 QMenu* CompositionActions::GroupRowMenu()

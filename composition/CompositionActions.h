@@ -16,6 +16,9 @@ class QPoint;
 class QWidget;
 
 namespace kesp::ui::common {
+class BlendModeActionGroup;
+class DimensionActionGroup;
+class LightTypeActionGroup;
 class TreeItem;
 struct SolidAssetInfo;
 struct TextBoxInfo;
@@ -23,12 +26,14 @@ struct TextBoxInfo;
 
 namespace kesp::ledra {
 class AbstractLayer;
-}
+class AssetLayer;
+} // namespace kesp::ledra
 
 namespace kesp::ui::composition {
 
 class CompositionModel;
 class KeyFrameTypeActionGroup;
+class LayerOptionsActionGroup;
 struct EditActionSet;
 struct EffectPluginActionSet;
 
@@ -69,6 +74,7 @@ public:
         NewLayer,
         EditProperties,
         SliceLayers,
+        MoveLayersToPlayhead,
         ActionCount
     };
 
@@ -87,6 +93,17 @@ public:
     /// layer it makes (0, 6, 4, 2, 3, 5), its keys those of commands 3005 to 3010.
     QActionGroup* NewLayerGroup() const { return m_newLayerGroup; }
     KeyFrameTypeActionGroup* KeyFrameTypeGroup() const { return m_keyFrameTypes; }
+
+    /// The layer menus: "Options" (Visible, Mute, Motion Blur, Show Waveform), "Blend",
+    /// "Dimension", "Type" (light layers) and "Parent" (filled by `FillParentMenu`).
+    enum LayerMenuId : int { OptionsMenu, BlendMenu, DimensionMenu, TypeMenu, ParentMenu, LayerMenuCount };
+    QMenu* LayerMenu(LayerMenuId id) const;
+    LayerOptionsActionGroup& LayerOptions() const { return *m_layerOptions; }
+    QActionGroup* ParentGroup() const { return m_parentGroup; }
+    /// Rebuilds the Parent menu: "None", then every layer of the shot as "<position>. <name>"
+    /// (the name elided at 250 pixels), the one selected layer itself left out; each entry's data
+    /// is the layer's identifier (null for "None").
+    void FillParentMenu();
     /// "Remove Attributes", "Paste Attributes" and "Lock" (see `EditActionSet`).
     const EditActionSet& EditActions() const { return *m_editActions; }
     /// "Profile..." (see `EffectPluginActionSet`).
@@ -125,6 +142,23 @@ public:
     void InsertTextLayer(int width, int height);
     /// "Slice Layer(s)": cuts the selected layers at the playhead as one step.
     void SlotSliceLayers();
+    /// "Move Layer(s) To Playhead": the selected layers start at the playhead.
+    void SlotMoveLayersToPlayhead();
+
+    // The layer menus' operations on the selected layers, each one step.
+    void SlotSetLayersVisible(bool visible);
+    void SlotSetLayersMuted(bool muted);
+    /// Only asset, 3D effect, 3D model, grade and text layers.
+    void SlotSetLayersMotionBlur(bool motionBlur);
+    void SlotSetLayersBlendMode(int blendMode);
+    /// Asset, 3D effect, 3D model, grade, point and text layers.
+    void SlotSetLayersDimension(int dimension);
+    /// "Set Light Layer Type(s)" of the selected light layers.
+    void SlotSetLightLayersType(int lightType);
+    /// The entry's identifier becomes the selected layers' parent (null: none).
+    void SlotSetLayersParent(QAction* entry);
+    /// "Toggle Layer Waveform(s)".
+    void ToggleLayerWaveforms(const std::vector<std::shared_ptr<ledra::AssetLayer>>& layers, bool visible);
 
     /// "Make Composite Shot": asks for the new shot's name (and, for one asset layer, where its
     /// settings come from and where its attributes go) and makes it from the selected layers.
@@ -143,6 +177,9 @@ private:
     CompositionActions(const std::weak_ptr<CompositionModel>& model, QWidget* parent, const qvtl::QvID& compositionID);
     void Build();
     void CheckToolOf(int tool);
+    void BuildLayerMenus();
+    /// The layer menus and actions of a layer row's context menu, shown for the selection.
+    void AddLayerMenus(QMenu& menu);
     /// Inserts the new layer at `index` and selects it alone.
     void InsertAndSelect(const std::shared_ptr<ledra::AbstractLayer>& layer, std::size_t index);
 
@@ -152,6 +189,12 @@ private:
     std::vector<QAction*> m_actions;
     QActionGroup* m_tools = nullptr;
     QActionGroup* m_newLayerGroup = nullptr;
+    QActionGroup* m_parentGroup = nullptr;
+    std::vector<QPointer<QMenu>> m_layerMenus;
+    std::unique_ptr<LayerOptionsActionGroup> m_layerOptions;
+    std::unique_ptr<common::BlendModeActionGroup> m_blendModes;
+    std::unique_ptr<common::DimensionActionGroup> m_dimensions;
+    std::unique_ptr<common::LightTypeActionGroup> m_lightTypes;
     KeyFrameTypeActionGroup* m_keyFrameTypes = nullptr;
     QPointer<QMenu> m_groupRowMenu;
     QPointer<QMenu> m_propertyRowMenu;
