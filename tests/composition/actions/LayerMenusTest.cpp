@@ -42,14 +42,6 @@ protected:
     }
     void TearDown() override { actions.reset(); }
 
-    void Select(const QList<std::shared_ptr<AbstractLayer>>& layers)
-    {
-        QHash<int, QList<qvtl::QvID>> selection;
-        for (const auto& each : layers)
-            selection[TypeAssetLayer + int(each->Type())].append(each->ID());
-        SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
-        model->Notify(message);
-    }
     QStringList ParentEntries() const
     {
         QStringList texts;
@@ -70,7 +62,7 @@ TEST_F(LayerMenusTest, MotionBlurReachesAssetGradeAndTextButNotCameraLightOrPoin
     const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 40));
     const auto light = AddLayer(LightLayer::Create(L"Light", LightType_Point, 0, 40));
     const auto point = AddLayer(PointLayer::Create(L"Point", 0, 40));
-    Select({layer, grade, text, camera, light, point});
+    SelectLayers({layer, grade, text, camera, light, point});
     actions->SlotSetLayersMotionBlur(true);
     struct Row {
         const char* name;
@@ -90,7 +82,7 @@ TEST_F(LayerMenusTest, MotionBlurReachesAssetGradeAndTextButNotCameraLightOrPoin
 TEST_F(LayerMenusTest, OptionsMenuVisibleHidesTheSelectedLayersInOneStep)
 {
     const auto text = AddLayer(TextLayer::Create(L"Text", 100, 20, 0, 40));
-    Select({layer, text});
+    SelectLayers({layer, text});
     QMenu* options = actions->LayerMenu(Actions::OptionsMenu);
     ASSERT_TRUE(options);
     EXPECT_EQ(options->title(), QStringLiteral("Options"));
@@ -109,7 +101,7 @@ TEST_F(LayerMenusTest, LightTypeAndWaveformsAreOneNamedStepEach)
     const auto first = std::static_pointer_cast<LightLayer>(AddLayer(LightLayer::Create(L"A", LightType_Point, 0, 40)));
     const auto second =
         std::static_pointer_cast<LightLayer>(AddLayer(LightLayer::Create(L"B", LightType_Ambient, 0, 40)));
-    Select({first, second, layer});
+    SelectLayers({first, second, layer});
     actions->SlotSetLightLayersType(LightType_Spot);
     EXPECT_EQ(first->LightSourceType(), LightType_Spot);
     EXPECT_EQ(second->LightSourceType(), LightType_Spot);
@@ -124,7 +116,7 @@ TEST_F(LayerMenusTest, LightTypeAndWaveformsAreOneNamedStepEach)
     EXPECT_FALSE(layer->WaveformIsVisible());
 
     // Nothing to change: no step.
-    Select({layer});
+    SelectLayers({layer});
     actions->SlotSetLightLayersType(LightType_Directional);
     EXPECT_EQ(Stack().count(), 2);
 }
@@ -134,7 +126,7 @@ TEST_F(LayerMenusTest, ParentMenuListsLayersByPositionWithoutTheOneSelectedLayer
     // The fixture's layer "Layer" is first; two more below it.
     const auto second = AddLayer(PointLayer::Create(L"Second", 0, 40));
     const auto third = AddLayer(PointLayer::Create(L"Third", 0, 40));
-    Select({second});
+    SelectLayers({second});
     actions->FillParentMenu();
     EXPECT_EQ(ParentEntries(), (QStringList{"None", "1. Layer", "3. Third"}));
     // Filled again: still one set.
@@ -155,7 +147,7 @@ TEST_F(LayerMenusTest, ParentMenuListsLayersByPositionWithoutTheOneSelectedLayer
     EXPECT_EQ(Stack().count(), 2);
 
     // Several selected: every layer is listed.
-    Select({second, third});
+    SelectLayers({second, third});
     actions->FillParentMenu();
     EXPECT_EQ(ParentEntries(), (QStringList{"None", "1. Layer", "2. Second", "3. Third"}));
 }
@@ -183,7 +175,7 @@ TEST_F(LayerMenusTest, MoveToPlayheadHasNoKeyAndStartsTheSelectedLayersThere)
     EXPECT_EQ(move->text(), QStringLiteral("Move Layer(s) To Playhead"));
     EXPECT_TRUE(move->shortcut().isEmpty());
     model->SetPlayheadFrame(12, false);
-    Select({layer});
+    SelectLayers({layer});
     move->trigger();
     EXPECT_EQ(layer->StartFrame(), 12);
     EXPECT_EQ(layer->EndFrame(), 52);

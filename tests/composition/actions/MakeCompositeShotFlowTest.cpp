@@ -62,14 +62,6 @@ protected:
         actions.reset();
         document->SetMainWindow(nullptr);
     }
-    void Select(const QList<std::shared_ptr<AbstractLayer>>& layers)
-    {
-        QHash<int, QList<qvtl::QvID>> selection;
-        for (const auto& each : layers)
-            selection[TypeAssetLayer + int(each->Type())].append(each->ID());
-        SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
-        model->Notify(message);
-    }
     /// Runs "Make Composite Shot"; the dialog's proposed name is noted and the dialog answered
     /// with its OK (accept) or Escape. Message boxes meanwhile are noted and closed with Ok.
     QString Run(bool accept)
@@ -116,7 +108,7 @@ protected:
 TEST_F(MakeCompositeShotFlowTest, TheProposedNameFollowsTheSelection)
 {
     layer->SetName(L"Title");
-    Select({layer});
+    SelectLayers({layer});
     EXPECT_EQ(Run(false), QStringLiteral("Title Composite Shot"));
     EXPECT_EQ(Stack().count(), 0);
 
@@ -124,7 +116,7 @@ TEST_F(MakeCompositeShotFlowTest, TheProposedNameFollowsTheSelection)
     project->Assets().All().PushBack(CompositionAsset::Create(L"Other", shot->Settings()));
     const auto second = AddLayer(PointLayer::Create(L"Second", 0, 40));
     const auto third = AddLayer(PointLayer::Create(L"Third", 0, 40));
-    Select({layer, second, third});
+    SelectLayers({layer, second, third});
     EXPECT_EQ(Run(false), QStringLiteral("Composite Shot 3"));
     EXPECT_EQ(Stack().count(), 0);
 }
@@ -140,7 +132,7 @@ TEST_F(MakeCompositeShotFlowTest, AShotTooLargeForTheCardIsWarnedAboutAndOpensAn
     });
     QSignalSpy opened(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition);
     const std::size_t shots = project->Assets().GetByType(AssetType_Composition).size();
-    Select({AddLayer(PointLayer::Create(L"Point", 0, 40))});
+    SelectLayers({AddLayer(PointLayer::Create(L"Point", 0, 40))});
     Run(true);
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(warnings.size(), 1);

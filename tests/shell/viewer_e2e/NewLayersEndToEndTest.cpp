@@ -30,34 +30,6 @@ using namespace kesp::ledra;
 
 namespace {
 
-struct Ids {
-    qvtl::QvID shot = qvtl::QvID::Null();
-    qvtl::QvID plane = qvtl::QvID::Null();
-};
-
-QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
-{
-    Editor editor;
-    const auto [shot, plane] = editor.NewRedPlaneShotProject();
-    ids.shot = shot->ID();
-    ids.plane = plane->ID();
-    plane->SetDimension(LayerDimensions_3DPlane);
-    plane->Properties()->SetStaticValue("illuminated", PropertyValue(true));
-    const QString path = folder.Path("newlayers.zavpx");
-    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
-    return path;
-}
-
-QRect RowRect(common::TimelinePropertyTree* tree, const std::shared_ptr<composition::CompositionModel>& model,
-              const qvtl::QvID& id)
-{
-    const std::shared_ptr<common::TreeItem> row = model->Rows().FindByID(id);
-    if (!row)
-        return QRect();
-    const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
-    return tree->visualRect(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)));
-}
-
 /// The centre pixel of the viewer's first view, which the viewer may replace when the shot
 /// changes between 2D and 3D: its red, -1 while it has none.
 int CentreRed(viewer::CompositionViewerPanelWidget* viewer)
@@ -87,8 +59,8 @@ double ChangedShare(viewer::CompositionViewerPanelWidget* viewer, const QImage& 
 TEST(NewLayersEndToEnd, PanelKeysAddCameraAndLightSliceAndMakeAShotEachUndoneInOneStep)
 {
     zdtest::TempFolder folder;
-    Ids ids;
-    const QString path = WriteProject(folder, ids);
+    LitPlaneIds ids;
+    const QString path = WriteLitPlaneProject(folder, QStringLiteral("newlayers.zavpx"), ids);
     Editor editor;
     DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
     ASSERT_TRUE(screen);
