@@ -1,36 +1,61 @@
 #include "composition/CompositionActions.h"
 
 #include "app/KespDocument.h"
+#include "commands/AssetUtilities.h"
+#include "commands/InsertLayerCmd.h"
 #include "commands/LayerEditCommands.h"
+#include "commands/SetFieldCmd.h"
 #include "common/AssetEditing.h"
 #include "common/AssetInfo.h"
+#include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
+#include "common/KespSignals.h"
 #include "common/Message.h"
+#include "common/QvIDMetaType.h"
+#include "common/SelectionChangedMsg.h"
+#include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
 #include "composition/CompositionModel.h"
 #include "composition/actions/EditActionSet.h"
 #include "composition/actions/EffectPluginActionSet.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
+#include "composition/actions/LayerOptionsActionGroup.h"
 #include "composition/actions/MakeCompositionAction.h"
+#include "composition/dragdrop/LayerFactory.h"
 #include "composition/tools/CompositionTools.h"
+#include "dialogs/AssetSettingsDialogs.h"
 #include "dialogs/ConvertToCompositionDialog.h"
 #include "dialogs/TextSettingsDialog.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/GradeLayer.h"
+#include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/text/TextBox.h"
 #include "inspector/TreeItem.h"
+#include "widgets/BlendModeActionGroup.h"
+#include "widgets/DimensionActionGroup.h"
+#include "widgets/LightTypeActionGroup.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kesp::ui::composition {
 
@@ -89,12 +114,39 @@ const ActionSpec kActions[] = {
     {CompositionActions::CollapseAllRows, QT_TRANSLATE_NOOP("CompositionActions", "Collapse All"), "", false, false, 0},
     {CompositionActions::NewLayer, QT_TRANSLATE_NOOP("CompositionActions", "New Layer"), "", false, false, 0},
     {CompositionActions::EditProperties, QT_TRANSLATE_NOOP("CompositionActions", "Properties"), "", false, false, 0},
+    {CompositionActions::SliceLayers, QT_TRANSLATE_NOOP("CompositionActions", "Slice Layer(s)"), "", false, false, 0},
+    {CompositionActions::MoveLayersToPlayhead, QT_TRANSLATE_NOOP("CompositionActions", "Move Layer(s) To Playhead"), "",
+     false, false, 0},
 };
 
-const char* const kNewLayers[] = {
-    QT_TRANSLATE_NOOP("CompositionActions", "Plane"), QT_TRANSLATE_NOOP("CompositionActions", "Text"),
-    QT_TRANSLATE_NOOP("CompositionActions", "Grade"), QT_TRANSLATE_NOOP("CompositionActions", "Camera"),
-    QT_TRANSLATE_NOOP("CompositionActions", "Light"), QT_TRANSLATE_NOOP("CompositionActions", "Point"),
+/// The panel's actions that take their keys from the shortcut set, by command.
+struct CommandSpec {
+    CompositionActions::ActionId id;
+    quint32 command;
+    const char* objectName;
+};
+
+const CommandSpec kCommands[] = {
+    {CompositionActions::NewLayer, 3004, ""},
+    {CompositionActions::SliceLayers, 1118, "sliceSelected"},
+    {CompositionActions::MakeComposition, 53, ""},
+    {CompositionActions::MoveLayersToPlayhead, 3014, ""},
+};
+
+struct NewLayerSpec {
+    const char* text;
+    int type;
+    quint32 command;
+};
+
+// Menu order; the data is the type of the layer made (kind 1500 + type).
+const NewLayerSpec kNewLayers[] = {
+    {QT_TRANSLATE_NOOP("CompositionActions", "Plane"), 0, 3005},
+    {QT_TRANSLATE_NOOP("CompositionActions", "Text"), 6, 3009},
+    {QT_TRANSLATE_NOOP("CompositionActions", "Grade"), 4, 3008},
+    {QT_TRANSLATE_NOOP("CompositionActions", "Camera"), 2, 3006},
+    {QT_TRANSLATE_NOOP("CompositionActions", "Light"), 3, 3007},
+    {QT_TRANSLATE_NOOP("CompositionActions", "Point"), 5, 3010},
 };
 
 QString Translated(const char* text) { return QCoreApplication::translate("CompositionActions", text); }
@@ -126,6 +178,8 @@ CompositionActions::CompositionActions(const std::weak_ptr<CompositionModel>& mo
 CompositionActions::~CompositionActions()
 {
     // The menus and actions belong to this collection, not to the panel they were shown in.
+    for (const QPointer<QMenu>& menu : m_layerMenus)
+        delete menu;
     delete m_groupRowMenu;
     delete m_propertyRowMenu;
     delete m_timelineMenu;
@@ -173,12 +227,35 @@ void CompositionActions::Build()
     connect(Action(EditProperties), &QAction::triggered, this, &CompositionActions::SlotEditProperties);
     connect(Action(MakeComposition), &QAction::triggered, this, &CompositionActions::SlotMakeCompositeShot);
 
+    connect(Action(SliceLayers), &QAction::triggered, this, &CompositionActions::SlotSliceLayers);
+    connect(Action(MoveLayersToPlayhead), &QAction::triggered, this, &CompositionActions::SlotMoveLayersToPlayhead);
+
+    const auto shown = m_model.lock();
+    const auto document = shown ? shown->Document() : nullptr;
+    const auto shortcuts = document ? document->ShortcutsController() : nullptr;
+    const auto bind = [&](QAction* action, quint32 command) {
+        if (shortcuts)
+            shortcuts->RegisterAction(command, action, m_compositionID);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    };
+    for (const CommandSpec& spec : kCommands) {
+        QAction* action = Action(spec.id);
+        if (*spec.objectName)
+            action->setObjectName(QString::fromLatin1(spec.objectName));
+        bind(action, spec.command);
+    }
+
     m_newLayerGroup = new QActionGroup(this);
     m_newLayerGroup->setExclusive(false);
-    for (const char* text : kNewLayers) {
-        auto* action = m_newLayerGroup->addAction(Translated(text));
-        action->setObjectName(QString::fromLatin1(text));
+    for (const NewLayerSpec& spec : kNewLayers) {
+        auto* action = new QAction(Translated(spec.text), m_newLayerGroup);
+        m_newLayerGroup->addAction(action);
+        action->setObjectName(QString::fromLatin1(spec.text));
+        action->setData(spec.type);
+        bind(action, spec.command);
     }
+    connect(m_newLayerGroup, &QActionGroup::triggered, this, &CompositionActions::SlotNewLayer);
+    BuildLayerMenus();
     m_keyFrameTypes = new KeyFrameTypeActionGroup(this);
     m_editActions = std::make_unique<EditActionSet>(EditActionSet::Build(m_model, m_parent, m_compositionID, this));
     connect(m_editActions->rename, &QAction::triggered, this, &CompositionActions::Rename);
@@ -189,6 +266,10 @@ void CompositionActions::Build()
         for (QAction* action : ControlPanelActions())
             m_parent->addAction(action);
         m_parent->addAction(Action(EditProperties));
+        m_parent->addAction(Action(SliceLayers));
+        m_parent->addAction(Action(MoveLayersToPlayhead));
+        m_parent->addAction(Action(MakeComposition));
+        m_parent->addActions(m_newLayerGroup->actions());
     }
 }
 
@@ -210,6 +291,14 @@ std::shared_ptr<ledra::AbstractLayer> FirstSelectedLayer(const CompositionModel&
         }
     }
     return nullptr;
+}
+
+/// Makes the layer the model's only selected object.
+void Select(CompositionModel& model, const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    common::SelectionChangedMsg selection(common::DataUtilities::LayerDataType(layer->Type()), layer->ID(),
+                                          qvtl::QvID::Null());
+    model.Notify(selection);
 }
 
 } // namespace
@@ -249,6 +338,294 @@ void CompositionActions::SlotApplyTextSettings(const common::TextBoxInfo& info)
     if (!box || (common::FuzzyEqual(info.width, box->Width()) && common::FuzzyEqual(info.height, box->Height())))
         return;
     common::CommonModel::Push(model, new common::EditTextLayerCmd(model, box, info));
+}
+
+void CompositionActions::SlotNewLayer(QAction* action)
+{
+    const auto model = m_model.lock();
+    const auto composition = model ? model->Composition() : nullptr;
+    if (!action || !composition)
+        return;
+    const ledra::AudioVideoSettings settings = model->Settings();
+    const auto named = [](const char* text) {
+        return QCoreApplication::translate("LayerFactory", text).toStdWString();
+    };
+    switch (action->data().toInt()) {
+    case 0: {
+        auto* dialog = new media::PlaneSettingsDialog(model->Project(), nullptr, m_parent);
+        connect(dialog, &media::PlaneSettingsDialog::CommitData, dialog,
+                [this](const common::SolidAssetInfo& info) { InsertPlaneLayer(info); });
+        dialog->exec();
+        break;
+    }
+    case 2: InsertAndSelect(LayerFactory::NewCamera(settings, 17.72f, 100.0f), 0); break;
+    case 3: {
+        const auto light =
+            ledra::LightLayer::Create(named("New Light"), ledra::LightType_Point, 0, settings.FrameCount());
+        const auto self = std::static_pointer_cast<common::CommonModel>(model);
+        int answer = 0;
+        {
+            const common::CommandTransaction step(self, tr("Insert Layer(s)"));
+            answer = CompositionTools::InsertLayerNeedingCamera(model, {light});
+            if (answer != 1)
+                common::CommonModel::Push(self,
+                                          new common::InsertLayerCmd(self, light, composition, answer == 2 ? 1 : 0));
+        }
+        if (answer != 1)
+            Select(*model, light);
+        break;
+    }
+    case 4: {
+        const double wide = double(settings.Width()) * settings.PixelAspectRatioValue();
+        const int width = static_cast<int>(wide > 0.0 ? std::floor(wide + 0.5) : std::ceil(wide - 0.5));
+        InsertAndSelect(
+            ledra::GradeLayer::Create(named("New Grade"), width, settings.Height(), 0, settings.FrameCount()), 0);
+        break;
+    }
+    case 5: InsertAndSelect(ledra::PointLayer::Create(named("New Point"), 0, settings.FrameCount()), 0); break;
+    case 6:
+        if (const auto document = model->Document(); document && document->Signals())
+            emit document->Signals()->SetTextEditToolMode();
+        InsertTextLayer(static_cast<int>(float(composition->Settings().Width())),
+                        static_cast<int>(float(composition->Settings().Height())));
+        break;
+    default: break;
+    }
+}
+
+void CompositionActions::InsertPlaneLayer(const common::SolidAssetInfo& info)
+{
+    const auto model = m_model.lock();
+    const auto composition = model ? model->Composition() : nullptr;
+    if (!composition)
+        return;
+    const auto asset = ledra::SolidAsset::Create(info.name, info.color, info.width, info.height,
+                                                 ledra::AudioVideoSettings::PARValue(info.pixelAspectRatio));
+    const ledra::FrameNumber frames = std::max<ledra::FrameNumber>(1, composition->Settings().FrameCount());
+    const auto layer =
+        ledra::AssetLayer::Create(asset->ID(), asset->Name(), 0, frames, asset->HasVideo(), asset->HasAudio());
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    {
+        const common::CommandTransaction step(self, tr("Insert Layer"));
+        common::AssetUtilities::RegisterAsset(self, nullptr, asset, 0, 0);
+        common::CommonModel::Push(self, new common::InsertLayerCmd(self, layer, composition, 0));
+    }
+    Select(*model, layer);
+}
+
+void CompositionActions::InsertTextLayer(int width, int height)
+{
+    const auto model = m_model.lock();
+    if (!model || !model->Composition())
+        return;
+    // Centred both ways, as a text box placed by the tool without a drag.
+    const auto layer = LayerFactory::NewText(model->Settings(), 1, width, height, ledra::TextBox::TextMode_Point);
+    layer->Text()->SetVerticalAlignment(ledra::TextBox::TextAlignment_Center);
+    InsertAndSelect(layer, 0);
+}
+
+void CompositionActions::InsertAndSelect(const std::shared_ptr<ledra::AbstractLayer>& layer, std::size_t index)
+{
+    const auto model = m_model.lock();
+    const auto composition = model ? model->Composition() : nullptr;
+    if (!composition)
+        return;
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    common::CommonModel::Push(self, new common::InsertLayerCmd(self, layer, composition, index));
+    Select(*model, layer);
+}
+
+void CompositionActions::SlotSliceLayers()
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    const auto selected = CompositionTools::SelectedLayers(*model);
+    const std::vector<std::shared_ptr<ledra::AbstractLayer>> layers(selected.begin(), selected.end());
+    if (!layers.empty())
+        CompositionTools::SliceLayers(model, layers, model->PlayheadFrame());
+}
+
+void CompositionActions::BuildLayerMenus()
+{
+    const char* const titles[] = {
+        QT_TRANSLATE_NOOP("CompositionActions", "Options"), QT_TRANSLATE_NOOP("CompositionActions", "Blend"),
+        QT_TRANSLATE_NOOP("CompositionActions", "Dimension"), QT_TRANSLATE_NOOP("CompositionActions", "Type"),
+        QT_TRANSLATE_NOOP("CompositionActions", "Parent")};
+    for (const char* title : titles)
+        m_layerMenus.emplace_back(new QMenu(Translated(title), m_parent));
+
+    m_layerOptions = std::make_unique<LayerOptionsActionGroup>();
+    m_layerMenus[OptionsMenu]->addActions(m_layerOptions->actions());
+    connect(m_layerOptions.get(), &LayerOptionsActionGroup::SignalSetVisible, this,
+            &CompositionActions::SlotSetLayersVisible);
+    connect(m_layerOptions.get(), &LayerOptionsActionGroup::SignalSetMuted, this,
+            &CompositionActions::SlotSetLayersMuted);
+    connect(m_layerOptions.get(), &LayerOptionsActionGroup::SignalSetMotionBlur, this,
+            &CompositionActions::SlotSetLayersMotionBlur);
+    connect(m_layerOptions.get(), &LayerOptionsActionGroup::SetWaveformsVisible, this,
+            &CompositionActions::ToggleLayerWaveforms);
+
+    m_blendModes = std::make_unique<common::BlendModeActionGroup>();
+    m_layerMenus[BlendMenu]->addActions(m_blendModes->actions());
+    connect(m_blendModes.get(), &common::BlendModeActionGroup::SignalBlendModeChanged, this,
+            [this](ledra::Blend blend) { SlotSetLayersBlendMode(blend); });
+    m_dimensions = std::make_unique<common::DimensionActionGroup>(nullptr);
+    m_layerMenus[DimensionMenu]->addActions(m_dimensions->actions());
+    connect(m_dimensions.get(), &common::DimensionActionGroup::SignalDimensionsChanged, this,
+            [this](ledra::LayerDimensions dimension) { SlotSetLayersDimension(dimension); });
+    m_lightTypes = std::make_unique<common::LightTypeActionGroup>();
+    m_layerMenus[TypeMenu]->addActions(m_lightTypes->actions());
+    connect(m_lightTypes.get(), &common::LightTypeActionGroup::SignalLightTypeChanged, this,
+            [this](ledra::LightType type) { SlotSetLightLayersType(type); });
+
+    m_parentGroup = new QActionGroup(this);
+    m_parentGroup->setExclusive(true);
+    connect(m_parentGroup, &QActionGroup::triggered, this, &CompositionActions::SlotSetLayersParent);
+}
+
+QMenu* CompositionActions::LayerMenu(LayerMenuId id) const { return m_layerMenus[id]; }
+
+void CompositionActions::FillParentMenu()
+{
+    QMenu* menu = m_layerMenus[ParentMenu];
+    menu->clear();
+    for (QAction* entry : m_parentGroup->actions()) {
+        m_parentGroup->removeAction(entry);
+        delete entry;
+    }
+    m_parentGroup->addAction(tr("None"))->setData(QVariant::fromValue(qvtl::QvID::Null()));
+    const auto model = m_model.lock();
+    const auto composition = model ? model->Composition() : nullptr;
+    if (composition) {
+        const auto selected = CompositionTools::SelectedLayers(*model);
+        const QFontMetrics metrics(menu->font());
+        for (std::size_t i = 0; i < composition->Layers().size(); ++i) {
+            const auto& layer = composition->Layers().At(i);
+            if (selected.size() == 1 && selected.begin()->get() == layer.get())
+                continue;
+            const QString name = metrics.elidedText(QString::fromStdWString(layer->Name()), Qt::ElideRight, 250);
+            m_parentGroup->addAction(QStringLiteral("%1. %2").arg(i + 1).arg(name))
+                ->setData(QVariant::fromValue(layer->ID()));
+        }
+    }
+    for (QAction* entry : m_parentGroup->actions()) {
+        entry->setCheckable(true);
+        menu->addAction(entry);
+    }
+}
+
+namespace {
+
+/// The selected layers of these kinds, in selection order.
+QList<std::shared_ptr<ledra::AbstractLayer>> SelectedLayersOfKinds(const CompositionModel& model,
+                                                                   std::initializer_list<int> kinds)
+{
+    QList<qvtl::QvID> ids;
+    for (const int kind : kinds)
+        ids += model.Selection().value(kind);
+    return CompositionTools::LayersByID(model, ids);
+}
+
+template <class Container>
+Container SelectedLayersAs(const CompositionModel& model)
+{
+    const auto selected = CompositionTools::SelectedLayers(model);
+    return Container(selected.begin(), selected.end());
+}
+
+using LayerList = QList<std::shared_ptr<ledra::AbstractLayer>>;
+using LayerVector = std::vector<std::shared_ptr<ledra::AbstractLayer>>;
+
+} // namespace
+
+void CompositionActions::SlotMoveLayersToPlayhead()
+{
+    if (const auto model = m_model.lock())
+        CompositionTools::AlignLayersToFrame(model, SelectedLayersAs<LayerList>(*model), model->PlayheadFrame());
+}
+
+void CompositionActions::SlotSetLayersVisible(bool visible)
+{
+    if (const auto model = m_model.lock())
+        CompositionTools::SetLayersVisible(model, SelectedLayersAs<LayerList>(*model), visible);
+}
+
+void CompositionActions::SlotSetLayersMuted(bool muted)
+{
+    if (const auto model = m_model.lock())
+        CompositionTools::SetLayersMuted(model, SelectedLayersAs<LayerVector>(*model), muted);
+}
+
+void CompositionActions::SlotSetLayersMotionBlur(bool motionBlur)
+{
+    using namespace common;
+    if (const auto model = m_model.lock())
+        CompositionTools::SetLayersMotionBlur(
+            model,
+            SelectedLayersOfKinds(
+                *model,
+                {TypeAssetLayer, TypeAssetLayer + 1, TypeAssetLayer + 7, TypeAssetLayer + 4, TypeAssetLayer + 6}),
+            motionBlur);
+}
+
+void CompositionActions::SlotSetLayersBlendMode(int blendMode)
+{
+    if (const auto model = m_model.lock())
+        CompositionTools::SetLayersBlendMode(model, SelectedLayersAs<LayerList>(*model),
+                                             static_cast<ledra::Blend>(blendMode));
+}
+
+void CompositionActions::SlotSetLayersDimension(int dimension)
+{
+    using namespace common;
+    if (const auto model = m_model.lock())
+        CompositionTools::SetLayerDimensions(
+            model,
+            SelectedLayersOfKinds(*model,
+                                  {TypeAssetLayer, TypeAssetLayer + 4, TypeAssetLayer + 5, TypeAssetLayer + 6,
+                                   TypeAssetLayer + 1, TypeAssetLayer + 7}),
+            dimension);
+}
+
+void CompositionActions::SlotSetLightLayersType(int lightType)
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    const common::CommandTransaction step(self, tr("Set Light Layer Type(s)"));
+    for (const auto& light : CompositionTools::SelectedLightLayers(*model))
+        common::CommonModel::Push(self,
+                                  new common::SetFieldCmd(self, common::TypeAssetLayer + 3,
+                                                          boost::any(std::shared_ptr<ledra::AbstractLayer>(light)),
+                                                          common::FieldLightLayerType,
+                                                          boost::any(static_cast<ledra::LightType>(lightType)),
+                                                          boost::any(), nullptr));
+}
+
+void CompositionActions::SlotSetLayersParent(QAction* entry)
+{
+    const auto model = m_model.lock();
+    if (!model || !entry)
+        return;
+    CompositionTools::SetLayerParents(model, SelectedLayersAs<LayerList>(*model), entry->data().value<qvtl::QvID>());
+}
+
+void CompositionActions::ToggleLayerWaveforms(const std::vector<std::shared_ptr<ledra::AssetLayer>>& layers,
+                                              bool visible)
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    const common::CommandTransaction step(self, tr("Toggle Layer Waveform(s)"));
+    for (const auto& layer : layers)
+        common::CommonModel::Push(self,
+                                  new common::SetFieldCmd(self, common::TypeAssetLayer,
+                                                          boost::any(std::shared_ptr<ledra::AbstractLayer>(layer)),
+                                                          common::FieldAssetLayerShowWaveform, boost::any(visible),
+                                                          boost::any(), nullptr));
 }
 
 void CompositionActions::SlotMakeCompositeShot()
@@ -337,6 +714,7 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
         menu.addSeparator();
         menu.addAction(Action(ToggleKeyframes));
         if (dataType >= common::TypeAssetLayer && dataType <= common::TypeAssetLayer + 7) {
+            AddLayerMenus(menu);
             menu.addAction(Action(EditProperties));
             menu.addSeparator();
             menu.addAction(m_editActions->removeAttributes);
@@ -348,6 +726,34 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
         }
     }
     menu.exec(globalPos);
+}
+
+void CompositionActions::AddLayerMenus(QMenu& menu)
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    const auto selected = CompositionTools::SelectedLayers(*model);
+    menu.addAction(Action(MoveLayersToPlayhead));
+    menu.addAction(Action(SliceLayers));
+    menu.addSeparator();
+    if (m_layerOptions->SyncToLayers(selected, model->Project()))
+        menu.addMenu(LayerMenu(OptionsMenu));
+    menu.addMenu(LayerMenu(BlendMenu));
+    menu.addMenu(LayerMenu(DimensionMenu));
+    if (!CompositionTools::SelectedLightLayers(*model).empty())
+        menu.addMenu(LayerMenu(TypeMenu));
+    FillParentMenu();
+    // The entry of the common parent, when the selected layers share one.
+    if (!selected.empty()) {
+        const qvtl::QvID parent = (*selected.begin())->ParentLayerID();
+        const bool shared = std::all_of(selected.begin(), selected.end(),
+                                        [&](const auto& layer) { return layer->ParentLayerID() == parent; });
+        for (QAction* entry : m_parentGroup->actions())
+            entry->setChecked(shared && entry->data().value<qvtl::QvID>() == parent);
+    }
+    menu.addMenu(LayerMenu(ParentMenu));
+    menu.addSeparator();
 }
 
 QMenu* CompositionActions::GroupRowMenu()

@@ -16,14 +16,24 @@ class QPoint;
 class QWidget;
 
 namespace kesp::ui::common {
+class BlendModeActionGroup;
+class DimensionActionGroup;
+class LightTypeActionGroup;
 class TreeItem;
+struct SolidAssetInfo;
 struct TextBoxInfo;
 } // namespace kesp::ui::common
+
+namespace kesp::ledra {
+class AbstractLayer;
+class AssetLayer;
+} // namespace kesp::ledra
 
 namespace kesp::ui::composition {
 
 class CompositionModel;
 class KeyFrameTypeActionGroup;
+class LayerOptionsActionGroup;
 struct EditActionSet;
 struct EffectPluginActionSet;
 
@@ -63,6 +73,8 @@ public:
         CollapseAllRows,
         NewLayer,
         EditProperties,
+        SliceLayers,
+        MoveLayersToPlayhead,
         ActionCount
     };
 
@@ -77,9 +89,21 @@ public:
     const qvtl::QvID& CompositionID() const { return m_compositionID; }
 
     QAction* Action(ActionId id) const { return m_actions[id]; }
-    /// "Plane", "Text", "Grade", "Camera", "Light", "Point".
+    /// "Plane", "Text", "Grade", "Camera", "Light", "Point"; each action's data is the type of the
+    /// layer it makes (0, 6, 4, 2, 3, 5), its keys those of commands 3005 to 3010.
     QActionGroup* NewLayerGroup() const { return m_newLayerGroup; }
     KeyFrameTypeActionGroup* KeyFrameTypeGroup() const { return m_keyFrameTypes; }
+
+    /// The layer menus: "Options" (Visible, Mute, Motion Blur, Show Waveform), "Blend",
+    /// "Dimension", "Type" (light layers) and "Parent" (filled by `FillParentMenu`).
+    enum LayerMenuId : int { OptionsMenu, BlendMenu, DimensionMenu, TypeMenu, ParentMenu, LayerMenuCount };
+    QMenu* LayerMenu(LayerMenuId id) const;
+    LayerOptionsActionGroup& LayerOptions() const { return *m_layerOptions; }
+    QActionGroup* ParentGroup() const { return m_parentGroup; }
+    /// Rebuilds the Parent menu: "None", then every layer of the shot as "<position>. <name>"
+    /// (the name elided at 250 pixels), the one selected layer itself left out; each entry's data
+    /// is the layer's identifier (null for "None").
+    void FillParentMenu();
     /// "Remove Attributes", "Paste Attributes" and "Lock" (see `EditActionSet`).
     const EditActionSet& EditActions() const { return *m_editActions; }
     /// "Profile..." (see `EffectPluginActionSet`).
@@ -106,6 +130,36 @@ public:
     /// nothing when the size is the box's (fuzzily).
     void SlotApplyTextSettings(const common::TextBoxInfo& info);
 
+    /// A new layer of the type in the action's data (0 plane, 2 camera, 3 light, 4 grade, 5
+    /// point, 6 text; anything else nothing) at the top of the shot, as one step, ending at the
+    /// shot's frame count and alone selected. A plane asks for its settings first; a light in a
+    /// shot that is not 3D asks for a camera (declined: nothing). Text also switches the viewers
+    /// to the text tool.
+    void SlotNewLayer(QAction* action);
+    /// The plane dialog's answer: the plane asset and its layer as one step "Insert Layer".
+    void InsertPlaneLayer(const common::SolidAssetInfo& info);
+    /// A point text layer of that size, its text centred vertically, at the top and selected.
+    void InsertTextLayer(int width, int height);
+    /// "Slice Layer(s)": cuts the selected layers at the playhead as one step.
+    void SlotSliceLayers();
+    /// "Move Layer(s) To Playhead": the selected layers start at the playhead.
+    void SlotMoveLayersToPlayhead();
+
+    // The layer menus' operations on the selected layers, each one step.
+    void SlotSetLayersVisible(bool visible);
+    void SlotSetLayersMuted(bool muted);
+    /// Only asset, 3D effect, 3D model, grade and text layers.
+    void SlotSetLayersMotionBlur(bool motionBlur);
+    void SlotSetLayersBlendMode(int blendMode);
+    /// Asset, 3D effect, 3D model, grade, point and text layers.
+    void SlotSetLayersDimension(int dimension);
+    /// "Set Light Layer Type(s)" of the selected light layers.
+    void SlotSetLightLayersType(int lightType);
+    /// The entry's identifier becomes the selected layers' parent (null: none).
+    void SlotSetLayersParent(QAction* entry);
+    /// "Toggle Layer Waveform(s)".
+    void ToggleLayerWaveforms(const std::vector<std::shared_ptr<ledra::AssetLayer>>& layers, bool visible);
+
     /// "Make Composite Shot": asks for the new shot's name (and, for one asset layer, where its
     /// settings come from and where its attributes go) and makes it from the selected layers.
     void SlotMakeCompositeShot();
@@ -123,6 +177,11 @@ private:
     CompositionActions(const std::weak_ptr<CompositionModel>& model, QWidget* parent, const qvtl::QvID& compositionID);
     void Build();
     void CheckToolOf(int tool);
+    void BuildLayerMenus();
+    /// The layer menus and actions of a layer row's context menu, shown for the selection.
+    void AddLayerMenus(QMenu& menu);
+    /// Inserts the new layer at `index` and selects it alone.
+    void InsertAndSelect(const std::shared_ptr<ledra::AbstractLayer>& layer, std::size_t index);
 
     std::weak_ptr<CompositionModel> m_model;
     qvtl::QvID m_compositionID;
@@ -130,6 +189,12 @@ private:
     std::vector<QAction*> m_actions;
     QActionGroup* m_tools = nullptr;
     QActionGroup* m_newLayerGroup = nullptr;
+    QActionGroup* m_parentGroup = nullptr;
+    std::vector<QPointer<QMenu>> m_layerMenus;
+    std::unique_ptr<LayerOptionsActionGroup> m_layerOptions;
+    std::unique_ptr<common::BlendModeActionGroup> m_blendModes;
+    std::unique_ptr<common::DimensionActionGroup> m_dimensions;
+    std::unique_ptr<common::LightTypeActionGroup> m_lightTypes;
     KeyFrameTypeActionGroup* m_keyFrameTypes = nullptr;
     QPointer<QMenu> m_groupRowMenu;
     QPointer<QMenu> m_propertyRowMenu;

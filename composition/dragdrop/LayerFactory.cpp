@@ -6,6 +6,7 @@
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/text/TextToken.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,10 @@ std::shared_ptr<ledra::CameraLayer> NewCamera(const ledra::AudioVideoSettings& s
     auto camera = ledra::CameraLayer::Create(QCoreApplication::translate("LayerFactory", "New Camera").toStdWString(),
                                              aperture, zoom, zoom, blurDoF);
     camera->SetEndFrame(settings.FrameCount());
+    // The camera stands its zoom in front of the frame's plane (towards the viewer, +z), looking
+    // along -z, where one unit there covers one pixel: layers at depth 0 stay in view as they were.
+    camera->Properties()->SetStaticValue("position",
+                                         ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{0.0f, 0.0f, zoom}));
     return camera;
 }
 

@@ -18,7 +18,8 @@ namespace LayerFactory {
 
 /// A camera "New Camera" over the whole shot of `settings`: lens preset 2 fitted to the shot's
 /// width and pixel aspect (its zoom and focus distance), aperture `aperture` and depth-of-field
-/// blur `blurDoF` (callers pass 17.72 and 100.0).
+/// blur `blurDoF` (callers pass 17.72 and 100.0). It stands its zoom in front of the frame, so the
+/// shot's 2D layers show as they did without it.
 std::shared_ptr<ledra::CameraLayer> NewCamera(const ledra::AudioVideoSettings& settings, float aperture, float blurDoF);
 
 /// A 3D model layer named after `asset`, as wide as the shot's width times its pixel aspect (to

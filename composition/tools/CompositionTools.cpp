@@ -195,16 +195,31 @@ void AddCamera(const std::shared_ptr<CompositionModel>& model)
 {
     const std::shared_ptr<ledra::CompositionAsset> composition = model->Composition();
     const std::shared_ptr<ledra::CameraLayer> camera = LayerFactory::NewCamera(composition->Settings(), 17.72f, 100.0f);
-    // The new camera stands its zoom in front of the frame's plane (towards the viewer, +z),
-    // looking along -z, where one unit there covers one pixel: layers at depth 0 stay in view as
-    // they were.
-    const float zoom = boost::get<float>(camera->Properties()->StaticValue("zoom"));
-    camera->Properties()->SetStaticValue("position",
-                                         ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{0.0f, 0.0f, zoom}));
     const auto self = std::static_pointer_cast<common::CommonModel>(model);
     auto* insert = new common::InsertLayerCmd(self, camera, composition, 0);
     insert->setText(Tr("Insert Layer"));
     common::CommonModel::Push(self, insert);
+}
+
+int InsertLayerNeedingCamera(const std::shared_ptr<CompositionModel>& model,
+                             const QList<std::shared_ptr<ledra::AbstractLayer>>& layers)
+{
+    const std::shared_ptr<ledra::CompositionAsset> composition = model ? model->Composition() : nullptr;
+    if (!composition || composition->Is3D())
+        return 0;
+    const bool any3D =
+        std::any_of(layers.begin(), layers.end(), [](const std::shared_ptr<ledra::AbstractLayer>& layer) {
+            return layer && layer->Dimension() != ledra::LayerDimensions_2D;
+        });
+    if (!any3D)
+        return 0;
+    const int answer = QuestionBox(
+        MessageParent(model), Tr("To create this layer you must first add a camera.\n\nDo you want to add a camera?"),
+        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes, QStringLiteral("ShowAddCameraDialog"));
+    if (answer != QMessageBox::Yes)
+        return 1;
+    AddCamera(model);
+    return 2;
 }
 
 void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,

@@ -256,6 +256,12 @@ void SetTargetLayer(const std::shared_ptr<CompositionModel>& model,
 /// Inserts a new camera as long as the shot at the top of its layer list (one command; the
 /// caller's transaction names the step).
 void AddCamera(const std::shared_ptr<CompositionModel>& model);
+/// Before new layers enter a shot that is not 3D: when one of them is not 2D, asks whether to
+/// add a camera ("ShowAddCameraDialog"). 0 when no camera is needed, 1 when the user declined
+/// (nothing inserted), 2 when a new camera now stands at index 0. Called inside the caller's
+/// open transaction, before it inserts the layers.
+int InsertLayerNeedingCamera(const std::shared_ptr<CompositionModel>& model,
+                             const QList<std::shared_ptr<ledra::AbstractLayer>>& layers);
 /// Gives the layers a dimension (ledra::LayerDimensions) as one step "Set Layer Dimension(s)".
 /// Making layers 3D in a shot without a camera asks first whether to add one: yes adds a camera
 /// at the top in the same step (even when no layer changes), anything else changes nothing.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/KespDocument.h"
+#include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/InsertMsg.h"
+#include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -52,6 +54,16 @@ protected:
                                            shot->ID(), shot->Layers().size() - 1);
         model->Notify(insert);
         return added;
+    }
+
+    /// Makes exactly these layers the model's selection, each under its layer kind.
+    void SelectLayers(const QList<std::shared_ptr<kesp::ledra::AbstractLayer>>& layers)
+    {
+        QHash<int, QList<qvtl::QvID>> selection;
+        for (const auto& each : layers)
+            selection[kesp::ui::common::DataUtilities::LayerDataType(each->Type())].append(each->ID());
+        kesp::ui::common::SelectionChangedMsg message(selection, kesp::ui::common::TypeNone, qvtl::QvID::Null(), 0, 0);
+        model->Notify(message);
     }
 
     std::shared_ptr<kesp::ui::common::KespDocument> document = std::make_shared<kesp::ui::common::KespDocument>();

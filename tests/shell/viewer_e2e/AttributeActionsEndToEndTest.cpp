@@ -101,25 +101,6 @@ struct OpenedFixture {
     ShownShot shown = screen ? ShowShotInViewer(editor, screen, ids.shot) : ShownShot{};
 };
 
-/// Accepts the next modal dialog with Return once it is shown, after `fill` has typed into it;
-/// its title is noted.
-void AcceptNextDialog(QString& title, std::function<void(QWidget*)> fill = nullptr)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &title, fill] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed())
-            return;
-        title = modal->windowTitle();
-        if (fill)
-            fill(modal);
-        QTest::keyClick(modal, Qt::Key_Return);
-        poll->deleteLater();
-    });
-    poll->start();
-}
-
 } // namespace
 
 TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheViewerInOneStepEachAndLockClears)

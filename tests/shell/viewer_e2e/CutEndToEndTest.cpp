@@ -102,16 +102,6 @@ bool Near(const QColor& colour, int r, int g, int b)
     return std::abs(colour.red() - r) <= 2 && std::abs(colour.green() - g) <= 2 && std::abs(colour.blue() - b) <= 2;
 }
 
-QRect RowRect(common::TimelinePropertyTree* tree, const std::shared_ptr<composition::CompositionModel>& model,
-              const qvtl::QvID& id)
-{
-    const std::shared_ptr<common::TreeItem> row = model->Rows().FindByID(id);
-    if (!row)
-        return QRect();
-    const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
-    return tree->visualRect(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)));
-}
-
 /// The project written, then opened in a real main window with its shot shown in the viewer.
 struct OpenedProject {
     zdtest::TempFolder folder;

@@ -35,25 +35,6 @@ constexpr double kLightY = 40;
 constexpr double kLightZ = 240;
 constexpr double kIntensity = 0.6;
 
-struct Ids {
-    qvtl::QvID shot = qvtl::QvID::Null();
-    qvtl::QvID plane = qvtl::QvID::Null();
-};
-
-/// The fixture's 640 x 360 shot whose red plane is a 3D plane that takes lights.
-QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
-{
-    Editor editor;
-    const auto [shot, plane] = editor.NewRedPlaneShotProject();
-    ids.shot = shot->ID();
-    ids.plane = plane->ID();
-    plane->SetDimension(LayerDimensions_3DPlane);
-    plane->Properties()->SetStaticValue("illuminated", PropertyValue(true));
-    const QString path = folder.Path("lights.zavpx");
-    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
-    return path;
-}
-
 /// The straight red of the plane z = 0 (normal +z, towards the viewer) at (x, y): the point
 /// light's diffuse term I x A x matDiffuse x (n.l) x C, with I the white light's intensity, no
 /// fall-off (A = 1), matDiffuse 100 % and C the plane's red 1.
@@ -79,8 +60,8 @@ int Red(viewer::OpenGLView* view, const QPoint& at) { return view->grabFramebuff
 TEST(LightsEndToEnd, APointLightLightsThePlaneAndHidingItLeavesThePlainColour)
 {
     zdtest::TempFolder folder;
-    Ids ids;
-    const QString path = WriteProject(folder, ids);
+    LitPlaneIds ids;
+    const QString path = WriteLitPlaneProject(folder, QStringLiteral("lights.zavpx"), ids);
     Editor editor;
     DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
     ASSERT_TRUE(screen);

@@ -7,9 +7,16 @@
 
 #include "common/KespSignals.h"
 #include "composition/CompositionModel.h"
+#include "dazezov/PropertyIndex.h"
 #include "dazezov/UICallbacks.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
@@ -23,6 +30,10 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -116,6 +127,57 @@ inline ShownShot LoadAndShowShot(Editor& editor, const QString& path, const qvtl
     QApplication::setActiveWindow(editor.window.get());
     screen->OpenComposition(shotId, -100);
     return ShowShotInViewer(editor, screen, shotId);
+}
+
+/// Accepts the next modal dialog with Return once it is shown, after `fill` has typed into it;
+/// its title is noted.
+inline void AcceptNextDialog(QString& title, std::function<void(QWidget*)> fill = nullptr)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &title, fill] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed())
+            return;
+        title = modal->windowTitle();
+        if (fill)
+            fill(modal);
+        QTest::keyClick(modal, Qt::Key_Return);
+        poll->deleteLater();
+    });
+    poll->start();
+}
+
+struct LitPlaneIds {
+    qvtl::QvID shot = qvtl::QvID::Null();
+    qvtl::QvID plane = qvtl::QvID::Null();
+};
+
+/// Saves the fixture's 640 x 360 shot, its red plane made a 3D plane that takes lights, as
+/// `file` in `folder`; the path written.
+inline QString WriteLitPlaneProject(zdtest::TempFolder& folder, const QString& file, LitPlaneIds& ids)
+{
+    using namespace kesp::ledra;
+    Editor editor;
+    const auto [shot, plane] = editor.NewRedPlaneShotProject();
+    ids.shot = shot->ID();
+    ids.plane = plane->ID();
+    plane->SetDimension(LayerDimensions_3DPlane);
+    plane->Properties()->SetStaticValue("illuminated", PropertyValue(true));
+    const QString path = folder.Path(file);
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+/// The visual rectangle of the object's row in the shot panel's tree; empty when it has none.
+inline QRect RowRect(common::TimelinePropertyTree* tree, const std::shared_ptr<composition::CompositionModel>& model,
+                     const qvtl::QvID& id)
+{
+    const std::shared_ptr<common::TreeItem> row = model->Rows().FindByID(id);
+    if (!row)
+        return QRect();
+    const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
+    return tree->visualRect(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)));
 }
 
 /// The bounds of the pixels within a rectangle of the picture that `is` picks.
