@@ -208,8 +208,7 @@ bool InsertCurvePointCmd::mergeWith(const QUndoCommand* other)
     return false;
 }
 
-MoveCurvePointCmd::MoveCurvePointCmd(const std::shared_ptr<CommonModel>& model, const PointPtr& point, float x,
-                                     float y)
+MoveCurvePointCmd::MoveCurvePointCmd(const std::shared_ptr<CommonModel>& model, const PointPtr& point, float x, float y)
     : CurvePointCmd(model, Move, point, model->ObjectAs<ledra::MotionPath>(point->ParentPathID()), 0, true)
 {
     index = IndexIn(*path, point);
@@ -229,8 +228,8 @@ MoveCurvePointCmd::MoveCurvePointCmd(const std::shared_ptr<CommonModel>& model, 
         moveData->newKeyValues[existing->ID()] = moveData->newPosition;
         return;
     }
-    const auto key = ledra::KeyFrame::Create(frame, ledra::PropertyValue(moveData->newPosition),
-                                             keys.DefaultTemporalType());
+    const auto key =
+        ledra::KeyFrame::Create(frame, ledra::PropertyValue(moveData->newPosition), keys.DefaultTemporalType());
     moveData->addedPointKeys[key->ID()] = key;
     const ledra::KeyFrameList& switchKeys = switches->KeyFrames(name);
     if (!switchKeys.Exists(frame)) {

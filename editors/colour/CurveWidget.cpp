@@ -276,8 +276,8 @@ void CurveWidget::UpdateDragBounds()
     for (const ledra::PathPointPtr& point : m_path->Points())
         sorted.emplace_back(PositionOf(*point).x(), point);
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const auto at = std::find_if(sorted.begin(), sorted.end(),
-                                 [&](const auto& entry) { return entry.second == m_selectedPoint; });
+    const auto at =
+        std::find_if(sorted.begin(), sorted.end(), [&](const auto& entry) { return entry.second == m_selectedPoint; });
     if (at == sorted.end())
         return;
     if (at != sorted.begin())

@@ -259,7 +259,8 @@ void TonalRangeCurveWidget::OnMessage(const Message& message)
     case MsgInsert:
     case MsgRemove: {
         const bool insert = message.Type() == MsgInsert;
-        const int type = insert ? static_cast<const InsertMsg&>(message).type : static_cast<const RemoveMsg&>(message).type;
+        const int type =
+            insert ? static_cast<const InsertMsg&>(message).type : static_cast<const RemoveMsg&>(message).type;
         const qvtl::QvID& parent =
             insert ? static_cast<const InsertMsg&>(message).parentId : static_cast<const RemoveMsg&>(message).parentId;
         if (type == TypePathPoint && parent == path->ID()) {

@@ -115,7 +115,8 @@ std::shared_ptr<EffectPlugin> Curves()
                              std::vector<int>{0, 1, 2, 3, 4});
     ui.Add<PluginUICurves>(L"Curves", L"curves", 0);
     const wchar_t* labels[] = {L"Master", L"Red", L"Green", L"Blue", L"Alpha"};
-    std::vector<ParameterDefinition> parameters{Int("channels", 0, 0, 4), {"curves", PropertyValue(0), 0, std::nullopt}};
+    std::vector<ParameterDefinition> parameters{Int("channels", 0, 0, 4),
+                                                {"curves", PropertyValue(0), 0, std::nullopt}};
     for (int channel = 0; channel < Curves2DInstanceData::CurveCount; ++channel) {
         const char* key = Curves2DInstanceData::ChannelPropertyNames[channel];
         ui.Add<PluginUICurvePath>(labels[channel], std::wstring(key, key + std::char_traits<char>::length(key)), 0);
@@ -140,11 +141,14 @@ void ShowColorizeRows(EffectInstance& instance, ledra::AbstractPluginManager::Ca
 
 std::vector<std::shared_ptr<EffectPlugin>> Create()
 {
-    std::vector<std::shared_ptr<EffectPlugin>> plugins{GaussianBlur(), BrightnessContrast(), HueSaturation(), Invert(),
-                                                       Gain(),         Curves()};
-    const wchar_t* keywords[] = {L"blur soften defocus smooth", L"brightness contrast levels exposure",
-                                 L"hue saturation lightness colorize tint", L"invert negative channel",
-                                 L"gain volume loudness level", L"curves tone curve grade contrast"};
+    std::vector<std::shared_ptr<EffectPlugin>> plugins{
+        GaussianBlur(), BrightnessContrast(), HueSaturation(), Invert(), Gain(), Curves()};
+    const wchar_t* keywords[] = {L"blur soften defocus smooth",
+                                 L"brightness contrast levels exposure",
+                                 L"hue saturation lightness colorize tint",
+                                 L"invert negative channel",
+                                 L"gain volume loudness level",
+                                 L"curves tone curve grade contrast"};
     for (std::size_t i = 0; i < plugins.size(); ++i) {
         PluginDetails details;
         details.category = Category(plugins[i]->ID());

@@ -6,8 +6,8 @@
 #include "engines/glarn/render/GpuPassTimer.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/Curves2DInstanceData.h"
-#include "engines/ledra/effects/ToneCurve.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/effects/ToneCurve.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/EffectProfiler.h"
 #include "engines/zelk/ofx/OfxRuntime.h"
@@ -278,11 +278,17 @@ void EffectPasses::Run(const Pass& pass, const LayerCompositor::Source& input,
             glGenTextures(1, &m_toneTexture);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, m_toneTexture);
+        // The tables are read from client memory, tightly packed, whatever the last upload left set.
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, kToneEntries, ledra::Curves2DInstanceData::CurveCount, 0, GL_RED,
                      GL_FLOAT, pass.tones.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glActiveTexture(GL_TEXTURE0);
     }
     glBindVertexArray(m_vertexArray);
@@ -430,10 +436,10 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
                 const char* key = ledra::Curves2DInstanceData::ChannelPropertyNames[curve];
                 const ledra::MotionPathPtr path = data->CurvePath(curve);
                 const bool on = path && FloatAt(*effect, key, time, 0.0f) != 0.0f;
-                const std::vector<float> table =
-                    on ? ledra::ToneCurve::Table(
-                             ledra::ToneCurve::DisplayPoints(ledra::ToneCurve::Positions(*path, int(time))), kToneEntries)
-                       : std::vector<float>(kToneEntries, 0.0f);
+                const std::vector<float> table = on
+                    ? ledra::ToneCurve::Table(
+                        ledra::ToneCurve::DisplayPoints(ledra::ToneCurve::Positions(*path, int(time))), kToneEntries)
+                    : std::vector<float>(kToneEntries, 0.0f);
                 tone.tones.insert(tone.tones.end(), table.begin(), table.end());
                 if (on)
                     tone.curvesOn |= 1 << curve;

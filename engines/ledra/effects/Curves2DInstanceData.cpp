@@ -35,7 +35,7 @@ XmlNode Curves2DInstanceData::Serialize(XmlNode& parent) const
 }
 
 std::shared_ptr<Curves2DInstanceData> Curves2DInstanceData::CreateFromXml(const XmlNode& effectElement,
-                                                                         const qvtl::QvID& effectId)
+                                                                          const qvtl::QvID& effectId)
 {
     auto data = Create(effectId);
     const XmlNode curves = effectElement.ChildNode(QStringLiteral("Curves"));

@@ -40,9 +40,8 @@ public:
     /// The keys of the curve properties of a Curves effect, by curve number. Each is also the
     /// boolean switch property that turns the curve on; a key frame of it stands for the curve's
     /// point key frames at that time (hence the "curvesPath_" that marks them).
-    static constexpr const char* ChannelPropertyNames[CurveCount] = {"curvesPath_master", "curvesPath_red",
-                                                                     "curvesPath_green", "curvesPath_blue",
-                                                                     "curvesPath_alpha"};
+    static constexpr const char* ChannelPropertyNames[CurveCount] = {
+        "curvesPath_master", "curvesPath_red", "curvesPath_green", "curvesPath_blue", "curvesPath_alpha"};
     /// The curve number of a curve property's key; -1 for any other key.
     static int ChannelForPropertyName(const std::string& key);
     /// The key of the curve (and switch) property of that number; empty outside 0 to 4.

@@ -70,8 +70,8 @@ double SplineValue(const std::vector<Point>& points, const std::vector<double>& 
     const double h = points[segment + 1].first - points[segment].first;
     const double b = (u - points[segment].first) / h;
     const double a = 1.0 - b;
-    return a * points[segment].second + b * points[segment + 1].second +
-           h * h / 6.0 * ((a * a * a - a) * second[segment] + (b * b * b - b) * second[segment + 1]);
+    return a * points[segment].second + b * points[segment + 1].second
+        + h * h / 6.0 * ((a * a * a - a) * second[segment] + (b * b * b - b) * second[segment + 1]);
 }
 
 std::vector<Point> Sample(const std::vector<Point>& points, int samplesPerUnit)

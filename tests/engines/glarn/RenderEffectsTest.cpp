@@ -355,8 +355,8 @@ double ThreePointCurve(double u)
 
 std::shared_ptr<EffectInstance> CurvesEffect(const std::array<bool, 5>& on)
 {
-    auto effect = EffectInstance::Create(BuiltIn2DPluginQvID::Curves2DPluginID, EffectInstance::VisualEffect, 1,
-                                         L"Curves");
+    auto effect =
+        EffectInstance::Create(BuiltIn2DPluginQvID::Curves2DPluginID, EffectInstance::VisualEffect, 1, L"Curves");
     for (int curve = 0; curve < 5; ++curve)
         effect->Properties()->CreateProperty(kesp::ledra::Curves2DInstanceData::ChannelPropertyNames[curve],
                                              PropertyValue(on[std::size_t(curve)]), PropertyManager::Flag_CanAnimate);
@@ -382,9 +382,11 @@ TEST(GlarnEffects, CurvesRunTheSwitchedOnChannelsThenTheMasterCurve)
         std::array<bool, 5> on;
         std::array<double, 3> expected;
     } cases[] = {
-        {"master only", {true, false, false, false, false},
+        {"master only",
+         {true, false, false, false, false},
          {ThreePointCurve(0.2), ThreePointCurve(0.5), ThreePointCurve(0.8)}},
-        {"red then master", {true, true, false, false, false},
+        {"red then master",
+         {true, true, false, false, false},
          {ThreePointCurve(1.0 - 0.2), ThreePointCurve(0.5), ThreePointCurve(0.8)}},
         {"red alone", {false, true, false, false, false}, {0.8, 0.5, 0.8}},
         {"every switch off", {false, false, false, false, false}, {0.2, 0.5, 0.8}},

@@ -77,7 +77,11 @@ TEST(Curves2DInstanceData, EditedCurvesAreWrittenAndReadBackAndOlderEffectsReadS
         EffectInstance::Create(BuiltIn2DPluginQvID::Curves2DPluginID, EffectInstance::VisualEffect, 1, L"Curves");
     const MotionPathPtr red = CurvesOf(*effect)->CurvePath(1);
     red->Points().Insert(1, PathPoint::Create(0.5f, 0.8f, red->ID()));
-    red->Points().At(1)->Properties()->KeyFrames("position").Set(40, PropertyValue(qvtl::matl::QvPoint<2, float>{0.5f, 0.2f}));
+    red->Points()
+        .At(1)
+        ->Properties()
+        ->KeyFrames("position")
+        .Set(40, PropertyValue(qvtl::matl::QvPoint<2, float>{0.5f, 0.2f}));
 
     XmlDocument document;
     XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
