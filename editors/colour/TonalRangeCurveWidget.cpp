@@ -247,6 +247,11 @@ void TonalRangeCurveWidget::OnMessage(const Message& message)
     const auto model = Model();
     const auto effect = m_effect.lock();
     const auto path = CurvePath();
+    if (!effect && m_curvesWidget->Path()) {
+        // The effect was deleted under the editor: an empty plot, and gestures that do nothing.
+        m_curvesWidget->SetPath(nullptr);
+        return;
+    }
     if (!model || !effect || !path)
         return;
     const auto onCurve = [&](int type, const boost::any& object) {
