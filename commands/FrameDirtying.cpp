@@ -3,6 +3,7 @@
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
@@ -230,10 +231,30 @@ void Gathered::Frames::Part(const ledra::Project& project, int kind, const boost
         }
         return false;
     };
+    // Nor are a Curves effect's curves and their points.
+    const auto inCurves = [&](const boost::any& each) {
+        const auto* effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(&each);
+        const auto curves = effect && *effect
+            ? std::dynamic_pointer_cast<ledra::Curves2DInstanceData>((*effect)->EffectInstanceData())
+            : nullptr;
+        for (int number = 0; curves && number < ledra::Curves2DInstanceData::CurveCount; ++number) {
+            const auto path = curves->CurvePath(number);
+            if (kind == TypeMotionPath && path->ID() == id)
+                return true;
+            for (const auto& point : path->Points()) {
+                const boost::any held = point;
+                if (kind == TypePathPoint
+                    && matches(TypePathPoint, held, DataUtilities::PropertyManager(TypePathPoint, held)))
+                    return true;
+            }
+        }
+        return false;
+    };
     const auto matchesOrHolds = [&](int eachKind, const boost::any& each,
                                     const std::shared_ptr<ledra::PropertyManager>& properties) {
         return matches(eachKind, each, properties)
-            || ((kind == TypeMotionPath || kind == TypePathPoint) && eachKind == TypeMask && inMask(each));
+            || ((kind == TypeMotionPath || kind == TypePathPoint) && eachKind == TypeMask && inMask(each))
+            || ((kind == TypeMotionPath || kind == TypePathPoint) && eachKind == TypeVisualEffect && inCurves(each));
     };
     const auto layerHolds = [&](const std::shared_ptr<ledra::AbstractLayer>& layer) {
         bool holds = box && layer->Type() == ledra::LayerType_Text

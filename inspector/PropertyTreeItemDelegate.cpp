@@ -1,8 +1,8 @@
 #include "inspector/PropertyTreeItemDelegate.h"
 
-#include "editors/ColorWheelsEditorWidget.h"
-#include "editors/HistogramLevelsWidget.h"
-#include "editors/TonalRangeCurveWidget.h"
+#include "editors/colour/ColorWheelsEditorWidget.h"
+#include "editors/colour/HistogramLevelsWidget.h"
+#include "editors/colour/TonalRangeCurveWidget.h"
 #include "engines/kivo/AngleEditorWidget.h"
 #include "engines/kivo/ColorEditorWidget.h"
 #include "engines/kivo/DoubleEditorWidget.h"
@@ -423,14 +423,14 @@ QWidget* PropertyTreeItemDelegate::CreateValueEditor(QWidget* parent, const std:
         if (compact)
             return nullptr;
         auto* editor = new ColorWheelsEditorWidget(parent);
-        editor->SetEditor(*wheels);
+        editor->SetPropertyNames(*wheels);
         return editor;
     }
     if (const auto* histogram = As<HistogramEditor>(descriptor)) {
         if (compact)
             return nullptr;
         auto* editor = new HistogramLevelsWidget(parent);
-        editor->SetEditor(*histogram);
+        editor->SetPropertyNames(*histogram);
         editor->setContentsMargins(0, 0, 0, 0);
         return editor;
     }

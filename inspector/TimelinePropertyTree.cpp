@@ -25,9 +25,9 @@
 #include "composition/rows/RowWidgets.h"
 #include "composition/tools/CompositionTools.h"
 #include "dazezov/PropertyIndex.h"
-#include "editors/ColorWheelsEditorWidget.h"
-#include "editors/HistogramLevelsWidget.h"
-#include "editors/TonalRangeCurveWidget.h"
+#include "editors/colour/ColorWheelsEditorWidget.h"
+#include "editors/colour/HistogramLevelsWidget.h"
+#include "editors/colour/TonalRangeCurveWidget.h"
 #include "engines/kivo/ColorEditorWidget.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/InLineEdit.h"
@@ -1148,15 +1148,15 @@ void TimelinePropertyTree::OnEditorWasCreated(const std::shared_ptr<TreeItem>& r
                 [channel, floatingDepth](ledra::BPC depth) { channel->SetFloatingPoint(floatingDepth(depth)); });
     } else if (type == typeid(TonalRangeCurveWidget)) {
         auto* curves = static_cast<TonalRangeCurveWidget*>(editor);
-        curves->SetEffectInstance(effectOf());
+        curves->SetEffect(effectOf());
         curves->SetModel(model);
     } else if (type == typeid(ColorWheelsEditorWidget)) {
         auto* wheels = static_cast<ColorWheelsEditorWidget*>(editor);
-        wheels->SetEffectInstance(effectOf());
+        wheels->SetEffect(effectOf());
         wheels->SetModel(model);
     } else if (type == typeid(HistogramLevelsWidget)) {
         auto* levels = static_cast<HistogramLevelsWidget*>(editor);
-        levels->SetEffectInstance(effectOf());
+        levels->SetEffect(effectOf());
         levels->SetModel(model);
     } else if (type == typeid(OpenGLEditorWidget)) {
         static_cast<OpenGLEditorWidget*>(editor)->Attach(model, effectOf(), row->PropertyKey().c_str());

@@ -1,6 +1,7 @@
 #include "engines/zelk/BuiltInEffects.h"
 
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/zelk/EffectPluginObject.h"
@@ -14,6 +15,7 @@ const qvtl::QvID BrightnessContrastID = ledra::BuiltIn2DPluginQvID::BrightnessCo
 const qvtl::QvID HueSaturationID = ledra::BuiltIn2DPluginQvID::HueSaturationPluginID;
 const qvtl::QvID InvertID = ledra::BuiltIn2DPluginQvID::InvertPluginID;
 const qvtl::QvID GainID = ledra::BuiltIn2DPluginQvID::GainPluginID;
+const qvtl::QvID CurvesID = ledra::BuiltIn2DPluginQvID::Curves2DPluginID;
 
 namespace {
 
@@ -104,6 +106,26 @@ std::shared_ptr<EffectPlugin> Gain()
                                           ui.root);
 }
 
+// The curves themselves are the effect's own data (Curves2DInstanceData); its properties are the
+// channel the editor shows and one switch per channel, whose key frames stand for the curve's.
+std::shared_ptr<EffectPlugin> Curves()
+{
+    Tree ui;
+    ui.Add<PluginUIComboBox>(L"Channels", L"channels", 0, L"Master|Red|Green|Blue|Alpha",
+                             std::vector<int>{0, 1, 2, 3, 4});
+    ui.Add<PluginUICurves>(L"Curves", L"curves", 0);
+    const wchar_t* labels[] = {L"Master", L"Red", L"Green", L"Blue", L"Alpha"};
+    std::vector<ParameterDefinition> parameters{Int("channels", 0, 0, 4),
+                                                {"curves", PropertyValue(0), 0, std::nullopt}};
+    for (int channel = 0; channel < Curves2DInstanceData::CurveCount; ++channel) {
+        const char* key = Curves2DInstanceData::ChannelPropertyNames[channel];
+        ui.Add<PluginUICurvePath>(labels[channel], std::wstring(key, key + std::char_traits<char>::length(key)), 0);
+        parameters.push_back({key, PropertyValue(false), Animated, std::nullopt});
+    }
+    return std::make_shared<EffectPlugin>(CurvesID, L"Curves", AbstractPlugin::VisualEffect, 1, std::move(parameters),
+                                          ui.root);
+}
+
 void ShowColorizeRows(EffectInstance& instance, ledra::AbstractPluginManager::Callbacks& host)
 {
     const PropertyValue& value = instance.Properties()->StaticValue("colorize");
@@ -119,11 +141,14 @@ void ShowColorizeRows(EffectInstance& instance, ledra::AbstractPluginManager::Ca
 
 std::vector<std::shared_ptr<EffectPlugin>> Create()
 {
-    std::vector<std::shared_ptr<EffectPlugin>> plugins{GaussianBlur(), BrightnessContrast(), HueSaturation(), Invert(),
-                                                       Gain()};
-    const wchar_t* keywords[] = {L"blur soften defocus smooth", L"brightness contrast levels exposure",
-                                 L"hue saturation lightness colorize tint", L"invert negative channel",
-                                 L"gain volume loudness level"};
+    std::vector<std::shared_ptr<EffectPlugin>> plugins{
+        GaussianBlur(), BrightnessContrast(), HueSaturation(), Invert(), Gain(), Curves()};
+    const wchar_t* keywords[] = {L"blur soften defocus smooth",
+                                 L"brightness contrast levels exposure",
+                                 L"hue saturation lightness colorize tint",
+                                 L"invert negative channel",
+                                 L"gain volume loudness level",
+                                 L"curves tone curve grade contrast"};
     for (std::size_t i = 0; i < plugins.size(); ++i) {
         PluginDetails details;
         details.category = Category(plugins[i]->ID());
@@ -138,7 +163,7 @@ std::wstring Category(const qvtl::QvID& pluginId)
 {
     if (pluginId == GaussianBlurID)
         return L"Blur & Sharpen";
-    if (pluginId == BrightnessContrastID || pluginId == HueSaturationID)
+    if (pluginId == BrightnessContrastID || pluginId == HueSaturationID || pluginId == CurvesID)
         return L"Color Correction";
     if (pluginId == InvertID)
         return L"Channel";

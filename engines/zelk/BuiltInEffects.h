@@ -21,7 +21,8 @@ class EffectInstance;
 /// | "Hue & Saturation" | visual | "Color Correction" | hue (degrees), saturation, lightness (-100-100); "Colorize"
 /// shows colorizeHue and colorizeSaturation instead of hue and saturation | | "Invert" | visual | "Channel" | channel
 /// (RGB, Red, Green, Blue, Alpha); "Reset" sets the defaults as one undo step | | "Gain" | audio | "Audio" | gain (dB,
-/// -48-24) |
+/// -48-24) | | "Curves" | visual | "Color Correction" | channels (Master, Red, Green, Blue, Alpha), one switch per
+/// channel ("curvesPath_master" ... "curvesPath_alpha"); the curves are the effect's own data |
 namespace kesp::zelk::BuiltInEffects {
 
 extern const qvtl::QvID GaussianBlurID;
@@ -29,8 +30,9 @@ extern const qvtl::QvID BrightnessContrastID;
 extern const qvtl::QvID HueSaturationID;
 extern const qvtl::QvID InvertID;
 extern const qvtl::QvID GainID;
+extern const qvtl::QvID CurvesID;
 
-/// The five plug-ins, in the order above.
+/// The six plug-ins, in the order above.
 std::vector<std::shared_ptr<EffectPlugin>> Create();
 /// The category of a built-in effect; empty for any other plug-in.
 std::wstring Category(const qvtl::QvID& pluginId);

@@ -425,7 +425,7 @@ TEST(PluginUITreeBuilder, CurvePathsOfTheCurvesEffect)
         EXPECT_EQ(path, data->CurvePath(channel));
     }
     // Another effect, no instance, or a key that names no curve: no path.
-    auto node = std::make_shared<ledra::PluginUICurvePath>(nullptr, L"Curve", L"redCurve", 0);
+    auto node = std::make_shared<ledra::PluginUICurvePath>(nullptr, L"Curve", L"curvesPath_red", 0);
     const auto other = ledra::EffectInstance::Create(qvtl::QvID::Generate(), 0, 1, L"Other");
     EXPECT_FALSE(boost::any_cast<MotionPathEditor>(OnlyRow(Build(Alone(node), other))->Editor()).path);
     EXPECT_FALSE(boost::any_cast<MotionPathEditor>(OnlyRow(Build(Alone(node)))->Editor()).path);

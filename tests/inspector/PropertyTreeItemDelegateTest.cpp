@@ -3,9 +3,9 @@
 // values shown and written through a recording getter and setter.
 
 #include "inspector/PropertyTreeItemDelegate.h"
-#include "editors/ColorWheelsEditorWidget.h"
-#include "editors/HistogramLevelsWidget.h"
-#include "editors/TonalRangeCurveWidget.h"
+#include "editors/colour/ColorWheelsEditorWidget.h"
+#include "editors/colour/HistogramLevelsWidget.h"
+#include "editors/colour/TonalRangeCurveWidget.h"
 #include "engines/kivo/AngleEditorWidget.h"
 #include "engines/kivo/ColorEditorWidget.h"
 #include "engines/kivo/DoubleEditorWidget.h"
@@ -823,7 +823,7 @@ TEST(ColourEditorsTest, WheelsKeepTwelveKeysWithTheirComponentsAndLevelsTwentyFi
     for (int i = 0; i < 12; ++i)
         wheels.keys[std::size_t(i)] = "k" + std::to_string(i + 1);
     ColorWheelsEditorWidget widget;
-    widget.SetEditor(wheels);
+    widget.SetPropertyNames(wheels);
     ASSERT_EQ(widget.Keys().size(), 12u);
     const int components[12] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13};
     for (int i = 0; i < 12; ++i) {
@@ -836,7 +836,7 @@ TEST(ColourEditorsTest, WheelsKeepTwelveKeysWithTheirComponentsAndLevelsTwentyFi
     for (int i = 0; i < 25; ++i)
         levels.keys[std::size_t(i)] = "l" + std::to_string(i);
     HistogramLevelsWidget histogram;
-    histogram.SetEditor(levels);
+    histogram.SetPropertyNames(levels);
     ASSERT_EQ(histogram.Keys().size(), 25u);
     EXPECT_EQ(histogram.Keys().back(), "l24");
 }

@@ -5,7 +5,9 @@
 
 #include "engines/glarn/render/GpuPassTimer.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/effects/ToneCurve.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/EffectProfiler.h"
 #include "engines/zelk/ofx/OfxRuntime.h"
@@ -51,6 +53,8 @@ uniform float brightness;
 uniform float contrast;
 uniform vec3 hsl;
 uniform bool colorize;
+uniform sampler2D curves;
+uniform int curvesOn;
 in vec2 unused;
 out vec4 result;
 
@@ -62,6 +66,15 @@ vec4 Fetch(ivec2 p)
 }
 
 vec4 Premultiplied(vec3 c, float a) { return vec4(clamp(c, 0.0, 1.0) * a, a); }
+
+// Row `curve` of the tone tables (1024 entries for the inputs 0..1), read between its entries.
+float Tone(int curve, float v)
+{
+    float at = clamp(v, 0.0, 1.0) * 1023.0;
+    int low = int(floor(at));
+    int high = min(low + 1, 1023);
+    return mix(texelFetch(curves, ivec2(low, curve), 0).r, texelFetch(curves, ivec2(high, curve), 0).r, at - float(low));
+}
 
 vec3 HueSaturation(vec3 c)
 {
@@ -145,6 +158,18 @@ void main()
         result = Premultiplied(HueSaturation(c), a);
         return;
     }
+    if (mode == 6) {
+        c = clamp(c, 0.0, 1.0);
+        for (int i = 0; i < 3; ++i)
+            if ((curvesOn & (2 << i)) != 0)
+                c[i] = Tone(i + 1, c[i]);
+        if ((curvesOn & 1) != 0)
+            c = vec3(Tone(0, c.r), Tone(0, c.g), Tone(0, c.b));
+        if ((curvesOn & 16) != 0)
+            a = Tone(4, a);
+        result = Premultiplied(c, a);
+        return;
+    }
     c = (c - 0.5) * (1.0 + contrast / 100.0) + 0.5 + brightness / 100.0;
     result = Premultiplied(c, a);
 }
@@ -183,6 +208,9 @@ struct EffectPasses::Pass {
     float brightness = 0.0f, contrast = 0.0f;
     float hsl[3] = {0.0f, 1.0f, 0.0f};
     bool colorize = false;
+    /// Mode 6: bit n set when curve n is switched on; the five tables, 1024 entries each.
+    int curvesOn = 0;
+    std::vector<float> tones;
 };
 
 EffectPasses::EffectPasses() = default;
@@ -195,6 +223,8 @@ EffectPasses::~EffectPasses()
         glDeleteVertexArrays(1, &m_vertexArray);
     if (m_frameBuffer)
         glDeleteFramebuffers(1, &m_frameBuffer);
+    if (m_toneTexture)
+        glDeleteTextures(1, &m_toneTexture);
 }
 
 void EffectPasses::EnsureProgram()
@@ -241,9 +271,34 @@ void EffectPasses::Run(const Pass& pass, const LayerCompositor::Source& input,
     glUniform1f(at("contrast"), pass.contrast);
     glUniform3f(at("hsl"), pass.hsl[0], pass.hsl[1], pass.hsl[2]);
     glUniform1i(at("colorize"), pass.colorize ? 1 : 0);
+    glUniform1i(at("curves"), 1);
+    glUniform1i(at("curvesOn"), pass.curvesOn);
+    if (!pass.tones.empty()) {
+        if (!m_toneTexture)
+            glGenTextures(1, &m_toneTexture);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, m_toneTexture);
+        // The tables are read from client memory, tightly packed, whatever the last upload left set.
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, kToneEntries, ledra::Curves2DInstanceData::CurveCount, 0, GL_RED,
+                     GL_FLOAT, pass.tones.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
     glBindVertexArray(m_vertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
+    if (!pass.tones.empty()) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
@@ -372,6 +427,27 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
             if (!hue.colorize && hue.hsl[0] == 0.0f && hue.hsl[1] == 1.0f && hue.hsl[2] == 0.0f)
                 continue;
             passes.push_back(hue);
+        } else if (id == IDs::Curves2DPluginID) {
+            Pass tone;
+            tone.effect = effect.get();
+            tone.mode = 6;
+            const auto data = std::dynamic_pointer_cast<ledra::Curves2DInstanceData>(effect->EffectInstanceData());
+            for (int curve = 0; data && curve < ledra::Curves2DInstanceData::CurveCount; ++curve) {
+                const char* key = ledra::Curves2DInstanceData::ChannelPropertyNames[curve];
+                const ledra::MotionPathPtr path = data->CurvePath(curve);
+                const bool on = path && FloatAt(*effect, key, time, 0.0f) != 0.0f;
+                const std::vector<float> table = on
+                    ? ledra::ToneCurve::Table(
+                        ledra::ToneCurve::DisplayPoints(ledra::ToneCurve::Positions(*path, int(time))), kToneEntries)
+                    : std::vector<float>(kToneEntries, 0.0f);
+                tone.tones.insert(tone.tones.end(), table.begin(), table.end());
+                if (on)
+                    tone.curvesOn |= 1 << curve;
+            }
+            // No curve switched on: the picture stays as it is.
+            if (tone.curvesOn == 0)
+                continue;
+            passes.push_back(tone);
         }
     }
     if (passes.empty())

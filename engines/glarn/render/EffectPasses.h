@@ -42,6 +42,11 @@ class GpuPassTimer;
 ///   clamp(S_c * (1 + s / 100), 0, 1) (or S / 100), the lightness L_c + (1 - L_c) * l / 100 for
 ///   l >= 0 and L_c * (1 + l / 100) for l < 0; the result is that HSL colour in RGB. Nothing runs
 ///   without Colorize when h, s and l are all 0.
+/// - "Curves" (five tone curves, each with its switch "curvesPath_master" ... "curvesPath_alpha"
+///   on or off at the time): only the curves switched on run; red, green and blue through their
+///   own curve, then all three through the master curve; alpha through the alpha curve. Each
+///   curve is a 1024-entry table of the editor's spline (ledra::ToneCurve::Table) at the time,
+///   read linearly between its entries. Nothing runs with every switch off.
 ///
 /// OpenFX effects run on the CPU: the picture is read back as premultiplied floats, the plug-in's
 /// render action makes the result at the layer's time and it is uploaded; a render that fails
@@ -78,11 +83,13 @@ private:
     bool RunPlugin(const Pass& pass, const LayerCompositor::Source& input,
                    const std::shared_ptr<qvtl::gl::QvTexture>& output, int width, int height, ledra::TimeMs time);
     static constexpr int kPluginMode = 5;
+    static constexpr int kToneEntries = 1024;
     std::shared_ptr<qvtl::gl::QvTexture> Buffer(int index, int width, int height);
 
     unsigned int m_program = 0;
     unsigned int m_vertexArray = 0;
     unsigned int m_frameBuffer = 0;
+    unsigned int m_toneTexture = 0;
     std::shared_ptr<qvtl::gl::QvTexture> m_buffers[2];
     std::unique_ptr<GpuPassTimer> m_timer;
 };

@@ -1,15 +1,58 @@
 #include "engines/ledra/effects/Curves2DInstanceData.h"
 
+#include "engines/ledra/xml/XmlException.h"
+
 namespace kesp::ledra {
+
+namespace {
+
+MotionPathPtr StraightCurve(const qvtl::QvID& effectId)
+{
+    MotionPathPtr curve = MotionPath::Create(MotionPath::Curve, effectId);
+    curve->SetClosed(false);
+    curve->Points().PushBack(PathPoint::Create(curve->ID(), qvtl::matl::QvPoint<2, float>{0.0f, 0.0f}));
+    curve->Points().PushBack(PathPoint::Create(curve->ID(), qvtl::matl::QvPoint<2, float>{1.0f, 1.0f}));
+    return curve;
+}
+
+} // namespace
 
 std::shared_ptr<Curves2DInstanceData> Curves2DInstanceData::Create(const qvtl::QvID& effectId)
 {
     auto data = std::make_shared<Curves2DInstanceData>();
-    for (MotionPathPtr& curve : data->m_curves) {
-        curve = MotionPath::Create(MotionPath::Curve, effectId);
-        curve->SetClosed(false);
-        curve->Points().PushBack(PathPoint::Create(curve->ID(), qvtl::matl::QvPoint<2, float>{0.0f, 0.0f}));
-        curve->Points().PushBack(PathPoint::Create(curve->ID(), qvtl::matl::QvPoint<2, float>{1.0f, 1.0f}));
+    for (MotionPathPtr& curve : data->m_curves)
+        curve = StraightCurve(effectId);
+    return data;
+}
+
+XmlNode Curves2DInstanceData::Serialize(XmlNode& parent) const
+{
+    XmlNode element = parent.AppendElementNode(QStringLiteral("Curves"));
+    for (const MotionPathPtr& curve : m_curves)
+        if (curve)
+            curve->Serialize(element);
+    return element;
+}
+
+std::shared_ptr<Curves2DInstanceData> Curves2DInstanceData::CreateFromXml(const XmlNode& effectElement,
+                                                                          const qvtl::QvID& effectId)
+{
+    auto data = Create(effectId);
+    const XmlNode curves = effectElement.ChildNode(QStringLiteral("Curves"));
+    if (curves.IsNull())
+        return data;
+    int number = 0;
+    for (XmlNode element = curves.ChildNode(QStringLiteral("MotionPath")); !element.IsNull();
+         element = element.NextSiblingNode(QStringLiteral("MotionPath"))) {
+        if (number == CurveCount)
+            throw XmlException(XmlException::ParseError, L"Invalid curves");
+        MotionPathPtr curve = MotionPath::CreateFromXml(element);
+        if (curve->Type() != MotionPath::Curve || curve->IsClosed())
+            throw XmlException(XmlException::ParseError, L"Invalid curves");
+        curve->SetParentID(effectId);
+        for (const PathPointPtr& point : curve->Points())
+            point->SetParentPathID(curve->ID());
+        data->m_curves[std::size_t(number++)] = curve;
     }
     return data;
 }

@@ -214,6 +214,8 @@ XmlNode EffectInstance::Serialize(XmlNode& parent) const
     WriteKeys(element, QStringLiteral("LayerPickerProperties"), m_layerPickers);
     WriteKeys(element, QStringLiteral("MaskPickerProperties"), m_maskPickers);
     ObjectXml::AppendProperties(element, *m_properties);
+    if (const auto curves = std::dynamic_pointer_cast<Curves2DInstanceData>(m_instanceData))
+        curves->Serialize(element);
     if (!m_visibility.empty()) {
         XmlNode visibility = element.AppendElementNode(QStringLiteral("PropertyVisibility"));
         for (const auto& [key, visible] : m_visibility) {
@@ -257,7 +259,8 @@ EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,
             throw XmlException(XmlException::ParseError, L"Invalid property visibility");
         effect->m_visibility[key.toStdString()] = visible == QLatin1String("1");
     }
-    AttachCurves(*effect);
+    if (effect->m_pluginId == BuiltIn2DPluginQvID::Curves2DPluginID)
+        effect->SetEffectInstanceData(Curves2DInstanceData::CreateFromXml(element, effect->m_id));
     if (plugins) {
         const std::shared_ptr<AbstractPlugin> plugin = plugins->FindPlugin(effect->m_pluginId);
         if (!plugin)

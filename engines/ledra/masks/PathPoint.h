@@ -19,6 +19,11 @@ using PathPointPtr = std::shared_ptr<PathPoint>;
 class PathPoint {
 public:
     static PathPointPtr Create(const qvtl::QvID& parentPathId, const qvtl::matl::QvPoint<2, float>& position);
+    /// A point at (x, y) of the path `parentPathId` (null for a point not yet in a path).
+    static PathPointPtr Create(float x, float y, const qvtl::QvID& parentPathId)
+    {
+        return Create(parentPathId, qvtl::matl::QvPoint<2, float>{x, y});
+    }
     /// An independent copy; option 0 gives it (and its key frames) fresh identifiers.
     static PathPointPtr Copy(const PathPoint& source, unsigned options);
     static PathPointPtr Copy(const std::shared_ptr<const PathPoint>& source, unsigned options)

@@ -5,6 +5,7 @@
 
 #include "engines/glarn/render/GpuPassTimer.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/zelk/PluginManager.h"
 
@@ -334,5 +335,71 @@ TEST(GlarnEffects, HueAndSaturationFollowsItsKeyedHueAtTheLayersTime)
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(at0.At(32, 24)[i], plane[i], kTolerance);
         EXPECT_NEAR(at500.At(32, 24)[i], expected[i], kTolerance);
+    }
+}
+
+namespace {
+
+// The natural spline through (0, 0), (0.5, 0.7), (1, 1): the middle second derivative M solves
+// (1/3) M = 0.6 - 1.4, so M = -2.4; each half is A y_c + B y_c+1 + h^2 / 6 ((A^3 - A) M_c + (B^3 - B) M_c+1).
+double ThreePointCurve(double u)
+{
+    const double m = -2.4, h = 0.5;
+    if (u <= 0.5) {
+        const double b = u / h;
+        return b * 0.7 + h * h / 6 * (b * b * b - b) * m;
+    }
+    const double b = (u - 0.5) / h, a = 1 - b;
+    return a * 0.7 + b + h * h / 6 * (a * a * a - a) * m;
+}
+
+std::shared_ptr<EffectInstance> CurvesEffect(const std::array<bool, 5>& on)
+{
+    auto effect =
+        EffectInstance::Create(BuiltIn2DPluginQvID::Curves2DPluginID, EffectInstance::VisualEffect, 1, L"Curves");
+    for (int curve = 0; curve < 5; ++curve)
+        effect->Properties()->CreateProperty(kesp::ledra::Curves2DInstanceData::ChannelPropertyNames[curve],
+                                             PropertyValue(on[std::size_t(curve)]), PropertyManager::Flag_CanAnimate);
+    const auto data = std::dynamic_pointer_cast<kesp::ledra::Curves2DInstanceData>(effect->EffectInstanceData());
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    const auto master = data->CurvePath(0);
+    master->Points().Insert(1, kesp::ledra::PathPoint::Create(0.5f, 0.7f, master->ID()));
+    // Red turned over: (0, 1) to (1, 0); green raised, but its switch stays off in every case.
+    const auto red = data->CurvePath(1);
+    red->Points().At(0)->Properties()->SetStaticValue("position", PropertyValue(Point2{0.0f, 1.0f}));
+    red->Points().At(1)->Properties()->SetStaticValue("position", PropertyValue(Point2{1.0f, 0.0f}));
+    data->CurvePath(2)->Points().Insert(1, kesp::ledra::PathPoint::Create(0.5f, 1.0f, data->CurvePath(2)->ID()));
+    return effect;
+}
+
+} // namespace
+
+TEST(GlarnEffects, CurvesRunTheSwitchedOnChannelsThenTheMasterCurve)
+{
+    const std::array<float, 3> plane{0.2f, 0.5f, 0.8f};
+    const struct {
+        const char* what;
+        std::array<bool, 5> on;
+        std::array<double, 3> expected;
+    } cases[] = {
+        {"master only",
+         {true, false, false, false, false},
+         {ThreePointCurve(0.2), ThreePointCurve(0.5), ThreePointCurve(0.8)}},
+        {"red then master",
+         {true, true, false, false, false},
+         {ThreePointCurve(1.0 - 0.2), ThreePointCurve(0.5), ThreePointCurve(0.8)}},
+        {"red alone", {false, true, false, false, false}, {0.8, 0.5, 0.8}},
+        {"every switch off", {false, false, false, false, false}, {0.2, 0.5, 0.8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderFixture f;
+        const auto layer = f.AddPlane({plane[0], plane[1], plane[2], 1}, 16, 16);
+        layer->Dazezov().PushBack(CurvesEffect(c.on));
+        const Picture picture = f.Render(0, {0, 0, 0, 1});
+        ASSERT_TRUE(picture.delivered);
+        const auto p = picture.At(32, 24);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(p[std::size_t(i)], c.expected[std::size_t(i)], kTolerance) << i;
     }
 }

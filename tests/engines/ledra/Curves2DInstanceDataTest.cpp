@@ -70,3 +70,37 @@ TEST(Curves2DInstanceData, CopiesGetTheirOwnCurvesAndReadEffectsGetNewOnes)
     ASSERT_TRUE(CurvesOf(*read));
     EXPECT_EQ(CurvesOf(*read)->CurvePath(4)->ParentID(), effect->ID());
 }
+
+TEST(Curves2DInstanceData, EditedCurvesAreWrittenAndReadBackAndOlderEffectsReadStraightOnes)
+{
+    const auto effect =
+        EffectInstance::Create(BuiltIn2DPluginQvID::Curves2DPluginID, EffectInstance::VisualEffect, 1, L"Curves");
+    const MotionPathPtr red = CurvesOf(*effect)->CurvePath(1);
+    red->Points().Insert(1, PathPoint::Create(0.5f, 0.8f, red->ID()));
+    red->Points()
+        .At(1)
+        ->Properties()
+        ->KeyFrames("position")
+        .Set(40, PropertyValue(qvtl::matl::QvPoint<2, float>{0.5f, 0.2f}));
+
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    XmlNode element = effect->Serialize(root);
+    const auto read = EffectInstance::CreateFromXml(element);
+    const MotionPathPtr readRed = CurvesOf(*read)->CurvePath(1);
+    ASSERT_EQ(readRed->Points().Count(), 3u);
+    EXPECT_EQ(readRed->ID(), red->ID());
+    EXPECT_EQ(readRed->ParentID(), effect->ID());
+    const auto& point = *readRed->Points().At(1);
+    EXPECT_EQ(point.ParentPathID(), readRed->ID());
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    EXPECT_EQ(boost::get<Point2>(point.Properties()->StaticValue("position")), (Point2{0.5f, 0.8f}));
+    EXPECT_EQ(boost::get<Point2>(point.Properties()->ValueAtTime("position", 40)), (Point2{0.5f, 0.2f}));
+    EXPECT_EQ(CurvesOf(*read)->CurvePath(0)->Points().Count(), 2u);
+
+    // An effect written before the curves were kept: five straight curves.
+    element.RemoveChildNode(element.ChildNode(QStringLiteral("Curves")));
+    const auto older = EffectInstance::CreateFromXml(element);
+    for (int number = 0; number < Curves2DInstanceData::CurveCount; ++number)
+        EXPECT_EQ(CurvesOf(*older)->CurvePath(number)->Points().Count(), 2u) << number;
+}

@@ -56,6 +56,11 @@ TEST(BuiltInEffects, DeclareTheirParametersControlsAndCategories)
          {"hue", "saturation", "lightness", "colorize", "colorizeHue", "colorizeSaturation"}},
         {L"Invert", 0, L"Channel", {"channel", "reset"}},
         {L"Gain", 1, L"Audio", {"gain"}},
+        {L"Curves",
+         0,
+         L"Color Correction",
+         {"channels", "curves", "curvesPath_master", "curvesPath_red", "curvesPath_green", "curvesPath_blue",
+          "curvesPath_alpha"}},
     };
     ASSERT_EQ(effects.size(), std::size(expected));
     for (std::size_t i = 0; i < effects.size(); ++i) {

@@ -1,4 +1,4 @@
-#include "editors/ColorWheelsEditorWidget.h"
+#include "editors/colour/ColorWheelsEditorWidget.h"
 
 #include "inspector/EditorDescriptors.h"
 
@@ -11,7 +11,7 @@ ColorWheelsEditorWidget::ColorWheelsEditorWidget(QWidget* parent)
 
 ColorWheelsEditorWidget::~ColorWheelsEditorWidget() { Detach(); }
 
-void ColorWheelsEditorWidget::SetEditor(const ColorCorrectionWheelsEditor& editor)
+void ColorWheelsEditorWidget::SetPropertyNames(const ColorCorrectionWheelsEditor& editor)
 {
     m_keys.clear();
     for (int i = 0; i < int(editor.keys.size()); ++i) {
@@ -23,7 +23,7 @@ void ColorWheelsEditorWidget::SetEditor(const ColorCorrectionWheelsEditor& edito
         Refresh();
 }
 
-void ColorWheelsEditorWidget::SetEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect)
+void ColorWheelsEditorWidget::SetEffect(const std::shared_ptr<ledra::EffectInstance>& effect)
 {
     m_effect = effect;
     if (Model())

@@ -33,11 +33,11 @@ public:
 
     /// Keeps the twelve keys: the first four as components 0–3, the next four as 5–8, the last
     /// four as 10–13; refreshes when a model is attached.
-    void SetEditor(const ColorCorrectionWheelsEditor& editor);
+    void SetPropertyNames(const ColorCorrectionWheelsEditor& editor);
     const std::vector<KeyComponent>& Keys() const { return m_keys; }
 
-    void SetEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect);
-    std::shared_ptr<ledra::EffectInstance> EffectInstance() const { return m_effect.lock(); }
+    void SetEffect(const std::shared_ptr<ledra::EffectInstance>& effect);
+    std::shared_ptr<ledra::EffectInstance> Effect() const { return m_effect.lock(); }
 
     /// How often the wheels read their values again (tests).
     int RefreshCount() const { return m_refreshes; }

@@ -28,11 +28,11 @@ public:
     ~HistogramLevelsWidget() override;
 
     /// Keeps the 25 keys in their order; refreshes when a model is attached.
-    void SetEditor(const HistogramEditor& editor);
+    void SetPropertyNames(const HistogramEditor& editor);
     const std::vector<std::string>& Keys() const { return m_keys; }
 
-    void SetEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect);
-    std::shared_ptr<ledra::EffectInstance> EffectInstance() const { return m_effect.lock(); }
+    void SetEffect(const std::shared_ptr<ledra::EffectInstance>& effect);
+    std::shared_ptr<ledra::EffectInstance> Effect() const { return m_effect.lock(); }
 
     int RefreshCount() const { return m_refreshes; }
 

@@ -1,4 +1,4 @@
-#include "editors/HistogramLevelsWidget.h"
+#include "editors/colour/HistogramLevelsWidget.h"
 
 #include "inspector/EditorDescriptors.h"
 
@@ -11,14 +11,14 @@ HistogramLevelsWidget::HistogramLevelsWidget(QWidget* parent)
 
 HistogramLevelsWidget::~HistogramLevelsWidget() { Detach(); }
 
-void HistogramLevelsWidget::SetEditor(const HistogramEditor& editor)
+void HistogramLevelsWidget::SetPropertyNames(const HistogramEditor& editor)
 {
     m_keys.assign(editor.keys.begin(), editor.keys.end());
     if (Model())
         Refresh();
 }
 
-void HistogramLevelsWidget::SetEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect)
+void HistogramLevelsWidget::SetEffect(const std::shared_ptr<ledra::EffectInstance>& effect)
 {
     m_effect = effect;
     if (Model())

@@ -1,0 +1,328 @@
+#include "editors/colour/CurveWidget.h"
+
+#include "app/KespApplication.h"
+#include "editors/colour/TonalRangeCurveWidget.h"
+#include "engines/ledra/effects/ToneCurve.h"
+#include "engines/ledra/masks/MotionPath.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kesp::ui::common {
+
+namespace {
+
+QRect PlotRectOf(const QSize& size) { return QRect(QPoint(12, 7), QPoint(size.width() - 8, size.height() - 18)); }
+
+QVector<QPointF> ToQt(const std::vector<ledra::ToneCurve::Point>& points)
+{
+    QVector<QPointF> result;
+    result.reserve(int(points.size()));
+    for (const auto& point : points)
+        result.append(QPointF(point.first, point.second));
+    return result;
+}
+
+} // namespace
+
+CurveWidget::CurveWidget(QWidget* parent)
+    : QWidget(parent)
+    , m_plotRect(PlotRectOf(size()))
+{
+    m_sortedPositions = {QPointF(0, 0), QPointF(1, 1)};
+    m_caretPixmap = KespApplication::LoadPixmap(QStringLiteral(":/images/images/caret-up.png"), devicePixelRatioF());
+}
+
+CurveWidget::~CurveWidget() = default;
+
+void CurveWidget::SetOwner(TonalRangeCurveWidget* owner) { m_owner = owner; }
+
+void CurveWidget::SetPath(const PathPtr& path)
+{
+    m_path = path;
+    UpdatePoints();
+    update();
+}
+
+void CurveWidget::SetBackgroundColor(const QColor& color)
+{
+    m_backgroundColor = color;
+    update();
+}
+
+void CurveWidget::SetGridColor(const QColor& color)
+{
+    m_gridColor = color;
+    update();
+}
+
+void CurveWidget::SetIdentityLineColor(const QColor& color)
+{
+    m_identityLineColor = color;
+    update();
+}
+
+void CurveWidget::SetCurveColor(const QColor& color)
+{
+    m_curveColor = color;
+    update();
+}
+
+QPointF CurveWidget::CurveToPixel(const QPointF& curve) const
+{
+    const double left = m_plotRect.left(), right = m_plotRect.right();
+    const double top = m_plotRect.top(), bottom = m_plotRect.bottom();
+    return QPointF(left + (right - left) * curve.x(), bottom - (bottom - top) * curve.y());
+}
+
+QPointF CurveWidget::PixelToCurve(const QPointF& pixel) const
+{
+    const double left = m_plotRect.left(), right = m_plotRect.right();
+    const double top = m_plotRect.top(), bottom = m_plotRect.bottom();
+    return QPointF((pixel.x() - left) / (right - left + 1), (bottom - pixel.y() + 1) / (bottom - top + 1));
+}
+
+QPointF CurveWidget::PositionOf(const ledra::PathPoint& point) const
+{
+    const auto value =
+        boost::get<qvtl::matl::QvPoint<2, float>>(point.Properties()->ValueAtTime("position", false, m_time));
+    return QPointF(value.x, value.y);
+}
+
+void CurveWidget::UpdatePoints()
+{
+    if (!m_path)
+        return;
+    const double left = m_plotRect.left(), right = m_plotRect.right();
+    m_pixelPoints.clear();
+    m_sortedPositions.clear();
+    for (const ledra::PathPointPtr& point : m_path->Points()) {
+        const QPointF position = PositionOf(*point);
+        m_pixelPoints[int(left + (right - left) * position.x())] = point;
+        const auto after = std::find_if(m_sortedPositions.begin(), m_sortedPositions.end(),
+                                        [&](const QPointF& entry) { return entry.x() > position.x(); });
+        m_sortedPositions.insert(after, position);
+    }
+    if (m_path->Points().Count() > 1)
+        UpdateCarets();
+}
+
+void CurveWidget::UpdateCarets()
+{
+    const int n = m_sortedPositions.size();
+    if (n == 0)
+        return;
+    m_firstX = m_sortedPositions.front().x() < 0 && n > 1 ? m_sortedPositions[1].x() : m_sortedPositions.front().x();
+    m_lastX = m_sortedPositions.back().x() < 0 && n > 1 ? m_sortedPositions[n - 2].x() : m_sortedPositions.back().x();
+}
+
+QVector<QPointF> CurveWidget::DisplayPoints() const
+{
+    if (!m_path)
+        return {};
+    return ToQt(ledra::ToneCurve::DisplayPoints(ledra::ToneCurve::Positions(*m_path, m_time)));
+}
+
+QVector<QPointF> CurveWidget::SampleCurve(int samplesPerUnit) const
+{
+    if (!m_path)
+        return {};
+    const auto points = ledra::ToneCurve::DisplayPoints(ledra::ToneCurve::Positions(*m_path, m_time));
+    return ToQt(ledra::ToneCurve::Sample(points, samplesPerUnit));
+}
+
+QRect CurveWidget::CaretRect(double x) const
+{
+    const double left = m_plotRect.left(), right = m_plotRect.right();
+    return QRect(int(left + (right - left) * x - 8), m_plotRect.bottom() + 7, 16, 16);
+}
+
+void CurveWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int left = m_plotRect.left(), right = m_plotRect.right();
+    const int top = m_plotRect.top(), bottom = m_plotRect.bottom();
+    painter.fillRect(rect(), m_backgroundColor);
+
+    const QPoint tl(left - 2, top - 2), tr(right + 2, top - 2), bl(left - 2, bottom + 2), br(right + 2, bottom + 2);
+    QPen identity = painter.pen();
+    identity.setCosmetic(true);
+    identity.setColor(m_identityLineColor);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(identity);
+    painter.drawLine(QPoint(left - 2, bottom + 3), QPoint(right + 2, top - 1));
+
+    const QPen grid(m_gridColor);
+    painter.setPen(grid);
+    painter.drawLine(tl, tr);
+    painter.drawLine(tr, br);
+    painter.drawLine(br, bl);
+    painter.drawLine(bl, tl);
+    const int w = tr.x() - tl.x(), h = bl.y() - tl.y();
+    for (const int x : {tl.x() + w / 4, tl.x() + w / 2, tl.x() + (3 * w) / 4})
+        painter.drawLine(QPoint(x, tl.y()), QPoint(x, bl.y()));
+    for (const int y : {tl.y() + h / 4, tl.y() + h / 2, tl.y() + (3 * h) / 4})
+        painter.drawLine(QPoint(tl.x(), y), QPoint(tr.x(), y));
+
+    QLinearGradient vertical(tl, bl);
+    vertical.setColorAt(0, Qt::white);
+    vertical.setColorAt(1, Qt::black);
+    painter.setBrush(vertical);
+    painter.drawRect(QRect(QPoint(left - 7, top - 2), QPoint(left - 3, bottom + 2)));
+    QLinearGradient horizontal(br, bl);
+    horizontal.setColorAt(0, Qt::white);
+    horizontal.setColorAt(1, Qt::black);
+    painter.setBrush(horizontal);
+    painter.drawRect(QRect(QPoint(left - 2, bottom + 2), QPoint(right + 1, bottom + 6)));
+    painter.setBrush(Qt::NoBrush);
+
+    for (const double x : {m_firstX, m_lastX})
+        painter.drawPixmap(int(left + (right - left) * x - 8), bottom + 3, m_caretPixmap);
+
+    if (!m_path)
+        return;
+    const QVector<QPointF> samples = SampleCurve(int((right - left + 1) / devicePixelRatioF()));
+    if (samples.isEmpty())
+        return;
+    QPainterPath curve(CurveToPixel(samples.front()));
+    for (const QPointF& sample : samples)
+        curve.lineTo(CurveToPixel(sample));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(m_curveColor);
+    painter.drawPath(curve);
+    painter.restore();
+    for (const QPointF& point : DisplayPoints())
+        DrawPointMarker(painter, point, false);
+    if (m_selectedPoint)
+        DrawPointMarker(painter, PositionOf(*m_selectedPoint), true);
+}
+
+void CurveWidget::DrawPointMarker(QPainter& painter, const QPointF& position, bool selected) const
+{
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    QPen white(Qt::white);
+    white.setCosmetic(true);
+    painter.setPen(white);
+    const QPointF at = CurveToPixel(position);
+    if (selected) {
+        painter.setBrush(m_curveColor);
+        painter.drawRect(QRectF(at.x() - 3, at.y() - 3, 5, 5));
+    } else {
+        painter.setBrush(Qt::black);
+        painter.drawRect(QRectF(at.x() - 2, at.y() - 2, 3, 3));
+    }
+    painter.setPen(pen);
+    painter.setBrush(brush);
+}
+
+void CurveWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_selectedPoint.reset();
+    m_caretDrag = false;
+    const QPoint press = event->pos();
+    const bool inside = m_plotRect.contains(press);
+
+    // The nearest point column; a tie goes to the column on the right.
+    auto nearest = m_pixelPoints.lower_bound(press.x());
+    if (!m_pixelPoints.empty()) {
+        if (nearest == m_pixelPoints.end())
+            --nearest;
+        else if (nearest != m_pixelPoints.begin()) {
+            const auto before = std::prev(nearest);
+            if (std::abs(before->first - press.x()) < std::abs(nearest->first - press.x()))
+                nearest = before;
+        }
+    }
+    const bool near = nearest != m_pixelPoints.end() && std::abs(nearest->first - press.x()) < 10;
+    const QPointF curve = PixelToCurve(press);
+
+    if (!near) {
+        if (inside && m_owner && m_path) {
+            const auto point = ledra::PathPoint::Create(float(curve.x()), float(curve.y()), qvtl::QvID::Null());
+            m_owner->InsertPoint(point);
+            m_selectedPoint = point;
+        }
+    } else {
+        const PointPtr point = nearest->second;
+        const QPointF mapped = CurveToPixel(PositionOf(*point));
+        const bool away = std::abs(press.y() - mapped.y()) > 1 || std::abs(press.x() - mapped.x()) > 1;
+        if (away && inside && m_owner)
+            m_owner->MovePoint(point, curve);
+        if (CaretRect(m_firstX).contains(press) || CaretRect(m_lastX).contains(press))
+            m_caretDrag = true;
+        m_selectedPoint = point;
+    }
+    UpdateDragBounds();
+    UpdateCarets();
+    update();
+}
+
+void CurveWidget::UpdateDragBounds()
+{
+    m_lowerBound = 0.0;
+    m_upperBound = 1.0;
+    if (!m_selectedPoint || !m_path)
+        return;
+    std::vector<std::pair<double, PointPtr>> sorted;
+    for (const ledra::PathPointPtr& point : m_path->Points())
+        sorted.emplace_back(PositionOf(*point).x(), point);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto at =
+        std::find_if(sorted.begin(), sorted.end(), [&](const auto& entry) { return entry.second == m_selectedPoint; });
+    if (at == sorted.end())
+        return;
+    if (at != sorted.begin())
+        m_lowerBound = std::prev(at)->first + 0.01;
+    if (std::next(at) != sorted.end())
+        m_upperBound = std::next(at)->first - 0.01;
+}
+
+void CurveWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_selectedPoint)
+        return;
+    const QPointF target = PixelToCurve(event->pos());
+    double x = target.x(), y = target.y();
+    const bool held = m_path && m_path->Points().IndexOf(m_selectedPoint) != ledra::MotionPath::PointList::npos;
+    if (held && m_owner) {
+        if (m_caretDrag)
+            y = PositionOf(*m_selectedPoint).y();
+        y = std::clamp(y, 0.0, 1.0);
+        x = std::clamp(x, 0.0, 1.0);
+        if (x < m_lowerBound || x > m_upperBound) {
+            if (m_path->Points().Count() <= 2)
+                x = x < m_lowerBound ? m_lowerBound : m_upperBound;
+            else
+                x = -1.0;
+        }
+        m_owner->MovePoint(m_selectedPoint, QPointF(x, y));
+    }
+    UpdateCarets();
+    update();
+}
+
+void CurveWidget::mouseReleaseEvent(QMouseEvent*)
+{
+    if (m_selectedPoint && m_owner && PositionOf(*m_selectedPoint).x() == -1.0)
+        m_owner->RemovePoint(m_selectedPoint);
+    m_selectedPoint.reset();
+    update();
+}
+
+void CurveWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_plotRect = PlotRectOf(size());
+    UpdatePoints();
+}
+
+} // namespace kesp::ui::common
