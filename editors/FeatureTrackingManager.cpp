@@ -342,6 +342,55 @@ void SetAnchorPointFromTrack(const std::shared_ptr<CompositionModel>& model, uns
                        ledra::PropertyValue(anchor));
 }
 
+namespace {
+
+/// Walks the tracked frames of a tracker. One point: every keyframe time of the primary point,
+/// `each(time, p, nullptr)`. Two points: `reference(p0, s0)` at the first time both points were
+/// tracked, then `each(time, p, &s)` at every time from there on where both were. The places
+/// are feature positions plus offsets. Nothing without tracked positions or a common time.
+template <class Reference, class Each>
+void WalkTrack(const ledra::Tracker& tracker, Reference&& reference, Each&& each)
+{
+    const auto& primary = *tracker.PrimaryTrackingPoint();
+    const std::vector<int> times = primary.Properties()->KeyFrames("featurePosition").Locations();
+    if (!IsTwoPoint(tracker)) {
+        for (int time : times)
+            each(time, TrackedAt(primary, time), nullptr);
+        return;
+    }
+    const auto& secondary = *tracker.SecondaryTrackingPoint();
+    int first = 0;
+    if (!ReferenceTime(times, secondary, first))
+        return;
+    reference(first, TrackedAt(primary, first), TrackedAt(secondary, first));
+    const ledra::KeyFrameList& secondaryKeys = secondary.Properties()->KeyFrames("featurePosition");
+    for (int time : times) {
+        if (time < first || !secondaryKeys.Exists(time))
+            continue;
+        const Point2 s = TrackedAt(secondary, time);
+        each(time, TrackedAt(primary, time), &s);
+    }
+}
+
+/// The vector from the first to the second point at the reference time, and its angle.
+struct ReferencePair {
+    Point2 vector{0.0f, 0.0f};
+    float angle = 0.0f;
+
+    void Set(const Point2& p, const Point2& s)
+    {
+        vector = {s.x - p.x, s.y - p.y};
+        angle = std::atan2(vector.y, vector.x);
+    }
+};
+
+bool WritesPosition(unsigned options)
+{
+    return options & (ledra::Tracker::ApplyPositionX | ledra::Tracker::ApplyPositionY);
+}
+
+} // namespace
+
 void ApplyTransform(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::Tracker>& tracker)
 {
     const auto destination = LayerOf(*model, tracker->DestinationLayerID());
@@ -349,24 +398,8 @@ void ApplyTransform(const std::shared_ptr<CompositionModel>& model, const std::s
     if (!destination || !source)
         return;
     const unsigned options = tracker->TransformationOptions();
-    const bool position = options & (ledra::Tracker::ApplyPositionX | ledra::Tracker::ApplyPositionY);
     const auto& assets = model->Project()->Assets();
-    const auto& primary = *tracker->PrimaryTrackingPoint();
-    const std::vector<int> times = primary.Properties()->KeyFrames("featurePosition").Locations();
-    if (times.empty())
-        return;
-    if (!IsTwoPoint(*tracker)) {
-        for (int j : times) {
-            const int k = source->RelativeTimeToLayerRelativeTime(j, *destination, assets);
-            if (position)
-                SetPositionFromTrack(model, options, TrackedAt(primary, j), source, destination, j, k);
-        }
-        return;
-    }
-    const auto& secondary = *tracker->SecondaryTrackingPoint();
-    int reference = 0;
-    if (!ReferenceTime(times, secondary, reference))
-        return;
+    // A 3D plane driving a 2D layer: rotation and scale are measured in world space.
     const bool flatten =
         source->Dimension() == ledra::LayerDimensions_3DPlane && destination->Dimension() == ledra::LayerDimensions_2D;
     const auto toWorld = [&](const Point2& p, int time) {
@@ -375,25 +408,23 @@ void ApplyTransform(const std::shared_ptr<CompositionModel>& model, const std::s
         const Point3 w = LayerPointToWorld(model, source, time, {p.x, p.y, 0.0f});
         return Point2{w.x, w.y};
     };
-    const Point2 p0 = toWorld(TrackedAt(primary, reference), reference);
-    const Point2 s0 = toWorld(TrackedAt(secondary, reference), reference);
-    const Point2 r{s0.x - p0.x, s0.y - p0.y};
-    const float angle = std::atan2(r.y, r.x);
-    const ledra::KeyFrameList& secondaryKeys = secondary.Properties()->KeyFrames("featurePosition");
-    for (int j : times) {
-        if (j < reference || !secondaryKeys.Exists(j))
-            continue;
-        const int k = source->RelativeTimeToLayerRelativeTime(j, *destination, assets);
-        const Point2 p = TrackedAt(primary, j);
-        const Point2 pr = toWorld(p, j);
-        const Point2 sr = toWorld(TrackedAt(secondary, j), j);
-        if (position)
-            SetPositionFromTrack(model, options, p, source, destination, j, k);
-        if (options & ledra::Tracker::ApplyRotation)
-            SetRotationFromTrack(model, *tracker, angle, pr, sr, destination, k);
-        if (options & ledra::Tracker::ApplyScale)
-            SetScaleFromTrack(model, *tracker, r, pr, sr, destination, k);
-    }
+    ReferencePair reference;
+    WalkTrack(
+        *tracker,
+        [&](int time, const Point2& p, const Point2& s) { reference.Set(toWorld(p, time), toWorld(s, time)); },
+        [&](int time, const Point2& p, const Point2* s) {
+            const int k = source->RelativeTimeToLayerRelativeTime(time, *destination, assets);
+            if (WritesPosition(options))
+                SetPositionFromTrack(model, options, p, source, destination, time, k);
+            if (!s)
+                return;
+            const Point2 pr = toWorld(p, time);
+            const Point2 sr = toWorld(*s, time);
+            if (options & ledra::Tracker::ApplyRotation)
+                SetRotationFromTrack(model, *tracker, reference.angle, pr, sr, destination, k);
+            if (options & ledra::Tracker::ApplyScale)
+                SetScaleFromTrack(model, *tracker, reference.vector, pr, sr, destination, k);
+        });
 }
 
 void ApplyStabilize(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::Tracker>& tracker)
@@ -402,7 +433,6 @@ void ApplyStabilize(const std::shared_ptr<CompositionModel>& model, const std::s
     if (!layer)
         return;
     const unsigned options = tracker->TransformationOptions();
-    const bool position = options & (ledra::Tracker::ApplyPositionX | ledra::Tracker::ApplyPositionY);
     float aspect = 1.0f;
     if (layer->Type() == ledra::LayerType_Asset) {
         const auto asset =
@@ -410,38 +440,19 @@ void ApplyStabilize(const std::shared_ptr<CompositionModel>& model, const std::s
         if (asset)
             aspect = static_cast<float>(asset->PixelAspectRatioValue());
     }
-    const auto& primary = *tracker->PrimaryTrackingPoint();
-    const std::vector<int> times = primary.Properties()->KeyFrames("featurePosition").Locations();
-    if (times.empty())
-        return;
-    if (!IsTwoPoint(*tracker)) {
-        for (int j : times) {
-            if (position)
-                SetAnchorPointFromTrack(model, options, TrackedAt(primary, j), layer, aspect, j);
-        }
-        return;
-    }
-    const auto& secondary = *tracker->SecondaryTrackingPoint();
-    int reference = 0;
-    if (!ReferenceTime(times, secondary, reference))
-        return;
-    const Point2 p0 = TrackedAt(primary, reference);
-    const Point2 s0 = TrackedAt(secondary, reference);
-    const Point2 r{s0.x - p0.x, s0.y - p0.y};
-    const float angle = std::atan2(r.y, r.x);
-    const ledra::KeyFrameList& secondaryKeys = secondary.Properties()->KeyFrames("featurePosition");
-    for (int j : times) {
-        if (j < reference || !secondaryKeys.Exists(j))
-            continue;
-        const Point2 p = TrackedAt(primary, j);
-        const Point2 s = TrackedAt(secondary, j);
-        if (position)
-            SetAnchorPointFromTrack(model, options, p, layer, aspect, j);
-        if (options & ledra::Tracker::ApplyRotation)
-            SetRotationFromTrack(model, *tracker, angle, p, s, layer, j);
-        if (options & ledra::Tracker::ApplyScale)
-            SetScaleFromTrack(model, *tracker, r, p, s, layer, j);
-    }
+    ReferencePair reference;
+    WalkTrack(
+        *tracker, [&](int, const Point2& p, const Point2& s) { reference.Set(p, s); },
+        [&](int time, const Point2& p, const Point2* s) {
+            if (WritesPosition(options))
+                SetAnchorPointFromTrack(model, options, p, layer, aspect, time);
+            if (!s)
+                return;
+            if (options & ledra::Tracker::ApplyRotation)
+                SetRotationFromTrack(model, *tracker, reference.angle, p, *s, layer, time);
+            if (options & ledra::Tracker::ApplyScale)
+                SetScaleFromTrack(model, *tracker, reference.vector, p, *s, layer, time);
+        });
 }
 
 } // namespace kesp::ui::composition
