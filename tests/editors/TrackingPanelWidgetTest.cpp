@@ -203,10 +203,18 @@ TEST_F(TrackingPanelWidgetTest, RefusedTracksSayWhy)
                                                                                  PropertyValue(Point2{2.0f, 1.0f}));
          },
          "toolButtonPlay", "Tracking could not start because the feature area is too small."},
-        {"back from the first frame",
+        {"a visible second point with a tiny feature",
          [&] {
              scene.tracker->PrimaryTrackingPoint()->Properties()->SetStaticValue("featureDimensions",
                                                                                  PropertyValue(Point2{64.0f, 64.0f}));
+             const auto& secondary = scene.tracker->SecondaryTrackingPoint();
+             secondary->SetVisible(true);
+             secondary->Properties()->SetStaticValue("featureDimensions", PropertyValue(Point2{2.0f, 1.0f}));
+         },
+         "toolButtonNextFrame", "Tracking could not start because the feature area is too small."},
+        {"back from the first frame",
+         [&] {
+             scene.tracker->SecondaryTrackingPoint()->SetVisible(false);
              model->SetPlayheadFrame(0, false);
          },
          "toolButtonPlayBackwards",
@@ -218,5 +226,6 @@ TEST_F(TrackingPanelWidgetTest, RefusedTracksSayWhy)
         Child<QToolButton>(c.button)->click();
         ASSERT_EQ(1, boxes.texts.size()) << c.name;
         EXPECT_EQ(c.text, boxes.texts.front()) << c.name;
+        EXPECT_TRUE(scene.tracker->PrimaryTrackingPoint()->Properties()->KeyFrames("featurePosition").IsEmpty());
     }
 }
