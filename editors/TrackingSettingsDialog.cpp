@@ -97,36 +97,33 @@ TrackingSettingsDialog::TrackingSettingsDialog(const ledra::TrackingOptions& opt
     mainLayout->setContentsMargins(12, 12, 12, 12);
     verticalLayout->addWidget(main);
 
-    const auto expanding = [](QWidget* widget) { widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); };
+    // A labelled scrub spin box in row 0 of a grid.
+    const auto spinBoxRow = [main](QGridLayout* grid, const char* name, const char* labelName, const char* label,
+                                   int maximum, int value, const QString& toolTip) {
+        auto* box = new kivo::IntegerScrubberSpinBox(main);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setRange(0, maximum);
+        box->setValue(value);
+        box->setToolTip(toolTip);
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* rowLabel = RowLabel(labelName, label, main);
+        rowLabel->setBuddy(box);
+        grid->addWidget(rowLabel, 0, 0);
+        grid->addWidget(box, 0, 1);
+        return box;
+    };
     QGridLayout* general = Group("groupBoxGeneral", "verticalLayout_3", "labelGeneral", "General", "widgetGeneral",
                                  "gridLayout", main, mainLayout);
     general->setSpacing(6);
-    d->tolerance = new kivo::IntegerScrubberSpinBox(main);
-    d->tolerance->setObjectName(QStringLiteral("spinBoxErrorTolerance"));
+    d->tolerance = spinBoxRow(general, "spinBoxErrorTolerance", "labelErrorTolerance", "Error Tolerance:", 100, 25,
+                              Tr("Tolerance (0-100%).\nThe tracker will stop tracking if the error when tracking the "
+                                 "most recent frame exceeds this value."));
     d->tolerance->setSuffix(QStringLiteral(" %"));
-    d->tolerance->setRange(0, 100);
-    d->tolerance->setValue(25);
-    d->tolerance->setToolTip(Tr("Tolerance (0-100%).\nThe tracker will stop tracking if the error when tracking the "
-                                "most recent frame exceeds this value."));
-    expanding(d->tolerance);
-    auto* toleranceLabel = RowLabel("labelErrorTolerance", "Error Tolerance:", main);
-    toleranceLabel->setBuddy(d->tolerance);
-    general->addWidget(toleranceLabel, 0, 0);
-    general->addWidget(d->tolerance, 0, 1);
-
     QGridLayout* flow = Group("groupBoxOpticalFlow", "verticalLayout_4", "labelOpticalFlow", "Optical Flow",
                               "widgetOpticalFlow", "gridLayout_2", main, mainLayout);
-    d->iterations = new kivo::IntegerScrubberSpinBox(main);
-    d->iterations->setObjectName(QStringLiteral("spinBoxIterations"));
-    d->iterations->setRange(0, 50);
-    d->iterations->setValue(15);
-    d->iterations->setToolTip(
+    d->iterations = spinBoxRow(
+        flow, "spinBoxIterations", "labelIterations", "Iterations:", 50, 15,
         Tr("Number of iterations (0 - 50).\nHigher iterations improve quality but slow tracking performance."));
-    expanding(d->iterations);
-    auto* iterationsLabel = RowLabel("labelIterations", "Iterations:", main);
-    iterationsLabel->setBuddy(d->iterations);
-    flow->addWidget(iterationsLabel, 0, 0);
-    flow->addWidget(d->iterations, 0, 1);
 
     QGridLayout* match = Group("groupBoxTemplateMatch", "verticalLayout_5", "labelTemplateMatch", "Template Match",
                                "widgetTemplateMatch", "gridLayout_3", main, mainLayout);
