@@ -45,6 +45,10 @@ public:
     ~RenderCache() override;
 
     bool IsAvailable() const { return m_available; }
+    /// Set while a point-tracking run moves the playhead: a repeated request of the same views
+    /// then cancels nothing.
+    bool TrackingInProgress() const { return m_trackingInProgress; }
+    void SetTrackingInProgress(bool inProgress) { m_trackingInProgress = inProgress; }
     const FrameQuality& Quality() const { return m_quality; }
     /// The database file and frame folder, for the free-space check and the messages.
     void SetPaths(const QString& databasePath, const QString& cacheFolder);
@@ -112,6 +116,7 @@ private:
     QString m_databasePath;
     QString m_cacheFolder;
     CacheVolumeQuery m_volumeQuery;
+    bool m_trackingInProgress = false;
 };
 
 } // namespace kesp::ui::viewer

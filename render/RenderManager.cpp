@@ -243,7 +243,10 @@ bool RenderManager::WaitForRenderThread() { return d->thread && d->thread->Wait(
 
 void RenderManager::PostConcurrent(const std::shared_ptr<ConcurrentRenderJob>& job, const ConcurrentRenderJobData& data)
 {
-    if (ShouldCancelRender(d->lastConcurrent.get(), data, MouseButtonHeld(), d->playing))
+    // While a track runs, the playhead moves every frame: the frame in progress completes as it
+    // does during playback.
+    if (ShouldCancelRender(d->lastConcurrent.get(), data, MouseButtonHeld(),
+                           d->playing || Cache().TrackingInProgress()))
         CancelRender();
     d->lastConcurrent = std::make_shared<ConcurrentRenderJobData>(data);
     PostJob(job);

@@ -241,10 +241,12 @@ TEST_F(PanelFamilyTest, TheCurrentTimelineFollowsTheActiveTimelinePanel)
             EXPECT_EQ(metadata.IntegerValue(projectId, 11000), row.kind);
             EXPECT_EQ(metadata.QvIDValue(projectId, 11001), row.id);
         }
-        for (const PanelType type : {PanelTypeTrack, PanelTypeLifetime, PanelTypeLayer}) {
+        for (const PanelType type : {PanelTypeTrack, PanelTypeLifetime, PanelTypeLayer})
             EXPECT_EQ(ContentModel(type), row.shotContent) << type;
+        // The track editor shows itself only while a tracker is selected, which none is here.
+        for (const PanelType type : {PanelTypeLifetime, PanelTypeLayer})
             EXPECT_EQ(ContentShown(type), row.shotContent != nullptr) << type;
-        }
+        EXPECT_FALSE(ContentShown(PanelTypeTrack));
         EXPECT_EQ(ContentModel(PanelTypeAudioMixer), row.sequenceContent);
         EXPECT_EQ(ContentShown(PanelTypeAudioMixer), row.sequenceContent != nullptr);
         EXPECT_EQ(ContentModel(PanelTypeControls), row.content);
@@ -275,7 +277,7 @@ TEST_F(PanelFamilyTest, TheCurrentTimelineFollowsTheActiveTimelinePanel)
 TEST_F(PanelFamilyTest, KeysThatNameNoTimelineCountAsNone)
 {
     Activate(Shot(0));
-    ASSERT_TRUE(ContentShown(PanelTypeTrack));
+    ASSERT_TRUE(ContentShown(PanelTypeLifetime));
     struct Row {
         int kind;
         qvtl::QvID id;

@@ -80,6 +80,9 @@ public:
     /// The view size the camera was made for.
     int Width() const { return m_width; }
     int Height() const { return m_height; }
+    /// The size in pixels of the picture the clip matrix maps onto (the view's size).
+    int ImagePlaneWidth() const { return m_width; }
+    int ImagePlaneHeight() const { return m_height; }
 
     /// Where the eye is, in world space.
     Point3 Position() const;

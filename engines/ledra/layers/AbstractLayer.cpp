@@ -413,6 +413,30 @@ RelativeTime AbstractLayer::GlobalFrameToRelativeTime(FrameNumber frame, const A
     return GlobalFrameToRelativeTime(frame, composition ? composition->Settings().FrameRate() : 0.0);
 }
 
+RelativeTime AbstractLayer::RelativeTimeToLayerRelativeTime(RelativeTime time, const AbstractLayer& other,
+                                                            const AssetList& assets) const
+{
+    return other.GlobalFrameToRelativeTime(RelativeTimeToGlobalFrame(time, assets), assets);
+}
+
+double AbstractLayer::RelativeTimeToGlobalSubFrame(RelativeTime time, const AssetList& assets) const
+{
+    const std::shared_ptr<CompositionAsset> composition = ParentComposition(assets);
+    const double rate = composition ? composition->Settings().FrameRate() : 0.0;
+    if (!(rate > 0.0))
+        return m_startFrame;
+    return m_startFrame + time * rate / 1000.0;
+}
+
+RelativeTime AbstractLayer::GlobalSubFrameToRelativeTime(double subFrame, const AssetList& assets) const
+{
+    const std::shared_ptr<CompositionAsset> composition = ParentComposition(assets);
+    const double rate = composition ? composition->Settings().FrameRate() : 0.0;
+    if (!(rate > 0.0))
+        return 0;
+    return static_cast<RelativeTime>(std::lround((subFrame - m_startFrame) * 1000.0 / rate));
+}
+
 RelativeTime AbstractLayer::PlayheadRelativeTime(const AssetList& assets) const
 {
     const std::shared_ptr<CompositionAsset> composition = ParentComposition(assets);

@@ -122,6 +122,16 @@ public:
     /// The owner-local time of a composite-shot frame; 0 without a frame rate.
     RelativeTime GlobalFrameToRelativeTime(FrameNumber frame, double frameRate) const;
     RelativeTime GlobalFrameToRelativeTime(FrameNumber frame, const AssetList& assets) const;
+    /// The time of `other` (a layer of the same composite shot) at the composite-shot frame of
+    /// this layer's time `time`.
+    RelativeTime RelativeTimeToLayerRelativeTime(RelativeTime time, const AbstractLayer& other,
+                                                 const AssetList& assets) const;
+    /// The composite-shot frame, with its fraction, of an owner-local time; the start frame
+    /// without a frame rate.
+    double RelativeTimeToGlobalSubFrame(RelativeTime time, const AssetList& assets) const;
+    /// The owner-local time (rounded to the millisecond) of a fractional composite-shot frame; 0
+    /// without a frame rate.
+    RelativeTime GlobalSubFrameToRelativeTime(double subFrame, const AssetList& assets) const;
     /// The owner-local time of the container's playhead; 0 without a container.
     RelativeTime PlayheadRelativeTime() const;
     /// The owner-local time of the playhead of the parent composite shot found in `assets`;

@@ -49,6 +49,7 @@ public:
     /// The layer that a transform tracker drives; null when none.
     const qvtl::QvID& DestinationLayerID() const { return m_destinationLayerId; }
     void SetDestinationLayerID(const qvtl::QvID& id) { m_destinationLayerId = id; }
+    void ClearDestinationLayerID() { m_destinationLayerId = qvtl::QvID::Null(); }
     unsigned TransformationOptions() const { return m_transformationOptions; }
     void SetTransformationOptions(unsigned options) { m_transformationOptions = options; }
 

@@ -1,0 +1,231 @@
+#include "editors/TrackingPanelWidget.h"
+
+#include "app/KespDocument.h"
+#include "common/CommandProcessor.h"
+#include "common/SelectionChangedMsg.h"
+#include "composition/CompositionModel.h"
+#include "engines/ledra/tracking/TrackingPoint.h"
+#include "inspector/editors/LayerComboBox.h"
+#include "tests/support/BoxAnswerer.h"
+#include "tests/support/MovingSquareShot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+using namespace kesp::ledra;
+using kesp::ui::common::SelectionChangedMsg;
+using kesp::ui::composition::CompositionModel;
+using kesp::ui::composition::TrackingPanelWidget;
+using zdtest::MovingSquareShot;
+using Point2 = qvtl::matl::QvPoint2_32f;
+
+namespace {
+
+constexpr int kTrackerType = 2400;
+constexpr int kTrackingPointType = 2401;
+
+class TrackingPanelWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scene.tracker->SetMethod(Tracker::TemplateMatch);
+        second = Tracker::Create(scene.layer->ID(), L"Tracker 2", 32.0f, 8.0f);
+        scene.layer->Trackers().PushBack(second);
+        plane = AssetLayer::Create(qvtl::QvID::Null(), L"Plane", 0, 40, true, false);
+        plane->SetParentComposition(scene.shot->ID(), std::static_pointer_cast<LayerContainer>(scene.shot));
+        scene.shot->Layers().PushBack(plane);
+        document->SetProject(scene.project);
+        model = CompositionModel::Create(document, scene.shot);
+        model->SetDispatchMode(kesp::ui::common::CommonModel::DispatchBroadcast);
+        model->Reset();
+        panel.SetModel(model);
+        panel.show();
+    }
+    void TearDown() override { panel.SetModel(nullptr); }
+
+    void Select(const QHash<int, QList<qvtl::QvID>>& selection)
+    {
+        SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 2);
+        model->Notify(message);
+    }
+    template <class W>
+    W* Child(const char* name)
+    {
+        return panel.findChild<W*>(QString::fromLatin1(name));
+    }
+    /// Picks the entry as the user does.
+    static void Choose(QComboBox* box, const QString& text)
+    {
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    bool WaitUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    MovingSquareShot scene;
+    TrackerPtr second;
+    std::shared_ptr<AssetLayer> plane;
+    std::shared_ptr<kesp::ui::common::KespDocument> document = std::make_shared<kesp::ui::common::KespDocument>();
+    std::shared_ptr<CompositionModel> model;
+    TrackingPanelWidget panel{nullptr};
+};
+
+} // namespace
+
+TEST_F(TrackingPanelWidgetTest, ShowsExactlyOneSelectedTracker)
+{
+    EXPECT_FALSE(panel.isVisible());
+    struct Case {
+        const char* name;
+        QHash<int, QList<qvtl::QvID>> selection;
+        bool shown;
+    };
+    const auto primary = scene.tracker->PrimaryTrackingPoint()->ID();
+    const auto secondary = scene.tracker->SecondaryTrackingPoint()->ID();
+    const Case cases[] = {
+        {"a tracker", {{kTrackerType, {scene.tracker->ID()}}}, true},
+        {"two trackers", {{kTrackerType, {scene.tracker->ID(), second->ID()}}}, false},
+        {"a tracking point", {{kTrackingPointType, {primary}}}, true},
+        {"two points of one tracker", {{kTrackingPointType, {primary, secondary}}}, true},
+        {"points of two trackers", {{kTrackingPointType, {primary, second->PrimaryTrackingPoint()->ID()}}}, false},
+        {"nothing", {}, false},
+    };
+    for (const auto& c : cases) {
+        Select(c.selection);
+        EXPECT_EQ(c.shown, panel.isVisible()) << c.name;
+    }
+    Select({{kTrackerType, {scene.tracker->ID()}}});
+    EXPECT_EQ(QString("Shot > Square > Tracker 1"), Child<QLabel>("labelBreadcrumb")->text());
+    // Nothing tracked yet: step 2 is off.
+    EXPECT_FALSE(Child<QGroupBox>("groupBoxStep2")->isEnabled());
+}
+
+TEST_F(TrackingPanelWidgetTest, SettingsAreWrittenIntoTheTracker)
+{
+    scene.tracker->SetType(Tracker::DoublePoints);
+    scene.tracker->SetTransformationOptions(15);
+    scene.tracker->SetDestinationLayerID(plane->ID());
+    scene.tracker->SetPurpose(Tracker::Transform);
+    // Step 2 opens once there are tracked positions.
+    scene.tracker->PrimaryTrackingPoint()
+        ->Properties()
+        ->KeyFrames("featurePosition")
+        .Add(KeyFrame::Create(0, PropertyValue(MovingSquareShot::Centre(0)), KeyFrame::TemporalLinear));
+    Select({{kTrackerType, {scene.tracker->ID()}}});
+    auto* rotation = Child<QCheckBox>("checkBoxRotation");
+    auto* scale = Child<QCheckBox>("checkBoxScale");
+    EXPECT_TRUE(rotation->isEnabled());
+    EXPECT_TRUE(rotation->isChecked());
+    Choose(Child<QComboBox>("comboBoxType"), "Single Point (Position Only)");
+    EXPECT_EQ(Tracker::SinglePoint, scene.tracker->Type());
+    EXPECT_FALSE(rotation->isEnabled());
+    EXPECT_FALSE(rotation->isChecked());
+    EXPECT_FALSE(scale->isChecked());
+    EXPECT_EQ(3u, scene.tracker->TransformationOptions());
+
+    auto* layers = Child<kesp::ui::common::LayerComboBox>("comboBoxLayer");
+    EXPECT_TRUE(layers->isEnabled());
+    EXPECT_EQ(plane, layers->Layer());
+    Choose(Child<QComboBox>("comboBoxPurpose"), "Stabilize");
+    EXPECT_EQ(Tracker::Stabilize, scene.tracker->Purpose());
+    EXPECT_TRUE(scene.tracker->DestinationLayerID().IsNull());
+    EXPECT_FALSE(layers->isEnabled());
+    EXPECT_EQ(nullptr, layers->Layer());
+
+    Choose(Child<QComboBox>("comboBoxMethod"), "Optical Flow");
+    EXPECT_EQ(Tracker::OpticalFlow, scene.tracker->Method());
+    Child<QCheckBox>("checkBoxYPosition")->click();
+    EXPECT_EQ(1u, scene.tracker->TransformationOptions());
+}
+
+TEST_F(TrackingPanelWidgetTest, TrackForwardThenApplyTransformFollowsTheSquare)
+{
+    scene.tracker->SetPurpose(Tracker::Transform);
+    scene.tracker->SetDestinationLayerID(plane->ID());
+    Select({{kTrackerType, {scene.tracker->ID()}}});
+    auto* play = Child<QToolButton>("toolButtonPlay");
+    EXPECT_EQ(QString("Track forward"), play->toolTip());
+    play->click();
+    EXPECT_EQ(QString("pause"), play->property("icon-image").toString());
+    const auto& positions = scene.tracker->PrimaryTrackingPoint()->Properties()->KeyFrames("featurePosition");
+    ASSERT_TRUE(WaitUntil([&] { return play->property("icon-image").toString() == "play"; }));
+    ASSERT_EQ(MovingSquareShot::kFrames - 1, positions.Count());
+    EXPECT_TRUE(Child<QGroupBox>("groupBoxStep2")->isEnabled());
+    auto* apply = Child<QToolButton>("toolButtonApply");
+    EXPECT_TRUE(apply->isEnabled());
+    QUndoStack& undo = *document->CommandProcessor().UndoStack();
+    const int before = undo.count();
+    // A real click: its release also ends the run's edit, so the apply is an undo step of its own.
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(before + 1, undo.count());
+    // The plane's position follows the square's centre, moved to the frame's corner.
+    const auto& keys = plane->Properties()->KeyFrames("position");
+    ASSERT_EQ(MovingSquareShot::kFrames - 1, keys.Count());
+    for (int n = 1; n < MovingSquareShot::kFrames; n += 7) {
+        const auto p = boost::get<qvtl::matl::QvPoint<3, float>>(plane->Properties()->ValueAtTime(
+            "position", false, scene.layer->GlobalFrameToRelativeTime(n, scene.project->Assets())));
+        EXPECT_NEAR(64.0f + 4.0f * n, p.x, 1.0f) << n;
+        EXPECT_NEAR(84.0f + 2.0f * n, p.y, 1.0f) << n;
+    }
+    undo.undo();
+    EXPECT_TRUE(plane->Properties()->KeyFrames("position").IsEmpty());
+}
+
+TEST_F(TrackingPanelWidgetTest, RefusedTracksSayWhy)
+{
+    Select({{kTrackerType, {scene.tracker->ID()}}});
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        const char* button;
+        QString text;
+    };
+    const Case cases[] = {
+        {"tiny feature",
+         [&] {
+             scene.tracker->PrimaryTrackingPoint()->Properties()->SetStaticValue("featureDimensions",
+                                                                                 PropertyValue(Point2{2.0f, 1.0f}));
+         },
+         "toolButtonPlay", "Tracking could not start because the feature area is too small."},
+        {"a visible second point with a tiny feature",
+         [&] {
+             scene.tracker->PrimaryTrackingPoint()->Properties()->SetStaticValue("featureDimensions",
+                                                                                 PropertyValue(Point2{64.0f, 64.0f}));
+             const auto& secondary = scene.tracker->SecondaryTrackingPoint();
+             secondary->SetVisible(true);
+             secondary->Properties()->SetStaticValue("featureDimensions", PropertyValue(Point2{2.0f, 1.0f}));
+         },
+         "toolButtonNextFrame", "Tracking could not start because the feature area is too small."},
+        {"back from the first frame",
+         [&] {
+             scene.tracker->SecondaryTrackingPoint()->SetVisible(false);
+             model->SetPlayheadFrame(0, false);
+         },
+         "toolButtonPlayBackwards",
+         "Tracking could not be started because The direction is invalid for the start frame."},
+    };
+    for (const auto& c : cases) {
+        c.setUp();
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        Child<QToolButton>(c.button)->click();
+        ASSERT_EQ(1, boxes.texts.size()) << c.name;
+        EXPECT_EQ(c.text, boxes.texts.front()) << c.name;
+        EXPECT_TRUE(scene.tracker->PrimaryTrackingPoint()->Properties()->KeyFrames("featurePosition").IsEmpty());
+    }
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+// A shot whose asset layer shows a 320 x 240, 25 fps, 40-frame video of a textured 48 x 48
+// square on a dark grey ground, moving (4, 2) pixels a frame: its centre is at
+// (64 + 4n, 84 + 2n) from the top left corner at frame n. The layer holds one tracker whose
+// 64 x 64 feature sits on the square at frame 0.
+
+#include "engines/ledra/assets/AbstractMediaBackend.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "tests/support/TempFolder.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace zdtest {
+
+/// Opens files through the media library; the readers fail every frame from `failFrom` on.
+class FailingFramesMedia : public kesp::ledra::AbstractMediaBackend {
+public:
+    explicit FailingFramesMedia(int failFrom)
+        : m_failFrom(failFrom)
+    {
+    }
+    std::shared_ptr<kesp::ledra::MediaAssetReader> OpenReader(const std::wstring& path,
+                                                              const std::wstring& lastPath) override
+    {
+        return std::make_shared<Reader>(tso::media::QvMediaBackend().OpenReader(path, lastPath), m_failFrom);
+    }
+
+private:
+    class Reader : public kesp::ledra::MediaAssetReader {
+    public:
+        Reader(std::shared_ptr<kesp::ledra::MediaAssetReader> inner, int failFrom)
+            : m_inner(std::move(inner))
+            , m_failFrom(failFrom)
+        {
+        }
+        int Status() const override { return m_inner->Status(); }
+        bool HasVideo() const override { return m_inner->HasVideo(); }
+        bool HasAudio() const override { return m_inner->HasAudio(); }
+        void Sleep() override { m_inner->Sleep(); }
+        void Wake() override { m_inner->Wake(); }
+        kesp::ledra::MediaInfo Info() const override { return m_inner->Info(); }
+        bool ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pixels) override
+        {
+            return frame < m_failFrom && m_inner->ReadVideoFrame(frame, pixels);
+        }
+
+    private:
+        std::shared_ptr<kesp::ledra::MediaAssetReader> m_inner;
+        int m_failFrom;
+    };
+    int m_failFrom;
+};
+
+struct MovingSquareShot {
+    static constexpr int kFrames = 40;
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+
+    /// The square's centre at frame n, with the origin at the frame's centre (y down).
+    static qvtl::matl::QvPoint2_32f Centre(int n)
+    {
+        return {64.0f + 4.0f * n - kWidth / 2.0f, 84.0f + 2.0f * n - kHeight / 2.0f};
+    }
+
+    /// Writes the video; `media` opens it (the media library's backend when null).
+    explicit MovingSquareShot(std::shared_ptr<kesp::ledra::AbstractMediaBackend> media = nullptr)
+    {
+        using namespace kesp::ledra;
+        path = folder.Path("square.mp4");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg",
+                     {"-v",
+                      "error",
+                      "-y",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "color=c=0x303030:s=320x240:r=25:d=2",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "testsrc=s=48x48:r=25",
+                      "-filter_complex",
+                      "[0][1]overlay=x='40+4*n':y='60+2*n':shortest=1",
+                      "-frames:v",
+                      "40",
+                      "-c:v",
+                      "libx264",
+                      "-qp",
+                      "0",
+                      "-pix_fmt",
+                      "yuv420p",
+                      path});
+        EXPECT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().data();
+
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(100);
+        settings.SetWidth(kWidth);
+        settings.SetHeight(kHeight);
+        project = Project::Create(settings);
+        shot = CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(shot);
+        asset = MediaAsset::Create(path.toStdWString());
+        asset->Open(media ? media : std::make_shared<tso::media::QvMediaBackend>());
+        project->Assets().All().PushBack(asset);
+        layer = AssetLayer::Create(asset->ID(), L"Square", 0, kFrames, true, false);
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().PushBack(layer);
+        tracker = Tracker::Create(layer->ID(), L"Tracker 1", 64.0f, 16.0f);
+        tracker->PrimaryTrackingPoint()->Properties()->SetStaticValue("featurePosition", PropertyValue(Centre(0)));
+        layer->Trackers().PushBack(tracker);
+    }
+
+    TempFolder folder;
+    QString path;
+    std::shared_ptr<kesp::ledra::Project> project;
+    std::shared_ptr<kesp::ledra::CompositionAsset> shot;
+    std::shared_ptr<kesp::ledra::MediaAsset> asset;
+    std::shared_ptr<kesp::ledra::AssetLayer> layer;
+    kesp::ledra::TrackerPtr tracker;
+};
+
+} // namespace zdtest
