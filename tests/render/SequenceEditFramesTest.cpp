@@ -235,7 +235,7 @@ protected:
 // The trimmer's range inserted at the playhead cuts the held clip and pushes its right piece on,
 // as one step; an overlay at the new playhead replaces what lies there, and a slice keeps every
 // frame. Each step is undone and redone to the same frames and the same project file, and the
-// file saved, read again and saved once more keeps its bytes.
+// file saved, read again and saved once more keeps its bytes and its frames.
 TEST_F(SequenceEditFramesTest, InsertOverlayAndSliceShowTheirSourceFramesThroughUndoRedoAndReopen)
 {
     // Before any edit the 200 frames of the held clip show the 50 fps video at twice the step.
@@ -293,4 +293,14 @@ TEST_F(SequenceEditFramesTest, InsertOverlayAndSliceShowTheirSourceFramesThrough
     ASSERT_TRUE(result.succeeded) << result.errorText.toStdString();
     ASSERT_TRUE(result.project);
     EXPECT_EQ(SavedBytes(result.project, "reopened.zavpx"), saved);
+
+    // The reopened project, its media opened again, shows the same frames.
+    for (const auto& asset : result.project->Assets().All())
+        if (const auto media = std::dynamic_pointer_cast<kesp::ledra::MediaAsset>(asset); media && media->IsOffline())
+            media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    ASSERT_EQ(result.project->Sequence()->ID(), project->Sequence()->ID());
+    project = result.project;
+    started->thread->SetProject(project);
+    ExpectFrames(sliced, "reopened");
+    ExpectFrames({{40, Av50Frame(80)}, {250, Av50Frame(300)}}, "reopened");
 }
