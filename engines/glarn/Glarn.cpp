@@ -1791,8 +1791,10 @@ bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber fram
     if (!asset)
         return true;
     const double assetRate = AssetRate(*asset, rate);
-    const double assetFrame = assetClip.AssetInstance()->InstanceStart()
-        + (rate > 0.0 && assetRate > 0.0 ? (frame - clip.StartFrame()) * assetRate / rate : 0.0)
+    // The instance start counts sequence frames, as the clip's own frames do: both go through
+    // the clip's speed and the two rates together.
+    const double sequenceFrames = assetClip.AssetInstance()->InstanceStart() + (frame - clip.StartFrame());
+    const double assetFrame = (rate > 0.0 && assetRate > 0.0 ? sequenceFrames * clip.Speed() * assetRate / rate : 0.0)
         + offset / 1000.0 * assetRate;
     return AssetContent(asset, assetFrame, canvas, 0, content, offset != 0.0);
 }

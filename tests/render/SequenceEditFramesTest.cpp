@@ -1,0 +1,306 @@
+// From the trimmer's insert and overlay to the frames the sequence viewer shows: real FFmpeg-made
+// videos opened through the media backend, the document's signals as the trimmer's buttons emit
+// them, the editor panel's handling, the undo stack, the render thread and engine on Mesa, the
+// copy an OpenGL view makes, and the project file written and read again.
+
+#include "support/GLTestContext.h"
+#include "support/ShotModelFixture.h"
+#include "support/TempFolder.h"
+
+#include "RenderThreadDoubles.h"
+#include "engines/glarn/TestVideoWriter.h"
+
+#include "commands/AssetUtilities.h"
+#include "common/CommandProcessor.h"
+#include "common/DataType.h"
+#include "common/KespSignals.h"
+#include "engines/glarn/Glarn.h"
+#include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/view/GlarnCamera.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/project/ProjectMetadata.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/testing/TestPluginManager.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "projectio/ProjectIO.h"
+#include "projectio/ProjectLoadResult.h"
+#include "qvtl/gl/QvFrameBuffer.h"
+#include "qvtl/gl/QvTexture.h"
+#include "render/GlarnJob.h"
+#include "render/GlarnThread.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/SequenceTools.h"
+#include "viewer/TimelineProxies.h"
+
+#include <GL/glew.h>
+
+#include <QFile>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using namespace kesp::ui::viewer;
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+constexpr int kEdition = 5000;
+
+using Rgb = std::array<int, 3>;
+
+// The two fixtures' pictures: frame n of the 25 fps video is red n; frame n of the 50 fps one is
+// red n / 2, green 200 on odd frames, blue 255.
+Rgb Av25Frame(int n) { return {n, 0, 0}; }
+Rgb Av50Frame(int n) { return {n / 2, n % 2 == 1 ? 200 : 0, 255}; }
+
+QString WriteVideo(const zdtest::TempFolder& folder, const char* name, int rate, int frames, Rgb (*picture)(int))
+{
+    const QString path = folder.Path(name);
+    zdtest::video::VideoSpec spec;
+    spec.width = kWidth;
+    spec.height = kHeight;
+    spec.rate = rate;
+    spec.frames = frames;
+    std::string error;
+    EXPECT_TRUE(zdtest::video::WriteVideo(
+        path.toStdString(), spec,
+        [picture](int n, AVFrame& frame) {
+            const Rgb colour = picture(n);
+            zdtest::video::FillBgr0(frame, colour[0], colour[1], colour[2]);
+        },
+        &error))
+        << error;
+    return path;
+}
+
+class SequenceEditFramesTest : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override
+    {
+        context = zdtest::SharedGLContext();
+        ASSERT_TRUE(kesp::glarn::GlarnOpenGLInfo::InitializeOpenGLInfo(0));
+        document->SetRenderContext(context);
+        BuildShot(0, 50);
+        auto& settings = project->Sequence()->Settings();
+        settings.SetWidth(kWidth);
+        settings.SetHeight(kHeight);
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(1000);
+
+        av25 = Open(WriteVideo(folder, "av25.mkv", 25, 200, Av25Frame));
+        av50 = Open(WriteVideo(folder, "av50.mkv", 50, 400, Av50Frame));
+        // 200 frames of the 50 fps video from the sequence's start.
+        auto held = kesp::ledra::AssetVisualObject::Create(av50);
+        held->SetFrames(0, 200);
+        Track()->InsertObject(held);
+        kesp::ui::common::AssetUtilities::AddAssetInstance(project->Assets(), held->AssetInstance());
+
+        // The viewer shows the sequence.
+        project->Metadata().SetIntegerValue(project->ID(), 11000, kesp::ui::common::TypeSequence);
+        project->Metadata().SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
+        sequenceModel = kesp::ui::sequence::SequenceModel::Create(document);
+        sequenceModel->Reset();
+        panel = std::make_unique<kesp::ui::sequence::EditorSequenceWidget>(sequenceModel, nullptr);
+        proxy = MakeSequenceProxy(sequenceModel, project->Sequence(), nullptr);
+        proxy->RecreateView(kWidth, kHeight, 1);
+        proxy->SetCamera(kesp::glarn::GlarnCamera::CreateDefaultCamera(kWidth, kHeight, 1.0));
+
+        plugins = std::make_shared<zdtest::RecordingPluginManager>();
+        gui = kesp::glarn::Glarn::Create({}, nullptr, "test", "test", false, false, false);
+        frameBuffer = qvtl::gl::QvFrameBuffer::Create();
+        started = std::make_unique<zdtest::StartedThread>(plugins);
+        started->thread->SetProject(project);
+    }
+
+    void TearDown() override
+    {
+        started.reset();
+        panel.reset();
+    }
+
+    std::shared_ptr<kesp::ledra::MediaAsset> Open(const QString& path)
+    {
+        auto media = kesp::ledra::MediaAsset::Create(path.toStdWString());
+        media->Open(std::make_shared<tso::media::QvMediaBackend>());
+        EXPECT_FALSE(media->IsOffline());
+        project->Assets().All().PushBack(media);
+        return media;
+    }
+
+    const std::shared_ptr<kesp::ledra::VideoTrack>& Track() const { return project->Sequence()->VideoTracks().front(); }
+
+    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
+
+    /// The centre pixel of the sequence view at `frame`, rendered by the render thread and
+    /// copied as an OpenGL view copies it.
+    Rgb Shown(int frame)
+    {
+        kesp::ui::viewer::GlarnThread& thread = *started->thread;
+        auto job = std::make_shared<RenderSequenceViewJob>(plugins, project->Sequence()->ID(), frame, proxy);
+        EXPECT_TRUE(thread.AddJob(job));
+        EXPECT_FALSE(thread.Wait());
+        auto target =
+            std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE);
+        std::int64_t setup = -1;
+        std::int64_t render = -1;
+        thread.CopyRenderResult(job->viewId, kWidth, kHeight, false, *frameBuffer, *gui->Shaders(),
+                                *gui->VertexArrayObject(), *gui->VertexBufferObject(), target, setup, render);
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->Name());
+        frameBuffer->AttachColorTexture(target);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        frameBuffer->Detach(GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const std::size_t at = (static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+
+    /// Checks each frame against the source picture it should show (within 1 of 255).
+    void ExpectFrames(const std::vector<std::pair<int, Rgb>>& expected, const char* when)
+    {
+        for (const auto& [frame, colour] : expected) {
+            const Rgb shown = Shown(frame);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(shown[c], colour[c], 1) << when << ": frame " << frame << ", channel " << c;
+        }
+    }
+
+    /// The project file's bytes as saved now.
+    QByteArray SavedBytes(const std::shared_ptr<kesp::ledra::Project>& saved, const char* name)
+    {
+        const QString path = folder.Path(name);
+        QString error;
+        EXPECT_TRUE(
+            kesp::ui::common::ProjectIO::SaveProject(kEdition, path, saved, 2, QString(), QString(), false, &error))
+            << error.toStdString();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    /// The bytes without the playhead, which moves outside the undo history.
+    static QByteArray WithoutPlayhead(QByteArray bytes)
+    {
+        const int start = bytes.indexOf("<CurrentFrame>");
+        const int end = bytes.indexOf("</CurrentFrame>", start);
+        if (start >= 0 && end > start)
+            bytes.remove(start, end - start);
+        return bytes;
+    }
+
+    /// The project file saved, undone and redone: the step is `text`, the frames shown before
+    /// come back with the undo, the frames after with the redo, and the bytes saved match (the redo
+    /// exactly, the undo but for the playhead).
+    void CheckStep(const QString& text, const QByteArray& before, const std::vector<std::pair<int, Rgb>>& framesBefore,
+                   const std::vector<std::pair<int, Rgb>>& framesAfter)
+    {
+        ASSERT_GT(Stack().count(), 0);
+        EXPECT_EQ(Stack().text(Stack().count() - 1), text);
+        ExpectFrames(framesAfter, "done");
+        const QByteArray after = SavedBytes(project, "after.zavpx");
+        Stack().undo();
+        EXPECT_EQ(WithoutPlayhead(SavedBytes(project, "undone.zavpx")), WithoutPlayhead(before))
+            << "undo of " << text.toStdString();
+        ExpectFrames(framesBefore, "undone");
+        Stack().redo();
+        EXPECT_EQ(SavedBytes(project, "redone.zavpx"), after) << "redo of " << text.toStdString();
+        ExpectFrames(framesAfter, "redone");
+    }
+
+    zdtest::TempFolder folder;
+    std::shared_ptr<kesp::ui::common::KespRenderContext> context;
+    std::shared_ptr<kesp::ledra::MediaAsset> av25, av50;
+    std::shared_ptr<kesp::ui::sequence::SequenceModel> sequenceModel;
+    std::unique_ptr<kesp::ui::sequence::EditorSequenceWidget> panel;
+    std::shared_ptr<SequenceProxy> proxy;
+    std::shared_ptr<zdtest::RecordingPluginManager> plugins;
+    std::shared_ptr<kesp::glarn::Glarn> gui;
+    std::shared_ptr<qvtl::gl::QvFrameBuffer> frameBuffer;
+    std::unique_ptr<zdtest::StartedThread> started;
+};
+
+} // namespace
+
+// The trimmer's range inserted at the playhead cuts the held clip and pushes its right piece on,
+// as one step; an overlay at the new playhead replaces what lies there, and a slice keeps every
+// frame. Each step is undone and redone to the same frames and the same project file, and the
+// file saved, read again and saved once more keeps its bytes and its frames.
+TEST_F(SequenceEditFramesTest, InsertOverlayAndSliceShowTheirSourceFramesThroughUndoRedoAndReopen)
+{
+    // Before any edit the 200 frames of the held clip show the 50 fps video at twice the step.
+    const std::vector<std::pair<int, Rgb>> untouched{{40, Av50Frame(80)}, {60, Av50Frame(120)}};
+    ExpectFrames(untouched, "untouched");
+
+    const auto& hub = document->Signals();
+    av25->SetTrimmerInPoint(10);
+    av25->SetTrimmerOutPoint(109);
+    sequenceModel->SetPlayheadFrame(50, false);
+    const int steps = Stack().count();
+    QByteArray before = SavedBytes(project, "before.zavpx");
+    emit hub->InsertTrimmerAsset(av25);
+    ASSERT_EQ(Stack().count(), steps + 1) << "one step";
+    EXPECT_EQ(sequenceModel->PlayheadFrame(), 150);
+    // 0..50 held, 50..150 the trimmer's 10..109, 150..300 the held clip's right piece.
+    const std::vector<std::pair<int, Rgb>> inserted{{40, Av50Frame(80)},   {50, Av25Frame(10)},
+                                                    {60, Av25Frame(20)},   {149, Av25Frame(109)},
+                                                    {150, Av50Frame(100)}, {160, Av50Frame(120)}};
+    CheckStep(QStringLiteral("Insert Sequence Clip(s)"), before,
+              {{40, Av50Frame(80)}, {60, Av50Frame(120)}, {160, Av50Frame(320)}}, inserted);
+
+    // At the playhead (150) the overlay takes 150..250 from the held clip's right piece.
+    before = SavedBytes(project, "before.zavpx");
+    emit hub->OverlayTrimmerAsset(av25);
+    ASSERT_EQ(Stack().count(), steps + 2);
+    EXPECT_EQ(sequenceModel->PlayheadFrame(), 250);
+    const std::vector<std::pair<int, Rgb>> overlaid{
+        {60, Av25Frame(20)}, {160, Av25Frame(20)}, {249, Av25Frame(109)}, {250, Av50Frame(300)}};
+    CheckStep(QStringLiteral("Overlay Sequence Clip(s)"), before, inserted, overlaid);
+
+    // Slicing the inserted clip at 80 changes no frame: the right piece continues the source.
+    const auto& clips = Track()->Objects();
+    std::shared_ptr<kesp::ledra::AbstractSequenceObject> insertedClip;
+    for (const auto& clip : clips)
+        if (clip->StartFrame() == 50)
+            insertedClip = clip;
+    ASSERT_TRUE(insertedClip);
+    before = SavedBytes(project, "before.zavpx");
+    const auto piece = kesp::ui::sequence::SequenceTools::SliceClip(sequenceModel, insertedClip, 80);
+    ASSERT_TRUE(piece);
+    EXPECT_EQ(insertedClip->EndFrame(), 80);
+    EXPECT_EQ(piece->StartFrame(), 80);
+    EXPECT_EQ(piece->EndFrame(), 150);
+    const std::vector<std::pair<int, Rgb>> sliced{
+        {79, Av25Frame(39)}, {80, Av25Frame(40)}, {149, Av25Frame(109)}, {160, Av25Frame(20)}};
+    CheckStep(QStringLiteral("Slice Clip"), before, sliced, sliced);
+
+    // Saved, read again and saved: the same bytes.
+    const QByteArray saved = SavedBytes(project, "edited.zavpx");
+    kesp::ui::common::ProjectLoadResult result;
+    kesp::ui::common::ProjectIO::LoadProjectTask(folder.Path("edited.zavpx"),
+                                                 std::make_shared<kesp::ledra::testkit::TestPluginManager>(), nullptr,
+                                                 nullptr, kEdition, result, nullptr);
+    ASSERT_TRUE(result.succeeded) << result.errorText.toStdString();
+    ASSERT_TRUE(result.project);
+    EXPECT_EQ(SavedBytes(result.project, "reopened.zavpx"), saved);
+
+    // The reopened project, its media opened again, shows the same frames.
+    for (const auto& asset : result.project->Assets().All())
+        if (const auto media = std::dynamic_pointer_cast<kesp::ledra::MediaAsset>(asset); media && media->IsOffline())
+            media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    ASSERT_EQ(result.project->Sequence()->ID(), project->Sequence()->ID());
+    project = result.project;
+    started->thread->SetProject(project);
+    ExpectFrames(sliced, "reopened");
+    ExpectFrames({{40, Av50Frame(80)}, {250, Av50Frame(300)}}, "reopened");
+}
