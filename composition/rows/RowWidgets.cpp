@@ -1,10 +1,14 @@
 #include "composition/rows/RowWidgets.h"
 
+#include "app/KespDocument.h"
 #include "commands/SetClipWindowParentLayerCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/SetParentLayerCmd.h"
 #include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModel.h"
+#include "dialogs/EffectTreeMenu.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/ledra/assets/AssetList.h"
@@ -12,6 +16,7 @@
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/masks/Mask.h"
@@ -24,10 +29,14 @@
 #include "inspector/TreeItem.h"
 #include "inspector/editors/LayerComboBox.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 
 #include <QLineEdit>
+#include <QToolButton>
+
 #include <algorithm>
+#include <boost/any.hpp>
 
 namespace kesp::ui::composition {
 
@@ -53,6 +62,91 @@ LayerPropertyTreeEffect2DWidget::LayerPropertyTreeEffect2DWidget(const std::shar
                                                                  QWidget* parent)
     : LabelledRowWidget(model, row, parent)
     , m_effect(effect)
+{
+}
+
+// ---- effect group rows ---------------------------------------------------------------------
+
+LayerEffectGroupRowWidget::LayerEffectGroupRowWidget(const std::shared_ptr<CompositionModel>& model,
+                                                     const std::shared_ptr<common::TreeItem>& row, QWidget* parent,
+                                                     Group group, const QString& toolTip)
+    : LabelledRowWidget(model, row, parent)
+    , m_group(group)
+{
+    if (model && row) {
+        try {
+            // The group stands under its layer, whose ID it carries as its owner.
+            m_layer = model->GetLayer(row->OwnerID(), common::TypeNone);
+        } catch (const boost::bad_any_cast&) {
+        }
+    }
+    m_button = new QToolButton(this);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setArrowType(Qt::LeftArrow);
+    m_button->setToolTip(toolTip);
+    m_button->setProperty("special-style", QStringLiteral("property-icon-button"));
+    m_button->setProperty("no-background", true);
+    m_button->setProperty("icon-image", QStringLiteral("new-add-plus"));
+    Layout()->addWidget(m_button);
+    connect(m_button, &QToolButton::clicked, this, [this] { InsertEffect(); });
+}
+
+QList<int> LayerEffectGroupRowWidget::Categories() const
+{
+    switch (m_group) {
+    case GroupGeometry: return {8};
+    case GroupBehaviors: return {9};
+    case GroupDazezov: break;
+    }
+    QList<int> codes{2, 11, 10};
+    const auto layer = std::dynamic_pointer_cast<ledra::AssetLayer>(m_layer.lock());
+    const auto model = Model();
+    if (layer && model && model->Project()) {
+        const auto asset = model->Project()->Assets().GetByID(layer->AssetID());
+        if (asset && asset->HasAudio())
+            codes.append(3); // the audio effects
+    }
+    return codes;
+}
+
+void LayerEffectGroupRowWidget::InsertEffect()
+{
+    const auto layer = m_layer.lock();
+    const auto model = Model();
+    if (!layer || !model)
+        return;
+    const auto document = model->Document();
+    const auto menu = document ? document->EffectTreeMenu() : nullptr;
+    if (!menu)
+        return;
+    menu->Prepare(Categories(), model->ID(), true, layer->Type() == ledra::LayerType_Text);
+    menu->show();
+    QHash<int, QList<qvtl::QvID>> selection;
+    selection[static_cast<int>(common::DataUtilities::LayerDataType(layer->Type()))] = {layer->ID()};
+    common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 2);
+    model->Notify(select);
+}
+
+LayerPropertyTreeEffect2DGroupWidget::LayerPropertyTreeEffect2DGroupWidget(
+    const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<common::TreeItem>& row, QWidget* parent)
+    : LayerEffectGroupRowWidget(model, row, parent, GroupDazezov,
+                                QCoreApplication::translate("LayerPropertyTreeEffect2DGroupWidget", "Insert 2D Effect"))
+{
+}
+
+LayerPropertyTreeGeometryDazezovGroupWidget::LayerPropertyTreeGeometryDazezovGroupWidget(
+    const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<common::TreeItem>& row, QWidget* parent)
+    : LayerEffectGroupRowWidget(
+        model, row, parent, GroupGeometry,
+        QCoreApplication::translate("LayerPropertyTreeGeometryDazezovGroupWidget", "Insert Geometry Effect"))
+{
+}
+
+LayerPropertyTreeBehaviorDazezovGroupWidget::LayerPropertyTreeBehaviorDazezovGroupWidget(
+    const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<common::TreeItem>& row, QWidget* parent)
+    : LayerEffectGroupRowWidget(
+        model, row, parent, GroupBehaviors,
+        QCoreApplication::translate("LayerPropertyTreeBehaviorDazezovGroupWidget", "Insert Behavior Effect"))
 {
 }
 

@@ -2,10 +2,13 @@
 
 #include "inspector/PropertyTreeWidget.h"
 
+#include <QList>
 #include <QPointer>
 
 #include <memory>
 #include <string>
+
+class QToolButton;
 
 namespace kesp::ledra {
 class AbstractLayer;
@@ -71,20 +74,66 @@ ZD_LABELLED_ROW_WIDGET(FreeEmitterSystemWidget)
 ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeDeflectorShapeWidget)
 ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeForceShapeWidget)
 ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeForceStrategyWidget)
-ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeEffect2DGroupWidget)
 ZD_LABELLED_ROW_WIDGET(EmitterSystemGroupWidget)
 ZD_LABELLED_ROW_WIDGET(DeflectorGroupWidget)
 ZD_LABELLED_ROW_WIDGET(ForceGroupWidget)
 ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeParticleGroupWidget)
 ZD_LABELLED_ROW_WIDGET(FreeEmitterSystemGroupWidget)
-ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeGeometryDazezovGroupWidget)
-ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeBehaviorDazezovGroupWidget)
 ZD_LABELLED_ROW_WIDGET(TrackerWidget)
 ZD_LABELLED_ROW_WIDGET(TrackerGroupWidget)
 ZD_LABELLED_ROW_WIDGET(Model3DAssetInstanceWidget)
 ZD_LABELLED_ROW_WIDGET(Model3DMaterialOverrideWidget)
 
 #undef ZD_LABELLED_ROW_WIDGET
+
+/// The group row of a layer's effects, geometry effects or behaviours: its "+" prepares the
+/// document's effect menu for the composite shot with the group's categories, opens it and makes
+/// the layer the selection; the effect the user picks there is inserted by the composite-shot
+/// panel into the selected layers.
+class LayerEffectGroupRowWidget : public LabelledRowWidget {
+    Q_OBJECT
+
+public:
+    enum Group { GroupDazezov, GroupGeometry, GroupBehaviors };
+
+    LayerEffectGroupRowWidget(const std::shared_ptr<CompositionModel>& model,
+                              const std::shared_ptr<common::TreeItem>& row, QWidget* parent, Group group,
+                              const QString& toolTip);
+    QToolButton* InsertButton() const { return m_button; }
+    /// The category codes the menu is prepared with for this layer.
+    QList<int> Categories() const;
+
+private:
+    void InsertEffect();
+
+    Group m_group;
+    std::weak_ptr<ledra::AbstractLayer> m_layer;
+    QToolButton* m_button = nullptr;
+};
+
+class LayerPropertyTreeEffect2DGroupWidget : public LayerEffectGroupRowWidget {
+    Q_OBJECT
+
+public:
+    LayerPropertyTreeEffect2DGroupWidget(const std::shared_ptr<CompositionModel>& model,
+                                         const std::shared_ptr<common::TreeItem>& row, QWidget* parent);
+};
+
+class LayerPropertyTreeGeometryDazezovGroupWidget : public LayerEffectGroupRowWidget {
+    Q_OBJECT
+
+public:
+    LayerPropertyTreeGeometryDazezovGroupWidget(const std::shared_ptr<CompositionModel>& model,
+                                                const std::shared_ptr<common::TreeItem>& row, QWidget* parent);
+};
+
+class LayerPropertyTreeBehaviorDazezovGroupWidget : public LayerEffectGroupRowWidget {
+    Q_OBJECT
+
+public:
+    LayerPropertyTreeBehaviorDazezovGroupWidget(const std::shared_ptr<CompositionModel>& model,
+                                                const std::shared_ptr<common::TreeItem>& row, QWidget* parent);
+};
 
 /// A row whose combo box picks a parent layer: a 3D model transform node's ("parentLayerID" of
 /// the node) or a clip window's ("clipWindowParentLayerID" of its layer). The combo lists the

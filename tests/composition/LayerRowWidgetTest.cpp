@@ -321,3 +321,61 @@ TEST_F(LayerRowWidgetTest, EyeAndBlurButtonsAreOneNamedStepEachAndPassOverASound
     EXPECT_FALSE(soundRow->Controls().motionBlurButton->isChecked());
     EXPECT_EQ(stack.count(), 0);
 }
+
+TEST_F(LayerRowWidgetTest, EffectGroupsOfferTheirCategoriesAndAudioEffectsOnlyWithSound)
+{
+    const auto withSound = MediaAsset::Create(L"/media/with-sound.mov");
+    withSound->SetMediaInfo(true, true, 64, 36, 25.0, 100);
+    const auto silent = MediaAsset::Create(L"/media/silent.mov");
+    silent->SetMediaInfo(true, false, 64, 36, 25.0, 100);
+    project->Assets().All().PushBack(withSound);
+    project->Assets().All().PushBack(silent);
+    const auto soundLayer = AddLayer(AssetLayer::Create(withSound->ID(), L"Sound", 0, 100, true, true));
+    const auto silentLayer = AddLayer(AssetLayer::Create(silent->ID(), L"Silent", 0, 100, true, true));
+    const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 100));
+
+    enum Kind { Dazezov, Geometry, Behaviors };
+    const auto make = [&](Kind kind,
+                          const std::shared_ptr<AbstractLayer>& of) -> std::unique_ptr<LayerEffectGroupRowWidget> {
+        const int types[] = {TypeEffectGroup, TypeGeometryGroup, TypeBehaviorsGroup};
+        auto row = TreeItem::CreateGroupItem(QStringLiteral("group"), types[kind], 4099);
+        row->SetOwnerID(of->ID());
+        switch (kind) {
+        case Dazezov: return std::make_unique<LayerPropertyTreeEffect2DGroupWidget>(model, row, &host);
+        case Geometry: return std::make_unique<LayerPropertyTreeGeometryDazezovGroupWidget>(model, row, &host);
+        case Behaviors: return std::make_unique<LayerPropertyTreeBehaviorDazezovGroupWidget>(model, row, &host);
+        }
+        return nullptr;
+    };
+    const struct {
+        Kind kind;
+        std::shared_ptr<AbstractLayer> layer;
+        QList<int> categories;
+        const char* toolTip;
+    } cases[] = {
+        {Dazezov, soundLayer, {2, 11, 10, 3}, "Insert 2D Effect"},
+        {Dazezov, silentLayer, {2, 11, 10}, "Insert 2D Effect"},
+        {Dazezov, camera, {2, 11, 10}, "Insert 2D Effect"},
+        {Geometry, soundLayer, {8}, "Insert Geometry Effect"},
+        {Behaviors, soundLayer, {9}, "Insert Behavior Effect"},
+    };
+    for (const auto& each : cases) {
+        const auto row = make(each.kind, each.layer);
+        const QString name = QString::fromStdWString(each.layer->Name());
+        EXPECT_EQ(row->Categories(), each.categories) << name.toStdString() << " " << each.toolTip;
+        QToolButton* plus = row->InsertButton();
+        ASSERT_TRUE(plus);
+        EXPECT_EQ(plus->toolTip(), each.toolTip);
+        EXPECT_EQ(plus->property("special-style").toString(), "property-icon-button");
+        EXPECT_EQ(plus->property("icon-image").toString(), "new-add-plus");
+        EXPECT_TRUE(plus->property("no-background").toBool());
+        EXPECT_EQ(plus->focusPolicy(), Qt::NoFocus);
+    }
+
+    // Without an effect menu (no plug-ins yet) the "+" does nothing: no selection, no step.
+    const auto row = make(Dazezov, silentLayer);
+    const int before = document->CommandProcessor().UndoStack()->count();
+    row->InsertButton()->click();
+    EXPECT_TRUE(model->SelectionLayers().empty());
+    EXPECT_EQ(document->CommandProcessor().UndoStack()->count(), before);
+}

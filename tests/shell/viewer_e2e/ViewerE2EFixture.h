@@ -97,13 +97,20 @@ inline ShownShot ShowShotInViewer(Editor& editor, DazezovScreen* screen, const q
     return ShotInViewer(viewerPanel);
 }
 
-/// The effect runtime as start-up makes it: its plug-in list announced through the host callbacks,
-/// the document's graphics made, the runtime's own effects offered.
+/// The effect runtime as start-up makes it: its plug-in list announced through the host callbacks
+/// (the effect menu built anew first), the document's graphics made, the runtime's own effects
+/// offered.
 inline std::shared_ptr<kesp::zelk::PluginManager> StartEffectRuntime(Editor& editor,
                                                                      common::PluginHost::UICallbacks& callbacks)
 {
     const auto hub = editor.document->Signals();
-    callbacks.SetUpdateDazezovDisplaysCallback([hub](bool finished) { emit hub->PluginListChanged(finished); });
+    // As start-up does it: the effect menu built anew, then the panels told.
+    const std::weak_ptr<common::KespDocument> document = editor.document;
+    callbacks.SetUpdateDazezovDisplaysCallback([hub, document](bool finished) {
+        if (const auto alive = document.lock())
+            alive->CreateEffectTreeMenu();
+        emit hub->PluginListChanged(finished);
+    });
     editor.document->SetRenderContext(zdtest::SharedGLContext());
     editor.document->InitializeGraphics();
     const auto plugins = kesp::zelk::PluginManager::Create({}, {}, {}, {}, {}, 2500, &callbacks);
