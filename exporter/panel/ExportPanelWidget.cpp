@@ -6,7 +6,6 @@
 #include "common/ShortcutsController.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "engines/kivo/SearchLineEdit.h"
-#include "inspector/PropertyTreeFilterProxyModel.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTaskManager.h"
 #include "exporter/panel/ExportPresetActions.h"
@@ -16,6 +15,7 @@
 #include "exporter/panel/ExportTaskActions.h"
 #include "exporter/panel/ExportTaskItemModel.h"
 #include "exporter/panel/ExportTaskTreeView.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
 #include "widgets/ElidedToolButton.h"
 #include "widgets/OptionsDialog.h"
 

@@ -26,8 +26,9 @@ class ExportTaskTreeView;
 
 /// The content of the export panel. The "Queue" tab holds the default-preset box, the options menu, the start/suspend
 /// button, the queue list, the queue's error row and the running task's preview; the "Presets" tab the preset search,
-/// the new-preset and delete buttons, the preset list and the preset manager's error row. The widget mirrors the queue's state on the start/suspend action and button and
-/// shows the managers' last errors; everything else is the queue list's.
+/// the new-preset and delete buttons, the preset list and the preset manager's error row. The widget mirrors the
+/// queue's state on the start/suspend action and button and shows the managers' last errors; everything else is the
+/// queue list's.
 class ExportPanelWidget : public QWidget {
     Q_OBJECT
 

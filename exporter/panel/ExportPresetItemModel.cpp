@@ -175,8 +175,10 @@ QIcon ExportPresetItemModel::PresetIcon(const ExportPresetPtr& preset) const
     {
         QPainter painter(&pixmap);
         if (m_defaultPreset.lock() == preset)
-            painter.drawPixmap(0, 0, common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/check-only.png"), ratio));
-        painter.drawPixmap(16, 0, common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/preset-2d.png"), ratio));
+            painter.drawPixmap(
+                0, 0, common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/check-only.png"), ratio));
+        painter.drawPixmap(16, 0,
+                           common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/preset-2d.png"), ratio));
     }
     const QIcon icon(pixmap);
     m_icons[preset.get()] = {icon, ++m_iconClock};

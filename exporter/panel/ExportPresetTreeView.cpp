@@ -187,11 +187,11 @@ void ExportPresetTreeView::DeletePresets()
     if (!manager)
         return;
     const QString text = !SelectedPresets(InUse).empty()
-                             ? tr("One or more of the selected presets is in use in the queue.\n\nAre you sure you "
-                                  "want to delete the selected preset(s)?\n\nThis cannot be undone.")
-                             : tr("Are you sure you want to delete the selected preset(s)?\n\nThis cannot be undone.");
-    if (QMessageBox::warning(window(), QString(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) !=
-        QMessageBox::Yes)
+        ? tr("One or more of the selected presets is in use in the queue.\n\nAre you sure you "
+             "want to delete the selected preset(s)?\n\nThis cannot be undone.")
+        : tr("Are you sure you want to delete the selected preset(s)?\n\nThis cannot be undone.");
+    if (QMessageBox::warning(window(), QString(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        != QMessageBox::Yes)
         return;
     manager->RemovePresets(SelectedPresets(User));
 }
@@ -208,8 +208,8 @@ void ExportPresetTreeView::DuplicatePresets()
             emit manager->Success();
             copies.push_back(copy);
         } else {
-            emit manager->Error(
-                QCoreApplication::translate("ExportPresetManager", "One or more export presets could not be duplicated."));
+            emit manager->Error(QCoreApplication::translate("ExportPresetManager",
+                                                            "One or more export presets could not be duplicated."));
         }
     }
     SelectPresets(copies);
@@ -223,9 +223,9 @@ void ExportPresetTreeView::MakeDefault()
         return;
     const ExportPresetPtr& preset = selected.front();
     if (!manager->StoreDefaultPresetName(preset->Name())) {
-        emit manager->Error(QCoreApplication::translate("ExportPresetManager",
-                                                        "The preset '%1' could not be set as the default.")
-                                .arg(preset->DisplayName()));
+        emit manager->Error(
+            QCoreApplication::translate("ExportPresetManager", "The preset '%1' could not be set as the default.")
+                .arg(preset->DisplayName()));
         return;
     }
     emit manager->DefaultPresetWasSet(preset);

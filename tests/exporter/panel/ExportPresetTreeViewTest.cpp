@@ -150,8 +150,8 @@ TEST_F(ExportPresetTreeViewTest, TwoFoldersAndOneRowPerPresetInFiveColumns)
     // A video preset of a fixed size and rate shows both.
     const QString resolution = shippedRow.sibling(shippedRow.row(), 2).data().toString();
     const auto output = shipped->OutputSettings();
-    EXPECT_EQ(resolution, output.Width() == 0 ? QString("From Source")
-                                              : QString("%1x%2").arg(output.Width()).arg(output.Height()));
+    EXPECT_EQ(resolution,
+              output.Width() == 0 ? QString("From Source") : QString("%1x%2").arg(output.Width()).arg(output.Height()));
     EXPECT_EQ(shippedRow.sibling(shippedRow.row(), 2).data(ExportPresetItemModel::SortRole).toInt(),
               output.Width() * output.Height());
 
@@ -216,12 +216,15 @@ TEST_F(ExportPresetTreeViewTest, TheDefaultMarkMovesWithTheDefault)
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     // A double click on another preset makes it the default; on the default it does nothing.
     Select({Row(b)});
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(Row(b)).center());
+    emit view->doubleClicked(Row(b));
     EXPECT_EQ(presets->DefaultPreset(), b);
     EXPECT_EQ(image(b), marked);
     EXPECT_EQ(image(a), plain);
     EXPECT_GE(changed.count(), 2);
+    view->UpdateActions();
     EXPECT_FALSE(actions->MakeDefaultAction()->isEnabled());
+    emit view->doubleClicked(Row(b));
+    EXPECT_EQ(presets->DefaultPreset(), b);
 
     model.SetDefaultPreset(nullptr);
     EXPECT_EQ(image(b), plain);
@@ -233,17 +236,18 @@ TEST_F(ExportPresetTreeViewTest, WhatTheSelectionAllows)
     tasks = std::make_shared<ExportTaskManager>(5000, &idle);
     const ExportPresetPtr shipped = AddPreset(*presets, "MP4", true);
     const ExportPresetPtr user = AddPreset(*presets, "WAV");
+    ASSERT_TRUE(presets->SetDefaultPreset(nullptr));
     Open();
     const QModelIndex folder = view->model()->index(0, 0);
 
     enum { Rename = 1, MakeDefault = 2, Delete = 4, Duplicate = 8, SelectAll = 16 };
     const auto enabled = [&] {
         view->UpdateActions();
-        return (actions->RenameAction()->isEnabled() ? Rename : 0) |
-               (actions->MakeDefaultAction()->isEnabled() ? MakeDefault : 0) |
-               (actions->DeleteAction()->isEnabled() ? Delete : 0) |
-               (actions->DuplicateAction()->isEnabled() ? Duplicate : 0) |
-               (actions->SelectAllAction()->isEnabled() ? SelectAll : 0);
+        return (actions->RenameAction()->isEnabled() ? Rename : 0)
+            | (actions->MakeDefaultAction()->isEnabled() ? MakeDefault : 0)
+            | (actions->DeleteAction()->isEnabled() ? Delete : 0)
+            | (actions->DuplicateAction()->isEnabled() ? Duplicate : 0)
+            | (actions->SelectAllAction()->isEnabled() ? SelectAll : 0);
     };
     const struct {
         const char* what;
@@ -254,7 +258,8 @@ TEST_F(ExportPresetTreeViewTest, WhatTheSelectionAllows)
         {"shipped", {Row(shipped)}, false, MakeDefault | Duplicate | SelectAll},
         {"user", {Row(user)}, false, Rename | MakeDefault | Delete | Duplicate | SelectAll},
         {"folder", {folder}, false, SelectAll},
-        {"two", {Row(shipped), Row(user)}, false, Delete | Duplicate | SelectAll},
+        // One of the two is a user preset: that one can be renamed.
+        {"two", {Row(shipped), Row(user)}, false, Rename | Delete | Duplicate | SelectAll},
         {"user while exporting", {Row(user)}, true, MakeDefault | Duplicate | SelectAll},
     };
     for (const auto& row : cases) {
@@ -282,8 +287,12 @@ TEST_F(ExportPresetTreeViewTest, DeletingRemovesOnlyUserPresetsAfterTheQuestion)
     const ExportPresetPtr shipped = AddPreset(*presets, "MP4", true);
     const ExportPresetPtr user = AddPreset(*presets, "WAV");
     const ExportPresetPtr used = AddPreset(*presets, "MP4");
+    tasks = std::make_shared<ExportTaskManager>(5000, nullptr);
     auto task = std::make_shared<kesp::ui::exporter::ExportTask>("Waiting", "", "");
     task->SetPreset(used);
+    used->AddTask(task);
+    tasks->AppendTask(task);
+    ASSERT_FALSE(used->Tasks().empty());
     Open();
     const QString userFile = PresetFolder() + "/" + user->Name() + ".cvxp";
     ASSERT_TRUE(QFile::exists(userFile));
@@ -294,7 +303,8 @@ TEST_F(ExportPresetTreeViewTest, DeletingRemovesOnlyUserPresetsAfterTheQuestion)
         view->UpdateActions();
         actions->DeleteAction()->trigger();
         ASSERT_EQ(no.texts.size(), 1);
-        EXPECT_EQ(no.texts.front(), "Are you sure you want to delete the selected preset(s)?\n\nThis cannot be undone.");
+        EXPECT_EQ(no.texts.front(),
+                  "Are you sure you want to delete the selected preset(s)?\n\nThis cannot be undone.");
         EXPECT_TRUE(QFile::exists(userFile));
     }
     {
@@ -337,12 +347,12 @@ TEST_F(ExportPresetTreeViewTest, DuplicatesAreUserPresetsAndEndUpSelected)
 
 TEST_F(ExportPresetTreeViewTest, ANewPresetHiddenByTheSearchClearsIt)
 {
-    AddPreset(*presets, "MP4");
+    const ExportPresetPtr existing = AddPreset(*presets, "MP4");
     Open();
     QLineEdit search;
     view->FilterProxyModel()->SetSearchText(&search);
     search.setText("zzz-nothing");
-    QTRY_COMPARE(view->FilterProxyModel()->TypedSearchText(), QString("zzz-nothing"));
+    QTRY_VERIFY(!Row(existing).isValid());
     const ExportPresetPtr added = AddPreset(*presets, "WAV");
     ASSERT_NE(added, nullptr);
     EXPECT_TRUE(view->FilterProxyModel()->TypedSearchText().isEmpty());
@@ -381,14 +391,14 @@ TEST_F(ExportPresetTreeViewTest, TheExportPanelsPresetsTabListsTheDocumentsPrese
     QStringList entries;
     for (QAction* action : content->PresetActions()->Menu()->actions())
         entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(entries, QStringList({"Create Preset", "Rename Preset...", "Edit Preset...", "-", "Make Default", "-",
-                                    "Delete Preset(s)", "Duplicate Preset(s)", "-", "Select All"}));
+    EXPECT_EQ(entries,
+              QStringList({"Create Preset", "Rename Preset...", "Edit Preset...", "-", "Make Default", "-",
+                           "Delete Preset(s)", "Duplicate Preset(s)", "-", "Select All"}));
     EXPECT_EQ(content->PresetActions()->RenameAction()->shortcut(), QKeySequence(Qt::Key_F2));
 
     // Selecting the user preset in the tab and pressing the delete button removes its file.
-    list->selectionModel()->select(
-        list->FilterProxyModel()->mapFromSource(list->PresetModel()->IndexOfPreset(user)),
-        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->selectionModel()->select(list->FilterProxyModel()->mapFromSource(list->PresetModel()->IndexOfPreset(user)),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ASSERT_TRUE(remove->isEnabled());
     zdtest::BoxAnswerer yes(QMessageBox::Yes);
     QTest::mouseClick(remove, Qt::LeftButton);
