@@ -2,6 +2,7 @@
 
 #include "common/ShortcutsController.h"
 #include "exporter/ExportPresetManager.h"
+#include "exporter/panel/ExportTaskActions.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -41,15 +42,9 @@ ExportPresetActions::ExportPresetActions(common::ShortcutsController& controller
          false},
     };
     for (const ActionRow& row : rows) {
-        auto* action = new QAction(QCoreApplication::translate("ExportTaskActions", row.text), m_menu.get());
-        if (row.objectName)
-            action->setObjectName(QString::fromLatin1(row.objectName));
-        m_menu->addAction(action);
+        this->*row.member = AddCommandAction(*m_menu, row.text, row.objectName, row.command, controller, m_context);
         if (row.separatorAfter)
             m_menu->addSeparator();
-        if (row.command)
-            controller.RegisterAction(row.command, action, m_context);
-        this->*row.member = action;
     }
     for (QAction* action : m_menu->actions()) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

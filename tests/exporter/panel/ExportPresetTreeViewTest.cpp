@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -404,4 +405,35 @@ TEST_F(ExportPresetTreeViewTest, TheExportPanelsPresetsTabListsTheDocumentsPrese
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(document->ExportPresetManager()->FindPreset(user->Name()), nullptr);
     EXPECT_EQ(yes.texts.size(), 1);
+}
+
+TEST_F(ExportPresetTreeViewTest, TheKeysActOnlyWhileTheListHasFocus)
+{
+    const ExportPresetPtr user = AddPreset(*presets, "WAV");
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(other);
+    view = std::make_unique<ExportPresetTreeView>(&window);
+    layout->addWidget(view.get());
+    view->SetActions(actions);
+    view->SetPresetManager(presets);
+    window.resize(800, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    view->UpdateActions();
+    ASSERT_TRUE(actions->SelectAllAction()->isEnabled());
+    ASSERT_EQ(actions->SelectAllAction()->shortcut(), QKeySequence(QKeySequence::SelectAll));
+
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QTest::keyClick(other, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(view->SelectedPresets(ExportPresetTreeView::Every).empty());
+
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view->SelectedPresets(ExportPresetTreeView::Every), std::vector<ExportPresetPtr>{user});
+    (void)view.release(); // the window owns it
 }
