@@ -5,13 +5,17 @@
 #include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
 #include "engines/kivo/ElidedLabel.h"
+#include "engines/kivo/SearchLineEdit.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTaskManager.h"
+#include "exporter/panel/ExportPresetActions.h"
 #include "exporter/panel/ExportPresetComboBox.h"
+#include "exporter/panel/ExportPresetTreeView.h"
 #include "exporter/panel/ExportPreviewWidget.h"
 #include "exporter/panel/ExportTaskActions.h"
 #include "exporter/panel/ExportTaskItemModel.h"
 #include "exporter/panel/ExportTaskTreeView.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
 #include "widgets/ElidedToolButton.h"
 #include "widgets/OptionsDialog.h"
 
@@ -125,6 +129,16 @@ ExportPanelWidget::ExportPanelWidget(const std::shared_ptr<common::KespDocument>
         });
         m_options->setMenu(menu);
     }
+
+    if (const auto& shortcuts = document->ShortcutsController()) {
+        m_presetActions = std::make_shared<ExportPresetActions>(*shortcuts);
+        m_presets->SetActions(m_presetActions);
+        m_deletePreset->setDefaultAction(m_presetActions->DeleteAction());
+        m_addPreset->setMenu(m_presetActions->CreatePresetMenu());
+    }
+    m_presets->SetPresetManager(presetManager);
+    m_presets->SetTaskManager(taskManager);
+    m_presets->FilterProxyModel()->SetSearchText(m_presetSearch);
 
     common::KespUserPref& prefs = document->UserPref();
     m_tasks->SetTimeDisplayFormat(common::KespUserPref::ExportTimeDisplayFormat());
@@ -261,10 +275,58 @@ void ExportPanelWidget::BuildForm()
     presetsTab->setObjectName(QStringLiteral("tabPresets"));
     auto* presetsBox = new QVBoxLayout(presetsTab);
     presetsBox->setObjectName(QStringLiteral("verticalLayout_4"));
+    auto* presetBar = new QWidget(presetsTab);
+    presetBar->setObjectName(QStringLiteral("widget_2"));
+    auto* presetRow = new QHBoxLayout(presetBar);
+    presetRow->setObjectName(QStringLiteral("horizontalLayout_2"));
+    presetRow->setSpacing(0);
+    presetRow->setContentsMargins(0, 0, 0, 0);
+    m_presetSearch = new kivo::SearchLineEdit(presetBar);
+    m_presetSearch->setObjectName(QStringLiteral("lineEditPresetSearch"));
+    m_presetSearch->setAcceptDrops(false);
+    m_presetSearch->setPlaceholderText(FormText("Search in Presets"));
+    m_presetSearch->setToolTip(FormText("Search for a preset by name"));
+    presetRow->addWidget(m_presetSearch);
+    presetRow->addSpacerItem(new QSpacerItem(60, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    m_addPreset = new common::ElidedToolButton(presetBar);
+    m_addPreset->setObjectName(QStringLiteral("toolButtonAddPreset"));
+    m_addPreset->setPopupMode(QToolButton::InstantPopup);
+    m_addPreset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_addPreset->setProperty("icon-image", QStringLiteral("new-add-plus"));
+    m_addPreset->setProperty("no-background", true);
+    m_addPreset->setToolTip(FormText("Create a new preset"));
+    m_addPreset->setText(FormText("New Preset"));
+    presetRow->addWidget(m_addPreset);
+    m_deletePreset = new common::ElidedToolButton(presetBar);
+    m_deletePreset->setObjectName(QStringLiteral("toolButtonDeletePreset"));
+    m_deletePreset->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_deletePreset->setProperty("icon-image", QStringLiteral("delete-trash"));
+    m_deletePreset->setProperty("no-background", true);
+    m_deletePreset->setToolTip(FormText("Delete the selected preset(s)"));
+    presetRow->addWidget(m_deletePreset);
+    presetsBox->addWidget(presetBar);
+
+    m_presets = new ExportPresetTreeView(presetsTab);
+    m_presets->setObjectName(QStringLiteral("treeViewPresets"));
+    m_presets->setFocusPolicy(Qt::ClickFocus);
+    m_presets->setDragEnabled(true);
+    m_presets->setDragDropMode(QAbstractItemView::DragOnly);
+    m_presets->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_presets->setTextElideMode(Qt::ElideMiddle);
+    m_presets->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_presets->setUniformRowHeights(true);
+    m_presets->setSortingEnabled(true);
+    m_presets->setProperty("special-style", QStringLiteral("export-preset-properties"));
+    m_presets->setProperty("show-focus-rect", false);
+    m_presets->setProperty("border-left", false);
+    m_presets->setProperty("border-right", false);
+    m_presets->setProperty("border-top", true);
+    m_presets->setProperty("border-bottom", true);
+    m_presets->setToolTip(FormText("A list of installed Export Presets. Right click here for additional options"));
+    presetsBox->addWidget(m_presets);
     m_presetError = ErrorRow(QStringLiteral("widgetPresetError"), QStringLiteral("gridLayout_2"),
                              QStringLiteral("label_14"), QStringLiteral("labelPresetError"), m_presetErrorText);
     presetsBox->addWidget(m_presetError);
-    presetsBox->addStretch(1);
     m_tabs->addTab(presetsTab, FormText("Presets"));
 }
 

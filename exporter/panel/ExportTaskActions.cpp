@@ -45,20 +45,27 @@ ExportTaskActions::ExportTaskActions(common::ShortcutsController& controller)
          false},
     };
     for (const ActionRow& row : rows) {
-        auto* action = new QAction(QCoreApplication::translate("ExportTaskActions", row.text), m_menu.get());
-        if (row.objectName)
-            action->setObjectName(QString::fromLatin1(row.objectName));
+        QAction* action = AddCommandAction(*m_menu, row.text, row.objectName, row.command, controller, m_context);
         action->setShortcutContext(row.withChildren ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
-        action->setEnabled(false);
-        m_menu->addAction(action);
         if (row.separatorAfter)
             m_menu->addSeparator();
-        if (row.command)
-            controller.RegisterAction(row.command, action, m_context);
         this->*row.member = action;
     }
 }
 
 ExportTaskActions::~ExportTaskActions() = default;
+
+QAction* AddCommandAction(QMenu& menu, const char* text, const char* objectName, quint32 command,
+                          common::ShortcutsController& controller, const qvtl::QvID& context)
+{
+    auto* action = new QAction(QCoreApplication::translate("ExportTaskActions", text), &menu);
+    if (objectName)
+        action->setObjectName(QString::fromLatin1(objectName));
+    action->setEnabled(false);
+    menu.addAction(action);
+    if (command)
+        controller.RegisterAction(command, action, context);
+    return action;
+}
 
 } // namespace kesp::ui::exporter

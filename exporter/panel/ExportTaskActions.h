@@ -52,4 +52,10 @@ private:
     QPointer<QAction> m_collapseAll;
 };
 
+/// Adds a disabled action to `menu`, its text translated in the context "ExportTaskActions",
+/// with an object name when one is given and, for a command other than 0, the key of that
+/// command in the user's shortcut set under `context`.
+QAction* AddCommandAction(QMenu& menu, const char* text, const char* objectName, quint32 command,
+                          common::ShortcutsController& controller, const qvtl::QvID& context);
+
 } // namespace kesp::ui::exporter

@@ -1,14 +1,18 @@
 // The Export menu of the real main window: with a composite shot current, "Add to Queue" ▸
-// "Contents" queues its export and opens the export panel, whose list shows the task.
+// "Contents" queues its export and opens the export panel, whose list shows the task and whose
+// Presets tab lists the presets.
 
 #include "MainAppWindowFixture.h"
 
 #include "common/FieldChangeMsg.h"
 #include "common/PanelType.h"
+#include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
 #include "exporter/ExportTimelineMenu.h"
 #include "exporter/panel/ExportPanelWidget.h"
+#include "exporter/panel/ExportPresetItemModel.h"
+#include "exporter/panel/ExportPresetTreeView.h"
 #include "exporter/panel/ExportTaskItemModel.h"
 #include "exporter/panel/ExportTaskTreeView.h"
 #include "shell/DazezovPanelManager.h"
@@ -17,6 +21,8 @@
 #include "shell/WindowHeaderWidget.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -74,5 +80,20 @@ TEST(ExportMenuWindow, AddToQueueQueuesTheCurrentShotAndOpensTheExportPanel)
     ASSERT_EQ(list->Model()->rowCount(), 1);
     EXPECT_EQ(list->Model()->index(0, 0).data().toString(), manager->Tasks()[0]->Name());
     EXPECT_FALSE(list->EmptyHint()->isVisible());
+
+    // The Presets tab lists the document's presets under their two folders.
+    auto* tabs = panel->Content()->findChild<QTabWidget*>("tabWidget");
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    auto* presets = panel->Content()->findChild<kesp::ui::exporter::ExportPresetTreeView*>("treeViewPresets");
+    ASSERT_NE(presets, nullptr);
+    EXPECT_TRUE(presets->isVisible());
+    const auto* model = presets->PresetModel();
+    ASSERT_EQ(model->rowCount(), 2);
+    const auto listed = editor.document->ExportPresetManager()->Presets();
+    EXPECT_EQ(std::size_t(model->rowCount(model->index(0, 0)) + model->rowCount(model->index(1, 0))), listed.size());
+    for (const auto& preset : listed)
+        EXPECT_TRUE(model->IndexOfPreset(preset).isValid()) << preset->Name().toStdString();
+    EXPECT_EQ(presets->EmptyHint()->isVisible(), listed.empty());
     editor.document->CommandProcessor().UndoStack()->setClean();
 }
