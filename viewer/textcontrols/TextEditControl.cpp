@@ -18,6 +18,7 @@
 #include "viewer/controls/HitTests.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/textcontrols/TextResizeControl.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -167,6 +168,20 @@ TextEditControl::TextEditControl(const std::shared_ptr<TimelineObject>& object,
         if (const auto document = proxy->Document())
             m_hub = document->SignalSlotController();
     }
+}
+
+std::shared_ptr<TextEditControl> TextEditControl::Create(const std::shared_ptr<TimelineObject>& object,
+                                                         const std::shared_ptr<ControlManager>& manager)
+{
+    auto control = std::make_shared<TextEditControl>(object, manager);
+    if (const auto box = control->EditedTextBox()) {
+        auto handle = std::make_shared<TextResizeControl>(control, box, manager);
+        const auto proxy = control->TimelineProxy();
+        const double ratio = proxy ? proxy->DevicePixelRatio() : 1.0;
+        handle->SetHandleSizes(int(4.0 * ratio), int(6.0 * ratio));
+        control->AddChild(handle);
+    }
+    return control;
 }
 
 TextEditControl::~TextEditControl()
