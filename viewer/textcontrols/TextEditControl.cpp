@@ -18,6 +18,7 @@
 #include "viewer/controls/HitTests.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/textcontrols/TextOutlineControl.h"
 #include "viewer/textcontrols/TextResizeControl.h"
 
 #include <QClipboard>
@@ -236,19 +237,7 @@ void TextEditControl::SetEditing(bool on)
     }
 }
 
-std::shared_ptr<ledra::TextBox> TextEditControl::EditedTextBox() const
-{
-    const auto& object = Object()->GetObject();
-    if (const auto* layer = std::get_if<std::shared_ptr<ledra::AbstractLayer>>(&object)) {
-        const auto text = std::dynamic_pointer_cast<ledra::TextLayer>(*layer);
-        return text ? text->Text() : nullptr;
-    }
-    if (const auto* clip = std::get_if<std::shared_ptr<ledra::AbstractSequenceObject>>(&object)) {
-        const auto text = std::dynamic_pointer_cast<ledra::TextVisualObject>(*clip);
-        return text ? text->Text() : nullptr;
-    }
-    return nullptr;
-}
+std::shared_ptr<ledra::TextBox> TextEditControl::EditedTextBox() const { return TextBoxOf(*Object()); }
 
 Control::Matrix4f TextEditControl::TextMatrix() const
 {

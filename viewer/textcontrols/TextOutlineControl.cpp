@@ -16,6 +16,7 @@
 #include "viewer/controls/LineBatch.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/controls/PropertyModifier.h"
+#include "viewer/controls/QuadControl.h"
 #include "viewer/controls/VisualObjectControl.h"
 
 #include <boost/any.hpp>
@@ -139,12 +140,7 @@ bool TextOutlineControl::mousePress(const MouseState& state)
 
 bool TextOutlineControl::mouseDrag(const MouseState& state)
 {
-    const char* name = Object()->PositionPropertyName();
-    if (!name || !Animation())
-        return true;
-    const auto delta2D = DragDelta2D(state);
-    const auto delta3D = DragDelta3D(state.previousX, state.previousY, state.x, state.y, ObjectPosition());
-    PropertyModifier::ApplyDelta(name, delta2D, delta3D, Animation()->currentTime(), Manager());
+    DragObjectPosition(*this, state);
     return true;
 }
 
