@@ -21,6 +21,7 @@
 #include "viewer/controls/VisualObjectControl.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/textcontrols/TextEditControl.h"
+#include "viewer/textcontrols/TextOutlineControl.h"
 
 #include <QKeyEvent>
 #include <QUndoStack>
@@ -265,6 +266,29 @@ TEST_F(VisualObjectControlTest, KeysTypedInAnEditedFieldEditItsText)
     while (stack.canUndo())
         stack.undo();
     EXPECT_EQ(TextOf(*text->Text()), U"");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VisualObjectControlTest, ATextClipsOutlineIsNotHitOnceItsTrackIsLocked)
+{
+    document->InitializeGraphics();
+    Playhead(60);
+    text->Text()->SetText(L"Clip");
+    auto outline =
+        std::dynamic_pointer_cast<TextOutlineControl>(ControlFactory::Create(1027, ClipObject(text), sequenceManager));
+    ASSERT_TRUE(outline);
+    QPointF corners[4];
+    ASSERT_TRUE(outline->ViewCorners(corners));
+    const QPoint centre = ((corners[0] + corners[2]) / 2).toPoint();
+    EXPECT_TRUE(outline->hitTest(centre.x(), centre.y()));
+    track->SetLocked(true);
+    EXPECT_FALSE(outline->hitTest(centre.x(), centre.y()));
+    MouseState mouse;
+    mouse.Press(centre.x(), centre.y(), Qt::LeftButton, 0);
+    EXPECT_FALSE(outline->mousePress(mouse)) << "a clip on a locked track takes no press";
 }
 
 } // namespace

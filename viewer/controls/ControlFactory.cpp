@@ -15,6 +15,7 @@
 #include "viewer/controls/VisualObjectControl.h"
 #include "viewer/controls/text/TextLayerControl.h"
 #include "viewer/textcontrols/TextEditControl.h"
+#include "viewer/textcontrols/TextOutlineControl.h"
 
 #include <QCoreApplication>
 
@@ -142,9 +143,9 @@ std::shared_ptr<Control> ControlFactory::Create(int controlType, const std::shar
     }
     case 1022: return OutlineControl::Create(object, manager);
     case 1024: return TextLayerControl::Create(object, manager);
-    case 1025: return std::make_shared<TextEditControl>(object, manager);
+    case 1025: return TextEditControl::Create(object, manager);
     case 1027:
-        return std::make_shared<QuadControl>(manager, object, PositionModifier(object, proxy, "position"), 1027, 611);
+        return std::make_shared<TextOutlineControl>(object, PositionModifier(object, proxy, "position"), manager);
     case 1028: return std::make_shared<ObjectControl>(manager, object, 1028, 612);
     case 1029: return std::make_shared<ObjectControl>(manager, object, 1029, 612);
     case 1034: return MaskOutlineControl::Create(object, manager);

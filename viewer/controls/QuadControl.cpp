@@ -176,14 +176,21 @@ bool QuadControl::mousePress(const MouseState& state)
     return true;
 }
 
+void DragObjectPosition(const Control& control, const MouseState& state)
+{
+    const char* name = control.Object()->PositionPropertyName();
+    const auto& animation = control.Animation();
+    if (!name || !animation)
+        return;
+    const auto delta2D = control.DragDelta2D(state);
+    const auto delta3D =
+        control.DragDelta3D(state.previousX, state.previousY, state.x, state.y, control.ObjectPosition());
+    PropertyModifier::ApplyDelta(name, delta2D, delta3D, animation->currentTime(), control.Manager());
+}
+
 bool QuadControl::mouseDrag(const MouseState& state)
 {
-    const char* name = Object()->PositionPropertyName();
-    if (!name || !Animation())
-        return true;
-    const auto delta2D = DragDelta2D(state);
-    const auto delta3D = DragDelta3D(state.previousX, state.previousY, state.x, state.y, ObjectPosition());
-    PropertyModifier::ApplyDelta(name, delta2D, delta3D, Animation()->currentTime(), Manager());
+    DragObjectPosition(*this, state);
     return true;
 }
 

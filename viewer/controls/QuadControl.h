@@ -46,4 +46,8 @@ private:
     std::array<std::shared_ptr<QuadHandleControl>, 4> m_handles;
 };
 
+/// Moves the position of every selected object by the drag's step, as the pointer moved over
+/// the control's object (one merged undo step per drag).
+void DragObjectPosition(const Control& control, const MouseState& state);
+
 } // namespace kesp::ui::viewer

@@ -45,8 +45,8 @@ std::shared_ptr<ledra::AbstractSequenceObject> ClipOf(const Control& control)
     return *held;
 }
 
-// The clip's track: from the model when it holds tracks, else from the project's sequence. A
-// track held as another type raises boost::bad_any_cast.
+} // namespace
+
 bool IsTrackLocked(const common::CommonModel& model, const qvtl::QvID& trackId)
 {
     const boost::any held = model.Object(trackId, 1000);
@@ -61,8 +61,6 @@ bool IsTrackLocked(const common::CommonModel& model, const qvtl::QvID& trackId)
             return track->IsLocked();
     return false;
 }
-
-} // namespace
 
 VisualObjectControl::VisualObjectControl(const std::shared_ptr<TimelineObject>& object,
                                          const std::shared_ptr<ControlManager>& manager)
@@ -112,7 +110,7 @@ void VisualObjectControl::update()
             if (asset && asset->IsTemplate())
                 AddTemplateFields();
         } else if (kind == 1) {
-            auto edit = std::make_shared<TextEditControl>(Object(), manager);
+            auto edit = TextEditControl::Create(Object(), manager);
             edit->self = edit;
             m_textEdits.push_back(edit);
             AddChild(edit);
@@ -172,7 +170,7 @@ void VisualObjectControl::AddTemplateFields()
         if (!layer || static_cast<int>(layer->Type()) != 6)
             continue;
         auto handle = std::make_shared<TimelineObject>(TimelineObject::Object(layer));
-        auto edit = std::make_shared<TextEditControl>(handle, manager);
+        auto edit = TextEditControl::Create(handle, manager);
         edit->self = edit;
         if (!first)
             first = edit;

@@ -5,6 +5,10 @@
 #include <memory>
 #include <vector>
 
+namespace kesp::ui::common {
+class CommonModel;
+}
+
 namespace kesp::ui::viewer {
 
 class MotionPathControl;
@@ -37,5 +41,9 @@ private:
     std::vector<std::shared_ptr<TextEditControl>> m_textEdits;
     std::shared_ptr<MotionPathControl> m_motionPath;
 };
+
+/// Whether the clip's track is locked: the track from the model when it holds tracks, else from
+/// the project's sequence. A track held as another type raises boost::bad_any_cast.
+bool IsTrackLocked(const common::CommonModel& model, const qvtl::QvID& trackId);
 
 } // namespace kesp::ui::viewer

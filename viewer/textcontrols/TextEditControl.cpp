@@ -18,6 +18,8 @@
 #include "viewer/controls/HitTests.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/textcontrols/TextOutlineControl.h"
+#include "viewer/textcontrols/TextResizeControl.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -169,6 +171,20 @@ TextEditControl::TextEditControl(const std::shared_ptr<TimelineObject>& object,
     }
 }
 
+std::shared_ptr<TextEditControl> TextEditControl::Create(const std::shared_ptr<TimelineObject>& object,
+                                                         const std::shared_ptr<ControlManager>& manager)
+{
+    auto control = std::make_shared<TextEditControl>(object, manager);
+    if (const auto box = control->EditedTextBox()) {
+        auto handle = std::make_shared<TextResizeControl>(control, box, manager);
+        const auto proxy = control->TimelineProxy();
+        const double ratio = proxy ? proxy->DevicePixelRatio() : 1.0;
+        handle->SetHandleSizes(int(4.0 * ratio), int(6.0 * ratio));
+        control->AddChild(handle);
+    }
+    return control;
+}
+
 TextEditControl::~TextEditControl()
 {
     if (m_shortcutGuard && QCoreApplication::instance())
@@ -221,19 +237,7 @@ void TextEditControl::SetEditing(bool on)
     }
 }
 
-std::shared_ptr<ledra::TextBox> TextEditControl::EditedTextBox() const
-{
-    const auto& object = Object()->GetObject();
-    if (const auto* layer = std::get_if<std::shared_ptr<ledra::AbstractLayer>>(&object)) {
-        const auto text = std::dynamic_pointer_cast<ledra::TextLayer>(*layer);
-        return text ? text->Text() : nullptr;
-    }
-    if (const auto* clip = std::get_if<std::shared_ptr<ledra::AbstractSequenceObject>>(&object)) {
-        const auto text = std::dynamic_pointer_cast<ledra::TextVisualObject>(*clip);
-        return text ? text->Text() : nullptr;
-    }
-    return nullptr;
-}
+std::shared_ptr<ledra::TextBox> TextEditControl::EditedTextBox() const { return TextBoxOf(*Object()); }
 
 Control::Matrix4f TextEditControl::TextMatrix() const
 {

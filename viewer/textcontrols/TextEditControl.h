@@ -27,6 +27,9 @@ public:
     using Clock = std::chrono::steady_clock;
 
     TextEditControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
+    /// The control with its box's resize handle as its child.
+    static std::shared_ptr<TextEditControl> Create(const std::shared_ptr<TimelineObject>& object,
+                                                   const std::shared_ptr<ControlManager>& manager);
     ~TextEditControl() override;
     /// A text layer's control edits while its layer is the one selected text layer; a text
     /// clip's stops editing once its clip is no longer the one selected clip.
@@ -36,6 +39,9 @@ public:
     /// hears every change.
     void SetEditing(bool on);
     bool IsEditing() const { return m_editing; }
+    /// While the resize handle is dragged keys do not reach the text; afterwards they do again
+    /// while editing.
+    void SetKeysToText(bool on) { SetWantsKeys(on && m_editing); }
     /// The text box this control edits (a text clip's or a text layer's), or null.
     std::shared_ptr<ledra::TextBox> EditedTextBox() const;
 
