@@ -20,6 +20,7 @@
 #include "PresetFolderTest.h"
 #include "support/BoxAnswerer.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -414,26 +415,33 @@ TEST_F(ExportPresetTreeViewTest, TheKeysActOnlyWhileTheListHasFocus)
     auto* layout = new QVBoxLayout(&window);
     auto* other = new QLineEdit(&window);
     layout->addWidget(other);
-    view = std::make_unique<ExportPresetTreeView>(&window);
-    layout->addWidget(view.get());
-    view->SetActions(actions);
-    view->SetPresetManager(presets);
+    // The window owns the list: a failed check leaves nothing deleted twice.
+    auto* list = new ExportPresetTreeView(&window);
+    layout->addWidget(list);
+    list->SetActions(actions);
+    list->SetPresetManager(presets);
     window.resize(800, 400);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    view->UpdateActions();
+    // Other programs on the shared X server may take its focus at any time: the window is made
+    // Qt's active one again until the widget holds the focus.
+    const auto focusOn = [&window](QWidget* widget) {
+        for (int i = 0; i < 100 && !widget->hasFocus(); ++i) {
+            QApplication::setActiveWindow(&window);
+            widget->setFocus();
+            QTest::qWait(10);
+        }
+        return widget->hasFocus();
+    };
+    list->UpdateActions();
     ASSERT_TRUE(actions->SelectAllAction()->isEnabled());
     ASSERT_EQ(actions->SelectAllAction()->shortcut(), QKeySequence(QKeySequence::SelectAll));
 
-    other->setFocus();
-    QTRY_VERIFY(other->hasFocus());
+    ASSERT_TRUE(focusOn(other));
     QTest::keyClick(other, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_TRUE(view->SelectedPresets(ExportPresetTreeView::Every).empty());
+    EXPECT_TRUE(list->SelectedPresets(ExportPresetTreeView::Every).empty());
 
-    view->setFocus();
-    QTRY_VERIFY(view->hasFocus());
-    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(view->SelectedPresets(ExportPresetTreeView::Every), std::vector<ExportPresetPtr>{user});
-    (void)view.release(); // the window owns it
+    ASSERT_TRUE(focusOn(list));
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list->SelectedPresets(ExportPresetTreeView::Every), std::vector<ExportPresetPtr>{user});
 }

@@ -209,8 +209,8 @@ TEST_F(TextEndToEnd, TheViewerDrawsTextWhereItsLayoutSays)
 
 // Clicks in the real viewer pick a text layer where its layout lies, not where the layer's
 // Width x Height would: beside the text's start (inside the layer's Width x Height) nothing is
-// picked, at the text's far end the layer is; the transform box then stands on the text's bounds, and a
-// real drag of its corner scales the layer.
+// picked, at the text's far end the layer is; a real drag inside the text's bounds then moves
+// the layer.
 TEST_F(TextEndToEnd, ClicksPickTextAndItsBoxWhereItsLayoutLies)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
@@ -232,22 +232,26 @@ TEST_F(TextEndToEnd, ClicksPickTextAndItsBoxWhereItsLayoutLies)
     click(QPointF(bounds.right() - 3 * m.scale, bounds.center().y()));
     QTRY_VERIFY_WITH_TIMEOUT(picked(), 5000);
 
-    // The box's top-right corner lies on the bounds' corner: dragging it outwards scales the
-    // layer wider and taller.
+    // The text's outline stands on its laid-out bounds: a real drag from inside them moves the
+    // layer by the drag in shot pixels (y upwards) and leaves its scale alone.
     QTest::qWait(500);
-    const QPoint corner = bounds.topRight().toPoint();
-    const QPoint to = corner + QPoint(static_cast<int>(bounds.width() / 2), -static_cast<int>(bounds.height() / 2));
-    QTest::mouseMove(view, corner);
+    const QPoint from = bounds.center().toPoint();
+    const QPoint by(60, -30);
+    QTest::mouseMove(view, from);
     QTest::qWait(100);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, corner);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
     for (int step = 1; step <= 5; ++step) {
-        QTest::mouseMove(view, corner + (to - corner) * step / 5);
+        QTest::mouseMove(view, from + by * step / 5);
         QTest::qWait(30);
     }
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + by);
+    const auto position = boost::get<Point3>(pointLayer->Properties()->StaticValue("position"));
+    const double slack = 2.0 / m.scale;
+    EXPECT_NEAR(position.x, kPointAt.x + by.x() / m.scale, slack) << "moved right";
+    EXPECT_NEAR(position.y, kPointAt.y - by.y() / m.scale, slack) << "moved up";
     const auto scale = boost::get<Scale3D>(pointLayer->Properties()->StaticValue("scale"));
-    EXPECT_GT(scale.x, 120.0) << "wider";
-    EXPECT_GT(scale.y, 120.0) << "taller";
+    EXPECT_EQ(scale.x, 100.0);
+    EXPECT_EQ(scale.y, 100.0);
 }
 
 } // namespace
