@@ -34,7 +34,9 @@ bool IsEnvironmentNoise(const QString& text)
         if (text.contains(QLatin1String(n)))
             return true;
     }
-    return false;
+    // A focus request for a window that went unviewable before the shared X server read it: the
+    // server refuses it and the focus stays where it was.
+    return text.contains(QLatin1String("(BadMatch)")) && text.contains(QLatin1String("(SetInputFocus)"));
 }
 
 void Handler(QtMsgType type, const QMessageLogContext&, const QString& text)
