@@ -137,8 +137,9 @@ TEST_F(EffectTreeMenuTest, ListsThePluginsAndTypingSelectsTheFirstMatchingEffect
     QTest::keyClicks(menu.SearchField(), "BLUR");
     QCoreApplication::processEvents();
     // On a loaded machine typing alone may outlast the wait; only a quick run can see it.
-    if (typing.elapsed() < 200)
+    if (typing.elapsed() < 200) {
         EXPECT_EQ(menu.ShownEffects().size(), 8) << "the search waits 250 ms after the last key";
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu.ShownEffects().size() == 2; }, 2000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Selected().isEmpty(); }, 2000));
     EXPECT_TRUE(Selected().contains(QStringLiteral("lur"), Qt::CaseInsensitive))
