@@ -150,6 +150,8 @@ TEST_F(EffectTreeMenuTest, ListsThePluginsAndTypingSelectsTheFirstMatchingEffect
     menu.Prepare({0, 77}, target, true, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu.ShownEffects().size() == 8; }, 2000));
     EXPECT_EQ(menu.TargetID(), target);
+    // The search field's clear button fades out on an animation that frees itself once done.
+    QTest::qWait(400);
 }
 
 TEST_F(EffectTreeMenuTest, ArrowKeysMoveTheSelection)

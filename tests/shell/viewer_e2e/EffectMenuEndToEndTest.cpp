@@ -139,4 +139,6 @@ TEST(EffectMenuEndToEnd, TheLayerRowsPlusOpensTheMenuAndReturnPutsTheTypedEffect
     undo->undo();
     EXPECT_TRUE(first->Dazezov().IsEmpty());
     EXPECT_TRUE(second->Dazezov().IsEmpty());
+    // The search field's clear button fades on an animation that frees itself once done.
+    QTest::qWait(400);
 }
