@@ -49,11 +49,10 @@ void GiveRenderServices(Editor& editor)
     editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
 }
 
-/// Opens the project file `path` in `editor` with the render services and the panel of the
-/// composite shot `shotId`; the effects screen, or null when the project did not open.
-DazezovScreen* OpenFixtureShot(Editor& editor, const QString& path, const qvtl::QvID& shotId)
+/// Opens the project file `path` in `editor` and the panel of the composite shot `shotId`; the
+/// effects screen, or null when the project did not open.
+inline DazezovScreen* OpenShotPanel(Editor& editor, const QString& path, const qvtl::QvID& shotId)
 {
-    GiveRenderServices(editor);
     if (!editor.window->LoadProject(path, true, false))
         return nullptr;
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
@@ -62,6 +61,14 @@ DazezovScreen* OpenFixtureShot(Editor& editor, const QString& path, const qvtl::
     QApplication::setActiveWindow(editor.window.get());
     screen->OpenComposition(shotId, -100);
     return screen;
+}
+
+/// Opens the project file `path` in `editor` with the render services and the panel of the
+/// composite shot `shotId`; the effects screen, or null when the project did not open.
+DazezovScreen* OpenFixtureShot(Editor& editor, const QString& path, const qvtl::QvID& shotId)
+{
+    GiveRenderServices(editor);
+    return OpenShotPanel(editor, path, shotId);
 }
 
 /// The viewer panel's composite-shot viewer, its first view and its model; null members when the
@@ -125,15 +132,8 @@ inline std::shared_ptr<kesp::zelk::PluginManager> StartEffectRuntime(Editor& edi
 /// step fails. `screen` receives the window's screen.
 inline ShownShot LoadAndShowShot(Editor& editor, const QString& path, const qvtl::QvID& shotId, DazezovScreen*& screen)
 {
-    screen = nullptr;
-    if (!editor.window->LoadProject(path, true, false))
-        return {};
-    screen = editor.window->ExistingDazezovScreen();
-    if (!screen)
-        return {};
-    QApplication::setActiveWindow(editor.window.get());
-    screen->OpenComposition(shotId, -100);
-    return ShowShotInViewer(editor, screen, shotId);
+    screen = OpenShotPanel(editor, path, shotId);
+    return screen ? ShowShotInViewer(editor, screen, shotId) : ShownShot{};
 }
 
 /// Accepts the next modal dialog with Return once it is shown, after `fill` has typed into it;
