@@ -13,6 +13,10 @@
 
 #include <QDirIterator>
 
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +55,8 @@ void WriteMachineHive(const QString& folder, const QString& data)
 
 } // namespace
 
+void GroupLeaderProcess::setupChildProcess() { ::setpgid(0, 0); }
+
 EditorChild::EditorChild(const QString& runtime, const QString& program, DataFolders folders)
     : m_program(program)
 {
@@ -80,6 +86,20 @@ EditorChild::~EditorChild()
         m_process.kill();
         m_process.waitForFinished(30000);
     }
+    EndProcessGroup();
+}
+
+void EditorChild::EndProcessGroup()
+{
+    if (m_group <= 0)
+        return;
+    ::kill(pid_t(-m_group), SIGKILL);
+    // The ended members are reaped by whoever adopted them; the group is gone with the last.
+    QElapsedTimer clock;
+    clock.start();
+    while (!(::kill(pid_t(-m_group), 0) != 0 && errno == ESRCH) && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    m_group = 0;
 }
 
 void EditorChild::SetPreference(const QString& group, const QString& key, const QVariant& value)
@@ -104,6 +124,7 @@ void EditorChild::Start(const QStringList& arguments)
     m_process.setProcessEnvironment(m_environment);
     m_process.start(m_program, arguments);
     ASSERT_TRUE(m_process.waitForStarted(30000)) << m_process.errorString().toStdString();
+    m_group = m_process.processId();
 }
 
 void EditorChild::ReadLines()

@@ -10,6 +10,13 @@
 
 namespace zdtest {
 
+/// A process that leads a process group of its own, so that what it starts can be found (and
+/// ended) after it.
+class GroupLeaderProcess : public QProcess {
+protected:
+    void setupChildProcess() override;
+};
+
 /// The built editor program as a child process under the test's display, with a private home,
 /// private user folders and private installation folders. The child records its message boxes
 /// and start-up steps on standard error ("MESSAGE: ", "STEP: ") and answers boxes by default.
@@ -72,11 +79,15 @@ public:
 
 private:
     void ReadLines();
+    /// Ends what the editor started and left running (a plug-in scan goes on after a crash), so
+    /// that nothing writes into the home folder while it is removed.
+    void EndProcessGroup();
 
     TempFolder m_home;
     QString m_program;
     QProcessEnvironment m_environment;
-    QProcess m_process;
+    GroupLeaderProcess m_process;
+    qint64 m_group = 0;
     QStringList m_lines;
     int m_seen = 0;
     QByteArray m_buffer;
