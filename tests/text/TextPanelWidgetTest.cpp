@@ -640,3 +640,84 @@ TEST_F(TextPanelWidgetTest, MixedParagraphValuesClearTheirControls)
     Write(Row::RowJustification, rows->RowValue(Row::RowJustification));
     EXPECT_EQ(Stack().count(), 0);
 }
+
+// A drag step over a selection reloads nothing but the value it changed. What the panel shows
+// afterwards (every row, every control's state and text, the typing format) is what a full
+// reload of the box shows, for each kind of character value, over a selection where many
+// values are mixed (two paragraphs, one with its own indentation, so its box stays cleared).
+TEST_F(TextPanelWidgetTest, ADragStepShowsWhatAFullReloadShows)
+{
+    struct Case {
+        const char* name;
+        int row;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"size", Row::RowSize, 40},
+        {"colour", Row::RowColor, QColor(0, 255, 0)},
+        {"character spacing", Row::RowCharacterSpacing, 125.0},
+        {"line spacing", Row::RowLineSpacing, 150.0},
+        {"capitalization", Row::RowCapitalization, 1},
+        {"script", Row::RowScript, 2},
+        {"underline", Row::RowUnderline, false},
+        {"strikethrough", Row::RowStrikethrough, true},
+        {"vertical scale", Row::RowVerticalScale, 125.0},
+        {"horizontal scale", Row::RowHorizontalScale, 75.0},
+        {"baseline shift", Row::RowBaselineShift, 25.0},
+        {"stroke location", Row::RowStrokeLocation, 2},
+    };
+    // The panel's state as the user sees it, one text per named control.
+    const auto shown = [&] {
+        QStringList state;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            state << QStringLiteral("row %1 %2").arg(row).arg(rows->RowValue(row).toString());
+        for (QWidget* w : panel->findChildren<QWidget*>()) {
+            if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            QString text = w->objectName() + (w->isEnabled() ? " on" : " off")
+                + (w->isVisibleTo(panel.get()) ? " shown" : " hidden");
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+                text += " " + spin->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(w))
+                text += button->isChecked() ? " checked" : " unchecked";
+            else if (auto* combo = qobject_cast<QComboBox*>(w))
+                text += " " + QString::number(combo->currentIndex());
+            state << text;
+        }
+        state
+            << QStringLiteral("typing %1").arg(QString::fromStdString(model->CurrentTextFormat()->ID().ToStdString()));
+        return state;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        first->Text()->SetText(L"Hello\nWorld", DejaVu(12));
+        first->Text()->SetMode(1);
+        const auto chars = Characters();
+        auto other = DejaVu(30, KespColor(1, 0, 0, 1, false));
+        other->SetUnderline(true);
+        other->SetCharacterSpacing(0.5f);
+        other->SetLineSpacing(2.0f);
+        other->SetCapitalization(TextTokenFormat::Capitalization_SmallCaps);
+        other->SetScript(TextTokenFormat::Script_Subscript);
+        other->SetVerticalScale(2.0f);
+        other->SetHorizontalScale(2.0f);
+        other->SetBaselineShift(0.5f);
+        other->SetStrokeLocation(TextTokenFormat::StrokeLocation_Under);
+        other->SetOutlines({{2.0f, KespColor(0, 0, 1, 1, false)}});
+        other = first->Text()->GetOrAddFormat(other);
+        for (std::size_t i = 3; i < chars.size(); i += 2)
+            chars[i]->SetFormat(other);
+        for (auto t = first->Text()->Tokens().Head(); t; t = t->Next())
+            if (t->IsParagraph() && t->Next() == chars[5])
+                t->SetLeftIndentation(9.0f);
+        SelectFirst();
+        SelectCharacters(1, 8);
+        const int before = Stack().count();
+        Write(c.row, c.value);
+        Release();
+        ASSERT_EQ(Stack().count(), before + 1);
+        const QStringList afterStep = shown();
+        NotifyTextBoxField(model, first->Text(), 3400);
+        EXPECT_EQ(afterStep, shown());
+    }
+}
