@@ -4,6 +4,7 @@
 // clip's text at its caret and over its selection through the real command processor.
 
 #include "../commands/CommandFixture.h"
+#include "TextPanelTestSupport.h"
 
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -37,16 +38,7 @@ using Row = TextPanelWidgetModel::Row;
 
 namespace {
 
-std::shared_ptr<ledra::TextTokenFormat> DejaVu(int size, const ledra::KespColor& color)
-{
-    auto format = std::make_shared<ledra::TextTokenFormat>();
-    format->SetFamilyName(L"DejaVu Sans");
-    format->SetFaceName(L"DejaVu Sans");
-    format->SetFaceKey(L"Book");
-    format->SetSize(size);
-    format->SetColor(color);
-    return format;
-}
+using zdtest::DejaVu;
 
 using Selection = QHash<int, QList<qvtl::QvID>>;
 
@@ -62,7 +54,7 @@ protected:
         document->InitializeGraphics();
 
         shotText = ledra::TextLayer::Create(L"Title", 400, 100, 0, 250);
-        shotText->Text()->SetText(L"Shot title", DejaVu(18, White()));
+        shotText->Text()->SetText(L"Shot title", DejaVu(18));
         shotText->SetParentComposition(composition->ID(), std::static_pointer_cast<ledra::LayerContainer>(composition));
         composition->Layers().PushBack(shotText);
 
@@ -72,12 +64,12 @@ protected:
         shotClip->SetFrames(0, 20);
         video->InsertObject(shotClip);
         auto box = ledra::TextBox::Create();
-        box->SetText(L"Hello World", DejaVu(12, White()));
+        box->SetText(L"Hello World", DejaVu(12));
         textClip = ledra::TextVisualObject::Create(box);
         textClip->SetFrames(20, 40);
         video->InsertObject(textClip);
         nextText = ledra::TextVisualObject::Create();
-        nextText->Text()->SetText(L"Next", DejaVu(12, White()));
+        nextText->Text()->SetText(L"Next", DejaVu(12));
         nextText->SetFrames(40, 60);
         video->InsertObject(nextText);
         transition = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 4, -2);
@@ -98,10 +90,7 @@ protected:
 
         sequence = kesp::ui::sequence::SequenceModel::Create(document);
         sequence->Reset();
-        panel = std::make_unique<TextPanelWidget>(nullptr);
-        panel->SetModel(sequence);
-        panel->resize(600, 900);
-        panel->show();
+        panel = zdtest::ShowTextPanel(sequence);
         rows = panel->findChild<TextPanelWidgetModel*>();
         ASSERT_NE(rows, nullptr);
     }
@@ -113,36 +102,19 @@ protected:
         CommandFixture::TearDown();
     }
 
-    static ledra::KespColor White() { return ledra::KespColor(1, 1, 1, 1, false); }
-
     void Select(const Selection& selection)
     {
         SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 0);
         sequence->Notify(message);
     }
     const std::shared_ptr<ledra::TextBox>& Box() const { return textClip->Text(); }
-    std::vector<std::shared_ptr<ledra::TextToken>> Characters() const
-    {
-        std::vector<std::shared_ptr<ledra::TextToken>> characters;
-        for (auto t = Box()->Tokens().Head(); t; t = t->Next())
-            if (t->IsCharacter())
-                characters.push_back(t);
-        return characters;
-    }
+    std::vector<std::shared_ptr<ledra::TextToken>> Characters() const { return zdtest::CharacterTokens(*Box()); }
     /// Places the caret or a selection in the text clip as the viewer's editing does.
-    void CaretAt(std::size_t character)
-    {
-        Box()->ClearSelection();
-        Box()->SetCursor(Characters().at(character), 0);
-        NotifyTextBoxField(sequence, Box(), 3400);
-    }
+    void CaretAt(std::size_t character) { zdtest::PlaceCaret(sequence, Box(), Characters().at(character)); }
     void SelectCharacters(std::size_t from, std::size_t to)
     {
         const auto chars = Characters();
-        Box()->SetSelectionStart(chars.at(from));
-        Box()->SetSelectionEnd(chars.at(to));
-        Box()->SetCursor(chars.at(to), 0);
-        NotifyTextBoxField(sequence, Box(), 3400);
+        zdtest::PlaceSelection(sequence, Box(), chars.at(from), chars.at(to));
     }
     bool GroupsEnabled() const
     {
@@ -151,11 +123,7 @@ protected:
                 return false;
         return true;
     }
-    void Release()
-    {
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(panel.get(), &release);
-    }
+    void Release() { zdtest::ReleaseMouse(panel.get()); }
 
     std::shared_ptr<ledra::TextLayer> shotText;
     std::shared_ptr<ledra::AssetVisualObject> shotClip;

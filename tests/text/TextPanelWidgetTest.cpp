@@ -4,6 +4,7 @@
 // buttons, and what each change becomes on the undo stack.
 
 #include "../commands/CommandFixture.h"
+#include "TextPanelTestSupport.h"
 
 #include "common/KespSignals.h"
 #include "common/SelectionChangedMsg.h"
@@ -41,16 +42,7 @@ using Row = TextPanelWidgetModel::Row;
 
 namespace {
 
-std::shared_ptr<TextTokenFormat> DejaVu(int size, const KespColor& color = KespColor(1, 1, 1, 1, false))
-{
-    auto format = std::make_shared<TextTokenFormat>();
-    format->SetFamilyName(L"DejaVu Sans");
-    format->SetFaceName(L"DejaVu Sans");
-    format->SetFaceKey(L"Book");
-    format->SetSize(size);
-    format->SetColor(color);
-    return format;
-}
+using zdtest::DejaVu;
 
 class TextPanelWidgetTest : public zdtest::CommandFixture {
 protected:
@@ -61,10 +53,7 @@ protected:
         document->InitializeGraphics();
         first = AddText(L"Hello World");
         second = AddText(L"Second");
-        panel = std::make_unique<TextPanelWidget>(nullptr);
-        panel->SetModel(model);
-        panel->resize(600, 900);
-        panel->show();
+        panel = zdtest::ShowTextPanel(model);
         rows = panel->findChild<TextPanelWidgetModel*>();
         ASSERT_NE(rows, nullptr);
     }
@@ -96,31 +85,14 @@ protected:
     void SelectFirst() { Select({{1506, {first->ID()}}}); }
 
     /// The character tokens of the first box, in order.
-    std::vector<std::shared_ptr<TextToken>> Characters() const
-    {
-        std::vector<std::shared_ptr<TextToken>> characters;
-        for (auto t = first->Text()->Tokens().Head(); t; t = t->Next())
-            if (t->IsCharacter())
-                characters.push_back(t);
-        return characters;
-    }
+    std::vector<std::shared_ptr<TextToken>> Characters() const { return zdtest::CharacterTokens(*first->Text()); }
     /// Selects characters [from, to] of the first box, as the viewer's editing would.
     void SelectCharacters(std::size_t from, std::size_t to)
     {
         const auto chars = Characters();
-        const auto box = first->Text();
-        box->SetSelectionStart(chars.at(from));
-        box->SetSelectionEnd(chars.at(to));
-        box->SetCursor(chars.at(to), 0);
-        NotifyTextBoxField(model, box, 3400);
+        zdtest::PlaceSelection(model, first->Text(), chars.at(from), chars.at(to));
     }
-    void CaretAt(const std::shared_ptr<TextToken>& token)
-    {
-        const auto box = first->Text();
-        box->ClearSelection();
-        box->SetCursor(token, 0);
-        NotifyTextBoxField(model, box, 3400);
-    }
+    void CaretAt(const std::shared_ptr<TextToken>& token) { zdtest::PlaceCaret(model, first->Text(), token); }
     template <class T = QWidget>
     T* Child(const char* name) const
     {
@@ -131,11 +103,7 @@ protected:
     /// Writes a row as a control would: the panel turns it into a command.
     void Write(int row, const QVariant& value) { rows->SetRow(row, value); }
     /// Ends an interactive edit (closes the open editing filters).
-    void Release()
-    {
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(panel.get(), &release);
-    }
+    void Release() { zdtest::ReleaseMouse(panel.get()); }
 
     std::shared_ptr<TextLayer> first;
     std::shared_ptr<TextLayer> second;
