@@ -866,6 +866,11 @@ void TextPanelWidget::ResolveSelection(const Message& message)
                     return;
                 if (field->id == d->textBox->ID() && d->ownFormatEdit != 0) {
                     d->mixedMask &= ~d->ownFormatEdit;
+                    // The outline area shows exactly while the list holds outlines.
+                    const bool anyOutline = d->outlines->rowCount() > 0;
+                    if ((d->ownFormatEdit & MixedOutlines) != 0
+                        && d->ui.labelFontOutlineSize1->isVisibleTo(this) != anyOutline)
+                        d->ShowOutlineArea(anyOutline);
                 } else if (field->id == d->textBox->ID()) {
                     d->Refresh();
                     d->model->LoadBackground(*d->textBox);
@@ -1269,6 +1274,7 @@ void TextPanelWidget::OnOutlinesChanged()
         auto* command = new MergeFormatTokenCmd(timeline, d->textBox, targets, OldFormats(targets), 3,
                                                 QVariant::fromValue(d->outlines->Outlines()));
         command->setText(tr("Set Text Format"));
+        const QScopedValueRollback<quint32> own(d->ownFormatEdit, MixedOutlines);
         CommonModel::Push(timeline, command);
     }
     d->UpdateTypingFormat();

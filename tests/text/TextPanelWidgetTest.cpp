@@ -611,28 +611,50 @@ TEST_F(TextPanelWidgetTest, MixedParagraphValuesClearTheirControls)
 
 // A drag step over a selection reloads nothing but the value it changed. What the panel shows
 // afterwards (every row, every control's state and text, the typing format) is what a full
-// reload of the box shows, for each kind of character value, over a selection where many
-// values are mixed (two paragraphs, one with its own indentation, so its box stays cleared).
+// reload of the box shows, for each kind of character value and outline edit, over a selection
+// where many values are mixed (two paragraphs, one with its own indentation, so its box stays
+// cleared).
 TEST_F(TextPanelWidgetTest, ADragStepShowsWhatAFullReloadShows)
 {
+    auto* outlines = panel->findChild<TextOutlineListModel*>();
+    ASSERT_NE(outlines, nullptr);
+    const auto addOutline = [&] { QTest::mouseClick(Child<QToolButton>("toolButtonAddOutline"), Qt::LeftButton); };
     struct Case {
         const char* name;
-        int row;
-        QVariant value;
+        std::function<void()> edit;
     };
+    const auto write = [&](int row, QVariant value) { return [=] { Write(row, value); }; };
     const Case cases[] = {
-        {"size", Row::RowSize, 40},
-        {"colour", Row::RowColor, QColor(0, 255, 0)},
-        {"character spacing", Row::RowCharacterSpacing, 125.0},
-        {"line spacing", Row::RowLineSpacing, 150.0},
-        {"capitalization", Row::RowCapitalization, 1},
-        {"script", Row::RowScript, 2},
-        {"underline", Row::RowUnderline, false},
-        {"strikethrough", Row::RowStrikethrough, true},
-        {"vertical scale", Row::RowVerticalScale, 125.0},
-        {"horizontal scale", Row::RowHorizontalScale, 75.0},
-        {"baseline shift", Row::RowBaselineShift, 25.0},
-        {"stroke location", Row::RowStrokeLocation, 2},
+        {"size", write(Row::RowSize, 40)},
+        {"colour", write(Row::RowColor, QColor(0, 255, 0))},
+        {"character spacing", write(Row::RowCharacterSpacing, 125.0)},
+        {"line spacing", write(Row::RowLineSpacing, 150.0)},
+        {"capitalization", write(Row::RowCapitalization, 1)},
+        {"script", write(Row::RowScript, 2)},
+        {"underline", write(Row::RowUnderline, false)},
+        {"strikethrough", write(Row::RowStrikethrough, true)},
+        {"vertical scale", write(Row::RowVerticalScale, 125.0)},
+        {"horizontal scale", write(Row::RowHorizontalScale, 75.0)},
+        {"baseline shift", write(Row::RowBaselineShift, 25.0)},
+        {"stroke location", write(Row::RowStrokeLocation, 2)},
+        {"an added outline over mixed outlines", addOutline},
+        {"an outline's width",
+         [&] {
+             addOutline();
+             Release();
+             TextTokenFormat::Outline wider = outlines->Outlines().at(0);
+             wider.size = 6.0f;
+             outlines->setData(outlines->index(0), QVariant::fromValue(wider));
+         }},
+        {"the last outline removed",
+         [&] {
+             addOutline();
+             Release();
+             auto* view = Child<TextOutlineListView>("listViewOutlines");
+             auto* row = qobject_cast<TextPanelOutlineWidget*>(view->indexWidget(outlines->index(0)));
+             ASSERT_NE(row, nullptr);
+             QTest::mouseClick(row->Controls().toolButtonRemoveOutline, Qt::LeftButton);
+         }},
     };
     // The panel's state as the user sees it, one text per named control.
     const auto shown = [&] {
@@ -681,9 +703,9 @@ TEST_F(TextPanelWidgetTest, ADragStepShowsWhatAFullReloadShows)
         SelectFirst();
         SelectCharacters(1, 8);
         const int before = Stack().count();
-        Write(c.row, c.value);
+        c.edit();
         Release();
-        ASSERT_EQ(Stack().count(), before + 1);
+        ASSERT_GT(Stack().count(), before);
         const QStringList afterStep = shown();
         NotifyTextBoxField(model, first->Text(), 3400);
         EXPECT_EQ(afterStep, shown());
