@@ -23,6 +23,14 @@ using namespace kesp::ledra;
 
 namespace {
 
+/// Writes a sound from an FFmpeg source description (its lavfi "aevalsrc" filter) to `path`.
+bool MakeSound(const QString& path, const QString& source)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", source, path});
+    return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
+}
+
 // A 25 frames-a-second shot of 30 frames whose one layer, from frame 5 on, plays a 1 kHz tone at
 // half scale (made by: ffmpeg -f lavfi -i
 // "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=48000:d=2" tone.wav) at -6 dB.
@@ -35,11 +43,7 @@ struct SoundShot {
     SoundShot()
     {
         const QString wav = folder.Path("tone.wav");
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg",
-                     {"-v", "error", "-y", "-f", "lavfi", "-i",
-                      "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=48000:d=2", wav});
-        EXPECT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+        EXPECT_TRUE(MakeSound(wav, "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=48000:d=2"));
         AudioVideoSettings settings;
         settings.SetFrameRate(25.0);
         settings.SetFrameCount(30);
@@ -53,6 +57,20 @@ struct SoundShot {
         layer->Properties()->SetStaticValue("audioLevel", PropertyValue(-6.0f));
         layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
         shot->Layers().PushBack(layer);
+    }
+
+    /// Makes the sound `name` from the FFmpeg source (see MakeSound), a media of `frames` at 25 a
+    /// second, and gives it to the layer at 0 dB; its path.
+    QString UseSound(const QString& name, const QString& source, int frames)
+    {
+        const QString path = folder.Path(name);
+        EXPECT_TRUE(MakeSound(path, source));
+        auto sound = MediaAsset::Create(path.toStdWString());
+        sound->SetMediaInfo(false, true, 0, 0, 25.0, frames);
+        project->Assets().All().PushBack(sound);
+        layer->SetAssetID(sound->ID());
+        layer->Properties()->SetStaticValue("audioLevel", PropertyValue(0.0f));
+        return path;
     }
 };
 
@@ -145,17 +163,7 @@ TEST(ShotAudioExport, ALayerTrimmedIntoItsMediaPlaysFromThere)
     // "aevalsrc=if(gte(t\,1)\,0.5*sin(2*PI*1000*t)\,0):s=48000:d=2" late.wav); the layer starts
     // 25 of the media's frames (1 s at its 25 frames a second) into it.
     SoundShot s;
-    const QString late = s.folder.Path("late.wav");
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg",
-                 {"-v", "error", "-y", "-f", "lavfi", "-i",
-                  "aevalsrc=if(gte(t\\,1)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=2", late});
-    ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
-    auto sound = MediaAsset::Create(late.toStdWString());
-    sound->SetMediaInfo(false, true, 0, 0, 25.0, 50);
-    s.project->Assets().All().PushBack(sound);
-    s.layer->SetAssetID(sound->ID());
-    s.layer->Properties()->SetStaticValue("audioLevel", PropertyValue(0.0f));
+    s.UseSound("late.wav", "aevalsrc=if(gte(t\\,1)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=2", 50);
     {
         TimelineAudioMixer mixer(s.project, s.shot, 48000, nullptr);
         EXPECT_EQ(Peak(MixAll(mixer), 0), 0.0) << "untrimmed, the tone would start after the shot";
@@ -245,21 +253,10 @@ TEST(ShotAudioExport, ALayerPlaysItsMediaAtItsSpeedFromItsAssetStart)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "speed " << row.speed << ", asset start " << row.assetStart);
         SoundShot s;
-        // ffmpeg -f lavfi -i "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=48000:d=1" short.wav
-        const QString wav = s.folder.Path("short.wav");
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg",
-                     {"-v", "error", "-y", "-f", "lavfi", "-i",
-                      "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=48000:d=1", wav});
-        ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+        const QString wav = s.UseSound("short.wav", "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=48000:d=1", 25);
         const std::vector<std::int16_t> media = ReadWav(wav);
         ASSERT_EQ(media.size(), 48000u * 2);
-        auto sound = MediaAsset::Create(wav.toStdWString());
-        sound->SetMediaInfo(false, true, 0, 0, 25.0, 25);
-        s.project->Assets().All().PushBack(sound);
-        s.layer->SetAssetID(sound->ID());
         s.layer->SetAssetStartFrame(row.assetStart);
-        s.layer->Properties()->SetStaticValue("audioLevel", PropertyValue(0.0f));
         s.layer->Properties()->SetStaticValue("speed", PropertyValue(row.speed));
 
         const std::vector<std::int16_t> heard = Export(s, nullptr);

@@ -27,20 +27,6 @@ const std::array<float, 4> kBlack{0, 0, 0, 1};
 constexpr int kVideoFrames = 40;
 constexpr int kStep = 6; // media frame n has red n * kStep
 
-/// A 64 x 48 video at 25 frames per second whose frame n is red n * 6, green 255 - n * 6, blue 128.
-QString WriteCountingVideo(const zdtest::TempFolder& folder)
-{
-    const QString path = folder.Path("counting.mkv");
-    zdtest::video::VideoSpec spec;
-    spec.frames = kVideoFrames;
-    std::string error;
-    EXPECT_TRUE(zdtest::video::WriteVideo(
-        path.toStdString(), spec,
-        [](int n, AVFrame& picture) { zdtest::video::FillBgr0(picture, n * kStep, 255 - n * kStep, 128); }, &error))
-        << error;
-    return path;
-}
-
 /// The media frame a rendered pixel codes.
 int CodedFrame(const Picture& picture, int x = 32, int y = 24)
 {
@@ -109,8 +95,11 @@ TEST(GlarnLayerEdits, SpeedAndSlicesShowTheMediaFramesTheTimingSays)
         {"speed 2, then sliced", 25.0, 2.0, 7, 18},
         {"media at twice the shot's rate, sliced", 12.5, 1.0, 5, 18},
     };
+    // A 64 x 48 video at 25 frames per second whose frame n is red n * 6, green 255 - n * 6.
     zdtest::TempFolder folder;
-    const QString path = WriteCountingVideo(folder);
+    const QString path = folder.Path("counting.mkv");
+    std::string error;
+    ASSERT_TRUE(zdtest::video::WriteCountingVideo(path.toStdString(), kVideoFrames, kStep, &error)) << error;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EditedShot f;

@@ -53,14 +53,6 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
     return path;
 }
 
-composition::LayerPropertyTreeLayerWidget* RowOf(QWidget* panel, const qvtl::QvID& layer)
-{
-    for (auto* row : panel->findChildren<composition::LayerPropertyTreeLayerWidget*>())
-        if (row->Layer() && row->Layer()->ID() == layer)
-            return row;
-    return nullptr;
-}
-
 /// The combo's row whose text names the layer ("None" for an empty name); -1 when none does.
 int ComboRow(const QComboBox& combo, const QString& name)
 {
@@ -81,21 +73,16 @@ TEST(ParentsEndToEnd, TheParentComboLinksAndClearsWithoutMovingAndAParentCarries
     Ids ids;
     const QString path = WriteProject(folder, ids);
     Editor editor;
-    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
-    ASSERT_TRUE(screen);
-    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
+    DazezovScreen* screen = nullptr;
+    const ShownShot shown = ShowFixtureShot(editor, path, ids.shot, screen);
     ASSERT_TRUE(shown.view && shown.model);
     viewer::OpenGLView* view = shown.view;
     QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
     ASSERT_TRUE(shotPanel);
 
-    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
-    QTest::qWait(500); // the docks settle the view's size
-    const QPoint centre(view->width() / 2, view->height() / 2);
-    QTRY_VERIFY_WITH_TIMEOUT(IsRed(view->grabFramebuffer().pixelColor(centre)), 60000);
-    QImage image = view->grabFramebuffer();
-    const ViewMapping m = ReadMapping(image);
-    ASSERT_GT(m.scale, 0.2);
+    QImage image;
+    ViewMapping m;
+    ASSERT_NO_FATAL_FAILURE(WaitForRedPlane(view, image, m));
     const auto at = [&](double x, double y) {
         const QPointF v = m.ToView(x, y);
         return QPoint(int(std::lround(v.x())), int(std::lround(v.y())));
@@ -107,7 +94,7 @@ TEST(ParentsEndToEnd, TheParentComboLinksAndClearsWithoutMovingAndAParentCarries
     ASSERT_TRUE(red && green);
     QUndoStack* stack = editor.document->CommandProcessor().UndoStack();
     composition::LayerPropertyTreeLayerWidget* greenRow = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((greenRow = RowOf(shotPanel, ids.green)) != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((greenRow = LayerRowOf(shotPanel, ids.green)) != nullptr, 10000);
     common::LayerComboBox* combo = greenRow->Controls().parentCombo.data();
     ASSERT_TRUE(combo);
     QTRY_VERIFY_WITH_TIMEOUT(combo->IsInitialized(), 10000);
