@@ -27,6 +27,16 @@ const std::array<float, 4> kBlack{0, 0, 0, 1};
 constexpr int kVideoFrames = 40;
 constexpr int kStep = 6; // media frame n has red n * kStep
 
+/// A 64 x 48 video at 25 frames per second whose frame n is red n * 6, green 255 - n * 6, in the
+/// folder.
+QString CountingVideo(const zdtest::TempFolder& folder)
+{
+    const QString path = folder.Path("counting.mkv");
+    std::string error;
+    EXPECT_TRUE(zdtest::video::WriteCountingVideo(path.toStdString(), kVideoFrames, kStep, &error)) << error;
+    return path;
+}
+
 /// The media frame a rendered pixel codes.
 int CodedFrame(const Picture& picture, int x = 32, int y = 24)
 {
@@ -95,11 +105,8 @@ TEST(GlarnLayerEdits, SpeedAndSlicesShowTheMediaFramesTheTimingSays)
         {"speed 2, then sliced", 25.0, 2.0, 7, 18},
         {"media at twice the shot's rate, sliced", 12.5, 1.0, 5, 18},
     };
-    // A 64 x 48 video at 25 frames per second whose frame n is red n * 6, green 255 - n * 6.
     zdtest::TempFolder folder;
-    const QString path = folder.Path("counting.mkv");
-    std::string error;
-    ASSERT_TRUE(zdtest::video::WriteCountingVideo(path.toStdString(), kVideoFrames, kStep, &error)) << error;
+    const QString path = CountingVideo(folder);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EditedShot f;
@@ -257,4 +264,27 @@ TEST(GlarnLayerEdits, ParentsCarryTheirChildrenAndLinkingMovesNothing)
     Tools::SetLayerParents(f.model, {child}, qvtl::QvID::Null());
     ASSERT_TRUE(child->ParentLayerID().IsNull());
     EXPECT_TRUE(SamePicture(carried, f.Render(), kTolerance8)) << "clearing the parent moves nothing";
+}
+
+// A nested shot's layer at speed 2 shows the nested shot's frames twice as fast: outer frame f is
+// nested frame 2 f, whose video layer shows media frame 2 f.
+TEST(GlarnLayerEdits, ANestedShotAtSpeedTwoRunsTwiceAsFast)
+{
+    zdtest::TempFolder folder;
+    const QString path = CountingVideo(folder);
+    EditedShot f;
+    auto inner = kesp::ledra::CompositionAsset::Create(L"Inner", f.composition->Settings());
+    f.project->Assets().All().PushBack(inner);
+    auto media = kesp::ledra::MediaAsset::Create(path.toStdWString());
+    media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    ASSERT_FALSE(media->IsOffline());
+    f.project->Assets().All().PushBack(media);
+    auto video = kesp::ledra::AssetLayer::Create(media->ID(), L"Video", 0, 100, true, false);
+    video->SetParentComposition(inner->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(inner));
+    inner->Layers().PushBack(video);
+    auto nested = f.Add(f.AddLayer(inner));
+    f.OpenModel();
+    Tools::EditSpeedDuration(f.model, {nested}, 2.0, 0, true, false);
+    for (int frame = 0; frame < 20; ++frame)
+        ASSERT_EQ(CodedFrame(f.Render(frame)), 2 * frame) << "frame " << frame;
 }
