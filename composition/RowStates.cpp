@@ -521,19 +521,8 @@ bool IsMaterialModelOnTimeline(const std::shared_ptr<ledra::Model3DMaterial>& ma
                                const std::shared_ptr<ledra::CompositionAsset>& composition,
                                const ledra::AssetList& assets)
 {
-    std::shared_ptr<ledra::AbstractAsset> holder;
-    for (const auto& asset : assets.All()) {
-        if (!asset || asset->Type() != ledra::AssetType_Model3D)
-            continue;
-        for (const auto& each : static_cast<const ledra::Model3DAsset&>(*asset).Materials())
-            if (each == material) {
-                holder = asset;
-                break;
-            }
-    }
-    if (!holder)
-        return false;
-    return ledra::ProjectHelper::HasInstanceOnTimeline(holder, composition, assets);
+    const auto holder = ledra::ProjectHelper::MaterialOwner(material, assets);
+    return holder && ledra::ProjectHelper::HasInstanceOnTimeline(holder, composition, assets);
 }
 
 } // namespace kesp::ui::composition

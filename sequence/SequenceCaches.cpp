@@ -19,6 +19,7 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "inspector/PluginUITreeBuilder.h"
@@ -306,6 +307,11 @@ void SequenceModelPrivate::DropTimelineItem(const qvtl::QvID& id) { Erase(timeli
 
 void SequenceModelPrivate::UpdateProxyRowState(const std::shared_ptr<ledra::AbstractSequenceObject>& clip)
 {
+    // Clips of a reserved kind, or using their asset in a reserved way, keep their row as it is.
+    if (clip->ReservedKind() != 0)
+        return;
+    if (const auto instance = clip->AssetInstance(); instance && instance->ReservedKind() != 0)
+        return;
     const auto row = Model().Rows().FindByKey(TreeItem::MakeFieldKey(clip->ID(), 2270));
     if (!row)
         return;

@@ -9,6 +9,8 @@
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
+#include "common/KeyFrameFieldChangeMsg.h"
+#include "common/KeyFrameMsg.h"
 #include "common/MoveMsg.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
@@ -16,7 +18,14 @@
 #include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AbstractAssetInstance.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/project/ProjectHelper.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -25,6 +34,7 @@
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 #include "projectio/MediaHandler.h"
+#include "sequence/SequenceFactory.h"
 #include "sequence/SequenceModelPrivate.h"
 #include "timeline/PlaybackEngine.h"
 
@@ -77,6 +87,30 @@ void ForEachRow(const std::shared_ptr<TreeItem>& row,
             if (*it)
                 pending.push_back(*it);
     }
+}
+
+bool IsAssetKind(int kind)
+{
+    return (kind >= TypeMediaAsset && kind <= TypeModel3DAsset) || kind == TypeModel3DAnimationAsset;
+}
+
+bool IsLayerKind(int kind) { return kind >= TypeAssetLayer && kind <= TypeAnyLayer; }
+
+/// The live instances of the asset that are clips of the sequence `sequenceId`, visual ones
+/// only when `visualOnly`; expired instances are skipped.
+std::vector<const ledra::AbstractSequenceObject*> ClipsShowing(const ledra::AbstractAsset& asset,
+                                                               const qvtl::QvID& sequenceId, bool visualOnly)
+{
+    std::vector<const ledra::AbstractSequenceObject*> clips;
+    asset.Instances().ForEach([&](const std::shared_ptr<ledra::AbstractAssetInstance>& instance) {
+        const auto clipInstance = std::dynamic_pointer_cast<ledra::SequenceAssetInstance>(instance);
+        if (!clipInstance || clipInstance->ParentTimelineID() != sequenceId)
+            return;
+        if (visualOnly && clipInstance->InstanceKind() != 0)
+            return;
+        clips.push_back(&clipInstance->Clip());
+    });
+    return clips;
 }
 
 } // namespace
@@ -202,14 +236,11 @@ void SequenceModel::FieldChanged(const FieldChangeMsg& change)
         if (!asset)
             break;
         std::vector<ledra::SequenceObjectPtr> clips;
-        asset->Instances().ForEach([&](const std::shared_ptr<ledra::AbstractAssetInstance>& instance) {
-            const auto clipInstance = std::dynamic_pointer_cast<ledra::SequenceAssetInstance>(instance);
-            if (!clipInstance || clipInstance->InstanceKind() != 0 || clipInstance->ParentTimelineID() != ID())
-                return;
-            const auto it = d->sequenceObjects.find(clipInstance->Clip().ID());
+        for (const auto* clip : ClipsShowing(*asset, ID(), true)) {
+            const auto it = d->sequenceObjects.find(clip->ID());
             if (it != d->sequenceObjects.end())
                 clips.push_back(it->second);
-        });
+        }
         for (const auto& clip : clips)
             d->UpdateProxyRowState(clip);
         break;
@@ -221,18 +252,33 @@ void SequenceModel::FieldChanged(const FieldChangeMsg& change)
 
 void SequenceModel::PropertyChanged(const PropertyChangeMsg& change)
 {
-    // An effect's plug-in hears of changes that an undo or a redo makes behind its back.
-    const auto* effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(&change.object);
-    if (!effect || !*effect)
-        return;
+    // Effects hear of the changes that an undo or a redo makes behind their back, and a template
+    // clip's shot takes up its published properties' values again.
     const auto document = Document();
     const AbstractCommand* command = document ? document->CommandProcessor().CurrentCommand() : nullptr;
     if (!command)
         return;
+    int mode = 0;
     if (command->CommandState() == AbstractCommand::StateUndoing)
-        (*effect)->PropertyChanged(change.property, 1);
+        mode = 1;
     else if (command->CommandState() == AbstractCommand::StateRedoing)
-        (*effect)->PropertyChanged(change.property, 2);
+        mode = 2;
+    if (mode == 0)
+        return;
+    if (const auto* effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(&change.object)) {
+        if (*effect)
+            (*effect)->PropertyChanged(change.property, mode);
+        return;
+    }
+    const auto* clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&change.object);
+    if (!clip || !*clip || !(*clip)->Properties())
+        return;
+    const auto project = document->Project();
+    // Clips of a reserved kind keep their template handling to themselves.
+    const auto shot =
+        project && (*clip)->ReservedKind() == 0 ? SequenceFactory::TemplateShot(**clip, project->Assets()) : nullptr;
+    if (shot && shot->Template().IsTemplatePropertyName(change.property))
+        shot->Template().NotifyPropertyChanged(change.property, *(*clip)->Properties(), *shot);
 }
 
 void SequenceModel::OnBroadcastMessage(const Message& message)
@@ -252,6 +298,20 @@ void SequenceModel::OnBroadcastMessage(const Message& message)
                     takeIn();
             } else if (change.type == TypeTransition) {
                 takeIn();
+            } else if (IsAssetKind(change.type)) {
+                const auto asset = Held<ledra::AbstractAsset>(change.object);
+                if (asset && !ClipsShowing(*asset, ID(), false).empty())
+                    takeIn();
+                else if (asset && DataUtilities::IsRenderRelevantField(change.field))
+                    render = ledra::ProjectHelper::HasInstanceOnTimeline(asset, Sequence(), d->Assets());
+            } else if (change.type == TypeModel3DMaterial) {
+                if (DataUtilities::IsRenderRelevantField(change.field))
+                    render = ShowsMaterial(Held<ledra::Model3DMaterial>(change.object));
+            } else if (IsLayerKind(change.type)) {
+                const auto layer = Held<ledra::AbstractLayer>(change.object);
+                if (layer && DataUtilities::IsRenderRelevantField(change.field) && layer->HasParentComposition())
+                    render = ledra::ProjectHelper::HasInstanceOnTimeline(layer->ParentComposition(d->Assets()),
+                                                                         Sequence(), d->Assets());
             } else if (change.type == TypeMotionPath) {
                 render = true;
             } else if (change.type == TypeSequence) {
@@ -306,6 +366,28 @@ void SequenceModel::OnBroadcastMessage(const Message& message)
             }
             break;
         }
+        case MsgPropertyChange: {
+            // A change that this sequence shows no row for, of a property that alters pictures.
+            const auto& change = static_cast<const PropertyChangeMsg&>(message);
+            if (!Rows().FindByKey(TreeItem::MakePropertyKey(change.id, change.property))) {
+                const auto manager = DataUtilities::PropertyManager(change.type, change.object);
+                render = manager && manager->HasProperty(change.property)
+                    && (manager->RenderOptionsFlags(change.property) & 0x2) != 0;
+            }
+            break;
+        }
+        case MsgInsertKeyFrame:
+        case MsgRemoveKeyFrame:
+        case MsgMoveKeyFrame: {
+            const auto& change = static_cast<const KeyFrameMsg&>(message);
+            render = !Rows().FindByKey(TreeItem::MakePropertyKey(change.id, change.property));
+            break;
+        }
+        case MsgKeyFrameFieldChange: {
+            const auto& change = static_cast<const KeyFrameFieldChangeMsg&>(message);
+            render = !Rows().FindByKey(TreeItem::MakePropertyKey(change.id, change.property));
+            break;
+        }
         default: break;
         }
     } catch (const boost::bad_any_cast&) {
@@ -321,6 +403,13 @@ void SequenceModel::OnBroadcastMessage(const Message& message)
         if (const auto document = Document())
             if (const auto& hub = document->Signals())
                 emit hub->RequestRender();
+}
+
+bool SequenceModel::ShowsMaterial(const std::shared_ptr<ledra::Model3DMaterial>& material) const
+{
+    const ledra::AssetList& assets = d->Assets();
+    const auto owner = ledra::ProjectHelper::MaterialOwner(material, assets);
+    return owner && ledra::ProjectHelper::HasInstanceOnTimeline(owner, Sequence(), assets);
 }
 
 } // namespace kesp::ui::sequence

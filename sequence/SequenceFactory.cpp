@@ -6,13 +6,16 @@
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "inspector/EditorDescriptors.h"
+#include "inspector/PluginUITreeBuilder.h"
 #include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
@@ -310,6 +313,19 @@ RowContext ClipContext(const std::shared_ptr<ledra::AbstractSequenceObject>& cli
     return context;
 }
 
+/// The rows of the published properties of the composite shot a template clip shows, appended
+/// to the clip's row with the clip as their owner; nothing for any other clip or for a shot that
+/// publishes nothing.
+void AppendTemplateRows(const std::shared_ptr<TreeItem>& row, const ledra::AbstractSequenceObject& clip,
+                        const ledra::AssetList* assets)
+{
+    const auto shot = assets ? SequenceFactory::TemplateShot(clip, *assets) : nullptr;
+    if (!shot || !shot->Template().HasPublishedProperties())
+        return;
+    common::PluginUITreeBuilder::BuildItems(row, nullptr, clip.ID(), shot->Template().TemplatePropertyUI(),
+                                            common::PluginUITreeBuilder::ModeSequence);
+}
+
 } // namespace
 
 std::shared_ptr<TreeItem> SequenceFactory::VideoTrackItem(const std::shared_ptr<ledra::VideoTrack>& track)
@@ -350,6 +366,7 @@ std::shared_ptr<TreeItem> SequenceFactory::VisualClipItem(const std::shared_ptr<
         row->AppendChild(effects());
         row->AppendChild(transform());
         row->AppendChild(behaviors());
+        AppendTemplateRows(row, *clip, assets);
         break;
     case ledra::AbstractSequenceObject::Content_Text:
     case ledra::AbstractSequenceObject::Content_Grade:
@@ -375,7 +392,24 @@ std::shared_ptr<TreeItem> SequenceFactory::AudioClipItem(const std::shared_ptr<l
     };
     row->AppendChild(TableGroup(context, properties));
     row->AppendChild(EmptyGroup(context, "Dazezov", common::TypeEffectGroup, "dazezov"));
+    AppendTemplateRows(row, *clip, assets);
     return row;
+}
+
+std::shared_ptr<ledra::CompositionAsset> SequenceFactory::TemplateShot(const ledra::AbstractSequenceObject& clip,
+                                                                       const ledra::AssetList& assets)
+{
+    if (clip.ContentType() != ledra::AbstractSequenceObject::Content_Asset)
+        return nullptr;
+    std::shared_ptr<ledra::AbstractAsset> asset;
+    if (const auto* visual = dynamic_cast<const ledra::AssetVisualObject*>(&clip)) {
+        if (visual->IsTemplate())
+            asset = visual->Asset(assets);
+    } else if (const auto* audio = dynamic_cast<const ledra::AssetAudioObject*>(&clip)) {
+        if (audio->IsTemplate())
+            asset = audio->Asset(assets);
+    }
+    return std::dynamic_pointer_cast<ledra::CompositionAsset>(asset);
 }
 
 std::shared_ptr<TreeItem> SequenceFactory::MaskItem(const std::shared_ptr<ledra::Mask>& mask)

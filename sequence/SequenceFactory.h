@@ -6,6 +6,7 @@ namespace kesp::ledra {
 class AbstractSequenceObject;
 class AssetList;
 class AudioTrack;
+class CompositionAsset;
 class Mask;
 class VideoTrack;
 } // namespace kesp::ledra
@@ -32,6 +33,11 @@ public:
     static std::shared_ptr<common::TreeItem> AudioClipItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
                                                            const ledra::AssetList* assets);
     static std::shared_ptr<common::TreeItem> MaskItem(const std::shared_ptr<ledra::Mask>& mask);
+    /// The composite shot that a template clip (visual or audio) shows, from the asset list;
+    /// null for any other clip. Asset clips of a template shot with published properties get
+    /// the rows of those properties after their groups, owned by the clip.
+    static std::shared_ptr<ledra::CompositionAsset> TemplateShot(const ledra::AbstractSequenceObject& clip,
+                                                                 const ledra::AssetList& assets);
 };
 
 } // namespace kesp::ui::sequence

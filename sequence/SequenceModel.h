@@ -8,6 +8,7 @@ namespace kesp::ledra {
 class AbstractSequenceObject;
 class AbstractSequenceTrack;
 class EditorSequence;
+class Model3DMaterial;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -111,6 +112,9 @@ public:
     /// Points every scope effect of the project at this model's services when this sequence is
     /// the current timeline; returns how many.
     int LinkScopeEffects();
+    /// Whether the 3D model asset that holds the material is shown by a clip of this sequence,
+    /// directly or inside a composite shot.
+    bool ShowsMaterial(const std::shared_ptr<ledra::Model3DMaterial>& material) const;
 
     /// The caches and row operations, for the panels and the tests.
     SequenceModelPrivate& Internal() const;

@@ -1,10 +1,41 @@
 #include "engines/ledra/assets/CompositionTemplate.h"
 
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <algorithm>
 
 namespace kesp::ledra {
+
+namespace {
+
+/// The property manager of the layer, mask or effect that owns a published property; null when
+/// the shot no longer holds it.
+PropertyManager* OwnerProperties(const CompositionTemplateProperty& property, const CompositionAsset& composition)
+{
+    const LayerPtr layer = composition.FindLayerByID(property.LayerID());
+    if (!layer)
+        return nullptr;
+    switch (property.Type()) {
+    case CompositionTemplateProperty::ObjectLayer: return layer->Properties().get();
+    case CompositionTemplateProperty::ObjectMask:
+        if (const auto mask = layer->Masks().GetByID(property.SubObjectID()))
+            return mask->Properties().get();
+        return nullptr;
+    case CompositionTemplateProperty::ObjectEffect:
+        for (const auto* list : {&layer->Dazezov(), &layer->GeometryDazezov(), &layer->BehaviorDazezov()})
+            if (const auto effect = list->GetByID(property.SubObjectID()))
+                return effect->Properties().get();
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 std::size_t CompositionTemplate::FindPosition(const CompositionTemplateProperty& property) const
 {
@@ -104,6 +135,59 @@ std::vector<CompositionTemplateProperty> CompositionTemplate::GetLayerPublishedP
             found.push_back(entry.property);
     }
     return found;
+}
+
+std::string CompositionTemplate::TemplatePropertyName(const CompositionTemplateProperty& property)
+{
+    std::string name = property.LayerID().ToStdString();
+    if (!property.SubObjectID().IsNull())
+        name += "_" + property.SubObjectID().ToStdString();
+    if (property.LayerAttribute() != CompositionTemplateProperty::AttributeNone)
+        return name + "_attribute" + std::to_string(property.LayerAttribute());
+    return name + "_" + property.Name();
+}
+
+PluginUITreeNodePtr CompositionTemplate::TemplatePropertyUI() const
+{
+    auto root = std::make_shared<PluginUIRootContainer>(nullptr, L"", L"", 0);
+    for (const Entry& entry : m_published) {
+        if (!entry.node)
+            continue;
+        PluginUITreeNodePtr control = entry.node->Clone();
+        control->SetName(QString::fromStdString(TemplatePropertyName(entry.property)).toStdWString());
+        root->AppendChildNode(control);
+    }
+    return root;
+}
+
+const CompositionTemplate::Entry* CompositionTemplate::FindByTemplateName(const std::string& name) const
+{
+    if (name.empty())
+        return nullptr;
+    for (const Entry& entry : m_published)
+        if (entry.node && TemplatePropertyName(entry.property) == name)
+            return &entry;
+    return nullptr;
+}
+
+bool CompositionTemplate::IsTemplatePropertyName(const std::string& name) const
+{
+    return FindByTemplateName(name) != nullptr;
+}
+
+bool CompositionTemplate::NotifyPropertyChanged(const std::string& name, const PropertyManager& clipProperties,
+                                                CompositionAsset& composition) const
+{
+    const Entry* entry = FindByTemplateName(name);
+    if (!entry || !clipProperties.HasProperty(name)
+        || entry->property.LayerAttribute() != CompositionTemplateProperty::AttributeNone)
+        return false;
+    const std::string& key = entry->property.Name();
+    PropertyManager* target = OwnerProperties(entry->property, composition);
+    if (!target || !target->HasProperty(key) || target->ValueType(key) != clipProperties.ValueType(name))
+        return false;
+    target->TakeValueOf(key, clipProperties, name);
+    return true;
 }
 
 void CompositionTemplate::Serialize(XmlNode& parent) const

@@ -5,11 +5,15 @@
 #include "engines/ledra/xml/XmlNode.h"
 #include "qvtl/QvID.h"
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 namespace kesp::ledra {
+
+class CompositionAsset;
+class PropertyManager;
 
 /// The properties a composite shot publishes so that its instances on the editing sequence can
 /// set them, each with the control that shows it. A property is named by its layer, the
@@ -54,6 +58,25 @@ public:
     /// Every published property of a layer and of its masks and effects, in publishing order.
     std::vector<CompositionTemplateProperty> GetLayerPublishedProperties(const qvtl::QvID& layerId) const;
 
+    /// The name under which a clip that shows the shot holds the value of a published property:
+    /// the layer's identifier text, then the sub-object's (when there is one), then the key (or
+    /// "attribute" and the layer attribute), joined by "_". Unique within the shot, so that
+    /// neither two layers' properties of one key nor the clip's own properties collide.
+    static std::string TemplatePropertyName(const CompositionTemplateProperty& property);
+    /// The controls of the published properties as one tree for the clips that show the shot: a
+    /// root container holding a copy of each published property's control, in publishing order
+    /// (properties without a control are left out), each named by its template property name.
+    PluginUITreeNodePtr TemplatePropertyUI() const;
+    /// Whether the name is the template property name of a published property.
+    bool IsTemplatePropertyName(const std::string& name) const;
+    /// Carries the value of the clip's property `name` into the published property of that
+    /// template property name: the value as the clip holds it (static value and key frames)
+    /// replaces the one of the layer, mask or effect. A property the clip or the shot's object
+    /// lacks, of another value type, or a layer attribute is left as it is; returns whether the
+    /// value was carried.
+    bool NotifyPropertyChanged(const std::string& name, const PropertyManager& clipProperties,
+                               CompositionAsset& composition) const;
+
     /// Appends the "Template" element to `parent` when something is published.
     void Serialize(XmlNode& parent) const;
     /// Reads a "Template" element; a null element gives an empty template.
@@ -67,6 +90,8 @@ private:
         PluginUITreeNodePtr node;
     };
     const Entry* Find(const CompositionTemplateProperty& property) const;
+    /// The published property (with a control) of that template property name; null when none.
+    const Entry* FindByTemplateName(const std::string& name) const;
     std::size_t FindPosition(const CompositionTemplateProperty& property) const;
 
     /// In publishing order; `m_index` holds the same properties for quick look-ups.

@@ -123,6 +123,7 @@ public:
     const std::wstring& Label() const { return m_label; }
     /// The key of the property the control edits (empty for a control that edits none).
     const std::wstring& Name() const { return m_name; }
+    void SetName(std::wstring name) { m_name = std::move(name); }
     int NodeFlags() const { return m_flags; }
     /// The keys of the properties whose controls are tied to this one.
     const std::vector<std::string>& GetLinkedProperties() const { return m_linked; }

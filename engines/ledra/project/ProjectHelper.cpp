@@ -2,10 +2,17 @@
 
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+
+#include <algorithm>
 
 #include <unordered_set>
 
@@ -58,6 +65,50 @@ bool ProjectHelper::HasInstanceOnTimeline(const std::shared_ptr<AbstractAsset>& 
         return false;
     std::unordered_set<qvtl::QvID> visited;
     return Search(asset->ID(), *composition, assets, visited);
+}
+
+bool ProjectHelper::HasInstanceOnTimeline(const std::shared_ptr<AbstractAsset>& asset,
+                                          const std::shared_ptr<EditorSequence>& sequence, const AssetList& assets)
+{
+    if (!asset || !sequence)
+        return false;
+    std::unordered_set<qvtl::QvID> visited;
+    const auto shows = [&](const AbstractSequenceTrack& track) {
+        for (const auto& clip : track.Objects().Items()) {
+            const auto instance = clip ? clip->AssetInstance() : nullptr;
+            if (!instance)
+                continue;
+            if (instance->AssetID() == asset->ID())
+                return true;
+            const auto nested = std::dynamic_pointer_cast<CompositionAsset>(assets.GetByID(instance->AssetID()));
+            if (nested && Search(asset->ID(), *nested, assets, visited))
+                return true;
+        }
+        return false;
+    };
+    for (const auto& track : sequence->VideoTracks())
+        if (track && shows(*track))
+            return true;
+    for (const auto& track : sequence->AudioTracks())
+        if (track && shows(*track))
+            return true;
+    return false;
+}
+
+std::shared_ptr<AbstractAsset> ProjectHelper::MaterialOwner(const std::shared_ptr<Model3DMaterial>& material,
+                                                            const AssetList& assets)
+{
+    std::shared_ptr<AbstractAsset> owner;
+    if (!material)
+        return owner;
+    for (const auto& asset : assets.All()) {
+        if (!asset || asset->Type() != AssetType_Model3D)
+            continue;
+        const auto& materials = static_cast<const Model3DAsset&>(*asset).Materials();
+        if (std::find(materials.begin(), materials.end(), material) != materials.end())
+            owner = asset;
+    }
+    return owner;
 }
 
 } // namespace kesp::ledra

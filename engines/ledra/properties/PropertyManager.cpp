@@ -322,6 +322,17 @@ void PropertyManager::TakeCopyOf(const PropertyManager& source, int option)
     }
 }
 
+void PropertyManager::TakeValueOf(std::string_view key, const PropertyManager& source, std::string_view sourceKey)
+{
+    Property& target = Get(key);
+    const Property& from = source.Get(sourceKey);
+    if (&target == &from)
+        return;
+    CheckType(target, from.staticValue);
+    target.staticValue = from.staticValue;
+    target.keyFrames->CopyFrom(*from.keyFrames, 0);
+}
+
 void PropertyManager::TakeCopyOf(const PropertyManagerPtr& source, int option)
 {
     if (!source)

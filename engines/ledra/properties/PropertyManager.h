@@ -108,6 +108,11 @@ public:
     /// others; keyframe lists stay the same objects). Option as KeyFrame::Copy.
     void TakeCopyOf(const PropertyManager& source, int option);
     void TakeCopyOf(const PropertyManagerPtr& source, int option);
+    /// Gives the property `key` the value of the source's property `sourceKey`: its static value
+    /// and copies of its key frames (fresh identifiers); its own default, range and flags stay.
+    /// std::out_of_range when either lacks the property, std::invalid_argument when the value
+    /// types differ.
+    void TakeValueOf(std::string_view key, const PropertyManager& source, std::string_view sourceKey);
 
     /// Appends a "PropertyManager" element with one "Property" element per property and returns it.
     XmlNode Serialize(XmlNode& parent) const;

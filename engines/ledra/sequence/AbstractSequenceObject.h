@@ -95,6 +95,9 @@ public:
 
     /// The asset instance of a clip that shows an asset; null for text and grade clips.
     virtual std::shared_ptr<SequenceAssetInstance> AssetInstance() const { return nullptr; }
+    /// A further kind of clip kept apart from the proxy and template handling of the editor;
+    /// every clip of this library is of kind 0.
+    virtual int ReservedKind() const { return 0; }
     /// Whether effects of the plug-in type can go on the clip.
     virtual bool SupportsPlugin(int pluginType) const = 0;
     bool SupportsDazezov() const { return true; }

@@ -30,6 +30,9 @@ public:
     /// 0 for a visual clip, 1 for an audio clip.
     int InstanceKind() const override;
     const AbstractSequenceObject& Clip() const { return m_owner; }
+    /// A further kind of asset use kept apart from the editor's proxy handling; every asset use
+    /// of this library is of kind 0.
+    virtual int ReservedKind() const { return 0; }
 
     AssetType GetAssetType() const { return m_assetType; }
     void SetAsset(const qvtl::QvID& assetId, AssetType assetType);

@@ -3,8 +3,12 @@
 
 #include "engines/ledra/assets/CompositionTemplate.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlException.h"
 #include "engines/ledra/xml/XmlNode.h"
@@ -132,6 +136,85 @@ TEST(CompositionTemplate, APropertyWithoutControlAndAnUnknownControlKind)
     XmlNode node = published.AppendElementNode(QStringLiteral("PluginUINode"));
     node.SetAttribute(QStringLiteral("Kind"), QStringLiteral("99"));
     EXPECT_THROW(CompositionTemplate::CreateFromXml(element), XmlException);
+}
+
+TEST(CompositionTemplate, ClipsGetOneControlPerPublishedPropertyAndCarryTheirValuesIn)
+{
+    const auto shot = Shot();
+    const auto solid = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+    std::vector<std::shared_ptr<AssetLayer>> layers;
+    for (const wchar_t* name : {L"A", L"B"}) {
+        auto layer = AssetLayer::Create(solid->ID(), name, 0, 50, true, true);
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().PushBack(layer);
+        layers.push_back(layer);
+    }
+    const auto mask = Mask::Create(layers[1]->ID(), L"Mask");
+    layers[1]->Masks().PushBack(mask);
+    const auto slider = [](const wchar_t* label) {
+        return std::make_shared<PluginUISliderFloat>(nullptr, label, L"%", L"opacity", 0x40, 0.0f, 100.0f, 0.0f, 100.0f,
+                                                     1);
+    };
+    // Both layers publish their "opacity"; the mask its "opacity" too; a visibility has no value.
+    const auto a = CompositionTemplateProperty::ForLayer(*layers[0], "opacity");
+    const auto b = CompositionTemplateProperty::ForLayer(*layers[1], "opacity");
+    const auto m = CompositionTemplateProperty::ForMask(*mask, "opacity");
+    const auto visible =
+        CompositionTemplateProperty::ForLayer(*layers[0], int(CompositionTemplateProperty::AttributeVisibility));
+    shot->Template().PublishProperty(a, slider(L"A Opacity"));
+    shot->Template().PublishProperty(b, slider(L"B Opacity"));
+    shot->Template().PublishProperty(m, slider(L"Mask Opacity"));
+    shot->Template().PublishProperty(visible, std::make_shared<PluginUICheckBox>(nullptr, L"A Visible", L"", 0));
+    shot->Template().PublishProperty(CompositionTemplateProperty(layers[0]->ID(), qvtl::QvID::Null(), L"none"));
+
+    // One control per property that has one, in publishing order, each under its own name.
+    const PluginUITreeNodePtr ui = shot->Template().TemplatePropertyUI();
+    ASSERT_TRUE(ui);
+    EXPECT_EQ(ui->Type(), AbstractPluginUITreeNode::TypeRootContainer);
+    std::vector<std::wstring> labels;
+    std::vector<std::string> names;
+    for (const auto& control : ui->ChildNodes()) {
+        labels.push_back(control->Label());
+        names.push_back(control->PropertyManagerName());
+    }
+    EXPECT_EQ(labels, (std::vector<std::wstring>{L"A Opacity", L"B Opacity", L"Mask Opacity", L"A Visible"}));
+    const std::string aName = layers[0]->ID().ToStdString() + "_opacity";
+    const std::string bName = layers[1]->ID().ToStdString() + "_opacity";
+    const std::string mName = layers[1]->ID().ToStdString() + "_" + mask->ID().ToStdString() + "_opacity";
+    const std::string vName = layers[0]->ID().ToStdString() + "_attribute2";
+    EXPECT_EQ(names, (std::vector<std::string>{aName, bName, mName, vName}));
+    // The template's own controls keep their names.
+    EXPECT_EQ(shot->Template().GetPropertyUINode(a)->Name(), L"opacity");
+
+    for (const auto& [name, known] : {std::pair<std::string, bool>{aName, true},
+                                      {mName, true},
+                                      {vName, true},
+                                      {"opacity", false},
+                                      {"", false},
+                                      {layers[0]->ID().ToStdString() + "_none", false}})
+        EXPECT_EQ(shot->Template().IsTemplatePropertyName(name), known) << name;
+
+    // A clip's properties under those names: B's value and key frames reach layer B only.
+    const auto clip = PropertyManager::Create();
+    for (const std::string& name : {aName, bName, mName})
+        clip->CreateProperty(name, PropertyValue(100.0f));
+    clip->CreateProperty(vName, PropertyValue(true));
+    clip->SetStaticValue(bName, PropertyValue(25.0f));
+    EXPECT_TRUE(shot->Template().NotifyPropertyChanged(bName, *clip, *shot));
+    EXPECT_EQ(boost::get<float>(layers[1]->Properties()->StaticValue("opacity")), 25.0f);
+    EXPECT_EQ(boost::get<float>(layers[0]->Properties()->StaticValue("opacity")), 100.0f);
+    clip->SetStaticValue(mName, PropertyValue(40.0f));
+    EXPECT_TRUE(shot->Template().NotifyPropertyChanged(mName, *clip, *shot));
+    EXPECT_EQ(boost::get<float>(mask->Properties()->StaticValue("opacity")), 40.0f);
+    // A layer attribute, a name the clip lacks and one the template does not know carry nothing.
+    EXPECT_FALSE(shot->Template().NotifyPropertyChanged(vName, *clip, *shot));
+    EXPECT_FALSE(shot->Template().NotifyPropertyChanged("opacity", *clip, *shot));
+    const auto empty = PropertyManager::Create();
+    EXPECT_FALSE(shot->Template().NotifyPropertyChanged(aName, *empty, *shot));
+    // A layer that left the shot takes nothing.
+    shot->Layers().Erase(shot->Layers().IndexOf(layers[0]));
+    clip->SetStaticValue(aName, PropertyValue(10.0f));
+    EXPECT_FALSE(shot->Template().NotifyPropertyChanged(aName, *clip, *shot));
 }
 
 } // namespace

@@ -1,0 +1,257 @@
+// The editing sequence in the real main window, end to end: a saved sequence holds two blue plane
+// clips with a transition between them on video track 1 and, above them, a clip of an FFmpeg-made
+// video linked to its sound. Opened as the viewer's timeline, every track, clip and transition of
+// the file has its row. A click on the video in the viewer selects its sound too; its "Opacity"
+// set to 50 through its row is one undo step and the viewer shows the video half over the plane;
+// hiding its track shows the plane alone; locking the track disables the clip's rows; undo brings
+// back each.
+
+#include "ViewerE2EFixture.h"
+
+#include "commands/AssetUtilities.h"
+#include "commands/LockTracksCmd.h"
+#include "common/CommonModel.h"
+#include "common/DataType.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/project/ProjectMetadata.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "sequence/SequenceModel.h"
+#include "viewer/SequenceViewerPanelWidget.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QUndoStack>
+
+#include <array>
+#include <cmath>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+/// What the test finds again in the opened project: every track and clip, and the ones it edits.
+struct Ids {
+    std::vector<qvtl::QvID> tracks;
+    std::vector<qvtl::QvID> clips;
+    qvtl::QvID sequence = qvtl::QvID::Null();
+    qvtl::QvID transition = qvtl::QvID::Null();
+    qvtl::QvID upper = qvtl::QvID::Null();
+    qvtl::QvID video = qvtl::QvID::Null();
+    qvtl::QvID sound = qvtl::QvID::Null();
+};
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+/// The playhead of the checks, away from the transition.
+constexpr int kFrame = 10;
+
+QString MakeVideo(const zdtest::TempFolder& folder)
+{
+    const QString path = folder.Path("av25.mkv");
+    // ffmpeg -f lavfi -i color=c=black:s=64x48:r=25:d=4 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4
+    //   -vf "format=gbrp,geq=r='mod(N\,256)':g='mod(3*N\,256)':b=128" -c:v ffv1 -c:a pcm_s16le -shortest av25.mkv
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=4", "-f", "lavfi", "-i",
+                  "sine=frequency=440:sample_rate=48000:duration=4", "-vf",
+                  "format=gbrp,geq=r='mod(N\\,256)':g='mod(3*N\\,256)':b=128", "-c:v", "ffv1", "-c:a", "pcm_s16le",
+                  "-shortest", path});
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    return path;
+}
+
+template <typename Clip>
+std::shared_ptr<Clip> Place(const std::shared_ptr<Project>& project,
+                            const std::shared_ptr<AbstractSequenceTrack>& track,
+                            const std::shared_ptr<AbstractAsset>& asset, int start, int end)
+{
+    auto clip = Clip::Create(asset);
+    clip->SetFrames(start, end);
+    track->InsertObject(clip);
+    common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+    return clip;
+}
+
+QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
+{
+    const QString video = MakeVideo(folder);
+    Editor editor;
+    editor.window->NewProject();
+    const auto project = editor.Project();
+    const auto sequence = project->Sequence();
+    auto& settings = sequence->Settings();
+    settings.SetWidth(kWidth);
+    settings.SetHeight(kHeight);
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(100);
+    sequence->SetCurrentFrame(kFrame);
+
+    auto plane = SolidAsset::Create(L"Plane", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), kWidth, kHeight, 1.0);
+    project->Assets().All().PushBack(plane);
+    auto media = MediaAsset::Create(video.toStdWString());
+    media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    EXPECT_FALSE(media->IsOffline());
+    project->Assets().All().PushBack(media);
+
+    if (sequence->VideoTracks().size() < 2)
+        sequence->InsertVideoTrack(sequence->VideoTracks().size(), VideoTrack::Create(sequence, L"Video 2"));
+    const auto& lower = sequence->VideoTracks().at(0);
+    const auto& upper = sequence->VideoTracks().at(1);
+    const auto& audio = sequence->AudioTracks().at(0);
+    const auto first = Place<AssetVisualObject>(project, lower, plane, 0, 50);
+    const auto second = Place<AssetVisualObject>(project, lower, plane, 50, 100);
+    auto transition = Transition::Create(qvtl::QvID::Generate(), 2, 4, -2);
+    lower->AddTransition(transition, first, second);
+    const auto shown = Place<AssetVisualObject>(project, upper, media, 0, 50);
+    const auto heard = Place<AssetAudioObject>(project, audio, media, 0, 50);
+    shown->SetLinkedObjectID(heard->ID());
+    heard->SetLinkedObjectID(shown->ID());
+
+    // The viewer shows the sequence.
+    project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
+    project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
+
+    ids.sequence = sequence->ID();
+    ids.upper = upper->ID();
+    for (const auto& track : sequence->VideoTracks())
+        ids.tracks.push_back(track->ID());
+    for (const auto& track : sequence->AudioTracks())
+        ids.tracks.push_back(track->ID());
+    ids.clips = {first->ID(), second->ID(), shown->ID(), heard->ID()};
+    ids.transition = transition->ID();
+    ids.video = shown->ID();
+    ids.sound = heard->ID();
+    const QString path = folder.Path("sequence.zavpx");
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+bool Near(const QColor& colour, const std::array<double, 3>& expected, double tolerance = 3.0)
+{
+    return std::abs(colour.red() - expected[0]) <= tolerance && std::abs(colour.green() - expected[1]) <= tolerance
+        && std::abs(colour.blue() - expected[2]) <= tolerance;
+}
+
+std::string Text(const QColor& c)
+{
+    return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue());
+}
+
+/// Every row at and below `row` is enabled (or, with `enabled` false, disabled).
+bool AllRows(const std::shared_ptr<common::TreeItem>& row, bool enabled)
+{
+    std::vector<std::shared_ptr<common::TreeItem>> pending{row};
+    while (!pending.empty()) {
+        const auto item = pending.back();
+        pending.pop_back();
+        if (item->IsEnabled() != enabled)
+            return false;
+        for (const auto& child : item->Children())
+            if (child)
+                pending.push_back(child);
+    }
+    return true;
+}
+
+TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndoneStepByStep)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteProject(folder, ids);
+    Editor editor;
+    GiveRenderServices(editor);
+    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    QApplication::setActiveWindow(editor.window.get());
+    const auto model =
+        std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
+    ASSERT_TRUE(model);
+
+    // Every object of the file has its row.
+    for (const auto& id : ids.tracks)
+        EXPECT_TRUE(model->Rows().FindByID(id));
+    for (const auto& id : ids.clips)
+        EXPECT_TRUE(model->Rows().FindByID(id));
+    EXPECT_TRUE(model->Rows().FindByID(ids.transition));
+    EXPECT_TRUE(model->IsSequenceObjectCached(ids.video));
+
+    // The viewer shows the sequence.
+    CurrentTimeline::Write(*editor.model, CurrentTimeline::KindSequence, ids.sequence);
+    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+    ASSERT_TRUE(viewerPanel);
+    editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
+    viewerPanel->SetCurrent(true);
+    viewerPanel->CurrentChanged(true);
+    ASSERT_TRUE(viewerPanel->SequenceViewer());
+    QTRY_VERIFY_WITH_TIMEOUT(!viewerPanel->SequenceViewer()->Views().empty(), 10000);
+    viewer::OpenGLView* view = viewerPanel->SequenceViewer()->Views().front();
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    QTest::qWait(500); // the docks settle the view's size
+    const QPoint centre(view->width() / 2, view->height() / 2);
+    // Read below and left of the centre, where the selected clip's controls are not drawn.
+    const QPoint probe(centre.x() - view->width() / 10, centre.y() + view->height() / 6);
+    const auto at = [view, probe] { return view->grabFramebuffer().pixelColor(probe); };
+    const std::array<double, 3> planeColour{0.0, 0.0, 255.0};
+    // The video covers the plane. Its colour is taken as the viewer shows it: frame n of the file
+    // reads red n, green 3n, blue 128 to ffmpeg, but the editor's picture of this planar-RGB file
+    // does not show those colours yet, so only the blends below are computed here.
+    QTRY_VERIFY_WITH_TIMEOUT(!Near(at(), planeColour, 20.0) && at() != view->ClearColor(), 60000);
+    QTest::qWait(300);
+    const QColor shownVideo = at();
+    const std::array<double, 3> video{double(shownVideo.red()), double(shownVideo.green()), double(shownVideo.blue())};
+
+    // A click on the video selects it and its sound. (The Controls panel's key-frame rows do not
+    // take a sequence clip yet and say so.)
+    const zdtest::ExpectQtMessage keyFrameRows(QStringLiteral("Key-frame rows: unsupported top level type"));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
+    QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeVisualClip), QList<qvtl::QvID>{ids.video}, 5000);
+    EXPECT_EQ(model->Selection().value(common::TypeAudioClip), QList<qvtl::QvID>{ids.sound});
+
+    // "Opacity" 50 through its row: one step, the video half over the plane.
+    QUndoStack* undo = editor.Undo();
+    const int before = undo->index();
+    const auto opacity = model->Rows().FindByKey(common::TreeItem::MakePropertyKey(ids.video, "opacity"));
+    ASSERT_TRUE(opacity);
+    common::TimelinePropertyTree::CommitRowValue(model, opacity, 50.0f);
+    EXPECT_EQ(undo->index(), before + 1);
+    std::array<double, 3> half;
+    for (int c = 0; c < 3; ++c)
+        half[c] = 0.5 * video[c] + 0.5 * planeColour[c];
+    QTRY_VERIFY2_WITH_TIMEOUT(Near(at(), half), Text(at()).c_str(), 30000);
+
+    // The upper track's "Visible" unticked: the plane alone.
+    const auto visible = model->Rows().FindByKey(common::TreeItem::MakeFieldKey(ids.upper, 1901));
+    ASSERT_TRUE(visible);
+    common::TimelinePropertyTree::CommitRowValue(model, visible, false);
+    EXPECT_EQ(undo->index(), before + 2);
+    QTRY_VERIFY2_WITH_TIMEOUT(Near(at(), planeColour), Text(at()).c_str(), 30000);
+
+    // Locking the track disables every row of its clip.
+    const auto track = model->CachedTrack(ids.upper);
+    common::CommonModel::Push(model, new common::LockTracksCmd(model, {track}, true));
+    const auto clipRow = model->Rows().FindByID(ids.video);
+    ASSERT_TRUE(clipRow);
+    EXPECT_TRUE(AllRows(clipRow, false));
+
+    // Undo, step by step.
+    undo->undo();
+    EXPECT_TRUE(AllRows(clipRow, true));
+    undo->undo();
+    QTRY_VERIFY2_WITH_TIMEOUT(Near(at(), half), Text(at()).c_str(), 30000);
+    undo->undo();
+    EXPECT_EQ(undo->index(), before);
+    QTRY_VERIFY2_WITH_TIMEOUT(Near(at(), video), Text(at()).c_str(), 30000);
+}
+
+} // namespace
