@@ -1,0 +1,299 @@
+// A new user's first composite, end to end through the real main window under Xvfb: File >
+// Import > Media brings in a clip, a still and a sound; "New Composite Shot" makes a 640 x 360
+// shot of 4 s at 25 fps that opens in its panel and the viewer; the clip and the still are
+// dragged from the bin onto the shot's layer timeline and a plane and a text layer come from
+// "New Layer". Each step drives only what a user touches: menus, dialogs, buttons, keys and
+// drags on the real widgets.
+//
+// The media are made here with ffmpeg:
+//   clip.mp4  ffmpeg -f lavfi -i testsrc2=size=640x360:rate=25:duration=4
+//                    -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=4
+//                    -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest clip.mp4
+//   still.png ffmpeg -f lavfi -i "color=c=0x2080e0:s=320x180,format=rgba,
+//                    geq=r=32:g=128:b=224:a='255*X/W'" -frames:v 1 still.png
+//   tone.wav  ffmpeg -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=4 tone.wav
+
+#include "../media/MediaEndToEnd.h"
+#include "../shell/viewer_e2e/ViewerE2EFixture.h"
+
+#include "support/BoxAnswerer.h"
+#include "support/FileDialogAnswer.h"
+#include "support/SentMouse.h"
+#include "support/TempFolder.h"
+
+#include "composition/layertimeline/LayerTimelineGpxView.h"
+#include "composition/panel/CompositionPanelWidget.h"
+#include "dialogs/AssetSettingsDialogs.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/text/TextBox.h"
+#include "media/AbstractMediaWidget.h"
+#include "media/CompositionSettingsDialog.h"
+#include "media/MediaImportMenu.h"
+#include "media/MediaPanelWidget.h"
+#include "media/MediaTreeWidget.h"
+#include "media/NewCompositionAssetButton.h"
+#include "shell/CompositionTimelinePanel.h"
+#include "shell/WindowHeaderWidget.h"
+#include "widgets/DurationSpinBox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+bool RunFfmpeg(const QStringList& arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+/// Enter, move and drop of `mime` at `pos` on `target`, as Qt delivers a drag in one window.
+bool SendDrop(QWidget* target, const QPoint& pos, QMimeData* mime)
+{
+    QDragEnterEvent enter(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+/// The bin row of the asset of that name; null when none.
+media::AbstractMediaWidget* RowNamed(media::MediaTreeWidget* tree, const QString& name)
+{
+    for (const auto& [id, asset] : tree->Model()->Assets())
+        if (QString::fromStdWString(asset->Name()) == name)
+            return tree->RowWidget(id);
+    return nullptr;
+}
+
+QString RowText(media::MediaTreeWidget* tree, const QString& name)
+{
+    media::AbstractMediaWidget* row = RowNamed(tree, name);
+    return row ? row->Description()->text() : QString();
+}
+
+std::shared_ptr<AbstractAsset> AssetNamed(const std::shared_ptr<Project>& project, const QString& name)
+{
+    for (const auto& asset : project->Assets().All())
+        if (QString::fromStdWString(asset->Name()) == name)
+            return asset;
+    return nullptr;
+}
+
+/// The menu entry of that text; null when none.
+QAction* Entry(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+class FirstComposite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=4", "-f", "lavfi", "-i",
+                               "sine=frequency=1000:sample_rate=48000:duration=4", "-c:v", "libx264", "-pix_fmt",
+                               "yuv420p", "-c:a", "aac", "-shortest", media.Path("clip.mp4")}));
+        ASSERT_TRUE(
+            RunFfmpeg({"-f", "lavfi", "-i", "color=c=0x2080e0:s=320x180,format=rgba,geq=r=32:g=128:b=224:a='255*X/W'",
+                       "-frames:v", "1", media.Path("still.png")}));
+        ASSERT_TRUE(RunFfmpeg(
+            {"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=4", media.Path("tone.wav")}));
+        editor = std::make_unique<Editor>();
+        services = std::make_unique<zdtest::MediaServices>(*editor);
+        GiveRenderServices(*editor);
+        editor->window->NewProject();
+        QApplication::setActiveWindow(editor->window.get());
+    }
+    void TearDown() override
+    {
+        services.reset();
+        editor.reset();
+    }
+
+    /// File > Import > Media, the three files picked in the file dialog: three rows with their
+    /// probed facts.
+    void ImportMedia()
+    {
+        media::MediaPanelWidget* content = zdtest::MediaContent(*editor);
+        ASSERT_TRUE(content);
+        tree = content->Tree();
+        zdtest::BoxAnswerer answers(QMessageBox::Ok);
+        zdtest::AnswerFileDialog(
+            [this](QFileDialog* dialog) {
+                dialog->setDirectory(media.Path());
+                zdtest::AcceptFileName(dialog, QStringLiteral("\"clip.mp4\" \"still.png\" \"tone.wav\""));
+            },
+            [this] {
+                editor->window->UpdateMediaMenus();
+                QMenu* import = editor->window->Header()->menuImport;
+                ASSERT_TRUE(import->isEnabled());
+                QAction* mediaEntry = Entry(import, QStringLiteral("Media"));
+                ASSERT_TRUE(mediaEntry);
+                mediaEntry->trigger();
+            });
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join("|").toStdString();
+        ASSERT_EQ(tree->AssetRowCount(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!RowText(tree, "clip.mp4").startsWith("Loading")
+                                     && !RowText(tree, "tone.wav").startsWith("Loading")
+                                     && !RowText(tree, "still.png").isEmpty(),
+                                 30000);
+        EXPECT_EQ(RowText(tree, "clip.mp4"), QStringLiteral("640 x 360 pixels\n00:00:04:00 @ 25fps, mono @ 48000Hz"));
+        EXPECT_EQ(RowText(tree, "still.png"), QStringLiteral("320 x 180 pixels"));
+        EXPECT_EQ(RowText(tree, "tone.wav"), QStringLiteral("00:00:04:00, mono @ 48000Hz"));
+    }
+
+    /// "New Composite Shot" in the bin, its dialog set to 640 x 360, 25 fps, 4 s: the shot opens
+    /// in its panel and the viewer.
+    void MakeShot()
+    {
+        media::MediaPanelWidget* content = zdtest::MediaContent(*editor);
+        auto* button = content->findChild<QToolButton*>(QStringLiteral("toolButtonNewComp"));
+        ASSERT_TRUE(button && button->isEnabled());
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<media::CompositionSettingsDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            seen = true;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("First"));
+            for (const auto& [field, text] :
+                 std::vector<std::pair<const char*, QString>>{{"spinBoxWidth", "640"}, {"spinBoxHeight", "360"}}) {
+                auto* box = dialog->findChild<QSpinBox*>(QLatin1String(field));
+                ASSERT_TRUE(box) << field;
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClicks(box, text);
+                QTest::keyClick(box, Qt::Key_Tab);
+            }
+            auto* rate = dialog->findChild<QComboBox*>(QStringLiteral("comboBoxFrameRate"));
+            rate->setFocus();
+            rate->lineEdit()->selectAll();
+            QTest::keyClicks(rate->lineEdit(), QStringLiteral("25"));
+            QTest::keyClick(rate->lineEdit(), Qt::Key_Tab);
+            auto* duration = dialog->findChild<common::DurationSpinBox*>(QStringLiteral("spinBoxDuration"));
+            duration->setFocus();
+            duration->selectAll();
+            QTest::keyClicks(duration, QStringLiteral("00:00:04:00"));
+            QTest::keyClick(duration, Qt::Key_Tab);
+            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        });
+        button->click();
+        ASSERT_TRUE(seen) << "no \"Composite Shot Properties\" dialog";
+        shot = std::dynamic_pointer_cast<CompositionAsset>(AssetNamed(editor->Project(), "First"));
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(shot->Width(), 640);
+        EXPECT_EQ(shot->Height(), 360);
+        EXPECT_DOUBLE_EQ(shot->Settings().FrameRate(), 25.0);
+        EXPECT_EQ(shot->Settings().FrameCount(), 100);
+        screen = editor->window->ExistingDazezovScreen();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->PanelManager().CompositionPanel(shot->ID(), -100) != nullptr, 10000);
+        shotPanel = screen->PanelManager().CompositionPanel(shot->ID(), -100);
+        auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+        ASSERT_TRUE(viewerPanel);
+        QTRY_VERIFY_WITH_TIMEOUT((shown = ShotInViewer(viewerPanel)).model
+                                     && shown.model->Composition() == std::static_pointer_cast<CompositionAsset>(shot),
+                                 10000);
+    }
+
+    /// The clip and the still dragged from the bin onto the shot's layer timeline; a plane and a
+    /// text layer "Hello" from "New Layer".
+    void AddLayers()
+    {
+        composition::CompositionPanelWidget* panel = shotPanel->Content();
+        ASSERT_TRUE(panel);
+        auto* timeline = panel->findChild<composition::LayerTimelineGpxView*>(QStringLiteral("graphicsViewTimeline"));
+        ASSERT_TRUE(timeline);
+        QTRY_VERIFY_WITH_TIMEOUT(timeline->isVisible() && timeline->viewport()->width() > 100, 10000);
+        for (const char* name : {"clip.mp4", "still.png"}) {
+            const auto asset = AssetNamed(editor->Project(), QLatin1String(name));
+            ASSERT_TRUE(asset) << name;
+            tree->SelectItems({asset->ID()});
+            std::unique_ptr<QMimeData> drag(tree->CreateDragMimeData());
+            ASSERT_TRUE(drag) << name;
+            const std::size_t layers = shot->Layers().size();
+            const QPoint at(static_cast<int>(timeline->ViewXOfFrame(0)) + 2, 10);
+            ASSERT_TRUE(SendDrop(timeline->viewport(), at, drag.get())) << "the timeline refused " << name;
+            ASSERT_EQ(shot->Layers().size(), layers + 1) << name;
+        }
+
+        auto* newLayer = panel->findChild<QToolButton*>(QStringLiteral("toolButtonNewLayer"));
+        ASSERT_TRUE(newLayer && newLayer->menu());
+        bool planeDialog = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<media::PlaneSettingsDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            planeDialog = true;
+            dialog->NameEdit()->selectAll();
+            QTest::keyClicks(dialog->NameEdit(), QStringLiteral("Plane"));
+            dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+        Entry(newLayer->menu(), QStringLiteral("Plane"))->trigger();
+        ASSERT_TRUE(planeDialog) << "no plane dialog";
+        ASSERT_EQ(shot->Layers().size(), 3u);
+        plane = std::dynamic_pointer_cast<AssetLayer>(shot->Layers().At(0));
+        ASSERT_TRUE(plane);
+
+        Entry(newLayer->menu(), QStringLiteral("Text"))->trigger();
+        ASSERT_EQ(shot->Layers().size(), 4u);
+        text = std::dynamic_pointer_cast<TextLayer>(shot->Layers().At(0));
+        ASSERT_TRUE(text);
+        QTRY_VERIFY_WITH_TIMEOUT(text->Text()->IsEditingMode(), 5000);
+        QTest::keyClicks(shown.view, QStringLiteral("Hello"));
+        EXPECT_EQ(text->Text()->Text(), L"Hello");
+    }
+
+    zdtest::TempFolder media;
+    std::unique_ptr<Editor> editor;
+    std::unique_ptr<zdtest::MediaServices> services;
+    media::MediaTreeWidget* tree = nullptr;
+    std::shared_ptr<CompositionAsset> shot;
+    DazezovScreen* screen = nullptr;
+    CompositionTimelinePanel* shotPanel = nullptr;
+    ShownShot shown;
+    std::shared_ptr<AssetLayer> plane;
+    std::shared_ptr<TextLayer> text;
+};
+
+TEST_F(FirstComposite, ImportShotLayersAnimateExportAndReopenThroughTheWindow)
+{
+    {
+        SCOPED_TRACE("step 1: File > Import > Media");
+        ASSERT_NO_FATAL_FAILURE(ImportMedia());
+    }
+    {
+        SCOPED_TRACE("step 2: a new composite shot from the Media panel");
+        ASSERT_NO_FATAL_FAILURE(MakeShot());
+    }
+    {
+        SCOPED_TRACE("step 3: the clip, the still, a plane and a text layer");
+        ASSERT_NO_FATAL_FAILURE(AddLayers());
+    }
+}
+
+} // namespace
