@@ -24,13 +24,18 @@
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "dialogs/AssetSettingsDialogs.h"
+#include "engines/kivo/DoubleEditorWidget.h"
+#include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/text/TextBox.h"
+#include "inspector/PropertyTreeTitleWidget.h"
 #include "media/AbstractMediaWidget.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/MediaImportMenu.h"
@@ -39,6 +44,10 @@
 #include "media/NewCompositionAssetButton.h"
 #include "shell/CompositionTimelinePanel.h"
 #include "shell/WindowHeaderWidget.h"
+#include "timeline/TimebarGraphicsView.h"
+#include "viewer/controls/ControlManager.h"
+#include "viewer/controls/QuadControl.h"
+#include "viewer/tools/ToolMode.h"
 #include "widgets/DurationSpinBox.h"
 
 #include <QComboBox>
@@ -48,12 +57,16 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QToolButton>
 
+#include <cmath>
 #include <memory>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
+using Point3 = qvtl::matl::QvPoint<3, float>;
+namespace kivo = kesp::ui::kivo;
 
 namespace {
 
@@ -125,6 +138,8 @@ protected:
         editor = std::make_unique<Editor>();
         services = std::make_unique<zdtest::MediaServices>(*editor);
         GiveRenderServices(*editor);
+        // The whole screen, as a user gives it.
+        editor->window->resize(1900, 1060);
         editor->window->NewProject();
         QApplication::setActiveWindow(editor->window.get());
     }
@@ -258,6 +273,10 @@ protected:
         ASSERT_EQ(shot->Layers().size(), 3u);
         plane = std::dynamic_pointer_cast<AssetLayer>(shot->Layers().At(0));
         ASSERT_TRUE(plane);
+        const auto solid = editor->Project()->Assets().GetByID(plane->AssetID());
+        ASSERT_TRUE(solid);
+        EXPECT_EQ(solid->Width(), 640) << "a new plane takes the shot's size";
+        EXPECT_EQ(solid->Height(), 360);
 
         Entry(newLayer->menu(), QStringLiteral("Text"))->trigger();
         ASSERT_EQ(shot->Layers().size(), 4u);
@@ -268,6 +287,139 @@ protected:
         EXPECT_EQ(text->Text()->Text(), L"Hello");
     }
 
+    /// The plane dragged in the viewer by its quad (one undo step, undone and redone); its
+    /// opacity keyed at 0 s (0%) and 2 s (100%) in the shot's panel.
+    void AnimatePlane()
+    {
+        viewer::OpenGLView* view = shown.view;
+        // The selection tool, from the viewer's tool bar.
+        QToolButton* pointer = nullptr;
+        QWidget* viewerPanel = screen->PanelManager().Panel(common::PanelTypeViewer);
+        for (auto* button : viewerPanel->findChildren<QToolButton*>(QStringLiteral("toolButtonPointer")))
+            if (button->isVisible() && button->isEnabled())
+                pointer = button;
+        ASSERT_TRUE(pointer) << "the viewer's selection tool button";
+        QTest::mouseClick(pointer, Qt::LeftButton);
+
+        // The plane picked by its row in the shot's panel.
+        composition::CompositionPanelWidget* panel = shotPanel->Content();
+        auto* rows = panel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+        ASSERT_TRUE(rows);
+        QRect row;
+        QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(rows, shown.model, plane->ID())).isValid(), 10000);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 40, row.center().y()));
+        QTRY_COMPARE(shown.model->SelectionLayers().size(), std::size_t(1));
+        ASSERT_EQ(*shown.model->SelectionLayers().begin(), std::static_pointer_cast<AbstractLayer>(plane));
+
+        // Its quad's corners in the view; the drag starts a fifth of the way in from corner 0,
+        // clear of the centred text.
+        std::shared_ptr<viewer::QuadControl> quad;
+        QTRY_VERIFY_WITH_TIMEOUT((quad = PlaneQuad(view)) != nullptr, 10000);
+        qvtl::matl::QvPoint<2, float> a, b, c, d;
+        ASSERT_TRUE(quad->EdgeSegment(0, 1, false, a, b));
+        ASSERT_TRUE(quad->EdgeSegment(2, 3, false, c, d));
+        const QPoint from(int(std::lround(a.x + (c.x - a.x) * 0.2)), int(std::lround(a.y + (c.y - a.y) * 0.2)));
+        ASSERT_TRUE(view->rect().contains(from)) << "corner " << a.x << "," << a.y << " opposite " << c.x << "," << c.y
+                                                 << " in a view of " << view->width() << " x " << view->height();
+        const auto position = [this] { return boost::get<Point3>(plane->Properties()->StaticValue("position")); };
+        const Point3 start = position();
+        QUndoStack* undo = editor->Undo();
+        const int before = undo->count();
+        zdtest::SendDrag(view, from, from + QPoint(40, 20), Qt::NoModifier, 8);
+        ASSERT_EQ(undo->count(), before + 1) << "the drag is one undo step";
+        const Point3 moved = position();
+        EXPECT_GT(moved.x - start.x, 10.0f);
+        EXPECT_LT(moved.y - start.y, -5.0f) << "down on screen is down in the shot";
+        undo->undo();
+        EXPECT_EQ(position(), start);
+        undo->redo();
+        EXPECT_EQ(position(), moved);
+        dragged = moved;
+
+        // The opacity row opened under the plane's row; at 0 s its key button, then 0 typed; at
+        // 2 s (a click in the time bar) 100 typed.
+        const auto opacity = shown.model->ItemForKey(common::TreeItem::MakePropertyKey(plane->ID(), "opacity"));
+        ASSERT_TRUE(opacity);
+        const QModelIndex source = shown.model->PropertyTreeModel().IndexFromItem(opacity);
+        const QModelIndex index = rows->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+        ASSERT_TRUE(index.isValid());
+        // The panel's splitter handle dragged to the right, so that the tree shows the rows' names.
+        auto* splitter = panel->findChild<QSplitter*>(QStringLiteral("splitter"));
+        ASSERT_TRUE(splitter && splitter->count() > 1);
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        const int treeWidth = splitter->sizes().value(0);
+        zdtest::SendDrag(handle, grip, grip + QPoint(350, 0));
+        QTRY_VERIFY(splitter->sizes().value(0) > treeWidth + 200);
+        // Opened from the layer's row down, as the user clicks the arrows.
+        std::vector<QModelIndex> ancestors;
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            ancestors.insert(ancestors.begin(), up);
+        for (const QModelIndex& up : ancestors) {
+            rows->expand(up);
+            QCoreApplication::processEvents();
+        }
+        rows->scrollTo(index);
+        QCoreApplication::processEvents();
+        common::PropertyTreeTitleWidget* title = nullptr;
+        const auto shownTitle = [&] {
+            title = dynamic_cast<common::PropertyTreeTitleWidget*>(rows->indexWidget(index));
+            return title && title->isVisible() && title->KeyFrameButton() && title->KeyFrameButton()->isVisible();
+        };
+        QTest::qWait(500);
+        editor->window->grab().save("/tmp/h75shot.png");
+        QTRY_VERIFY_WITH_TIMEOUT(shownTitle(), 5000);
+        std::cerr << "DEBUG title " << title << "\n";
+        ASSERT_EQ(shown.model->PlayheadFrame(), 0);
+        QTest::mouseClick(title->KeyFrameButton(), Qt::LeftButton);
+        KeyFrameList& keys = plane->Properties()->KeyFrames("opacity");
+        ASSERT_EQ(keys.Count(), 1) << "the key button animates the row";
+        TypeValue(rows, index.sibling(index.row(), 1), QStringLiteral("0"));
+
+        auto* timebar = panel->findChild<common::TimebarGraphicsView*>(QStringLiteral("graphicsViewTimebar"));
+        ASSERT_TRUE(timebar);
+        const QPoint twoSeconds(static_cast<int>(std::lround(timebar->ViewXOfFrame(50))),
+                                timebar->viewport()->height() / 2);
+        zdtest::SendClick(timebar->viewport(), twoSeconds);
+        QTRY_COMPARE(shown.model->PlayheadFrame(), 50);
+        TypeValue(rows, index.sibling(index.row(), 1), QStringLiteral("100"));
+        ASSERT_EQ(keys.Count(), 2);
+        std::vector<KeyFramePtr> list(keys.begin(), keys.end());
+        EXPECT_EQ(list[0]->Time(), 0);
+        EXPECT_FLOAT_EQ(boost::get<float>(list[0]->Value()), 0.0f);
+        EXPECT_EQ(list[1]->Time(), 2000);
+        EXPECT_FLOAT_EQ(boost::get<float>(list[1]->Value()), 100.0f);
+    }
+
+    /// Types `value` into the number field of the row's value editor and presses Return.
+    static void TypeValue(common::TimelinePropertyTree* rows, const QModelIndex& index, const QString& value)
+    {
+        auto* editor = dynamic_cast<kivo::DoubleEditorWidget*>(rows->indexWidget(index));
+        ASSERT_TRUE(editor) << "the row's number editor";
+        QLineEdit* line = editor->SpinBox()->findChild<QLineEdit*>();
+        ASSERT_TRUE(line);
+        editor->SpinBox()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->SpinBox()->hasFocus(); }));
+        line->selectAll();
+        QTest::keyClicks(line, value);
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+
+    /// The quad of the plane among the view's controls; null while it has none.
+    std::shared_ptr<viewer::QuadControl> PlaneQuad(viewer::OpenGLView* view) const
+    {
+        const auto& tool = view->CurrentToolMode();
+        if (!tool || !tool->Manager())
+            return nullptr;
+        for (const auto& control : tool->Manager()->ControlsOfType(1005, 0))
+            if (auto quad = std::dynamic_pointer_cast<viewer::QuadControl>(control);
+                quad && control->ObjectId() == plane->ID())
+                return quad;
+        return nullptr;
+    }
+
+    // Without a sound server the multimedia library says so when the playhead first scrubs.
+    zdtest::ExpectQtMessage noSoundServer{QStringLiteral("PulseAudioService")};
     zdtest::TempFolder media;
     std::unique_ptr<Editor> editor;
     std::unique_ptr<zdtest::MediaServices> services;
@@ -278,6 +430,7 @@ protected:
     ShownShot shown;
     std::shared_ptr<AssetLayer> plane;
     std::shared_ptr<TextLayer> text;
+    Point3 dragged;
 };
 
 TEST_F(FirstComposite, ImportShotLayersAnimateExportAndReopenThroughTheWindow)
@@ -293,6 +446,10 @@ TEST_F(FirstComposite, ImportShotLayersAnimateExportAndReopenThroughTheWindow)
     {
         SCOPED_TRACE("step 3: the clip, the still, a plane and a text layer");
         ASSERT_NO_FATAL_FAILURE(AddLayers());
+    }
+    {
+        SCOPED_TRACE("step 4: the plane dragged in the viewer and its opacity keyed");
+        ASSERT_NO_FATAL_FAILURE(AnimatePlane());
     }
 }
 
