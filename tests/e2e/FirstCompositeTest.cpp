@@ -366,10 +366,7 @@ protected:
             title = dynamic_cast<common::PropertyTreeTitleWidget*>(rows->indexWidget(index));
             return title && title->isVisible() && title->KeyFrameButton() && title->KeyFrameButton()->isVisible();
         };
-        QTest::qWait(500);
-        editor->window->grab().save("/tmp/h75shot.png");
         QTRY_VERIFY_WITH_TIMEOUT(shownTitle(), 5000);
-        std::cerr << "DEBUG title " << title << "\n";
         ASSERT_EQ(shown.model->PlayheadFrame(), 0);
         QTest::mouseClick(title->KeyFrameButton(), Qt::LeftButton);
         KeyFrameList& keys = plane->Properties()->KeyFrames("opacity");
