@@ -13,7 +13,9 @@
 //                    geq=r=32:g=128:b=224:a='255*X/W'" -frames:v 1 still.png
 //   tone.wav  ffmpeg -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=4 tone.wav
 
+#include "../app/ScopedApplicationNames.h"
 #include "../media/MediaEndToEnd.h"
+#include "../renderclient/ClientShot.h"
 #include "../shell/viewer_e2e/ViewerE2EFixture.h"
 
 #include "support/BoxAnswerer.h"
@@ -35,6 +37,14 @@
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/text/TextBox.h"
+#include "exporter/ClientProcessManager.h"
+#include "exporter/ExportTask.h"
+#include "exporter/ExportTaskManager.h"
+#include "exporter/ExportTimelineMenu.h"
+#include "exporter/panel/ExportPanelWidget.h"
+#include "exporter/panel/ExportPresetComboBox.h"
+#include "exporter/panel/ExportPreviewWidget.h"
+#include "exporter/presets/ExportPreset.h"
 #include "inspector/PropertyTreeTitleWidget.h"
 #include "media/AbstractMediaWidget.h"
 #include "media/CompositionSettingsDialog.h"
@@ -42,8 +52,12 @@
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
 #include "media/NewCompositionAssetButton.h"
+#include "platform/RegistryHives.h"
+#include "platform/RegistryKey.h"
 #include "shell/CompositionTimelinePanel.h"
+#include "shell/ExportPanel.h"
 #include "shell/WindowHeaderWidget.h"
+#include "shell/docking/Tab.h"
 #include "timeline/TimebarGraphicsView.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/QuadControl.h"
@@ -51,6 +65,9 @@
 #include "widgets/DurationSpinBox.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -61,6 +78,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <iostream>
 #include <memory>
 
 using namespace kesp::ui;
@@ -123,6 +141,25 @@ QAction* Entry(const QMenu* menu, const QString& text)
     return nullptr;
 }
 
+const QString kPreset = QStringLiteral("MP4 H264");
+
+/// The export queue's render client: the built program, started as the editor starts it.
+class BuiltRenderClient : public exporter::ExportTaskManager::Delegate {
+public:
+    std::shared_ptr<exporter::ClientProcessManager> ClientProcessManager() override
+    {
+        if (!m_manager) {
+            const QUuid name = QUuid::createUuid();
+            m_manager = exporter::ClientProcessManager::Create(
+                5000, name, std::make_shared<zdtest::clientshot::BuiltClientDelegate>(name));
+        }
+        return m_manager;
+    }
+
+private:
+    std::shared_ptr<exporter::ClientProcessManager> m_manager;
+};
+
 class FirstComposite : public ::testing::Test {
 protected:
     void SetUp() override
@@ -135,8 +172,10 @@ protected:
                        "-frames:v", "1", media.Path("still.png")}));
         ASSERT_TRUE(RunFfmpeg(
             {"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=4", media.Path("tone.wav")}));
+        ASSERT_NO_FATAL_FAILURE(InstallPresets());
         editor = std::make_unique<Editor>();
         services = std::make_unique<zdtest::MediaServices>(*editor);
+        editor->document->SetExportTaskManager(std::make_shared<exporter::ExportTaskManager>(5000, &client));
         GiveRenderServices(*editor);
         // The whole screen, as a user gives it.
         editor->window->resize(1900, 1060);
@@ -145,8 +184,38 @@ protected:
     }
     void TearDown() override
     {
+        task.reset();
         services.reset();
         editor.reset();
+        qunsetenv("ZD_MACHINE_REGISTRY_DIR");
+    }
+
+    /// As the start script does it: a machine registry of the test's own names an export preset
+    /// folder that holds the shipped presets, and beside them the MP4 H.264 preset at the
+    /// source's size.
+    void InstallPresets()
+    {
+        using namespace kesp::platform;
+        qputenv("ZD_MACHINE_REGISTRY_DIR", install.Path("registry").toUtf8());
+        ASSERT_TRUE(QDir().mkpath(install.Path("registry")));
+        ASSERT_TRUE(QDir().mkpath(install.Path("ExportPresets")));
+        RegistryHives::SetElevatedOverride(1);
+        RegistryKey key;
+        const bool written =
+            key.Create(RegistryHive::LocalMachine,
+                       QStringLiteral("SOFTWARE\\%1\\%2\\Paths")
+                           .arg(QCoreApplication::organizationName(), QCoreApplication::applicationName()))
+                == RegistryStatus::Ok
+            && key.WriteString("ExportPresets", install.Path("ExportPresets")) == RegistryStatus::Ok;
+        RegistryHives::SetElevatedOverride(-1);
+        ASSERT_TRUE(written);
+        const QDir shipped(QDir::cleanPath(QStringLiteral(ZD_TEST_DATA_DIR "/../../../resources/presets")));
+        QStringList files = shipped.entryList({QStringLiteral("*.cvxp")}, QDir::Files);
+        ASSERT_FALSE(files.isEmpty());
+        for (const QString& file : files)
+            ASSERT_TRUE(QFile::copy(shipped.filePath(file), install.Path("ExportPresets/" + file)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZD_TEST_DATA_DIR "/") + kPreset + ".cvxp",
+                                install.Path("ExportPresets/" + kPreset + ".cvxp")));
     }
 
     /// File > Import > Media, the three files picked in the file dialog: three rows with their
@@ -388,6 +457,83 @@ protected:
         EXPECT_FLOAT_EQ(boost::get<float>(list[1]->Value()), 100.0f);
     }
 
+    /// The export panel from the Window menu, the source-size MP4 H.264 preset chosen as the
+    /// default, the shot queued from Export > Add to Queue > Contents and started: the live
+    /// preview shows and the task reaches 100% in the built render client.
+    void ExportShot()
+    {
+        // Window > Export when the layout has no export panel; a click on its tab brings it up.
+        common::WindowMenu* windowMenu = editor->window->Header()->menuWindow;
+        QAction* exportEntry = WindowMenuEntry(windowMenu, QStringLiteral("Export"));
+        ASSERT_TRUE(exportEntry) << "Window > Export";
+        if (!exportEntry->isChecked())
+            exportEntry->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->PanelManager().Contains(common::PanelTypeExport), 10000);
+        auto* panel = dynamic_cast<ExportPanel*>(screen->PanelManager().Panel(common::PanelTypeExport));
+        ASSERT_TRUE(panel && panel->Content());
+        if (!panel->Content()->isVisible()) {
+            Tab* tab = nullptr;
+            for (Tab* each : editor->window->findChildren<Tab*>())
+                if (each->Panel() == panel && each->isVisible())
+                    tab = each;
+            ASSERT_TRUE(tab) << "the export panel's tab";
+            QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, QPoint(10, tab->height() / 2));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(panel->Content()->isVisible(), 10000);
+        auto* presets =
+            panel->Content()->findChild<exporter::ExportPresetComboBox*>(QStringLiteral("comboBoxDefaultPreset"));
+        ASSERT_TRUE(presets);
+        const int row = presets->findText(kPreset);
+
+        ASSERT_GE(row, 0) << "the preset list offers " << kPreset.toStdString();
+        presets->setCurrentIndex(row);
+        ASSERT_TRUE(presets->CurrentPreset());
+        EXPECT_EQ(presets->CurrentPreset()->Name(), kPreset);
+
+        exporter::ExportTimelineMenu* exportMenu = editor->window->Header()->menuExport;
+        emit exportMenu->aboutToShow();
+        QAction* queue = Entry(exportMenu, QStringLiteral("Add to Queue"));
+        ASSERT_TRUE(queue && queue->menu());
+        emit queue->menu()->aboutToShow();
+        QAction* contents = Entry(queue->menu(), QStringLiteral("Contents"));
+        ASSERT_TRUE(contents && contents->isEnabled()) << "Export > Add to Queue > Contents";
+        contents->trigger();
+        const auto manager = editor->document->ExportTaskManager();
+        ASSERT_EQ(manager->Tasks().size(), 1u);
+        task = std::dynamic_pointer_cast<exporter::ExportTask>(manager->Tasks().front());
+        ASSERT_TRUE(task);
+        EXPECT_EQ(task->PresetName(), kPreset);
+        output = task->ExportPath();
+        ASSERT_TRUE(output.endsWith(QStringLiteral(".mp4"))) << output.toStdString();
+
+        auto* start = panel->Content()->findChild<QToolButton*>(QStringLiteral("toolButtonSuspendResume"));
+        ASSERT_TRUE(start && start->isEnabled());
+        auto* preview =
+            panel->Content()->findChild<exporter::ExportPreviewWidget*>(QStringLiteral("widgetExportPreview"));
+        ASSERT_TRUE(preview);
+        bool previewShown = false;
+        int highest = 0;
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(start, Qt::LeftButton);
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                highest = std::max<int>(highest, task->ProgressValue());
+                const QPixmap picture = preview->Picture()->pixmap(Qt::ReturnByValue);
+                previewShown = previewShown || (preview->isVisible() && !picture.isNull());
+                const auto state = task->CurrentState();
+                return state == common::AsyncTask::State_Finished || state == common::AsyncTask::State_Error
+                    || state == common::AsyncTask::State_Cancelled;
+            },
+            240000);
+        exportMs = clock.elapsed();
+        ASSERT_TRUE(ended) << "the export did not end; at " << highest << "%";
+        ASSERT_EQ(task->CurrentState(), common::AsyncTask::State_Finished) << task->Warnings().join("|").toStdString();
+        EXPECT_EQ(task->ProgressValue(), 100);
+        EXPECT_TRUE(previewShown) << "the live preview showed no picture";
+        std::cout << "[ TIMING   ] step 5, the export of 100 frames in the render client: " << exportMs << " ms\n";
+    }
+
     /// Types `value` into the number field of the row's value editor and presses Return.
     static void TypeValue(common::TimelinePropertyTree* rows, const QModelIndex& index, const QString& value)
     {
@@ -417,7 +563,11 @@ protected:
 
     // Without a sound server the multimedia library says so when the playhead first scrubs.
     zdtest::ExpectQtMessage noSoundServer{QStringLiteral("PulseAudioService")};
+    // The editor's names, which its registry paths and settings are filed under.
+    ScopedApplicationNames names;
     zdtest::TempFolder media;
+    zdtest::TempFolder install;
+    BuiltRenderClient client;
     std::unique_ptr<Editor> editor;
     std::unique_ptr<zdtest::MediaServices> services;
     media::MediaTreeWidget* tree = nullptr;
@@ -428,6 +578,9 @@ protected:
     std::shared_ptr<AssetLayer> plane;
     std::shared_ptr<TextLayer> text;
     Point3 dragged;
+    std::shared_ptr<exporter::ExportTask> task;
+    QString output;
+    qint64 exportMs = 0;
 };
 
 TEST_F(FirstComposite, ImportShotLayersAnimateExportAndReopenThroughTheWindow)
@@ -447,6 +600,10 @@ TEST_F(FirstComposite, ImportShotLayersAnimateExportAndReopenThroughTheWindow)
     {
         SCOPED_TRACE("step 4: the plane dragged in the viewer and its opacity keyed");
         ASSERT_NO_FATAL_FAILURE(AnimatePlane());
+    }
+    {
+        SCOPED_TRACE("step 5: the export panel renders the shot in the render client");
+        ASSERT_NO_FATAL_FAILURE(ExportShot());
     }
 }
 
