@@ -26,6 +26,8 @@
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "dialogs/AssetSettingsDialogs.h"
+#include "engines/glarn/Glarn.h"
+#include "engines/glarn/render/FrameRequest.h"
 #include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -36,6 +38,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/text/FontCache.h"
 #include "engines/ledra/text/TextBox.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/ExportTask.h"
@@ -68,6 +71,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -78,8 +82,11 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -142,6 +149,7 @@ QAction* Entry(const QMenu* menu, const QString& text)
 }
 
 const QString kPreset = QStringLiteral("MP4 H264");
+constexpr int kFrameBytes = 640 * 360 * 3;
 
 /// The export queue's render client: the built program, started as the editor starts it.
 class BuiltRenderClient : public exporter::ExportTaskManager::Delegate {
@@ -534,6 +542,138 @@ protected:
         std::cout << "[ TIMING   ] step 5, the export of 100 frames in the render client: " << exportMs << " ms\n";
     }
 
+    /// ffprobe reads 100 h264 frames at 640 x 360 and an aac stream; every decoded frame is close
+    /// to the editor's own render of it; frame 0 shows the plane at 0%, frame 50 at 100%.
+    void CheckMovie()
+    {
+        ASSERT_TRUE(QFileInfo(output).isFile()) << output.toStdString();
+        const QString streams = QString::fromUtf8(
+            zdtest::clientshot::RunTool(QStringLiteral("ffprobe"),
+                                        {"-v", "error", "-count_frames", "-show_entries",
+                                         "stream=codec_name,width,height,nb_read_frames", "-of", "csv=p=0", output}));
+        EXPECT_TRUE(streams.contains(QStringLiteral("h264,640,360,100"))) << streams.toStdString();
+        EXPECT_TRUE(streams.contains(QStringLiteral("aac"))) << streams.toStdString();
+        const QByteArray movie = DecodeRgb(output);
+        ASSERT_EQ(movie.size(), kFrameBytes * 100);
+
+        ASSERT_NO_FATAL_FAILURE(RenderInTheEditor());
+        double worst = 99;
+        int worstFrame = -1;
+        for (int frame = 0; frame < 100; ++frame) {
+            const double psnr =
+                zdtest::clientshot::LumaPsnr(movie.mid(frame * kFrameBytes, kFrameBytes), rendered[std::size_t(frame)]);
+            if (psnr < worst) {
+                worst = psnr;
+                worstFrame = frame;
+            }
+        }
+        // The movie keeps colour at a quarter of the pixels (4:2:0): the luma carries the detail.
+        EXPECT_GE(worst, 38.0) << "frame " << worstFrame;
+        std::cout << "[ PSNR     ] lowest luma PSNR of the movie against the editor's render: " << worst
+                  << " dB (frame " << worstFrame << ")\n";
+
+        // A patch the dragged plane covers, clear of the still and of the text. At frame 0 it
+        // shows the clip's own frame 0, at frame 50 the opaque white plane.
+        const QRect patch(60, 290, 12, 12);
+        // The 640 x 360 plane is centred on its position (shot pixels from the centre, y up).
+        const QRect planeArea(int(std::lround(dragged.x)), int(std::lround(-dragged.y)), 640, 360);
+        ASSERT_TRUE(planeArea.contains(patch)) << dragged.x << "," << dragged.y;
+        const QByteArray clip = DecodeRgb(media.Path("clip.mp4")).left(kFrameBytes);
+        ASSERT_EQ(clip.size(), kFrameBytes);
+        const QColor clipMean = Mean(clip, patch);
+        const QColor atZero = Mean(movie.left(kFrameBytes), patch);
+        const QColor atFifty = Mean(movie.mid(50 * kFrameBytes, kFrameBytes), patch);
+        // Two lossy codings of the same picture differ by a few levels.
+        for (const auto& [shown, expected, what] :
+             std::vector<std::tuple<QColor, QColor, const char*>>{{atZero, clipMean,
+                                                                   "frame 0: the clip through the "
+                                                                   "plane at 0%"},
+                                                                  {atFifty, QColor(255, 255, 255),
+                                                                   "frame 50: the "
+                                                                   "plane at 100%"}}) {
+            EXPECT_NEAR(shown.red(), expected.red(), 10) << what;
+            EXPECT_NEAR(shown.green(), expected.green(), 10) << what;
+            EXPECT_NEAR(shown.blue(), expected.blue(), 10) << what;
+        }
+
+        // The same frames, read back, encoded by ffmpeg with the preset's settings.
+        QProcess ffmpeg;
+        QElapsedTimer clock;
+        clock.start();
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v",         "error",     "-y",
+                                                "-f",         "rawvideo",  "-pix_fmt",
+                                                "rgb24",      "-s",        "640x360",
+                                                "-r",         "25",        "-i",
+                                                "-",          "-i",        media.Path("clip.mp4"),
+                                                "-map",       "0:v",       "-map",
+                                                "1:a",        "-c:v",      "libx264",
+                                                "-profile:v", "high",      "-b:v",
+                                                "10M",        "-maxrate",  "15M",
+                                                "-bufsize",   "15M",       "-pix_fmt",
+                                                "yuv420p",    "-c:a",      "aac",
+                                                "-b:a",       "192k",      "-ar",
+                                                "48000",      "-shortest", media.Path("ffmpeg.mp4")});
+        ASSERT_TRUE(ffmpeg.waitForStarted());
+        for (const QByteArray& picture : rendered)
+            ffmpeg.write(picture);
+        ffmpeg.closeWriteChannel();
+        ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+        EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        std::cout << "[ TIMING   ] ffmpeg encoding the same 100 rendered frames: " << clock.elapsed()
+                  << " ms (the export: " << exportMs << " ms)\n";
+    }
+
+    /// Every frame of the shot as the editor's engine renders it for the caller, over black:
+    /// RGB rows top-down.
+    void RenderInTheEditor()
+    {
+        zdtest::SharedGLContext();
+        const auto engine =
+            kesp::glarn::Glarn::Create({}, FontCache::Create(), QCoreApplication::organizationName().toStdString(),
+                                       QCoreApplication::applicationName().toStdString(), false, false, false);
+        engine->SetProject(editor->Project());
+        rendered.clear();
+        for (int frame = 0; frame < 100; ++frame) {
+            zdtest::SharedGLContext();
+            kesp::glarn::FrameRequest request;
+            request.width = 640;
+            request.height = 360;
+            request.options.backgroundColor = {0, 0, 0, 1};
+            QByteArray rgb;
+            request.deliver = [&rgb](const void* data, int width, int height, int rowBytes) {
+                rgb.resize(width * height * 3);
+                for (int y = 0; y < height; ++y) {
+                    const auto* row = static_cast<const std::uint8_t*>(data) + std::size_t(y) * rowBytes;
+                    for (int x = 0; x < width; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            rgb[(y * width + x) * 3 + c] = char(row[x * 4 + c]);
+                }
+            };
+            ASSERT_EQ(engine->RenderFrame(shot, frame, request, nullptr), 0) << "frame " << frame;
+            ASSERT_EQ(rgb.size(), kFrameBytes) << "frame " << frame;
+            rendered.push_back(rgb);
+        }
+    }
+
+    /// Every picture of a movie as ffmpeg decodes it: RGB rows top-down.
+    static QByteArray DecodeRgb(const QString& path)
+    {
+        return zdtest::clientshot::RunTool(QStringLiteral("ffmpeg"),
+                                           {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    }
+
+    /// The mean colour of a rectangle of a 640 x 360 RGB picture.
+    static QColor Mean(const QByteArray& rgb, const QRect& area)
+    {
+        double sum[3] = {0, 0, 0};
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += std::uint8_t(rgb[(y * 640 + x) * 3 + c]);
+        const double n = double(area.width()) * area.height();
+        return QColor(int(std::lround(sum[0] / n)), int(std::lround(sum[1] / n)), int(std::lround(sum[2] / n)));
+    }
+
     /// Types `value` into the number field of the row's value editor and presses Return.
     static void TypeValue(common::TimelinePropertyTree* rows, const QModelIndex& index, const QString& value)
     {
@@ -581,6 +721,7 @@ protected:
     std::shared_ptr<exporter::ExportTask> task;
     QString output;
     qint64 exportMs = 0;
+    std::vector<QByteArray> rendered;
 };
 
 TEST_F(FirstComposite, ImportShotLayersAnimateExportAndReopenThroughTheWindow)
@@ -604,6 +745,10 @@ TEST_F(FirstComposite, ImportShotLayersAnimateExportAndReopenThroughTheWindow)
     {
         SCOPED_TRACE("step 5: the export panel renders the shot in the render client");
         ASSERT_NO_FATAL_FAILURE(ExportShot());
+    }
+    {
+        SCOPED_TRACE("step 6: the movie holds the shot's frames");
+        ASSERT_NO_FATAL_FAILURE(CheckMovie());
     }
 }
 
