@@ -66,6 +66,7 @@
 #include "viewer/controls/QuadControl.h"
 #include "viewer/tools/ToolMode.h"
 #include "widgets/DurationSpinBox.h"
+#include "widgets/RecentProjectsMenu.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -181,13 +182,19 @@ protected:
         ASSERT_TRUE(RunFfmpeg(
             {"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=4", media.Path("tone.wav")}));
         ASSERT_NO_FATAL_FAILURE(InstallPresets());
+        ASSERT_NO_FATAL_FAILURE(StartEditor());
+        editor->window->NewProject();
+    }
+
+    /// The editor's window and services as start-up gives them.
+    void StartEditor()
+    {
         editor = std::make_unique<Editor>();
         services = std::make_unique<zdtest::MediaServices>(*editor);
         editor->document->SetExportTaskManager(std::make_shared<exporter::ExportTaskManager>(5000, &client));
         GiveRenderServices(*editor);
         // The whole screen, as a user gives it.
         editor->window->resize(1900, 1060);
-        editor->window->NewProject();
         QApplication::setActiveWindow(editor->window.get());
     }
     void TearDown() override
@@ -674,6 +681,73 @@ protected:
         return QColor(int(std::lround(sum[0] / n)), int(std::lround(sum[1] / n)), int(std::lround(sum[2] / n)));
     }
 
+    /// File > Save into a file dialog, the window closed without a question, a new editor, File >
+    /// Open Recent: the same bin, shot, layers and keys.
+    void SaveQuitAndReopen()
+    {
+        const QString path = media.Path("first.zavpx");
+        zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
+                                 [this] { editor->window->Header()->actionSave->trigger(); });
+        ASSERT_TRUE(QFileInfo(path).isFile()) << "File > Save wrote no project";
+        EXPECT_TRUE(editor->Undo()->isClean());
+        const qvtl::QvID shotId = shot->ID();
+        const qvtl::QvID planeId = plane->ID();
+        const qvtl::QvID textId = text->ID();
+        {
+            zdtest::BoxAnswerer answers(QMessageBox::Cancel);
+            editor->window->close();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(answers.texts.isEmpty())
+                << "a question after saving: " << answers.texts.join("|").toStdString();
+        }
+        tree = nullptr;
+        screen = nullptr;
+        shotPanel = nullptr;
+        shown = {};
+        shot.reset();
+        plane.reset();
+        text.reset();
+        task.reset();
+        services.reset();
+        editor.reset();
+
+        ASSERT_NO_FATAL_FAILURE(StartEditor());
+        common::RecentProjectsMenu* recent = editor->window->Header()->menuOpenRecent;
+        ASSERT_TRUE(recent);
+        emit recent->aboutToShow();
+        ASSERT_FALSE(recent->actions().isEmpty());
+        QAction* first = recent->actions().first();
+        EXPECT_EQ(first->toolTip(), path);
+        first->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(editor->Project() && AssetNamed(editor->Project(), "First"), 20000);
+
+        media::MediaPanelWidget* content = zdtest::MediaContent(*editor);
+        ASSERT_TRUE(content);
+        tree = content->Tree();
+        EXPECT_EQ(tree->AssetRowCount(), 5) << "three media, the shot and the plane";
+        QTRY_VERIFY_WITH_TIMEOUT(!RowText(tree, "clip.mp4").startsWith("Loading"), 30000);
+        EXPECT_EQ(RowText(tree, "clip.mp4"), QStringLiteral("640 x 360 pixels\n00:00:04:00 @ 25fps, mono @ 48000Hz"));
+        shot = std::dynamic_pointer_cast<CompositionAsset>(editor->Project()->Assets().GetByID(shotId));
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(shot->Settings().FrameCount(), 100);
+        ASSERT_EQ(shot->Layers().size(), 4u);
+        EXPECT_EQ(shot->Layers().At(0)->ID(), textId);
+        EXPECT_EQ(shot->Layers().At(1)->ID(), planeId);
+        text = std::dynamic_pointer_cast<TextLayer>(shot->Layers().At(0));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->Text()->Text(), L"Hello");
+        plane = std::dynamic_pointer_cast<AssetLayer>(shot->Layers().At(1));
+        ASSERT_TRUE(plane);
+        EXPECT_EQ(boost::get<Point3>(plane->Properties()->StaticValue("position")), dragged);
+        const KeyFrameList& keys = plane->Properties()->KeyFrames("opacity");
+        ASSERT_EQ(keys.Count(), 2);
+        std::vector<KeyFramePtr> list(keys.begin(), keys.end());
+        EXPECT_EQ(list[0]->Time(), 0);
+        EXPECT_FLOAT_EQ(boost::get<float>(list[0]->Value()), 0.0f);
+        EXPECT_EQ(list[1]->Time(), 2000);
+        EXPECT_FLOAT_EQ(boost::get<float>(list[1]->Value()), 100.0f);
+    }
+
     /// Types `value` into the number field of the row's value editor and presses Return.
     static void TypeValue(common::TimelinePropertyTree* rows, const QModelIndex& index, const QString& value)
     {
@@ -749,6 +823,10 @@ TEST_F(FirstComposite, ImportShotLayersAnimateExportAndReopenThroughTheWindow)
     {
         SCOPED_TRACE("step 6: the movie holds the shot's frames");
         ASSERT_NO_FATAL_FAILURE(CheckMovie());
+    }
+    {
+        SCOPED_TRACE("step 7: saved, closed and opened again from Open Recent");
+        ASSERT_NO_FATAL_FAILURE(SaveQuitAndReopen());
     }
 }
 
