@@ -14,6 +14,7 @@
 //   tone.wav  ffmpeg -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=4 tone.wav
 
 #include "../app/ScopedApplicationNames.h"
+#include "../app/start/EditorChild.h"
 #include "../media/MediaEndToEnd.h"
 #include "../renderclient/ClientShot.h"
 #include "../shell/viewer_e2e/ViewerE2EFixture.h"
@@ -47,6 +48,9 @@
 #include "exporter/panel/ExportPanelWidget.h"
 #include "exporter/panel/ExportPresetComboBox.h"
 #include "exporter/panel/ExportPreviewWidget.h"
+#include "exporter/panel/ExportTaskActions.h"
+#include "exporter/panel/ExportTaskItemModel.h"
+#include "exporter/panel/ExportTaskTreeView.h"
 #include "exporter/presets/ExportPreset.h"
 #include "inspector/PropertyTreeTitleWidget.h"
 #include "media/AbstractMediaWidget.h"
@@ -721,6 +725,8 @@ protected:
         first->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(editor->Project() && AssetNamed(editor->Project(), "First"), 20000);
 
+        screen = editor->window->ExistingDazezovScreen();
+        ASSERT_TRUE(screen);
         media::MediaPanelWidget* content = zdtest::MediaContent(*editor);
         ASSERT_TRUE(content);
         tree = content->Tree();
@@ -746,6 +752,78 @@ protected:
         EXPECT_FLOAT_EQ(boost::get<float>(list[0]->Value()), 0.0f);
         EXPECT_EQ(list[1]->Time(), 2000);
         EXPECT_FLOAT_EQ(boost::get<float>(list[1]->Value()), 100.0f);
+    }
+
+    /// The finished task duplicated in the export panel (its options menu), the editor closed;
+    /// the built editor runs the saved queue with --export and --output: the copy writes the
+    /// same frames again and reports its row.
+    void RunTheSavedQueue()
+    {
+        const auto manager = editor->document->ExportTaskManager();
+        ASSERT_EQ(manager->Tasks().size(), 1u) << "the saved queue comes back with the editor";
+        auto* panel = dynamic_cast<ExportPanel*>(screen->PanelManager().Panel(common::PanelTypeExport));
+        ASSERT_TRUE(panel && panel->Content());
+        auto* list = panel->Content()->findChild<exporter::ExportTaskTreeView*>(QStringLiteral("treeViewTasks"));
+        ASSERT_TRUE(list && list->model()->rowCount() == 1);
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QAction* duplicate = panel->Content()->TaskActions()->DuplicateTasksAction();
+        ASSERT_TRUE(duplicate->isEnabled());
+        duplicate->trigger();
+        ASSERT_EQ(manager->Tasks().size(), 2u);
+        const auto copy = std::dynamic_pointer_cast<exporter::ExportTask>(manager->Tasks().back());
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->CurrentState(), common::AsyncTask::State_Inactive);
+        const QString again = copy->ExportPath();
+        ASSERT_NE(again, output);
+        const QString queue = exporter::ExportTaskManager::StandardQueueFilePath();
+        {
+            zdtest::BoxAnswerer answers(QMessageBox::Cancel);
+            editor->window->close();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join("|").toStdString();
+        }
+        services.reset();
+        editor.reset();
+        ASSERT_TRUE(QFileInfo(queue).isFile()) << queue.toStdString();
+
+        zdtest::TempFolder runtime;
+        zdtest::EditorChild child(runtime.Path());
+        {
+            using namespace kesp::platform;
+            RegistryHives::SetMachineFolder(child.Path("registry"));
+            RegistryHives::SetElevatedOverride(1);
+            RegistryKey key;
+            EXPECT_EQ(
+                key.Create(RegistryHive::LocalMachine, QStringLiteral("SOFTWARE\\Tessaro\\Zavora Dazezov\\Paths")),
+                RegistryStatus::Ok);
+            EXPECT_EQ(key.WriteString(QStringLiteral("ExportPresets"), install.Path("ExportPresets")),
+                      RegistryStatus::Ok);
+            key.Close();
+            RegistryHives::SetElevatedOverride(-1);
+            RegistryHives::SetMachineFolder(QString());
+        }
+        const QString report = media.Path("report.csv");
+        child.Start({"--export", queue, "--output", report});
+        EXPECT_EQ(child.Finish(), 0) << child.Lines().join("\\n").toStdString();
+        QFile file(report);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no report";
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << lines.join("|").toStdString();
+        const QStringList fields = lines.front().split(',');
+        ASSERT_EQ(fields.size(), 7) << lines.front().toStdString();
+        EXPECT_EQ(fields[2], again);
+        EXPECT_EQ(fields[3], QStringLiteral("100"));
+        EXPECT_EQ(fields[4], QStringLiteral("Finished"));
+
+        const QByteArray movie = DecodeRgb(again);
+        ASSERT_EQ(movie.size(), kFrameBytes * 100);
+        double worst = 99;
+        for (int frame = 0; frame < 100; ++frame)
+            worst = std::min(worst,
+                             zdtest::clientshot::LumaPsnr(movie.mid(frame * kFrameBytes, kFrameBytes),
+                                                          rendered[std::size_t(frame)]));
+        EXPECT_GE(worst, 38.0);
     }
 
     /// Types `value` into the number field of the row's value editor and presses Return.
@@ -827,6 +905,7 @@ TEST_F(FirstComposite, ImportShotLayersAnimateExportAndReopenThroughTheWindow)
     {
         SCOPED_TRACE("step 7: saved, closed and opened again from Open Recent");
         ASSERT_NO_FATAL_FAILURE(SaveQuitAndReopen());
+        ASSERT_NO_FATAL_FAILURE(RunTheSavedQueue());
     }
 }
 
