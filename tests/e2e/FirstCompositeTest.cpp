@@ -1,9 +1,22 @@
-// A new user's first composite, end to end through the real main window under Xvfb: File >
-// Import > Media brings in a clip, a still and a sound; "New Composite Shot" makes a 640 x 360
-// shot of 4 s at 25 fps that opens in its panel and the viewer; the clip and the still are
-// dragged from the bin onto the shot's layer timeline and a plane and a text layer come from
-// "New Layer". Each step drives only what a user touches: menus, dialogs, buttons, keys and
-// drags on the real widgets.
+// A new user's first composite, end to end through the real main window under Xvfb, each step
+// driving only what a user touches (menus, dialogs, buttons, keys and drags on the real widgets):
+//  1. File > Import > Media brings in a clip, a still and a sound, listed with their facts;
+//  2. "New Composite Shot" makes a 640 x 360 shot of 4 s at 25 fps, shown in its panel and the viewer;
+//  3. the clip and the still are dropped from the bin on the shot's layer timeline; "New Layer"
+//     adds a plane and a text layer typed "Hello";
+//  4. the plane is dragged in the viewer by its quad (one undo step) and its opacity keyed at
+//     0 s (0%) and 2 s (100%) in the shot's panel;
+//  5. the export panel queues the shot with the source-size MP4 H.264 preset and renders it in
+//     the built render client, its preview shown, to 100%;
+//  6. the movie holds 100 h264 frames at 640 x 360 and an aac stream, each close to the editor's
+//     own render of it, the plane unseen at frame 0 and opaque at frame 50;
+//  7. File > Save, the window closed without a question, Open Recent in a new editor brings the
+//     same bin, shot, layers and keys back; the export duplicated in the panel is run from the
+//     saved queue by the built editor with --export and --output, which reports it finished.
+// The wall time of step 5 and of ffmpeg encoding the same rendered frames are printed.
+//
+// The installation holds the shipped presets (whose MP4 preset is 1920 x 1080) and, from
+// data/, "MP4 H264": the same H.264 and AAC settings at the source's size.
 //
 // The media are made here with ffmpeg:
 //   clip.mp4  ffmpeg -f lavfi -i testsrc2=size=640x360:rate=25:duration=4
