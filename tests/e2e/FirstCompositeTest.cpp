@@ -34,14 +34,13 @@
 
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
+#include "support/RenderedFrame.h"
 #include "support/SentMouse.h"
 #include "support/TempFolder.h"
 
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "dialogs/AssetSettingsDialogs.h"
-#include "engines/glarn/Glarn.h"
-#include "engines/glarn/render/FrameRequest.h"
 #include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -481,12 +480,7 @@ protected:
         zdtest::SendClick(timebar->viewport(), twoSeconds);
         QTRY_COMPARE(shown.model->PlayheadFrame(), 50);
         TypeValue(rows, index.sibling(index.row(), 1), QStringLiteral("100"));
-        ASSERT_EQ(keys.Count(), 2);
-        std::vector<KeyFramePtr> list(keys.begin(), keys.end());
-        EXPECT_EQ(list[0]->Time(), 0);
-        EXPECT_FLOAT_EQ(boost::get<float>(list[0]->Value()), 0.0f);
-        EXPECT_EQ(list[1]->Time(), 2000);
-        EXPECT_FLOAT_EQ(boost::get<float>(list[1]->Value()), 100.0f);
+        ExpectOpacityKeys(keys);
     }
 
     /// The export panel from the Window menu, the source-size MP4 H.264 preset chosen as the
@@ -659,21 +653,7 @@ protected:
         rendered.clear();
         for (int frame = 0; frame < 100; ++frame) {
             zdtest::SharedGLContext();
-            kesp::glarn::FrameRequest request;
-            request.width = 640;
-            request.height = 360;
-            request.options.backgroundColor = {0, 0, 0, 1};
-            QByteArray rgb;
-            request.deliver = [&rgb](const void* data, int width, int height, int rowBytes) {
-                rgb.resize(width * height * 3);
-                for (int y = 0; y < height; ++y) {
-                    const auto* row = static_cast<const std::uint8_t*>(data) + std::size_t(y) * rowBytes;
-                    for (int x = 0; x < width; ++x)
-                        for (int c = 0; c < 3; ++c)
-                            rgb[(y * width + x) * 3 + c] = char(row[x * 4 + c]);
-                }
-            };
-            ASSERT_EQ(engine->RenderFrame(shot, frame, request, nullptr), 0) << "frame " << frame;
+            const QByteArray rgb = zdtest::RenderedFrame(*engine, shot, frame, 640, 360);
             ASSERT_EQ(rgb.size(), kFrameBytes) << "frame " << frame;
             rendered.push_back(rgb);
         }
@@ -759,12 +739,7 @@ protected:
         ASSERT_TRUE(plane);
         EXPECT_EQ(boost::get<Point3>(plane->Properties()->StaticValue("position")), dragged);
         const KeyFrameList& keys = plane->Properties()->KeyFrames("opacity");
-        ASSERT_EQ(keys.Count(), 2);
-        std::vector<KeyFramePtr> list(keys.begin(), keys.end());
-        EXPECT_EQ(list[0]->Time(), 0);
-        EXPECT_FLOAT_EQ(boost::get<float>(list[0]->Value()), 0.0f);
-        EXPECT_EQ(list[1]->Time(), 2000);
-        EXPECT_FLOAT_EQ(boost::get<float>(list[1]->Value()), 100.0f);
+        ExpectOpacityKeys(keys);
     }
 
     /// The finished task duplicated in the export panel (its options menu), the editor closed;
@@ -818,10 +793,10 @@ protected:
         }
         const QString report = media.Path("report.csv");
         child.Start({"--export", queue, "--output", report});
-        EXPECT_EQ(child.Finish(), 0) << child.Lines().join("\\n").toStdString();
+        EXPECT_EQ(child.Finish(), 0) << child.Lines().join("\n").toStdString();
         QFile file(report);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no report";
-        const QStringList lines = QString::fromUtf8(file.readAll()).split('\\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 1) << lines.join("|").toStdString();
         const QStringList fields = lines.front().split(',');
         ASSERT_EQ(fields.size(), 7) << lines.front().toStdString();
@@ -837,6 +812,17 @@ protected:
                              zdtest::clientshot::LumaPsnr(movie.mid(frame * kFrameBytes, kFrameBytes),
                                                           rendered[std::size_t(frame)]));
         EXPECT_GE(worst, 38.0);
+    }
+
+    /// The plane's two opacity keys: 0% at 0 s, 100% at 2 s.
+    static void ExpectOpacityKeys(const KeyFrameList& keys)
+    {
+        ASSERT_EQ(keys.Count(), 2);
+        std::vector<KeyFramePtr> list(keys.begin(), keys.end());
+        EXPECT_EQ(list[0]->Time(), 0);
+        EXPECT_FLOAT_EQ(boost::get<float>(list[0]->Value()), 0.0f);
+        EXPECT_EQ(list[1]->Time(), 2000);
+        EXPECT_FLOAT_EQ(boost::get<float>(list[1]->Value()), 100.0f);
     }
 
     /// Types `value` into the number field of the row's value editor and presses Return.
