@@ -89,6 +89,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -197,6 +198,10 @@ protected:
                        "-frames:v", "1", media.Path("still.png")}));
         ASSERT_TRUE(RunFfmpeg(
             {"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=4", media.Path("tone.wav")}));
+        const QImage still(media.Path("still.png"));
+        ASSERT_TRUE(still.hasAlphaChannel());
+        EXPECT_LT(qAlpha(still.pixel(0, 90)), 8) << "the ramp starts clear";
+        EXPECT_GT(qAlpha(still.pixel(319, 90)), 247) << "and ends opaque";
         ASSERT_NO_FATAL_FAILURE(InstallPresets());
         ASSERT_NO_FATAL_FAILURE(StartEditor());
         editor->window->NewProject();
