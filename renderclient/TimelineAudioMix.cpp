@@ -61,7 +61,8 @@ double AssetRate(const ledra::AbstractAsset& asset, double otherwise)
 
 struct TimelineAudioMix::Source {
     QString path;
-    std::int64_t startSample = 0; ///< the mix sample at which the file's first sample plays
+    double startSample = 0; ///< the mix sample at which the file's first sample plays
+    double speed = 1.0; ///< the file's samples a mix sample
     ledra::FrameNumber firstFrame = 0;
     ledra::FrameNumber endFrame = 0;
     MixGains gains;
@@ -88,14 +89,15 @@ void TimelineAudioMix::BalanceGains(float balance, float* left, float* right)
 
 void TimelineAudioMix::Clear() { m_sources.clear(); }
 
-void TimelineAudioMix::AddMedia(const QString& path, double startSeconds, ledra::FrameNumber firstFrame,
+void TimelineAudioMix::AddMedia(const QString& path, double startSeconds, double speed, ledra::FrameNumber firstFrame,
                                 ledra::FrameNumber endFrame, MixGains gains)
 {
     if (firstFrame >= endFrame)
         return;
     auto source = std::make_unique<Source>();
     source->path = path;
-    source->startSample = std::llround(startSeconds * m_sampleRate);
+    source->startSample = startSeconds * m_sampleRate;
+    source->speed = speed;
     source->firstFrame = firstFrame;
     source->endFrame = endFrame;
     source->gains = std::move(gains);
@@ -121,7 +123,8 @@ void TimelineAudioMix::AddShot(const ledra::Project& project, const std::shared_
         Pending item = std::move(pending.back());
         pending.pop_back();
         const double shotRate = item.shot->Settings().FrameRate();
-        if (!(shotRate > 0))
+        const double outerSpeed = item.placement.speed;
+        if (!(shotRate > 0) || !(outerSpeed > 0))
             continue;
         for (const auto& layer : item.shot->Layers()) {
             auto assetLayer = std::dynamic_pointer_cast<ledra::AssetLayer>(layer);
@@ -133,20 +136,24 @@ void TimelineAudioMix::AddShot(const ledra::Project& project, const std::shared_
             if (!(media && media->HasAudio()) && !nested)
                 continue;
             const double offset = item.placement.offsetSeconds;
-            const double layerStart = offset + assetLayer->StartFrame() / shotRate;
-            // The asset plays from its own start frame at the layer's start.
-            const double startSeconds = layerStart - assetLayer->AssetStartFrame() / AssetRate(*asset, shotRate);
+            // Exported times of the layer's ends.
+            const double layerStart = offset + assetLayer->StartFrame() / shotRate / outerSpeed;
+            const double layerEnd = offset + assetLayer->EndFrame() / shotRate / outerSpeed;
+            // The asset plays from its own start frame at the layer's start, at the layer's speed
+            // on top of the shot's own.
+            const double speed = outerSpeed * assetLayer->Speed();
+            const double startSeconds =
+                layerStart - assetLayer->AssetStartFrame() / AssetRate(*asset, shotRate) / speed;
             const ledra::FrameNumber first = std::max(item.placement.firstFrame, toFrame(layerStart));
-            const ledra::FrameNumber end =
-                std::min(item.placement.endFrame, toFrame(offset + assetLayer->EndFrame() / shotRate));
+            const ledra::FrameNumber end = std::min(item.placement.endFrame, toFrame(layerEnd));
             if (first >= end)
                 continue;
             MixGains outer = item.placement.gains;
-            MixGains gains = [outer, assetLayer, shotRate, offset, mixRate](ledra::FrameNumber frame, float* left,
-                                                                            float* right) {
+            MixGains gains = [outer, assetLayer, shotRate, offset, outerSpeed, mixRate](ledra::FrameNumber frame,
+                                                                                        float* left, float* right) {
                 outer(frame, left, right);
                 const auto shotFrame =
-                    ledra::FrameNumber(std::floor((frame / mixRate - offset) * shotRate + kFrameEpsilon));
+                    ledra::FrameNumber(std::floor((frame / mixRate - offset) * outerSpeed * shotRate + kFrameEpsilon));
                 const float gain =
                     DecibelsToGain(FloatValue(*assetLayer->Properties(), "audioLevel",
                                               assetLayer->GlobalFrameToRelativeTime(shotFrame, shotRate), 0.0f));
@@ -154,13 +161,13 @@ void TimelineAudioMix::AddShot(const ledra::Project& project, const std::shared_
                 *right *= gain;
             };
             if (media) {
-                AddMedia(QString::fromStdWString(media->Filename()), startSeconds, first, end, std::move(gains));
+                AddMedia(QString::fromStdWString(media->Filename()), startSeconds, speed, first, end, std::move(gains));
                 continue;
             }
             const bool holdsItself = std::find(item.chain.begin(), item.chain.end(), nested.get()) != item.chain.end();
             if (holdsItself || int(item.chain.size()) > kMaxNesting)
                 continue;
-            Pending inner{nested, MixPlacement{startSeconds, first, end, std::move(gains)}, item.chain};
+            Pending inner{nested, MixPlacement{startSeconds, first, end, std::move(gains), speed}, item.chain};
             inner.chain.push_back(nested.get());
             pending.push_back(std::move(inner));
         }
@@ -209,8 +216,8 @@ void TimelineAudioMix::AddSequence(const ledra::Project& project, const ledra::E
             // The clip plays its source from the instance start (a frame of the source) on.
             const double startSeconds = clip->StartFrame() / rate - clip->InstanceStart() / AssetRate(*asset, rate);
             if (media) {
-                AddMedia(QString::fromStdWString(media->Filename()), startSeconds, clip->StartFrame(), clip->EndFrame(),
-                         std::move(gains));
+                AddMedia(QString::fromStdWString(media->Filename()), startSeconds, 1.0, clip->StartFrame(),
+                         clip->EndFrame(), std::move(gains));
             } else {
                 AddShot(project, nested, MixPlacement{startSeconds, clip->StartFrame(), clip->EndFrame(), gains});
             }
@@ -253,7 +260,9 @@ void TimelineAudioMix::Mix(std::int64_t start, int count, bool silent, std::int1
                 left = right = 1.0f;
                 source->gains(frame, &left, &right);
             }
-            const std::int64_t offset = (at - source->startSample) * 2;
+            // The file's sample heard now: at its speed from its start.
+            const auto position = std::int64_t(std::floor((double(at) - source->startSample) * source->speed + 1e-6));
+            const std::int64_t offset = position * 2;
             if (offset < 0 || offset + 1 >= std::int64_t(source->samples.size()))
                 continue;
             mix[std::size_t(i) * 2] += left * source->samples[std::size_t(offset)];

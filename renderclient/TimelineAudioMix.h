@@ -21,12 +21,14 @@ namespace kesp::ui::exporter {
 using MixGains = std::function<void(ledra::FrameNumber frame, float* left, float* right)>;
 
 /// Where a timeline is heard inside the exported one: the exported time (seconds) of its time 0,
-/// the exported frames (end exclusive) in which it is heard, and the gains over it.
+/// the exported frames (end exclusive) in which it is heard, the gains over it and how fast it
+/// plays (its seconds per exported second: at exported time t it is at (t - offset) x speed).
 struct MixPlacement {
     double offsetSeconds = 0;
     ledra::FrameNumber firstFrame = 0;
     ledra::FrameNumber endFrame = 0;
     MixGains gains;
+    double speed = 1.0;
 };
 
 /// The sounds of one exported timeline (a composite shot or the editing sequence) and their mix:
@@ -46,7 +48,7 @@ public:
     ~TimelineAudioMix();
 
     /// The asset layers with sound of a shot (muted layers left out) at their "audioLevel" (dB),
-    /// under `placement`.
+    /// each playing its asset from its asset start at its speed, under `placement`.
     void AddShot(const ledra::Project& project, const std::shared_ptr<ledra::CompositionAsset>& shot,
                  const MixPlacement& placement);
     /// The audio clips of a sequence: a track is heard unless it is muted or another track is
@@ -67,8 +69,10 @@ public:
 
 private:
     struct Source;
-    void AddMedia(const QString& path, double startSeconds, ledra::FrameNumber firstFrame, ledra::FrameNumber endFrame,
-                  MixGains gains);
+    /// A file whose time 0 plays at the exported time `startSeconds`, `speed` of its seconds an
+    /// exported second.
+    void AddMedia(const QString& path, double startSeconds, double speed, ledra::FrameNumber firstFrame,
+                  ledra::FrameNumber endFrame, MixGains gains);
 
     int m_sampleRate;
     double m_frameRate;

@@ -14,9 +14,10 @@ namespace kesp::ui::exporter {
 
 /// The export mix of a timeline, 16-bit stereo at the export's rate, clipped to full scale and
 /// silent while the audio engine's master bus is muted:
-/// - a composite shot: its asset layers whose media have sound, each from its start frame, at
-///   its "audioLevel" (dB, taken per video frame so keyframes apply), muted layers left out;
-///   a layer of a nested shot adds that shot's layers the same way, scaled by the layer;
+/// - a composite shot: its asset layers whose media have sound, each from its start frame (its
+///   asset from the asset start, at the layer's speed), at its "audioLevel" (dB, taken per video
+///   frame so keyframes apply), muted layers left out; a layer of a nested shot adds that shot's
+///   layers the same way, scaled and timed by the layer;
 /// - the editing sequence: its audio clips (of media or of composite shots) at their
 ///   "audioLevel", scaled by their track's level and balance and the master track's level, with
 ///   the tracks' mute and solo.

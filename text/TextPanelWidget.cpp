@@ -36,6 +36,7 @@
 #include <QDataWidgetMapper>
 #include <QFontInfo>
 #include <QLoggingCategory>
+#include <QScopedValueRollback>
 #include <QStringList>
 
 #include <boost/any.hpp>
@@ -83,6 +84,26 @@ enum Mixed : quint32 {
     MixedBaselineShift = 0x100000,
     MixedStrokeLocation = 0x200000,
 };
+
+// The mixed bit of a character-format row.
+quint32 MixedBitOfRow(int row)
+{
+    switch (row) {
+    case Row::RowSize: return MixedSize;
+    case Row::RowColor: return MixedColor;
+    case Row::RowCharacterSpacing: return MixedCharacterSpacing;
+    case Row::RowLineSpacing: return MixedLineSpacing;
+    case Row::RowCapitalization: return MixedCapitalization;
+    case Row::RowScript: return MixedScript;
+    case Row::RowUnderline: return MixedUnderline;
+    case Row::RowStrikethrough: return MixedStrikethrough;
+    case Row::RowVerticalScale: return MixedVerticalScale;
+    case Row::RowHorizontalScale: return MixedHorizontalScale;
+    case Row::RowBaselineShift: return MixedBaselineShift;
+    case Row::RowStrokeLocation: return MixedStrokeLocation;
+    default: return 0;
+    }
+}
 
 // Format attribute codes of the format commands, by panel row.
 int FormatAttribute(int row)
@@ -230,6 +251,10 @@ struct TextPanelWidget::Private {
     bool acceptsEdits = true;
     /// The outline list changed during a drag of one of its rows; the drag's end makes the command.
     bool outlinesMoved = false;
+    /// While a format command of one of the panel's own rows is pushed: the mixed bit of that
+    /// value. The command's notice that the box's text changed then clears only that bit, since
+    /// every targeted token now holds what the row shows; nothing else is reloaded.
+    quint32 ownFormatEdit = 0;
 };
 
 TextPanelWidget::Private::Private(TextPanelWidget* widget)
@@ -839,7 +864,14 @@ void TextPanelWidget::ResolveSelection(const Message& message)
             if (field->field == 3400) {
                 if (!d->textBox)
                     return;
-                if (field->id == d->textBox->ID()) {
+                if (field->id == d->textBox->ID() && d->ownFormatEdit != 0) {
+                    d->mixedMask &= ~d->ownFormatEdit;
+                    // The outline area shows exactly while the list holds outlines.
+                    const bool anyOutline = d->outlines->rowCount() > 0;
+                    if ((d->ownFormatEdit & MixedOutlines) != 0
+                        && d->ui.labelFontOutlineSize1->isVisibleTo(this) != anyOutline)
+                        d->ShowOutlineArea(anyOutline);
+                } else if (field->id == d->textBox->ID()) {
                     d->Refresh();
                     d->model->LoadBackground(*d->textBox);
                 } else {
@@ -1077,7 +1109,11 @@ void TextPanelWidget::OnModelDataChanged(const QModelIndex& topLeft)
         }
         auto* command = new MergeFormatTokenCmd(timeline, d->textBox, targets, OldFormats(targets), attribute, value);
         command->setText(tr("Set Text Format"));
-        CommonModel::Push(timeline, command);
+        {
+            // Each step of a drag changes one value of the targeted tokens: the panel shows it already.
+            const QScopedValueRollback<quint32> own(d->ownFormatEdit, MixedBitOfRow(row));
+            CommonModel::Push(timeline, command);
+        }
         d->UpdateTypingFormat();
         d->OpenOutlineEditors();
     } else if (row >= Row::RowJustification && row <= Row::RowSpaceAfter) {
@@ -1238,6 +1274,7 @@ void TextPanelWidget::OnOutlinesChanged()
         auto* command = new MergeFormatTokenCmd(timeline, d->textBox, targets, OldFormats(targets), 3,
                                                 QVariant::fromValue(d->outlines->Outlines()));
         command->setText(tr("Set Text Format"));
+        const QScopedValueRollback<quint32> own(d->ownFormatEdit, MixedOutlines);
         CommonModel::Push(timeline, command);
     }
     d->UpdateTypingFormat();

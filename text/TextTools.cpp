@@ -739,15 +739,20 @@ bool TextTools::HasSelection(const std::shared_ptr<ledra::TextBox>& box) { retur
 TextTools::Tokens TextTools::CollectSelectedTokens(const std::shared_ptr<ledra::TextBox>& box,
                                                    const std::vector<int>& kinds)
 {
-    Tokens tokens;
     if (!HasSelection(box))
+        return {};
+    // One ordering of the two ends: each ordered end walks the token list.
+    const TokenPtr start = box->SelectionStart(true);
+    const TokenPtr end = start == box->SelectionStart(false) ? box->SelectionEnd(false) : box->SelectionStart(false);
+    Tokens tokens = Run(start, end);
+    if (kinds.empty())
         return tokens;
-    const TokenPtr end = box->SelectionEnd(true);
-    for (const TokenPtr& t : Run(box->SelectionStart(true), end)) {
-        const int kind = t->IsParagraph() ? 1 : 0;
-        if (kinds.empty() || std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
-            tokens.push_back(t);
-    }
+    tokens.erase(std::remove_if(tokens.begin(), tokens.end(),
+                                [&kinds](const TokenPtr& t) {
+                                    const int kind = t->IsParagraph() ? 1 : 0;
+                                    return std::find(kinds.begin(), kinds.end(), kind) == kinds.end();
+                                }),
+                 tokens.end());
     return tokens;
 }
 

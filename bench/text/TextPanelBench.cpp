@@ -1,7 +1,8 @@
 // The Text panel over a selection in a real document (boxes of 1,000, 10,000 and 100,000
 // characters in 8 formats, DejaVu Sans): select-all and the panel's reload (the walk that finds
 // the mixed values, the rows, the controls filled), and one step of a size drag over every
-// token (the merged format command, the refit, the panel's reload). Baselines, measured in the
+// token (the targets, the merged format command, the refit, the typing format; the panel
+// reloads only the changed value's mixed state, not the whole selection). Baselines, in the
 // same run: a bare walk of the token list comparing the 17 compared format fields plus a bare
 // QDataWidgetMapper::toFirst over 30 spin boxes; a bare loop setting one field on as many
 // formats plus one bare layout of the text. Goals at 10,000 characters: the reload at most 3
@@ -46,6 +47,9 @@ using namespace kesp;
 using Row = ui::common::TextPanelWidgetModel::Row;
 
 using zdbench::FillerText;
+
+// Medians of this many runs: the machine is shared, single runs vary widely.
+constexpr int kSamples = 15;
 
 struct Scene : zdbench::TextShotScene {
     std::shared_ptr<ledra::TextLayer> layer;
@@ -96,7 +100,7 @@ struct Scene : zdbench::TextShotScene {
 // The 17 compared fields of every character's format against the first one's.
 double BareWalkMs(const ledra::TextBox& box)
 {
-    return zdbench::MedianMs(5, [&] {
+    return zdbench::MedianMs(kSamples, [&] {
         std::shared_ptr<ledra::TextTokenFormat> reference;
         unsigned mask = 0;
         for (auto t = box.Tokens().Head(); t; t = t->Next()) {
@@ -138,7 +142,7 @@ double BareMapperMs()
         layout->addWidget(box);
         mapper.addMapping(box, row);
     }
-    return zdbench::MedianMs(5, [&] { mapper.toFirst(); });
+    return zdbench::MedianMs(kSamples, [&] { mapper.toFirst(); });
 }
 
 double BareScrubMs(int characters)
@@ -150,7 +154,7 @@ double BareScrubMs(int characters)
     font.setPixelSize(24);
     const QString text = QString::fromStdWString(FillerText(characters));
     int size = 30;
-    return zdbench::MedianMs(5, [&] {
+    return zdbench::MedianMs(kSamples, [&] {
         ++size;
         for (const auto& format : formats)
             format->SetSize(size);
@@ -166,11 +170,11 @@ void BM_TextPanelGrowth(benchmark::State& state)
         const double mapper = BareMapperMs();
         for (const int characters : {1000, 10000, 100000}) {
             Scene scene(characters);
-            const double reload = zdbench::MedianMs(5, [&] { scene.SelectAll(); });
+            const double reload = zdbench::MedianMs(kSamples, [&] { scene.SelectAll(); });
             const double walk = BareWalkMs(*scene.box);
             int size = 30;
             scene.SelectAll();
-            const double scrub = zdbench::MedianMs(5, [&] { scene.rows->SetRow(Row::RowSize, ++size); });
+            const double scrub = zdbench::MedianMs(kSamples, [&] { scene.rows->SetRow(Row::RowSize, ++size); });
             const double bareScrub = BareScrubMs(characters);
             std::printf("  %d characters: reload %.3f ms (walk %.3f + toFirst %.3f), drag step %.3f ms "
                         "(bare %.3f), %d undo step(s)\n",

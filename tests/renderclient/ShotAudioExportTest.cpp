@@ -23,6 +23,14 @@ using namespace kesp::ledra;
 
 namespace {
 
+/// Writes a sound from an FFmpeg source description (its lavfi "aevalsrc" filter) to `path`.
+bool MakeSound(const QString& path, const QString& source)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", source, path});
+    return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
+}
+
 // A 25 frames-a-second shot of 30 frames whose one layer, from frame 5 on, plays a 1 kHz tone at
 // half scale (made by: ffmpeg -f lavfi -i
 // "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=48000:d=2" tone.wav) at -6 dB.
@@ -35,11 +43,7 @@ struct SoundShot {
     SoundShot()
     {
         const QString wav = folder.Path("tone.wav");
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg",
-                     {"-v", "error", "-y", "-f", "lavfi", "-i",
-                      "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=48000:d=2", wav});
-        EXPECT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+        EXPECT_TRUE(MakeSound(wav, "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=48000:d=2"));
         AudioVideoSettings settings;
         settings.SetFrameRate(25.0);
         settings.SetFrameCount(30);
@@ -53,6 +57,20 @@ struct SoundShot {
         layer->Properties()->SetStaticValue("audioLevel", PropertyValue(-6.0f));
         layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
         shot->Layers().PushBack(layer);
+    }
+
+    /// Makes the sound `name` from the FFmpeg source (see MakeSound), a media of `frames` at 25 a
+    /// second, and gives it to the layer at 0 dB; its path.
+    QString UseSound(const QString& name, const QString& source, int frames)
+    {
+        const QString path = folder.Path(name);
+        EXPECT_TRUE(MakeSound(path, source));
+        auto sound = MediaAsset::Create(path.toStdWString());
+        sound->SetMediaInfo(false, true, 0, 0, 25.0, frames);
+        project->Assets().All().PushBack(sound);
+        layer->SetAssetID(sound->ID());
+        layer->Properties()->SetStaticValue("audioLevel", PropertyValue(0.0f));
+        return path;
     }
 };
 
@@ -145,17 +163,7 @@ TEST(ShotAudioExport, ALayerTrimmedIntoItsMediaPlaysFromThere)
     // "aevalsrc=if(gte(t\,1)\,0.5*sin(2*PI*1000*t)\,0):s=48000:d=2" late.wav); the layer starts
     // 25 of the media's frames (1 s at its 25 frames a second) into it.
     SoundShot s;
-    const QString late = s.folder.Path("late.wav");
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg",
-                 {"-v", "error", "-y", "-f", "lavfi", "-i",
-                  "aevalsrc=if(gte(t\\,1)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=2", late});
-    ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
-    auto sound = MediaAsset::Create(late.toStdWString());
-    sound->SetMediaInfo(false, true, 0, 0, 25.0, 50);
-    s.project->Assets().All().PushBack(sound);
-    s.layer->SetAssetID(sound->ID());
-    s.layer->Properties()->SetStaticValue("audioLevel", PropertyValue(0.0f));
+    s.UseSound("late.wav", "aevalsrc=if(gte(t\\,1)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=2", 50);
     {
         TimelineAudioMixer mixer(s.project, s.shot, 48000, nullptr);
         EXPECT_EQ(Peak(MixAll(mixer), 0), 0.0) << "untrimmed, the tone would start after the shot";
@@ -223,6 +231,74 @@ TEST(ShotAudioExport, AShotThatHoldsItselfIsHeardOnce)
     TimelineAudioMixer mixer(s.project, s.shot, 48000, nullptr);
     const std::vector<std::int16_t> heard = MixAll(mixer);
     EXPECT_NEAR(Peak(heard, 0, 6 * 1920), 0.2506, 0.005);
+}
+
+// A layer plays its media from its asset start at its speed: at speed 2 the sound goes by twice
+// as fast and is over in half the time. The exported file's samples are the media's, taken at
+// asset start + elapsed time x speed.
+TEST(ShotAudioExport, ALayerPlaysItsMediaAtItsSpeedFromItsAssetStart)
+{
+    struct Row {
+        double speed;
+        int assetStart; ///< in the media's frames, 25 a second
+        std::size_t heardUntil; ///< the sample frame after the last one heard
+    };
+    // The layer starts at sample frame 9600 (frame 5); the one-second media has 48000 samples.
+    const Row rows[] = {
+        {2.0, 0, 9600 + 48000 / 2},
+        {2.0, 5, 9600 + (48000 - 5 * 1920) / 2},
+        {1.0, 5, 9600 + 48000 - 5 * 1920},
+        {0.5, 5, std::size_t(kSamples)}, // outlasts the shot
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "speed " << row.speed << ", asset start " << row.assetStart);
+        SoundShot s;
+        const QString wav = s.UseSound("short.wav", "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=48000:d=1", 25);
+        const std::vector<std::int16_t> media = ReadWav(wav);
+        ASSERT_EQ(media.size(), 48000u * 2);
+        s.layer->SetAssetStartFrame(row.assetStart);
+        s.layer->Properties()->SetStaticValue("speed", PropertyValue(row.speed));
+
+        const std::vector<std::int16_t> heard = Export(s, nullptr);
+        ASSERT_EQ(heard.size(), std::size_t(kSamples) * 2);
+        std::size_t lastHeard = 0;
+        for (std::size_t k = 0; k < std::size_t(kSamples); ++k) {
+            int expected = 0;
+            if (k >= 9600) {
+                const auto at = std::size_t(row.assetStart) * 1920 + std::size_t(std::floor((k - 9600) * row.speed));
+                if (at < 48000)
+                    expected = media[at * 2];
+            }
+            ASSERT_NEAR(heard[k * 2], expected, 1) << "sample frame " << k;
+            ASSERT_NEAR(heard[k * 2 + 1], expected, 1) << "sample frame " << k;
+            if (heard[k * 2] != 0)
+                lastHeard = k;
+        }
+        EXPECT_NEAR(double(lastHeard + 1), double(row.heardUntil), 2.0);
+    }
+}
+
+// A nested shot held at speed 2 plays its own layers twice as fast: its tone layer (shot frame
+// 10 on, -6 dB) held from frame 10 at -6 dB sounds like one layer from frame 15 to 25 (the
+// inner shot's end, reached twice as fast) at speed 2 and -12 dB.
+TEST(ShotAudioExport, ANestedShotHeldAtSpeedPlaysItsLayersFaster)
+{
+    SoundShot s;
+    s.layer->SetStartFrame(10);
+    auto outer = ShotHolding(s, s.shot, 10, -6.0f);
+    outer->Layers().At(0)->Properties()->SetStaticValue("speed", PropertyValue(2.0));
+    TimelineAudioMixer nested(s.project, outer, 48000, nullptr);
+    const std::vector<std::int16_t> heard = MixAll(nested);
+
+    SoundShot flat;
+    flat.layer->SetStartFrame(15);
+    flat.layer->SetEndFrame(25);
+    flat.layer->Properties()->SetStaticValue("audioLevel", PropertyValue(-12.0f));
+    flat.layer->Properties()->SetStaticValue("speed", PropertyValue(2.0));
+    TimelineAudioMixer direct(flat.project, flat.shot, 48000, nullptr);
+    const std::vector<std::int16_t> expected = MixAll(direct);
+    EXPECT_EQ(heard, expected);
+    EXPECT_NEAR(Peak(heard, 0, 16 * 1920), 0.5 * std::pow(10.0, -12.0 / 20.0), 0.005);
 }
 
 namespace {

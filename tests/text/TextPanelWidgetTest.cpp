@@ -4,6 +4,7 @@
 // buttons, and what each change becomes on the undo stack.
 
 #include "../commands/CommandFixture.h"
+#include "TextPanelTestSupport.h"
 
 #include "common/KespSignals.h"
 #include "common/SelectionChangedMsg.h"
@@ -41,16 +42,7 @@ using Row = TextPanelWidgetModel::Row;
 
 namespace {
 
-std::shared_ptr<TextTokenFormat> DejaVu(int size, const KespColor& color = KespColor(1, 1, 1, 1, false))
-{
-    auto format = std::make_shared<TextTokenFormat>();
-    format->SetFamilyName(L"DejaVu Sans");
-    format->SetFaceName(L"DejaVu Sans");
-    format->SetFaceKey(L"Book");
-    format->SetSize(size);
-    format->SetColor(color);
-    return format;
-}
+using zdtest::DejaVu;
 
 class TextPanelWidgetTest : public zdtest::CommandFixture {
 protected:
@@ -61,10 +53,7 @@ protected:
         document->InitializeGraphics();
         first = AddText(L"Hello World");
         second = AddText(L"Second");
-        panel = std::make_unique<TextPanelWidget>(nullptr);
-        panel->SetModel(model);
-        panel->resize(600, 900);
-        panel->show();
+        panel = zdtest::ShowTextPanel(model);
         rows = panel->findChild<TextPanelWidgetModel*>();
         ASSERT_NE(rows, nullptr);
     }
@@ -96,31 +85,14 @@ protected:
     void SelectFirst() { Select({{1506, {first->ID()}}}); }
 
     /// The character tokens of the first box, in order.
-    std::vector<std::shared_ptr<TextToken>> Characters() const
-    {
-        std::vector<std::shared_ptr<TextToken>> characters;
-        for (auto t = first->Text()->Tokens().Head(); t; t = t->Next())
-            if (t->IsCharacter())
-                characters.push_back(t);
-        return characters;
-    }
+    std::vector<std::shared_ptr<TextToken>> Characters() const { return zdtest::CharacterTokens(*first->Text()); }
     /// Selects characters [from, to] of the first box, as the viewer's editing would.
     void SelectCharacters(std::size_t from, std::size_t to)
     {
         const auto chars = Characters();
-        const auto box = first->Text();
-        box->SetSelectionStart(chars.at(from));
-        box->SetSelectionEnd(chars.at(to));
-        box->SetCursor(chars.at(to), 0);
-        NotifyTextBoxField(model, box, 3400);
+        zdtest::PlaceSelection(model, first->Text(), chars.at(from), chars.at(to));
     }
-    void CaretAt(const std::shared_ptr<TextToken>& token)
-    {
-        const auto box = first->Text();
-        box->ClearSelection();
-        box->SetCursor(token, 0);
-        NotifyTextBoxField(model, box, 3400);
-    }
+    void CaretAt(const std::shared_ptr<TextToken>& token) { zdtest::PlaceCaret(model, first->Text(), token); }
     template <class T = QWidget>
     T* Child(const char* name) const
     {
@@ -131,11 +103,7 @@ protected:
     /// Writes a row as a control would: the panel turns it into a command.
     void Write(int row, const QVariant& value) { rows->SetRow(row, value); }
     /// Ends an interactive edit (closes the open editing filters).
-    void Release()
-    {
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(panel.get(), &release);
-    }
+    void Release() { zdtest::ReleaseMouse(panel.get()); }
 
     std::shared_ptr<TextLayer> first;
     std::shared_ptr<TextLayer> second;
@@ -639,4 +607,107 @@ TEST_F(TextPanelWidgetTest, MixedParagraphValuesClearTheirControls)
     // The checked value clicked again makes no command; another value one.
     Write(Row::RowJustification, rows->RowValue(Row::RowJustification));
     EXPECT_EQ(Stack().count(), 0);
+}
+
+// A drag step over a selection reloads nothing but the value it changed. What the panel shows
+// afterwards (every row, every control's state and text, the typing format) is what a full
+// reload of the box shows, for each kind of character value and outline edit, over a selection
+// where many values are mixed (two paragraphs, one with its own indentation, so its box stays
+// cleared).
+TEST_F(TextPanelWidgetTest, ADragStepShowsWhatAFullReloadShows)
+{
+    auto* outlines = panel->findChild<TextOutlineListModel*>();
+    ASSERT_NE(outlines, nullptr);
+    const auto addOutline = [&] { QTest::mouseClick(Child<QToolButton>("toolButtonAddOutline"), Qt::LeftButton); };
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const auto write = [&](int row, QVariant value) { return [=] { Write(row, value); }; };
+    const Case cases[] = {
+        {"size", write(Row::RowSize, 40)},
+        {"colour", write(Row::RowColor, QColor(0, 255, 0))},
+        {"character spacing", write(Row::RowCharacterSpacing, 125.0)},
+        {"line spacing", write(Row::RowLineSpacing, 150.0)},
+        {"capitalization", write(Row::RowCapitalization, 1)},
+        {"script", write(Row::RowScript, 2)},
+        {"underline", write(Row::RowUnderline, false)},
+        {"strikethrough", write(Row::RowStrikethrough, true)},
+        {"vertical scale", write(Row::RowVerticalScale, 125.0)},
+        {"horizontal scale", write(Row::RowHorizontalScale, 75.0)},
+        {"baseline shift", write(Row::RowBaselineShift, 25.0)},
+        {"stroke location", write(Row::RowStrokeLocation, 2)},
+        {"an added outline over mixed outlines", addOutline},
+        {"an outline's width",
+         [&] {
+             addOutline();
+             Release();
+             TextTokenFormat::Outline wider = outlines->Outlines().at(0);
+             wider.size = 6.0f;
+             outlines->setData(outlines->index(0), QVariant::fromValue(wider));
+         }},
+        {"the last outline removed",
+         [&] {
+             addOutline();
+             Release();
+             auto* view = Child<TextOutlineListView>("listViewOutlines");
+             auto* row = qobject_cast<TextPanelOutlineWidget*>(view->indexWidget(outlines->index(0)));
+             ASSERT_NE(row, nullptr);
+             QTest::mouseClick(row->Controls().toolButtonRemoveOutline, Qt::LeftButton);
+         }},
+    };
+    // The panel's state as the user sees it, one text per named control.
+    const auto shown = [&] {
+        QStringList state;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            state << QStringLiteral("row %1 %2").arg(row).arg(rows->RowValue(row).toString());
+        for (QWidget* w : panel->findChildren<QWidget*>()) {
+            if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            QString text = w->objectName() + (w->isEnabled() ? " on" : " off")
+                + (w->isVisibleTo(panel.get()) ? " shown" : " hidden");
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+                text += " " + spin->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(w))
+                text += button->isChecked() ? " checked" : " unchecked";
+            else if (auto* combo = qobject_cast<QComboBox*>(w))
+                text += " " + QString::number(combo->currentIndex());
+            state << text;
+        }
+        state
+            << QStringLiteral("typing %1").arg(QString::fromStdString(model->CurrentTextFormat()->ID().ToStdString()));
+        return state;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        first->Text()->SetText(L"Hello\nWorld", DejaVu(12));
+        first->Text()->SetMode(1);
+        const auto chars = Characters();
+        auto other = DejaVu(30, KespColor(1, 0, 0, 1, false));
+        other->SetUnderline(true);
+        other->SetCharacterSpacing(0.5f);
+        other->SetLineSpacing(2.0f);
+        other->SetCapitalization(TextTokenFormat::Capitalization_SmallCaps);
+        other->SetScript(TextTokenFormat::Script_Subscript);
+        other->SetVerticalScale(2.0f);
+        other->SetHorizontalScale(2.0f);
+        other->SetBaselineShift(0.5f);
+        other->SetStrokeLocation(TextTokenFormat::StrokeLocation_Under);
+        other->SetOutlines({{2.0f, KespColor(0, 0, 1, 1, false)}});
+        other = first->Text()->GetOrAddFormat(other);
+        for (std::size_t i = 3; i < chars.size(); i += 2)
+            chars[i]->SetFormat(other);
+        for (auto t = first->Text()->Tokens().Head(); t; t = t->Next())
+            if (t->IsParagraph() && t->Next() == chars[5])
+                t->SetLeftIndentation(9.0f);
+        SelectFirst();
+        SelectCharacters(1, 8);
+        const int before = Stack().count();
+        c.edit();
+        Release();
+        ASSERT_GT(Stack().count(), before);
+        const QStringList afterStep = shown();
+        NotifyTextBoxField(model, first->Text(), 3400);
+        EXPECT_EQ(afterStep, shown());
+    }
 }

@@ -1,6 +1,7 @@
 // The control of a visual clip of the editing sequence: its children by clip kind, track and
 // tool, the text fields of a template clip linked in a ring, double clicks handed to a child,
-// and the sub-selection a clip loses with the selection.
+// the sub-selection a clip loses with the selection, and the Text panel following an edited
+// text clip.
 
 #include "ControlFixture.h"
 
@@ -14,7 +15,10 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
+#include "engines/ledra/text/TextTokenFormat.h"
 #include "sequence/SequenceModel.h"
+#include "text/TextPanelWidget.h"
+#include "text/TextPanelWidgetModel.h"
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/controls/ObjectChildControls.h"
@@ -289,6 +293,77 @@ TEST_F(VisualObjectControlTest, ATextClipsOutlineIsNotHitOnceItsTrackIsLocked)
     MouseState mouse;
     mouse.Press(centre.x(), centre.y(), Qt::LeftButton, 0);
     EXPECT_FALSE(outline->mousePress(mouse)) << "a clip on a locked track takes no press";
+}
+
+} // namespace
+
+namespace {
+
+// The Text panel on the sequence follows a text clip edited in the viewer: the word selected
+// with Shift+Ctrl+Left shows its own format, a size written in the panel changes only that word
+// as one undo step, and the caret moved back into the first word shows that word's format.
+TEST_F(VisualObjectControlTest, TheTextPanelFollowsAnEditedTextClip)
+{
+    document->InitializeGraphics();
+    const auto format = [](int size) {
+        auto f = std::make_shared<ledra::TextTokenFormat>();
+        f->SetFamilyName(L"DejaVu Sans");
+        f->SetFaceName(L"DejaVu Sans");
+        f->SetFaceKey(L"Book");
+        f->SetSize(size);
+        f->SetColor(ledra::KespColor(1, 1, 1, 1, false));
+        return f;
+    };
+    const auto box = text->Text();
+    box->SetText(L"Hello World", format(12));
+    const auto big = box->GetOrAddFormat(format(30));
+    std::vector<std::shared_ptr<ledra::TextToken>> chars;
+    for (auto t = box->Tokens().Head(); t; t = t->Next())
+        if (t->IsCharacter())
+            chars.push_back(t);
+    ASSERT_EQ(chars.size(), 11u);
+    for (std::size_t i = 6; i < chars.size(); ++i)
+        chars[i]->SetFormat(big);
+
+    kesp::ui::common::TextPanelWidget panel(nullptr);
+    panel.SetModel(sequenceModel);
+    panel.show();
+    auto* rows = panel.findChild<kesp::ui::common::TextPanelWidgetModel*>();
+    ASSERT_TRUE(rows);
+    using Row = kesp::ui::common::TextPanelWidgetModel::Row;
+
+    Playhead(60);
+    sequenceProxy->SetToolModeCode(1003);
+    auto control = Build(text, true);
+    ASSERT_EQ(panel.CurrentTextBox(), box) << "the selected text clip";
+    ASSERT_EQ(control->TextEditControls().size(), 1u);
+    const auto field = control->TextEditControls().at(0);
+    const auto key = [&](int code, Qt::KeyboardModifiers modifiers = {}) {
+        QKeyEvent event(QEvent::KeyPress, code, modifiers, QString());
+        return field->keyPress(&event);
+    };
+    MouseState mouse;
+    mouse.Press(400, 300, Qt::LeftButton, 0);
+    ASSERT_TRUE(control->mouseDoubleClick(mouse));
+    EXPECT_TRUE(key(Qt::Key_End));
+    EXPECT_TRUE(key(Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier));
+    ASSERT_TRUE(box->HasSelection());
+    EXPECT_EQ(rows->RowValue(Row::RowSize).toInt(), 30);
+
+    QUndoStack& stack = *document->CommandProcessor().UndoStack();
+    const int before = stack.count();
+    rows->SetRow(Row::RowSize, 40);
+    ASSERT_EQ(stack.count(), before + 1);
+    EXPECT_EQ(chars[0]->Format()->Size(), 12);
+    for (std::size_t i = 6; i < chars.size(); ++i)
+        EXPECT_EQ(chars[i]->Format()->Size(), 40) << i;
+
+    EXPECT_TRUE(key(Qt::Key_Home));
+    EXPECT_TRUE(key(Qt::Key_Right));
+    EXPECT_FALSE(box->HasSelection());
+    EXPECT_EQ(rows->RowValue(Row::RowSize).toInt(), 12) << "the caret in \"Hello\"";
+    stack.undo();
+    EXPECT_EQ(chars[10]->Format(), big);
 }
 
 } // namespace

@@ -20,13 +20,8 @@ constexpr int kStep = 6; // frame n has red n * kStep
 QString WriteCountingVideo(const zdtest::TempFolder& folder)
 {
     const QString path = folder.Path("counting.mkv");
-    zdtest::video::VideoSpec spec;
-    spec.frames = kFrames;
     std::string error;
-    EXPECT_TRUE(zdtest::video::WriteVideo(
-        path.toStdString(), spec,
-        [](int n, AVFrame& picture) { zdtest::video::FillBgr0(picture, n * kStep, 255 - n * kStep, 128); }, &error))
-        << error;
+    EXPECT_TRUE(zdtest::video::WriteCountingVideo(path.toStdString(), kFrames, kStep, &error)) << error;
     return path;
 }
 

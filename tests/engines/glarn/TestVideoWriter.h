@@ -115,4 +115,14 @@ inline void FillBgr0(AVFrame& picture, int red, int green, int blue)
     }
 }
 
+/// Writes a video of the default spec but `frames` frames whose frame n is red n x `step`, green
+/// 255 - n x `step`, blue 128 all over: a rendered pixel tells which frame is shown.
+inline bool WriteCountingVideo(const std::string& path, int frames, int step, std::string* error = nullptr)
+{
+    VideoSpec spec;
+    spec.frames = frames;
+    return WriteVideo(
+        path, spec, [step](int n, AVFrame& picture) { FillBgr0(picture, n * step, 255 - n * step, 128); }, error);
+}
+
 } // namespace zdtest::video

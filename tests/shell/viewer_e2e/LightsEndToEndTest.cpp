@@ -47,14 +47,6 @@ double DiffuseRed(double x, double y)
     return nl > 0 ? kIntensity * 1.0 * 1.0 * nl * 1.0 : 0.0;
 }
 
-composition::LayerPropertyTreeLayerWidget* RowOf(QWidget* panel, const qvtl::QvID& layer)
-{
-    for (auto* row : panel->findChildren<composition::LayerPropertyTreeLayerWidget*>())
-        if (row->Layer() && row->Layer()->ID() == layer)
-            return row;
-    return nullptr;
-}
-
 int Red(viewer::OpenGLView* view, const QPoint& at) { return view->grabFramebuffer().pixelColor(at).red(); }
 
 TEST(LightsEndToEnd, APointLightLightsThePlaneAndHidingItLeavesThePlainColour)
@@ -111,7 +103,7 @@ TEST(LightsEndToEnd, APointLightLightsThePlaneAndHidingItLeavesThePlainColour)
 
     // The light row's visibility toggle hides the light: the plane is drawn unlit.
     composition::LayerPropertyTreeLayerWidget* lightRow = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((lightRow = RowOf(shotPanel, light->ID())) != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((lightRow = LayerRowOf(shotPanel, light->ID())) != nullptr, 10000);
     auto* visibility = lightRow->findChild<QToolButton*>(QStringLiteral("HiddenButton"));
     ASSERT_TRUE(visibility);
     ASSERT_TRUE(visibility->isChecked());

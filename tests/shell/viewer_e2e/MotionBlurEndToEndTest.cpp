@@ -91,14 +91,6 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
     return path;
 }
 
-composition::LayerPropertyTreeLayerWidget* RowOf(QWidget* panel, const qvtl::QvID& layer)
-{
-    for (auto* row : panel->findChildren<composition::LayerPropertyTreeLayerWidget*>())
-        if (row->Layer() && row->Layer()->ID() == layer)
-            return row;
-    return nullptr;
-}
-
 /// Pixels of the view's row `y` between the plane's colour and the background: the ramps of a
 /// blurred edge (a sharp edge has a pixel or two).
 int RampPixels(const QImage& image, int y)
@@ -127,27 +119,22 @@ TEST(MotionBlurEndToEnd, TheRowButtonBlursThePlaneAndUnrollingPlacesTheInnerPlan
     Ids ids;
     const QString path = WriteProject(folder, ids);
     Editor editor;
-    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
-    ASSERT_TRUE(screen);
-    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
+    DazezovScreen* screen = nullptr;
+    const ShownShot shown = ShowFixtureShot(editor, path, ids.shot, screen);
     ASSERT_TRUE(shown.view && shown.model);
     viewer::OpenGLView* view = shown.view;
     QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
     ASSERT_TRUE(shotPanel);
 
-    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
-    QTest::qWait(500); // the docks settle the view's size
-    const QPoint centre(view->width() / 2, view->height() / 2);
-    QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer().pixelColor(centre).red() > 200, 60000);
-    QImage image = view->grabFramebuffer();
-    const ViewMapping m = ReadMapping(image);
-    ASSERT_GT(m.scale, 0.2);
+    QImage image;
+    ViewMapping m;
+    ASSERT_NO_FATAL_FAILURE(WaitForRedPlane(view, image, m));
     const int row = static_cast<int>(std::lround(m.cy));
     EXPECT_LE(RampPixels(image, row), 4) << "the plane is sharp";
 
     // The row's motion-blur button: 10 shot pixels of ramp at each edge of the plane.
     composition::LayerPropertyTreeLayerWidget* planeRow = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((planeRow = RowOf(shotPanel, ids.plane)) != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((planeRow = LayerRowOf(shotPanel, ids.plane)) != nullptr, 10000);
     auto* blurButton = planeRow->findChild<QToolButton*>(QStringLiteral("MotionBlurButton"));
     ASSERT_TRUE(blurButton);
     ASSERT_TRUE(blurButton->isEnabled());
@@ -175,7 +162,7 @@ TEST(MotionBlurEndToEnd, TheRowButtonBlursThePlaneAndUnrollingPlacesTheInnerPlan
     };
     image = view->grabFramebuffer();
     EXPECT_FALSE(isGreen(image.pixelColor(at(kGreenAt)))) << "the flat nested picture lies elsewhere";
-    composition::LayerPropertyTreeLayerWidget* nestedRow = RowOf(shotPanel, ids.nested);
+    composition::LayerPropertyTreeLayerWidget* nestedRow = LayerRowOf(shotPanel, ids.nested);
     ASSERT_TRUE(nestedRow);
     QAction* unroll = nullptr;
     for (auto* button : nestedRow->findChildren<QToolButton*>())

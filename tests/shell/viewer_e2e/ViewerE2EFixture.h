@@ -7,6 +7,7 @@
 
 #include "common/KespSignals.h"
 #include "composition/CompositionModel.h"
+#include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "dazezov/PropertyIndex.h"
 #include "dazezov/UICallbacks.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -136,6 +137,13 @@ inline ShownShot LoadAndShowShot(Editor& editor, const QString& path, const qvtl
     return screen ? ShowShotInViewer(editor, screen, shotId) : ShownShot{};
 }
 
+/// As LoadAndShowShot, with the render services given first.
+inline ShownShot ShowFixtureShot(Editor& editor, const QString& path, const qvtl::QvID& shotId, DazezovScreen*& screen)
+{
+    screen = OpenFixtureShot(editor, path, shotId);
+    return screen ? ShowShotInViewer(editor, screen, shotId) : ShownShot{};
+}
+
 /// Accepts the next modal dialog with Return once it is shown, after `fill` has typed into it;
 /// its title is noted.
 inline void AcceptNextDialog(QString& title, std::function<void(QWidget*)> fill = nullptr)
@@ -199,6 +207,15 @@ inline QRect ColourInk(const QImage& image, const QRect& within, bool (*is)(cons
     return ink;
 }
 
+/// The row widget of that layer in the shot panel; null while it has none.
+inline composition::LayerPropertyTreeLayerWidget* LayerRowOf(QWidget* panel, const qvtl::QvID& layer)
+{
+    for (auto* row : panel->findChildren<composition::LayerPropertyTreeLayerWidget*>())
+        if (row->Layer() && row->Layer()->ID() == layer)
+            return row;
+    return nullptr;
+}
+
 /// The Window menu's entry of that text, the menu brought up to date first; null when none.
 inline QAction* WindowMenuEntry(common::WindowMenu* menu, const QString& text)
 {
@@ -246,6 +263,19 @@ inline ViewMapping ReadMapping(const QImage& image)
     m.cx = red.left() + red.width() / 2.0;
     m.cy = red.top() + red.height() / 2.0;
     return m;
+}
+
+/// Waits until the view has its size (the docks settled) and shows the fixture's red plane at its
+/// centre; `image` receives that picture and `mapping` what it tells of the view.
+inline void WaitForRedPlane(viewer::OpenGLView* view, QImage& image, ViewMapping& mapping)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    QTest::qWait(500); // the docks settle the view's size
+    const QPoint centre(view->width() / 2, view->height() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer().pixelColor(centre).red() > 200, 60000);
+    image = view->grabFramebuffer();
+    mapping = ReadMapping(image);
+    ASSERT_GT(mapping.scale, 0.2);
 }
 
 } // namespace
