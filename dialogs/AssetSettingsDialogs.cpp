@@ -10,6 +10,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
@@ -81,15 +82,25 @@ PlaneSettingsDialog::PlaneSettingsDialog(const std::shared_ptr<ledra::Project>& 
 void PlaneSettingsDialog::ReadAsset()
 {
     m_info = common::SolidAssetInfo(m_asset);
-    // A new plane: white, at the editing sequence's size and pixel aspect.
+    // A new plane: white, at the size and pixel aspect of the active composite shot, or else of
+    // the editing sequence.
     const auto project = m_project.lock();
     if (!m_asset && project && project->Sequence()) {
-        const ledra::AudioVideoSettings& settings = project->Sequence()->Settings();
+        const ledra::AudioVideoSettings* settings = &project->Sequence()->Settings();
+        const ledra::ProjectMetadata& metadata = project->Metadata();
+        if (metadata.IntegerValue(project->ID(), 11000) == 1404) {
+            const qvtl::QvID active = metadata.QvIDValue(project->ID(), 11001);
+            const auto shot = active.IsNull()
+                ? nullptr
+                : std::dynamic_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByID(active));
+            if (shot)
+                settings = &shot->Settings();
+        }
         m_info.name = Tr("Plane").toStdWString();
         m_info.color = ledra::KespColor(1.f, 1.f, 1.f, 1.f, false);
-        m_info.width = settings.Width();
-        m_info.height = settings.Height();
-        m_info.pixelAspectRatio = settings.PixelAspectRatio();
+        m_info.width = settings->Width();
+        m_info.height = settings->Height();
+        m_info.pixelAspectRatio = settings->PixelAspectRatio();
     }
     NameEdit()->setText(QString::fromStdWString(m_info.name));
 }

@@ -54,7 +54,8 @@ private:
 };
 
 /// "Plane Properties": the plane's record, emitted on OK. Without a plane it offers a new white
-/// plane "Plane" at the editing sequence's size.
+/// plane "Plane" at the size of the active timeline: the composite shot the project names active
+/// (metadata 11000 = 1404, 11001 its identifier), else the editing sequence.
 class PlaneSettingsDialog : public AssetSettingsDialog {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 
 #include "support/GLTestContext.h"
+#include "support/RenderedFrame.h"
 #include "support/TempFolder.h"
 
 #include "engines/glarn/Glarn.h"
@@ -144,21 +145,8 @@ struct Scene {
     /// The frame as Glarn renders it for the caller, over black: RGB rows top-down.
     QByteArray ReadBack(int frame)
     {
-        kesp::glarn::FrameRequest request;
-        request.width = kWidth;
-        request.height = kHeight;
-        request.options.backgroundColor = {0, 0, 0, 1};
-        QByteArray rgb;
-        request.deliver = [&](const void* data, int width, int height, int rowBytes) {
-            rgb.resize(width * height * 3);
-            for (int y = 0; y < height; ++y) {
-                const auto* row = static_cast<const std::uint8_t*>(data) + std::size_t(y) * rowBytes;
-                for (int x = 0; x < width; ++x)
-                    for (int c = 0; c < 3; ++c)
-                        rgb[(y * width + x) * 3 + c] = char(row[x * 4 + c]);
-            }
-        };
-        EXPECT_EQ(engine->RenderFrame(shot, frame, request, nullptr), 0);
+        const QByteArray rgb = zdtest::RenderedFrame(*engine, shot, frame, kWidth, kHeight);
+        EXPECT_FALSE(rgb.isEmpty()) << "frame " << frame;
         return rgb;
     }
 

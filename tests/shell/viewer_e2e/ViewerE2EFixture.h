@@ -43,7 +43,7 @@ using namespace kesp::ui;
 /// What the editor's start-up gives the document before a project opens: the shared OpenGL
 /// context the render thread renders in, the graphics information and the effect runtime. The
 /// render thread starts only once the effect runtime is there.
-void GiveRenderServices(Editor& editor)
+inline void GiveRenderServices(Editor& editor)
 {
     editor.document->SetRenderContext(zdtest::SharedGLContext());
     editor.document->InitializeGraphics();
@@ -66,7 +66,7 @@ inline DazezovScreen* OpenShotPanel(Editor& editor, const QString& path, const q
 
 /// Opens the project file `path` in `editor` with the render services and the panel of the
 /// composite shot `shotId`; the effects screen, or null when the project did not open.
-DazezovScreen* OpenFixtureShot(Editor& editor, const QString& path, const qvtl::QvID& shotId)
+inline DazezovScreen* OpenFixtureShot(Editor& editor, const QString& path, const qvtl::QvID& shotId)
 {
     GiveRenderServices(editor);
     return OpenShotPanel(editor, path, shotId);
@@ -80,7 +80,7 @@ struct ShownShot {
     std::shared_ptr<composition::CompositionModel> model;
 };
 
-ShownShot ShotInViewer(ViewerPanel* viewerPanel)
+inline ShownShot ShotInViewer(ViewerPanel* viewerPanel)
 {
     ShownShot shown;
     shown.viewer = viewerPanel->CompositionViewer();

@@ -1,0 +1,916 @@
+// A new user's first composite, end to end through the real main window under Xvfb, each step
+// driving only what a user touches (menus, dialogs, buttons, keys and drags on the real widgets):
+//  1. File > Import > Media brings in a clip, a still and a sound, listed with their facts;
+//  2. "New Composite Shot" makes a 640 x 360 shot of 4 s at 25 fps, shown in its panel and the viewer;
+//  3. the clip and the still are dropped from the bin on the shot's layer timeline; "New Layer"
+//     adds a plane and a text layer typed "Hello";
+//  4. the plane is dragged in the viewer by its quad (one undo step) and its opacity keyed at
+//     0 s (0%) and 2 s (100%) in the shot's panel;
+//  5. the export panel queues the shot with the source-size MP4 H.264 preset and renders it in
+//     the built render client, its preview shown, to 100%;
+//  6. the movie holds 100 h264 frames at 640 x 360 and an aac stream, each close to the editor's
+//     own render of it, the plane unseen at frame 0 and opaque at frame 50;
+//  7. File > Save, the window closed without a question, Open Recent in a new editor brings the
+//     same bin, shot, layers and keys back; the export duplicated in the panel is run from the
+//     saved queue by the built editor with --export and --output, which reports it finished.
+// The wall time of step 5 and of ffmpeg encoding the same rendered frames are printed.
+//
+// The installation holds the shipped presets (whose MP4 preset is 1920 x 1080) and, from
+// data/, "MP4 H264": the same H.264 and AAC settings at the source's size.
+//
+// The media are made here with ffmpeg:
+//   clip.mp4  ffmpeg -f lavfi -i testsrc2=size=640x360:rate=25:duration=4
+//                    -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=4
+//                    -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest clip.mp4
+//   still.png ffmpeg -f lavfi -i "color=c=0x2080e0:s=320x180,format=rgba,
+//                    geq=r=32:g=128:b=224:a='255*X/W'" -frames:v 1 still.png
+//   tone.wav  ffmpeg -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=4 tone.wav
+
+#include "../app/ScopedApplicationNames.h"
+#include "../app/start/EditorChild.h"
+#include "../media/MediaEndToEnd.h"
+#include "../renderclient/ClientShot.h"
+#include "../shell/viewer_e2e/ViewerE2EFixture.h"
+
+#include "support/BoxAnswerer.h"
+#include "support/FileDialogAnswer.h"
+#include "support/RenderedFrame.h"
+#include "support/SentMouse.h"
+#include "support/TempFolder.h"
+
+#include "composition/layertimeline/LayerTimelineGpxView.h"
+#include "composition/panel/CompositionPanelWidget.h"
+#include "dialogs/AssetSettingsDialogs.h"
+#include "engines/kivo/DoubleEditorWidget.h"
+#include "engines/kivo/DoubleScrubberSpinBox.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/text/FontCache.h"
+#include "engines/ledra/text/TextBox.h"
+#include "exporter/ClientProcessManager.h"
+#include "exporter/ExportTask.h"
+#include "exporter/ExportTaskManager.h"
+#include "exporter/ExportTimelineMenu.h"
+#include "exporter/panel/ExportPanelWidget.h"
+#include "exporter/panel/ExportPresetComboBox.h"
+#include "exporter/panel/ExportPreviewWidget.h"
+#include "exporter/panel/ExportTaskActions.h"
+#include "exporter/panel/ExportTaskItemModel.h"
+#include "exporter/panel/ExportTaskTreeView.h"
+#include "exporter/presets/ExportPreset.h"
+#include "inspector/PropertyTreeTitleWidget.h"
+#include "media/AbstractMediaWidget.h"
+#include "media/CompositionSettingsDialog.h"
+#include "media/MediaImportMenu.h"
+#include "media/MediaPanelWidget.h"
+#include "media/MediaTreeWidget.h"
+#include "media/NewCompositionAssetButton.h"
+#include "platform/RegistryHives.h"
+#include "platform/RegistryKey.h"
+#include "shell/CompositionTimelinePanel.h"
+#include "shell/ExportPanel.h"
+#include "shell/WindowHeaderWidget.h"
+#include "shell/docking/Tab.h"
+#include "timeline/TimebarGraphicsView.h"
+#include "viewer/controls/ControlManager.h"
+#include "viewer/controls/QuadControl.h"
+#include "viewer/tools/ToolMode.h"
+#include "widgets/DurationSpinBox.h"
+#include "widgets/RecentProjectsMenu.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolButton>
+
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+using Point3 = qvtl::matl::QvPoint<3, float>;
+namespace kivo = kesp::ui::kivo;
+
+namespace {
+
+bool RunFfmpeg(const QStringList& arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+/// Enter, move and drop of `mime` at `pos` on `target`, as Qt delivers a drag in one window.
+bool SendDrop(QWidget* target, const QPoint& pos, QMimeData* mime)
+{
+    QDragEnterEvent enter(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+/// The bin row of the asset of that name; null when none.
+media::AbstractMediaWidget* RowNamed(media::MediaTreeWidget* tree, const QString& name)
+{
+    for (const auto& [id, asset] : tree->Model()->Assets())
+        if (QString::fromStdWString(asset->Name()) == name)
+            return tree->RowWidget(id);
+    return nullptr;
+}
+
+QString RowText(media::MediaTreeWidget* tree, const QString& name)
+{
+    media::AbstractMediaWidget* row = RowNamed(tree, name);
+    return row ? row->Description()->text() : QString();
+}
+
+std::shared_ptr<AbstractAsset> AssetNamed(const std::shared_ptr<Project>& project, const QString& name)
+{
+    for (const auto& asset : project->Assets().All())
+        if (QString::fromStdWString(asset->Name()) == name)
+            return asset;
+    return nullptr;
+}
+
+/// The menu entry of that text; null when none.
+QAction* Entry(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+const QString kPreset = QStringLiteral("MP4 H264");
+constexpr int kFrameBytes = 640 * 360 * 3;
+
+/// The export queue's render client: the built program, started as the editor starts it.
+class BuiltRenderClient : public exporter::ExportTaskManager::Delegate {
+public:
+    std::shared_ptr<exporter::ClientProcessManager> ClientProcessManager() override
+    {
+        if (!m_manager) {
+            const QUuid name = QUuid::createUuid();
+            m_manager = exporter::ClientProcessManager::Create(
+                5000, name, std::make_shared<zdtest::clientshot::BuiltClientDelegate>(name));
+        }
+        return m_manager;
+    }
+
+private:
+    std::shared_ptr<exporter::ClientProcessManager> m_manager;
+};
+
+class FirstComposite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=4", "-f", "lavfi", "-i",
+                               "sine=frequency=1000:sample_rate=48000:duration=4", "-c:v", "libx264", "-pix_fmt",
+                               "yuv420p", "-c:a", "aac", "-shortest", media.Path("clip.mp4")}));
+        ASSERT_TRUE(
+            RunFfmpeg({"-f", "lavfi", "-i", "color=c=0x2080e0:s=320x180,format=rgba,geq=r=32:g=128:b=224:a='255*X/W'",
+                       "-frames:v", "1", media.Path("still.png")}));
+        ASSERT_TRUE(RunFfmpeg(
+            {"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=4", media.Path("tone.wav")}));
+        const QImage still(media.Path("still.png"));
+        ASSERT_TRUE(still.hasAlphaChannel());
+        EXPECT_LT(qAlpha(still.pixel(0, 90)), 8) << "the ramp starts clear";
+        EXPECT_GT(qAlpha(still.pixel(319, 90)), 247) << "and ends opaque";
+        ASSERT_NO_FATAL_FAILURE(InstallPresets());
+        ASSERT_NO_FATAL_FAILURE(StartEditor());
+        editor->window->NewProject();
+    }
+
+    /// The editor's window and services as start-up gives them.
+    void StartEditor()
+    {
+        editor = std::make_unique<Editor>();
+        services = std::make_unique<zdtest::MediaServices>(*editor);
+        editor->document->SetExportTaskManager(std::make_shared<exporter::ExportTaskManager>(5000, &client));
+        GiveRenderServices(*editor);
+        // The whole screen, as a user gives it.
+        editor->window->resize(1900, 1060);
+        QApplication::setActiveWindow(editor->window.get());
+    }
+    void TearDown() override
+    {
+        task.reset();
+        services.reset();
+        editor.reset();
+        qunsetenv("ZD_MACHINE_REGISTRY_DIR");
+    }
+
+    /// As the start script does it: a machine registry of the test's own names an export preset
+    /// folder that holds the shipped presets, and beside them the MP4 H.264 preset at the
+    /// source's size.
+    void InstallPresets()
+    {
+        using namespace kesp::platform;
+        qputenv("ZD_MACHINE_REGISTRY_DIR", install.Path("registry").toUtf8());
+        ASSERT_TRUE(QDir().mkpath(install.Path("registry")));
+        ASSERT_TRUE(QDir().mkpath(install.Path("ExportPresets")));
+        RegistryHives::SetElevatedOverride(1);
+        RegistryKey key;
+        const bool written =
+            key.Create(RegistryHive::LocalMachine,
+                       QStringLiteral("SOFTWARE\\%1\\%2\\Paths")
+                           .arg(QCoreApplication::organizationName(), QCoreApplication::applicationName()))
+                == RegistryStatus::Ok
+            && key.WriteString("ExportPresets", install.Path("ExportPresets")) == RegistryStatus::Ok;
+        RegistryHives::SetElevatedOverride(-1);
+        ASSERT_TRUE(written);
+        const QDir shipped(QDir::cleanPath(QStringLiteral(ZD_TEST_DATA_DIR "/../../../resources/presets")));
+        QStringList files = shipped.entryList({QStringLiteral("*.cvxp")}, QDir::Files);
+        ASSERT_FALSE(files.isEmpty());
+        for (const QString& file : files)
+            ASSERT_TRUE(QFile::copy(shipped.filePath(file), install.Path("ExportPresets/" + file)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZD_TEST_DATA_DIR "/") + kPreset + ".cvxp",
+                                install.Path("ExportPresets/" + kPreset + ".cvxp")));
+    }
+
+    /// File > Import > Media, the three files picked in the file dialog: three rows with their
+    /// probed facts.
+    void ImportMedia()
+    {
+        media::MediaPanelWidget* content = zdtest::MediaContent(*editor);
+        ASSERT_TRUE(content);
+        tree = content->Tree();
+        zdtest::BoxAnswerer answers(QMessageBox::Ok);
+        zdtest::AnswerFileDialog(
+            [this](QFileDialog* dialog) {
+                dialog->setDirectory(media.Path());
+                zdtest::AcceptFileName(dialog, QStringLiteral("\"clip.mp4\" \"still.png\" \"tone.wav\""));
+            },
+            [this] {
+                editor->window->UpdateMediaMenus();
+                QMenu* import = editor->window->Header()->menuImport;
+                ASSERT_TRUE(import->isEnabled());
+                QAction* mediaEntry = Entry(import, QStringLiteral("Media"));
+                ASSERT_TRUE(mediaEntry);
+                mediaEntry->trigger();
+            });
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join("|").toStdString();
+        ASSERT_EQ(tree->AssetRowCount(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!RowText(tree, "clip.mp4").startsWith("Loading")
+                                     && !RowText(tree, "tone.wav").startsWith("Loading")
+                                     && !RowText(tree, "still.png").isEmpty(),
+                                 30000);
+        EXPECT_EQ(RowText(tree, "clip.mp4"), QStringLiteral("640 x 360 pixels\n00:00:04:00 @ 25fps, mono @ 48000Hz"));
+        EXPECT_EQ(RowText(tree, "still.png"), QStringLiteral("320 x 180 pixels"));
+        EXPECT_EQ(RowText(tree, "tone.wav"), QStringLiteral("00:00:04:00, mono @ 48000Hz"));
+    }
+
+    /// "New Composite Shot" in the bin, its dialog set to 640 x 360, 25 fps, 4 s: the shot opens
+    /// in its panel and the viewer.
+    void MakeShot()
+    {
+        media::MediaPanelWidget* content = zdtest::MediaContent(*editor);
+        auto* button = content->findChild<QToolButton*>(QStringLiteral("toolButtonNewComp"));
+        ASSERT_TRUE(button && button->isEnabled());
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<media::CompositionSettingsDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            seen = true;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("First"));
+            for (const auto& [field, text] :
+                 std::vector<std::pair<const char*, QString>>{{"spinBoxWidth", "640"}, {"spinBoxHeight", "360"}}) {
+                auto* box = dialog->findChild<QSpinBox*>(QLatin1String(field));
+                ASSERT_TRUE(box) << field;
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClicks(box, text);
+                QTest::keyClick(box, Qt::Key_Tab);
+            }
+            auto* rate = dialog->findChild<QComboBox*>(QStringLiteral("comboBoxFrameRate"));
+            rate->setFocus();
+            rate->lineEdit()->selectAll();
+            QTest::keyClicks(rate->lineEdit(), QStringLiteral("25"));
+            QTest::keyClick(rate->lineEdit(), Qt::Key_Tab);
+            auto* duration = dialog->findChild<common::DurationSpinBox*>(QStringLiteral("spinBoxDuration"));
+            duration->setFocus();
+            duration->selectAll();
+            QTest::keyClicks(duration, QStringLiteral("00:00:04:00"));
+            QTest::keyClick(duration, Qt::Key_Tab);
+            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        });
+        button->click();
+        ASSERT_TRUE(seen) << "no \"Composite Shot Properties\" dialog";
+        shot = std::dynamic_pointer_cast<CompositionAsset>(AssetNamed(editor->Project(), "First"));
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(shot->Width(), 640);
+        EXPECT_EQ(shot->Height(), 360);
+        EXPECT_DOUBLE_EQ(shot->Settings().FrameRate(), 25.0);
+        EXPECT_EQ(shot->Settings().FrameCount(), 100);
+        screen = editor->window->ExistingDazezovScreen();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->PanelManager().CompositionPanel(shot->ID(), -100) != nullptr, 10000);
+        shotPanel = screen->PanelManager().CompositionPanel(shot->ID(), -100);
+        auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+        ASSERT_TRUE(viewerPanel);
+        QTRY_VERIFY_WITH_TIMEOUT((shown = ShotInViewer(viewerPanel)).model
+                                     && shown.model->Composition() == std::static_pointer_cast<CompositionAsset>(shot),
+                                 10000);
+    }
+
+    /// The clip and the still dragged from the bin onto the shot's layer timeline; a plane and a
+    /// text layer "Hello" from "New Layer".
+    void AddLayers()
+    {
+        composition::CompositionPanelWidget* panel = shotPanel->Content();
+        ASSERT_TRUE(panel);
+        auto* timeline = panel->findChild<composition::LayerTimelineGpxView*>(QStringLiteral("graphicsViewTimeline"));
+        ASSERT_TRUE(timeline);
+        QTRY_VERIFY_WITH_TIMEOUT(timeline->isVisible() && timeline->viewport()->width() > 100, 10000);
+        for (const char* name : {"clip.mp4", "still.png"}) {
+            const auto asset = AssetNamed(editor->Project(), QLatin1String(name));
+            ASSERT_TRUE(asset) << name;
+            tree->SelectItems({asset->ID()});
+            std::unique_ptr<QMimeData> drag(tree->CreateDragMimeData());
+            ASSERT_TRUE(drag) << name;
+            const std::size_t layers = shot->Layers().size();
+            const QPoint at(static_cast<int>(timeline->ViewXOfFrame(0)) + 2, 10);
+            ASSERT_TRUE(SendDrop(timeline->viewport(), at, drag.get())) << "the timeline refused " << name;
+            ASSERT_EQ(shot->Layers().size(), layers + 1) << name;
+        }
+
+        auto* newLayer = panel->findChild<QToolButton*>(QStringLiteral("toolButtonNewLayer"));
+        ASSERT_TRUE(newLayer && newLayer->menu());
+        bool planeDialog = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<media::PlaneSettingsDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            planeDialog = true;
+            dialog->NameEdit()->selectAll();
+            QTest::keyClicks(dialog->NameEdit(), QStringLiteral("Plane"));
+            dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+        Entry(newLayer->menu(), QStringLiteral("Plane"))->trigger();
+        ASSERT_TRUE(planeDialog) << "no plane dialog";
+        ASSERT_EQ(shot->Layers().size(), 3u);
+        plane = std::dynamic_pointer_cast<AssetLayer>(shot->Layers().At(0));
+        ASSERT_TRUE(plane);
+        const auto solid = editor->Project()->Assets().GetByID(plane->AssetID());
+        ASSERT_TRUE(solid);
+        EXPECT_EQ(solid->Width(), 640) << "a new plane takes the shot's size";
+        EXPECT_EQ(solid->Height(), 360);
+
+        Entry(newLayer->menu(), QStringLiteral("Text"))->trigger();
+        ASSERT_EQ(shot->Layers().size(), 4u);
+        text = std::dynamic_pointer_cast<TextLayer>(shot->Layers().At(0));
+        ASSERT_TRUE(text);
+        QTRY_VERIFY_WITH_TIMEOUT(text->Text()->IsEditingMode(), 5000);
+        QTest::keyClicks(shown.view, QStringLiteral("Hello"));
+        EXPECT_EQ(text->Text()->Text(), L"Hello");
+    }
+
+    /// The plane dragged in the viewer by its quad (one undo step, undone and redone); its
+    /// opacity keyed at 0 s (0%) and 2 s (100%) in the shot's panel.
+    void AnimatePlane()
+    {
+        viewer::OpenGLView* view = shown.view;
+        // The selection tool, from the viewer's tool bar.
+        QToolButton* pointer = nullptr;
+        QWidget* viewerPanel = screen->PanelManager().Panel(common::PanelTypeViewer);
+        for (auto* button : viewerPanel->findChildren<QToolButton*>(QStringLiteral("toolButtonPointer")))
+            if (button->isVisible() && button->isEnabled())
+                pointer = button;
+        ASSERT_TRUE(pointer) << "the viewer's selection tool button";
+        QTest::mouseClick(pointer, Qt::LeftButton);
+
+        // The plane picked by its row in the shot's panel.
+        composition::CompositionPanelWidget* panel = shotPanel->Content();
+        auto* rows = panel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+        ASSERT_TRUE(rows);
+        QRect row;
+        QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(rows, shown.model, plane->ID())).isValid(), 10000);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 40, row.center().y()));
+        QTRY_COMPARE(shown.model->SelectionLayers().size(), std::size_t(1));
+        ASSERT_EQ(*shown.model->SelectionLayers().begin(), std::static_pointer_cast<AbstractLayer>(plane));
+
+        // Its quad's corners in the view; the drag starts a fifth of the way in from corner 0,
+        // clear of the centred text.
+        std::shared_ptr<viewer::QuadControl> quad;
+        QTRY_VERIFY_WITH_TIMEOUT((quad = PlaneQuad(view)) != nullptr, 10000);
+        qvtl::matl::QvPoint<2, float> a, b, c, d;
+        ASSERT_TRUE(quad->EdgeSegment(0, 1, false, a, b));
+        ASSERT_TRUE(quad->EdgeSegment(2, 3, false, c, d));
+        const QPoint from(int(std::lround(a.x + (c.x - a.x) * 0.2)), int(std::lround(a.y + (c.y - a.y) * 0.2)));
+        ASSERT_TRUE(view->rect().contains(from)) << "corner " << a.x << "," << a.y << " opposite " << c.x << "," << c.y
+                                                 << " in a view of " << view->width() << " x " << view->height();
+        const auto position = [this] { return boost::get<Point3>(plane->Properties()->StaticValue("position")); };
+        const Point3 start = position();
+        QUndoStack* undo = editor->Undo();
+        const int before = undo->count();
+        zdtest::SendDrag(view, from, from + QPoint(40, 20), Qt::NoModifier, 8);
+        ASSERT_EQ(undo->count(), before + 1) << "the drag is one undo step";
+        const Point3 moved = position();
+        EXPECT_GT(moved.x - start.x, 10.0f);
+        EXPECT_LT(moved.y - start.y, -5.0f) << "down on screen is down in the shot";
+        undo->undo();
+        EXPECT_EQ(position(), start);
+        undo->redo();
+        EXPECT_EQ(position(), moved);
+        dragged = moved;
+
+        // The opacity row opened under the plane's row; at 0 s its key button, then 0 typed; at
+        // 2 s (a click in the time bar) 100 typed.
+        const auto opacity = shown.model->ItemForKey(common::TreeItem::MakePropertyKey(plane->ID(), "opacity"));
+        ASSERT_TRUE(opacity);
+        const QModelIndex source = shown.model->PropertyTreeModel().IndexFromItem(opacity);
+        const QModelIndex index = rows->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+        ASSERT_TRUE(index.isValid());
+        // The panel's splitter handle dragged to the right, so that the tree shows the rows' names.
+        auto* splitter = panel->findChild<QSplitter*>(QStringLiteral("splitter"));
+        ASSERT_TRUE(splitter && splitter->count() > 1);
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        const int treeWidth = splitter->sizes().value(0);
+        zdtest::SendDrag(handle, grip, grip + QPoint(350, 0));
+        QTRY_VERIFY(splitter->sizes().value(0) > treeWidth + 200);
+        // Opened from the layer's row down, as the user clicks the arrows.
+        std::vector<QModelIndex> ancestors;
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            ancestors.insert(ancestors.begin(), up);
+        for (const QModelIndex& up : ancestors) {
+            rows->expand(up);
+            QCoreApplication::processEvents();
+        }
+        rows->scrollTo(index);
+        QCoreApplication::processEvents();
+        common::PropertyTreeTitleWidget* title = nullptr;
+        const auto shownTitle = [&] {
+            title = dynamic_cast<common::PropertyTreeTitleWidget*>(rows->indexWidget(index));
+            return title && title->isVisible() && title->KeyFrameButton() && title->KeyFrameButton()->isVisible();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shownTitle(), 5000);
+        ASSERT_EQ(shown.model->PlayheadFrame(), 0);
+        QTest::mouseClick(title->KeyFrameButton(), Qt::LeftButton);
+        KeyFrameList& keys = plane->Properties()->KeyFrames("opacity");
+        ASSERT_EQ(keys.Count(), 1) << "the key button animates the row";
+        TypeValue(rows, index.sibling(index.row(), 1), QStringLiteral("0"));
+
+        auto* timebar = panel->findChild<common::TimebarGraphicsView*>(QStringLiteral("graphicsViewTimebar"));
+        ASSERT_TRUE(timebar);
+        const QPoint twoSeconds(static_cast<int>(std::lround(timebar->ViewXOfFrame(50))),
+                                timebar->viewport()->height() / 2);
+        zdtest::SendClick(timebar->viewport(), twoSeconds);
+        QTRY_COMPARE(shown.model->PlayheadFrame(), 50);
+        TypeValue(rows, index.sibling(index.row(), 1), QStringLiteral("100"));
+        ExpectOpacityKeys(keys);
+    }
+
+    /// The export panel from the Window menu, the source-size MP4 H.264 preset chosen as the
+    /// default, the shot queued from Export > Add to Queue > Contents and started: the live
+    /// preview shows and the task reaches 100% in the built render client.
+    void ExportShot()
+    {
+        // Window > Export when the layout has no export panel; a click on its tab brings it up.
+        common::WindowMenu* windowMenu = editor->window->Header()->menuWindow;
+        QAction* exportEntry = WindowMenuEntry(windowMenu, QStringLiteral("Export"));
+        ASSERT_TRUE(exportEntry) << "Window > Export";
+        if (!exportEntry->isChecked())
+            exportEntry->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->PanelManager().Contains(common::PanelTypeExport), 10000);
+        auto* panel = dynamic_cast<ExportPanel*>(screen->PanelManager().Panel(common::PanelTypeExport));
+        ASSERT_TRUE(panel && panel->Content());
+        if (!panel->Content()->isVisible()) {
+            Tab* tab = nullptr;
+            for (Tab* each : editor->window->findChildren<Tab*>())
+                if (each->Panel() == panel && each->isVisible())
+                    tab = each;
+            ASSERT_TRUE(tab) << "the export panel's tab";
+            QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, QPoint(10, tab->height() / 2));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(panel->Content()->isVisible(), 10000);
+        auto* presets =
+            panel->Content()->findChild<exporter::ExportPresetComboBox*>(QStringLiteral("comboBoxDefaultPreset"));
+        ASSERT_TRUE(presets);
+        const int row = presets->findText(kPreset);
+
+        ASSERT_GE(row, 0) << "the preset list offers " << kPreset.toStdString();
+        presets->setCurrentIndex(row);
+        ASSERT_TRUE(presets->CurrentPreset());
+        EXPECT_EQ(presets->CurrentPreset()->Name(), kPreset);
+
+        exporter::ExportTimelineMenu* exportMenu = editor->window->Header()->menuExport;
+        emit exportMenu->aboutToShow();
+        QAction* queue = Entry(exportMenu, QStringLiteral("Add to Queue"));
+        ASSERT_TRUE(queue && queue->menu());
+        emit queue->menu()->aboutToShow();
+        QAction* contents = Entry(queue->menu(), QStringLiteral("Contents"));
+        ASSERT_TRUE(contents && contents->isEnabled()) << "Export > Add to Queue > Contents";
+        contents->trigger();
+        const auto manager = editor->document->ExportTaskManager();
+        ASSERT_EQ(manager->Tasks().size(), 1u);
+        task = std::dynamic_pointer_cast<exporter::ExportTask>(manager->Tasks().front());
+        ASSERT_TRUE(task);
+        EXPECT_EQ(task->PresetName(), kPreset);
+        output = task->ExportPath();
+        ASSERT_TRUE(output.endsWith(QStringLiteral(".mp4"))) << output.toStdString();
+
+        auto* start = panel->Content()->findChild<QToolButton*>(QStringLiteral("toolButtonSuspendResume"));
+        ASSERT_TRUE(start && start->isEnabled());
+        auto* preview =
+            panel->Content()->findChild<exporter::ExportPreviewWidget*>(QStringLiteral("widgetExportPreview"));
+        ASSERT_TRUE(preview);
+        bool previewShown = false;
+        int highest = 0;
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(start, Qt::LeftButton);
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                highest = std::max<int>(highest, task->ProgressValue());
+                const QPixmap picture = preview->Picture()->pixmap(Qt::ReturnByValue);
+                previewShown = previewShown || (preview->isVisible() && !picture.isNull());
+                const auto state = task->CurrentState();
+                return state == common::AsyncTask::State_Finished || state == common::AsyncTask::State_Error
+                    || state == common::AsyncTask::State_Cancelled;
+            },
+            240000);
+        exportMs = clock.elapsed();
+        ASSERT_TRUE(ended) << "the export did not end; at " << highest << "%";
+        ASSERT_EQ(task->CurrentState(), common::AsyncTask::State_Finished) << task->Warnings().join("|").toStdString();
+        EXPECT_EQ(task->ProgressValue(), 100);
+        EXPECT_TRUE(previewShown) << "the live preview showed no picture";
+        std::cout << "[ TIMING   ] step 5, the export of 100 frames in the render client: " << exportMs << " ms\n";
+    }
+
+    /// ffprobe reads 100 h264 frames at 640 x 360 and an aac stream; every decoded frame is close
+    /// to the editor's own render of it; frame 0 shows the plane at 0%, frame 50 at 100%.
+    void CheckMovie()
+    {
+        ASSERT_TRUE(QFileInfo(output).isFile()) << output.toStdString();
+        const QString streams = QString::fromUtf8(
+            zdtest::clientshot::RunTool(QStringLiteral("ffprobe"),
+                                        {"-v", "error", "-count_frames", "-show_entries",
+                                         "stream=codec_name,width,height,nb_read_frames", "-of", "csv=p=0", output}));
+        EXPECT_TRUE(streams.contains(QStringLiteral("h264,640,360,100"))) << streams.toStdString();
+        EXPECT_TRUE(streams.contains(QStringLiteral("aac"))) << streams.toStdString();
+        const QByteArray movie = DecodeRgb(output);
+        ASSERT_EQ(movie.size(), kFrameBytes * 100);
+
+        ASSERT_NO_FATAL_FAILURE(RenderInTheEditor());
+        double worst = 99;
+        int worstFrame = -1;
+        for (int frame = 0; frame < 100; ++frame) {
+            const double psnr =
+                zdtest::clientshot::LumaPsnr(movie.mid(frame * kFrameBytes, kFrameBytes), rendered[std::size_t(frame)]);
+            if (psnr < worst) {
+                worst = psnr;
+                worstFrame = frame;
+            }
+        }
+        // The movie keeps colour at a quarter of the pixels (4:2:0): the luma carries the detail.
+        EXPECT_GE(worst, 38.0) << "frame " << worstFrame;
+        std::cout << "[ PSNR     ] lowest luma PSNR of the movie against the editor's render: " << worst
+                  << " dB (frame " << worstFrame << ")\n";
+
+        // A patch the dragged plane covers, clear of the still and of the text. At frame 0 it
+        // shows the clip's own frame 0, at frame 50 the opaque white plane.
+        const QRect patch(60, 290, 12, 12);
+        // The 640 x 360 plane is centred on its position (shot pixels from the centre, y up).
+        const QRect planeArea(int(std::lround(dragged.x)), int(std::lround(-dragged.y)), 640, 360);
+        ASSERT_TRUE(planeArea.contains(patch)) << dragged.x << "," << dragged.y;
+        const QByteArray clip = DecodeRgb(media.Path("clip.mp4")).left(kFrameBytes);
+        ASSERT_EQ(clip.size(), kFrameBytes);
+        const QColor clipMean = Mean(clip, patch);
+        const QColor atZero = Mean(movie.left(kFrameBytes), patch);
+        const QColor atFifty = Mean(movie.mid(50 * kFrameBytes, kFrameBytes), patch);
+        // Two lossy codings of the same picture differ by a few levels.
+        for (const auto& [shown, expected, what] :
+             std::vector<std::tuple<QColor, QColor, const char*>>{{atZero, clipMean,
+                                                                   "frame 0: the clip through the "
+                                                                   "plane at 0%"},
+                                                                  {atFifty, QColor(255, 255, 255),
+                                                                   "frame 50: the "
+                                                                   "plane at 100%"}}) {
+            EXPECT_NEAR(shown.red(), expected.red(), 10) << what;
+            EXPECT_NEAR(shown.green(), expected.green(), 10) << what;
+            EXPECT_NEAR(shown.blue(), expected.blue(), 10) << what;
+        }
+
+        // The same frames, read back, encoded by ffmpeg with the preset's settings.
+        QProcess ffmpeg;
+        QElapsedTimer clock;
+        clock.start();
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v",         "error",     "-y",
+                                                "-f",         "rawvideo",  "-pix_fmt",
+                                                "rgb24",      "-s",        "640x360",
+                                                "-r",         "25",        "-i",
+                                                "-",          "-i",        media.Path("clip.mp4"),
+                                                "-map",       "0:v",       "-map",
+                                                "1:a",        "-c:v",      "libx264",
+                                                "-profile:v", "high",      "-b:v",
+                                                "10M",        "-maxrate",  "15M",
+                                                "-bufsize",   "15M",       "-pix_fmt",
+                                                "yuv420p",    "-c:a",      "aac",
+                                                "-b:a",       "192k",      "-ar",
+                                                "48000",      "-shortest", media.Path("ffmpeg.mp4")});
+        ASSERT_TRUE(ffmpeg.waitForStarted());
+        for (const QByteArray& picture : rendered)
+            ffmpeg.write(picture);
+        ffmpeg.closeWriteChannel();
+        ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+        EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        std::cout << "[ TIMING   ] ffmpeg encoding the same 100 rendered frames: " << clock.elapsed()
+                  << " ms (the export: " << exportMs << " ms)\n";
+    }
+
+    /// Every frame of the shot as the editor's engine renders it for the caller, over black:
+    /// RGB rows top-down.
+    void RenderInTheEditor()
+    {
+        zdtest::SharedGLContext();
+        const auto engine =
+            kesp::glarn::Glarn::Create({}, FontCache::Create(), QCoreApplication::organizationName().toStdString(),
+                                       QCoreApplication::applicationName().toStdString(), false, false, false);
+        engine->SetProject(editor->Project());
+        rendered.clear();
+        for (int frame = 0; frame < 100; ++frame) {
+            zdtest::SharedGLContext();
+            const QByteArray rgb = zdtest::RenderedFrame(*engine, shot, frame, 640, 360);
+            ASSERT_EQ(rgb.size(), kFrameBytes) << "frame " << frame;
+            rendered.push_back(rgb);
+        }
+    }
+
+    /// Every picture of a movie as ffmpeg decodes it: RGB rows top-down.
+    static QByteArray DecodeRgb(const QString& path)
+    {
+        return zdtest::clientshot::RunTool(QStringLiteral("ffmpeg"),
+                                           {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    }
+
+    /// The mean colour of a rectangle of a 640 x 360 RGB picture.
+    static QColor Mean(const QByteArray& rgb, const QRect& area)
+    {
+        double sum[3] = {0, 0, 0};
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += std::uint8_t(rgb[(y * 640 + x) * 3 + c]);
+        const double n = double(area.width()) * area.height();
+        return QColor(int(std::lround(sum[0] / n)), int(std::lround(sum[1] / n)), int(std::lround(sum[2] / n)));
+    }
+
+    /// File > Save into a file dialog, the window closed without a question, a new editor, File >
+    /// Open Recent: the same bin, shot, layers and keys.
+    void SaveQuitAndReopen()
+    {
+        const QString path = media.Path("first.zavpx");
+        zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
+                                 [this] { editor->window->Header()->actionSave->trigger(); });
+        ASSERT_TRUE(QFileInfo(path).isFile()) << "File > Save wrote no project";
+        EXPECT_TRUE(editor->Undo()->isClean());
+        const qvtl::QvID shotId = shot->ID();
+        const qvtl::QvID planeId = plane->ID();
+        const qvtl::QvID textId = text->ID();
+        {
+            zdtest::BoxAnswerer answers(QMessageBox::Cancel);
+            editor->window->close();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(answers.texts.isEmpty())
+                << "a question after saving: " << answers.texts.join("|").toStdString();
+        }
+        tree = nullptr;
+        screen = nullptr;
+        shotPanel = nullptr;
+        shown = {};
+        shot.reset();
+        plane.reset();
+        text.reset();
+        task.reset();
+        services.reset();
+        editor.reset();
+
+        ASSERT_NO_FATAL_FAILURE(StartEditor());
+        common::RecentProjectsMenu* recent = editor->window->Header()->menuOpenRecent;
+        ASSERT_TRUE(recent);
+        emit recent->aboutToShow();
+        ASSERT_FALSE(recent->actions().isEmpty());
+        QAction* first = recent->actions().first();
+        EXPECT_EQ(first->toolTip(), path);
+        first->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(editor->Project() && AssetNamed(editor->Project(), "First"), 20000);
+
+        screen = editor->window->ExistingDazezovScreen();
+        ASSERT_TRUE(screen);
+        media::MediaPanelWidget* content = zdtest::MediaContent(*editor);
+        ASSERT_TRUE(content);
+        tree = content->Tree();
+        EXPECT_EQ(tree->AssetRowCount(), 5) << "three media, the shot and the plane";
+        QTRY_VERIFY_WITH_TIMEOUT(!RowText(tree, "clip.mp4").startsWith("Loading"), 30000);
+        EXPECT_EQ(RowText(tree, "clip.mp4"), QStringLiteral("640 x 360 pixels\n00:00:04:00 @ 25fps, mono @ 48000Hz"));
+        shot = std::dynamic_pointer_cast<CompositionAsset>(editor->Project()->Assets().GetByID(shotId));
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(shot->Settings().FrameCount(), 100);
+        ASSERT_EQ(shot->Layers().size(), 4u);
+        EXPECT_EQ(shot->Layers().At(0)->ID(), textId);
+        EXPECT_EQ(shot->Layers().At(1)->ID(), planeId);
+        text = std::dynamic_pointer_cast<TextLayer>(shot->Layers().At(0));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->Text()->Text(), L"Hello");
+        plane = std::dynamic_pointer_cast<AssetLayer>(shot->Layers().At(1));
+        ASSERT_TRUE(plane);
+        EXPECT_EQ(boost::get<Point3>(plane->Properties()->StaticValue("position")), dragged);
+        const KeyFrameList& keys = plane->Properties()->KeyFrames("opacity");
+        ExpectOpacityKeys(keys);
+    }
+
+    /// The finished task duplicated in the export panel (its options menu), the editor closed;
+    /// the built editor runs the saved queue with --export and --output: the copy writes the
+    /// same frames again and reports its row.
+    void RunTheSavedQueue()
+    {
+        const auto manager = editor->document->ExportTaskManager();
+        ASSERT_EQ(manager->Tasks().size(), 1u) << "the saved queue comes back with the editor";
+        auto* panel = dynamic_cast<ExportPanel*>(screen->PanelManager().Panel(common::PanelTypeExport));
+        ASSERT_TRUE(panel && panel->Content());
+        auto* list = panel->Content()->findChild<exporter::ExportTaskTreeView*>(QStringLiteral("treeViewTasks"));
+        ASSERT_TRUE(list && list->model()->rowCount() == 1);
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QAction* duplicate = panel->Content()->TaskActions()->DuplicateTasksAction();
+        ASSERT_TRUE(duplicate->isEnabled());
+        duplicate->trigger();
+        ASSERT_EQ(manager->Tasks().size(), 2u);
+        const auto copy = std::dynamic_pointer_cast<exporter::ExportTask>(manager->Tasks().back());
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->CurrentState(), common::AsyncTask::State_Inactive);
+        const QString again = copy->ExportPath();
+        ASSERT_NE(again, output);
+        const QString queue = exporter::ExportTaskManager::StandardQueueFilePath();
+        {
+            zdtest::BoxAnswerer answers(QMessageBox::Cancel);
+            editor->window->close();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join("|").toStdString();
+        }
+        services.reset();
+        editor.reset();
+        ASSERT_TRUE(QFileInfo(queue).isFile()) << queue.toStdString();
+
+        zdtest::TempFolder runtime;
+        zdtest::EditorChild child(runtime.Path());
+        {
+            using namespace kesp::platform;
+            RegistryHives::SetMachineFolder(child.Path("registry"));
+            RegistryHives::SetElevatedOverride(1);
+            RegistryKey key;
+            EXPECT_EQ(
+                key.Create(RegistryHive::LocalMachine, QStringLiteral("SOFTWARE\\Tessaro\\Zavora Dazezov\\Paths")),
+                RegistryStatus::Ok);
+            EXPECT_EQ(key.WriteString(QStringLiteral("ExportPresets"), install.Path("ExportPresets")),
+                      RegistryStatus::Ok);
+            key.Close();
+            RegistryHives::SetElevatedOverride(-1);
+            RegistryHives::SetMachineFolder(QString());
+        }
+        const QString report = media.Path("report.csv");
+        child.Start({"--export", queue, "--output", report});
+        EXPECT_EQ(child.Finish(), 0) << child.Lines().join("\n").toStdString();
+        QFile file(report);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no report";
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << lines.join("|").toStdString();
+        const QStringList fields = lines.front().split(',');
+        ASSERT_EQ(fields.size(), 7) << lines.front().toStdString();
+        EXPECT_EQ(fields[2], again);
+        EXPECT_EQ(fields[3], QStringLiteral("100"));
+        EXPECT_EQ(fields[4], QStringLiteral("Finished"));
+
+        const QByteArray movie = DecodeRgb(again);
+        ASSERT_EQ(movie.size(), kFrameBytes * 100);
+        double worst = 99;
+        for (int frame = 0; frame < 100; ++frame)
+            worst = std::min(worst,
+                             zdtest::clientshot::LumaPsnr(movie.mid(frame * kFrameBytes, kFrameBytes),
+                                                          rendered[std::size_t(frame)]));
+        EXPECT_GE(worst, 38.0);
+    }
+
+    /// The plane's two opacity keys: 0% at 0 s, 100% at 2 s.
+    static void ExpectOpacityKeys(const KeyFrameList& keys)
+    {
+        ASSERT_EQ(keys.Count(), 2);
+        std::vector<KeyFramePtr> list(keys.begin(), keys.end());
+        EXPECT_EQ(list[0]->Time(), 0);
+        EXPECT_FLOAT_EQ(boost::get<float>(list[0]->Value()), 0.0f);
+        EXPECT_EQ(list[1]->Time(), 2000);
+        EXPECT_FLOAT_EQ(boost::get<float>(list[1]->Value()), 100.0f);
+    }
+
+    /// Types `value` into the number field of the row's value editor and presses Return.
+    static void TypeValue(common::TimelinePropertyTree* rows, const QModelIndex& index, const QString& value)
+    {
+        auto* editor = dynamic_cast<kivo::DoubleEditorWidget*>(rows->indexWidget(index));
+        ASSERT_TRUE(editor) << "the row's number editor";
+        QLineEdit* line = editor->SpinBox()->findChild<QLineEdit*>();
+        ASSERT_TRUE(line);
+        editor->SpinBox()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->SpinBox()->hasFocus(); }));
+        line->selectAll();
+        QTest::keyClicks(line, value);
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+
+    /// The quad of the plane among the view's controls; null while it has none.
+    std::shared_ptr<viewer::QuadControl> PlaneQuad(viewer::OpenGLView* view) const
+    {
+        const auto& tool = view->CurrentToolMode();
+        if (!tool || !tool->Manager())
+            return nullptr;
+        for (const auto& control : tool->Manager()->ControlsOfType(1005, 0))
+            if (auto quad = std::dynamic_pointer_cast<viewer::QuadControl>(control);
+                quad && control->ObjectId() == plane->ID())
+                return quad;
+        return nullptr;
+    }
+
+    // Without a sound server the multimedia library says so when the playhead first scrubs.
+    zdtest::ExpectQtMessage noSoundServer{QStringLiteral("PulseAudioService")};
+    // The editor's names, which its registry paths and settings are filed under.
+    ScopedApplicationNames names;
+    zdtest::TempFolder media;
+    zdtest::TempFolder install;
+    BuiltRenderClient client;
+    std::unique_ptr<Editor> editor;
+    std::unique_ptr<zdtest::MediaServices> services;
+    media::MediaTreeWidget* tree = nullptr;
+    std::shared_ptr<CompositionAsset> shot;
+    DazezovScreen* screen = nullptr;
+    CompositionTimelinePanel* shotPanel = nullptr;
+    ShownShot shown;
+    std::shared_ptr<AssetLayer> plane;
+    std::shared_ptr<TextLayer> text;
+    Point3 dragged;
+    std::shared_ptr<exporter::ExportTask> task;
+    QString output;
+    qint64 exportMs = 0;
+    std::vector<QByteArray> rendered;
+};
+
+TEST_F(FirstComposite, ImportShotLayersAnimateExportAndReopenThroughTheWindow)
+{
+    {
+        SCOPED_TRACE("step 1: File > Import > Media");
+        ASSERT_NO_FATAL_FAILURE(ImportMedia());
+    }
+    {
+        SCOPED_TRACE("step 2: a new composite shot from the Media panel");
+        ASSERT_NO_FATAL_FAILURE(MakeShot());
+    }
+    {
+        SCOPED_TRACE("step 3: the clip, the still, a plane and a text layer");
+        ASSERT_NO_FATAL_FAILURE(AddLayers());
+    }
+    {
+        SCOPED_TRACE("step 4: the plane dragged in the viewer and its opacity keyed");
+        ASSERT_NO_FATAL_FAILURE(AnimatePlane());
+    }
+    {
+        SCOPED_TRACE("step 5: the export panel renders the shot in the render client");
+        ASSERT_NO_FATAL_FAILURE(ExportShot());
+    }
+    {
+        SCOPED_TRACE("step 6: the movie holds the shot's frames");
+        ASSERT_NO_FATAL_FAILURE(CheckMovie());
+    }
+    {
+        SCOPED_TRACE("step 7: saved, closed and opened again from Open Recent");
+        ASSERT_NO_FATAL_FAILURE(SaveQuitAndReopen());
+        ASSERT_NO_FATAL_FAILURE(RunTheSavedQueue());
+    }
+}
+
+} // namespace
