@@ -210,31 +210,31 @@ void FeatureTrackingManager::SlotTrackingProgressCallback(ledra::FrameNumber fra
     if (!layer)
         return;
     common::TimelineModel::ReentrancyGuard guard(d->model);
-    d->model->SetPlayheadFrame(frame + layer->StartFrame(), false);
-    WriteFeaturePosition(d->tracker->PrimaryTrackingPoint(), "featurePosition", primaryPoint);
-    PinFeatureOffset(d->tracker->PrimaryTrackingPoint());
+    const int shotFrame = frame + layer->StartFrame();
+    d->model->SetPlayheadFrame(shotFrame, false);
+    // The keys go at the tracked frame itself, read through the project: a layer read from a
+    // project file knows its shot by identifier only.
+    const int time = layer->GlobalFrameToRelativeTime(shotFrame, d->model->Project()->Assets());
+    WriteFeaturePosition(d->tracker->PrimaryTrackingPoint(), time, primaryPoint);
+    PinFeatureOffset(d->tracker->PrimaryTrackingPoint(), time);
     if (IsTwoPoint(*d->tracker)) {
-        WriteFeaturePosition(d->tracker->SecondaryTrackingPoint(), "featurePosition", secondaryPoint);
-        PinFeatureOffset(d->tracker->SecondaryTrackingPoint());
+        WriteFeaturePosition(d->tracker->SecondaryTrackingPoint(), time, secondaryPoint);
+        PinFeatureOffset(d->tracker->SecondaryTrackingPoint(), time);
     }
 }
 
-void FeatureTrackingManager::WriteFeaturePosition(const std::shared_ptr<ledra::TrackingPoint>& point,
-                                                  const std::string& key, const Point2& value)
+void FeatureTrackingManager::WriteFeaturePosition(const std::shared_ptr<ledra::TrackingPoint>& point, int time,
+                                                  const Point2& value)
 {
-    const auto layer = LayerOf(*d->model, d->tracker->ParentLayerID());
-    const int time = layer->PlayheadRelativeTime();
-    WriteProperty(d->model, kTrackingPointType, boost::any(point), *point->Properties(), key, tr("Position"), time,
-                  ledra::PropertyValue(value));
+    WriteProperty(d->model, kTrackingPointType, boost::any(point), *point->Properties(), "featurePosition",
+                  tr("Position"), time, ledra::PropertyValue(value));
 }
 
-void FeatureTrackingManager::PinFeatureOffset(const std::shared_ptr<ledra::TrackingPoint>& point)
+void FeatureTrackingManager::PinFeatureOffset(const std::shared_ptr<ledra::TrackingPoint>& point, int time)
 {
     const auto& properties = *point->Properties();
     if (!properties.KeyFrames("featureOffset").IsEmpty())
         return;
-    const auto layer = LayerOf(*d->model, d->tracker->ParentLayerID());
-    const int time = layer->PlayheadRelativeTime();
     common::CommonModel::Push(
         d->model,
         new common::InsertAndMergePropertyCmd(d->model, kTrackingPointType, boost::any(point), "featureOffset",

@@ -62,9 +62,9 @@ private slots:
     void SlotTrackingFinishedCallback(ledra::TrackingActiveObject::FinishReason reason);
 
 private:
-    void WriteFeaturePosition(const std::shared_ptr<ledra::TrackingPoint>& point, const std::string& key,
+    void WriteFeaturePosition(const std::shared_ptr<ledra::TrackingPoint>& point, int time,
                               const qvtl::matl::QvPoint2_32f& value);
-    void PinFeatureOffset(const std::shared_ptr<ledra::TrackingPoint>& point);
+    void PinFeatureOffset(const std::shared_ptr<ledra::TrackingPoint>& point, int time);
     void SetTrackingFlags(bool tracking);
 
     struct Private;

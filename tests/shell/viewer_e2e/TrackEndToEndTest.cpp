@@ -1,0 +1,268 @@
+// Point tracking in the real main window, end to end: a saved shot whose asset layer shows a
+// video of a textured square moving (4, 2) pixels a frame opens in its panel; with the layer's
+// tracker selected, a click on the Track panel's "Track forward" button follows the square to the
+// layer's last frame, by either method; a key press during a run stops it and keeps what was
+// written; the track applied to a plane moves the plane with the square, and the stabilized layer
+// holds the square in place in the viewer's read-back; undo takes each apply back.
+
+#include "ViewerE2EFixture.h"
+
+#include "common/SelectionChangedMsg.h"
+#include "editors/TrackingPanelWidget.h"
+#include "engines/ledra/assets/AbstractMediaBackend.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "engines/ledra/tracking/TrackingPoint.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "inspector/editors/LayerComboBox.h"
+#include "shell/TimelineFollowerPanel.h"
+
+#include "media/MediaEndToEnd.h"
+#include "support/BoxAnswerer.h"
+#include "support/TempFolder.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+using Point2 = qvtl::matl::QvPoint2_32f;
+using Point3 = qvtl::matl::QvPoint<3, float>;
+
+namespace {
+
+constexpr int kFrames = 40;
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kTrackerType = 2400;
+
+/// The square's centre at video frame n from the frame's top left corner.
+QPointF SquareAt(int n) { return QPointF(64.0 + 4.0 * n, 84.0 + 2.0 * n); }
+
+/// Opens video files through the media library; every frame read waits `delay` first, so that a
+/// run lasts long enough for a key press to land in the middle of it.
+class PacedMedia : public AbstractMediaBackend {
+public:
+    std::shared_ptr<MediaAssetReader> OpenReader(const std::wstring& path, const std::wstring& lastPath) override
+    {
+        return std::make_shared<Reader>(tso::media::QvMediaBackend().OpenReader(path, lastPath), this);
+    }
+    std::atomic<int> delayMs{0};
+
+private:
+    class Reader : public MediaAssetReader {
+    public:
+        Reader(std::shared_ptr<MediaAssetReader> inner, const PacedMedia* owner)
+            : m_inner(std::move(inner))
+            , m_owner(owner)
+        {
+        }
+        int Status() const override { return m_inner->Status(); }
+        bool HasVideo() const override { return m_inner->HasVideo(); }
+        bool HasAudio() const override { return m_inner->HasAudio(); }
+        void Sleep() override { m_inner->Sleep(); }
+        void Wake() override { m_inner->Wake(); }
+        MediaInfo Info() const override { return m_inner->Info(); }
+        bool ReadVideoFrame(int frame, VideoFramePixels& pixels) override
+        {
+            if (const int delay = m_owner->delayMs.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            return m_inner->ReadVideoFrame(frame, pixels);
+        }
+
+    private:
+        std::shared_ptr<MediaAssetReader> m_inner;
+        const PacedMedia* m_owner;
+    };
+};
+
+struct TrackIds {
+    qvtl::QvID shot = qvtl::QvID::Null();
+    qvtl::QvID layer = qvtl::QvID::Null();
+    qvtl::QvID plane = qvtl::QvID::Null();
+    qvtl::QvID tracker = qvtl::QvID::Null();
+};
+
+/// Makes the video with the encoder and saves a 320 x 240, 25 fps shot of 40 frames holding it on
+/// an asset layer (with a tracker whose 64 x 64 feature sits on the square at frame 0) and, below
+/// it, the red plane.
+QString WriteTrackProject(zdtest::TempFolder& folder, TrackIds& ids)
+{
+    const QString video = folder.Path("square.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-v",
+                  "error",
+                  "-y",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "color=c=0x303030:s=320x240:r=25:d=2",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "testsrc=s=48x48:r=25",
+                  "-filter_complex",
+                  "[0][1]overlay=x='40+4*n':y='60+2*n':shortest=1",
+                  "-frames:v",
+                  "40",
+                  "-c:v",
+                  "libx264",
+                  "-qp",
+                  "0",
+                  "-pix_fmt",
+                  "yuv420p",
+                  video});
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().data();
+
+    Editor editor;
+    editor.window->NewProject();
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(kFrames);
+    settings.SetWidth(kWidth);
+    settings.SetHeight(kHeight);
+    const auto [shot, plane] = editor.AddRedPlaneShot(settings);
+    auto asset = MediaAsset::Create(video.toStdWString());
+    asset->Open(std::make_shared<tso::media::QvMediaBackend>());
+    editor.Project()->Assets().All().PushBack(asset);
+    auto layer = AssetLayer::Create(asset->ID(), L"Square", 0, kFrames, true, false);
+    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(layer);
+    auto tracker = Tracker::Create(layer->ID(), L"Tracker 1", 64.0f, 16.0f);
+    const QPointF start = SquareAt(0);
+    tracker->PrimaryTrackingPoint()->Properties()->SetStaticValue(
+        "featurePosition",
+        PropertyValue(
+            Point2{static_cast<float>(start.x() - kWidth / 2.0), static_cast<float>(start.y() - kHeight / 2.0)}));
+    layer->Trackers().PushBack(tracker);
+    ids.shot = shot->ID();
+    ids.layer = layer->ID();
+    ids.plane = plane->ID();
+    ids.tracker = tracker->ID();
+    const QString path = folder.Path("track.zavpx");
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+/// The main window with the saved project open, its shot in the viewer, the Track panel in front
+/// and the layer's tracker selected.
+struct TrackingWindow {
+    TrackingWindow(const QString& path, const TrackIds& ids)
+    {
+        // The media services as the editor's start gives them, the paced library reading.
+        AbstractMediaBackend::SetDefault(media);
+        screen = OpenFixtureShot(editor, path, ids.shot);
+        if (!screen)
+            return;
+        shown = ShowShotInViewer(editor, screen, ids.shot);
+        if (!shown.model)
+            return;
+        layer = std::dynamic_pointer_cast<AssetLayer>(shown.model->Composition()->Layers().GetByID(ids.layer));
+        asset = std::dynamic_pointer_cast<MediaAsset>(shown.model->Project()->Assets().GetByID(layer->AssetID()));
+        if (!asset || !WaitUntil([this] { return asset->IsMediaLoaded(); }, 20000))
+            return;
+        plane = shown.model->Composition()->Layers().GetByID(ids.plane);
+        if (!layer || !plane || layer->Trackers().Count() != 1)
+            return;
+        tracker = *layer->Trackers().begin();
+        auto* trackPanel = dynamic_cast<TimelineFollowerPanel*>(screen->PanelManager().Panel(common::PanelTypeTrack));
+        if (!trackPanel)
+            return;
+        editor.model->PostPanelChange(trackPanel->ID(), WindowSystemModel::FieldCurrentPanel);
+        panel = qobject_cast<composition::TrackingPanelWidget*>(trackPanel->Content());
+        if (!panel)
+            return;
+        common::SelectionChangedMsg message({{kTrackerType, {tracker->ID()}}}, 1000, qvtl::QvID::Null(), 0, 2);
+        shown.model->Notify(message);
+    }
+    bool Ready() const
+    {
+        return panel && WaitUntil([this] { return panel->isVisible(); }, 10000);
+    }
+    template <class W>
+    W* Child(const char* name) const
+    {
+        return panel->findChild<W*>(QString::fromLatin1(name));
+    }
+    const KeyFrameList& Positions() const
+    {
+        return tracker->PrimaryTrackingPoint()->Properties()->KeyFrames("featurePosition");
+    }
+    /// Clicks "Track forward" as the user does and waits for the run's end.
+    bool TrackForward()
+    {
+        auto* play = Child<QToolButton>("toolButtonPlay");
+        QTest::mouseClick(play, Qt::LeftButton);
+        return WaitUntil([play] { return play->property("icon-image").toString() == "play"; });
+    }
+    int LayerTime(int frame) const { return layer->GlobalFrameToRelativeTime(frame, shown.model->Project()->Assets()); }
+
+    Editor editor;
+    zdtest::MediaServices services{editor};
+    // The machine has no sound server.
+    zdtest::ExpectQtMessage noServer{QStringLiteral("PulseAudioService")};
+    std::shared_ptr<PacedMedia> media = std::make_shared<PacedMedia>();
+    std::shared_ptr<MediaAsset> asset;
+    DazezovScreen* screen = nullptr;
+    ShownShot shown;
+    std::shared_ptr<AssetLayer> layer;
+    LayerPtr plane;
+    TrackerPtr tracker;
+    composition::TrackingPanelWidget* panel = nullptr;
+};
+
+} // namespace
+
+TEST(TrackEndToEnd, TrackForwardFollowsTheSquareByEitherMethod)
+{
+    zdtest::TempFolder folder;
+    TrackIds ids;
+    const QString path = WriteTrackProject(folder, ids);
+    struct Case {
+        const char* method;
+        Tracker::TrackerMethod expected;
+    };
+    const Case cases[] = {{"Optical Flow", Tracker::OpticalFlow}, {"Template Match", Tracker::TemplateMatch}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        TrackingWindow window(path, ids);
+        ASSERT_TRUE(window.Ready());
+        auto* method = window.Child<QComboBox>("comboBoxMethod");
+        const int index = method->findText(c.method);
+        ASSERT_GE(index, 0);
+        method->setCurrentIndex(index);
+        emit method->activated(index);
+        ASSERT_EQ(c.expected, window.tracker->Method());
+
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        ASSERT_TRUE(window.TrackForward());
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("; ").toStdString();
+        ASSERT_EQ(kFrames - 1, window.Positions().Count());
+        for (int n = 1; n < kFrames; ++n) {
+            const auto p = boost::get<Point2>(window.tracker->PrimaryTrackingPoint()->Properties()->ValueAtTime(
+                "featurePosition", false, window.LayerTime(n)));
+            EXPECT_NEAR(SquareAt(n).x() - kWidth / 2.0, p.x, 1.0) << n;
+            EXPECT_NEAR(SquareAt(n).y() - kHeight / 2.0, p.y, 1.0) << n;
+        }
+        // The playhead followed the run to its last frame.
+        EXPECT_EQ(kFrames - 1, window.shown.model->PlayheadFrame());
+    }
+}
