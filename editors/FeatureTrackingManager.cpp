@@ -254,17 +254,10 @@ void FeatureTrackingManager::SlotTrackingFinishedCallback(ledra::TrackingActiveO
 Point3 LayerPointToWorld(const std::shared_ptr<CompositionModel>& model,
                          const std::shared_ptr<ledra::AbstractLayer>& source, int time, const Point3& point)
 {
-    const auto& project = model->Project();
-    Point3 p = point;
-    if (source->Type() == ledra::LayerType_Asset) {
-        const auto asset = project->Assets().GetByID(std::static_pointer_cast<ledra::AssetLayer>(source)->AssetID());
-        if (asset) {
-            p.x += asset->Width() * 0.5f;
-            p.y += asset->Height() * 0.5f;
-        }
-    }
-    const ledra::Matrix4 world = source->WorldTransformationAtTime(time, project, true, true, qvtl::QvID::Null(), true);
-    return world.TransformPoint(p);
+    // A tracked position is already in the layer's own space: origin at the frame's centre, y up.
+    const ledra::Matrix4 world =
+        source->WorldTransformationAtTime(time, model->Project(), true, true, qvtl::QvID::Null(), true);
+    return world.TransformPoint(point);
 }
 
 Point3 ProjectToComposition(const std::shared_ptr<CompositionModel>& model,

@@ -174,14 +174,14 @@ TEST_F(TrackingPanelWidgetTest, TrackForwardThenApplyTransformFollowsTheSquare)
     // A real click: its release also ends the run's edit, so the apply is an undo step of its own.
     QTest::mouseClick(apply, Qt::LeftButton);
     EXPECT_EQ(before + 1, undo.count());
-    // The plane's position follows the square's centre, moved to the frame's corner.
+    // The plane's position follows the square's centre: the video fills the shot, unmoved.
     const auto& keys = plane->Properties()->KeyFrames("position");
     ASSERT_EQ(MovingSquareShot::kFrames - 1, keys.Count());
     for (int n = 1; n < MovingSquareShot::kFrames; n += 7) {
         const auto p = boost::get<qvtl::matl::QvPoint<3, float>>(plane->Properties()->ValueAtTime(
             "position", false, scene.layer->GlobalFrameToRelativeTime(n, scene.project->Assets())));
-        EXPECT_NEAR(64.0f + 4.0f * n, p.x, 1.0f) << n;
-        EXPECT_NEAR(84.0f + 2.0f * n, p.y, 1.0f) << n;
+        EXPECT_NEAR(MovingSquareShot::Centre(n).x, p.x, 1.0f) << n;
+        EXPECT_NEAR(MovingSquareShot::Centre(n).y, p.y, 1.0f) << n;
     }
     undo.undo();
     EXPECT_TRUE(plane->Properties()->KeyFrames("position").IsEmpty());

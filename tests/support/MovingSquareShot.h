@@ -67,10 +67,11 @@ struct MovingSquareShot {
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 240;
 
-    /// The square's centre at frame n, with the origin at the frame's centre (y down).
+    /// The square's centre at frame n, with the origin at the frame's centre and y up, as in the
+    /// layer's own space.
     static qvtl::matl::QvPoint2_32f Centre(int n)
     {
-        return {64.0f + 4.0f * n - kWidth / 2.0f, 84.0f + 2.0f * n - kHeight / 2.0f};
+        return {64.0f + 4.0f * n - kWidth / 2.0f, kHeight / 2.0f - (84.0f + 2.0f * n)};
     }
 
     /// Writes the video; `media` opens it (the media library's backend when null).

@@ -44,8 +44,9 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kTrackerType = 2400;
 
-/// The square's centre at video frame n from the frame's top left corner.
-QPointF SquareAt(int n) { return QPointF(64.0 + 4.0 * n, 84.0 + 2.0 * n); }
+/// The square's centre at video frame n in the layer's space (origin at the frame's centre, y up),
+/// from its place in the picture, (64 + 4n, 84 + 2n) from the top left corner.
+QPointF SquareAt(int n) { return QPointF(64.0 + 4.0 * n - kWidth / 2.0, kHeight / 2.0 - (84.0 + 2.0 * n)); }
 
 /// Opens video files through the media library; every frame read waits `delay` first, so that a
 /// run lasts long enough for a key press to land in the middle of it.
@@ -136,13 +137,12 @@ QString WriteTrackProject(zdtest::TempFolder& folder, TrackIds& ids)
     editor.Project()->Assets().All().PushBack(asset);
     auto layer = AssetLayer::Create(asset->ID(), L"Square", 0, kFrames, true, false);
     layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-    shot->Layers().PushBack(layer);
+    shot->Layers().Insert(0, layer);
     auto tracker = Tracker::Create(layer->ID(), L"Tracker 1", 64.0f, 16.0f);
     const QPointF start = SquareAt(0);
     tracker->PrimaryTrackingPoint()->Properties()->SetStaticValue(
         "featurePosition",
-        PropertyValue(
-            Point2{static_cast<float>(start.x() - kWidth / 2.0), static_cast<float>(start.y() - kHeight / 2.0)}));
+        PropertyValue(Point2{static_cast<float>(start.x()), static_cast<float>(start.y())}));
     layer->Trackers().PushBack(tracker);
     ids.shot = shot->ID();
     ids.layer = layer->ID();
@@ -213,6 +213,21 @@ struct TrackingWindow {
         QTest::mouseClick(play, Qt::LeftButton);
         return WaitUntil([play] { return play->property("icon-image").toString() == "play"; });
     }
+    /// Picks the entry of the panel's combo box as the user does.
+    void Choose(const char* box, const QString& text) const
+    {
+        auto* combo = Child<QComboBox>(box);
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    /// The tracked feature position at shot frame n.
+    Point2 TrackedAt(int n) const
+    {
+        return boost::get<Point2>(
+            tracker->PrimaryTrackingPoint()->Properties()->ValueAtTime("featurePosition", false, LayerTime(n)));
+    }
     int LayerTime(int frame) const { return layer->GlobalFrameToRelativeTime(frame, shown.model->Project()->Assets()); }
 
     Editor editor;
@@ -245,11 +260,7 @@ TEST(TrackEndToEnd, TrackForwardFollowsTheSquareByEitherMethod)
         SCOPED_TRACE(c.method);
         TrackingWindow window(path, ids);
         ASSERT_TRUE(window.Ready());
-        auto* method = window.Child<QComboBox>("comboBoxMethod");
-        const int index = method->findText(c.method);
-        ASSERT_GE(index, 0);
-        method->setCurrentIndex(index);
-        emit method->activated(index);
+        window.Choose("comboBoxMethod", c.method);
         ASSERT_EQ(c.expected, window.tracker->Method());
 
         zdtest::BoxAnswerer boxes(QMessageBox::Ok);
@@ -257,12 +268,171 @@ TEST(TrackEndToEnd, TrackForwardFollowsTheSquareByEitherMethod)
         EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("; ").toStdString();
         ASSERT_EQ(kFrames - 1, window.Positions().Count());
         for (int n = 1; n < kFrames; ++n) {
-            const auto p = boost::get<Point2>(window.tracker->PrimaryTrackingPoint()->Properties()->ValueAtTime(
-                "featurePosition", false, window.LayerTime(n)));
-            EXPECT_NEAR(SquareAt(n).x() - kWidth / 2.0, p.x, 1.0) << n;
-            EXPECT_NEAR(SquareAt(n).y() - kHeight / 2.0, p.y, 1.0) << n;
+            const Point2 p = window.TrackedAt(n);
+            EXPECT_NEAR(SquareAt(n).x(), p.x, 1.0) << n;
+            EXPECT_NEAR(SquareAt(n).y(), p.y, 1.0) << n;
         }
         // The playhead followed the run to its last frame.
         EXPECT_EQ(kFrames - 1, window.shown.model->PlayheadFrame());
     }
+}
+
+TEST(TrackEndToEnd, AKeyPressStopsARunAndKeepsWhatWasWritten)
+{
+    zdtest::TempFolder folder;
+    TrackIds ids;
+    const QString path = WriteTrackProject(folder, ids);
+    TrackingWindow window(path, ids);
+    ASSERT_TRUE(window.Ready());
+    // A frame read takes a while, so that the run is still going when the key lands.
+    window.media->delayMs = 40;
+    auto* play = window.Child<QToolButton>("toolButtonPlay");
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return window.Positions().Count() >= 4; }));
+    QTest::keyClick(window.editor.window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([play] { return play->property("icon-image").toString() == "play"; }));
+    const int kept = window.Positions().Count();
+    EXPECT_GE(kept, 4);
+    EXPECT_LT(kept, kFrames - 1);
+    QTest::qWait(300);
+    EXPECT_EQ(kept, window.Positions().Count());
+    for (int n = 1; n <= kept; ++n) {
+        const Point2 p = window.TrackedAt(n);
+        EXPECT_NEAR(SquareAt(n).x(), p.x, 1.0) << n;
+        EXPECT_NEAR(SquareAt(n).y(), p.y, 1.0) << n;
+    }
+}
+
+namespace {
+
+/// The shot's frame in a view picture: the bounds of its dark grey ground, a little inside, clear of
+/// the frame's corner handles.
+QRect ShotFrame(const QImage& image)
+{
+    QRect ground;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - 0x30) <= 3 && std::abs(c.green() - 0x30) <= 3 && std::abs(c.blue() - 0x30) <= 3)
+                ground |= QRect(x, y, 1, 1);
+        }
+    return ground.adjusted(6, 6, -6, -6);
+}
+
+/// The top left corner of the square within the shot's frame of a view picture: the bounds of
+/// its bright colours but red (the ground is dark grey, the shot's background black, the plane
+/// the video uncovers red).
+QPoint SquareCorner(const QImage& image, const QRect& frame)
+{
+    QRect ink;
+    for (int y = frame.top(); y <= frame.bottom(); ++y)
+        for (int x = frame.left(); x <= frame.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const bool red = c.red() > 150 && c.green() < 90 && c.blue() < 90;
+            if (qMax(qMax(c.red(), c.green()), c.blue()) > 150 && !red)
+                ink |= QRect(x, y, 1, 1);
+        }
+    return ink.topLeft();
+}
+
+/// The view's picture once it holds still for a while.
+QImage SettledPicture(viewer::OpenGLView* view)
+{
+    QImage now = view->grabFramebuffer();
+    for (int tries = 0; tries < 50; ++tries) {
+        QTest::qWait(200);
+        const QImage later = view->grabFramebuffer();
+        if (later == now)
+            break;
+        now = later;
+    }
+    return now;
+}
+
+/// The view's picture once it shows a new frame: it differs from `before` and holds still.
+QImage NextPicture(viewer::OpenGLView* view, const QImage& before)
+{
+    WaitUntil([&] { return view->grabFramebuffer() != before; }, 20000);
+    return SettledPicture(view);
+}
+
+} // namespace
+
+TEST(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
+{
+    zdtest::TempFolder folder;
+    TrackIds ids;
+    const QString path = WriteTrackProject(folder, ids);
+    TrackingWindow window(path, ids);
+    ASSERT_TRUE(window.Ready());
+    window.Choose("comboBoxMethod", "Template Match");
+    ASSERT_TRUE(window.TrackForward());
+    ASSERT_EQ(kFrames - 1, window.Positions().Count());
+    QUndoStack* undo = window.editor.Undo();
+
+    // Transform: the plane's position follows the square's centre in the shot (origin at its
+    // centre, y up), whose frame the unmoved video fills.
+    window.Choose("comboBoxPurpose", "Transform");
+    window.Choose("comboBoxLayer", "2. Plane");
+    ASSERT_EQ(ids.plane, window.tracker->DestinationLayerID());
+    auto* apply = window.Child<QToolButton>("toolButtonApply");
+    ASSERT_TRUE(apply->isEnabled());
+    int before = undo->index();
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(before + 1, undo->index());
+    const auto& positions = window.plane->Properties()->KeyFrames("position");
+    EXPECT_EQ(kFrames - 1, positions.Count());
+    for (int n = 1; n < kFrames; ++n) {
+        const auto p = boost::get<Point3>(window.plane->Properties()->ValueAtTime(
+            "position", false, window.plane->GlobalFrameToRelativeTime(n, window.shown.model->Project()->Assets())));
+        EXPECT_NEAR(SquareAt(n).x(), p.x, 1.0) << n;
+        EXPECT_NEAR(SquareAt(n).y(), p.y, 1.0) << n;
+    }
+    undo->undo();
+    EXPECT_TRUE(positions.IsEmpty());
+
+    // Before stabilizing, the viewer shows the square moving with the video.
+    viewer::OpenGLView* view = window.shown.view;
+    ASSERT_TRUE(view);
+    const auto show = [&](int frame, const QImage&) {
+        const QImage last = SettledPicture(view);
+        window.shown.model->SetPlayheadFrame(frame, false);
+        return NextPicture(view, last);
+    };
+    // Nothing selected: the viewer draws no controls over the picture.
+    common::SelectionChangedMsg none({}, 1000, qvtl::QvID::Null(), 0, 2);
+    window.shown.model->Notify(none);
+    QImage picture = show(1, QImage());
+    const QRect frame = ShotFrame(picture);
+    ASSERT_GT(frame.width(), 100);
+    const QPoint first = SquareCorner(picture, frame);
+    picture = show(kFrames - 1, picture);
+    const QPoint last = SquareCorner(picture, frame);
+    // View pixels a shot pixel covers, from the square's travel of 4 shot pixels a frame.
+    const double scale = (last.x() - first.x()) / (4.0 * (kFrames - 2));
+    ASSERT_GT(scale, 0.2);
+    EXPECT_NEAR(2.0 * (kFrames - 2) * scale, last.y() - first.y(), 2.0 * scale + 1.0);
+
+    // Stabilize: the layer's anchor point follows the square, which then stays in place.
+    common::SelectionChangedMsg tracker({{kTrackerType, {window.tracker->ID()}}}, 1000, qvtl::QvID::Null(), 0, 2);
+    window.shown.model->Notify(tracker);
+    ASSERT_TRUE(WaitUntil([&] { return window.panel->isVisible(); }, 10000));
+    window.Choose("comboBoxPurpose", "Stabilize");
+    ASSERT_TRUE(apply->isEnabled());
+    before = undo->index();
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(before + 1, undo->index());
+    const auto& anchors = window.layer->Properties()->KeyFrames("anchorPoint");
+    EXPECT_EQ(kFrames - 1, anchors.Count());
+    window.shown.model->Notify(none);
+    picture = show(10, picture);
+    const QPoint held = SquareCorner(picture, frame);
+    for (int n : {1, 20, 30, kFrames - 1}) {
+        picture = show(n, picture);
+        const QPoint at = SquareCorner(picture, frame);
+        EXPECT_NEAR(held.x(), at.x(), scale + 1.0) << n;
+        EXPECT_NEAR(held.y(), at.y(), scale + 1.0) << n;
+    }
+    undo->undo();
+    EXPECT_TRUE(anchors.IsEmpty());
 }
