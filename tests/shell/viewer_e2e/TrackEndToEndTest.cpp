@@ -141,8 +141,7 @@ QString WriteTrackProject(zdtest::TempFolder& folder, TrackIds& ids)
     auto tracker = Tracker::Create(layer->ID(), L"Tracker 1", 64.0f, 16.0f);
     const QPointF start = SquareAt(0);
     tracker->PrimaryTrackingPoint()->Properties()->SetStaticValue(
-        "featurePosition",
-        PropertyValue(Point2{static_cast<float>(start.x()), static_cast<float>(start.y())}));
+        "featurePosition", PropertyValue(Point2{static_cast<float>(start.x()), static_cast<float>(start.y())}));
     layer->Trackers().PushBack(tracker);
     ids.shot = shot->ID();
     ids.layer = layer->ID();
@@ -369,14 +368,46 @@ TEST(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
     ASSERT_TRUE(window.TrackForward());
     ASSERT_EQ(kFrames - 1, window.Positions().Count());
     QUndoStack* undo = window.editor.Undo();
+    auto* apply = window.Child<QToolButton>("toolButtonApply");
+    viewer::OpenGLView* view = window.shown.view;
+    ASSERT_TRUE(view);
+    const auto show = [&](int frame) {
+        const QImage last = SettledPicture(view);
+        window.shown.model->SetPlayheadFrame(frame, false);
+        return NextPicture(view, last);
+    };
+    const auto select = [&](const QHash<int, QList<qvtl::QvID>>& selection) {
+        common::SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 2);
+        window.shown.model->Notify(message);
+    };
 
-    // Transform: the plane's position follows the square's centre in the shot (origin at its
-    // centre, y up), whose frame the unmoved video fills.
+    // The viewer shows the square moving with the video; with nothing selected it draws no
+    // controls over the picture.
+    select({});
+    QImage picture = show(1);
+    const QRect frame = ShotFrame(picture);
+    ASSERT_GT(frame.width(), 100);
+    const QPoint first = SquareCorner(picture, frame);
+    picture = show(kFrames - 1);
+    const QPoint last = SquareCorner(picture, frame);
+    // View pixels a shot pixel covers, from the square's travel of 4 shot pixels a frame.
+    const double scale = (last.x() - first.x()) / (4.0 * (kFrames - 2));
+    ASSERT_GT(scale, 0.2);
+    EXPECT_NEAR(2.0 * (kFrames - 2) * scale, last.y() - first.y(), 2.0 * scale + 1.0);
+    // The view pixel of a shot point (origin at the shot's centre, y up).
+    const QPointF centre = QRectF(frame.adjusted(-6, -6, 6, 6)).center();
+    const auto toView = [&](const QPointF& p) { return centre + QPointF(p.x(), -p.y()) * scale; };
+
+    // Transform: the plane's position follows the square's centre in the shot, whose frame the
+    // unmoved video fills; with the video hidden the viewer shows the plane centred on where the
+    // square is.
+    select({{kTrackerType, {window.tracker->ID()}}});
+    ASSERT_TRUE(WaitUntil([&] { return window.panel->isVisible(); }, 10000));
     window.Choose("comboBoxPurpose", "Transform");
     window.Choose("comboBoxLayer", "2. Plane");
     ASSERT_EQ(ids.plane, window.tracker->DestinationLayerID());
-    auto* apply = window.Child<QToolButton>("toolButtonApply");
     ASSERT_TRUE(apply->isEnabled());
+    window.layer->SetVisible(false);
     int before = undo->index();
     QTest::mouseClick(apply, Qt::LeftButton);
     EXPECT_EQ(before + 1, undo->index());
@@ -388,34 +419,23 @@ TEST(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
         EXPECT_NEAR(SquareAt(n).x(), p.x, 1.0) << n;
         EXPECT_NEAR(SquareAt(n).y(), p.y, 1.0) << n;
     }
+    select({});
+    // Frames at which the 200 x 100 plane lies inside the shot.
+    for (int n : {12, 20, 30}) {
+        picture = show(n);
+        const QRect red = ColourInk(picture, frame.adjusted(-6, -6, 6, 6),
+                                    [](const QColor& c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; });
+        ASSERT_FALSE(red.isEmpty()) << n;
+        const QPointF expected = toView(SquareAt(n));
+        EXPECT_NEAR(expected.x(), QRectF(red).center().x(), scale + 1.0) << n;
+        EXPECT_NEAR(expected.y(), QRectF(red).center().y(), scale + 1.0) << n;
+    }
+    window.layer->SetVisible(true);
     undo->undo();
     EXPECT_TRUE(positions.IsEmpty());
 
-    // Before stabilizing, the viewer shows the square moving with the video.
-    viewer::OpenGLView* view = window.shown.view;
-    ASSERT_TRUE(view);
-    const auto show = [&](int frame, const QImage&) {
-        const QImage last = SettledPicture(view);
-        window.shown.model->SetPlayheadFrame(frame, false);
-        return NextPicture(view, last);
-    };
-    // Nothing selected: the viewer draws no controls over the picture.
-    common::SelectionChangedMsg none({}, 1000, qvtl::QvID::Null(), 0, 2);
-    window.shown.model->Notify(none);
-    QImage picture = show(1, QImage());
-    const QRect frame = ShotFrame(picture);
-    ASSERT_GT(frame.width(), 100);
-    const QPoint first = SquareCorner(picture, frame);
-    picture = show(kFrames - 1, picture);
-    const QPoint last = SquareCorner(picture, frame);
-    // View pixels a shot pixel covers, from the square's travel of 4 shot pixels a frame.
-    const double scale = (last.x() - first.x()) / (4.0 * (kFrames - 2));
-    ASSERT_GT(scale, 0.2);
-    EXPECT_NEAR(2.0 * (kFrames - 2) * scale, last.y() - first.y(), 2.0 * scale + 1.0);
-
     // Stabilize: the layer's anchor point follows the square, which then stays in place.
-    common::SelectionChangedMsg tracker({{kTrackerType, {window.tracker->ID()}}}, 1000, qvtl::QvID::Null(), 0, 2);
-    window.shown.model->Notify(tracker);
+    select({{kTrackerType, {window.tracker->ID()}}});
     ASSERT_TRUE(WaitUntil([&] { return window.panel->isVisible(); }, 10000));
     window.Choose("comboBoxPurpose", "Stabilize");
     ASSERT_TRUE(apply->isEnabled());
@@ -424,11 +444,11 @@ TEST(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
     EXPECT_EQ(before + 1, undo->index());
     const auto& anchors = window.layer->Properties()->KeyFrames("anchorPoint");
     EXPECT_EQ(kFrames - 1, anchors.Count());
-    window.shown.model->Notify(none);
-    picture = show(10, picture);
+    select({});
+    picture = show(10);
     const QPoint held = SquareCorner(picture, frame);
     for (int n : {1, 20, 30, kFrames - 1}) {
-        picture = show(n, picture);
+        picture = show(n);
         const QPoint at = SquareCorner(picture, frame);
         EXPECT_NEAR(held.x(), at.x(), scale + 1.0) << n;
         EXPECT_NEAR(held.y(), at.y(), scale + 1.0) << n;
