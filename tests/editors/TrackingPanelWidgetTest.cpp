@@ -1,9 +1,19 @@
 #include "editors/TrackingPanelWidget.h"
 
 #include "app/KespDocument.h"
+#include "commands/RemoveLayerCmd.h"
+#include "commands/SetFieldCmd.h"
 #include "common/CommandProcessor.h"
+#include "common/FieldChangeMsg.h"
+#include "common/ModelManager.h"
+#include "common/ModelObserverAdaptor.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModel.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/GradeLayer.h"
+#include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "inspector/editors/LayerComboBox.h"
 #include "tests/support/BoxAnswerer.h"
@@ -31,6 +41,20 @@ namespace {
 
 constexpr int kTrackerType = 2400;
 constexpr int kTrackingPointType = 2401;
+constexpr int kAssetLayerType = 1500;
+constexpr int kLayerNameField = 3000;
+constexpr int kTrackerPurposeField = 7003;
+
+/// The field changes the model's other observers are told.
+class FieldLog : public kesp::ui::common::ModelObserverAdaptor<kesp::ui::common::CommonModel> {
+public:
+    void OnMessage(const kesp::ui::common::Message& message) override
+    {
+        if (message.Type() == kesp::ui::common::MsgFieldChange)
+            fields.push_back(static_cast<const kesp::ui::common::FieldChangeMsg&>(message).field);
+    }
+    std::vector<int> fields;
+};
 
 class TrackingPanelWidgetTest : public ::testing::Test {
 protected:
@@ -77,6 +101,14 @@ protected:
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
+
+    /// Sets a field as another panel does, as an undo step.
+    void PushField(int kind, const boost::any& object, int field, const boost::any& value)
+    {
+        kesp::ui::common::CommonModel::Push(
+            model, new kesp::ui::common::SetFieldCmd(model, kind, object, field, value, boost::any(), nullptr));
+    }
+    QUndoStack& Undo() const { return *document->CommandProcessor().UndoStack(); }
 
     MovingSquareShot scene;
     TrackerPtr second;
@@ -228,4 +260,90 @@ TEST_F(TrackingPanelWidgetTest, RefusedTracksSayWhy)
         EXPECT_EQ(c.text, boxes.texts.front()) << c.name;
         EXPECT_TRUE(scene.tracker->PrimaryTrackingPoint()->Properties()->KeyFrames("featurePosition").IsEmpty());
     }
+}
+
+TEST_F(TrackingPanelWidgetTest, TheLayerListHoldsAssetGradePointAndTextLayersAfterNone)
+{
+    const std::vector<LayerPtr> others{
+        CameraLayer::Create(L"Camera", 0, 40),         LightLayer::Create(L"Light", LightType_Point, 0, 40),
+        GradeLayer::Create(L"Grade", 320, 240, 0, 40), PointLayer::Create(L"Point", 0, 40),
+        TextLayer::Create(L"Title", 100, 50, 0, 40),
+    };
+    for (const LayerPtr& layer : others) {
+        layer->SetParentComposition(scene.shot->ID(), std::static_pointer_cast<LayerContainer>(scene.shot));
+        scene.shot->Layers().PushBack(layer);
+    }
+    model->Reset();
+    scene.tracker->SetPurpose(Tracker::Transform);
+    Select({{kTrackerType, {scene.tracker->ID()}}});
+    auto* box = Child<QComboBox>("comboBoxLayer");
+    // The box takes its list once it has started.
+    ASSERT_TRUE(WaitUntil([box] { return box->count() > 0; }));
+    const auto listed = [&] {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    };
+    // The list numbers every layer of the shot (1 the tracked "Square", 2 the plane); Transform
+    // leaves out the tracker's own layer, Stabilize lists it.
+    EXPECT_EQ((QStringList{"None", "2. Plane", "5. Grade", "6. Point", "7. Title"}), listed());
+    Choose(Child<QComboBox>("comboBoxPurpose"), "Stabilize");
+    EXPECT_EQ((QStringList{"None", "1. Square", "2. Plane", "5. Grade", "6. Point", "7. Title"}), listed());
+}
+
+TEST_F(TrackingPanelWidgetTest, RenamesRemovalsAndUndoneChangesElsewhereReachThePanel)
+{
+    scene.tracker->SetPurpose(Tracker::Transform);
+    scene.tracker->SetDestinationLayerID(plane->ID());
+    // A tracked position opens step 2.
+    scene.tracker->PrimaryTrackingPoint()
+        ->Properties()
+        ->KeyFrames("featurePosition")
+        .Add(KeyFrame::Create(0, PropertyValue(MovingSquareShot::Centre(0)), KeyFrame::TemporalLinear));
+    Select({{kTrackerType, {scene.tracker->ID()}}});
+    auto* layers = Child<kesp::ui::common::LayerComboBox>("comboBoxLayer");
+    auto* purpose = Child<QComboBox>("comboBoxPurpose");
+    ASSERT_TRUE(WaitUntil([layers] { return layers->currentText() == "2. Plane"; }));
+
+    PushField(kAssetLayerType, LayerPtr(scene.layer), kLayerNameField, std::wstring(L"Footage"));
+    EXPECT_EQ(QString("Shot > Footage > Tracker 1"), Child<QLabel>("labelBreadcrumb")->text());
+    PushField(kAssetLayerType, LayerPtr(plane), kLayerNameField, std::wstring(L"Card"));
+    EXPECT_EQ(QString("2. Card"), layers->currentText());
+
+    // A purpose set and undone elsewhere shows in the panel, which tells nobody again.
+    FieldLog log;
+    log.SetModel(model);
+    PushField(kTrackerType, scene.tracker, kTrackerPurposeField, Tracker::Stabilize);
+    EXPECT_EQ(QString("Stabilize"), purpose->currentText());
+    EXPECT_FALSE(layers->isEnabled());
+    Undo().undo();
+    EXPECT_EQ(Tracker::Transform, scene.tracker->Purpose());
+    EXPECT_EQ(QString("Transform"), purpose->currentText());
+    EXPECT_TRUE(layers->isEnabled());
+    EXPECT_EQ(plane, layers->Layer());
+    EXPECT_EQ((std::vector<int>{kTrackerPurposeField, kTrackerPurposeField}), log.fields);
+
+    // The destination deleted: the list reads "None" and the tracker names no layer.
+    document->SetModelManager(std::make_shared<kesp::ui::common::ModelManager>(document));
+    kesp::ui::common::CommonModel::Push(model,
+                                        new kesp::ui::common::RemoveLayerCmd(model, plane, scene.shot, {}, nullptr));
+    EXPECT_EQ(QString("None"), layers->currentText());
+    EXPECT_TRUE(scene.tracker->DestinationLayerID().IsNull());
+    EXPECT_FALSE(Child<QToolButton>("toolButtonApply")->isEnabled());
+}
+
+TEST_F(TrackingPanelWidgetTest, AFrameFailingMidRunSaysSoAndKeepsWhatWasTracked)
+{
+    scene.asset->Open(std::make_shared<zdtest::FailingFramesMedia>(10));
+    Select({{kTrackerType, {scene.tracker->ID()}}});
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+    auto* play = Child<QToolButton>("toolButtonPlay");
+    play->click();
+    ASSERT_TRUE(WaitUntil([&] { return play->property("icon-image").toString() == "play" && !boxes.texts.isEmpty(); }));
+    EXPECT_EQ(QStringList{"There was a problem tracking the layer."}, boxes.texts);
+    // Frames 1 to 9 were read and tracked before frame 10 failed.
+    const auto& positions = scene.tracker->PrimaryTrackingPoint()->Properties()->KeyFrames("featurePosition");
+    EXPECT_EQ(9, positions.Count());
+    EXPECT_TRUE(Child<QGroupBox>("groupBoxStep2")->isEnabled());
 }
