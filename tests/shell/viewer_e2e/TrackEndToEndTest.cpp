@@ -17,6 +17,7 @@
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "inspector/editors/LayerComboBox.h"
 #include "shell/TimelineFollowerPanel.h"
+#include "widgets/ThemeIcons.h"
 
 #include "media/MediaEndToEnd.h"
 #include "support/BoxAnswerer.h"
@@ -285,9 +286,17 @@ TEST(TrackEndToEnd, AKeyPressStopsARunAndKeepsWhatWasWritten)
     ASSERT_TRUE(window.Ready());
     // A frame read takes a while, so that the run is still going when the key lands.
     window.media->delayMs = 40;
+    // The track controls show their pictures through the window's style sheet, "pause" on the
+    // running button.
+    for (const char* name : {"frame-previous", "play-backwards", "play", "frame-next", "pause"})
+        EXPECT_TRUE(common::ThemeIcons::HasBuiltInPicture(name)) << name;
     auto* play = window.Child<QToolButton>("toolButtonPlay");
+    const QImage idle = play->grab().toImage();
     QTest::mouseClick(play, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return window.Positions().Count() >= 4; }));
+    EXPECT_EQ(QString("pause"), play->property("icon-image").toString());
+    const QImage running = play->grab().toImage();
+    EXPECT_NE(idle, running);
     QTest::keyClick(window.editor.window.get(), Qt::Key_Escape);
     ASSERT_TRUE(WaitUntil([play] { return play->property("icon-image").toString() == "play"; }));
     const int kept = window.Positions().Count();
