@@ -21,11 +21,11 @@
 
 #include "media/MediaEndToEnd.h"
 #include "support/BoxAnswerer.h"
+#include "support/MovingSquareShot.h"
 #include "support/TempFolder.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -49,41 +49,18 @@ constexpr int kTrackerType = 2400;
 /// from its place in the picture, (64 + 4n, 84 + 2n) from the top left corner.
 QPointF SquareAt(int n) { return QPointF(64.0 + 4.0 * n - kWidth / 2.0, kHeight / 2.0 - (84.0 + 2.0 * n)); }
 
-/// Opens video files through the media library; every frame read waits `delay` first, so that a
+/// Opens video files through the media library; every frame read waits `delayMs` first, so that a
 /// run lasts long enough for a key press to land in the middle of it.
-class PacedMedia : public AbstractMediaBackend {
+class PacedMedia : public zdtest::HookedFramesMedia {
 public:
-    std::shared_ptr<MediaAssetReader> OpenReader(const std::wstring& path, const std::wstring& lastPath) override
+    PacedMedia()
+        : HookedFramesMedia([this](int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+            return true;
+        })
     {
-        return std::make_shared<Reader>(tso::media::QvMediaBackend().OpenReader(path, lastPath), this);
     }
     std::atomic<int> delayMs{0};
-
-private:
-    class Reader : public MediaAssetReader {
-    public:
-        Reader(std::shared_ptr<MediaAssetReader> inner, const PacedMedia* owner)
-            : m_inner(std::move(inner))
-            , m_owner(owner)
-        {
-        }
-        int Status() const override { return m_inner->Status(); }
-        bool HasVideo() const override { return m_inner->HasVideo(); }
-        bool HasAudio() const override { return m_inner->HasAudio(); }
-        void Sleep() override { m_inner->Sleep(); }
-        void Wake() override { m_inner->Wake(); }
-        MediaInfo Info() const override { return m_inner->Info(); }
-        bool ReadVideoFrame(int frame, VideoFramePixels& pixels) override
-        {
-            if (const int delay = m_owner->delayMs.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            return m_inner->ReadVideoFrame(frame, pixels);
-        }
-
-    private:
-        std::shared_ptr<MediaAssetReader> m_inner;
-        const PacedMedia* m_owner;
-    };
 };
 
 struct TrackIds {
@@ -99,31 +76,8 @@ struct TrackIds {
 QString WriteTrackProject(zdtest::TempFolder& folder, TrackIds& ids)
 {
     const QString video = folder.Path("square.mp4");
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg",
-                 {"-v",
-                  "error",
-                  "-y",
-                  "-f",
-                  "lavfi",
-                  "-i",
-                  "color=c=0x303030:s=320x240:r=25:d=2",
-                  "-f",
-                  "lavfi",
-                  "-i",
-                  "testsrc=s=48x48:r=25",
-                  "-filter_complex",
-                  "[0][1]overlay=x='40+4*n':y='60+2*n':shortest=1",
-                  "-frames:v",
-                  "40",
-                  "-c:v",
-                  "libx264",
-                  "-qp",
-                  "0",
-                  "-pix_fmt",
-                  "yuv420p",
-                  video});
-    EXPECT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().data();
+    const QString failure = zdtest::WriteMovingSquareVideo(video);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 
     Editor editor;
     editor.window->NewProject();
@@ -244,13 +198,18 @@ struct TrackingWindow {
     composition::TrackingPanelWidget* panel = nullptr;
 };
 
-} // namespace
-
-TEST(TrackEndToEnd, TrackForwardFollowsTheSquareByEitherMethod)
-{
+/// The saved project each case opens in a window of its own.
+class TrackEndToEnd : public ::testing::Test {
+protected:
     zdtest::TempFolder folder;
     TrackIds ids;
     const QString path = WriteTrackProject(folder, ids);
+};
+
+} // namespace
+
+TEST_F(TrackEndToEnd, TrackForwardFollowsTheSquareByEitherMethod)
+{
     struct Case {
         const char* method;
         Tracker::TrackerMethod expected;
@@ -277,11 +236,8 @@ TEST(TrackEndToEnd, TrackForwardFollowsTheSquareByEitherMethod)
     }
 }
 
-TEST(TrackEndToEnd, AKeyPressStopsARunAndKeepsWhatWasWritten)
+TEST_F(TrackEndToEnd, AKeyPressStopsARunAndKeepsWhatWasWritten)
 {
-    zdtest::TempFolder folder;
-    TrackIds ids;
-    const QString path = WriteTrackProject(folder, ids);
     TrackingWindow window(path, ids);
     ASSERT_TRUE(window.Ready());
     // A frame read takes a while, so that the run is still going when the key lands.
@@ -366,11 +322,8 @@ QImage NextPicture(viewer::OpenGLView* view, const QImage& before)
 
 } // namespace
 
-TEST(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
+TEST_F(TrackEndToEnd, ApplyTransformMovesThePlaneAndStabilizeHoldsTheSquare)
 {
-    zdtest::TempFolder folder;
-    TrackIds ids;
-    const QString path = WriteTrackProject(folder, ids);
     TrackingWindow window(path, ids);
     ASSERT_TRUE(window.Ready());
     window.Choose("comboBoxMethod", "Template Match");
