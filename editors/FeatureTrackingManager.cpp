@@ -277,8 +277,10 @@ Point3 ProjectToComposition(const std::shared_ptr<CompositionModel>& model,
     const int height = settings.Height();
     const auto view = glarn::GlarnCamera::Create(width, height, static_cast<float>(settings.PixelAspectRatioValue()),
                                                  camera, project, time);
+    // The camera's projection takes eye coordinates: the world point is seen from the camera first.
+    const Point3 eye = view->EyeMatrixView().TransformPoint(point);
     const Point3 v = ProjectToViewport(static_cast<unsigned>(view->ImagePlaneWidth()),
-                                       static_cast<unsigned>(view->ImagePlaneHeight()), view->ClipEyeMatrix(), point);
+                                       static_cast<unsigned>(view->ImagePlaneHeight()), view->ClipEyeMatrix(), eye);
     return {v.x - width * 0.5f, v.y - height * 0.5f, v.z};
 }
 
