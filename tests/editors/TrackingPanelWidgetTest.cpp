@@ -8,6 +8,7 @@
 #include "common/ModelManager.h"
 #include "common/ModelObserverAdaptor.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/SignalSlotController.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/GradeLayer.h"
@@ -346,4 +347,46 @@ TEST_F(TrackingPanelWidgetTest, AFrameFailingMidRunSaysSoAndKeepsWhatWasTracked)
     const auto& positions = scene.tracker->PrimaryTrackingPoint()->Properties()->KeyFrames("featurePosition");
     EXPECT_EQ(9, positions.Count());
     EXPECT_TRUE(Child<QGroupBox>("groupBoxStep2")->isEnabled());
+}
+
+TEST_F(TrackingPanelWidgetTest, TrackingBackShowsPauseOnlyForTheContinuousRunAndBothRaiseTheLayerPanel)
+{
+    using kesp::ui::common::SignalSlotController;
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+    std::vector<kesp::ui::common::PanelType> raised;
+    QObject::connect(document->SignalSlotController().get(), &SignalSlotController::SignalSetCurrentPanel,
+                     [&raised](kesp::ui::common::PanelType type) { raised.push_back(type); });
+    scene.tracker->SetMethod(Tracker::TemplateMatch);
+    Select({{kTrackerType, {scene.tracker->ID()}}});
+    auto* backwards = Child<QToolButton>("toolButtonPlayBackwards");
+    auto* previous = Child<QToolButton>("toolButtonPreviousFrame");
+    const auto& point = scene.tracker->PrimaryTrackingPoint();
+    struct Case {
+        const char* button;
+        const char* backIconWhileRunning;
+        int tracked;
+    };
+    // From frame 20: one frame back, or every frame down to the first.
+    const Case cases[] = {{"toolButtonPreviousFrame", "play-backwards", 1}, {"toolButtonPlayBackwards", "pause", 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        point->Properties()->KeyFrames("featurePosition").Clear();
+        point->Properties()->KeyFrames("featureOffset").Clear();
+        point->Properties()->SetStaticValue("featurePosition", PropertyValue(MovingSquareShot::Centre(20)));
+        model->SetPlayheadFrame(20, false);
+        raised.clear();
+        Child<QToolButton>(c.button)->click();
+        EXPECT_EQ(QString(c.backIconWhileRunning), backwards->property("icon-image").toString());
+        EXPECT_EQ(QString("frame-previous"), previous->property("icon-image").toString());
+        const auto& keys = point->Properties()->KeyFrames("featurePosition");
+        ASSERT_TRUE(WaitUntil([&] {
+            return keys.Count() == c.tracked && backwards->property("icon-image").toString() == "play-backwards";
+        }));
+        EXPECT_EQ(std::vector<kesp::ui::common::PanelType>{kesp::ui::common::PanelTypeLayer}, raised);
+        const int last = 20 - c.tracked;
+        const auto p = boost::get<Point2>(point->Properties()->ValueAtTime(
+            "featurePosition", false, scene.layer->GlobalFrameToRelativeTime(last, scene.project->Assets())));
+        EXPECT_NEAR(MovingSquareShot::Centre(last).x, p.x, 1.0f);
+        EXPECT_NEAR(MovingSquareShot::Centre(last).y, p.y, 1.0f);
+    }
 }
