@@ -252,6 +252,14 @@ TEST_F(TrackingPanelWidgetTest, RefusedTracksSayWhy)
          },
          "toolButtonPlayBackwards",
          "Tracking could not be started because The direction is invalid for the start frame."},
+        {"an offline video",
+         [&] {
+             model->SetPlayheadFrame(5, false);
+             scene.asset->Open(nullptr);
+         },
+         "toolButtonPlay", "Tracking could not be started because There is no video to track."},
+        {"a layer that shows no media", [&] { scene.layer->SetAssetID(qvtl::QvID::Null()); }, "toolButtonPlay",
+         "Tracking could not start because the layer has no video."},
     };
     for (const auto& c : cases) {
         c.setUp();
