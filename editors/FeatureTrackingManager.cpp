@@ -210,31 +210,31 @@ void FeatureTrackingManager::SlotTrackingProgressCallback(ledra::FrameNumber fra
     if (!layer)
         return;
     common::TimelineModel::ReentrancyGuard guard(d->model);
-    d->model->SetPlayheadFrame(frame + layer->StartFrame(), false);
-    WriteFeaturePosition(d->tracker->PrimaryTrackingPoint(), "featurePosition", primaryPoint);
-    PinFeatureOffset(d->tracker->PrimaryTrackingPoint());
+    const int shotFrame = frame + layer->StartFrame();
+    d->model->SetPlayheadFrame(shotFrame, false);
+    // The keys go at the tracked frame itself, read through the project: a layer read from a
+    // project file knows its shot by identifier only.
+    const int time = layer->GlobalFrameToRelativeTime(shotFrame, d->model->Project()->Assets());
+    WriteFeaturePosition(d->tracker->PrimaryTrackingPoint(), time, primaryPoint);
+    PinFeatureOffset(d->tracker->PrimaryTrackingPoint(), time);
     if (IsTwoPoint(*d->tracker)) {
-        WriteFeaturePosition(d->tracker->SecondaryTrackingPoint(), "featurePosition", secondaryPoint);
-        PinFeatureOffset(d->tracker->SecondaryTrackingPoint());
+        WriteFeaturePosition(d->tracker->SecondaryTrackingPoint(), time, secondaryPoint);
+        PinFeatureOffset(d->tracker->SecondaryTrackingPoint(), time);
     }
 }
 
-void FeatureTrackingManager::WriteFeaturePosition(const std::shared_ptr<ledra::TrackingPoint>& point,
-                                                  const std::string& key, const Point2& value)
+void FeatureTrackingManager::WriteFeaturePosition(const std::shared_ptr<ledra::TrackingPoint>& point, int time,
+                                                  const Point2& value)
 {
-    const auto layer = LayerOf(*d->model, d->tracker->ParentLayerID());
-    const int time = layer->PlayheadRelativeTime();
-    WriteProperty(d->model, kTrackingPointType, boost::any(point), *point->Properties(), key, tr("Position"), time,
-                  ledra::PropertyValue(value));
+    WriteProperty(d->model, kTrackingPointType, boost::any(point), *point->Properties(), "featurePosition",
+                  tr("Position"), time, ledra::PropertyValue(value));
 }
 
-void FeatureTrackingManager::PinFeatureOffset(const std::shared_ptr<ledra::TrackingPoint>& point)
+void FeatureTrackingManager::PinFeatureOffset(const std::shared_ptr<ledra::TrackingPoint>& point, int time)
 {
     const auto& properties = *point->Properties();
     if (!properties.KeyFrames("featureOffset").IsEmpty())
         return;
-    const auto layer = LayerOf(*d->model, d->tracker->ParentLayerID());
-    const int time = layer->PlayheadRelativeTime();
     common::CommonModel::Push(
         d->model,
         new common::InsertAndMergePropertyCmd(d->model, kTrackingPointType, boost::any(point), "featureOffset",
@@ -254,17 +254,10 @@ void FeatureTrackingManager::SlotTrackingFinishedCallback(ledra::TrackingActiveO
 Point3 LayerPointToWorld(const std::shared_ptr<CompositionModel>& model,
                          const std::shared_ptr<ledra::AbstractLayer>& source, int time, const Point3& point)
 {
-    const auto& project = model->Project();
-    Point3 p = point;
-    if (source->Type() == ledra::LayerType_Asset) {
-        const auto asset = project->Assets().GetByID(std::static_pointer_cast<ledra::AssetLayer>(source)->AssetID());
-        if (asset) {
-            p.x += asset->Width() * 0.5f;
-            p.y += asset->Height() * 0.5f;
-        }
-    }
-    const ledra::Matrix4 world = source->WorldTransformationAtTime(time, project, true, true, qvtl::QvID::Null(), true);
-    return world.TransformPoint(p);
+    // A tracked position is already in the layer's own space: origin at the frame's centre, y up.
+    const ledra::Matrix4 world =
+        source->WorldTransformationAtTime(time, model->Project(), true, true, qvtl::QvID::Null(), true);
+    return world.TransformPoint(point);
 }
 
 Point3 ProjectToComposition(const std::shared_ptr<CompositionModel>& model,
@@ -284,8 +277,10 @@ Point3 ProjectToComposition(const std::shared_ptr<CompositionModel>& model,
     const int height = settings.Height();
     const auto view = glarn::GlarnCamera::Create(width, height, static_cast<float>(settings.PixelAspectRatioValue()),
                                                  camera, project, time);
+    // The camera's projection takes eye coordinates: the world point is seen from the camera first.
+    const Point3 eye = view->EyeMatrixView().TransformPoint(point);
     const Point3 v = ProjectToViewport(static_cast<unsigned>(view->ImagePlaneWidth()),
-                                       static_cast<unsigned>(view->ImagePlaneHeight()), view->ClipEyeMatrix(), point);
+                                       static_cast<unsigned>(view->ImagePlaneHeight()), view->ClipEyeMatrix(), eye);
     return {v.x - width * 0.5f, v.y - height * 0.5f, v.z};
 }
 

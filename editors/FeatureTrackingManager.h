@@ -62,9 +62,9 @@ private slots:
     void SlotTrackingFinishedCallback(ledra::TrackingActiveObject::FinishReason reason);
 
 private:
-    void WriteFeaturePosition(const std::shared_ptr<ledra::TrackingPoint>& point, const std::string& key,
+    void WriteFeaturePosition(const std::shared_ptr<ledra::TrackingPoint>& point, int time,
                               const qvtl::matl::QvPoint2_32f& value);
-    void PinFeatureOffset(const std::shared_ptr<ledra::TrackingPoint>& point);
+    void PinFeatureOffset(const std::shared_ptr<ledra::TrackingPoint>& point, int time);
     void SetTrackingFlags(bool tracking);
 
     struct Private;
@@ -95,8 +95,8 @@ void SetScaleFromTrack(const std::shared_ptr<CompositionModel>& model, const led
 void SetAnchorPointFromTrack(const std::shared_ptr<CompositionModel>& model, unsigned options,
                              const qvtl::matl::QvPoint2_32f& point, const std::shared_ptr<ledra::AbstractLayer>& layer,
                              float pixelAspect, int time);
-/// A point of a media layer's frame (origin at the frame's centre) in world space at the
-/// layer's time `time`.
+/// A point of a media layer's frame (origin at the frame's centre, y up: the layer's own space)
+/// in world space at the layer's time `time`.
 qvtl::matl::QvPoint<3, float> LayerPointToWorld(const std::shared_ptr<CompositionModel>& model,
                                                 const std::shared_ptr<ledra::AbstractLayer>& source, int time,
                                                 const qvtl::matl::QvPoint<3, float>& point);

@@ -165,6 +165,9 @@ struct TrackingPanelWidget::Private {
     QPointer<QActionGroup> actions;
     QPointer<QAction> trackActions[4];
     FeatureTrackingManager manager;
+    /// True while the panel reads the shown tracker again after a change made elsewhere: the rows
+    /// it sets then are not written back into the tracker nor told to anyone.
+    bool reading = false;
     QDataWidgetMapper valueMapper;
     QDataWidgetMapper enableMapper;
 };
@@ -460,7 +463,7 @@ void TrackingPanelWidget::OnModelDataChanged(const QModelIndex& topLeft, const Q
 {
     const auto tracker = d->model.CurrentTracker();
     const auto model = ShotModel();
-    if (!tracker || !model)
+    if (!tracker || !model || d->reading)
         return;
     std::unique_ptr<common::CommonModel::Observer::BlockGuard> guard;
     if (!IsBlocked())
@@ -539,8 +542,12 @@ void TrackingPanelWidget::OnMessage(const common::Message& message)
         return;
     const auto tracker = d->model.CurrentTracker();
     const auto set = [this](int row, const QVariant& value) {
+        const bool reading = d->reading;
+        d->reading = true;
         d->model.setData(d->model.index(row, 0), value, Qt::EditRole);
+        d->reading = reading;
     };
+    const auto destination = [&] { return QVariant::fromValue(LayerOf(*model, tracker->DestinationLayerID())); };
     switch (message.Type()) {
     case common::MsgFieldChange: {
         if (!tracker)
@@ -562,11 +569,12 @@ void TrackingPanelWidget::OnMessage(const common::Message& message)
         case FieldMethod: set(PanelModel::RowMethod, QVariant::fromValue(tracker->Method())); break;
         case FieldPurpose:
             set(PanelModel::RowPurpose, QVariant::fromValue(tracker->Purpose()));
+            // Back to Transform, the tracker's destination shows again.
+            if (tracker->Purpose() == ledra::Tracker::Transform)
+                set(PanelModel::RowDestinationLayer, destination());
             RefreshLayerComboBox(model);
             break;
-        case FieldDestination:
-            set(PanelModel::RowDestinationLayer, QVariant::fromValue(LayerOf(*model, tracker->DestinationLayerID())));
-            break;
+        case FieldDestination: set(PanelModel::RowDestinationLayer, destination()); break;
         case FieldOptions: {
             const unsigned options = tracker->TransformationOptions();
             set(PanelModel::RowApplyX, bool(options & 1u));

@@ -1,6 +1,7 @@
 #include "editors/FeatureTrackingManager.h"
 
 #include "common/CommandProcessor.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "tests/support/FixedMediaBackend.h"
 #include "tests/support/ShotModelFixture.h"
@@ -195,4 +196,27 @@ TEST_F(TrackApplyTest, ProjectToCompositionWithoutACameraKeepsThePoint)
     EXPECT_EQ(point.x, projected.x);
     EXPECT_EQ(point.y, projected.y);
     EXPECT_EQ(point.z, projected.z);
+}
+
+TEST_F(TrackApplyTest, ATrackedThreeDPlaneDrivesAFlatLayerWhereTheCameraSeesThePoint)
+{
+    // The tracked layer a 3D plane 400 pixels behind the shot's plane, seen by a camera at
+    // (20, -10, 800) looking along -z with a zoom of 800 (one world unit a pixel at that distance).
+    layer->SetDimension(LayerDimensions_3DPlane);
+    layer->Properties()->SetStaticValue("position", PropertyValue(Point3{100.0f, 50.0f, -400.0f}));
+    auto camera = CameraLayer::Create(L"Camera", 0, 50);
+    camera->Properties()->SetStaticValue("zoom", PropertyValue(800.0f));
+    camera->Properties()->SetStaticValue("position", PropertyValue(Point3{20.0f, -10.0f, 800.0f}));
+    AddLayer(camera);
+    tracker->SetTransformationOptions(Tracker::ApplyPositionX | Tracker::ApplyPositionY);
+    Track(tracker->PrimaryTrackingPoint(), {{3, {3.0f, 4.0f}}});
+    ApplyTransform(model, tracker);
+
+    // The pinhole view of the tracked point: world (103, 54, -400), in the eye's space
+    // (83, 64, -1200), on the picture zoom x (x, y) / depth from the shot's centre.
+    const double depth = 1200.0;
+    const Point3 position = At<Point3>(destination, "position", 3);
+    EXPECT_NEAR(800.0 * 83.0 / depth, position.x, 0.5);
+    EXPECT_NEAR(800.0 * 64.0 / depth, position.y, 0.5);
+    EXPECT_FLOAT_EQ(0.0f, position.z);
 }

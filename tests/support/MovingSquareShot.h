@@ -19,29 +19,31 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace zdtest {
 
-/// Opens files through the media library; the readers fail every frame from `failFrom` on.
-class FailingFramesMedia : public kesp::ledra::AbstractMediaBackend {
+/// Opens files through the media library; before each frame is read, `beforeRead(frame)` runs on
+/// the reading thread, and the read fails when it answers false.
+class HookedFramesMedia : public kesp::ledra::AbstractMediaBackend {
 public:
-    explicit FailingFramesMedia(int failFrom)
-        : m_failFrom(failFrom)
+    explicit HookedFramesMedia(std::function<bool(int frame)> beforeRead)
+        : m_beforeRead(std::move(beforeRead))
     {
     }
     std::shared_ptr<kesp::ledra::MediaAssetReader> OpenReader(const std::wstring& path,
                                                               const std::wstring& lastPath) override
     {
-        return std::make_shared<Reader>(tso::media::QvMediaBackend().OpenReader(path, lastPath), m_failFrom);
+        return std::make_shared<Reader>(tso::media::QvMediaBackend().OpenReader(path, lastPath), m_beforeRead);
     }
 
 private:
     class Reader : public kesp::ledra::MediaAssetReader {
     public:
-        Reader(std::shared_ptr<kesp::ledra::MediaAssetReader> inner, int failFrom)
+        Reader(std::shared_ptr<kesp::ledra::MediaAssetReader> inner, std::function<bool(int)> beforeRead)
             : m_inner(std::move(inner))
-            , m_failFrom(failFrom)
+            , m_beforeRead(std::move(beforeRead))
         {
         }
         int Status() const override { return m_inner->Status(); }
@@ -52,25 +54,68 @@ private:
         kesp::ledra::MediaInfo Info() const override { return m_inner->Info(); }
         bool ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pixels) override
         {
-            return frame < m_failFrom && m_inner->ReadVideoFrame(frame, pixels);
+            return m_beforeRead(frame) && m_inner->ReadVideoFrame(frame, pixels);
         }
 
     private:
         std::shared_ptr<kesp::ledra::MediaAssetReader> m_inner;
-        int m_failFrom;
+        std::function<bool(int)> m_beforeRead;
     };
-    int m_failFrom;
+    std::function<bool(int)> m_beforeRead;
 };
+
+/// Opens files through the media library; the readers fail every frame from `failFrom` on.
+class FailingFramesMedia : public HookedFramesMedia {
+public:
+    explicit FailingFramesMedia(int failFrom)
+        : HookedFramesMedia([failFrom](int frame) { return frame < failFrom; })
+    {
+    }
+};
+
+/// Writes the moving square's video (see above) to `path` with the encoder; the encoder's errors,
+/// empty when it succeeded.
+inline QString WriteMovingSquareVideo(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-v",
+                  "error",
+                  "-y",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "color=c=0x303030:s=320x240:r=25:d=2",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "testsrc=s=48x48:r=25",
+                  "-filter_complex",
+                  "[0][1]overlay=x='40+4*n':y='60+2*n':shortest=1",
+                  "-frames:v",
+                  "40",
+                  "-c:v",
+                  "libx264",
+                  "-qp",
+                  "0",
+                  "-pix_fmt",
+                  "yuv420p",
+                  path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return QString::fromLocal8Bit(ffmpeg.readAllStandardError()) + QStringLiteral(" (the encoder failed)");
+    return QString();
+}
 
 struct MovingSquareShot {
     static constexpr int kFrames = 40;
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 240;
 
-    /// The square's centre at frame n, with the origin at the frame's centre (y down).
+    /// The square's centre at frame n, with the origin at the frame's centre and y up, as in the
+    /// layer's own space.
     static qvtl::matl::QvPoint2_32f Centre(int n)
     {
-        return {64.0f + 4.0f * n - kWidth / 2.0f, 84.0f + 2.0f * n - kHeight / 2.0f};
+        return {64.0f + 4.0f * n - kWidth / 2.0f, kHeight / 2.0f - (84.0f + 2.0f * n)};
     }
 
     /// Writes the video; `media` opens it (the media library's backend when null).
@@ -78,31 +123,8 @@ struct MovingSquareShot {
     {
         using namespace kesp::ledra;
         path = folder.Path("square.mp4");
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg",
-                     {"-v",
-                      "error",
-                      "-y",
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      "color=c=0x303030:s=320x240:r=25:d=2",
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      "testsrc=s=48x48:r=25",
-                      "-filter_complex",
-                      "[0][1]overlay=x='40+4*n':y='60+2*n':shortest=1",
-                      "-frames:v",
-                      "40",
-                      "-c:v",
-                      "libx264",
-                      "-qp",
-                      "0",
-                      "-pix_fmt",
-                      "yuv420p",
-                      path});
-        EXPECT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().data();
+        const QString failure = WriteMovingSquareVideo(path);
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 
         AudioVideoSettings settings;
         settings.SetFrameRate(25.0);

@@ -26,8 +26,8 @@ Point2 PointValue(const PropertyManager& properties, const char* key, RelativeTi
     return Point2{0.0f, 0.0f};
 }
 
-/// A tracked feature: its centre in pixels from the frame's top left corner, its size, and its
-/// search area as an offset of the search centre from the feature centre and a size.
+/// A tracked feature: its centre in pixels from the frame's top left corner (rows down), its size,
+/// and its search area as an offset of the search centre from the feature centre and a size.
 struct Feature {
     cv::Point2f centre;
     cv::Size2f size;
@@ -43,9 +43,10 @@ Feature FeatureOf(const TrackingPoint& point, RelativeTime time, int width, int 
     const Point2 searchOffset = PointValue(properties, "searchPosition", time);
     const Point2 searchSize = PointValue(properties, "searchDimensions", time);
     Feature feature;
-    feature.centre = {position.x + width * 0.5f, position.y + height * 0.5f};
+    // The layer's y points up, the picture's rows go down.
+    feature.centre = {position.x + width * 0.5f, height * 0.5f - position.y};
     feature.size = {std::max(1.0f, size.x), std::max(1.0f, size.y)};
-    feature.searchOffset = {searchOffset.x, searchOffset.y};
+    feature.searchOffset = {searchOffset.x, -searchOffset.y};
     feature.searchSize = {std::max(size.x, searchSize.x), std::max(size.y, searchSize.y)};
     return feature;
 }
@@ -176,7 +177,7 @@ struct TrackingActiveObject::Run {
 
     Point2 Position(const Feature& feature) const
     {
-        return Point2{feature.centre.x - width * 0.5f, feature.centre.y - height * 0.5f};
+        return Point2{feature.centre.x - width * 0.5f, height * 0.5f - feature.centre.y};
     }
 
     FinishReason Work(const std::atomic<bool>& stop, const ProgressCallback& progress) const

@@ -22,7 +22,8 @@ class Project;
 /// callbacks are called on the run's thread.
 ///
 /// Frames are relative to the layer (0 at its start frame). Feature positions are in pixels of
-/// the media frame with the origin at its centre, x to the right and y down.
+/// the media frame with the origin at its centre, x to the right and y up, as in the layer's own
+/// space.
 ///
 /// Method 0 (optical flow) follows the feature centre with pyramidal Lucas-Kanade over the
 /// feature window, `iterations` refinements a level; the error is the mean absolute difference

@@ -116,7 +116,7 @@ TEST(TrackingActiveObjectTest, OneFrameRunTracksOneFrameAndAVisibleSecondPointTo
     const auto& second = scene.tracker->SecondaryTrackingPoint();
     second->SetVisible(true);
     // The square's lower right quarter.
-    const Point2 quarter{MovingSquareShot::Centre(10).x + 12.0f, MovingSquareShot::Centre(10).y + 12.0f};
+    const Point2 quarter{MovingSquareShot::Centre(10).x + 12.0f, MovingSquareShot::Centre(10).y - 12.0f};
     second->Properties()->SetStaticValue("featurePosition", PropertyValue(quarter));
     second->Properties()->SetStaticValue("featureDimensions", PropertyValue(Point2{24.0f, 24.0f}));
     scene.tracker->PrimaryTrackingPoint()->Properties()->SetStaticValue("featurePosition",
@@ -132,7 +132,7 @@ TEST(TrackingActiveObjectTest, OneFrameRunTracksOneFrameAndAVisibleSecondPointTo
     EXPECT_FLOAT_EQ(MovingSquareShot::Centre(9).x, recorder.steps[0].primary.x);
     EXPECT_FLOAT_EQ(MovingSquareShot::Centre(9).y, recorder.steps[0].primary.y);
     EXPECT_FLOAT_EQ(quarter.x - 4.0f, recorder.steps[0].secondary.x);
-    EXPECT_FLOAT_EQ(quarter.y - 2.0f, recorder.steps[0].secondary.y);
+    EXPECT_FLOAT_EQ(quarter.y + 2.0f, recorder.steps[0].secondary.y);
     EXPECT_EQ(std::vector<TrackingActiveObject::FinishReason>{TrackingActiveObject::Completed}, recorder.finished);
 }
 
