@@ -8,6 +8,7 @@
 #include "exporter/ExportTask.h"
 #include "exporter/panel/ExportPresetComboBox.h"
 #include "exporter/panel/ExportTaskActions.h"
+#include "exporter/panel/ExportTaskDurationEditorWidget.h"
 #include "exporter/panel/ExportTaskItemModel.h"
 #include "exporter/presets/ExportPreset.h"
 #include "widgets/AsyncTaskProgressBar.h"
@@ -22,9 +23,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -312,6 +316,98 @@ TEST_F(ExportTaskTreeViewTest, APresetChosenInASelectedRowAppliesToEverySelected
     EXPECT_EQ(second->Preset(), mp4);
     emit view->Model()->SetPresetFromName(third, "No such preset");
     EXPECT_EQ(third->Preset(), images);
+}
+
+namespace {
+
+/// A task of a 30 frames-per-second clip as the queue file keeps it: content 0 to 300, in/out
+/// `inFrame` to `outFrame`, exporting the in/out area.
+std::shared_ptr<ExportTask> ClipTask(const char* name, int inFrame, int outFrame, const char* more = "")
+{
+    const QByteArray element = QByteArray("<ExportTask Version=\"2\"><Name>") + name
+        + "</Name><ProjectName></ProjectName><ExportPath>/tmp/" + name
+        + ".mp4</ExportPath><State>0</State><TimelineID>{8a4c1d2e-1111-4222-8333-944455556666}</TimelineID>"
+          "<ClipID>{1b2c3d4e-aaaa-4bbb-8ccc-dddddddddddd}</ClipID><ClipName>"
+        + name + "</ClipName><FrameRateValue>30</FrameRateValue><ExportArea>1</ExportArea>"
+        + "<ContentStartFrame>0</ContentStartFrame><ContentEndFrame>300</ContentEndFrame><InFrame>"
+        + QByteArray::number(inFrame) + "</InFrame><OutFrame>" + QByteArray::number(outFrame)
+        + "</OutFrame><StartFrame>" + QByteArray::number(inFrame) + "</StartFrame><EndFrame>"
+        + QByteArray::number(outFrame) + "</EndFrame>" + more + "</ExportTask>";
+    QXmlStreamReader reader(element);
+    reader.readNextStartElement();
+    auto task = ExportTask::ReadXml(reader);
+    EXPECT_NE(task, nullptr) << element.toStdString();
+    if (task)
+        task->SetExportArea(1);
+    return task;
+}
+
+} // namespace
+
+TEST_F(ExportTaskTreeViewTest, TheAreaToggleSwitchesAWaitingTasksRangeAndSavesTheQueue)
+{
+    auto preset = SavedPreset("MP4");
+    const struct {
+        const char* name;
+        int inFrame, outFrame;
+        const char* more;
+        bool canToggle, canPickPreset;
+    } rows[] = {
+        {"narrower", 30, 90, "", true, true},
+        {"whole", 0, 300, "", false, true},
+        // Stopped after 40 frames: it resumes where it stopped, so neither changes any more.
+        {"rendered", 30, 90, "<CurrentFrame>40</CurrentFrame>", false, false},
+    };
+    std::vector<std::shared_ptr<ExportTask>> tasks;
+    for (const auto& row : rows) {
+        tasks.push_back(ClipTask(row.name, row.inFrame, row.outFrame, row.more));
+        ASSERT_NE(tasks.back(), nullptr);
+        tasks.back()->SetPreset(preset);
+        manager->AppendTask(tasks.back());
+    }
+    Show();
+    const auto durationOf = [&](const std::shared_ptr<ExportTask>& task) {
+        return qobject_cast<kesp::ui::exporter::ExportTaskDurationEditorWidget*>(
+            view->indexWidget(view->Model()->IndexFromTask(task).siblingAtColumn(2)));
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        auto* duration = durationOf(tasks[i]);
+        ASSERT_NE(duration, nullptr);
+        EXPECT_TRUE(duration->AreaButton()->isChecked());
+        EXPECT_EQ(duration->DurationLabel()->text(), tasks[i]->DurationTimeCode());
+        EXPECT_EQ(duration->AreaButton()->isEnabled(), rows[i].canToggle);
+        const QWidget* box = view->indexWidget(view->Model()->IndexFromTask(tasks[i]).siblingAtColumn(1));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->isEnabled(), rows[i].canPickPreset);
+    }
+    EXPECT_EQ(view->visualRect(view->Model()->IndexFromTask(tasks[0])).height(), 23);
+
+    // Content instead of 30 to 90: ten seconds, the clip's name follows, the queue file too.
+    const auto narrower = tasks[0];
+    const QString nameBefore = narrower->Name();
+    const QString durationBefore = narrower->DurationTimeCode();
+    QFile::remove(ExportTaskManager::StandardQueueFilePath());
+    auto* duration = durationOf(narrower);
+    QTest::mouseClick(duration->AreaButton(), Qt::LeftButton);
+    EXPECT_EQ(narrower->ExportArea(), 0);
+    EXPECT_EQ(narrower->RenderRange().startFrame, 0);
+    EXPECT_EQ(narrower->RenderRange().endFrame, 300);
+    EXPECT_NE(narrower->DurationTimeCode(), durationBefore);
+    EXPECT_EQ(duration->DurationLabel()->text(), narrower->DurationTimeCode());
+    EXPECT_FALSE(duration->AreaButton()->isChecked());
+    EXPECT_NE(narrower->Name(), nameBefore);
+    EXPECT_EQ(view->Model()->IndexFromTask(narrower).data().toString(), narrower->Name());
+    QFile queue(ExportTaskManager::StandardQueueFilePath());
+    ASSERT_TRUE(queue.open(QIODevice::ReadOnly));
+    const QByteArray saved = queue.readAll();
+    EXPECT_TRUE(saved.contains("<ExportArea>0</ExportArea>")) << saved.toStdString();
+
+    // Once it starts, neither its range nor its preset can change.
+    manager->StartTaskNow(narrower);
+    QTRY_VERIFY(narrower->CurrentState() != AsyncTask::State_Inactive);
+    EXPECT_FALSE(duration->AreaButton()->isEnabled());
+    EXPECT_FALSE(view->indexWidget(view->Model()->IndexFromTask(narrower).siblingAtColumn(1))->isEnabled());
 }
 
 TEST_F(ExportTaskTreeViewTest, SaveOutputAsMovesTheOtherSelectedTasksBesideTheAnswer)
