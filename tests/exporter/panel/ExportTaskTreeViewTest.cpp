@@ -3,7 +3,17 @@
 
 #include "exporter/panel/ExportTaskTreeView.h"
 
+#include "app/KespUserPref.h"
+#include "common/MimeFormat.h"
 #include "common/ShortcutsController.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/GradeLayer.h"
+#include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/project/Project.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
 #include "exporter/panel/ExportPresetComboBox.h"
@@ -21,10 +31,14 @@
 #include "support/WriteFile.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDataStream>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -408,6 +422,134 @@ TEST_F(ExportTaskTreeViewTest, TheAreaToggleSwitchesAWaitingTasksRangeAndSavesTh
     QTRY_VERIFY(narrower->CurrentState() != AsyncTask::State_Inactive);
     EXPECT_FALSE(duration->AreaButton()->isEnabled());
     EXPECT_FALSE(view->indexWidget(view->Model()->IndexFromTask(narrower).siblingAtColumn(1))->isEnabled());
+}
+
+TEST_F(ExportTaskTreeViewTest, DropsQueueBinShotsAndExportableLayersOnly)
+{
+    using namespace kesp::ledra;
+    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", temp.Path("snapshots"));
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetWidth(64);
+    settings.SetHeight(36);
+    settings.SetFrameCount(100);
+    auto project = Project::Create(settings);
+    auto first = CompositionAsset::Create(L"First", settings);
+    auto second = CompositionAsset::Create(L"Second", settings);
+    first->SetInPoint(5);
+    first->SetOutPoint(80);
+    second->SetInPoint(20);
+    second->SetOutPoint(50);
+    auto red = SolidAsset::Create(L"Red", KespColor(1, 0, 0, 1, false), 64, 36, 1.0);
+    for (const std::shared_ptr<AbstractAsset>& asset :
+         std::initializer_list<std::shared_ptr<AbstractAsset>>{first, second, red})
+        project->Assets().All().PushBack(asset);
+    auto picture = AssetLayer::Create(red->ID(), L"Red", 10, 60, true, false);
+    const std::shared_ptr<AbstractLayer> others[] = {
+        CameraLayer::Create(L"Camera", 0, 100), LightLayer::Create(L"Light", LightType_Point, 0, 100),
+        GradeLayer::Create(L"Grade", 64, 36, 0, 100), PointLayer::Create(L"Point", 0, 100)};
+    second->Layers().Insert(0, picture);
+    for (const auto& layer : others)
+        second->Layers().Insert(0, layer);
+    for (const auto& layer : second->Layers())
+        layer->SetParentCompositionID(second->ID());
+    manager->SetProject(project);
+    Show();
+
+    const auto braced = [](const qvtl::QvID& id) { return "{" + QByteArray::fromStdString(id.ToStdString()) + "}"; };
+    const auto bin = [&](std::initializer_list<std::pair<int, qvtl::QvID>> assets, const QByteArray& more = {}) {
+        QByteArray xml = "<MediaData><Folders>" + more + "</Folders><Assets>";
+        for (const auto& [type, id] : assets)
+            xml += "<Asset Type=\"" + QByteArray::number(type) + "\" ID=\"" + braced(id) + "\"/>";
+        return xml + "</Assets></MediaData>";
+    };
+    const auto layerRows = [&](qint32 count, std::initializer_list<std::shared_ptr<AbstractLayer>> layers) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << qint32(2111) << count;
+        for (const auto& layer : layers)
+            stream << QString::fromLatin1(braced(layer->ID()));
+        return bytes;
+    };
+    const QString mediaTree = kesp::ui::common::MimeFormat::MediaTree();
+    const QString layerFormat = kesp::ui::common::MimeFormat::CompositionLayer();
+    EXPECT_EQ(mediaTree, "application/kesp-media-tree-" + QCoreApplication::applicationVersion());
+
+    struct Queued {
+        QString name;
+        int area;
+        int start, end;
+    };
+    const struct {
+        const char* what;
+        QString format;
+        QByteArray payload;
+        bool accepted;
+        std::vector<Queued> queued;
+    } rows[] = {
+        {"two bin shots, in payload order",
+         mediaTree,
+         bin({{3, second->ID()}, {0, red->ID()}, {3, first->ID()}}),
+         true,
+         {{"Second", 1, 20, 50}, {"First", 1, 5, 80}}},
+        {"a plane alone", mediaTree, bin({{2, red->ID()}}), false, {}},
+        {"a folder alone", mediaTree, bin({}, "<BinFolder ID=\"" + braced(qvtl::QvID::Generate()) + "\"/>"), false, {}},
+        {"another version", "application/kesp-media-tree-0.0.1", bin({{3, first->ID()}}), false, {}},
+        {"camera, light, grade and point layers",
+         layerFormat,
+         layerRows(4, {others[0], others[1], others[2], others[3]}),
+         false,
+         {}},
+        {"an asset layer among them",
+         layerFormat,
+         layerRows(2, {others[0], picture}),
+         true,
+         {{"Red (00;00;00;10 - 00;00;02;10)", 0, 10, 60}}},
+        // The count claims more than the stream holds: the items there are read, nothing more.
+        {"a count beyond the stream",
+         layerFormat,
+         layerRows(0x7fffffff, {picture}),
+         true,
+         {{"Red (00;00;00;10 - 00;00;02;10)", 0, 10, 60}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::size_t before = manager->Tasks().size();
+        QMimeData mime;
+        mime.setData(row.format, row.payload);
+        QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        EXPECT_EQ(enter.isAccepted(), row.accepted);
+        EXPECT_EQ(view->property("accept-drop").toBool(), row.accepted);
+        if (!row.accepted) {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(view->viewport(), &leave);
+            EXPECT_EQ(manager->Tasks().size(), before);
+            continue;
+        }
+        QDropEvent drop(QPointF(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &drop);
+        EXPECT_FALSE(view->property("accept-drop").toBool());
+        ASSERT_EQ(manager->Tasks().size(), before + row.queued.size());
+        for (std::size_t i = 0; i < row.queued.size(); ++i) {
+            const auto task = std::dynamic_pointer_cast<ExportTask>(manager->Tasks()[before + i]);
+            ASSERT_NE(task, nullptr);
+            EXPECT_EQ(task->Name(), row.queued[i].name);
+            EXPECT_EQ(task->ExportArea(), row.queued[i].area);
+            EXPECT_EQ(task->RenderRange().startFrame, row.queued[i].start);
+            EXPECT_EQ(task->RenderRange().endFrame, row.queued[i].end);
+            EXPECT_TRUE(view->Model()->IndexFromTask(task).isValid());
+        }
+    }
+
+    // A bin payload that is no XML is refused and leaves the look as it was.
+    view->setProperty("accept-drop", true);
+    QMimeData broken;
+    broken.setData(mediaTree, "<MediaData><Assets");
+    QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &broken, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_TRUE(view->property("accept-drop").toBool());
 }
 
 TEST_F(ExportTaskTreeViewTest, SaveOutputAsMovesTheOtherSelectedTasksBesideTheAnswer)
