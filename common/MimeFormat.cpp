@@ -10,6 +10,7 @@ QString Versioned(const char* name) { return QLatin1String(name) + QCoreApplicat
 
 } // namespace
 
+QString MediaTree() { return Versioned("application/kesp-media-tree-"); }
 QString SequenceObject() { return Versioned("application/kesp-sequence-object-"); }
 QString SequenceVisualEffectInstance() { return Versioned("application/kesp-sequence-visual-effect-instance-"); }
 QString SequenceBehaviorEffectInstance() { return Versioned("application/kesp-sequence-behavior-effect-instance-"); }

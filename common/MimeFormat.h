@@ -10,6 +10,8 @@ namespace kesp::ui::common {
 /// version of the program is never read by another. The version is read at every call.
 namespace MimeFormat {
 
+/// Items dragged or copied from the media bin.
+QString MediaTree();
 QString SequenceObject();
 // Effect instances copied from the editing sequence.
 QString SequenceVisualEffectInstance();

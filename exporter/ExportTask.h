@@ -105,6 +105,10 @@ public:
     void SetExportArea(int area);
     int ExportArea() const { return m_exportArea; }
     void SetInOutFrames(qint32 inFrame, qint32 outFrame);
+    qint32 InFrame() const { return m_inFrame; }
+    qint32 OutFrame() const { return m_outFrame; }
+    qint32 ContentStartFrame() const { return m_contentStartFrame; }
+    qint32 ContentEndFrame() const { return m_contentEndFrame; }
     const QString& DurationTimeCode() const { return m_durationTimeCode; }
     double FrameRate() const { return m_frameRate; }
     void SetRemoveSnapshotOnDestroy(bool remove) { m_removeSnapshotOnDestroy = remove; }

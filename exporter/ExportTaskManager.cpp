@@ -2,6 +2,7 @@
 
 #include "app/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ClientProcessManager.h"
@@ -231,9 +232,45 @@ ExportTaskPtr ExportTaskManager::DuplicateTask(const ExportTaskPtr& task)
 ExportTaskPtr ExportTaskManager::CreateCompositionTask(const std::shared_ptr<ledra::CompositionAsset>& composition,
                                                        int exportArea, const QString& outputPath)
 {
+    return CreateTask(composition, nullptr, exportArea, outputPath);
+}
+
+std::vector<ExportTaskPtr> ExportTaskManager::CreateCompositionTasks(
+    const std::shared_ptr<ledra::CompositionAsset>& composition,
+    const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers)
+{
+    std::vector<ExportTaskPtr> tasks;
+    const auto project = Project();
+    if (!composition || !project)
+        return tasks;
+    for (const auto& layer : composition->Layers()) {
+        if (layer && layers.count(layer) && IsExportableLayer(*layer, project->Assets()))
+            tasks.push_back(CreateTask(composition, layer, 0, QString()));
+    }
+    return tasks;
+}
+
+bool ExportTaskManager::IsExportableLayer(const ledra::AbstractLayer& layer, const ledra::AssetList& assets)
+{
+    switch (layer.Type()) {
+    case ledra::LayerType_Asset: {
+        const auto* assetLayer = dynamic_cast<const ledra::AssetLayer*>(&layer);
+        return layer.HasVideo(assets) || (assetLayer && (assetLayer->AssetHadVideo() || assetLayer->AssetHadAudio()));
+    }
+    case ledra::LayerType_Effect3D:
+    case ledra::LayerType_Text:
+    case ledra::LayerType_Model3D: return true;
+    default: return false;
+    }
+}
+
+ExportTaskPtr ExportTaskManager::CreateTask(const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                            const std::shared_ptr<ledra::AbstractLayer>& layer, int exportArea,
+                                            const QString& outputPath)
+{
     if (!composition)
         return nullptr;
-    auto task = std::make_shared<ExportTask>(Project(), composition, nullptr, exportArea);
+    auto task = std::make_shared<ExportTask>(Project(), composition, layer, exportArea);
     const QString presetName =
         common::KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("DefaultExportPreset")).toString();
     if (const auto preset = presetName.isEmpty() ? nullptr : FindPreset(presetName)) {

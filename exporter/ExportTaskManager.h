@@ -12,7 +12,9 @@
 #include <vector>
 
 namespace kesp::ledra {
+class AbstractLayer;
 class AbstractPluginManager;
+class AssetList;
 class CompositionAsset;
 class Project;
 } // namespace kesp::ledra
@@ -116,6 +118,15 @@ public:
     /// keeps no output path.
     ExportTaskPtr CreateCompositionTask(const std::shared_ptr<ledra::CompositionAsset>& composition, int exportArea,
                                         const QString& outputPath);
+    /// One task per layer of `layers` that the composite shot holds and that has something to
+    /// export, in the shot's layer order, each over the layer's own frames (the contents area),
+    /// taking the default preset and a free output path as `CreateCompositionTask` does.
+    std::vector<ExportTaskPtr> CreateCompositionTasks(const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                                      const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers);
+    /// Whether a layer can be exported on its own: an asset layer whose asset has a picture or
+    /// sound, a 3D effect, a text or a 3D model layer. Cameras, lights, grades and points have
+    /// nothing to show alone.
+    static bool IsExportableLayer(const ledra::AbstractLayer& layer, const ledra::AssetList& assets);
 
     /// `path` when no file exists there; otherwise the first "<folder>/<base>[n].<suffixes>",
     /// n = 2, 3, ..., at which none exists, the base taken up to its first dot and without
@@ -180,6 +191,11 @@ signals:
     void TaskWasMoved(kesp::ui::exporter::ExportTaskPtr task, int32_t destinationIndex);
 
 private:
+    /// A task for the composite shot, or the span of one of its layers, appended to the queue
+    /// with the default preset and `outputPath` or a free one.
+    ExportTaskPtr CreateTask(const std::shared_ptr<ledra::CompositionAsset>& composition,
+                             const std::shared_ptr<ledra::AbstractLayer>& layer, int exportArea,
+                             const QString& outputPath);
     void RunThroughDelegate(const ExportTaskPtr& task);
     /// Hands the waiting tasks read back from a queue file to the queue.
     void QueueRestoredTasks();

@@ -1,8 +1,10 @@
 #include "media/MediaCommon.h"
+
 #include "commands/InsertLayerCmd.h"
 #include "common/AssetEditing.h"
 #include "common/AssetInfo.h"
 #include "common/CommonModel.h"
+#include "common/MimeFormat.h"
 #include "composition/dragdrop/LayerFactory.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -688,10 +690,7 @@ void ReplaceAsset(const std::shared_ptr<MediaModel>& model, const qvtl::QvID& re
     }
 }
 
-QString MediaTreeFormat()
-{
-    return QStringLiteral("application/kesp-media-tree-") + QCoreApplication::applicationVersion();
-}
+QString MediaTreeFormat() { return common::MimeFormat::MediaTree(); }
 
 namespace {
 

@@ -3,16 +3,19 @@
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTaskManager.h"
 #include "exporter/panel/ExportPresetActions.h"
+#include "exporter/panel/ExportPresetDialog.h"
 #include "exporter/panel/ExportPresetItemModel.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TreeItem.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kesp::ui::exporter {
@@ -76,6 +79,8 @@ void ExportPresetTreeView::SetActions(const std::shared_ptr<ExportPresetActions>
     if (!actions)
         return;
     addActions(actions->Menu()->actions());
+    connect(actions->CreatePresetMenu(), &QMenu::triggered, this, &ExportPresetTreeView::CreatePreset);
+    connect(actions->EditAction(), &QAction::triggered, this, &ExportPresetTreeView::EditPreset);
     connect(actions->DeleteAction(), &QAction::triggered, this, &ExportPresetTreeView::DeletePresets);
     connect(actions->DuplicateAction(), &QAction::triggered, this, &ExportPresetTreeView::DuplicatePresets);
     connect(actions->MakeDefaultAction(), &QAction::triggered, this, &ExportPresetTreeView::MakeDefault);
@@ -124,9 +129,8 @@ void ExportPresetTreeView::UpdateActions()
     const std::vector<ExportPresetPtr> user = SelectedPresets(User);
     const auto manager = m_manager.lock();
     const ExportPresetPtr current = manager ? manager->DefaultPreset() : nullptr;
-    // Creating and editing go through the preset dialog, which the list does not offer yet.
-    actions->CreatePresetMenu()->menuAction()->setEnabled(false);
-    actions->EditAction()->setEnabled(false);
+    actions->CreatePresetMenu()->menuAction()->setEnabled(true);
+    actions->EditAction()->setEnabled(every.size() == 1 && !busy);
     actions->SelectAllAction()->setEnabled(model() && model()->rowCount() > 0);
     actions->DuplicateAction()->setEnabled(!every.empty());
     actions->MakeDefaultAction()->setEnabled(every.size() == 1 && every.front() != current);
@@ -179,6 +183,70 @@ void ExportPresetTreeView::OnPresetAdded(const ExportPresetPtr& preset)
     expandAll();
     SelectPresets({preset});
     UpdateEmptyHint();
+}
+
+void ExportPresetTreeView::CreatePreset(QAction* action)
+{
+    const auto manager = m_manager.lock();
+    if (!manager || !action)
+        return;
+    const QVariant data = action->data();
+    const PresetFormat format = data.canConvert<PresetFormat>() ? data.value<PresetFormat>() : PresetFormat{};
+    const ExportPresetPtr preset = manager->CreatePreset(format.type);
+    if (!preset)
+        return;
+    ExportPresetDialog dialog(preset, window());
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    std::weak_ptr<ExportPresetManager> weakManager = manager;
+    connect(&dialog, &ExportPresetDialog::SavePreset, this, [weakManager, preset] {
+        if (const auto presets = weakManager.lock())
+            presets->AddPreset(preset);
+    });
+    connect(&dialog, &ExportPresetDialog::RenamePreset, this, [weakManager, preset](const QString& newName) {
+        // Only a preset that was saved has a file to rename.
+        const auto presets = weakManager.lock();
+        if (presets && presets->FindPreset(preset->DisplayName()))
+            presets->RenamePreset(preset, newName);
+    });
+    dialog.exec();
+}
+
+void ExportPresetTreeView::EditPreset()
+{
+    const auto manager = m_manager.lock();
+    const std::vector<ExportPresetPtr> selected = SelectedPresets(Every);
+    if (!manager || selected.size() != 1)
+        return;
+    const bool userMade = selected.front()->IsUserCreated();
+    ExportPresetPtr preset = selected.front();
+    if (!userMade) {
+        preset = preset->Clone();
+        if (!preset)
+            return;
+        const QString path = ExportTaskManager::UniqueFilePath(ExportPreset::PresetFilePath(preset->Name()));
+        preset->SetName(QFileInfo(path).baseName());
+    }
+    ExportPresetDialog dialog(preset, window());
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!userMade)
+        dialog.OkButton()->setText(tr("Save a Copy"));
+    std::weak_ptr<ExportPresetManager> weakManager = manager;
+    connect(&dialog, &ExportPresetDialog::SavePreset, this, [weakManager, preset, userMade] {
+        const auto presets = weakManager.lock();
+        if (!presets)
+            return;
+        if (!userMade) {
+            presets->AddPreset(preset);
+        } else if (presets->SavePreset(preset, false)) {
+            // Every list of the presets shows the new values.
+            emit presets->PresetWasEdited(preset);
+        }
+    });
+    connect(&dialog, &ExportPresetDialog::RenamePreset, this, [weakManager, preset](const QString& newName) {
+        if (const auto presets = weakManager.lock())
+            presets->RenamePreset(preset, newName);
+    });
+    dialog.exec();
 }
 
 void ExportPresetTreeView::DeletePresets()

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QLabel;
 
 namespace kesp::ui::exporter {
@@ -45,6 +46,11 @@ public:
     void UpdateEmptyHint();
     void SelectPresets(const std::vector<ExportPresetPtr>& presets);
 
+    /// Opens the preset dialog on a new preset of the format the entry carries; OK adds it.
+    void CreatePreset(QAction* action);
+    /// Opens the preset dialog on the one selected preset: a user preset is rewritten on OK, a
+    /// shipped one is edited as a user copy under a free name ("Save a Copy").
+    void EditPreset();
     void DeletePresets();
     void DuplicatePresets();
     void MakeDefault();

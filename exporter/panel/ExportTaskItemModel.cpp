@@ -137,6 +137,16 @@ QList<QModelIndex> ExportTaskItemModel::AddWarnings(const ExportTaskPtr& task, c
 
 void ExportTaskItemModel::TaskChanged(const ExportTaskPtr& task) { RepaintColumns(task, 0, ColumnCount - 1); }
 
+void ExportTaskItemModel::NameChanged(const ExportTaskPtr& task)
+{
+    const auto item = ItemFromTask(task);
+    const QModelIndex index = IndexFromTask(task);
+    if (!item || !index.isValid())
+        return;
+    item->SetName(RowLabel(task), nullptr);
+    emit dataChanged(index, index, {Qt::DisplayRole});
+}
+
 void ExportTaskItemModel::RepaintColumns(const ExportTaskPtr& task, int first, int last)
 {
     const QModelIndex index = IndexFromTask(task);

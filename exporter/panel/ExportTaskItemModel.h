@@ -40,6 +40,8 @@ public:
     QList<QModelIndex> AddWarnings(const ExportTaskPtr& task, const QString& text);
     /// Repaints every column of the task's row.
     void TaskChanged(const ExportTaskPtr& task);
+    /// Shows the task's current name in its row (a clip's task is named after its range).
+    void NameChanged(const ExportTaskPtr& task);
 
     void SetTimeDisplayFormat(int format) { m_timeDisplayFormat = format; }
     int TimeDisplayFormat() const { return m_timeDisplayFormat; }

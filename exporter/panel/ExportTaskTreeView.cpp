@@ -15,12 +15,17 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <set>
@@ -541,6 +546,55 @@ void ExportTaskTreeView::mouseMoveEvent(QMouseEvent* event)
     kivo::KespTreeView::mouseMoveEvent(event);
     m_lastMousePosition = event->pos();
     UpdateLinkCursor();
+}
+
+void ExportTaskTreeView::SetAcceptDropLook(bool accepting)
+{
+    setProperty("accept-drop", accepting);
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
+void ExportTaskTreeView::dragEnterEvent(QDragEnterEvent* event)
+{
+    const auto manager = m_manager.lock();
+    bool readable = true;
+    const bool accepted = m_drop.Read(event->mimeData(), manager ? manager->Project() : nullptr, &readable);
+    // A media-bin payload that is no XML is refused and changes nothing else.
+    if (!readable) {
+        event->ignore();
+        return;
+    }
+    if (accepted)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+    SetAcceptDropLook(accepted);
+}
+
+void ExportTaskTreeView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_drop.IsEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void ExportTaskTreeView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_drop.Clear();
+    SetAcceptDropLook(false);
+    event->accept();
+}
+
+void ExportTaskTreeView::dropEvent(QDropEvent* event)
+{
+    SetAcceptDropLook(false);
+    event->acceptProposedAction();
+    // What the drag held when it entered is queued; the payload is not read again.
+    if (const auto manager = m_manager.lock())
+        m_drop.CreateTasks(*manager);
 }
 
 } // namespace kesp::ui::exporter

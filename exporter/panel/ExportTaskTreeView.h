@@ -2,6 +2,7 @@
 
 #include "engines/kivo/KespTreeView.h"
 #include "exporter/ExportTaskManager.h"
+#include "exporter/panel/ExportQueueDrop.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -66,6 +67,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    /// Composite shots from the media bin and layers of a composite shot are accepted; the
+    /// drop queues them. "accept-drop" is true while an accepted drag is over the list.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void OnItemClicked(const QModelIndex& index);
@@ -81,6 +88,7 @@ private:
     void Retarget(const ExportTaskPtr& task, const std::shared_ptr<ExportPreset>& preset);
     bool QueueIs(int state) const;
     void OpenEditors(const QModelIndex& row);
+    void SetAcceptDropLook(bool accepting);
 
     std::weak_ptr<ExportTaskManager> m_manager;
     std::shared_ptr<ExportTaskItemModel> m_model;
@@ -89,6 +97,7 @@ private:
     QPointer<QLabel> m_hint;
     QPoint m_lastMousePosition;
     bool m_filling = false;
+    ExportQueueDrop m_drop;
 };
 
 } // namespace kesp::ui::exporter

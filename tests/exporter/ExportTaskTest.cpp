@@ -159,8 +159,12 @@ protected:
 TEST_F(ExportTaskTest, AStartSendsTheSnapshotRangeOutputPresetAndPreviewSize)
 {
     auto task = MakeTask();
+    EXPECT_TRUE(task->StartTime().isEmpty());
     task->Start();
     QTRY_COMPARE(client->sent, std::vector<quint16>{StartMsg::TypeId});
+    // The time of day it began, which the panel shows beside "Start:".
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(task->StartTime()).hasMatch())
+        << task->StartTime().toStdString();
     const StartMsg& start = client->lastStart;
     EXPECT_EQ(start.taskId, task->ID());
     EXPECT_EQ(start.projectPath, task->SnapshotPath());

@@ -7,18 +7,24 @@
 #include "app/KespDocument.h"
 #include "common/PanelType.h"
 #include "common/ShortcutsController.h"
+#include "engines/kivo/IntegerScrubberSpinBox.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
 #include "exporter/panel/ExportPanelWidget.h"
 #include "exporter/panel/ExportPresetActions.h"
+#include "exporter/panel/ExportPresetDialog.h"
 #include "exporter/panel/ExportPresetItemModel.h"
+#include "exporter/panel/ExportPresetPropertiesTreeView.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/editors/DimensionsEditorWidget.h"
 #include "shell/ExportPanel.h"
 #include "shell/PanelFamily.h"
 
 #include "PresetFolderTest.h"
 #include "support/BoxAnswerer.h"
+#include "support/ModalDialogAnswer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,13 +33,16 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
 
+using kesp::ui::common::DimensionsEditorWidget;
 using kesp::ui::exporter::ExportPresetActions;
+using kesp::ui::exporter::ExportPresetDialog;
 using kesp::ui::exporter::ExportPresetItemModel;
 using kesp::ui::exporter::ExportPresetManager;
 using kesp::ui::exporter::ExportPresetPtr;
@@ -242,14 +251,16 @@ TEST_F(ExportPresetTreeViewTest, WhatTheSelectionAllows)
     Open();
     const QModelIndex folder = view->model()->index(0, 0);
 
-    enum { Rename = 1, MakeDefault = 2, Delete = 4, Duplicate = 8, SelectAll = 16 };
+    enum { Rename = 1, MakeDefault = 2, Delete = 4, Duplicate = 8, SelectAll = 16, Edit = 32, Create = 64 };
     const auto enabled = [&] {
         view->UpdateActions();
         return (actions->RenameAction()->isEnabled() ? Rename : 0)
             | (actions->MakeDefaultAction()->isEnabled() ? MakeDefault : 0)
             | (actions->DeleteAction()->isEnabled() ? Delete : 0)
             | (actions->DuplicateAction()->isEnabled() ? Duplicate : 0)
-            | (actions->SelectAllAction()->isEnabled() ? SelectAll : 0);
+            | (actions->SelectAllAction()->isEnabled() ? SelectAll : 0)
+            | (actions->EditAction()->isEnabled() ? Edit : 0)
+            | (actions->CreatePresetMenu()->menuAction()->isEnabled() ? Create : 0);
     };
     const struct {
         const char* what;
@@ -257,12 +268,12 @@ TEST_F(ExportPresetTreeViewTest, WhatTheSelectionAllows)
         bool busy;
         int allowed;
     } cases[] = {
-        {"shipped", {Row(shipped)}, false, MakeDefault | Duplicate | SelectAll},
-        {"user", {Row(user)}, false, Rename | MakeDefault | Delete | Duplicate | SelectAll},
-        {"folder", {folder}, false, SelectAll},
+        {"shipped", {Row(shipped)}, false, Edit | MakeDefault | Duplicate | SelectAll | Create},
+        {"user", {Row(user)}, false, Rename | Edit | MakeDefault | Delete | Duplicate | SelectAll | Create},
+        {"folder", {folder}, false, SelectAll | Create},
         // One of the two is a user preset: that one can be renamed.
-        {"two", {Row(shipped), Row(user)}, false, Rename | Delete | Duplicate | SelectAll},
-        {"user while exporting", {Row(user)}, true, MakeDefault | Duplicate | SelectAll},
+        {"two", {Row(shipped), Row(user)}, false, Rename | Delete | Duplicate | SelectAll | Create},
+        {"user while exporting", {Row(user)}, true, MakeDefault | Duplicate | SelectAll | Create},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
@@ -279,8 +290,6 @@ TEST_F(ExportPresetTreeViewTest, WhatTheSelectionAllows)
         EXPECT_EQ(enabled(), row.allowed);
         EXPECT_EQ(view->editTriggers(),
                   row.busy ? QAbstractItemView::NoEditTriggers : QAbstractItemView::SelectedClicked);
-        // Creating and editing wait for the preset dialog.
-        EXPECT_FALSE(actions->EditAction()->isEnabled());
     }
 }
 
@@ -347,6 +356,122 @@ TEST_F(ExportPresetTreeViewTest, DuplicatesAreUserPresetsAndEndUpSelected)
     EXPECT_EQ(view->PresetModel()->rowCount(view->PresetModel()->index(1, 0)), 3);
 }
 
+namespace {
+
+/// The whole content of a file.
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// The preset dialog's size row, made to take the width typed here instead of the source's.
+void TypeWidth(ExportPresetDialog* dialog, int width)
+{
+    QAbstractItemModel& tree = *dialog->PropertiesTree()->model();
+    const QModelIndexList found =
+        tree.match(tree.index(0, 0), Qt::DisplayRole, "Dimensions", 1, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    const QModelIndex size = found.front().sibling(found.front().row(), 1);
+    ASSERT_TRUE(tree.setData(size.sibling(size.row(), 2), Qt::Unchecked, Qt::CheckStateRole));
+    DimensionsEditorWidget* editor = nullptr;
+    QTRY_VERIFY((editor = qobject_cast<DimensionsEditorWidget*>(dialog->PropertiesTree()->indexWidget(size))));
+    editor->WidthSpinBox()->setValue(width);
+}
+
+} // namespace
+
+TEST_F(ExportPresetTreeViewTest, EditingAShippedPresetSavesACopyAndEditingAUserOneRewritesItsFile)
+{
+    const ExportPresetPtr shipped = AddPreset(*presets, "MP4", true);
+    ASSERT_TRUE(shipped && !shipped->IsUserCreated());
+    const QString shippedPath = PresetFolder() + "/" + shipped->Name() + ".cvxp";
+    const QByteArray shippedBytes = FileBytes(shippedPath);
+    Open();
+
+    Select({Row(shipped)});
+    view->UpdateActions();
+    ASSERT_TRUE(actions->EditAction()->isEnabled());
+    QString buttonText;
+    const bool answered = zdtest::AnswerModalDialog<ExportPresetDialog>(
+        [&](ExportPresetDialog* dialog) {
+            buttonText = dialog->OkButton()->text();
+            TypeWidth(dialog, 640);
+            dialog->CommentEdit()->setText("small");
+            dialog->OkButton()->click();
+        },
+        [&] { actions->EditAction()->trigger(); });
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(buttonText, "Save a Copy");
+    // A user copy under a free name, selected; the shipped preset and its file as they were.
+    ASSERT_EQ(presets->Presets().size(), 2u);
+    const ExportPresetPtr copy = presets->FindPreset(shipped->Name() + "[2]");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->IsUserCreated());
+    EXPECT_EQ(copy->Comment(), "small");
+    EXPECT_FALSE(copy->UsesSource("width"));
+    EXPECT_EQ(boost::get<int>(copy->Properties()->StaticValue("width")), 640);
+    EXPECT_TRUE(FileBytes(PresetFolder() + "/" + copy->Name() + ".cvxp").contains("small"));
+    EXPECT_EQ(FileBytes(shippedPath), shippedBytes);
+    EXPECT_TRUE(shipped->UsesSource("width"));
+    EXPECT_EQ(view->SelectedPresets(ExportPresetTreeView::Every), std::vector<ExportPresetPtr>{copy});
+
+    // The user preset itself is edited: its file is written again, and renamed for a new name.
+    const QString copyPath = PresetFolder() + "/" + copy->Name() + ".cvxp";
+    view->UpdateActions();
+    ASSERT_TRUE(zdtest::AnswerModalDialog<ExportPresetDialog>(
+        [&](ExportPresetDialog* dialog) {
+            buttonText = dialog->OkButton()->text();
+            dialog->CommentEdit()->setText("smaller");
+            dialog->NameEdit()->setText("Web Small");
+            dialog->OkButton()->click();
+        },
+        [&] { actions->EditAction()->trigger(); }));
+    EXPECT_EQ(buttonText, "OK");
+    EXPECT_EQ(presets->Presets().size(), 2u);
+    EXPECT_EQ(copy->Name(), "Web Small");
+    EXPECT_FALSE(QFile::exists(copyPath));
+    EXPECT_TRUE(FileBytes(PresetFolder() + "/Web Small.cvxp").contains("smaller"));
+    const QModelIndex row = Row(copy);
+    EXPECT_EQ(row.sibling(row.row(), 0).data().toString(), "Web Small");
+    EXPECT_EQ(row.sibling(row.row(), 4).data().toString(), "smaller");
+}
+
+TEST_F(ExportPresetTreeViewTest, CreatingAPresetAddsOneOfTheChosenFormatOnlyOnOk)
+{
+    Open();
+    view->UpdateActions();
+    ASSERT_TRUE(actions->CreatePresetMenu()->menuAction()->isEnabled());
+    QAction* avi = nullptr;
+    for (QAction* entry : actions->CreatePresetMenu()->actions()) {
+        if (entry->data().value<kesp::ui::exporter::PresetFormat>().type == "AVI")
+            avi = entry;
+    }
+    ASSERT_NE(avi, nullptr);
+    const struct {
+        const char* what;
+        bool ok;
+        std::size_t presetsAfter;
+    } cases[] = {{"cancelled", false, 0}, {"confirmed", true, 1}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        QString format;
+        ASSERT_TRUE(zdtest::AnswerModalDialog<ExportPresetDialog>(
+            [&](ExportPresetDialog* dialog) {
+                format = dialog->findChild<QLabel*>("labelFormat")->text();
+                (row.ok ? dialog->OkButton() : dialog->CancelButton())->click();
+            },
+            [&] { avi->trigger(); }));
+        EXPECT_EQ(format, avi->text());
+        ASSERT_EQ(presets->Presets().size(), row.presetsAfter);
+    }
+    const ExportPresetPtr added = presets->Presets().front();
+    EXPECT_EQ(added->FormatInfo().type, "AVI");
+    EXPECT_TRUE(QFile::exists(PresetFolder() + "/" + added->Name() + ".cvxp"));
+    EXPECT_EQ(view->SelectedPresets(ExportPresetTreeView::Every), std::vector<ExportPresetPtr>{added});
+    EXPECT_FALSE(view->EmptyHint()->isVisible());
+}
+
 TEST_F(ExportPresetTreeViewTest, ANewPresetHiddenByTheSearchClearsIt)
 {
     const ExportPresetPtr existing = AddPreset(*presets, "MP4");
@@ -406,6 +531,33 @@ TEST_F(ExportPresetTreeViewTest, TheExportPanelsPresetsTabListsTheDocumentsPrese
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(document->ExportPresetManager()->FindPreset(user->Name()), nullptr);
     EXPECT_EQ(yes.texts.size(), 1);
+
+    // The add button's menu opens the preset dialog on a new preset of the picked format; its
+    // name as typed there is the new preset's.
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&pick] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        for (QAction* entry : menu->actions()) {
+            if (entry->text() == "MPEG-4 (.mp4)") {
+                pick.stop();
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+            }
+        }
+    });
+    pick.start(20);
+    ASSERT_TRUE(zdtest::AnswerModalDialog<ExportPresetDialog>(
+        [](ExportPresetDialog* dialog) {
+            dialog->NameEdit()->setText("From The Panel");
+            dialog->OkButton()->click();
+        },
+        [&] { QTest::mouseClick(add, Qt::LeftButton); }));
+    const ExportPresetPtr made = document->ExportPresetManager()->FindPreset("From The Panel");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->FormatInfo().type, "MP4");
+    EXPECT_TRUE(QFile::exists(PresetFolder() + "/From The Panel.cvxp"));
+    EXPECT_EQ(list->SelectedPresets(ExportPresetTreeView::Every), std::vector<ExportPresetPtr>{made});
 }
 
 TEST_F(ExportPresetTreeViewTest, TheKeysActOnlyWhileTheListHasFocus)

@@ -6,13 +6,17 @@
 #include "exporter/ExportTask.h"
 #include "exporter/presets/MP4ExportPreset.h"
 
+#include "support/ThisProgram.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QProcess>
 #include <QSharedMemory>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -168,4 +172,31 @@ TEST(ExportPreviewWidget, ASegmentTooSmallForThePictureIsNotRead)
     segment.unlock();
     emit task->HasPreviewImage();
     EXPECT_EQ(widget.Picture()->pixmap(Qt::ReturnByValue).toImage().pixel(0, 0), qRgb(0, 0, 0));
+}
+
+// Run by the next test in a child of this program, with the screen scaled.
+TEST(ExportPreviewWidgetChild, DISABLED_PreviewSizeAtTheScreensScale)
+{
+    ExportPreviewWidget widget;
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    auto preset = std::make_shared<kesp::ui::exporter::MP4ExportPreset>();
+    auto task = std::make_shared<ExportTask>("Shot", "", "/tmp/shot.mp4");
+    task->SetPreset(preset);
+    ASSERT_TRUE(widget.ShowTask(task));
+    const QPixmap picture = widget.Picture()->pixmap(Qt::ReturnByValue);
+    std::printf("PREVIEW:%dx%d picture %dx%d\n", task->PreviewWidth(), task->PreviewHeight(), picture.width(),
+                picture.height());
+    std::fflush(stdout);
+}
+
+TEST(ExportPreviewWidget, AScaledScreenAsksTheClientForAPreviewOfItsPixels)
+{
+    // 240 x 135 at a scale of 1.5: the client renders 360 x 202 (202.5 cut to whole pixels).
+    QProcess child;
+    ASSERT_TRUE(zdtest::StartThisProgram(child, "ExportPreviewWidgetChild.DISABLED_PreviewSizeAtTheScreensScale",
+                                         "QT_SCALE_FACTOR", "1.5"));
+    EXPECT_EQ(zdtest::MarkedAnswer(child, "PREVIEW:", 30000), "360x202 picture 360x202");
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }

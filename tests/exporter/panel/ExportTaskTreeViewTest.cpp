@@ -3,11 +3,22 @@
 
 #include "exporter/panel/ExportTaskTreeView.h"
 
+#include "app/KespUserPref.h"
+#include "common/MimeFormat.h"
 #include "common/ShortcutsController.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/GradeLayer.h"
+#include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/project/Project.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
 #include "exporter/panel/ExportPresetComboBox.h"
 #include "exporter/panel/ExportTaskActions.h"
+#include "exporter/panel/ExportTaskDurationEditorWidget.h"
 #include "exporter/panel/ExportTaskItemModel.h"
 #include "exporter/presets/ExportPreset.h"
 #include "widgets/AsyncTaskProgressBar.h"
@@ -20,11 +31,18 @@
 #include "support/WriteFile.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDataStream>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -312,6 +330,226 @@ TEST_F(ExportTaskTreeViewTest, APresetChosenInASelectedRowAppliesToEverySelected
     EXPECT_EQ(second->Preset(), mp4);
     emit view->Model()->SetPresetFromName(third, "No such preset");
     EXPECT_EQ(third->Preset(), images);
+}
+
+namespace {
+
+/// A task of a 30 frames-per-second clip as the queue file keeps it: content 0 to 300, in/out
+/// `inFrame` to `outFrame`, exporting the in/out area.
+std::shared_ptr<ExportTask> ClipTask(const char* name, int inFrame, int outFrame, const char* more = "")
+{
+    const QByteArray element = QByteArray("<ExportTask Version=\"2\"><Name>") + name
+        + "</Name><ProjectName></ProjectName><ExportPath>/tmp/" + name
+        + ".mp4</ExportPath><State>0</State><TimelineID>{8a4c1d2e-1111-4222-8333-944455556666}</TimelineID>"
+          "<ClipID>{1b2c3d4e-aaaa-4bbb-8ccc-dddddddddddd}</ClipID><ClipName>"
+        + name + "</ClipName><FrameRateValue>30</FrameRateValue><ExportArea>1</ExportArea>"
+        + "<ContentStartFrame>0</ContentStartFrame><ContentEndFrame>300</ContentEndFrame><InFrame>"
+        + QByteArray::number(inFrame) + "</InFrame><OutFrame>" + QByteArray::number(outFrame)
+        + "</OutFrame><StartFrame>" + QByteArray::number(inFrame) + "</StartFrame><EndFrame>"
+        + QByteArray::number(outFrame) + "</EndFrame>" + more + "</ExportTask>";
+    QXmlStreamReader reader(element);
+    reader.readNextStartElement();
+    auto task = ExportTask::ReadXml(reader);
+    EXPECT_NE(task, nullptr) << element.toStdString();
+    if (task)
+        task->SetExportArea(1);
+    return task;
+}
+
+} // namespace
+
+TEST_F(ExportTaskTreeViewTest, TheAreaToggleSwitchesAWaitingTasksRangeAndSavesTheQueue)
+{
+    auto preset = SavedPreset("MP4");
+    const struct {
+        const char* name;
+        int inFrame, outFrame;
+        const char* more;
+        bool canToggle, canPickPreset;
+    } rows[] = {
+        {"narrower", 30, 90, "", true, true},
+        {"whole", 0, 300, "", false, true},
+        // Stopped after 40 frames: it resumes where it stopped, so neither changes any more.
+        {"rendered", 30, 90, "<CurrentFrame>40</CurrentFrame>", false, false},
+    };
+    std::vector<std::shared_ptr<ExportTask>> tasks;
+    for (const auto& row : rows) {
+        tasks.push_back(ClipTask(row.name, row.inFrame, row.outFrame, row.more));
+        ASSERT_NE(tasks.back(), nullptr);
+        tasks.back()->SetPreset(preset);
+        manager->AppendTask(tasks.back());
+    }
+    Show();
+    const auto durationOf = [&](const std::shared_ptr<ExportTask>& task) {
+        return qobject_cast<kesp::ui::exporter::ExportTaskDurationEditorWidget*>(
+            view->indexWidget(view->Model()->IndexFromTask(task).siblingAtColumn(2)));
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        auto* duration = durationOf(tasks[i]);
+        ASSERT_NE(duration, nullptr);
+        EXPECT_TRUE(duration->AreaButton()->isChecked());
+        EXPECT_EQ(duration->DurationLabel()->text(), tasks[i]->DurationTimeCode());
+        EXPECT_EQ(duration->AreaButton()->isEnabled(), rows[i].canToggle);
+        const QWidget* box = view->indexWidget(view->Model()->IndexFromTask(tasks[i]).siblingAtColumn(1));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->isEnabled(), rows[i].canPickPreset);
+    }
+    EXPECT_EQ(view->visualRect(view->Model()->IndexFromTask(tasks[0])).height(), 23);
+
+    // Content instead of 30 to 90: ten seconds, the clip's name follows, the queue file too.
+    const auto narrower = tasks[0];
+    const QString nameBefore = narrower->Name();
+    const QString durationBefore = narrower->DurationTimeCode();
+    QFile::remove(ExportTaskManager::StandardQueueFilePath());
+    auto* duration = durationOf(narrower);
+    QTest::mouseClick(duration->AreaButton(), Qt::LeftButton);
+    EXPECT_EQ(narrower->ExportArea(), 0);
+    EXPECT_EQ(narrower->RenderRange().startFrame, 0);
+    EXPECT_EQ(narrower->RenderRange().endFrame, 300);
+    EXPECT_NE(narrower->DurationTimeCode(), durationBefore);
+    EXPECT_EQ(duration->DurationLabel()->text(), narrower->DurationTimeCode());
+    EXPECT_FALSE(duration->AreaButton()->isChecked());
+    EXPECT_NE(narrower->Name(), nameBefore);
+    EXPECT_EQ(view->Model()->IndexFromTask(narrower).data().toString(), narrower->Name());
+    QFile queue(ExportTaskManager::StandardQueueFilePath());
+    ASSERT_TRUE(queue.open(QIODevice::ReadOnly));
+    const QByteArray saved = queue.readAll();
+    EXPECT_TRUE(saved.contains("<ExportArea>0</ExportArea>")) << saved.toStdString();
+
+    // Once it starts, neither its range nor its preset can change.
+    manager->StartTaskNow(narrower);
+    QTRY_VERIFY(narrower->CurrentState() != AsyncTask::State_Inactive);
+    EXPECT_FALSE(duration->AreaButton()->isEnabled());
+    EXPECT_FALSE(view->indexWidget(view->Model()->IndexFromTask(narrower).siblingAtColumn(1))->isEnabled());
+}
+
+TEST_F(ExportTaskTreeViewTest, DropsQueueBinShotsAndExportableLayersOnly)
+{
+    using namespace kesp::ledra;
+    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", temp.Path("snapshots"));
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetWidth(64);
+    settings.SetHeight(36);
+    settings.SetFrameCount(100);
+    auto project = Project::Create(settings);
+    auto first = CompositionAsset::Create(L"First", settings);
+    auto second = CompositionAsset::Create(L"Second", settings);
+    first->SetInPoint(5);
+    first->SetOutPoint(80);
+    second->SetInPoint(20);
+    second->SetOutPoint(50);
+    auto red = SolidAsset::Create(L"Red", KespColor(1, 0, 0, 1, false), 64, 36, 1.0);
+    for (const std::shared_ptr<AbstractAsset>& asset :
+         std::initializer_list<std::shared_ptr<AbstractAsset>>{first, second, red})
+        project->Assets().All().PushBack(asset);
+    auto picture = AssetLayer::Create(red->ID(), L"Red", 10, 60, true, false);
+    const std::shared_ptr<AbstractLayer> others[] = {
+        CameraLayer::Create(L"Camera", 0, 100), LightLayer::Create(L"Light", LightType_Point, 0, 100),
+        GradeLayer::Create(L"Grade", 64, 36, 0, 100), PointLayer::Create(L"Point", 0, 100)};
+    second->Layers().Insert(0, picture);
+    for (const auto& layer : others)
+        second->Layers().Insert(0, layer);
+    for (const auto& layer : second->Layers())
+        layer->SetParentCompositionID(second->ID());
+    manager->SetProject(project);
+    Show();
+
+    const auto braced = [](const qvtl::QvID& id) { return "{" + QByteArray::fromStdString(id.ToStdString()) + "}"; };
+    const auto bin = [&](std::initializer_list<std::pair<int, qvtl::QvID>> assets, const QByteArray& more = {}) {
+        QByteArray xml = "<MediaData><Folders>" + more + "</Folders><Assets>";
+        for (const auto& [type, id] : assets)
+            xml += "<Asset Type=\"" + QByteArray::number(type) + "\" ID=\"" + braced(id) + "\"/>";
+        return xml + "</Assets></MediaData>";
+    };
+    const auto layerRows = [&](qint32 count, std::initializer_list<std::shared_ptr<AbstractLayer>> layers) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << qint32(2111) << count;
+        for (const auto& layer : layers)
+            stream << QString::fromLatin1(braced(layer->ID()));
+        return bytes;
+    };
+    const QString mediaTree = kesp::ui::common::MimeFormat::MediaTree();
+    const QString layerFormat = kesp::ui::common::MimeFormat::CompositionLayer();
+    EXPECT_EQ(mediaTree, "application/kesp-media-tree-" + QCoreApplication::applicationVersion());
+
+    struct Queued {
+        QString name;
+        int area;
+        int start, end;
+    };
+    const struct {
+        const char* what;
+        QString format;
+        QByteArray payload;
+        bool accepted;
+        std::vector<Queued> queued;
+    } rows[] = {
+        {"two bin shots, in payload order",
+         mediaTree,
+         bin({{3, second->ID()}, {0, red->ID()}, {3, first->ID()}}),
+         true,
+         {{"Second", 1, 20, 50}, {"First", 1, 5, 80}}},
+        {"a plane alone", mediaTree, bin({{2, red->ID()}}), false, {}},
+        {"a folder alone", mediaTree, bin({}, "<BinFolder ID=\"" + braced(qvtl::QvID::Generate()) + "\"/>"), false, {}},
+        {"another version", "application/kesp-media-tree-0.0.1", bin({{3, first->ID()}}), false, {}},
+        {"camera, light, grade and point layers",
+         layerFormat,
+         layerRows(4, {others[0], others[1], others[2], others[3]}),
+         false,
+         {}},
+        {"an asset layer among them",
+         layerFormat,
+         layerRows(2, {others[0], picture}),
+         true,
+         {{"Red (00;00;00;10 - 00;00;02;10)", 0, 10, 60}}},
+        // The count claims more than the stream holds: the items there are read, nothing more.
+        {"a count beyond the stream",
+         layerFormat,
+         layerRows(0x7fffffff, {picture}),
+         true,
+         {{"Red (00;00;00;10 - 00;00;02;10)", 0, 10, 60}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::size_t before = manager->Tasks().size();
+        QMimeData mime;
+        mime.setData(row.format, row.payload);
+        QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        EXPECT_EQ(enter.isAccepted(), row.accepted);
+        EXPECT_EQ(view->property("accept-drop").toBool(), row.accepted);
+        if (!row.accepted) {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(view->viewport(), &leave);
+            EXPECT_EQ(manager->Tasks().size(), before);
+            continue;
+        }
+        QDropEvent drop(QPointF(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &drop);
+        EXPECT_FALSE(view->property("accept-drop").toBool());
+        ASSERT_EQ(manager->Tasks().size(), before + row.queued.size());
+        for (std::size_t i = 0; i < row.queued.size(); ++i) {
+            const auto task = std::dynamic_pointer_cast<ExportTask>(manager->Tasks()[before + i]);
+            ASSERT_NE(task, nullptr);
+            EXPECT_EQ(task->Name(), row.queued[i].name);
+            EXPECT_EQ(task->ExportArea(), row.queued[i].area);
+            EXPECT_EQ(task->RenderRange().startFrame, row.queued[i].start);
+            EXPECT_EQ(task->RenderRange().endFrame, row.queued[i].end);
+            EXPECT_TRUE(view->Model()->IndexFromTask(task).isValid());
+        }
+    }
+
+    // A bin payload that is no XML is refused and leaves the look as it was.
+    view->setProperty("accept-drop", true);
+    QMimeData broken;
+    broken.setData(mediaTree, "<MediaData><Assets");
+    QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &broken, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_TRUE(view->property("accept-drop").toBool());
 }
 
 TEST_F(ExportTaskTreeViewTest, SaveOutputAsMovesTheOtherSelectedTasksBesideTheAnswer)

@@ -1,0 +1,118 @@
+#include "exporter/panel/ExportQueueDrop.h"
+
+#include "common/MimeFormat.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "exporter/ExportTaskManager.h"
+
+#include <QDataStream>
+#include <QMimeData>
+#include <QUuid>
+
+namespace kesp::ui::exporter {
+
+namespace {
+
+/// The identifier of a braced (or bare) text; null when the text is no identifier.
+qvtl::QvID ParseId(const QString& text)
+{
+    const QUuid uuid(text.trimmed());
+    if (uuid.isNull())
+        return qvtl::QvID::Null();
+    return qvtl::QvID(uuid.toString(QUuid::WithoutBraces).toLatin1().constData());
+}
+
+} // namespace
+
+void ExportQueueDrop::Clear()
+{
+    m_shots.clear();
+    m_layers.clear();
+}
+
+bool ExportQueueDrop::Read(const QMimeData* mime, const std::shared_ptr<ledra::Project>& project, bool* readable)
+{
+    Clear();
+    if (readable)
+        *readable = true;
+    if (!mime || !project)
+        return false;
+    const QString mediaTree = common::MimeFormat::MediaTree();
+    const QString layers = common::MimeFormat::CompositionLayer();
+    if (mime->hasFormat(mediaTree)) {
+        if (!ReadMediaTree(mime->data(mediaTree), *project) && readable)
+            *readable = false;
+    } else if (mime->hasFormat(layers)) {
+        ReadLayers(mime->data(layers), *project);
+    }
+    return !IsEmpty();
+}
+
+bool ExportQueueDrop::ReadMediaTree(const QByteArray& payload, const ledra::Project& project)
+{
+    ledra::XmlDocument document;
+    if (payload.isEmpty() || !document.Read(payload))
+        return false;
+    // Every element in document order, walked with a list of its own: the payload's depth
+    // never becomes the depth of this function's calls.
+    std::vector<ledra::XmlNode> pending{document.RootElementNode()};
+    while (!pending.empty()) {
+        const ledra::XmlNode node = pending.back();
+        pending.pop_back();
+        if (node.IsNull())
+            continue;
+        if (node.Name() == QLatin1String("Asset")) {
+            const qvtl::QvID id = ParseId(node.Attribute(QStringLiteral("ID")));
+            const auto shot = id.IsNull()
+                ? nullptr
+                : std::dynamic_pointer_cast<ledra::CompositionAsset>(project.Assets().GetByID(id));
+            if (shot)
+                m_shots.push_back(shot);
+        }
+        std::vector<ledra::XmlNode> children;
+        for (auto child = node.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+            children.push_back(child);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return true;
+}
+
+void ExportQueueDrop::ReadLayers(const QByteArray& payload, const ledra::Project& project)
+{
+    QDataStream stream(payload);
+    qint32 kind = 0;
+    qint32 count = 0;
+    stream >> kind >> count;
+    const auto shots = project.Assets().GetByType(ledra::AssetType_Composition);
+    // Item by item while the stream holds them: the count is only a claim.
+    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok && !stream.atEnd(); ++i) {
+        QString text;
+        stream >> text;
+        if (stream.status() != QDataStream::Ok)
+            break;
+        const qvtl::QvID id = ParseId(text);
+        if (id.IsNull())
+            continue;
+        for (const auto& asset : shots) {
+            const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset);
+            if (!shot)
+                continue;
+            for (const auto& layer : shot->Layers()) {
+                if (layer && layer->ID() == id && ExportTaskManager::IsExportableLayer(*layer, project.Assets()))
+                    m_layers[shot].insert(layer);
+            }
+        }
+    }
+}
+
+void ExportQueueDrop::CreateTasks(ExportTaskManager& manager) const
+{
+    for (const auto& shot : m_shots)
+        manager.CreateCompositionTask(shot, 1, QString());
+    for (const auto& [shot, layers] : m_layers)
+        manager.CreateCompositionTasks(shot, layers);
+}
+
+} // namespace kesp::ui::exporter

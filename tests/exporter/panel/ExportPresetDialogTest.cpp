@@ -1,0 +1,258 @@
+// The preset dialog on real presets: the form's fields, the properties in three columns with
+// "Use Source", validation that keeps OK disabled while the preset is not valid, the signals of
+// OK, Cancel putting every value back, and the remembered geometry.
+
+#include "exporter/panel/ExportPresetDialog.h"
+
+#include "engines/kivo/IntegerScrubberSpinBox.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "exporter/ExportPresetManager.h"
+#include "exporter/panel/ExportPresetPropertiesTreeView.h"
+#include "inspector/editors/DimensionsEditorWidget.h"
+#include "widgets/KespDialogTitleBar.h"
+
+#include "PresetFolderTest.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using kesp::ui::common::DimensionsEditorWidget;
+using kesp::ui::exporter::ExportPresetDialog;
+using kesp::ui::exporter::ExportPresetManager;
+using kesp::ui::exporter::ExportPresetPtr;
+
+namespace {
+
+enum Column { PropertyColumn = 0, ValueColumn = 1, UseSourceColumn = 2 };
+
+/// The view index of the row labelled `label` in `column`, searched two levels deep.
+QModelIndex RowOf(const QAbstractItemModel& model, const QString& label, int column = PropertyColumn)
+{
+    for (int top = 0; top < model.rowCount(); ++top) {
+        const QModelIndex section = model.index(top, 0);
+        if (section.data().toString() == label)
+            return section.sibling(top, column);
+        for (int row = 0; row < model.rowCount(section); ++row) {
+            const QModelIndex child = model.index(row, 0, section);
+            if (child.data().toString() == label)
+                return child.sibling(row, column);
+        }
+    }
+    return {};
+}
+
+class ExportPresetDialogTest : public zdtest::PresetFolderTest {
+protected:
+    void SetUp() override
+    {
+        PresetFolderTest::SetUp();
+        preset = manager.CreatePreset(QStringLiteral("MP4"));
+        ASSERT_TRUE(preset);
+    }
+
+    /// The dialog on the preset, shown (not modal) and exposed.
+    std::unique_ptr<ExportPresetDialog> Open()
+    {
+        auto dialog = std::make_unique<ExportPresetDialog>(preset, nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->setModal(false);
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        return dialog;
+    }
+
+    const QAbstractItemModel& Tree(const ExportPresetDialog& dialog) const { return *dialog.PropertiesTree()->model(); }
+
+    /// An int or bool value of the preset as text ("641", "true"), "?" for another kind.
+    std::string Value(const std::string& key) const
+    {
+        const kesp::ledra::PropertyValue& value = preset->Properties()->StaticValue(key);
+        if (const int* number = boost::get<int>(&value))
+            return std::to_string(*number);
+        if (const bool* on = boost::get<bool>(&value))
+            return *on ? "true" : "false";
+        return "?";
+    }
+
+    ExportPresetManager manager;
+    ExportPresetPtr preset;
+};
+
+} // namespace
+
+TEST_F(ExportPresetDialogTest, TheFormShowsThePresetAndItsPropertiesInThreeColumns)
+{
+    preset->SetComment(QStringLiteral("for the web"));
+    const auto dialog = Open();
+    EXPECT_EQ(dialog->TitleBar()->TitleLabel()->text(), "Edit Export Preset");
+    EXPECT_EQ(dialog->NameEdit()->text(), preset->Name());
+    EXPECT_EQ(dialog->NameEdit()->selectedText(), preset->Name());
+    EXPECT_EQ(dialog->CommentEdit()->text(), "for the web");
+    EXPECT_EQ(dialog->findChild<QLabel*>("labelFormat")->text(), "MPEG-4 (.mp4)");
+    // A valid preset: OK can be pressed and no warnings show.
+    EXPECT_TRUE(dialog->OkButton()->isEnabled());
+    EXPECT_FALSE(dialog->WarningsView()->isVisible());
+
+    const QAbstractItemModel& tree = Tree(*dialog);
+    QStringList headers;
+    for (int column = 0; column < tree.columnCount(); ++column)
+        headers << tree.headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, QStringList({"Property", "Value", "Use Source"}));
+    EXPECT_EQ(tree.headerData(1, Qt::Horizontal, Qt::SizeHintRole).toSize(), QSize(200, 22));
+
+    // The size follows the source: "From Source" in italics, no editor, "Use Source" ticked.
+    const QModelIndex size = RowOf(tree, "Dimensions", ValueColumn);
+    ASSERT_TRUE(size.isValid());
+    EXPECT_EQ(size.data().toString(), "From Source");
+    EXPECT_TRUE(size.data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_EQ(dialog->PropertiesTree()->indexWidget(size), nullptr);
+    const QModelIndex sizeSource = size.sibling(size.row(), UseSourceColumn);
+    EXPECT_EQ(sizeSource.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(sizeSource.flags() & Qt::ItemIsUserCheckable);
+    // A property without a companion: its editor, and nothing to tick in the third column.
+    const QModelIndex scale = RowOf(tree, "Scale Mode", ValueColumn);
+    ASSERT_TRUE(scale.isValid());
+    EXPECT_TRUE(scale.data().toString().isEmpty());
+    EXPECT_FALSE(scale.data(Qt::FontRole).value<QFont>().italic());
+    QTRY_VERIFY(dialog->PropertiesTree()->indexWidget(scale) != nullptr);
+    const QModelIndex scaleSource = scale.sibling(scale.row(), UseSourceColumn);
+    EXPECT_FALSE(scaleSource.data(Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(scaleSource.flags() & Qt::ItemIsUserCheckable);
+    // The stream switch on the "Video" label.
+    const QModelIndex video = RowOf(tree, "Video");
+    EXPECT_EQ(video.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(video.flags() & Qt::ItemIsUserCheckable);
+    dialog->reject();
+}
+
+TEST_F(ExportPresetDialogTest, AnInvalidSizeDisablesOkAndCancelPutsEveryValueBack)
+{
+    const auto dialog = Open();
+    QAbstractItemModel& tree = *dialog->PropertiesTree()->model();
+    const std::string widthBefore = Value("width");
+    const std::string heightBefore = Value("height");
+
+    // Unticking "Use Source" brings the size editor back, enabled.
+    const QModelIndex size = RowOf(tree, "Dimensions", ValueColumn);
+    ASSERT_TRUE(tree.setData(size.sibling(size.row(), UseSourceColumn), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(preset->UsesSource("width"));
+    EXPECT_TRUE(size.data().toString().isEmpty());
+    DimensionsEditorWidget* editor = nullptr;
+    QTRY_VERIFY((editor = qobject_cast<DimensionsEditorWidget*>(dialog->PropertiesTree()->indexWidget(size))));
+    EXPECT_TRUE(editor->isEnabled());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(dialog->OkButton()->isEnabled());
+
+    // An odd width: the preset is not valid at once, the warning shows with its icon.
+    editor->WidthSpinBox()->setValue(641);
+    EXPECT_EQ(Value("width"), "641");
+    EXPECT_FALSE(dialog->OkButton()->isEnabled());
+    EXPECT_TRUE(dialog->WarningsView()->isVisible());
+    QAbstractItemModel* warnings = dialog->WarningsView()->model();
+    ASSERT_GE(warnings->rowCount(), 1);
+    EXPECT_TRUE(warnings->index(0, 0).data().toString().startsWith("(H264) The width and height (641 x "))
+        << warnings->index(0, 0).data().toString().toStdString();
+    EXPECT_FALSE(warnings->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(warnings->index(0, 0).flags(), Qt::ItemIsEnabled);
+
+    // Turning the video off leaves audio only: valid again, the video rows disabled.
+    const QModelIndex video = RowOf(tree, "Video");
+    ASSERT_TRUE(tree.setData(video, Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(Value("exportVideo"), "false");
+    EXPECT_TRUE(dialog->OkButton()->isEnabled());
+    EXPECT_FALSE(dialog->WarningsView()->isVisible());
+    QTRY_VERIFY(!(RowOf(tree, "Scale Mode").flags() & Qt::ItemIsEnabled));
+    // Its editor follows once the rows are refreshed.
+    const auto scaleEditor = [&] {
+        return dialog->PropertiesTree()->indexWidget(RowOf(tree, "Scale Mode", ValueColumn));
+    };
+    QTRY_VERIFY(scaleEditor() && !scaleEditor()->isEnabled());
+
+    QSignalSpy saved(dialog.get(), &ExportPresetDialog::SavePreset);
+    dialog->CancelButton()->click();
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_EQ(Value("width"), widthBefore);
+    EXPECT_EQ(Value("height"), heightBefore);
+    EXPECT_EQ(Value("exportVideo"), "true");
+    EXPECT_TRUE(preset->UsesSource("width"));
+}
+
+TEST_F(ExportPresetDialogTest, OkSavesTheCommentAndRenamesOnlyForAnotherName)
+{
+    const QString name = preset->Name();
+    const struct {
+        const char* what;
+        std::vector<QString> typed; // what the name field holds, in turn
+        bool renamed;
+    } cases[] = {
+        {"untouched", {}, false},
+        {"another name", {"Web Small"}, true},
+        {"typed back", {"Web Small", name}, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        const auto dialog = Open();
+        dialog->CommentEdit()->setFocus();
+        QTest::keyClicks(dialog->CommentEdit(), "small files");
+        for (const QString& typed : row.typed) {
+            dialog->NameEdit()->selectAll();
+            QTest::keyClicks(dialog->NameEdit(), typed);
+        }
+        QStringList events;
+        QObject::connect(dialog.get(), &ExportPresetDialog::SavePreset,
+                         [&] { events << QStringLiteral("save %1 '%2'").arg(preset->Name(), preset->Comment()); });
+        QObject::connect(dialog.get(), &ExportPresetDialog::RenamePreset,
+                         [&](const QString& newName) { events << QStringLiteral("rename %1").arg(newName); });
+        dialog->OkButton()->click();
+        QStringList expected{QStringLiteral("save %1 'small files'").arg(name)};
+        if (row.renamed)
+            expected << QStringLiteral("rename Web Small");
+        EXPECT_EQ(events, expected);
+        // The dialog renames nothing itself.
+        EXPECT_EQ(preset->Name(), name);
+        preset->SetComment(QString());
+    }
+}
+
+TEST_F(ExportPresetDialogTest, ADialogAcceptedWhileInvalidSavesNothing)
+{
+    const auto dialog = Open();
+    QAbstractItemModel& tree = *dialog->PropertiesTree()->model();
+    const QModelIndex size = RowOf(tree, "Dimensions", ValueColumn);
+    ASSERT_TRUE(tree.setData(size.sibling(size.row(), UseSourceColumn), Qt::Unchecked, Qt::CheckStateRole));
+    DimensionsEditorWidget* editor = nullptr;
+    QTRY_VERIFY((editor = qobject_cast<DimensionsEditorWidget*>(dialog->PropertiesTree()->indexWidget(size))));
+    editor->WidthSpinBox()->setValue(333);
+    ASSERT_FALSE(dialog->OkButton()->isEnabled());
+    QSignalSpy saved(dialog.get(), &ExportPresetDialog::SavePreset);
+    QSignalSpy renamed(dialog.get(), &ExportPresetDialog::RenamePreset);
+    dialog->accept();
+    EXPECT_EQ(saved.count() + renamed.count(), 0);
+    // The values it could not be saved with are not kept either.
+    EXPECT_TRUE(preset->UsesSource("width"));
+    EXPECT_NE(Value("width"), "333");
+}
+
+TEST_F(ExportPresetDialogTest, TheDialogReopensWhereItWasClosed)
+{
+    QRect closedAt;
+    {
+        const auto dialog = Open();
+        dialog->setGeometry(QRect(140, 90, 620, 700));
+        QTRY_COMPARE(dialog->geometry().size(), QSize(620, 700));
+        closedAt = dialog->geometry();
+        dialog->reject();
+    }
+    const auto again = Open();
+    QTRY_COMPARE(again->geometry(), closedAt);
+    again->reject();
+}

@@ -1,0 +1,418 @@
+// The export as a new user goes through it in the real main window with the built render
+// client: the export panel from the Window menu, a shipped preset edited into a user copy that
+// becomes the default, the current shot queued from the Export menu, the queue started and the
+// render watched in the preview, the file read back by ffprobe and revealed in the desktop's
+// file browser (a stand-in on a private session bus).
+
+#include "../MainAppWindowFixture.h"
+
+#include "common/FieldChangeMsg.h"
+#include "common/PanelType.h"
+#include "engines/kivo/IntegerScrubberSpinBox.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "exporter/ClientProcess.h"
+#include "exporter/ClientProcessManager.h"
+#include "exporter/ExportPresetManager.h"
+#include "exporter/ExportTask.h"
+#include "exporter/ExportTaskManager.h"
+#include "exporter/ExportTimelineMenu.h"
+#include "exporter/Server.h"
+#include "exporter/panel/ExportPanelWidget.h"
+#include "exporter/panel/ExportPresetActions.h"
+#include "exporter/panel/ExportPresetComboBox.h"
+#include "exporter/panel/ExportPresetDialog.h"
+#include "exporter/panel/ExportPresetItemModel.h"
+#include "exporter/panel/ExportPresetPropertiesTreeView.h"
+#include "exporter/panel/ExportPresetTreeView.h"
+#include "exporter/panel/ExportPreviewWidget.h"
+#include "exporter/panel/ExportTaskActions.h"
+#include "exporter/panel/ExportTaskItemModel.h"
+#include "exporter/panel/ExportTaskTreeView.h"
+#include "exporter/presets/MP4ExportPreset.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/editors/DimensionsEditorWidget.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/DazezovScreen.h"
+#include "shell/ExportPanel.h"
+#include "shell/WindowHeaderWidget.h"
+#include "shell/WindowMenu.h"
+
+#include "support/InstalledPaths.h"
+#include "support/ModalDialogAnswer.h"
+
+#include <QAction>
+#include <QDBusConnection>
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+#include <QProcess>
+#include <QSharedMemory>
+#include <QTabWidget>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+using namespace kesp::ui::exporter;
+
+namespace {
+
+/// The desktop's file browser as the session bus offers it, noting what it was asked to show.
+class FakeFileBrowser : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QStringList Shown()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_shown;
+    }
+
+public slots:
+    void ShowItems(const QStringList& uris, const QString& startupId)
+    {
+        Q_UNUSED(startupId);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shown << uris;
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_shown;
+};
+
+/// A session bus of the test's own, named in the environment before anything asks for one.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
+        if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(10000))
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        m_saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    }
+    ~PrivateBus()
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_saved);
+        m_daemon.kill();
+        m_daemon.waitForFinished();
+    }
+    QString Address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    QByteArray m_saved;
+};
+
+/// The queue's link to the built render client.
+class BuiltClientQueue : public ExportTaskManager::Delegate {
+public:
+    class Link : public ClientProcessManager::Delegate {
+    public:
+        explicit Link(const QUuid& name)
+            : m_server(std::make_shared<kesp::ui::exporter::Server>(name))
+            , m_process(std::make_shared<ClientProcess>(QStringLiteral(ZD_RENDER_CLIENT), QStringList{name.toString()}))
+        {
+        }
+        std::shared_ptr<kesp::ui::exporter::Server> Server() override { return m_server; }
+        std::shared_ptr<ClientProcess> Process() override { return m_process; }
+
+    private:
+        std::shared_ptr<kesp::ui::exporter::Server> m_server;
+        std::shared_ptr<ClientProcess> m_process;
+    };
+
+    std::shared_ptr<kesp::ui::exporter::ClientProcessManager> ClientProcessManager() override
+    {
+        if (!m_manager)
+            m_manager =
+                ClientProcessManager::Create(5000, QUuid::createUuid(), std::make_shared<Link>(QUuid::createUuid()));
+        return m_manager;
+    }
+
+private:
+    std::shared_ptr<kesp::ui::exporter::ClientProcessManager> m_manager;
+};
+
+QAction* Find(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+/// "codec,width,height,frames" per stream, as ffprobe counts them in the file.
+QStringList ProbeStreams(const QString& path)
+{
+    QProcess probe;
+    probe.start("ffprobe",
+                {"-v", "error", "-count_frames", "-show_entries", "stream=codec_name,width,height,nb_read_frames",
+                 "-of", "csv=p=0", path});
+    if (!probe.waitForFinished(60000))
+        return {"ffprobe did not finish"};
+    return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
+{
+    zdtest::TempFolder work;
+    ASSERT_TRUE(QDir().mkpath(work.Path("presets")));
+    zdtest::InstalledPaths installed("ExportPresets", work.Path("presets"));
+    ASSERT_EQ(ExportPreset::PresetsDirectory(), work.Path("presets"));
+    {
+        // As the installer leaves them: a shipped preset, and a file that is no preset.
+        MP4ExportPreset youTube;
+        kesp::ledra::XmlDocument document;
+        document.AppendXmlDeclaration();
+        kesp::ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Preset"));
+        youTube.WriteXml(root);
+        QByteArray text = document.ToByteArray();
+        text.replace("IsUserCreated=\"1\"", "IsUserCreated=\"0\"");
+        WriteBytes(ExportPreset::PresetFilePath("YouTube 1080p HD"), text);
+        WriteBytes(ExportPreset::PresetFilePath("Damaged"), "<Preset><MP4 Version=\"4\"><Export");
+    }
+    PrivateBus bus;
+    ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
+    // The browser answers on a thread of its own, as another program would while we wait.
+    struct BrowserThread : QThread {
+        ~BrowserThread() override
+        {
+            quit();
+            wait();
+        }
+    } browserThread;
+    browserThread.start();
+    auto* browser = new FakeFileBrowser;
+    browser->moveToThread(&browserThread);
+    QObject::connect(&browserThread, &QThread::finished, browser, &QObject::deleteLater);
+    QDBusConnection service = QDBusConnection::connectToBus(bus.Address(), "fake-file-browser");
+    ASSERT_TRUE(service.registerObject("/org/freedesktop/FileManager1", browser, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService("org.freedesktop.FileManager1"));
+
+    Editor editor;
+    KespUserPref::SetValue("Options", "SnapshotDirectory", work.Path("snapshots"));
+    KespUserPref::SetExportDirectory(work.Path("out"));
+    ASSERT_TRUE(QDir().mkpath(work.Path("out")));
+    BuiltClientQueue client;
+    auto manager = std::make_shared<ExportTaskManager>(5000, &client);
+    editor.document->SetExportTaskManager(manager);
+
+    // A 320 x 180 shot of 30 frames, the current timeline.
+    editor.window->NewProject();
+    kesp::ledra::AudioVideoSettings settings;
+    settings.SetFrameRate(30.0);
+    settings.SetFrameCount(30);
+    settings.SetWidth(320);
+    settings.SetHeight(180);
+    const auto [shot, layer] = editor.AddRedPlaneShot(settings);
+    manager->SetProject(editor.Project());
+    auto project = editor.Project();
+    project->Metadata().SetIntegerValue(project->ID(), 11000, 1404);
+    project->Metadata().SetQvIDValue(project->ID(), 11001, shot->ID());
+    kesp::ui::common::FieldChangeMsg change;
+    change.field = 11000;
+    editor.model->Notify(change);
+
+    // Window ▸ Export opens the panel.
+    kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_NE(screen, nullptr);
+    kesp::ui::common::WindowMenu* windowMenu = editor.window->Header()->menuWindow;
+    const auto exportEntry = [windowMenu] {
+        emit windowMenu->aboutToShow();
+        return Find(windowMenu, "Export");
+    };
+    ASSERT_NE(exportEntry(), nullptr);
+    ASSERT_TRUE(exportEntry()->isEnabled());
+    // A layout that shows the panel already: the entry is ticked and closes it first.
+    if (screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport)) {
+        EXPECT_TRUE(exportEntry()->isChecked());
+        exportEntry()->trigger();
+        QTRY_VERIFY(!screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport));
+    }
+    exportEntry()->trigger();
+    QTRY_VERIFY(screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport));
+    auto* panel = dynamic_cast<kesp::ui::ExportPanel*>(screen->PanelManager().Panel(kesp::ui::common::PanelTypeExport));
+    ASSERT_NE(panel, nullptr);
+    ExportPanelWidget* content = panel->Content();
+    ASSERT_NE(content, nullptr);
+
+    // The Presets tab: the shipped preset, and what became of the damaged file.
+    auto* tabs = content->findChild<QTabWidget*>("tabWidget");
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    auto* presets = content->findChild<ExportPresetTreeView*>("treeViewPresets");
+    ASSERT_NE(presets, nullptr);
+    const auto presetManager = editor.document->ExportPresetManager();
+    const ExportPresetPtr shipped = presetManager->FindPreset("YouTube 1080p HD");
+    ASSERT_NE(shipped, nullptr);
+    ASSERT_FALSE(shipped->IsUserCreated());
+    EXPECT_EQ(presetManager->Presets().size(), 1u);
+    auto* presetError = content->findChild<QLabel*>("labelPresetError");
+    ASSERT_NE(presetError, nullptr);
+    EXPECT_EQ(presetError->text(), "Some export presets could not be loaded.");
+    EXPECT_TRUE(presetError->isVisible());
+
+    // Edit ▸ "Save a Copy" at 640 x 360, the size no longer the source's.
+    const QModelIndex shippedRow =
+        presets->FilterProxyModel()->mapFromSource(presets->PresetModel()->IndexOfPreset(shipped));
+    presets->selectionModel()->select(shippedRow, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    presets->UpdateActions();
+    QString okText;
+    ASSERT_TRUE(zdtest::AnswerModalDialog<ExportPresetDialog>(
+        [&](ExportPresetDialog* dialog) {
+            okText = dialog->OkButton()->text();
+            QAbstractItemModel& tree = *dialog->PropertiesTree()->model();
+            const QModelIndexList found =
+                tree.match(tree.index(0, 0), Qt::DisplayRole, "Dimensions", 1, Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1);
+            const QModelIndex size = found.front().sibling(found.front().row(), 1);
+            ASSERT_TRUE(tree.setData(size.sibling(size.row(), 2), Qt::Unchecked, Qt::CheckStateRole));
+            kesp::ui::common::DimensionsEditorWidget* editor = nullptr;
+            QTRY_VERIFY((editor = qobject_cast<kesp::ui::common::DimensionsEditorWidget*>(
+                             dialog->PropertiesTree()->indexWidget(size))));
+            // Typed, with the size linked: 1920 x 1080 becomes 640 x 360.
+            kesp::ui::kivo::IntegerScrubberSpinBox* width = editor->WidthSpinBox();
+            width->setFocus();
+            width->selectAll();
+            QTest::keyClicks(width, "640");
+            QTest::keyClick(width, Qt::Key_Return);
+            dialog->OkButton()->click();
+        },
+        [&] { content->PresetActions()->EditAction()->trigger(); }));
+    EXPECT_EQ(okText, "Save a Copy");
+    ASSERT_EQ(presetManager->Presets().size(), 2u);
+    const ExportPresetPtr copy = presetManager->FindPreset("YouTube 1080p HD[2]");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->IsUserCreated());
+    EXPECT_FALSE(copy->UsesSource("width"));
+    EXPECT_EQ(boost::get<int>(copy->Properties()->StaticValue("width")), 640);
+    EXPECT_EQ(boost::get<int>(copy->Properties()->StaticValue("height")), 360);
+
+    // It becomes the default preset.
+    presets->UpdateActions();
+    ASSERT_TRUE(content->PresetActions()->MakeDefaultAction()->isEnabled());
+    content->PresetActions()->MakeDefaultAction()->trigger();
+    auto* defaultBox = content->findChild<ExportPresetComboBox*>("comboBoxDefaultPreset");
+    ASSERT_NE(defaultBox, nullptr);
+    EXPECT_EQ(defaultBox->CurrentPreset(), copy);
+
+    // Export ▸ Add to Queue ▸ Contents: the shot's row, with the copy.
+    QAction* queue = Find(editor.window->Header()->menuExport, "Add to Queue");
+    ASSERT_TRUE(queue && queue->menu());
+    QAction* contents = Find(queue->menu(), "Contents");
+    ASSERT_TRUE(contents && contents->isEnabled());
+    contents->trigger();
+    ASSERT_EQ(manager->Tasks().size(), 1u);
+    const auto task = std::dynamic_pointer_cast<ExportTask>(manager->Tasks().front());
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->Preset(), copy);
+    // Queuing raises the panel; it is looked up again.
+    QTRY_VERIFY(screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport));
+    panel = dynamic_cast<kesp::ui::ExportPanel*>(screen->PanelManager().Panel(kesp::ui::common::PanelTypeExport));
+    ASSERT_NE(panel, nullptr);
+    content = panel->Content();
+    ASSERT_NE(content, nullptr);
+    tabs = content->findChild<QTabWidget*>("tabWidget");
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(0);
+    auto* list = content->findChild<ExportTaskTreeView*>("treeViewTasks");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Model()->rowCount(), 1);
+
+    // Start: the button reads "Suspend Exporting", the progress rises to the end, and every
+    // picture the preview shows is the client's segment as it was written, within one step.
+    // The preview has no meta-object of its own: it is found by its name.
+    auto* preview = static_cast<ExportPreviewWidget*>(content->findChild<QWidget*>("widgetExportPreview"));
+    ASSERT_NE(preview, nullptr);
+    int highest = 0;
+    QObject::connect(task.get(), &kesp::ui::common::AsyncTask::ProgressValueChanged, task.get(),
+                     [&] { highest = std::max(highest, int(task->ProgressValue())); });
+    // The segment is held from the task's start, as a slow export would keep it: this short one
+    // is over before the editor has read the client's last notices.
+    QSharedMemory segment(task->ID().toString());
+    QTimer attacher;
+    attacher.setInterval(1);
+    QObject::connect(&attacher, &QTimer::timeout, [&] {
+        if (segment.isAttached() || segment.attach(QSharedMemory::ReadOnly))
+            attacher.stop();
+    });
+    attacher.start();
+    int comparedPictures = 0;
+    int worst = 0;
+    // Connected after the preview's own handler, once the task started: the picture is the one
+    // the preview has just taken.
+    const auto compare = [&] {
+        if (!segment.isAttached() || !segment.lock())
+            return;
+        const QImage shown =
+            preview->Picture()->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB888);
+        const int width = task->PreviewWidth();
+        const int height = task->PreviewHeight();
+        if (shown.size() == QSize(width, height) && segment.size() >= width * height * 3) {
+            const auto* bytes = static_cast<const uchar*>(segment.constData());
+            for (int y = 0; y < height; y += 7) {
+                for (int x = 0; x < width; x += 5) {
+                    const uchar* written = bytes + (y * width + x) * 3;
+                    const uchar* seen = shown.constScanLine(y) + x * 3;
+                    for (int c = 0; c < 3; ++c)
+                        worst = std::max(worst, std::abs(int(written[c]) - int(seen[c])));
+                }
+            }
+            ++comparedPictures;
+        }
+        segment.unlock();
+    };
+    QObject::connect(task.get(), &kesp::ui::common::AsyncTask::HasStarted, preview,
+                     [&] { QObject::connect(task.get(), &ExportTask::HasPreviewImage, preview, compare); });
+    auto* startSuspend = content->findChild<QToolButton*>("toolButtonSuspendResume");
+    ASSERT_NE(startSuspend, nullptr);
+    EXPECT_EQ(startSuspend->text(), "Start Exporting");
+    QTest::mouseClick(startSuspend, Qt::LeftButton);
+    QTRY_COMPARE(startSuspend->text(), "Suspend Exporting");
+    QTRY_VERIFY(preview->Task() == task);
+    QTRY_COMPARE_WITH_TIMEOUT(int(task->CurrentState()), int(kesp::ui::common::AsyncTask::State_Finished), 180000);
+    EXPECT_EQ(highest, 100);
+    EXPECT_GT(comparedPictures, 0);
+    EXPECT_LE(worst, 1);
+    EXPECT_TRUE(preview->isVisible());
+
+    // The file: H.264 at the copy's size, 30 frames, and AAC sound.
+    const QStringList streams = ProbeStreams(task->ExportPath());
+    ASSERT_EQ(streams.size(), 2) << streams.join(" | ").toStdString();
+    EXPECT_EQ(streams[0].trimmed(), "h264,640,360,30");
+    EXPECT_TRUE(streams[1].startsWith("aac")) << streams[1].toStdString();
+
+    // Reveal Output asks the file browser to show it.
+    list->selectionModel()->select(list->Model()->IndexFromTask(task),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->UpdateSelectionActions();
+    ASSERT_TRUE(content->TaskActions()->RevealOutputAction()->isEnabled());
+    content->TaskActions()->RevealOutputAction()->trigger();
+    QTRY_COMPARE(browser->Shown(), QStringList{QUrl::fromLocalFile(task->ExportPath()).toString(QUrl::FullyEncoded)});
+
+    service.unregisterService("org.freedesktop.FileManager1");
+    QDBusConnection::disconnectFromBus("fake-file-browser");
+}
+
+#include "ExportEndToEndTest.moc"
