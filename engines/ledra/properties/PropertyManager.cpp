@@ -123,11 +123,16 @@ void AppendValue(XmlNode& parent, const QString& tag, const PropertyValue& value
     PropertyValueXml::Write(element, value);
 }
 
+void Require(const XmlNode& parent, const XmlNode& child, const char* tag)
+{
+    if (child.IsNull())
+        BadXml("element " + parent.Name().toStdString() + " has no " + tag);
+}
+
 XmlNode RequiredChild(const XmlNode& parent, const char* tag)
 {
     XmlNode child = parent.ChildNode(tag);
-    if (child.IsNull())
-        BadXml("element " + parent.Name().toStdString() + " has no " + tag);
+    Require(parent, child, tag);
     return child;
 }
 
@@ -428,9 +433,13 @@ void PropertyManager::Deserialize(const XmlNode& element)
         const auto [slot, added] = scratch.m_byKey.try_emplace(readKey, nullptr);
         if (!added)
             BadXml("property " + readKey + " appears twice");
-        PropertyValue defaultValue = PropertyValueXml::Read(RequiredChild(e, "Default"));
+        const auto [defaultElement, staticElement, range, keyFrames] =
+            e.ChildNodes({"Default", "Static", "Range", "KeyFrames"});
+        Require(e, defaultElement, "Default");
+        PropertyValue defaultValue = PropertyValueXml::Read(defaultElement);
         const int flags = IntAttribute(e, "Flags", 0);
-        PropertyValue staticValue = PropertyValueXml::Read(RequiredChild(e, "Static"));
+        Require(e, staticElement, "Static");
+        PropertyValue staticValue = PropertyValueXml::Read(staticElement);
         if (staticValue.which() != defaultValue.which())
             BadXml("the static value of " + readKey + " is of another type than its default");
         auto created = std::make_unique<Property>();
@@ -443,17 +452,18 @@ void PropertyManager::Deserialize(const XmlNode& element)
         slot->second = &property;
         scratch.m_order.push_back(std::move(created));
         const int valueType = property.defaultValue.which();
-        const XmlNode range = e.ChildNode("Range");
         if (!range.IsNull()) {
-            PropertyValue minimum = PropertyValueXml::Read(RequiredChild(range, "Minimum"));
-            PropertyValue maximum = PropertyValueXml::Read(RequiredChild(range, "Maximum"));
+            const auto [minimumElement, maximumElement] = range.ChildNodes({"Minimum", "Maximum"});
+            Require(range, minimumElement, "Minimum");
+            PropertyValue minimum = PropertyValueXml::Read(minimumElement);
+            Require(range, maximumElement, "Maximum");
+            PropertyValue maximum = PropertyValueXml::Read(maximumElement);
             if (minimum.which() != valueType || maximum.which() != valueType)
                 BadXml("the range of " + property.key + " is of another type than its default");
             property.range = PropertyValueRange(std::move(minimum), std::move(maximum));
             property.hasRange = true;
         }
         const std::string& key = property.key;
-        const XmlNode keyFrames = e.ChildNode("KeyFrames");
         if (keyFrames.IsNull())
             continue;
         KeyFrameList& list = *property.keyFrames;
