@@ -426,7 +426,7 @@ void PropertyManager::Deserialize(const XmlNode& element)
         BadXml("expected element " + kManagerTag.toStdString() + ", found " + element.Name().toStdString());
     // Read into a scratch manager first, so that a fault leaves this one untouched.
     PropertyManager scratch;
-    for (XmlNode e = element.ChildNode(kPropertyTag); !e.IsNull(); e = e.NextSiblingNode(kPropertyTag)) {
+    for (XmlNode e = element.ChildNode("Property"); !e.IsNull(); e = e.NextSiblingNode("Property")) {
         std::string readKey = KeyAttribute(e);
         if (readKey.empty())
             BadXml("a property has no key");

@@ -54,6 +54,8 @@ public:
     XmlNode NextSiblingNode() const;
     /// The next sibling element named `name`, or a null node.
     XmlNode NextSiblingNode(const QString& name) const;
+    /// The same for a name given in UTF-8.
+    XmlNode NextSiblingNode(const char* name) const;
     int ChildNodeCount() const;
 
     /// Appends a new, empty child element and returns it.
