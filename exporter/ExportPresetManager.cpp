@@ -38,9 +38,15 @@ void SortByName(std::vector<ExportPresetPtr>& presets)
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(presets.begin(), presets.end(), [&collator](const ExportPresetPtr& a, const ExportPresetPtr& b) {
-        return collator.compare(a->Name(), b->Name()) < 0;
-    });
+    // One sort key per name; comparing keys orders as the collator does.
+    std::vector<std::pair<QCollatorSortKey, ExportPresetPtr>> keyed;
+    keyed.reserve(presets.size());
+    for (ExportPresetPtr& preset : presets)
+        keyed.emplace_back(collator.sortKey(preset->Name()), std::move(preset));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        presets[i] = std::move(keyed[i].second);
 }
 
 ExportPresetPtr FindByName(const std::vector<ExportPresetPtr>& presets, const QString& name)
@@ -104,8 +110,10 @@ bool ExportPresetManager::Reload()
     QDirIterator files(folder, {QStringLiteral("*.") + kExtension}, QDir::Files | QDir::NoSymLinks);
     while (files.hasNext()) {
         const QString path = files.next();
+        // The listing names regular files only: they are read without asking again.
+        QFile file(path);
         ledra::XmlDocument document;
-        if (document.ReadFile(path) != ledra::XmlDocument::ReadOk) {
+        if (!file.open(QIODevice::ReadOnly) || !document.Read(file.readAll()) || file.error() != QFileDevice::NoError) {
             complete = false;
             continue;
         }

@@ -1,5 +1,5 @@
-// Loading the preset folder: ExportPresetManager::Reload of N MP4 preset files (about 2 KB each
-// written as the program writes them) against a bare read of the same files, a QDirIterator
+// Loading the preset folder: ExportPresetManager::Reload of N MP4 preset files (about 4.5 KB each
+// written as the program writes them, ranges included) against a bare read of the same files, a QDirIterator
 // with QFile::readAll and a pugixml parse that walks every node; goal: at most 3 times the bare
 // time, at 20, 200 and 2000 files. Then the rows of an MP4 preset, CreatePropertyTree (with its
 // pass that brings the rows into the state of the values) against building the same 17 rows

@@ -321,7 +321,7 @@ double ExportPreset::DoubleValue(const std::string& key) const
 
 bool ExportPreset::BoolValue(const std::string& key) const { return boost::get<bool>(Properties()->StaticValue(key)); }
 
-void ExportPreset::SetIntRange(const std::string& key, int minimum, int maximum)
+void ExportPreset::SetIntRange(std::string_view key, int minimum, int maximum)
 {
     Properties()->SetRange(key, minimum, maximum);
 }

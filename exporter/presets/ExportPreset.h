@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -198,7 +199,7 @@ protected:
     int IntValue(const std::string& key) const;
     double DoubleValue(const std::string& key) const;
     bool BoolValue(const std::string& key) const;
-    void SetIntRange(const std::string& key, int minimum, int maximum);
+    void SetIntRange(std::string_view key, int minimum, int maximum);
     /// The ranges of "width" and "height": 1 to the largest texture the card accepts, at most 8192.
     void SetSizeRanges();
 

@@ -2,6 +2,7 @@
 // render client behind its client manager, tasks of a small shot written as snapshots, preset
 // files in the preset folder, real local sockets, shared memory and output files.
 
+#include "app/KespDocument.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -11,6 +12,7 @@
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "exporter/ClientProcess.h"
 #include "exporter/ClientProcessManager.h"
+#include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
 #include "exporter/Server.h"
@@ -131,7 +133,7 @@ protected:
     void MakeManager()
     {
         delegate = std::make_unique<BuiltClientQueueDelegate>();
-        manager = std::make_unique<ExportTaskManager>(5000, delegate.get());
+        manager = std::make_shared<ExportTaskManager>(5000, delegate.get());
     }
 
     static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 60000)
@@ -148,7 +150,7 @@ protected:
     int m_snapshots = 0;
     std::shared_ptr<CompositionAsset> shot;
     std::unique_ptr<BuiltClientQueueDelegate> delegate;
-    std::unique_ptr<ExportTaskManager> manager;
+    std::shared_ptr<ExportTaskManager> manager;
 };
 
 } // namespace
@@ -251,6 +253,55 @@ TEST_F(ExportQueueTest, TwoTasksRunOneAfterTheOtherInTheClientWithProgressAndPre
     ASSERT_EQ(first.size(), QSize(kWidth, kHeight));
     EXPECT_EQ(first.pixelColor(5, 5), QColor(kBackdrop[0], kBackdrop[1], kBackdrop[2]));
     EXPECT_EQ(first.pixelColor(80, 45), QColor(kRed[0], kRed[1], kRed[2]));
+}
+
+TEST_F(ExportQueueTest, AUserCopyOfTheShippedMoviePresetExportsAtItsOwnSize)
+{
+    // The shipped presets in the folder, loaded by the document as it takes the queue.
+    const QDir shipped(QDir::cleanPath(QStringLiteral(ZD_TEST_DATA_DIR "/../../../resources/presets")));
+    for (const QString& name : shipped.entryList({"*.cvxp"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), ExportPreset::PresetFilePath(QFileInfo(name).baseName())));
+    MakeManager();
+    kesp::ui::common::KespDocument document;
+    document.SetExportTaskManager(manager);
+    const auto presets = document.ExportPresetManager();
+    ASSERT_TRUE(presets);
+    ASSERT_EQ(manager->PresetManager(), presets);
+    EXPECT_EQ(presets->LastErrorMessage(), QString());
+    const auto youtube = presets->DefaultPreset();
+    ASSERT_TRUE(youtube);
+    ASSERT_EQ(youtube->Name(), QStringLiteral("YouTube 1080p HD"));
+    ASSERT_FALSE(youtube->IsUserCreated());
+
+    // The user's copy at 640 x 360, stored beside it under a free name.
+    const auto copy = youtube->Clone();
+    ASSERT_TRUE(copy->IsUserCreated());
+    copy->Properties()->SetStaticValue("width", PropertyValue(640));
+    copy->Properties()->SetStaticValue("height", PropertyValue(360));
+    ASSERT_TRUE(presets->AddPreset(copy)) << presets->LastErrorMessage().toStdString();
+    EXPECT_EQ(copy->Name(), QStringLiteral("YouTube 1080p HD[2]"));
+    ASSERT_TRUE(QFileInfo::exists(ExportPreset::PresetFilePath(copy->Name())));
+
+    constexpr int frames = 30;
+    auto task = MakeTask("Small movie", copy->Name(), folder.Path("small.mp4"), frames);
+    task->SetPreset(copy);
+    copy->AddTask(task);
+    manager->AppendTask(task);
+    QSignalSpy finished(&manager->Queue(), &AsyncTaskQueue::AllTasksHaveFinished);
+    ASSERT_TRUE(manager->Start());
+    ASSERT_TRUE(WaitFor([&] { return !finished.isEmpty(); }, 120000));
+    ASSERT_EQ(task->CurrentState(), AsyncTask::State_Finished) << task->Warnings().join("\n").toStdString();
+
+    // The client wrote the copy's size, every frame and the sound track.
+    const QByteArray video =
+        RunTool("ffprobe",
+                {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                 "stream=codec_name,width,height,nb_read_frames", "-of", "csv=p=0", folder.Path("small.mp4")});
+    EXPECT_EQ(video.trimmed(), QByteArray("h264,640,360,") + QByteArray::number(frames));
+    const QByteArray audio = RunTool("ffprobe",
+                                     {"-v", "error", "-select_streams", "a", "-show_entries", "stream=codec_name",
+                                      "-of", "csv=p=0", folder.Path("small.mp4")});
+    EXPECT_EQ(audio.trimmed(), QByteArray("aac"));
 }
 
 TEST_F(ExportQueueTest, FootageInTheShotIsDecodedByTheClient)

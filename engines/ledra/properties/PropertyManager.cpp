@@ -3,6 +3,7 @@
 #include "engines/ledra/properties/KeyFrameHelper.h"
 #include "engines/ledra/properties/PropertyValueXml.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlText.h"
 
 #include <QStringList>
 
@@ -48,15 +49,30 @@ PropertyValueRange WidestRange(const PropertyValue& like)
     }
 }
 
-int IntAttribute(const XmlNode& element, const QString& name, int fallback)
+int IntAttribute(const XmlNode& element, const char* name, int fallback)
 {
-    if (!element.HasAttribute(name))
+    const pugi::xml_attribute attribute = element.PugiNode().attribute(name);
+    if (!attribute)
         return fallback;
+    int value = 0;
+    if (XmlText::ReadPlainInt(attribute.value(), value))
+        return value;
     bool ok = false;
-    const int value = element.Attribute(name).toInt(&ok);
+    value = XmlText::ToQString(attribute.value()).toInt(&ok);
     if (!ok)
-        BadXml("attribute " + name.toStdString() + " of " + element.Name().toStdString() + " is not a number");
+        BadXml("attribute " + std::string(name) + " of " + element.Name().toStdString() + " is not a number");
     return value;
+}
+
+/// The property's key; the UTF-8 of the tree as it is when plain ASCII.
+std::string KeyAttribute(const XmlNode& element)
+{
+    const char* key = element.PugiNode().attribute("Key").value();
+    for (const char* c = key; *c; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80)
+            return element.Attribute(QStringLiteral("Key")).toStdString();
+    }
+    return key;
 }
 
 float FloatAttribute(const XmlNode& element, const QString& name, float fallback)
@@ -107,11 +123,16 @@ void AppendValue(XmlNode& parent, const QString& tag, const PropertyValue& value
     PropertyValueXml::Write(element, value);
 }
 
-XmlNode RequiredChild(const XmlNode& parent, const QString& tag)
+void Require(const XmlNode& parent, const XmlNode& child, const char* tag)
+{
+    if (child.IsNull())
+        BadXml("element " + parent.Name().toStdString() + " has no " + tag);
+}
+
+XmlNode RequiredChild(const XmlNode& parent, const char* tag)
 {
     XmlNode child = parent.ChildNode(tag);
-    if (child.IsNull())
-        BadXml("element " + parent.Name().toStdString() + " has no " + tag.toStdString());
+    Require(parent, child, tag);
     return child;
 }
 
@@ -416,53 +437,66 @@ void PropertyManager::Deserialize(const XmlNode& element)
         BadXml("expected element " + kManagerTag.toStdString() + ", found " + element.Name().toStdString());
     // Read into a scratch manager first, so that a fault leaves this one untouched.
     PropertyManager scratch;
-    for (XmlNode e = element.ChildNode(kPropertyTag); !e.IsNull(); e = e.NextSiblingNode(kPropertyTag)) {
-        const std::string key = e.Attribute(QStringLiteral("Key")).toStdString();
-        if (key.empty())
+    for (XmlNode e = element.ChildNode("Property"); !e.IsNull(); e = e.NextSiblingNode("Property")) {
+        std::string readKey = KeyAttribute(e);
+        if (readKey.empty())
             BadXml("a property has no key");
-        if (scratch.HasProperty(key))
-            BadXml("property " + key + " appears twice");
-        const PropertyValue defaultValue = PropertyValueXml::Read(RequiredChild(e, QStringLiteral("Default")));
-        const int flags = IntAttribute(e, QStringLiteral("Flags"), 0);
-        scratch.CreateProperty(key, defaultValue, flags, nullptr);
-        Property& property = scratch.Get(key);
-        const PropertyValue staticValue = PropertyValueXml::Read(RequiredChild(e, QStringLiteral("Static")));
+        const auto [slot, added] = scratch.m_byKey.try_emplace(readKey, nullptr);
+        if (!added)
+            BadXml("property " + readKey + " appears twice");
+        const auto [defaultElement, staticElement, range, keyFrames] =
+            e.ChildNodes({"Default", "Static", "Range", "KeyFrames"});
+        Require(e, defaultElement, "Default");
+        PropertyValue defaultValue = PropertyValueXml::Read(defaultElement);
+        const int flags = IntAttribute(e, "Flags", 0);
+        Require(e, staticElement, "Static");
+        PropertyValue staticValue = PropertyValueXml::Read(staticElement);
         if (staticValue.which() != defaultValue.which())
-            BadXml("the static value of " + key + " is of another type than its default");
-        property.staticValue = staticValue;
-        const XmlNode range = e.ChildNode(QStringLiteral("Range"));
+            BadXml("the static value of " + readKey + " is of another type than its default");
+        auto created = std::make_unique<Property>();
+        Property& property = *created;
+        property.keyFrames = std::make_unique<KeyFrameList>(defaultValue.which());
+        property.key = std::move(readKey);
+        property.defaultValue = std::move(defaultValue);
+        property.staticValue = std::move(staticValue);
+        property.flags = flags;
+        slot->second = &property;
+        scratch.m_order.push_back(std::move(created));
+        const int valueType = property.defaultValue.which();
         if (!range.IsNull()) {
-            const PropertyValue minimum = PropertyValueXml::Read(RequiredChild(range, QStringLiteral("Minimum")));
-            const PropertyValue maximum = PropertyValueXml::Read(RequiredChild(range, QStringLiteral("Maximum")));
-            if (minimum.which() != defaultValue.which() || maximum.which() != defaultValue.which())
-                BadXml("the range of " + key + " is of another type than its default");
-            property.range = PropertyValueRange(minimum, maximum);
+            const auto [minimumElement, maximumElement] = range.ChildNodes({"Minimum", "Maximum"});
+            Require(range, minimumElement, "Minimum");
+            PropertyValue minimum = PropertyValueXml::Read(minimumElement);
+            Require(range, maximumElement, "Maximum");
+            PropertyValue maximum = PropertyValueXml::Read(maximumElement);
+            if (minimum.which() != valueType || maximum.which() != valueType)
+                BadXml("the range of " + property.key + " is of another type than its default");
+            property.range = PropertyValueRange(std::move(minimum), std::move(maximum));
             property.hasRange = true;
         }
-        const XmlNode keyFrames = e.ChildNode(QStringLiteral("KeyFrames"));
+        const std::string& key = property.key;
         if (keyFrames.IsNull())
             continue;
         KeyFrameList& list = *property.keyFrames;
-        const int defaultType =
-            IntAttribute(keyFrames, QStringLiteral("DefaultTemporalType"), KeyFrame::TemporalLinear);
+        const int defaultType = IntAttribute(keyFrames, "DefaultTemporalType", KeyFrame::TemporalLinear);
         if (defaultType < KeyFrame::TemporalLinear || defaultType > KeyFrame::TemporalManualBezier)
             BadXml("unknown temporal type " + std::to_string(defaultType));
         list.SetDefaultTemporalType(static_cast<KeyFrame::KeyFrameTemporalType>(defaultType));
-        list.SetTimesRelative(IntAttribute(keyFrames, QStringLiteral("TimesRelative"), 1) != 0);
+        list.SetTimesRelative(IntAttribute(keyFrames, "TimesRelative", 1) != 0);
         for (XmlNode k = keyFrames.ChildNode(QStringLiteral("KeyFrame")); !k.IsNull();
              k = k.NextSiblingNode(QStringLiteral("KeyFrame"))) {
             if (!k.HasAttribute(QStringLiteral("Time")))
                 BadXml("a keyframe of " + key + " has no time");
-            const int time = IntAttribute(k, QStringLiteral("Time"), 0);
-            const int temporalType = IntAttribute(k, QStringLiteral("TemporalType"), defaultType);
+            const int time = IntAttribute(k, "Time", 0);
+            const int temporalType = IntAttribute(k, "TemporalType", defaultType);
             if (temporalType < KeyFrame::TemporalLinear || temporalType > KeyFrame::TemporalManualBezier)
                 BadXml("unknown temporal type " + std::to_string(temporalType));
-            const int spatialType = IntAttribute(k, QStringLiteral("SpatialType"), KeyFrame::SpatialLinear);
+            const int spatialType = IntAttribute(k, "SpatialType", KeyFrame::SpatialLinear);
             if (spatialType != KeyFrame::SpatialNone
                 && (spatialType < KeyFrame::SpatialLinear || spatialType > KeyFrame::SpatialManualBezier))
                 BadXml("unknown spatial type " + std::to_string(spatialType));
-            const PropertyValue value = PropertyValueXml::Read(RequiredChild(k, QStringLiteral("Value")));
-            if (value.which() != defaultValue.which())
+            const PropertyValue value = PropertyValueXml::Read(RequiredChild(k, "Value"));
+            if (value.which() != valueType)
                 BadXml("a keyframe of " + key + " holds a value of another type");
             KeyFramePtr keyFrame = KeyFrame::Create(time, value, temporalType);
             const QString idText = k.Attribute(QStringLiteral("ID"));
@@ -484,16 +518,22 @@ void PropertyManager::Deserialize(const XmlNode& element)
                 FloatAttribute(k, QStringLiteral("InfluenceIn"), keyFrame->TemporalIncomingInfluence()));
             keyFrame->SetTemporalOutgoingInfluence(
                 FloatAttribute(k, QStringLiteral("InfluenceOut"), keyFrame->TemporalOutgoingInfluence()));
-            keyFrame->SetTemporalControlPointsLocked(IntAttribute(k, QStringLiteral("TemporalLocked"), 0) != 0);
+            keyFrame->SetTemporalControlPointsLocked(IntAttribute(k, "TemporalLocked", 0) != 0);
             keyFrame->SetSpatialIncomingControlPoint(
                 VectorAttribute<KeyFrame::SpatialControlPoint>(k, QStringLiteral("SpatialIn"), 3));
             keyFrame->SetSpatialOutgoingControlPoint(
                 VectorAttribute<KeyFrame::SpatialControlPoint>(k, QStringLiteral("SpatialOut"), 3));
-            keyFrame->SetSpatialControlPointsLocked(IntAttribute(k, QStringLiteral("SpatialLocked"), 0) != 0);
+            keyFrame->SetSpatialControlPointsLocked(IntAttribute(k, "SpatialLocked", 0) != 0);
             if (list.Exists(time))
                 BadXml("two keyframes of " + key + " share the time " + std::to_string(time));
             list.Add(keyFrame);
         }
+    }
+    // A manager without properties takes what was read as it is.
+    if (m_order.empty()) {
+        m_order.swap(scratch.m_order);
+        m_byKey.swap(scratch.m_byKey);
+        return;
     }
     // Replace the content; lists of properties that stay keep their identity.
     for (const auto& from : scratch.m_order) {

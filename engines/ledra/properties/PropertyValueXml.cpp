@@ -1,10 +1,13 @@
 #include "engines/ledra/properties/PropertyValueXml.h"
 
+#include "engines/ledra/xml/XmlText.h"
+
 #include <QDomDocument>
 #include <QDomText>
 #include <QStringList>
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -197,10 +200,26 @@ void PropertyValueXml::Write(XmlNode& element, const PropertyValue& value)
 
 PropertyValue PropertyValueXml::Read(const XmlNode& element)
 {
-    bool ok = false;
-    const int type = element.Attribute(QStringLiteral("Type")).toInt(&ok);
-    if (!ok)
-        Fail(QStringLiteral("element \"%1\" has no value type").arg(element.Name()));
+    const pugi::xml_node node = element.PugiNode();
+    int type = 0;
+    if (!XmlText::ReadPlainInt(node.attribute("Type").value(), type)) {
+        bool ok = false;
+        type = element.Attribute(QStringLiteral("Type")).toInt(&ok);
+        if (!ok)
+            Fail(QStringLiteral("element \"%1\" has no value type").arg(element.Name()));
+    }
+    // Integers and truth values as the program writes them are read from the tree's text.
+    if (type == PropertyValueType_Int || type == PropertyValueType_Bool) {
+        const pugi::xml_node text = node.first_child();
+        int x = 0;
+        if (text && !text.next_sibling() && (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata)
+            && XmlText::ReadPlainInt(text.value(), x)) {
+            if (type == PropertyValueType_Int)
+                return x;
+            if (std::strcmp(text.value(), "0") == 0 || std::strcmp(text.value(), "1") == 0)
+                return x == 1;
+        }
+    }
     PropertyValue value = FromText(type, element.Text());
     if (type == PropertyValueType_Custom)
         boost::get<CustomProperty>(value).SetTypeName(element.Attribute(QStringLiteral("CustomType")).toStdWString());

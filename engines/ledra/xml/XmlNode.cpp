@@ -24,11 +24,6 @@ bool IsText(const pugi::xml_node& node)
     return type == pugi::node_pcdata || type == pugi::node_cdata;
 }
 
-bool IsNamed(const pugi::xml_node& node, const Utf8Name& name)
-{
-    return node.type() == pugi::node_element && std::strcmp(node.name(), name.Data()) == 0;
-}
-
 struct NameFilter {
     std::uint64_t bits[2] = {0, 0};
 
@@ -310,10 +305,14 @@ XmlNode XmlNode::NextSiblingNode(const QString& name) const
     if (!m_node)
         return XmlNode();
     const Utf8Name key(name);
-    pugi::xml_node sibling = m_node.next_sibling();
-    while (sibling && !IsNamed(sibling, key))
-        sibling = sibling.next_sibling();
-    return Wrap(sibling);
+    return NextSiblingNode(key.Data());
+}
+
+XmlNode XmlNode::NextSiblingNode(const char* name) const
+{
+    if (!m_node)
+        return XmlNode();
+    return Wrap(FindElement(m_node.next_sibling(), name));
 }
 
 int XmlNode::ChildNodeCount() const

@@ -5,7 +5,10 @@
 
 #include <pugixml.hpp>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace kesp::ledra {
@@ -43,10 +46,16 @@ public:
     XmlNode ChildNode(const QString& name) const;
     /// The same for a name given in UTF-8.
     XmlNode ChildNode(const char* name) const;
+    /// The first child element of each name, found in one pass over the children; a null node
+    /// for a name no child has.
+    template <std::size_t N>
+    std::array<XmlNode, N> ChildNodes(const char* const (&names)[N]) const;
     XmlNode FirstChildNode() const;
     XmlNode NextSiblingNode() const;
     /// The next sibling element named `name`, or a null node.
     XmlNode NextSiblingNode(const QString& name) const;
+    /// The same for a name given in UTF-8.
+    XmlNode NextSiblingNode(const char* name) const;
     int ChildNodeCount() const;
 
     /// Appends a new, empty child element and returns it.
@@ -90,5 +99,24 @@ private:
     mutable pugi::xml_node m_allNamesLast;
     mutable bool m_allNamesKept = false;
 };
+
+template <std::size_t N>
+std::array<XmlNode, N> XmlNode::ChildNodes(const char* const (&names)[N]) const
+{
+    std::array<XmlNode, N> found;
+    std::size_t missing = N;
+    for (pugi::xml_node child = m_node.first_child(); child && missing > 0; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (found[i].IsNull() && std::strcmp(child.name(), names[i]) == 0) {
+                found[i] = Wrap(child);
+                --missing;
+                break;
+            }
+        }
+    }
+    return found;
+}
 
 } // namespace kesp::ledra

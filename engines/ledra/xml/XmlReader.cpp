@@ -271,19 +271,24 @@ bool CheckTree(pugi::xml_document& document, bool references, Failure& failure)
                     return false;
                 }
             }
-            if (first && first.next_attribute()) {
+            // Two attributes, the common case, are compared without sorting.
+            const pugi::xml_attribute second = first ? first.next_attribute() : pugi::xml_attribute();
+            bool redefined = false;
+            if (second && !second.next_attribute()) {
+                redefined = std::strcmp(first.name(), second.name()) == 0;
+            } else if (second) {
                 names.clear();
                 for (pugi::xml_attribute a = first; a; a = a.next_attribute())
                     names.push_back(a.name());
                 std::sort(names.begin(), names.end(),
                           [](const char* l, const char* r) { return std::strcmp(l, r) < 0; });
-                for (std::size_t i = 1; i < names.size(); ++i) {
-                    if (std::strcmp(names[i - 1], names[i]) == 0) {
-                        failure.reason = "Attribute redefined";
-                        failure.offset = node.offset_debug();
-                        return false;
-                    }
-                }
+                for (std::size_t i = 1; i < names.size() && !redefined; ++i)
+                    redefined = std::strcmp(names[i - 1], names[i]) == 0;
+            }
+            if (redefined) {
+                failure.reason = "Attribute redefined";
+                failure.offset = node.offset_debug();
+                return false;
             }
             if (pugi::xml_node child = node.first_child()) {
                 node = child;

@@ -17,6 +17,25 @@ public:
     static QString ToQString(const char* text) { return QString::fromUtf8(text, static_cast<int>(std::strlen(text))); }
     /// A hash of a name, for the look-up filters of `XmlNode`.
     static std::uint64_t NameHash(const char* name, std::size_t size);
+    /// Reads a text of one to nine decimal digits after an optional minus sign, the form the
+    /// program writes its numbers in, into `value`; false for any other text (spaces, a plus
+    /// sign, more digits), which `QString::toInt` reads to the same result or refuses.
+    static bool ReadPlainInt(const char* text, int& value)
+    {
+        const bool negative = *text == '-';
+        const char* digit = text + (negative ? 1 : 0);
+        int result = 0;
+        int count = 0;
+        for (; *digit >= '0' && *digit <= '9'; ++digit, ++count) {
+            if (count == 9)
+                return false;
+            result = result * 10 + (*digit - '0');
+        }
+        if (count == 0 || *digit != 0)
+            return false;
+        value = negative ? -result : result;
+        return true;
+    }
 };
 
 /// The UTF-8 form of a short text such as an element or attribute name, kept on the stack

@@ -1,4 +1,5 @@
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/xml/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -240,5 +241,57 @@ TEST_F(PropertyManagerFixture, BadXmlIsRefusedAndChangesNothing)
         EXPECT_THROW(manager->Deserialize(document.documentElement()), std::runtime_error) << row.name;
         EXPECT_EQ(manager->PropertyNames(), names) << row.name;
         EXPECT_EQ(manager->KeyFrames("opacity").Count(), 2) << row.name;
+    }
+}
+
+TEST(PropertyManagerXml, WholeNumbersAndTruthValuesReadAsWrittenOrByHand)
+{
+    // Files the program writes hold plain digits; hand-edited ones may hold spaces, signs, character
+    // data or too many digits, and read as the general number reading reads them.
+    struct Row {
+        const char* type;
+        const char* text;
+        bool ok;
+        PropertyValue expected;
+    };
+    const Row rows[] = {
+        {"0", "42", true, 42},
+        {"0", "-7", true, -7},
+        {"0", "007", true, 7},
+        {"0", " 12 ", true, 12},
+        {"0", "+5", true, 5},
+        {"0", "<![CDATA[9]]>", true, 9},
+        {"0", "2147483647", true, 2147483647},
+        {"0", "-2147483648", true, std::numeric_limits<int>::min()},
+        {"0", "2147483648", false, 0},
+        {"0", "1 2", false, 0},
+        {"0", "12a", false, 0},
+        {"0", "", false, 0},
+        {"0", "-", false, 0},
+        {"4", "1", true, true},
+        {"4", "0", true, false},
+        {"4", " 1 ", true, true},
+        {"4", "true", true, true},
+        {"4", "2", false, false},
+        {"4", "-0", false, false},
+        {"4", "01", false, false},
+        {" 0", "3", true, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " '" + row.text + "'");
+        const QByteArray xml = QByteArray("<PropertyManager><Property Key='k' Flags='3'><Default Type='") + row.type
+            + "'>" + row.text + "</Default><Static Type='" + row.type + "'>" + row.text
+            + "</Static></Property></PropertyManager>";
+        XmlDocument document;
+        ASSERT_TRUE(document.Read(xml));
+        if (!row.ok) {
+            EXPECT_THROW(PropertyManager::CreateFromXml(document.RootElementNode()), std::runtime_error);
+            continue;
+        }
+        const PropertyManagerPtr read = PropertyManager::CreateFromXml(document.RootElementNode());
+        EXPECT_TRUE(PropertyValuesEqual(read->StaticValue("k"), row.expected));
+        EXPECT_TRUE(PropertyValuesEqual(read->DefaultValue("k"), row.expected));
+        EXPECT_EQ(read->StaticValue("k").which(), row.expected.which());
+        EXPECT_EQ(read->Flags("k"), 3);
     }
 }
