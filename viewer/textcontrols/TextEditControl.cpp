@@ -10,12 +10,14 @@
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
 #include "engines/ledra/text/TextTokenFormat.h"
+#include "common/FieldChangeMsg.h"
 #include "text/TextTools.h"
 #include "text/commands/TextParagraphCmd.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/HitTests.h"
+#include "viewer/controls/LineBatch.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/textcontrols/TextOutlineControl.h"
@@ -26,6 +28,8 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
+#include <QLineF>
+#include <QRectF>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +44,46 @@ using TokenPtr = TextTools::TokenPtr;
 
 constexpr int kCursorField = 3400;
 constexpr double kWordCollapseDistance = 10.0;
+
+struct Colour {
+    float r, g, b, a;
+};
+constexpr Colour kFrameBlue{0.25f, 0.5f, 1.0f, 1.0f};
+constexpr Colour kHalo{0.0f, 0.0f, 0.0f, 0.1f};
+constexpr Colour kGuideWhite{1.0f, 1.0f, 1.0f, 0.75f};
+constexpr Colour kCaretWhite{1.0f, 1.0f, 1.0f, 1.0f};
+
+/// Lines (1) or a closed loop (2) of the batch, `width` device pixels wide.
+void DrawLines(LineBatch& batch, const Colour& colour, float width, int primitive)
+{
+    LineStyle style;
+    style.lineWidth = width;
+    style.r = colour.r;
+    style.g = colour.g;
+    style.b = colour.b;
+    style.a = colour.a;
+    style.primitive = primitive;
+    batch.Draw(style);
+}
+
+qvtl::matl::QvPoint<2, float> BatchPoint(const QPointF& p) { return {float(p.x()), float(p.y())}; }
+
+/// Where an edge first meets the square's sides, tried bottom, right, top, left; `otherwise`
+/// when it meets none.
+QPointF FirstCrossing(const QLineF& edge, const QRectF& square, const QPointF& otherwise)
+{
+    const double x = square.x();
+    const double y = square.y();
+    const double w = square.width();
+    const double h = square.height();
+    const QLineF sides[4] = {{x, y + h, x + w, y + h}, {x + w, y + h, x + w, y}, {x + w, y, x, y}, {x, y, x, y + h}};
+    for (const QLineF& side : sides) {
+        QPointF at;
+        if (edge.intersects(side, &at) == QLineF::BoundedIntersection)
+            return at;
+    }
+    return otherwise;
+}
 
 /// While a text box is edited, plain keys reach the text rather than the application's
 /// shortcuts: a Delete deletes text, not the layer, and letters type rather than set marks.
@@ -175,14 +219,36 @@ std::shared_ptr<TextEditControl> TextEditControl::Create(const std::shared_ptr<T
                                                          const std::shared_ptr<ControlManager>& manager)
 {
     auto control = std::make_shared<TextEditControl>(object, manager);
-    if (const auto box = control->EditedTextBox()) {
-        auto handle = std::make_shared<TextResizeControl>(control, box, manager);
-        const auto proxy = control->TimelineProxy();
-        const double ratio = proxy ? proxy->DevicePixelRatio() : 1.0;
-        handle->SetHandleSizes(int(4.0 * ratio), int(6.0 * ratio));
-        control->AddChild(handle);
-    }
+    control->m_this = control;
+    control->CreateChildren();
     return control;
+}
+
+void TextEditControl::CreateChildren()
+{
+    RemoveAllChildren();
+    m_resize.reset();
+    const auto control = m_this.lock();
+    const auto box = EditedTextBox();
+    if (!control || !box)
+        return;
+    m_resize = std::make_shared<TextResizeControl>(control, box, Manager());
+    const auto proxy = TimelineProxy();
+    const double ratio = proxy ? proxy->DevicePixelRatio() : 1.0;
+    m_resize->SetHandleSizes(int(4.0 * ratio), int(6.0 * ratio));
+    AddChild(m_resize);
+}
+
+void TextEditControl::onFieldChange(const common::FieldChangeMsg& message)
+{
+    static const int kRebuildFields[] = {2609, 3001, 3005, 3006, 3010, 3401, 3402, 3403, 3404, 5551};
+    if (std::find(std::begin(kRebuildFields), std::end(kRebuildFields), message.field) != std::end(kRebuildFields)) {
+        // The handle's own drag moves the edges: rebuilding it then would drop the drag.
+        if (!(m_resize && m_resize->IsPressed()))
+            CreateChildren();
+        return;
+    }
+    Control::onFieldChange(message);
 }
 
 TextEditControl::~TextEditControl()
@@ -275,21 +341,180 @@ bool TextEditControl::hitTest(int x, int y)
     const auto data = TextDataOf(TimelineProxy());
     if (!box || !data)
         return false;
-    if (const auto* layer = std::get_if<std::shared_ptr<ledra::AbstractLayer>>(&Object()->GetObject());
-        layer && *layer && (*layer)->IsLocked())
+    if (IsTextObjectLocked(*this))
         return false;
+    QPointF view[4];
+    if (!ViewCorners(view, MakeViewMapping()))
+        return false;
+    qvtl::matl::QvPoint<2, float> corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = BatchPoint(view[i]);
+    return QuadContainsPoint(x, y, corners);
+}
+
+bool TextEditControl::ViewCorners(QPointF corners[4], const ViewMapping& mapping) const
+{
+    const auto box = EditedTextBox();
+    const auto data = TextDataOf(TimelineProxy());
     QPointF min;
     QPointF max;
-    if (!data->GetTextBoundingBox(box.get(), min, max))
+    if (!box || !data || !data->GetTextBoundingBox(box.get(), min, max))
         return false;
     const Matrix4f m = TextMatrix();
     const QPointF plane[4] = {{min.x(), min.y()}, {max.x(), min.y()}, {max.x(), max.y()}, {min.x(), max.y()}};
-    qvtl::matl::QvPoint<2, float> corners[4];
-    for (int i = 0; i < 4; ++i) {
-        const QPointF view = ObjectToView(m.TransformPoint(Point3{float(plane[i].x()), float(plane[i].y()), 0.0f}));
-        corners[i] = {float(view.x()), float(view.y())};
+    for (int i = 0; i < 4; ++i)
+        corners[i] = ObjectToView(m.TransformPoint(Point3{float(plane[i].x()), float(plane[i].y()), 0.0f}), mapping);
+    return true;
+}
+
+QPointF TextEditControl::PlaneToBatch(const QPointF& point, const ViewMapping& mapping) const
+{
+    const Point3 world = TextMatrix().TransformPoint(Point3{float(point.x()), float(point.y()), 0.0f});
+    return GLToWidgetPoint(ObjectToView(world, mapping));
+}
+
+LineBatch TextEditControl::BuildFrameLines() const
+{
+    LineBatch batch(TimelineProxy(), Manager());
+    const auto box = EditedTextBox();
+    const auto mapping = MakeViewMapping();
+    if (!box)
+        return batch;
+    if (box->Mode() == ledra::TextBox::TextMode_Paragraph) {
+        QPointF c[4];
+        if (!m_resize || !ViewCorners(c, mapping))
+            return batch;
+        const double side = m_resize->DrawnSize();
+        const QPointF at = m_resize->HandlePosition();
+        const QRectF square(std::floor(at.x()) - side / 2, std::floor(at.y()) - side / 2, side, side);
+        const QPointF segments[4][2] = {{c[0], FirstCrossing(QLineF(c[0], c[1]), square, c[1])},
+                                        {FirstCrossing(QLineF(c[1], c[2]), square, c[1]), c[2]},
+                                        {c[2], c[3]},
+                                        {c[3], c[0]}};
+        for (const auto& segment : segments)
+            batch.AddSegment(BatchPoint(GLToWidgetPoint(segment[0])), BatchPoint(GLToWidgetPoint(segment[1])));
+        return batch;
     }
-    return QuadContainsPoint(x, y, corners);
+    const auto data = TextDataOf(TimelineProxy());
+    std::vector<std::pair<QPointF, QPointF>> lines;
+    if (!data || !data->GetTextLines(box.get(), lines))
+        return batch;
+    for (const auto& line : lines)
+        batch.AddSegment(BatchPoint(PlaneToBatch(line.first, mapping)), BatchPoint(PlaneToBatch(line.second, mapping)));
+    return batch;
+}
+
+LineBatch TextEditControl::BuildOutline() const
+{
+    LineBatch batch(TimelineProxy(), Manager());
+    QPointF corners[4];
+    if (ViewCorners(corners, MakeViewMapping())) {
+        for (const QPointF& corner : corners)
+            batch.AddPoint(BatchPoint(GLToWidgetPoint(corner)));
+    }
+    return batch;
+}
+
+LineBatch TextEditControl::BuildSelection() const
+{
+    LineBatch batch(TimelineProxy(), Manager());
+    const auto box = EditedTextBox();
+    const auto data = TextDataOf(TimelineProxy());
+    std::vector<QPointF> points;
+    if (!box || !data || !box->HasSelection() || !data->GetSelectedTriangleData(box.get(), points))
+        return batch;
+    const auto mapping = MakeViewMapping();
+    for (const QPointF& point : points)
+        batch.AddPoint(BatchPoint(PlaneToBatch(point, mapping)));
+    return batch;
+}
+
+LineBatch TextEditControl::BuildCaret() const
+{
+    LineBatch batch(TimelineProxy(), Manager());
+    const auto box = EditedTextBox();
+    const auto data = TextDataOf(TimelineProxy());
+    QPointF bottom;
+    QPointF top;
+    int direction = 0;
+    if (!box || !data || !box->Cursor()
+        || !data->GetCursorPosition(box.get(), box->Cursor(), bottom, top, direction,
+                                    static_cast<int>(box->CursorPosition())))
+        return batch;
+    const auto mapping = MakeViewMapping();
+    const Matrix4f m = TextMatrix();
+    const QPointF p1 = ObjectToView(m.TransformPoint(Point3{float(bottom.x()), float(bottom.y()), 0.0f}), mapping);
+    const QPointF p2 = ObjectToView(m.TransformPoint(Point3{float(top.x()), float(top.y()), 0.0f}), mapping);
+    batch.AddSegment(BatchPoint(GLToWidgetPoint(p2)), BatchPoint(GLToWidgetPoint(p1)));
+    if (direction != 0)
+        batch.AddSegment(BatchPoint(GLToWidgetPoint(QPointF(p1.x() + 4.0 * direction, p1.y() + 3.0))),
+                         BatchPoint(GLToWidgetPoint(QPointF(p1.x(), p1.y() + 3.0))));
+    return batch;
+}
+
+void TextEditControl::paintSelected()
+{
+    const auto box = EditedTextBox();
+    const auto proxy = TimelineProxy();
+    if (!box || !proxy)
+        return;
+    const float ratio = float(proxy->DevicePixelRatio() > 0.0 ? proxy->DevicePixelRatio() : 1.0);
+    const float thin = 1.5f * ratio;
+    const float halo = 3.0f * ratio;
+    LineBatch frame = BuildFrameLines();
+    if (!box->IsEditingMode()) {
+        DrawLines(frame, kHalo, halo, 1);
+        DrawLines(frame, kFrameBlue, thin, 1);
+        return;
+    }
+    DrawLines(frame, kFrameBlue, thin, 1);
+
+    const auto data = TextDataOf(proxy);
+    const float bottomIndent = box->BottomIndentation();
+    const float topIndent = box->TopIndentation();
+    QPointF min;
+    QPointF max;
+    if ((bottomIndent != 0.0f || topIndent != 0.0f) && data && data->GetTextBoundingBox(box.get(), min, max)) {
+        double yb = min.y() + bottomIndent;
+        double yt = max.y() - topIndent;
+        if (yb > yt)
+            yb = yt = (yb + yt) / 2;
+        const auto mapping = MakeViewMapping();
+        LineBatch guides(proxy, Manager());
+        if (bottomIndent != 0.0f)
+            guides.AddSegment(BatchPoint(PlaneToBatch({min.x(), yb}, mapping)),
+                              BatchPoint(PlaneToBatch({max.x(), yb}, mapping)));
+        if (topIndent != 0.0f)
+            guides.AddSegment(BatchPoint(PlaneToBatch({max.x(), yt}, mapping)),
+                              BatchPoint(PlaneToBatch({min.x(), yt}, mapping)));
+        DrawLines(guides, kGuideWhite, thin, 1);
+    }
+
+    LineBatch selection = BuildSelection();
+    const float o = box->PreEdit().empty() ? 1.0f : 0.5f;
+    FillStyle fill;
+    fill.r = 0.25f * o;
+    fill.g = 0.5f * o;
+    fill.b = o;
+    fill.a = 0.5f * o;
+    fill.primitive = 4;
+    selection.DrawFilled(fill);
+
+    if (CaretVisibleAt(Clock::now())) {
+        LineBatch caret = BuildCaret();
+        DrawLines(caret, kHalo, halo, 1);
+        DrawLines(caret, kCaretWhite, thin, 1);
+    }
+}
+
+void TextEditControl::paintUnselected()
+{
+    if (IsTextObjectLocked(*this))
+        return;
+    const auto proxy = TimelineProxy();
+    LineBatch outline = BuildOutline();
+    DrawLines(outline, kGuideWhite, 1.5f * float(proxy && proxy->DevicePixelRatio() > 0.0 ? proxy->DevicePixelRatio() : 1.0),
+              2);
 }
 
 bool TextEditControl::mousePress(const MouseState& state)
