@@ -218,8 +218,8 @@ TEST_F(TextEditPaintTest, AParagraphFrameStopsAtTheResizeHandleAndNeedsOne)
     // The four edges, away from their ends.
     const double midX = (corner.x() + far.x()) / 2;
     const double midY = (corner.y() + far.y()) / 2;
-    for (const QPointF& at : {QPointF(midX, corner.y()), QPointF(midX, far.y()), QPointF(corner.x(), midY),
-                              QPointF(far.x(), midY)})
+    for (const QPointF& at :
+         {QPointF(midX, corner.y()), QPointF(midX, far.y()), QPointF(corner.x(), midY), QPointF(far.x(), midY)})
         EXPECT_TRUE(Near(at.x(), at.y(), Blue)) << at.x() << ", " << at.y();
     // Inside the handle's square the edges have stopped (the handle itself is the child's).
     const int side = control->ResizeChild()->DrawnSize();

@@ -2,6 +2,7 @@
 
 #include "app/KespDocument.h"
 #include "common/CommonModel.h"
+#include "common/FieldChangeMsg.h"
 #include "common/SignalSlotController.h"
 #include "common/TimelineModel.h"
 #include "engines/glarn/text/GlarnTextData.h"
@@ -10,7 +11,6 @@
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
 #include "engines/ledra/text/TextTokenFormat.h"
-#include "common/FieldChangeMsg.h"
 #include "text/TextTools.h"
 #include "text/commands/TextParagraphCmd.h"
 #include "viewer/TimelineObject.h"
@@ -513,8 +513,8 @@ void TextEditControl::paintUnselected()
         return;
     const auto proxy = TimelineProxy();
     LineBatch outline = BuildOutline();
-    DrawLines(outline, kGuideWhite, 1.5f * float(proxy && proxy->DevicePixelRatio() > 0.0 ? proxy->DevicePixelRatio() : 1.0),
-              2);
+    DrawLines(outline, kGuideWhite,
+              1.5f * float(proxy && proxy->DevicePixelRatio() > 0.0 ? proxy->DevicePixelRatio() : 1.0), 2);
 }
 
 bool TextEditControl::mousePress(const MouseState& state)
