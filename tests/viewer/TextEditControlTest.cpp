@@ -7,6 +7,7 @@
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/FieldChangeMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
 #include "engines/glarn/text/GlarnTextData.h"
@@ -17,6 +18,7 @@
 #include "viewer/controls/MouseState.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/textcontrols/TextEditControl.h"
+#include "viewer/textcontrols/TextResizeControl.h"
 #include "viewer/tools/TextToolMode.h"
 
 #include <QSignalSpy>
@@ -336,6 +338,42 @@ TEST_F(TextEditControlTest, TheTextToolReportsTheEditedControlWhileTheViewerPane
     began.clear();
     emit hub->SignalTextEditingModeChanged();
     EXPECT_TRUE(began.empty()) << "another panel active: no input method";
+}
+
+} // namespace
+
+namespace {
+
+// The box's edges, the layer's span and the view rebuild the resize handle; a caret move does
+// not, and neither does an edge moved by the handle's own drag (which would drop the drag).
+TEST_F(TextEditControlTest, EdgeChangesRebuildTheResizeHandleButNotDuringItsDrag)
+{
+    struct Case {
+        int field;
+        bool rebuilt;
+    };
+    const Case cases[] = {{3402, true}, {3403, true}, {3005, true}, {3001, true}, {3400, false}, {3409, false}};
+    for (const Case& c : cases) {
+        const auto before = control->ResizeChild();
+        ASSERT_TRUE(before);
+        kesp::ui::common::FieldChangeMsg message;
+        message.type = 1208;
+        message.id = box()->ID();
+        message.object = box();
+        message.field = c.field;
+        control->onFieldChange(message);
+        ASSERT_TRUE(control->ResizeChild());
+        EXPECT_EQ(control->ResizeChild() != before, c.rebuilt) << c.field;
+        ASSERT_EQ(control->Children().size(), 1u) << c.field;
+        EXPECT_EQ(control->Children().front().get(), control->ResizeChild().get()) << c.field;
+    }
+    const auto dragged = control->ResizeChild();
+    dragged->SetPressed(true);
+    kesp::ui::common::FieldChangeMsg message;
+    message.field = 3402;
+    control->onFieldChange(message);
+    EXPECT_EQ(control->ResizeChild(), dragged);
+    dragged->SetPressed(false);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "viewer/controls/LineBatch.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/textcontrols/TextEditContextMenu.h"
 #include "viewer/textcontrols/TextOutlineControl.h"
 #include "viewer/textcontrols/TextResizeControl.h"
 
@@ -213,6 +214,14 @@ TextEditControl::TextEditControl(const std::shared_ptr<TimelineObject>& object,
         if (const auto document = proxy->Document())
             m_hub = document->SignalSlotController();
     }
+    m_menu = std::make_shared<TextEditContextMenu>(TimelineProxy(), EditedTextBox());
+}
+
+std::shared_ptr<QObject> TextEditControl::contextMenuObject()
+{
+    // A template's text shown through an asset clip is the template's to convert or size.
+    m_menu->SetRestricted(!clip.expired());
+    return m_menu;
 }
 
 std::shared_ptr<TextEditControl> TextEditControl::Create(const std::shared_ptr<TimelineObject>& object,

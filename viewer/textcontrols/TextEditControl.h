@@ -59,6 +59,9 @@ public:
     /// A change of the layer's visibility or span, of the box's edges or of the view rebuilds
     /// the resize handle.
     void onFieldChange(const common::FieldChangeMsg& message) override;
+    /// The box's context menu, restricted for a template's text shown through an asset clip.
+    std::shared_ptr<QObject> contextMenuObject() override;
+    const std::shared_ptr<TextEditContextMenu>& ContextMenu() const { return m_menu; }
     /// Removes the children and adds a new resize handle.
     void CreateChildren();
     /// The resize handle, null before `Create` gives one.
@@ -131,6 +134,7 @@ private:
 
     std::weak_ptr<TextEditControl> m_this;
     std::shared_ptr<TextResizeControl> m_resize;
+    std::shared_ptr<TextEditContextMenu> m_menu;
     bool m_editing = false;
     QPointF m_lastClick;
     Clock::time_point m_blinkStart = Clock::now();

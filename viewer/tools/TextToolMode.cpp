@@ -18,6 +18,7 @@
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/geometry/ViewGeometry.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/textcontrols/TextEditContextMenu.h"
 #include "viewer/textcontrols/TextEditControl.h"
 #include "viewer/view/AbstractIMEControl.h"
 
@@ -134,10 +135,15 @@ bool TextToolMode::MouseRelease(MouseState& state)
     }
     if (state.releaseButton == Qt::RightButton) {
         auto control = Manager()->ControlAt(state.x, state.y, ControlManager::FilterActive);
-        if (control && control->contextMenu()) {
+        const auto object = control ? control->contextMenuObject() : nullptr;
+        auto* menu = qobject_cast<AbstractContextMenu*>(object.get());
+        if (control && (menu || control->contextMenu())) {
             if (!handled && !state.bandWasActive)
                 ClickSelect(TimelineProxy(), Manager(), state);
-            control->contextMenu()->exec(QCursor::pos());
+            if (menu)
+                menu->Show();
+            else
+                control->contextMenu()->exec(QCursor::pos());
             done = true;
         }
     }
