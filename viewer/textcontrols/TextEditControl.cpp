@@ -7,6 +7,7 @@
 #include "common/TimelineModel.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
@@ -85,21 +86,6 @@ QPointF FirstCrossing(const QLineF& edge, const QRectF& square, const QPointF& o
     }
     return otherwise;
 }
-
-/// While a text box is edited, plain keys reach the text rather than the application's
-/// shortcuts: a Delete deletes text, not the layer, and letters type rather than set marks.
-/// Shortcuts with Ctrl stay the application's.
-class TextShortcutGuard : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::ShortcutOverride
-            || (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
-            return QObject::eventFilter(watched, event);
-        event->accept();
-        return true;
-    }
-};
 
 std::shared_ptr<glarn::GlarnTextData> TextDataOf(const std::shared_ptr<TimelineProxy>& proxy)
 {
@@ -201,6 +187,36 @@ TokenPtr ParagraphTarget(const TokenPtr& caret, int line)
 
 } // namespace
 
+/// While a text box is edited, plain keys reach the text rather than the application's
+/// shortcuts: a Delete deletes text, not the layer, and letters type rather than set marks.
+/// Shortcuts with Ctrl stay the application's. Once the editing is resumed, Tab in a template's
+/// text moves the editing to the template's next text box.
+class TextShortcutGuard : public QObject {
+public:
+    explicit TextShortcutGuard(TextEditControl& control)
+        : m_control(control)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && enabled && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab
+            && m_control.TabToNext())
+            return true;
+        if (event->type() != QEvent::ShortcutOverride
+            || (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
+            return QObject::eventFilter(watched, event);
+        event->accept();
+        return true;
+    }
+
+    bool enabled = false;
+    bool installed = false;
+
+private:
+    TextEditControl& m_control;
+};
+
 TextEditControl::TextEditControl(const std::shared_ptr<TimelineObject>& object,
                                  const std::shared_ptr<ControlManager>& manager)
     : Control(manager, object, object->ID(), object->DataType(), 1025, 610)
@@ -214,6 +230,17 @@ TextEditControl::TextEditControl(const std::shared_ptr<TimelineObject>& object,
         if (const auto document = proxy->Document())
             m_hub = document->SignalSlotController();
     }
+    auto guard = std::make_unique<TextShortcutGuard>(*this);
+    if (const auto hub = m_hub.lock()) {
+        TextShortcutGuard* g = guard.get();
+        QObject::connect(hub.get(), &common::SignalSlotController::SignalTextEditingResume, g,
+                         [g] { g->enabled = true; });
+        QObject::connect(hub.get(), &common::SignalSlotController::SignalTextEditingPause, g,
+                         [g] { g->enabled = false; });
+        QObject::connect(hub.get(), &common::SignalSlotController::SignalTextEditingEnd, g,
+                         [g] { g->enabled = false; });
+    }
+    m_shortcutGuard = std::move(guard);
     m_menu = std::make_shared<TextEditContextMenu>(TimelineProxy(), EditedTextBox());
 }
 
@@ -262,7 +289,7 @@ void TextEditControl::onFieldChange(const common::FieldChangeMsg& message)
 
 TextEditControl::~TextEditControl()
 {
-    if (m_shortcutGuard && QCoreApplication::instance())
+    if (m_shortcutGuard->installed && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(m_shortcutGuard.get());
     if (const auto box = EditedTextBox(); box && box->IsEditingMode()) {
         if (!box->PreEdit().empty() && QCoreApplication::instance()) {
@@ -297,12 +324,12 @@ void TextEditControl::SetEditing(bool on)
     }
     m_editing = on;
     SetWantsKeys(on);
-    if (on && !m_shortcutGuard) {
-        m_shortcutGuard = std::make_unique<TextShortcutGuard>();
-        QCoreApplication::instance()->installEventFilter(m_shortcutGuard.get());
-    } else if (!on && m_shortcutGuard) {
-        QCoreApplication::instance()->removeEventFilter(m_shortcutGuard.get());
-        m_shortcutGuard.reset();
+    if (on != m_shortcutGuard->installed) {
+        if (on)
+            QCoreApplication::instance()->installEventFilter(m_shortcutGuard.get());
+        else
+            QCoreApplication::instance()->removeEventFilter(m_shortcutGuard.get());
+        m_shortcutGuard->installed = on;
     }
     if (box && box->IsEditingMode() != on) {
         box->SetEditingMode(on);
@@ -310,6 +337,29 @@ void TextEditControl::SetEditing(bool on)
         if (const auto hub = m_hub.lock())
             emit hub->SignalTextEditingModeChanged();
     }
+}
+
+bool TextEditControl::TabToNext()
+{
+    const auto owner = std::static_pointer_cast<ledra::AssetVisualObject>(clip.lock());
+    const auto following = next.lock();
+    const auto box = following ? following->EditedTextBox() : nullptr;
+    if (!owner || !box)
+        return false;
+    owner->SetSubSelectionID(following->ObjectId());
+    // The next box's whole text selected, the caret at its start.
+    const TokenPtr head = box->Tokens().Head();
+    box->ClearSelection();
+    if (head && head->Next()) {
+        box->SetSelectionStart(head->Next());
+        box->SetSelectionEnd(box->Tokens().Tail());
+    }
+    box->SetCursor(head, 0);
+    SetEditing(false);
+    following->SetEditing(true);
+    if (const auto proxy = following->TimelineProxy(); proxy && proxy->Model())
+        common::NotifyTextBoxField(proxy->Model(), box, kCursorField);
+    return true;
 }
 
 std::shared_ptr<ledra::TextBox> TextEditControl::EditedTextBox() const { return TextBoxOf(*Object()); }

@@ -21,6 +21,7 @@ namespace kesp::ui::viewer {
 class LineBatch;
 class TextEditContextMenu;
 class TextResizeControl;
+class TextShortcutGuard;
 
 /// In-place editing of one text box on the canvas: a text layer's, a text clip's or a template
 /// text layer's (these last are linked in a ring). While editing it takes the keys, places the
@@ -46,6 +47,10 @@ public:
     /// While the resize handle is dragged keys do not reach the text; afterwards they do again
     /// while editing.
     void SetKeysToText(bool on) { SetWantsKeys(on && m_editing); }
+    /// A template's text (linked in a ring): the editing moves to the next box, its whole text
+    /// selected, and the clip's sub-selection names it. False, and nothing changes, outside a
+    /// ring or without the next box.
+    bool TabToNext();
     /// The text box this control edits (a text clip's or a text layer's), or null.
     std::shared_ptr<ledra::TextBox> EditedTextBox() const;
 
@@ -138,7 +143,7 @@ private:
     bool m_editing = false;
     QPointF m_lastClick;
     Clock::time_point m_blinkStart = Clock::now();
-    std::unique_ptr<QObject> m_shortcutGuard;
+    std::unique_ptr<TextShortcutGuard> m_shortcutGuard;
     std::weak_ptr<common::SignalSlotController> m_hub;
 };
 
