@@ -488,22 +488,31 @@ LineBatch TextEditControl::BuildSelection() const
     return batch;
 }
 
+bool TextEditControl::CaretInView(QPointF& bottom, QPointF& top, int& direction) const
+{
+    const auto box = EditedTextBox();
+    const auto data = TextDataOf(TimelineProxy());
+    QPointF planeBottom;
+    QPointF planeTop;
+    if (!box || !data || !box->Cursor()
+        || !data->GetCursorPosition(box.get(), box->Cursor(), planeBottom, planeTop, direction,
+                                    static_cast<int>(box->CursorPosition())))
+        return false;
+    const auto mapping = MakeViewMapping();
+    const Matrix4f m = TextMatrix();
+    bottom = ObjectToView(m.TransformPoint(Point3{float(planeBottom.x()), float(planeBottom.y()), 0.0f}), mapping);
+    top = ObjectToView(m.TransformPoint(Point3{float(planeTop.x()), float(planeTop.y()), 0.0f}), mapping);
+    return true;
+}
+
 LineBatch TextEditControl::BuildCaret() const
 {
     LineBatch batch(TimelineProxy(), Manager());
-    const auto box = EditedTextBox();
-    const auto data = TextDataOf(TimelineProxy());
-    QPointF bottom;
-    QPointF top;
+    QPointF p1;
+    QPointF p2;
     int direction = 0;
-    if (!box || !data || !box->Cursor()
-        || !data->GetCursorPosition(box.get(), box->Cursor(), bottom, top, direction,
-                                    static_cast<int>(box->CursorPosition())))
+    if (!CaretInView(p1, p2, direction))
         return batch;
-    const auto mapping = MakeViewMapping();
-    const Matrix4f m = TextMatrix();
-    const QPointF p1 = ObjectToView(m.TransformPoint(Point3{float(bottom.x()), float(bottom.y()), 0.0f}), mapping);
-    const QPointF p2 = ObjectToView(m.TransformPoint(Point3{float(top.x()), float(top.y()), 0.0f}), mapping);
     batch.AddSegment(BatchPoint(GLToWidgetPoint(p2)), BatchPoint(GLToWidgetPoint(p1)));
     if (direction != 0)
         batch.AddSegment(BatchPoint(GLToWidgetPoint(QPointF(p1.x() + 4.0 * direction, p1.y() + 3.0))),
@@ -802,19 +811,14 @@ bool TextEditControl::keyPress(QKeyEvent* event)
 QRect TextEditControl::CursorRectangle() const
 {
     const auto proxy = TimelineProxy();
-    const auto box = EditedTextBox();
-    const auto data = TextDataOf(proxy);
     QPointF bottom;
     QPointF top;
     int direction = 0;
-    if (!box || !data || !box->Cursor()
-        || !data->GetCursorPosition(box.get(), box->Cursor(), bottom, top, direction,
-                                    static_cast<int>(box->CursorPosition())))
+    if (!proxy || !CaretInView(bottom, top, direction))
         return QRect(0, 0, 1, 1);
     const double ratio = proxy->DevicePixelRatio() > 0.0 ? proxy->DevicePixelRatio() : 1.0;
-    const Matrix4f m = TextMatrix();
-    const QPointF p1 = ObjectToView(m.TransformPoint(Point3{float(bottom.x()), float(bottom.y()), 0.0f})) / ratio;
-    const QPointF p2 = ObjectToView(m.TransformPoint(Point3{float(top.x()), float(top.y()), 0.0f})) / ratio;
+    const QPointF p1 = bottom / ratio;
+    const QPointF p2 = top / ratio;
     const double W = proxy->WidgetWidth();
     const double H = proxy->WidgetHeight();
     const double left = std::min(std::max(0.0, std::min(p1.x(), p2.x())), W);

@@ -131,6 +131,9 @@ private:
     bool TakeClick(const MouseState& state);
     /// Tells the model's views that the caret or the selection moved.
     void PostCursorChange() const;
+    /// The caret's bottom and top in view coordinates and its run's direction; false without
+    /// a caret or a layout.
+    bool CaretInView(QPointF& bottom, QPointF& top, int& direction) const;
     /// A point of the text box plane in the batches' coordinates.
     QPointF PlaneToBatch(const QPointF& point, const ViewMapping& mapping) const;
     /// The laid-out box's corners in view coordinates, in the order (min x, min y), (max x,
