@@ -5,6 +5,7 @@
 // through the clipboard.
 
 #include "ControlFixture.h"
+#include "TextEditFixture.h"
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
@@ -34,36 +35,18 @@ using TokenPtr = std::shared_ptr<ledra::TextToken>;
 
 namespace {
 
-class TextEditContextMenuTest : public zdtest::ControlFixture {
+class TextEditContextMenuTest : public zdtest::TextEditFixture<zdtest::ControlFixture> {
 protected:
     void SetUp() override
     {
         ControlFixture::SetUp();
-        document->InitializeGraphics();
-        document->SetSignalSlotController(hub);
-        BuildLayers(1);
-        text = ledra::TextLayer::Create(L"Text", 400, 400, 0, 100);
-        text->Text()->SetText(L"ab cd");
-        text->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
-        shot->Layers().PushBack(text);
-        model->Reset();
-        control = std::dynamic_pointer_cast<TextEditControl>(ControlFactory::Create(1025, ObjectOf(text), manager));
-        ASSERT_TRUE(control);
-        AddToSelection(proxy, 1506, text->ID(), false);
-        control->updateSelection();
+        AddText(L"ab cd");
+        StartEditing();
         menu = std::dynamic_pointer_cast<TextEditContextMenu>(control->contextMenuObject());
         ASSERT_TRUE(menu);
         EXPECT_EQ(control->contextMenuObject(), menu) << "one menu for the control's life";
     }
 
-    const std::shared_ptr<ledra::TextBox>& box() const { return text->Text(); }
-    TokenPtr Token(int index) const
-    {
-        TokenPtr t = box()->Tokens().Head();
-        for (int i = 0; i < index && t; ++i)
-            t = t->Next();
-        return t;
-    }
     void SelectFirstWord()
     {
         box()->SetSelectionStart(Token(1));
@@ -89,10 +72,6 @@ protected:
     }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
 
-    std::shared_ptr<kesp::ui::common::SignalSlotController> hub =
-        std::make_shared<kesp::ui::common::SignalSlotController>();
-    std::shared_ptr<ledra::TextLayer> text;
-    std::shared_ptr<TextEditControl> control;
     std::shared_ptr<TextEditContextMenu> menu;
 };
 

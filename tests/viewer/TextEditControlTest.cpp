@@ -4,6 +4,7 @@
 // passes on.
 
 #include "ControlFixture.h"
+#include "TextEditFixture.h"
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
@@ -34,33 +35,13 @@ using TokenPtr = std::shared_ptr<ledra::TextToken>;
 
 namespace {
 
-class TextEditControlTest : public zdtest::ControlFixture {
+class TextEditControlTest : public zdtest::TextEditFixture<zdtest::ControlFixture> {
 protected:
     void SetUp() override
     {
         ControlFixture::SetUp();
-        document->InitializeGraphics();
-        document->SetSignalSlotController(hub);
-        BuildLayers(1);
-        text = ledra::TextLayer::Create(L"Text", 400, 400, 0, 100);
-        text->Text()->SetText(L"ab\ncd");
-        text->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
-        shot->Layers().PushBack(text);
-        model->Reset();
-        control = std::dynamic_pointer_cast<TextEditControl>(ControlFactory::Create(1025, ObjectOf(text), manager));
-        ASSERT_TRUE(control);
-        AddToSelection(proxy, 1506, text->ID(), false);
-        control->updateSelection();
-        ASSERT_TRUE(control->IsEditing());
-    }
-
-    /// The token at a position of the token list (0 the head paragraph token).
-    TokenPtr Token(int index) const
-    {
-        TokenPtr t = box()->Tokens().Head();
-        for (int i = 0; i < index && t; ++i)
-            t = t->Next();
-        return t;
+        AddText(L"ab\ncd");
+        StartEditing();
     }
 
     std::u32string Text() const
@@ -70,8 +51,6 @@ protected:
             out += t->IsParagraph() ? U'\n' : t->CodePoint();
         return out;
     }
-
-    const std::shared_ptr<ledra::TextBox>& box() const { return text->Text(); }
 
     /// The view point halfway up the caret that stands after the token.
     QPoint CaretPoint(int token) const
@@ -93,11 +72,6 @@ protected:
         return mouse;
     }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
-
-    std::shared_ptr<kesp::ui::common::SignalSlotController> hub =
-        std::make_shared<kesp::ui::common::SignalSlotController>();
-    std::shared_ptr<ledra::TextLayer> text;
-    std::shared_ptr<TextEditControl> control;
 };
 
 TEST_F(TextEditControlTest, TheInputMethodReadsTheCaretsParagraph)

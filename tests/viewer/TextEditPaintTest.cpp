@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 
 #include "ControlPaintFixture.h"
+#include "TextEditFixture.h"
 
 #include "app/KespDocument.h"
 #include "common/SignalSlotController.h"
@@ -36,48 +37,23 @@ namespace {
 constexpr double kZoom = 0.5;
 const Point3 kAt{-100, 50, 0};
 
-class TextEditPaintTest : public zdtest::ControlPaintFixture {
+class TextEditPaintTest : public zdtest::TextEditFixture<zdtest::ControlPaintFixture> {
 protected:
     void SetUp() override
     {
         ControlPaintFixture::SetUp();
-        document->InitializeGraphics();
-        document->SetSignalSlotController(hub);
-        BuildLayers(1);
-        text = ledra::TextLayer::Create(L"Text", 400, 400, 0, 100);
-        auto format = std::make_shared<ledra::TextTokenFormat>();
-        format->SetFamilyName(L"DejaVu Sans");
-        format->SetFaceName(L"DejaVu Sans");
-        format->SetFaceKey(L"Book");
-        format->SetSize(60);
-        auto box = ledra::TextBox::Create(format);
-        box->SetText(L"HHHH HHHH", box->GetTextFormats().front());
-        text->SetText(box);
-        text->Properties()->SetStaticValue("position", ledra::PropertyValue(kAt));
-        text->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
-        shot->Layers().PushBack(text);
-        model->Reset();
+        AddText(L"HHHH HHHH", [](ledra::TextLayer& layer) {
+            auto format = std::make_shared<ledra::TextTokenFormat>();
+            format->SetFamilyName(L"DejaVu Sans");
+            format->SetFaceName(L"DejaVu Sans");
+            format->SetFaceKey(L"Book");
+            format->SetSize(60);
+            auto box = ledra::TextBox::Create(format);
+            box->SetText(L"HHHH HHHH", box->GetTextFormats().front());
+            layer.SetText(box);
+            layer.Properties()->SetStaticValue("position", ledra::PropertyValue(kAt));
+        });
         PaintInto(800, 600);
-    }
-
-    void StartEditing()
-    {
-        control = std::dynamic_pointer_cast<TextEditControl>(ControlFactory::Create(1025, ObjectOf(text), manager));
-        ASSERT_TRUE(control);
-        AddToSelection(proxy, 1506, text->ID(), false);
-        control->updateSelection();
-        ASSERT_TRUE(control->IsEditing());
-        ASSERT_TRUE(box()->IsEditingMode());
-    }
-
-    const std::shared_ptr<ledra::TextBox>& box() const { return text->Text(); }
-
-    TokenPtr Token(int index) const
-    {
-        TokenPtr t = box()->Tokens().Head();
-        for (int i = 0; i < index && t; ++i)
-            t = t->Next();
-        return t;
     }
 
     /// A point of the text box plane in the view (y down).
@@ -115,16 +91,12 @@ protected:
     static bool White(const Rgba& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
     static bool Lit(const Rgba& p) { return p[3] > 8; }
     static bool Blue(const Rgba& p) { return p[3] > 60 && p[2] > p[0] + 40; }
-
-    std::shared_ptr<kesp::ui::common::SignalSlotController> hub =
-        std::make_shared<kesp::ui::common::SignalSlotController>();
-    std::shared_ptr<ledra::TextLayer> text;
-    std::shared_ptr<TextEditControl> control;
 };
 
 TEST_F(TextEditPaintTest, TheCaretIsDrawnInItsColumnWhileItBlinksOn)
 {
     ASSERT_NO_FATAL_FAILURE(StartEditing());
+    ASSERT_TRUE(box()->IsEditingMode());
     // Tokens: 0 paragraph, 1-4 "HHHH", 5 space, 6-9 "HHHH".
     for (const int token : {0, 2, 5, 9}) {
         box()->SetCursor(Token(token), 0);
