@@ -78,16 +78,6 @@ protected:
         control->paintSelected();
     }
 
-    /// Whether a pixel within a pixel of the view point satisfies the test.
-    bool Near(double x, double y, const std::function<bool(const Rgba&)>& test) const
-    {
-        const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (test(Pixel(cx + dx, cy + dy)))
-                    return true;
-        return false;
-    }
     static bool White(const Rgba& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
     static bool Lit(const Rgba& p) { return p[3] > 8; }
     static bool Blue(const Rgba& p) { return p[3] > 60 && p[2] > p[0] + 40; }
