@@ -21,6 +21,7 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/text/TextBox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -79,6 +80,14 @@ EditCameraLayerCmd::EditCameraLayerCmd(const std::shared_ptr<CommonModel>& model
     if (differs(camera.FarClip(), info.farClipDistance))
         new SetFieldCmd(model, TypeCameraLayer, object, FieldCameraLayerFarClipDistance, info.farClipDistance,
                         boost::any(), this);
+}
+
+bool SizeNearlyEqual(const TextBoxInfo& info, const ledra::TextBox& box)
+{
+    const auto equal = [](float a, float b) {
+        return std::fabs(a - b) * 100000.0f <= std::min(std::fabs(a), std::fabs(b));
+    };
+    return equal(info.width, box.Width()) && equal(info.height, box.Height());
 }
 
 EditTextLayerCmd::EditTextLayerCmd(const std::shared_ptr<CommonModel>& model,

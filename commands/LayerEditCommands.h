@@ -36,6 +36,10 @@ private:
     std::shared_ptr<ledra::AbstractLayer> m_layer;
 };
 
+/// Whether the size equals the box's width and height, each within a relative 1e-5 (0 equals
+/// only 0).
+bool SizeNearlyEqual(const TextBoxInfo& info, const ledra::TextBox& box);
+
 /// "Edit Text Box": the width and height of a text layer's box; its left and top edges stay.
 class EditTextLayerCmd : public CommonModelCmd, public FrameDirtying::DirtiesWholeEdit {
     Q_DECLARE_TR_FUNCTIONS(EditTextLayerCmd)

@@ -41,16 +41,6 @@ namespace {
 
 class ControlOutlinePaintTest : public zdtest::ControlPaintFixture {
 protected:
-    /// Whether a pixel within one of (x, y) (view point, y down) satisfies the test.
-    bool Near(double x, double y, const std::function<bool(const Rgba&)>& test) const
-    {
-        const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (test(Pixel(cx + dx, cy + dy)))
-                    return true;
-        return false;
-    }
     static bool Lit(const Rgba& p) { return p[3] > 60; }
     static bool Blue(const Rgba& p) { return p[3] > 60 && p[2] > p[0] + 40; }
     static bool Red(const Rgba& p) { return p[3] > 60 && p[0] > 150 && p[1] < 60 && p[2] < 60; }

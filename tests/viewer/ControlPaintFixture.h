@@ -14,6 +14,8 @@
 #include "viewer/view/VBOCache.h"
 
 #include <array>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace zdtest {
@@ -64,6 +66,16 @@ protected:
     }
     /// The pixel at a view point (y downwards).
     Rgba Pixel(int x, int y) const { return BufferPixel(x, targetHeight - 1 - y); }
+    /// Whether a pixel within one of the view point (x, y) satisfies the test.
+    bool Near(double x, double y, const std::function<bool(const Rgba&)>& test) const
+    {
+        const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (test(Pixel(cx + dx, cy + dy)))
+                    return true;
+        return false;
+    }
 
     std::shared_ptr<qvtl::gl::QvVertexArrayObject> vertexArray;
     std::shared_ptr<kesp::ui::viewer::VBOCache> cache;

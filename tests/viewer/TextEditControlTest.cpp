@@ -4,9 +4,11 @@
 // passes on.
 
 #include "ControlFixture.h"
+#include "TextEditFixture.h"
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/FieldChangeMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
 #include "engines/glarn/text/GlarnTextData.h"
@@ -17,6 +19,7 @@
 #include "viewer/controls/MouseState.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/textcontrols/TextEditControl.h"
+#include "viewer/textcontrols/TextResizeControl.h"
 #include "viewer/tools/TextToolMode.h"
 
 #include <QSignalSpy>
@@ -32,33 +35,13 @@ using TokenPtr = std::shared_ptr<ledra::TextToken>;
 
 namespace {
 
-class TextEditControlTest : public zdtest::ControlFixture {
+class TextEditControlTest : public zdtest::TextEditFixture<zdtest::ControlFixture> {
 protected:
     void SetUp() override
     {
         ControlFixture::SetUp();
-        document->InitializeGraphics();
-        document->SetSignalSlotController(hub);
-        BuildLayers(1);
-        text = ledra::TextLayer::Create(L"Text", 400, 400, 0, 100);
-        text->Text()->SetText(L"ab\ncd");
-        text->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
-        shot->Layers().PushBack(text);
-        model->Reset();
-        control = std::dynamic_pointer_cast<TextEditControl>(ControlFactory::Create(1025, ObjectOf(text), manager));
-        ASSERT_TRUE(control);
-        AddToSelection(proxy, 1506, text->ID(), false);
-        control->updateSelection();
-        ASSERT_TRUE(control->IsEditing());
-    }
-
-    /// The token at a position of the token list (0 the head paragraph token).
-    TokenPtr Token(int index) const
-    {
-        TokenPtr t = box()->Tokens().Head();
-        for (int i = 0; i < index && t; ++i)
-            t = t->Next();
-        return t;
+        AddText(L"ab\ncd");
+        StartEditing();
     }
 
     std::u32string Text() const
@@ -68,8 +51,6 @@ protected:
             out += t->IsParagraph() ? U'\n' : t->CodePoint();
         return out;
     }
-
-    const std::shared_ptr<ledra::TextBox>& box() const { return text->Text(); }
 
     /// The view point halfway up the caret that stands after the token.
     QPoint CaretPoint(int token) const
@@ -91,11 +72,6 @@ protected:
         return mouse;
     }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
-
-    std::shared_ptr<kesp::ui::common::SignalSlotController> hub =
-        std::make_shared<kesp::ui::common::SignalSlotController>();
-    std::shared_ptr<ledra::TextLayer> text;
-    std::shared_ptr<TextEditControl> control;
 };
 
 TEST_F(TextEditControlTest, TheInputMethodReadsTheCaretsParagraph)
@@ -336,6 +312,42 @@ TEST_F(TextEditControlTest, TheTextToolReportsTheEditedControlWhileTheViewerPane
     began.clear();
     emit hub->SignalTextEditingModeChanged();
     EXPECT_TRUE(began.empty()) << "another panel active: no input method";
+}
+
+} // namespace
+
+namespace {
+
+// The box's edges, the layer's span and the view rebuild the resize handle; a caret move does
+// not, and neither does an edge moved by the handle's own drag (which would drop the drag).
+TEST_F(TextEditControlTest, EdgeChangesRebuildTheResizeHandleButNotDuringItsDrag)
+{
+    struct Case {
+        int field;
+        bool rebuilt;
+    };
+    const Case cases[] = {{3402, true}, {3403, true}, {3005, true}, {3001, true}, {3400, false}, {3409, false}};
+    for (const Case& c : cases) {
+        const auto before = control->ResizeChild();
+        ASSERT_TRUE(before);
+        kesp::ui::common::FieldChangeMsg message;
+        message.type = 1208;
+        message.id = box()->ID();
+        message.object = box();
+        message.field = c.field;
+        control->onFieldChange(message);
+        ASSERT_TRUE(control->ResizeChild());
+        EXPECT_EQ(control->ResizeChild() != before, c.rebuilt) << c.field;
+        ASSERT_EQ(control->Children().size(), 1u) << c.field;
+        EXPECT_EQ(control->Children().front().get(), control->ResizeChild().get()) << c.field;
+    }
+    const auto dragged = control->ResizeChild();
+    dragged->SetPressed(true);
+    kesp::ui::common::FieldChangeMsg message;
+    message.field = 3402;
+    control->onFieldChange(message);
+    EXPECT_EQ(control->ResizeChild(), dragged);
+    dragged->SetPressed(false);
 }
 
 } // namespace

@@ -5,14 +5,21 @@
 #include "ControlFixture.h"
 
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
+#include "sequence/SequenceModel.h"
+#include "viewer/TimelineProxies.h"
 #include "viewer/controls/ControlFactory.h"
+#include "viewer/controls/MouseState.h"
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/textcontrols/TextEditControl.h"
@@ -209,6 +216,74 @@ TEST_F(TextToolModeTest, ControlMapsByViewerAndTheEndOfEditingOnDestruction)
     EXPECT_EQ(ended.count(), 1) << "nothing was edited";
     TextToolMode(proxy).OnTextEditingModeChanged();
     EXPECT_EQ(ended.count(), 4) << "no viewer panel active: at construction, the call, the destruction";
+}
+
+} // namespace
+
+namespace {
+
+// In the editing sequence a click makes a text clip at the playhead, as long as the preference
+// says, on the first video track free over that range (a new "Video 2" when the only track is
+// taken there), selected, as one undo step that takes the track back too.
+TEST_F(TextToolModeTest, InTheSequenceAClickMakesATextClipAtThePlayheadOnAFreeTrack)
+{
+    // The sequence's own tracks locked: a locked track takes no new clip.
+    for (const auto& other : project->Sequence()->VideoTracks())
+        other->SetLocked(true);
+    const auto track = ledra::VideoTrack::Create(L"Free");
+    project->Sequence()->InsertVideoTrack(0, track);
+    const std::size_t before = project->Sequence()->VideoTracks().size();
+    auto busy = ledra::TextVisualObject::Create();
+    busy->SetFrames(0, 100);
+    track->InsertObject(busy);
+    auto sequenceModel = kesp::ui::sequence::SequenceModel::Create(document);
+    sequenceModel->Reset();
+    auto sequenceProxy = MakeSequenceProxy(sequenceModel, project->Sequence(), nullptr);
+    sequenceProxy->SetWidgetSize(800, 600);
+    sequenceProxy->RecreateView(800, 600, 1);
+    auto sequenceTool = std::make_unique<TextToolMode>(sequenceProxy);
+    const int length = kesp::ui::common::KespUserPref::SequenceObjectDefaultImageLength();
+
+    struct Case {
+        const char* what;
+        int playhead;
+        std::size_t tracks;
+        std::size_t on;
+    };
+    const Case cases[] = {{"the only unlocked track taken at the playhead", 50, before + 1, before},
+                          {"the track free there", 300, before, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project->Sequence()->SetCurrentFrame(c.playhead);
+        const int entries = Stack().index();
+        MouseState mouse;
+        mouse.Press(300, 200, Qt::LeftButton, 0);
+        sequenceTool->MousePress(mouse);
+        mouse.Release(300, 200, Qt::LeftButton, 0);
+        ASSERT_TRUE(sequenceTool->MouseRelease(mouse));
+
+        const auto& tracks = project->Sequence()->VideoTracks();
+        ASSERT_EQ(sequenceModel->PlayheadFrame(), c.playhead);
+        ASSERT_EQ(tracks.size(), c.tracks);
+        std::shared_ptr<ledra::TextVisualObject> made;
+        for (const auto& object : tracks[c.on]->Objects()) {
+            if (object != busy)
+                made = std::dynamic_pointer_cast<ledra::TextVisualObject>(object);
+        }
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->Name(), L"Text");
+        EXPECT_EQ(made->StartFrame(), c.playhead);
+        EXPECT_EQ(made->EndFrame(), c.playhead + length);
+        EXPECT_EQ(made->Text()->Mode(), ledra::TextBox::TextMode_Point);
+        if (c.tracks > before)
+            EXPECT_EQ(tracks[before]->Name(), L"Video " + std::to_wstring(before + 1));
+        EXPECT_TRUE(sequenceModel->Selection().value(1203).contains(made->ID()));
+        ASSERT_EQ(Stack().index(), entries + 1) << "one step";
+        EXPECT_EQ(Stack().text(Stack().index() - 1), QStringLiteral("Insert Text Clip"));
+        Stack().undo();
+        EXPECT_EQ(project->Sequence()->VideoTracks().size(), before) << "undo takes a new track back";
+        EXPECT_EQ(track->Objects().Count(), 1u);
+    }
 }
 
 } // namespace

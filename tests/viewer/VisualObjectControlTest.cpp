@@ -5,8 +5,10 @@
 
 #include "ControlFixture.h"
 
+#include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/SignalSlotController.h"
 #include "engines/ledra/assets/CompositionTemplateProperty.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
@@ -364,6 +366,66 @@ TEST_F(VisualObjectControlTest, TheTextPanelFollowsAnEditedTextClip)
     EXPECT_EQ(rows->RowValue(Row::RowSize).toInt(), 12) << "the caret in \"Hello\"";
     stack.undo();
     EXPECT_EQ(chars[10]->Format(), big);
+}
+
+// Tab in a template's text, once the editing is resumed, moves the editing round the ring of
+// its three boxes, each time selecting the next box's whole text; before a Resume and after a
+// Pause the filter leaves Tab alone.
+TEST_F(VisualObjectControlTest, TabMovesTheEditingRoundATemplatesTextsOnceResumed)
+{
+    auto hub = std::make_shared<kesp::ui::common::SignalSlotController>();
+    document->SetSignalSlotController(hub);
+    std::vector<std::shared_ptr<ledra::TextLayer>> texts;
+    for (const wchar_t* words : {L"one", L"two", L"three"}) {
+        auto t = ledra::TextLayer::Create(L"Title", 400, 100, 0, 100);
+        t->Text()->SetText(words);
+        t->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
+        shot->Layers().PushBack(t);
+        shot->Template().PublishProperty(ledra::CompositionTemplateProperty::ForText(*t));
+        texts.push_back(t);
+    }
+    auto clip = ledra::AssetVisualObject::Create(shot);
+    clip->SetFrames(100, 140);
+    clip->SetTemplate(true);
+    track->InsertObject(clip);
+    Playhead(110);
+    sequenceProxy->SetToolModeCode(1003);
+    auto control = Build(clip, true);
+    ASSERT_TRUE(control);
+    const auto fields = control->TextEditControls();
+    ASSERT_EQ(fields.size(), 3u);
+    fields[0]->SetEditing(true);
+
+    QObject receiver;
+    const auto tab = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(&receiver, &press);
+    };
+    const auto editing = [&] {
+        int at = -1;
+        for (int i = 0; i < 3; ++i)
+            if (fields[std::size_t(i)]->IsEditing())
+                at = at == -1 ? i : 99;
+        return at;
+    };
+    tab();
+    EXPECT_EQ(editing(), 0) << "before a Resume Tab is not the filter's";
+
+    emit hub->SignalTextEditingResume();
+    for (const int expected : {1, 2, 0}) {
+        tab();
+        ASSERT_EQ(editing(), expected);
+        EXPECT_EQ(clip->SubSelectionID(), texts[std::size_t(expected)]->ID());
+        const auto& box = texts[std::size_t(expected)]->Text();
+        EXPECT_EQ(box->SelectionStart(true), box->Tokens().Head()->Next()) << expected;
+        EXPECT_EQ(box->SelectionEnd(true), box->Tokens().Tail()) << expected;
+        EXPECT_EQ(box->Cursor(), box->Tokens().Head()) << expected;
+    }
+
+    emit hub->SignalTextEditingPause();
+    tab();
+    EXPECT_EQ(editing(), 0) << "paused";
+    fields[0]->SetEditing(false);
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 
 #include "app/KespDocument.h"
 #include "common/CommonModel.h"
+#include "common/FieldChangeMsg.h"
 #include "common/SignalSlotController.h"
 #include "common/TimelineModel.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
@@ -16,8 +18,10 @@
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/HitTests.h"
+#include "viewer/controls/LineBatch.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/textcontrols/TextEditContextMenu.h"
 #include "viewer/textcontrols/TextOutlineControl.h"
 #include "viewer/textcontrols/TextResizeControl.h"
 
@@ -26,6 +30,8 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
+#include <QLineF>
+#include <QRectF>
 
 #include <algorithm>
 #include <cmath>
@@ -41,20 +47,45 @@ using TokenPtr = TextTools::TokenPtr;
 constexpr int kCursorField = 3400;
 constexpr double kWordCollapseDistance = 10.0;
 
-/// While a text box is edited, plain keys reach the text rather than the application's
-/// shortcuts: a Delete deletes text, not the layer, and letters type rather than set marks.
-/// Shortcuts with Ctrl stay the application's.
-class TextShortcutGuard : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::ShortcutOverride
-            || (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
-            return QObject::eventFilter(watched, event);
-        event->accept();
-        return true;
-    }
+struct Colour {
+    float r, g, b, a;
 };
+constexpr Colour kFrameBlue{0.25f, 0.5f, 1.0f, 1.0f};
+constexpr Colour kHalo{0.0f, 0.0f, 0.0f, 0.1f};
+constexpr Colour kGuideWhite{1.0f, 1.0f, 1.0f, 0.75f};
+constexpr Colour kCaretWhite{1.0f, 1.0f, 1.0f, 1.0f};
+
+/// Lines (1) or a closed loop (2) of the batch, `width` device pixels wide.
+void DrawLines(LineBatch& batch, const Colour& colour, float width, int primitive)
+{
+    LineStyle style;
+    style.lineWidth = width;
+    style.r = colour.r;
+    style.g = colour.g;
+    style.b = colour.b;
+    style.a = colour.a;
+    style.primitive = primitive;
+    batch.Draw(style);
+}
+
+qvtl::matl::QvPoint<2, float> BatchPoint(const QPointF& p) { return {float(p.x()), float(p.y())}; }
+
+/// Where an edge first meets the square's sides, tried bottom, right, top, left; `otherwise`
+/// when it meets none.
+QPointF FirstCrossing(const QLineF& edge, const QRectF& square, const QPointF& otherwise)
+{
+    const double x = square.x();
+    const double y = square.y();
+    const double w = square.width();
+    const double h = square.height();
+    const QLineF sides[4] = {{x, y + h, x + w, y + h}, {x + w, y + h, x + w, y}, {x + w, y, x, y}, {x, y, x, y + h}};
+    for (const QLineF& side : sides) {
+        QPointF at;
+        if (edge.intersects(side, &at) == QLineF::BoundedIntersection)
+            return at;
+    }
+    return otherwise;
+}
 
 std::shared_ptr<glarn::GlarnTextData> TextDataOf(const std::shared_ptr<TimelineProxy>& proxy)
 {
@@ -156,6 +187,36 @@ TokenPtr ParagraphTarget(const TokenPtr& caret, int line)
 
 } // namespace
 
+/// While a text box is edited, plain keys reach the text rather than the application's
+/// shortcuts: a Delete deletes text, not the layer, and letters type rather than set marks.
+/// Shortcuts with Ctrl stay the application's. Once the editing is resumed, Tab in a template's
+/// text moves the editing to the template's next text box.
+class TextShortcutGuard : public QObject {
+public:
+    explicit TextShortcutGuard(TextEditControl& control)
+        : m_control(control)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && enabled && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab
+            && m_control.TabToNext())
+            return true;
+        if (event->type() != QEvent::ShortcutOverride
+            || (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
+            return QObject::eventFilter(watched, event);
+        event->accept();
+        return true;
+    }
+
+    bool enabled = false;
+    bool installed = false;
+
+private:
+    TextEditControl& m_control;
+};
+
 TextEditControl::TextEditControl(const std::shared_ptr<TimelineObject>& object,
                                  const std::shared_ptr<ControlManager>& manager)
     : Control(manager, object, object->ID(), object->DataType(), 1025, 610)
@@ -169,25 +230,66 @@ TextEditControl::TextEditControl(const std::shared_ptr<TimelineObject>& object,
         if (const auto document = proxy->Document())
             m_hub = document->SignalSlotController();
     }
+    auto guard = std::make_unique<TextShortcutGuard>(*this);
+    if (const auto hub = m_hub.lock()) {
+        TextShortcutGuard* g = guard.get();
+        QObject::connect(hub.get(), &common::SignalSlotController::SignalTextEditingResume, g,
+                         [g] { g->enabled = true; });
+        QObject::connect(hub.get(), &common::SignalSlotController::SignalTextEditingPause, g,
+                         [g] { g->enabled = false; });
+        QObject::connect(hub.get(), &common::SignalSlotController::SignalTextEditingEnd, g,
+                         [g] { g->enabled = false; });
+    }
+    m_shortcutGuard = std::move(guard);
+    m_menu = std::make_shared<TextEditContextMenu>(TimelineProxy(), EditedTextBox());
+}
+
+std::shared_ptr<QObject> TextEditControl::contextMenuObject()
+{
+    // A template's text shown through an asset clip is the template's to convert or size.
+    m_menu->SetRestricted(!clip.expired());
+    return m_menu;
 }
 
 std::shared_ptr<TextEditControl> TextEditControl::Create(const std::shared_ptr<TimelineObject>& object,
                                                          const std::shared_ptr<ControlManager>& manager)
 {
     auto control = std::make_shared<TextEditControl>(object, manager);
-    if (const auto box = control->EditedTextBox()) {
-        auto handle = std::make_shared<TextResizeControl>(control, box, manager);
-        const auto proxy = control->TimelineProxy();
-        const double ratio = proxy ? proxy->DevicePixelRatio() : 1.0;
-        handle->SetHandleSizes(int(4.0 * ratio), int(6.0 * ratio));
-        control->AddChild(handle);
-    }
+    control->m_this = control;
+    control->CreateChildren();
     return control;
+}
+
+void TextEditControl::CreateChildren()
+{
+    RemoveAllChildren();
+    m_resize.reset();
+    const auto control = m_this.lock();
+    const auto box = EditedTextBox();
+    if (!control || !box)
+        return;
+    m_resize = std::make_shared<TextResizeControl>(control, box, Manager());
+    const auto proxy = TimelineProxy();
+    const double ratio = proxy ? proxy->DevicePixelRatio() : 1.0;
+    m_resize->SetHandleSizes(int(4.0 * ratio), int(6.0 * ratio));
+    AddChild(m_resize);
+}
+
+void TextEditControl::onFieldChange(const common::FieldChangeMsg& message)
+{
+    static const int kRebuildFields[] = {2609, 3001, 3005, 3006, 3010, 3401, 3402, 3403, 3404, 5551};
+    if (std::find(std::begin(kRebuildFields), std::end(kRebuildFields), message.field) != std::end(kRebuildFields)) {
+        // The handle's own drag moves the edges: rebuilding it then would drop the drag.
+        if (!(m_resize && m_resize->IsPressed()))
+            CreateChildren();
+        return;
+    }
+    Control::onFieldChange(message);
 }
 
 TextEditControl::~TextEditControl()
 {
-    if (m_shortcutGuard && QCoreApplication::instance())
+    if (m_shortcutGuard->installed && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(m_shortcutGuard.get());
     if (const auto box = EditedTextBox(); box && box->IsEditingMode()) {
         if (!box->PreEdit().empty() && QCoreApplication::instance()) {
@@ -222,12 +324,12 @@ void TextEditControl::SetEditing(bool on)
     }
     m_editing = on;
     SetWantsKeys(on);
-    if (on && !m_shortcutGuard) {
-        m_shortcutGuard = std::make_unique<TextShortcutGuard>();
-        QCoreApplication::instance()->installEventFilter(m_shortcutGuard.get());
-    } else if (!on && m_shortcutGuard) {
-        QCoreApplication::instance()->removeEventFilter(m_shortcutGuard.get());
-        m_shortcutGuard.reset();
+    if (on != m_shortcutGuard->installed) {
+        if (on)
+            QCoreApplication::instance()->installEventFilter(m_shortcutGuard.get());
+        else
+            QCoreApplication::instance()->removeEventFilter(m_shortcutGuard.get());
+        m_shortcutGuard->installed = on;
     }
     if (box && box->IsEditingMode() != on) {
         box->SetEditingMode(on);
@@ -235,6 +337,29 @@ void TextEditControl::SetEditing(bool on)
         if (const auto hub = m_hub.lock())
             emit hub->SignalTextEditingModeChanged();
     }
+}
+
+bool TextEditControl::TabToNext()
+{
+    const auto owner = std::static_pointer_cast<ledra::AssetVisualObject>(clip.lock());
+    const auto following = next.lock();
+    const auto box = following ? following->EditedTextBox() : nullptr;
+    if (!owner || !box)
+        return false;
+    owner->SetSubSelectionID(following->ObjectId());
+    // The next box's whole text selected, the caret at its start.
+    const TokenPtr head = box->Tokens().Head();
+    box->ClearSelection();
+    if (head && head->Next()) {
+        box->SetSelectionStart(head->Next());
+        box->SetSelectionEnd(box->Tokens().Tail());
+    }
+    box->SetCursor(head, 0);
+    SetEditing(false);
+    following->SetEditing(true);
+    if (const auto proxy = following->TimelineProxy(); proxy && proxy->Model())
+        common::NotifyTextBoxField(proxy->Model(), box, kCursorField);
+    return true;
 }
 
 std::shared_ptr<ledra::TextBox> TextEditControl::EditedTextBox() const { return TextBoxOf(*Object()); }
@@ -275,21 +400,189 @@ bool TextEditControl::hitTest(int x, int y)
     const auto data = TextDataOf(TimelineProxy());
     if (!box || !data)
         return false;
-    if (const auto* layer = std::get_if<std::shared_ptr<ledra::AbstractLayer>>(&Object()->GetObject());
-        layer && *layer && (*layer)->IsLocked())
+    if (IsTextObjectLocked(*this))
         return false;
+    QPointF view[4];
+    if (!ViewCorners(view, MakeViewMapping()))
+        return false;
+    qvtl::matl::QvPoint<2, float> corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = BatchPoint(view[i]);
+    return QuadContainsPoint(x, y, corners);
+}
+
+bool TextEditControl::ViewCorners(QPointF corners[4], const ViewMapping& mapping) const
+{
+    const auto box = EditedTextBox();
+    const auto data = TextDataOf(TimelineProxy());
     QPointF min;
     QPointF max;
-    if (!data->GetTextBoundingBox(box.get(), min, max))
+    if (!box || !data || !data->GetTextBoundingBox(box.get(), min, max))
         return false;
     const Matrix4f m = TextMatrix();
     const QPointF plane[4] = {{min.x(), min.y()}, {max.x(), min.y()}, {max.x(), max.y()}, {min.x(), max.y()}};
-    qvtl::matl::QvPoint<2, float> corners[4];
-    for (int i = 0; i < 4; ++i) {
-        const QPointF view = ObjectToView(m.TransformPoint(Point3{float(plane[i].x()), float(plane[i].y()), 0.0f}));
-        corners[i] = {float(view.x()), float(view.y())};
+    for (int i = 0; i < 4; ++i)
+        corners[i] = ObjectToView(m.TransformPoint(Point3{float(plane[i].x()), float(plane[i].y()), 0.0f}), mapping);
+    return true;
+}
+
+QPointF TextEditControl::PlaneToBatch(const QPointF& point, const ViewMapping& mapping) const
+{
+    const Point3 world = TextMatrix().TransformPoint(Point3{float(point.x()), float(point.y()), 0.0f});
+    return GLToWidgetPoint(ObjectToView(world, mapping));
+}
+
+LineBatch TextEditControl::BuildFrameLines() const
+{
+    LineBatch batch(TimelineProxy(), Manager());
+    const auto box = EditedTextBox();
+    const auto mapping = MakeViewMapping();
+    if (!box)
+        return batch;
+    if (box->Mode() == ledra::TextBox::TextMode_Paragraph) {
+        QPointF c[4];
+        if (!m_resize || !ViewCorners(c, mapping))
+            return batch;
+        const double side = m_resize->DrawnSize();
+        const QPointF at = m_resize->HandlePosition();
+        const QRectF square(std::floor(at.x()) - side / 2, std::floor(at.y()) - side / 2, side, side);
+        const QPointF segments[4][2] = {{c[0], FirstCrossing(QLineF(c[0], c[1]), square, c[1])},
+                                        {FirstCrossing(QLineF(c[1], c[2]), square, c[1]), c[2]},
+                                        {c[2], c[3]},
+                                        {c[3], c[0]}};
+        for (const auto& segment : segments)
+            batch.AddSegment(BatchPoint(GLToWidgetPoint(segment[0])), BatchPoint(GLToWidgetPoint(segment[1])));
+        return batch;
     }
-    return QuadContainsPoint(x, y, corners);
+    const auto data = TextDataOf(TimelineProxy());
+    std::vector<std::pair<QPointF, QPointF>> lines;
+    if (!data || !data->GetTextLines(box.get(), lines))
+        return batch;
+    for (const auto& line : lines)
+        batch.AddSegment(BatchPoint(PlaneToBatch(line.first, mapping)), BatchPoint(PlaneToBatch(line.second, mapping)));
+    return batch;
+}
+
+LineBatch TextEditControl::BuildOutline() const
+{
+    LineBatch batch(TimelineProxy(), Manager());
+    QPointF corners[4];
+    if (ViewCorners(corners, MakeViewMapping())) {
+        for (const QPointF& corner : corners)
+            batch.AddPoint(BatchPoint(GLToWidgetPoint(corner)));
+    }
+    return batch;
+}
+
+LineBatch TextEditControl::BuildSelection() const
+{
+    LineBatch batch(TimelineProxy(), Manager());
+    const auto box = EditedTextBox();
+    const auto data = TextDataOf(TimelineProxy());
+    std::vector<QPointF> points;
+    if (!box || !data || !box->HasSelection() || !data->GetSelectedTriangleData(box.get(), points))
+        return batch;
+    const auto mapping = MakeViewMapping();
+    for (const QPointF& point : points)
+        batch.AddPoint(BatchPoint(PlaneToBatch(point, mapping)));
+    return batch;
+}
+
+bool TextEditControl::CaretInView(QPointF& bottom, QPointF& top, int& direction) const
+{
+    const auto box = EditedTextBox();
+    const auto data = TextDataOf(TimelineProxy());
+    QPointF planeBottom;
+    QPointF planeTop;
+    if (!box || !data || !box->Cursor()
+        || !data->GetCursorPosition(box.get(), box->Cursor(), planeBottom, planeTop, direction,
+                                    static_cast<int>(box->CursorPosition())))
+        return false;
+    const auto mapping = MakeViewMapping();
+    const Matrix4f m = TextMatrix();
+    bottom = ObjectToView(m.TransformPoint(Point3{float(planeBottom.x()), float(planeBottom.y()), 0.0f}), mapping);
+    top = ObjectToView(m.TransformPoint(Point3{float(planeTop.x()), float(planeTop.y()), 0.0f}), mapping);
+    return true;
+}
+
+LineBatch TextEditControl::BuildCaret() const
+{
+    LineBatch batch(TimelineProxy(), Manager());
+    QPointF p1;
+    QPointF p2;
+    int direction = 0;
+    if (!CaretInView(p1, p2, direction))
+        return batch;
+    batch.AddSegment(BatchPoint(GLToWidgetPoint(p2)), BatchPoint(GLToWidgetPoint(p1)));
+    if (direction != 0)
+        batch.AddSegment(BatchPoint(GLToWidgetPoint(QPointF(p1.x() + 4.0 * direction, p1.y() + 3.0))),
+                         BatchPoint(GLToWidgetPoint(QPointF(p1.x(), p1.y() + 3.0))));
+    return batch;
+}
+
+void TextEditControl::paintSelected()
+{
+    const auto box = EditedTextBox();
+    const auto proxy = TimelineProxy();
+    if (!box || !proxy)
+        return;
+    const float ratio = float(proxy->DevicePixelRatio() > 0.0 ? proxy->DevicePixelRatio() : 1.0);
+    const float thin = 1.5f * ratio;
+    const float halo = 3.0f * ratio;
+    LineBatch frame = BuildFrameLines();
+    if (!box->IsEditingMode()) {
+        DrawLines(frame, kHalo, halo, 1);
+        DrawLines(frame, kFrameBlue, thin, 1);
+        return;
+    }
+    DrawLines(frame, kFrameBlue, thin, 1);
+
+    const auto data = TextDataOf(proxy);
+    const float bottomIndent = box->BottomIndentation();
+    const float topIndent = box->TopIndentation();
+    QPointF min;
+    QPointF max;
+    if ((bottomIndent != 0.0f || topIndent != 0.0f) && data && data->GetTextBoundingBox(box.get(), min, max)) {
+        double yb = min.y() + bottomIndent;
+        double yt = max.y() - topIndent;
+        if (yb > yt)
+            yb = yt = (yb + yt) / 2;
+        const auto mapping = MakeViewMapping();
+        LineBatch guides(proxy, Manager());
+        if (bottomIndent != 0.0f)
+            guides.AddSegment(BatchPoint(PlaneToBatch({min.x(), yb}, mapping)),
+                              BatchPoint(PlaneToBatch({max.x(), yb}, mapping)));
+        if (topIndent != 0.0f)
+            guides.AddSegment(BatchPoint(PlaneToBatch({max.x(), yt}, mapping)),
+                              BatchPoint(PlaneToBatch({min.x(), yt}, mapping)));
+        DrawLines(guides, kGuideWhite, thin, 1);
+    }
+
+    LineBatch selection = BuildSelection();
+    const float o = box->PreEdit().empty() ? 1.0f : 0.5f;
+    FillStyle fill;
+    fill.r = 0.25f * o;
+    fill.g = 0.5f * o;
+    fill.b = o;
+    fill.a = 0.5f * o;
+    fill.primitive = 4;
+    selection.DrawFilled(fill);
+
+    if (CaretVisibleAt(Clock::now())) {
+        LineBatch caret = BuildCaret();
+        DrawLines(caret, kHalo, halo, 1);
+        DrawLines(caret, kCaretWhite, thin, 1);
+    }
+}
+
+void TextEditControl::paintUnselected()
+{
+    if (IsTextObjectLocked(*this))
+        return;
+    const auto proxy = TimelineProxy();
+    LineBatch outline = BuildOutline();
+    DrawLines(outline, kGuideWhite,
+              1.5f * float(proxy && proxy->DevicePixelRatio() > 0.0 ? proxy->DevicePixelRatio() : 1.0), 2);
 }
 
 bool TextEditControl::mousePress(const MouseState& state)
@@ -518,19 +811,14 @@ bool TextEditControl::keyPress(QKeyEvent* event)
 QRect TextEditControl::CursorRectangle() const
 {
     const auto proxy = TimelineProxy();
-    const auto box = EditedTextBox();
-    const auto data = TextDataOf(proxy);
     QPointF bottom;
     QPointF top;
     int direction = 0;
-    if (!box || !data || !box->Cursor()
-        || !data->GetCursorPosition(box.get(), box->Cursor(), bottom, top, direction,
-                                    static_cast<int>(box->CursorPosition())))
+    if (!proxy || !CaretInView(bottom, top, direction))
         return QRect(0, 0, 1, 1);
     const double ratio = proxy->DevicePixelRatio() > 0.0 ? proxy->DevicePixelRatio() : 1.0;
-    const Matrix4f m = TextMatrix();
-    const QPointF p1 = ObjectToView(m.TransformPoint(Point3{float(bottom.x()), float(bottom.y()), 0.0f})) / ratio;
-    const QPointF p2 = ObjectToView(m.TransformPoint(Point3{float(top.x()), float(top.y()), 0.0f})) / ratio;
+    const QPointF p1 = bottom / ratio;
+    const QPointF p2 = top / ratio;
     const double W = proxy->WidgetWidth();
     const double H = proxy->WidgetHeight();
     const double left = std::min(std::max(0.0, std::min(p1.x(), p2.x())), W);

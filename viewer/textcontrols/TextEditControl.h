@@ -18,6 +18,11 @@ class SignalSlotController;
 
 namespace kesp::ui::viewer {
 
+class LineBatch;
+class TextEditContextMenu;
+class TextResizeControl;
+class TextShortcutGuard;
+
 /// In-place editing of one text box on the canvas: a text layer's, a text clip's or a template
 /// text layer's (these last are linked in a ring). While editing it takes the keys, places the
 /// caret and the selection from clicks and drags through the document's text layouts, and is
@@ -42,11 +47,42 @@ public:
     /// While the resize handle is dragged keys do not reach the text; afterwards they do again
     /// while editing.
     void SetKeysToText(bool on) { SetWantsKeys(on && m_editing); }
+    /// A template's text (linked in a ring): the editing moves to the next box, its whole text
+    /// selected, and the clip's sub-selection names it. False, and nothing changes, outside a
+    /// ring or without the next box.
+    bool TabToNext();
     /// The text box this control edits (a text clip's or a text layer's), or null.
     std::shared_ptr<ledra::TextBox> EditedTextBox() const;
 
-    /// The laid-out text's box; never a locked layer.
+    /// The laid-out text's box; never a locked layer or a clip on a locked track.
     bool hitTest(int x, int y) override;
+    /// Selected: the box's frame; while editing also the indentation guides, the selection
+    /// (half as bright while the input method composes) and the blinking caret.
+    void paintSelected() override;
+    /// Not selected: the laid-out box's outline, faint white; nothing when locked.
+    void paintUnselected() override;
+    /// A change of the layer's visibility or span, of the box's edges or of the view rebuilds
+    /// the resize handle.
+    void onFieldChange(const common::FieldChangeMsg& message) override;
+    /// The box's context menu, restricted for a template's text shown through an asset clip.
+    std::shared_ptr<QObject> contextMenuObject() override;
+    const std::shared_ptr<TextEditContextMenu>& ContextMenu() const { return m_menu; }
+    /// Removes the children and adds a new resize handle.
+    void CreateChildren();
+    /// The resize handle, null before `Create` gives one.
+    const std::shared_ptr<TextResizeControl>& ResizeChild() const { return m_resize; }
+
+    /// The frame's segments, in the batch's coordinates: paragraph text its box with the two
+    /// edges at the resize corner stopping at the handle's square (none without a handle),
+    /// point text each laid-out line's baseline.
+    LineBatch BuildFrameLines() const;
+    /// The laid-out box's four corners.
+    LineBatch BuildOutline() const;
+    /// The selection's triangles.
+    LineBatch BuildSelection() const;
+    /// The caret's segment, from its top to its bottom, and in text of both directions a tick
+    /// to the side of its run.
+    LineBatch BuildCaret() const;
     /// A left press puts the caret at the nearest grapheme boundary (Shift: extends the selection
     /// from the caret).
     bool mousePress(const MouseState& state) override;
@@ -95,11 +131,22 @@ private:
     bool TakeClick(const MouseState& state);
     /// Tells the model's views that the caret or the selection moved.
     void PostCursorChange() const;
+    /// The caret's bottom and top in view coordinates and its run's direction; false without
+    /// a caret or a layout.
+    bool CaretInView(QPointF& bottom, QPointF& top, int& direction) const;
+    /// A point of the text box plane in the batches' coordinates.
+    QPointF PlaneToBatch(const QPointF& point, const ViewMapping& mapping) const;
+    /// The laid-out box's corners in view coordinates, in the order (min x, min y), (max x,
+    /// min y), (max x, max y), (min x, max y); false without a layout.
+    bool ViewCorners(QPointF corners[4], const ViewMapping& mapping) const;
 
+    std::weak_ptr<TextEditControl> m_this;
+    std::shared_ptr<TextResizeControl> m_resize;
+    std::shared_ptr<TextEditContextMenu> m_menu;
     bool m_editing = false;
     QPointF m_lastClick;
     Clock::time_point m_blinkStart = Clock::now();
-    std::unique_ptr<QObject> m_shortcutGuard;
+    std::unique_ptr<TextShortcutGuard> m_shortcutGuard;
     std::weak_ptr<common::SignalSlotController> m_hub;
 };
 

@@ -40,6 +40,26 @@ std::shared_ptr<ledra::TextBox> TextBoxOf(const TimelineObject& object)
     return nullptr;
 }
 
+bool IsTextObjectLocked(const Control& control)
+{
+    const auto& held = control.Object()->GetObject();
+    if (const auto* layer = std::get_if<std::shared_ptr<ledra::AbstractLayer>>(&held))
+        return *layer && (*layer)->IsLocked();
+    if (const auto* clip = std::get_if<std::shared_ptr<ledra::AbstractSequenceObject>>(&held)) {
+        const auto proxy = control.TimelineProxy();
+        const auto model = proxy ? proxy->Model() : nullptr;
+        if (!*clip || !model)
+            return false;
+        // A track that cannot be looked up counts as locked: the outline takes no press then.
+        try {
+            return IsTrackLocked(*model, (*clip)->ParentTrackID());
+        } catch (const boost::bad_any_cast&) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TextOutlineControl::TextOutlineControl(const std::shared_ptr<TimelineObject>& object,
                                        const std::shared_ptr<PropertyModifier>& modifier,
                                        const std::shared_ptr<ControlManager>& manager)
@@ -72,29 +92,9 @@ bool TextOutlineControl::ViewCorners(QPointF corners[4]) const
     return true;
 }
 
-bool TextOutlineControl::IsLocked() const
-{
-    const auto& held = Object()->GetObject();
-    if (const auto* layer = std::get_if<std::shared_ptr<ledra::AbstractLayer>>(&held))
-        return *layer && (*layer)->IsLocked();
-    if (const auto* clip = std::get_if<std::shared_ptr<ledra::AbstractSequenceObject>>(&held)) {
-        const auto proxy = TimelineProxy();
-        const auto model = proxy ? proxy->Model() : nullptr;
-        if (!*clip || !model)
-            return false;
-        // A track that cannot be looked up counts as locked: the outline takes no press then.
-        try {
-            return IsTrackLocked(*model, (*clip)->ParentTrackID());
-        } catch (const boost::bad_any_cast&) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool TextOutlineControl::hitTest(int x, int y)
 {
-    if (IsLocked())
+    if (IsTextObjectLocked(*this))
         return false;
     QPointF view[4];
     if (!ViewCorners(view))

@@ -32,7 +32,6 @@ public:
     bool ViewCorners(QPointF corners[4]) const;
 
 private:
-    bool IsLocked() const;
     void Draw(float r, float g, float b, float a);
 
     std::shared_ptr<ledra::TextBox> m_box;
@@ -40,5 +39,8 @@ private:
 
 /// The text box of a text clip or a text layer; null for any other object.
 std::shared_ptr<ledra::TextBox> TextBoxOf(const TimelineObject& object);
+/// A locked layer, or a clip on a locked track or on one that cannot be looked up: its text is
+/// neither hit nor drawn unselected.
+bool IsTextObjectLocked(const Control& control);
 
 } // namespace kesp::ui::viewer

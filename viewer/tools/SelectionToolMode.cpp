@@ -1,5 +1,7 @@
 #include "viewer/tools/SelectionToolMode.h"
 
+#include "viewer/textcontrols/TextEditContextMenu.h"
+
 #include "viewer/TimelineProxy.h"
 #include "viewer/camera/CameraController.h"
 #include "viewer/controls/Control.h"
@@ -72,7 +74,10 @@ bool SelectionToolMode::MouseRelease(MouseState& state)
         if (!control)
             return false;
         if (auto object = control->contextMenuObject()) {
-            QMetaObject::invokeMethod(object.get(), "show");
+            if (auto* menu = qobject_cast<AbstractContextMenu*>(object.get()))
+                menu->Show();
+            else
+                QMetaObject::invokeMethod(object.get(), "show");
             return true;
         }
         if (QMenu* menu = control->contextMenu()) {

@@ -1,7 +1,10 @@
 #include "viewer/tools/TextToolMode.h"
 
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
+#include "commands/ClipCommands.h"
 #include "commands/InsertLayerCmd.h"
+#include "common/CommandTransaction.h"
 #include "common/CommonModel.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
@@ -11,6 +14,10 @@
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/SequenceTools.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/Control.h"
 #include "viewer/controls/ControlManager.h"
@@ -18,10 +25,12 @@
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/geometry/ViewGeometry.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/textcontrols/TextEditContextMenu.h"
 #include "viewer/textcontrols/TextEditControl.h"
 #include "viewer/view/AbstractIMEControl.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QRectF>
@@ -134,10 +143,15 @@ bool TextToolMode::MouseRelease(MouseState& state)
     }
     if (state.releaseButton == Qt::RightButton) {
         auto control = Manager()->ControlAt(state.x, state.y, ControlManager::FilterActive);
-        if (control && control->contextMenu()) {
+        const auto object = control ? control->contextMenuObject() : nullptr;
+        auto* menu = qobject_cast<AbstractContextMenu*>(object.get());
+        if (control && (menu || control->contextMenu())) {
             if (!handled && !state.bandWasActive)
                 ClickSelect(TimelineProxy(), Manager(), state);
-            control->contextMenu()->exec(QCursor::pos());
+            if (menu)
+                menu->Show();
+            else
+                control->contextMenu()->exec(QCursor::pos());
             done = true;
         }
     }
@@ -193,20 +207,23 @@ bool TextToolMode::InsertParagraphText(const MouseState& state)
 bool TextToolMode::InsertBox(double x0, double y0, double x1, double y1, bool pointText, bool centred)
 {
     const auto proxy = TimelineProxy();
-    // New text in the editing sequence is a clip on a free video track; only a composite shot
-    // takes text layers here.
-    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(proxy->Model());
-    if (proxy->ProxyType() != kShotProxy || !model || !model->Composition())
+    const auto shotModel = std::dynamic_pointer_cast<composition::CompositionModel>(proxy->Model());
+    const auto sequenceModel = std::dynamic_pointer_cast<sequence::SequenceModel>(proxy->Model());
+    const bool inShot = proxy->ProxyType() == kShotProxy && shotModel && shotModel->Composition();
+    const bool inSequence = proxy->ProxyType() == kSequenceProxy && sequenceModel && sequenceModel->Sequence();
+    if (!inShot && !inSequence)
         return false;
-    const auto shot = model->Composition();
-    const auto settings = shot->Settings();
-    const int justification = centred ? 1 : model->CurrentJustification();
+    const ledra::AudioVideoSettings settings =
+        inShot ? shotModel->Composition()->Settings() : sequenceModel->Settings();
+    const int justification = centred ? 1 : (inShot ? shotModel->CurrentJustification() : 0);
+    // The text box a new layer gets, for a clip too: its format and paragraph token.
     auto layer = composition::LayerFactory::NewText(settings, justification, 400, 400, pointText ? 0 : 1);
+    const auto& box = layer->Text();
     if (centred)
-        layer->Text()->SetVerticalAlignment(1);
+        box->SetVerticalAlignment(1);
 
     const ViewParameters view = ViewParametersOf(*proxy);
-    // A flat shot's world is the plane the view shows; a 3D shot's is seen through its camera.
+    // A flat world is the plane the view shows; a 3D shot's is seen through its camera.
     const ViewMatrix projection = ViewProjectionOf(*proxy, !proxy->Is3D());
     const auto a = UnprojectPoint(x0, y0, 0.0, view, projection);
     Point3 position;
@@ -221,15 +238,30 @@ bool TextToolMode::InsertBox(double x0, double y0, double x1, double y1, bool po
         halfWidth = float(std::abs(b.x - a.x) * 0.5);
         halfHeight = float(std::abs(b.y - a.y) * 0.5);
     }
-    layer->Properties()->SetStaticValue("position", ledra::PropertyValue(position));
-    const auto& box = layer->Text();
     box->SetMinX(-halfWidth);
     box->SetMaxX(halfWidth);
     box->SetMinY(-halfHeight);
     box->SetMaxY(halfHeight);
-    layer->SetEndFrame(settings.FrameCount());
 
-    common::CommonModel::Push(model, new common::InsertLayerCmd(model, layer, shot, 0));
+    if (inSequence) {
+        // A clip at the playhead, on the first video track free over its length.
+        auto clip = ledra::TextVisualObject::Create(box);
+        clip->Properties()->SetStaticValue("position",
+                                           ledra::PropertyValue(qvtl::matl::QvPoint<2, float>{position.x, position.y}));
+        const int length = common::KespUserPref::SequenceObjectDefaultImageLength();
+        const int start = sequenceModel->PlayheadFrame();
+        common::CommandTransaction transaction(sequenceModel,
+                                               QCoreApplication::translate("TextToolMode", "Insert Text Clip"));
+        const auto track =
+            sequence::SequenceTools::FindOrCreateFreeVideoTrack(sequenceModel, start, start + length - 1);
+        common::CommonModel::Push(sequenceModel,
+                                  new common::InsertObjectCmd(sequenceModel, clip, track, start, start + length));
+        SelectObject(proxy, clip->ID(), false);
+        return true;
+    }
+    layer->Properties()->SetStaticValue("position", ledra::PropertyValue(position));
+    layer->SetEndFrame(settings.FrameCount());
+    common::CommonModel::Push(shotModel, new common::InsertLayerCmd(shotModel, layer, shotModel->Composition(), 0));
     SelectObject(proxy, layer->ID(), false);
     return true;
 }

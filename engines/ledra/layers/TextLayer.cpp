@@ -8,14 +8,18 @@ namespace kesp::ledra {
 namespace {
 
 // A copy that keeps every identifier of the box, its formats and tokens goes through the
-// box's own file form; the editing state is not part of a copy either way.
+// box's own file form; the editing state is not part of a copy either way, except that the
+// render thread's copy shows the text the input method is composing.
 TextBoxPtr CopyText(const TextBox& source, unsigned options)
 {
     if (!(options & CopyOption_KeepIdentifiers))
         return source.Copy();
     XmlDocument document;
     XmlNode root = document.AppendRootElementNode(QStringLiteral("Copy"));
-    return TextBox::CreateFromXml(source.Serialize(root));
+    TextBoxPtr copy = TextBox::CreateFromXml(source.Serialize(root));
+    if ((options & CopyOption_RenderCopy) == CopyOption_RenderCopy)
+        copy->TakeCompositionOf(source);
+    return copy;
 }
 
 } // namespace

@@ -14,6 +14,9 @@ TextVisualObject::TextVisualObject(const TextVisualObject& source, unsigned opti
     : VisualObject(source, options)
     , m_text(source.m_text->Copy())
 {
+    // The render thread's copy shows the text the input method is composing.
+    if ((options & CopyOption_RenderCopy) == CopyOption_RenderCopy)
+        m_text->TakeCompositionOf(*source.m_text);
 }
 
 std::shared_ptr<TextVisualObject> TextVisualObject::Create(const TextBoxPtr& text)

@@ -522,4 +522,30 @@ void TextBox::ClearPreEdit()
     m_preEditFormat.reset();
 }
 
+void TextBox::TakeCompositionOf(const TextBox& source)
+{
+    if (source.m_preEdit.empty())
+        return;
+    const int at = source.m_cursor ? source.m_tokens.IndexOf(source.m_cursor) : -1;
+    TextTokenPtr cursor = m_tokens.Head();
+    for (int i = 0; i < at && cursor && cursor->Next(); ++i)
+        cursor = cursor->Next();
+    // The composition's format: this box's of the same identity or place, else a copy.
+    TextTokenFormatPtr format;
+    if (const TextTokenFormatPtr& shown = source.m_preEditFormat) {
+        for (std::size_t i = 0; i < m_formats.size() && !format; ++i) {
+            if (m_formats[i]->ID() == shown->ID())
+                format = m_formats[i];
+        }
+        const auto place = std::find(source.m_formats.begin(), source.m_formats.end(), shown);
+        const auto index = static_cast<std::size_t>(place - source.m_formats.begin());
+        if (!format && place != source.m_formats.end() && index < m_formats.size())
+            format = m_formats[index];
+        if (!format)
+            format = shown->Copy();
+    }
+    SetCursor(cursor, source.m_cursorPlacement);
+    SetPreEdit(source.m_preEdit, format);
+}
+
 } // namespace kesp::ledra

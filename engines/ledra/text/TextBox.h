@@ -155,6 +155,11 @@ public:
     const TextTokenFormatPtr& PreEditFormat() const { return m_preEditFormat; }
     void SetPreEdit(const std::wstring& text, const TextTokenFormatPtr& format);
     void ClearPreEdit();
+    /// Gives this copy of `source` the composition `source` shows: its input method text, in
+    /// this box's format of the same place, at the caret of the same place. A copy drawn
+    /// elsewhere (the render thread's) then shows the text being composed. Nothing while
+    /// `source` composes nothing.
+    void TakeCompositionOf(const TextBox& source);
 
     /// Public for make_shared; use `Create`.
     struct Private { };

@@ -9,6 +9,9 @@
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/text/TextToken.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
@@ -533,4 +536,40 @@ TEST(LayerTest, SynchronizingPropertiesCopiesOnlyWhatBothSidesHaveAlike)
     EXPECT_EQ(boost::get<bool>(destination->StaticValue("visible")), true);
     EXPECT_FALSE(destination->HasProperty("extra"));
     EXPECT_EQ(boost::get<float>(destination->StaticValue("own")), 5.0f);
+}
+
+// The render thread's copy of a text layer shows what the input method is composing, at the
+// caret's place and in the copy's own format; any other copy leaves the composition behind.
+TEST(LayerTest, OnlyTheRenderCopyOfATextLayerTakesTheComposition)
+{
+    auto layer = TextLayer::Create(L"Text", 10, 10, 0, 50);
+    const auto& box = layer->Text();
+    box->SetText(L"ab\ncd");
+    TextTokenPtr caret = box->Tokens().Head();
+    for (int i = 0; i < 4; ++i) // after "c"
+        caret = caret->Next();
+    box->SetCursor(caret, 0);
+    box->SetPreEdit(L"xy", box->GetTextFormats().front());
+
+    const struct {
+        const char* what;
+        unsigned options;
+        bool composes;
+    } cases[] = {{"render copy", CopyOption_RenderCopy, true},
+                 {"copy of the same project", CopyOption_KeepIdentifiers, false},
+                 {"duplicate", CopyOption_None, false}};
+    for (const auto& c : cases) {
+        const auto copy = std::static_pointer_cast<TextLayer>(AbstractLayer::Copy(*layer, c.options));
+        const auto& copied = copy->Text();
+        ASSERT_NE(copied, box) << c.what;
+        if (!c.composes) {
+            EXPECT_TRUE(copied->PreEdit().empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(copied->PreEdit(), L"xy") << c.what;
+        ASSERT_TRUE(copied->Cursor()) << c.what;
+        EXPECT_EQ(copied->Tokens().IndexOf(copied->Cursor()), 4) << c.what;
+        EXPECT_EQ(copied->Cursor()->CodePoint(), U'c') << c.what;
+        EXPECT_EQ(copied->PreEditFormat(), copied->GetTextFormats().front()) << "the copy's own format";
+    }
 }

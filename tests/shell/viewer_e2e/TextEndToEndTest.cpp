@@ -407,6 +407,13 @@ TEST_F(TextEndToEnd, TheTextToolMakesTextThatIsTypedComposedAndUndone)
     const QPoint inkEnd = panel->mapFromGlobal(view->mapToGlobal(QPoint(hello.right(), hello.center().y())));
     EXPECT_GE(caret.x(), inkEnd.x() - 2) << "the caret rectangle lies right of the \"o\"";
     EXPECT_LE(caret.x(), inkEnd.x() + 20);
+    // The composition is drawn by the renderer after the "o", before it is committed: ink in
+    // the upper half of the caret's line right of it (the caret and the frame's baseline drawn
+    // over the picture lie elsewhere).
+    const QRect caretInView(view->mapFromGlobal(panel->mapToGlobal(caret.topLeft())), caret.size());
+    ASSERT_GT(caretInView.height(), 8);
+    const QRect beyond(caretInView.right() + 5, caretInView.top(), 60, caretInView.height() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(Ink(image = view->grabFramebuffer(), beyond).width() > 4, 30000);
 
     QInputMethodEvent committing(QString(), {});
     committing.setCommitString(QStringLiteral("你好"));

@@ -1,8 +1,9 @@
 // The Text panel in the real main window, end to end: a shot holding "Hello World" in green;
 // in the viewer the last word is selected with Shift+Ctrl+Left and the docked panel shows its
 // format; a mouse drag on the size box, the Underline button and an added (red) outline are one
-// undo step each; the viewer's read-back shows the word larger, underlined and outlined; Ctrl+Z
-// three times brings back the first picture and what the panel showed.
+// undo step each; once the editing is left, the viewer's read-back shows the word larger,
+// underlined and outlined; Ctrl+Z three times brings back the first picture and what the panel
+// showed.
 
 #include "ViewerE2EFixture.h"
 
@@ -191,6 +192,16 @@ TEST(TextPanelEndToEnd, ScrubUnderlineAndOutlineTheSelectedWord)
     EXPECT_TRUE(chars[10]->Format()->Underline());
     ASSERT_EQ(chars[10]->Format()->Outlines().size(), 1u);
 
+    // The read-backs are of the text alone, as the first one: Escape clears the selection,
+    // which ends the editing, and the selection tool takes the text tool's frame, selection,
+    // caret and outline off the picture.
+    view->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!box->IsEditingMode() && shown.model->Selection().value(1506).isEmpty(), 5000);
+    view->SetToolMode(viewer::ToolModeSelection, true);
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), viewer::ToolModeSelection);
+
     // The read-back: "World" larger, with a long underline and red outline ink around it.
     QImage edited;
     QTRY_VERIFY_WITH_TIMEOUT(Ink(edited = view->grabFramebuffer(), area, IsRed).width() > 40, 30000);
@@ -210,7 +221,8 @@ TEST(TextPanelEndToEnd, ScrubUnderlineAndOutlineTheSelectedWord)
     EXPECT_GT(LongestInkRun(edited, baseline), redInk.width() * 8 / 10) << "an underline across the word";
     EXPECT_LT(LongestInkRun(first, baseline), redInk.width() / 4) << "no line there before";
 
-    // Three undo steps give back the first picture and what the panel showed.
+    // Three undo steps give back the first picture and, once the layer is picked again, what
+    // the panel showed for the word.
     view->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
     for (int i = 0; i < 3; ++i)
@@ -219,6 +231,10 @@ TEST(TextPanelEndToEnd, ScrubUnderlineAndOutlineTheSelectedWord)
     EXPECT_EQ(chars[6]->Format()->Size(), 48);
     QImage back;
     QTRY_VERIFY_WITH_TIMEOUT(Differing(back = view->grabFramebuffer(), first, area, 24) < 20, 30000);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseMove(view, at);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->CurrentTextBox() == box, 5000);
     EXPECT_EQ(size->value(), 48);
     EXPECT_FALSE(underline->isChecked());
 }
