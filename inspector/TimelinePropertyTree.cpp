@@ -491,7 +491,10 @@ void TimelinePropertyTree::FinishStep()
     if (d->insertedRows.empty() || !SourceModel())
         return;
     const std::vector<std::weak_ptr<TreeItem>> inserted = std::exchange(d->insertedRows, {});
-    // Rows that went again within the step, or that the filter hides now, have nothing to open.
+    // Rows that went again within the step, or that the filter hides now, have nothing to open;
+    // nor have rows in a collapsed branch, which get theirs when the branch is expanded (as in a
+    // tree opened on the finished shot; a span kept there would only be carried through every
+    // later change of the rows).
     std::vector<QModelIndex> rows;
     rows.reserve(inserted.size());
     for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
@@ -502,7 +505,7 @@ void TimelinePropertyTree::FinishStep()
         if (!source.isValid())
             continue;
         const QModelIndex proxy = FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
-        if (proxy.isValid())
+        if (proxy.isValid() && IsRowVisible(proxy))
             rows.push_back(proxy);
     }
     OpenRowEditorsFrom(std::move(rows));
