@@ -583,11 +583,12 @@ void TimelinePropertyTree::OnMessage(const Message& message)
         }
         if ((Options() & OptionRootItem) && TreeItem::TopLevelItem(row) != RootItem())
             break;
+        // A row in a collapsed branch gets its span and editors when the branch is expanded.
         if (InStep()) {
             d->insertedRows.push_back(row);
             if (!d->stepEndTimer.isActive())
                 d->stepEndTimer.start();
-        } else {
+        } else if (IsRowVisible(proxy)) {
             OpenRowEditors(proxy);
         }
         break;

@@ -623,7 +623,8 @@ std::vector<ShownRow> ShownRows(TimelinePropertyTree& view)
 
 // Layers that come in during one step of the undo stack get the rows a tree opened on the
 // finished shot has: the same spans, expansion and editors near the viewport, as soon as the step
-// has ended; a step the stack does not record has them by the next turn of the event loop.
+// has ended; a step the stack does not record has them by the next turn of the event loop, and
+// layers inserted outside any step at once.
 TEST_F(TimelinePropertyTreeTest, LayersInsertedInOneStepGetTheRowsOfATreeOpenedAfterIt)
 {
     CommandProcessor& processor = document->CommandProcessor();
@@ -658,6 +659,12 @@ TEST_F(TimelinePropertyTreeTest, LayersInsertedInOneStepGetTheRowsOfATreeOpenedA
              stack.undo();
              QApplication::processEvents();
              stack.redo();
+         },
+         false},
+        {"inserts outside any step",
+         [&] {
+             for (const auto& added : newLayers())
+                 AddLayer(added);
          },
          false},
         {"a step that records nothing",
