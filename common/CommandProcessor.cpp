@@ -131,6 +131,11 @@ AbstractCommand* CommandProcessor::CurrentCommand() const
     return nullptr;
 }
 
+bool CommandProcessor::IsRunning() const
+{
+    return d->transaction || !d->redoProgress.empty() || !d->undoProgress.empty();
+}
+
 void CommandProcessor::ClearProgress()
 {
     d->undoProgress.clear();

@@ -54,6 +54,10 @@ public:
     /// The innermost command whose redo is running, else the innermost whose undo is running,
     /// else null.
     AbstractCommand* CurrentCommand() const;
+    /// Whether a command's redo or undo is running or a transaction is open: the messages the
+    /// models post meanwhile belong to one undo step, whose end the undo stack announces with
+    /// indexChanged (a step that records nothing ends without it).
+    bool IsRunning() const;
     void ClearProgress();
 
 private:

@@ -96,6 +96,8 @@ public:
     /// OpenRowEditors on every child row of the parent (the root index: every top row), in one
     /// pass.
     void OpenChildRowEditors(const QModelIndex& parent);
+    /// OpenRowEditors on each of the rows, in one pass and with one layout, taken from the back.
+    void OpenRowEditorsFrom(std::vector<QModelIndex> pending);
     /// Closes the persistent editors of the row and every row below it, and forgets those still
     /// waiting to be opened.
     static void CloseRowEditors(QAbstractItemView* view, const QModelIndex& index);
@@ -146,8 +148,6 @@ private:
     struct Private;
     /// Opens the waiting editors of the shown rows near the viewport.
     void OpenNearRowEditors();
-    /// OpenRowEditors on the rows, taken from the back.
-    void OpenRowEditorsFrom(std::vector<QModelIndex> pending);
     void FlushRowUpdates();
     void FlushEditorRefreshes();
     void OnStructureChange();

@@ -5,6 +5,7 @@
 #include "commands/MergePropertyCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/SetPropertyCmd.h"
+#include "common/CommandProcessor.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -77,12 +78,15 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <boost/any.hpp>
 
 #include <stdexcept>
 #include <typeinfo>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace kesp::ui::common {
 
@@ -332,6 +336,15 @@ struct TimelinePropertyTree::Private {
     qvtl::QvID shortcutContext = qvtl::QvID::Null();
     bool largeEditors = false;
     QMetaObject::Connection revealConnection;
+    /// The rows inserted while a command runs: their spans, expansion and editors are set up
+    /// together when the command's step ends (laid out once, not once per row).
+    std::vector<std::weak_ptr<TreeItem>> insertedRows;
+    /// A hidden tree's geometry, left for the end of the step as the inserted rows are.
+    bool geometriesPending = false;
+    QMetaObject::Connection stepConnection;
+    /// The end of a step that the undo stack does not announce (a command that failed or
+    /// recorded nothing): the next turn of the event loop.
+    QTimer stepEndTimer;
 };
 
 TimelinePropertyTree::TimelinePropertyTree(QWidget* parent)
@@ -360,6 +373,9 @@ TimelinePropertyTree::TimelinePropertyTree(QWidget* parent)
         timer->setSingleShot(true);
         timer->setInterval(0);
     }
+    d->stepEndTimer.setSingleShot(true);
+    d->stepEndTimer.setInterval(0);
+    connect(&d->stepEndTimer, &QTimer::timeout, this, &TimelinePropertyTree::FinishStep);
     connect(&d->layerListTimer, &QTimer::timeout, this, &TimelinePropertyTree::RefreshLayerList);
     connect(&d->maskListTimer, &QTimer::timeout, this, &TimelinePropertyTree::MaskListDidChange);
     connect(&d->sequenceObjectListTimer, &QTimer::timeout, this, [this] {
@@ -425,6 +441,11 @@ void TimelinePropertyTree::ModelChanged(const std::shared_ptr<TimelineModel>& ol
     }
     if (d->revealConnection)
         disconnect(d->revealConnection);
+    if (d->stepConnection)
+        disconnect(d->stepConnection);
+    d->insertedRows.clear();
+    d->geometriesPending = false;
+    d->stepEndTimer.stop();
     Q_UNUSED(oldModel);
 
     const auto model = Model();
@@ -447,6 +468,47 @@ void TimelinePropertyTree::ModelChanged(const std::shared_ptr<TimelineModel>& ol
     if (document && document->Signals())
         d->revealConnection = connect(document->Signals().get(), &KespSignals::RevealInstance, this,
                                       &TimelinePropertyTree::OnRevealInstance);
+    if (document)
+        d->stepConnection = connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this,
+                                    &TimelinePropertyTree::FinishStep);
+}
+
+bool TimelinePropertyTree::InStep() const
+{
+    const auto model = Model();
+    const auto document = model ? model->Document() : nullptr;
+    return document && document->CommandProcessor().IsRunning();
+}
+
+void TimelinePropertyTree::FinishStep()
+{
+    d->stepEndTimer.stop();
+    if (d->geometriesPending) {
+        d->geometriesPending = false;
+        if (!isVisible())
+            updateGeometries();
+    }
+    if (d->insertedRows.empty() || !SourceModel())
+        return;
+    const std::vector<std::weak_ptr<TreeItem>> inserted = std::exchange(d->insertedRows, {});
+    // Rows that went again within the step, or that the filter hides now, have nothing to open;
+    // nor have rows in a collapsed branch, which get theirs when the branch is expanded (as in a
+    // tree opened on the finished shot; a span kept there would only be carried through every
+    // later change of the rows).
+    std::vector<QModelIndex> rows;
+    rows.reserve(inserted.size());
+    for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
+        const std::shared_ptr<TreeItem> row = it->lock();
+        if (!row)
+            continue;
+        const QModelIndex source = SourceModel()->IndexFromItem(row);
+        if (!source.isValid())
+            continue;
+        const QModelIndex proxy = FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+        if (proxy.isValid() && IsRowVisible(proxy))
+            rows.push_back(proxy);
+    }
+    OpenRowEditorsFrom(std::move(rows));
 }
 
 void TimelinePropertyTree::InstallDelegate(const std::shared_ptr<TimelineModel>& model)
@@ -519,8 +581,16 @@ void TimelinePropertyTree::OnMessage(const Message& message)
             }
             break;
         }
-        if (!(Options() & OptionRootItem) || TreeItem::TopLevelItem(row) == RootItem())
+        if ((Options() & OptionRootItem) && TreeItem::TopLevelItem(row) != RootItem())
+            break;
+        // A row in a collapsed branch gets its span and editors when the branch is expanded.
+        if (InStep()) {
+            d->insertedRows.push_back(row);
+            if (!d->stepEndTimer.isActive())
+                d->stepEndTimer.start();
+        } else if (IsRowVisible(proxy)) {
             OpenRowEditors(proxy);
+        }
         break;
     }
     case MsgRemove: {
@@ -535,8 +605,15 @@ void TimelinePropertyTree::OnMessage(const Message& message)
             AnnounceAnimationOwner(remove.parentId);
         if ((Options() & OptionRootItem) && RootItem() == row)
             SetRootItem(nullptr);
-        if (!isVisible())
+        if (isVisible())
+            break;
+        if (InStep()) {
+            d->geometriesPending = true;
+            if (!d->stepEndTimer.isActive())
+                d->stepEndTimer.start();
+        } else {
             updateGeometries();
+        }
         break;
     }
     case MsgMove: {

@@ -143,6 +143,11 @@ private:
     struct Private;
 
     void InstallDelegate(const std::shared_ptr<TimelineModel>& model);
+    /// Whether the model's document is running a command (or has a transaction open).
+    bool InStep() const;
+    /// Sets up the rows inserted during the step that ended: spans, expansion and the editors of
+    /// those near the viewport, with one layout.
+    void FinishStep();
     void OnFieldChange(const Message& message);
     void OnExpansionMessage(const std::shared_ptr<TreeItem>& row);
     void OnExpandedOrCollapsed(const QModelIndex& index, bool expanded);

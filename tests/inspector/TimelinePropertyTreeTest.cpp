@@ -4,6 +4,8 @@
 
 #include "inspector/TimelinePropertyTree.h"
 #include "app/EditionConstants.h"
+#include "commands/InsertLayerCmd.h"
+#include "common/CommandProcessor.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -18,6 +20,7 @@
 #include "dazezov/PropertyIndex.h"
 #include "engines/kivo/ColorEditorWidget.h"
 #include "engines/kivo/IntegerComboBox.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/properties/KeyFrame.h"
@@ -36,9 +39,11 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 
@@ -202,6 +207,8 @@ TEST_F(TimelinePropertyTreeTest, ListChangesReachTheEditorsOncePerPass)
          },
          0, 1},
     };
+    tree->OpenAllRowEditors();
+    QApplication::processEvents();
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         QSignalSpy layers(tree, &TimelinePropertyTree::LayerListDidChange);
@@ -562,4 +569,129 @@ TEST_F(TimelinePropertyTreeTest, DecliningTheCameraLeavesTheDimensionsShown)
         return field.first == layer->ID() && field.second == FieldLayerDimensions;
     });
     EXPECT_TRUE(reposted);
+}
+
+namespace {
+
+/// What a tree shows of each row in view (every ancestor expanded): span, expansion and which columns have an editor
+/// open.
+struct ShownRow {
+    const TreeItem* item = nullptr;
+    bool spanned = false;
+    bool expanded = false;
+    std::vector<bool> editors;
+    bool operator==(const ShownRow& other) const
+    {
+        return item == other.item && spanned == other.spanned && expanded == other.expanded && editors == other.editors;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownRow& row)
+{
+    out << row.item->Key() << (row.spanned ? " spanned" : "") << (row.expanded ? " expanded" : "") << " editors";
+    for (const bool open : row.editors)
+        out << ' ' << open;
+    return out;
+}
+
+std::vector<ShownRow> ShownRows(TimelinePropertyTree& view)
+{
+    std::vector<ShownRow> rows;
+    QAbstractItemModel* shown = view.model();
+    std::vector<QModelIndex> pending;
+    for (int row = shown->rowCount() - 1; row >= 0; --row)
+        pending.push_back(shown->index(row, 0));
+    while (!pending.empty()) {
+        const QModelIndex at = pending.back();
+        pending.pop_back();
+        ShownRow row;
+        row.item = view.ItemFromIndex(at).get();
+        row.spanned = view.isFirstColumnSpanned(at.row(), at.parent());
+        row.expanded = view.isExpanded(at);
+        for (int column = 0; column < shown->columnCount(at.parent()); ++column)
+            row.editors.push_back(view.indexWidget(at.sibling(at.row(), column)) != nullptr);
+        rows.push_back(row);
+        if (!row.expanded)
+            continue;
+        for (int child = shown->rowCount(at) - 1; child >= 0; --child)
+            pending.push_back(shown->index(child, 0, at));
+    }
+    return rows;
+}
+
+} // namespace
+
+// Layers that come in during one step of the undo stack get the rows a tree opened on the
+// finished shot has: the same spans, expansion and editors near the viewport, as soon as the step
+// has ended; a step the stack does not record has them by the next turn of the event loop, and
+// layers inserted outside any step at once.
+TEST_F(TimelinePropertyTreeTest, LayersInsertedInOneStepGetTheRowsOfATreeOpenedAfterIt)
+{
+    CommandProcessor& processor = document->CommandProcessor();
+    QUndoStack& stack = *processor.UndoStack();
+    const auto newLayers = [this] {
+        std::vector<std::shared_ptr<AbstractLayer>> made;
+        for (int i = 0; i < 3; ++i) {
+            auto added = AssetLayer::Create(qvtl::QvID::Null(), L"Added", 0, 100, true, true);
+            added->Masks().PushBack(Mask::Create(added->ID(), L"Mask"));
+            made.push_back(added);
+        }
+        return made;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+        bool eventLoopFirst;
+    };
+    const std::vector<Case> cases = {
+        {"a transaction of inserts",
+         [&] {
+             processor.BeginTransaction(QStringLiteral("Insert"));
+             for (const auto& added : newLayers())
+                 CommonModel::Push(model, new InsertLayerCmd(model, added, shot, 0));
+             processor.EndTransaction();
+         },
+         false},
+        {"the redo of those inserts",
+         [&] {
+             tree->expandAll();
+             QApplication::processEvents();
+             stack.undo();
+             QApplication::processEvents();
+             stack.redo();
+         },
+         false},
+        {"inserts outside any step",
+         [&] {
+             for (const auto& added : newLayers())
+                 AddLayer(added);
+         },
+         false},
+        {"a step that records nothing",
+         [&] {
+             processor.BeginTransaction(QStringLiteral("Nothing"));
+             for (const auto& added : newLayers())
+                 AddLayer(added);
+             processor.EndTransaction();
+         },
+         true},
+    };
+    tree->OpenAllRowEditors();
+    QApplication::processEvents();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        each.step();
+        if (each.eventLoopFirst)
+            QApplication::processEvents();
+        const std::vector<ShownRow> seen = ShownRows(*tree);
+        TimelinePropertyTree* fresh = MakeTree(0);
+        fresh->OpenAllRowEditors();
+        QApplication::processEvents();
+        const std::vector<ShownRow> expected = ShownRows(*fresh);
+        ASSERT_GE(expected.size(), 4u);
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const ShownRow& row) { return row.spanned; }),
+                  std::count_if(expected.begin(), expected.end(), [](const ShownRow& row) { return row.spanned; }));
+        trees.pop_back();
+    }
 }
