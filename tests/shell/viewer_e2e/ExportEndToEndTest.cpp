@@ -38,11 +38,11 @@
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WindowMenu.h"
 
+#include "support/FileBrowserStandIn.h"
 #include "support/InstalledPaths.h"
 #include "support/ModalDialogAnswer.h"
 
 #include <QAction>
-#include <QDBusConnection>
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
@@ -50,7 +50,6 @@
 #include <QSharedMemory>
 #include <QTabWidget>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -58,61 +57,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 using namespace kesp::ui::exporter;
 
 namespace {
-
-/// The desktop's file browser as the session bus offers it, noting what it was asked to show.
-class FakeFileBrowser : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-
-public:
-    QStringList Shown()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_shown;
-    }
-
-public slots:
-    void ShowItems(const QStringList& uris, const QString& startupId)
-    {
-        Q_UNUSED(startupId);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_shown << uris;
-    }
-
-private:
-    std::mutex m_mutex;
-    QStringList m_shown;
-};
-
-/// A session bus of the test's own, named in the environment before anything asks for one.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
-        if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(10000))
-            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        m_saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
-    }
-    ~PrivateBus()
-    {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_saved);
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-    QString Address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    QByteArray m_saved;
-};
 
 /// The queue's link to the built render client.
 class BuiltClientQueue : public ExportTaskManager::Delegate {
@@ -192,23 +140,10 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
         WriteBytes(ExportPreset::PresetFilePath("YouTube 1080p HD"), text);
         WriteBytes(ExportPreset::PresetFilePath("Damaged"), "<Preset><MP4 Version=\"4\"><Export");
     }
-    PrivateBus bus;
+    zdtest::PrivateSessionBus bus;
     ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
-    // The browser answers on a thread of its own, as another program would while we wait.
-    struct BrowserThread : QThread {
-        ~BrowserThread() override
-        {
-            quit();
-            wait();
-        }
-    } browserThread;
-    browserThread.start();
-    auto* browser = new FakeFileBrowser;
-    browser->moveToThread(&browserThread);
-    QObject::connect(&browserThread, &QThread::finished, browser, &QObject::deleteLater);
-    QDBusConnection service = QDBusConnection::connectToBus(bus.Address(), "fake-file-browser");
-    ASSERT_TRUE(service.registerObject("/org/freedesktop/FileManager1", browser, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(service.registerService("org.freedesktop.FileManager1"));
+    zdtest::FileBrowserStandIn browser(bus.Address());
+    ASSERT_TRUE(browser.Registered());
 
     Editor editor;
     KespUserPref::SetValue("Options", "SnapshotDirectory", work.Path("snapshots"));
@@ -409,10 +344,5 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     list->UpdateSelectionActions();
     ASSERT_TRUE(content->TaskActions()->RevealOutputAction()->isEnabled());
     content->TaskActions()->RevealOutputAction()->trigger();
-    QTRY_COMPARE(browser->Shown(), QStringList{QUrl::fromLocalFile(task->ExportPath()).toString(QUrl::FullyEncoded)});
-
-    service.unregisterService("org.freedesktop.FileManager1");
-    QDBusConnection::disconnectFromBus("fake-file-browser");
+    QTRY_COMPARE(browser.Shown(), QStringList{QUrl::fromLocalFile(task->ExportPath()).toString(QUrl::FullyEncoded)});
 }
-
-#include "ExportEndToEndTest.moc"
