@@ -169,23 +169,6 @@ QAction* Entry(const QMenu* menu, const QString& text)
 const QString kPreset = QStringLiteral("MP4 H264");
 constexpr int kFrameBytes = 640 * 360 * 3;
 
-/// The export queue's render client: the built program, started as the editor starts it.
-class BuiltRenderClient : public exporter::ExportTaskManager::Delegate {
-public:
-    std::shared_ptr<exporter::ClientProcessManager> ClientProcessManager() override
-    {
-        if (!m_manager) {
-            const QUuid name = QUuid::createUuid();
-            m_manager = exporter::ClientProcessManager::Create(
-                5000, name, std::make_shared<zdtest::clientshot::BuiltClientDelegate>(name));
-        }
-        return m_manager;
-    }
-
-private:
-    std::shared_ptr<exporter::ClientProcessManager> m_manager;
-};
-
 class FirstComposite : public ::testing::Test {
 protected:
     void SetUp() override
@@ -863,7 +846,7 @@ protected:
     ScopedApplicationNames names;
     zdtest::TempFolder media;
     zdtest::TempFolder install;
-    BuiltRenderClient client;
+    zdtest::clientshot::BuiltClientQueueDelegate client;
     std::unique_ptr<Editor> editor;
     std::unique_ptr<zdtest::MediaServices> services;
     media::MediaTreeWidget* tree = nullptr;

@@ -10,6 +10,7 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ClientProcess.h"
 #include "exporter/ClientProcessManager.h"
+#include "exporter/ExportTaskManager.h"
 #include "exporter/Server.h"
 
 #include <QByteArray>
@@ -89,6 +90,24 @@ public:
 private:
     std::shared_ptr<kesp::ui::exporter::Server> m_server;
     std::shared_ptr<ClientProcess> m_process;
+};
+
+// The export queue's link to the built client, as the editor's document gives it.
+class BuiltClientQueueDelegate : public kesp::ui::exporter::ExportTaskManager::Delegate {
+public:
+    BuiltClientQueueDelegate()
+        : client(std::make_shared<BuiltClientDelegate>(QUuid::createUuid()))
+    {
+    }
+    std::shared_ptr<kesp::ui::exporter::ClientProcessManager> ClientProcessManager() override
+    {
+        if (!manager)
+            manager = ClientProcessManager::Create(5000, QUuid::createUuid(), client);
+        return manager;
+    }
+
+    std::shared_ptr<BuiltClientDelegate> client;
+    std::shared_ptr<kesp::ui::exporter::ClientProcessManager> manager;
 };
 
 /// The shot of `frames` frames at 25 frames a second in a project of its own; `Add` puts an

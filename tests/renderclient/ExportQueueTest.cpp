@@ -50,24 +50,6 @@ namespace {
 
 constexpr int kMovieFrames = 50;
 
-// The queue's link to the built client.
-class BuiltClientQueueDelegate : public ExportTaskManager::Delegate {
-public:
-    BuiltClientQueueDelegate()
-        : client(std::make_shared<BuiltClientDelegate>(QUuid::createUuid()))
-    {
-    }
-    std::shared_ptr<kesp::ui::exporter::ClientProcessManager> ClientProcessManager() override
-    {
-        if (!manager)
-            manager = ClientProcessManager::Create(5000, QUuid::createUuid(), client);
-        return manager;
-    }
-
-    std::shared_ptr<BuiltClientDelegate> client;
-    std::shared_ptr<kesp::ui::exporter::ClientProcessManager> manager;
-};
-
 class ExportQueueTest : public zdtest::OwnRuntimeFolderTest {
 protected:
     void SetUp() override

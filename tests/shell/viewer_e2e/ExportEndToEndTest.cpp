@@ -4,6 +4,7 @@
 // render watched in the preview, the file read back by ffprobe and revealed in the desktop's
 // file browser (a stand-in on a private session bus).
 
+#include "../../renderclient/ClientShot.h"
 #include "../MainAppWindowFixture.h"
 
 #include "common/FieldChangeMsg.h"
@@ -62,36 +63,6 @@ using namespace kesp::ui::exporter;
 
 namespace {
 
-/// The queue's link to the built render client.
-class BuiltClientQueue : public ExportTaskManager::Delegate {
-public:
-    class Link : public ClientProcessManager::Delegate {
-    public:
-        explicit Link(const QUuid& name)
-            : m_server(std::make_shared<kesp::ui::exporter::Server>(name))
-            , m_process(std::make_shared<ClientProcess>(QStringLiteral(ZD_RENDER_CLIENT), QStringList{name.toString()}))
-        {
-        }
-        std::shared_ptr<kesp::ui::exporter::Server> Server() override { return m_server; }
-        std::shared_ptr<ClientProcess> Process() override { return m_process; }
-
-    private:
-        std::shared_ptr<kesp::ui::exporter::Server> m_server;
-        std::shared_ptr<ClientProcess> m_process;
-    };
-
-    std::shared_ptr<kesp::ui::exporter::ClientProcessManager> ClientProcessManager() override
-    {
-        if (!m_manager)
-            m_manager =
-                ClientProcessManager::Create(5000, QUuid::createUuid(), std::make_shared<Link>(QUuid::createUuid()));
-        return m_manager;
-    }
-
-private:
-    std::shared_ptr<kesp::ui::exporter::ClientProcessManager> m_manager;
-};
-
 QAction* Find(const QMenu* menu, const QString& text)
 {
     for (QAction* action : menu->actions()) {
@@ -149,7 +120,7 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     KespUserPref::SetValue("Options", "SnapshotDirectory", work.Path("snapshots"));
     KespUserPref::SetExportDirectory(work.Path("out"));
     ASSERT_TRUE(QDir().mkpath(work.Path("out")));
-    BuiltClientQueue client;
+    zdtest::clientshot::BuiltClientQueueDelegate client;
     auto manager = std::make_shared<ExportTaskManager>(5000, &client);
     editor.document->SetExportTaskManager(manager);
 
