@@ -191,6 +191,8 @@ bool TimelineModel::IsBusy() const { return d->busy; }
 
 std::shared_ptr<TreeItem> TimelineModel::OwnerRow() const { return d->ownerRow; }
 
+void TimelineModel::SetOwnerRow(const std::shared_ptr<TreeItem>& row) { d->ownerRow = row; }
+
 const std::multiset<int>& TimelineModel::KeyFrameTimes(const std::string& rowKey) const
 {
     static const std::multiset<int> none;

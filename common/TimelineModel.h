@@ -138,6 +138,8 @@ public:
 protected:
     void BeforeNotify(const Message& message) override;
     void AfterNotify(const Message& message) override;
+    /// Makes `row` the top-level row whose groups the Controls panel shows.
+    void SetOwnerRow(const std::shared_ptr<TreeItem>& row);
 
 private:
     void OnRevealInstance(const qvtl::QvID& timelineID, const qvtl::QvID& instanceID);

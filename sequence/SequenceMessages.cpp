@@ -89,8 +89,14 @@ void SequenceModel::BeforeNotify(const Message& message)
     if (message.Type() == MsgSelectionChanged) {
         // The selection is adjusted first, so that the base class and every observer see the
         // adjusted selection. Notify hands its own message here.
-        AdjustSelection(const_cast<SelectionChangedMsg&>(static_cast<const SelectionChangedMsg&>(message)));
+        const auto& selection = static_cast<const SelectionChangedMsg&>(message);
+        AdjustSelection(const_cast<SelectionChangedMsg&>(selection));
         TimelineModel::BeforeNotify(message);
+        // A clip clicked together with its linked clip has two owners; the clicked one, named
+        // as the primary object, is the one the Controls panel shows.
+        if (!OwnerRow() && !selection.primaryID.IsNull())
+            if (const auto row = ItemForObject(selection.primaryID))
+                SetOwnerRow(row);
         return;
     }
     TimelineModel::BeforeNotify(message);

@@ -120,4 +120,52 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{
             "single selection turns the keeping off", {V, A, W}, {V}, 0, Keep | Single, false, false, {V, A}, {V, A}}));
 
+class SequenceControlsRowTest : public zdtest::SequenceModelFixture { };
+
+TEST_F(SequenceControlsRowTest, AClickedLinkedClipIsTheRowTheControlsPanelShows)
+{
+    const auto plane = ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+    project->Assets().All().PushBack(plane);
+    auto v = ledra::AssetVisualObject::Create(plane);
+    v->SetFrames(0, 10);
+    project->Sequence()->VideoTracks().front()->InsertObject(v);
+    auto a = ledra::AssetAudioObject::Create(plane);
+    a->SetFrames(0, 10);
+    project->Sequence()->AudioTracks().front()->InsertObject(a);
+    v->SetLinkedObjectID(a->ID());
+    a->SetLinkedObjectID(v->ID());
+    model->Reset();
+
+    struct Case {
+        const char* name;
+        int primaryType;
+        qvtl::QvID primary;
+        QHash<int, QList<qvtl::QvID>> clicked;
+        qvtl::QvID shown; // null: the panel shows no row
+    };
+    const std::vector<Case> cases{
+        {"no primary: two owners, no row",
+         TypeNone,
+         qvtl::QvID::Null(),
+         {{TypeVisualClip, {v->ID()}}},
+         qvtl::QvID::Null()},
+        {"the clicked video clip", TypeVisualClip, v->ID(), {{TypeVisualClip, {v->ID()}}}, v->ID()},
+        {"the clicked audio clip", TypeAudioClip, a->ID(), {{TypeAudioClip, {a->ID()}}}, a->ID()},
+    };
+    for (const Case& row : cases) {
+        SelectionChangedMsg none({}, TypeNone, qvtl::QvID::Null(), 0, 0);
+        model->Notify(none);
+        SelectionChangedMsg click(row.clicked, row.primaryType, row.primary, 0, 0);
+        model->Notify(click);
+        // The linked clip came along either way.
+        EXPECT_EQ(model->Selection().value(TypeVisualClip), QList<qvtl::QvID>{v->ID()}) << row.name;
+        EXPECT_EQ(model->Selection().value(TypeAudioClip), QList<qvtl::QvID>{a->ID()}) << row.name;
+        const auto expected = row.shown.IsNull() ? nullptr : model->ItemForObject(row.shown);
+        EXPECT_EQ(model->OwnerRow(), expected) << row.name;
+        if (!row.shown.IsNull()) {
+            EXPECT_TRUE(expected) << row.name;
+        }
+    }
+}
+
 } // namespace

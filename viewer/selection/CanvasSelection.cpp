@@ -53,12 +53,15 @@ std::shared_ptr<common::TreeItem> RowOf(const std::shared_ptr<TimelineProxy>& pr
     return model && !id.IsNull() ? model->TreeItemForID(id) : nullptr;
 }
 
-void Notify(const std::shared_ptr<TimelineProxy>& proxy, const Selection& selection)
+/// Posts `selection`; `primaryKind` and `primary` name the object the click chose (1000 and a
+/// null identifier: none).
+void Notify(const std::shared_ptr<TimelineProxy>& proxy, const Selection& selection, int primaryKind = 1000,
+            const qvtl::QvID& primary = qvtl::QvID::Null())
 {
     const auto model = proxy->Model();
     if (!model)
         return;
-    common::SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 0);
+    common::SelectionChangedMsg message(selection, primaryKind, primary, 0, 0);
     model->Notify(message);
 }
 
@@ -130,7 +133,7 @@ void AddToSelection(const std::shared_ptr<TimelineProxy>& proxy, int kind, const
     QList<qvtl::QvID>& list = copy[kind];
     if (!list.contains(id))
         list.append(id);
-    Notify(proxy, copy);
+    Notify(proxy, copy, kind, id);
 }
 
 void SelectObject(const std::shared_ptr<TimelineProxy>& proxy, const qvtl::QvID& id, bool additive)

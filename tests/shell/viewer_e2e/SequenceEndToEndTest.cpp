@@ -12,6 +12,7 @@
 #include "commands/LockTracksCmd.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
+#include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/ProjectMetadata.h"
@@ -23,7 +24,9 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "inspector/TimelinePropertyTree.h"
+#include "projectio/MediaHandler.h"
 #include "sequence/SequenceModel.h"
+#include "shell/WindowHeaderWidget.h"
 #include "viewer/SequenceViewerPanelWidget.h"
 
 #include <QProcess>
@@ -168,7 +171,14 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
     zdtest::TempFolder folder;
     Ids ids;
     const QString path = WriteProject(folder, ids);
+    // The media services as the editor's start gives them (the reading library, the document's
+    // media handler that opens a loaded project's media): without them the loaded video is
+    // offline and the viewer draws the offline picture in its place.
+    const auto media = std::make_shared<tso::media::QvMediaBackend>();
+    AbstractMediaBackend::SetDefault(media);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); });
     Editor editor;
+    editor.document->SetMediaHandler(common::MediaHandler::Create());
     GiveRenderServices(editor);
     ASSERT_TRUE(editor.window->LoadProject(path, true, false));
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
@@ -185,6 +195,22 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
         EXPECT_TRUE(model->Rows().FindByID(id));
     EXPECT_TRUE(model->Rows().FindByID(ids.transition));
     EXPECT_TRUE(model->IsSequenceObjectCached(ids.video));
+
+    // The video is read in the background once the project is open.
+    std::shared_ptr<MediaAsset> loaded;
+    for (const auto& asset : editor.Project()->Assets().All())
+        if (const auto media = std::dynamic_pointer_cast<MediaAsset>(asset))
+            loaded = media;
+    ASSERT_TRUE(loaded);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded->IsMediaLoaded() && !loaded->IsOffline(), 20000);
+
+    // Window > Controls: the panel that shows the clicked clip's groups; it
+    // follows the timeline made current below.
+    QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
+    ASSERT_TRUE(controlsEntry);
+    controlsEntry->trigger();
+    QWidget* controls = screen->PanelManager().Panel(common::PanelTypeControls);
+    ASSERT_TRUE(controls);
 
     // The viewer shows the sequence.
     CurrentTimeline::Write(*editor.model, CurrentTimeline::KindSequence, ids.sequence);
@@ -203,13 +229,9 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
     const QPoint probe(centre.x() - view->width() / 10, centre.y() + view->height() / 6);
     const auto at = [view, probe] { return view->grabFramebuffer().pixelColor(probe); };
     const std::array<double, 3> planeColour{0.0, 0.0, 255.0};
-    // The video covers the plane. Its colour is taken as the viewer shows it: frame n of the file
-    // reads red n, green 3n, blue 128 to ffmpeg, but the editor's picture of this planar-RGB file
-    // does not show those colours yet, so only the blends below are computed here.
-    QTRY_VERIFY_WITH_TIMEOUT(!Near(at(), planeColour, 20.0) && at() != view->ClearColor(), 60000);
-    QTest::qWait(300);
-    const QColor shownVideo = at();
-    const std::array<double, 3> video{double(shownVideo.red()), double(shownVideo.green()), double(shownVideo.blue())};
+    // The video covers the plane: frame n of the file reads red n, green 3n, blue 128.
+    const std::array<double, 3> video{double(kFrame), 3.0 * kFrame, 128.0};
+    QTRY_VERIFY2_WITH_TIMEOUT(Near(at(), video), Text(at()).c_str(), 20000);
 
     // A click on the video selects it and its sound. (The Controls panel's key-frame rows do not
     // take a sequence clip yet and say so.)
@@ -217,6 +239,21 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
     QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeVisualClip), QList<qvtl::QvID>{ids.video}, 5000);
     EXPECT_EQ(model->Selection().value(common::TypeAudioClip), QList<qvtl::QvID>{ids.sound});
+    // The Controls panel shows the clicked clip's groups in their order.
+    common::TimelinePropertyTree* tree = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"))), 10000);
+    const auto videoRow = model->Rows().FindByID(ids.video);
+    ASSERT_TRUE(videoRow);
+    QTRY_COMPARE_WITH_TIMEOUT(tree->RootItem(), videoRow, 5000);
+    // The clip's own row on top, its groups below it as an asset clip orders them.
+    ASSERT_EQ(tree->model()->rowCount(), 1);
+    const QModelIndex clipIndex = tree->model()->index(0, 0);
+    EXPECT_EQ(clipIndex.data().toString(), QStringLiteral("av25.mkv"));
+    QStringList shownGroups;
+    for (int row = 0; row < tree->model()->rowCount(clipIndex); ++row)
+        shownGroups << tree->model()->index(row, 0, clipIndex).data().toString();
+    EXPECT_EQ(shownGroups, (QStringList{"Clip Properties", "Masks", "Dazezov", "Transform", "Behaviors"}));
 
     // "Opacity" 50 through its row: one step, the video half over the plane.
     QUndoStack* undo = editor.Undo();
