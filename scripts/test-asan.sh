@@ -47,6 +47,7 @@ verdict=$?
 set -e
 if [ "$verdict" -ne 2 ]; then
   [ "$verdict" -eq 0 ] && echo "ctest failed, but its report names no failed test." >&2
+  python3 "$root/scripts/failed_test_output.py" "$report" || true
   exit 1
 fi
 echo "The leak checker itself crashed in: $(echo "$again" | tr '\n' ' ')- running the failed tests once more."

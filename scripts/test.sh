@@ -17,8 +17,16 @@ export QT_QPA_PLATFORM=xcb
 export LIBGL_ALWAYS_SOFTWARE=1
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
+report="$build/Testing/test-run.xml"
+mkdir -p "$(dirname "$report")"
 # -noreset: by default the X server resets whenever its last client leaves, and a test program
 # that connects during that reset is dropped ("could not connect to display", an abort). With
 # one process per test and several in parallel the server would reset thousands of times a run.
-exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
-  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+if xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
+  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 \
+  --output-junit "$report"; then
+  exit 0
+fi
+# The failed tests' own words again, after the run's summary, where a reader of its end sees them.
+python3 "$root/scripts/failed_test_output.py" "$report" || true
+exit 1

@@ -34,8 +34,15 @@ bool IsEnvironmentNoise(const QString& text)
         if (text.contains(QLatin1String(n)))
             return true;
     }
-    // A focus request for a window that went unviewable before the shared X server read it: the
-    // server refuses it and the focus stays where it was.
+    if (!text.contains(QLatin1String("XCB error:")))
+        return false;
+    // A request naming a window that was destroyed before the shared X server read it (a window
+    // of this program just closed, or another test program's passing under the pointer): the
+    // server answers BadWindow and nothing changes.
+    if (text.contains(QLatin1String("(BadWindow)")))
+        return true;
+    // A focus request for a window that went unviewable before the server read it: the server
+    // refuses it and the focus stays where it was.
     return text.contains(QLatin1String("(BadMatch)")) && text.contains(QLatin1String("(SetInputFocus)"));
 }
 
