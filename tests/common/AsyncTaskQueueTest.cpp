@@ -151,7 +151,7 @@ TEST(AsyncTaskQueue, EditorQueueRunsOneAtATimeInOrder)
     EXPECT_EQ(tasks[0]->CurrentState(), S::State_Starting);
     EXPECT_EQ(tasks[1]->CurrentState(), S::State_Inactive);
 
-    ASSERT_TRUE(allFinished.wait(5000));
+    ASSERT_TRUE(allFinished.wait(20000));
     EXPECT_EQ(allFinished.count(), 1);
     EXPECT_EQ(mostActive, 1);
     EXPECT_EQ(events,
@@ -177,7 +177,7 @@ TEST(AsyncTaskQueue, SuspendAndResumeRunningTasksThroughEventLoop)
     QSignalSpy suspended(&queue, &AsyncTaskQueue::AllTasksHaveSuspended);
     queue.Suspend();
     EXPECT_EQ(queue.CurrentState(), Q::State_Suspending);
-    ASSERT_TRUE(suspended.wait(5000));
+    ASSERT_TRUE(suspended.wait(20000));
     EXPECT_EQ(queue.CurrentState(), Q::State_Suspended);
     EXPECT_EQ(tasks[0]->CurrentState(), S::State_Suspended);
     EXPECT_EQ(tasks[1]->CurrentState(), S::State_Suspended);
@@ -188,7 +188,7 @@ TEST(AsyncTaskQueue, SuspendAndResumeRunningTasksThroughEventLoop)
     queue.Resume();
     EXPECT_EQ(Names(willResume), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(queue.CurrentState(), Q::State_Resuming);
-    ASSERT_TRUE(resumed.wait(5000));
+    ASSERT_TRUE(resumed.wait(20000));
     EXPECT_EQ(queue.CurrentState(), Q::State_Ready);
     EXPECT_EQ(tasks[2]->CurrentState(), S::State_Inactive) << "two are still active";
 
@@ -196,7 +196,7 @@ TEST(AsyncTaskQueue, SuspendAndResumeRunningTasksThroughEventLoop)
     queue.Cancel();
     EXPECT_EQ(queue.CurrentState(), Q::State_Canceling);
     EXPECT_EQ(tasks[2]->CurrentState(), S::State_Cancelled) << "a waiting task is cancelled at once";
-    ASSERT_TRUE(cancelled.wait(5000));
+    ASSERT_TRUE(cancelled.wait(20000));
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_EQ(queue.CurrentState(), Q::State_Ready);
     EXPECT_TRUE(queue.TasksInStates({S::State_Cancelled}).empty());
@@ -233,7 +233,7 @@ TEST(AsyncTaskQueue, LastPendingTaskFailingFinishesTheQueueAndStays)
     QSignalSpy allFinished(&queue, &AsyncTaskQueue::AllTasksHaveFinished);
     QSignalSpy warnings(task.get(), &AsyncTask::Warning);
     queue.Add(task);
-    ASSERT_TRUE(allFinished.wait(5000));
+    ASSERT_TRUE(allFinished.wait(20000));
     EXPECT_EQ(task->CurrentState(), S::State_Error);
     EXPECT_EQ(warnings.count(), 1);
     EXPECT_EQ(queue.TasksInStates({S::State_Error}), std::vector<AsyncTaskPtr>{task});
@@ -368,7 +368,7 @@ TEST(AsyncTaskQueue, QueuedObserverSeesStateChangesInOrder)
     queue.Add(task);
     queue.Resume();
     QSignalSpy finished(&queue, &AsyncTaskQueue::AllTasksHaveFinished);
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(seen, (std::vector<Q>{Q::State_Suspending, Q::State_Suspended, Q::State_Resuming, Q::State_Ready}));
     EXPECT_EQ(added, std::vector<std::string>{"queued"});

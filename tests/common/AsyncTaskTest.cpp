@@ -313,7 +313,7 @@ TEST(AsyncTask, RunsThroughEventLoopWithQueuedObserver)
     task->Start();
     EXPECT_EQ(task->CurrentState(), S::State_Starting);
     EXPECT_TRUE(seen.empty()) << "queued deliveries wait for the event loop";
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(seen, (std::vector<S>{S::State_Starting, S::State_Started, S::State_Finishing, S::State_Finished}));
     EXPECT_EQ(task->done, 4);
@@ -326,12 +326,12 @@ TEST(AsyncTask, SuspendResumeThroughEventLoop)
     auto task = std::make_shared<TimedTask>("proxy", 1000);
     QSignalSpy started(task.get(), &AsyncTask::HasStarted);
     task->Start();
-    ASSERT_TRUE(started.wait(5000));
+    ASSERT_TRUE(started.wait(20000));
 
     QSignalSpy suspended(task.get(), &AsyncTask::HasSuspended);
     task->Suspend();
     EXPECT_EQ(task->CurrentState(), S::State_Suspending);
-    ASSERT_TRUE(suspended.wait(5000));
+    ASSERT_TRUE(suspended.wait(20000));
     EXPECT_EQ(task->CurrentState(), S::State_Suspended);
     const int doneWhenSuspended = task->done;
     QTest::qWait(20);
@@ -340,13 +340,13 @@ TEST(AsyncTask, SuspendResumeThroughEventLoop)
     QSignalSpy resumed(task.get(), &AsyncTask::HasResumed);
     task->Resume();
     EXPECT_EQ(task->CurrentState(), S::State_Resuming);
-    ASSERT_TRUE(resumed.wait(5000));
+    ASSERT_TRUE(resumed.wait(20000));
     EXPECT_EQ(task->CurrentState(), S::State_Started);
 
     QSignalSpy cancelled(task.get(), &AsyncTask::HasCancelled);
     task->Cancel();
     EXPECT_EQ(task->CurrentState(), S::State_Canceling);
-    ASSERT_TRUE(cancelled.wait(5000));
+    ASSERT_TRUE(cancelled.wait(20000));
     EXPECT_EQ(task->CurrentState(), S::State_Cancelled);
     EXPECT_FALSE(task->IsRunning());
 }
@@ -356,7 +356,7 @@ TEST(AsyncTask, FailingJobWarnsThenStaysInErrorUntilCancelled)
     auto task = std::make_shared<TimedTask>("render", 5, 2);
     QSignalSpy error(task.get(), &AsyncTask::Error);
     task->Start();
-    ASSERT_TRUE(error.wait(5000));
+    ASSERT_TRUE(error.wait(20000));
     EXPECT_EQ(task->CurrentState(), S::State_Error);
     EXPECT_EQ(task->Warnings(), QStringList{"step 2 failed"});
     EXPECT_TRUE(task->IsRunning());

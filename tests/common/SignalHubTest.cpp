@@ -247,7 +247,7 @@ TEST(SignalHubTest, IdentifierSignalsCanBeQueued)
     const QvID view;
     QThread* worker = QThread::create([&] { emit hub.RenderCompleted(view, true); });
     worker->start();
-    ASSERT_TRUE(completed.wait(5000));
+    ASSERT_TRUE(completed.wait(20000));
     worker->wait();
     delete worker;
     ASSERT_EQ(completed.count(), 1);

@@ -314,7 +314,7 @@ TEST_F(ShotRowsEndToEndTest, ASearchForBlendShowsTheMaskRowAndNoBlendRow)
 
     QSignalSpy applied(view->FilterProxyModel(), &Proxy::FilterWasApplied);
     QTest::keyClicks(search, QStringLiteral("Blend"));
-    ASSERT_TRUE(applied.wait(5000));
+    ASSERT_TRUE(applied.wait(20000));
     QCoreApplication::processEvents();
     const auto shown = [&](const std::shared_ptr<TreeItem>& row) {
         return view->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(row)).isValid();

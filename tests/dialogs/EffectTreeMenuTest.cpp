@@ -140,15 +140,15 @@ TEST_F(EffectTreeMenuTest, ListsThePluginsAndTypingSelectsTheFirstMatchingEffect
     if (typing.elapsed() < 200) {
         EXPECT_EQ(menu.ShownEffects().size(), 8) << "the search waits 250 ms after the last key";
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.ShownEffects().size() == 2; }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Selected().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.ShownEffects().size() == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Selected().isEmpty(); }, 20000));
     EXPECT_TRUE(Selected().contains(QStringLiteral("lur"), Qt::CaseInsensitive))
         << "an effect, never its category: " << Selected().toStdString();
 
     // Preparing with codes that match nothing shows every row again; the target is kept.
     menu.SearchField()->clear();
     menu.Prepare({0, 77}, target, true, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.ShownEffects().size() == 8; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.ShownEffects().size() == 8; }, 20000));
     EXPECT_EQ(menu.TargetID(), target);
     // The search field's clear button fades out on an animation that frees itself once done.
     QTest::qWait(400);

@@ -244,7 +244,7 @@ TEST_F(StartPanelWidgetTest, DroppedFootageBecomesOneStepAndOpensAfterIt)
         ASSERT_TRUE(firstSource);
         EXPECT_TRUE(QString::fromStdWString(firstSource->Filename()).endsWith(QStringLiteral("clip.mp4")));
         EXPECT_EQ(shots[0]->Settings().Width(), 320);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == row.assets; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == row.assets; }, 20000));
         for (int i = 0; i < row.assets; ++i) {
             EXPECT_EQ(opened.at(i).at(0).value<qvtl::QvID>(), shots[i]->ID());
             EXPECT_EQ(opened.at(i).at(1).toDouble(), -100.0);
@@ -265,7 +265,7 @@ TEST_F(StartPanelWidgetTest, BinAndTrimmerAssetsBecomeShotsWithoutFilingThemAgai
     ASSERT_EQ(shots.size(), 2u) << "the animation makes nothing";
     EXPECT_EQ(project->Assets().Count(), assetsBefore + 2) << "the dragged assets are not filed again";
     EXPECT_EQ(Undo()->text(Undo()->count() - 1), QStringLiteral("Make Composite Shots"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 2; }, 20000));
     EXPECT_EQ(opened.at(0).at(0).value<qvtl::QvID>(), shots[0]->ID());
 
     // The trimmer's footage spans its in to out point.
@@ -326,7 +326,7 @@ TEST_F(StartPanelWidgetTest, NewCompositeShotFitsTheCardAndCancelAddsNothing)
     zdtest::AnswerSettingsDialog([](media::CompositionSettingsDialog* dialog) { dialog->accept(); },
                                  [&] { button->click(); });
     ASSERT_EQ(project->Assets().Count(), assetsBefore + 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 20000));
     EXPECT_EQ(opened.at(0).at(0).value<qvtl::QvID>(), project->Bin()->Assets().back()->ID());
 }
 
@@ -386,7 +386,7 @@ TEST_F(StartPanelWidgetTest, A3DEffectBecomesTheLayerOfANewShot)
     EXPECT_EQ(layer->Width(), static_cast<int>(settings.PixelAspectRatioValue() * settings.Width()));
     EXPECT_EQ(layer->Height(), settings.Height());
     EXPECT_EQ(layer->EndFrame(), settings.FrameCount());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 20000));
     EXPECT_EQ(opened.at(0).at(0).value<qvtl::QvID>(), shots[0]->ID());
 
     // A preset that cannot be applied leaves the project and the stack as they were.

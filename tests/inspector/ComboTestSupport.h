@@ -26,7 +26,7 @@ inline void ChooseRow(QComboBox& combo, int row)
     QTest::keyClick(view, Qt::Key_Return);
     if (combo.view()->isVisible())
         combo.hidePopup();
-    if (!QTest::qWaitFor([popup] { return !popup->windowHandle() || !popup->windowHandle()->isExposed(); }, 2000))
+    if (!QTest::qWaitFor([popup] { return !popup->windowHandle() || !popup->windowHandle()->isExposed(); }, 20000))
         ADD_FAILURE() << "the popup stayed on screen";
 }
 

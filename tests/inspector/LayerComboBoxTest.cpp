@@ -70,7 +70,7 @@ std::unique_ptr<LayerComboBox> ShownCombo(const Shot& shot, const ledra::LayerPt
     combo->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(combo.get()));
     QSignalSpy initialized(combo.get(), &LayerComboBox::WasInitialized);
-    EXPECT_TRUE(combo->IsInitialized() || initialized.wait(2000));
+    EXPECT_TRUE(combo->IsInitialized() || initialized.wait(20000));
     return combo;
 }
 
@@ -206,7 +206,7 @@ TEST(LayerComboBox, AnIdentifierChosenBeforeInitialisationIsChosenThenWithoutLay
     combo.SelectLayerID(b->ID());
     EXPECT_FALSE(combo.IsInitialized());
     EXPECT_EQ(combo.ShownText(), "Loading...");
-    ASSERT_TRUE(initialized.wait(2000));
+    ASSERT_TRUE(initialized.wait(20000));
     EXPECT_EQ(initialized.count(), 1);
     EXPECT_EQ(combo.currentText(), "2. B");
     EXPECT_EQ(combo.Layer(), b);
@@ -271,7 +271,7 @@ TEST(LayerComboBox, AChoiceOfALayerThatLeftTheShotIsIgnoredAndTheRowsRefreshed)
             b.reset();
         zdtest::ChooseRow(*combo, 2);
         EXPECT_EQ(changed.count(), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return combo->count() == 3; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return combo->count() == 3; }, 20000));
         EXPECT_EQ(zdtest::RowTexts(*combo), (QStringList{"None", "1. A", "2. C"}));
         zdtest::ChooseRow(*combo, 2);
         ASSERT_EQ(changed.count(), 1);

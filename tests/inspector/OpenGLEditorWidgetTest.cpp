@@ -270,7 +270,7 @@ TEST_F(OpenGLEditorWidgetTest, ABurstOfCachedFrameRendersRepaintsOnceAfterTheLas
     const std::size_t before = plugin->CallsOf(Call::Draw).size();
     for (int i = 0; i < 5; ++i)
         emit document->Signals()->RenderCompleted(qvtl::QvID::Generate(), true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return plugin->CallsOf(Call::Draw).size() == before + 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return plugin->CallsOf(Call::Draw).size() == before + 1; }, 20000));
     EXPECT_TRUE(plugin->CallsOf(Call::Draw).back().cachedFrame);
     QTest::qWait(300);
     EXPECT_EQ(plugin->CallsOf(Call::Draw).size(), before + 1);

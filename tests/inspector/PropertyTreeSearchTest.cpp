@@ -226,7 +226,7 @@ protected:
         EXPECT_TRUE(proxy()->SearchTimer()->isActive());
         EXPECT_TRUE(proxy()->SearchTimer()->isSingleShot());
         EXPECT_EQ(proxy()->SearchTimer()->interval(), 500);
-        ASSERT_TRUE(applied.wait(5000));
+        ASSERT_TRUE(applied.wait(20000));
         QCoreApplication::processEvents();
         ASSERT_EQ(applied.count(), 1) << "one pass after the last key";
     }

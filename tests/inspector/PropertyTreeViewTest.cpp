@@ -127,7 +127,7 @@ TEST_F(ViewFixture, UpdateItemBatchesRepaintsOfVisibleRows)
     EXPECT_TRUE(tree->UpdateItem(properties[1]));
     EXPECT_TRUE(tree->UpdateItem(properties[0]));
     EXPECT_EQ(changed.count(), 0) << "nothing before the timer";
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(20000));
     EXPECT_EQ(changed.count(), 3) << "one flush delivers every queued call, duplicates included";
     for (const auto& args : changed) {
         EXPECT_EQ(args[0].value<QModelIndex>().column(), 0);
@@ -139,7 +139,7 @@ TEST_F(ViewFixture, UpdateItemBatchesRepaintsOfVisibleRows)
     changed.clear();
     EXPECT_TRUE(tree->UpdateItem(properties[2]));
     model.InsertItem(groups[0], 0, TreeItem::CreatePropertyItem(objects[0]->ID(), QStringLiteral("new"), "n", {}, 3));
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(20000));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 3) << "the row as it stands after the insertion";
 

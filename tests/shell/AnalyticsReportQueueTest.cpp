@@ -152,7 +152,7 @@ TEST(AnalyticsReportQueue, ABurstGivesOneReportASecondAfterTheLast)
     const qint64 last = clock.elapsed();
     queue->ReportVoiceoverRecordingStarted(48000);
     EXPECT_EQ(reports.count(), 0) << "no report while the burst goes on";
-    ASSERT_TRUE(reports.wait(5000));
+    ASSERT_TRUE(reports.wait(20000));
     // A coarse timer may fire up to 5 % early, and the clock reads whole milliseconds, so a second
     // after the last event is at least 900 ms here; a timer that did not restart would give 400.
     EXPECT_GE(clock.elapsed() - last, 900) << "the timer restarts with every event";

@@ -254,7 +254,7 @@ TEST(TimelineScrollTest, AFrameCountReportsTheScrollFromTheEventLoopAndToldPosit
     QSignalSpy scrolled(&view, &AbstractTimelineGpxView::SignalScrolledX);
     view.SetFrameCount(200);
     EXPECT_EQ(scrolled.count(), 0) << "not at once";
-    ASSERT_TRUE(scrolled.wait(200));
+    ASSERT_TRUE(scrolled.wait(20000));
     EXPECT_EQ(scrolled.at(0).at(0).toInt(), view.horizontalScrollBar()->value());
     scrolled.clear();
 

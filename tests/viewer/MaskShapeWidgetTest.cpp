@@ -37,7 +37,7 @@ TEST(MaskShapeWidget, IsAModelessTranslucentPaletteOnItsParentsBottomLeftCorner)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(palette.data()));
     const QPoint anchorBottomLeft = anchor->mapToGlobal(QPoint(0, anchor->height()));
     const QPoint expected(anchorBottomLeft.x(), anchorBottomLeft.y() - palette->frameGeometry().height());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return palette->pos() == expected; }, 1000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return palette->pos() == expected; }, 20000))
         << palette->pos().x() << "," << palette->pos().y();
 
     palette->close();

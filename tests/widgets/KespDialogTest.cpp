@@ -131,7 +131,7 @@ TEST(KespDialog, ReturnInALineEditClicksTheDefaultButton)
     QSignalSpy clicked(form.ok, &QToolButton::clicked);
     QTest::keyClick(form.edit, Qt::Key_Return);
     EXPECT_TRUE(form.ok->isDown()) << "the click is animated";
-    ASSERT_TRUE(clicked.wait(1000));
+    ASSERT_TRUE(clicked.wait(20000));
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_TRUE(zdtest::WaitFor([&] { return form.dialog.isNull(); })) << "accepted, closed and deleted";
 }

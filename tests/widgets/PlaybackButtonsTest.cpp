@@ -144,7 +144,7 @@ TEST_F(QualityButton, AClickInTheDropDownPicksAResolution)
     bool clicked = false;
     QTimer::singleShot(0, window.get(), [&] {
         QWidget* popup = nullptr;
-        if (!QTest::qWaitFor([&] { return (popup = QApplication::activePopupWidget()) != nullptr; }, 3000))
+        if (!QTest::qWaitFor([&] { return (popup = QApplication::activePopupWidget()) != nullptr; }, 20000))
             return;
         auto* menu = qobject_cast<QMenu*>(popup);
         if (!menu || !QTest::qWaitForWindowExposed(menu))

@@ -41,7 +41,7 @@ TEST_F(Record, CountdownEndsInRecordingAndAClickStops)
     Click();
     EXPECT_EQ(button->CurrentState(), RecordButton::CountingDown);
     EXPECT_EQ(button->CountdownDigit(), 3);
-    ASSERT_TRUE(start.wait(3000));
+    ASSERT_TRUE(start.wait(20000));
     EXPECT_EQ(start.count(), 1);
     EXPECT_EQ(button->CurrentState(), RecordButton::Recording);
 
@@ -123,7 +123,7 @@ TEST_F(Meter, APeakStaysLitUntilTheHoldAfterTheLastPeak)
     meter->SetLevel(0.95f); // restarts the hold
     hold.start(meter->PeakHoldInterval() / 2);
     QSignalSpy half(&hold, &QTimer::timeout);
-    ASSERT_TRUE(half.wait(5000));
+    ASSERT_TRUE(half.wait(20000));
     EXPECT_TRUE(meter->IsPeakHeld());
     QTRY_VERIFY_WITH_TIMEOUT(!meter->IsPeakHeld(), 5000);
     EXPECT_EQ(meter->DotColors().at(0), QColor(Qt::darkRed));

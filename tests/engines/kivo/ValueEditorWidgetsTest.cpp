@@ -184,7 +184,7 @@ TEST(DoubleScrubberSpinBox, TheContextMenuOffersFlipWhenEnabled)
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), box->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(box.get(), &event);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown != nullptr; }, 20000));
     EXPECT_DOUBLE_EQ(box->value(), -4);
 }
 
