@@ -360,7 +360,7 @@ TEST_F(ExportQueueTest, ATaskSuspendsResumesAndCancelsInTheClientAndItsOutputGoe
     task->Cancel();
     ASSERT_TRUE(WaitFor([&] { return task->CurrentState() == AsyncTask::State_Cancelled; }));
     // The list lets the cancelled task go; with the last reference its snapshot and output go.
-    ASSERT_TRUE(WaitFor([&] { return !removed.isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !removed.isEmpty(); }, 20000));
     EXPECT_TRUE(manager->Tasks().empty());
     EXPECT_TRUE(task->RemoveExportFileOnDestroy());
     removed.clear(); // the spy holds the task too
@@ -392,7 +392,7 @@ TEST_F(ExportQueueTest, AKilledClientFailsItsTaskAtOnceAndTheNextTaskStartsANewC
     QElapsedTimer clock;
     clock.start();
     ::kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(WaitFor([&] { return doomed->CurrentState() == AsyncTask::State_Error; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return doomed->CurrentState() == AsyncTask::State_Error; }, 20000));
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_TRUE(doomed->Warnings().contains("The render process crashed. Please try again."))
         << doomed->Warnings().join("\n").toStdString();

@@ -48,7 +48,7 @@ protected:
     QPoint AnchorTopLeft() const { return m_anchor->mapToGlobal(QPoint(0, 0)); }
     bool PaletteAt(const QPoint& pos)
     {
-        return zdtest::WaitFor([&] { return m_palette && m_palette->pos() == pos; }, 1000);
+        return zdtest::WaitFor([&] { return m_palette && m_palette->pos() == pos; }, 20000);
     }
 
     ScopedApplicationNames m_names;

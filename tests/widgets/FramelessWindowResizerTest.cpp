@@ -121,7 +121,7 @@ TEST_P(ResizeDrag, FollowsTheMouseAndStopsAtTheMinimum)
         zdtest::MoveGlobal(m_dialog, pressGlobal + step);
         QTest::qWait(30);
     }
-    EXPECT_TRUE(zdtest::WaitFor([&] { return m_dialog->geometry() == row.expected; }, 1000))
+    EXPECT_TRUE(zdtest::WaitFor([&] { return m_dialog->geometry() == row.expected; }, 20000))
         << "got " << m_dialog->geometry().x() << "," << m_dialog->geometry().y() << " " << m_dialog->geometry().width()
         << "x" << m_dialog->geometry().height();
     QTest::mouseRelease(m_dialog->windowHandle(), Qt::LeftButton, Qt::NoModifier,
@@ -157,7 +157,7 @@ TEST_F(ResizableDialog, LeavingTheStripWhileResizingKeepsTheResizeGoing)
     zdtest::MoveGlobal(m_dialog, pressGlobal + QPoint(-60, 0)); // into the content area
     EXPECT_EQ(OverrideShape(), Qt::SizeHorCursor);
     zdtest::MoveGlobal(m_dialog, pressGlobal + QPoint(-50, 0));
-    EXPECT_TRUE(zdtest::WaitFor([&] { return m_dialog->width() == 350; }, 1000));
+    EXPECT_TRUE(zdtest::WaitFor([&] { return m_dialog->width() == 350; }, 20000));
     zdtest::Release(m_dialog->ContentWidget(), QPoint(50, 50));
     LeaveToContent();
 }

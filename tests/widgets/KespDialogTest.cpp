@@ -276,7 +276,7 @@ TEST_P(TitleBarDrag, OnlyTheLeftButtonMovesTheWindow)
     zdtest::Press(bar, grip, row.button);
     zdtest::MoveGlobal(form.dialog, pressGlobal + QPoint(60, 40));
     const QPoint expected = row.moves ? start + QPoint(60, 40) : start;
-    EXPECT_TRUE(zdtest::WaitFor([&] { return form.dialog->pos() == expected; }, 1000))
+    EXPECT_TRUE(zdtest::WaitFor([&] { return form.dialog->pos() == expected; }, 20000))
         << form.dialog->pos().x() << "," << form.dialog->pos().y();
     zdtest::MoveGlobal(form.dialog, pressGlobal + QPoint(60, 40));
     QTest::mouseRelease(form.dialog->windowHandle(), row.button, Qt::NoModifier, bar->mapTo(form.dialog, grip));

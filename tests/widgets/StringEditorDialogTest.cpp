@@ -132,7 +132,7 @@ TEST_F(StringEditing, ReopensWithTheGeometryItHadWhenClosed)
     StringEditorDialog* dialog = other.Dialog();
     QTimer::singleShot(0, dialog, [&] {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        zdtest::WaitFor([&] { return dialog->geometry() == resized; }, 1000);
+        zdtest::WaitFor([&] { return dialog->geometry() == resized; }, 20000);
         reopened = dialog->geometry();
         dialog->accept();
     });

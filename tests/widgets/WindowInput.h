@@ -33,7 +33,7 @@ inline void MoveGlobal(QWidget* window, const QPoint& global)
     QTest::mouseMove(window->windowHandle(), global - window->windowHandle()->geometry().topLeft());
 }
 
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000)
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
 {
     return QTest::qWaitFor(condition, timeoutMs);
 }

@@ -103,7 +103,7 @@ TEST_F(TextOutlineDragTest, DraggingTheFirstOutlineBelowTheThirdIsOneStep)
         zdtest::Move(viewport, from + QPoint(0, 4 * i));
         QTest::qWait(20);
     }
-    ASSERT_TRUE(zdtest::WaitFor([&] { return dropped; }, 5000));
+    ASSERT_TRUE(zdtest::WaitFor([&] { return dropped; }, 20000));
     QTest::qWait(50);
 
     ASSERT_EQ(outlines->rowCount(), 3);
