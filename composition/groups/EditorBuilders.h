@@ -20,8 +20,13 @@ class Abstract3DEffect;
 }
 
 namespace kesp::pyxa {
+class Deflector;
+class DeflectorShape;
 class DirectionStrategy;
 class EmitterShape;
+class Force;
+class ForceShape;
+class ForceStrategy;
 class FrameStrategy;
 class FreeEmitterSystem;
 class ParticleSystem;
@@ -94,6 +99,21 @@ public:
     /// The "Frame" row (1711, flags 4115) of a frame choice with the rows of its type; a type
     /// without rows gives the row alone. No parent yet.
     static std::shared_ptr<TreeItem> TextureFrameGroup(const std::shared_ptr<pyxa::FrameStrategy>& frame);
+
+    /// The object row of a deflector (1705), labelled with its name untranslated, with its
+    /// "General" group (2102, "general") of five rows. Labelled in "Particle3DEffectGroupFactory",
+    /// like the forces' rows.
+    static std::shared_ptr<TreeItem> DeflectorGeneralGroup(const std::shared_ptr<pyxa::Deflector>& deflector);
+    /// The "Shape" row (1800, flags 4115) of a deflector's shape with the rows of its type (layer
+    /// or cuboid); another type gives the row alone.
+    static std::shared_ptr<TreeItem> DeflectorShapeGroup(const std::shared_ptr<pyxa::DeflectorShape>& shape);
+    /// The object row of a force (1706) with its "General" group (2102, "general") of three rows.
+    static std::shared_ptr<TreeItem> ForceGeneralGroup(const std::shared_ptr<pyxa::Force>& force);
+    /// The "Shape" row (1801, flags 4115) of a force's shape (global or cuboid).
+    static std::shared_ptr<TreeItem> ForceShapeGroup(const std::shared_ptr<pyxa::ForceShape>& shape);
+    /// The "Type" row (1802, flags 4115) of a force's type (direction, attraction, detraction or
+    /// turbulence).
+    static std::shared_ptr<TreeItem> ForceTypeGroup(const std::shared_ptr<pyxa::ForceStrategy>& type);
 
     /// Display range equal to the range, slider shown.
     static IntegerEditor MakeIntegerEditor(const ledra::PropertyValueRange& range, QString prefix, QString suffix);

@@ -20,12 +20,17 @@
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/MuzzleFlash3DEffect.h"
+#include "engines/pyxa/objects/Deflector.h"
+#include "engines/pyxa/objects/Force.h"
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/ParticleTexture.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
+#include "engines/pyxa/parts/DeflectorShape.h"
 #include "engines/pyxa/parts/DirectionStrategy.h"
 #include "engines/pyxa/parts/EmitterShape.h"
+#include "engines/pyxa/parts/ForceShape.h"
+#include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/TreeItem.h"
 
@@ -156,6 +161,20 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
     case TypeParticleSystem:
         return common::PropertyGroupFactory::Particle3DGeneralGroup(
             boost::any_cast<std::shared_ptr<pyxa::ParticleSystem>>(object));
+    case TypeDeflector:
+        return common::PropertyGroupFactory::DeflectorGeneralGroup(
+            boost::any_cast<std::shared_ptr<pyxa::Deflector>>(object));
+    case TypeDeflectorShape:
+        return common::PropertyGroupFactory::DeflectorShapeGroup(
+            boost::any_cast<std::shared_ptr<pyxa::DeflectorShape>>(object));
+    case TypeForce:
+        return common::PropertyGroupFactory::ForceGeneralGroup(boost::any_cast<std::shared_ptr<pyxa::Force>>(object));
+    case TypeForceShape:
+        return common::PropertyGroupFactory::ForceShapeGroup(
+            boost::any_cast<std::shared_ptr<pyxa::ForceShape>>(object));
+    case TypeForceType:
+        return common::PropertyGroupFactory::ForceTypeGroup(
+            boost::any_cast<std::shared_ptr<pyxa::ForceStrategy>>(object));
     case TypeTextureFrame:
         return common::PropertyGroupFactory::TextureFrameGroup(
             boost::any_cast<std::shared_ptr<pyxa::FrameStrategy>>(object));
