@@ -161,8 +161,8 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::DeflectorGeneralGroup(const std:
 
 std::shared_ptr<TreeItem> PropertyGroupFactory::DeflectorShapeGroup(const std::shared_ptr<pyxa::DeflectorShape>& shape)
 {
-    return TypedPartRow(shape->ID(), shape->Properties().get(), shape->Type(), 2, ZD_LABEL("Shape"),
-                        TypeDeflectorShape, DeflectorShapeRows());
+    return TypedPartRow(shape->ID(), shape->Properties().get(), shape->Type(), 2, ZD_LABEL("Shape"), TypeDeflectorShape,
+                        DeflectorShapeRows());
 }
 
 std::shared_ptr<TreeItem> PropertyGroupFactory::ForceGeneralGroup(const std::shared_ptr<pyxa::Force>& force)
