@@ -9,6 +9,8 @@
 #include "composition/RowStates.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "dazezov/PropertyIndex.h"
+#include "editors/SetDeflectorShapeCmd.h"
+#include "editors/SetForceStrategyCmd.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -27,6 +29,9 @@
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/EffectTypes.h"
+#include "engines/pyxa/effects/Particle3DEffect.h"
+#include "engines/pyxa/objects/Deflector.h"
+#include "engines/pyxa/objects/Force.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/PropertyTreeItemModel.h"
@@ -34,10 +39,13 @@
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 
+#include "common/CommandProcessor.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -72,9 +80,15 @@ protected:
             effect->SetParent(layer->ID(), shot->ID(), 0);
             layer->Dazezov().PushBack(effect);
 
-            Add(Effect3DLayer::Create(L"Particles",
-                                      kesp::pyxa::EffectTypes::Create(kesp::pyxa::EffectGUID::Particle3DEffect, L"P"),
-                                      640, 360, 0, 100));
+            particles = std::static_pointer_cast<kesp::pyxa::Particle3DEffect>(
+                kesp::pyxa::EffectTypes::Create(kesp::pyxa::EffectGUID::Particle3DEffect, L"P"));
+            deflector = kesp::pyxa::Deflector::Create(L"Floor");
+            deflector->SetShape(kesp::pyxa::DeflectorShape::Create(kesp::pyxa::DeflectorShapeLayer));
+            particles->Deflectors().PushBack(deflector);
+            force = kesp::pyxa::Force::Create(L"Wind");
+            force->SetStrategy(kesp::pyxa::ForceStrategy::Create(kesp::pyxa::ForceTurbulence));
+            particles->Forces().PushBack(force);
+            Add(Effect3DLayer::Create(L"Particles", particles, 640, 360, 0, 100));
             Add(CameraLayer::Create(L"Camera", 0, 100));
             Add(LightLayer::Create(L"Spot", LightType_Spot, 0, 100));
             Add(GradeLayer::Create(L"Grade", 640, 360, 0, 100));
@@ -130,6 +144,9 @@ protected:
     std::shared_ptr<Model3DAssetInstance> instance;
     std::shared_ptr<Model3DAnimationAssetInstance> walk;
     std::shared_ptr<Model3DMaterialOverride> steel;
+    std::shared_ptr<kesp::pyxa::Particle3DEffect> particles;
+    std::shared_ptr<kesp::pyxa::Deflector> deflector;
+    std::shared_ptr<kesp::pyxa::Force> force;
     std::vector<LayerPtr> others;
     std::unique_ptr<kesp::ui::composition::CompositionPanelWidget> panel;
     TimelinePropertyTree* tree = nullptr;
@@ -186,6 +203,57 @@ TEST_F(ShotRowsEndToEndTest, EveryLayerShowsItsGroupsInOrderWithItsObjectsInThem
     ASSERT_TRUE(rootNode);
     EXPECT_EQ(rootNode->Label(), "Transform");
     EXPECT_EQ(rootNode->Parent(), instanceRow);
+}
+
+TEST_F(ShotRowsEndToEndTest, DeflectorsAndForcesShowTheirGroupsAndTheRowsOfTheirShapesAndTypes)
+{
+    const std::string effectText = particles->ID().ToStdString();
+    const auto deflectorRow = Row(deflector->ID());
+    ASSERT_TRUE(deflectorRow);
+    EXPECT_EQ(deflectorRow->Parent(), Keyed(effectText + "deflectors"));
+    EXPECT_EQ(deflectorRow->Label(), "Floor");
+    EXPECT_EQ(Labels(deflectorRow), (Lines{"General", "Shape"}));
+    EXPECT_EQ(Labels(deflectorRow->Children()[0]),
+              (Lines{"Active", "Front Face", "Back Face", "Kill Particles", "Kill Mobile Emitters"}));
+    EXPECT_EQ(Labels(Row(deflector->Shape()->ID())), (Lines{"Mask", "Source Layer", "Infinite Plane"}));
+    EXPECT_EQ(Row(deflector->Shape()->ID())->OwnerID(), deflector->ID());
+
+    const auto forceRow = Row(force->ID());
+    ASSERT_TRUE(forceRow);
+    EXPECT_EQ(forceRow->Parent(), Keyed(effectText + "forces"));
+    EXPECT_EQ(Labels(forceRow), (Lines{"General", "Shape", "Type"}));
+    EXPECT_EQ(Labels(forceRow->Children()[0]), (Lines{"Active", "Kill Particles", "Kill Mobile Emitters"}));
+    EXPECT_EQ(Labels(Row(force->Shape()->ID())), (Lines{"Center"}));
+    EXPECT_EQ(Labels(Row(force->Strategy()->ID())), (Lines{"Smooth", "Seed", "Strength"}));
+    const QModelIndex forceIndex = model->PropertyTreeModel().IndexFromItem(forceRow);
+    ASSERT_TRUE(forceIndex.isValid());
+    EXPECT_EQ(model->PropertyTreeModel().rowCount(forceIndex), 3);
+
+    // A new shape or type gets rows of its own type in its place; undo brings the old rows back.
+    const auto layerShape = deflector->Shape();
+    const auto turbulence = force->Strategy();
+    kesp::ui::common::CommonModel::Push(
+        model,
+        new kesp::ui::common::SetDeflectorShapeCmd(
+            model, deflector, kesp::pyxa::DeflectorShape::Create(kesp::pyxa::DeflectorShapeCuboid)));
+    kesp::ui::common::CommonModel::Push(
+        model,
+        new kesp::ui::common::SetForceStrategyCmd(model, force,
+                                                  kesp::pyxa::ForceStrategy::Create(kesp::pyxa::ForceAttraction)));
+    EXPECT_FALSE(Row(layerShape->ID()));
+    ASSERT_TRUE(Row(deflector->Shape()->ID()));
+    EXPECT_EQ(Row(deflector->ID())->Children()[1], Row(deflector->Shape()->ID()));
+    EXPECT_EQ(Row(deflector->Shape()->ID())->Children().size(), 11u);
+    EXPECT_EQ(Labels(Row(force->ID())), (Lines{"General", "Shape", "Type"}));
+    EXPECT_EQ(Labels(Row(force->Strategy()->ID())), (Lines{"Strength"}));
+
+    QUndoStack* undo = document->CommandProcessor().UndoStack();
+    undo->undo();
+    undo->undo();
+    EXPECT_EQ(deflector->Shape(), layerShape);
+    EXPECT_EQ(Labels(Row(layerShape->ID())), (Lines{"Mask", "Source Layer", "Infinite Plane"}));
+    EXPECT_EQ(Labels(Row(turbulence->ID())), (Lines{"Smooth", "Seed", "Strength"}));
+    EXPECT_EQ(Labels(Row(force->ID())), (Lines{"General", "Shape", "Type"}));
 }
 
 // Every key the row-state rules switch a row by is a row of the shot.
