@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 
-#include <set>
 #include <vector>
 
 namespace kesp::ui::common {
@@ -25,14 +24,6 @@ constexpr const char* Context = "Particle3DEffectGroupFactory";
 
 // The rows' conditions test the part's type through the context's type code.
 constexpr RowCondition Of(std::initializer_list<int> types) { return RowCondition{Types(types)}; }
-
-// A deflector's plane is taken from a 2D or 3D plane layer that shows an image.
-boost::any PlaneLayerDescriptor(const RowContext&, const char*)
-{
-    static const std::set<int32_t> types = {0, 4, 6};
-    static const std::set<int32_t> dimensions = {0, 1};
-    return LayerListEditor(types, dimensions);
-}
 
 using R = RowEntry;
 

@@ -100,6 +100,43 @@ public:
     /// without rows gives the row alone. No parent yet.
     static std::shared_ptr<TreeItem> TextureFrameGroup(const std::shared_ptr<pyxa::FrameStrategy>& frame);
 
+    /// The groups of the built-in 3D effects other than the particle effect: each returns one
+    /// group row (2102, flags 4099) owned by the effect and keyed by its identifier text and the
+    /// group's word, with every row of its table, labelled in the kind's own context
+    /// ("Bonfire3DEffectGroupFactory" ...). The muzzle flash's "Appearance" begins with its
+    /// texture's rows (the muzzle-flash textures), the texture row owned by the effect's layer.
+    static std::shared_ptr<TreeItem> MuzzleFlash3DAppearanceGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> MuzzleFlash3DCoreFlareGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> MuzzleFlash3DSideFlaresGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Smoke3DGeneralGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Smoke3DSmokeGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Bonfire3DGeneralGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Bonfire3DFireGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Bonfire3DSmokeGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Bonfire3DEmbersGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> FlameExplosion3DGeneralGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> FlameExplosion3DFireExplosionGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> SciFiShockwave3DGeneralGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> SciFiShockwave3DBandGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> SciFiShockwave3DTrailGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> FallingDebris3DGeneralGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> FallingDebris3DDebrisGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> FallingDebris3DDustGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Sparks3DGeneralGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Sparks3DSparksGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> FluffyCloud3DCloudGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> StormCloud3DCloudGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Rain3DRainGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> MissileSmoke3DGeneralGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> MissileSmoke3DSmokeGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+
     /// The object row of a deflector (1705), labelled with its name untranslated, with its
     /// "General" group (2102, "general") of five rows. Labelled in "Particle3DEffectGroupFactory",
     /// like the forces' rows.
