@@ -167,6 +167,7 @@ TEST_P(PartTable, BuildsTheRowsOfItsTypeWithTheRangesOfItsProperties)
     // Each range-reading row follows its key's range; a range of another kind fails the whole
     // call with boost::bad_get and nothing is returned.
     for (const auto& child : row->Children()) {
+        EXPECT_TRUE(part->Properties()->HasProperty(child->PropertyKey())) << child->PropertyKey();
         if (!CheckRange(child, *part->Properties()))
             continue;
         const std::string& key = child->PropertyKey();
@@ -189,18 +190,21 @@ TEST(DeflectorAndForceRows, TheObjectRowIsNamedAsStoredAndHoldsItsGeneralGroup)
     const struct {
         std::shared_ptr<TreeItem> row;
         qvtl::QvID id;
+        std::shared_ptr<PropertyManager> properties;
         std::string label;
         int dataType;
         Lines rows;
     } cases[] = {
         {PropertyGroupFactory::DeflectorGeneralGroup(deflector),
          deflector->ID(),
+         deflector->Properties(),
          "Floor \u00e9",
          1705,
          {"Active | active | Boolean | 3", "Front Face | frontFace | Boolean | 3", "Back Face | backFace | Boolean | 3",
           "Kill Particles | killParticles | Boolean | 3", "Kill Mobile Emitters | killFreeEmitters | Boolean | 3"}},
         {PropertyGroupFactory::ForceGeneralGroup(force),
          force->ID(),
+         force->Properties(),
          "Wind",
          1706,
          {"Active | active | Boolean | 3", "Kill Particles | killParticles | Boolean | 3",
@@ -219,6 +223,8 @@ TEST(DeflectorAndForceRows, TheObjectRowIsNamedAsStoredAndHoldsItsGeneralGroup)
         EXPECT_EQ(general->OwnerID(), c.id);
         EXPECT_EQ(general->GroupKey(), c.id.ToStdString() + "general");
         EXPECT_EQ(Rows(general, c.id), c.rows);
+        for (const auto& row : general->Children())
+            EXPECT_TRUE(c.properties->HasProperty(row->PropertyKey())) << row->PropertyKey();
     }
 
     // Two objects of a kind give groups of different keys.
