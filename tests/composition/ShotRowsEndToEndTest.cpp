@@ -29,6 +29,7 @@
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/EffectTypes.h"
+#include "engines/pyxa/effects/MuzzleFlash3DEffect.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
 #include "engines/pyxa/objects/Deflector.h"
 #include "engines/pyxa/objects/Force.h"
@@ -254,6 +255,58 @@ TEST_F(ShotRowsEndToEndTest, DeflectorsAndForcesShowTheirGroupsAndTheRowsOfTheir
     EXPECT_EQ(Labels(Row(layerShape->ID())), (Lines{"Mask", "Source Layer", "Infinite Plane"}));
     EXPECT_EQ(Labels(Row(turbulence->ID())), (Lines{"Smooth", "Seed", "Strength"}));
     EXPECT_EQ(Labels(Row(force->ID())), (Lines{"General", "Shape", "Type"}));
+}
+
+TEST_F(ShotRowsEndToEndTest, EachBuiltIn3DEffectShowsItsGroupsWithTheirRows)
+{
+    using G = kesp::pyxa::EffectGUID;
+    const struct {
+        const qvtl::QvID* kind;
+        Lines groups;
+        std::vector<std::size_t> rows;
+    } kinds[] = {
+        {&G::MuzzleFlash3DEffect, {"Appearance", "Core Flare", "Side Flares"}, {14, 11, 14}},
+        {&G::Smoke3DEffect, {"General", "Smoke"}, {3, 10}},
+        {&G::Bonfire3DEffect, {"General", "Fire", "Smoke", "Embers"}, {3, 6, 7, 7}},
+        {&G::FlameExplosion3DEffect, {"General", "Fire Explosion"}, {2, 5}},
+        {&G::SciFiShockwave3DEffect, {"General", "Band", "Trail"}, {7, 2, 3}},
+        {&G::FallingDebris3DEffect, {"General", "Debris", "Dust"}, {8, 6, 3}},
+        {&G::Sparks3DEffect, {"General", "Sparks"}, {2, 4}},
+        {&G::FluffyCloud3DEffect, {"Cloud"}, {3}},
+        {&G::StormCloud3DEffect, {"Cloud"}, {3}},
+        {&G::Rain3DEffect, {"Rain"}, {6}},
+        {&G::MissileSmoke3DEffect, {"General", "Smoke"}, {4, 8}},
+    };
+    std::shared_ptr<kesp::pyxa::MuzzleFlash3DEffect> flash;
+    for (const auto& k : kinds) {
+        const auto effect = kesp::pyxa::EffectTypes::Create(*k.kind, L"FX");
+        if (*k.kind == G::MuzzleFlash3DEffect)
+            flash = std::static_pointer_cast<kesp::pyxa::MuzzleFlash3DEffect>(effect);
+        const auto added = AddLayer(Effect3DLayer::Create(L"FX", effect, 640, 360, 0, 100));
+        const auto row = Row(added->ID());
+        ASSERT_TRUE(row);
+        Lines expected = {"Layer Properties", "Transform", "Behaviors", "Material", "Clip Window", "Effect3D"};
+        expected.insert(expected.end(), k.groups.begin(), k.groups.end());
+        expected.push_back("Masks");
+        expected.push_back("Dazezov");
+        EXPECT_EQ(Labels(row), expected) << k.kind->ToStdString();
+        for (std::size_t n = 0; n < k.groups.size(); ++n) {
+            const auto group = row->Children()[6 + n];
+            EXPECT_EQ(group->OwnerID(), effect->ID());
+            // The muzzle flash's texture brings its frame choice into its group.
+            const std::size_t frames = *k.kind == G::MuzzleFlash3DEffect && n == 0 ? 1 : 0;
+            EXPECT_EQ(group->Children().size(), k.rows[n] + frames) << group->Label().toStdString();
+        }
+    }
+    // The muzzle flash's texture rows lead its "Appearance" group, in the shot's tree.
+    ASSERT_TRUE(flash);
+    const auto texture = Row(flash->Texture()->ID());
+    ASSERT_TRUE(texture);
+    const auto appearance = Keyed(flash->ID().ToStdString() + "appearance");
+    EXPECT_EQ(texture->Parent(), appearance);
+    EXPECT_EQ(appearance->Children().front(), texture);
+    EXPECT_EQ(texture->OwnerID(), flash->ParentLayerID());
+    EXPECT_TRUE(Row(flash->Texture()->FrameStrategy()->ID()));
 }
 
 // Every key the row-state rules switch a row by is a row of the shot.
