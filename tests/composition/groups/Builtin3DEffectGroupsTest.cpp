@@ -39,31 +39,7 @@ namespace {
 
 using Factory = std::shared_ptr<TreeItem> (*)(const std::shared_ptr<Abstract3DEffect>&);
 
-// Whole-number rows are compared without their bounds, which come from the ranges.
-std::string Short(const std::string& described)
-{
-    for (const char* word : {"Unsigned ", "Integer "}) {
-        const std::string prefix(word);
-        if (described.compare(0, prefix.size(), prefix) == 0) {
-            const std::size_t bounds = described.find(' ', prefix.size());
-            return prefix.substr(0, prefix.size() - 1) + described.substr(bounds);
-        }
-    }
-    return described;
-}
-
-Lines Rows(const std::vector<std::shared_ptr<TreeItem>>& children, const qvtl::QvID& id)
-{
-    Lines lines;
-    for (const auto& child : children) {
-        EXPECT_EQ(child->Kind(), 2111);
-        EXPECT_EQ(child->Key(), TreeItem::MakePropertyKey(id, child->PropertyKey()));
-        EXPECT_EQ(child->OwnerID(), id);
-        lines.push_back(child->Label().toStdString() + " | " + child->PropertyKey() + " | "
-                        + Short(Describe(child->Editor())) + " | " + std::to_string(child->ItemFlags()));
-    }
-    return lines;
-}
+using grouptest::PropertyRowLines;
 
 const std::string Plain = "Float '' '' 1 slider";
 const std::string Percent = "Float '' '%' 1 slider";
@@ -350,7 +326,7 @@ TEST_P(KindTable, EachGroupHoldsTheRowsOfItsTableWithTheRangesOfItsKind)
             EXPECT_EQ(Describe(rows[3]->Editor()), "Textures 1");
             rows.erase(rows.begin(), rows.begin() + 4);
         }
-        EXPECT_EQ(Rows(rows, effect->ID()), g.rows) << g.label;
+        EXPECT_EQ(PropertyRowLines(rows, effect->ID()), g.rows) << g.label;
 
         // Every range a row reads is in the kind's property set with the kind of value its
         // descriptor needs; a range of another kind fails the group as a whole.

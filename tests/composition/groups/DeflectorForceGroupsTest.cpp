@@ -32,27 +32,9 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// Angles and unsigned rows are compared by kind; their bounds are checked against the ranges.
-std::string Short(const std::string& described)
-{
-    if (described.compare(0, 5, "Angle") == 0)
-        return "Angle";
-    if (described.compare(0, 8, "Unsigned") == 0)
-        return "Unsigned";
-    return described;
-}
-
 Lines Rows(const std::shared_ptr<TreeItem>& row, const qvtl::QvID& id)
 {
-    Lines lines;
-    for (const auto& child : row->Children()) {
-        EXPECT_EQ(child->Kind(), 2111);
-        EXPECT_EQ(child->Key(), TreeItem::MakePropertyKey(id, child->PropertyKey()));
-        EXPECT_EQ(child->OwnerID(), id);
-        lines.push_back(child->Label().toStdString() + " | " + child->PropertyKey() + " | "
-                        + Short(Describe(child->Editor())) + " | " + std::to_string(child->ItemFlags()));
-    }
-    return lines;
+    return grouptest::PropertyRowLines(row->Children(), id);
 }
 
 const std::string Px = "Float '' 'px' 1 slider";
@@ -62,9 +44,9 @@ const Lines Cuboid = {
     "Mask | mask | Boolean | 3",
     "Position | position | Point3D z | 3",
     "Orientation | orientation | Orientation | 3",
-    "Rotation (X) | rotationX | Angle | 3",
-    "Rotation (Y) | rotationY | Angle | 3",
-    "Rotation (Z) | rotationZ | Angle | 3",
+    "Rotation (X) | rotationX | Angle turns | 3",
+    "Rotation (Y) | rotationY | Angle turns | 3",
+    "Rotation (Z) | rotationZ | Angle turns | 3",
     "Scale | scale | Linked scaleLinked 3D | 3",
     "Scale Linked | scaleLinked | Boolean | 11",
     "Width | width | " + Px + " | 3",
@@ -110,14 +92,15 @@ std::vector<PartCase> PartCases()
         Case<pyxa::ForceShape>("ForceGlobal", 0, &F::ForceShapeGroup, "Shape", 1801,
                                {"Center | center | Point3D z | 3"}),
         Case<pyxa::ForceShape>("ForceCuboid", 1, &F::ForceShapeGroup, "Shape", 1801, Cuboid),
-        Case<pyxa::ForceStrategy>("Direction", 0, &F::ForceTypeGroup, "Type", 1802,
-                                  {"Orientation | orientation | Orientation | 3",
-                                   "Rotation (X) | rotationX | Angle | 3", "Rotation (Y) | rotationY | Angle | 3",
-                                   "Rotation (Z) | rotationZ | Angle | 3", strength}),
+        Case<pyxa::ForceStrategy>(
+            "Direction", 0, &F::ForceTypeGroup, "Type", 1802,
+            {"Orientation | orientation | Orientation | 3", "Rotation (X) | rotationX | Angle turns | 3",
+             "Rotation (Y) | rotationY | Angle turns | 3", "Rotation (Z) | rotationZ | Angle turns | 3", strength}),
         Case<pyxa::ForceStrategy>("Attraction", 1, &F::ForceTypeGroup, "Type", 1802, {strength}),
         Case<pyxa::ForceStrategy>("Detraction", 2, &F::ForceTypeGroup, "Type", 1802, {strength}),
-        Case<pyxa::ForceStrategy>("Turbulence", 3, &F::ForceTypeGroup, "Type", 1802,
-                                  {"Smooth | smooth | " + Percent + " | 3", "Seed | seed | Unsigned | 3", strength}),
+        Case<pyxa::ForceStrategy>(
+            "Turbulence", 3, &F::ForceTypeGroup, "Type", 1802,
+            {"Smooth | smooth | " + Percent + " | 3", "Seed | seed | Unsigned '' '' slider | 3", strength}),
     };
 }
 
