@@ -2,9 +2,11 @@
 
 #include "app/KespDocument.h"
 #include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
@@ -23,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QIODevice>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -105,18 +108,55 @@ QString ClipboardTr(const char* text) { return QCoreApplication::translate("Clip
 
 [[noreturn]] void Damaged() { throw std::runtime_error(ClipboardTr("The copied data is damaged.").toStdString()); }
 
+// The texts of what a paste could not rebuild, in the context of the editor's common messages.
+QString MessageTr(const char* text) { return QCoreApplication::translate("QObject", text); }
+
+constexpr int kStoredMessages = 5;
+
+/// Erases from the observed list every item the predicate holds for, each erasure told to the
+/// list's observers; the number erased.
+template <typename List, typename Predicate>
+std::size_t EraseWhere(List& list, Predicate predicate)
+{
+    std::size_t erased = 0;
+    for (std::size_t index = list.Count(); index > 0; --index) {
+        if (predicate(list.At(index - 1))) {
+            list.Erase(index - 1);
+            ++erased;
+        }
+    }
+    return erased;
+}
+
 } // namespace
 
 qint32 ClipboardUtilities::ReadCount(QDataStream& stream)
 {
     qint32 count = 0;
     stream >> count;
-    if (stream.status() != QDataStream::Ok || count < 0 || !stream.device())
+    if (stream.status() != QDataStream::Ok)
         Damaged();
-    const qint64 left = stream.device()->bytesAvailable();
-    if (static_cast<qint64>(count) * 4 > left)
-        Damaged();
-    return count;
+    return count < 0 ? 0 : count;
+}
+
+void ClipboardUtilities::ReadList(QDataStream& stream, const std::function<void(QString& message)>& readOne)
+{
+    const qint32 count = ReadCount(stream);
+    QStringList messages;
+    for (qint32 i = 0; i < count; ++i) {
+        // A count larger than the payload: the objects read so far are kept and the shortfall
+        // reported, without waiting for objects that are not there.
+        if (stream.atEnd()) {
+            messages.append(ClipboardTr("The copied data is damaged."));
+            break;
+        }
+        QString message;
+        readOne(message);
+        if (!message.isEmpty() && messages.size() < kStoredMessages)
+            messages.append(message);
+    }
+    if (!messages.isEmpty())
+        throw std::runtime_error(messages.join(QStringLiteral("\n\n")).toStdString());
 }
 
 std::shared_ptr<ledra::AbstractLayer> ClipboardUtilities::ReadLayer(const KespDocument& document, QDataStream& stream,
@@ -133,15 +173,52 @@ std::shared_ptr<ledra::AbstractLayer> ClipboardUtilities::ReadLayer(const KespDo
         ledra::AbstractLayer::CreateFromXml(xml.RootElementNode(), document.PluginManager());
     if (!layer)
         Damaged();
+    const auto& project = document.Project();
+    const auto missing = [&project](const qvtl::QvID& asset) { return !project || !project->Assets().GetByID(asset); };
+    const QString name = QString::fromStdWString(layer->Name());
     if (const auto* assetLayer = dynamic_cast<const ledra::AssetLayer*>(layer.get())) {
-        const auto& project = document.Project();
-        if (!project || !project->Assets().GetByID(assetLayer->AssetID())) {
-            error = ClipboardTr("The media for the layer '%1' was not found. The layer could not be inserted.")
-                        .arg(QString::fromStdWString(layer->Name()));
+        if (missing(assetLayer->AssetID())) {
+            error = MessageTr("The media for the layer '%1' was not found. The layer could not be inserted.").arg(name);
             return nullptr;
         }
     }
+    if (auto* modelLayer = dynamic_cast<ledra::Model3DLayer*>(layer.get())) {
+        // Instances of a model no longer in the project go first; only when none went are the
+        // animations of the others checked.
+        const std::size_t removed =
+            EraseWhere(modelLayer->Model3DAssetInstances(),
+                       [&missing](const std::shared_ptr<ledra::Model3DAssetInstance>& instance) {
+                           return missing(instance->AssetID());
+                       });
+        if (removed != 0) {
+            error = MessageTr("The 3D model for one or more of the instances in the layer '%1' was not found. "
+                              "These instances could not be inserted.")
+                        .arg(name);
+            return layer;
+        }
+        std::size_t animations = 0;
+        for (const auto& instance : modelLayer->Model3DAssetInstances())
+            animations +=
+                EraseWhere(instance->AnimationInstances(),
+                           [&missing](const std::shared_ptr<ledra::Model3DAnimationAssetInstance>& animation) {
+                               return missing(animation->AssetID());
+                           });
+        if (animations != 0)
+            error = MessageTr("The 3D model animation for one or more of the instances in the layer '%1' was not "
+                              "found. These instances could not be inserted.")
+                        .arg(name);
+    }
     return layer;
+}
+
+bool CompareLayersByIndex(const std::shared_ptr<ledra::CompositionAsset>& composition, const bool& reverse,
+                          const std::shared_ptr<ledra::AbstractLayer>& a,
+                          const std::shared_ptr<ledra::AbstractLayer>& b)
+{
+    const auto& layers = composition->Layers();
+    const auto first = layers.IndexOf(a);
+    const auto second = layers.IndexOf(b);
+    return reverse ? second < first : first < second;
 }
 
 } // namespace kesp::ui::common

@@ -4,12 +4,14 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QDataStream;
 
 namespace kesp::ledra {
 class AbstractLayer;
+class CompositionAsset;
 class EffectInstance;
 class Mask;
 class MotionPath;
@@ -34,12 +36,19 @@ public:
     static QByteArray WriteMotionPaths(const QList<std::shared_ptr<ledra::MotionPath>>& paths);
     static QByteArray WritePropertyManagers(const QList<std::shared_ptr<ledra::PropertyManager>>& managers);
 
-    /// The count that opens an object list, checked against the bytes left in the stream: each
-    /// object needs at least its text's 4-byte length. std::runtime_error when the stream fails
-    /// or the count cannot be true.
+    /// The count that opens an object list; 0 for a count of 0 or less. std::runtime_error when
+    /// the stream fails.
     static qint32 ReadCount(QDataStream& stream);
+    /// Reads an object list: the count, then `readOne` once per object, which reads the object
+    /// from the stream, keeps it, and may leave a message for what it could not rebuild. The
+    /// first five messages are raised together (joined by an empty line) as std::runtime_error
+    /// after the last object; a payload shorter than its count stops at the stream's end and
+    /// adds its own message. What `readOne` kept stays kept.
+    static void ReadList(QDataStream& stream, const std::function<void(QString& message)>& readOne);
     /// One layer of a layer list, built with the document's plug-ins. Null, with `error` set, for
-    /// an asset layer whose media is not in the document's project. std::runtime_error when the
+    /// an asset layer whose media is not in the document's project. A 3D model layer loses the
+    /// instances whose model is not in the project, or else the animations whose animation is
+    /// not, and is returned with `error` set. std::runtime_error when the
     /// stream fails or the text is not the XML of a layer (deep nesting and entities refused by
     /// the XML reader).
     static std::shared_ptr<ledra::AbstractLayer> ReadLayer(const KespDocument& document, QDataStream& stream,
@@ -49,5 +58,11 @@ public:
     template <class T>
     static QString XmlText(const T& object);
 };
+
+/// Whether `a` comes before `b` in the composite shot's layer list (after it when `reverse`); a
+/// sort with it puts the list's first layer first.
+bool CompareLayersByIndex(const std::shared_ptr<ledra::CompositionAsset>& composition, const bool& reverse,
+                          const std::shared_ptr<ledra::AbstractLayer>& a,
+                          const std::shared_ptr<ledra::AbstractLayer>& b);
 
 } // namespace kesp::ui::common

@@ -20,8 +20,13 @@ class Abstract3DEffect;
 }
 
 namespace kesp::pyxa {
+class Deflector;
+class DeflectorShape;
 class DirectionStrategy;
 class EmitterShape;
+class Force;
+class ForceShape;
+class ForceStrategy;
 class FrameStrategy;
 class FreeEmitterSystem;
 class ParticleSystem;
@@ -94,6 +99,58 @@ public:
     /// The "Frame" row (1711, flags 4115) of a frame choice with the rows of its type; a type
     /// without rows gives the row alone. No parent yet.
     static std::shared_ptr<TreeItem> TextureFrameGroup(const std::shared_ptr<pyxa::FrameStrategy>& frame);
+
+    /// The groups of the built-in 3D effects other than the particle effect: each returns one
+    /// group row (2102, flags 4099) owned by the effect and keyed by its identifier text and the
+    /// group's word, with every row of its table, labelled in the kind's own context
+    /// ("Bonfire3DEffectGroupFactory" ...). The muzzle flash's "Appearance" begins with its
+    /// texture's rows (the muzzle-flash textures), the texture row owned by the effect's layer.
+    static std::shared_ptr<TreeItem> MuzzleFlash3DAppearanceGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> MuzzleFlash3DCoreFlareGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> MuzzleFlash3DSideFlaresGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Smoke3DGeneralGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Smoke3DSmokeGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Bonfire3DGeneralGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Bonfire3DFireGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Bonfire3DSmokeGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Bonfire3DEmbersGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> FlameExplosion3DGeneralGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> FlameExplosion3DFireExplosionGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> SciFiShockwave3DGeneralGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> SciFiShockwave3DBandGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> SciFiShockwave3DTrailGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> FallingDebris3DGeneralGroup(
+        const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> FallingDebris3DDebrisGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> FallingDebris3DDustGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Sparks3DGeneralGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Sparks3DSparksGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> FluffyCloud3DCloudGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> StormCloud3DCloudGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> Rain3DRainGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> MissileSmoke3DGeneralGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    static std::shared_ptr<TreeItem> MissileSmoke3DSmokeGroup(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+
+    /// The object row of a deflector (1705), labelled with its name untranslated, with its
+    /// "General" group (2102, "general") of five rows. Labelled in "Particle3DEffectGroupFactory",
+    /// like the forces' rows.
+    static std::shared_ptr<TreeItem> DeflectorGeneralGroup(const std::shared_ptr<pyxa::Deflector>& deflector);
+    /// The "Shape" row (1800, flags 4115) of a deflector's shape with the rows of its type (layer
+    /// or cuboid); another type gives the row alone.
+    static std::shared_ptr<TreeItem> DeflectorShapeGroup(const std::shared_ptr<pyxa::DeflectorShape>& shape);
+    /// The object row of a force (1706) with its "General" group (2102, "general") of three rows.
+    static std::shared_ptr<TreeItem> ForceGeneralGroup(const std::shared_ptr<pyxa::Force>& force);
+    /// The "Shape" row (1801, flags 4115) of a force's shape (global or cuboid).
+    static std::shared_ptr<TreeItem> ForceShapeGroup(const std::shared_ptr<pyxa::ForceShape>& shape);
+    /// The "Type" row (1802, flags 4115) of a force's type (direction, attraction, detraction or
+    /// turbulence).
+    static std::shared_ptr<TreeItem> ForceTypeGroup(const std::shared_ptr<pyxa::ForceStrategy>& type);
 
     /// Display range equal to the range, slider shown.
     static IntegerEditor MakeIntegerEditor(const ledra::PropertyValueRange& range, QString prefix, QString suffix);

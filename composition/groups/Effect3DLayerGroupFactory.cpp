@@ -34,75 +34,41 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::Effect3DLayerClipWindowGroup(
 
 namespace {
 
-struct EffectGroup {
+using GroupFactory = std::shared_ptr<TreeItem> (*)(const std::shared_ptr<ledra::Abstract3DEffect>&);
+
+struct ContainerGroup {
     const char* label;
     const char* suffix;
     int dataType;
 };
 
+/// The built-in kinds in the order they are tried, each with its group factories in the order
+/// their groups follow the effect's row.
 struct EffectKind {
     const qvtl::QvID& kind;
-    const char* context;
-    std::vector<EffectGroup> groups;
+    std::vector<GroupFactory> groups;
 };
 
 const std::vector<EffectKind>& EffectKinds()
 {
     using G = pyxa::EffectGUID;
-    constexpr int P = TypePropertyGroup;
+    using F = PropertyGroupFactory;
     static const std::vector<EffectKind> kinds = {
-        {G::Particle3DEffect,
-         "Particle3DEffectGroupFactory",
-         {{QT_TRANSLATE_NOOP("Particle3DEffectGroupFactory", "General"), "general", P},
-          {QT_TRANSLATE_NOOP("CompositionFactory", "Emitters"), "rootEmitters", TypeEmittersGroup},
-          {QT_TRANSLATE_NOOP("CompositionFactory", "Deflectors"), "deflectors", TypeDeflectorsGroup},
-          {QT_TRANSLATE_NOOP("CompositionFactory", "Forces"), "forces", TypeForcesGroup}}},
         {G::MuzzleFlash3DEffect,
-         "MuzzleFlash3DEffectGroupFactory",
-         {{QT_TRANSLATE_NOOP("MuzzleFlash3DEffectGroupFactory", "Appearance"), "appearance", P},
-          {QT_TRANSLATE_NOOP("MuzzleFlash3DEffectGroupFactory", "Core Flare"), "coreFlare", P},
-          {QT_TRANSLATE_NOOP("MuzzleFlash3DEffectGroupFactory", "Side Flares"), "sideFlares", P}}},
-        {G::Smoke3DEffect,
-         "Smoke3DEffectGroupFactory",
-         {{QT_TRANSLATE_NOOP("Smoke3DEffectGroupFactory", "General"), "general", P},
-          {QT_TRANSLATE_NOOP("Smoke3DEffectGroupFactory", "Smoke"), "smoke", P}}},
+         {&F::MuzzleFlash3DAppearanceGroup, &F::MuzzleFlash3DCoreFlareGroup, &F::MuzzleFlash3DSideFlaresGroup}},
+        {G::Smoke3DEffect, {&F::Smoke3DGeneralGroup, &F::Smoke3DSmokeGroup}},
         {G::Bonfire3DEffect,
-         "Bonfire3DEffectGroupFactory",
-         {{QT_TRANSLATE_NOOP("Bonfire3DEffectGroupFactory", "General"), "general", P},
-          {QT_TRANSLATE_NOOP("Bonfire3DEffectGroupFactory", "Fire"), "fire", P},
-          {QT_TRANSLATE_NOOP("Bonfire3DEffectGroupFactory", "Smoke"), "smoke", P},
-          {QT_TRANSLATE_NOOP("Bonfire3DEffectGroupFactory", "Embers"), "embers", P}}},
-        {G::FlameExplosion3DEffect,
-         "FlameExplosion3DEffectGroupFactory",
-         {{QT_TRANSLATE_NOOP("FlameExplosion3DEffectGroupFactory", "General"), "general", P},
-          {QT_TRANSLATE_NOOP("FlameExplosion3DEffectGroupFactory", "Fire Explosion"), "fireExplosion", P}}},
+         {&F::Bonfire3DGeneralGroup, &F::Bonfire3DFireGroup, &F::Bonfire3DSmokeGroup, &F::Bonfire3DEmbersGroup}},
+        {G::FlameExplosion3DEffect, {&F::FlameExplosion3DGeneralGroup, &F::FlameExplosion3DFireExplosionGroup}},
         {G::SciFiShockwave3DEffect,
-         "SciFiShockwave3DEffectGroupFactory",
-         {{QT_TRANSLATE_NOOP("SciFiShockwave3DEffectGroupFactory", "General"), "general", P},
-          {QT_TRANSLATE_NOOP("SciFiShockwave3DEffectGroupFactory", "Band"), "band", P},
-          {QT_TRANSLATE_NOOP("SciFiShockwave3DEffectGroupFactory", "Trail"), "trail", P}}},
+         {&F::SciFiShockwave3DGeneralGroup, &F::SciFiShockwave3DBandGroup, &F::SciFiShockwave3DTrailGroup}},
         {G::FallingDebris3DEffect,
-         "FallingDebris3DEffectGroupFactory",
-         {{QT_TRANSLATE_NOOP("FallingDebris3DEffectGroupFactory", "General"), "general", P},
-          {QT_TRANSLATE_NOOP("FallingDebris3DEffectGroupFactory", "Debris"), "debris", P},
-          {QT_TRANSLATE_NOOP("FallingDebris3DEffectGroupFactory", "Dust"), "dust", P}}},
-        {G::Sparks3DEffect,
-         "Sparks3DEffectGroupFactory",
-         {{QT_TRANSLATE_NOOP("Sparks3DEffectGroupFactory", "General"), "general", P},
-          {QT_TRANSLATE_NOOP("Sparks3DEffectGroupFactory", "Sparks"), "sparks", P}}},
-        {G::FluffyCloud3DEffect,
-         "FluffyCloud3DEffectGroupFactory",
-         {{QT_TRANSLATE_NOOP("FluffyCloud3DEffectGroupFactory", "Cloud"), "cloud", P}}},
-        {G::StormCloud3DEffect,
-         "StormCloud3DEffectGroupFactory",
-         {{QT_TRANSLATE_NOOP("StormCloud3DEffectGroupFactory", "Cloud"), "cloud", P}}},
-        {G::Rain3DEffect,
-         "Rain3DEffectGroupFactory",
-         {{QT_TRANSLATE_NOOP("Rain3DEffectGroupFactory", "Rain"), "rain", P}}},
-        {G::MissileSmoke3DEffect,
-         "MissileSmoke3DEffectGroupFactory",
-         {{QT_TRANSLATE_NOOP("MissileSmoke3DEffectGroupFactory", "General"), "general", P},
-          {QT_TRANSLATE_NOOP("MissileSmoke3DEffectGroupFactory", "Smoke"), "smoke", P}}},
+         {&F::FallingDebris3DGeneralGroup, &F::FallingDebris3DDebrisGroup, &F::FallingDebris3DDustGroup}},
+        {G::Sparks3DEffect, {&F::Sparks3DGeneralGroup, &F::Sparks3DSparksGroup}},
+        {G::FluffyCloud3DEffect, {&F::FluffyCloud3DCloudGroup}},
+        {G::StormCloud3DEffect, {&F::StormCloud3DCloudGroup}},
+        {G::Rain3DEffect, {&F::Rain3DRainGroup}},
+        {G::MissileSmoke3DEffect, {&F::MissileSmoke3DGeneralGroup, &F::MissileSmoke3DSmokeGroup}},
     };
     return kinds;
 }
@@ -115,26 +81,25 @@ std::vector<std::shared_ptr<TreeItem>> Effect3DLayerGroupFactory::EffectGroups(
     std::vector<std::shared_ptr<TreeItem>> groups;
     if (!effect)
         return groups;
+    if (effect->TypeID() == pyxa::EffectGUID::Particle3DEffect) {
+        // The particle effect's settings, then the containers the composition model fills; these
+        // are labelled in that model's factory's context.
+        groups.push_back(PropertyGroupFactory::Particle3DEffectGeneralGroup(effect));
+        static const ContainerGroup containers[] = {
+            {QT_TRANSLATE_NOOP("CompositionFactory", "Emitters"), "rootEmitters", TypeEmittersGroup},
+            {QT_TRANSLATE_NOOP("CompositionFactory", "Deflectors"), "deflectors", TypeDeflectorsGroup},
+            {QT_TRANSLATE_NOOP("CompositionFactory", "Forces"), "forces", TypeForcesGroup},
+        };
+        const RowContext context(effect->ID(), effect->Properties().get(), "CompositionFactory");
+        for (const ContainerGroup& container : containers)
+            groups.push_back(MakeGroup(context, container.label, container.dataType, 4099, container.suffix));
+        return groups;
+    }
     for (const EffectKind& kind : EffectKinds()) {
         if (effect->TypeID() != kind.kind)
             continue;
-        for (const EffectGroup& group : kind.groups) {
-            if (kind.kind == pyxa::EffectGUID::Particle3DEffect && group.dataType == TypePropertyGroup) {
-                groups.push_back(PropertyGroupFactory::Particle3DEffectGeneralGroup(effect));
-                continue;
-            }
-            // The container groups of the particle effect are labelled in this factory's context.
-            const bool container = group.dataType != TypePropertyGroup;
-            RowContext context(effect->ID(), effect->Properties().get(),
-                               container ? "CompositionFactory" : kind.context);
-            auto row = MakeGroup(context, group.label, group.dataType, 4099, group.suffix);
-            // The effect's settings are edited in its first group.
-            if (groups.empty() && effect->Properties())
-                for (const std::string& key : effect->Properties()->PropertyNames())
-                    row->AppendChild(
-                        TreeItem::CreatePropertyItem(effect->ID(), QString::fromStdString(key), key, boost::any(), 3));
-            groups.push_back(row);
-        }
+        for (GroupFactory factory : kind.groups)
+            groups.push_back(factory(effect));
         break;
     }
     return groups;

@@ -17,11 +17,6 @@ namespace {
 
 constexpr const char* Context = "Particle3DEffectGroupFactory";
 
-boost::any SecondsDescriptor(const RowContext& context, const char* key)
-{
-    return PropertyGroupFactory::MakeFloatEditor(context.properties->Range(key), QString(), context.Translate("s"));
-}
-
 const std::vector<RowEntry>& EffectGeneralRows()
 {
     using R = RowEntry;

@@ -22,30 +22,12 @@ constexpr const char* Context = "Particle3DEffectGroupFactory";
 
 #define ZD_LABEL(text) QT_TRANSLATE_NOOP("Particle3DEffectGroupFactory", text)
 
-boost::any SecondsDescriptor(const RowContext& context, const char* key)
-{
-    return PropertyGroupFactory::MakeFloatEditor(context.properties->Range(key), QString(), context.Translate("s"));
-}
-
 boost::any VectorDescriptor(const RowContext& context, const char* key)
 {
     return PropertyGroupFactory::MakeVector3DEditor(context.properties->Range(key));
 }
 
 boost::any ColorChannelDescriptor(const RowContext&, const char*) { return kivo::ColorChannelEditor{}; }
-
-boost::any ChoiceOf(const RowContext& context, std::initializer_list<std::pair<const char*, int>> entries)
-{
-    kivo::IntegerListEditor list;
-    for (const auto& entry : entries)
-        list.entries.push_back({context.Translate(entry.first), entry.second});
-    return list;
-}
-
-boost::any BlendDescriptor(const RowContext& context, const char*)
-{
-    return ChoiceOf(context, {{ZD_LABEL("Normal"), 0}, {ZD_LABEL("Add"), 2}, {ZD_LABEL("Multiply"), 9}});
-}
 
 boost::any ColorSourceDescriptor(const RowContext& context, const char*)
 {

@@ -10,7 +10,6 @@
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
-#include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
@@ -18,14 +17,16 @@
 #include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
-#include "engines/pyxa/core/EffectGUID.h"
-#include "engines/pyxa/effects/MuzzleFlash3DEffect.h"
+#include "engines/pyxa/objects/Deflector.h"
+#include "engines/pyxa/objects/Force.h"
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
-#include "engines/pyxa/objects/ParticleTexture.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
+#include "engines/pyxa/parts/DeflectorShape.h"
 #include "engines/pyxa/parts/DirectionStrategy.h"
 #include "engines/pyxa/parts/EmitterShape.h"
+#include "engines/pyxa/parts/ForceShape.h"
+#include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/TreeItem.h"
 
@@ -84,15 +85,6 @@ std::shared_ptr<TreeItem> PropertyRow(const qvtl::QvID& owner, const std::string
     return property;
 }
 
-// A texture's object row and its rows, appended to its owner's row.
-void TextureRow(const std::shared_ptr<TreeItem>& owner, const std::shared_ptr<pyxa::ParticleTexture>& texture,
-                const qvtl::QvID& ownerKind)
-{
-    if (!texture)
-        return;
-    common::PropertyGroupFactory::ParticleTextureGroup(owner, texture, ownerKind)->SetOwnerID(owner->ID());
-}
-
 } // namespace
 
 std::string PropertyGroupFactory::GroupKey(const qvtl::QvID& owner, const char* group)
@@ -111,15 +103,7 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
     using namespace common;
     if (IsLayerKind(kind)) {
         const auto layer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(object);
-        std::shared_ptr<TreeItem> row = CompositionFactory::LayerItem(layer, assets);
-        // A muzzle flash's texture is shown under its layer.
-        if (kind == TypeEffect3DLayer) {
-            const auto& effect = static_cast<const ledra::Effect3DLayer&>(*layer).Effect();
-            if (effect && effect->TypeID() == pyxa::EffectGUID::MuzzleFlash3DEffect)
-                if (const auto flash = std::dynamic_pointer_cast<pyxa::MuzzleFlash3DEffect>(effect))
-                    TextureRow(row, flash->Texture(), pyxa::EffectGUID::MuzzleFlash3DEffect);
-        }
-        return row;
+        return CompositionFactory::LayerItem(layer, assets);
     }
     switch (kind) {
     case TypeMask: return CompositionFactory::MaskItem(boost::any_cast<std::shared_ptr<ledra::Mask>>(object));
@@ -156,6 +140,20 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
     case TypeParticleSystem:
         return common::PropertyGroupFactory::Particle3DGeneralGroup(
             boost::any_cast<std::shared_ptr<pyxa::ParticleSystem>>(object));
+    case TypeDeflector:
+        return common::PropertyGroupFactory::DeflectorGeneralGroup(
+            boost::any_cast<std::shared_ptr<pyxa::Deflector>>(object));
+    case TypeDeflectorShape:
+        return common::PropertyGroupFactory::DeflectorShapeGroup(
+            boost::any_cast<std::shared_ptr<pyxa::DeflectorShape>>(object));
+    case TypeForce:
+        return common::PropertyGroupFactory::ForceGeneralGroup(boost::any_cast<std::shared_ptr<pyxa::Force>>(object));
+    case TypeForceShape:
+        return common::PropertyGroupFactory::ForceShapeGroup(
+            boost::any_cast<std::shared_ptr<pyxa::ForceShape>>(object));
+    case TypeForceType:
+        return common::PropertyGroupFactory::ForceTypeGroup(
+            boost::any_cast<std::shared_ptr<pyxa::ForceStrategy>>(object));
     case TypeTextureFrame:
         return common::PropertyGroupFactory::TextureFrameGroup(
             boost::any_cast<std::shared_ptr<pyxa::FrameStrategy>>(object));

@@ -149,6 +149,16 @@ boost::any PixelsDescriptor(const RowContext& context, const char* key)
     return PropertyGroupFactory::MakeFloatEditor(Manager(context).Range(key), QString(), context.Translate("px"));
 }
 
+boost::any SecondsDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakeFloatEditor(Manager(context).Range(key), QString(), context.Translate("s"));
+}
+
+boost::any DegreesDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakeFloatEditor(Manager(context).Range(key), QString(), QString(QChar(0x00B0)));
+}
+
 boost::any IntegerDescriptor(const RowContext& context, const char* key)
 {
     return PropertyGroupFactory::MakeIntegerEditor(Manager(context).Range(key), QString(), QString());
@@ -157,6 +167,11 @@ boost::any IntegerDescriptor(const RowContext& context, const char* key)
 boost::any UnsignedDescriptor(const RowContext& context, const char* key)
 {
     return PropertyGroupFactory::MakeUnsignedIntegerEditor(Manager(context).Range(key), QString(), QString());
+}
+
+boost::any UnsignedPercentDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakeUnsignedIntegerEditor(Manager(context).Range(key), QString(), QStringLiteral("%"));
 }
 
 boost::any AngleDescriptor(const RowContext& context, const char* key)
@@ -183,6 +198,29 @@ boost::any EveryLayerDescriptor(const RowContext&, const char*)
     static const std::set<int32_t> types = {0, 1, 2, 3, 4, 5, 6, 7};
     static const std::set<int32_t> dimensions = {0, 1, 2};
     return LayerListEditor(types, dimensions);
+}
+
+boost::any PlaneLayerDescriptor(const RowContext&, const char*)
+{
+    static const std::set<int32_t> types = {0, 4, 6};
+    static const std::set<int32_t> dimensions = {0, 1};
+    return LayerListEditor(types, dimensions);
+}
+
+boost::any ChoiceOf(const RowContext& context, std::initializer_list<std::pair<const char*, int>> entries)
+{
+    kivo::IntegerListEditor list;
+    for (const auto& entry : entries)
+        list.entries.push_back({context.Translate(entry.first), entry.second});
+    return list;
+}
+
+boost::any BlendDescriptor(const RowContext& context, const char*)
+{
+    return ChoiceOf(context,
+                    {{QT_TRANSLATE_NOOP("Particle3DEffectGroupFactory", "Normal"), 0},
+                     {QT_TRANSLATE_NOOP("Particle3DEffectGroupFactory", "Add"), 2},
+                     {QT_TRANSLATE_NOOP("Particle3DEffectGroupFactory", "Multiply"), 9}});
 }
 
 } // namespace kesp::ui::common

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kesp::ledra {
@@ -127,10 +128,16 @@ boost::any PercentDescriptor(const RowContext& context, const char* key);
 boost::any PlainFloatDescriptor(const RowContext& context, const char* key);
 /// A float editor from the key's range, suffix "px" translated in the context.
 boost::any PixelsDescriptor(const RowContext& context, const char* key);
+/// A float editor from the key's range, suffix "s" translated in the context.
+boost::any SecondsDescriptor(const RowContext& context, const char* key);
+/// A float editor from the key's range, suffix the degree sign (not translated).
+boost::any DegreesDescriptor(const RowContext& context, const char* key);
 /// An integer editor from the key's range, no prefix or suffix.
 boost::any IntegerDescriptor(const RowContext& context, const char* key);
 /// An unsigned integer editor from the key's range, no prefix or suffix.
 boost::any UnsignedDescriptor(const RowContext& context, const char* key);
+/// The same with the suffix "%".
+boost::any UnsignedPercentDescriptor(const RowContext& context, const char* key);
 boost::any AngleDescriptor(const RowContext& context, const char* key);
 boost::any Point2DDescriptor(const RowContext& context, const char* key);
 boost::any Point3DDescriptor(const RowContext& context, const char* key);
@@ -142,5 +149,12 @@ boost::any Scale2DDescriptor(const RowContext& context, const char* key);
 boost::any ColorDescriptor(const RowContext&, const char*);
 /// A layer list that offers every layer type and every dimension, its options off.
 boost::any EveryLayerDescriptor(const RowContext&, const char*);
+/// A layer list of the layers that show an image on a plane: asset, grade and text layers, 2D or
+/// 3D plane, its options off.
+boost::any PlaneLayerDescriptor(const RowContext&, const char*);
+/// A choice of the entries (texts translated in the context, with their values).
+boost::any ChoiceOf(const RowContext& context, std::initializer_list<std::pair<const char*, int>> entries);
+/// The particles' blend: "Normal" 0, "Add" 2, "Multiply" 9.
+boost::any BlendDescriptor(const RowContext& context, const char*);
 
 } // namespace kesp::ui::common

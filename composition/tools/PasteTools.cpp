@@ -23,8 +23,6 @@ namespace kesp::ui::composition::CompositionTools {
 
 namespace {
 
-constexpr int kShownErrors = 5;
-
 QString Tr(const char* text) { return QCoreApplication::translate("CompositionTools", text); }
 
 /// The paste operations ask and warn as the tools do.
@@ -49,17 +47,10 @@ bool PasteLayerFormat(const std::shared_ptr<CompositionModel>& model, const QStr
     QList<std::shared_ptr<ledra::AbstractLayer>> layers;
     QString pasteError;
     try {
-        const qint32 count = common::ClipboardUtilities::ReadCount(stream);
-        QStringList errors;
-        for (qint32 i = 0; i < count; ++i) {
-            QString error;
-            if (auto layer = common::ClipboardUtilities::ReadLayer(*document, stream, error))
+        common::ClipboardUtilities::ReadList(stream, [&](QString& message) {
+            if (auto layer = common::ClipboardUtilities::ReadLayer(*document, stream, message))
                 layers.append(std::move(layer));
-            if (!error.isEmpty() && errors.size() < kShownErrors)
-                errors.append(error);
-        }
-        if (!errors.isEmpty())
-            throw std::runtime_error(errors.join(QStringLiteral("\n\n")).toStdString());
+        });
     } catch (const std::exception& error) {
         pasteError = QString::fromUtf8(error.what());
     }

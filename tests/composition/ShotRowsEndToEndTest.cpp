@@ -9,6 +9,8 @@
 #include "composition/RowStates.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "dazezov/PropertyIndex.h"
+#include "editors/SetDeflectorShapeCmd.h"
+#include "editors/SetForceStrategyCmd.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -27,6 +29,10 @@
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/EffectTypes.h"
+#include "engines/pyxa/effects/MuzzleFlash3DEffect.h"
+#include "engines/pyxa/effects/Particle3DEffect.h"
+#include "engines/pyxa/objects/Deflector.h"
+#include "engines/pyxa/objects/Force.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/PropertyTreeItemModel.h"
@@ -34,10 +40,13 @@
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 
+#include "common/CommandProcessor.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -72,9 +81,15 @@ protected:
             effect->SetParent(layer->ID(), shot->ID(), 0);
             layer->Dazezov().PushBack(effect);
 
-            Add(Effect3DLayer::Create(L"Particles",
-                                      kesp::pyxa::EffectTypes::Create(kesp::pyxa::EffectGUID::Particle3DEffect, L"P"),
-                                      640, 360, 0, 100));
+            particles = std::static_pointer_cast<kesp::pyxa::Particle3DEffect>(
+                kesp::pyxa::EffectTypes::Create(kesp::pyxa::EffectGUID::Particle3DEffect, L"P"));
+            deflector = kesp::pyxa::Deflector::Create(L"Floor");
+            deflector->SetShape(kesp::pyxa::DeflectorShape::Create(kesp::pyxa::DeflectorShapeLayer));
+            particles->Deflectors().PushBack(deflector);
+            force = kesp::pyxa::Force::Create(L"Wind");
+            force->SetStrategy(kesp::pyxa::ForceStrategy::Create(kesp::pyxa::ForceTurbulence));
+            particles->Forces().PushBack(force);
+            Add(Effect3DLayer::Create(L"Particles", particles, 640, 360, 0, 100));
             Add(CameraLayer::Create(L"Camera", 0, 100));
             Add(LightLayer::Create(L"Spot", LightType_Spot, 0, 100));
             Add(GradeLayer::Create(L"Grade", 640, 360, 0, 100));
@@ -130,6 +145,9 @@ protected:
     std::shared_ptr<Model3DAssetInstance> instance;
     std::shared_ptr<Model3DAnimationAssetInstance> walk;
     std::shared_ptr<Model3DMaterialOverride> steel;
+    std::shared_ptr<kesp::pyxa::Particle3DEffect> particles;
+    std::shared_ptr<kesp::pyxa::Deflector> deflector;
+    std::shared_ptr<kesp::pyxa::Force> force;
     std::vector<LayerPtr> others;
     std::unique_ptr<kesp::ui::composition::CompositionPanelWidget> panel;
     TimelinePropertyTree* tree = nullptr;
@@ -186,6 +204,109 @@ TEST_F(ShotRowsEndToEndTest, EveryLayerShowsItsGroupsInOrderWithItsObjectsInThem
     ASSERT_TRUE(rootNode);
     EXPECT_EQ(rootNode->Label(), "Transform");
     EXPECT_EQ(rootNode->Parent(), instanceRow);
+}
+
+TEST_F(ShotRowsEndToEndTest, DeflectorsAndForcesShowTheirGroupsAndTheRowsOfTheirShapesAndTypes)
+{
+    const std::string effectText = particles->ID().ToStdString();
+    const auto deflectorRow = Row(deflector->ID());
+    ASSERT_TRUE(deflectorRow);
+    EXPECT_EQ(deflectorRow->Parent(), Keyed(effectText + "deflectors"));
+    EXPECT_EQ(deflectorRow->Label(), "Floor");
+    EXPECT_EQ(Labels(deflectorRow), (Lines{"General", "Shape"}));
+    EXPECT_EQ(Labels(deflectorRow->Children()[0]),
+              (Lines{"Active", "Front Face", "Back Face", "Kill Particles", "Kill Mobile Emitters"}));
+    EXPECT_EQ(Labels(Row(deflector->Shape()->ID())), (Lines{"Mask", "Source Layer", "Infinite Plane"}));
+    EXPECT_EQ(Row(deflector->Shape()->ID())->OwnerID(), deflector->ID());
+
+    const auto forceRow = Row(force->ID());
+    ASSERT_TRUE(forceRow);
+    EXPECT_EQ(forceRow->Parent(), Keyed(effectText + "forces"));
+    EXPECT_EQ(Labels(forceRow), (Lines{"General", "Shape", "Type"}));
+    EXPECT_EQ(Labels(forceRow->Children()[0]), (Lines{"Active", "Kill Particles", "Kill Mobile Emitters"}));
+    EXPECT_EQ(Labels(Row(force->Shape()->ID())), (Lines{"Center"}));
+    EXPECT_EQ(Labels(Row(force->Strategy()->ID())), (Lines{"Smooth", "Seed", "Strength"}));
+    const QModelIndex forceIndex = model->PropertyTreeModel().IndexFromItem(forceRow);
+    ASSERT_TRUE(forceIndex.isValid());
+    EXPECT_EQ(model->PropertyTreeModel().rowCount(forceIndex), 3);
+
+    // A new shape or type gets rows of its own type in its place; undo brings the old rows back.
+    const auto layerShape = deflector->Shape();
+    const auto turbulence = force->Strategy();
+    kesp::ui::common::CommonModel::Push(
+        model,
+        new kesp::ui::common::SetDeflectorShapeCmd(
+            model, deflector, kesp::pyxa::DeflectorShape::Create(kesp::pyxa::DeflectorShapeCuboid)));
+    kesp::ui::common::CommonModel::Push(
+        model,
+        new kesp::ui::common::SetForceStrategyCmd(model, force,
+                                                  kesp::pyxa::ForceStrategy::Create(kesp::pyxa::ForceAttraction)));
+    EXPECT_FALSE(Row(layerShape->ID()));
+    ASSERT_TRUE(Row(deflector->Shape()->ID()));
+    EXPECT_EQ(Row(deflector->ID())->Children()[1], Row(deflector->Shape()->ID()));
+    EXPECT_EQ(Row(deflector->Shape()->ID())->Children().size(), 11u);
+    EXPECT_EQ(Labels(Row(force->ID())), (Lines{"General", "Shape", "Type"}));
+    EXPECT_EQ(Labels(Row(force->Strategy()->ID())), (Lines{"Strength"}));
+
+    QUndoStack* undo = document->CommandProcessor().UndoStack();
+    undo->undo();
+    undo->undo();
+    EXPECT_EQ(deflector->Shape(), layerShape);
+    EXPECT_EQ(Labels(Row(layerShape->ID())), (Lines{"Mask", "Source Layer", "Infinite Plane"}));
+    EXPECT_EQ(Labels(Row(turbulence->ID())), (Lines{"Smooth", "Seed", "Strength"}));
+    EXPECT_EQ(Labels(Row(force->ID())), (Lines{"General", "Shape", "Type"}));
+}
+
+TEST_F(ShotRowsEndToEndTest, EachBuiltIn3DEffectShowsItsGroupsWithTheirRows)
+{
+    using G = kesp::pyxa::EffectGUID;
+    const struct {
+        const qvtl::QvID* kind;
+        Lines groups;
+        std::vector<std::size_t> rows;
+    } kinds[] = {
+        {&G::MuzzleFlash3DEffect, {"Appearance", "Core Flare", "Side Flares"}, {14, 11, 14}},
+        {&G::Smoke3DEffect, {"General", "Smoke"}, {3, 10}},
+        {&G::Bonfire3DEffect, {"General", "Fire", "Smoke", "Embers"}, {3, 6, 7, 7}},
+        {&G::FlameExplosion3DEffect, {"General", "Fire Explosion"}, {2, 5}},
+        {&G::SciFiShockwave3DEffect, {"General", "Band", "Trail"}, {7, 2, 3}},
+        {&G::FallingDebris3DEffect, {"General", "Debris", "Dust"}, {8, 6, 3}},
+        {&G::Sparks3DEffect, {"General", "Sparks"}, {2, 4}},
+        {&G::FluffyCloud3DEffect, {"Cloud"}, {3}},
+        {&G::StormCloud3DEffect, {"Cloud"}, {3}},
+        {&G::Rain3DEffect, {"Rain"}, {6}},
+        {&G::MissileSmoke3DEffect, {"General", "Smoke"}, {4, 8}},
+    };
+    std::shared_ptr<kesp::pyxa::MuzzleFlash3DEffect> flash;
+    for (const auto& k : kinds) {
+        const auto effect = kesp::pyxa::EffectTypes::Create(*k.kind, L"FX");
+        if (*k.kind == G::MuzzleFlash3DEffect)
+            flash = std::static_pointer_cast<kesp::pyxa::MuzzleFlash3DEffect>(effect);
+        const auto added = AddLayer(Effect3DLayer::Create(L"FX", effect, 640, 360, 0, 100));
+        const auto row = Row(added->ID());
+        ASSERT_TRUE(row);
+        Lines expected = {"Layer Properties", "Transform", "Behaviors", "Material", "Clip Window", "Effect3D"};
+        expected.insert(expected.end(), k.groups.begin(), k.groups.end());
+        expected.push_back("Masks");
+        expected.push_back("Dazezov");
+        EXPECT_EQ(Labels(row), expected) << k.kind->ToStdString();
+        for (std::size_t n = 0; n < k.groups.size(); ++n) {
+            const auto group = row->Children()[6 + n];
+            EXPECT_EQ(group->OwnerID(), effect->ID());
+            // The muzzle flash's texture brings its frame choice into its group.
+            const std::size_t frames = *k.kind == G::MuzzleFlash3DEffect && n == 0 ? 1 : 0;
+            EXPECT_EQ(group->Children().size(), k.rows[n] + frames) << group->Label().toStdString();
+        }
+    }
+    // The muzzle flash's texture rows lead its "Appearance" group, in the shot's tree.
+    ASSERT_TRUE(flash);
+    const auto texture = Row(flash->Texture()->ID());
+    ASSERT_TRUE(texture);
+    const auto appearance = Keyed(flash->ID().ToStdString() + "appearance");
+    EXPECT_EQ(texture->Parent(), appearance);
+    EXPECT_EQ(appearance->Children().front(), texture);
+    EXPECT_EQ(texture->OwnerID(), flash->ParentLayerID());
+    EXPECT_TRUE(Row(flash->Texture()->FrameStrategy()->ID()));
 }
 
 // Every key the row-state rules switch a row by is a row of the shot.

@@ -17,6 +17,8 @@ public:
     const std::shared_ptr<ParticleTexture>& Texture() const { return m_texture; }
     /// Replaces the texture (null is refused with std::invalid_argument); the effect becomes its holder.
     void SetTexture(const std::shared_ptr<ParticleTexture>& texture);
+    /// The object the editor shows as the holder of the texture's rows: the effect's layer.
+    const qvtl::QvID& TextureOwnerID() const { return ParentLayerID(); }
 
     void ClearInvalidLayerPickerValues(const LayerIDSet& valid);
 

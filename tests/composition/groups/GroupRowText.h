@@ -5,6 +5,9 @@
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "inspector/EditorDescriptors.h"
+#include "inspector/TreeItem.h"
+
+#include <gtest/gtest.h>
 
 #include <QString>
 #include <QTranslator>
@@ -15,6 +18,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace grouptest {
 
@@ -98,5 +102,36 @@ public:
 private:
     std::set<std::pair<std::string, std::string>> m_known;
 };
+
+/// A described editor without the bounds of a whole-number editor, which the tests read from
+/// the ranges instead.
+inline std::string Unbounded(const std::string& described)
+{
+    for (const char* word : {"Unsigned ", "Integer "}) {
+        const std::string prefix(word);
+        if (described.compare(0, prefix.size(), prefix) == 0) {
+            const std::size_t bounds = described.find(' ', prefix.size());
+            return prefix.substr(0, prefix.size() - 1) + described.substr(bounds);
+        }
+    }
+    return described;
+}
+
+/// "label | key | editor | flags" of each property row, checking that each edits a property of
+/// `id` under its key.
+inline std::vector<std::string> PropertyRowLines(const std::vector<std::shared_ptr<kesp::ui::common::TreeItem>>& rows,
+                                                 const qvtl::QvID& id)
+{
+    using kesp::ui::common::TreeItem;
+    std::vector<std::string> lines;
+    for (const auto& row : rows) {
+        EXPECT_EQ(row->Kind(), 2111);
+        EXPECT_EQ(row->Key(), TreeItem::MakePropertyKey(id, row->PropertyKey()));
+        EXPECT_EQ(row->OwnerID(), id);
+        lines.push_back(row->Label().toStdString() + " | " + row->PropertyKey() + " | "
+                        + Unbounded(Describe(row->Editor())) + " | " + std::to_string(row->ItemFlags()));
+    }
+    return lines;
+}
 
 } // namespace grouptest

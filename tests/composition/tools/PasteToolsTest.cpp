@@ -8,13 +8,20 @@
 #include "common/MimeFormat.h"
 #include "composition/dragdrop/PasteUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
 
 #include <QDataStream>
 #include <QMimeData>
 #include <QUndoStack>
+
+#include <algorithm>
 
 using namespace kesp::ui;
 using namespace kesp::ui::common;
@@ -109,10 +116,15 @@ TEST_F(PasteToolsTest, DamagedDataIsToldAndWhatWasReadBeforeIsPasted)
         const char* name;
         QByteArray bytes;
         std::size_t pasted;
+        int warned = 1;
     };
     const Case cases[] = {
-        {"a count beyond the bytes", payload(1000000, {good}), 0},
-        {"a negative count", payload(-1, {}), 0},
+        // The layers before the payload's end are pasted; the shortfall is told.
+        {"a count beyond the bytes", payload(1000000, {good}), 1},
+        {"a count of one more than the texts", payload(3, {good, good}), 2},
+        // A count of 0 or less is an empty list: nothing read, nothing told.
+        {"a negative count", payload(-1, {good}), 0, 0},
+        {"a count of zero", payload(0, {good}), 0, 0},
         {"no count", QByteArray("\x01", 1), 0},
         {"a cut-off second text", payload(2, {good}, QByteArray("\x00\x00\x10\x00", 4)), 1},
         {"not XML", payload(2, {good, QStringLiteral("<Layer")}), 1},
@@ -128,9 +140,10 @@ TEST_F(PasteToolsTest, DamagedDataIsToldAndWhatWasReadBeforeIsPasted)
         Tools::Paste(model, mime.get());
         EXPECT_EQ(shot->Layers().size(), before + c.pasted);
         EXPECT_EQ(Stack().count(), steps + (c.pasted ? 1 : 0));
-        ASSERT_EQ(warnings.size(), 1);
-        EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("One or more items could not be pasted: \n\n ")))
-            << warnings[0].toStdString();
+        ASSERT_EQ(warnings.size(), c.warned);
+        if (c.warned)
+            EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("One or more items could not be pasted: \n\n ")))
+                << warnings[0].toStdString();
     }
 }
 
@@ -152,6 +165,98 @@ TEST_F(PasteToolsTest, LayersOfMissingMediaPasteNothingAndTheWarningHoldsTheFirs
                         "The media for the layer 'Missing %1' was not found. The layer could not be inserted.")
                         .arg(i);
     EXPECT_EQ(warnings[0], QStringLiteral("One or more items could not be pasted: \n\n %1").arg(expected.join("\n\n")));
+}
+
+TEST_F(PasteToolsTest, TwoLayersOfMissingMediaGiveOneWarningOfTwoMessages)
+{
+    const auto first = ledra::AssetLayer::Create(qvtl::QvID::Generate(), L"One", 0, 10, true, false);
+    const auto second = ledra::AssetLayer::Create(qvtl::QvID::Generate(), L"Two", 0, 10, true, false);
+    const std::size_t before = shot->Layers().size();
+    Tools::Paste(model, Layers(ClipboardUtilities::WriteXmlTexts({Xml(*first), Xml(*second)})).get());
+    EXPECT_EQ(shot->Layers().size(), before);
+    EXPECT_EQ(warnings,
+              QStringList{QStringLiteral(
+                  "One or more items could not be pasted: \n\n The media for the layer 'One' was not found. "
+                  "The layer could not be inserted.\n\nThe media for the layer 'Two' was not found. The "
+                  "layer could not be inserted.")});
+}
+
+TEST_F(PasteToolsTest, AModelLayerLosesTheInstancesOfMissingModelsOrElseTheirMissingAnimations)
+{
+    // The shot has its camera, so that the 3D layers are pasted without a question.
+    AddLayer(ledra::CameraLayer::Create(L"Camera", 0, 100));
+    const auto robot = ledra::Model3DAsset::Create(L"/models/robot.obj");
+    project->Assets().All().PushBack(robot);
+    const auto walk = ledra::Model3DAnimationAsset::Create(L"/models/walk.fbx");
+    project->Assets().All().PushBack(walk);
+    const auto layerOf = [&](std::initializer_list<std::pair<qvtl::QvID, qvtl::QvID>> instances) {
+        auto layer = ledra::Model3DLayer::Create(L"Robots", 640, 360, 0, 10);
+        int n = 0;
+        for (const auto& [model, animation] : instances) {
+            auto instance = ledra::Model3DAssetInstance::Create(model, L"Robot " + std::to_wstring(++n),
+                                                                qvtl::QvID::Generate(), L"Root");
+            instance->AnimationInstances().PushBack(ledra::Model3DAnimationAssetInstance::Create(animation, L"Anim"));
+            instance->SetParentLayerID(layer->ID());
+            layer->Model3DAssetInstances().PushBack(instance);
+        }
+        return layer;
+    };
+    const qvtl::QvID gone = qvtl::QvID::Generate();
+    const QString modelText = "One or more items could not be pasted: \n\n The 3D model for one or more of the "
+                              "instances in the layer 'Robots' was not found. These instances could not be inserted.";
+    const QString animationText =
+        "One or more items could not be pasted: \n\n The 3D model animation for one or more of the instances in the "
+        "layer 'Robots' was not found. These instances could not be inserted.";
+    const struct {
+        const char* name;
+        std::shared_ptr<ledra::Model3DLayer> layer;
+        std::vector<std::wstring> instances;
+        std::vector<std::size_t> animations;
+        QStringList warnings;
+    } cases[] = {
+        // The second instance's model is gone, and the first's animation: only the model is told.
+        {"a missing model", layerOf({{robot->ID(), gone}, {gone, walk->ID()}}), {L"Robot 1"}, {1}, {modelText}},
+        {"a missing animation",
+         layerOf({{robot->ID(), walk->ID()}, {robot->ID(), gone}}),
+         {L"Robot 1", L"Robot 2"},
+         {1, 0},
+         {animationText}},
+        {"nothing missing", layerOf({{robot->ID(), walk->ID()}}), {L"Robot 1"}, {1}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        const std::size_t before = shot->Layers().size();
+        Tools::Paste(model, Layers(ClipboardUtilities::WriteXmlTexts({Xml(*c.layer)})).get());
+        EXPECT_EQ(warnings, c.warnings);
+        ASSERT_EQ(shot->Layers().size(), before + 1);
+        const auto pasted = std::dynamic_pointer_cast<ledra::Model3DLayer>(shot->Layers().At(0));
+        ASSERT_TRUE(pasted);
+        std::vector<std::wstring> names;
+        std::vector<std::size_t> animations;
+        for (const auto& instance : pasted->Model3DAssetInstances()) {
+            names.push_back(instance->Name());
+            animations.push_back(instance->AnimationInstances().size());
+        }
+        EXPECT_EQ(names, c.instances);
+        EXPECT_EQ(animations, c.animations);
+    }
+}
+
+TEST_F(PasteToolsTest, LayersCompareByTheirPlaceInTheShot)
+{
+    ASSERT_GE(shot->Layers().size(), 2u);
+    const auto top = shot->Layers().At(0);
+    const auto next = shot->Layers().At(1);
+    EXPECT_TRUE(CompareLayersByIndex(shot, false, top, next));
+    EXPECT_FALSE(CompareLayersByIndex(shot, false, next, top));
+    EXPECT_FALSE(CompareLayersByIndex(shot, true, top, next));
+    EXPECT_TRUE(CompareLayersByIndex(shot, true, next, top));
+    EXPECT_FALSE(CompareLayersByIndex(shot, false, top, top));
+    std::vector<std::shared_ptr<ledra::AbstractLayer>> layers = {next, top};
+    std::sort(layers.begin(), layers.end(),
+              [this](const auto& a, const auto& b) { return CompareLayersByIndex(shot, false, a, b); });
+    EXPECT_EQ(layers.front(), top);
 }
 
 TEST_F(PasteToolsTest, AShotContainingTheTargetIsRefused)
