@@ -130,6 +130,8 @@ LayerPtr MakeLayer(int type)
     switch (type) {
     case LayerType_Asset: return AssetLayer::Create(qvtl::QvID::Null(), L"Clip", 0, 100, true, true);
     case LayerType_Effect3D:
+        // The particle library's kinds, as the engine registers them at start-up.
+        kesp::pyxa::EffectTypes::Register();
         return Effect3DLayer::Create(L"Sparks", Abstract3DEffect::Create(kesp::pyxa::EffectGUID::Sparks3DEffect, L"S"),
                                      640, 360, 0, 100);
     case LayerType_Camera: return CameraLayer::Create(L"Camera", 0, 100);
