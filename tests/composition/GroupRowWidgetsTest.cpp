@@ -6,6 +6,7 @@
 #include "common/DataType.h"
 #include "composition/CompositionModel.h"
 #include "composition/groups/PropertyGroupFactory.h"
+#include "composition/rows/ChoiceRowWidgets.h"
 #include "dazezov/PropertyIndex.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -172,4 +173,79 @@ TEST_F(GroupRowWidgetsTest, TheEnginesNewPartsCarryTheAskedTypes)
     const auto system = pyxa::ParticleSystem::Create(nullptr, 200.0);
     EXPECT_FLOAT_EQ(boost::get<float>(system->Properties()->StaticValue("particlesPerSecond")), 200.0f);
     EXPECT_THROW(pyxa::Deflector::Create(99), std::invalid_argument);
+}
+
+TEST_F(GroupRowWidgetsTest, AShapeOrTypePickPutsANewPartInPlaceInOneStepAndTheCurrentTypeDoesNothing)
+{
+    const auto deflector = pyxa::Deflector::Create(0);
+    const auto force = pyxa::Force::Create(0, 0);
+    effect->Deflectors().PushBack(deflector);
+    effect->Forces().PushBack(force);
+    model->Reset();
+    const auto partRow = [&](const qvtl::QvID& owner, int kind) -> std::shared_ptr<TreeItem> {
+        const auto ownerRow = model->Rows().FindByID(owner);
+        if (!ownerRow)
+            return nullptr;
+        for (const auto& child : ownerRow->Children())
+            if (child->Kind() == kind)
+                return child;
+        return nullptr;
+    };
+    using Type = std::function<int()>;
+    struct Case {
+        const char* what;
+        std::function<PartChoiceRowWidget*()> make;
+        Type type;
+        std::vector<std::pair<QString, int>> choices;
+        int pick;
+        QString step;
+    };
+    const Case cases[] = {
+        {"deflector shape",
+         [&] { return new LayerPropertyTreeDeflectorShapeWidget(model, partRow(deflector->ID(), 1800), &host); },
+         [&] { return int(deflector->Shape()->Type()); },
+         {{"Layer", 1}, {"Cuboid", 0}},
+         1,
+         "Set Deflector Shape"},
+        {"force shape",
+         [&] { return new LayerPropertyTreeForceShapeWidget(model, partRow(force->ID(), 1801), &host); },
+         [&] { return int(force->Shape()->Type()); },
+         {{"Global", 0}, {"Cuboid", 1}},
+         1,
+         "Set Force Shape"},
+        {"force type",
+         [&] { return new LayerPropertyTreeForceStrategyWidget(model, partRow(force->ID(), 1802), &host); },
+         [&] { return int(force->Strategy()->Type()); },
+         {{"Direction", 0}, {"Attraction", 1}, {"Detraction", 2}, {"Turbulence", 3}},
+         3,
+         "Set Force Type"},
+    };
+    QUndoStack* undo = document->CommandProcessor().UndoStack();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        std::unique_ptr<PartChoiceRowWidget> widget(each.make());
+        ASSERT_TRUE(widget->Item());
+        auto* combo = widget->Combo();
+        ASSERT_TRUE(combo);
+        EXPECT_EQ(combo->width(), 100);
+        EXPECT_EQ(combo->property("special-style").toString(), "property-combo");
+        ASSERT_EQ(combo->count(), int(each.choices.size()));
+        for (int i = 0; i < combo->count(); ++i) {
+            EXPECT_EQ(combo->itemText(i), each.choices[i].first);
+        }
+        widget->UpdateAll();
+        EXPECT_EQ(combo->Value(), 0);
+        const int steps = undo->index();
+        widget->ChoiceChanged(0);
+        EXPECT_EQ(undo->index(), steps) << "the current type records nothing";
+        const int index = combo->findText(std::find_if(each.choices.begin(), each.choices.end(), [&](const auto& c) {
+                                              return c.second == each.pick;
+                                          })->first);
+        combo->setCurrentIndex(index);
+        EXPECT_EQ(each.type(), each.pick);
+        ASSERT_EQ(undo->index(), steps + 1);
+        EXPECT_EQ(undo->text(steps), each.step);
+        undo->undo();
+        EXPECT_EQ(each.type(), 0);
+    }
 }
