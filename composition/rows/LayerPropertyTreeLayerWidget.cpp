@@ -245,6 +245,7 @@ LayerPropertyTreeLayerWidget::LayerPropertyTreeLayerWidget(const std::shared_ptr
                 [this](const common::ColorLabelPtr& label) { SelectMatchingLabels(label); });
     }
     UpdateAll();
+    d->building = false;
 }
 
 LayerPropertyTreeLayerWidget::~LayerPropertyTreeLayerWidget() = default;
@@ -287,7 +288,9 @@ void LayerPropertyTreeLayerWidget::UpdateField(int field)
     case common::FieldLayerParent:
         if (d->parentCombo) {
             const QSignalBlocker blockCombo(d->parentCombo.data());
-            d->parentCombo->Populate(layer->ParentComposition(model->Project()->Assets()), layer);
+            // The combo was filled a moment ago when the row is being built.
+            if (!d->building)
+                d->parentCombo->Populate(layer->ParentComposition(model->Project()->Assets()), layer);
             d->parentCombo->SelectLayerID(layer->ParentLayerID());
         }
         break;

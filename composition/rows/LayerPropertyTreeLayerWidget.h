@@ -59,6 +59,8 @@ public:
         QPointer<QLabel> publishIndicator;
         /// The label the label button shows.
         common::ColorLabelPtr shownLabel;
+        /// Set while the constructor runs.
+        bool building = true;
     };
 
     LayerPropertyTreeLayerWidget(const std::shared_ptr<ledra::AbstractLayer>& layer,
