@@ -2,6 +2,8 @@
 
 #include "common/DataType.h"
 #include "composition/CompositionModel.h"
+#include "composition/rows/ChoiceRowWidgets.h"
+#include "composition/rows/GroupRowWidgets.h"
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "composition/rows/RowWidgets.h"
 #include "engines/kivo/ElidedLabel.h"

@@ -144,6 +144,56 @@ RemoveForceCmd::RemoveForceCmd(const std::shared_ptr<CommonModel>& model, const 
 {
 }
 
+InsertDeflectorCmd::InsertDeflectorCmd(const std::shared_ptr<CommonModel>& model,
+                                       const std::shared_ptr<pyxa::Deflector>& deflector,
+                                       const std::shared_ptr<pyxa::Particle3DEffect>& effect, std::size_t index,
+                                       QUndoCommand* parent)
+    : ParticleItemCmdT(model, Insert, deflector, effect, DeflectorsOf, index, TypeDeflector,
+                       Tr("InsertDeflectorCmd", "Insert Deflector"), parent)
+{
+}
+
+InsertForceCmd::InsertForceCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<pyxa::Force>& force,
+                               const std::shared_ptr<pyxa::Particle3DEffect>& effect, std::size_t index,
+                               QUndoCommand* parent)
+    : ParticleItemCmdT(model, Insert, force, effect, ForcesOf, index, TypeForce, Tr("InsertForceCmd", "Insert Force"),
+                       parent)
+{
+}
+
+InsertRootEmitterSystemCmd::InsertRootEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
+                                                       const std::shared_ptr<pyxa::RootEmitterSystem>& emitter,
+                                                       const std::shared_ptr<pyxa::Particle3DEffect>& effect,
+                                                       std::size_t index, QUndoCommand* parent)
+    : ParticleItemCmdT(model, Insert, emitter, effect, EmittersOf, index, TypeEmitter,
+                       Tr("InsertRootEmitterSystemCmd", "Insert Emitter"), parent)
+{
+}
+
+InsertFreeEmitterSystemCmd::InsertFreeEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
+                                                       const std::shared_ptr<pyxa::FreeEmitterSystem>& emitter,
+                                                       const std::shared_ptr<pyxa::RootEmitterSystem>& root,
+                                                       std::size_t index, QUndoCommand* parent)
+    : ParticleItemCmdT(model, Insert, emitter, root, MobileEmittersOf, index, TypeMobileEmitter,
+                       Tr("InsertFreeEmitterSystemCmd", "Insert Mobile Emitter"), parent)
+{
+}
+
+InsertParticleSystemCmd::InsertParticleSystemCmd(const std::shared_ptr<CommonModel>& model,
+                                                 const std::shared_ptr<pyxa::ParticleSystem>& system,
+                                                 const EmitterVariant& emitter, std::size_t index, QUndoCommand* parent)
+    : CommonModelCmd(model, parent)
+{
+    setText(Tr("InsertParticleSystemCmd", "Insert Particle System"));
+    if (const auto* root = boost::get<std::shared_ptr<pyxa::RootEmitterSystem>>(&emitter))
+        new RootParticleSystemCmd(model, RootParticleSystemCmd::Insert, system, *root, SystemsOfRoot, index,
+                                  TypeParticleSystem, QString(), this);
+    else
+        new MobileParticleSystemCmd(model, MobileParticleSystemCmd::Insert, system,
+                                    boost::get<std::shared_ptr<pyxa::FreeEmitterSystem>>(emitter), SystemsOfMobile,
+                                    index, TypeParticleSystem, QString(), this);
+}
+
 namespace {
 
 template <class Item, class Parent>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/ListItemCmdT.h"
+#include "editors/EmitterVariant.h"
 #include "engines/ledra/observe/ListChangeObserver.h"
 
 #include <memory>
@@ -79,6 +80,50 @@ AbstractCommand* InsertParticleItemAfter(const std::shared_ptr<CommonModel>& mod
                                          const std::shared_ptr<pyxa::Force>& copy,
                                          const std::shared_ptr<pyxa::Force>& original,
                                          const std::shared_ptr<pyxa::Particle3DEffect>& parent);
+
+/// "Insert Deflector": a deflector into its particle effect's list at `index`.
+class InsertDeflectorCmd : public ParticleItemCmdT<pyxa::Deflector, pyxa::Particle3DEffect> {
+public:
+    InsertDeflectorCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<pyxa::Deflector>& deflector,
+                       const std::shared_ptr<pyxa::Particle3DEffect>& effect, std::size_t index,
+                       QUndoCommand* parent = nullptr);
+};
+
+/// "Insert Force": a force into its particle effect's list at `index`.
+class InsertForceCmd : public ParticleItemCmdT<pyxa::Force, pyxa::Particle3DEffect> {
+public:
+    InsertForceCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<pyxa::Force>& force,
+                   const std::shared_ptr<pyxa::Particle3DEffect>& effect, std::size_t index,
+                   QUndoCommand* parent = nullptr);
+};
+
+/// "Insert Emitter": a root emitter into its particle effect's list at `index`.
+class InsertRootEmitterSystemCmd : public ParticleItemCmdT<pyxa::RootEmitterSystem, pyxa::Particle3DEffect> {
+public:
+    InsertRootEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
+                               const std::shared_ptr<pyxa::RootEmitterSystem>& emitter,
+                               const std::shared_ptr<pyxa::Particle3DEffect>& effect, std::size_t index,
+                               QUndoCommand* parent = nullptr);
+};
+
+/// "Insert Mobile Emitter": a mobile emitter into its root emitter's list at `index`.
+class InsertFreeEmitterSystemCmd : public ParticleItemCmdT<pyxa::FreeEmitterSystem, pyxa::RootEmitterSystem> {
+public:
+    InsertFreeEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
+                               const std::shared_ptr<pyxa::FreeEmitterSystem>& emitter,
+                               const std::shared_ptr<pyxa::RootEmitterSystem>& root, std::size_t index,
+                               QUndoCommand* parent = nullptr);
+};
+
+/// "Insert Particle System": a particle system into the list of a root or a mobile emitter at
+/// `index`; the change itself is the one child command of the emitter's kind.
+class InsertParticleSystemCmd : public CommonModelCmd {
+public:
+    /// std::out_of_range "Index to insert is out of range." past the end of the list.
+    InsertParticleSystemCmd(const std::shared_ptr<CommonModel>& model,
+                            const std::shared_ptr<pyxa::ParticleSystem>& system, const EmitterVariant& emitter,
+                            std::size_t index, QUndoCommand* parent = nullptr);
+};
 
 /// "Remove Emitter": a root emitter out of its particle effect.
 class RemoveRootEmitterSystemCmd : public ParticleItemCmdT<pyxa::RootEmitterSystem, pyxa::Particle3DEffect> {

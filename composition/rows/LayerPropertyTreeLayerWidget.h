@@ -2,10 +2,14 @@
 
 #include "composition/rows/RowWidgets.h"
 
+#include "common/ColorLabel.h"
+
+#include <QList>
 #include <QPointer>
 
 #include <memory>
 
+class QLabel;
 class QToolButton;
 
 namespace kesp::ui::kivo {
@@ -21,8 +25,11 @@ class LayerComboBox;
 
 namespace kesp::ui::composition {
 
-/// The row widget of a layer: its name editor with the layer's type tag, the lock, visibility
-/// and motion-blur toggles, the colour label, the dimension menu and the parent-layer combo.
+/// The row widget of a layer: its position and name with the layer's type tag, the lock,
+/// visibility ("on" hides the layer) and motion-blur toggles, the colour label, the published
+/// indicator, the dimension menu and the parent-layer combo. A switch used on a selected layer
+/// acts on every selected layer it applies to, as one undo step; on a layer outside the
+/// selection it acts on that layer alone.
 class LayerPropertyTreeLayerWidget : public LabelledRowWidget {
     Q_OBJECT
 
@@ -35,8 +42,7 @@ public:
         void CreateDimensionButton(LayerPropertyTreeLayerWidget* widget);
         /// The parent-layer combo, filled with the shot's layers and appended to the row.
         void CreateParentLayerCombo(LayerPropertyTreeLayerWidget* widget);
-        /// The type tag of an asset layer behind its name; nothing once the layer or the model
-        /// is gone.
+        /// The type tag behind the layer's name; nothing once the layer or the model is gone.
         void UpdateTypeTag(LayerPropertyTreeLayerWidget* widget);
         /// The colour-label button over the document's label manager.
         void CreateLabelButton(QWidget* parent, const std::shared_ptr<common::ColorLabelManager>& labelManager);
@@ -50,6 +56,11 @@ public:
         QPointer<QToolButton> dimensionButton;
         QPointer<common::LayerComboBox> parentCombo;
         QPointer<common::DimensionActionGroup> dimensionActions;
+        QPointer<QLabel> publishIndicator;
+        /// The label the label button shows.
+        common::ColorLabelPtr shownLabel;
+        /// Set while the constructor runs.
+        bool building = true;
     };
 
     LayerPropertyTreeLayerWidget(const std::shared_ptr<ledra::AbstractLayer>& layer,
@@ -59,13 +70,34 @@ public:
 
     std::shared_ptr<ledra::AbstractLayer> Layer() const { return d->layer.lock(); }
     const Private& Controls() const { return *d; }
-    /// The name and the type tag follow the layer.
+    /// Every field in turn: lock, name, visibility, parent, dimension, motion blur, label, type
+    /// tag, published.
     void UpdateAll() override;
+    /// Brings the control of one layer field to the layer's state; other fields change nothing.
+    void UpdateField(int field) override;
 
-    // What the controls do: each choice is one undoable change of the layer.
-    void OnMotionBlurClicked(bool on);
-    void OnDimensionChosen(int dimension);
-    void OnParentChosen(const std::shared_ptr<ledra::AbstractLayer>& parentLayer);
+    // What the controls do; each is one undo step, and nothing once the layer or model is gone.
+    void Rename(const QString& text);
+    void SetLocked(bool locked);
+    void SetVisibility(bool visible);
+    void SetMotionBlur(bool on);
+    void SetDimension(int dimension);
+    void SetParentLayer(const std::shared_ptr<ledra::AbstractLayer>& parentLayer);
+    void SetLabel(const common::ColorLabelPtr& label);
+    /// Marks in the label menu the label the layers in scope share.
+    void UpdateLabelMenu();
+    /// Selects every layer of the shot that shows `label` (an empty selection when none does).
+    void SelectMatchingLabels(const common::ColorLabelPtr& label);
+
+    /// The layers the lock, visibility, parent and label switches act on: the row's layer first,
+    /// then, when it is selected, the other selected layers.
+    QList<std::shared_ptr<ledra::AbstractLayer>> LayerScope() const;
+    /// The layers motion blur and dimension act on: the same, but of the other selected layers
+    /// only asset, 3D effect, grade, text and 3D model layers.
+    QList<std::shared_ptr<ledra::AbstractLayer>> PictureLayerScope() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     std::unique_ptr<Private> d;

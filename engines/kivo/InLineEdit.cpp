@@ -58,9 +58,32 @@ void InLineEdit::SetSuffix(const QString& suffix)
     update();
 }
 
+void InLineEdit::SetPrefix(const QString& prefix)
+{
+    if (prefix == m_prefix)
+        return;
+    m_prefix = prefix;
+    // The text moves right by the prefix and one space; the prefix is painted in that margin.
+    const int width = prefix.isEmpty()
+        ? 0
+        : fontMetrics().horizontalAdvance(prefix) + fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    const QMargins margins = textMargins();
+    setTextMargins(width, margins.top(), margins.right(), margins.bottom());
+    update();
+}
+
 void InLineEdit::paintEvent(QPaintEvent* event)
 {
     QLineEdit::paintEvent(event);
+    if (!m_prefix.isEmpty()) {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(QRect(area.left() + 2, area.top(), textMargins().left(), area.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, m_prefix);
+    }
     if (m_suffix.isEmpty() || m_state == StateEditing)
         return;
     // The text's own rectangle as the line edit lays it out (it keeps 2 pixels of margin on

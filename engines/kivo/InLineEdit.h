@@ -28,6 +28,10 @@ public:
     /// empty tag removes it. Hidden while editing.
     void SetSuffix(const QString& suffix);
     const QString& Suffix() const { return m_suffix; }
+    /// A tag shown before the text in the text's colour (not part of the text, not editable); an
+    /// empty tag removes it.
+    void SetPrefix(const QString& prefix);
+    const QString& Prefix() const { return m_prefix; }
 
 signals:
     /// Editing ended with a changed text kept.
@@ -42,6 +46,7 @@ private:
     int m_state = StateShowing;
     QString m_before;
     QString m_suffix;
+    QString m_prefix;
 };
 
 } // namespace kesp::ui::kivo

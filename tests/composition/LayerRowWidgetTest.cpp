@@ -1,5 +1,7 @@
 // The controls of a layer's row in the composite-shot tree, in a real window.
 
+#include "app/KespDocument.h"
+#include "common/ColorLabelManager.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -19,11 +21,16 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/layers/GradeLayer.h"
+#include "engines/ledra/layers/LightLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/pyxa/Pyxa.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/EffectTypes.h"
 #include "inspector/TimelinePropertyTree.h"
@@ -33,12 +40,14 @@
 #include "support/BoxAnswerer.h"
 #include "support/ShotModelFixture.h"
 #include "support/TempFolder.h"
+#include "widgets/ColorLabelMenu.h"
 #include "widgets/ColorLabelToolButton.h"
 #include "widgets/DimensionActionGroup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 #include <QUndoStack>
@@ -55,6 +64,7 @@ class LayerRowWidgetTest : public zdtest::ShotModelFixture {
 protected:
     void SetUp() override
     {
+        document->SetColorLabelManager(std::make_shared<ColorLabelManager>());
         BuildShot(0, 100);
         host.resize(600, 100);
         host.show();
@@ -100,7 +110,8 @@ TEST_F(LayerRowWidgetTest, TogglesCarryTheirStyleAndOnlySomeLayersBlur)
     const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 100));
     const auto cameraRow = RowOf(camera);
     EXPECT_FALSE(cameraRow->Controls().motionBlurButton->isEnabled());
-    EXPECT_FALSE(cameraRow->Controls().dimensionButton) << "a camera has no dimension";
+    ASSERT_TRUE(cameraRow->Controls().dimensionButton);
+    EXPECT_FALSE(cameraRow->Controls().dimensionButton->isEnabled()) << "a camera has no dimension";
 
     ASSERT_TRUE(controls.labelButton);
     EXPECT_EQ(controls.labelButton->property("special-style").toString(), "layer-label");
@@ -298,7 +309,8 @@ TEST_F(LayerRowWidgetTest, EyeAndBlurButtonsAreOneNamedStepEachAndPassOverASound
     row->Controls().visibilityButton->click();
     EXPECT_FALSE(layer->IsVisible());
     ASSERT_EQ(stack.count(), 1);
-    EXPECT_EQ(stack.text(0), QStringLiteral("Set Layer(s) Visible"));
+    EXPECT_EQ(stack.text(0), QStringLiteral("Set Layer Visibility"));
+    EXPECT_TRUE(row->Controls().visibilityButton->isChecked()) << "on means hidden";
     row->Controls().motionBlurButton->click();
     EXPECT_TRUE(layer->IsMotionBlurEnabled());
     ASSERT_EQ(stack.count(), 2);
@@ -317,7 +329,7 @@ TEST_F(LayerRowWidgetTest, EyeAndBlurButtonsAreOneNamedStepEachAndPassOverASound
     soundRow->Controls().motionBlurButton->click();
     EXPECT_TRUE(sound->IsVisible());
     EXPECT_FALSE(sound->IsMotionBlurEnabled());
-    EXPECT_TRUE(soundRow->Controls().visibilityButton->isChecked());
+    EXPECT_FALSE(soundRow->Controls().visibilityButton->isChecked()) << "still shown";
     EXPECT_FALSE(soundRow->Controls().motionBlurButton->isChecked());
     EXPECT_EQ(stack.count(), 0);
 }
@@ -378,4 +390,233 @@ TEST_F(LayerRowWidgetTest, EffectGroupsOfferTheirCategoriesAndAudioEffectsOnlyWi
     row->InsertButton()->click();
     EXPECT_TRUE(model->SelectionLayers().empty());
     EXPECT_EQ(document->CommandProcessor().UndoStack()->count(), before);
+}
+
+namespace {
+
+QAction* DimensionEntry(const LayerPropertyTreeLayerWidget& row, const QString& text)
+{
+    if (!row.Controls().dimensionButton || !row.Controls().dimensionButton->menu())
+        return nullptr;
+    for (QAction* action : row.Controls().dimensionButton->menu()->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(LayerRowWidgetTest, ASwitchOnASelectedLayerActsOnTheSelectionItAppliesToInOneStepElseOnItsLayerAlone)
+{
+    const auto second = AddLayer(AssetLayer::Create(layer->AssetID(), L"Second", 0, 100, true, true));
+    const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 100));
+    const auto point = AddLayer(PointLayer::Create(L"Point", 0, 100));
+    const auto outsider = AddLayer(AssetLayer::Create(layer->AssetID(), L"Outsider", 0, 100, true, true));
+    const std::vector<std::shared_ptr<AbstractLayer>> all{layer, second, camera, point, outsider};
+    const auto row = RowOf(layer);
+    const auto outsiderRow = RowOf(outsider);
+    QUndoStack* undo = document->CommandProcessor().UndoStack();
+
+    using Changed = std::function<bool(const AbstractLayer&)>;
+    using Press = std::function<void(LayerPropertyTreeLayerWidget&)>;
+    const Changed hidden = [](const AbstractLayer& l) { return !l.IsVisible(); };
+    const Changed locked = [](const AbstractLayer& l) { return l.IsLocked(); };
+    const Changed blurred = [](const AbstractLayer& l) { return l.IsMotionBlurEnabled(); };
+    const Changed plane = [](const AbstractLayer& l) { return l.Dimensions() == LayerDimensions_3DPlane; };
+    const Press eye = [](LayerPropertyTreeLayerWidget& r) { r.Controls().visibilityButton->click(); };
+    const Press lock = [](LayerPropertyTreeLayerWidget& r) { r.Controls().lockButton->click(); };
+    const Press blur = [](LayerPropertyTreeLayerWidget& r) { r.Controls().motionBlurButton->click(); };
+    const Press dimension = [](LayerPropertyTreeLayerWidget& r) {
+        QAction* entry = DimensionEntry(r, QStringLiteral("3D Plane"));
+        ASSERT_TRUE(entry);
+        entry->trigger();
+    };
+    const struct {
+        const char* what;
+        LayerPropertyTreeLayerWidget* row;
+        Press press;
+        Changed changed;
+        QString step;
+        std::set<std::shared_ptr<AbstractLayer>> changes;
+    } cases[] = {
+        {"visibility", row.get(), eye, hidden, "Set Layer Visibility", {layer, second, camera, point}},
+        {"lock", row.get(), lock, locked, "Lock Layer(s)", {layer, second, camera, point}},
+        {"motion blur", row.get(), blur, blurred, "Set Layer Motion Blur", {layer, second}},
+        {"dimension", row.get(), dimension, plane, "Set Layer Dimension(s)", {layer, second}},
+        {"visibility outside", outsiderRow.get(), eye, hidden, "Set Layer Visibility", {outsider}},
+        {"lock outside", outsiderRow.get(), lock, locked, "Lock Layer(s)", {outsider}},
+        {"motion blur outside", outsiderRow.get(), blur, blurred, "Set Layer Motion Blur", {outsider}},
+        {"dimension outside", outsiderRow.get(), dimension, plane, "Set Layer Dimension(s)", {outsider}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        SelectLayers({layer, second, camera, point});
+        const int before = undo->index();
+        {
+            zdtest::BoxAnswerer boxes(QMessageBox::No);
+            each.press(*each.row);
+            EXPECT_TRUE(boxes.texts.isEmpty()) << "the shot has a camera";
+        }
+        for (const auto& one : all)
+            EXPECT_EQ(each.changed(*one), each.changes.count(one) != 0)
+                << QString::fromStdWString(one->Name()).toStdString();
+        ASSERT_EQ(undo->index(), before + 1) << "one step";
+        EXPECT_EQ(undo->text(before), each.step);
+        undo->undo();
+        for (const auto& one : all)
+            EXPECT_FALSE(each.changed(*one)) << "undone: " << QString::fromStdWString(one->Name()).toStdString();
+    }
+}
+
+TEST_F(LayerRowWidgetTest, TheRowNumbersAndTagsItsLayerAndEnablesTheSwitchesItsKindTakes)
+{
+    namespace pyxa = kesp::pyxa;
+    const auto sound = MediaAsset::Create(L"/media/sound.wav");
+    sound->SetMediaInfo(false, true, 0, 0, 25.0, 100);
+    project->Assets().All().PushBack(sound);
+    const auto smoke = pyxa::EffectTypes::Create(pyxa::EffectGUID::Smoke3DEffect, L"Smoke");
+    const auto particles = pyxa::EffectTypes::Create(pyxa::EffectGUID::Particle3DEffect, L"Particles");
+    const QString smokeName = QString::fromStdWString(pyxa::Pyxa::Effect3DName(pyxa::EffectGUID::Smoke3DEffect));
+    const QString particleName = QString::fromStdWString(pyxa::Pyxa::Effect3DName(pyxa::EffectGUID::Particle3DEffect));
+    ASSERT_FALSE(smokeName.isEmpty());
+    ASSERT_FALSE(particleName.isEmpty());
+
+    const auto soundLayer = AssetLayer::Create(sound->ID(), L"Sound", 0, 100, false, true);
+    const struct {
+        std::shared_ptr<AbstractLayer> layer;
+        QString tag;
+        bool visibility, motionBlur, dimension, parent;
+        int dimensionChoices;
+    } cases[] = {
+        {soundLayer, "[Media - Offline]", false, false, false, false, 0},
+        {Effect3DLayer::Create(L"Smoke", smoke, 64, 36, 0, 100), "[" + smokeName + "] [Deprecated]", true, true, true,
+         true, 3},
+        {Effect3DLayer::Create(L"Particles", particles, 64, 36, 0, 100), "[" + particleName + "]", true, true, true,
+         true, 3},
+        {CameraLayer::Create(L"Camera", 0, 100), "[Camera]", true, false, false, true, 0},
+        {LightLayer::Create(L"Light", LightType_Point, 0, 100), "[Light]", true, false, false, true, 0},
+        {GradeLayer::Create(L"Grade", 64, 36, 0, 100), "[Grade]", true, true, true, true, 2},
+        {PointLayer::Create(L"Point", 0, 100), "[Point]", true, false, true, true, 2},
+        {TextLayer::Create(L"Text", 64, 36, 0, 100), "[Text]", true, true, true, true, 2},
+        {Model3DLayer::Create(L"Model", 64, 36, 0, 100), "[Model]", true, true, true, true, 3},
+    };
+    int position = 1;
+    EXPECT_EQ(RowOf(layer)->NameEdit()->Prefix(), "1.");
+    for (const auto& each : cases) {
+        AddLayer(each.layer);
+        ++position;
+        const auto row = RowOf(each.layer);
+        const auto& controls = row->Controls();
+        SCOPED_TRACE(each.tag.toStdString());
+        EXPECT_EQ(row->NameEdit()->Prefix(), QStringLiteral("%1.").arg(position));
+        EXPECT_EQ(row->NameEdit()->text(), QString::fromStdWString(each.layer->Name()));
+        EXPECT_EQ(row->NameEdit()->Suffix(), each.tag);
+        EXPECT_TRUE(controls.lockButton->isEnabled());
+        EXPECT_EQ(controls.visibilityButton->isEnabled(), each.visibility);
+        EXPECT_EQ(controls.motionBlurButton->isEnabled(), each.motionBlur);
+        ASSERT_TRUE(controls.dimensionButton);
+        EXPECT_EQ(controls.dimensionButton->isEnabled(), each.dimension);
+        ASSERT_TRUE(controls.parentCombo);
+        EXPECT_EQ(controls.parentCombo->isEnabled(), each.parent);
+        int shown = 0;
+        for (QAction* action : controls.dimensionButton->menu()->actions())
+            shown += action->isVisible() && action->data().toInt() >= 0 ? 1 : 0;
+        EXPECT_EQ(shown, each.dimensionChoices);
+    }
+}
+
+TEST_F(LayerRowWidgetTest, ARenameToTheSameNamePushesNothingAndARefusedDimensionShowsTheStoredOne)
+{
+    const auto row = RowOf(layer);
+    QUndoStack* undo = document->CommandProcessor().UndoStack();
+    emit row->NameEdit()->editingFinished();
+    EXPECT_EQ(undo->count(), 0);
+    row->NameEdit()->setText("Renamed");
+    emit row->NameEdit()->editingFinished();
+    ASSERT_EQ(undo->count(), 1);
+    EXPECT_EQ(layer->Name(), L"Renamed");
+    undo->undo();
+    EXPECT_EQ(layer->Name(), L"Layer");
+
+    // 3D in a shot without a camera asks for one; declined, nothing changes and the menu and the
+    // button's property show 2D again.
+    QAction* plane = DimensionEntry(*row, QStringLiteral("3D Plane"));
+    ASSERT_TRUE(plane);
+    {
+        zdtest::BoxAnswerer boxes(QMessageBox::No);
+        plane->trigger();
+        EXPECT_EQ(boxes.texts.size(), 1);
+    }
+    EXPECT_EQ(layer->Dimensions(), LayerDimensions_2D);
+    EXPECT_EQ(undo->index(), 0);
+    EXPECT_FALSE(plane->isChecked());
+    EXPECT_TRUE(DimensionEntry(*row, QStringLiteral("2D"))->isChecked());
+    EXPECT_EQ(row->Controls().dimensionButton->property("dimension").toInt(), int(LayerDimensions_2D));
+}
+
+TEST_F(LayerRowWidgetTest, LabelsAreSetOnTheScopeAndNoneShowsTheKindsDefault)
+{
+    const auto second = AddLayer(AssetLayer::Create(layer->AssetID(), L"Second", 0, 100, true, true));
+    const auto grade = AddLayer(GradeLayer::Create(L"Grade", 64, 36, 0, 100));
+    const auto row = RowOf(layer);
+    const auto gradeRow = RowOf(grade);
+    auto manager = document->ColorLabelManager();
+    ASSERT_TRUE(manager);
+    ASSERT_GT(manager->Labels().size(), 3u);
+    ColorLabelMenu* menu = row->Controls().labelButton->Menu();
+    ASSERT_TRUE(menu);
+    QUndoStack* undo = document->CommandProcessor().UndoStack();
+
+    SelectLayers({layer, second});
+    emit menu->ColorLabelWasChanged(manager->Labels()[3]);
+    EXPECT_EQ(layer->Label(), 3);
+    EXPECT_EQ(second->Label(), 3);
+    EXPECT_EQ(grade->Label(), LabelNumber_None);
+    ASSERT_EQ(undo->count(), 1);
+    EXPECT_EQ(undo->text(0), "Set Layer Label(s)");
+    EXPECT_EQ(row->Controls().shownLabel, manager->Labels()[3]);
+    EXPECT_EQ(row->Controls().labelButton->toolTip(), "Label: " + manager->Labels()[3]->Name());
+
+    // "Select matching labels": the shot's layers showing that label, or nothing.
+    emit menu->SelectMatchingLabels(manager->Labels()[3]);
+    EXPECT_EQ(model->SelectionLayers(), (std::set<std::shared_ptr<AbstractLayer>>{layer, second}));
+    emit menu->SelectMatchingLabels(manager->Labels()[2]);
+    EXPECT_TRUE(model->SelectionLayers().empty());
+
+    // "None" on a grade layer outside the selection: -1, and the button shows the grade default.
+    SelectLayers({layer, second});
+    emit gradeRow->Controls().labelButton->Menu()->ColorLabelWasChanged(nullptr);
+    EXPECT_EQ(grade->Label(), LabelNumber_None);
+    EXPECT_EQ(layer->Label(), 3) << "outside the selection: that layer alone";
+    EXPECT_EQ(gradeRow->Controls().shownLabel, manager->DefaultLabel(TypeGradeLayer));
+}
+
+TEST_F(LayerRowWidgetTest, ALockedLayersDisabledRowCanStillBeUnlocked)
+{
+    layer->SetLocked(true);
+    const auto row = RowOf(layer);
+    EXPECT_TRUE(row->Controls().lockButton->isChecked());
+    row->setEnabled(false);
+    EXPECT_TRUE(row->Controls().lockButton->isEnabled());
+    EXPECT_FALSE(row->Controls().visibilityButton->isEnabled());
+    row->Controls().lockButton->click();
+    EXPECT_FALSE(layer->IsLocked());
+    EXPECT_FALSE(row->Controls().lockButton->isChecked());
+}
+
+TEST_F(LayerRowWidgetTest, ThePublishedIndicatorFollowsTheRowsFlag)
+{
+    const auto row = RowOf(layer);
+    auto* indicator = row->Controls().publishIndicator.data();
+    ASSERT_TRUE(indicator);
+    EXPECT_EQ(indicator->toolTip(), "Layer is published");
+    EXPECT_TRUE(indicator->isHidden());
+    const auto item = row->Item();
+    ASSERT_TRUE(item);
+    item->SetState(item->State() | TreeItem::StatePublished);
+    row->UpdateField(TreeItem::FieldPublished);
+    EXPECT_FALSE(indicator->isHidden());
+    item->SetState(item->State() & ~uint32_t(TreeItem::StatePublished));
+    row->UpdateAll();
+    EXPECT_TRUE(indicator->isHidden());
 }

@@ -30,6 +30,14 @@ Deflector::Deflector(const Deflector& source, unsigned options)
 
 std::shared_ptr<Deflector> Deflector::Create(const std::wstring& name) { return std::make_shared<Deflector>(name); }
 
+std::shared_ptr<Deflector> Deflector::Create(int shapeType)
+{
+    auto shape = DeflectorShape::Create(shapeType);
+    auto deflector = std::make_shared<Deflector>(L"Deflector");
+    deflector->SetShape(shape);
+    return deflector;
+}
+
 std::shared_ptr<Deflector> Deflector::CreateFromXml(const ledra::XmlNode& element, const LayerIDSet& validLayers)
 {
     auto deflector = std::make_shared<Deflector>(element);

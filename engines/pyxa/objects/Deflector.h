@@ -12,6 +12,9 @@ namespace kesp::pyxa {
 class Deflector : public ParticleObject {
 public:
     static std::shared_ptr<Deflector> Create(const std::wstring& name);
+    /// A new deflector named "Deflector" with a shape of that type (DeflectorShapeType); throws
+    /// std::invalid_argument "Unknown deflector shape type" for any other value.
+    static std::shared_ptr<Deflector> Create(int shapeType);
     /// Layer pickers naming a layer outside `validLayers` are cleared (an empty set keeps them).
     static std::shared_ptr<Deflector> CreateFromXml(const ledra::XmlNode& element,
                                                     const LayerIDSet& validLayers = LayerIDSet());

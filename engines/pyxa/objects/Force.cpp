@@ -35,6 +35,16 @@ Force::Force(const Force& source, unsigned options)
 
 std::shared_ptr<Force> Force::Create(const std::wstring& name) { return std::make_shared<Force>(name); }
 
+std::shared_ptr<Force> Force::Create(int shapeType, int strategyType)
+{
+    auto shape = ForceShape::Create(shapeType);
+    auto strategy = ForceStrategy::Create(strategyType);
+    auto force = std::make_shared<Force>(L"Force");
+    force->SetShape(shape);
+    force->SetStrategy(strategy);
+    return force;
+}
+
 std::shared_ptr<Force> Force::CreateFromXml(const ledra::XmlNode& element) { return std::make_shared<Force>(element); }
 
 std::shared_ptr<Force> Force::Copy(const std::shared_ptr<const Force>& source, unsigned options)

@@ -12,6 +12,9 @@ namespace kesp::pyxa {
 class Force : public ParticleObject {
 public:
     static std::shared_ptr<Force> Create(const std::wstring& name);
+    /// A new force named "Force" with a shape (ForceShapeType) and a strategy (ForceStrategyType)
+    /// of those types; an unknown type throws what ForceShape::Create or ForceStrategy::Create throw.
+    static std::shared_ptr<Force> Create(int shapeType, int strategyType);
     static std::shared_ptr<Force> CreateFromXml(const ledra::XmlNode& element);
     static std::shared_ptr<Force> Copy(const std::shared_ptr<const Force>& source, unsigned options);
 

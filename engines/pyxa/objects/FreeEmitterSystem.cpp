@@ -36,6 +36,11 @@ std::shared_ptr<FreeEmitterSystem> FreeEmitterSystem::Create(const std::wstring&
     return std::make_shared<FreeEmitterSystem>(name);
 }
 
+std::shared_ptr<FreeEmitterSystem> FreeEmitterSystem::Create(const std::shared_ptr<Pyxa>& /*engine*/)
+{
+    return std::make_shared<FreeEmitterSystem>(L"Mobile Emitter");
+}
+
 std::shared_ptr<FreeEmitterSystem> FreeEmitterSystem::CreateFromXml(const ledra::XmlNode& element,
                                                                     const LayerIDSet& validLayers)
 {

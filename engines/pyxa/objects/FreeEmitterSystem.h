@@ -4,6 +4,8 @@
 
 namespace kesp::pyxa {
 
+class Pyxa;
+
 /// A mobile emitter: an emitter that travels like a particle of its root emitter and
 /// releases particle systems of its own. Its property manager holds the particle settings
 /// it moves with, the activation settings and the over-life curves.
@@ -14,6 +16,8 @@ namespace kesp::pyxa {
 class FreeEmitterSystem : public EmitterSystem {
 public:
     static std::shared_ptr<FreeEmitterSystem> Create(const std::wstring& name);
+    /// A new mobile emitter named "Mobile Emitter" with the default shape and settings.
+    static std::shared_ptr<FreeEmitterSystem> Create(const std::shared_ptr<Pyxa>& engine);
     /// Layer pickers naming a layer outside `validLayers` are cleared (an empty set keeps them).
     static std::shared_ptr<FreeEmitterSystem> CreateFromXml(const ledra::XmlNode& element,
                                                             const LayerIDSet& validLayers = LayerIDSet());

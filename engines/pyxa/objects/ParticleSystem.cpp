@@ -2,6 +2,7 @@
 
 #include "engines/pyxa/core/PropertyTables.h"
 
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 namespace kesp::pyxa {
@@ -34,6 +35,14 @@ ParticleSystem::ParticleSystem(const ParticleSystem& source, unsigned options)
 std::shared_ptr<ParticleSystem> ParticleSystem::Create(const std::wstring& name)
 {
     return std::make_shared<ParticleSystem>(name);
+}
+
+std::shared_ptr<ParticleSystem> ParticleSystem::Create(const std::shared_ptr<Pyxa>& /*engine*/,
+                                                       double particlesPerSecond)
+{
+    auto system = std::make_shared<ParticleSystem>(L"Particle System");
+    system->Properties()->SetStaticValue("particlesPerSecond", ledra::PropertyValue(float(particlesPerSecond)));
+    return system;
 }
 
 std::shared_ptr<ParticleSystem> ParticleSystem::CreateFromXml(const ledra::XmlNode& element,

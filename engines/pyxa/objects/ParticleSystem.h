@@ -8,6 +8,8 @@
 
 namespace kesp::pyxa {
 
+class Pyxa;
+
 /// A stream of particles released by an emitter: its settings (general, appearance, movement,
 /// their variations and the over-life curves), its texture and its colour settings.
 ///
@@ -16,6 +18,9 @@ namespace kesp::pyxa {
 class ParticleSystem : public ParticleObject {
 public:
     static std::shared_ptr<ParticleSystem> Create(const std::wstring& name);
+    /// A new particle system named "Particle System" that releases `particlesPerSecond`
+    /// particles a second, its other settings the defaults.
+    static std::shared_ptr<ParticleSystem> Create(const std::shared_ptr<Pyxa>& engine, double particlesPerSecond);
     /// Layer pickers naming a layer outside `validLayers` are cleared (an empty set keeps them).
     static std::shared_ptr<ParticleSystem> CreateFromXml(const ledra::XmlNode& element,
                                                          const LayerIDSet& validLayers = LayerIDSet());

@@ -47,6 +47,14 @@ std::shared_ptr<RootEmitterSystem> RootEmitterSystem::Create(const std::wstring&
     return std::make_shared<RootEmitterSystem>(name);
 }
 
+std::shared_ptr<RootEmitterSystem> RootEmitterSystem::Create(const std::shared_ptr<Pyxa>& /*engine*/, int shapeType)
+{
+    auto shape = EmitterShape::Create(shapeType);
+    auto emitter = std::make_shared<RootEmitterSystem>(L"Emitter");
+    emitter->SetShape(shape);
+    return emitter;
+}
+
 std::shared_ptr<RootEmitterSystem> RootEmitterSystem::CreateFromXml(const XmlNode& element,
                                                                     const LayerIDSet& validLayers)
 {

@@ -4,6 +4,8 @@
 
 namespace kesp::pyxa {
 
+class Pyxa;
+
 using FreeEmitterSystemList = ledra::ListChangeObserver<std::shared_ptr<FreeEmitterSystem>>;
 
 /// An emitter of a particle effect, with its particle systems and mobile emitters.
@@ -14,6 +16,10 @@ using FreeEmitterSystemList = ledra::ListChangeObserver<std::shared_ptr<FreeEmit
 class RootEmitterSystem : public EmitterSystem {
 public:
     static std::shared_ptr<RootEmitterSystem> Create(const std::wstring& name);
+    /// A new emitter named "Emitter" with a shape of that type (EmitterShapeType); throws
+    /// std::invalid_argument "Unknown emitter shape type" for any other value. The built-in
+    /// emitters need nothing of the engine.
+    static std::shared_ptr<RootEmitterSystem> Create(const std::shared_ptr<Pyxa>& engine, int shapeType);
     /// Layer pickers naming a layer outside `validLayers` are cleared (an empty set keeps them).
     static std::shared_ptr<RootEmitterSystem> CreateFromXml(const ledra::XmlNode& element,
                                                             const LayerIDSet& validLayers = LayerIDSet());

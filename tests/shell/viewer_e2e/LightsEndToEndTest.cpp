@@ -106,7 +106,7 @@ TEST(LightsEndToEnd, APointLightLightsThePlaneAndHidingItLeavesThePlainColour)
     QTRY_VERIFY_WITH_TIMEOUT((lightRow = LayerRowOf(shotPanel, light->ID())) != nullptr, 10000);
     auto* visibility = lightRow->findChild<QToolButton*>(QStringLiteral("HiddenButton"));
     ASSERT_TRUE(visibility);
-    ASSERT_TRUE(visibility->isChecked());
+    ASSERT_FALSE(visibility->isChecked()) << "on means hidden";
     visibility->click();
     EXPECT_FALSE(light->IsVisible());
     QTRY_COMPARE_WITH_TIMEOUT(view->grabFramebuffer().pixelColor(centre).rgb(), plain.rgb(), 30000);

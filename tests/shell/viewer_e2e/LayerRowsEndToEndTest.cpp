@@ -1,0 +1,235 @@
+// The layer rows of the composite-shot panel in the real main window, end to end: with three
+// plane layers selected, one click on a selected row's visibility toggle hides all three in one
+// undo entry and the viewer no longer shows their colours; Ctrl+Z shows them again.
+
+#include "ViewerE2EFixture.h"
+
+#include "common/CommandProcessor.h"
+#include "common/DataType.h"
+#include "common/SelectionChangedMsg.h"
+#include "composition/CompositionModel.h"
+#include "composition/groups/PropertyGroupFactory.h"
+#include "composition/rows/ChoiceRowWidgets.h"
+#include "composition/rows/GroupRowWidgets.h"
+#include "composition/rows/LayerPropertyTreeLayerWidget.h"
+#include "dazezov/PropertyIndex.h"
+#include "engines/kivo/SlideToggleButton.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/EffectTypes.h"
+#include "engines/pyxa/effects/Particle3DEffect.h"
+#include "engines/pyxa/objects/Deflector.h"
+#include "engines/pyxa/parts/DeflectorShape.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+
+#include <QTest>
+#include <QUndoStack>
+
+#include <cmath>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+using Point3 = qvtl::matl::QvPoint<3, float>;
+
+namespace {
+
+/// Two 40 x 40 planes beside the fixture's red one (200 wide at the shot's centre).
+const Point3 kGreenAt{150, 80, 0};
+const Point3 kBlueAt{-150, 80, 0};
+
+struct Ids {
+    qvtl::QvID shot = qvtl::QvID::Null();
+    qvtl::QvID red = qvtl::QvID::Null();
+    qvtl::QvID green = qvtl::QvID::Null();
+    qvtl::QvID blue = qvtl::QvID::Null();
+    qvtl::QvID particles = qvtl::QvID::Null();
+    qvtl::QvID effect = qvtl::QvID::Null();
+};
+
+QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
+{
+    Editor editor;
+    const auto [shot, plane] = editor.NewRedPlaneShotProject();
+    ids.shot = shot->ID();
+    ids.red = plane->ID();
+    const auto add = [&](const wchar_t* name, const KespColor& colour, const Point3& at) {
+        auto solid = SolidAsset::Create(name, colour, 40, 40, 1.0);
+        editor.Project()->Assets().All().PushBack(solid);
+        auto layer = AssetLayer::Create(solid->ID(), name, 0, 50, true, true);
+        layer->Properties()->SetStaticValue("position", PropertyValue(at));
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().PushBack(layer);
+        return layer->ID();
+    };
+    ids.green = add(L"Green", KespColor(0, 1, 0, 1, false), kGreenAt);
+    ids.blue = add(L"Blue", KespColor(0, 0, 1, 1, false), kBlueAt);
+    // A particle effect without emitters, so that it draws nothing over the planes.
+    const auto effect = kesp::pyxa::EffectTypes::Create(kesp::pyxa::EffectGUID::Particle3DEffect, L"Particles");
+    auto particles = Effect3DLayer::Create(L"Particles", effect, 640, 360, 0, 50);
+    particles->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(particles);
+    ids.particles = particles->ID();
+    ids.effect = effect->ID();
+    const QString path = folder.Path("rows.zavpx");
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+bool IsRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+bool IsGreen(const QColor& c) { return c.green() > 200 && c.red() < 60 && c.blue() < 60; }
+bool IsBlue(const QColor& c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }
+
+TEST(LayerRowsEndToEnd, OneVisibilityClickHidesTheSelectedPlanesInOneStepAndUndoShowsThemAgain)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteProject(folder, ids);
+    Editor editor;
+    DazezovScreen* screen = nullptr;
+    const ShownShot shown = ShowFixtureShot(editor, path, ids.shot, screen);
+    ASSERT_TRUE(shown.view && shown.model);
+    viewer::OpenGLView* view = shown.view;
+    QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
+    ASSERT_TRUE(shotPanel);
+
+    QImage image;
+    ViewMapping m;
+    ASSERT_NO_FATAL_FAILURE(WaitForRedPlane(view, image, m));
+    const auto at = [&](const Point3& p) {
+        const QPointF v = m.ToView(p.x, p.y);
+        return QPoint(int(std::lround(v.x())), int(std::lround(v.y())));
+    };
+    // Points inside each plane away from its centre and corners, where the viewer draws the
+    // handles of selected layers.
+    const QPoint redAt = at(Point3{50, 25, 0});
+    const QPoint greenAt = at(Point3{kGreenAt.x + 8, kGreenAt.y - 8, 0});
+    const QPoint blueAt = at(Point3{kBlueAt.x + 8, kBlueAt.y - 8, 0});
+    const auto allShown = [&](const QImage& picture) {
+        return IsRed(picture.pixelColor(redAt)) && IsGreen(picture.pixelColor(greenAt))
+            && IsBlue(picture.pixelColor(blueAt));
+    };
+    const auto noneShown = [&](const QImage& picture) {
+        return !IsRed(picture.pixelColor(redAt)) && !IsGreen(picture.pixelColor(greenAt))
+            && !IsBlue(picture.pixelColor(blueAt));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allShown(view->grabFramebuffer()), 30000);
+
+    const auto& layers = shown.model->Composition()->Layers();
+    const std::vector<std::shared_ptr<AbstractLayer>> planes{layers.GetByID(ids.red), layers.GetByID(ids.green),
+                                                             layers.GetByID(ids.blue)};
+    for (const auto& each : planes)
+        ASSERT_TRUE(each);
+    QHash<int, QList<qvtl::QvID>> selection;
+    selection[common::TypeAssetLayer] = {ids.red, ids.green, ids.blue};
+    common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 2);
+    shown.model->Notify(select);
+    ASSERT_EQ(shown.model->SelectionLayers().size(), std::size_t(3));
+
+    composition::LayerPropertyTreeLayerWidget* greenRow = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((greenRow = LayerRowOf(shotPanel, ids.green)) != nullptr, 10000);
+    auto* visibility = greenRow->findChild<QToolButton*>(QStringLiteral("HiddenButton"));
+    ASSERT_TRUE(visibility);
+    ASSERT_FALSE(visibility->isChecked());
+    QUndoStack* stack = editor.document->CommandProcessor().UndoStack();
+    const int before = stack->count();
+    visibility->click();
+    for (const auto& each : planes)
+        EXPECT_FALSE(each->IsVisible()) << QString::fromStdWString(each->Name()).toStdString();
+    ASSERT_EQ(stack->count(), before + 1);
+    EXPECT_EQ(stack->text(before), QStringLiteral("Set Layer Visibility"));
+    QTRY_VERIFY_WITH_TIMEOUT(noneShown(view->grabFramebuffer()), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(visibility->isChecked(), 10000);
+
+    // Ctrl+Z shows all three again.
+    QApplication::setActiveWindow(editor.window.get());
+    QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier);
+    for (const auto& each : planes)
+        EXPECT_TRUE(each->IsVisible()) << QString::fromStdWString(each->Name()).toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(allShown(view->grabFramebuffer()), 30000);
+}
+
+/// Opens every row above `row` in the shot panel's tree.
+void ExpandTo(common::TimelinePropertyTree* tree, const std::shared_ptr<composition::CompositionModel>& model,
+              const std::shared_ptr<common::TreeItem>& row)
+{
+    std::vector<std::shared_ptr<common::TreeItem>> chain;
+    for (auto up = row ? row->Parent() : nullptr; up; up = up->Parent())
+        chain.insert(chain.begin(), up);
+    for (const auto& each : chain) {
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(each);
+        if (source.isValid())
+            tree->expand(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)));
+    }
+}
+
+TEST(LayerRowsEndToEnd, ThePlusOfTheDeflectorsAddsARowAndPickingLayerReplacesItsShapeRow)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteProject(folder, ids);
+    Editor editor;
+    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
+    ASSERT_TRUE(screen);
+    QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
+    ASSERT_TRUE(shotPanel);
+    auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+    ASSERT_TRUE(tree);
+    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
+    const std::shared_ptr<composition::CompositionModel> model = shown.model;
+    ASSERT_TRUE(model);
+    const auto layer = std::dynamic_pointer_cast<Effect3DLayer>(model->Composition()->Layers().GetByID(ids.particles));
+    ASSERT_TRUE(layer);
+    const auto effect = std::dynamic_pointer_cast<kesp::pyxa::Particle3DEffect>(layer->Effect());
+    ASSERT_TRUE(effect);
+
+    const auto group = model->Rows().FindByKey(composition::PropertyGroupFactory::GroupKey(ids.effect, "deflectors"));
+    ASSERT_TRUE(group);
+    ExpandTo(tree, model, group);
+    composition::DeflectorGroupWidget* groupRow = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((groupRow = shotPanel->findChild<composition::DeflectorGroupWidget*>()) != nullptr, 10000);
+    ASSERT_TRUE(groupRow->InsertButton());
+    QUndoStack* stack = editor.document->CommandProcessor().UndoStack();
+    const int before = stack->count();
+    groupRow->InsertButton()->click();
+    ASSERT_EQ(effect->Deflectors().Count(), 1u);
+    ASSERT_EQ(stack->count(), before + 1);
+    EXPECT_EQ(stack->text(before), QStringLiteral("Insert Deflector"));
+    const auto deflector = effect->Deflectors().At(0);
+    ASSERT_TRUE(model->Rows().FindByID(deflector->ID())) << "the deflector has its row";
+
+    // The new deflector's row is shown in the tree; opened, its shape row shows "Cuboid".
+    const auto deflectorRow = model->Rows().FindByID(deflector->ID());
+    ASSERT_FALSE(deflectorRow->Children().empty());
+    ExpandTo(tree, model, deflectorRow->Children().front());
+    const auto shapeOf = [&]() -> composition::LayerPropertyTreeDeflectorShapeWidget* {
+        for (auto* each : shotPanel->findChildren<composition::LayerPropertyTreeDeflectorShapeWidget*>())
+            if (each->Item() && each->Item()->OwnerID() == deflector->ID() && each->isVisible())
+                return each;
+        return nullptr;
+    };
+    composition::LayerPropertyTreeDeflectorShapeWidget* shapeRow = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((shapeRow = shapeOf()) != nullptr, 10000);
+    ASSERT_TRUE(shapeRow->Combo());
+    QTRY_COMPARE_WITH_TIMEOUT(shapeRow->Combo()->currentText(), QStringLiteral("Cuboid"), 10000);
+    const auto oldShape = deflector->Shape();
+
+    // "Layer": a new shape in one step, and its row in place of the old one.
+    shapeRow->Combo()->setCurrentIndex(shapeRow->Combo()->findText(QStringLiteral("Layer")));
+    EXPECT_EQ(deflector->Shape()->Type(), 1);
+    EXPECT_NE(deflector->Shape(), oldShape);
+    ASSERT_EQ(stack->count(), before + 2);
+    EXPECT_EQ(stack->text(before + 1), QStringLiteral("Set Deflector Shape"));
+    EXPECT_FALSE(model->Rows().FindByID(oldShape->ID())) << "the old shape's row is gone";
+    EXPECT_TRUE(model->Rows().FindByID(deflector->Shape()->ID()));
+    QTRY_VERIFY_WITH_TIMEOUT((shapeRow = shapeOf()) != nullptr && shapeRow->Combo()
+                                 && shapeRow->Combo()->currentText() == QStringLiteral("Layer"),
+                             10000);
+}
+
+} // namespace
