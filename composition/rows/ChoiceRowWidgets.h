@@ -21,6 +21,8 @@ namespace kesp::ui::composition {
 /// on its owner, as one undo step; picking the current type does nothing. Nothing happens once
 /// the model or the owner is gone.
 class PartChoiceRowWidget : public LabelledRowWidget {
+    Q_OBJECT
+
 public:
     /// The choices in the order shown: text (translated in `context`) and type code.
     using Choices = std::vector<std::pair<const char*, int>>;
@@ -50,6 +52,8 @@ private:
 
 /// "Layer" = 1 first, then "Cuboid" = 0.
 class LayerPropertyTreeDeflectorShapeWidget : public PartChoiceRowWidget {
+    Q_OBJECT
+
 public:
     LayerPropertyTreeDeflectorShapeWidget(const std::shared_ptr<CompositionModel>& model,
                                           const std::shared_ptr<common::TreeItem>& row, QWidget* parent);
@@ -64,6 +68,8 @@ private:
 
 /// "Global" = 0, "Cuboid" = 1.
 class LayerPropertyTreeForceShapeWidget : public PartChoiceRowWidget {
+    Q_OBJECT
+
 public:
     LayerPropertyTreeForceShapeWidget(const std::shared_ptr<CompositionModel>& model,
                                       const std::shared_ptr<common::TreeItem>& row, QWidget* parent);
@@ -78,6 +84,8 @@ private:
 
 /// "Direction" = 0, "Attraction" = 1, "Detraction" = 2, "Turbulence" = 3.
 class LayerPropertyTreeForceStrategyWidget : public PartChoiceRowWidget {
+    Q_OBJECT
+
 public:
     LayerPropertyTreeForceStrategyWidget(const std::shared_ptr<CompositionModel>& model,
                                          const std::shared_ptr<common::TreeItem>& row, QWidget* parent);
