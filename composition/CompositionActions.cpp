@@ -3,6 +3,7 @@
 #include "app/KespDocument.h"
 #include "commands/AssetUtilities.h"
 #include "commands/InsertLayerCmd.h"
+#include "commands/KeyFrameActions.h"
 #include "commands/LayerEditCommands.h"
 #include "commands/SetFieldCmd.h"
 #include "common/AssetEditing.h"
@@ -21,6 +22,8 @@
 #include "composition/CompositionModel.h"
 #include "composition/actions/EditActionSet.h"
 #include "composition/actions/EffectPluginActionSet.h"
+#include "composition/actions/KeyFrameSpatialTypeActionGroup.h"
+#include "composition/actions/KeyFrameTemporalLockAction.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
 #include "composition/actions/LayerOptionsActionGroup.h"
 #include "composition/actions/MakeCompositionAction.h"
@@ -43,6 +46,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/text/TextBox.h"
 #include "inspector/TreeItem.h"
+#include "timeline/TimelineSelection.h"
 #include "widgets/BlendModeActionGroup.h"
 #include "widgets/DimensionActionGroup.h"
 #include "widgets/LightTypeActionGroup.h"
@@ -127,10 +131,10 @@ struct CommandSpec {
 };
 
 const CommandSpec kCommands[] = {
-    {CompositionActions::NewLayer, 3004, ""},
-    {CompositionActions::SliceLayers, 1118, "sliceSelected"},
-    {CompositionActions::MakeComposition, 53, ""},
-    {CompositionActions::MoveLayersToPlayhead, 3014, ""},
+    {CompositionActions::NewLayer, 3004, ""},         {CompositionActions::SliceLayers, 1118, "sliceSelected"},
+    {CompositionActions::MakeComposition, 53, ""},    {CompositionActions::MoveLayersToPlayhead, 3014, ""},
+    {CompositionActions::PreviousKeyframe, 1115, ""}, {CompositionActions::NextKeyframe, 1116, ""},
+    {CompositionActions::ToggleKeyframes, 1117, ""},
 };
 
 struct NewLayerSpec {
@@ -183,9 +187,12 @@ CompositionActions::~CompositionActions()
     delete m_groupRowMenu;
     delete m_propertyRowMenu;
     delete m_timelineMenu;
+    delete m_temporalMenu;
+    delete m_spatialMenu;
     if (m_parent) {
         for (QAction* action : m_actions)
             m_parent->removeAction(action);
+        m_parent->removeAction(m_temporalLock);
     }
 }
 
@@ -256,7 +263,7 @@ void CompositionActions::Build()
     }
     connect(m_newLayerGroup, &QActionGroup::triggered, this, &CompositionActions::SlotNewLayer);
     BuildLayerMenus();
-    m_keyFrameTypes = new KeyFrameTypeActionGroup(this);
+    BuildKeyFrameActions();
     m_editActions = std::make_unique<EditActionSet>(EditActionSet::Build(m_model, m_parent, m_compositionID, this));
     connect(m_editActions->rename, &QAction::triggered, this, &CompositionActions::Rename);
     m_effectPluginActions =
@@ -270,6 +277,7 @@ void CompositionActions::Build()
         m_parent->addAction(Action(MoveLayersToPlayhead));
         m_parent->addAction(Action(MakeComposition));
         m_parent->addActions(m_newLayerGroup->actions());
+        m_parent->addAction(m_temporalLock);
     }
 }
 
@@ -482,6 +490,111 @@ void CompositionActions::BuildLayerMenus()
     m_parentGroup = new QActionGroup(this);
     m_parentGroup->setExclusive(true);
     connect(m_parentGroup, &QActionGroup::triggered, this, &CompositionActions::SlotSetLayersParent);
+}
+
+void CompositionActions::BuildKeyFrameActions()
+{
+    using common::KeyFrameActions;
+    m_keyFrameTypes = new KeyFrameTypeActionGroup(this);
+    m_spatialTypes = new KeyFrameSpatialTypeActionGroup(this);
+    connect(Action(PreviousKeyframe), &QAction::triggered, this, [this] { GoToAdjacentKeyFrame(false); });
+    connect(Action(NextKeyframe), &QAction::triggered, this, [this] { GoToAdjacentKeyFrame(true); });
+    connect(Action(ToggleKeyframes), &QAction::triggered, this, &CompositionActions::ToggleKeyFrames);
+
+    m_temporalMenu = new QMenu(tr("Temporal Interpolation"), m_parent);
+    m_temporalMenu->addActions(m_keyFrameTypes->actions());
+    connect(m_keyFrameTypes, &KeyFrameTypeActionGroup::TypeChanged, this,
+            [this](ledra::KeyFrame::KeyFrameTemporalType type) {
+                if (const auto model = m_model.lock())
+                    KeyFrameActions::SetTemporalType(model, type);
+            });
+    m_spatialMenu = new QMenu(tr("Spatial Interpolation"), m_parent);
+    m_spatialMenu->addActions(m_spatialTypes->actions());
+    connect(m_spatialTypes, &KeyFrameSpatialTypeActionGroup::TypeChanged, this,
+            [this](ledra::KeyFrame::KeyFrameSpatialType type) {
+                if (const auto model = m_model.lock())
+                    KeyFrameActions::SetSpatialType(model, type);
+            });
+
+    m_temporalLock = new KeyFrameTemporalLockAction(this);
+    m_temporalLock->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_temporalLock, &QAction::triggered, this, [this](bool checked) {
+        if (const auto model = m_model.lock())
+            KeyFrameActions::SetTemporalControlPointsLocked(model, checked);
+    });
+}
+
+QMenu* CompositionActions::TemporalInterpolationMenu() const { return m_temporalMenu; }
+
+QMenu* CompositionActions::SpatialInterpolationMenu() const { return m_spatialMenu; }
+
+void CompositionActions::PostSelection(const QHash<int, QList<qvtl::QvID>>& selection)
+{
+    if (const auto model = m_model.lock()) {
+        common::SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 2);
+        model->Notify(message);
+    }
+}
+
+void CompositionActions::GoToAdjacentKeyFrame(bool next)
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    common::KeyFrameActions::Selection selection;
+    if (common::KeyFrameActions::GoToAdjacentKeyFrame(model, next, selection))
+        PostSelection(selection);
+}
+
+void CompositionActions::ToggleKeyFrames()
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    PostSelection(common::KeyFrameActions::ToggleKeyFrames(model));
+}
+
+namespace {
+
+/// The selected key frames that the model's caches hold, in a stable order.
+std::vector<std::shared_ptr<ledra::KeyFrame>> CachedSelectedKeyFrames(const CompositionModel& model)
+{
+    std::vector<std::shared_ptr<ledra::KeyFrame>> keyFrames;
+    for (const auto& keyFrame : common::TimelineSelection::KeyFrames(model)) {
+        if (keyFrame && model.FindKeyFrameEntry(keyFrame))
+            keyFrames.push_back(keyFrame);
+    }
+    return keyFrames;
+}
+
+} // namespace
+
+bool CompositionActions::UpdateTemporalInterpolation()
+{
+    const auto model = m_model.lock();
+    const auto keyFrames = model ? CachedSelectedKeyFrames(*model) : std::vector<std::shared_ptr<ledra::KeyFrame>>();
+    m_temporalMenu->menuAction()->setVisible(true);
+    const bool enabled = m_keyFrameTypes->SyncToKeyFrames(keyFrames);
+    bool anyManual = false;
+    bool allLocked = true;
+    for (const auto& keyFrame : keyFrames) {
+        if (keyFrame->TemporalType() != ledra::KeyFrame::TemporalManualBezier)
+            continue;
+        anyManual = true;
+        allLocked = allLocked && keyFrame->AreTemporalControlPointsLocked();
+    }
+    m_temporalLock->setVisible(true);
+    m_temporalLock->setEnabled(anyManual);
+    m_temporalLock->setChecked(anyManual && allLocked);
+    return enabled;
+}
+
+bool CompositionActions::UpdateSpatialInterpolation()
+{
+    const auto model = m_model.lock();
+    const auto keyFrames = model ? CachedSelectedKeyFrames(*model) : std::vector<std::shared_ptr<ledra::KeyFrame>>();
+    m_spatialMenu->menuAction()->setVisible(true);
+    return m_spatialTypes->SyncToKeyFrames(keyFrames);
 }
 
 QMenu* CompositionActions::LayerMenu(LayerMenuId id) const { return m_layerMenus[id]; }
@@ -707,7 +820,13 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
         menu.addSeparator();
         menu.addAction(Action(CompositionProperties));
     } else if (dataType == 2300) {
-        menu.addActions(m_keyFrameTypes->actions());
+        if (UpdateTemporalInterpolation()) {
+            menu.addMenu(m_temporalMenu);
+            if (Action(ValueGraph)->isChecked())
+                menu.addAction(m_temporalLock);
+        }
+        if (UpdateSpatialInterpolation())
+            menu.addMenu(m_spatialMenu);
     } else {
         menu.addAction(Action(RenameRow));
         menu.addAction(Action(MakeComposition));
@@ -774,7 +893,12 @@ QMenu* CompositionActions::PropertyRowMenu()
         m_propertyRowMenu->addAction(Action(ToggleKeyframes));
         m_propertyRowMenu->addAction(Action(PreviousKeyframe));
         m_propertyRowMenu->addAction(Action(NextKeyframe));
+        m_propertyRowMenu->addSeparator();
+        m_propertyRowMenu->addMenu(m_temporalMenu);
+        m_propertyRowMenu->addMenu(m_spatialMenu);
     }
+    UpdateTemporalInterpolation();
+    UpdateSpatialInterpolation();
     return m_propertyRowMenu;
 }
 
@@ -787,13 +911,26 @@ QMenu* CompositionActions::TimelineMenu()
         m_timelineMenu->addAction(Action(SetToContents));
         m_timelineMenu->addAction(Action(SetToView));
         m_timelineMenu->addSeparator();
-        m_timelineMenu->addActions(m_keyFrameTypes->actions());
+        m_timelineMenu->addAction(Action(ToggleKeyframes));
+        m_timelineMenu->addAction(Action(PreviousKeyframe));
+        m_timelineMenu->addAction(Action(NextKeyframe));
+        m_timelineMenu->addSeparator();
+        m_timelineMenu->addMenu(m_temporalMenu);
+        m_timelineMenu->addMenu(m_spatialMenu);
+        m_timelineMenu->addAction(m_temporalLock);
     }
+    UpdateTemporalInterpolation();
+    UpdateSpatialInterpolation();
     return m_timelineMenu;
 }
 
 void CompositionActions::OnMessage(const common::Message& message)
 {
+    if (message.Type() == common::MsgSelectionChanged) {
+        UpdateTemporalInterpolation();
+        UpdateSpatialInterpolation();
+        return;
+    }
     if (message.Type() != common::MsgFieldChange)
         return;
     const auto& change = static_cast<const common::FieldChangeMsg&>(message);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ModelObserverAdaptor.h"
+#include "composition/actions/KeyFrameTemporalLockAction.h"
 #include "qvtl/QvID.h"
 
 #include <QObject>
@@ -32,6 +33,7 @@ class AssetLayer;
 namespace kesp::ui::composition {
 
 class CompositionModel;
+class KeyFrameSpatialTypeActionGroup;
 class KeyFrameTypeActionGroup;
 class LayerOptionsActionGroup;
 struct EditActionSet;
@@ -93,6 +95,25 @@ public:
     /// layer it makes (0, 6, 4, 2, 3, 5), its keys those of commands 3005 to 3010.
     QActionGroup* NewLayerGroup() const { return m_newLayerGroup; }
     KeyFrameTypeActionGroup* KeyFrameTypeGroup() const { return m_keyFrameTypes; }
+    KeyFrameSpatialTypeActionGroup* KeyFrameSpatialTypeGroup() const { return m_spatialTypes; }
+    /// "Temporal Interpolation" and "Spatial Interpolation": the two type groups as menus.
+    QMenu* TemporalInterpolationMenu() const;
+    QMenu* SpatialInterpolationMenu() const;
+    /// "Lock Temporal Control Points" of the selected Manual Bezier key frames.
+    KeyFrameTemporalLockAction* TemporalLock() const { return m_temporalLock; }
+
+    /// "Previous Keyframe" and "Next Keyframe": the playhead goes to the nearest key frame before
+    /// (after) it on the selected animated rows, which are selected with the key frames found
+    /// there; nothing is posted when there is none that way.
+    void GoToAdjacentKeyFrame(bool next);
+    /// "Toggle Keyframe(s)" at the playhead on the selected rows; the selection that follows is
+    /// always posted.
+    void ToggleKeyFrames();
+    /// The type groups follow the selected key frames that the model's caches hold; the lock is
+    /// enabled for a selected Manual Bezier key frame and checked when all of those are locked.
+    /// Each answers whether its group is enabled.
+    bool UpdateTemporalInterpolation();
+    bool UpdateSpatialInterpolation();
 
     /// The layer menus: "Options" (Visible, Mute, Motion Blur, Show Waveform), "Blend",
     /// "Dimension", "Type" (light layers) and "Parent" (filled by `FillParentMenu`).
@@ -178,6 +199,9 @@ private:
     void Build();
     void CheckToolOf(int tool);
     void BuildLayerMenus();
+    void BuildKeyFrameActions();
+    /// Posts the selection with primary kind 1000 and no primary object.
+    void PostSelection(const QHash<int, QList<qvtl::QvID>>& selection);
     /// The layer menus and actions of a layer row's context menu, shown for the selection.
     void AddLayerMenus(QMenu& menu);
     /// Inserts the new layer at `index` and selects it alone.
@@ -196,6 +220,10 @@ private:
     std::unique_ptr<common::DimensionActionGroup> m_dimensions;
     std::unique_ptr<common::LightTypeActionGroup> m_lightTypes;
     KeyFrameTypeActionGroup* m_keyFrameTypes = nullptr;
+    KeyFrameSpatialTypeActionGroup* m_spatialTypes = nullptr;
+    QPointer<QMenu> m_temporalMenu;
+    QPointer<QMenu> m_spatialMenu;
+    QPointer<KeyFrameTemporalLockAction> m_temporalLock;
     QPointer<QMenu> m_groupRowMenu;
     QPointer<QMenu> m_propertyRowMenu;
     QPointer<QMenu> m_timelineMenu;

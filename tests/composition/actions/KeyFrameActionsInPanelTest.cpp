@@ -1,0 +1,230 @@
+// The key frame actions of a composite-shot panel in a real window: the shortcut set's keys move
+// the playhead between the selected rows' key frames and toggle key frames, and a key frame's
+// temporal interpolation is chosen from the timeline's context menu as one undo step.
+
+#include "support/ShotModelFixture.h"
+
+#include "app/KespDocument.h"
+#include "common/CommandProcessor.h"
+#include "common/DataType.h"
+#include "common/PanelType.h"
+#include "common/SelectionChangedMsg.h"
+#include "common/ShortcutsController.h"
+#include "composition/CompositionActions.h"
+#include "composition/actions/KeyFrameTypeActionGroup.h"
+#include "composition/layertimeline/LayerTimelineGpxView.h"
+#include "composition/panel/CompositionPanelWidget.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+#include "timeline/TimelineKeyFrameGraphicsItem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace kesp::ui::common;
+using namespace kesp::ui::composition;
+using namespace kesp::ledra;
+
+namespace {
+
+class KeyFrameActionsInPanel : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override
+    {
+        BuildShot(0, 100, [this] {
+            KeyFrameList& list = layer->Properties()->KeyFrames("opacity");
+            for (const int ms : {0, 1000, 2000}) {
+                keys.push_back(KeyFrame::Create(ms, PropertyValue(float(ms) / 40), KeyFrame::TemporalLinear));
+                list.Add(keys.back());
+            }
+        });
+        // The editor's shortcut set, as the application loads it.
+        document->SetShortcutsController(ShortcutsController::Create(5000, true));
+        panel = new CompositionPanelWidget(model, &host);
+        auto* box = new QVBoxLayout(&host);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(panel);
+        host.resize(1100, 420);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        tree = panel->findChild<TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+        timeline = panel->findChild<LayerTimelineGpxView*>(QStringLiteral("graphicsViewTimeline"));
+        ASSERT_TRUE(tree && timeline);
+        opacityRow = model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
+        ASSERT_TRUE(opacityRow);
+        const QModelIndex index =
+            tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(opacityRow));
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            tree->expand(up);
+        QCoreApplication::processEvents();
+        // The shortcuts reach the panel's actions wherever the focus is in the window.
+        panel->UpdateShortcutContext(PanelTypeComposition);
+    }
+    void TearDown() override { delete panel; }
+
+    QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
+    void Select(const QHash<int, QList<qvtl::QvID>>& items)
+    {
+        SelectionChangedMsg select(items, 1000, qvtl::QvID::Null(), 0, 2);
+        model->Notify(select);
+    }
+    void Press(const QKeySequence& keys)
+    {
+        QApplication::setActiveWindow(&host);
+        const int combined = keys[0];
+        QTest::keyClick(tree->viewport(), Qt::Key(combined & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
+        QCoreApplication::processEvents();
+    }
+    QList<qvtl::QvID> Selected(int kind) const { return model->Selection().value(kind); }
+    QPoint MarkAt(const KeyFramePtr& key) const
+    {
+        const TimelineKeyFrameGraphicsItem* mark = timeline->KeyFrameItem(key);
+        return mark ? timeline->mapFromScene(mark->mapToScene(mark->boundingRect().center())) : QPoint(-1, -1);
+    }
+
+    QWidget host;
+    CompositionPanelWidget* panel = nullptr;
+    TimelinePropertyTree* tree = nullptr;
+    LayerTimelineGpxView* timeline = nullptr;
+    std::vector<KeyFramePtr> keys;
+    std::shared_ptr<TreeItem> opacityRow;
+};
+
+} // namespace
+
+TEST_F(KeyFrameActionsInPanel, TheKeysOfTheShortcutSetMoveBetweenAndToggleKeyFrames)
+{
+    CompositionActions& actions = *model->Actions();
+    struct Binding {
+        CompositionActions::ActionId id;
+        const char* keys;
+    };
+    const Binding bindings[] = {{CompositionActions::PreviousKeyframe, "Alt+,"},
+                                {CompositionActions::NextKeyframe, "Alt+."},
+                                {CompositionActions::ToggleKeyframes, "Alt+T"}};
+    for (const Binding& binding : bindings)
+        EXPECT_EQ(actions.Action(binding.id)->shortcut(), QKeySequence(QString::fromLatin1(binding.keys)))
+            << binding.keys;
+    const QKeySequence previous(QStringLiteral("Alt+,"));
+    const QKeySequence next(QStringLiteral("Alt+."));
+    const QKeySequence toggle(QStringLiteral("Alt+T"));
+
+    struct Step {
+        const char* what;
+        int playheadBefore;
+        QKeySequence keys;
+        int playheadAfter;
+        int keySelected; // index into keys; -1 none
+    };
+    const Step steps[] = {
+        {"previous from 30", 30, previous, 25, 1},
+        {"previous from 25", 25, previous, 0, 0},
+        {"next from 10", 10, next, 25, 1},
+        {"next from 25", 25, next, 50, 2},
+        {"next after the last: nothing", 60, next, 60, -1},
+        {"previous before the first: nothing", 0, previous, 0, -1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        model->SetPlayheadFrame(step.playheadBefore, false);
+        Select({{TypePropertyRow, {opacityRow->ID()}}});
+        Press(step.keys);
+        EXPECT_EQ(model->PlayheadFrame(), step.playheadAfter);
+        EXPECT_EQ(Selected(TypePropertyRow), QList<qvtl::QvID>{opacityRow->ID()});
+        if (step.keySelected < 0)
+            EXPECT_TRUE(Selected(TypeKeyFrame).isEmpty());
+        else
+            EXPECT_EQ(Selected(TypeKeyFrame), QList<qvtl::QvID>{keys[step.keySelected]->ID()});
+    }
+    // No row selected: the playhead stays and nothing is selected.
+    model->SetPlayheadFrame(30, false);
+    Select({});
+    Press(previous);
+    EXPECT_EQ(model->PlayheadFrame(), 30);
+    EXPECT_TRUE(model->Selection().value(TypeKeyFrame).isEmpty());
+    EXPECT_EQ(Stack().count(), 0);
+
+    // Toggle inserts a key at frame 10 and selects it with its row; again removes it and still
+    // posts the row's selection.
+    model->SetPlayheadFrame(10, false);
+    Select({{TypePropertyRow, {opacityRow->ID()}}});
+    Press(toggle);
+    const KeyFrameList& list = layer->Properties()->KeyFrames("opacity");
+    ASSERT_EQ(list.Count(), 4);
+    ASSERT_EQ(Stack().count(), 1);
+    ASSERT_EQ(Selected(TypeKeyFrame).size(), 1);
+    EXPECT_EQ(Selected(TypePropertyRow), QList<qvtl::QvID>{opacityRow->ID()});
+    Select({{TypePropertyRow, {opacityRow->ID()}}, {TypeKeyFrame, Selected(TypeKeyFrame)}});
+    Press(toggle);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(Stack().count(), 2);
+    EXPECT_TRUE(Selected(TypeKeyFrame).isEmpty());
+    EXPECT_EQ(Selected(TypePropertyRow), QList<qvtl::QvID>{opacityRow->ID()});
+}
+
+TEST_F(KeyFrameActionsInPanel, ConstantFromTheTimelinesMenuIsOneUndoStep)
+{
+    Select({{TypePropertyRow, {opacityRow->ID()}}, {TypeKeyFrame, {keys[1]->ID()}}});
+    // The menu follows the selection: Linear shared, the group enabled.
+    KeyFrameTypeActionGroup* group = model->Actions()->KeyFrameTypeGroup();
+    ASSERT_TRUE(group->isEnabled());
+    ASSERT_EQ(group->checkedAction()->text(), QStringLiteral("Linear"));
+
+    const QPoint at = MarkAt(keys[1]);
+    ASSERT_GE(at.x(), 0);
+    QStringList entries;
+    bool chose = false;
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!qobject_cast<QMenu*>(QApplication::activePopupWidget()) && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        looked = true;
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* constant = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                entries.append(action->text());
+            if (action->menu() && action->text() == QStringLiteral("Temporal Interpolation")) {
+                for (QAction* type : action->menu()->actions()) {
+                    if (type->text() == QStringLiteral("Constant") && type->isEnabled())
+                        constant = type;
+                }
+            }
+        }
+        menu->close();
+        if (constant) {
+            constant->trigger();
+            chose = true;
+        }
+    });
+    panel->ShowTimelineMenu(at);
+    QElapsedTimer waited;
+    waited.start();
+    while (!looked && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(entries.contains(QStringLiteral("Temporal Interpolation"))) << entries.join(", ").toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Spatial Interpolation")));
+    ASSERT_TRUE(chose);
+    EXPECT_EQ(keys[1]->TemporalType(), KeyFrame::TemporalConstant);
+    EXPECT_EQ(keys[0]->TemporalType(), KeyFrame::TemporalLinear);
+    ASSERT_EQ(Stack().count(), 1);
+    Stack().undo();
+    EXPECT_EQ(keys[1]->TemporalType(), KeyFrame::TemporalLinear);
+}
