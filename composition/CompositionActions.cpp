@@ -27,6 +27,8 @@
 #include "composition/actions/KeyFrameTypeActionGroup.h"
 #include "composition/actions/LayerOptionsActionGroup.h"
 #include "composition/actions/MakeCompositionAction.h"
+#include "composition/actions/TimelineActionSet.h"
+#include "composition/actions/ToolActionSet.h"
 #include "composition/dragdrop/LayerFactory.h"
 #include "composition/tools/CompositionTools.h"
 #include "dialogs/AssetSettingsDialogs.h"
@@ -74,39 +76,10 @@ struct ActionSpec {
     int data;
 };
 
-// Key sequences are left to the shortcut sets. The transport keys (Space, Home, End) belong to
-// the viewer's playback commands, which play and move the playhead of the current timeline.
+// The time, view and tool actions are their own records' (`TimelineActionSet`, `ToolActionSet`).
+// The transport keys (Space, Home, End) belong to the viewer's playback commands, which play and
+// move the playhead of the current timeline.
 const ActionSpec kActions[] = {
-    {CompositionActions::Play, QT_TRANSLATE_NOOP("CompositionActions", "Play"), "", false, false, 0},
-    {CompositionActions::GoToStart, QT_TRANSLATE_NOOP("CompositionActions", "Go To Start"), "", false, false, 0},
-    {CompositionActions::JumpToTimeAction, QT_TRANSLATE_NOOP("CompositionActions", "Jump To Time"), "", false, false,
-     0},
-    {CompositionActions::IncrementScale, QT_TRANSLATE_NOOP("CompositionActions", "Increment Scale"), "", false, false,
-     0},
-    {CompositionActions::DecrementScale, QT_TRANSLATE_NOOP("CompositionActions", "Decrement Scale"), "", false, false,
-     0},
-    {CompositionActions::ScrollToPlayhead, QT_TRANSLATE_NOOP("CompositionActions", "Scroll To Playhead"), "", false,
-     false, 0},
-    {CompositionActions::SetToContents, QT_TRANSLATE_NOOP("CompositionActions", "Set To Contents"), "", false, false,
-     0},
-    {CompositionActions::SetToView, QT_TRANSLATE_NOOP("CompositionActions", "Set To View"), "", false, false, 0},
-    {CompositionActions::CompositionProperties, QT_TRANSLATE_NOOP("CompositionActions", "Composite shot properties"),
-     "", false, false, 0},
-    {CompositionActions::ValueGraph, QT_TRANSLATE_NOOP("CompositionActions", "Value Graph"), "", true, false, 0},
-    {CompositionActions::GraphAutoZoom, QT_TRANSLATE_NOOP("CompositionActions", "Graph Auto Zoom"), "", true, true, 0},
-    {CompositionActions::CreateTimelineCache, QT_TRANSLATE_NOOP("CompositionActions", "Create Timeline Cache"), "",
-     false, false, 0},
-    {CompositionActions::CreateTimelineCacheInOut,
-     QT_TRANSLATE_NOOP("CompositionActions", "Create Timeline Cache for In-to-Out Area"), "", false, false, 0},
-    {CompositionActions::ClearTimelineCache, QT_TRANSLATE_NOOP("CompositionActions", "Clear Timeline Cache"), "", false,
-     false, 0},
-    {CompositionActions::SelectionTool, QT_TRANSLATE_NOOP("CompositionActions", "Selection Tool"), "", true, true,
-     1000},
-    {CompositionActions::DragTool, QT_TRANSLATE_NOOP("CompositionActions", "Drag Tool"), "", true, false, 1001},
-    {CompositionActions::SliceTool, QT_TRANSLATE_NOOP("CompositionActions", "Slice Tool"), "", true, false, 1002},
-    {CompositionActions::RateStretchTool, QT_TRANSLATE_NOOP("CompositionActions", "Rate Stretch Tool"), "", true, false,
-     1007},
-    {CompositionActions::Snapping, QT_TRANSLATE_NOOP("CompositionActions", "Snapping"), "", true, true, 0},
     {CompositionActions::MakeComposition, QT_TRANSLATE_NOOP("CompositionActions", "Make Composite Shot"), "", false,
      false, 0},
     {CompositionActions::PreviousKeyframe, QT_TRANSLATE_NOOP("CompositionActions", "Previous Keyframe"), "", false,
@@ -199,8 +172,32 @@ CompositionActions::~CompositionActions()
 void CompositionActions::Build()
 {
     m_actions.assign(ActionCount, nullptr);
-    m_tools = new QActionGroup(this);
-    m_tools->setExclusive(true);
+    m_timelineActions =
+        std::make_unique<TimelineActionSet>(TimelineActionSet::Build(m_model, m_parent, m_compositionID, this));
+    m_toolActions = std::make_unique<ToolActionSet>(ToolActionSet::Build(m_model, m_parent, m_compositionID, this));
+    const TimelineActionSet& timeline = *m_timelineActions;
+    const ToolActionSet& tools = *m_toolActions;
+    const std::pair<ActionId, QAction*> recorded[] = {
+        {JumpToTimeAction, timeline.jumpToTimeAction},
+        {IncrementScale, timeline.incrementScaleAction},
+        {DecrementScale, timeline.decrementScaleAction},
+        {ScrollToPlayhead, timeline.scrollToPlayheadAction},
+        {SetToContents, timeline.setToContentsAction},
+        {SetToView, timeline.setToViewAction},
+        {CompositionProperties, timeline.compositeShotPropertiesAction},
+        {ValueGraph, timeline.valueGraphAction},
+        {GraphAutoZoom, timeline.graphAutoZoomAction},
+        {CreateTimelineCache, timeline.createCacheAction},
+        {CreateTimelineCacheInOut, timeline.createInOutCacheAction},
+        {ClearTimelineCache, timeline.clearCacheAction},
+        {SelectionTool, tools.selectionToolAction},
+        {DragTool, tools.dragToolAction},
+        {SliceTool, tools.sliceToolAction},
+        {RateStretchTool, tools.rateStretchToolAction},
+        {Snapping, tools.snappingAction},
+    };
+    for (const auto& [id, action] : recorded)
+        m_actions[id] = action;
     for (const ActionSpec& spec : kActions) {
         QAction* action = nullptr;
         if (spec.id == MakeComposition) {
@@ -215,18 +212,12 @@ void CompositionActions::Build()
             action->setShortcut(QKeySequence(QString::fromLatin1(spec.keys)));
         action->setCheckable(spec.checkable);
         action->setChecked(spec.checked);
-        if (spec.data != 0) {
-            action->setData(spec.data);
-            m_tools->addAction(action);
-        }
         m_actions[spec.id] = action;
     }
-    Action(GraphAutoZoom)->setEnabled(false);
-    connect(Action(ValueGraph), &QAction::toggled, Action(GraphAutoZoom), &QAction::setEnabled);
-    connect(m_tools, &QActionGroup::triggered, this, [this](QAction* tool) {
-        if (const auto model = m_model.lock())
-            model->SetTimelineTool(tool->data().toInt());
-    });
+    // The tools and "Snapping" show the shot's state from the start.
+    if (const auto shown = m_model.lock())
+        m_toolActions->CheckTool(shown->TimelineTool());
+    CheckSnapping();
     connect(Action(JumpToTimeAction), &QAction::triggered, this, &CompositionActions::JumpToTime);
     connect(Action(RenameRow), &QAction::triggered, this, &CompositionActions::Rename);
     connect(Action(CollapseAllRows), &QAction::triggered, this, &CompositionActions::CollapseAll);
@@ -797,9 +788,9 @@ QAction* CompositionActions::KeyFrameTypeAction(const QString& text) const
 std::vector<QAction*> CompositionActions::ControlPanelActions() const
 {
     std::vector<QAction*> actions;
-    for (const ActionId id : {Play, GoToStart, JumpToTimeAction, IncrementScale, DecrementScale, ScrollToPlayhead,
-                              SelectionTool, DragTool, SliceTool, RateStretchTool, Snapping, PreviousKeyframe,
-                              NextKeyframe, ToggleKeyframes, RenameRow, CollapseAllRows, NewLayer})
+    for (const ActionId id : {JumpToTimeAction, IncrementScale, DecrementScale, ScrollToPlayhead, SelectionTool,
+                              DragTool, SliceTool, RateStretchTool, Snapping, PreviousKeyframe, NextKeyframe,
+                              ToggleKeyframes, RenameRow, CollapseAllRows, NewLayer})
         actions.push_back(Action(id));
     return actions;
 }
@@ -935,16 +926,25 @@ void CompositionActions::OnMessage(const common::Message& message)
         return;
     const auto& change = static_cast<const common::FieldChangeMsg&>(message);
     const auto model = m_model.lock();
-    if (model && change.field == common::FieldCompositeShotTimelineTool && change.id == model->ID())
-        CheckToolOf(model->TimelineTool());
+    if (!model || change.id != model->ID())
+        return;
+    if (change.field == common::FieldCompositeShotTimelineTool)
+        m_toolActions->CheckTool(model->TimelineTool());
+    else if (change.field == common::FieldCompositeShotTimelineSnapMode)
+        CheckSnapping();
 }
 
-void CompositionActions::CheckToolOf(int tool)
+void CompositionActions::CheckSnapping()
 {
-    for (QAction* action : m_tools->actions()) {
-        if (action->data().toInt() == tool)
-            action->setChecked(true);
-    }
+    const auto model = m_model.lock();
+    const auto composition = model ? model->Composition() : nullptr;
+    QAction* snapping = m_toolActions->snappingAction;
+    if (!composition || !snapping)
+        return;
+    if (composition->TimelineSnapMode() == ledra::SnapMode_On)
+        snapping->setChecked(true);
+    else if (composition->TimelineSnapMode() == ledra::SnapMode_Off)
+        snapping->setChecked(false);
 }
 
 } // namespace kesp::ui::composition

@@ -38,18 +38,18 @@ class KeyFrameTypeActionGroup;
 class LayerOptionsActionGroup;
 struct EditActionSet;
 struct EffectPluginActionSet;
+struct TimelineActionSet;
+struct ToolActionSet;
 
 /// The action collection of one composite shot's panel: its tools, navigation, zoom, cache and
 /// key-frame actions and its context menus. While a panel has stored it in its model, moves of
-/// objects select the moved object's layer. It follows the shot's timeline tool, checking the
-/// tool's action.
+/// objects select the moved object's layer. It follows the shot's timeline tool and snap mode,
+/// checking the tool's action and "Snapping".
 class CompositionActions : public QObject, public common::ModelObserverAdaptor<common::CommonModel> {
     Q_OBJECT
 
 public:
     enum ActionId : int {
-        Play,
-        GoToStart,
         JumpToTimeAction,
         IncrementScale,
         DecrementScale,
@@ -127,6 +127,10 @@ public:
     void FillParentMenu();
     /// "Remove Attributes", "Paste Attributes" and "Lock" (see `EditActionSet`).
     const EditActionSet& EditActions() const { return *m_editActions; }
+    /// The time and view actions and the export group (see `TimelineActionSet`).
+    const TimelineActionSet& TimelineActions() const { return *m_timelineActions; }
+    /// The timeline tools and "Snapping" (see `ToolActionSet`).
+    const ToolActionSet& ToolActions() const { return *m_toolActions; }
     /// "Profile..." (see `EffectPluginActionSet`).
     const EffectPluginActionSet& EffectPluginActions() const { return *m_effectPluginActions; }
     /// "Linear", "Constant", "Smooth", "Smooth In", "Smooth Out", "Manual Bezier".
@@ -197,7 +201,8 @@ signals:
 private:
     CompositionActions(const std::weak_ptr<CompositionModel>& model, QWidget* parent, const qvtl::QvID& compositionID);
     void Build();
-    void CheckToolOf(int tool);
+    /// "Snapping" follows the shot's snap mode.
+    void CheckSnapping();
     void BuildLayerMenus();
     void BuildKeyFrameActions();
     /// Posts the selection with primary kind 1000 and no primary object.
@@ -211,7 +216,6 @@ private:
     qvtl::QvID m_compositionID;
     QPointer<QWidget> m_parent;
     std::vector<QAction*> m_actions;
-    QActionGroup* m_tools = nullptr;
     QActionGroup* m_newLayerGroup = nullptr;
     QActionGroup* m_parentGroup = nullptr;
     std::vector<QPointer<QMenu>> m_layerMenus;
@@ -227,6 +231,8 @@ private:
     QPointer<QMenu> m_groupRowMenu;
     QPointer<QMenu> m_propertyRowMenu;
     QPointer<QMenu> m_timelineMenu;
+    std::unique_ptr<TimelineActionSet> m_timelineActions;
+    std::unique_ptr<ToolActionSet> m_toolActions;
     std::unique_ptr<EditActionSet> m_editActions;
     std::unique_ptr<EffectPluginActionSet> m_effectPluginActions;
 };
