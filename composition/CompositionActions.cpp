@@ -261,12 +261,8 @@ void CompositionActions::Build()
         std::make_unique<EffectPluginActionSet>(EffectPluginActionSet::Build(m_model, m_parent, this));
 
     if (m_parent) {
-        for (QAction* action : ControlPanelActions())
+        for (QAction* action : m_actions)
             m_parent->addAction(action);
-        m_parent->addAction(Action(EditProperties));
-        m_parent->addAction(Action(SliceLayers));
-        m_parent->addAction(Action(MoveLayersToPlayhead));
-        m_parent->addAction(Action(MakeComposition));
         m_parent->addActions(m_newLayerGroup->actions());
         m_parent->addAction(m_temporalLock);
     }
@@ -787,11 +783,20 @@ QAction* CompositionActions::KeyFrameTypeAction(const QString& text) const
 
 std::vector<QAction*> CompositionActions::ControlPanelActions() const
 {
+    const EditActionSet& edit = *m_editActions;
     std::vector<QAction*> actions;
-    for (const ActionId id : {JumpToTimeAction, IncrementScale, DecrementScale, ScrollToPlayhead, SelectionTool,
-                              DragTool, SliceTool, RateStretchTool, Snapping, PreviousKeyframe, NextKeyframe,
-                              ToggleKeyframes, RenameRow, CollapseAllRows, NewLayer})
-        actions.push_back(Action(id));
+    for (QAction* action :
+         {static_cast<QAction*>(edit.cut), static_cast<QAction*>(edit.copy), static_cast<QAction*>(edit.paste),
+          static_cast<QAction*>(edit.duplicate), static_cast<QAction*>(edit.rename), static_cast<QAction*>(edit.remove),
+          static_cast<QAction*>(edit.selectAll), Action(CollapseAllRows), Action(PreviousKeyframe),
+          Action(NextKeyframe), Action(ToggleKeyframes), static_cast<QAction*>(m_temporalLock)}) {
+        if (action)
+            actions.push_back(action);
+    }
+    for (QAction* action : m_keyFrameTypes->actions())
+        actions.push_back(action);
+    for (QAction* action : m_spatialTypes->actions())
+        actions.push_back(action);
     return actions;
 }
 

@@ -1,6 +1,7 @@
 // The key frame actions of a composite-shot panel in a real window: the shortcut set's keys move
 // the playhead between the selected rows' key frames and toggle key frames, and a key frame's
-// temporal interpolation is chosen from the timeline's context menu as one undo step.
+// temporal interpolation is chosen from the timeline's context menu as one undo step. The controls
+// panel carries the same actions while it shows the shot.
 
 #include "support/ShotModelFixture.h"
 
@@ -20,6 +21,7 @@
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "timeline/TimelineControlPanel.h"
 #include "timeline/TimelineKeyFrameGraphicsItem.h"
 
 #include <QAction>
@@ -227,4 +229,61 @@ TEST_F(KeyFrameActionsInPanel, ConstantFromTheTimelinesMenuIsOneUndoStep)
     ASSERT_EQ(Stack().count(), 1);
     Stack().undo();
     EXPECT_EQ(keys[1]->TemporalType(), KeyFrame::TemporalLinear);
+}
+
+TEST_F(KeyFrameActionsInPanel, TheControlsPanelCarriesThePanelsActionsInOrderAndTheyActThere)
+{
+    auto* controls = new TimelineControlPanel(qvtl::QvID::Generate(), document->ShortcutsController(), &host);
+    host.layout()->addWidget(controls);
+    controls->SetModel(model);
+    QStringList texts;
+    for (QAction* action : controls->InstalledActions()) {
+        EXPECT_TRUE(controls->actions().contains(action)) << action->text().toStdString();
+        texts.append(action->text());
+    }
+    const QStringList expected{"Cut",
+                               "Copy",
+                               "Paste",
+                               "Duplicate",
+                               "Rename",
+                               "Remove",
+                               "Select All",
+                               "Collapse All",
+                               "Previous Keyframe",
+                               "Next Keyframe",
+                               "Toggle Keyframe(s)",
+                               "Lock Temporal Control Points",
+                               "<None>",
+                               "Linear",
+                               "Smooth",
+                               "Smooth In",
+                               "Smooth Out",
+                               "Manual Bezier",
+                               "Constant",
+                               "<None>",
+                               "Linear",
+                               "Auto Bezier",
+                               "Manual Bezier"};
+    EXPECT_EQ(texts, expected);
+    std::vector<QAction*> listed = model->Actions()->ControlPanelActions();
+    EXPECT_EQ(controls->InstalledActions(), listed);
+
+    // The keys work inside the controls panel only while the focus is there.
+    panel->UpdateShortcutContext(PanelTypeMedia);
+    QApplication::setActiveWindow(&host);
+    controls->PropertyTree()->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), controls->PropertyTree());
+    model->SetPlayheadFrame(10, false);
+    Select({{TypePropertyRow, {opacityRow->ID()}}});
+    QTest::keyClick(controls->PropertyTree(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(layer->Properties()->KeyFrames("opacity").Count(), 4);
+    EXPECT_EQ(Stack().count(), 1);
+
+    // Another model: the actions leave the controls panel.
+    controls->SetModel(nullptr);
+    EXPECT_TRUE(controls->InstalledActions().empty());
+    for (QAction* action : listed)
+        EXPECT_FALSE(controls->actions().contains(action)) << action->text().toStdString();
+    delete controls;
 }
