@@ -1,6 +1,7 @@
 #include "composition/CompositionActions.h"
 
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
 #include "commands/InsertLayerCmd.h"
 #include "commands/KeyFrameActions.h"
@@ -51,6 +52,7 @@
 #include "timeline/TimelineSelection.h"
 #include "widgets/BlendModeActionGroup.h"
 #include "widgets/DimensionActionGroup.h"
+#include "widgets/ExportCompositionActionGroup.h"
 #include "widgets/LightTypeActionGroup.h"
 
 #include <QAction>
@@ -160,6 +162,8 @@ CompositionActions::~CompositionActions()
     delete m_groupRowMenu;
     delete m_propertyRowMenu;
     delete m_timelineMenu;
+    delete m_contextMenu;
+    delete m_newLayerMenu;
     delete m_temporalMenu;
     delete m_spatialMenu;
     if (m_parent) {
@@ -259,6 +263,7 @@ void CompositionActions::Build()
     connect(m_editActions->rename, &QAction::triggered, this, &CompositionActions::Rename);
     m_effectPluginActions =
         std::make_unique<EffectPluginActionSet>(EffectPluginActionSet::Build(m_model, m_parent, this));
+    BuildContextMenuEntries();
 
     if (m_parent) {
         for (QAction* action : m_actions)
@@ -800,75 +805,183 @@ std::vector<QAction*> CompositionActions::ControlPanelActions() const
     return actions;
 }
 
-void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<common::TreeItem>& row,
-                                          const QPoint& globalPos)
+void CompositionActions::BuildContextMenuEntries()
 {
-    QMenu menu(m_parent);
-    menu.setObjectName(QStringLiteral("CompositionContextMenu"));
-    menu.setProperty("data-type", dataType);
-    menu.setProperty("row-key", row ? QString::fromStdString(row->Key()) : QString());
-    if (dataType == 1000) {
-        QMenu* layers = menu.addMenu(tr("New Layer"));
-        layers->addActions(m_newLayerGroup->actions());
-        menu.addSeparator();
-        menu.addAction(Action(SetToContents));
-        menu.addAction(Action(SetToView));
-        menu.addSeparator();
-        menu.addAction(Action(CompositionProperties));
-    } else if (dataType == 2300) {
-        if (UpdateTemporalInterpolation()) {
-            menu.addMenu(m_temporalMenu);
-            if (Action(ValueGraph)->isChecked())
-                menu.addAction(m_temporalLock);
-        }
-        if (UpdateSpatialInterpolation())
-            menu.addMenu(m_spatialMenu);
-    } else {
-        menu.addAction(Action(RenameRow));
-        menu.addAction(Action(MakeComposition));
-        menu.addSeparator();
-        menu.addAction(Action(ToggleKeyframes));
-        if (dataType >= common::TypeAssetLayer && dataType <= common::TypeAssetLayer + 7) {
-            AddLayerMenus(menu);
-            menu.addAction(Action(EditProperties));
-            menu.addSeparator();
-            menu.addAction(m_editActions->removeAttributes);
-            menu.addAction(m_editActions->pasteAttributes);
-            menu.addMenu(m_editActions->lockingMenu);
-        } else if (dataType >= common::TypeVisualEffect && dataType <= common::TypeBehaviorEffect) {
-            menu.addSeparator();
-            menu.addAction(m_effectPluginActions->profile);
-        }
+    m_contextMenu = new QMenu(m_parent);
+    m_contextMenu->setObjectName(QStringLiteral("CompositionContextMenu"));
+    m_newLayerMenu = new QMenu(tr("New Layer"), m_parent);
+    m_newLayerMenu->addActions(m_newLayerGroup->actions());
+    const EditActionSet& edit = *m_editActions;
+    QAction* addToExport = nullptr;
+    for (QAction* action : m_timelineActions->exportGroup->actions()) {
+        if (action->text()
+            == QCoreApplication::translate("kesp::ui::common::ExportCompositionActionGroup", "Add to Export"))
+            addToExport = action;
     }
-    menu.exec(globalPos);
+    QAction* locking = edit.lockingMenu ? edit.lockingMenu->menuAction() : nullptr;
+    const std::vector<std::vector<QAction*>> blocks = {
+        {m_newLayerMenu->menuAction()},
+        {LayerMenu(TypeMenu)->menuAction(), LayerMenu(BlendMenu)->menuAction(), LayerMenu(OptionsMenu)->menuAction(),
+         LayerMenu(DimensionMenu)->menuAction(), LayerMenu(ParentMenu)->menuAction(), locking},
+        {edit.cut, edit.copy, edit.paste, edit.pasteAttributes, edit.duplicate},
+        {Action(MakeComposition), Action(MoveLayersToPlayhead), Action(SliceLayers)},
+        {addToExport},
+        {edit.remove, edit.removeDazezov, edit.removeAttributes, edit.rename},
+        {m_effectPluginActions->profile},
+        {m_temporalMenu->menuAction(), m_spatialMenu->menuAction(), m_temporalLock},
+        {Action(CollapseAllRows), Action(EditProperties)},
+    };
+    for (const auto& block : blocks) {
+        for (QAction* action : block) {
+            if (action)
+                m_contextMenu->addAction(action);
+        }
+        m_contextMenu->addSeparator();
+    }
 }
 
-void CompositionActions::AddLayerMenus(QMenu& menu)
+QMenu* CompositionActions::ContextMenu() const { return m_contextMenu; }
+
+namespace {
+
+/// How many objects the selection holds, over all kinds.
+int SelectedCount(const CompositionModel& model)
+{
+    int count = 0;
+    const auto& selection = model.Selection();
+    for (auto kind = selection.cbegin(); kind != selection.cend(); ++kind)
+        count += kind.value().size();
+    return count;
+}
+
+/// Hides the menu's shown entries and shows them again, however the menu's preparation ends.
+class ShownAgain {
+public:
+    explicit ShownAgain(QMenu& menu)
+    {
+        for (QAction* action : menu.actions()) {
+            if (!action->isSeparator() && action->isVisible()) {
+                m_hidden.emplace_back(action);
+                action->setVisible(false);
+            }
+        }
+    }
+    ~ShownAgain()
+    {
+        for (const QPointer<QAction>& action : m_hidden) {
+            if (action)
+                action->setVisible(true);
+        }
+    }
+    ShownAgain(const ShownAgain&) = delete;
+    ShownAgain& operator=(const ShownAgain&) = delete;
+
+private:
+    std::vector<QPointer<QAction>> m_hidden;
+};
+
+void Show(std::initializer_list<QAction*> actions)
+{
+    for (QAction* action : actions) {
+        if (action)
+            action->setVisible(true);
+    }
+}
+
+bool DebugOptions()
+{
+    return common::KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("EnableDebugOptions"), false).toBool();
+}
+
+} // namespace
+
+bool CompositionActions::ShowLayerEntries(int kind)
 {
     const auto model = m_model.lock();
     if (!model)
-        return;
+        return false;
     const auto selected = CompositionTools::SelectedLayers(*model);
-    menu.addAction(Action(MoveLayersToPlayhead));
-    menu.addAction(Action(SliceLayers));
-    menu.addSeparator();
-    if (m_layerOptions->SyncToLayers(selected, model->Project()))
-        menu.addMenu(LayerMenu(OptionsMenu));
-    menu.addMenu(LayerMenu(BlendMenu));
-    menu.addMenu(LayerMenu(DimensionMenu));
+    if (selected.empty())
+        return false;
+    const bool single = SelectedCount(*model) == 1;
+    const EditActionSet& edit = *m_editActions;
     if (!CompositionTools::SelectedLightLayers(*model).empty())
-        menu.addMenu(LayerMenu(TypeMenu));
+        Show({LayerMenu(TypeMenu)->menuAction()});
+    Show({LayerMenu(BlendMenu)->menuAction(), LayerMenu(DimensionMenu)->menuAction()});
+    if (m_layerOptions->SyncToLayers(selected, model->Project()))
+        Show({LayerMenu(OptionsMenu)->menuAction()});
+    Show({Action(MakeComposition), edit.removeAttributes, edit.pasteAttributes,
+          edit.lockingMenu ? edit.lockingMenu->menuAction() : nullptr});
     FillParentMenu();
     // The entry of the common parent, when the selected layers share one.
-    if (!selected.empty()) {
-        const qvtl::QvID parent = (*selected.begin())->ParentLayerID();
-        const bool shared = std::all_of(selected.begin(), selected.end(),
-                                        [&](const auto& layer) { return layer->ParentLayerID() == parent; });
-        for (QAction* entry : m_parentGroup->actions())
-            entry->setChecked(shared && entry->data().value<qvtl::QvID>() == parent);
+    const qvtl::QvID parent = (*selected.begin())->ParentLayerID();
+    const bool shared = std::all_of(selected.begin(), selected.end(),
+                                    [&](const auto& layer) { return layer->ParentLayerID() == parent; });
+    for (QAction* entry : m_parentGroup->actions())
+        entry->setChecked(shared && entry->data().value<qvtl::QvID>() == parent);
+    Show({LayerMenu(ParentMenu)->menuAction()});
+    if (single)
+        Show({edit.rename});
+    Show({edit.cut, edit.copy, edit.paste, edit.duplicate, Action(MoveLayersToPlayhead), Action(SliceLayers)});
+    Action(SliceLayers)->setText(tr("Slice Selected Layer(s)"));
+    Show({edit.remove});
+    if (single
+        && (kind == common::TypeAssetLayer || kind == common::TypeAssetLayer + 2 || kind == common::TypeAssetLayer + 6
+            || kind == common::TypeAssetLayer + 7))
+        Show({Action(EditProperties)});
+    for (QAction* action : m_timelineActions->exportGroup->actions()) {
+        if (action->isEnabled())
+            Show({action});
     }
-    menu.addMenu(LayerMenu(ParentMenu));
-    menu.addSeparator();
+    return true;
+}
+
+void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<common::TreeItem>& row,
+                                          const QPoint& globalPos)
+{
+    const auto model = m_model.lock();
+    if (!model || !m_contextMenu)
+        return;
+    const bool object = row && row->RowKindOf() != common::TreeItem::RowRoot && row->Kind() != 0;
+    const int kind = object ? row->Kind() : dataType;
+    QMenu& menu = *m_contextMenu;
+    menu.setProperty("data-type", kind);
+    menu.setProperty("row-key", row ? QString::fromStdString(row->Key()) : QString());
+    const ShownAgain restore(menu);
+    const EditActionSet& edit = *m_editActions;
+    Show({Action(CollapseAllRows)});
+    const bool single = SelectedCount(*model) == 1;
+    static const int objectKinds[] = {1600, 1700, 1703, 1705, 1706, 1712, 1900, 1901, 1904, 1905, 2400, 2700, 3100};
+    if (kind == 1000) {
+        Show({m_newLayerMenu->menuAction(), edit.paste, edit.lockingMenu ? edit.lockingMenu->menuAction() : nullptr});
+    } else if (kind >= common::TypeAssetLayer && kind <= common::TypeAssetLayer + 7) {
+        if (!ShowLayerEntries(kind))
+            return;
+    } else if (std::find(std::begin(objectKinds), std::end(objectKinds), kind) != std::end(objectKinds)) {
+        if (model->Selection().value(kind).isEmpty())
+            return;
+        if (single)
+            Show({edit.rename});
+        Show({edit.cut, edit.copy, edit.paste, edit.duplicate, edit.remove});
+        if (kind >= common::TypeVisualEffect && kind <= common::TypeBehaviorEffect && single
+            && EffectPluginActionSet::SelectedEffect(*model) && DebugOptions())
+            Show({m_effectPluginActions->profile});
+    } else if ((kind >= 2103 && kind <= 2109) || kind == 2112 || kind == 2113 || kind == 2402 || kind == 2701
+               || kind == 3101) {
+        Show({edit.paste});
+    } else if (kind == common::TypePropertyRow) {
+        Show({edit.cut, edit.copy, edit.paste});
+    } else if (kind == common::TypeKeyFrame) {
+        Show({edit.cut, edit.copy, edit.paste, edit.remove});
+        if (m_keyFrameTypes->isEnabled()) {
+            Show({m_temporalMenu->menuAction()});
+            if (Action(ValueGraph)->isChecked())
+                Show({m_temporalLock});
+        }
+        if (m_spatialTypes->isEnabled())
+            Show({m_spatialMenu->menuAction()});
+    }
+    menu.exec(globalPos);
 }
 
 QMenu* CompositionActions::GroupRowMenu()

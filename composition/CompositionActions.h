@@ -138,9 +138,13 @@ public:
     /// The actions whose shortcut scope follows the active panel.
     std::vector<QAction*> ControlPanelActions() const;
 
-    /// Builds and runs the context menu of a row of that kind (1000: the composite shot itself,
-    /// 2300: a key frame) at the global point; the menu open is `OpenMenu()` meanwhile.
+    /// Shows the entries of the context menu that fit a row of that kind (the row's kind when a
+    /// row is given; 1000: no object) and the selection, and runs it at the global point. A layer
+    /// or object kind of which nothing is selected opens nothing. The entries shown before are
+    /// shown again when it returns.
     void BuildContextMenu(int dataType, const std::shared_ptr<common::TreeItem>& row, const QPoint& globalPos);
+    /// The kept menu that `BuildContextMenu` prepares and runs.
+    QMenu* ContextMenu() const;
     QMenu* GroupRowMenu();
     QMenu* PropertyRowMenu();
     QMenu* TimelineMenu();
@@ -205,10 +209,11 @@ private:
     void CheckSnapping();
     void BuildLayerMenus();
     void BuildKeyFrameActions();
+    void BuildContextMenuEntries();
+    /// Shows the entries of a layer row's menu for the selection; false when no layer is selected.
+    bool ShowLayerEntries(int kind);
     /// Posts the selection with primary kind 1000 and no primary object.
     void PostSelection(const QHash<int, QList<qvtl::QvID>>& selection);
-    /// The layer menus and actions of a layer row's context menu, shown for the selection.
-    void AddLayerMenus(QMenu& menu);
     /// Inserts the new layer at `index` and selects it alone.
     void InsertAndSelect(const std::shared_ptr<ledra::AbstractLayer>& layer, std::size_t index);
 
@@ -228,6 +233,8 @@ private:
     QPointer<QMenu> m_temporalMenu;
     QPointer<QMenu> m_spatialMenu;
     QPointer<KeyFrameTemporalLockAction> m_temporalLock;
+    QPointer<QMenu> m_contextMenu;
+    QPointer<QMenu> m_newLayerMenu;
     QPointer<QMenu> m_groupRowMenu;
     QPointer<QMenu> m_propertyRowMenu;
     QPointer<QMenu> m_timelineMenu;
