@@ -287,3 +287,121 @@ TEST_F(KeyFrameActionsInPanel, TheControlsPanelCarriesThePanelsActionsInOrderAnd
         EXPECT_FALSE(controls->actions().contains(action)) << action->text().toStdString();
     delete controls;
 }
+
+namespace {
+
+/// The shown entries of the menu that `open` runs, read and closed by a timer, and whether a
+/// menu opened at all.
+struct ShownMenu {
+    bool opened = false;
+    QStringList entries;
+    QStringList locking;
+    QStringList checkedParents;
+};
+
+ShownMenu MenuShownBy(const std::function<void()>& open)
+{
+    ShownMenu shown;
+    bool returned = false;
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!returned && !qobject_cast<QMenu*>(QApplication::activePopupWidget()) && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        looked = true;
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        shown.opened = true;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            shown.entries.append(action->text());
+            if (action->menu() && action->text() == QStringLiteral("Locking")) {
+                for (QAction* entry : action->menu()->actions())
+                    shown.locking.append(entry->text());
+            }
+            if (action->menu() && action->text() == QStringLiteral("Parent")) {
+                for (QAction* entry : action->menu()->actions()) {
+                    if (entry->isChecked())
+                        shown.checkedParents.append(entry->text());
+                }
+            }
+        }
+        menu->close();
+    });
+    open();
+    returned = true;
+    QElapsedTimer waited;
+    waited.start();
+    while (!looked && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return shown;
+}
+
+} // namespace
+
+TEST_F(KeyFrameActionsInPanel, TheContextMenuShowsTheBlocksOfTheRowsKindAndSelection)
+{
+    CompositionActions& actions = *model->Actions();
+    const QPoint at = host.mapToGlobal(QPoint(40, 40));
+    struct Case {
+        const char* what;
+        QHash<int, QList<qvtl::QvID>> selection;
+        int kind;
+        bool valueGraph;
+        bool opens;
+        QStringList has;
+        QStringList hasNot;
+    };
+    const QHash<int, QList<qvtl::QvID>> keySelected{{TypePropertyRow, {opacityRow->ID()}},
+                                                    {TypeKeyFrame, {keys[1]->ID()}}};
+    const Case cases[] = {
+        {"empty space", {}, 1000, false, true, {"New Layer", "Paste", "Locking", "Collapse All"}, {"Cut", "Rename"}},
+        {"one layer",
+         {{TypeAssetLayer, {layer->ID()}}},
+         TypeAssetLayer,
+         false,
+         true,
+         {"Blend", "Dimension", "Parent", "Locking", "Cut", "Copy", "Paste", "Duplicate", "Slice Selected Layer(s)",
+          "Move Layer(s) To Playhead", "Remove", "Rename", "Properties", "Collapse All"},
+         {"New Layer", "Type", "Temporal Interpolation"}},
+        {"a layer row with no layer selected", {}, TypeAssetLayer, false, false, {}, {}},
+        {"an effect row with no effect selected", {{TypeAssetLayer, {layer->ID()}}}, 1900, false, false, {}, {}},
+        {"a key frame, value graph hidden",
+         keySelected,
+         TypeKeyFrame,
+         false,
+         true,
+         {"Cut", "Copy", "Paste", "Remove", "Temporal Interpolation", "Spatial Interpolation"},
+         {"Lock Temporal Control Points", "New Layer"}},
+        {"a key frame, value graph shown",
+         keySelected,
+         TypeKeyFrame,
+         true,
+         true,
+         {"Temporal Interpolation", "Lock Temporal Control Points"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(c.selection);
+        actions.Action(CompositionActions::ValueGraph)->setChecked(c.valueGraph);
+        const ShownMenu shown = MenuShownBy([&] { actions.BuildContextMenu(c.kind, nullptr, at); });
+        EXPECT_EQ(shown.opened, c.opens);
+        for (const QString& entry : c.has)
+            EXPECT_TRUE(shown.entries.contains(entry))
+                << entry.toStdString() << " in " << shown.entries.join(", ").toStdString();
+        for (const QString& entry : c.hasNot)
+            EXPECT_FALSE(shown.entries.contains(entry)) << entry.toStdString();
+        if (shown.entries.contains(QStringLiteral("Locking")))
+            EXPECT_EQ(shown.locking, (QStringList{"Lock", "Lock All", "Unlock All"}));
+        // Every entry is shown again once the menu has closed.
+        for (QAction* action : actions.ContextMenu()->actions())
+            EXPECT_TRUE(action->isSeparator() || action->isVisible()) << action->text().toStdString();
+    }
+    // The slicing entry keeps the text the layer menu gave it.
+    EXPECT_EQ(actions.Action(CompositionActions::SliceLayers)->text(), QStringLiteral("Slice Selected Layer(s)"));
+    actions.Action(CompositionActions::ValueGraph)->setChecked(false);
+}
