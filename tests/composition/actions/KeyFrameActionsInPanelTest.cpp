@@ -15,6 +15,7 @@
 #include "composition/actions/KeyFrameTypeActionGroup.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,7 @@ ShownMenu MenuShownBy(const std::function<void()>& open)
     ShownMenu shown;
     bool returned = false;
     bool looked = false;
+    QPointer<QMenu> seen;
     QTimer::singleShot(0, [&] {
         QElapsedTimer waited;
         waited.start();
@@ -314,6 +317,7 @@ ShownMenu MenuShownBy(const std::function<void()>& open)
         if (!menu)
             return;
         shown.opened = true;
+        seen = menu;
         for (QAction* action : menu->actions()) {
             if (action->isSeparator() || !action->isVisible())
                 continue;
@@ -336,6 +340,9 @@ ShownMenu MenuShownBy(const std::function<void()>& open)
     QElapsedTimer waited;
     waited.start();
     while (!looked && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The kept menu opens again next: its window is unmapped first.
+    while (seen && seen->windowHandle() && seen->windowHandle()->isExposed() && waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return shown;
 }
@@ -404,4 +411,55 @@ TEST_F(KeyFrameActionsInPanel, TheContextMenuShowsTheBlocksOfTheRowsKindAndSelec
     // The slicing entry keeps the text the layer menu gave it.
     EXPECT_EQ(actions.Action(CompositionActions::SliceLayers)->text(), QStringLiteral("Slice Selected Layer(s)"));
     actions.Action(CompositionActions::ValueGraph)->setChecked(false);
+}
+
+TEST_F(KeyFrameActionsInPanel, ARightClickOnALayerRowOffersDuplicateWhichDuplicatesTheLayer)
+{
+    const auto layerRow = model->Rows().FindByID(layer->ID());
+    ASSERT_TRUE(layerRow);
+    const QModelIndex index =
+        tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(layerRow));
+    tree->scrollTo(index);
+    QCoreApplication::processEvents();
+    const QPoint at = tree->visualRect(index).center();
+    ASSERT_TRUE(tree->indexAt(at).isValid());
+    Select({{TypeAssetLayer, {layer->ID()}}});
+
+    QPointer<QAction> duplicate;
+    const ShownMenu shown = MenuShownBy([&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &event);
+    });
+    ASSERT_TRUE(shown.opened);
+    EXPECT_TRUE(shown.entries.contains(QStringLiteral("Duplicate"))) << shown.entries.join(", ").toStdString();
+    EXPECT_TRUE(shown.entries.contains(QStringLiteral("Blend")));
+    EXPECT_FALSE(shown.entries.contains(QStringLiteral("New Layer")));
+    for (QAction* action : model->Actions()->ContextMenu()->actions()) {
+        if (action->text() == QStringLiteral("Duplicate"))
+            duplicate = action;
+    }
+    ASSERT_TRUE(duplicate);
+
+    // Chosen from the menu: the shot holds a copy, as one undo step.
+    const std::size_t before = shot->Layers().size();
+    bool chose = false;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!qobject_cast<QMenu*>(QApplication::activePopupWidget()) && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !duplicate || !duplicate->isVisible())
+            return;
+        menu->close();
+        duplicate->trigger();
+        chose = true;
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+    ASSERT_TRUE(chose);
+    EXPECT_EQ(shot->Layers().size(), before + 1);
+    EXPECT_EQ(Stack().count(), 1);
+    Stack().undo();
+    EXPECT_EQ(shot->Layers().size(), before);
 }
