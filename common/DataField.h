@@ -62,6 +62,7 @@ enum DataField : int32_t {
     FieldCompositeShotAssetMotionBlurEnabled = 2615,
     FieldCompositeShotAssetShutterAngle = 2616,
     FieldCompositeShotAssetShutterPhase = 2617,
+    FieldCompositeShotTimelineSnapMode = 2619,
     FieldCompositeShotAssetFogColor = 2620,
     FieldCompositeShotAssetMaximumNumberOfSamples = 2621,
     FieldCompositeShotAssetUseAdaptiveSamples = 2622,

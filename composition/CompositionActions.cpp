@@ -1,8 +1,10 @@
 #include "composition/CompositionActions.h"
 
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
 #include "commands/InsertLayerCmd.h"
+#include "commands/KeyFrameActions.h"
 #include "commands/LayerEditCommands.h"
 #include "commands/SetFieldCmd.h"
 #include "common/AssetEditing.h"
@@ -21,9 +23,13 @@
 #include "composition/CompositionModel.h"
 #include "composition/actions/EditActionSet.h"
 #include "composition/actions/EffectPluginActionSet.h"
+#include "composition/actions/KeyFrameSpatialTypeActionGroup.h"
+#include "composition/actions/KeyFrameTemporalLockAction.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
 #include "composition/actions/LayerOptionsActionGroup.h"
 #include "composition/actions/MakeCompositionAction.h"
+#include "composition/actions/TimelineActionSet.h"
+#include "composition/actions/ToolActionSet.h"
 #include "composition/dragdrop/LayerFactory.h"
 #include "composition/tools/CompositionTools.h"
 #include "dialogs/AssetSettingsDialogs.h"
@@ -43,8 +49,10 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/text/TextBox.h"
 #include "inspector/TreeItem.h"
+#include "timeline/TimelineSelection.h"
 #include "widgets/BlendModeActionGroup.h"
 #include "widgets/DimensionActionGroup.h"
+#include "widgets/ExportCompositionActionGroup.h"
 #include "widgets/LightTypeActionGroup.h"
 
 #include <QAction>
@@ -70,39 +78,10 @@ struct ActionSpec {
     int data;
 };
 
-// Key sequences are left to the shortcut sets. The transport keys (Space, Home, End) belong to
-// the viewer's playback commands, which play and move the playhead of the current timeline.
+// The time, view and tool actions are their own records' (`TimelineActionSet`, `ToolActionSet`).
+// The transport keys (Space, Home, End) belong to the viewer's playback commands, which play and
+// move the playhead of the current timeline.
 const ActionSpec kActions[] = {
-    {CompositionActions::Play, QT_TRANSLATE_NOOP("CompositionActions", "Play"), "", false, false, 0},
-    {CompositionActions::GoToStart, QT_TRANSLATE_NOOP("CompositionActions", "Go To Start"), "", false, false, 0},
-    {CompositionActions::JumpToTimeAction, QT_TRANSLATE_NOOP("CompositionActions", "Jump To Time"), "", false, false,
-     0},
-    {CompositionActions::IncrementScale, QT_TRANSLATE_NOOP("CompositionActions", "Increment Scale"), "", false, false,
-     0},
-    {CompositionActions::DecrementScale, QT_TRANSLATE_NOOP("CompositionActions", "Decrement Scale"), "", false, false,
-     0},
-    {CompositionActions::ScrollToPlayhead, QT_TRANSLATE_NOOP("CompositionActions", "Scroll To Playhead"), "", false,
-     false, 0},
-    {CompositionActions::SetToContents, QT_TRANSLATE_NOOP("CompositionActions", "Set To Contents"), "", false, false,
-     0},
-    {CompositionActions::SetToView, QT_TRANSLATE_NOOP("CompositionActions", "Set To View"), "", false, false, 0},
-    {CompositionActions::CompositionProperties, QT_TRANSLATE_NOOP("CompositionActions", "Composite shot properties"),
-     "", false, false, 0},
-    {CompositionActions::ValueGraph, QT_TRANSLATE_NOOP("CompositionActions", "Value Graph"), "", true, false, 0},
-    {CompositionActions::GraphAutoZoom, QT_TRANSLATE_NOOP("CompositionActions", "Graph Auto Zoom"), "", true, true, 0},
-    {CompositionActions::CreateTimelineCache, QT_TRANSLATE_NOOP("CompositionActions", "Create Timeline Cache"), "",
-     false, false, 0},
-    {CompositionActions::CreateTimelineCacheInOut,
-     QT_TRANSLATE_NOOP("CompositionActions", "Create Timeline Cache for In-to-Out Area"), "", false, false, 0},
-    {CompositionActions::ClearTimelineCache, QT_TRANSLATE_NOOP("CompositionActions", "Clear Timeline Cache"), "", false,
-     false, 0},
-    {CompositionActions::SelectionTool, QT_TRANSLATE_NOOP("CompositionActions", "Selection Tool"), "", true, true,
-     1000},
-    {CompositionActions::DragTool, QT_TRANSLATE_NOOP("CompositionActions", "Drag Tool"), "", true, false, 1001},
-    {CompositionActions::SliceTool, QT_TRANSLATE_NOOP("CompositionActions", "Slice Tool"), "", true, false, 1002},
-    {CompositionActions::RateStretchTool, QT_TRANSLATE_NOOP("CompositionActions", "Rate Stretch Tool"), "", true, false,
-     1007},
-    {CompositionActions::Snapping, QT_TRANSLATE_NOOP("CompositionActions", "Snapping"), "", true, true, 0},
     {CompositionActions::MakeComposition, QT_TRANSLATE_NOOP("CompositionActions", "Make Composite Shot"), "", false,
      false, 0},
     {CompositionActions::PreviousKeyframe, QT_TRANSLATE_NOOP("CompositionActions", "Previous Keyframe"), "", false,
@@ -127,10 +106,10 @@ struct CommandSpec {
 };
 
 const CommandSpec kCommands[] = {
-    {CompositionActions::NewLayer, 3004, ""},
-    {CompositionActions::SliceLayers, 1118, "sliceSelected"},
-    {CompositionActions::MakeComposition, 53, ""},
-    {CompositionActions::MoveLayersToPlayhead, 3014, ""},
+    {CompositionActions::NewLayer, 3004, ""},         {CompositionActions::SliceLayers, 1118, "sliceSelected"},
+    {CompositionActions::MakeComposition, 53, ""},    {CompositionActions::MoveLayersToPlayhead, 3014, ""},
+    {CompositionActions::PreviousKeyframe, 1115, ""}, {CompositionActions::NextKeyframe, 1116, ""},
+    {CompositionActions::ToggleKeyframes, 1117, ""},
 };
 
 struct NewLayerSpec {
@@ -183,17 +162,46 @@ CompositionActions::~CompositionActions()
     delete m_groupRowMenu;
     delete m_propertyRowMenu;
     delete m_timelineMenu;
+    delete m_contextMenu;
+    delete m_newLayerMenu;
+    delete m_temporalMenu;
+    delete m_spatialMenu;
     if (m_parent) {
         for (QAction* action : m_actions)
             m_parent->removeAction(action);
+        m_parent->removeAction(m_temporalLock);
     }
 }
 
 void CompositionActions::Build()
 {
     m_actions.assign(ActionCount, nullptr);
-    m_tools = new QActionGroup(this);
-    m_tools->setExclusive(true);
+    m_timelineActions =
+        std::make_unique<TimelineActionSet>(TimelineActionSet::Build(m_model, m_parent, m_compositionID, this));
+    m_toolActions = std::make_unique<ToolActionSet>(ToolActionSet::Build(m_model, m_parent, m_compositionID, this));
+    const TimelineActionSet& timeline = *m_timelineActions;
+    const ToolActionSet& tools = *m_toolActions;
+    const std::pair<ActionId, QAction*> recorded[] = {
+        {JumpToTimeAction, timeline.jumpToTimeAction},
+        {IncrementScale, timeline.incrementScaleAction},
+        {DecrementScale, timeline.decrementScaleAction},
+        {ScrollToPlayhead, timeline.scrollToPlayheadAction},
+        {SetToContents, timeline.setToContentsAction},
+        {SetToView, timeline.setToViewAction},
+        {CompositionProperties, timeline.compositeShotPropertiesAction},
+        {ValueGraph, timeline.valueGraphAction},
+        {GraphAutoZoom, timeline.graphAutoZoomAction},
+        {CreateTimelineCache, timeline.createCacheAction},
+        {CreateTimelineCacheInOut, timeline.createInOutCacheAction},
+        {ClearTimelineCache, timeline.clearCacheAction},
+        {SelectionTool, tools.selectionToolAction},
+        {DragTool, tools.dragToolAction},
+        {SliceTool, tools.sliceToolAction},
+        {RateStretchTool, tools.rateStretchToolAction},
+        {Snapping, tools.snappingAction},
+    };
+    for (const auto& [id, action] : recorded)
+        m_actions[id] = action;
     for (const ActionSpec& spec : kActions) {
         QAction* action = nullptr;
         if (spec.id == MakeComposition) {
@@ -208,18 +216,12 @@ void CompositionActions::Build()
             action->setShortcut(QKeySequence(QString::fromLatin1(spec.keys)));
         action->setCheckable(spec.checkable);
         action->setChecked(spec.checked);
-        if (spec.data != 0) {
-            action->setData(spec.data);
-            m_tools->addAction(action);
-        }
         m_actions[spec.id] = action;
     }
-    Action(GraphAutoZoom)->setEnabled(false);
-    connect(Action(ValueGraph), &QAction::toggled, Action(GraphAutoZoom), &QAction::setEnabled);
-    connect(m_tools, &QActionGroup::triggered, this, [this](QAction* tool) {
-        if (const auto model = m_model.lock())
-            model->SetTimelineTool(tool->data().toInt());
-    });
+    // The tools and "Snapping" show the shot's state from the start.
+    if (const auto shown = m_model.lock())
+        m_toolActions->CheckTool(shown->TimelineTool());
+    CheckSnapping();
     connect(Action(JumpToTimeAction), &QAction::triggered, this, &CompositionActions::JumpToTime);
     connect(Action(RenameRow), &QAction::triggered, this, &CompositionActions::Rename);
     connect(Action(CollapseAllRows), &QAction::triggered, this, &CompositionActions::CollapseAll);
@@ -256,20 +258,18 @@ void CompositionActions::Build()
     }
     connect(m_newLayerGroup, &QActionGroup::triggered, this, &CompositionActions::SlotNewLayer);
     BuildLayerMenus();
-    m_keyFrameTypes = new KeyFrameTypeActionGroup(this);
+    BuildKeyFrameActions();
     m_editActions = std::make_unique<EditActionSet>(EditActionSet::Build(m_model, m_parent, m_compositionID, this));
     connect(m_editActions->rename, &QAction::triggered, this, &CompositionActions::Rename);
     m_effectPluginActions =
         std::make_unique<EffectPluginActionSet>(EffectPluginActionSet::Build(m_model, m_parent, this));
+    BuildContextMenuEntries();
 
     if (m_parent) {
-        for (QAction* action : ControlPanelActions())
+        for (QAction* action : m_actions)
             m_parent->addAction(action);
-        m_parent->addAction(Action(EditProperties));
-        m_parent->addAction(Action(SliceLayers));
-        m_parent->addAction(Action(MoveLayersToPlayhead));
-        m_parent->addAction(Action(MakeComposition));
         m_parent->addActions(m_newLayerGroup->actions());
+        m_parent->addAction(m_temporalLock);
     }
 }
 
@@ -484,6 +484,111 @@ void CompositionActions::BuildLayerMenus()
     connect(m_parentGroup, &QActionGroup::triggered, this, &CompositionActions::SlotSetLayersParent);
 }
 
+void CompositionActions::BuildKeyFrameActions()
+{
+    using common::KeyFrameActions;
+    m_keyFrameTypes = new KeyFrameTypeActionGroup(this);
+    m_spatialTypes = new KeyFrameSpatialTypeActionGroup(this);
+    connect(Action(PreviousKeyframe), &QAction::triggered, this, [this] { GoToAdjacentKeyFrame(false); });
+    connect(Action(NextKeyframe), &QAction::triggered, this, [this] { GoToAdjacentKeyFrame(true); });
+    connect(Action(ToggleKeyframes), &QAction::triggered, this, &CompositionActions::ToggleKeyFrames);
+
+    m_temporalMenu = new QMenu(tr("Temporal Interpolation"), m_parent);
+    m_temporalMenu->addActions(m_keyFrameTypes->actions());
+    connect(m_keyFrameTypes, &KeyFrameTypeActionGroup::TypeChanged, this,
+            [this](ledra::KeyFrame::KeyFrameTemporalType type) {
+                if (const auto model = m_model.lock())
+                    KeyFrameActions::SetTemporalType(model, type);
+            });
+    m_spatialMenu = new QMenu(tr("Spatial Interpolation"), m_parent);
+    m_spatialMenu->addActions(m_spatialTypes->actions());
+    connect(m_spatialTypes, &KeyFrameSpatialTypeActionGroup::TypeChanged, this,
+            [this](ledra::KeyFrame::KeyFrameSpatialType type) {
+                if (const auto model = m_model.lock())
+                    KeyFrameActions::SetSpatialType(model, type);
+            });
+
+    m_temporalLock = new KeyFrameTemporalLockAction(this);
+    m_temporalLock->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_temporalLock, &QAction::triggered, this, [this](bool checked) {
+        if (const auto model = m_model.lock())
+            KeyFrameActions::SetTemporalControlPointsLocked(model, checked);
+    });
+}
+
+QMenu* CompositionActions::TemporalInterpolationMenu() const { return m_temporalMenu; }
+
+QMenu* CompositionActions::SpatialInterpolationMenu() const { return m_spatialMenu; }
+
+void CompositionActions::PostSelection(const QHash<int, QList<qvtl::QvID>>& selection)
+{
+    if (const auto model = m_model.lock()) {
+        common::SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 2);
+        model->Notify(message);
+    }
+}
+
+void CompositionActions::GoToAdjacentKeyFrame(bool next)
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    common::KeyFrameActions::Selection selection;
+    if (common::KeyFrameActions::GoToAdjacentKeyFrame(model, next, selection))
+        PostSelection(selection);
+}
+
+void CompositionActions::ToggleKeyFrames()
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    PostSelection(common::KeyFrameActions::ToggleKeyFrames(model));
+}
+
+namespace {
+
+/// The selected key frames that the model's caches hold, in a stable order.
+std::vector<std::shared_ptr<ledra::KeyFrame>> CachedSelectedKeyFrames(const CompositionModel& model)
+{
+    std::vector<std::shared_ptr<ledra::KeyFrame>> keyFrames;
+    for (const auto& keyFrame : common::TimelineSelection::KeyFrames(model)) {
+        if (keyFrame && model.FindKeyFrameEntry(keyFrame))
+            keyFrames.push_back(keyFrame);
+    }
+    return keyFrames;
+}
+
+} // namespace
+
+bool CompositionActions::UpdateTemporalInterpolation()
+{
+    const auto model = m_model.lock();
+    const auto keyFrames = model ? CachedSelectedKeyFrames(*model) : std::vector<std::shared_ptr<ledra::KeyFrame>>();
+    m_temporalMenu->menuAction()->setVisible(true);
+    const bool enabled = m_keyFrameTypes->SyncToKeyFrames(keyFrames);
+    bool anyManual = false;
+    bool allLocked = true;
+    for (const auto& keyFrame : keyFrames) {
+        if (keyFrame->TemporalType() != ledra::KeyFrame::TemporalManualBezier)
+            continue;
+        anyManual = true;
+        allLocked = allLocked && keyFrame->AreTemporalControlPointsLocked();
+    }
+    m_temporalLock->setVisible(true);
+    m_temporalLock->setEnabled(anyManual);
+    m_temporalLock->setChecked(anyManual && allLocked);
+    return enabled;
+}
+
+bool CompositionActions::UpdateSpatialInterpolation()
+{
+    const auto model = m_model.lock();
+    const auto keyFrames = model ? CachedSelectedKeyFrames(*model) : std::vector<std::shared_ptr<ledra::KeyFrame>>();
+    m_spatialMenu->menuAction()->setVisible(true);
+    return m_spatialTypes->SyncToKeyFrames(keyFrames);
+}
+
 QMenu* CompositionActions::LayerMenu(LayerMenuId id) const { return m_layerMenus[id]; }
 
 void CompositionActions::FillParentMenu()
@@ -683,77 +788,200 @@ QAction* CompositionActions::KeyFrameTypeAction(const QString& text) const
 
 std::vector<QAction*> CompositionActions::ControlPanelActions() const
 {
+    const EditActionSet& edit = *m_editActions;
     std::vector<QAction*> actions;
-    for (const ActionId id : {Play, GoToStart, JumpToTimeAction, IncrementScale, DecrementScale, ScrollToPlayhead,
-                              SelectionTool, DragTool, SliceTool, RateStretchTool, Snapping, PreviousKeyframe,
-                              NextKeyframe, ToggleKeyframes, RenameRow, CollapseAllRows, NewLayer})
-        actions.push_back(Action(id));
+    for (QAction* action :
+         {static_cast<QAction*>(edit.cut), static_cast<QAction*>(edit.copy), static_cast<QAction*>(edit.paste),
+          static_cast<QAction*>(edit.duplicate), static_cast<QAction*>(edit.rename), static_cast<QAction*>(edit.remove),
+          static_cast<QAction*>(edit.selectAll), Action(CollapseAllRows), Action(PreviousKeyframe),
+          Action(NextKeyframe), Action(ToggleKeyframes), static_cast<QAction*>(m_temporalLock)}) {
+        if (action)
+            actions.push_back(action);
+    }
+    for (QAction* action : m_keyFrameTypes->actions())
+        actions.push_back(action);
+    for (QAction* action : m_spatialTypes->actions())
+        actions.push_back(action);
     return actions;
+}
+
+void CompositionActions::BuildContextMenuEntries()
+{
+    m_contextMenu = new QMenu(m_parent);
+    m_contextMenu->setObjectName(QStringLiteral("CompositionContextMenu"));
+    m_newLayerMenu = new QMenu(tr("New Layer"), m_parent);
+    m_newLayerMenu->addActions(m_newLayerGroup->actions());
+    const EditActionSet& edit = *m_editActions;
+    QAction* addToExport = nullptr;
+    for (QAction* action : m_timelineActions->exportGroup->actions()) {
+        if (action->text()
+            == QCoreApplication::translate("kesp::ui::common::ExportCompositionActionGroup", "Add to Export"))
+            addToExport = action;
+    }
+    QAction* locking = edit.lockingMenu ? edit.lockingMenu->menuAction() : nullptr;
+    const std::vector<std::vector<QAction*>> blocks = {
+        {m_newLayerMenu->menuAction()},
+        {LayerMenu(TypeMenu)->menuAction(), LayerMenu(BlendMenu)->menuAction(), LayerMenu(OptionsMenu)->menuAction(),
+         LayerMenu(DimensionMenu)->menuAction(), LayerMenu(ParentMenu)->menuAction(), locking},
+        {edit.cut, edit.copy, edit.paste, edit.pasteAttributes, edit.duplicate},
+        {Action(MakeComposition), Action(MoveLayersToPlayhead), Action(SliceLayers)},
+        {addToExport},
+        {edit.remove, edit.removeDazezov, edit.removeAttributes, edit.rename},
+        {m_effectPluginActions->profile},
+        {m_temporalMenu->menuAction(), m_spatialMenu->menuAction(), m_temporalLock},
+        {Action(CollapseAllRows), Action(EditProperties)},
+    };
+    for (const auto& block : blocks) {
+        for (QAction* action : block) {
+            if (action)
+                m_contextMenu->addAction(action);
+        }
+        m_contextMenu->addSeparator();
+    }
+}
+
+QMenu* CompositionActions::ContextMenu() const { return m_contextMenu; }
+
+namespace {
+
+/// How many objects the selection holds, over all kinds.
+int SelectedCount(const CompositionModel& model)
+{
+    int count = 0;
+    const auto& selection = model.Selection();
+    for (auto kind = selection.cbegin(); kind != selection.cend(); ++kind)
+        count += kind.value().size();
+    return count;
+}
+
+/// Hides the menu's shown entries and shows them again, however the menu's preparation ends.
+class ShownAgain {
+public:
+    explicit ShownAgain(QMenu& menu)
+    {
+        for (QAction* action : menu.actions()) {
+            if (!action->isSeparator() && action->isVisible()) {
+                m_hidden.emplace_back(action);
+                action->setVisible(false);
+            }
+        }
+    }
+    ~ShownAgain()
+    {
+        for (const QPointer<QAction>& action : m_hidden) {
+            if (action)
+                action->setVisible(true);
+        }
+    }
+    ShownAgain(const ShownAgain&) = delete;
+    ShownAgain& operator=(const ShownAgain&) = delete;
+
+private:
+    std::vector<QPointer<QAction>> m_hidden;
+};
+
+void Show(std::initializer_list<QAction*> actions)
+{
+    for (QAction* action : actions) {
+        if (action)
+            action->setVisible(true);
+    }
+}
+
+bool DebugOptions()
+{
+    return common::KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("EnableDebugOptions"), false).toBool();
+}
+
+} // namespace
+
+bool CompositionActions::ShowLayerEntries(int kind)
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return false;
+    const auto selected = CompositionTools::SelectedLayers(*model);
+    if (selected.empty())
+        return false;
+    const bool single = SelectedCount(*model) == 1;
+    const EditActionSet& edit = *m_editActions;
+    if (!CompositionTools::SelectedLightLayers(*model).empty())
+        Show({LayerMenu(TypeMenu)->menuAction()});
+    Show({LayerMenu(BlendMenu)->menuAction(), LayerMenu(DimensionMenu)->menuAction()});
+    if (m_layerOptions->SyncToLayers(selected, model->Project()))
+        Show({LayerMenu(OptionsMenu)->menuAction()});
+    Show({Action(MakeComposition), edit.removeAttributes, edit.pasteAttributes,
+          edit.lockingMenu ? edit.lockingMenu->menuAction() : nullptr});
+    FillParentMenu();
+    // The entry of the common parent, when the selected layers share one.
+    const qvtl::QvID parent = (*selected.begin())->ParentLayerID();
+    const bool shared = std::all_of(selected.begin(), selected.end(),
+                                    [&](const auto& layer) { return layer->ParentLayerID() == parent; });
+    for (QAction* entry : m_parentGroup->actions())
+        entry->setChecked(shared && entry->data().value<qvtl::QvID>() == parent);
+    Show({LayerMenu(ParentMenu)->menuAction()});
+    if (single)
+        Show({edit.rename});
+    Show({edit.cut, edit.copy, edit.paste, edit.duplicate, Action(MoveLayersToPlayhead), Action(SliceLayers)});
+    Action(SliceLayers)->setText(tr("Slice Selected Layer(s)"));
+    Show({edit.remove});
+    if (single
+        && (kind == common::TypeAssetLayer || kind == common::TypeAssetLayer + 2 || kind == common::TypeAssetLayer + 6
+            || kind == common::TypeAssetLayer + 7))
+        Show({Action(EditProperties)});
+    for (QAction* action : m_timelineActions->exportGroup->actions()) {
+        if (action->isEnabled())
+            Show({action});
+    }
+    return true;
 }
 
 void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<common::TreeItem>& row,
                                           const QPoint& globalPos)
 {
-    QMenu menu(m_parent);
-    menu.setObjectName(QStringLiteral("CompositionContextMenu"));
-    menu.setProperty("data-type", dataType);
+    const auto model = m_model.lock();
+    if (!model || !m_contextMenu)
+        return;
+    const bool object = row && row->RowKindOf() != common::TreeItem::RowRoot && row->Kind() != 0;
+    const int kind = object ? row->Kind() : dataType;
+    QMenu& menu = *m_contextMenu;
+    menu.setProperty("data-type", kind);
     menu.setProperty("row-key", row ? QString::fromStdString(row->Key()) : QString());
-    if (dataType == 1000) {
-        QMenu* layers = menu.addMenu(tr("New Layer"));
-        layers->addActions(m_newLayerGroup->actions());
-        menu.addSeparator();
-        menu.addAction(Action(SetToContents));
-        menu.addAction(Action(SetToView));
-        menu.addSeparator();
-        menu.addAction(Action(CompositionProperties));
-    } else if (dataType == 2300) {
-        menu.addActions(m_keyFrameTypes->actions());
-    } else {
-        menu.addAction(Action(RenameRow));
-        menu.addAction(Action(MakeComposition));
-        menu.addSeparator();
-        menu.addAction(Action(ToggleKeyframes));
-        if (dataType >= common::TypeAssetLayer && dataType <= common::TypeAssetLayer + 7) {
-            AddLayerMenus(menu);
-            menu.addAction(Action(EditProperties));
-            menu.addSeparator();
-            menu.addAction(m_editActions->removeAttributes);
-            menu.addAction(m_editActions->pasteAttributes);
-            menu.addMenu(m_editActions->lockingMenu);
-        } else if (dataType >= common::TypeVisualEffect && dataType <= common::TypeBehaviorEffect) {
-            menu.addSeparator();
-            menu.addAction(m_effectPluginActions->profile);
+    const ShownAgain restore(menu);
+    const EditActionSet& edit = *m_editActions;
+    Show({Action(CollapseAllRows)});
+    const bool single = SelectedCount(*model) == 1;
+    static const int objectKinds[] = {1600, 1700, 1703, 1705, 1706, 1712, 1900, 1901, 1904, 1905, 2400, 2700, 3100};
+    if (kind == 1000) {
+        Show({m_newLayerMenu->menuAction(), edit.paste, edit.lockingMenu ? edit.lockingMenu->menuAction() : nullptr});
+    } else if (kind >= common::TypeAssetLayer && kind <= common::TypeAssetLayer + 7) {
+        if (!ShowLayerEntries(kind))
+            return;
+    } else if (std::find(std::begin(objectKinds), std::end(objectKinds), kind) != std::end(objectKinds)) {
+        if (model->Selection().value(kind).isEmpty())
+            return;
+        if (single)
+            Show({edit.rename});
+        Show({edit.cut, edit.copy, edit.paste, edit.duplicate, edit.remove});
+        if (kind >= common::TypeVisualEffect && kind <= common::TypeBehaviorEffect && single
+            && EffectPluginActionSet::SelectedEffect(*model) && DebugOptions())
+            Show({m_effectPluginActions->profile});
+    } else if ((kind >= 2103 && kind <= 2109) || kind == 2112 || kind == 2113 || kind == 2402 || kind == 2701
+               || kind == 3101) {
+        Show({edit.paste});
+    } else if (kind == common::TypePropertyRow) {
+        Show({edit.cut, edit.copy, edit.paste});
+    } else if (kind == common::TypeKeyFrame) {
+        Show({edit.cut, edit.copy, edit.paste, edit.remove});
+        if (m_keyFrameTypes->isEnabled()) {
+            Show({m_temporalMenu->menuAction()});
+            if (Action(ValueGraph)->isChecked())
+                Show({m_temporalLock});
         }
+        if (m_spatialTypes->isEnabled())
+            Show({m_spatialMenu->menuAction()});
     }
     menu.exec(globalPos);
-}
-
-void CompositionActions::AddLayerMenus(QMenu& menu)
-{
-    const auto model = m_model.lock();
-    if (!model)
-        return;
-    const auto selected = CompositionTools::SelectedLayers(*model);
-    menu.addAction(Action(MoveLayersToPlayhead));
-    menu.addAction(Action(SliceLayers));
-    menu.addSeparator();
-    if (m_layerOptions->SyncToLayers(selected, model->Project()))
-        menu.addMenu(LayerMenu(OptionsMenu));
-    menu.addMenu(LayerMenu(BlendMenu));
-    menu.addMenu(LayerMenu(DimensionMenu));
-    if (!CompositionTools::SelectedLightLayers(*model).empty())
-        menu.addMenu(LayerMenu(TypeMenu));
-    FillParentMenu();
-    // The entry of the common parent, when the selected layers share one.
-    if (!selected.empty()) {
-        const qvtl::QvID parent = (*selected.begin())->ParentLayerID();
-        const bool shared = std::all_of(selected.begin(), selected.end(),
-                                        [&](const auto& layer) { return layer->ParentLayerID() == parent; });
-        for (QAction* entry : m_parentGroup->actions())
-            entry->setChecked(shared && entry->data().value<qvtl::QvID>() == parent);
-    }
-    menu.addMenu(LayerMenu(ParentMenu));
-    menu.addSeparator();
 }
 
 QMenu* CompositionActions::GroupRowMenu()
@@ -774,7 +1002,12 @@ QMenu* CompositionActions::PropertyRowMenu()
         m_propertyRowMenu->addAction(Action(ToggleKeyframes));
         m_propertyRowMenu->addAction(Action(PreviousKeyframe));
         m_propertyRowMenu->addAction(Action(NextKeyframe));
+        m_propertyRowMenu->addSeparator();
+        m_propertyRowMenu->addMenu(m_temporalMenu);
+        m_propertyRowMenu->addMenu(m_spatialMenu);
     }
+    UpdateTemporalInterpolation();
+    UpdateSpatialInterpolation();
     return m_propertyRowMenu;
 }
 
@@ -787,27 +1020,49 @@ QMenu* CompositionActions::TimelineMenu()
         m_timelineMenu->addAction(Action(SetToContents));
         m_timelineMenu->addAction(Action(SetToView));
         m_timelineMenu->addSeparator();
-        m_timelineMenu->addActions(m_keyFrameTypes->actions());
+        m_timelineMenu->addAction(Action(ToggleKeyframes));
+        m_timelineMenu->addAction(Action(PreviousKeyframe));
+        m_timelineMenu->addAction(Action(NextKeyframe));
+        m_timelineMenu->addSeparator();
+        m_timelineMenu->addMenu(m_temporalMenu);
+        m_timelineMenu->addMenu(m_spatialMenu);
+        m_timelineMenu->addAction(m_temporalLock);
     }
+    UpdateTemporalInterpolation();
+    UpdateSpatialInterpolation();
     return m_timelineMenu;
 }
 
 void CompositionActions::OnMessage(const common::Message& message)
 {
+    if (message.Type() == common::MsgSelectionChanged) {
+        UpdateTemporalInterpolation();
+        UpdateSpatialInterpolation();
+        return;
+    }
     if (message.Type() != common::MsgFieldChange)
         return;
     const auto& change = static_cast<const common::FieldChangeMsg&>(message);
     const auto model = m_model.lock();
-    if (model && change.field == common::FieldCompositeShotTimelineTool && change.id == model->ID())
-        CheckToolOf(model->TimelineTool());
+    if (!model || change.id != model->ID())
+        return;
+    if (change.field == common::FieldCompositeShotTimelineTool)
+        m_toolActions->CheckTool(model->TimelineTool());
+    else if (change.field == common::FieldCompositeShotTimelineSnapMode)
+        CheckSnapping();
 }
 
-void CompositionActions::CheckToolOf(int tool)
+void CompositionActions::CheckSnapping()
 {
-    for (QAction* action : m_tools->actions()) {
-        if (action->data().toInt() == tool)
-            action->setChecked(true);
-    }
+    const auto model = m_model.lock();
+    const auto composition = model ? model->Composition() : nullptr;
+    QAction* snapping = m_toolActions->snappingAction;
+    if (!composition || !snapping)
+        return;
+    if (composition->TimelineSnapMode() == ledra::SnapMode_On)
+        snapping->setChecked(true);
+    else if (composition->TimelineSnapMode() == ledra::SnapMode_Off)
+        snapping->setChecked(false);
 }
 
 } // namespace kesp::ui::composition

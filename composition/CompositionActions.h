@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ModelObserverAdaptor.h"
+#include "composition/actions/KeyFrameTemporalLockAction.h"
 #include "qvtl/QvID.h"
 
 #include <QObject>
@@ -32,22 +33,23 @@ class AssetLayer;
 namespace kesp::ui::composition {
 
 class CompositionModel;
+class KeyFrameSpatialTypeActionGroup;
 class KeyFrameTypeActionGroup;
 class LayerOptionsActionGroup;
 struct EditActionSet;
 struct EffectPluginActionSet;
+struct TimelineActionSet;
+struct ToolActionSet;
 
 /// The action collection of one composite shot's panel: its tools, navigation, zoom, cache and
 /// key-frame actions and its context menus. While a panel has stored it in its model, moves of
-/// objects select the moved object's layer. It follows the shot's timeline tool, checking the
-/// tool's action.
+/// objects select the moved object's layer. It follows the shot's timeline tool and snap mode,
+/// checking the tool's action and "Snapping".
 class CompositionActions : public QObject, public common::ModelObserverAdaptor<common::CommonModel> {
     Q_OBJECT
 
 public:
     enum ActionId : int {
-        Play,
-        GoToStart,
         JumpToTimeAction,
         IncrementScale,
         DecrementScale,
@@ -93,6 +95,25 @@ public:
     /// layer it makes (0, 6, 4, 2, 3, 5), its keys those of commands 3005 to 3010.
     QActionGroup* NewLayerGroup() const { return m_newLayerGroup; }
     KeyFrameTypeActionGroup* KeyFrameTypeGroup() const { return m_keyFrameTypes; }
+    KeyFrameSpatialTypeActionGroup* KeyFrameSpatialTypeGroup() const { return m_spatialTypes; }
+    /// "Temporal Interpolation" and "Spatial Interpolation": the two type groups as menus.
+    QMenu* TemporalInterpolationMenu() const;
+    QMenu* SpatialInterpolationMenu() const;
+    /// "Lock Temporal Control Points" of the selected Manual Bezier key frames.
+    KeyFrameTemporalLockAction* TemporalLock() const { return m_temporalLock; }
+
+    /// "Previous Keyframe" and "Next Keyframe": the playhead goes to the nearest key frame before
+    /// (after) it on the selected animated rows, which are selected with the key frames found
+    /// there; nothing is posted when there is none that way.
+    void GoToAdjacentKeyFrame(bool next);
+    /// "Toggle Keyframe(s)" at the playhead on the selected rows; the selection that follows is
+    /// always posted.
+    void ToggleKeyFrames();
+    /// The type groups follow the selected key frames that the model's caches hold; the lock is
+    /// enabled for a selected Manual Bezier key frame and checked when all of those are locked.
+    /// Each answers whether its group is enabled.
+    bool UpdateTemporalInterpolation();
+    bool UpdateSpatialInterpolation();
 
     /// The layer menus: "Options" (Visible, Mute, Motion Blur, Show Waveform), "Blend",
     /// "Dimension", "Type" (light layers) and "Parent" (filled by `FillParentMenu`).
@@ -106,6 +127,10 @@ public:
     void FillParentMenu();
     /// "Remove Attributes", "Paste Attributes" and "Lock" (see `EditActionSet`).
     const EditActionSet& EditActions() const { return *m_editActions; }
+    /// The time and view actions and the export group (see `TimelineActionSet`).
+    const TimelineActionSet& TimelineActions() const { return *m_timelineActions; }
+    /// The timeline tools and "Snapping" (see `ToolActionSet`).
+    const ToolActionSet& ToolActions() const { return *m_toolActions; }
     /// "Profile..." (see `EffectPluginActionSet`).
     const EffectPluginActionSet& EffectPluginActions() const { return *m_effectPluginActions; }
     /// "Linear", "Constant", "Smooth", "Smooth In", "Smooth Out", "Manual Bezier".
@@ -113,9 +138,13 @@ public:
     /// The actions whose shortcut scope follows the active panel.
     std::vector<QAction*> ControlPanelActions() const;
 
-    /// Builds and runs the context menu of a row of that kind (1000: the composite shot itself,
-    /// 2300: a key frame) at the global point; the menu open is `OpenMenu()` meanwhile.
+    /// Shows the entries of the context menu that fit a row of that kind (the row's kind when a
+    /// row is given; 1000: no object) and the selection, and runs it at the global point. A layer
+    /// or object kind of which nothing is selected opens nothing. The entries shown before are
+    /// shown again when it returns.
     void BuildContextMenu(int dataType, const std::shared_ptr<common::TreeItem>& row, const QPoint& globalPos);
+    /// The kept menu that `BuildContextMenu` prepares and runs.
+    QMenu* ContextMenu() const;
     QMenu* GroupRowMenu();
     QMenu* PropertyRowMenu();
     QMenu* TimelineMenu();
@@ -176,10 +205,15 @@ signals:
 private:
     CompositionActions(const std::weak_ptr<CompositionModel>& model, QWidget* parent, const qvtl::QvID& compositionID);
     void Build();
-    void CheckToolOf(int tool);
+    /// "Snapping" follows the shot's snap mode.
+    void CheckSnapping();
     void BuildLayerMenus();
-    /// The layer menus and actions of a layer row's context menu, shown for the selection.
-    void AddLayerMenus(QMenu& menu);
+    void BuildKeyFrameActions();
+    void BuildContextMenuEntries();
+    /// Shows the entries of a layer row's menu for the selection; false when no layer is selected.
+    bool ShowLayerEntries(int kind);
+    /// Posts the selection with primary kind 1000 and no primary object.
+    void PostSelection(const QHash<int, QList<qvtl::QvID>>& selection);
     /// Inserts the new layer at `index` and selects it alone.
     void InsertAndSelect(const std::shared_ptr<ledra::AbstractLayer>& layer, std::size_t index);
 
@@ -187,7 +221,6 @@ private:
     qvtl::QvID m_compositionID;
     QPointer<QWidget> m_parent;
     std::vector<QAction*> m_actions;
-    QActionGroup* m_tools = nullptr;
     QActionGroup* m_newLayerGroup = nullptr;
     QActionGroup* m_parentGroup = nullptr;
     std::vector<QPointer<QMenu>> m_layerMenus;
@@ -196,9 +229,17 @@ private:
     std::unique_ptr<common::DimensionActionGroup> m_dimensions;
     std::unique_ptr<common::LightTypeActionGroup> m_lightTypes;
     KeyFrameTypeActionGroup* m_keyFrameTypes = nullptr;
+    KeyFrameSpatialTypeActionGroup* m_spatialTypes = nullptr;
+    QPointer<QMenu> m_temporalMenu;
+    QPointer<QMenu> m_spatialMenu;
+    QPointer<KeyFrameTemporalLockAction> m_temporalLock;
+    QPointer<QMenu> m_contextMenu;
+    QPointer<QMenu> m_newLayerMenu;
     QPointer<QMenu> m_groupRowMenu;
     QPointer<QMenu> m_propertyRowMenu;
     QPointer<QMenu> m_timelineMenu;
+    std::unique_ptr<TimelineActionSet> m_timelineActions;
+    std::unique_ptr<ToolActionSet> m_toolActions;
     std::unique_ptr<EditActionSet> m_editActions;
     std::unique_ptr<EffectPluginActionSet> m_effectPluginActions;
 };

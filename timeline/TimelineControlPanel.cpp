@@ -2,6 +2,8 @@
 
 #include "common/SelectionChangedMsg.h"
 #include "common/TimelineModel.h"
+#include "composition/CompositionActions.h"
+#include "composition/CompositionModel.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "timeline/ControlPanelTimelineGraphicsView.h"
@@ -106,6 +108,41 @@ void TimelineControlPanel::ModelChanged(const std::shared_ptr<CommonModel>&, con
     m_graph->SetModel(timeline);
     if (timeline)
         m_rows->SetRootItem(timeline->OwnerRow());
+    InstallActions(model);
+}
+
+std::vector<QAction*> TimelineControlPanel::InstalledActions() const
+{
+    std::vector<QAction*> actions;
+    for (const QPointer<QAction>& action : m_installed) {
+        if (action)
+            actions.push_back(action);
+    }
+    return actions;
+}
+
+void TimelineControlPanel::InstallActions(const std::shared_ptr<CommonModel>& model)
+{
+    for (const QPointer<QAction>& action : m_installed) {
+        if (action)
+            removeAction(action);
+    }
+    m_installed.clear();
+    for (const QMetaObject::Connection& connection : m_actionConnections)
+        disconnect(connection);
+    m_actionConnections.clear();
+    const auto shot = std::dynamic_pointer_cast<composition::CompositionModel>(model);
+    const auto actions = shot ? shot->Actions() : nullptr;
+    if (!actions)
+        return;
+    for (QAction* action : actions->ControlPanelActions()) {
+        addAction(action);
+        m_installed.emplace_back(action);
+    }
+    m_actionConnections.push_back(connect(actions.get(), &composition::CompositionActions::Rename, m_tree.data(),
+                                          &PropertyTree::RenameSelectedItem));
+    m_actionConnections.push_back(connect(actions.get(), &composition::CompositionActions::CollapseAll, m_tree.data(),
+                                          &PropertyTree::CollapseAllIfFocused));
 }
 
 void TimelineControlPanel::OnMessage(const Message& message)

@@ -7,6 +7,9 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
+
+class QAction;
 
 class QStackedWidget;
 class QToolButton;
@@ -38,6 +41,9 @@ public:
     TimelinePropertyTree* PropertyTree() const;
     ControlPanelTimelineGraphicsView* KeyFrameRows() const;
     ControlPanelValueGraphGraphicsView* ValueGraph() const;
+    /// The editing and key frame actions of the shown composite shot's panel, installed on this
+    /// panel so that their keys work here; they follow the shot shown.
+    std::vector<QAction*> InstalledActions() const;
     QToolButton* ValueGraphButton() const;
     QToolButton* AutoZoomButton() const;
 
@@ -47,6 +53,11 @@ public:
                       const std::shared_ptr<CommonModel>& newModel) override;
 
 private:
+    /// Swaps the installed actions for those of the model's composite-shot panel, if any.
+    void InstallActions(const std::shared_ptr<CommonModel>& model);
+
+    std::vector<QPointer<QAction>> m_installed;
+    std::vector<QMetaObject::Connection> m_actionConnections;
     QPointer<QToolButton> m_pin;
     QPointer<TimelinePropertyTree> m_tree;
     QPointer<ControlPanelTimelineGraphicsView> m_rows;

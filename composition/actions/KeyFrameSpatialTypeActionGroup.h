@@ -6,7 +6,7 @@
 #include <QPointer>
 
 #include <memory>
-#include <set>
+#include <vector>
 
 namespace kesp::ui::composition {
 
@@ -21,9 +21,9 @@ public:
     ~KeyFrameSpatialTypeActionGroup() override;
 
     QAction* NoneAction() const { return m_none; }
-    /// Checks the type all the key frames share, or "<None>" when they differ or there are
-    /// none; the choice is enabled exactly when there are key frames to change.
-    void SyncToKeyFrames(const std::set<std::shared_ptr<ledra::KeyFrame>>& keyFrames);
+    /// Checks the spatial type all the key frames share, or "<None>" when they differ; the choice
+    /// is enabled exactly when there are key frames to change (false when there are none).
+    bool SyncToKeyFrames(const std::vector<std::shared_ptr<ledra::KeyFrame>>& keyFrames);
 
 signals:
     /// The user picked a type (not emitted by SyncToKeyFrames).

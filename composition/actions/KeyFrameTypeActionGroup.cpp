@@ -10,21 +10,31 @@ KeyFrameTypeActionGroup::KeyFrameTypeActionGroup(QObject* parent)
     qRegisterMetaType<ledra::KeyFrame::KeyFrameTemporalType>();
     setExclusive(true);
     m_none = type_actions::AddNone(this);
-    type_actions::Add(this, tr("Linear"), ledra::KeyFrame::TemporalLinear);
-    type_actions::Add(this, tr("Smooth"), ledra::KeyFrame::TemporalSmooth);
-    type_actions::Add(this, tr("Smooth In"), ledra::KeyFrame::TemporalSmoothIn);
-    type_actions::Add(this, tr("Smooth Out"), ledra::KeyFrame::TemporalSmoothOut);
-    type_actions::Add(this, tr("Manual Bezier"), ledra::KeyFrame::TemporalManualBezier);
-    type_actions::Add(this, tr("Constant"), ledra::KeyFrame::TemporalConstant);
+    type_actions::Add(this, tr("Linear"), ledra::KeyFrame::TemporalLinear,
+                      tr("Convert selected keyframe(s) to Linear"));
+    type_actions::Add(this, tr("Smooth"), ledra::KeyFrame::TemporalSmooth,
+                      tr("Convert selected keyframe(s) to Smooth"));
+    type_actions::Add(this, tr("Smooth In"), ledra::KeyFrame::TemporalSmoothIn,
+                      tr("Convert selected keyframe(s) to Smooth In"));
+    type_actions::Add(this, tr("Smooth Out"), ledra::KeyFrame::TemporalSmoothOut,
+                      tr("Convert selected keyframe(s) to Smooth Out"));
+    type_actions::Add(this, tr("Manual Bezier"), ledra::KeyFrame::TemporalManualBezier,
+                      tr("Convert selected keyframe(s) to Manual Bezier"));
+    type_actions::Add(this, tr("Constant"), ledra::KeyFrame::TemporalConstant,
+                      tr("Convert selected keyframe(s) to Constant"));
     connect(this, &QActionGroup::triggered, this, [this](QAction* action) {
-        const int type = action->data().toInt();
-        if (type > 0)
-            emit TypeChanged(static_cast<ledra::KeyFrame::KeyFrameTemporalType>(type));
+        emit TypeChanged(static_cast<ledra::KeyFrame::KeyFrameTemporalType>(type_actions::PickedType(action)));
     });
 }
 
 KeyFrameTypeActionGroup::~KeyFrameTypeActionGroup() = default;
 
 void KeyFrameTypeActionGroup::CheckType(int type) { type_actions::Check(this, m_none, type); }
+
+bool KeyFrameTypeActionGroup::SyncToKeyFrames(const std::vector<std::shared_ptr<ledra::KeyFrame>>& keyFrames)
+{
+    return type_actions::Sync(this, m_none, keyFrames,
+                              [](const ledra::KeyFrame& keyFrame) { return int(keyFrame.TemporalType()); });
+}
 
 } // namespace kesp::ui::composition

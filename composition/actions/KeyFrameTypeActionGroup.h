@@ -5,6 +5,9 @@
 #include <QActionGroup>
 #include <QPointer>
 
+#include <memory>
+#include <vector>
+
 namespace kesp::ui::composition {
 
 /// The exclusive choice of a key frame's temporal interpolation, as menus show it: "Linear",
@@ -22,9 +25,12 @@ public:
     QAction* NoneAction() const { return m_none; }
     /// Checks the action of that type; any value without an action checks "<None>".
     void CheckType(int type);
+    /// Checks the temporal type all the key frames share, or "<None>" when they differ; the
+    /// choice is enabled exactly when there are key frames to change (false when there are none).
+    bool SyncToKeyFrames(const std::vector<std::shared_ptr<ledra::KeyFrame>>& keyFrames);
 
 signals:
-    /// The user picked a type (not emitted by CheckType).
+    /// The user picked a type (not emitted by CheckType or SyncToKeyFrames).
     void TypeChanged(kesp::ledra::KeyFrame::KeyFrameTemporalType type);
 
 private:

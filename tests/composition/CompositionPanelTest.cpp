@@ -569,6 +569,8 @@ TEST_F(CompositionPanelTest, ContextMenusFollowWhatIsUnderThePoint)
 
     LayerTimelineGpxView* timeline = LayerTimeline();
     timeline->SetVerticalScrollPosition(tree->verticalScrollBar()->value());
+    // A layer row's menu is the selected layers': the layer is selected, as a right click leaves it.
+    Select({{TypeAssetLayer, {layer->ID()}}});
     const int keyX = static_cast<int>(timeline->ViewXOfFrame(50));
     const int awayX = static_cast<int>(timeline->ViewXOfFrame(10));
 

@@ -71,25 +71,15 @@ void MotionPathPointContextMenu::SyncToSelection()
         timeline ? common::TimelineSelection::KeyFrames(*timeline) : std::set<std::shared_ptr<ledra::KeyFrame>>();
     m_removeAction->setEnabled(!keyFrames.empty());
 
-    int temporal = -1;
-    bool first = true;
     bool allManual = true;
     bool allLocked = true;
     for (const auto& keyFrame : keyFrames) {
-        if (first)
-            temporal = keyFrame->TemporalType();
-        else if (temporal != keyFrame->TemporalType())
-            temporal = -1;
-        first = false;
         allManual = allManual && keyFrame->SpatialType() == ledra::KeyFrame::SpatialManualBezier;
         allLocked = allLocked && keyFrame->AreSpatialControlPointsLocked();
     }
-    m_temporalGroup->NoneAction()->setChecked(true);
-    m_temporalGroup->CheckType(temporal);
-    m_temporalGroup->setEnabled(!keyFrames.empty());
-    m_temporalGroup->NoneAction()->setEnabled(false);
-
-    m_spatialGroup->SyncToKeyFrames(keyFrames);
+    const std::vector<std::shared_ptr<ledra::KeyFrame>> listed(keyFrames.begin(), keyFrames.end());
+    m_temporalGroup->SyncToKeyFrames(listed);
+    m_spatialGroup->SyncToKeyFrames(listed);
 
     m_lockAction->setEnabled(allManual);
     m_lockAction->setChecked(allLocked);

@@ -230,7 +230,12 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
         EXPECT_EQ(expected.action->text(), QString::fromLatin1(expected.text));
         EXPECT_EQ(expected.action->objectName(), QString::fromLatin1(expected.name));
         EXPECT_EQ(expected.action->shortcut(), QKeySequence(QString::fromLatin1(expected.keys))) << expected.text;
-        EXPECT_EQ(expected.action->shortcutContext(), Qt::WidgetWithChildrenShortcut) << expected.text;
+        // The composite-shot panel is the active one: the actions the controls panel shares reach
+        // beyond it, the others stay within it.
+        const std::vector<QAction*> shared = model->Actions()->ControlPanelActions();
+        const bool wide = std::find(shared.begin(), shared.end(), expected.action) != shared.end();
+        EXPECT_EQ(expected.action->shortcutContext(), wide ? Qt::ApplicationShortcut : Qt::WidgetWithChildrenShortcut)
+            << expected.text;
         // Added to the panel widget, around the tree.
         const QList<QWidget*> widgets = expected.action->associatedWidgets();
         EXPECT_TRUE(std::any_of(widgets.begin(), widgets.end(), [tree](QWidget* w) {

@@ -1,0 +1,99 @@
+// The context menu of a layer row in shots of 10, 100 and 1,000 layers, prepared for the
+// selection and shown and closed, against a bare QMenu of the same shown entries and sub-menus
+// (the Parent menu holding one entry a layer) shown and closed. Goal: at most twice the bare menu.
+
+#include "app/KespDocument.h"
+#include "common/DataType.h"
+#include "common/SelectionChangedMsg.h"
+#include "composition/CompositionActions.h"
+#include "composition/CompositionModel.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+
+#include "bench/composition/MaskedLayerShot.h"
+#include "bench/support/GrowthTable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace kesp::ledra;
+using namespace kesp::ui::common;
+using kesp::ui::composition::CompositionActions;
+using kesp::ui::composition::CompositionModel;
+
+/// Closes the popup menu as soon as it runs.
+void CloseWhenShown()
+{
+    QTimer::singleShot(0, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+}
+
+void BM_LayerContextMenuGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            std::shared_ptr<Project> project;
+            std::shared_ptr<CompositionAsset> composition;
+            zdbench::MakeMaskedLayerShot(row.size, project, composition, [](AssetLayer&) {});
+            const auto document = std::make_shared<KespDocument>();
+            document->SetProject(project);
+            const auto model = CompositionModel::Create(document, composition);
+            model->Reset();
+            QWidget panel;
+            panel.resize(400, 300);
+            panel.show();
+            const auto actions = CompositionActions::Create(model, &panel, composition->ID());
+            const auto& first = composition->Layers()[0];
+            SelectionChangedMsg select(TypeAssetLayer, first->ID(), first->ID());
+            model->Notify(select);
+            const QPoint at = panel.mapToGlobal(QPoint(20, 20));
+            QStringList shown;
+            row.measured = zdbench::MedianMs(5, [&] {
+                CloseWhenShown();
+                actions->BuildContextMenu(TypeAssetLayer, nullptr, at);
+                QApplication::processEvents();
+            });
+            // The bare menu: the same shown entries, the Parent menu filled with every layer.
+            CloseWhenShown();
+            QTimer::singleShot(0, [&] {
+                for (QAction* action : actions->ContextMenu()->actions()) {
+                    if (!action->isSeparator() && action->isVisible())
+                        shown.append(action->text());
+                }
+            });
+            actions->BuildContextMenu(TypeAssetLayer, nullptr, at);
+            row.bare = zdbench::MedianMs(5, [&] {
+                QMenu menu(&panel);
+                for (const QString& text : shown) {
+                    if (text == QStringLiteral("Parent")) {
+                        QMenu* parents = menu.addMenu(text);
+                        parents->addAction(QStringLiteral("None"));
+                        for (std::size_t i = 0; i < composition->Layers().size(); ++i)
+                            parents->addAction(QStringLiteral("%1. %2").arg(i + 1).arg(
+                                QString::fromStdWString(composition->Layers()[i]->Name())));
+                    } else {
+                        menu.addAction(text);
+                    }
+                }
+                CloseWhenShown();
+                menu.exec(at);
+                QApplication::processEvents();
+            });
+        });
+        zdbench::PrintGrowth(
+            "A layer row's context menu, prepared, shown and closed, against a bare menu of its entries", rows, 2.0);
+    }
+}
+BENCHMARK(BM_LayerContextMenuGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,465 @@
+// The key frame actions of a composite-shot panel in a real window: the shortcut set's keys move
+// the playhead between the selected rows' key frames and toggle key frames, and a key frame's
+// temporal interpolation is chosen from the timeline's context menu as one undo step. The controls
+// panel carries the same actions while it shows the shot.
+
+#include "support/ShotModelFixture.h"
+
+#include "app/KespDocument.h"
+#include "common/CommandProcessor.h"
+#include "common/DataType.h"
+#include "common/PanelType.h"
+#include "common/SelectionChangedMsg.h"
+#include "common/ShortcutsController.h"
+#include "composition/CompositionActions.h"
+#include "composition/actions/KeyFrameTypeActionGroup.h"
+#include "composition/layertimeline/LayerTimelineGpxView.h"
+#include "composition/panel/CompositionPanelWidget.h"
+#include "dazezov/PropertyIndex.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+#include "timeline/TimelineControlPanel.h"
+#include "timeline/TimelineKeyFrameGraphicsItem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace kesp::ui::common;
+using namespace kesp::ui::composition;
+using namespace kesp::ledra;
+
+namespace {
+
+class KeyFrameActionsInPanel : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override
+    {
+        BuildShot(0, 100, [this] {
+            KeyFrameList& list = layer->Properties()->KeyFrames("opacity");
+            for (const int ms : {0, 1000, 2000}) {
+                keys.push_back(KeyFrame::Create(ms, PropertyValue(float(ms) / 40), KeyFrame::TemporalLinear));
+                list.Add(keys.back());
+            }
+        });
+        // The editor's shortcut set, as the application loads it.
+        document->SetShortcutsController(ShortcutsController::Create(5000, true));
+        panel = new CompositionPanelWidget(model, &host);
+        auto* box = new QVBoxLayout(&host);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(panel);
+        host.resize(1100, 420);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        tree = panel->findChild<TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+        timeline = panel->findChild<LayerTimelineGpxView*>(QStringLiteral("graphicsViewTimeline"));
+        ASSERT_TRUE(tree && timeline);
+        opacityRow = model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
+        ASSERT_TRUE(opacityRow);
+        const QModelIndex index =
+            tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(opacityRow));
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            tree->expand(up);
+        QCoreApplication::processEvents();
+        // The shortcuts reach the panel's actions wherever the focus is in the window.
+        panel->UpdateShortcutContext(PanelTypeComposition);
+    }
+    void TearDown() override { delete panel; }
+
+    QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
+    void Select(const QHash<int, QList<qvtl::QvID>>& items)
+    {
+        SelectionChangedMsg select(items, 1000, qvtl::QvID::Null(), 0, 2);
+        model->Notify(select);
+    }
+    void Press(const QKeySequence& keys)
+    {
+        QApplication::setActiveWindow(&host);
+        const int combined = keys[0];
+        QTest::keyClick(tree->viewport(), Qt::Key(combined & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
+        QCoreApplication::processEvents();
+    }
+    QList<qvtl::QvID> Selected(int kind) const { return model->Selection().value(kind); }
+    QPoint MarkAt(const KeyFramePtr& key) const
+    {
+        const TimelineKeyFrameGraphicsItem* mark = timeline->KeyFrameItem(key);
+        return mark ? timeline->mapFromScene(mark->mapToScene(mark->boundingRect().center())) : QPoint(-1, -1);
+    }
+
+    QWidget host;
+    CompositionPanelWidget* panel = nullptr;
+    TimelinePropertyTree* tree = nullptr;
+    LayerTimelineGpxView* timeline = nullptr;
+    std::vector<KeyFramePtr> keys;
+    std::shared_ptr<TreeItem> opacityRow;
+};
+
+} // namespace
+
+TEST_F(KeyFrameActionsInPanel, TheKeysOfTheShortcutSetMoveBetweenAndToggleKeyFrames)
+{
+    CompositionActions& actions = *model->Actions();
+    struct Binding {
+        CompositionActions::ActionId id;
+        const char* keys;
+    };
+    const Binding bindings[] = {{CompositionActions::PreviousKeyframe, "Alt+,"},
+                                {CompositionActions::NextKeyframe, "Alt+."},
+                                {CompositionActions::ToggleKeyframes, "Alt+T"}};
+    for (const Binding& binding : bindings)
+        EXPECT_EQ(actions.Action(binding.id)->shortcut(), QKeySequence(QString::fromLatin1(binding.keys)))
+            << binding.keys;
+    const QKeySequence previous(QStringLiteral("Alt+,"));
+    const QKeySequence next(QStringLiteral("Alt+."));
+    const QKeySequence toggle(QStringLiteral("Alt+T"));
+
+    struct Step {
+        const char* what;
+        int playheadBefore;
+        QKeySequence keys;
+        int playheadAfter;
+        int keySelected; // index into keys; -1 none
+    };
+    const Step steps[] = {
+        {"previous from 30", 30, previous, 25, 1},
+        {"previous from 25", 25, previous, 0, 0},
+        {"next from 10", 10, next, 25, 1},
+        {"next from 25", 25, next, 50, 2},
+        {"next after the last: nothing", 60, next, 60, -1},
+        {"previous before the first: nothing", 0, previous, 0, -1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        model->SetPlayheadFrame(step.playheadBefore, false);
+        Select({{TypePropertyRow, {opacityRow->ID()}}});
+        Press(step.keys);
+        EXPECT_EQ(model->PlayheadFrame(), step.playheadAfter);
+        EXPECT_EQ(Selected(TypePropertyRow), QList<qvtl::QvID>{opacityRow->ID()});
+        if (step.keySelected < 0)
+            EXPECT_TRUE(Selected(TypeKeyFrame).isEmpty());
+        else
+            EXPECT_EQ(Selected(TypeKeyFrame), QList<qvtl::QvID>{keys[step.keySelected]->ID()});
+    }
+    // No row selected: the playhead stays and nothing is selected.
+    model->SetPlayheadFrame(30, false);
+    Select({});
+    Press(previous);
+    EXPECT_EQ(model->PlayheadFrame(), 30);
+    EXPECT_TRUE(model->Selection().value(TypeKeyFrame).isEmpty());
+    EXPECT_EQ(Stack().count(), 0);
+
+    // Toggle inserts a key at frame 10 and selects it with its row; again removes it and still
+    // posts the row's selection.
+    model->SetPlayheadFrame(10, false);
+    Select({{TypePropertyRow, {opacityRow->ID()}}});
+    Press(toggle);
+    const KeyFrameList& list = layer->Properties()->KeyFrames("opacity");
+    ASSERT_EQ(list.Count(), 4);
+    ASSERT_EQ(Stack().count(), 1);
+    ASSERT_EQ(Selected(TypeKeyFrame).size(), 1);
+    EXPECT_EQ(Selected(TypePropertyRow), QList<qvtl::QvID>{opacityRow->ID()});
+    Select({{TypePropertyRow, {opacityRow->ID()}}, {TypeKeyFrame, Selected(TypeKeyFrame)}});
+    Press(toggle);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(Stack().count(), 2);
+    EXPECT_TRUE(Selected(TypeKeyFrame).isEmpty());
+    EXPECT_EQ(Selected(TypePropertyRow), QList<qvtl::QvID>{opacityRow->ID()});
+}
+
+TEST_F(KeyFrameActionsInPanel, ConstantFromTheTimelinesMenuIsOneUndoStep)
+{
+    Select({{TypePropertyRow, {opacityRow->ID()}}, {TypeKeyFrame, {keys[1]->ID()}}});
+    // The menu follows the selection: Linear shared, the group enabled.
+    KeyFrameTypeActionGroup* group = model->Actions()->KeyFrameTypeGroup();
+    ASSERT_TRUE(group->isEnabled());
+    ASSERT_EQ(group->checkedAction()->text(), QStringLiteral("Linear"));
+
+    const QPoint at = MarkAt(keys[1]);
+    ASSERT_GE(at.x(), 0);
+    QStringList entries;
+    bool chose = false;
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!qobject_cast<QMenu*>(QApplication::activePopupWidget()) && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        looked = true;
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* constant = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                entries.append(action->text());
+            if (action->menu() && action->text() == QStringLiteral("Temporal Interpolation")) {
+                for (QAction* type : action->menu()->actions()) {
+                    if (type->text() == QStringLiteral("Constant") && type->isEnabled())
+                        constant = type;
+                }
+            }
+        }
+        menu->close();
+        if (constant) {
+            constant->trigger();
+            chose = true;
+        }
+    });
+    panel->ShowTimelineMenu(at);
+    QElapsedTimer waited;
+    waited.start();
+    while (!looked && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(entries.contains(QStringLiteral("Temporal Interpolation"))) << entries.join(", ").toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Spatial Interpolation")));
+    ASSERT_TRUE(chose);
+    EXPECT_EQ(keys[1]->TemporalType(), KeyFrame::TemporalConstant);
+    EXPECT_EQ(keys[0]->TemporalType(), KeyFrame::TemporalLinear);
+    ASSERT_EQ(Stack().count(), 1);
+    Stack().undo();
+    EXPECT_EQ(keys[1]->TemporalType(), KeyFrame::TemporalLinear);
+}
+
+TEST_F(KeyFrameActionsInPanel, TheControlsPanelCarriesThePanelsActionsInOrderAndTheyActThere)
+{
+    auto* controls = new TimelineControlPanel(qvtl::QvID::Generate(), document->ShortcutsController(), &host);
+    host.layout()->addWidget(controls);
+    controls->SetModel(model);
+    QStringList texts;
+    for (QAction* action : controls->InstalledActions()) {
+        EXPECT_TRUE(controls->actions().contains(action)) << action->text().toStdString();
+        texts.append(action->text());
+    }
+    const QStringList expected{"Cut",
+                               "Copy",
+                               "Paste",
+                               "Duplicate",
+                               "Rename",
+                               "Remove",
+                               "Select All",
+                               "Collapse All",
+                               "Previous Keyframe",
+                               "Next Keyframe",
+                               "Toggle Keyframe(s)",
+                               "Lock Temporal Control Points",
+                               "<None>",
+                               "Linear",
+                               "Smooth",
+                               "Smooth In",
+                               "Smooth Out",
+                               "Manual Bezier",
+                               "Constant",
+                               "<None>",
+                               "Linear",
+                               "Auto Bezier",
+                               "Manual Bezier"};
+    EXPECT_EQ(texts, expected);
+    std::vector<QAction*> listed = model->Actions()->ControlPanelActions();
+    EXPECT_EQ(controls->InstalledActions(), listed);
+
+    // The keys work inside the controls panel only while the focus is there.
+    panel->UpdateShortcutContext(PanelTypeMedia);
+    QApplication::setActiveWindow(&host);
+    controls->PropertyTree()->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), controls->PropertyTree());
+    model->SetPlayheadFrame(10, false);
+    Select({{TypePropertyRow, {opacityRow->ID()}}});
+    QTest::keyClick(controls->PropertyTree(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(layer->Properties()->KeyFrames("opacity").Count(), 4);
+    EXPECT_EQ(Stack().count(), 1);
+
+    // Another model: the actions leave the controls panel.
+    controls->SetModel(nullptr);
+    EXPECT_TRUE(controls->InstalledActions().empty());
+    for (QAction* action : listed)
+        EXPECT_FALSE(controls->actions().contains(action)) << action->text().toStdString();
+    delete controls;
+}
+
+namespace {
+
+/// The shown entries of the menu that `open` runs, read and closed by a timer, and whether a
+/// menu opened at all.
+struct ShownMenu {
+    bool opened = false;
+    QStringList entries;
+    QStringList locking;
+    QStringList checkedParents;
+};
+
+ShownMenu MenuShownBy(const std::function<void()>& open)
+{
+    ShownMenu shown;
+    bool returned = false;
+    bool looked = false;
+    QPointer<QMenu> seen;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!returned && !qobject_cast<QMenu*>(QApplication::activePopupWidget()) && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        looked = true;
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        shown.opened = true;
+        seen = menu;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            shown.entries.append(action->text());
+            if (action->menu() && action->text() == QStringLiteral("Locking")) {
+                for (QAction* entry : action->menu()->actions())
+                    shown.locking.append(entry->text());
+            }
+            if (action->menu() && action->text() == QStringLiteral("Parent")) {
+                for (QAction* entry : action->menu()->actions()) {
+                    if (entry->isChecked())
+                        shown.checkedParents.append(entry->text());
+                }
+            }
+        }
+        menu->close();
+    });
+    open();
+    returned = true;
+    QElapsedTimer waited;
+    waited.start();
+    while (!looked && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The kept menu opens again next: its window is unmapped first.
+    while (seen && seen->windowHandle() && seen->windowHandle()->isExposed() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return shown;
+}
+
+} // namespace
+
+TEST_F(KeyFrameActionsInPanel, TheContextMenuShowsTheBlocksOfTheRowsKindAndSelection)
+{
+    CompositionActions& actions = *model->Actions();
+    const QPoint at = host.mapToGlobal(QPoint(40, 40));
+    struct Case {
+        const char* what;
+        QHash<int, QList<qvtl::QvID>> selection;
+        int kind;
+        bool valueGraph;
+        bool opens;
+        QStringList has;
+        QStringList hasNot;
+    };
+    const QHash<int, QList<qvtl::QvID>> keySelected{{TypePropertyRow, {opacityRow->ID()}},
+                                                    {TypeKeyFrame, {keys[1]->ID()}}};
+    const Case cases[] = {
+        {"empty space", {}, 1000, false, true, {"New Layer", "Paste", "Locking", "Collapse All"}, {"Cut", "Rename"}},
+        {"one layer",
+         {{TypeAssetLayer, {layer->ID()}}},
+         TypeAssetLayer,
+         false,
+         true,
+         {"Blend", "Dimension", "Parent", "Locking", "Cut", "Copy", "Paste", "Duplicate", "Slice Selected Layer(s)",
+          "Move Layer(s) To Playhead", "Remove", "Rename", "Properties", "Collapse All"},
+         {"New Layer", "Type", "Temporal Interpolation"}},
+        {"a layer row with no layer selected", {}, TypeAssetLayer, false, false, {}, {}},
+        {"an effect row with no effect selected", {{TypeAssetLayer, {layer->ID()}}}, 1900, false, false, {}, {}},
+        {"a key frame, value graph hidden",
+         keySelected,
+         TypeKeyFrame,
+         false,
+         true,
+         {"Cut", "Copy", "Paste", "Remove", "Temporal Interpolation", "Spatial Interpolation"},
+         {"Lock Temporal Control Points", "New Layer"}},
+        {"a key frame, value graph shown",
+         keySelected,
+         TypeKeyFrame,
+         true,
+         true,
+         {"Temporal Interpolation", "Lock Temporal Control Points"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(c.selection);
+        actions.Action(CompositionActions::ValueGraph)->setChecked(c.valueGraph);
+        const ShownMenu shown = MenuShownBy([&] { actions.BuildContextMenu(c.kind, nullptr, at); });
+        EXPECT_EQ(shown.opened, c.opens);
+        for (const QString& entry : c.has)
+            EXPECT_TRUE(shown.entries.contains(entry))
+                << entry.toStdString() << " in " << shown.entries.join(", ").toStdString();
+        for (const QString& entry : c.hasNot)
+            EXPECT_FALSE(shown.entries.contains(entry)) << entry.toStdString();
+        if (shown.entries.contains(QStringLiteral("Locking")))
+            EXPECT_EQ(shown.locking, (QStringList{"Lock", "Lock All", "Unlock All"}));
+        // Every entry is shown again once the menu has closed.
+        for (QAction* action : actions.ContextMenu()->actions())
+            EXPECT_TRUE(action->isSeparator() || action->isVisible()) << action->text().toStdString();
+    }
+    // The slicing entry keeps the text the layer menu gave it.
+    EXPECT_EQ(actions.Action(CompositionActions::SliceLayers)->text(), QStringLiteral("Slice Selected Layer(s)"));
+    actions.Action(CompositionActions::ValueGraph)->setChecked(false);
+}
+
+TEST_F(KeyFrameActionsInPanel, ARightClickOnALayerRowOffersDuplicateWhichDuplicatesTheLayer)
+{
+    const auto layerRow = model->Rows().FindByID(layer->ID());
+    ASSERT_TRUE(layerRow);
+    const QModelIndex index =
+        tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(layerRow));
+    tree->scrollTo(index);
+    QCoreApplication::processEvents();
+    const QPoint at = tree->visualRect(index).center();
+    ASSERT_TRUE(tree->indexAt(at).isValid());
+    Select({{TypeAssetLayer, {layer->ID()}}});
+
+    QPointer<QAction> duplicate;
+    const ShownMenu shown = MenuShownBy([&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &event);
+    });
+    ASSERT_TRUE(shown.opened);
+    EXPECT_TRUE(shown.entries.contains(QStringLiteral("Duplicate"))) << shown.entries.join(", ").toStdString();
+    EXPECT_TRUE(shown.entries.contains(QStringLiteral("Blend")));
+    EXPECT_FALSE(shown.entries.contains(QStringLiteral("New Layer")));
+    for (QAction* action : model->Actions()->ContextMenu()->actions()) {
+        if (action->text() == QStringLiteral("Duplicate"))
+            duplicate = action;
+    }
+    ASSERT_TRUE(duplicate);
+
+    // Chosen from the menu: the shot holds a copy, as one undo step.
+    const std::size_t before = shot->Layers().size();
+    bool chose = false;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!qobject_cast<QMenu*>(QApplication::activePopupWidget()) && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !duplicate || !duplicate->isVisible())
+            return;
+        menu->close();
+        duplicate->trigger();
+        chose = true;
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+    ASSERT_TRUE(chose);
+    EXPECT_EQ(shot->Layers().size(), before + 1);
+    EXPECT_EQ(Stack().count(), 1);
+    Stack().undo();
+    EXPECT_EQ(shot->Layers().size(), before);
+}
