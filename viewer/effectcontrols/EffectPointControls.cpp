@@ -116,6 +116,11 @@ bool EffectPointControlBase::RowShown() const
     return row && (row->State() & common::TreeItem::StateVisible) != 0;
 }
 
+std::string EffectPointControlBase::PropertyName() const
+{
+    return m_modifier ? m_modifier->PropertyName() : std::string();
+}
+
 int EffectPointControlBase::HitSide() const
 {
     const auto proxy = TimelineProxy();

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace kesp::ledra {
 class EffectInstance;
@@ -44,6 +45,8 @@ public:
     bool mouseRelease(const MouseState& state) override;
 
     bool UsesCanvas() const { return m_usesCanvasSpace; }
+    /// The property the row edits; empty without a row.
+    std::string PropertyName() const;
     /// The side of the square a press must fall in: int(device pixel ratio x 20).
     int HitSide() const;
     /// The view point (device pixels, y down) of the current value; empty when the value is no

@@ -3,6 +3,7 @@
 // engine view on Mesa's OpenGL.
 
 #include "../ControlFixture.h"
+#include "GlowPlugin.h"
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
@@ -36,39 +37,13 @@ using Point3 = qvtl::matl::QvPoint<3, float>;
 
 namespace {
 
-const qvtl::QvID kGlowID = qvtl::QvID::Generate();
-
-// "Glow": the group "Advanced" holds the 2D point "Center" and the 3D point "Focus"; after the
-// group come the 2D point "Origin" (offered on the canvas) and a slider that makes no control.
-std::shared_ptr<ledra::testkit::TestControlsPlugin> GlowPlugin()
-{
-    using namespace ledra;
-    constexpr int onCanvas = AbstractPluginUITreeNode::FlagOnCanvas;
-    auto root = std::make_shared<PluginUIRootContainer>(nullptr, L"", L"", 0);
-    const PluginUITreeNodePtr group = root->AppendChildNode(std::make_shared<PluginUIGroup>(root, L"Advanced", L"", 0));
-    group->AppendChildNode(
-        std::make_shared<PluginUIPoint>(group, L"Center", L"center", 0, Point2{-1000, -1000}, Point2{1000, 1000}));
-    group->AppendChildNode(std::make_shared<PluginUIPoint3D>(group, L"Focus", L"focus", 0, Point3{-1000, -1000, -1000},
-                                                             Point3{1000, 1000, 1000}, true));
-    root->AppendChildNode(std::make_shared<PluginUIPoint>(root, L"Origin", L"origin", onCanvas, Point2{-1000, -1000},
-                                                          Point2{1000, 1000}));
-    root->AppendChildNode(
-        std::make_shared<PluginUISliderFloat>(root, L"Radius", L"px", L"radius", 0, 0.0f, 100.0f, 0.0f, 50.0f, 1));
-    return std::make_shared<testkit::TestControlsPlugin>(kGlowID, L"Glow", root, [](PropertyManager& properties) {
-        properties.CreateProperty("center", Point2{0.0f, 0.0f});
-        properties.CreateProperty("focus", Point3{0.0f, 0.0f, 0.0f});
-        properties.CreateProperty("origin", Point2{-50.0f, 20.0f});
-        properties.CreateProperty("radius", 2.0f);
-    });
-}
-
 class EffectPointControlTest : public zdtest::ControlFixture {
 protected:
     void SetUp() override
     {
         ControlFixture::SetUp();
         BuildLayers(1);
-        plugin = GlowPlugin();
+        plugin = zdtest::GlowPlugin();
         effect = ledra::EffectInstance::Create(nullptr, plugin);
         effect->SetParent(layer->ID(), shot->ID(), 0);
         layer->Dazezov().PushBack(effect);
@@ -216,8 +191,8 @@ TEST_F(EffectPointControlTest, ADragIsOneUndoStepBetweenOneBeginAndOneEnd)
     EXPECT_FALSE(effect->IsInInteractiveChange());
 
     const Point2 moved = Value2("center");
-    EXPECT_NEAR(std::fabs(moved.x), 80.0f, 2.5f);
-    EXPECT_NEAR(std::fabs(moved.y), 40.0f, 2.5f);
+    EXPECT_NEAR(std::fabs(moved.x - zdtest::kGlowCenter.x), 80.0f, 2.5f);
+    EXPECT_NEAR(std::fabs(moved.y - zdtest::kGlowCenter.y), 40.0f, 2.5f);
     // The marker stands where the pointer let go.
     const auto now = center->ViewPoint();
     ASSERT_TRUE(now);
@@ -227,8 +202,8 @@ TEST_F(EffectPointControlTest, ADragIsOneUndoStepBetweenOneBeginAndOneEnd)
     ASSERT_EQ(Stack()->count(), before + 1);
     EXPECT_EQ(Stack()->text(Stack()->index() - 1), QStringLiteral("Glow effect: Moved Center"));
     Stack()->undo();
-    EXPECT_EQ(Value2("center").x, 0.0f);
-    EXPECT_EQ(Value2("center").y, 0.0f);
+    EXPECT_EQ(Value2("center").x, zdtest::kGlowCenter.x);
+    EXPECT_EQ(Value2("center").y, zdtest::kGlowCenter.y);
 }
 
 TEST_F(EffectPointControlTest, AHiddenRowIsNeitherDrawnNorPressedButTheSelected2DPointStillMoves)
