@@ -4,6 +4,7 @@
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/plugin/AbstractPlugin.h"
 #include "inspector/EditorDescriptors.h"
 #include "inspector/TreeItem.h"
 #include "viewer/TimelineObject.h"
@@ -67,9 +68,9 @@ Effect2DControl::Effect2DControl(const std::shared_ptr<TimelineObject>& object,
     : Control(manager, object, IdOf(effect), effect ? EffectKind(*effect) : -1, 1008, 602)
     , m_effect(effect)
 {
-    // Plug-ins drawing their own controls are reached through the effect runtime's object of
-    // the instance; an instance whose plug-in is not installed has none.
-    m_hasCustomControls = false;
+    // An instance whose plug-in is not installed has no plug-in to draw controls.
+    const auto plugin = effect ? effect->Plugin() : nullptr;
+    m_hasCustomControls = plugin && ObjectKind() >= 0 && plugin->HasCustomControls(*effect) != 0;
     update();
 }
 

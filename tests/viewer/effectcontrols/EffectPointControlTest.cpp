@@ -122,6 +122,43 @@ TEST_F(EffectPointControlTest, PointRowsBecomeChildrenInPostOrder)
         EXPECT_EQ(control->Children()[i]->Priority(), priorities[i]) << i;
 }
 
+// The same rows whether or not the plug-in draws controls of its own.
+class DrawingPlugin : public ledra::testkit::TestControlsPlugin {
+public:
+    explicit DrawingPlugin(const ledra::testkit::TestControlsPlugin& rows)
+        : TestControlsPlugin(rows.ID(), rows.Name(), rows.Root(),
+                             [&rows](ledra::PropertyManager& properties) { rows.DefineProperties(properties); })
+    {
+    }
+    int HasCustomControls(const ledra::EffectInstance&) const override { return 1; }
+};
+
+TEST_F(EffectPointControlTest, APluginDrawingItsOwnControlsKeepsOnlyThePointsOfferedOnTheCanvas)
+{
+    const auto drawing = std::make_shared<DrawingPlugin>(*plugin);
+    struct Case {
+        const char* name;
+        std::shared_ptr<ledra::AbstractPlugin> plugin;
+        bool custom;
+        std::vector<int> types;
+    };
+    const std::vector<Case> cases{{"own controls: the flagged Origin alone", drawing, true, {1009}},
+                                  {"no own controls: every point row", plugin, false, {1009, 1010, 1009}}};
+    for (const Case& c : cases) {
+        auto instance = ledra::EffectInstance::Create(nullptr, c.plugin);
+        instance->SetParent(layer->ID(), shot->ID(), 0);
+        layer->Dazezov().PushBack(instance);
+        model->Reset();
+        AddToSelection(proxy, 1500, layer->ID(), false);
+        AddToSelection(proxy, 1900, instance->ID(), true);
+        const auto control = Effect2DControl::Create(ObjectOf(layer), manager, instance);
+        EXPECT_EQ(control->HasCustomControls(), c.custom) << c.name;
+        EXPECT_EQ(zdtest::ChildTypes(control), c.types) << c.name;
+        if (c.custom && !control->Children().empty())
+            EXPECT_EQ(Child(control, 0)->PropertyName(), "origin") << c.name;
+    }
+}
+
 TEST_F(EffectPointControlTest, HiddenEffectControlsLeaveNoChildrenUntilTheNextRebuild)
 {
     const auto control = Build();
