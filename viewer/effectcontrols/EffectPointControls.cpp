@@ -101,13 +101,19 @@ EffectPointControlBase::EffectPointControlBase(const std::shared_ptr<TimelineObj
 EffectPointControlBase::~EffectPointControlBase()
 {
     // A drag cut short by a rebuild still closes its undo step.
-    if (m_inTransaction) {
-        if (const auto effect = m_effect.lock())
-            effect->EndInteractiveChange(0);
-        const auto model = m_modifier ? m_modifier->Model() : nullptr;
-        if (const auto document = model ? model->Document() : nullptr)
-            document->CommandProcessor().EndTransaction();
-    }
+    EndDrag();
+}
+
+void EffectPointControlBase::EndDrag()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    if (const auto effect = m_effect.lock())
+        effect->EndInteractiveChange(0);
+    const auto model = m_modifier ? m_modifier->Model() : nullptr;
+    if (const auto document = model ? model->Document() : nullptr)
+        document->CommandProcessor().EndTransaction();
 }
 
 bool EffectPointControlBase::RowShown() const
@@ -300,14 +306,7 @@ bool EffectPointControlBase::mouseRelease(const MouseState&)
 {
     if (!Takes())
         return false;
-    if (m_inTransaction) {
-        m_inTransaction = false;
-        if (const auto effect = m_effect.lock())
-            effect->EndInteractiveChange(0);
-        const auto model = m_modifier ? m_modifier->Model() : nullptr;
-        if (const auto document = model ? model->Document() : nullptr)
-            document->CommandProcessor().EndTransaction();
-    }
+    EndDrag();
     return true;
 }
 

@@ -69,6 +69,8 @@ protected:
 
 private:
     void Draw();
+    /// Ends the interactive change and closes the undo step a press opened.
+    void EndDrag();
 
     std::shared_ptr<PropertyModifier> m_modifier;
     std::weak_ptr<ledra::EffectInstance> m_effect;
