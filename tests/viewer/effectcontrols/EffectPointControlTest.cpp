@@ -322,3 +322,32 @@ TEST_F(EffectPointControlTest, ACanvasSpacePointStaysWhenTheLayerMoves)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EffectPointControlTest, AnInstanceWithoutItsPluginTakesItsKindFromItsTypeAndDrawsNothingOfItsOwn)
+{
+    // As read from a project naming an effect that is not installed.
+    auto missing = ledra::EffectInstance::Create(qvtl::QvID::Generate(), 5, 1, L"Missing");
+    const auto control = Effect2DControl::Create(ObjectOf(layer), manager, missing);
+    EXPECT_EQ(control->ObjectKind(), 1905);
+    EXPECT_FALSE(control->HasCustomControls());
+}
+
+TEST_F(EffectPointControlTest, ALayerScaledToNothingTakesTheMoveButWritesNothing)
+{
+    const auto control = Build();
+    const auto center = Child(control, 0);
+    ASSERT_TRUE(center);
+    const auto at = center->ViewPoint();
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(center->mousePress(Drag(*at, static_cast<int>(at->x()), static_cast<int>(at->y()))));
+    layer->Properties()->SetStaticValue("scale", ledra::PropertyValue(ledra::Scale3D(0.0, 0.0, 0.0)));
+    EXPECT_TRUE(center->mouseDrag(Drag(*at, static_cast<int>(at->x()) + 30, static_cast<int>(at->y()) + 10)));
+    EXPECT_TRUE(center->mouseRelease(Drag(*at, 0, 0)));
+    EXPECT_EQ(Value2("center").x, zdtest::kGlowCenter.x);
+    EXPECT_EQ(Value2("center").y, zdtest::kGlowCenter.y);
+    EXPECT_FALSE(effect->IsInInteractiveChange());
+}
+
+} // namespace
