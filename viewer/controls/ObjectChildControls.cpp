@@ -513,21 +513,6 @@ void MaskOutlineControl::DragMasks(const std::shared_ptr<common::CommonModel>& m
     }
 }
 
-Effect2DControl::Effect2DControl(const std::shared_ptr<TimelineObject>& object,
-                                 const std::shared_ptr<ControlManager>& manager,
-                                 const std::shared_ptr<ledra::EffectInstance>& effect)
-    : Control(manager, object, object->ID(), object->DataType(), 1008, 602)
-    , m_effect(effect)
-{
-}
-
-std::shared_ptr<Effect2DControl> Effect2DControl::Create(const std::shared_ptr<TimelineObject>& object,
-                                                         const std::shared_ptr<ControlManager>& manager,
-                                                         const std::shared_ptr<ledra::EffectInstance>& effect)
-{
-    return std::make_shared<Effect2DControl>(object, manager, effect);
-}
-
 Tracking2DControl::Tracking2DControl(const std::shared_ptr<TimelineObject>& object,
                                      const std::shared_ptr<ControlManager>& manager,
                                      const std::shared_ptr<ledra::TrackingPoint>& point)

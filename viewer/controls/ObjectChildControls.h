@@ -3,6 +3,7 @@
 #include "viewer/controls/Control.h"
 #include "viewer/controls/MotionPathControl.h"
 #include "viewer/controls/OriginControl.h"
+#include "viewer/effectcontrols/Effect2DControl.h"
 
 #include <map>
 #include <memory>
@@ -113,20 +114,6 @@ private:
     Point3 m_dragStart{0.0f, 0.0f, 0.0f};
     bool m_commit = true;
     std::map<std::weak_ptr<ledra::Mask>, StartRecord, std::owner_less<std::weak_ptr<ledra::Mask>>> m_start;
-};
-
-/// The on-canvas control of one effect instance of a layer.
-class Effect2DControl : public Control {
-public:
-    Effect2DControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager,
-                    const std::shared_ptr<ledra::EffectInstance>& effect);
-    static std::shared_ptr<Effect2DControl> Create(const std::shared_ptr<TimelineObject>& object,
-                                                   const std::shared_ptr<ControlManager>& manager,
-                                                   const std::shared_ptr<ledra::EffectInstance>& effect);
-    const std::shared_ptr<ledra::EffectInstance>& Effect() const { return m_effect; }
-
-private:
-    std::shared_ptr<ledra::EffectInstance> m_effect;
 };
 
 // Plain forms of the effect, text, tracking and light controls: each carries its type, priority

@@ -157,8 +157,9 @@ void EffectInstance::PropertyChanged(const std::string& key, int reason) const
         m_propertyChanged(*this, key, reason);
 }
 
-void EffectInstance::EndInteractiveChange()
+void EffectInstance::EndInteractiveChange(int kind)
 {
+    (void)kind;
     if (m_interactiveChanges > 0)
         --m_interactiveChanges;
 }

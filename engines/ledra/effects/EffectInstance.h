@@ -125,9 +125,14 @@ public:
         if (m_refreshPicker)
             m_refreshPicker(*this, key, reason);
     }
-    /// An interactive change (a drag on a control) begins or ends; the calls nest.
-    void BeginInteractiveChange() { ++m_interactiveChanges; }
-    void EndInteractiveChange();
+    /// An interactive change (a drag on a control) begins or ends; the calls nest. `kind` is
+    /// passed by the on-canvas controls (0) and is the effect runtime's to read.
+    void BeginInteractiveChange(int kind = 0)
+    {
+        (void)kind;
+        ++m_interactiveChanges;
+    }
+    void EndInteractiveChange(int kind = 0);
     bool IsInInteractiveChange() const { return m_interactiveChanges > 0; }
 
     static bool IsEffectPluginType(int type);

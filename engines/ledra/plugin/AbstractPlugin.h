@@ -10,6 +10,7 @@
 namespace kesp::ledra {
 
 class AbstractPluginUITreeNode;
+class EffectInstance;
 class PropertyManager;
 
 /// One effect, transition or generator offered by a plug-in manager. Implemented by the
@@ -43,6 +44,44 @@ public:
     /// Readies the plug-in for use; `interactive` tells whether the user waits for it. Called
     /// once, on the GUI thread. By default there is nothing to do.
     virtual void Initialize(bool /*interactive*/) { }
+
+    // The controls a plug-in draws over the viewer itself. `view` is 0 for the viewer's canvas;
+    // `time` is the instance's own frame. A plug-in without such controls keeps these defaults:
+    // it has none, draws nothing and takes no event.
+
+    /// Non-zero when the plug-in draws controls for the instance.
+    virtual int HasCustomControls(const EffectInstance& /*instance*/) const { return 0; }
+    virtual void AttachCustomControls(EffectInstance& /*instance*/, int /*view*/, int /*time*/) { }
+    virtual void DetachCustomControls(EffectInstance& /*instance*/, int /*view*/, int /*time*/) { }
+    /// `viewport` is 16 floats, column-major, from the effect's drawing space to normalised
+    /// device coordinates; the pixel scales are effect units per viewport pixel.
+    virtual void DrawCustomControls(EffectInstance& /*instance*/, int /*view*/, int /*time*/, const float* /*viewport*/,
+                                    int /*effectWidth*/, int /*effectHeight*/, double /*pixelScaleX*/,
+                                    double /*pixelScaleY*/, double /*devicePixelRatio*/, double /*reserved*/,
+                                    int /*reserved2*/, int /*reserved3*/, bool /*reserved4*/)
+    {
+    }
+    /// True when the plug-in handled the event; it may write a `Qt::CursorShape` to `cursorShape`
+    /// when that is given.
+    virtual bool CustomControlsPointerEvent(EffectInstance& /*instance*/, int /*view*/, int /*time*/, int /*penState*/,
+                                            int /*effectWidth*/, int /*effectHeight*/, double /*pixelScaleX*/,
+                                            double /*pixelScaleY*/, double /*devicePixelRatio*/, int /*penX*/,
+                                            int /*penY*/, double /*pressure*/, int /*viewportX*/, int /*viewportY*/,
+                                            int /*viewportWidth*/, int /*viewportHeight*/, const float* /*viewport*/,
+                                            int* /*cursorShape*/)
+    {
+        return false;
+    }
+    /// `keyState` 0 press, 1 release; `keySymbol` an X11 key symbol. True when consumed.
+    virtual bool CustomControlsKeyEvent(EffectInstance& /*instance*/, int /*view*/, int /*time*/, int /*keyState*/,
+                                        int /*keySymbol*/, const std::string& /*text*/)
+    {
+        return false;
+    }
+    virtual bool HasContextMenu(EffectInstance& /*instance*/, int /*time*/) { return false; }
+    virtual void ShowContextMenu(EffectInstance& /*instance*/, int /*time*/) { }
+    /// The property naming the layer whose placement the controls follow; empty for none.
+    virtual std::string CustomControlsReferenceLayerProperty() const { return std::string(); }
 };
 
 } // namespace kesp::ledra
