@@ -41,17 +41,10 @@ void ReadMediaTreeAssets(const std::shared_ptr<ledra::Project>& project, const Q
 /// as they are otherwise, and for each attribute that is absent.
 void ReadTrimmerFlags(const QByteArray& payload, const std::shared_ptr<ledra::AbstractAsset>& first, bool& useVideo,
                       bool& useAudio);
-/// Whether `from` is the shot `target` or shows it through its asset layers, at any depth (each
-/// shot visited once, without recursion).
-bool ContainsComposition(const ledra::Project& project, const std::shared_ptr<ledra::CompositionAsset>& from,
-                         const qvtl::QvID& target);
 /// Appends one item per asset that can be inserted into `target` (null: no composite shot) at
-/// `frameRate`: media at their stream's length (a trimmer drag at the trimmed range: start
-/// ceil(in / stream rate x rate), length (out - in + 1) x rate / stream rate, at least 1);
-/// composite shots at their frame count, but not the target nor one that shows it; 3D model
-/// animations at their frame count, only with a target; other assets at the target's frame count
-/// (the default image length without one). Offline assets and items of length 0 are left out.
-/// True when it appended any.
+/// `frameRate`, as `AssetUtilities::PlaceAssets` places them (a trimmer drag: the trimmed range,
+/// its first frame the item's start offset); offline assets, a shot that would hold itself and
+/// items of length 0 are left out. True when it appended any.
 bool BuildMediaDropItems(bool fromTrimmer, const std::shared_ptr<ledra::CompositionAsset>& target, double frameRate,
                          const ledra::Project& project, const QList<std::shared_ptr<ledra::AbstractAsset>>& assets,
                          QList<std::shared_ptr<MediaDropItem>>& items);

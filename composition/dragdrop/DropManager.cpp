@@ -450,6 +450,13 @@ bool DropManager::eventFilter(QObject* watched, QEvent* event)
         Reject(drop);
         return true;
     }
+    // The event, the cursor and the modifiers of the event being handled.
+    const auto take = [this, drop, widget] {
+        m_data.event = drop;
+        m_data.mimeData = drop->mimeData();
+        m_data.globalPos = widget->mapToGlobal(drop->pos());
+        m_data.modifiers = drop->keyboardModifiers();
+    };
     const auto accept = [drop] {
         drop->setDropAction(drop->proposedAction() == Qt::LinkAction ? Qt::MoveAction : drop->proposedAction());
         drop->accept();
@@ -462,10 +469,7 @@ bool DropManager::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         const QMimeData* mime = drop->mimeData();
-        m_data.event = drop;
-        m_data.mimeData = mime;
-        m_data.globalPos = widget->mapToGlobal(drop->pos());
-        m_data.modifiers = drop->keyboardModifiers();
+        take();
         if (mime->hasText() && !m_ownerID.IsNull()) {
             const qvtl::QvID text = IdOf(mime->text().trimmed());
             if (text.IsNull() || text != m_ownerID) {
@@ -498,10 +502,7 @@ bool DropManager::eventFilter(QObject* watched, QEvent* event)
             Reject(drop);
             return true;
         }
-        m_data.event = drop;
-        m_data.mimeData = drop->mimeData();
-        m_data.globalPos = widget->mapToGlobal(drop->pos());
-        m_data.modifiers = drop->keyboardModifiers();
+        take();
         if (m_validator->CanDrop(m_data)) {
             accept();
             m_dragAccepted = true;
@@ -513,10 +514,7 @@ bool DropManager::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     // Drop.
-    m_data.event = drop;
-    m_data.mimeData = drop->mimeData();
-    m_data.globalPos = widget->mapToGlobal(drop->pos());
-    m_data.modifiers = drop->keyboardModifiers();
+    take();
     if (m_data.formats.isEmpty() || !m_validator->CanDrop(m_data)) {
         Reject(drop);
         return true;

@@ -1,6 +1,6 @@
 #include "composition/dragdrop/PasteUtilities.h"
 
-#include "common/AssetInsertUtilities.h"
+#include "commands/AssetUtilities.h"
 
 #include "commands/InsertLayerCmd.h"
 #include "common/CommandTransaction.h"
@@ -114,7 +114,7 @@ void PasteLayers(const std::shared_ptr<CompositionModel>& model,
     bool refused = false;
     for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers) {
         const std::shared_ptr<ledra::CompositionAsset> shown = layer ? ShotOf(*project, *layer) : nullptr;
-        if (shown && common::AssetInsertUtilities::ContainsComposition(*project, shown, shot->ID()))
+        if (shown && common::AssetUtilities::CompositionContains(&project->Assets(), shot->ID(), shown->ID()))
             refused = true;
         else if (layer)
             accepted.append(layer);
