@@ -7,16 +7,25 @@
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
 #include "composition/CompositionModel.h"
+#include "dazezov/DazezovPanelTreeWidget.h"
+#include "dazezov/UICallbacks.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/KespColor.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/zelk/BuiltInEffects.h"
+#include "engines/zelk/PluginManager.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/PanelTypes.h"
 #include "support/DragDriver.h"
+#include "support/GLTestContext.h"
+#include "widgets/DazezovPropertyTree.h"
 
 #include <QDataStream>
 #include <QMimeData>
@@ -137,6 +146,50 @@ TEST(TreeDropsEndToEnd, ABinItemDraggedOntoTheTreeBecomesALayerAndForeignDragsDr
     undo->undo();
     EXPECT_EQ(shot->Layers().size(), 1u);
     EXPECT_EQ(shot->Layers().At(0)->ID(), opened.ids.layer);
+}
+
+TEST(TreeDropsEndToEnd, GaussianBlurDraggedFromTheBrowserOntoTheLayerGoesIntoItAsOneStep)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteProject(folder, ids);
+    Editor editor;
+    common::PluginHost::UICallbacks callbacks;
+    const auto plugins = StartEffectRuntime(editor, callbacks);
+    DazezovScreen* screen = nullptr;
+    const ShownShot shown = LoadAndShowShot(editor, path, ids.shot, screen);
+    ASSERT_TRUE(screen && shown.model);
+    QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
+    auto* tree =
+        shotPanel ? shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties")) : nullptr;
+    ASSERT_TRUE(tree);
+    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(tree->Model());
+    ASSERT_TRUE(model);
+    const auto layer = model->Composition()->Layers().GetByID(ids.layer);
+    ASSERT_TRUE(layer);
+
+    // The browser's own payload for its "Gaussian Blur" entry.
+    AbstractPanel* panel = screen->PanelManager().Panel(common::PanelTypeDazezov);
+    auto* browser = panel ? panel->findChild<effects::DazezovPanelTreeWidget*>() : nullptr;
+    ASSERT_TRUE(browser);
+    QAbstractItemModel* entries = browser->Tree()->model();
+    const QModelIndexList found = entries->match(entries->index(0, 0), Qt::DisplayRole, QStringLiteral("Gaussian Blur"),
+                                                 1, Qt::MatchRecursive | Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    QMimeData* mime = entries->mimeData({found.front()});
+    ASSERT_TRUE(mime);
+
+    QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && tree->viewport()->height() > 60, 10000);
+    const QRect row = RowRect(tree, model, ids.layer);
+    ASSERT_FALSE(row.isEmpty());
+    QUndoStack* undo = editor.Undo();
+    const int steps = undo->count();
+    EXPECT_NE(zdtest::RealDrag(tree->viewport(), row.center(), mime), Qt::IgnoreAction);
+    ASSERT_EQ(layer->Dazezov().size(), 1u);
+    EXPECT_EQ(layer->Dazezov().At(0)->PluginID(), kesp::zelk::BuiltInEffects::GaussianBlurID);
+    ASSERT_EQ(undo->count(), steps + 1);
+    undo->undo();
+    EXPECT_TRUE(layer->Dazezov().IsEmpty());
 }
 
 } // namespace
