@@ -861,6 +861,67 @@ TEST_F(CompositionPanelTest, BinItemsDroppedOnTheTreeBecomeLayersAtTheMarkSelect
     EXPECT_EQ(stack->index(), 0);
 }
 
+TEST_F(CompositionPanelTest, TheTreesValidatorTakesItsFormatsInOrderAndPlacesLayerDragsByBlocks)
+{
+    const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 100));
+    Open();
+    TimelinePropertyTree* tree = Tree();
+    TreeDragDelegate validator(tree);
+    const QStringList formats = validator.AcceptedFormats();
+    ASSERT_EQ(formats.size(), 34);
+    EXPECT_EQ(formats.front(), MimeFormat::MediaTree());
+    EXPECT_EQ(formats.at(21), MimeFormat::CompositionLayer());
+    EXPECT_EQ(formats.back(), MimeFormat::ModelAnimationInstance());
+    EXPECT_EQ(validator.SupportedActions(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+
+    // Layer drags: before or after a block by its half; below every row after the last layer.
+    QWidget* viewport = tree->viewport();
+    const QModelIndex top = tree->indexAt(RowRect(model->Rows().FindByID(camera->ID())).center());
+    tree->collapse(top);
+    QCoreApplication::processEvents();
+    const QRect block = PropertyTree::SubtreeRect(tree, top);
+    const struct {
+        const char* what;
+        QPoint at;
+        qint64 index;
+    } rows[] = {
+        {"upper half of the camera's block (the second)", QPoint(40, block.top() + 2), 1},
+        {"lower half of the camera's block", QPoint(40, block.bottom() - 2), 2},
+        {"below every row", QPoint(40, viewport->height() - 2), 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        DropManager::DropData data;
+        data.formats = QStringList{MimeFormat::CompositionLayer()};
+        data.globalPos = viewport->mapToGlobal(row.at);
+        EXPECT_TRUE(validator.CanDrop(data));
+        EXPECT_EQ(validator.DropIndex(data), row.index);
+        EXPECT_FALSE(data.indicatorPos.isNull());
+        EXPECT_TRUE(data.hasDropIndex);
+    }
+
+    // Effects of two categories land nowhere in particular: appended, index 0, no mark.
+    DropManager::DropData mixed;
+    mixed.formats = QStringList{MimeFormat::EffectsResource("visualeffect"), MimeFormat::EffectsResource("behavior")};
+    mixed.globalPos = viewport->mapToGlobal(QPoint(40, block.center().y()));
+    EXPECT_EQ(validator.DropIndex(mixed), 0);
+    EXPECT_FALSE(mixed.hasDropIndex);
+    EXPECT_TRUE(mixed.indicatorPos.isNull());
+    // A count leaves the mark at (0, 0): a visual effect over the asset layer's own row.
+    DropManager::DropData effect;
+    effect.formats = QStringList{MimeFormat::EffectsResource("visualeffect")};
+    const QModelIndex assetRow = tree->indexAt(RowRect(model->Rows().FindByID(layer->ID())).center());
+    tree->collapse(assetRow);
+    QCoreApplication::processEvents();
+    effect.globalPos = viewport->mapToGlobal(tree->visualRect(assetRow).center());
+    EXPECT_TRUE(validator.CanDrop(effect));
+    EXPECT_EQ(validator.DropIndex(effect), 0);
+    EXPECT_TRUE(effect.indicatorPos.isNull());
+    // The camera takes no visual effect.
+    effect.globalPos = viewport->mapToGlobal(tree->visualRect(top).center());
+    EXPECT_FALSE(validator.CanDrop(effect));
+}
+
 TEST_F(CompositionPanelTest, DestroyingThePanelEmptiesTheModelsActions)
 {
     Open();
