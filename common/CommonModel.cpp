@@ -6,6 +6,8 @@
 #include "common/KespSignals.h"
 #include "common/Message.h"
 #include "common/SelectionChangedMsg.h"
+#include "engines/pyxa/objects/FreeEmitterSystem.h"
+#include "engines/pyxa/objects/RootEmitterSystem.h"
 
 #include <algorithm>
 
@@ -62,6 +64,16 @@ std::shared_ptr<ledra::Model3DAssetInstance> CommonModel::GetModel3DAssetInstanc
                                                                                   int dataType) const
 {
     return boost::any_cast<std::shared_ptr<ledra::Model3DAssetInstance>>(Object(id, dataType));
+}
+
+std::shared_ptr<pyxa::RootEmitterSystem> CommonModel::GetRootEmitterSystem(const qvtl::QvID& id, int dataType) const
+{
+    return boost::any_cast<std::shared_ptr<pyxa::RootEmitterSystem>>(Object(id, dataType));
+}
+
+std::shared_ptr<pyxa::FreeEmitterSystem> CommonModel::GetFreeEmitterSystem(const qvtl::QvID& id, int dataType) const
+{
+    return boost::any_cast<std::shared_ptr<pyxa::FreeEmitterSystem>>(Object(id, dataType));
 }
 
 void CommonModel::Notify(Message& message)

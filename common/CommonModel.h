@@ -11,6 +11,11 @@
 #include <memory>
 #include <vector>
 
+namespace kesp::pyxa {
+class FreeEmitterSystem;
+class RootEmitterSystem;
+} // namespace kesp::pyxa
+
 namespace kesp::ledra {
 class AbstractLayer;
 class Model3DAssetInstance;
@@ -105,6 +110,12 @@ public:
     /// The 3D model instance `Object(id, dataType)` holds; boost::bad_any_cast for anything
     /// else, an empty answer included.
     std::shared_ptr<ledra::Model3DAssetInstance> GetModel3DAssetInstance(const qvtl::QvID& id, int dataType) const;
+    /// The emitter (root emitter system) `Object(id, dataType)` holds; boost::bad_any_cast for
+    /// anything else.
+    std::shared_ptr<pyxa::RootEmitterSystem> GetRootEmitterSystem(const qvtl::QvID& id, int dataType) const;
+    /// The mobile emitter (free emitter system) `Object(id, dataType)` holds; boost::bad_any_cast
+    /// for anything else.
+    std::shared_ptr<pyxa::FreeEmitterSystem> GetFreeEmitterSystem(const qvtl::QvID& id, int dataType) const;
     /// The tree row of an object identifier; empty when the model keeps no row for it (and for
     /// models without rows).
     virtual std::shared_ptr<TreeItem> TreeItemForID(const qvtl::QvID& id) const;

@@ -149,15 +149,7 @@ QByteArray OneString(const QString& text)
     return bytes;
 }
 
-QByteArray StringList(const QStringList& texts)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << qint32(texts.size());
-    for (const QString& text : texts)
-        out << text;
-    return bytes;
-}
+QByteArray StringList(const QStringList& texts) { return common::MimeFormat::WriteTextList(texts); }
 
 } // namespace
 

@@ -537,6 +537,10 @@ void PropertyTree::SetDropIndicatorRow(int y)
     RepaintDropStrip();
 }
 
+bool PropertyTree::IsDropIndicatorShown() const { return d->dropIndicatorVisible; }
+
+int PropertyTree::DropIndicatorY() const { return d->dropIndicatorY; }
+
 void PropertyTree::ClearDropIndicator()
 {
     if (!d->dropIndicatorVisible)

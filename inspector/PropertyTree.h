@@ -83,6 +83,9 @@ public:
 
     void SetDropIndicatorRow(int y);
     void ClearDropIndicator();
+    bool IsDropIndicatorShown() const;
+    /// The mark's top, in viewport coordinates.
+    int DropIndicatorY() const;
     QBrush DropIndicatorBrush() const;
     void SetDropIndicatorBrush(const QBrush& brush);
 

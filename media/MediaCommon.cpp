@@ -990,6 +990,13 @@ std::vector<std::shared_ptr<ledra::AbstractAsset>> ReadDraggedAssets(const ledra
         payload = mime->data(MediaTreeFormat());
     else if (mime->hasFormat(TrimmerFormat()))
         payload = mime->data(TrimmerFormat());
+    return ReadDraggedAssets(project, payload);
+}
+
+std::vector<std::shared_ptr<ledra::AbstractAsset>> ReadDraggedAssets(const ledra::Project& project,
+                                                                     const QByteArray& payload)
+{
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
     ledra::XmlDocument document;
     if (payload.isEmpty() || !document.Read(payload))
         return assets;

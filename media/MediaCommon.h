@@ -198,6 +198,9 @@ QByteArray TrimmerMimeData(const qvtl::QvID& assetId, bool useVideo, bool useAud
 /// its own, not by recursion.
 std::vector<std::shared_ptr<ledra::AbstractAsset>> ReadDraggedAssets(const ledra::Project& project,
                                                                      const QMimeData* mime);
+/// The same for a payload of either format.
+std::vector<std::shared_ptr<ledra::AbstractAsset>> ReadDraggedAssets(const ledra::Project& project,
+                                                                     const QByteArray& payload);
 
 /// Rebuilds the assets and folders of a clipboard payload under `targetFolder` (null: the bin's
 /// root) as one step "Paste Item(s)" and returns the identifiers of everything filed, in filing

@@ -1,89 +1,132 @@
 #pragma once
 
+#include "common/AssetInsertUtilities.h"
+#include "common/DataType.h"
 #include "qvtl/QvID.h"
 
-#include <QMetaType>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
 
+#include <boost/any.hpp>
+
+#include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QDropEvent;
 class QMimeData;
+class QWidget;
 
 namespace kesp::ui::common {
 
 class CommonModel;
 
-/// Turns the drag and drop events of the widget it watches (as an event filter) into calls of a
-/// validator, which says whether a drag may be dropped, and of a delegate, which performs the
-/// drop, and reports the drag's course with its signals:
-///   enter  -> SignalDragEnter, then SignalDragAccepted or SignalDragRejected
-///   move   -> SignalDragMoved while the validator accepts, else SignalDragRejected
-///   leave  -> SignalDragRejected
-///   drop   -> SignalDrop after the delegate dropped, else SignalDragRejected
+/// Turns the drag and drop events of the widget it watches (as an event filter on a view's
+/// viewport) into calls of a validator, which says whether a drag may be dropped and where it
+/// would land, and of a delegate, which performs the drop. It reads the editor's own payloads
+/// into objects (assets, instances, new layers) or identifier tables, so that delegates get
+/// objects, not bytes, and it changes no project data itself. Its signals pass its own record by
+/// reference: connect them directly only.
 class DropManager : public QObject {
     Q_OBJECT
 
 public:
-    /// What a drag carries: its position (global) and data (valid during the event only), the
-    /// offered formats the validator accepts, and where the validator says it would land.
+    using MediaDropItem = common::MediaDropItem;
+
+    /// The state of the current drag.
     struct DropData {
-        QPoint globalPos;
-        const QMimeData* mimeData = nullptr;
-        Qt::DropAction action = Qt::IgnoreAction;
+        /// The validator's accepted formats the drag carries, in the validator's order.
         QStringList formats;
-        /// The drop mark, in global coordinates.
+        QPoint globalPos;
+        /// Where the view draws its drop mark (global); (0, 0) draws none.
         QPoint indicatorPos;
-        int dropIndex = 0;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
         int dropFrame = 0;
+        qint64 dropIndex = 0;
         int dropLength = 0;
-        /// Every dragged media-bin item is a 3D model animation.
+        /// False: the drop appends rather than inserting at `dropIndex`.
+        bool hasDropIndex = true;
+        /// 100; editing-sequence validators set 101 (video tracks) or 102 (audio tracks).
+        int dropMode = 100;
+        QList<std::shared_ptr<MediaDropItem>> mediaItems;
+        bool allModels3D = false;
         bool allModelAnimations3D = false;
+        qvtl::QvID transitionID = qvtl::QvID::Null();
+        std::array<qvtl::QvID, 3> targetIDs{qvtl::QvID::Null(), qvtl::QvID::Null(), qvtl::QvID::Null()};
+        int grabOffset = 0;
+        QList<qvtl::QvID> sequenceObjectIDs;
+        /// The event being handled; meaningful only while it is handled.
+        QDropEvent* event = nullptr;
+        /// The drag's data, as long as `event`.
+        const QMimeData* mimeData = nullptr;
+        /// What a validator passes to its delegate.
+        boost::any extra;
     };
+    using ObjectTable = QHash<DataType, QList<boost::any>>;
+    using IdTable = QHash<DataType, QList<qvtl::QvID>>;
+
     class Validator {
     public:
         virtual ~Validator() = default;
-        /// The formats taken; empty takes every offered one.
-        virtual QStringList AcceptedFormats() const { return {}; }
-        /// A drag none of whose possible actions is here is refused.
-        virtual Qt::DropActions SupportedActions() const { return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction; }
+        /// The formats the view takes, in order of preference.
+        virtual QStringList AcceptedFormats() const = 0;
+        virtual Qt::DropActions SupportedActions() const { return Qt::CopyAction | Qt::MoveAction; }
         virtual bool CanDrop(DropData& data) = 0;
-        /// Asked after CanDrop accepted; the answers go into the data.
-        virtual int DropIndex(DropData&) { return 0; }
+        /// Asked after CanDrop accepted, in this order; they may write the mark and clear
+        /// `hasDropIndex`.
+        virtual qint64 DropIndex(DropData& data) = 0;
         virtual int DropFrame(DropData&) { return 0; }
         virtual int DropLength(DropData&) { return 0; }
     };
     class Delegate {
     public:
         virtual ~Delegate() = default;
-        /// Whether the drop was performed.
-        virtual bool Drop(const DropData& data) = 0;
+        /// Objects from outside the view (assets, instances, new layers, effects, transitions).
+        virtual void DropExternal(const ObjectTable&, DropData&) { }
+        /// Objects of the view's own timeline, by identifier, moved or copied.
+        virtual void DropMove(const IdTable&, DropData&) { }
+        virtual void DropCopy(const IdTable&, DropData&) { }
     };
 
-    /// Neither the validator nor the delegate is owned; both must outlive the manager.
-    DropManager(const qvtl::QvID& timelineID, Validator* validator, Delegate* delegate, QObject* parent);
+    /// Neither the validator nor the delegate is owned; both must outlive the manager. A null
+    /// owner takes drags whatever text they carry; otherwise a drag's text must be that id.
+    DropManager(const qvtl::QvID& ownerID, Validator* validator, Delegate* delegate, QObject* parent);
     ~DropManager() override;
 
+    /// Without a model no object is made and media drags are refused.
+    void SetModel(const std::weak_ptr<CommonModel>& model) { m_model = model; }
+    std::shared_ptr<CommonModel> Model() const { return m_model.lock(); }
+    const qvtl::QvID& OwnerID() const { return m_ownerID; }
+    const DropData& Data() const { return m_data; }
+    bool DragAccepted() const { return m_dragAccepted; }
+
+    /// Re-asks the validator at the present cursor position (after the view scrolled during an
+    /// accepted drag); nothing while no drag is accepted or when the validator now refuses.
+    void RefreshDragState();
+
+    /// "application/kesp-" + kind + "-" + the application's version.
+    static QString Format(const QString& kind);
     /// The assets a media-bin drag names ("Asset" elements at any depth, attribute "ID"), in
     /// order; nothing for text that is no XML.
     static std::vector<qvtl::QvID> MediaTreeAssetIDs(const QMimeData* data);
     /// The same for the payload of one format (a trimmer clip names its one asset so).
     static std::vector<qvtl::QvID> AssetIDs(const QMimeData* data, const QString& format);
-    /// "application/kesp-" + kind + "-" + the application's version.
-    static QString Format(const QString& kind);
 
-    const qvtl::QvID& TimelineID() const { return m_timelineID; }
-    void SetModel(const std::weak_ptr<CommonModel>& model) { m_model = model; }
-    std::shared_ptr<CommonModel> Model() const { return m_model.lock(); }
+    /// Shows a text to the user once (a failed drop, a preset that cannot be read) in a warning
+    /// box, or through the function set (an empty one restores the box).
+    using MessageFunction = std::function<void(QWidget* parent, const QString& text)>;
+    static void SetMessageFunction(MessageFunction function);
+    static void ShowMessage(QWidget* parent, const QString& text);
 
 signals:
     void SignalDragAccepted();
-    void SignalDragEnter(kesp::ui::common::DropManager::DropData data);
-    void SignalDragMoved(kesp::ui::common::DropManager::DropData data);
+    void SignalDragEnter(const kesp::ui::common::DropManager::DropData& data);
+    void SignalDragMoved(const kesp::ui::common::DropManager::DropData& data);
     void SignalDragRejected();
     void SignalDrop();
 
@@ -91,17 +134,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    /// The data of an event, with the formats and the media facts filled in.
-    DropData Fill(QObject* watched, const QDropEvent& event) const;
-    /// Asks the validator and, when it accepts, stores its answers.
-    bool Validate(DropData& data, const QDropEvent& event) const;
+    void Reject(QDropEvent* event);
+    /// Index, frame and length from the validator, the mark cleared first.
+    void RefreshTarget();
+    /// Reads the kind-specific fields at drag enter; false refuses the drag.
+    bool ReadDrag(QWidget* watched, const QMimeData* mime);
+    /// Builds the objects and calls the delegate.
+    void Drop(QWidget* watched, QDropEvent* event);
+    void AddEffects(QWidget* watched, const QMimeData* mime, const QString& format, ObjectTable& objects,
+                    QStringList& readPaths) const;
+    /// Runs a delegate call; an exception is shown once and ends the drop there.
+    void Guarded(QWidget* watched, const std::function<void()>& call);
 
-    qvtl::QvID m_timelineID;
+    qvtl::QvID m_ownerID;
     Validator* m_validator;
     Delegate* m_delegate;
     std::weak_ptr<CommonModel> m_model;
+    bool m_dragAccepted = false;
+    DropData m_data;
 };
 
 } // namespace kesp::ui::common
-
-Q_DECLARE_METATYPE(kesp::ui::common::DropManager::DropData)

@@ -1,11 +1,15 @@
 #include "composition/dragdrop/LayerFactory.h"
 
+#include "common/AssetInsertUtilities.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/text/TextToken.h"
 
@@ -28,6 +32,24 @@ std::shared_ptr<ledra::CameraLayer> NewCamera(const ledra::AudioVideoSettings& s
     camera->Properties()->SetStaticValue("position",
                                          ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{0.0f, 0.0f, zoom}));
     return camera;
+}
+
+std::shared_ptr<ledra::AssetLayer> NewAssetLayer(const std::shared_ptr<ledra::Project>& project,
+                                                 const std::shared_ptr<ledra::AbstractAsset>& asset,
+                                                 const std::shared_ptr<ledra::CompositionAsset>& target,
+                                                 bool fromTrimmer)
+{
+    if (!project || !asset || !target)
+        return nullptr;
+    QList<std::shared_ptr<common::MediaDropItem>> items;
+    if (!common::AssetInsertUtilities::BuildMediaDropItems(fromTrimmer, target, target->Settings().FrameRate(),
+                                                           *project, {asset}, items))
+        return nullptr;
+    const common::MediaDropItem& item = *items.front();
+    auto layer =
+        ledra::AssetLayer::Create(asset->ID(), asset->Name(), 0, item.length, asset->HasVideo(), asset->HasAudio());
+    layer->SetAssetStartFrame(item.startOffset);
+    return layer;
 }
 
 std::shared_ptr<ledra::AbstractLayer> NewModel3DLayer(const std::shared_ptr<ledra::Model3DAsset>& asset,

@@ -3,7 +3,11 @@
 #include <memory>
 
 namespace kesp::ledra {
+class AbstractAsset;
 class AbstractLayer;
+class AssetLayer;
+class CompositionAsset;
+class Project;
 class AudioVideoSettings;
 class CameraLayer;
 class Model3DAsset;
@@ -21,6 +25,14 @@ namespace LayerFactory {
 /// blur `blurDoF` (callers pass 17.72 and 100.0). It stands its zoom in front of the frame, so the
 /// shot's 2D layers show as they did without it.
 std::shared_ptr<ledra::CameraLayer> NewCamera(const ledra::AudioVideoSettings& settings, float aperture, float blurDoF);
+
+/// A layer of `asset` for the shot `target`, from frame 0, as long as the asset at the shot's
+/// rate (a trimmer clip: its trimmed range, the layer showing the range's first frame first).
+/// Null when the asset gives nothing to insert there (offline, or a shot that shows `target`).
+std::shared_ptr<ledra::AssetLayer> NewAssetLayer(const std::shared_ptr<ledra::Project>& project,
+                                                 const std::shared_ptr<ledra::AbstractAsset>& asset,
+                                                 const std::shared_ptr<ledra::CompositionAsset>& target,
+                                                 bool fromTrimmer);
 
 /// A 3D model layer named after `asset`, as wide as the shot's width times its pixel aspect (to
 /// the nearest pixel, halves away from zero) and as high as the shot, over the whole shot; it

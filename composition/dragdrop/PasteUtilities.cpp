@@ -1,5 +1,7 @@
 #include "composition/dragdrop/PasteUtilities.h"
 
+#include "commands/AssetUtilities.h"
+
 #include "commands/InsertLayerCmd.h"
 #include "common/CommandTransaction.h"
 #include "composition/CompositionModel.h"
@@ -98,27 +100,6 @@ std::shared_ptr<ledra::CompositionAsset> ShotOf(const ledra::Project& project, c
     return std::dynamic_pointer_cast<ledra::CompositionAsset>(project.Assets().GetByID(assetLayer->AssetID()));
 }
 
-/// Whether `from` is `target` or shows it through its asset layers, at any depth; each shot is
-/// visited once, without recursion.
-bool Reaches(const ledra::Project& project, const std::shared_ptr<ledra::CompositionAsset>& from,
-             const qvtl::QvID& target)
-{
-    std::vector<std::shared_ptr<ledra::CompositionAsset>> pending{from};
-    std::unordered_set<qvtl::QvID> seen{from->ID()};
-    while (!pending.empty()) {
-        const std::shared_ptr<ledra::CompositionAsset> shot = pending.back();
-        pending.pop_back();
-        if (shot->ID() == target)
-            return true;
-        for (const ledra::LayerPtr& layer : shot->Layers()) {
-            const std::shared_ptr<ledra::CompositionAsset> inner = layer ? ShotOf(project, *layer) : nullptr;
-            if (inner && seen.insert(inner->ID()).second)
-                pending.push_back(inner);
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 void PasteLayers(const std::shared_ptr<CompositionModel>& model,
@@ -133,7 +114,7 @@ void PasteLayers(const std::shared_ptr<CompositionModel>& model,
     bool refused = false;
     for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers) {
         const std::shared_ptr<ledra::CompositionAsset> shown = layer ? ShotOf(*project, *layer) : nullptr;
-        if (shown && Reaches(*project, shown, shot->ID()))
+        if (shown && common::AssetUtilities::CompositionContains(&project->Assets(), shot->ID(), shown->ID()))
             refused = true;
         else if (layer)
             accepted.append(layer);

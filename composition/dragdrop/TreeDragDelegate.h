@@ -2,19 +2,13 @@
 
 #include "composition/dragdrop/DropManager.h"
 
-#include "qvtl/QvID.h"
-
 #include <QPointer>
 
 #include <memory>
-#include <vector>
-
-class QMimeData;
 
 namespace kesp::ledra {
 class AbstractLayer;
-class EffectInstance;
-} // namespace kesp::ledra
+}
 
 namespace kesp::ui::common {
 class TimelinePropertyTree;
@@ -22,52 +16,34 @@ class TimelinePropertyTree;
 
 namespace kesp::ui::composition {
 
-class CompositionModel;
-
-/// Where effects dropped on a composite shot's property tree go: the layer whose rows are under
-/// the point (none over an empty part of the tree), and the position in its effect list when
-/// the point is over one of its effect rows (-1 otherwise: the effects are appended).
-struct TreeDropTarget {
-    std::shared_ptr<CompositionModel> model;
-    std::shared_ptr<ledra::AbstractLayer> layer;
-    long long index = -1;
+/// What a layer takes of dragged objects.
+enum class LayerTakes {
+    PictureEffects,
+    SoundEffects,
+    Behaviors,
+    Geometry,
+    TextOnly,
+    ParticleParts,
+    Masks,
 };
+bool Takes(const ledra::AbstractLayer& layer, LayerTakes what);
 
-/// The effect plug-ins an effects-resource drag carries (its identifier list), in drag order.
-/// Entries that are no identifier are left out; a payload whose count does not fit its bytes,
-/// or that ends early, gives nothing.
-std::vector<qvtl::QvID> DroppedEffectPluginIDs(const QMimeData* data);
-/// New instances of the effect plug-ins (those the plug-in manager knows and that are effects).
-std::vector<std::shared_ptr<ledra::EffectInstance>> NewEffectInstances(const std::shared_ptr<CompositionModel>& model,
-                                                                       const std::vector<qvtl::QvID>& pluginIds);
-
-/// Whether a drag may be dropped on a composite shot's property tree: effects dragged from the
-/// effects browser, when the tree shows a composite shot, at least one effect is of an installed
-/// plug-in and there is a layer to take it (the one under the point, or the selected layers).
+/// Whether a drag may be dropped on a property tree that shows a composite shot (the panel's
+/// tree, or the controls panel's with option 0x4), and at which index among which rows it lands:
+/// layers anywhere; media, 3D effects and 3D presets on every enabled row of the panel's tree;
+/// effects, masks, particle parts and 3D model instances only where they may live. It changes
+/// nothing but the mark and the insert flag of the drop data.
 class TreeDragDelegate : public common::DropManager::Validator {
 public:
-    explicit TreeDragDelegate(QPointer<common::TimelinePropertyTree> tree);
+    explicit TreeDragDelegate(common::TimelinePropertyTree* tree);
     ~TreeDragDelegate() override;
 
+    /// 34 formats for the panel's tree, 29 for the controls panel's (no new layers, no layer
+    /// moves).
+    QStringList AcceptedFormats() const override;
+    Qt::DropActions SupportedActions() const override;
     bool CanDrop(common::DropManager::DropData& data) override;
-
-private:
-    QPointer<common::TimelinePropertyTree> m_tree;
-};
-
-/// Performs a drop of effects on a composite shot's property tree: new instances of the dragged
-/// plug-ins go in through `DropInsertTools` (inserted at the effect row under the point, appended
-/// otherwise) and become the selection.
-class TreeDropDelegate : public common::DropManager::Delegate {
-public:
-    explicit TreeDropDelegate(QPointer<common::TimelinePropertyTree> tree);
-    ~TreeDropDelegate() override;
-
-    bool Drop(const common::DropManager::DropData& data) override;
-
-    /// The target of a drop at `globalPos` on the tree; no model when the tree shows no composite
-    /// shot.
-    static TreeDropTarget TargetAt(common::TimelinePropertyTree* tree, const QPoint& globalPos);
+    qint64 DropIndex(common::DropManager::DropData& data) override;
 
 private:
     QPointer<common::TimelinePropertyTree> m_tree;

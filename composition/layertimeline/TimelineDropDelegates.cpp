@@ -75,21 +75,14 @@ Group EffectGroup(const QStringList& formats)
 }
 
 /// Whether the layer takes an effect of the group.
-bool Takes(const ledra::AbstractLayer& layer, Group group)
+bool TakesGroup(const ledra::AbstractLayer& layer, Group group)
 {
-    const bool unrolled = layer.Dimension() == ledra::LayerDimensions_3DUnrolled;
-    const int type = layer.Type();
-    const bool asset = type == ledra::LayerType_Asset;
-    const auto* assetLayer = asset ? static_cast<const ledra::AssetLayer*>(&layer) : nullptr;
     switch (group) {
-    case Group::Visual:
-        return !unrolled
-            && ((assetLayer && assetLayer->AssetHadVideo()) || type == ledra::LayerType_Effect3D
-                || type == ledra::LayerType_Grade || type == ledra::LayerType_Text || type == ledra::LayerType_Model3D);
-    case Group::Audio: return !unrolled && assetLayer && assetLayer->AssetHadAudio();
-    case Group::Geometry: return !unrolled && type == ledra::LayerType_Text;
-    case Group::Behavior: return type >= 0 && type <= 7 && (!assetLayer || assetLayer->AssetHadVideo());
-    case Group::TextBehavior: return type == ledra::LayerType_Text;
+    case Group::Visual: return Takes(layer, LayerTakes::PictureEffects);
+    case Group::Audio: return Takes(layer, LayerTakes::SoundEffects);
+    case Group::Geometry: return Takes(layer, LayerTakes::Geometry);
+    case Group::Behavior: return Takes(layer, LayerTakes::Behaviors);
+    case Group::TextBehavior: return Takes(layer, LayerTakes::TextOnly);
     default: return false;
     }
 }
@@ -192,10 +185,10 @@ bool TimelineDragDelegate::CanDrop(DropManager::DropData& data)
         return true;
     }
     const auto layer = LayerUnder(data.globalPos);
-    return layer && Takes(*layer, EffectGroup(data.formats));
+    return layer && TakesGroup(*layer, EffectGroup(data.formats));
 }
 
-int TimelineDragDelegate::DropIndex(DropManager::DropData& data)
+qint64 TimelineDragDelegate::DropIndex(DropManager::DropData& data)
 {
     const auto model = m_view ? std::dynamic_pointer_cast<CompositionModel>(m_view->Model()) : nullptr;
     if (!model)
@@ -253,67 +246,26 @@ TimelineDropDelegate::TimelineDropDelegate(LayerTimelineGpxView* view)
 
 TimelineDropDelegate::~TimelineDropDelegate() = default;
 
-bool TimelineDropDelegate::Drop(const DropManager::DropData& data)
+std::shared_ptr<CompositionModel> TimelineDropDelegate::Model() const
 {
-    // Called from a Qt event handler, which no exception may leave.
-    try {
-        return DropNow(data);
-    } catch (const std::exception& error) {
-        static bool warned = false;
-        if (!warned) {
-            warned = true;
-            qWarning("A drop on the layer timeline failed: %s", error.what());
-        }
-        return false;
-    }
+    return m_view ? std::dynamic_pointer_cast<CompositionModel>(m_view->Model()) : nullptr;
 }
 
-bool TimelineDropDelegate::DropNow(const DropManager::DropData& data)
+std::shared_ptr<ledra::AbstractLayer> TimelineDropDelegate::ItemAt(const QPoint& globalPos) const
+{
+    const auto model = Model();
+    const auto row = model ? m_view->RowItemAt(m_view->viewport()->mapFromGlobal(globalPos)) : nullptr;
+    const auto top = row ? common::TreeItem::TopLevelItem(row) : nullptr;
+    return top ? model->ObjectAs<ledra::AbstractLayer>(top->ID(), 1000) : nullptr;
+}
+
+void TimelineDropDelegate::DropExternal(const DropManager::ObjectTable& objects, DropManager::DropData& data)
 {
     if (!m_view)
-        return false;
+        return;
     m_view->ShowObjectStartSnap(0, 0);
     m_view->ShowObjectEndSnap(0, 0);
-    const auto model = std::dynamic_pointer_cast<CompositionModel>(m_view->Model());
-    const auto document = model ? model->Document() : nullptr;
-    const auto project = document ? document->Project() : nullptr;
-    if (!model || !project)
-        return false;
-    const QString insert = TimelineDragDelegate::InsertFormat(data.formats);
-    if (insert == DropManager::Format(QStringLiteral("media-tree"))
-        || insert == DropManager::Format(QStringLiteral("media-trimmer"))) {
-        std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
-        for (const qvtl::QvID& id : DropManager::AssetIDs(data.mimeData, insert)) {
-            if (const auto asset = project->Assets().GetByID(id))
-                assets.push_back(asset);
-        }
-        if (assets.empty())
-            return false;
-        common::CommandTransaction transaction(model, QCoreApplication::translate("QObject", "Insert Layer(s)"));
-        int index = data.dropIndex;
-        for (const auto& asset : assets)
-            CompositionTools::InsertLayer(model, asset, data.dropFrame, index++);
-        return true;
-    }
-    if (!insert.isEmpty())
-        return false;
-    const QPoint viewportPos = m_view->viewport()->mapFromGlobal(data.globalPos);
-    const auto row = m_view->RowItemAt(viewportPos);
-    const auto top = row ? common::TreeItem::TopLevelItem(row) : nullptr;
-    const auto layer = top ? model->ObjectAs<ledra::AbstractLayer>(top->ID(), 1000) : nullptr;
-    if (!layer)
-        return false;
-    const auto instances = NewEffectInstances(model, DroppedEffectPluginIDs(data.mimeData));
-    if (instances.empty())
-        return false;
-    DropInsertTools tools(model);
-    QHash<int, QList<qvtl::QvID>> selection;
-    tools.AppendDazezov(instances, layer, selection);
-    if (selection.isEmpty())
-        return false;
-    common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
-    model->Notify(select);
-    return true;
+    CompositionDropDelegate::DropExternal(objects, data);
 }
 
 } // namespace kesp::ui::composition

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composition/dragdrop/CompositionDropDelegate.h"
 #include "composition/dragdrop/DropManager.h"
 
 #include <QPointer>
@@ -37,7 +38,7 @@ public:
     bool CanDrop(common::DropManager::DropData& data) override;
     /// Inserts: the row under the cursor (its lower half: below it), or after the last layer;
     /// effects: how many of their kind the layer holds.
-    int DropIndex(common::DropManager::DropData& data) override;
+    qint64 DropIndex(common::DropManager::DropData& data) override;
     /// Inserts: the snapped frame under the cursor (0 in the left margin).
     int DropFrame(common::DropManager::DropData& data) override;
 
@@ -57,19 +58,20 @@ private:
     std::vector<DropRow> m_rows;
 };
 
-/// Performs a drop on the layer timeline: "Insert Layer(s)" for media-bin items and trimmer
-/// clips at the drop's frame and index; new instances of dropped effects go onto the layer under
-/// the cursor.
-class TimelineDropDelegate : public common::DropManager::Delegate {
+/// Performs a drop on the layer timeline as the composite shot's views share it: new layers at
+/// the drop's frame and index, effects onto the layer of the row under the cursor.
+class TimelineDropDelegate : public CompositionDropDelegate {
 public:
     explicit TimelineDropDelegate(LayerTimelineGpxView* view);
     ~TimelineDropDelegate() override;
 
-    bool Drop(const common::DropManager::DropData& data) override;
+    void DropExternal(const common::DropManager::ObjectTable& objects, common::DropManager::DropData& data) override;
+    int DropTargetType() const override { return 0; }
+    std::shared_ptr<CompositionModel> Model() const override;
+    std::shared_ptr<ledra::AbstractLayer> ItemAt(const QPoint& globalPos) const override;
+    std::shared_ptr<ledra::Model3DAssetInstance> ModelInstanceAt(const QPoint&) const override { return nullptr; }
 
 private:
-    bool DropNow(const common::DropManager::DropData& data);
-
     QPointer<LayerTimelineGpxView> m_view;
 };
 

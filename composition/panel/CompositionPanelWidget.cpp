@@ -17,6 +17,7 @@
 #include "composition/actions/KeyFrameTypeActionGroup.h"
 #include "composition/dragdrop/DropManager.h"
 #include "composition/dragdrop/TreeDragDelegate.h"
+#include "composition/dragdrop/TreeDropDelegate.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/TimelineZoom.h"
 #include "composition/tools/CompositionTools.h"
@@ -657,13 +658,18 @@ void CompositionPanelWidget::ConnectOthers()
         Qt::DirectConnection);
 
     common::DropManager* drops = d->dropManager;
-    connect(
-        drops, &common::DropManager::SignalDragMoved, drops,
-        [tree, timeline](const common::DropManager::DropData& data) {
-            tree->SetDropIndicatorRow(tree->viewport()->mapFromGlobal(data.globalPos).y());
-            timeline->ShowHorizontalDropIndicator(timeline->viewport()->mapFromGlobal(data.globalPos).y());
-        },
-        Qt::DirectConnection);
+    // The mark stands where the drop would land; a drop that appends (mark at (0, 0)) shows none.
+    const auto showMark = [tree, timeline](const common::DropManager::DropData& data) {
+        if (data.indicatorPos.isNull()) {
+            tree->ClearDropIndicator();
+            timeline->HideDropIndicators();
+            return;
+        }
+        const QPoint global = data.indicatorPos;
+        tree->SetDropIndicatorRow(tree->mapFromGlobal(global).y());
+        timeline->ShowHorizontalDropIndicator(timeline->viewport()->mapFromGlobal(global).y());
+    };
+    connect(drops, &common::DropManager::SignalDragMoved, drops, showMark, Qt::DirectConnection);
     connect(
         drops, &common::DropManager::SignalDragAccepted, drops,
         [tree] {
@@ -671,6 +677,7 @@ void CompositionPanelWidget::ConnectOthers()
             tree->Scroller()->StartScrolling();
         },
         Qt::DirectConnection);
+    connect(drops, &common::DropManager::SignalDragEnter, drops, showMark, Qt::DirectConnection);
     const auto rejected = [tree, timeline] {
         tree->ClearDropIndicator();
         tree->Scroller()->StopScrolling();

@@ -410,4 +410,27 @@ void InsertLayer(const std::shared_ptr<CompositionModel>& model, const std::shar
     common::CommonModel::Push(model, new common::InsertLayerCmd(model, layer, shot, index));
 }
 
+void InsertLayers(const std::shared_ptr<CompositionModel>& model,
+                  const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, qint64 index,
+                  QHash<int, QList<qvtl::QvID>>& selection, int startFrame)
+{
+    const auto shot = model->Composition();
+    if (!shot)
+        return;
+    if (index < 0 || static_cast<std::size_t>(index) > shot->Layers().size())
+        throw std::out_of_range("Index to insert layer is out of range.");
+    auto at = static_cast<std::size_t>(index);
+    for (const auto& layer : layers) {
+        if (!layer)
+            continue;
+        if (startFrame != 0) {
+            const ledra::FrameNumber length = layer->EndFrame() - layer->StartFrame();
+            layer->SetStartFrame(startFrame);
+            layer->SetEndFrame(startFrame + length);
+        }
+        common::CommonModel::Push(model, new common::InsertLayerCmd(model, layer, shot, at++));
+        selection[common::DataUtilities::LayerDataType(layer->Type())].append(layer->ID());
+    }
+}
+
 } // namespace kesp::ui::composition::CompositionTools

@@ -242,6 +242,13 @@ void SetInOutToView(const std::shared_ptr<CompositionModel>& model, int firstFra
 void InsertLayer(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::AbstractAsset>& asset,
                  int startFrame, int index = -1);
 
+/// Inserts the layers at consecutive indices from `index` (the first at `index`), each moved in
+/// time to start at `startFrame` when that is not 0, one command each (the caller's transaction
+/// names the step); adds each identifier to `selection` under its layer kind. std::out_of_range
+/// "Index to insert layer is out of range." when `index` is beyond the layer list.
+void InsertLayers(const std::shared_ptr<CompositionModel>& model,
+                  const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, qint64 index,
+                  QHash<int, QList<qvtl::QvID>>& selection, int startFrame);
 /// Gives the layers the parent layer `parentId` (null clears it) as one step "Set Layer
 /// Parent(s)". A layer that would become its own ancestor keeps its parent; when any does, the
 /// user is told once. An identifier that names no layer of the shot changes nothing.

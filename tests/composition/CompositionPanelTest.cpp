@@ -27,6 +27,8 @@
 #include "engines/kivo/SearchLineEdit.h"
 #include "engines/kivo/ViewScroller.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/KespColor.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -750,12 +752,12 @@ TEST_F(CompositionPanelTest, EffectsDroppedOnTheTreeGoInAtTheEffectRowUnderThePo
     stack->undo();
     EXPECT_EQ(Names(layer->Dazezov()), L"A;B;");
 
-    // On the layer's own row: appended; the layer-only format is read the same way.
+    // On the layer's own row: at the end of its list; the layer-only format is read the same way.
     const QRect layerRow = RowRect(model->Rows().FindByID(layer->ID()));
     ASSERT_TRUE(dropAt(layerRow.center(), MimeFormat::EffectsResource("visualeffect-componly"),
                        IdentifierList({Text(glow->ID())}, 1)));
     EXPECT_EQ(Names(layer->Dazezov()), L"A;B;Glow;");
-    EXPECT_EQ(stack->text(stack->count() - 1), "Append Effect(s)");
+    EXPECT_EQ(stack->text(stack->count() - 1), "Insert Effect(s)");
     stack->undo();
     analytics->TakeAll();
 
@@ -783,13 +785,143 @@ TEST_F(CompositionPanelTest, EffectsDroppedOnTheTreeGoInAtTheEffectRowUnderThePo
     EXPECT_TRUE(camera->Dazezov().IsEmpty());
     EXPECT_EQ(analytics->Count(), 0);
 
-    // Below the rows with layers selected: copies go to every selected layer that takes them.
+    // Below the rows effects have no layer to go to, whatever is selected.
     Select({{TypeAssetLayer, {layer->ID()}}, {TypeCameraLayer, {camera->ID()}}});
-    ASSERT_TRUE(
+    EXPECT_FALSE(
         dropAt(QPoint(viewport->width() / 2, viewport->height() - 2), visual, IdentifierList({Text(glow->ID())}, 1)));
-    EXPECT_EQ(Names(layer->Dazezov()), L"A;B;Glow;");
+    EXPECT_EQ(Names(layer->Dazezov()), L"A;B;");
     EXPECT_TRUE(camera->Dazezov().IsEmpty());
-    EXPECT_EQ(analytics->Count(), 0) << "copies are not reported";
+    EXPECT_EQ(stack->count(), steps);
+}
+
+TEST_F(CompositionPanelTest, BinItemsDroppedOnTheTreeBecomeLayersAtTheMarkSelectedInOneStep)
+{
+    std::vector<std::shared_ptr<SolidAsset>> planes;
+    for (const wchar_t* name : {L"Red", L"Blue"}) {
+        planes.push_back(SolidAsset::Create(name, KespColor(1, 0, 0, 1, false), 64, 48, 1.0));
+        project->Assets().All().PushBack(planes.back());
+    }
+    Open();
+    QUndoStack* stack = document->CommandProcessor().UndoStack();
+    stack->clear();
+    TimelinePropertyTree* tree = Tree();
+    QWidget* viewport = tree->viewport();
+    const QModelIndex row0 = tree->indexAt(RowRect(model->Rows().FindByID(layer->ID())).center());
+    tree->collapse(row0);
+    QCoreApplication::processEvents();
+    const QRect block = PropertyTree::SubtreeRect(tree, row0);
+    const QPoint lower(block.center().x(), block.top() + block.height() * 3 / 4);
+
+    const auto payload = [](const std::vector<qvtl::QvID>& ids) {
+        QString xml = QStringLiteral("<?xml version=\"1.0\"?><MediaData><Folders/><Assets>");
+        for (const auto& id : ids)
+            xml += QStringLiteral("<Asset Type=\"2\" ID=\"%1\"/>").arg(Text(id));
+        return (xml + QStringLiteral("</Assets></MediaData>")).toUtf8();
+    };
+    QMimeData data;
+    data.setData(MimeFormat::MediaTree(), payload({planes[0]->ID(), planes[1]->ID()}));
+    QDragEnterEvent enter(lower, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(lower, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    ASSERT_TRUE(move.isAccepted());
+    // The mark stands under the layer's block, not at the cursor.
+    EXPECT_TRUE(tree->IsDropIndicatorShown());
+    EXPECT_EQ(tree->DropIndicatorY(), block.bottom());
+    QDropEvent drop(lower, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(drop.isAccepted());
+    EXPECT_FALSE(tree->IsDropIndicatorShown());
+
+    ASSERT_EQ(shot->Layers().size(), 3u);
+    EXPECT_EQ(shot->Layers().At(0), layer);
+    const auto red = std::dynamic_pointer_cast<AssetLayer>(shot->Layers().At(1));
+    const auto blue = std::dynamic_pointer_cast<AssetLayer>(shot->Layers().At(2));
+    ASSERT_TRUE(red && blue);
+    EXPECT_EQ(red->AssetID(), planes[0]->ID());
+    EXPECT_EQ(blue->AssetID(), planes[1]->ID());
+    // As long as the shot, from frame 0.
+    EXPECT_EQ(red->StartFrame(), 0);
+    EXPECT_EQ(red->EndFrame(), 100);
+    EXPECT_EQ(model->Selection().value(TypeAssetLayer), (QList<qvtl::QvID>{red->ID(), blue->ID()}));
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->text(0), "Insert Layer(s)");
+    stack->undo();
+    EXPECT_EQ(shot->Layers().size(), 1u);
+
+    // Refused at once, nothing read: an asset of another project; a shot can hold no layer of
+    // itself.
+    for (const QByteArray& foreign : {payload({qvtl::QvID::Generate()}), payload({shot->ID()})}) {
+        QMimeData other;
+        other.setData(MimeFormat::MediaTree(), foreign);
+        QDragEnterEvent refused(lower, Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &refused);
+        EXPECT_FALSE(refused.isAccepted());
+    }
+    EXPECT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->index(), 0);
+}
+
+TEST_F(CompositionPanelTest, TheTreesValidatorTakesItsFormatsInOrderAndPlacesLayerDragsByBlocks)
+{
+    const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 100));
+    Open();
+    TimelinePropertyTree* tree = Tree();
+    TreeDragDelegate validator(tree);
+    const QStringList formats = validator.AcceptedFormats();
+    ASSERT_EQ(formats.size(), 34);
+    EXPECT_EQ(formats.front(), MimeFormat::MediaTree());
+    EXPECT_EQ(formats.at(21), MimeFormat::CompositionLayer());
+    EXPECT_EQ(formats.back(), MimeFormat::ModelAnimationInstance());
+    EXPECT_EQ(validator.SupportedActions(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+
+    // Layer drags: before or after a block by its half; below every row after the last layer.
+    QWidget* viewport = tree->viewport();
+    const QModelIndex top = tree->indexAt(RowRect(model->Rows().FindByID(camera->ID())).center());
+    tree->collapse(top);
+    QCoreApplication::processEvents();
+    const QRect block = PropertyTree::SubtreeRect(tree, top);
+    const struct {
+        const char* what;
+        QPoint at;
+        qint64 index;
+    } rows[] = {
+        {"upper half of the camera's block (the second)", QPoint(40, block.top() + 2), 1},
+        {"lower half of the camera's block", QPoint(40, block.bottom() - 2), 2},
+        {"below every row", QPoint(40, viewport->height() - 2), 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        DropManager::DropData data;
+        data.formats = QStringList{MimeFormat::CompositionLayer()};
+        data.globalPos = viewport->mapToGlobal(row.at);
+        EXPECT_TRUE(validator.CanDrop(data));
+        EXPECT_EQ(validator.DropIndex(data), row.index);
+        EXPECT_FALSE(data.indicatorPos.isNull());
+        EXPECT_TRUE(data.hasDropIndex);
+    }
+
+    // Effects of two categories land nowhere in particular: appended, index 0, no mark.
+    DropManager::DropData mixed;
+    mixed.formats = QStringList{MimeFormat::EffectsResource("visualeffect"), MimeFormat::EffectsResource("behavior")};
+    mixed.globalPos = viewport->mapToGlobal(QPoint(40, block.center().y()));
+    EXPECT_EQ(validator.DropIndex(mixed), 0);
+    EXPECT_FALSE(mixed.hasDropIndex);
+    EXPECT_TRUE(mixed.indicatorPos.isNull());
+    // A count leaves the mark at (0, 0): a visual effect over the asset layer's own row.
+    DropManager::DropData effect;
+    effect.formats = QStringList{MimeFormat::EffectsResource("visualeffect")};
+    const QModelIndex assetRow = tree->indexAt(RowRect(model->Rows().FindByID(layer->ID())).center());
+    tree->collapse(assetRow);
+    QCoreApplication::processEvents();
+    effect.globalPos = viewport->mapToGlobal(tree->visualRect(assetRow).center());
+    EXPECT_TRUE(validator.CanDrop(effect));
+    EXPECT_EQ(validator.DropIndex(effect), 0);
+    EXPECT_TRUE(effect.indicatorPos.isNull());
+    // The camera takes no visual effect.
+    effect.globalPos = viewport->mapToGlobal(tree->visualRect(top).center());
+    EXPECT_FALSE(validator.CanDrop(effect));
 }
 
 TEST_F(CompositionPanelTest, DestroyingThePanelEmptiesTheModelsActions)

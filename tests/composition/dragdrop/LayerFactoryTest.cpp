@@ -1,14 +1,21 @@
 // New cameras, 3D model layers and text layers with the editor's defaults.
 
 #include "composition/dragdrop/LayerFactory.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/KespColor.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
+#include "support/FixedMediaBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -115,5 +122,60 @@ TEST(LayerFactory, ANewTextLayerHoldsOneParagraphTokenOfItsJustificationOverTheW
         EXPECT_FALSE(head->Next()) << "no characters";
         EXPECT_EQ(head->GetJustification(), row.justification);
         EXPECT_TRUE(head->Format()) << "the caret has a size before anything is typed";
+    }
+}
+
+TEST(LayerFactory, AnAssetLayerRunsTheAssetsLengthAtTheShotsRateAndATrimmedClipItsRange)
+{
+    using namespace kesp::ledra;
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(80);
+    const auto project = Project::Create(settings);
+    const auto target = CompositionAsset::Create(L"Target", settings);
+    project->Assets().All().PushBack(target);
+    const auto footage = [&](double rate, int count, int in, int out) {
+        MediaInfo info;
+        info.hasVideo = true;
+        info.frameRate = rate;
+        info.frameCount = count;
+        auto media = MediaAsset::Create(L"/media/footage.mov");
+        media->Open(std::make_shared<zdtest::FixedMedia>(info));
+        media->SetTrimmerInPoint(in);
+        media->SetTrimmerOutPoint(out);
+        project->Assets().All().PushBack(media);
+        return media;
+    };
+    const auto plane = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 64, 48, 1.0);
+    project->Assets().All().PushBack(plane);
+    const auto offline = MediaAsset::Create(L"/media/missing.mov");
+    offline->SetMediaInfo(true, false, 320, 240, 25, 50);
+    const struct {
+        const char* what;
+        std::shared_ptr<AbstractAsset> asset;
+        bool trimmer;
+        bool made;
+        int end;
+        int offset;
+    } rows[] = {
+        {"a 2 s clip at its own rate", footage(25, 50, -1, -1), false, true, 50, 0},
+        {"a 50 fps clip at the shot's 25", footage(50, 100, -1, -1), false, true, 50, 0},
+        {"a trimmed 50 fps clip: (out - in + 1) x 25 / 50 from ceil(in / 50 x 25)", footage(50, 100, 11, 30), true,
+         true, 10, 6},
+        {"the trimmed range is for trimmer drags only", footage(50, 100, 11, 30), false, true, 50, 0},
+        {"a plane runs the shot", plane, false, true, 80, 0},
+        {"an offline clip gives none", offline, false, false, 0, 0},
+        {"nor the shot itself", target, false, false, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto layer = kesp::ui::composition::LayerFactory::NewAssetLayer(project, row.asset, target, row.trimmer);
+        ASSERT_EQ(layer != nullptr, row.made);
+        if (!layer)
+            continue;
+        EXPECT_EQ(layer->AssetID(), row.asset->ID());
+        EXPECT_EQ(layer->StartFrame(), 0);
+        EXPECT_EQ(layer->EndFrame(), row.end);
+        EXPECT_EQ(layer->AssetStartFrame(), row.offset);
     }
 }

@@ -1,0 +1,169 @@
+#include "composition/dragdrop/CompositionDropDelegate.h"
+
+#include "app/KespDocument.h"
+#include "common/CommandTransaction.h"
+#include "common/ExpandMsg.h"
+#include "common/MimeFormat.h"
+#include "common/PanelType.h"
+#include "common/SelectionChangedMsg.h"
+#include "common/SignalSlotController.h"
+#include "composition/CompositionModel.h"
+#include "composition/DropInsertTools.h"
+#include "composition/dragdrop/LayerFactory.h"
+#include "composition/tools/CompositionTools.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/project/Project.h"
+#include "shell/AnalyticsReportQueue.h"
+
+#include <QCoreApplication>
+
+#include <boost/any.hpp>
+
+namespace kesp::ui::composition {
+
+namespace {
+
+using common::DropManager;
+
+QString Tr(const char* text) { return QCoreApplication::translate("TreeDropDelegate", text); }
+
+void SelectAndExpand(const std::shared_ptr<CompositionModel>& model, const QHash<int, QList<qvtl::QvID>>& selection,
+                     bool expand)
+{
+    if (selection.isEmpty())
+        return;
+    common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
+    select.broadcast = true;
+    model->Notify(select);
+    if (!expand)
+        return;
+    common::ExpandMsg expandRows;
+    expandRows.items = selection;
+    model->Notify(expandRows);
+}
+
+} // namespace
+
+CompositionDropDelegate::~CompositionDropDelegate() = default;
+
+void CompositionDropDelegate::PrepareEffectInstances(std::vector<std::shared_ptr<ledra::EffectInstance>>&,
+                                                     const QPoint&)
+{
+}
+
+void CompositionDropDelegate::InsertDroppedLayers(const QList<std::shared_ptr<ledra::AbstractLayer>>& layers,
+                                                  const DropManager::DropData& data,
+                                                  QHash<int, QList<qvtl::QvID>>& selection)
+{
+    const auto model = Model();
+    const int camera = CompositionTools::InsertLayerNeedingCamera(model, layers);
+    if (camera == 1)
+        return;
+    CompositionTools::InsertLayers(model, layers, camera == 2 ? data.dropIndex + 1 : data.dropIndex, selection,
+                                   data.dropFrame);
+    SelectAndExpand(model, selection, false);
+}
+
+void CompositionDropDelegate::DropExternal(const DropManager::ObjectTable& objects, DropManager::DropData& data)
+{
+    if (objects.isEmpty())
+        return;
+    const auto model = Model();
+    if (!model)
+        return;
+    const auto document = model->Document();
+    const auto project = model->Project();
+    const auto shot = model->Composition();
+    const bool fromTrimmer = data.formats.contains(common::MimeFormat::MediaTrimmer());
+    QList<std::shared_ptr<ledra::AbstractLayer>> layers;
+    QList<std::shared_ptr<ledra::AbstractAsset>> reported;
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        const int key = it.key();
+        if (key >= common::TypeMediaAsset && key <= common::TypeCompositionAsset) {
+            for (const boost::any& element : it.value()) {
+                const auto asset = boost::any_cast<std::shared_ptr<ledra::AbstractAsset>>(element);
+                if (auto layer = LayerFactory::NewAssetLayer(project, asset, shot, fromTrimmer)) {
+                    layers.append(layer);
+                    reported.append(asset);
+                }
+            }
+        } else if (key == common::TypeModel3DAsset) {
+            for (const boost::any& element : it.value()) {
+                const auto asset = boost::any_cast<std::shared_ptr<ledra::AbstractAsset>>(element);
+                const auto model3d = std::dynamic_pointer_cast<ledra::Model3DAsset>(asset);
+                if (!model3d)
+                    continue;
+                layers.append(LayerFactory::NewModel3DLayer(model3d, model->Settings(), nullptr));
+                reported.append(asset);
+            }
+        } else if (key == common::TypeAnyLayer) {
+            for (const boost::any& element : it.value())
+                layers.append(boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(element));
+        }
+    }
+    QHash<int, QList<qvtl::QvID>> selection;
+    if (!layers.isEmpty()) {
+        {
+            common::CommandTransaction transaction(model, Tr("Insert Layer(s)"));
+            InsertDroppedLayers(layers, data, selection);
+        }
+        // Told only for layers that went in: a declined camera inserts nothing.
+        const auto reporter = document ? document->AnalyticsReporter() : nullptr;
+        if (reporter && !selection.isEmpty()) {
+            for (const auto& asset : reported)
+                reporter->ReportAssetInsertedToComposition(asset, data.dropFrame, static_cast<int>(data.dropIndex));
+        }
+        return;
+    }
+    if (objects.size() != 1)
+        return;
+    const int key = objects.cbegin().key();
+    const QList<boost::any>& elements = objects.cbegin().value();
+    if (key == common::TypeModel3DInstance) {
+        const auto target = ItemAt(data.globalPos);
+        if (DropTargetType() == 1 && target && target->Type() == ledra::LayerType_Model3D)
+            return; // Instances into an existing 3D model layer: not taken yet.
+        common::CommandTransaction transaction(model, Tr("Insert 3D Model Layer(s)"));
+        QList<boost::any> made;
+        for (const boost::any& element : elements) {
+            const auto instance = boost::any_cast<std::shared_ptr<ledra::Model3DAssetInstance>>(element);
+            const auto asset =
+                std::dynamic_pointer_cast<ledra::Model3DAsset>(project->Assets().GetByID(instance->AssetID()));
+            if (asset)
+                made.append(std::shared_ptr<ledra::AbstractLayer>(
+                    LayerFactory::NewModel3DLayer(asset, model->Settings(), instance)));
+        }
+        if (!made.isEmpty())
+            DropExternal({{common::TypeAnyLayer, made}}, data);
+        return;
+    }
+    if (key == common::TypeAnyEffect) {
+        const auto layer = ItemAt(data.globalPos);
+        std::vector<std::shared_ptr<ledra::EffectInstance>> effects;
+        for (const boost::any& element : elements)
+            effects.push_back(boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(element));
+        PrepareEffectInstances(effects, data.globalPos);
+        DropInsertTools tools(model);
+        if (data.hasDropIndex)
+            tools.InsertDazezov(effects, layer, static_cast<size_t>(data.dropIndex), selection);
+        else
+            tools.AppendDazezov(effects, layer, selection);
+        const auto controller = document ? document->SignalSlotController() : nullptr;
+        if (controller)
+            emit controller->SignalExternalDragComplete();
+        SelectAndExpand(model, selection, true);
+        if (controller && !selection.isEmpty()) {
+            emit controller->SignalOpenPanelFromType(static_cast<int32_t>(common::PanelTypeControls));
+            emit controller->SignalSetPanelActive(common::PanelTypeControls);
+        }
+    }
+}
+
+} // namespace kesp::ui::composition
