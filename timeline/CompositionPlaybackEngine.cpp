@@ -19,8 +19,9 @@ CompositionPlaybackEngine::CompositionPlaybackEngine(std::unique_ptr<Delegate> d
     : PlaybackEngine(std::move(delegate))
     , m_composition(std::move(composition))
 {
-    connect(this, &PlaybackEngine::FrameReady, this,
-            [this](ledra::FrameNumber frame) { emit DisplayFrame(m_composition, frame); }, Qt::DirectConnection);
+    connect(
+        this, &PlaybackEngine::FrameReady, this,
+        [this](ledra::FrameNumber frame) { emit DisplayFrame(m_composition, frame); }, Qt::DirectConnection);
 }
 
 CompositionPlaybackEngine::~CompositionPlaybackEngine() = default;

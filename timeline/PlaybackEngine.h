@@ -144,7 +144,7 @@ private:
     QElapsedTimer m_scrubClock;
     QList<QPointer<QAction>> m_actions;
     /// Set by the library's completion callback (any thread), cleared when it is handled.
-    std::atomic<bool> m_finished {false};
+    std::atomic<bool> m_finished{false};
     std::unique_ptr<Delegate> m_delegate;
     int32_t m_startFrame = -1;
     int32_t m_firstFrame = -1;

@@ -19,8 +19,9 @@ SequencePlaybackEngine::SequencePlaybackEngine(std::unique_ptr<Delegate> delegat
     : PlaybackEngine(std::move(delegate))
     , m_sequence(std::move(sequence))
 {
-    connect(this, &PlaybackEngine::FrameReady, this,
-            [this](ledra::FrameNumber frame) { emit DisplayFrame(m_sequence, frame); }, Qt::DirectConnection);
+    connect(
+        this, &PlaybackEngine::FrameReady, this,
+        [this](ledra::FrameNumber frame) { emit DisplayFrame(m_sequence, frame); }, Qt::DirectConnection);
 }
 
 SequencePlaybackEngine::~SequencePlaybackEngine() = default;

@@ -397,8 +397,7 @@ OutputBlock PlaybackEngine::MixFrame(ledra::FrameNumber frame, int speed, bool b
                 continue;
             for (int c = 0; c < channels; ++c) {
                 float& value = block[std::size_t(i) * channels + std::size_t(c)];
-                value =
-                    std::clamp(value + gain * samples[std::size_t(at) * channels + std::size_t(c)], -1.0f, 1.0f);
+                value = std::clamp(value + gain * samples[std::size_t(at) * channels + std::size_t(c)], -1.0f, 1.0f);
             }
         }
     }

@@ -84,7 +84,7 @@ public:
     virtual void Stop() { }
 
 protected:
-    std::atomic<std::int64_t> m_written {0};
+    std::atomic<std::int64_t> m_written{0};
 };
 
 /// The output without a device: a clock that runs in real time while there is sound to hear,
@@ -131,7 +131,7 @@ private:
     int m_channels = 0;
     /// Heard before the device was last reopened (a flush reopens it).
     std::int64_t m_base = 0;
-    std::atomic<std::int64_t> m_played {0};
+    std::atomic<std::int64_t> m_played{0};
 };
 
 /// The null output when the environment variable "ZD_AUDIO_OUTPUT" is "null", else the device.
@@ -256,7 +256,7 @@ private:
     std::condition_variable m_wake;
     /// The mix thread: a QThread, so that the device's timers run in it.
     std::unique_ptr<QThread> m_thread;
-    std::atomic<bool> m_playing {false};
+    std::atomic<bool> m_playing{false};
     bool m_stopRequested = false;
     /// Counts skips and flushes: a block mixed across one is not written.
     std::uint64_t m_generation = 0;

@@ -18,7 +18,7 @@ namespace zdtest {
 struct PlaybackScript {
     bool initializes = true;
     bool initialized = true;
-    std::atomic<bool> playing {false};
+    std::atomic<bool> playing{false};
     int32_t frame = 0;
     bool playFrame = true;
     bool playFromFrame = true;

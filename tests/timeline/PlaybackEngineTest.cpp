@@ -48,9 +48,15 @@ constexpr auto Backward = PlaybackEngine::Backward;
 void LogSignals(PlaybackEngine& engine, PlaybackScript& script)
 {
     QStringList& log = script.log;
-    QObject::connect(&engine, &PlaybackEngine::Starting, [&log](int s, int e, PlaybackEngine::Direction d, int sp, bool l) {
-        log << QStringLiteral("Starting(%1, %2, %3, %4, %5)").arg(s).arg(e).arg(int(d)).arg(sp).arg(l ? "true" : "false");
-    });
+    QObject::connect(&engine, &PlaybackEngine::Starting,
+                     [&log](int s, int e, PlaybackEngine::Direction d, int sp, bool l) {
+                         log << QStringLiteral("Starting(%1, %2, %3, %4, %5)")
+                                    .arg(s)
+                                    .arg(e)
+                                    .arg(int(d))
+                                    .arg(sp)
+                                    .arg(l ? "true" : "false");
+                     });
     QObject::connect(&engine, &PlaybackEngine::Started, [&log] { log << QStringLiteral("Started"); });
     QObject::connect(&engine, &PlaybackEngine::Stopped, [&log] { log << QStringLiteral("Stopped"); });
     QObject::connect(&engine, &PlaybackEngine::Success, [&log] { log << QStringLiteral("Success"); });
@@ -282,11 +288,14 @@ TEST_F(PlaybackEngineTest, RefusalsAndFailuresSayWhyAndLeaveTheEngineIdle)
         QStringList expected;
     };
     const std::vector<Case> cases{
-        {"the library refuses the shot", [](PlaybackScript& s) { s.initializes = false; },
+        {"the library refuses the shot",
+         [](PlaybackScript& s) { s.initializes = false; },
          {"Initialize(shot)", "Error(Could not initialize the playback engine for the composite shot)"}},
-        {"the library holds no timeline", [](PlaybackScript& s) { s.initialized = false; },
+        {"the library holds no timeline",
+         [](PlaybackScript& s) { s.initialized = false; },
          {"Initialize(shot)", "Error(The playback engine has not been initialized.)"}},
-        {"the library does not start", [](PlaybackScript& s) { s.playFromFrame = false; },
+        {"the library does not start",
+         [](PlaybackScript& s) { s.playFromFrame = false; },
          {"Initialize(shot)", "Starting(0, 99, 0, 1, false)", "PlayFromFrame(0, 0, 1)",
           "Error(Could not start playback.)"}},
     };
@@ -373,8 +382,7 @@ TEST_F(PlaybackEngineTest, ScrubbedFramesAreThrottledAndChecked)
          "Error(Playback is already in progress.)"},
         {"not initialized", [](PlaybackScript& s) { s.initialized = false; }, 5, false,
          "Error(The playback engine has not been initialized.)"},
-        {"the library fails", [](PlaybackScript& s) { s.playFrame = false; }, 5, false,
-         "Error(Could not play frame.)"},
+        {"the library fails", [](PlaybackScript& s) { s.playFrame = false; }, 5, false, "Error(Could not play frame.)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -519,8 +527,8 @@ protected:
     {
         const QString wav = folder.Path(QStringLiteral("tone.wav"));
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*1000*t):s=48000:d=1",
-                                wav});
+        ffmpeg.start("ffmpeg",
+                     {"-v", "error", "-y", "-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*1000*t):s=48000:d=1", wav});
         ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
         AudioVideoSettings settings;
         settings.SetFrameRate(25.0);
@@ -563,11 +571,16 @@ protected:
 
 TEST_F(RealPlaybackTest, ShownFramesFollowTheSoundHeard)
 {
-    std::vector<int> shown;
-    std::vector<int> heard;
+    // Each shown frame lies between the frames heard just before and just after the engine read
+    // the clock: connected before `Play`, this runs ahead of the engine's own tick.
+    int heardBefore = -1;
+    QObject::connect(&engine->Timer(), &QTimer::timeout, [&] { heardBefore = HeardFrame(); });
+    struct Shown {
+        int before, frame, after;
+    };
+    std::vector<Shown> shown;
     QObject::connect(engine.get(), &PlaybackEngine::FrameReady, [&](FrameNumber frame) {
-        shown.push_back(frame);
-        heard.push_back(HeardFrame());
+        shown.push_back({heardBefore, frame, HeardFrame()});
     });
     QSignalSpy stopped(engine.get(), &PlaybackEngine::Stopped);
     QElapsedTimer wall;
@@ -577,11 +590,12 @@ TEST_F(RealPlaybackTest, ShownFramesFollowTheSoundHeard)
     // A second of sound cannot be heard in less than a second.
     EXPECT_GE(wall.elapsed(), 1000 - 40);
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back(), 24);
-    for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown.back().frame, 24);
+    for (std::size_t i = 0; i + 1 < shown.size(); ++i) { // the last comes from the end, not a tick
         if (i > 0)
-            EXPECT_GT(shown[i], shown[i - 1]);
-        EXPECT_LE(std::abs(shown[i] - heard[i]), 1) << "frame " << shown[i] << " while hearing " << heard[i];
+            EXPECT_GT(shown[i].frame, shown[i - 1].frame);
+        EXPECT_GE(shown[i].frame, shown[i].before - 1) << "frame " << shown[i].frame;
+        EXPECT_LE(shown[i].frame, shown[i].after + 1) << "frame " << shown[i].frame;
     }
     EXPECT_FALSE(library->Playback()->IsPlaying());
     const auto record = output->Record();

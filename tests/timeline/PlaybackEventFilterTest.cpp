@@ -33,13 +33,13 @@ protected:
     void SetUp() override
     {
         script = std::make_shared<zdtest::PlaybackScript>();
-        engine = std::make_unique<CompositionPlaybackEngine>(
-            std::make_unique<zdtest::ScriptedPlaybackDelegate>(script), nullptr);
+        engine = std::make_unique<CompositionPlaybackEngine>(std::make_unique<zdtest::ScriptedPlaybackDelegate>(script),
+                                                             nullptr);
         auto* layout = new QVBoxLayout(&window);
-        for (QWidget* widget : {static_cast<QWidget*>(&keeps), static_cast<QWidget*>(&plain),
-                                static_cast<QWidget*>(&textProperty), static_cast<QWidget*>(&scrub),
-                                static_cast<QWidget*>(&plainScrub), static_cast<QWidget*>(&transport),
-                                static_cast<QWidget*>(&other)})
+        for (QWidget* widget :
+             {static_cast<QWidget*>(&keeps), static_cast<QWidget*>(&plain), static_cast<QWidget*>(&textProperty),
+              static_cast<QWidget*>(&scrub), static_cast<QWidget*>(&plainScrub), static_cast<QWidget*>(&transport),
+              static_cast<QWidget*>(&other)})
             layout->addWidget(widget);
         keeps.setProperty("stop-playback", false);
         // A key a widget ignores goes on to its window, which the filter sees too.
@@ -66,15 +66,15 @@ protected:
     std::shared_ptr<zdtest::PlaybackScript> script;
     std::unique_ptr<CompositionPlaybackEngine> engine;
     QWidget window;
-    QPushButton keeps {QStringLiteral("keeps")};
-    QPushButton plain {QStringLiteral("plain")};
-    QPushButton textProperty {QStringLiteral("text")};
+    QPushButton keeps{QStringLiteral("keeps")};
+    QPushButton plain{QStringLiteral("plain")};
+    QPushButton textProperty{QStringLiteral("text")};
     kesp::ui::kivo::DoubleScrubberSpinBox scrub;
     kesp::ui::kivo::DoubleScrubberSpinBox plainScrub;
     QToolButton transport;
     QToolButton other;
-    QAction play {QStringLiteral("Play/Pause")};
-    QAction unrelated {QStringLiteral("Other")};
+    QAction play{QStringLiteral("Play/Pause")};
+    QAction unrelated{QStringLiteral("Other")};
 };
 
 } // namespace
@@ -89,8 +89,7 @@ TEST_F(PlaybackEventFilterTest, OnlyUnmarkedInputStopsPlayback)
     const std::vector<Case> cases{
         {"a click on a widget marked false", [this] { QTest::mouseClick(&keeps, Qt::LeftButton); }, true},
         {"a click on an unmarked widget", [this] { QTest::mouseClick(&plain, Qt::LeftButton); }, false},
-        {"a click on a widget marked with a text", [this] { QTest::mouseClick(&textProperty, Qt::LeftButton); },
-         false},
+        {"a click on a widget marked with a text", [this] { QTest::mouseClick(&textProperty, Qt::LeftButton); }, false},
         {"a click on the field of a scrub box marked false",
          [this] { QTest::mouseClick(Field(scrub), Qt::LeftButton); }, true},
         {"a click on the field of an unmarked scrub box",

@@ -353,7 +353,7 @@ void PlaybackWidget::ModelChanged(const std::shared_ptr<common::TimelineModel>& 
                                                       return;
                                                   if (isRecording)
                                                       Play(0, 1);
-                                                  else
+                                                  else if (d->engine->IsPlaying())
                                                       d->engine->Stop();
                                               });
         }
@@ -413,13 +413,14 @@ void PlaybackWidget::SetActions(const std::shared_ptr<ViewerActions>& actions)
         d->actionConnections << connect(playback.shuttleRightAction, &QAction::triggered, this, [this] { Shuttle(0); });
     if (playback.shuttleStopAction)
         d->actionConnections << connect(playback.shuttleStopAction, &QAction::triggered, this, [this] {
-            if (d->engine)
+            // The engine's stop announces itself even when idle; an idle bar has nothing to stop.
+            if (d->engine && d->engine->IsPlaying())
                 d->engine->Stop();
         });
     if (d->engine)
-        d->engine->AddPlaybackActions({playback.setInPointAction, playback.setOutPointAction,
-                                            playback.playPauseAction, playback.shuttleLeftAction,
-                                            playback.shuttleRightAction, playback.shuttleStopAction});
+        d->engine->AddPlaybackActions({playback.setInPointAction, playback.setOutPointAction, playback.playPauseAction,
+                                       playback.shuttleLeftAction, playback.shuttleRightAction,
+                                       playback.shuttleStopAction});
 }
 
 void PlaybackWidget::SetPanel(QWidget* panel)
