@@ -127,6 +127,7 @@ void QtAudioOutput::Start(int sampleRate, int channels)
     m_channels = channels;
     m_base = 0;
     m_played = 0;
+    m_flushRequested = false;
     m_fallback.Start(sampleRate, channels);
     Open();
 }
@@ -135,6 +136,7 @@ void QtAudioOutput::Write(const OutputBlock& block, const std::vector<float>& sa
 {
     if (m_sampleRate != block.sampleRate || m_channels != block.channels)
         Start(block.sampleRate, block.channels);
+    Poll();
     m_written = m_written.load() + block.sampleFrames;
     if (m_device)
         m_device->write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(float)));
@@ -145,6 +147,15 @@ void QtAudioOutput::Write(const OutputBlock& block, const std::vector<float>& sa
 
 void QtAudioOutput::Poll()
 {
+    if (m_flushRequested.exchange(false)) {
+        if (m_output) {
+            // The device cannot take back what it was given: a new one starts where the sound is.
+            m_base = m_played.load();
+            Open();
+        } else {
+            m_fallback.Flush();
+        }
+    }
     std::int64_t heard = 0;
     if (m_output)
         heard = m_base + static_cast<std::int64_t>(double(m_output->processedUSecs()) * m_sampleRate / 1e6);
@@ -157,15 +168,9 @@ std::int64_t QtAudioOutput::PlayedSampleFrames() const { return m_played.load();
 
 void QtAudioOutput::Flush()
 {
-    Poll();
+    // Called from any thread: the device is reopened by the thread that writes to it.
     m_written = m_played.load();
-    if (m_output) {
-        // The device cannot take back what it was given: a new one starts where the sound is.
-        m_base = m_played.load();
-        Open();
-    } else {
-        m_fallback.Flush();
-    }
+    m_flushRequested = true;
 }
 
 void QtAudioOutput::Stop()

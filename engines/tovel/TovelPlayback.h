@@ -132,6 +132,7 @@ private:
     /// Heard before the device was last reopened (a flush reopens it).
     std::int64_t m_base = 0;
     std::atomic<std::int64_t> m_played{0};
+    std::atomic<bool> m_flushRequested{false};
 };
 
 /// The null output when the environment variable "ZD_AUDIO_OUTPUT" is "null", else the device.
