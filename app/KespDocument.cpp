@@ -66,7 +66,7 @@ struct KespDocument::Private {
     std::shared_ptr<AnalyticsReportQueue> analytics;
     std::shared_ptr<common::MediaHandler> mediaHandler;
     std::shared_ptr<effects::DazezovFavoritesManager> favorites;
-    std::weak_ptr<timeline::PlaybackEngine> playbackEngine;
+    std::weak_ptr<common::PlaybackEngine> playbackEngine;
     std::shared_ptr<glarn::GlarnSelect> select;
     std::unique_ptr<FullScreenPreviewWidget> fullScreenPreview;
     std::shared_ptr<exporter::ExportPresetManager> exportPresets;
@@ -166,7 +166,7 @@ const std::shared_ptr<effects::DazezovFavoritesManager>& KespDocument::DazezovFa
 {
     return d->favorites;
 }
-std::shared_ptr<timeline::PlaybackEngine> KespDocument::PlaybackEngine() const { return d->playbackEngine.lock(); }
+std::shared_ptr<common::PlaybackEngine> KespDocument::PlaybackEngine() const { return d->playbackEngine.lock(); }
 
 glarn::GlarnSelect& KespDocument::Select()
 {
@@ -371,7 +371,7 @@ void KespDocument::SetFullScreenPreview(FullScreenPreviewWidget* widget)
     d->fullScreenPreview.reset(widget);
 }
 
-void KespDocument::SetPlaybackEngine(const std::shared_ptr<timeline::PlaybackEngine>& engine)
+void KespDocument::SetPlaybackEngine(const std::shared_ptr<common::PlaybackEngine>& engine)
 {
     d->playbackEngine = engine;
 }

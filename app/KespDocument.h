@@ -54,9 +54,9 @@ namespace kesp::ui::proxy {
 class ProxyMediaManager;
 } // namespace kesp::ui::proxy
 
-namespace kesp::ui::timeline {
+namespace kesp::ui::common {
 class PlaybackEngine;
-} // namespace kesp::ui::timeline
+} // namespace kesp::ui::common
 
 namespace kesp::ui::common {
 
@@ -117,7 +117,7 @@ public:
     const std::shared_ptr<glarn::GlarnTextData>& TextData() const;
     const std::shared_ptr<effects::DazezovFavoritesManager>& DazezovFavoritesManager() const;
     /// Empty when none was set or the engine has gone.
-    std::shared_ptr<timeline::PlaybackEngine> PlaybackEngine() const;
+    std::shared_ptr<common::PlaybackEngine> PlaybackEngine() const;
     /// The picking engine of the viewers, made on first use and kept on the current project.
     glarn::GlarnSelect& Select();
     FullScreenPreviewWidget* FullScreenPreview() const;
@@ -177,7 +177,7 @@ public:
     /// Takes ownership; the previous widget is deleted.
     void SetFullScreenPreview(FullScreenPreviewWidget* widget);
     /// Keeps a weak reference.
-    void SetPlaybackEngine(const std::shared_ptr<timeline::PlaybackEngine>& engine);
+    void SetPlaybackEngine(const std::shared_ptr<common::PlaybackEngine>& engine);
 
     /// Creates the font cache once; later calls do nothing.
     void CreateFontCache();

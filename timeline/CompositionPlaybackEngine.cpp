@@ -2,28 +2,41 @@
 
 #include "engines/ledra/assets/CompositionAsset.h"
 
-namespace kesp::ui::timeline {
+#include <stdexcept>
 
-CompositionPlaybackEngine::CompositionPlaybackEngine(std::shared_ptr<Delegate> delegate,
-                                                     const std::shared_ptr<ledra::CompositionAsset>& composition)
-    : PlaybackEngine(std::move(delegate))
-    , m_composition(composition)
-    , m_id(composition ? composition->ID() : qvtl::QvID::Null())
+namespace kesp::ui::common {
+
+CompositionPlaybackEngine::CompositionPlaybackEngine(std::shared_ptr<ledra::Project> project,
+                                                     std::shared_ptr<tovel::Tovel> tovel,
+                                                     std::shared_ptr<ledra::CompositionAsset> composition)
+    : CompositionPlaybackEngine(CreateTovelPlaybackEngineDelegate(std::move(project), std::move(tovel)),
+                                std::move(composition))
 {
+}
+
+CompositionPlaybackEngine::CompositionPlaybackEngine(std::unique_ptr<Delegate> delegate,
+                                                     std::shared_ptr<ledra::CompositionAsset> composition)
+    : PlaybackEngine(std::move(delegate))
+    , m_composition(std::move(composition))
+{
+    connect(
+        this, &PlaybackEngine::FrameReady, this,
+        [this](ledra::FrameNumber frame) { emit DisplayFrame(m_composition, frame); }, Qt::DirectConnection);
 }
 
 CompositionPlaybackEngine::~CompositionPlaybackEngine() = default;
 
-double CompositionPlaybackEngine::FrameRate() const
+int32_t CompositionPlaybackEngine::FrameCount()
 {
-    const auto composition = m_composition.lock();
-    return composition ? composition->Settings().FrameRate() : 0.0;
+    return m_composition ? static_cast<int32_t>(m_composition->Settings().FrameCount()) : 0;
 }
 
-ledra::FrameNumber CompositionPlaybackEngine::FrameCount() const
+qvtl::QvID CompositionPlaybackEngine::AssetID() { return m_composition ? m_composition->ID() : qvtl::QvID::Null(); }
+
+void CompositionPlaybackEngine::Initialize()
 {
-    const auto composition = m_composition.lock();
-    return composition ? static_cast<ledra::FrameNumber>(composition->Settings().FrameCount()) : 0;
+    if (!PlaybackDelegate().Initialize(m_composition))
+        throw std::runtime_error("Could not initialize the playback engine for the composite shot");
 }
 
-} // namespace kesp::ui::timeline
+} // namespace kesp::ui::common

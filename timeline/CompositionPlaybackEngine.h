@@ -4,37 +4,29 @@
 
 #include <memory>
 
-namespace kesp::ledra {
-class CompositionAsset;
-} // namespace kesp::ledra
+namespace kesp::ui::common {
 
-namespace kesp::ui::timeline {
-
-/// Plays a composite shot at its frame rate over its frame count. The shot is held weakly: once
-/// it is gone the engine no longer plays.
+/// Plays a composite shot (the composition viewer).
 class CompositionPlaybackEngine : public PlaybackEngine {
     Q_OBJECT
 
 public:
-    CompositionPlaybackEngine(std::shared_ptr<Delegate> delegate,
-                              const std::shared_ptr<ledra::CompositionAsset>& composition);
+    CompositionPlaybackEngine(std::shared_ptr<ledra::Project> project, std::shared_ptr<tovel::Tovel> tovel,
+                              std::shared_ptr<ledra::CompositionAsset> composition);
+    CompositionPlaybackEngine(std::unique_ptr<Delegate> delegate, std::shared_ptr<ledra::CompositionAsset> composition);
     ~CompositionPlaybackEngine() override;
 
-    qvtl::QvID AssetID() const override { return m_id; }
-    std::shared_ptr<ledra::CompositionAsset> Composition() const { return m_composition.lock(); }
+    int32_t FrameCount() override;
+    qvtl::QvID AssetID() override;
+    /// Throws "Could not initialize the playback engine for the composite shot" when refused.
+    void Initialize() override;
+    const std::shared_ptr<ledra::CompositionAsset>& Composition() const { return m_composition; }
 
 signals:
-    /// A frame of the shot to show; the viewers turn `FrameReady` into it.
-    void DisplayFrame(const std::shared_ptr<kesp::ledra::CompositionAsset>& composition,
-                      kesp::ledra::FrameNumber frame);
-
-protected:
-    double FrameRate() const override;
-    ledra::FrameNumber FrameCount() const override;
+    void DisplayFrame(std::shared_ptr<kesp::ledra::CompositionAsset> composition, kesp::ledra::FrameNumber frame);
 
 private:
-    std::weak_ptr<ledra::CompositionAsset> m_composition;
-    qvtl::QvID m_id;
+    std::shared_ptr<ledra::CompositionAsset> m_composition;
 };
 
-} // namespace kesp::ui::timeline
+} // namespace kesp::ui::common

@@ -1,88 +1,214 @@
 #include "timeline/PlaybackEngine.h"
 
+#include "engines/kivo/DoubleScrubberSpinBox.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QApplicationStateChangeEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVariant>
 
 #include <algorithm>
-#include <cmath>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
 
-namespace kesp::ui::timeline {
+namespace kesp::ui::common {
+
+namespace {
+
+/// True unless the object's "stop-playback" property is the boolean false: a missing property,
+/// or one of another type, asks for playback to stop.
+bool AsksToStop(const QObject* object)
+{
+    const QVariant value = object->property("stop-playback");
+    return !(value.isValid() && value.type() == QVariant::Bool && !value.toBool());
+}
+
+} // namespace
 
 PlaybackEngine::Delegate::~Delegate() = default;
 
-PlaybackEngine::PlaybackEngine()
-    : PlaybackEngine(nullptr)
-{
-}
-
-PlaybackEngine::PlaybackEngine(std::shared_ptr<Delegate> delegate)
+PlaybackEngine::PlaybackEngine(std::unique_ptr<Delegate> delegate)
     : m_delegate(std::move(delegate))
 {
     qRegisterMetaType<ledra::FrameNumber>("kesp::ledra::FrameNumber");
+    qRegisterMetaType<Direction>("kesp::ui::common::PlaybackEngine::Direction");
     m_timer.setInterval(TickInterval);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &PlaybackEngine::OnTick);
-    m_elapsed.start();
+    connect(this, &PlaybackEngine::Started, this, [this] { qApp->installEventFilter(this); });
+    connect(this, &PlaybackEngine::Stopped, this, [this] { qApp->removeEventFilter(this); });
 }
 
-PlaybackEngine::~PlaybackEngine() = default;
+PlaybackEngine::~PlaybackEngine()
+{
+    // The library's thread must not call back into a half-destroyed engine.
+    if (m_delegate && m_delegate->IsPlaying())
+        m_delegate->Stop();
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
 
 bool PlaybackEngine::IsPlaying() const { return m_timer.isActive(); }
 
-QTimer& PlaybackEngine::PlaybackTimer() { return m_timer; }
+bool PlaybackEngine::Fail(const QString& message)
+{
+    emit Error(message);
+    return false;
+}
 
-qvtl::QvID PlaybackEngine::AssetID() const { return qvtl::QvID::Null(); }
+bool PlaybackEngine::Prepare(int32_t& count)
+{
+    try {
+        Initialize();
+        count = FrameCount();
+    } catch (const std::exception& error) {
+        return Fail(QCoreApplication::translate("ErrorMessages", error.what()));
+    }
+    return true;
+}
 
-double PlaybackEngine::FrameRate() const { return 0.0; }
+std::function<void()> PlaybackEngine::FinishedCallback()
+{
+    return [this] {
+        m_finished.exchange(true);
+        emit Success();
+        emit FinishedPlayback();
+    };
+}
 
-ledra::FrameNumber PlaybackEngine::FrameCount() const { return 0; }
-
-void PlaybackEngine::SetClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
-
-qint64 PlaybackEngine::Now() const { return m_clock ? m_clock() : m_elapsed.elapsed(); }
-
-bool PlaybackEngine::Play(bool loop, ledra::FrameNumber startFrame, ledra::FrameNumber inPoint,
-                          ledra::FrameNumber outPoint, int direction, int speed)
+bool PlaybackEngine::Play(bool loop, int32_t startFrame, int32_t inFrame, int32_t outFrame, Direction direction,
+                          int32_t speed)
 {
     if (IsPlaying())
+        return Fail(tr("Playback is already in progress."));
+    int32_t count = 0;
+    if (!Prepare(count))
         return false;
-    const double rate = FrameRate();
-    if (!(rate > 0.0) || !std::isfinite(rate))
-        return false;
-    if (m_delegate) {
-        const QString error = m_delegate->Prepare(AssetID());
-        if (!error.isEmpty()) {
-            emit Error(error);
-            return false;
-        }
+    if (!m_delegate->IsInitialized())
+        return Fail(tr("The playback engine has not been initialized."));
+
+    int32_t first = std::max(0, std::min(inFrame, count - 1));
+    int32_t last = std::max(first, std::min(outFrame, count - 1));
+    const bool rangeUsed = loop && first <= startFrame && startFrame <= last && first != last;
+    if (!rangeUsed) {
+        first = 0;
+        last = count - 1;
     }
-    m_rate = rate;
-    m_count = std::max<ledra::FrameNumber>(FrameCount(), 0);
-    m_loop = loop;
-    m_direction = direction == 1 ? 1 : 0;
-    m_speed = std::clamp(speed, 1, 4);
-    m_frame = m_count > 0 ? std::clamp<ledra::FrameNumber>(startFrame, 0, m_count - 1) : 0;
-    // The loop range within the timeline; an empty one loops over the whole timeline.
-    m_loopStart = std::clamp<ledra::FrameNumber>(inPoint, 0, m_count);
-    m_loopEnd = std::clamp<ledra::FrameNumber>(outPoint, 0, m_count);
-    if (m_loopEnd <= m_loopStart) {
-        m_loopStart = 0;
-        m_loopEnd = m_count;
-    }
-    emit Starting();
-    m_startTime = Now();
-    m_stepsDone = 0;
+    int32_t start = startFrame;
+    if (direction == Forward && start >= last)
+        start = first;
+    else if (direction == Backward && start <= first)
+        start = last;
+
+    emit Starting(start, direction == Forward ? last : first, direction, speed, false);
+
+    disconnect(this, &PlaybackEngine::FinishedPlayback, nullptr, nullptr);
+    connect(
+        this, &PlaybackEngine::FinishedPlayback, this,
+        [this, loop, first, last, direction, speed] { OnFinished(loop, first, last, direction, speed); },
+        Qt::QueuedConnection);
+
+    if (!m_delegate->PlayFromFrame(start, direction, speed, FinishedCallback()))
+        return Fail(tr("Could not start playback."));
+
+    connect(
+        &m_timer, &QTimer::timeout, &m_timer,
+        [this, first, last, direction, speed, rangeUsed] { OnTick(first, last, direction, speed, rangeUsed); },
+        Qt::DirectConnection);
     m_timer.start();
+    m_loop = loop;
+    m_startFrame = start;
+    m_firstFrame = first;
+    m_lastFrame = last;
+    m_direction = direction;
+    m_speed = speed;
+    emit Success();
     emit Started();
     return true;
 }
 
-void PlaybackEngine::Stop()
+void PlaybackEngine::AnnounceRestart(int32_t first, int32_t last, Direction direction, int32_t speed)
 {
+    emit Success();
+    emit Stopped();
+    const int32_t s = direction == Forward ? first : last;
+    const int32_t e = direction == Forward ? last : first;
+    emit Starting(s, e, direction, speed, true);
+}
+
+void PlaybackEngine::OnTick(int32_t first, int32_t last, Direction direction, int32_t speed, bool rangeUsed)
+{
+    if (m_finished.load())
+        return;
+    if (!m_delegate->IsPlaying()) {
+        Stop();
+        return;
+    }
+    const int32_t frame = m_delegate->CurrentPlaybackVideoFrame();
+    if (frame == m_currentFrame)
+        return;
+    const bool passedEnd = direction == Forward ? frame > last : frame < first;
+    if (rangeUsed && passedEnd) {
+        AnnounceRestart(first, last, direction, speed);
+        const int32_t s = direction == Forward ? first : last;
+        if (m_delegate->SkipToFrame(s) || m_delegate->PlayFromFrame(s, direction, speed, FinishedCallback())) {
+            emit Success();
+            emit Started();
+        } else {
+            emit Error(tr("Could not skip to frame."));
+            Stop();
+        }
+        return;
+    }
+    if (first <= frame && frame <= last) {
+        m_currentFrame = frame;
+        emit FrameReady(frame);
+    } else if (frame > last && m_currentFrame != last) {
+        m_currentFrame = last;
+        emit FrameReady(last);
+    }
+}
+
+void PlaybackEngine::OnFinished(bool loop, int32_t first, int32_t last, Direction direction, int32_t speed)
+{
+    m_finished.exchange(false);
     if (!IsPlaying())
         return;
+    if (loop) {
+        AnnounceRestart(first, last, direction, speed);
+        const int32_t s = direction == Forward ? first : last;
+        if (m_delegate->PlayFromFrame(s, direction, speed, FinishedCallback())) {
+            emit Success();
+            emit Started();
+        } else {
+            emit Error(tr("Could not restart looped playback."));
+            Stop();
+        }
+        return;
+    }
+    const int32_t end = direction == Forward ? last : first;
+    if (m_currentFrame != end) {
+        m_currentFrame = end;
+        emit FrameReady(end);
+    }
+    Stop();
+}
+
+void PlaybackEngine::Stop()
+{
+    m_currentFrame = -1;
+    m_startFrame = -1;
+    m_firstFrame = -1;
+    m_lastFrame = -1;
+    m_loop = false;
     m_timer.stop();
-    if (m_delegate)
-        m_delegate->Release(AssetID());
+    disconnect(&m_timer, nullptr, nullptr, nullptr);
+    if (m_delegate->IsPlaying() && !m_delegate->Stop())
+        emit Error(tr("Could not stop playback."));
     emit Success();
     emit Stopped();
 }
@@ -91,62 +217,70 @@ void PlaybackEngine::Refresh()
 {
     if (!IsPlaying())
         return;
-    const double rate = FrameRate();
+    // The run starts again from where it is, within the timeline's new length.
+    const bool loop = m_loop;
+    const int32_t from = m_currentFrame >= 0 ? m_currentFrame : m_startFrame;
+    const int32_t first = m_firstFrame;
+    const int32_t last = m_lastFrame;
+    const Direction direction = m_direction;
+    const int32_t speed = m_speed;
     QString error;
-    if (!(rate > 0.0) || !std::isfinite(rate))
-        error = tr("The timeline has no frame rate.");
-    else if (m_delegate)
-        error = m_delegate->Prepare(AssetID());
-    if (!error.isEmpty()) {
-        m_timer.stop();
-        if (m_delegate)
-            m_delegate->Release(AssetID());
+    bool restarted = false;
+    {
+        const QSignalBlocker blocker(this);
+        const QMetaObject::Connection catcher =
+            connect(this, &PlaybackEngine::Error, this, [&error](const QString& text) { error = text; });
+        Stop();
+        qApp->installEventFilter(this);
+        restarted = Play(loop, from, first, last, direction, speed);
+        disconnect(catcher);
+    }
+    if (!restarted) {
+        qApp->removeEventFilter(this);
         emit Error(error);
         emit Stopped();
-        return;
     }
-    const ledra::FrameNumber oldCount = m_count;
-    m_rate = rate;
-    m_count = std::max<ledra::FrameNumber>(FrameCount(), 0);
-    m_frame = m_count > 0 ? std::clamp<ledra::FrameNumber>(m_frame, 0, m_count - 1) : 0;
-    const bool wholeTimeline = m_loopStart == 0 && m_loopEnd == oldCount;
-    m_loopStart = std::clamp<ledra::FrameNumber>(m_loopStart, 0, m_count);
-    m_loopEnd = wholeTimeline ? m_count : std::clamp<ledra::FrameNumber>(m_loopEnd, 0, m_count);
-    if (m_loopEnd <= m_loopStart) {
-        m_loopStart = 0;
-        m_loopEnd = m_count;
-    }
-    // The clock starts again at the current frame, so the new rate applies from now on.
-    m_startTime = Now();
-    m_stepsDone = 0;
 }
 
-bool PlaybackEngine::PlayFrame(ledra::FrameNumber frame)
+bool PlaybackEngine::PlayFrame(int32_t frame)
 {
-    if (IsPlaying()) {
-        emit Error(tr("Playback is already in progress."));
+    if (m_delegate->IsPlaying())
+        return Fail(tr("Playback is already in progress."));
+    if (m_scrubClock.isValid() && m_scrubClock.elapsed() < ScrubInterval)
         return false;
-    }
-    const qint64 now = Now();
-    if (m_scrubbed && now - m_lastScrub < ScrubInterval)
+    int32_t count = 0;
+    if (!Prepare(count))
         return false;
-    m_scrubbed = true;
-    m_lastScrub = now;
-    if (m_delegate) {
-        const QString error = m_delegate->PlayFrame(AssetID(), frame);
-        if (!error.isEmpty()) {
-            emit Error(error);
-            return false;
-        }
-    }
+    if (frame < 0 || frame >= count)
+        return Fail(tr("Frame to play is out of range."));
+    if (!m_delegate->IsInitialized())
+        return Fail(tr("The playback engine has not been initialized."));
+    if (!m_delegate->PlayFrame(frame))
+        return Fail(tr("Could not play frame."));
+    m_scrubClock.restart();
     return true;
 }
 
-void PlaybackEngine::RegisterPlaybackActions(const QList<QAction*>& actions)
+void PlaybackEngine::ModifyMixer(const std::function<void()>& change)
+{
+    const auto library = m_delegate->Library();
+    if (!IsPlaying() || !library) {
+        change();
+        return;
+    }
+    {
+        const QSignalBlocker blocker(this);
+        std::lock_guard<std::mutex> lock(library->Mixer()->Mutex());
+        change();
+    }
+    const QSignalBlocker blocker(this);
+    m_delegate->FlushQueuedPlaybackSamples();
+}
+
+void PlaybackEngine::AddPlaybackActions(const QList<QAction*>& actions)
 {
     for (QAction* action : actions)
-        if (action)
-            m_actions.append(action);
+        m_actions.append(action);
 }
 
 QList<QAction*> PlaybackEngine::PlaybackActions() const
@@ -158,59 +292,45 @@ QList<QAction*> PlaybackEngine::PlaybackActions() const
     return actions;
 }
 
-bool PlaybackEngine::Step()
+bool PlaybackEngine::IsPlaybackAction(QObject* object) const
 {
-    if (m_count <= 0)
+    if (!object)
         return false;
-    if (m_direction == 0) {
-        const ledra::FrameNumber next = m_frame + 1;
-        if (m_loop) {
-            m_frame = next >= m_loopEnd ? m_loopStart : next;
+    for (const QPointer<QAction>& action : m_actions)
+        if (action && action.data() == object)
             return true;
-        }
-        if (next >= m_count)
-            return false;
-        m_frame = next;
-        return true;
-    }
-    const ledra::FrameNumber next = m_frame - 1;
-    if (m_loop) {
-        m_frame = m_frame <= m_loopStart ? m_loopEnd - 1 : next;
-        return true;
-    }
-    if (next < 0)
-        return false;
-    m_frame = next;
-    return true;
+    return false;
 }
 
-void PlaybackEngine::OnTick()
+bool PlaybackEngine::ShouldStop(QObject* watched, QEvent* event) const
 {
-    const double elapsed = static_cast<double>(std::max<qint64>(Now() - m_startTime, 0));
-    const qint64 due = static_cast<qint64>(std::floor(elapsed * m_rate * m_speed / 1000.0));
-    if (due <= m_stepsDone)
-        return;
-    // A late tick drops the frames in between: playback keeps the clock, not every frame. Long
-    // stalls are cut to whole trips around the loop, which land on the same frame.
-    qint64 steps = due - m_stepsDone;
-    m_stepsDone = due;
-    const qint64 count = m_count;
-    if (m_loop && m_loopEnd > m_loopStart && steps > 2 * count)
-        steps = 2 * count + (steps - 2 * count) % (m_loopEnd - m_loopStart);
-    else if (!m_loop && steps > count + 1)
-        steps = count + 1;
-    const ledra::FrameNumber before = m_frame;
-    bool ended = false;
-    for (qint64 i = 0; i < steps; ++i) {
-        if (!Step()) {
-            ended = true;
-            break;
-        }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        if (watched->inherits("QWidgetWindow"))
+            return false;
+        if (const auto* button = qobject_cast<QToolButton*>(watched))
+            if (IsPlaybackAction(button->defaultAction()))
+                return false;
+        const QObject* asked = watched;
+        if (qobject_cast<QLineEdit*>(watched) && qobject_cast<kivo::DoubleScrubberSpinBox*>(watched->parent()))
+            asked = watched->parent();
+        return AsksToStop(asked);
     }
-    if (m_frame != before)
-        emit FrameReady(m_frame);
-    if (ended)
-        Stop();
+    case QEvent::KeyPress: return !watched->inherits("QWidgetWindow") && AsksToStop(watched);
+    case QEvent::Shortcut: return !IsPlaybackAction(watched);
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu: return true;
+    case QEvent::ApplicationStateChange:
+        return static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive;
+    default: return false;
+    }
 }
 
-} // namespace kesp::ui::timeline
+bool PlaybackEngine::eventFilter(QObject* watched, QEvent* event)
+{
+    if (IsPlaying() && watched && ShouldStop(watched, event))
+        Stop();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kesp::ui::common

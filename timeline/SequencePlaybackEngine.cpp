@@ -2,28 +2,41 @@
 
 #include "engines/ledra/sequence/EditorSequence.h"
 
-namespace kesp::ui::timeline {
+#include <stdexcept>
 
-SequencePlaybackEngine::SequencePlaybackEngine(std::shared_ptr<Delegate> delegate,
-                                               const std::shared_ptr<ledra::EditorSequence>& sequence)
-    : PlaybackEngine(std::move(delegate))
-    , m_sequence(sequence)
-    , m_id(sequence ? sequence->ID() : qvtl::QvID::Null())
+namespace kesp::ui::common {
+
+SequencePlaybackEngine::SequencePlaybackEngine(std::shared_ptr<ledra::Project> project,
+                                               std::shared_ptr<tovel::Tovel> tovel,
+                                               std::shared_ptr<ledra::EditorSequence> sequence)
+    : SequencePlaybackEngine(CreateTovelPlaybackEngineDelegate(std::move(project), std::move(tovel)),
+                             std::move(sequence))
 {
+}
+
+SequencePlaybackEngine::SequencePlaybackEngine(std::unique_ptr<Delegate> delegate,
+                                               std::shared_ptr<ledra::EditorSequence> sequence)
+    : PlaybackEngine(std::move(delegate))
+    , m_sequence(std::move(sequence))
+{
+    connect(
+        this, &PlaybackEngine::FrameReady, this,
+        [this](ledra::FrameNumber frame) { emit DisplayFrame(m_sequence, frame); }, Qt::DirectConnection);
 }
 
 SequencePlaybackEngine::~SequencePlaybackEngine() = default;
 
-double SequencePlaybackEngine::FrameRate() const
+int32_t SequencePlaybackEngine::FrameCount()
 {
-    const auto sequence = m_sequence.lock();
-    return sequence ? sequence->Settings().FrameRate() : 0.0;
+    return m_sequence ? static_cast<int32_t>(m_sequence->Settings().FrameCount()) : 0;
 }
 
-ledra::FrameNumber SequencePlaybackEngine::FrameCount() const
+qvtl::QvID SequencePlaybackEngine::AssetID() { return m_sequence ? m_sequence->ID() : qvtl::QvID::Null(); }
+
+void SequencePlaybackEngine::Initialize()
 {
-    const auto sequence = m_sequence.lock();
-    return sequence ? static_cast<ledra::FrameNumber>(sequence->Settings().FrameCount()) : 0;
+    if (!PlaybackDelegate().Initialize(m_sequence))
+        throw std::runtime_error("Could not initialize the playback engine for the sequence.");
 }
 
-} // namespace kesp::ui::timeline
+} // namespace kesp::ui::common

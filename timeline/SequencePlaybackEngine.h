@@ -4,35 +4,29 @@
 
 #include <memory>
 
-namespace kesp::ledra {
-class EditorSequence;
-} // namespace kesp::ledra
+namespace kesp::ui::common {
 
-namespace kesp::ui::timeline {
-
-/// Plays the editing sequence at its frame rate over its frame count. The sequence is held
-/// weakly: once it is gone the engine no longer plays.
+/// Plays the editing sequence (the sequence viewer).
 class SequencePlaybackEngine : public PlaybackEngine {
     Q_OBJECT
 
 public:
-    SequencePlaybackEngine(std::shared_ptr<Delegate> delegate, const std::shared_ptr<ledra::EditorSequence>& sequence);
+    SequencePlaybackEngine(std::shared_ptr<ledra::Project> project, std::shared_ptr<tovel::Tovel> tovel,
+                           std::shared_ptr<ledra::EditorSequence> sequence);
+    SequencePlaybackEngine(std::unique_ptr<Delegate> delegate, std::shared_ptr<ledra::EditorSequence> sequence);
     ~SequencePlaybackEngine() override;
 
-    qvtl::QvID AssetID() const override { return m_id; }
-    std::shared_ptr<ledra::EditorSequence> Sequence() const { return m_sequence.lock(); }
+    int32_t FrameCount() override;
+    qvtl::QvID AssetID() override;
+    /// Throws "Could not initialize the playback engine for the sequence." when refused.
+    void Initialize() override;
+    const std::shared_ptr<ledra::EditorSequence>& Sequence() const { return m_sequence; }
 
 signals:
-    /// A frame of the sequence to show; the viewers turn `FrameReady` into it.
-    void DisplayFrame(const std::shared_ptr<kesp::ledra::EditorSequence>& sequence, kesp::ledra::FrameNumber frame);
-
-protected:
-    double FrameRate() const override;
-    ledra::FrameNumber FrameCount() const override;
+    void DisplayFrame(std::shared_ptr<kesp::ledra::EditorSequence> editorSequence, kesp::ledra::FrameNumber frame);
 
 private:
-    std::weak_ptr<ledra::EditorSequence> m_sequence;
-    qvtl::QvID m_id;
+    std::shared_ptr<ledra::EditorSequence> m_sequence;
 };
 
-} // namespace kesp::ui::timeline
+} // namespace kesp::ui::common

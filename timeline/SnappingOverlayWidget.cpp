@@ -1,69 +1,47 @@
 #include "timeline/SnappingOverlayWidget.h"
 
+#include "app/KespApplication.h"
+
 #include <QPainter>
-#include <QPixmap>
-#include <QPolygon>
 
 namespace kesp::ui::common {
-
-namespace {
-
-const QPixmap& Caret(int kind)
-{
-    static const QPixmap down(QStringLiteral(":/images/images/caret-down-hover.png"));
-    static const QPixmap up(QStringLiteral(":/images/images/caret-up-hover.png"));
-    return kind == 0 ? down : up;
-}
-
-} // namespace
 
 SnappingOverlayWidget::SnappingOverlayWidget(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
+    const double ratio = devicePixelRatioF();
+    caretDown = KespApplication::LoadPixmap(QStringLiteral(":/images/images/caret-down-hover.png"), ratio);
+    caretUp = KespApplication::LoadPixmap(QStringLiteral(":/images/images/caret-up-hover.png"), ratio);
+    const double caretRatio = caretDown.devicePixelRatio() > 0 ? caretDown.devicePixelRatio() : 1.0;
+    caretSize = QSize(qRound(caretDown.width() / caretRatio), qRound(caretDown.height() / caretRatio));
 }
 
-QSize SnappingOverlayWidget::CaretSize()
-{
-    const QPixmap& image = Caret(0);
-    // Without the image, a caret drawn here of the same size.
-    return image.isNull() ? QSize(9, 6) : image.size() / image.devicePixelRatio();
-}
+SnappingOverlayWidget::~SnappingOverlayWidget() = default;
 
 void SnappingOverlayWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    for (const auto& [line, colour] : {std::make_pair(line1, line1Color), std::make_pair(line2, line2Color)}) {
-        if (!line)
-            continue;
-        QPen pen(colour);
-        pen.setCosmetic(true);
+    QPen pen = painter.pen();
+    pen.setCosmetic(true);
+    const int lift = static_cast<int>(0.75 * caretSize.height());
+    const auto draw = [&](const QPoint& point, const QColor& colour,
+                          const QList<std::shared_ptr<SnapMarker>>& markers) {
+        if (point.isNull())
+            return;
+        pen.setColor(colour);
         painter.setPen(pen);
-        painter.drawLine(line->x(), 0, line->x(), height());
-    }
-    const QSize size = CaretSize();
-    for (const QList<Marker>* list : {&markers1, &markers2}) {
-        for (const Marker& marker : *list) {
-            const int top = marker.kind == 0 ? marker.y - static_cast<int>(size.height() * 0.75)
-                                             : marker.y + static_cast<int>(size.height() * 0.75);
-            const QPixmap& image = Caret(marker.kind);
-            if (!image.isNull()) {
-                painter.drawPixmap(QRect(QPoint(marker.x, top), size), image);
+        painter.drawLine(point.x(), 0, point.x(), height() - 1);
+        for (const auto& marker : markers) {
+            if (!marker || (marker->kind != 0 && marker->kind != 1))
                 continue;
-            }
-            QPolygon caret;
-            if (marker.kind == 0)
-                caret << QPoint(marker.x, top) << QPoint(marker.x + size.width(), top)
-                      << QPoint(marker.x + size.width() / 2, top + size.height());
-            else
-                caret << QPoint(marker.x, top + size.height()) << QPoint(marker.x + size.width(), top + size.height())
-                      << QPoint(marker.x + size.width() / 2, top);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::white);
-            painter.drawPolygon(caret);
+            const int top = marker->kind == 1 ? marker->y + lift : marker->y - lift;
+            painter.drawPixmap(QRect(QPoint(marker->x, top), caretSize), marker->kind == 1 ? caretUp : caretDown);
         }
-    }
+    };
+    draw(startPoint, startColor, startMarkers);
+    draw(endPoint, endColor, endMarkers);
 }
 
 } // namespace kesp::ui::common

@@ -1,83 +1,79 @@
 #include "timeline/TovelPlaybackEngineDelegate.h"
 
-#include "engines/ledra/assets/AssetList.h"
-#include "engines/ledra/assets/CompositionAsset.h"
-#include "engines/ledra/project/Project.h"
-#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/TovelPlayback.h"
 
-#include <QCoreApplication>
+namespace kesp::ui::common {
 
-namespace kesp::ui::timeline {
-
-namespace {
-
-QString Text(const char* text) { return QCoreApplication::translate("TovelPlaybackEngineDelegate", text); }
-
-/// The error text for a timeline that cannot play; empty when it can.
-QString CheckTimeline(const std::shared_ptr<ledra::Project>& project, const qvtl::QvID& timelineID)
-{
-    if (!project)
-        return Text("The project is no longer open.");
-    const auto& sequence = project->Sequence();
-    if (sequence && sequence->ID() == timelineID)
-        return QString();
-    if (project->Assets().GetByID(timelineID))
-        return QString();
-    return Text("The timeline to play is not in the project.");
-}
-
-/// Readies the library's engine for the timeline unless it is already.
-void ReadyLibrary(const std::shared_ptr<ledra::Project>& project, tovel::Tovel& library, const qvtl::QvID& timelineID)
-{
-    const auto& playback = library.Playback();
-    if (playback->TimelineID() == timelineID)
-        return;
-    if (project->Sequence() && project->Sequence()->ID() == timelineID)
-        playback->Initialize(project, project->Sequence());
-    else if (const auto composition =
-                 std::dynamic_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByID(timelineID)))
-        playback->Initialize(project, composition);
-}
-
-} // namespace
-
-TovelPlaybackEngineDelegate::TovelPlaybackEngineDelegate(const std::shared_ptr<ledra::Project>& project,
-                                                         const std::shared_ptr<tovel::Tovel>& tovel)
-    : m_project(project)
-    , m_tovel(tovel)
+TovelPlaybackEngineDelegate::TovelPlaybackEngineDelegate(std::shared_ptr<ledra::Project> project,
+                                                         std::shared_ptr<tovel::Tovel> tovel)
+    : m_project(std::move(project))
+    , m_tovel(std::move(tovel))
+    , m_playback(m_tovel ? m_tovel->Playback() : nullptr)
 {
 }
 
 TovelPlaybackEngineDelegate::~TovelPlaybackEngineDelegate() = default;
 
-QString TovelPlaybackEngineDelegate::Prepare(const qvtl::QvID& timelineID)
+bool TovelPlaybackEngineDelegate::Initialize(std::shared_ptr<ledra::CompositionAsset> composition)
 {
-    const QString error = CheckTimeline(m_project.lock(), timelineID);
-    m_prepared = error.isEmpty() ? timelineID : qvtl::QvID::Null();
-    return error;
+    return m_playback && m_playback->Initialize(m_project, composition) == tovel::Err_None;
 }
 
-QString TovelPlaybackEngineDelegate::PlayFrame(const qvtl::QvID& timelineID, ledra::FrameNumber frame)
+bool TovelPlaybackEngineDelegate::Initialize(std::shared_ptr<ledra::EditorSequence> sequence)
 {
-    const auto project = m_project.lock();
-    const QString error = CheckTimeline(project, timelineID);
-    if (!error.isEmpty())
-        return error;
-    m_played.append({timelineID, frame});
-    // The frame's sound goes to the library's output.
-    if (const auto library = m_tovel.lock()) {
-        ReadyLibrary(project, *library, timelineID);
-        library->Playback()->PlayFrame(timelineID, frame);
-    }
-    return error;
+    return m_playback && m_playback->Initialize(m_project, sequence) == tovel::Err_None;
 }
 
-void TovelPlaybackEngineDelegate::Release(const qvtl::QvID& timelineID)
+bool TovelPlaybackEngineDelegate::Initialize(std::shared_ptr<ledra::MediaAsset> media)
 {
-    if (m_prepared == timelineID)
-        m_prepared = qvtl::QvID::Null();
+    return m_playback && m_playback->Initialize(m_project, media) == tovel::Err_None;
 }
 
-} // namespace kesp::ui::timeline
+bool TovelPlaybackEngineDelegate::IsInitialized() { return m_playback && m_playback->IsInitialized(); }
+
+bool TovelPlaybackEngineDelegate::IsPlaying() { return m_playback && m_playback->IsPlaying(); }
+
+int32_t TovelPlaybackEngineDelegate::CurrentPlaybackVideoFrame()
+{
+    return m_playback ? m_playback->CurrentPlaybackVideoFrame() : -1;
+}
+
+bool TovelPlaybackEngineDelegate::PlayFrame(int32_t frame)
+{
+    return m_playback && m_playback->PlayFrame(frame) == tovel::Err_None;
+}
+
+bool TovelPlaybackEngineDelegate::PlayFromFrame(int32_t frame, PlaybackEngine::Direction direction, int32_t speed,
+                                                std::function<void()> onFinished)
+{
+    if (!m_playback)
+        return false;
+    const auto libraryDirection =
+        direction == PlaybackEngine::Backward ? tovel::PlaybackDirection_Backward : tovel::PlaybackDirection_Forward;
+    auto callback = [onFinished = std::move(onFinished)](void*) {
+        if (onFinished)
+            onFinished();
+    };
+    return m_playback->PlayFromFrame(frame, libraryDirection, speed, callback, nullptr) == tovel::Err_None;
+}
+
+bool TovelPlaybackEngineDelegate::SkipToFrame(int32_t frame)
+{
+    return m_playback && m_playback->SkipToFrame(frame) == tovel::Err_None;
+}
+
+bool TovelPlaybackEngineDelegate::Stop() { return m_playback && m_playback->Stop() == tovel::Err_None; }
+
+bool TovelPlaybackEngineDelegate::FlushQueuedPlaybackSamples()
+{
+    return m_playback && m_playback->FlushQueuedPlaybackSamples() == tovel::Err_None;
+}
+
+std::unique_ptr<PlaybackEngine::Delegate> CreateTovelPlaybackEngineDelegate(std::shared_ptr<ledra::Project> project,
+                                                                            std::shared_ptr<tovel::Tovel> tovel)
+{
+    return std::make_unique<TovelPlaybackEngineDelegate>(std::move(project), std::move(tovel));
+}
+
+} // namespace kesp::ui::common

@@ -349,10 +349,10 @@ void CompositionViewerPanelWidget::ConnectPlaybackEngine()
     const auto engine = d->widgetPlayback->Engine();
     if (!engine)
         return;
-    d->engineConnections.push_back(connect(engine.get(), &timeline::PlaybackEngine::Error, this,
+    d->engineConnections.push_back(connect(engine.get(), &common::PlaybackEngine::Error, this,
                                            [this](const QString& text) { OnPlaybackError(text); }));
     d->engineConnections.push_back(
-        connect(engine.get(), &timeline::PlaybackEngine::Success, this, [this] { OnPlaybackSuccess(); }));
+        connect(engine.get(), &common::PlaybackEngine::Success, this, [this] { OnPlaybackSuccess(); }));
 }
 
 void CompositionViewerPanelWidget::ActivateFirstView()

@@ -147,11 +147,11 @@ void SequenceViewerPanelWidget::ModelChanged(const std::shared_ptr<common::Commo
     d->widgetPlayback->SetPanel(this);
     if (const auto engine = d->widgetPlayback->Engine()) {
         d->engineConnections.push_back(
-            connect(engine.get(), &timeline::PlaybackEngine::Error, this, [this](const QString& text) {
+            connect(engine.get(), &common::PlaybackEngine::Error, this, [this](const QString& text) {
                 if (!Views().empty() && Views().front())
                     Views().front()->SetOverlayMessage(text);
             }));
-        d->engineConnections.push_back(connect(engine.get(), &timeline::PlaybackEngine::Success, this, [this] {
+        d->engineConnections.push_back(connect(engine.get(), &common::PlaybackEngine::Success, this, [this] {
             if (!Views().empty() && Views().front())
                 Views().front()->SetOverlayMessage(QString());
         }));

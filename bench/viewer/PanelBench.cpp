@@ -16,6 +16,8 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/project/ProjectMetadata.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
 #include "engines/zelk/PluginManager.h"
 #include "render/GlarnThread.h"
 #include "render/RenderManager.h"
@@ -71,6 +73,10 @@ struct PanelScene {
         }
         shot->PanelState().SetLayout(layout);
         document->SetProject(project);
+        // Playback follows the library's clock: the null output's runs in real time.
+        auto library = kesp::tovel::Tovel::Create();
+        library->SetAudioOutput(std::make_shared<kesp::tovel::NullAudioOutput>());
+        document->SetTovel(library);
         auto& metadata = project->Metadata();
         metadata.SetIntegerValue(project->ID(), 11000, 1404);
         metadata.SetQvIDValue(project->ID(), 11001, shot->ID());

@@ -140,8 +140,8 @@ int LayerTimelineGpxView::SnapEdge(bool startEdge, int frame, int start, int end
         common::TimelineSelection::ItemsOfTypes(model->Selection(), {1500, 1501, 1502, 1503, 1504, 1505, 1506, 1507});
     LayerList atSnap;
     int snapped = frame;
-    const int flags = common::Snapping::LayerSnap(nullptr, shot, 1.0 / ContentItem()->sceneTransform().m11(), frame,
-                                                  &snapped, &atSnap, excluded);
+    const int flags = common::Snapping::LayerSnap(shot, 1.0 / ContentItem()->sceneTransform().m11(), frame, &snapped,
+                                                  &atSnap, excluded);
     // A trimmed edge may not land on the bar's other edge.
     if (!flags || (resizing && snapped == (startEdge ? end : start))) {
         ShowObjectStartSnap(0, 0);
@@ -195,10 +195,10 @@ void LayerTimelineGpxView::RecordOppositeEdge(bool startSnapped, int other, int 
         ShowObjectStartSnap(flags, other);
 }
 
-QList<common::SnappingOverlayWidget::Marker> LayerTimelineGpxView::SnapMarkers(const SnapRecord& record) const
+QList<common::SnapMarker> LayerTimelineGpxView::SnapMarkers(const SnapRecord& record) const
 {
-    QList<common::SnappingOverlayWidget::Marker> markers;
-    const QSize caret = common::SnappingOverlayWidget::CaretSize();
+    QList<common::SnapMarker> markers;
+    const QSize caret = m_overlay ? m_overlay->caretSize : QSize();
     const QRect shown = viewport()->geometry();
     if (record.flags & 8) {
         for (const std::shared_ptr<void>& object : record.objects) {
@@ -251,15 +251,18 @@ void LayerTimelineGpxView::ShowSnap(bool start, const QPoint& globalPoint)
     if (!m_overlay)
         return;
     const SnapRecord& record = start ? StartSnap() : EndSnap();
-    m_overlay->flags = record.flags;
-    (start ? m_overlay->markers1 : m_overlay->markers2) = SnapMarkers(record);
-    std::optional<QPoint>& line = start ? m_overlay->line1 : m_overlay->line2;
+    (start ? m_overlay->startFlags : m_overlay->endFlags) = record.flags;
+    auto& markers = start ? m_overlay->startMarkers : m_overlay->endMarkers;
+    markers.clear();
+    for (const common::SnapMarker& marker : SnapMarkers(record))
+        markers.push_back(std::make_shared<common::SnapMarker>(marker));
+    QPoint& line = start ? m_overlay->startPoint : m_overlay->endPoint;
     if (record.flags & (8 | 32 | 64)) {
         line = m_overlay->parentWidget()->mapFromGlobal(globalPoint);
-        (start ? m_overlay->line1Color : m_overlay->line2Color) =
+        (start ? m_overlay->startColor : m_overlay->endColor) =
             (record.flags & (32 | 64)) ? QColor(0, 0, 255) : QColor(255, 0, 0);
     } else {
-        line.reset();
+        line = QPoint();
     }
     m_overlay->raise();
     m_overlay->update();
@@ -349,8 +352,8 @@ void LayerTimelineGpxView::mousePressEvent(QMouseEvent* event)
             return;
         const int raw = FrameAtViewX(event->pos().x());
         int frame = raw;
-        const int flags = common::Snapping::LayerSnap(
-            nullptr, model->Composition(), 1.0 / ContentItem()->sceneTransform().m11(), raw, &frame, nullptr, {});
+        const int flags = common::Snapping::LayerSnap(model->Composition(), 1.0 / ContentItem()->sceneTransform().m11(),
+                                                      raw, &frame, nullptr, {});
         // A snap onto the layer's own edge would cut nothing: the raw frame is used then.
         if (!flags || frame == layer->StartFrame() || frame == layer->EndFrame())
             frame = raw;

@@ -71,7 +71,7 @@ public:
     /// The same for the end edge proposed at `frame`.
     int SnapLayerEnd(int frame, int start, int end, int* snappedFrame, bool resizing);
     /// The carets that mark the layer edges and in/out points of a snap record.
-    QList<common::SnappingOverlayWidget::Marker> SnapMarkers(const SnapRecord& record) const;
+    QList<common::SnapMarker> SnapMarkers(const SnapRecord& record) const;
     common::SnappingOverlayWidget* SnappingOverlay() const { return m_overlay; }
     /// What decides and performs drops on the timeline.
     TimelineDragDelegate& DragDelegate() const { return *m_dragDelegate; }

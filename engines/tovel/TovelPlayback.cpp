@@ -14,20 +14,70 @@
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QAudioOutput>
+#include <QCoreApplication>
+#include <QThread>
 
 #include <boost/variant/get.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace kesp::tovel {
 
+namespace {
+
+std::int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 AudioOutput::~AudioOutput() = default;
+
+void AudioOutput::Start(int, int) { m_written = 0; }
+
+void NullAudioOutput::Start(int sampleRate, int channels)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    AudioOutput::Start(sampleRate, channels);
+    m_sampleRate = sampleRate > 0 ? sampleRate : 48000;
+    m_originNs = NowNs();
+}
+
+std::int64_t NullAudioOutput::PlayedLocked() const
+{
+    const std::int64_t elapsed = std::max<std::int64_t>(NowNs() - m_originNs, 0);
+    const auto heard = static_cast<std::int64_t>(double(elapsed) * m_sampleRate / 1e9);
+    return std::min(heard, m_written.load());
+}
 
 void NullAudioOutput::Write(const OutputBlock& block, const std::vector<float>&)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // After a gap (everything heard before this block came) the clock waits for the new sound
+    // instead of jumping over it.
+    const std::int64_t written = m_written.load();
+    const std::int64_t due = m_originNs + static_cast<std::int64_t>(double(written) * 1e9 / m_sampleRate);
+    const std::int64_t now = NowNs();
+    if (now > due)
+        m_originNs += now - due;
+    m_written = written + block.sampleFrames;
     m_record.push_back(block);
+}
+
+std::int64_t NullAudioOutput::PlayedSampleFrames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return PlayedLocked();
+}
+
+void NullAudioOutput::Flush()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_written = PlayedLocked();
 }
 
 std::vector<OutputBlock> NullAudioOutput::Record() const
@@ -46,27 +96,81 @@ QtAudioOutput::QtAudioOutput() = default;
 
 QtAudioOutput::~QtAudioOutput() { Stop(); }
 
+void QtAudioOutput::Open()
+{
+    m_output.reset();
+    m_device = nullptr;
+    // Without a device the sound goes nowhere and the clock runs in real time.
+    if (QAudioDeviceInfo::defaultOutputDevice().isNull())
+        return;
+    QAudioFormat format;
+    format.setSampleRate(m_sampleRate);
+    format.setChannelCount(m_channels);
+    format.setSampleSize(32);
+    format.setSampleType(QAudioFormat::Float);
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setCodec(QStringLiteral("audio/pcm"));
+    m_output = std::make_unique<QAudioOutput>(format);
+    m_device = m_output->start();
+    if (!m_device || m_output->error() != QAudio::NoError) {
+        // A device that cannot play: the sound goes nowhere, in real time.
+        m_output.reset();
+        m_device = nullptr;
+    }
+}
+
+void QtAudioOutput::Start(int sampleRate, int channels)
+{
+    Stop();
+    AudioOutput::Start(sampleRate, channels);
+    m_sampleRate = sampleRate;
+    m_channels = channels;
+    m_base = 0;
+    m_played = 0;
+    m_flushRequested = false;
+    m_fallback.Start(sampleRate, channels);
+    Open();
+}
+
 void QtAudioOutput::Write(const OutputBlock& block, const std::vector<float>& samples)
 {
-    if (!m_output || m_sampleRate != block.sampleRate || m_channels != block.channels) {
-        Stop();
-        // Without a device the sound goes nowhere.
-        if (QAudioDeviceInfo::defaultOutputDevice().isNull())
-            return;
-        QAudioFormat format;
-        format.setSampleRate(block.sampleRate);
-        format.setChannelCount(block.channels);
-        format.setSampleSize(32);
-        format.setSampleType(QAudioFormat::Float);
-        format.setByteOrder(QAudioFormat::LittleEndian);
-        format.setCodec(QStringLiteral("audio/pcm"));
-        m_output = std::make_unique<QAudioOutput>(format);
-        m_device = m_output->start();
-        m_sampleRate = block.sampleRate;
-        m_channels = block.channels;
-    }
+    if (m_sampleRate != block.sampleRate || m_channels != block.channels)
+        Start(block.sampleRate, block.channels);
+    Poll();
+    m_written = m_written.load() + block.sampleFrames;
     if (m_device)
         m_device->write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(float)));
+    else
+        m_fallback.Write(block, samples);
+    Poll();
+}
+
+void QtAudioOutput::Poll()
+{
+    if (m_flushRequested.exchange(false)) {
+        if (m_output) {
+            // The device cannot take back what it was given: a new one starts where the sound is.
+            m_base = m_played.load();
+            Open();
+        } else {
+            m_fallback.Flush();
+        }
+    }
+    std::int64_t heard = 0;
+    if (m_output)
+        heard = m_base + static_cast<std::int64_t>(double(m_output->processedUSecs()) * m_sampleRate / 1e6);
+    else
+        heard = m_fallback.PlayedSampleFrames();
+    m_played = std::min(heard, m_written.load());
+}
+
+std::int64_t QtAudioOutput::PlayedSampleFrames() const { return m_played.load(); }
+
+void QtAudioOutput::Flush()
+{
+    // Called from any thread: the device is reopened by the thread that writes to it.
+    m_written = m_played.load();
+    m_flushRequested = true;
 }
 
 void QtAudioOutput::Stop()
@@ -75,6 +179,8 @@ void QtAudioOutput::Stop()
         m_output->stop();
     m_output.reset();
     m_device = nullptr;
+    m_sampleRate = 0;
+    m_channels = 0;
 }
 
 std::shared_ptr<AudioOutput> CreateAudioOutput()
@@ -145,15 +251,16 @@ PlaybackEngine::PlaybackEngine(std::shared_ptr<AudioMixer> mixer, std::shared_pt
 {
 }
 
-PlaybackEngine::~PlaybackEngine() = default;
+PlaybackEngine::~PlaybackEngine() { Stop(); }
 
-bool PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
-                                const std::shared_ptr<ledra::CompositionAsset>& composition)
+Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
+                               const std::shared_ptr<ledra::CompositionAsset>& composition)
 {
+    Stop();
     m_sources.clear();
     m_timeline = qvtl::QvID::Null();
     if (!project || !composition)
-        return false;
+        return Err_NotInitialized;
     const auto& settings = composition->Settings();
     m_timeline = composition->ID();
     m_frameRate = settings.FrameRate();
@@ -175,30 +282,59 @@ bool PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
         source.assetRate = media->FrameRate();
         m_sources.push_back(std::move(source));
     }
-    return true;
+    return Err_None;
 }
 
-bool PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
-                                const std::shared_ptr<ledra::EditorSequence>& sequence)
+Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
+                               const std::shared_ptr<ledra::EditorSequence>& sequence)
 {
+    Stop();
     m_sources.clear();
     m_timeline = qvtl::QvID::Null();
     if (!project || !sequence)
-        return false;
+        return Err_NotInitialized;
     const auto& settings = sequence->Settings();
     m_timeline = sequence->ID();
     m_frameRate = settings.FrameRate();
     m_frameCount = static_cast<ledra::FrameNumber>(settings.FrameCount());
     m_sampleRate = ledra::AudioVideoSettings::AudioSampleRateValue(settings.AudioSampleRate());
-    return true;
+    return Err_None;
 }
 
-void PlaybackEngine::Decode(Source& source) const
+Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
+                               const std::shared_ptr<ledra::MediaAsset>& media)
 {
-    source.decoded = true;
+    Stop();
+    m_sources.clear();
+    m_timeline = qvtl::QvID::Null();
+    if (!project || !media || !(media->FrameRate() > 0.0))
+        return Err_NotInitialized;
+    m_timeline = media->ID();
+    m_frameRate = media->FrameRate();
+    m_frameCount = std::max(media->FrameCount(), 0);
+    m_sampleRate = 48000;
+    if (media->HasAudio()) {
+        Source source;
+        source.path = QString::fromStdWString(media->IsMerged() ? media->MergedAudioFilename() : media->Filename());
+        source.start = 0;
+        source.end = m_frameCount;
+        source.assetRate = m_frameRate;
+        m_sources.push_back(std::move(source));
+    }
+    return Err_None;
+}
+
+void PlaybackEngine::Decode(Source& source)
+{
+    auto& cached = m_decoded[{source.path, m_sampleRate}];
+    if (cached) {
+        source.samples = cached;
+        return;
+    }
     AudioFileDecoder::Format format;
     QString error;
-    auto& samples = source.samples;
+    auto decoded = std::make_shared<std::vector<float>>();
+    auto& samples = *decoded;
     AudioFileDecoder::Decode(
         source.path, 0, m_sampleRate,
         [&samples](const float* data, int frames, int channels) {
@@ -211,6 +347,8 @@ void PlaybackEngine::Decode(Source& source) const
             return true;
         },
         &format, &error);
+    cached = decoded;
+    source.samples = decoded;
 }
 
 float PlaybackEngine::SourceGain(const Source& source, ledra::FrameNumber frame) const
@@ -231,35 +369,40 @@ float PlaybackEngine::SourceGain(const Source& source, ledra::FrameNumber frame)
     return gain;
 }
 
-bool PlaybackEngine::PlayFrame(const qvtl::QvID& timeline, ledra::FrameNumber frame)
+OutputBlock PlaybackEngine::MixFrame(ledra::FrameNumber frame, int speed, bool backward, std::vector<float>& block)
 {
-    if (m_timeline.IsNull() || !(timeline == m_timeline) || !(m_frameRate > 0.0) || frame < 0 || frame >= m_frameCount)
-        return false;
     constexpr int channels = 2;
     const auto first = static_cast<std::int64_t>(std::llround(double(frame) * m_sampleRate / m_frameRate));
     const auto next = static_cast<std::int64_t>(std::llround(double(frame + 1) * m_sampleRate / m_frameRate));
     const int count = int(std::max<std::int64_t>(next - first, 0));
-    std::vector<float> block(std::size_t(count) * channels, 0.0f);
+    block.assign(std::size_t(count) * channels, 0.0f);
+    const double stride = std::max(speed, 1);
     for (Source& source : m_sources) {
-        if (frame < source.start || frame >= source.end || !source.layer || source.layer->IsMuted())
+        if (frame < source.start || frame >= source.end || (source.layer && source.layer->IsMuted()))
             continue;
-        if (!source.decoded)
+        if (!source.samples)
             Decode(source);
         // The asset's time at this frame: from the asset start, at the layer's speed.
-        const auto& layer = static_cast<const ledra::AssetLayer&>(*source.layer);
-        const double assetRate = source.assetRate > 0.0 ? source.assetRate : m_frameRate;
-        const double seconds = layer.AssetFrameAt(frame, assetRate, m_frameRate) / assetRate;
-        const double step = layer.Speed();
+        double seconds = double(frame) / m_frameRate;
+        double step = 1.0;
+        if (source.layer) {
+            const auto& layer = static_cast<const ledra::AssetLayer&>(*source.layer);
+            const double assetRate = source.assetRate > 0.0 ? source.assetRate : m_frameRate;
+            seconds = layer.AssetFrameAt(frame, assetRate, m_frameRate) / assetRate;
+            step = layer.Speed();
+        }
+        step *= stride;
         const float gain = SourceGain(source, frame);
-        const auto available = static_cast<std::int64_t>(source.samples.size() / channels);
+        const std::vector<float>& samples = *source.samples;
+        const auto available = static_cast<std::int64_t>(samples.size() / channels);
         for (int i = 0; i < count; ++i) {
-            const auto at = static_cast<std::int64_t>(std::floor(seconds * m_sampleRate + i * step + 1e-6));
+            const int n = backward ? count - 1 - i : i;
+            const auto at = static_cast<std::int64_t>(std::floor(seconds * m_sampleRate + n * step + 1e-6));
             if (at < 0 || at >= available)
                 continue;
             for (int c = 0; c < channels; ++c) {
                 float& value = block[std::size_t(i) * channels + std::size_t(c)];
-                value =
-                    std::clamp(value + gain * source.samples[std::size_t(at) * channels + std::size_t(c)], -1.0f, 1.0f);
+                value = std::clamp(value + gain * samples[std::size_t(at) * channels + std::size_t(c)], -1.0f, 1.0f);
             }
         }
     }
@@ -273,15 +416,196 @@ bool PlaybackEngine::PlayFrame(const qvtl::QvID& timeline, ledra::FrameNumber fr
     info.sampleFrames = count;
     for (const float value : block)
         info.peak = std::max(info.peak, std::abs(value));
-    if (m_output)
-        m_output->Write(info, block);
-    return true;
+    return info;
 }
 
-void PlaybackEngine::Stop()
+Err PlaybackEngine::PlayFrame(int frame)
 {
+    if (IsPlaying())
+        return Err_Playing;
+    if (m_timeline.IsNull() || !(m_frameRate > 0.0))
+        return Err_NotInitialized;
+    if (frame < 0 || frame >= m_frameCount)
+        return Err_FrameOutOfRange;
+    std::vector<float> block;
+    OutputBlock info;
+    {
+        std::lock_guard<std::mutex> lock(m_mixer ? m_mixer->Mutex() : m_runMutex);
+        info = MixFrame(frame, 1, false, block);
+    }
+    if (m_output)
+        m_output->Write(info, block);
+    return Err_None;
+}
+
+Err PlaybackEngine::PlayFromFrame(int frame, PlaybackDirection direction, int speed, PlaybackCallback callback,
+                                  void* user)
+{
+    Stop();
+    if (m_timeline.IsNull() || !(m_frameRate > 0.0) || m_frameCount <= 0)
+        return Err_NotInitialized;
+    if (frame < 0 || frame >= m_frameCount)
+        return Err_FrameOutOfRange;
+    {
+        std::lock_guard<std::mutex> lock(m_runMutex);
+        m_stopRequested = false;
+        ++m_generation;
+        m_nextFrame = frame;
+        m_idleFrame = frame;
+        m_speed = std::max(speed, 1);
+        m_backward = direction == PlaybackDirection_Backward;
+        m_callback = std::move(callback);
+        m_user = user;
+        m_queue.clear();
+    }
     if (m_output)
         m_output->Stop();
+    m_playing = true;
+    m_thread.reset(QThread::create([this] { MixLoop(); }));
+    m_thread->start();
+    return Err_None;
+}
+
+void PlaybackEngine::MixLoop()
+{
+    constexpr int channels = 2;
+    if (m_output)
+        m_output->Start(m_sampleRate, channels);
+    // Mixed ahead of what is heard: enough to ride out a late wake-up, short enough that a skip
+    // or a flush is heard soon.
+    const std::int64_t lead = std::max<std::int64_t>(m_sampleRate / 10, 1);
+    std::vector<float> block;
+    std::unique_lock<std::mutex> lock(m_runMutex);
+    for (;;) {
+        if (m_stopRequested)
+            break;
+        if (m_output)
+            m_output->Poll();
+        const std::int64_t written = m_output ? m_output->WrittenSampleFrames() : 0;
+        const std::int64_t heard = m_output ? m_output->PlayedSampleFrames() : written;
+        const bool atEnd = m_nextFrame < 0 || m_nextFrame >= m_frameCount;
+        if (atEnd && heard >= written) {
+            // Everything was heard: the end is reached.
+            PlaybackCallback callback = m_callback;
+            void* user = m_user;
+            lock.unlock();
+            if (callback)
+                callback(user);
+            lock.lock();
+            // A skip from the callback's receivers would be a new run; the end stands.
+            break;
+        }
+        if (atEnd || written - heard >= lead) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(2));
+            // The device's own timers and notifications live in this thread.
+            lock.unlock();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            lock.lock();
+            continue;
+        }
+        const ledra::FrameNumber frame = m_nextFrame;
+        const std::uint64_t generation = m_generation;
+        const int speed = m_speed;
+        const bool backward = m_backward;
+        lock.unlock();
+        OutputBlock info;
+        {
+            std::lock_guard<std::mutex> mixLock(m_mixer ? m_mixer->Mutex() : m_runMutex);
+            info = MixFrame(frame, speed, backward, block);
+        }
+        lock.lock();
+        if (generation != m_generation)
+            continue; // skipped or flushed meanwhile: mixed for nothing
+        info.position = written;
+        if (m_output)
+            m_output->Write(info, block);
+        m_queue.push_back({written + info.sampleFrames, frame});
+        m_nextFrame = backward ? frame - speed : frame + speed;
+        // What was heard long ago is of no more use; the last block heard stays for the clock.
+        const std::int64_t nowHeard = m_output ? m_output->PlayedSampleFrames() : written;
+        while (m_queue.size() > 1 && m_queue[1].end <= nowHeard)
+            m_queue.pop_front();
+    }
+    m_playing = false;
+}
+
+ledra::FrameNumber PlaybackEngine::DropUnheardLocked()
+{
+    const std::int64_t heard = m_output ? m_output->PlayedSampleFrames() : 0;
+    ledra::FrameNumber firstUnheard = -1;
+    while (!m_queue.empty() && m_queue.back().end > heard) {
+        firstUnheard = m_queue.back().frame;
+        m_queue.pop_back();
+    }
+    if (m_output)
+        m_output->Flush();
+    ++m_generation;
+    return firstUnheard;
+}
+
+int PlaybackEngine::CurrentPlaybackVideoFrame() const
+{
+    if (!IsPlaying())
+        return -1;
+    std::lock_guard<std::mutex> lock(m_runMutex);
+    const std::int64_t heard = m_output ? m_output->PlayedSampleFrames() : 0;
+    for (const QueuedBlock& queued : m_queue)
+        if (queued.end > heard)
+            return queued.frame;
+    return m_queue.empty() ? m_idleFrame : m_queue.back().frame;
+}
+
+Err PlaybackEngine::SkipToFrame(int frame)
+{
+    if (!IsPlaying())
+        return Err_NotPlaying;
+    if (frame < 0 || frame >= m_frameCount)
+        return Err_FrameOutOfRange;
+    std::lock_guard<std::mutex> lock(m_runMutex);
+    DropUnheardLocked();
+    m_queue.clear();
+    m_nextFrame = frame;
+    m_idleFrame = frame;
+    m_wake.notify_all();
+    return Err_None;
+}
+
+Err PlaybackEngine::FlushQueuedPlaybackSamples()
+{
+    if (!IsPlaying())
+        return Err_NotPlaying;
+    std::lock_guard<std::mutex> lock(m_runMutex);
+    const ledra::FrameNumber resume = DropUnheardLocked();
+    if (resume >= 0)
+        m_nextFrame = resume;
+    m_wake.notify_all();
+    return Err_None;
+}
+
+Err PlaybackEngine::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_runMutex);
+        m_stopRequested = true;
+        m_wake.notify_all();
+    }
+    if (m_thread) {
+        // Stopped from the completion callback the loop ends by itself; the next start or stop
+        // from another thread waits for it.
+        if (QThread::currentThread() == m_thread.get())
+            return Err_None;
+        m_thread->wait();
+        m_thread.reset();
+    }
+    m_playing = false;
+    {
+        std::lock_guard<std::mutex> lock(m_runMutex);
+        m_queue.clear();
+        m_idleFrame = -1;
+    }
+    if (m_output)
+        m_output->Stop();
+    return Err_None;
 }
 
 } // namespace kesp::tovel

@@ -14,6 +14,8 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
 #include "resources/Resources.h"
 #include "shell/MainAppWindow.h"
 #include "shell/VolumeSpace.h"
@@ -62,6 +64,12 @@ struct Editor {
         document->SetSignalSlotController(std::make_shared<kesp::ui::common::SignalSlotController>());
         document->SetShortcutsController(kesp::ui::common::ShortcutsController::Create(5000, !customShortcuts));
         document->SetModelManager(std::make_shared<kesp::ui::common::ModelManager>(document));
+        // The playback library on the null output, whose clock runs in real time, with its media
+        // cache in the test's folder (the document takes one library, this one).
+        auto library = kesp::tovel::Tovel::Create();
+        library->SetAudioOutput(std::make_shared<kesp::tovel::NullAudioOutput>());
+        EXPECT_EQ(library->Initialize(folder.Path("MediaCache")), kesp::tovel::Tovel::InitResult_Ok);
+        document->SetTovel(library);
         model = kesp::ui::WindowSystemModel::Create(document);
         window = std::make_unique<kesp::ui::MainAppWindow>();
         document->SetMainWindow(window.get());

@@ -1,10 +1,12 @@
 // The master meters draw the levels the playback library's mixer reports while metering.
 
+#include "support/ScriptedPlaybackDelegate.h"
+
 #include "app/KespDocument.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/TovelPlayback.h"
 #include "timeline/AudioMetersWidget.h"
-#include "timeline/PlaybackEngine.h"
+#include "timeline/CompositionPlaybackEngine.h"
 
 #include <QAction>
 #include <QImage>
@@ -32,7 +34,8 @@ TEST(AudioMeters, TheMasterMetersShowTheMixersLevelsWhileMetering)
     auto document = std::make_shared<common::KespDocument>();
     auto library = kesp::tovel::Tovel::Create();
     document->SetTovel(library);
-    auto engine = std::make_shared<timeline::PlaybackEngine>();
+    auto engine = std::make_shared<common::CompositionPlaybackEngine>(
+        std::make_unique<zdtest::ScriptedPlaybackDelegate>(std::make_shared<zdtest::PlaybackScript>()), nullptr);
     document->SetPlaybackEngine(engine);
     common::AudioMetersWidget meters(nullptr);
     meters.resize(20, 100);

@@ -1,35 +1,72 @@
-// Timed playback, stopping, scrubbing and the playback library's link of the timeline engines.
+// The playback engine against a scripted library: the frame range, loop restarts, the end of a
+// run, scrubbing, mixer changes and the signal order; then its engines on the real library with
+// the null output, whose clock runs in real time.
 
-#include "timeline/PlaybackEngine.h"
+#include "support/ScriptedPlaybackDelegate.h"
+#include "support/TempFolder.h"
+
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
 #include "timeline/CompositionPlaybackEngine.h"
+#include "timeline/MediaPlaybackEngine.h"
+#include "timeline/PlaybackEngine.h"
 #include "timeline/SequencePlaybackEngine.h"
-#include "timeline/TovelPlaybackEngineDelegate.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using namespace kesp::ledra;
-using kesp::ui::timeline::CompositionPlaybackEngine;
-using kesp::ui::timeline::PlaybackEngine;
-using kesp::ui::timeline::SequencePlaybackEngine;
-using kesp::ui::timeline::TovelPlaybackEngineDelegate;
+using kesp::ui::common::CompositionPlaybackEngine;
+using kesp::ui::common::MediaPlaybackEngine;
+using kesp::ui::common::PlaybackEngine;
+using kesp::ui::common::SequencePlaybackEngine;
+using zdtest::PlaybackScript;
+using zdtest::ScriptedPlaybackDelegate;
 
 namespace {
 
-constexpr int WaitMs = 10000;
+constexpr int WaitMs = 20000;
+constexpr auto Forward = PlaybackEngine::Forward;
+constexpr auto Backward = PlaybackEngine::Backward;
 
-/// A project with one composite shot of 100 frames at 25 fps and its editing sequence; the
-/// engine's clock is `now`, in milliseconds, moved by the test.
+/// Writes every signal of `engine` to the script's log, beside the library calls.
+void LogSignals(PlaybackEngine& engine, PlaybackScript& script)
+{
+    QStringList& log = script.log;
+    QObject::connect(&engine, &PlaybackEngine::Starting,
+                     [&log](int s, int e, PlaybackEngine::Direction d, int sp, bool l) {
+                         log << QStringLiteral("Starting(%1, %2, %3, %4, %5)")
+                                    .arg(s)
+                                    .arg(e)
+                                    .arg(int(d))
+                                    .arg(sp)
+                                    .arg(l ? "true" : "false");
+                     });
+    QObject::connect(&engine, &PlaybackEngine::Started, [&log] { log << QStringLiteral("Started"); });
+    QObject::connect(&engine, &PlaybackEngine::Stopped, [&log] { log << QStringLiteral("Stopped"); });
+    QObject::connect(&engine, &PlaybackEngine::Success, [&log] { log << QStringLiteral("Success"); });
+    QObject::connect(&engine, &PlaybackEngine::Error, [&log](const QString& text) { log << "Error(" + text + ")"; });
+    QObject::connect(&engine, &PlaybackEngine::FrameReady,
+                     [&log](FrameNumber frame) { log << QStringLiteral("FrameReady(%1)").arg(frame); });
+}
+
+/// A project with one composite shot of 100 frames at 25 fps, played by a shot engine whose
+/// library is a script.
 class PlaybackEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,263 +77,557 @@ protected:
         project = Project::Create(settings);
         shot = CompositionAsset::Create(L"Shot", settings);
         project->Assets().All().PushBack(shot);
-        delegate = std::make_shared<TovelPlaybackEngineDelegate>(project, nullptr);
-        engine = std::make_unique<CompositionPlaybackEngine>(delegate, shot);
-        engine->SetClock([this] { return now; });
+        script = std::make_shared<PlaybackScript>();
+        engine = std::make_unique<CompositionPlaybackEngine>(std::make_unique<ScriptedPlaybackDelegate>(script), shot);
+        LogSignals(*engine, *script);
     }
 
-    /// Waits until the engine shows `frame` (the clock stands still, so the frame is final).
-    ::testing::AssertionResult ReachesFrame(int frame)
+    void TearDown() override
     {
-        for (int waited = 0; waited < WaitMs; waited += 5) {
-            if (engine->CurrentFrame() == frame)
-                return ::testing::AssertionSuccess();
-            QTest::qWait(5);
-        }
-        return ::testing::AssertionFailure() << "frame " << engine->CurrentFrame() << " instead of " << frame;
+        if (engine->IsPlaying())
+            engine->Stop();
     }
 
-    qint64 now = 1000;
+    /// Lets the engine read the library's clock at least twice more.
+    void Tick()
+    {
+        // Connected after the engine's own tick, so each count follows one read of the clock.
+        int ticks = 0;
+        const auto counter = QObject::connect(&engine->Timer(), &QTimer::timeout, [&ticks] { ++ticks; });
+        QElapsedTimer waited;
+        waited.start();
+        while (ticks < 2 && engine->IsPlaying() && waited.elapsed() < WaitMs)
+            QTest::qWait(2);
+        QObject::disconnect(counter);
+    }
+
+    /// Waits until `entry` is in the log.
+    ::testing::AssertionResult Logged(const QString& entry)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!script->log.contains(entry) && waited.elapsed() < WaitMs)
+            QTest::qWait(2);
+        if (script->log.contains(entry))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << qPrintable(entry) << " not in " << qPrintable(script->log.join(", "));
+    }
+
     std::shared_ptr<Project> project;
     std::shared_ptr<CompositionAsset> shot;
-    std::shared_ptr<TovelPlaybackEngineDelegate> delegate;
+    std::shared_ptr<PlaybackScript> script;
     std::unique_ptr<CompositionPlaybackEngine> engine;
 };
 
-struct TimedCase {
+/// One step of a run: the library's clock shows `frame`, or (frame -1) the library reaches the
+/// end of the timeline.
+struct Step {
+    int frame;
+};
+
+struct RunCase {
     const char* name;
     bool loop;
-    int start, in, out, direction, speed;
-    qint64 elapsedMs;
-    int expected;
+    int start, in, out;
+    PlaybackEngine::Direction direction;
+    int speed;
+    std::vector<Step> steps;
+    QStringList expected;
 };
 
 } // namespace
 
-// At 25 fps one frame lasts 40 ms at speed 1.
-TEST_F(PlaybackEngineTest, AdvancesAtTheRateTimesTheSpeedAndLoopsWithinTheRange)
+TEST_F(PlaybackEngineTest, RunsFollowTheLibrarysClockWithinTheirRange)
 {
-    const TimedCase cases[] = {
-        {"forward 1x", false, 10, 0, 0, 0, 1, 400, 20},
-        {"forward 3x", false, 10, 0, 0, 0, 3, 400, 40},
-        {"speed above 4 plays at 4x", false, 10, 0, 0, 0, 7, 400, 50},
-        {"speed below 1 plays at 1x", false, 10, 0, 0, 0, 0, 400, 20},
-        {"backward 2x", false, 50, 0, 0, 1, 2, 200, 40},
-        {"loop wraps from out to in", true, 15, 10, 20, 0, 1, 400, 15},
-        {"loop wraps part way", true, 15, 10, 20, 0, 1, 320, 13},
-        {"loop from before the in point", true, 5, 10, 20, 0, 1, 400, 15},
-        {"loop from after the out point", true, 30, 10, 20, 0, 1, 40, 10},
-        {"loop backward wraps from in to out", true, 12, 10, 20, 1, 1, 200, 17},
-        {"loop with an empty range loops the timeline", true, 95, 20, 20, 0, 1, 400, 5},
-        {"long stall in a loop", true, 10, 10, 20, 0, 1, 40 * 1003, 13},
+    const std::vector<RunCase> cases{
+        {"loop with the start outside the range plays the whole timeline and restarts at its end",
+         true,
+         10,
+         20,
+         40,
+         Forward,
+         1,
+         {{12}, {-1}},
+         {"Initialize(shot)", "Starting(10, 99, 0, 1, false)", "PlayFromFrame(10, 0, 1)", "Success", "Started",
+          "FrameReady(12)", "Success", "Success", "Stopped", "Starting(0, 99, 0, 1, true)", "PlayFromFrame(0, 0, 1)",
+          "Success", "Started"}},
+        {"loop with in = out plays the whole timeline",
+         true,
+         20,
+         20,
+         20,
+         Forward,
+         2,
+         {},
+         {"Initialize(shot)", "Starting(20, 99, 0, 2, false)", "PlayFromFrame(20, 0, 2)", "Success", "Started"}},
+        {"loop inside the range skips back to its first frame past its end",
+         true,
+         30,
+         20,
+         40,
+         Forward,
+         3,
+         {{35}, {41}},
+         {"Initialize(shot)", "Starting(30, 40, 0, 3, false)", "PlayFromFrame(30, 0, 3)", "Success", "Started",
+          "FrameReady(35)", "Success", "Stopped", "Starting(20, 40, 0, 3, true)", "SkipToFrame(20)", "Success",
+          "Started", "FrameReady(20)"}},
+        {"backward loop inside the range skips to its last frame before its start",
+         true,
+         30,
+         20,
+         40,
+         Backward,
+         1,
+         {{19}},
+         {"Initialize(shot)", "Starting(30, 20, 1, 1, false)", "PlayFromFrame(30, 1, 1)", "Success", "Started",
+          "Success", "Stopped", "Starting(40, 20, 1, 1, true)", "SkipToFrame(40)", "Success", "Started",
+          "FrameReady(40)"}},
+        {"forward from the last frame starts at the first",
+         false,
+         99,
+         0,
+         99,
+         Forward,
+         1,
+         {},
+         {"Initialize(shot)", "Starting(0, 99, 0, 1, false)", "PlayFromFrame(0, 0, 1)", "Success", "Started"}},
+        {"forward from the range's end starts at its first frame",
+         true,
+         40,
+         20,
+         40,
+         Forward,
+         1,
+         {},
+         {"Initialize(shot)", "Starting(20, 40, 0, 1, false)", "PlayFromFrame(20, 0, 1)", "Success", "Started"}},
+        {"backward from the first frame starts at the last",
+         false,
+         0,
+         0,
+         99,
+         Backward,
+         1,
+         {},
+         {"Initialize(shot)", "Starting(99, 0, 1, 1, false)", "PlayFromFrame(99, 1, 1)", "Success", "Started"}},
+        {"the end shows the last frame once more, then stops",
+         false,
+         90,
+         0,
+         99,
+         Forward,
+         1,
+         {{97}, {-1}},
+         {"Initialize(shot)", "Starting(90, 99, 0, 1, false)", "PlayFromFrame(90, 0, 1)", "Success", "Started",
+          "FrameReady(97)", "Success", "FrameReady(99)", "Success", "Stopped"}},
+        {"backward, the end shows the first frame once more",
+         false,
+         5,
+         0,
+         99,
+         Backward,
+         1,
+         {{2}, {-1}},
+         {"Initialize(shot)", "Starting(5, 0, 1, 1, false)", "PlayFromFrame(5, 1, 1)", "Success", "Started",
+          "FrameReady(2)", "Success", "FrameReady(0)", "Success", "Stopped"}},
+        {"an end after the last frame was shown shows nothing more",
+         false,
+         90,
+         0,
+         99,
+         Forward,
+         1,
+         {{150}, {151}, {-1}},
+         {"Initialize(shot)", "Starting(90, 99, 0, 1, false)", "PlayFromFrame(90, 0, 1)", "Success", "Started",
+          "FrameReady(99)", "Success", "Success", "Stopped"}},
+        {"frames below the range's first show nothing",
+         true,
+         30,
+         20,
+         40,
+         Forward,
+         1,
+         {{10}, {25}},
+         {"Initialize(shot)", "Starting(30, 40, 0, 1, false)", "PlayFromFrame(30, 0, 1)", "Success", "Started",
+          "FrameReady(25)"}},
     };
-    for (const TimedCase& c : cases) {
+    for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);
+        script->log.clear();
         ASSERT_TRUE(engine->Play(c.loop, c.start, c.in, c.out, c.direction, c.speed));
-        EXPECT_TRUE(engine->IsPlaying());
-        EXPECT_EQ(engine->CurrentSpeed(), std::clamp(c.speed, 1, 4));
+        for (const Step& step : c.steps) {
+            if (step.frame >= 0) {
+                script->frame = step.frame;
+                Tick();
+            } else {
+                const int stops = int(script->log.count(QStringLiteral("Stopped")));
+                script->Finish();
+                QElapsedTimer waited;
+                waited.start();
+                // Handled queued: either the run ends or it restarts (a second "Started").
+                while (script->log.count(QStringLiteral("Stopped")) == stops && waited.elapsed() < WaitMs)
+                    QTest::qWait(2);
+            }
+        }
+        EXPECT_EQ(script->log, c.expected) << qPrintable(script->log.join("\n"));
         EXPECT_EQ(engine->CurrentDirection(), c.direction);
-        now += c.elapsedMs;
-        EXPECT_TRUE(ReachesFrame(c.expected));
+        EXPECT_EQ(engine->CurrentSpeed(), c.speed);
         engine->Stop();
-        EXPECT_FALSE(engine->IsPlaying());
+        // Direction and speed stay readable after the run.
+        EXPECT_EQ(engine->CurrentDirection(), c.direction);
+        EXPECT_EQ(engine->CurrentSpeed(), c.speed);
+        EXPECT_EQ(engine->CurrentFrame(), -1);
+        EXPECT_FALSE(engine->IsLooping());
     }
 }
 
-TEST_F(PlaybackEngineTest, FramesGoOutOnlyWhenTheFrameChanges)
-{
-    QSignalSpy frames(engine.get(), &PlaybackEngine::FrameReady);
-    ASSERT_TRUE(engine->Play(false, 10, 0, 0, 0, 1));
-    now += 39;
-    QTest::qWait(60);
-    EXPECT_EQ(frames.count(), 0);
-    now += 1;
-    ASSERT_TRUE(frames.wait(WaitMs));
-    EXPECT_EQ(frames.takeFirst().at(0).toInt(), 11);
-    engine->Stop();
-}
-
-TEST_F(PlaybackEngineTest, StopsAfterTheLastFrameWithoutLooping)
+TEST_F(PlaybackEngineTest, RefusalsAndFailuresSayWhyAndLeaveTheEngineIdle)
 {
     struct Case {
-        int start, direction;
-        int last;
-    } cases[] = {{97, 0, 99}, {2, 1, 0}};
+        const char* name;
+        std::function<void(PlaybackScript&)> arrange;
+        QStringList expected;
+    };
+    const std::vector<Case> cases{
+        {"the library refuses the shot",
+         [](PlaybackScript& s) { s.initializes = false; },
+         {"Initialize(shot)", "Error(Could not initialize the playback engine for the composite shot)"}},
+        {"the library holds no timeline",
+         [](PlaybackScript& s) { s.initialized = false; },
+         {"Initialize(shot)", "Error(The playback engine has not been initialized.)"}},
+        {"the library does not start",
+         [](PlaybackScript& s) { s.playFromFrame = false; },
+         {"Initialize(shot)", "Starting(0, 99, 0, 1, false)", "PlayFromFrame(0, 0, 1)",
+          "Error(Could not start playback.)"}},
+    };
     for (const Case& c : cases) {
-        QStringList order;
-        const auto a = QObject::connect(engine.get(), &PlaybackEngine::FrameReady,
-                                        [&](int frame) { order << QStringLiteral("frame %1").arg(frame); });
-        const auto b = QObject::connect(engine.get(), &PlaybackEngine::Success, [&] { order << "success"; });
-        const auto d = QObject::connect(engine.get(), &PlaybackEngine::Stopped, [&] { order << "stopped"; });
-        QSignalSpy stopped(engine.get(), &PlaybackEngine::Stopped);
-        ASSERT_TRUE(engine->Play(false, c.start, 0, 0, c.direction, 1));
-        now += 40 * 10;
-        ASSERT_TRUE(stopped.wait(WaitMs));
+        SCOPED_TRACE(c.name);
+        script->Reset();
+        c.arrange(*script);
+        EXPECT_FALSE(engine->Play(false, 0, 0, 99, Forward, 1));
+        EXPECT_EQ(script->log, c.expected);
         EXPECT_FALSE(engine->IsPlaying());
-        EXPECT_EQ(engine->CurrentFrame(), c.last);
-        EXPECT_EQ(order, (QStringList{QStringLiteral("frame %1").arg(c.last), "success", "stopped"}));
-        QObject::disconnect(a);
-        QObject::disconnect(b);
-        QObject::disconnect(d);
+    }
+
+    // Playing twice: the second is refused and changes nothing.
+    script->Reset();
+    ASSERT_TRUE(engine->Play(true, 30, 20, 40, Forward, 1));
+    script->log.clear();
+    EXPECT_FALSE(engine->Play(false, 0, 0, 99, Backward, 3));
+    EXPECT_EQ(script->log, QStringList{"Error(Playback is already in progress.)"});
+    EXPECT_TRUE(engine->IsPlaying());
+    EXPECT_EQ(engine->CurrentDirection(), Forward);
+    EXPECT_TRUE(engine->IsLooping());
+
+    // A failed skip stops the run.
+    script->skip = false;
+    script->playFromFrame = false;
+    script->frame = 45;
+    script->log.clear();
+    ASSERT_TRUE(Logged("Stopped"));
+    ASSERT_TRUE(Logged("Error(Could not skip to frame.)"));
+    EXPECT_FALSE(engine->IsPlaying());
+
+    // A library that stops by itself ends the run; a library that cannot stop still ends it.
+    script->Reset();
+    ASSERT_TRUE(engine->Play(false, 0, 0, 99, Forward, 1));
+    script->log.clear();
+    script->playing = false;
+    ASSERT_TRUE(Logged("Stopped"));
+    EXPECT_EQ(script->log, (QStringList{"Success", "Stopped"}));
+    ASSERT_TRUE(engine->Play(false, 0, 0, 99, Forward, 1));
+    script->stop = false;
+    script->log.clear();
+    engine->Stop();
+    EXPECT_EQ(script->log, (QStringList{"Stop", "Error(Could not stop playback.)", "Success", "Stopped"}));
+}
+
+TEST_F(PlaybackEngineTest, TheCompletionFromTheLibrarysThreadIsHandledOnTheGuiThread)
+{
+    ASSERT_TRUE(engine->Play(false, 0, 0, 99, Forward, 1));
+    script->frame = 50;
+    Tick();
+    Qt::HANDLE handled = nullptr;
+    QObject::connect(engine.get(), &PlaybackEngine::Stopped, [&handled] { handled = QThread::currentThreadId(); });
+    std::thread library([this] { script->Finish(); });
+    library.join();
+    ASSERT_TRUE(Logged("Stopped"));
+    EXPECT_EQ(handled, QThread::currentThreadId());
+    EXPECT_TRUE(script->log.contains("FrameReady(99)"));
+    EXPECT_FALSE(engine->IsPlaying());
+}
+
+TEST_F(PlaybackEngineTest, ScrubbedFramesAreThrottledAndChecked)
+{
+    QElapsedTimer between;
+    between.start();
+    EXPECT_TRUE(engine->PlayFrame(5));
+    const bool second = engine->PlayFrame(6);
+    if (between.elapsed() < PlaybackEngine::ScrubInterval) { // else the machine stalled for 100 ms
+        EXPECT_FALSE(second) << "a second frame within 100 ms";
+        EXPECT_EQ(script->log, (QStringList{"Initialize(shot)", "PlayFrame(5)"}));
+    }
+
+    struct Case {
+        const char* name;
+        std::function<void(PlaybackScript&)> arrange;
+        int frame;
+        bool played;
+        QString last;
+    };
+    const std::vector<Case> cases{
+        {"the last frame", [](PlaybackScript&) {}, 99, true, "PlayFrame(99)"},
+        {"one past the last", [](PlaybackScript&) {}, 100, false, "Error(Frame to play is out of range.)"},
+        {"before the first", [](PlaybackScript&) {}, -1, false, "Error(Frame to play is out of range.)"},
+        {"while the library plays", [](PlaybackScript& s) { s.playing = true; }, 5, false,
+         "Error(Playback is already in progress.)"},
+        {"not initialized", [](PlaybackScript& s) { s.initialized = false; }, 5, false,
+         "Error(The playback engine has not been initialized.)"},
+        {"the library fails", [](PlaybackScript& s) { s.playFrame = false; }, 5, false, "Error(Could not play frame.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::qWait(int(PlaybackEngine::ScrubInterval) + 20); // past the throttle
+        script->Reset();
+        c.arrange(*script);
+        EXPECT_EQ(engine->PlayFrame(c.frame), c.played);
+        ASSERT_FALSE(script->log.isEmpty());
+        EXPECT_EQ(script->log.back(), c.last);
+        EXPECT_FALSE(script->log.contains("Success"));
+        EXPECT_FALSE(script->log.filter("FrameReady").size());
     }
 }
 
-TEST_F(PlaybackEngineTest, StartAndStopSignalsComeInOrderAndAnIdleStopIsSilent)
+TEST_F(PlaybackEngineTest, MixerChangesWhilePlayingHoldTheMixersLockAndFlushAfter)
 {
-    QStringList order;
-    QObject::connect(engine.get(), &PlaybackEngine::Starting, [&] { order << "starting"; });
-    QObject::connect(engine.get(), &PlaybackEngine::Started,
-                     [&] { order << (engine->IsPlaying() ? "started playing" : "started idle"); });
-    QObject::connect(engine.get(), &PlaybackEngine::Success, [&] { order << "success"; });
-    QObject::connect(engine.get(), &PlaybackEngine::Stopped,
-                     [&] { order << (engine->IsPlaying() ? "stopped playing" : "stopped idle"); });
-    engine->Stop();
-    EXPECT_TRUE(order.isEmpty());
-    ASSERT_TRUE(engine->Play(true, 0, 0, 0, 0, 1));
-    EXPECT_EQ(delegate->PreparedTimeline(), shot->ID());
-    engine->Stop();
-    engine->Stop();
-    EXPECT_EQ(order, (QStringList{"starting", "started playing", "success", "stopped idle"}));
-    EXPECT_TRUE(delegate->PreparedTimeline().IsNull());
+    script->library = kesp::tovel::Tovel::Create();
+    auto& mutex = script->library->Mixer()->Mutex();
+    // Whether another thread could take the mixer's lock now.
+    const auto lockIsFree = [&mutex] {
+        bool free = false;
+        std::thread other([&] {
+            free = mutex.try_lock();
+            if (free)
+                mutex.unlock();
+        });
+        other.join();
+        return free;
+    };
+
+    bool free = false;
+    bool blocked = true;
+    engine->ModifyMixer([&] {
+        free = lockIsFree();
+        blocked = engine->signalsBlocked();
+        script->log << "change";
+    });
+    EXPECT_TRUE(free);
+    EXPECT_FALSE(blocked);
+    EXPECT_EQ(script->log, QStringList{"change"});
+
+    ASSERT_TRUE(engine->Play(false, 0, 0, 99, Forward, 1));
+    script->log.clear();
+    engine->ModifyMixer([&] {
+        free = lockIsFree();
+        blocked = engine->signalsBlocked();
+        script->log << "change";
+    });
+    EXPECT_FALSE(free);
+    EXPECT_TRUE(blocked);
+    EXPECT_FALSE(engine->signalsBlocked());
+    EXPECT_TRUE(lockIsFree());
+    EXPECT_EQ(script->log, (QStringList{"change", "Flush"}));
+
+    // A change that throws releases the lock and the blocking.
+    EXPECT_THROW(engine->ModifyMixer([] { throw std::runtime_error("bad change"); }), std::runtime_error);
+    EXPECT_TRUE(lockIsFree());
+    EXPECT_FALSE(engine->signalsBlocked());
 }
 
-TEST_F(PlaybackEngineTest, PlayIsRefusedWhilePlayingAndWhenTheTimelineCannotPlay)
+TEST_F(PlaybackEngineTest, TheEnginesPlayWhatTheyHold)
 {
-    ASSERT_TRUE(engine->Play(false, 0, 0, 0, 0, 2));
-    QSignalSpy starting(engine.get(), &PlaybackEngine::Starting);
-    EXPECT_FALSE(engine->Play(false, 50, 0, 0, 1, 3));
-    EXPECT_EQ(starting.count(), 0);
-    EXPECT_EQ(engine->CurrentSpeed(), 2);
-    EXPECT_EQ(engine->CurrentDirection(), 0);
+    EXPECT_EQ(engine->AssetID(), shot->ID());
+    EXPECT_EQ(engine->FrameCount(), 100);
+    std::vector<std::pair<std::shared_ptr<CompositionAsset>, FrameNumber>> shown;
+    QObject::connect(engine.get(), &CompositionPlaybackEngine::DisplayFrame,
+                     [&shown](const std::shared_ptr<CompositionAsset>& c, FrameNumber f) { shown.emplace_back(c, f); });
+    ASSERT_TRUE(engine->Play(false, 0, 0, 99, Forward, 1));
+    script->frame = 7;
+    Tick();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, shot);
+    EXPECT_EQ(shown[0].second, 7);
     engine->Stop();
 
-    // A shot that left the project.
-    QSignalSpy errors(engine.get(), &PlaybackEngine::Error);
-    project->Assets().All().Clear();
-    EXPECT_FALSE(engine->Play(false, 0, 0, 0, 0, 1));
-    EXPECT_FALSE(engine->IsPlaying());
+    auto sequenceScript = std::make_shared<PlaybackScript>();
+    project->Sequence()->Settings().SetFrameCount(20);
+    SequencePlaybackEngine sequence(std::make_unique<ScriptedPlaybackDelegate>(sequenceScript), project->Sequence());
+    EXPECT_EQ(sequence.AssetID(), project->Sequence()->ID());
+    EXPECT_EQ(sequence.FrameCount(), 20);
+    sequenceScript->initializes = false;
+    QSignalSpy errors(&sequence, &PlaybackEngine::Error);
+    EXPECT_FALSE(sequence.Play(false, 0, 0, 19, Forward, 1));
     ASSERT_EQ(errors.count(), 1);
-    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("The timeline to play is not in the project."));
+    EXPECT_EQ(errors.at(0).at(0).toString(), "Could not initialize the playback engine for the sequence.");
 
-    // The project itself has gone.
-    project.reset();
-    EXPECT_FALSE(engine->Play(false, 0, 0, 0, 0, 1));
-    ASSERT_EQ(errors.count(), 2);
-    EXPECT_EQ(errors.at(1).at(0).toString(), QStringLiteral("The project is no longer open."));
-    EXPECT_EQ(starting.count(), 0);
+    // The media engine: nothing set, an asset with neither sound nor pictures, one the library
+    // refuses, one with sound.
+    auto mediaScript = std::make_shared<PlaybackScript>();
+    MediaPlaybackEngine media(std::make_unique<ScriptedPlaybackDelegate>(mediaScript));
+    EXPECT_TRUE(media.AssetID().IsNull());
+    EXPECT_EQ(media.FrameCount(), 0);
+    QSignalSpy mediaErrors(&media, &PlaybackEngine::Error);
+    auto empty = MediaAsset::Create(L"/nowhere/empty.mov");
+    empty->SetMediaInfo(false, false, 0, 0, 25.0, 0);
+    media.SetMediaAsset(empty);
+    EXPECT_EQ(media.AssetID(), empty->ID());
+    EXPECT_FALSE(media.Play(false, 0, 0, 0, Forward, 1));
+    ASSERT_EQ(mediaErrors.count(), 1);
+    EXPECT_EQ(mediaErrors.at(0).at(0).toString(), "The media file has no audio samples or video frames.");
+    auto sound = MediaAsset::Create(L"/nowhere/tone.wav");
+    sound->SetMediaInfo(false, true, 0, 0, 25.0, 30);
+    media.SetMediaAsset(sound);
+    mediaScript->initializes = false;
+    EXPECT_FALSE(media.Play(false, 0, 0, 29, Forward, 1));
+    EXPECT_EQ(mediaErrors.at(1).at(0).toString(),
+              "Could not initialize the playback engine.\nEnsure you have a working audio device or speakers.");
+    mediaScript->initializes = true;
+    std::vector<FrameNumber> mediaShown;
+    QObject::connect(&media, &MediaPlaybackEngine::DisplayFrame,
+                     [&mediaShown](const std::shared_ptr<MediaAsset>&, FrameNumber f) { mediaShown.push_back(f); });
+    ASSERT_TRUE(media.Play(false, 0, 0, 29, Forward, 1));
+    mediaScript->frame = 3;
+    QElapsedTimer waited;
+    waited.start();
+    while (mediaShown.empty() && waited.elapsed() < WaitMs)
+        QTest::qWait(2);
+    ASSERT_EQ(mediaShown, std::vector<FrameNumber>{3});
+    EXPECT_EQ(media.FrameCount(), 30);
+    media.Stop();
 }
 
-TEST_F(PlaybackEngineTest, ScrubbedFramesAreRefusedWhilePlayingAndThinnedTo100Ms)
-{
-    QSignalSpy errors(engine.get(), &PlaybackEngine::Error);
-    EXPECT_TRUE(engine->PlayFrame(5));
-    now += 99;
-    EXPECT_FALSE(engine->PlayFrame(6));
-    now += 1;
-    EXPECT_TRUE(engine->PlayFrame(7));
-    now += 50;
-    EXPECT_FALSE(engine->PlayFrame(8));
-    now += 50;
-    EXPECT_TRUE(engine->PlayFrame(9));
-    EXPECT_EQ(errors.count(), 0);
-
-    ASSERT_TRUE(engine->Play(false, 0, 0, 0, 0, 1));
-    now += 1000;
-    EXPECT_FALSE(engine->PlayFrame(10));
-    ASSERT_EQ(errors.count(), 1);
-    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("Playback is already in progress."));
-    engine->Stop();
-
-    const QList<QPair<qvtl::QvID, FrameNumber>> expected{{shot->ID(), 5}, {shot->ID(), 7}, {shot->ID(), 9}};
-    EXPECT_EQ(delegate->PlayedFrames(), expected);
-}
-
-TEST_F(PlaybackEngineTest, RegisteredActionsAccumulateAndDeletedOnesDrop)
+TEST_F(PlaybackEngineTest, PlaybackActionsAccumulateAndDeletedOnesDrop)
 {
     QAction play(QStringLiteral("Play/Pause"));
     auto* shuttle = new QAction(QStringLiteral("Shuttle Left"));
     QAction stop(QStringLiteral("Shuttle Stop"));
-    engine->RegisterPlaybackActions({&play, nullptr, shuttle});
-    engine->RegisterPlaybackActions({&stop});
+    engine->AddPlaybackActions({&play, shuttle});
+    engine->AddPlaybackActions({&stop});
     EXPECT_EQ(engine->PlaybackActions(), (QList<QAction*>{&play, shuttle, &stop}));
     delete shuttle;
     EXPECT_EQ(engine->PlaybackActions(), (QList<QAction*>{&play, &stop}));
 }
 
-TEST_F(PlaybackEngineTest, TheEnginesPlayTheirTimelineAndNothingOnceItHasGone)
+namespace {
+
+/// A shot of 25 frames at 25 fps whose one layer is a WAV of a 1 kHz tone, on the real library
+/// with the null output.
+class RealPlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString wav = folder.Path(QStringLiteral("tone.wav"));
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg",
+                     {"-v", "error", "-y", "-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*1000*t):s=48000:d=1", wav});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(25);
+        project = Project::Create(settings);
+        shot = CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(shot);
+        auto sound = MediaAsset::Create(wav.toStdWString());
+        sound->SetMediaInfo(false, true, 0, 0, 25.0, 25);
+        project->Assets().All().PushBack(sound);
+        auto layer = AssetLayer::Create(sound->ID(), L"Tone", 0, 25, false, true);
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().PushBack(layer);
+        output = std::make_shared<kesp::tovel::NullAudioOutput>();
+        library = kesp::tovel::Tovel::Create();
+        library->SetAudioOutput(output);
+        engine = std::make_unique<CompositionPlaybackEngine>(project, library, shot);
+    }
+
+    /// The frame of the block the output is playing now.
+    int HeardFrame() const
+    {
+        const std::int64_t heard = output->PlayedSampleFrames();
+        int frame = -1;
+        for (const auto& block : output->Record())
+            if (block.position <= std::max<std::int64_t>(heard - 1, 0))
+                frame = block.frame;
+        return frame;
+    }
+
+    zdtest::TempFolder folder;
+    std::shared_ptr<Project> project;
+    std::shared_ptr<CompositionAsset> shot;
+    std::shared_ptr<kesp::tovel::NullAudioOutput> output;
+    std::shared_ptr<kesp::tovel::Tovel> library;
+    std::unique_ptr<CompositionPlaybackEngine> engine;
+};
+
+} // namespace
+
+TEST_F(RealPlaybackTest, ShownFramesFollowTheSoundHeard)
 {
-    EXPECT_EQ(engine->AssetID(), shot->ID());
-    EXPECT_EQ(engine->Composition(), shot);
-
-    AudioVideoSettings settings;
-    settings.SetFrameRate(50.0);
-    settings.SetFrameCount(20);
-    project->Sequence()->Settings() = settings;
-    SequencePlaybackEngine sequence(delegate, project->Sequence());
-    sequence.SetClock([this] { return now; });
-    EXPECT_EQ(sequence.AssetID(), project->Sequence()->ID());
-    QSignalSpy stopped(&sequence, &PlaybackEngine::Stopped);
-    ASSERT_TRUE(sequence.Play(false, 15, 0, 0, 0, 1));
-    now += 20 * 10; // ten frames at 50 fps: the sequence ends at 19
-    ASSERT_TRUE(stopped.wait(WaitMs));
-    EXPECT_EQ(sequence.CurrentFrame(), 19);
-
-    // A timeline without frames starts and stops at the first tick.
-    project->Sequence()->Settings().SetFrameCount(0);
-    ASSERT_TRUE(sequence.Play(false, 0, 0, 0, 0, 1));
-    now += 40;
-    ASSERT_TRUE(stopped.wait(WaitMs));
-    EXPECT_EQ(sequence.CurrentFrame(), 0);
-
-    // The shot itself has gone: no rate, no playback.
-    shot.reset();
-    project->Assets().All().Clear();
-    EXPECT_EQ(engine->Composition(), nullptr);
-    EXPECT_FALSE(engine->Play(false, 0, 0, 0, 0, 1));
-    EXPECT_FALSE(engine->IsPlaying());
-}
-
-TEST_F(PlaybackEngineTest, PlaysOnTheRealClock)
-{
-    engine->SetClock({});
+    // Each shown frame lies between the frames heard just before and just after the engine read
+    // the clock: connected before `Play`, this runs ahead of the engine's own tick.
+    int heardBefore = -1;
+    QObject::connect(&engine->Timer(), &QTimer::timeout, [&] { heardBefore = HeardFrame(); });
+    struct Shown {
+        int before, frame, after;
+    };
+    std::vector<Shown> shown;
+    QObject::connect(engine.get(), &PlaybackEngine::FrameReady, [&](FrameNumber frame) {
+        shown.push_back({heardBefore, frame, HeardFrame()});
+    });
     QSignalSpy stopped(engine.get(), &PlaybackEngine::Stopped);
-    QSignalSpy frames(engine.get(), &PlaybackEngine::FrameReady);
-    ASSERT_TRUE(engine->Play(false, 95, 0, 0, 0, 4));
+    QElapsedTimer wall;
+    wall.start();
+    ASSERT_TRUE(engine->Play(false, 0, 0, 24, Forward, 1));
     ASSERT_TRUE(stopped.wait(WaitMs));
-    EXPECT_EQ(engine->CurrentFrame(), 99);
-    ASSERT_FALSE(frames.isEmpty());
-    EXPECT_EQ(frames.last().at(0).toInt(), 99);
+    // A second of sound cannot be heard in less than a second.
+    EXPECT_GE(wall.elapsed(), 1000 - 40);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().frame, 24);
+    for (std::size_t i = 0; i + 1 < shown.size(); ++i) { // the last comes from the end, not a tick
+        if (i > 0)
+            EXPECT_GT(shown[i].frame, shown[i - 1].frame);
+        EXPECT_GE(shown[i].frame, shown[i].before - 1) << "frame " << shown[i].frame;
+        EXPECT_LE(shown[i].frame, shown[i].after + 1) << "frame " << shown[i].frame;
+    }
+    EXPECT_FALSE(library->Playback()->IsPlaying());
+    const auto record = output->Record();
+    ASSERT_EQ(record.size(), 25u);
+    for (const auto& block : record) {
+        EXPECT_EQ(block.sampleFrames, 1920); // 48000 / 25
+        EXPECT_NEAR(block.peak, 0.5f, 0.02f);
+    }
 }
 
-// A duration or rate change during playback: the shot goes on from its frame at the new rate and
-// within the new length.
-TEST_F(PlaybackEngineTest, RefreshPlaysOnAtTheNewRateWithinTheNewLength)
+TEST_F(RealPlaybackTest, ALoopSkipsBackAndStopEndsTheSound)
 {
-    ASSERT_TRUE(engine->Play(true, 10, 0, 0, 0, 1));
-    now += 400; // 10 frames at 25 fps
-    ASSERT_TRUE(ReachesFrame(20));
-
-    auto settings = shot->Settings();
-    settings.SetFrameRate(50.0);
-    settings.SetFrameCount(30);
-    shot->SetSettings(settings);
-    engine->Refresh();
-    EXPECT_TRUE(engine->IsPlaying());
-    now += 100; // 5 frames at 50 fps: 20 .. 24
-    EXPECT_TRUE(ReachesFrame(25));
-    now += 200; // 10 more frames loop over the new 30-frame length: 25 .. 29, 0 .. 4
-    EXPECT_TRUE(ReachesFrame(5));
-
-    // Shortened below the current frame: it goes on from the last frame.
-    settings.SetFrameCount(3);
-    shot->SetSettings(settings);
-    engine->Refresh();
-    EXPECT_LE(engine->CurrentFrame(), 2);
+    std::vector<int> shown;
+    QObject::connect(engine.get(), &PlaybackEngine::FrameReady, [&](FrameNumber frame) { shown.push_back(frame); });
+    QSignalSpy restarts(engine.get(), &PlaybackEngine::Starting);
+    ASSERT_TRUE(engine->Play(true, 5, 5, 10, Forward, 1));
+    QElapsedTimer waited;
+    waited.start();
+    while (restarts.count() < 3 && waited.elapsed() < WaitMs)
+        QTest::qWait(5);
+    ASSERT_EQ(restarts.count(), 3) << "a start and two loop restarts";
+    EXPECT_TRUE(restarts.at(1).at(4).toBool());
+    EXPECT_EQ(restarts.at(1).at(0).value<FrameNumber>(), 5);
+    EXPECT_EQ(restarts.at(1).at(1).value<FrameNumber>(), 10);
     engine->Stop();
-
-    QSignalSpy errors(engine.get(), &PlaybackEngine::Error);
-    // Not playing: nothing.
-    engine->Refresh();
-    EXPECT_EQ(errors.count(), 0);
-    EXPECT_FALSE(engine->IsPlaying());
+    EXPECT_FALSE(library->Playback()->IsPlaying());
+    for (const int frame : shown) {
+        EXPECT_GE(frame, 5);
+        EXPECT_LE(frame, 10);
+    }
+    // Nothing more is written once stopped.
+    const std::size_t written = output->Record().size();
+    QTest::qWait(100);
+    EXPECT_EQ(output->Record().size(), written);
 }

@@ -4,11 +4,12 @@
 #include "ControlFixture.h"
 
 #include "support/QtTestEnvironment.h"
+#include "support/ScriptedPlaybackDelegate.h"
 
 #include "engines/kivo/CursorUtilities.h"
 #include "qvtl/gl/QvRenderContext.h"
 #include "qvtl/gl/QvTexture.h"
-#include "timeline/PlaybackEngine.h"
+#include "timeline/CompositionPlaybackEngine.h"
 #include "widgets/TipLabel.h"
 
 #include <QElapsedTimer>
@@ -21,12 +22,6 @@ using namespace kesp::ui::viewer;
 using zdtest::TestControl;
 
 namespace {
-
-class PlayingEngine : public kesp::ui::timeline::PlaybackEngine {
-public:
-    bool IsPlaying() const override { return playing; }
-    bool playing = true;
-};
 
 } // namespace
 
@@ -118,8 +113,11 @@ TEST_F(ControlManagerTest, PlaybackBlocksEveryRoute)
     BuildLayers(1);
     auto control = AddControl(layer, 1002, 601, QRect(0, 0, 800, 600));
     control->SetWantsKeys(true);
-    auto engine = std::make_shared<PlayingEngine>();
+    auto script = std::make_shared<zdtest::PlaybackScript>();
+    auto engine = std::make_shared<kesp::ui::common::CompositionPlaybackEngine>(
+        std::make_unique<zdtest::ScriptedPlaybackDelegate>(script), shot);
     document->SetPlaybackEngine(engine);
+    ASSERT_TRUE(engine->Play(false, 0, 0, 10, kesp::ui::common::PlaybackEngine::Forward, 1));
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     EXPECT_FALSE(manager->MousePress(At(10, 10), layer->ID()));
     EXPECT_FALSE(manager->MouseMove(At(10, 10)));
@@ -132,7 +130,7 @@ TEST_F(ControlManagerTest, PlaybackBlocksEveryRoute)
     EXPECT_FALSE(control->IsHovered());
     EXPECT_FALSE(manager->IsPressed());
 
-    engine->playing = false;
+    engine->Stop();
     EXPECT_TRUE(manager->MousePress(At(10, 10), layer->ID()));
     EXPECT_TRUE(manager->MouseDoubleClick(At(10, 10)));
     EXPECT_TRUE(manager->KeyPress(&key));

@@ -21,7 +21,6 @@
 #include "timeline/CompositionPlaybackEngine.h"
 #include "timeline/SequencePlaybackEngine.h"
 #include "timeline/TovelPlaybackData.h"
-#include "timeline/TovelPlaybackEngineDelegate.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/ViewerPanelWidget.h"
@@ -50,7 +49,7 @@
 
 namespace kesp::ui::viewer {
 
-using timeline::PlaybackEngine;
+using common::PlaybackEngine;
 
 struct PlaybackWidget::Private {
     QProgressBar* renderProgressBar = nullptr;
@@ -292,13 +291,9 @@ void PlaybackWidget::ModelChanged(const std::shared_ptr<common::TimelineModel>& 
     switch (newModel->ModelKind()) {
     case common::CommonModel::ModelEditingSequence: {
         const auto sequence = project ? project->Sequence() : nullptr;
-        auto engine = std::make_shared<timeline::SequencePlaybackEngine>(
-            std::make_shared<timeline::TovelPlaybackEngineDelegate>(project, tovel), sequence);
-        auto* raw = engine.get();
-        connect(raw, &PlaybackEngine::FrameReady, raw,
-                [raw, sequence](ledra::FrameNumber frame) { emit raw->DisplayFrame(sequence, frame); });
+        auto engine = std::make_shared<common::SequencePlaybackEngine>(project, tovel, sequence);
         d->engineConnections << connect(
-            raw, &timeline::SequencePlaybackEngine::DisplayFrame, d->sliderCurrentFrame,
+            engine.get(), &common::SequencePlaybackEngine::DisplayFrame, d->sliderCurrentFrame,
             [this](const auto&, ledra::FrameNumber frame) { d->sliderCurrentFrame->setValue(frame); });
         d->engine = engine;
         if (document)
@@ -310,19 +305,14 @@ void PlaybackWidget::ModelChanged(const std::shared_ptr<common::TimelineModel>& 
             ? std::dynamic_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByID(newModel->ID()))
             : nullptr;
         const auto current = document ? document->PlaybackEngine() : nullptr;
-        auto shared = std::dynamic_pointer_cast<timeline::CompositionPlaybackEngine>(current);
+        auto shared = std::dynamic_pointer_cast<common::CompositionPlaybackEngine>(current);
         if (!shared || !composition || !(shared->AssetID() == composition->ID())) {
-            shared = std::make_shared<timeline::CompositionPlaybackEngine>(
-                std::make_shared<timeline::TovelPlaybackEngineDelegate>(project, tovel), composition);
-            auto* raw = shared.get();
-            std::weak_ptr<ledra::CompositionAsset> weak = composition;
-            connect(raw, &PlaybackEngine::FrameReady, raw,
-                    [raw, weak](ledra::FrameNumber frame) { emit raw->DisplayFrame(weak.lock(), frame); });
+            shared = std::make_shared<common::CompositionPlaybackEngine>(project, tovel, composition);
             if (document)
                 document->SetPlaybackEngine(shared);
         }
         d->engineConnections << connect(
-            shared.get(), &timeline::CompositionPlaybackEngine::DisplayFrame, d->sliderCurrentFrame,
+            shared.get(), &common::CompositionPlaybackEngine::DisplayFrame, d->sliderCurrentFrame,
             [this](const auto&, ledra::FrameNumber frame) { d->sliderCurrentFrame->setValue(frame); });
         d->engine = shared;
         break;
@@ -363,7 +353,7 @@ void PlaybackWidget::ModelChanged(const std::shared_ptr<common::TimelineModel>& 
                                                       return;
                                                   if (isRecording)
                                                       Play(0, 1);
-                                                  else
+                                                  else if (d->engine->IsPlaying())
                                                       d->engine->Stop();
                                               });
         }
@@ -423,13 +413,14 @@ void PlaybackWidget::SetActions(const std::shared_ptr<ViewerActions>& actions)
         d->actionConnections << connect(playback.shuttleRightAction, &QAction::triggered, this, [this] { Shuttle(0); });
     if (playback.shuttleStopAction)
         d->actionConnections << connect(playback.shuttleStopAction, &QAction::triggered, this, [this] {
-            if (d->engine)
+            // The engine's stop announces itself even when idle; an idle bar has nothing to stop.
+            if (d->engine && d->engine->IsPlaying())
                 d->engine->Stop();
         });
     if (d->engine)
-        d->engine->RegisterPlaybackActions({playback.setInPointAction, playback.setOutPointAction,
-                                            playback.playPauseAction, playback.shuttleLeftAction,
-                                            playback.shuttleRightAction, playback.shuttleStopAction});
+        d->engine->AddPlaybackActions({playback.setInPointAction, playback.setOutPointAction, playback.playPauseAction,
+                                       playback.shuttleLeftAction, playback.shuttleRightAction,
+                                       playback.shuttleStopAction});
 }
 
 void PlaybackWidget::SetPanel(QWidget* panel)
@@ -520,7 +511,7 @@ void PlaybackWidget::Play(int direction, int speed)
     if (loop)
         data->loopMode = in <= playhead && playhead <= out ? 1 : 2;
     PostPlaybackData();
-    d->engine->Play(loop, playhead, in, out, direction, speed);
+    d->engine->Play(loop, playhead, in, out, static_cast<PlaybackEngine::Direction>(direction), speed);
 }
 
 void PlaybackWidget::TogglePlayback()

@@ -11,9 +11,9 @@ namespace kesp::ledra {
 class AbstractLayer;
 } // namespace kesp::ledra
 
-namespace kesp::ui::timeline {
+namespace kesp::ui::common {
 class PlaybackEngine;
-} // namespace kesp::ui::timeline
+} // namespace kesp::ui::common
 
 namespace kesp::ui::viewer {
 
@@ -41,7 +41,7 @@ public:
     /// Layer viewers only: shows the layer's own time range (empty: nothing).
     void SetLayer(const std::shared_ptr<ledra::AbstractLayer>& layer);
     /// The engine of the bound timeline; empty before a model is bound.
-    std::shared_ptr<timeline::PlaybackEngine> Engine() const;
+    std::shared_ptr<common::PlaybackEngine> Engine() const;
 
     /// Starts playback from the model's playhead (direction 0 forward, 1 backward; speed 1-4),
     /// looping over the in-out range while "Loop Playback" is on.

@@ -175,17 +175,17 @@ TEST_F(LayerBars, ATrimSnapsToAnotherLayersEdgeWithARedLine)
     zdtest::SendMouse(viewport, QEvent::MouseButtonPress, at(30), Qt::LeftButton, Qt::LeftButton);
     zdtest::SendMouse(viewport, QEvent::MouseMove, at(22), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(layer->EndFrame(), 22);
-    EXPECT_FALSE(timeline->SnappingOverlay()->line2.has_value());
+    EXPECT_FALSE(!timeline->SnappingOverlay()->endPoint.isNull());
     zdtest::SendMouse(viewport, QEvent::MouseMove, at(29), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(layer->EndFrame(), 30) << "snapped onto the title's start";
     EXPECT_EQ(timeline->EndSnap().flags, 8);
-    ASSERT_TRUE(timeline->SnappingOverlay()->line2.has_value());
-    EXPECT_EQ(timeline->SnappingOverlay()->line2Color, QColor(255, 0, 0));
-    EXPECT_FALSE(timeline->SnappingOverlay()->markers2.isEmpty()) << "a caret on the title's bar";
+    ASSERT_TRUE(!timeline->SnappingOverlay()->endPoint.isNull());
+    EXPECT_EQ(timeline->SnappingOverlay()->endColor, QColor(255, 0, 0));
+    EXPECT_FALSE(timeline->SnappingOverlay()->endMarkers.isEmpty()) << "a caret on the title's bar";
     zdtest::SendMouse(viewport, QEvent::MouseMove, at(25), Qt::NoButton, Qt::LeftButton);
     zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, at(25), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(layer->EndFrame(), 25);
-    EXPECT_FALSE(timeline->SnappingOverlay()->line2.has_value()) << "the release clears the indicators";
+    EXPECT_FALSE(!timeline->SnappingOverlay()->endPoint.isNull()) << "the release clears the indicators";
     Stack().undo();
 
     // Snapping off: the same drag ends where the cursor is.

@@ -81,7 +81,7 @@ protected:
 TEST_F(TovelPlaybackTest, AScrubbedFrameReachesTheOutputWithItsSound)
 {
     const auto& playback = library->Playback();
-    ASSERT_TRUE(playback->Initialize(project, shot));
+    ASSERT_EQ(playback->Initialize(project, shot), Err_None);
     EXPECT_EQ(playback->SampleRate(), 48000);
     struct Case {
         int frame;
@@ -90,7 +90,7 @@ TEST_F(TovelPlaybackTest, AScrubbedFrameReachesTheOutputWithItsSound)
     for (const Case c : {Case{12, true}, Case{5, false}, Case{59, true}, Case{60, false}}) {
         SCOPED_TRACE(c.frame);
         output->ClearRecord();
-        ASSERT_TRUE(playback->PlayFrame(shot->ID(), c.frame));
+        ASSERT_EQ(playback->PlayFrame(c.frame), Err_None);
         const auto record = output->Record();
         ASSERT_EQ(record.size(), 1u);
         EXPECT_EQ(record[0].frame, c.frame);
@@ -102,21 +102,20 @@ TEST_F(TovelPlaybackTest, AScrubbedFrameReachesTheOutputWithItsSound)
         else
             EXPECT_EQ(record[0].peak, 0.0f);
     }
-    // Another timeline, or a frame outside this one, plays nothing.
+    // A frame outside the timeline plays nothing.
     output->ClearRecord();
-    EXPECT_FALSE(playback->PlayFrame(project->Sequence()->ID(), 12));
-    EXPECT_FALSE(playback->PlayFrame(shot->ID(), 100));
-    EXPECT_FALSE(playback->PlayFrame(shot->ID(), -1));
+    EXPECT_EQ(playback->PlayFrame(100), Err_FrameOutOfRange);
+    EXPECT_EQ(playback->PlayFrame(-1), Err_FrameOutOfRange);
     EXPECT_TRUE(output->Record().empty());
 }
 
 TEST_F(TovelPlaybackTest, TheMixerMutesAndMetersTheMaster)
 {
     const auto& playback = library->Playback();
-    ASSERT_TRUE(playback->Initialize(project, shot));
+    ASSERT_EQ(playback->Initialize(project, shot), Err_None);
     std::vector<std::pair<float, float>> levels;
     const int observer = library->Mixer()->AddMeterObserver([&levels](float l, float r) { levels.emplace_back(l, r); });
-    playback->PlayFrame(shot->ID(), 20);
+    playback->PlayFrame(20);
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_NEAR(levels[0].first, 0.5f, 0.02f);
     EXPECT_NEAR(levels[0].second, 0.5f, 0.02f);
@@ -124,21 +123,21 @@ TEST_F(TovelPlaybackTest, TheMixerMutesAndMetersTheMaster)
 
     library->Mixer()->SetAllMuted(true);
     output->ClearRecord();
-    playback->PlayFrame(shot->ID(), 20);
+    playback->PlayFrame(20);
     EXPECT_EQ(levels.back().first, 0.0f);
     EXPECT_EQ(output->Record().at(0).peak, 0.0f);
 
     library->Mixer()->RemoveMeterObserver(observer);
     library->Mixer()->SetAllMuted(false);
-    playback->PlayFrame(shot->ID(), 20);
+    playback->PlayFrame(20);
     EXPECT_EQ(levels.size(), 2u);
 }
 
 TEST_F(TovelPlaybackTest, TheSequenceAndADurationChangePlayAtTheirNewValues)
 {
     const auto& playback = library->Playback();
-    ASSERT_TRUE(playback->Initialize(project, project->Sequence()));
-    EXPECT_TRUE(playback->PlayFrame(project->Sequence()->ID(), 0));
+    ASSERT_EQ(playback->Initialize(project, project->Sequence()), Err_None);
+    EXPECT_EQ(playback->PlayFrame(0), Err_None);
     EXPECT_EQ(output->Record().back().peak, 0.0f);
 
     auto settings = shot->Settings();
@@ -146,11 +145,11 @@ TEST_F(TovelPlaybackTest, TheSequenceAndADurationChangePlayAtTheirNewValues)
     settings.SetFrameCount(200);
     settings.SetAudioSampleRate(AudioVideoSettings::AudioSampleRateFromValue(44100));
     shot->SetSettings(settings);
-    ASSERT_TRUE(playback->Initialize(project, shot));
-    ASSERT_TRUE(playback->PlayFrame(shot->ID(), 150));
+    ASSERT_EQ(playback->Initialize(project, shot), Err_None);
+    ASSERT_EQ(playback->PlayFrame(150), Err_None);
     EXPECT_EQ(output->Record().back().sampleRate, 44100);
     EXPECT_EQ(output->Record().back().sampleFrames, 882); // 44100 / 50
-    EXPECT_FALSE(playback->Initialize(nullptr, shot));
+    EXPECT_EQ(playback->Initialize(nullptr, shot), Err_NotInitialized);
 }
 
 TEST(TovelOutput, TheEnvironmentChoosesTheNullOutput)
@@ -186,9 +185,9 @@ TEST_F(TovelPlaybackTest, TheMixerAppliesTheLayersGain)
             layer->Dazezov().PushBack(gain);
         }
         const auto& playback = library->Playback();
-        ASSERT_TRUE(playback->Initialize(project, shot));
+        ASSERT_EQ(playback->Initialize(project, shot), Err_None);
         output->ClearRecord();
-        ASSERT_TRUE(playback->PlayFrame(shot->ID(), 20));
+        ASSERT_EQ(playback->PlayFrame(20), Err_None);
         EXPECT_NEAR(output->Record().at(0).peak, c.peak, 0.02f);
     }
 }
@@ -218,9 +217,9 @@ TEST_F(TovelPlaybackTest, ALayerPlaysFromItsAssetStartAtItsSpeedAndNotWhenMuted)
         layer->Properties()->SetStaticValue("speed", PropertyValue(c.speed));
         layer->SetMuted(c.muted);
         const auto& playback = library->Playback();
-        ASSERT_TRUE(playback->Initialize(project, shot));
+        ASSERT_EQ(playback->Initialize(project, shot), Err_None);
         output->ClearRecord();
-        ASSERT_TRUE(playback->PlayFrame(shot->ID(), c.frame));
+        ASSERT_EQ(playback->PlayFrame(c.frame), Err_None);
         ASSERT_EQ(output->Record().size(), 1u);
         if (c.sounds)
             EXPECT_NEAR(output->Record()[0].peak, 0.5f, 0.02f);

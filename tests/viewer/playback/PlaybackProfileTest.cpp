@@ -8,6 +8,8 @@
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
 #include "common/ModelObserverAdaptor.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
 #include "render/RenderExceptionReporter.h"
 #include "timeline/PlaybackEngine.h"
 #include "timeline/TovelPlaybackData.h"
@@ -61,6 +63,10 @@ protected:
         common::KespUserPref::SetValue(group, QStringLiteral("PlaybackDownsampleMode"), 0);
         common::KespUserPref::SetValue(group, QStringLiteral("PausedDownsampleMode"), 2);
         ShowPanel(480, 270);
+        // The playback library on the null output, whose clock runs in real time.
+        auto library = kesp::tovel::Tovel::Create();
+        library->SetAudioOutput(std::make_shared<kesp::tovel::NullAudioOutput>());
+        document->SetTovel(library);
         actions = viewer::ViewerActions::Create(nullptr, &owner, qvtl::QvID::Generate());
         bar = std::make_unique<viewer::PlaybackWidget>();
         bar->SetModel(model);

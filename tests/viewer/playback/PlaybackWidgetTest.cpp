@@ -8,12 +8,13 @@
 #include "common/ModelObserverAdaptor.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
 #include "support/ShotModelFixture.h"
 #include "timeline/AudioMetersWidget.h"
 #include "timeline/PlaybackEngine.h"
 #include "timeline/SequencePlaybackEngine.h"
 #include "timeline/TovelPlaybackData.h"
-#include "timeline/TovelPlaybackEngineDelegate.h"
 #include "viewer/actions/ViewerActionRecords.h"
 #include "viewer/actions/ViewerActions.h"
 #include "widgets/DurationSpinBox.h"
@@ -81,6 +82,11 @@ protected:
     void Bind(int layerStart = 0, int layerEnd = 100)
     {
         BuildShot(layerStart, layerEnd);
+        // The playback library plays on the null output, whose clock runs in real time.
+        output = std::make_shared<kesp::tovel::NullAudioOutput>();
+        library = kesp::tovel::Tovel::Create();
+        library->SetAudioOutput(output);
+        document->SetTovel(library);
         actions = ViewerActions::Create(nullptr, &owner, qvtl::QvID::Generate());
         bar = std::make_unique<PlaybackWidget>();
         bar->SetModel(model);
@@ -97,6 +103,8 @@ protected:
     }
 
     QWidget owner;
+    std::shared_ptr<kesp::tovel::NullAudioOutput> output;
+    std::shared_ptr<kesp::tovel::Tovel> library;
     std::shared_ptr<ViewerActions> actions;
     std::unique_ptr<PlaybackWidget> bar;
 };
@@ -234,7 +242,7 @@ TEST_F(PlaybackWidgetTest, PlayedFramesMoveTheSliderAndThePlayhead)
     bar->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
     model->SetPlayheadFrame(90, false);
-    QSignalSpy stopped(bar->Engine().get(), &timeline::PlaybackEngine::Stopped);
+    QSignalSpy stopped(bar->Engine().get(), &common::PlaybackEngine::Stopped);
     bar->Play(0, 4);
     ASSERT_TRUE(stopped.wait(10000));
     auto* slider = bar->findChild<common::TrimmerSlider*>(QStringLiteral("sliderCurrentFrame"));
@@ -262,30 +270,32 @@ TEST_F(PlaybackWidgetTest, DraggingTheSliderScrubsAudioOnlyWhenAllowedAndNotPlay
     bar->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
     auto* slider = bar->findChild<common::TrimmerSlider*>(QStringLiteral("sliderCurrentFrame"));
-    auto delegate = std::dynamic_pointer_cast<timeline::TovelPlaybackEngineDelegate>(bar->Engine()->PlaybackDelegate());
-    ASSERT_TRUE(slider && delegate);
+    ASSERT_TRUE(slider);
 
     // Without the slider held, moving it scrubs nothing.
     slider->setValue(20);
-    EXPECT_TRUE(delegate->PlayedFrames().isEmpty());
+    EXPECT_TRUE(output->Record().empty());
 
     common::KespUserPref::SetPlayAudioDuringScrub(false);
     slider->setSliderDown(true);
     slider->setValue(25);
-    EXPECT_TRUE(delegate->PlayedFrames().isEmpty());
+    EXPECT_TRUE(output->Record().empty());
     EXPECT_EQ(model->PlayheadFrame(), 25);
 
     common::KespUserPref::SetPlayAudioDuringScrub(true);
     slider->setValue(30);
-    ASSERT_EQ(delegate->PlayedFrames().size(), 1);
-    EXPECT_EQ(delegate->PlayedFrames().front().second, 30);
+    ASSERT_EQ(output->Record().size(), 1u);
+    EXPECT_EQ(output->Record().front().frame, 30);
+    output->ClearRecord();
 
     // While playing, the held slider scrubs no audio and raises no error.
-    QSignalSpy errors(bar->Engine().get(), &timeline::PlaybackEngine::Error);
+    QSignalSpy errors(bar->Engine().get(), &common::PlaybackEngine::Error);
     bar->Play(0, 1);
     QTest::qWait(150);
+    ASSERT_TRUE(bar->Engine()->IsPlaying());
     slider->setValue(60);
-    EXPECT_EQ(delegate->PlayedFrames().size(), 1);
+    for (const auto& block : output->Record())
+        EXPECT_NE(block.position == 0 && block.frame == 60, true) << "a scrubbed frame while playing";
     EXPECT_EQ(errors.count(), 0);
     slider->setSliderDown(false);
 }
@@ -298,7 +308,7 @@ TEST_F(PlaybackWidgetTest, TheModelKindChoosesTheEngine)
     auto sequenceModel = std::make_shared<KindModel>(common::CommonModel::ModelEditingSequence, document);
     PlaybackWidget sequenceBar;
     sequenceBar.SetModel(sequenceModel);
-    auto sequenceEngine = std::dynamic_pointer_cast<timeline::SequencePlaybackEngine>(sequenceBar.Engine());
+    auto sequenceEngine = std::dynamic_pointer_cast<common::SequencePlaybackEngine>(sequenceBar.Engine());
     ASSERT_TRUE(sequenceEngine);
     EXPECT_EQ(sequenceEngine->AssetID(), project->Sequence()->ID());
     EXPECT_EQ(document->PlaybackEngine(), sequenceEngine);

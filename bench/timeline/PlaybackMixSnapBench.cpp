@@ -1,0 +1,174 @@
+// The playback library's mix of a shot with four audio layers, frame after frame on the null
+// output, against a bare loop summing the same decoded samples with the same gains (goal: the mix
+// at least 0.5x the bare loop's speed); and the layer snapping rule over a shot's layers against
+// a bare scan of their edges (goal: at most 2x). Three sizes ten times apart each; the programme
+// prints the growth per size step.
+
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
+#include "timeline/Snapping.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace kesp::ledra;
+
+constexpr int Rate = 48000;
+constexpr int Fps = 25;
+constexpr int MaxFrames = 1000;
+
+/// A 16-bit mono WAV of a half-scale 1 kHz tone, `frames` frames long at 25 fps.
+void WriteTone(const QString& path, int frames)
+{
+    const int count = frames * Rate / Fps;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        std::abort();
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + count * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(Rate) << quint32(Rate * 2) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(count * 2);
+    for (int i = 0; i < count; ++i)
+        out << qint16(std::lround(16383.0 * std::sin(2.0 * M_PI * 1000.0 * i / Rate)));
+}
+
+struct MixScene {
+    QTemporaryDir folder;
+    std::shared_ptr<Project> project;
+    std::shared_ptr<CompositionAsset> shot;
+    std::shared_ptr<kesp::tovel::Tovel> library;
+
+    MixScene()
+    {
+        const QString wav = folder.filePath(QStringLiteral("tone.wav"));
+        WriteTone(wav, MaxFrames);
+        AudioVideoSettings settings;
+        settings.SetFrameRate(Fps);
+        settings.SetFrameCount(MaxFrames);
+        project = Project::Create(settings);
+        shot = CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(shot);
+        auto sound = MediaAsset::Create(wav.toStdWString());
+        sound->SetMediaInfo(false, true, 0, 0, Fps, MaxFrames);
+        project->Assets().All().PushBack(sound);
+        for (int i = 0; i < 4; ++i) {
+            auto layer = AssetLayer::Create(sound->ID(), L"Tone", 0, MaxFrames, false, true);
+            layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+            shot->Layers().PushBack(layer);
+        }
+        library = kesp::tovel::Tovel::Create();
+        library->SetAudioOutput(std::make_shared<kesp::tovel::NullAudioOutput>());
+        library->Playback()->Initialize(project, shot);
+        library->Playback()->PlayFrame(0); // decodes the tone once
+    }
+};
+
+MixScene& Scene()
+{
+    static MixScene scene;
+    return scene;
+}
+
+void BM_LibraryMix(benchmark::State& state)
+{
+    const auto& playback = Scene().library->Playback();
+    const int frames = int(state.range(0));
+    for (auto _ : state)
+        for (int frame = 0; frame < frames; ++frame)
+            benchmark::DoNotOptimize(playback->PlayFrame(frame));
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+
+void BM_BareMix(benchmark::State& state)
+{
+    // The same samples (stereo at 48 kHz), four sources at unit gain, clamped, then the peak.
+    std::vector<float> samples(std::size_t(MaxFrames) * Rate / Fps * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.5f * std::sin(2.0f * float(M_PI) * 1000.0f * float(i / 2) / Rate);
+    const int perFrame = Rate / Fps;
+    const float gains[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::vector<float> block(std::size_t(perFrame) * 2);
+    const int frames = int(state.range(0));
+    for (auto _ : state) {
+        for (int frame = 0; frame < frames; ++frame) {
+            std::fill(block.begin(), block.end(), 0.0f);
+            for (const float gain : gains)
+                for (int i = 0; i < perFrame * 2; ++i)
+                    block[i] =
+                        std::clamp(block[i] + gain * samples[std::size_t(frame) * perFrame * 2 + i], -1.0f, 1.0f);
+            float peak = 0.0f;
+            for (const float value : block)
+                peak = std::max(peak, std::abs(value));
+            benchmark::DoNotOptimize(peak);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+
+std::shared_ptr<CompositionAsset> LayeredShot(int layers)
+{
+    AudioVideoSettings settings;
+    settings.SetFrameRate(Fps);
+    settings.SetFrameCount(layers * 10 + 100);
+    auto shot = CompositionAsset::Create(L"Layers", settings);
+    for (int i = 0; i < layers; ++i)
+        shot->Layers().PushBack(CameraLayer::Create(L"Layer", i * 10, i * 10 + 35));
+    return shot;
+}
+
+void BM_LayerSnap(benchmark::State& state)
+{
+    const auto shot = LayeredShot(int(state.range(0)));
+    int frame = 0;
+    for (auto _ : state) {
+        int snapped = -1;
+        frame = (frame + 7) % (int(state.range(0)) * 10);
+        benchmark::DoNotOptimize(kesp::ui::common::Snapping::LayerSnap(shot, 40.0, frame, &snapped, nullptr, {}));
+    }
+}
+
+void BM_BareEdgeScan(benchmark::State& state)
+{
+    const auto shot = LayeredShot(int(state.range(0)));
+    std::vector<int> edges;
+    for (const auto& layer : shot->Layers()) {
+        edges.push_back(layer->StartFrame());
+        edges.push_back(layer->EndFrame());
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        frame = (frame + 7) % (int(state.range(0)) * 10);
+        int best = 1 << 30;
+        for (const int edge : edges)
+            best = std::min(best, std::abs(edge - frame));
+        benchmark::DoNotOptimize(best);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LibraryMix)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareMix)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayerSnap)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareEdgeScan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
