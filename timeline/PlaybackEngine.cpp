@@ -38,6 +38,7 @@ PlaybackEngine::PlaybackEngine(std::unique_ptr<Delegate> delegate)
 {
     qRegisterMetaType<ledra::FrameNumber>("kesp::ledra::FrameNumber");
     qRegisterMetaType<Direction>("kesp::ui::common::PlaybackEngine::Direction");
+    qRegisterMetaType<int32_t>("int32_t");
     m_timer.setInterval(TickInterval);
     connect(this, &PlaybackEngine::Started, this, [this] { qApp->installEventFilter(this); });
     connect(this, &PlaybackEngine::Stopped, this, [this] { qApp->removeEventFilter(this); });
