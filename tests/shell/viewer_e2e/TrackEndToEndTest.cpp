@@ -184,11 +184,13 @@ struct TrackingWindow {
     }
     int LayerTime(int frame) const { return layer->GlobalFrameToRelativeTime(frame, shown.model->Project()->Assets()); }
 
+    // The paced library outlives the editor: the render thread may still be reading a frame
+    // through it until the editor has ended.
+    std::shared_ptr<PacedMedia> media = std::make_shared<PacedMedia>();
     Editor editor;
     zdtest::MediaServices services{editor};
     // The machine has no sound server.
     zdtest::ExpectQtMessage noServer{QStringLiteral("PulseAudioService")};
-    std::shared_ptr<PacedMedia> media = std::make_shared<PacedMedia>();
     std::shared_ptr<MediaAsset> asset;
     DazezovScreen* screen = nullptr;
     ShownShot shown;
