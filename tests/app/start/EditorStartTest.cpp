@@ -292,7 +292,7 @@ TEST_F(EditorStart, ABatchWithNoTaskToRunEndsWithSuccess)
     const QString queue = WriteQueue(editor.Path("queue.cveq"), {{"Shot 1", "Boats", "/tmp/out1.mp4", "9"}});
     editor.Start({"--export", queue, "--output", editor.Path("report.csv")});
     EXPECT_EQ(editor.Finish(), 0) << editor.Lines().join("\n").toStdString();
-    EXPECT_TRUE(editor.Lines().contains("STEP: batch export done"));
+    EXPECT_TRUE(editor.Lines().contains("STEP: batch export done")) << editor.Lines().join("\n").toStdString();
     EXPECT_FALSE(QFile::exists(editor.Path("report.csv")));
 }
 
