@@ -1,6 +1,7 @@
 #include "editors/layout/AlignOperations.h"
 
 #include "common/TimelineModel.h"
+#include "editors/layout/LayoutObject.h"
 #include "editors/layout/TransformOperations.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -81,19 +82,15 @@ Placing MeasureItem(const std::shared_ptr<ledra::Project>& project, const ledra:
     return placing;
 }
 
-void Place(const std::shared_ptr<TimelineModel>& model, const Working& each, Point3f centre)
+void Place(const std::shared_ptr<TimelineModel>& model, const Working& each, const Point3f& centre)
 {
-    // Clips are measured but not moved: position edits go through a composite shot's timeline
-    // model, which holds layers only.
-    if (!each.layer)
+    const auto object = LayoutObject::Resolve({each.layer, each.clip}, model->Project());
+    if (!object)
         return;
-    const std::shared_ptr<ledra::AbstractLayer>& layer = each.layer;
     const Placing& placing = each.placing;
-    const std::shared_ptr<ledra::Project>& project = model->Project();
-    centre = IntoParentSpace(*layer, placing.time, project, centre);
     const Point3f position =
-        PositionPlacing(*layer, placing.time, centre, placing.local, placing.scale, placing.content.centre);
-    PropertyEditing::SetValue(model, PropertyEditing::PropertyOwner(layer), "position", position);
+        object->PositionFor(object->IntoPositionSpace(centre), placing.local, placing.scale, placing.content.centre);
+    PropertyEditing::SetValue(model, object->Owner(), "position", object->PositionValue(position));
 }
 
 std::vector<Working> LiveCopy(const std::shared_ptr<ledra::Project>& project, const std::vector<AlignmentItem>& items)

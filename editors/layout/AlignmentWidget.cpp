@@ -10,6 +10,8 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
@@ -84,6 +86,32 @@ public:
             }
             for (const SelectionEntry& entry : EligibleLayers(*project, ordered))
                 items.push_back({entry.layer, {}, {}, 0, {}});
+        }
+        Rebuilt();
+    }
+
+    /// Lists the clips with a picture, the highest video track first.
+    void SetVisualObjects(const TimelineModel& model,
+                          const std::set<std::shared_ptr<ledra::AbstractSequenceObject>>& clips)
+    {
+        items.clear();
+        std::vector<std::shared_ptr<ledra::AbstractSequenceObject>> ordered(clips.begin(), clips.end());
+        const auto& project = model.Project();
+        if (project) {
+            if (const auto& sequence = project->Sequence()) {
+                std::unordered_map<qvtl::QvID, size_t> place;
+                size_t at = 0;
+                for (const auto& track : sequence->VideoTracks())
+                    place[track->ID()] = at++;
+                auto placeOf = [&place](const auto& clip) {
+                    const auto found = place.find(clip->ParentTrackID());
+                    return found == place.end() ? size_t(0) : found->second;
+                };
+                std::sort(ordered.begin(), ordered.end(),
+                          [&placeOf](const auto& a, const auto& b) { return placeOf(a) > placeOf(b); });
+            }
+            for (const SelectionEntry& entry : EligibleClips(*project, ordered))
+                items.push_back({{}, {}, {}, 0, entry.clip});
         }
         Rebuilt();
     }

@@ -8,20 +8,31 @@
 
 namespace kesp::ui::common {
 
-/// Hands the layers above a composite shot's selected rows to `settings.SetLayers`, or calls
-/// `settings.Clear` when there are none or the model is not a composite shot's.
+/// Hands the clips above an editing sequence's selected rows to `settings.SetVisualObjects`, or
+/// the layers above a composite shot's to `settings.SetLayers`; calls `settings.Clear` when
+/// there are none or the model is neither.
 template <class Settings>
 void CollectSelection(Settings& settings, const std::shared_ptr<TimelineModel>& model)
 {
-    if (model->ModelKind() != CommonModel::ModelCompositeShot) {
-        settings.Clear();
+    switch (model->ModelKind()) {
+    case CommonModel::ModelEditingSequence: {
+        const auto clips = DataUtilities::SelectionOwningVisualObjects(model, qvtl::QvID::Null());
+        if (clips.empty())
+            settings.Clear();
+        else
+            settings.SetVisualObjects(*model, clips);
         return;
     }
-    const auto layers = DataUtilities::SelectionOwningLayers(model, qvtl::QvID::Null());
-    if (layers.empty())
-        settings.Clear();
-    else
-        settings.SetLayers(*model, layers);
+    case CommonModel::ModelCompositeShot: {
+        const auto layers = DataUtilities::SelectionOwningLayers(model, qvtl::QvID::Null());
+        if (layers.empty())
+            settings.Clear();
+        else
+            settings.SetLayers(*model, layers);
+        return;
+    }
+    default: settings.Clear(); return;
+    }
 }
 
 } // namespace kesp::ui::common

@@ -45,11 +45,11 @@ Point3f SelectionBounds::Centre() const { return {(minX + maxX) / 2.0f, (minY + 
 
 namespace {
 
-/// A picture of w x h whose own space starts at its corner.
+/// A picture of w x h, drawn centred on its object's origin as the renderer draws it.
 LayerContent PictureContent(float w, float h)
 {
     LayerContent content;
-    content.centre = {w / 2.0f, h / 2.0f, 0.0f};
+    content.centre = {0.0f, 0.0f, 0.0f};
     content.halfWidth = w / 2.0f;
     content.halfHeight = h / 2.0f;
     content.sized = true;

@@ -61,9 +61,9 @@ struct ObjectTransformRecord {
 using TransformRecords = std::unordered_map<qvtl::QvID, ObjectTransformRecord>;
 
 /// The picture of a layer in its own coordinates: where its centre lies and its half size.
-/// Asset and grade layers are centred at (w / 2, h / 2), text layers (their own width and
-/// height) at (MinX + w / 2, MinY + h / 2) of their text box; other layers have no size and are centred at their
-/// origin.
+/// Asset and grade layers are drawn centred on their origin, text layers (their own width and
+/// height) at (MinX + w / 2, MinY + h / 2) of their text box (laid out about the origin); other
+/// layers have no size and are centred at their origin.
 struct LayerContent {
     Point3f centre;
     float halfWidth = 0;
@@ -72,7 +72,7 @@ struct LayerContent {
     bool text = false;
 };
 LayerContent ContentOfLayer(const ledra::AbstractLayer& layer, const ledra::AssetList& assets);
-/// The same for a visual clip: asset and grade clips centred at (w / 2, h / 2), text clips at
+/// The same for a visual clip: asset and grade clips centred on their origin, text clips at
 /// their text box's centre.
 LayerContent ContentOfClip(const ledra::VisualObject& clip, const ledra::AssetList& assets);
 

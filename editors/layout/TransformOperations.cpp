@@ -1,5 +1,7 @@
 #include "editors/layout/TransformOperations.h"
 
+#include "editors/layout/LayoutObject.h"
+
 #include "common/CommonModel.h"
 #include "common/TimelineModel.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -27,37 +29,18 @@ namespace {
 constexpr float kDegreesPerRadian = 57.295776f;
 constexpr float kRadiansPerTurnDegree = -0.017453292f;
 
-PropertyEditing::PropertyOwner OwnerOf(const std::shared_ptr<ledra::AbstractLayer>& layer) { return layer; }
-
-ledra::Scale3D ScaleAt(const ledra::AbstractLayer& layer, ledra::RelativeTime t)
-{
-    return boost::get<ledra::Scale3D>(layer.Properties()->ValueAtTime("scale", false, t));
-}
-
-float RotationAt(const ledra::AbstractLayer& layer, ledra::RelativeTime t)
-{
-    return boost::get<float>(layer.Properties()->ValueAtTime("rotationZ", false, t));
-}
-
-Point3f Plus(const Point3f& a, const Vector3f& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-
-bool ParentSelected(const ledra::AbstractLayer& layer, const std::unordered_set<qvtl::QvID>& ids)
-{
-    return !layer.ParentLayerID().IsNull() && ids.count(layer.ParentLayerID()) != 0;
-}
-
-std::unordered_set<qvtl::QvID> IdsOf(const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers)
+std::unordered_set<qvtl::QvID> IdsOf(const std::vector<LayoutObject>& objects)
 {
     std::unordered_set<qvtl::QvID> ids;
-    for (const auto& layer : layers)
-        ids.insert(layer->ID());
+    for (const LayoutObject& object : objects)
+        ids.insert(object.ID());
     return ids;
 }
 
-Matrix4 CentredWorld(const ledra::AbstractLayer& layer, ledra::RelativeTime t,
-                     const std::shared_ptr<ledra::Project>& project, const LayerContent& content)
+/// The world placement moved to the centre of the object's content.
+Matrix4 CentredWorld(const LayoutObject& object, const LayerContent& content)
 {
-    Matrix4 m = layer.WorldTransformationAtTime(t, project, true, true, qvtl::QvID::Null(), true);
+    Matrix4 m = object.World();
     if (content.sized)
         m *= TransformMath::Translation(content.centre.x, content.centre.y, 0.0f);
     return m;
@@ -74,19 +57,21 @@ int ParentDepth(const ledra::AbstractLayer& layer)
     return depth;
 }
 
-std::vector<std::shared_ptr<ledra::AbstractLayer>> LayersParentsFirst(const std::vector<SelectionEntry>& entries)
+std::vector<LayoutObject> ObjectsParentsFirst(const std::vector<SelectionEntry>& entries,
+                                              const std::shared_ptr<ledra::Project>& project)
 {
-    std::vector<std::pair<int, std::shared_ptr<ledra::AbstractLayer>>> ranked;
+    std::vector<std::pair<int, LayoutObject>> ranked;
     for (const SelectionEntry& entry : entries) {
-        if (auto layer = entry.layer.lock())
-            ranked.emplace_back(ParentDepth(*layer), std::move(layer));
+        if (auto object = LayoutObject::Resolve(entry, project))
+            ranked.emplace_back(object->ParentDepth(), std::move(*object));
     }
+    // Clips have no parents: their depth is 0 and they keep the entries' order.
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::shared_ptr<ledra::AbstractLayer>> layers;
-    layers.reserve(ranked.size());
+    std::vector<LayoutObject> objects;
+    objects.reserve(ranked.size());
     for (auto& each : ranked)
-        layers.push_back(std::move(each.second));
-    return layers;
+        objects.push_back(std::move(each.second));
+    return objects;
 }
 
 Point3f IntoParentSpace(const ledra::AbstractLayer& layer, ledra::RelativeTime time,
@@ -102,48 +87,32 @@ Point3f IntoParentSpace(const ledra::AbstractLayer& layer, ledra::RelativeTime t
     return p.TransformPoint(worldPoint);
 }
 
-Point3f PositionPlacing(const ledra::AbstractLayer& layer, ledra::RelativeTime time, const Point3f& target,
-                        const Matrix4& local, const ledra::Scale3D& scale, const Point3f& ownCentre)
-{
-    // Placement = T(position) R S T(-anchor): the own point c lands at
-    // position + R S (c - anchor), so position = target + R S (anchor - c).
-    const auto anchor = boost::get<Point3f>(layer.Properties()->ValueAtTime("anchorPoint", false, time));
-    Vector3f term{static_cast<float>(std::fabs(scale.x / 100.0)) * (anchor.x - ownCentre.x),
-                  static_cast<float>(std::fabs(scale.y / 100.0)) * (anchor.y - ownCentre.y), anchor.z - ownCentre.z};
-    if (term.x == 0.0f && term.y == 0.0f && term.z == 0.0f)
-        return target;
-    local.RotateVector(term);
-    return Plus(target, term);
-}
-
 void MirrorSelection(const std::shared_ptr<TimelineModel>& model, const std::vector<SelectionEntry>& entries,
                      const Point3f& k, int axis)
 {
-    const auto layers = LayersParentsFirst(entries);
-    if (layers.empty() || !model->Project())
+    const std::vector<LayoutObject> objects = ObjectsParentsFirst(entries, model->Project());
+    if (objects.empty())
         return;
-    const std::shared_ptr<ledra::Project> project = model->Project();
-    const auto ids = IdsOf(layers);
+    const auto ids = IdsOf(objects);
     const bool single = entries.size() == 1;
-    for (const auto& layer : layers) {
-        if (ParentSelected(*layer, ids))
+    for (const LayoutObject& object : objects) {
+        if (object.ParentSelected(ids))
             continue;
-        const ledra::RelativeTime t = layer->PlayheadRelativeTime(project->Assets());
-        const LayerContent content = ContentOfLayer(*layer, project->Assets());
-        const Matrix4 m = CentredWorld(*layer, t, project, content);
+        const LayerContent& content = object.Content();
+        const Matrix4 m = CentredWorld(object, content);
         Vector3f a = axis == 1 ? Vector3f{1, 0, 0} : Vector3f{0, 1, 0};
         if (m.IsInvertible()) {
             Matrix4 inverse = m;
             inverse.Invert();
             inverse.RotateVector(a);
         }
-        ledra::Scale3D s = ScaleAt(*layer, t);
+        ledra::Scale3D s = object.Scale();
         const bool flipX = std::fabs(a.x) > std::fabs(a.y);
         if (flipX)
             s.x = -s.x;
         else
             s.y = -s.y;
-        PropertyEditing::SetValue(model, OwnerOf(layer), "scale", s);
+        PropertyEditing::SetValue(model, object.Owner(), "scale", s);
         if (single)
             continue;
 
@@ -156,50 +125,45 @@ void MirrorSelection(const std::shared_ptr<TimelineModel>& model, const std::vec
         const Point3f ref1 = reflect(ref);
         const float phi0 = std::atan2(ref.y - c.y, ref.x - c.x);
         const float phi1 = std::atan2(ref1.y - c1.y, ref1.x - c1.x);
-        PropertyEditing::SetValue(model, OwnerOf(layer), "rotationZ",
-                                  RotationAt(*layer, t) - (phi1 - phi0) * kDegreesPerRadian);
+        PropertyEditing::SetValue(model, object.Owner(), "rotationZ",
+                                  object.Rotation() - (phi1 - phi0) * kDegreesPerRadian);
 
-        const Point3f inParent = IntoParentSpace(*layer, t, project, c1);
         const Point3f position =
-            PositionPlacing(*layer, t, inParent, layer->TransformationAtTime(t, true), s, content.centre);
-        PropertyEditing::SetValue(model, OwnerOf(layer), "position", position);
+            object.PositionFor(object.IntoPositionSpace(c1), object.Local(true), s, content.centre);
+        PropertyEditing::SetValue(model, object.Owner(), "position", object.PositionValue(position));
     }
 }
 
 void RotateSelection(const std::shared_ptr<TimelineModel>& model, const std::vector<SelectionEntry>& entries,
                      const Point3f& k, float degrees)
 {
-    const auto layers = LayersParentsFirst(entries);
-    if (layers.empty() || !model->Project())
+    const std::vector<LayoutObject> objects = ObjectsParentsFirst(entries, model->Project());
+    if (objects.empty())
         return;
-    const std::shared_ptr<ledra::Project> project = model->Project();
     if (entries.size() == 1) {
-        const auto& layer = layers.front();
-        const ledra::RelativeTime t = layer->PlayheadRelativeTime(project->Assets());
-        PropertyEditing::SetValue(model, OwnerOf(layer), "rotationZ", RotationAt(*layer, t) + degrees);
+        const LayoutObject& object = objects.front();
+        PropertyEditing::SetValue(model, object.Owner(), "rotationZ", object.Rotation() + degrees);
         return;
     }
-    const auto ids = IdsOf(layers);
+    const auto ids = IdsOf(objects);
     const float angle = degrees * kRadiansPerTurnDegree;
     const float cosA = std::cos(angle);
     const float sinA = std::sin(angle);
-    for (const auto& layer : layers) {
-        if (ParentSelected(*layer, ids))
+    for (const LayoutObject& object : objects) {
+        if (object.ParentSelected(ids))
             continue;
-        const ledra::RelativeTime t = layer->PlayheadRelativeTime(project->Assets());
-        LayerContent content = ContentOfLayer(*layer, project->Assets());
-        // Text layers turn about their origin.
-        if (content.text)
+        LayerContent content = object.Content();
+        // Text layers turn about their origin; text clips about their text box's centre.
+        if (content.text && object.IsLayer())
             content = LayerContent{};
-        const Matrix4 m = CentredWorld(*layer, t, project, content);
-        PropertyEditing::SetValue(model, OwnerOf(layer), "rotationZ", RotationAt(*layer, t) + degrees);
+        const Matrix4 m = CentredWorld(object, content);
+        PropertyEditing::SetValue(model, object.Owner(), "rotationZ", object.Rotation() + degrees);
         const Point3f c = m.TransformPoint(Point3f{0, 0, 0});
         const Point3f c1{k.x + cosA * (c.x - k.x) - sinA * (c.y - k.y), k.y + sinA * (c.x - k.x) + cosA * (c.y - k.y),
                          c.z};
-        const Point3f inParent = IntoParentSpace(*layer, t, project, c1);
-        const Point3f position = PositionPlacing(*layer, t, inParent, layer->TransformationAtTime(t, true),
-                                                 ScaleAt(*layer, t), content.centre);
-        PropertyEditing::SetValue(model, OwnerOf(layer), "position", position);
+        const Point3f position =
+            object.PositionFor(object.IntoPositionSpace(c1), object.Local(true), object.Scale(), content.centre);
+        PropertyEditing::SetValue(model, object.Owner(), "position", object.PositionValue(position));
     }
 }
 
@@ -228,10 +192,9 @@ ledra::Scale3D ScaleForAxes(const ledra::Scale3D& scale, const Matrix4& matrix, 
 void ApplyPositionAndSize(const std::shared_ptr<TimelineModel>& model, const std::vector<SelectionEntry>& entries,
                           const SelectionMeasurement& measured, double x, double y, double width, double height)
 {
-    const auto layers = LayersParentsFirst(entries);
-    if (layers.empty() || !model->Project())
+    const std::vector<LayoutObject> objects = ObjectsParentsFirst(entries, model->Project());
+    if (objects.empty())
         return;
-    const std::shared_ptr<ledra::Project> project = model->Project();
     const ledra::AudioVideoSettings settings = model->Settings();
     const SelectionBounds& box = measured.bounds;
     const double spanX = box.maxX - box.minX;
@@ -243,15 +206,15 @@ void ApplyPositionAndSize(const std::shared_ptr<TimelineModel>& model, const std
                       measured.offset.z};
     const Point3f b = box.Centre();
     const bool single = entries.size() == 1;
-    const auto ids = IdsOf(layers);
+    const auto ids = IdsOf(objects);
     const QString positionLabel = QCoreApplication::translate("TransformWidget", "Position");
     const QString scaleLabel = QCoreApplication::translate("TransformWidget", "Scale");
-    for (const auto& layer : layers) {
-        const auto found = measured.records.find(layer->ID());
+    for (const LayoutObject& object : objects) {
+        const auto found = measured.records.find(object.ID());
         if (found == measured.records.end())
             continue;
         const ObjectTransformRecord& r = found->second;
-        const ledra::RelativeTime t = layer->PlayheadRelativeTime(project->Assets());
+        const ledra::RelativeTime t = object.Time();
         const Point3f q = r.unturn.TransformPoint(target);
         Vector3f offset = so;
         if (single)
@@ -261,20 +224,18 @@ void ApplyPositionAndSize(const std::shared_ptr<TimelineModel>& model, const std
                         static_cast<float>((r.centre.y - b.y) * sy) + d.y, r.centre.z - b.z + d.z};
         Matrix4 turnBack = r.unturn;
         turnBack.Invert();
-        const Point3f world = IntoParentSpace(*layer, t, project, turnBack.TransformPoint(p));
+        const Point3f world = object.IntoPositionSpace(turnBack.TransformPoint(p));
         // A child of a selected parent keeps its scale: the parent's resizes it.
-        const bool carried = ParentSelected(*layer, ids);
+        const bool carried = object.ParentSelected(ids);
         const ledra::Scale3D ns = carried ? r.scale
             : single                      ? ledra::Scale3D(r.scale.x * sx, r.scale.y * sy, r.scale.z)
                                           : ScaleForAxes(r.scale, r.placement, sx, sy);
-        const LayerContent content = ContentOfLayer(*layer, project->Assets());
-        const Point3f placed =
-            PositionPlacing(*layer, t, world, layer->TransformationAtTime(t, false), ns, content.centre);
-        const float depth = boost::get<Point3f>(layer->Properties()->StaticValue("position")).z;
-        PropertyEditing::SetValueAtFrame(model, OwnerOf(layer), "position", t, Point3f{placed.x, placed.y, depth},
+        const Point3f placed = object.PositionFor(world, object.Local(false), ns, object.Content().centre);
+        PropertyEditing::SetValueAtFrame(model, object.Owner(), "position", t,
+                                         object.PositionValue({placed.x, placed.y, object.StaticDepth()}),
                                          positionLabel);
         if (!carried)
-            PropertyEditing::SetValueAtFrame(model, OwnerOf(layer), "scale", t, ns, scaleLabel);
+            PropertyEditing::SetValueAtFrame(model, object.Owner(), "scale", t, ns, scaleLabel);
     }
 }
 

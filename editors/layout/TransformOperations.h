@@ -39,17 +39,9 @@ void ApplyPositionAndSize(const std::shared_ptr<TimelineModel>& model, const std
 /// on screen; z is kept.
 ledra::Scale3D ScaleForAxes(const ledra::Scale3D& scale, const ledra::Matrix4& matrix, double sx, double sy);
 
-/// The "position" (in `layer`'s parent space) that puts the layer's own point `ownCentre` at
-/// `target`, given in the same space, with the layer's local axes `local` and scale `scale`.
-Point3f PositionPlacing(const ledra::AbstractLayer& layer, ledra::RelativeTime time, const Point3f& target,
-                        const ledra::Matrix4& local, const ledra::Scale3D& scale, const Point3f& ownCentre);
-
 /// `worldPoint` taken into the space of `layer`'s parent; unchanged without a parent or when the
 /// parent's transformation cannot be inverted.
 Point3f IntoParentSpace(const ledra::AbstractLayer& layer, ledra::RelativeTime time,
                         const std::shared_ptr<ledra::Project>& project, const Point3f& worldPoint);
-
-/// The live layers of `entries`, parents before children.
-std::vector<std::shared_ptr<ledra::AbstractLayer>> LayersParentsFirst(const std::vector<SelectionEntry>& entries);
 
 } // namespace kesp::ui::common

@@ -120,6 +120,18 @@ public:
             Refresh(model);
     }
 
+    void SetVisualObjects(const TimelineModel& model,
+                          const std::set<std::shared_ptr<ledra::AbstractSequenceObject>>& clips)
+    {
+        m_entries.clear();
+        if (model.Project())
+            m_entries = EligibleClips(*model.Project(), {clips.begin(), clips.end()});
+        if (m_entries.empty())
+            Clear();
+        else
+            Refresh(model);
+    }
+
     /// Forgets the selection; the numbers shown stay.
     void Clear()
     {

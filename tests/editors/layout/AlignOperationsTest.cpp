@@ -1,5 +1,5 @@
-// Align and distribute against placements worked out by hand: pictures whose own origin is
-// their corner, so a w x h picture at position (x, y) covers x..x+w, y..y+h.
+// Align and distribute against placements worked out by hand: pictures anchored at their lower
+// left corner, so a w x h picture at position (x, y) covers x..x+w, y..y+h.
 
 #include "editors/layout/LayoutShotFixture.h"
 
@@ -82,7 +82,7 @@ TEST_F(AlignOperationsTest, BoxesFollowTurnsTextBoxesAndPoints)
     const auto anchor = AddPicture(100, 100, {0, 0, 0});
     // Turned by 45 degrees about its centre (300, 0): its box reaches 50 * sqrt(2) either side.
     const auto turned = AddPicture(100, 100, {300, 0, 0}, 45.0f);
-    turned->Properties()->SetStaticValue("anchorPoint", zdtest::Point3{50, 50, 0});
+    turned->Properties()->SetStaticValue("anchorPoint", zdtest::Point3{0, 0, 0});
     auto text = TextLayer::Create(L"Text", 500, 100, 0, 100);
     text->Text()->SetMinX(-200);
     text->Text()->SetMaxX(300);
@@ -106,7 +106,7 @@ TEST_F(AlignOperationsTest, BoxesFollowTurnsTextBoxesAndPoints)
 TEST_F(AlignOperationsTest, AChildLandsAfterItsParentMoved)
 {
     const auto parent = AddPicture(100, 100, {200, 0, 0});
-    // 300 right of its parent's corner: world x 500..600.
+    // Its corner 300 right of its parent's centre (250, 50): world x 550..650.
     const auto child = AddPicture(100, 100, {300, 0, 0});
     child->SetParentLayerID(parent->ID());
     const auto other = AddPicture(200, 100, {100, 0, 0});
@@ -114,8 +114,9 @@ TEST_F(AlignOperationsTest, AChildLandsAfterItsParentMoved)
     Align({child, parent, other}, Qt::AlignLeft);
     EXPECT_EQ(Stack().index(), before + 1);
     ExpectPoint(PositionOf(*parent), 100, 0);
-    // The child's left edge goes to world 100 too, where its moved parent's corner is.
-    ExpectPoint(PositionOf(*child), 0, 0);
+    // The child's left edge goes to world 100 too, where its moved parent's corner is: 50 left of
+    // the parent's centre.
+    ExpectPoint(PositionOf(*child), -50, 0);
 }
 
 TEST_F(AlignOperationsTest, DistributingSpacesTheEdgesEvenly)
@@ -166,10 +167,10 @@ TEST_F(AlignOperationsTest, EqualEdgesGiveAStepOfNothing)
 
 TEST_F(AlignOperationsTest, TheAnchorOffsetTurnsAndScalesWithTheLayer)
 {
-    // At 200 % turned by 90 degrees with its anchor at (10, 0), the picture covers
-    // x 0..200, y -180..20 (its own corner (0, 0) lies at world (0, 20)).
+    // At 200 % turned by 90 degrees with its anchor 10 right of its lower left corner, the
+    // picture covers x 0..200, y -180..20 (that corner lies at world (0, 20)).
     const auto picture = AddPicture(100, 100, {0, 0, 0}, 90.0f);
-    picture->Properties()->SetStaticValue("anchorPoint", zdtest::Point3{10, 0, 0});
+    picture->Properties()->SetStaticValue("anchorPoint", zdtest::Point3{10 - 50, 0 - 50, 0});
     picture->Properties()->SetStaticValue("scale", Scale3D(200, 200, 100));
     Align({picture}, Qt::AlignLeft, AlignToTimeline);
     // The whole picture moves by -960, so its position (where the anchor lies) does too.

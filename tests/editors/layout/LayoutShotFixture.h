@@ -35,12 +35,15 @@ protected:
         return solid;
     }
 
-    /// An asset layer showing a new width x height solid, its corner (own origin) at `position`.
+    /// An asset layer showing a new width x height solid. A picture is drawn centred on its
+    /// layer's origin; its anchor point here is the picture's lower left corner, so that corner
+    /// lies at `position` and the layer turns and scales about it.
     std::shared_ptr<kesp::ledra::AbstractLayer> AddPicture(int width, int height, Point3 position,
                                                            float rotation = 0.0f)
     {
         const auto solid = AddSolid(width, height);
         auto picture = kesp::ledra::AssetLayer::Create(solid->ID(), L"Picture", 0, 100, true, false);
+        picture->Properties()->SetStaticValue("anchorPoint", Point3{-width / 2.0f, -height / 2.0f, 0.0f});
         Place(*picture, position, rotation);
         return AddLayer(picture);
     }

@@ -31,7 +31,7 @@ protected:
     LayerPtr AddCentredFullFrame(zdtest::Point3 position, float rotation)
     {
         auto picture = AddPicture(1920, 1080, position, rotation);
-        picture->Properties()->SetStaticValue("anchorPoint", zdtest::Point3{960, 540, 0});
+        picture->Properties()->SetStaticValue("anchorPoint", zdtest::Point3{0, 0, 0});
         return picture;
     }
 };

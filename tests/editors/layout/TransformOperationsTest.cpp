@@ -1,5 +1,5 @@
 // The transform panel's group edits against placements worked out by hand: 100 x 100 pictures
-// whose own origin is their corner, so a picture at position (x, y) covers x..x+100, y..y+100.
+// anchored at their lower left corner, so a picture at position (x, y) covers x..x+100, y..y+100.
 
 #include "editors/layout/LayoutShotFixture.h"
 
@@ -104,7 +104,8 @@ TEST_F(TransformOperationsTest, TurningOneAddsToItsRotationAndTwoTurnTheirCentre
 TEST_F(TransformOperationsTest, ASelectedChildIsCarriedByItsSelectedParent)
 {
     right->SetParentLayerID(left->ID());
-    // In its parent's space the child sits 300 to the right: the same world place as before.
+    // In its parent's space, whose origin is the parent picture's centre (50, 50), the child's
+    // corner sits 300 to the right: world 350..450 x 50..150.
     SelectionMeasurement measured = Measure({right, left});
     MirrorSelection(Timeline(), Entries({right, left}), measured.bounds.Centre(), 1);
     EndGesture();
@@ -124,9 +125,11 @@ TEST_F(TransformOperationsTest, ASelectedChildIsCarriedByItsSelectedParent)
     EndGesture();
     EXPECT_DOUBLE_EQ(ScaleOf(*left).x, 200);
     EXPECT_DOUBLE_EQ(ScaleOf(*right).x, 100);
-    // World centres go from 50, 350 to -100, 500: the child's corner at world 400 is 300 in the
-    // parent's space, which the parent's 200 % scale halves from its new corner -200.
-    ExpectPoint(PositionOf(*left), -200, 0);
+    // The box 0..450 doubles about its centre 225: the world centres 50 and 400 go to -125 and
+    // 575. The parent's corner lands at -225; the child's centre, 800 right of that corner in
+    // the world, is 400 right of it in the parent's space halved by its 200 % scale, 350 from the
+    // parent's centre: the child's corner stays at 300.
+    ExpectPoint(PositionOf(*left), -225, 0);
     ExpectPoint(PositionOf(*right), 300, 0);
 }
 
@@ -255,6 +258,7 @@ TEST_F(TransformOperationsTest, TheMatrixRulesTheEditsStandOn)
     }
     left->Properties()->SetStaticValue("rotationZ", PropertyValue(0.0f));
     left->Properties()->SetStaticValue("position", PropertyValue(zdtest::Point3{10, 0, 0}));
+    left->Properties()->SetStaticValue("anchorPoint", PropertyValue(zdtest::Point3{0, 0, 0}));
 
     // Inversion: a world point goes into a parent's space through the inverted parent, and a
     // singular parent is never inverted: the point stays as it is.

@@ -43,8 +43,7 @@ struct Box {
 };
 
 /// The three pictures: green (its left half bright, its right half dark, so that a mirror
-/// shows), blue and cyan, each 40 pixels wide, with their own origins (lower left corners)
-/// where the boxes start.
+/// shows), blue and cyan, each 40 pixels wide, each drawn centred on its layer's position.
 const std::array<Box, 3> kStart = {Box{-140, 80, -100, 100}, Box{-60, 110, -20, 140}, Box{16, 70, 56, 110}};
 
 struct Ids {
@@ -83,7 +82,8 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
         auto layer = AssetLayer::Create(image->ID(), L"Picture", 0, 50, true, false);
         layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
         layer->Properties()->SetStaticValue("position",
-                                            PropertyValue(Point3{float(kStart[i].x0), float(kStart[i].y0), 0}));
+                                            PropertyValue(Point3{float((kStart[i].x0 + kStart[i].x1) / 2),
+                                                                 float((kStart[i].y0 + kStart[i].y1) / 2), 0}));
         shot->Layers().PushBack(layer);
         ids.pictures[i] = layer->ID();
     }
@@ -174,11 +174,7 @@ std::array<Box, 3> Moved(std::array<Box, 3> boxes, int i, double dx, double dy)
 
 } // namespace
 
-// Disabled until the renderer places a picture's content at (0, 0) - (w, h) of its layer's own
-// space as the layout editors do: it still centres the picture on the layer's origin, so every
-// picture shows half its size left of and below its box (a whole run passes when the expected
-// boxes are shifted so).
-TEST(LayoutEndToEnd, DISABLED_AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoStepEach)
+TEST(LayoutEndToEnd, AlignDistributeTypedWidthAndMirrorMoveThePicturesOneUndoStepEach)
 {
     zdtest::TempFolder folder;
     Ids ids;
