@@ -28,6 +28,7 @@
 #include "composition/actions/KeyFrameTypeActionGroup.h"
 #include "composition/actions/LayerOptionsActionGroup.h"
 #include "composition/actions/MakeCompositionAction.h"
+#include "composition/actions/PositionNudge.h"
 #include "composition/actions/TimelineActionSet.h"
 #include "composition/actions/ToolActionSet.h"
 #include "composition/dragdrop/LayerFactory.h"
@@ -261,6 +262,7 @@ void CompositionActions::Build()
     BuildKeyFrameActions();
     m_editActions = std::make_unique<EditActionSet>(EditActionSet::Build(m_model, m_parent, m_compositionID, this));
     connect(m_editActions->rename, &QAction::triggered, this, &CompositionActions::Rename);
+    connect(m_editActions->nudgeGroup, &QActionGroup::triggered, this, &CompositionActions::NudgePosition);
     m_effectPluginActions =
         std::make_unique<EffectPluginActionSet>(EffectPluginActionSet::Build(m_model, m_parent, this));
     BuildContextMenuEntries();
@@ -338,6 +340,22 @@ void CompositionActions::SlotApplyTextSettings(const common::TextBoxInfo& info)
     if (!box || (common::FuzzyEqual(info.width, box->Width()) && common::FuzzyEqual(info.height, box->Height())))
         return;
     common::CommonModel::Push(model, new common::EditTextLayerCmd(model, box, info));
+}
+
+void CompositionActions::NudgePosition(QAction* action)
+{
+    const auto model = m_model.lock();
+    if (!action || !model)
+        return;
+    bool converted = false;
+    const int data = action->data().toInt(&converted);
+    try {
+        composition::NudgePosition(model, converted ? data : 0);
+    } catch (const std::exception& error) {
+        // No exception may leave a slot; what was moved before stays as its own step.
+        CompositionTools::WarningBox(m_parent ? m_parent->window() : CompositionTools::MessageParent(model),
+                                     QString::fromUtf8(error.what()), QMessageBox::Ok, QString());
+    }
 }
 
 void CompositionActions::SlotNewLayer(QAction* action)

@@ -165,6 +165,9 @@ public:
     /// shot that is not 3D asks for a camera (declined: nothing). Text also switches the viewers
     /// to the text tool.
     void SlotNewLayer(QAction* action);
+    /// A nudge of the edit actions (the action's data 0 to 7): the selected mask points, else
+    /// the selected layers, move by 1 or 10 units (see `NudgePosition` in PositionNudge.h).
+    void NudgePosition(QAction* action);
     /// The plane dialog's answer: the plane asset and its layer as one step "Insert Layer".
     void InsertPlaneLayer(const common::SolidAssetInfo& info);
     /// A point text layer of that size, its text centred vertically, at the top and selected.

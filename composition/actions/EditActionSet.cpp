@@ -13,6 +13,7 @@
 #include "engines/ledra/xml/XmlDocument.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDataStream>
@@ -39,6 +40,7 @@ enum : quint32 {
     CommandDuplicate = 14,
     CommandSelectAll = 15,
     CommandRemoveDazezov = 1122,
+    CommandFirstNudge = 1107, // 1107 to 1114: left, right, up, down by 1, then by 10
     CommandRemoveAttributes = 1120,
     CommandPasteAttributes = 1121,
     CommandLock = 3018,
@@ -137,6 +139,20 @@ EditActionSet EditActionSet::Build(const std::weak_ptr<CompositionModel>& model,
     set.unlockAll = make(QT_TRANSLATE_NOOP("CompositionActions", "Unlock All"), "", CommandUnlockAll);
     for (QAction* action : {set.lock.data(), set.lockAll.data(), set.unlockAll.data()})
         set.lockingMenu->addAction(action);
+
+    // The eight nudges: no text, the arrow keys and Shift with them by default; data 0 to 7.
+    set.nudgeGroup = new QActionGroup(owner);
+    set.nudgeGroup->setExclusive(false);
+    for (int data = 0; data < 8; ++data) {
+        auto* action = new QAction(set.nudgeGroup);
+        action->setData(data);
+        action->setCheckable(false);
+        if (shortcuts)
+            shortcuts->RegisterAction(CommandFirstNudge + quint32(data), action, shortcutContext);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (panel)
+            panel->addAction(action);
+    }
 
     const QPointer<QWidget> guardedPanel = panel;
     const auto handle = [model, guardedPanel](void (*handler)(const std::shared_ptr<CompositionModel>&, QWidget*)) {

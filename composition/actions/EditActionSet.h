@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAction;
+class QActionGroup;
 class QMenu;
 class QObject;
 class QWidget;
@@ -40,6 +41,9 @@ struct EditActionSet {
     QPointer<QAction> lock;
     QPointer<QAction> lockAll;
     QPointer<QAction> unlockAll;
+    /// The eight position nudges (commands 1107 to 1114, data 0 to 7); the collection handles
+    /// the group's `triggered`.
+    QPointer<QActionGroup> nudgeGroup;
 
     /// Creates the actions with `owner` as their parent and connects each to its handler. No
     /// exception leaves a handler: its text is shown in the tools' warning box, and whatever the
