@@ -15,6 +15,7 @@
 #include "common/ModelManager.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModel.h"
+#include "composition/actions/PositionNudge.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -29,6 +30,7 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
+#include "inspector/PropertyEditing.h"
 
 #include "bench/composition/MaskedLayerShot.h"
 #include "bench/support/GrowthTable.h"
@@ -41,6 +43,7 @@
 #include <QUndoStack>
 
 #include <benchmark/benchmark.h>
+#include <boost/variant/get.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -53,6 +56,7 @@ namespace {
 using namespace kesp::ledra;
 using namespace kesp::ui::common;
 using kesp::ui::composition::CompositionModel;
+using Point3 = qvtl::matl::QvPoint<3, float>;
 namespace Tools = kesp::ui::composition::CompositionTools;
 
 struct ToolsShot {
@@ -336,5 +340,35 @@ void BM_SliceAllLayersGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SliceAllLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 100 nudges (right by 1) of 10, 100 and 1,000 selected layers against the same position writes
+// made directly through the property-editing service. Goal: at most 1.5 times the direct writes.
+void BM_NudgeLayersGrowth(benchmark::State& state)
+{
+    constexpr int kNudges = 100;
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            ToolsShot shot(row.size);
+            const std::vector<LayerPtr> layers = shot.Select(1);
+            row.measured = zdbench::MedianMs(3, [&] {
+                for (int i = 0; i < kNudges; ++i)
+                    kesp::ui::composition::NudgePosition(shot.model, 1);
+            });
+            row.bare = zdbench::MedianMs(3, [&] {
+                for (int i = 0; i < kNudges; ++i) {
+                    for (const LayerPtr& layer : layers) {
+                        const int frame = layer->PlayheadRelativeTime(shot.project->Assets());
+                        auto at = boost::get<Point3>(layer->Properties()->ValueAtTime("position", false, frame));
+                        at.x += 1.0f;
+                        PropertyEditing::SetValueAtFrame(shot.model, layer, "position", frame, at,
+                                                         QStringLiteral("Position"));
+                    }
+                }
+            });
+        });
+        zdbench::PrintGrowth("100 nudges of the selected layers against the same writes made directly", rows, 1.5);
+    }
+}
+BENCHMARK(BM_NudgeLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
