@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace kesp::zelk::ofx {
@@ -19,18 +20,6 @@ QString Numbers(const std::vector<double>& values)
     for (double value : values)
         texts.append(QString::number(value, 'g', 17));
     return texts.join(QLatin1Char(' '));
-}
-
-std::vector<double> ReadNumbers(const QString& text)
-{
-    std::vector<double> values;
-    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const double value = part.toDouble(&ok);
-        if (ok)
-            values.push_back(value);
-    }
-    return values;
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -63,7 +52,29 @@ void WritePlugin(ledra::XmlNode node, const OfxPluginDescription& plugin)
 
 // Reading works on the parsed tree's nodes directly: a cache of many bundles is read at every
 // start.
-std::vector<double> ReadNumbers(const char* text) { return ReadNumbers(QString::fromUtf8(text)); }
+
+/// The blank-separated numbers of `text`; a part that is not wholly a number is left out.
+std::vector<double> ReadNumbers(const char* text)
+{
+    std::vector<double> values;
+    const char* p = text;
+    const char* const end = text + std::strlen(text);
+    while (p < end) {
+        while (p < end && *p == ' ')
+            ++p;
+        const char* partEnd = p;
+        while (partEnd < end && *partEnd != ' ')
+            ++partEnd;
+        if (partEnd == p)
+            break;
+        double value = 0;
+        const auto [next, problem] = std::from_chars(p, partEnd, value);
+        if (problem == std::errc() && next == partEnd)
+            values.push_back(value);
+        p = partEnd;
+    }
+    return values;
+}
 
 OfxPluginDescription ReadPlugin(const pugi::xml_node& node)
 {

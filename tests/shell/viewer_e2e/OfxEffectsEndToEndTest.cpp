@@ -1,8 +1,9 @@
 // OpenFX effects in the real main window, end to end: the test bundles described by the real
 // sandbox, "Invert" and "Box Blur" offered in the header's effect menu, "Crash" listed missing;
 // "Box Blur" from the menu on a red and white checker: the viewer's pixels equal a box blur of
-// the default radius computed here; its radius set through its row and undone and redone, the
-// project saved and opened again shows the box blur of the new radius.
+// the default radius computed here; its radius set through its row, undone and redone, each
+// drawn at once in the viewer; the project saved and opened again shows the box blur of the new
+// radius.
 
 #include "ViewerE2EFixture.h"
 
@@ -202,12 +203,16 @@ TEST(OfxEffectsEndToEnd, ABoxBlurFromTheMenuBlursTheCheckerAsComputedAndItsEdite
         const auto radiusRow = model->Rows().FindByKey(common::TreeItem::MakePropertyKey(blur->ID(), "radius"));
         ASSERT_TRUE(radiusRow) << "the plug-in's parameter has its row";
         const int beforeEdit = undo->index();
+        // Each change is drawn at once in the open viewer: the edit, its undo and its redo.
         common::TimelinePropertyTree::CommitRowValue(model, radiusRow, boost::any(4.0f));
         EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), 4.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(view, checker, 4) <= 1, 60000);
         undo->setIndex(beforeEdit);
         EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), 2.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(view, checker, 2) <= 1, 60000);
         undo->redo();
         EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), 4.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(view, checker, 4) <= 1, 60000);
         ASSERT_TRUE(e.editor.window->SaveProjectToFile(saved));
     }
     {
