@@ -89,6 +89,7 @@ void WriteCache(const QString& path, int bundles)
         ofx::OfxCachedBundle bundle;
         bundle.file = {QStringLiteral("/p/B%1.ofx.bundle").arg(i), QStringLiteral("/p/B%1.ofx").arg(i), 1000 + i,
                        1700000000000 + i};
+        std::vector<ofx::OfxPluginDescription> plugins;
         for (int k = 0; k < 5; ++k) {
             ofx::OfxPluginDescription plugin;
             plugin.identifier = "org.bench.P" + std::to_string(i * 5 + k);
@@ -103,8 +104,9 @@ void WriteCache(const QString& path, int bundles)
                 param.maximum = {100};
                 plugin.params.push_back(param);
             }
-            bundle.plugins.push_back(plugin);
+            plugins.push_back(plugin);
         }
+        bundle.SetPlugins(std::move(plugins));
         cache.Put(bundle);
     }
     cache.Write(path);

@@ -115,6 +115,24 @@ bool OfxCachedBundle::Matches(const OfxBundleFile& current) const
         && file.modifiedMs == current.modifiedMs;
 }
 
+const std::vector<OfxPluginDescription>& OfxCachedBundle::Plugins() const
+{
+    if (m_source) {
+        for (const pugi::xml_node& plugin : m_element.children("Plugin"))
+            m_plugins.push_back(ReadPlugin(plugin));
+        m_source.reset();
+        m_element = pugi::xml_node();
+    }
+    return m_plugins;
+}
+
+void OfxCachedBundle::SetPlugins(std::vector<OfxPluginDescription> plugins)
+{
+    m_plugins = std::move(plugins);
+    m_source.reset();
+    m_element = pugi::xml_node();
+}
+
 QString OfxDescriptionCache::FilePath(const QString& cacheFolder)
 {
     return cacheFolder + QStringLiteral("/descriptions.xml");
@@ -144,13 +162,13 @@ QString OfxDescriptionCache::OpenJournalEntry(const QString& journalPath)
 bool OfxDescriptionCache::Read(const QString& path, QString* error)
 {
     m_bundles.clear();
-    ledra::XmlDocument document;
-    if (document.ReadFile(path) != ledra::XmlDocument::ReadOk) {
+    auto document = std::make_shared<ledra::XmlDocument>();
+    if (document->ReadFile(path) != ledra::XmlDocument::ReadOk) {
         if (error)
-            *error = document.ErrorText();
+            *error = document->ErrorText();
         return false;
     }
-    const ledra::XmlNode root = document.RootElementNode();
+    const ledra::XmlNode root = document->RootElementNode();
     if (root.Name() != QLatin1String("OpenFXCache")
         || root.Attribute(QStringLiteral("version")) != QString::number(kVersion)) {
         if (error)
@@ -165,8 +183,8 @@ bool OfxDescriptionCache::Read(const QString& path, QString* error)
         bundle.file.size = node.attribute("size").as_llong();
         bundle.file.modifiedMs = node.attribute("modified").as_llong();
         bundle.failed = std::strcmp(node.attribute("state").as_string(), "described") != 0;
-        for (const pugi::xml_node& plugin : node.children("Plugin"))
-            bundle.plugins.push_back(ReadPlugin(plugin));
+        bundle.m_source = document;
+        bundle.m_element = node;
         // A folder named twice (a damaged file) counts once.
         if (!bundle.file.folder.isEmpty() && !seen.contains(bundle.file.folder)) {
             seen.insert(bundle.file.folder);
@@ -190,7 +208,7 @@ bool OfxDescriptionCache::Write(const QString& path) const
         node.SetAttribute(QStringLiteral("modified"), QString::number(bundle.file.modifiedMs));
         node.SetAttribute(QStringLiteral("state"),
                           bundle.failed ? QStringLiteral("failed") : QStringLiteral("described"));
-        for (const OfxPluginDescription& plugin : bundle.plugins)
+        for (const OfxPluginDescription& plugin : bundle.Plugins())
             WritePlugin(node.AppendElementNode(QStringLiteral("Plugin")), plugin);
     }
     return document.WriteFile(path) == ledra::XmlDocument::WriteOk;
