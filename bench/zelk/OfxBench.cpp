@@ -3,7 +3,8 @@
 //   "Invert" and "Box Blur" (radius 5) of the test bundle through the runtime's render action -
 //   goal: at most 1.3 x the same loops called directly (the plug-in's own loops, on the same
 //   float RGBA picture, the blur on as many threads as the host's multithread suite runs; the
-//   host copies the picture in and out and the plug-in copies it once more for its blur);
+//   host hands the picture over as it is and takes the output back in its place, the plug-in
+//   copies it for its blur; the picture given back before each run is not timed);
 //   a start of the editor's side from a cache of 2, 20 and 200 bundles (reading and checking the
 //   cache) - goal: at most 1.5 x reading the same file with pugixml alone.
 #include "engines/ledra/effects/EffectInstance.h"
@@ -30,10 +31,13 @@ using namespace kesp::zelk;
 
 namespace {
 
-double Median(int runs, const std::function<void()>& work)
+/// The median time of `work`, `prepare` run untimed before each run.
+double Median(int runs, const std::function<void()>& work, const std::function<void()>& prepare = {})
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
+        if (prepare)
+            prepare();
         const auto start = std::chrono::steady_clock::now();
         work();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -85,6 +89,7 @@ void WriteCache(const QString& path, int bundles)
         ofx::OfxCachedBundle bundle;
         bundle.file = {QStringLiteral("/p/B%1.ofx.bundle").arg(i), QStringLiteral("/p/B%1.ofx").arg(i), 1000 + i,
                        1700000000000 + i};
+        std::vector<ofx::OfxPluginDescription> plugins;
         for (int k = 0; k < 5; ++k) {
             ofx::OfxPluginDescription plugin;
             plugin.identifier = "org.bench.P" + std::to_string(i * 5 + k);
@@ -99,8 +104,9 @@ void WriteCache(const QString& path, int bundles)
                 param.maximum = {100};
                 plugin.params.push_back(param);
             }
-            bundle.plugins.push_back(plugin);
+            plugins.push_back(plugin);
         }
+        bundle.SetPlugins(std::move(plugins));
         cache.Put(bundle);
     }
     cache.Write(path);
@@ -134,15 +140,13 @@ int main()
         const std::vector<float> picture = Picture(w, h);
         std::vector<float> out(picture.size());
         const int runs = w > 1000 ? 7 : 21;
-        const double hostInvert = Median(runs, [&] {
-            out = picture;
-            ofx::OfxRuntime::Instance().Render(invert, 0, out, w, h);
-        });
+        // The render action replaces the picture it is given: a fresh copy of it before each run.
+        const auto restore = [&] { out = picture; };
+        const double hostInvert = Median(
+            runs, [&] { ofx::OfxRuntime::Instance().Render(invert, 0, out, w, h); }, restore);
         const double directInvert = Median(runs, [&] { DirectInvert(picture, out); });
-        const double hostBlur = Median(runs, [&] {
-            out = picture;
-            ofx::OfxRuntime::Instance().Render(blur, 0, out, w, h);
-        });
+        const double hostBlur = Median(
+            runs, [&] { ofx::OfxRuntime::Instance().Render(blur, 0, out, w, h); }, restore);
         const double directBlur = Median(runs, [&] { DirectBoxBlur(picture, out, w, h, 5); });
         std::printf("%5dx%-6d %10.2fms %10.2fms %7.2fx %10.2fms %10.2fms %7.2fx", w, h, hostInvert, directInvert,
                     hostInvert / directInvert, hostBlur, directBlur, hostBlur / directBlur);

@@ -228,7 +228,7 @@ void PluginManager::ScanBundles(bool useCache)
             AppendJournal(journalPath, QStringLiteral("begin ") + file.folder);
             if (const auto loaded = ofx::OfxBundle::Load(file, applicationName, &problems)) {
                 entry.failed = false;
-                entry.plugins = loaded->Plugins();
+                entry.SetPlugins(loaded->Plugins());
             }
             AppendJournal(journalPath, QStringLiteral("end ") + file.folder);
         }

@@ -192,10 +192,15 @@ OfxStatus RenderBoxBlur(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs
         if (done) {
             float* a = static_cast<float*>(first);
             float* b = static_cast<float*>(second);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    for (int c = 0; c < 4; ++c)
-                        a[(y * width + x) * 4 + c] = Channel(source, x + source.bounds.x1, y + source.bounds.y1, c);
+            for (int y = 0; y < height; ++y) {
+                const unsigned char* row = source.data + static_cast<std::ptrdiff_t>(y) * source.rowBytes;
+                float* line = a + static_cast<std::size_t>(y) * width * 4;
+                if (source.isFloat)
+                    std::memcpy(line, row, static_cast<std::size_t>(width) * 4 * sizeof(float));
+                else
+                    for (int i = 0; i < width * 4; ++i)
+                        line[i] = row[i] / 255.0f;
+            }
             unsigned int workers = 1;
             g_threads->multiThreadNumCPUs(&workers);
             const int r = static_cast<int>(std::lround(std::clamp(radius, 0.0, 50.0)));
@@ -203,13 +208,22 @@ OfxStatus RenderBoxBlur(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs
             g_threads->multiThread(RunBlurPass, workers, &across);
             BlurPass down{b, a, width, height, r, false};
             g_threads->multiThread(RunBlurPass, workers, &down);
-            for (int y = output.bounds.y1; y < output.bounds.y2; ++y)
+            const bool sameFloatBounds =
+                output.isFloat && std::memcmp(&output.bounds, &source.bounds, sizeof(OfxRectI)) == 0;
+            for (int y = output.bounds.y1; y < output.bounds.y2; ++y) {
+                if (sameFloatBounds) {
+                    std::memcpy(output.data + static_cast<std::ptrdiff_t>(y - output.bounds.y1) * output.rowBytes,
+                                a + static_cast<std::size_t>(y - source.bounds.y1) * width * 4,
+                                static_cast<std::size_t>(width) * 4 * sizeof(float));
+                    continue;
+                }
                 for (int x = output.bounds.x1; x < output.bounds.x2; ++x) {
                     const int sx = std::clamp(x - source.bounds.x1, 0, width - 1);
                     const int sy = std::clamp(y - source.bounds.y1, 0, height - 1);
                     for (int c = 0; c < 4; ++c)
                         SetChannel(output, x, y, c, a[(sy * width + sx) * 4 + c]);
                 }
+            }
         }
         if (first)
             g_memory->memoryFree(first);

@@ -95,8 +95,15 @@ void EffectInstance::AttachPlugin(const AbstractPlugin& plugin)
     PropertyManager defined;
     plugin.DefineProperties(defined);
     for (const std::string& key : defined.PropertyNames()) {
-        if (m_properties->HasProperty(key))
+        if (m_properties->HasProperty(key)) {
+            // Whether a change repaints or renders is the plug-in's to say, whatever a file
+            // written by an older version of it holds.
+            const int own = m_properties->Flags(key);
+            const int flags = (own & ~PropertyManager::RenderOptionsMask) | defined.RenderOptionsFlags(key);
+            if (flags != own)
+                m_properties->SetFlags(key, flags);
             continue;
+        }
         m_properties->CreateProperty(key, defined.DefaultValue(key), defined.Flags(key));
         if (defined.HasRange(key))
             m_properties->SetRange(key, defined.Range(key));

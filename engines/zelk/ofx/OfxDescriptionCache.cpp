@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace kesp::zelk::ofx {
@@ -19,18 +20,6 @@ QString Numbers(const std::vector<double>& values)
     for (double value : values)
         texts.append(QString::number(value, 'g', 17));
     return texts.join(QLatin1Char(' '));
-}
-
-std::vector<double> ReadNumbers(const QString& text)
-{
-    std::vector<double> values;
-    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const double value = part.toDouble(&ok);
-        if (ok)
-            values.push_back(value);
-    }
-    return values;
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -63,7 +52,29 @@ void WritePlugin(ledra::XmlNode node, const OfxPluginDescription& plugin)
 
 // Reading works on the parsed tree's nodes directly: a cache of many bundles is read at every
 // start.
-std::vector<double> ReadNumbers(const char* text) { return ReadNumbers(QString::fromUtf8(text)); }
+
+/// The blank-separated numbers of `text`; a part that is not wholly a number is left out.
+std::vector<double> ReadNumbers(const char* text)
+{
+    std::vector<double> values;
+    const char* p = text;
+    const char* const end = text + std::strlen(text);
+    while (p < end) {
+        while (p < end && *p == ' ')
+            ++p;
+        const char* partEnd = p;
+        while (partEnd < end && *partEnd != ' ')
+            ++partEnd;
+        if (partEnd == p)
+            break;
+        double value = 0;
+        const auto [next, problem] = std::from_chars(p, partEnd, value);
+        if (problem == std::errc() && next == partEnd)
+            values.push_back(value);
+        p = partEnd;
+    }
+    return values;
+}
 
 OfxPluginDescription ReadPlugin(const pugi::xml_node& node)
 {
@@ -104,6 +115,24 @@ bool OfxCachedBundle::Matches(const OfxBundleFile& current) const
         && file.modifiedMs == current.modifiedMs;
 }
 
+const std::vector<OfxPluginDescription>& OfxCachedBundle::Plugins() const
+{
+    if (m_source) {
+        for (const pugi::xml_node& plugin : m_element.children("Plugin"))
+            m_plugins.push_back(ReadPlugin(plugin));
+        m_source.reset();
+        m_element = pugi::xml_node();
+    }
+    return m_plugins;
+}
+
+void OfxCachedBundle::SetPlugins(std::vector<OfxPluginDescription> plugins)
+{
+    m_plugins = std::move(plugins);
+    m_source.reset();
+    m_element = pugi::xml_node();
+}
+
 QString OfxDescriptionCache::FilePath(const QString& cacheFolder)
 {
     return cacheFolder + QStringLiteral("/descriptions.xml");
@@ -133,13 +162,13 @@ QString OfxDescriptionCache::OpenJournalEntry(const QString& journalPath)
 bool OfxDescriptionCache::Read(const QString& path, QString* error)
 {
     m_bundles.clear();
-    ledra::XmlDocument document;
-    if (document.ReadFile(path) != ledra::XmlDocument::ReadOk) {
+    auto document = std::make_shared<ledra::XmlDocument>();
+    if (document->ReadFile(path) != ledra::XmlDocument::ReadOk) {
         if (error)
-            *error = document.ErrorText();
+            *error = document->ErrorText();
         return false;
     }
-    const ledra::XmlNode root = document.RootElementNode();
+    const ledra::XmlNode root = document->RootElementNode();
     if (root.Name() != QLatin1String("OpenFXCache")
         || root.Attribute(QStringLiteral("version")) != QString::number(kVersion)) {
         if (error)
@@ -154,8 +183,8 @@ bool OfxDescriptionCache::Read(const QString& path, QString* error)
         bundle.file.size = node.attribute("size").as_llong();
         bundle.file.modifiedMs = node.attribute("modified").as_llong();
         bundle.failed = std::strcmp(node.attribute("state").as_string(), "described") != 0;
-        for (const pugi::xml_node& plugin : node.children("Plugin"))
-            bundle.plugins.push_back(ReadPlugin(plugin));
+        bundle.m_source = document;
+        bundle.m_element = node;
         // A folder named twice (a damaged file) counts once.
         if (!bundle.file.folder.isEmpty() && !seen.contains(bundle.file.folder)) {
             seen.insert(bundle.file.folder);
@@ -179,7 +208,7 @@ bool OfxDescriptionCache::Write(const QString& path) const
         node.SetAttribute(QStringLiteral("modified"), QString::number(bundle.file.modifiedMs));
         node.SetAttribute(QStringLiteral("state"),
                           bundle.failed ? QStringLiteral("failed") : QStringLiteral("described"));
-        for (const OfxPluginDescription& plugin : bundle.plugins)
+        for (const OfxPluginDescription& plugin : bundle.Plugins())
             WritePlugin(node.AppendElementNode(QStringLiteral("Plugin")), plugin);
     }
     return document.WriteFile(path) == ledra::XmlDocument::WriteOk;

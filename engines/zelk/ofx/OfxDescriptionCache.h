@@ -4,7 +4,14 @@
 
 #include <QString>
 
+#include <pugixml.hpp>
+
+#include <memory>
 #include <vector>
+
+namespace kesp::ledra {
+class XmlDocument;
+}
 
 namespace kesp::zelk::ofx {
 
@@ -13,9 +20,20 @@ namespace kesp::zelk::ofx {
 struct OfxCachedBundle {
     OfxBundleFile file;
     bool failed = false;
-    std::vector<OfxPluginDescription> plugins;
     /// Whether `current` is the same file (same folder, shared object, size and time).
     bool Matches(const OfxBundleFile& current) const;
+    /// Its plug-ins. Those of an entry read from a file are read from the parsed file the first
+    /// time they are asked for (a start that only checks the files reads none of them); that
+    /// first call is not to be made from two threads at once.
+    const std::vector<OfxPluginDescription>& Plugins() const;
+    void SetPlugins(std::vector<OfxPluginDescription> plugins);
+
+private:
+    friend class OfxDescriptionCache;
+    mutable std::vector<OfxPluginDescription> m_plugins;
+    /// The parsed file and this bundle's element in it, while its plug-ins are unread.
+    mutable std::shared_ptr<const ledra::XmlDocument> m_source;
+    mutable pugi::xml_node m_element;
 };
 
 /// The description cache the sandbox writes and the editor reads, "descriptions.xml" in the

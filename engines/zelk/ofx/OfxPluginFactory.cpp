@@ -12,8 +12,9 @@ namespace kesp::zelk::ofx {
 namespace {
 
 using namespace ledra;
-constexpr int kAnimated = PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput;
-constexpr int kStatic = PropertyManager::Flag_AffectsOutput;
+// A parameter changes the plug-in's pixels: its change renders the frame again.
+constexpr int kStatic = PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender;
+constexpr int kAnimated = PropertyManager::Flag_CanAnimate | kStatic;
 
 double First(const std::vector<double>& values, double fallback) { return values.empty() ? fallback : values[0]; }
 

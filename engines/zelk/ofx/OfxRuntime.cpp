@@ -27,6 +27,9 @@ struct OfxRuntime::Live {
     bool supportsFloat = false;
     bool failureLogged = false;
     std::mutex renderMutex;
+    /// The output image of the last float render, handed back with the caller's picture for the
+    /// next one: a render allocates nothing once the size is known.
+    std::vector<float> outputFloat;
 };
 
 namespace {
@@ -214,11 +217,14 @@ bool OfxRuntime::Render(const std::shared_ptr<ledra::EffectInstance>& effect, le
     std::lock_guard<std::mutex> renderLock(live->renderMutex);
     const std::size_t count = pixels.size();
     const bool isFloat = live->supportsFloat;
-    // Float images: the plug-in reads the caller's pixels and writes a buffer of its own.
-    std::vector<float> outputFloat;
+    // Float images: the plug-in reads the caller's pixels and writes the instance's buffer, which
+    // then trades places with them.
+    std::vector<float>& outputFloat = live->outputFloat;
     std::vector<unsigned char> sourceBytes, outputBytes;
     if (isFloat) {
-        outputFloat.assign(count, 0.0f);
+        // Not cleared: a plug-in writes the whole render window, which is the whole picture; at
+        // worst an unwritten texel shows this instance's own earlier source.
+        outputFloat.resize(count);
     } else {
         sourceBytes.resize(count);
         outputBytes.assign(count, 0);
@@ -252,7 +258,7 @@ bool OfxRuntime::Render(const std::shared_ptr<ledra::EffectInstance>& effect, le
         return false;
     }
     if (isFloat) {
-        pixels = std::move(outputFloat);
+        pixels.swap(outputFloat);
     } else {
         for (std::size_t i = 0; i < count; ++i)
             pixels[i] = outputBytes[i] / 255.0f;

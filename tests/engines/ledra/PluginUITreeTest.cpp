@@ -215,6 +215,46 @@ TEST(EffectInstanceControls, VisibilityStartsFromTheControlsAndIsSavedWithTheEff
     }
 }
 
+// Whether a change repaints or renders again is the plug-in's word: an effect saved when its
+// plug-in said otherwise reads with what the plug-in says now, keeping its own other flags.
+TEST(EffectInstanceControls, AnEffectReadWithItsPluginTakesThePluginsRenderFlags)
+{
+    using PM = PropertyManager;
+    const qvtl::QvID id("7c2e9d41-5b3a-4f08-a6e1-93d0b4c8f275");
+    const auto pluginWith = [&](int flags) {
+        auto plugins = std::make_shared<testkit::TestPluginManager>();
+        auto root = std::make_shared<PluginUIRootContainer>(nullptr, L"", L"", 0);
+        plugins->AddPlugin(
+            std::make_shared<TestControlsPlugin>(id, L"Radius", root, [flags](PropertyManager& properties) {
+                properties.CreateProperty("radius", PropertyValue(2.0f), flags);
+            }));
+        return plugins;
+    };
+    const auto older = pluginWith(PM::Flag_CanAnimate | PM::Flag_AffectsOutput);
+    const auto effect = EffectInstance::Create(*older, id);
+    ASSERT_TRUE(effect);
+    effect->Properties()->SetFlags("radius", effect->Properties()->Flags("radius") | PM::Flag_Spatial);
+    const struct {
+        int pluginFlags;
+        int renderFlags;
+    } rows[] = {
+        {PM::Flag_CanAnimate | PM::Flag_AffectsOutput | PM::Flag_RequestRender,
+         PM::Flag_AffectsOutput | PM::Flag_RequestRender},
+        {PM::Flag_CanAnimate | PM::Flag_AffectsOutput, PM::Flag_AffectsOutput},
+        {PM::Flag_RequestRender, PM::Flag_RequestRender},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pluginFlags);
+        const auto read = SavedAndRead(*effect, pluginWith(row.pluginFlags));
+        EXPECT_EQ(read->Properties()->RenderOptionsFlags("radius"), row.renderFlags);
+        EXPECT_TRUE(read->Properties()->CanAnimate("radius")) << "the effect's own flags stay";
+        EXPECT_TRUE(read->Properties()->IsSpatial("radius"));
+    }
+    // Read without its plug-in, the effect keeps what it was saved with.
+    const auto bare = SavedAndRead(*effect, nullptr);
+    EXPECT_EQ(bare->Properties()->RenderOptionsFlags("radius"), PM::Flag_AffectsOutput);
+}
+
 TEST(EffectInstanceControls, TheVisibilityRecordTravelsInTheProjectFile)
 {
     const auto plugins = PluginsWithEveryKind();

@@ -1,13 +1,16 @@
 // OpenFX effects in the real main window, end to end: the test bundles described by the real
-// sandbox, "Invert" and "Box Blur" offered in the header's effect menu, "Crash" listed missing;
-// "Box Blur" from the menu on a red and white checker: the viewer's pixels equal a box blur of
-// the default radius computed here; its radius set through its row and undone and redone, the
-// project saved and opened again shows the box blur of the new radius.
+// sandbox, "Invert" and "Box Blur" offered in the header's effect menu and the effects browser,
+// "Crash" listed missing; "Box Blur" from the menu on a red and white checker: the viewer's
+// pixels equal a box blur of the default radius computed here; its radius set through its row,
+// undone and redone, each drawn at once in the viewer; the project saved and opened again shows
+// the box blur of the new radius.
 
 #include "ViewerE2EFixture.h"
 
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "dazezov/DazezovPanelTreeWidget.h"
+#include "dazezov/EffectTreeItemModel.h"
 #include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -18,7 +21,10 @@
 #include "engines/zelk/ofx/OfxPluginFactory.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TreeItem.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/PanelTypes.h"
 #include "shell/WindowHeaderWidget.h"
+#include "widgets/DazezovPropertyTree.h"
 #include "widgets/PluginActionMenu.h"
 
 #include "support/OfxTestBundles.h"
@@ -85,6 +91,15 @@ QString WriteCheckerProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl
     return path;
 }
 
+/// The labels of the effects browser's rows under `parent`.
+QStringList Labels(QAbstractItemModel* model, const QModelIndex& parent)
+{
+    QStringList labels;
+    for (int r = 0; r < model->rowCount(parent); ++r)
+        labels << model->index(r, 0, parent).data(effects::EffectTreeItemModel::LabelRole).toString();
+    return labels;
+}
+
 /// Where the checker lies in the view's picture: the box of pixels with full red.
 QRect CheckerRect(const QImage& image)
 {
@@ -116,6 +131,7 @@ struct OfxEditor {
     common::PluginHost::UICallbacks callbacks;
     std::shared_ptr<kesp::zelk::PluginManager> plugins;
     ShownShot shown;
+    DazezovScreen* screen = nullptr;
     /// What loading listed missing (a project read clears the list).
     std::vector<std::wstring> missing;
 
@@ -134,7 +150,6 @@ struct OfxEditor {
         editor.document->SetPluginManager(plugins);
         missing = plugins->MissingPlugins();
         callbacks.UpdateDazezovDisplays(plugins->HasFinishedLoading());
-        DazezovScreen* screen = nullptr;
         shown = LoadAndShowShot(editor, path, shotId, screen);
         if (!shown.view)
             return;
@@ -175,6 +190,16 @@ TEST(OfxEffectsEndToEnd, ABoxBlurFromTheMenuBlursTheCheckerAsComputedAndItsEdite
         ASSERT_TRUE(EffectAction(menu, "Invert")) << "the OpenFX invert, beside the own one";
         QAction* blurAction = EffectAction(menu, "Box Blur");
         ASSERT_TRUE(blurAction);
+        // The effects browser lists both in the category their bundle gave them.
+        AbstractPanel* panel = e.screen->PanelManager().Panel(common::PanelTypeDazezov);
+        ASSERT_TRUE(panel);
+        auto* browser = panel->findChild<effects::DazezovPanelTreeWidget*>();
+        ASSERT_TRUE(browser);
+        QAbstractItemModel* tree = browser->Tree()->model();
+        const int category = Labels(tree, QModelIndex()).indexOf("ZD Test");
+        ASSERT_GE(category, 0) << Labels(tree, QModelIndex()).join(", ").toStdString();
+        const QStringList listed = Labels(tree, tree->index(category, 0));
+        EXPECT_TRUE(listed.contains("Invert") && listed.contains("Box Blur")) << listed.join(", ").toStdString();
 
         viewer::OpenGLView* view = e.shown.view;
         QTRY_VERIFY_WITH_TIMEOUT(CheckerRect(view->grabFramebuffer()).width() == kWidth, 60000);
@@ -202,12 +227,16 @@ TEST(OfxEffectsEndToEnd, ABoxBlurFromTheMenuBlursTheCheckerAsComputedAndItsEdite
         const auto radiusRow = model->Rows().FindByKey(common::TreeItem::MakePropertyKey(blur->ID(), "radius"));
         ASSERT_TRUE(radiusRow) << "the plug-in's parameter has its row";
         const int beforeEdit = undo->index();
+        // Each change is drawn at once in the open viewer: the edit, its undo and its redo.
         common::TimelinePropertyTree::CommitRowValue(model, radiusRow, boost::any(4.0f));
         EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), 4.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(view, checker, 4) <= 1, 60000);
         undo->setIndex(beforeEdit);
         EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), 2.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(view, checker, 2) <= 1, 60000);
         undo->redo();
         EXPECT_FLOAT_EQ(boost::get<float>(blur->Properties()->StaticValue("radius")), 4.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(WorstDifference(view, checker, 4) <= 1, 60000);
         ASSERT_TRUE(e.editor.window->SaveProjectToFile(saved));
     }
     {

@@ -151,7 +151,7 @@ TEST(OfxDescriptionCache, KeepsWhatItWasGivenAndRefusesDamagedOrNewerFiles)
     choice.defaults = {1};
     choice.options = {"Fast", "Good"};
     plugin.params = {param, choice};
-    bundle.plugins = {plugin};
+    bundle.SetPlugins({plugin});
     cache.Put(bundle);
     OfxCachedBundle failed;
     failed.file.folder = QStringLiteral("/p/Crash.ofx.bundle");
@@ -165,8 +165,8 @@ TEST(OfxDescriptionCache, KeepsWhatItWasGivenAndRefusesDamagedOrNewerFiles)
     ASSERT_EQ(read.Bundles().size(), 2u);
     EXPECT_TRUE(read.Bundles()[0].Matches(bundle.file));
     EXPECT_FALSE(read.Bundles()[0].failed);
-    ASSERT_EQ(read.Bundles()[0].plugins.size(), 1u);
-    EXPECT_TRUE(read.Bundles()[0].plugins[0] == plugin);
+    ASSERT_EQ(read.Bundles()[0].Plugins().size(), 1u);
+    EXPECT_TRUE(read.Bundles()[0].Plugins()[0] == plugin);
     EXPECT_TRUE(read.Find(QStringLiteral("/p/Crash.ofx.bundle"))->failed);
 
     OfxBundleFile changed = bundle.file;
@@ -232,8 +232,8 @@ TEST_F(OfxBundles, TheSandboxDescribesTheBundlesAndSurvivesOneThatCrashes)
     const OfxCachedBundle* described = cache.Find(effects);
     ASSERT_TRUE(described);
     EXPECT_FALSE(described->failed);
-    ASSERT_EQ(described->plugins.size(), 2u);
-    EXPECT_EQ(described->plugins[1].label, "Box Blur");
+    ASSERT_EQ(described->Plugins().size(), 2u);
+    EXPECT_EQ(described->Plugins()[1].label, "Box Blur");
     const OfxCachedBundle* crashed = cache.Find(crash);
     ASSERT_TRUE(crashed);
     EXPECT_TRUE(crashed->failed);
