@@ -21,8 +21,9 @@ namespace {
 
 using namespace ledra;
 using PM = PropertyManager;
-constexpr int Animated = PM::Flag_CanAnimate | PM::Flag_AffectsOutput;
-constexpr int Static = PM::Flag_AffectsOutput;
+// A parameter changes the effect's pixels: its change renders the frame again.
+constexpr int Static = PM::Flag_AffectsOutput | PM::Flag_RequestRender;
+constexpr int Animated = PM::Flag_CanAnimate | Static;
 
 ParameterDefinition Float(const char* key, float value, float minimum, float maximum, int flags = Animated)
 {

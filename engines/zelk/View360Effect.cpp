@@ -122,19 +122,21 @@ bool Render(const std::shared_ptr<EffectInstance>& instance, unsigned int frameB
 std::shared_ptr<EffectPlugin> Create()
 {
     using PM = PropertyManager;
+    // Each parameter changes the picture: its change renders the frame again.
+    constexpr int renders = PM::Flag_AffectsOutput | PM::Flag_RequestRender;
     const auto angle = [](const char* key) {
-        return ParameterDefinition{key, PropertyValue(0.0f), PM::Flag_AffectsOutput, std::nullopt};
+        return ParameterDefinition{key, PropertyValue(0.0f), renders, std::nullopt};
     };
     return std::make_shared<EffectPlugin>(
         ID, L"360 View", AbstractPlugin::VisualEffect, 1,
-        std::vector<ParameterDefinition>{angle("envTrasnformXRot"),
-                                         angle("envTrasnformYRot"),
-                                         angle("envTrasnformZRot"),
-                                         {"fov", PropertyValue(90.0f), PM::Flag_AffectsOutput,
-                                          PropertyValueRange(PropertyValue(10.0f), PropertyValue(150.0f))},
-                                         {"useCameraFOV", PropertyValue(false), PM::Flag_AffectsOutput, std::nullopt},
-                                         {"envWrapX", PropertyValue(0), PM::Flag_AffectsOutput, std::nullopt},
-                                         {"envWrapY", PropertyValue(0), PM::Flag_AffectsOutput, std::nullopt}},
+        std::vector<ParameterDefinition>{
+            angle("envTrasnformXRot"),
+            angle("envTrasnformYRot"),
+            angle("envTrasnformZRot"),
+            {"fov", PropertyValue(90.0f), renders, PropertyValueRange(PropertyValue(10.0f), PropertyValue(150.0f))},
+            {"useCameraFOV", PropertyValue(false), renders, std::nullopt},
+            {"envWrapX", PropertyValue(0), renders, std::nullopt},
+            {"envWrapY", PropertyValue(0), renders, std::nullopt}},
         nullptr);
 }
 

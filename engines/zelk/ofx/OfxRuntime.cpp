@@ -222,9 +222,9 @@ bool OfxRuntime::Render(const std::shared_ptr<ledra::EffectInstance>& effect, le
     std::vector<float>& outputFloat = live->outputFloat;
     std::vector<unsigned char> sourceBytes, outputBytes;
     if (isFloat) {
-        // Not cleared: a plug-in writes the whole render window, which is the whole picture; at
-        // worst an unwritten texel shows this instance's own earlier source.
-        outputFloat.resize(count);
+        // Cleared in place (no allocation once the size is known): a texel the plug-in leaves
+        // unwritten is transparent, never a picture of an earlier render.
+        outputFloat.assign(count, 0.0f);
     } else {
         sourceBytes.resize(count);
         outputBytes.assign(count, 0);

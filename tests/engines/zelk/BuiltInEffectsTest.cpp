@@ -5,7 +5,9 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/plugin/AbstractPluginObject.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/PluginManager.h"
+#include "engines/zelk/View360Effect.h"
 
 #include <gtest/gtest.h>
 
@@ -104,4 +106,23 @@ TEST(BuiltInEffects, ColorizeShowsItsRowsAndResetCommitsTheDefaultsInOneTransact
     ASSERT_TRUE(invert && invert->PluginObject());
     invert->PluginObject()->TriggerProperty(invert, "reset", nullptr, false);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"begin Reset", "commit channel", "end"}));
+}
+
+// A parameter that changes an effect's pixels renders the open viewer's frame again when it is
+// edited, not only its controls: each one that affects the output asks for a render.
+TEST(BuiltInEffects, EveryParameterThatChangesThePictureAsksForARender)
+{
+    auto effects = BuiltInEffects::Create();
+    effects.push_back(View360Effect::Create());
+    for (const auto& effect : effects) {
+        ledra::PropertyManager properties;
+        effect->DefineProperties(properties);
+        const std::wstring name = effect->Name();
+        for (const std::string& key : properties.PropertyNames()) {
+            const int flags = properties.Flags(key);
+            if (flags & ledra::PropertyManager::Flag_AffectsOutput)
+                EXPECT_TRUE(flags & ledra::PropertyManager::Flag_RequestRender)
+                    << std::string(name.begin(), name.end()) << " " << key;
+        }
+    }
 }
