@@ -120,6 +120,10 @@ bool OpenProjectFile(ServerState& state, const std::wstring& path, ProjectEntry&
         Log("Cannot use Tovel");
         return false;
     }
+    if (state.playback->MediaCacheDatabaseStatus() == 0) {
+        Log("Tovel is not initialized");
+        return false;
+    }
     const QString filePath = QString::fromStdWString(path);
     ledra::XmlDocument document;
     switch (document.ReadFile(filePath)) {

@@ -330,6 +330,11 @@ void PrepareProjectMedia(const std::shared_ptr<ledra::Project>& project, const s
         if (!asset || asset->Type() != ledra::AssetType_Media)
             continue;
         const auto media = std::static_pointer_cast<ledra::MediaAsset>(asset);
+        // A project file's media come unopened: open each whose file is there, as the editor's
+        // media handler does, or its frames would show the offline picture.
+        if (media->MediaFileStatus() == ledra::MediaAsset::MediaFileStatus_Found
+            && media->MediaLoadStatus() == ledra::MediaAsset::MediaLoadStatus_NotLoaded)
+            media->Reload(ledra::MediaAsset::ReloadOption_Reopen);
         if (media->VFRCacheFileStatus() == ledra::MediaAsset::VFRCacheFileStatus_Needed)
             ledra::VFRCacheFileHelper::SetVFRCacheFile(media, folder, errorLog, database, L".cvvfr");
     }

@@ -1,6 +1,9 @@
 #include "engines/qvmedia/QvMediaReader.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstring>
@@ -20,6 +23,25 @@ namespace {
 /// Frames larger than this on a side, or than kMaxFrameBytes as RGBA, are not decoded.
 constexpr int kMaxFrameSide = 16384;
 constexpr std::int64_t kMaxFrameBytes = 512ll * 1024 * 1024;
+
+/// The file `offset` places after `first` in its numbered range: the number at the end of the
+/// base name counted on, as wide as the first file's (seq_009.png, 1 on: seq_010.png); empty
+/// when the first file's name ends in no number.
+QString FileOfRange(const QString& first, int offset)
+{
+    static const QRegularExpression trailingNumber(QStringLiteral("(\\d+)$"));
+    const QFileInfo info(first);
+    const QString base = info.completeBaseName();
+    const QRegularExpressionMatch match = trailingNumber.match(base);
+    bool ok = false;
+    const long long number = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
+    if (!ok)
+        return offset == 0 ? first : QString();
+    const QString digits = QString::number(number + offset).rightJustified(match.capturedLength(1), QLatin1Char('0'));
+    const QString suffix = info.suffix();
+    return info.dir().filePath(base.left(match.capturedStart(1)) + digits
+                               + (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix));
+}
 
 } // namespace
 
@@ -145,9 +167,21 @@ void QvMediaReader::Sleep()
 
 bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pixels)
 {
-    if (m_asleep || !m_info.HasVideo() || !m_lastPath.isEmpty() || frame < 0)
+    if (m_asleep || !m_info.HasVideo() || frame < 0)
         return false;
     std::lock_guard<std::mutex> lock(m_decodeMutex);
+    if (!m_lastPath.isEmpty()) {
+        // A frame of an image sequence is the first picture of its own file in the range.
+        if (frame >= QvMediaProbe::FileRangeLength(m_path, m_lastPath))
+            return false;
+        const QString file = FileOfRange(m_path, frame);
+        FrameDecoder decoder;
+        if (file.isEmpty() || !decoder.Open(file) || !decoder.DecodeNext())
+            return false;
+        const bool converted = decoder.Convert(pixels);
+        av_frame_unref(decoder.frame);
+        return converted;
+    }
     if (!m_decoder) {
         m_decoder = std::make_unique<FrameDecoder>();
         if (!m_decoder->Open(m_path)) {

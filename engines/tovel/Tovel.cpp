@@ -130,7 +130,14 @@ int Tovel::Initialize(const QString& mediaCacheFolder, const QString& databasePa
     m_cacheFolder = folder;
     m_databasePath = database;
     m_log = log;
+    m_databaseOpened = databaseOpened;
     return databaseOpened ? InitResult_Ok : InitResult_DatabaseUnusable;
+}
+
+int Tovel::MediaCacheDatabaseStatus() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_databaseOpened ? 1 : 0;
 }
 
 std::wstring Tovel::MediaCacheFolderPath() const

@@ -47,6 +47,10 @@ public:
     /// there). May be called again when the folder preference changes.
     int Initialize(const QString& mediaCacheFolder, const QString& databasePath = QString());
 
+    /// 1 once `Initialize` has made the cache folder and opened the media-cache database; 0
+    /// before, or when the last `Initialize` could not open it.
+    int MediaCacheDatabaseStatus() const;
+
     std::wstring MediaCacheFolderPath() const;
     QString MediaDatabasePath() const;
     /// The shared log; never null (kept in memory until `Initialize` gives it a file).
@@ -83,6 +87,7 @@ private:
     QString m_databasePath;
     std::shared_ptr<ledra::MediaCacheErrorLog> m_log;
     int m_daysToKeep = -1;
+    bool m_databaseOpened = false;
     bool m_isExport = false;
     std::shared_ptr<AudioMixer> m_mixer;
     std::shared_ptr<AudioOutput> m_output;

@@ -5,17 +5,20 @@
 #include "engines/ledra/plugin/EffectMenuInterfaces.h"
 #include "engines/ledra/testing/TestPlugin.h"
 
+#include "app/EditionConstants.h"
 #include "common/KespSignals.h"
 #include "common/QvIDMetaType.h"
 #include "dazezov/DazezovActions.h"
 #include "dazezov/DazezovFavoritesManager.h"
 #include "inspector/PropertyTree.h"
+#include "shell/AnalyticsReportQueue.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -322,4 +325,70 @@ TEST(EffectTreeMenuContexts, AFavouriteStaysWithItsCategoryUnderARestriction)
     menu.Tree()->expandAll();
     EXPECT_TRUE(menu.ShownEffects().contains(QStringLiteral("Echo"))) << "no codes: every row";
     favourites->RemoveFavorites(ids);
+}
+
+// The pointer's row becomes the selection as it moves; a click on an effect inserts it onto the
+// target and reports the insertion as a "popup click"; a click on a folder inserts nothing.
+TEST(EffectTreeMenuPointer, HoverSelectsAndAClickInsertsAndIsReportedAsAPopupClick)
+{
+    auto hub = std::make_shared<kesp::ui::common::KespSignals>();
+    auto reports = std::make_shared<kesp::ui::common::AnalyticsReportQueue>(kesp::ui::common::kZavoraEdition, true);
+    reports->SetEnabled(true);
+    auto plugins = std::make_shared<CategorisedPlugins>(std::vector<std::shared_ptr<kesp::ledra::AbstractPlugin>>{
+        Plugin(L"Glow"), Plugin(L"Blur 2"), Plugin(L"Sharpen")});
+    EffectTreeMenu menu;
+    menu.Rebuild(reports, plugins, hub, nullptr, nullptr);
+    std::vector<std::pair<QString, qvtl::QvID>> inserted;
+    QObject::connect(hub.get(), &kesp::ui::common::KespSignals::InsertEffectOnTimeline,
+                     [&](const kesp::ledra::PluginPtr& plugin, const qvtl::QvID& id) {
+                         inserted.emplace_back(QString::fromStdWString(plugin->Name()), id);
+                     });
+    const qvtl::QvID target = qvtl::QvID::Generate();
+    menu.Prepare({}, target, true, false);
+    menu.PinButton()->click();
+    menu.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    menu.Tree()->expandAll();
+    const auto selected = [&] {
+        const QModelIndexList rows = menu.Tree()->selectionModel()->selectedRows(0);
+        return rows.size() == 1 ? rows.first() : QModelIndex();
+    };
+
+    // Every visible row in turn under the pointer, top to bottom, the pointer coming from the
+    // search field.
+    QWidget* viewport = menu.Tree()->viewport();
+    const QPoint field = menu.SearchField()->mapToGlobal(menu.SearchField()->rect().center());
+    QCursor::setPos(field);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == field; }, 20000));
+    QModelIndex folder;
+    QModelIndex effect;
+    for (QModelIndex row = menu.Tree()->indexAt(QPoint(0, 0)); row.isValid(); row = menu.Tree()->indexBelow(row)) {
+        const QRect place = menu.Tree()->visualRect(row);
+        if (!viewport->rect().contains(place.center()))
+            break;
+        // Two steps, as a hand moves: the step that enters the list is its entry alone.
+        QTest::mouseMove(viewport, place.center() - QPoint(2, 0));
+        QTest::mouseMove(viewport, place.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return selected() == row; }, 20000)) << row.data().toString().toStdString();
+        (menu.Tree()->model()->hasChildren(row) ? folder : effect) = row;
+    }
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(effect.isValid());
+
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, menu.Tree()->visualRect(folder).center());
+    EXPECT_TRUE(inserted.empty()) << "a folder is no effect";
+    EXPECT_EQ(reports->Count(), 0);
+
+    const QString name = effect.data().toString();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, menu.Tree()->visualRect(effect).center());
+    ASSERT_EQ(inserted.size(), 1u);
+    EXPECT_EQ(inserted[0].first, name);
+    EXPECT_EQ(inserted[0].second, target);
+    ASSERT_EQ(reports->Count(), 1);
+    const QJsonObject event = reports->Take();
+    EXPECT_EQ(event[QStringLiteral("event")].toString(), QStringLiteral("effect inserted"));
+    const QJsonObject properties = event[QStringLiteral("properties")].toObject();
+    EXPECT_EQ(properties[QStringLiteral("source")].toString(), QStringLiteral("popup click"));
+    EXPECT_EQ(properties[QStringLiteral("name")].toString(), name);
+    EXPECT_TRUE(menu.isVisible()) << "pinned, it stays open";
 }

@@ -1,9 +1,11 @@
 // The Start panel in the real main window under Xvfb, as a new user meets it: a new project, a
 // composite shot from the settings dialog, then a video and an image sequence dropped from the
-// desktop, each opening in its own panel, and one undo taking the drop back.
+// desktop with a real drag, each opening in its own panel, and one undo taking the drop back.
 
 #include "SettingsDialogAnswer.h"
 #include "media/MediaEndToEnd.h"
+#include "shell/viewer_e2e/ViewerE2EFixture.h"
+#include "support/DragDriver.h"
 #include "support/QtTestEnvironment.h"
 
 #include "common/PanelType.h"
@@ -14,14 +16,17 @@
 #include "shell/StartPanel.h"
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WindowMenu.h"
+#include "shell/docking/Container.h"
+#include "shell/docking/Tab.h"
+#include "shell/docking/TabBar.h"
 
 #include "app/KespUserPref.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -44,10 +49,81 @@ std::size_t OpenShotPanels(Editor& editor)
     return editor.window->ExistingDazezovScreen()->PanelManager().CompositionPanels().size();
 }
 
+/// The first picture the file decodes to, as ffmpeg decodes it.
+QImage DecodedFirstFrame(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-i", path, "-frames:v", "1", "-f", "image2pipe", "-vcodec", "png", "-"});
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+    QImage image;
+    image.loadFromData(ffmpeg.readAllStandardOutput(), "PNG");
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+int ColourDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+/// How a view's picture matches a frame: the frame's place in the view (the pixels unlike the
+/// view's corner), then the frame's flat areas sampled on a grid and looked up at the same
+/// place in the view. Edges and fine detail are left out, as the view scales the frame.
+struct ViewMatch {
+    QRect shot;
+    int compared = 0;
+    int wrong = 0;
+    std::string firstWrong;
+    bool Good(const QImage& frame) const
+    {
+        const double aspect = double(frame.width()) / frame.height();
+        return shot.width() > 60 && std::abs(double(shot.width()) / shot.height() - aspect) < 0.05 && compared >= 40
+            && wrong == 0;
+    }
+};
+
+ViewMatch MatchView(const QImage& view, const QImage& frame)
+{
+    ViewMatch match;
+    const QRgb background = view.pixel(1, 1);
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+            if (ColourDistance(view.pixel(x, y), background) > 12)
+                match.shot |= QRect(x, y, 1, 1);
+    if (match.shot.isEmpty())
+        return match;
+    constexpr int kColumns = 32, kRows = 24, kFlat = 4;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            const double u = (column + 0.5) / kColumns, v = (row + 0.5) / kRows;
+            const int fx = int(u * frame.width()), fy = int(v * frame.height());
+            const QRgb want = frame.pixel(fx, fy);
+            bool flat = true;
+            for (int dy = -kFlat; dy <= kFlat && flat; ++dy)
+                for (int dx = -kFlat; dx <= kFlat && flat; ++dx) {
+                    const QPoint p(fx + dx, fy + dy);
+                    flat = frame.rect().contains(p) && ColourDistance(frame.pixel(p), want) <= 8;
+                }
+            if (!flat)
+                continue;
+            const QPoint at(match.shot.left() + int(u * match.shot.width()),
+                            match.shot.top() + int(v * match.shot.height()));
+            ++match.compared;
+            if (ColourDistance(view.pixel(at), want) > 24 && match.wrong++ == 0)
+                match.firstWrong = QStringLiteral("at %1,%2 the view has %3, the frame %4")
+                                       .arg(at.x())
+                                       .arg(at.y())
+                                       .arg(QColor(view.pixel(at)).name(), QColor(want).name())
+                                       .toStdString();
+        }
+    return match;
+}
+
 TEST(StartPanelEndToEnd, NewShotAndDroppedFootageOpenTheirPanelsAndUndoTakesTheDropBack)
 {
     Editor editor;
     MediaServices services(editor);
+    GiveRenderServices(editor);
     editor.window->NewProject();
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
@@ -68,21 +144,59 @@ TEST(StartPanelEndToEnd, NewShotAndDroppedFootageOpenTheirPanelsAndUndoTakesTheD
     // A video and three frames of one sequence from the desktop, sequences remembered.
     common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("ShowImageSequenceImportDialog"),
                                    int(QMessageBox::Yes));
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(Fixture("clip.mp4")), QUrl::fromLocalFile(Fixture("seq_001.png")),
-                  QUrl::fromLocalFile(Fixture("seq_002.png")), QUrl::fromLocalFile(Fixture("seq_003.png"))});
+    // Dragged from another window and dropped on the Start panel through the window system.
+    // The new shot's panel may have come up in front of the Start panel: its tab brings it back.
+    kesp::ui::Container* home = nullptr;
+    for (QWidget* up = panel->parentWidget(); up && !home; up = up->parentWidget())
+        home = dynamic_cast<kesp::ui::Container*>(up);
+    ASSERT_TRUE(home);
+    if (!start->isVisible()) {
+        kesp::ui::Tab* tab = home->GetTabBar()->TabOf(panel->ID());
+        ASSERT_TRUE(tab);
+        QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isVisible() && start->width() > 40; }, 5000));
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(Fixture("clip.mp4")), QUrl::fromLocalFile(Fixture("seq_001.png")),
+                   QUrl::fromLocalFile(Fixture("seq_002.png")), QUrl::fromLocalFile(Fixture("seq_003.png"))});
     const int steps = editor.Undo()->count();
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(start, &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    EXPECT_TRUE(start->property("accept-drop").toBool());
-    QDropEvent drop(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(start, &drop);
+    EXPECT_EQ(RealDrag(start, start->rect().center(), mime), Qt::CopyAction);
     EXPECT_FALSE(start->property("accept-drop").toBool());
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
     EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Make Composite Shots"));
     EXPECT_EQ(project->Assets().GetByType(kesp::ledra::AssetType_Composition).size(), 3u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return OpenShotPanels(editor) == panels + 3; }, 5000));
+
+    // Each new shot in the viewer shows its footage's first frame.
+    const auto shots = project->Assets().GetByType(kesp::ledra::AssetType_Composition);
+    ASSERT_EQ(shots.size(), 3u);
+    int checked = 0;
+    for (const auto& shot : shots) {
+        const QString name = QString::fromStdWString(shot->Name());
+        QString footage;
+        if (name.startsWith(QStringLiteral("clip")))
+            footage = Fixture("clip.mp4");
+        else if (name.startsWith(QStringLiteral("seq")))
+            footage = Fixture("seq_001.png");
+        else
+            continue;
+        const QImage frame = DecodedFirstFrame(footage);
+        ASSERT_FALSE(frame.isNull()) << footage.toStdString();
+        const ShownShot shown = ShowShotInViewer(editor, screen, shot->ID());
+        ASSERT_TRUE(shown.view) << name.toStdString();
+        ViewMatch match;
+        const bool shows = QTest::qWaitFor(
+            [&] {
+                match = MatchView(shown.view->grabFramebuffer(), frame);
+                return match.Good(frame);
+            },
+            30000);
+        EXPECT_TRUE(shows) << name.toStdString() << ": frame placed at " << match.shot.x() << "," << match.shot.y()
+                           << " " << match.shot.width() << "x" << match.shot.height() << ", " << match.wrong << " of "
+                           << match.compared << " samples wrong; " << match.firstWrong;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2);
 
     // Edit > Undo once: both new shots and their footage are gone, the first shot stays.
     editor.Undo()->undo();
