@@ -11,6 +11,7 @@
 #include "common/KespSignals.h"
 #include "common/KeyFrameFieldChangeMsg.h"
 #include "common/KeyFrameMsg.h"
+#include "common/MoveMsg.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
 #include "composition/CompositionModelPrivate.h"
@@ -268,6 +269,16 @@ void CompositionModel::OnBroadcastMessage(const Message& message)
         }
         const auto manager = DataUtilities::PropertyManager(change.type, change.object);
         if (manager && (manager->RenderOptionsFlags(change.property) & 0x2))
+            RequestRender();
+        return;
+    }
+    case MsgMove: {
+        // A layer, mask, effect or part of this shot moved by another model of the document:
+        // its row here follows; moves elsewhere only change what is drawn.
+        const auto& move = static_cast<const MoveMsg&>(message);
+        if (Rows().FindByID(move.id))
+            TakeIn(message);
+        else if (DataUtilities::IsRenderRelevantField(move.field))
             RequestRender();
         return;
     }

@@ -12,7 +12,10 @@
 
 namespace kesp::ledra {
 class AbstractLayer;
+class CompositionAsset;
+class EffectInstance;
 class KeyFrame;
+class Mask;
 class MotionPath;
 class PropertyManager;
 } // namespace kesp::ledra
@@ -32,16 +35,35 @@ namespace PasteUtilities {
 /// The paste operations' own message functions (the tools hand theirs over before a paste).
 inline CompositionTools::WarningFunction WarningBox = CompositionTools::DefaultWarningBox;
 inline CompositionTools::QuestionFunction QuestionBox = CompositionTools::DefaultQuestionBox;
+/// The names a caller assigns its own boxes through: the same two functions.
+inline CompositionTools::QuestionFunction& QuestionFunction = QuestionBox;
+inline CompositionTools::WarningFunction& MessageFunction = WarningBox;
 
 /// Pastes detached layers into the model's shot as one step "Paste Layer(s)": copies with fresh
-/// identifiers (their references among each other following the copies), moved in time so that
-/// the earliest starts at the playhead and the others keep their distance, inserted at the top
-/// of the layer list in the list's order. A composite-shot layer whose shot is or contains the
-/// target is left out, with one warning. 3D layers without a camera among them, in a shot
-/// without 3D, ask first whether to add a camera: yes inserts one at the top first,
-/// anything else pastes nothing. Each copy is added to `selection` under its layer kind.
+/// identifiers (their references among each other following the copies, references to layers
+/// neither pasted nor in the shot cleared), moved in time so that the earliest starts at the
+/// playhead and the others keep their distance, inserted at the top of the layer list in the
+/// list's order. 3D layers without a camera among them (refused ones count), in a shot without
+/// 3D, ask first whether to add a camera: yes inserts one at the top first, anything else pastes
+/// nothing and shows nothing more. A composite-shot layer whose shot is or contains the target
+/// is left out, with one warning after the question. Each copy is added to `selection` under its
+/// layer kind.
 void PasteLayers(const std::shared_ptr<CompositionModel>& model,
                  const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, QHash<int, QList<qvtl::QvID>>& selection);
+
+/// The layers whose rows hold the rows of the identifiers (each layer once, in the order of
+/// its first identifier); boost::bad_any_cast for a row under no layer.
+QList<std::shared_ptr<ledra::AbstractLayer>> TargetLayers(const std::shared_ptr<CompositionModel>& model,
+                                                          const QList<qvtl::QvID>& ids);
+/// Copies of the masks at the end of the masks of every selected layer (a layer, mask or masks
+/// group row selected) that takes masks, masks outer, layers inner; one step "Paste Mask(s)".
+void PasteMasks(const std::shared_ptr<CompositionModel>& model, const QList<std::shared_ptr<ledra::Mask>>& masks,
+                QHash<int, QList<qvtl::QvID>>& pasted);
+/// Copies of the effects after the effects of their list on every selected layer (a layer,
+/// effect or effect group row selected) that takes their plug-in, effects outer, layers inner;
+/// one step "Paste Effect(s)". A copy loses the picks that make no sense on its layer.
+void PasteDazezov(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::CompositionAsset>& shot,
+                  const QList<std::shared_ptr<ledra::EffectInstance>>& effects, QHash<int, QList<qvtl::QvID>>& pasted);
 
 /// Whether a property row with this editor descriptor carries a value that can be copied: the
 /// boolean, text, path, orientation, list, number, angle, point, vector, scale, colour, motion

@@ -116,6 +116,15 @@ std::set<std::shared_ptr<ledra::Model3DMaterialOverride>> SelectedModel3DMateria
 const QSet<int>& LayerKinds();
 const QSet<int>& RemovableEffectKinds();
 
+/// One object per identifier, in the list's order and with its repeats (equal identifiers give
+/// elements sharing one object), each asked of the model with kind 1000; the first identifier
+/// that names nothing, or something that is not exactly a T, ends the call with
+/// boost::bad_any_cast. An empty list asks the model nothing. Built for effects, forces,
+/// deflectors, emitters, particle systems, mobile emitters, 3D model instances, their animation
+/// instances and masks.
+template <class T>
+QList<std::shared_ptr<T>> ObjectsByID(const std::shared_ptr<CompositionModel>& model, const QList<qvtl::QvID>& ids);
+
 /// One layer per identifier, in the list's order and with its repeats, each looked up with kind
 /// 1000; the first identifier of something else ends the call with boost::bad_any_cast.
 QList<std::shared_ptr<ledra::AbstractLayer>> LayersByID(const common::TimelineModel& model,

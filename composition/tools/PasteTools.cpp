@@ -5,8 +5,12 @@
 #include "common/MimeFormat.h"
 #include "composition/CompositionModel.h"
 #include "composition/dragdrop/PasteUtilities.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlNode.h"
 #include "text/TextTools.h"
 
 #include <QByteArray>
@@ -17,6 +21,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 namespace kesp::ui::composition::CompositionTools {
@@ -30,6 +35,77 @@ void HandOverMessageFunctions()
 {
     PasteUtilities::WarningBox = WarningBox;
     PasteUtilities::QuestionBox = QuestionBox;
+}
+
+/// The XML element of one object of an object list; std::runtime_error when the stream fails
+/// or the text is no XML (deep nesting and entities are refused by the reader).
+ledra::XmlNode ReadElement(QDataStream& stream, ledra::XmlDocument& xml)
+{
+    QString text;
+    stream >> text;
+    if (stream.status() != QDataStream::Ok)
+        throw std::runtime_error(Tr("The copied data is damaged.").toStdString());
+    if (!xml.Read(text))
+        throw std::runtime_error(Tr("The copied data cannot be read: %1").arg(xml.ErrorText()).toStdString());
+    return xml.RootElementNode();
+}
+
+/// Runs `read` on the payload, then `paste` with what it kept; a payload it could not read
+/// entirely is reported after the paste of the rest.
+void ReadAndPaste(const std::shared_ptr<CompositionModel>& model, const QByteArray& bytes,
+                  const std::function<void(QDataStream&)>& read, const std::function<void()>& paste)
+{
+    QDataStream stream(bytes);
+    QString pasteError;
+    try {
+        common::ClipboardUtilities::ReadList(stream, [&](QString&) { read(stream); });
+    } catch (const std::exception& error) {
+        pasteError = QString::fromUtf8(error.what());
+    }
+    HandOverMessageFunctions();
+    paste();
+    if (!pasteError.isEmpty())
+        WarningBox(MessageParent(model), Tr("One or more items could not be pasted: \n\n %1").arg(pasteError),
+                   QMessageBox::Ok, QString());
+}
+
+/// Masks and effects of the clipboard pasted onto the selected layers; false when the clipboard
+/// holds neither.
+bool PasteObjectFormats(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
+                        QHash<int, QList<qvtl::QvID>>& selection)
+{
+    if (mimeData->hasFormat(common::MimeFormat::Mask())) {
+        QList<std::shared_ptr<ledra::Mask>> masks;
+        ReadAndPaste(
+            model, mimeData->data(common::MimeFormat::Mask()),
+            [&](QDataStream& stream) {
+                ledra::XmlDocument xml;
+                if (auto mask = ledra::Mask::CreateFromXml(ReadElement(stream, xml)))
+                    masks.append(std::move(mask));
+            },
+            [&] { PasteUtilities::PasteMasks(model, masks, selection); });
+        return true;
+    }
+    const std::shared_ptr<common::KespDocument> document = model->Document();
+    for (const QString& format : {common::MimeFormat::VisualEffectInstance(), common::MimeFormat::AudioEffectInstance(),
+                                  common::MimeFormat::GeometryInstance(), common::MimeFormat::BehaviorInstance()}) {
+        if (!mimeData->hasFormat(format) || !document)
+            continue;
+        QList<std::shared_ptr<ledra::EffectInstance>> effects;
+        ReadAndPaste(
+            model, mimeData->data(format),
+            [&](QDataStream& stream) {
+                ledra::XmlDocument xml;
+                const ledra::XmlNode element = ReadElement(stream, xml);
+                QString pluginId;
+                stream >> pluginId;
+                if (auto effect = ledra::EffectInstance::CreateFromXml(element, document->PluginManager()))
+                    effects.append(std::move(effect));
+            },
+            [&] { PasteUtilities::PasteDazezov(model, model->Composition(), effects, selection); });
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -75,7 +151,8 @@ void Paste(const std::shared_ptr<CompositionModel>& model, const QMimeData* mime
     }
     if (!mimeData)
         return;
-    PasteLayerFormat(model, common::MimeFormat::CompositionLayer(), mimeData, selection);
+    if (!PasteLayerFormat(model, common::MimeFormat::CompositionLayer(), mimeData, selection))
+        PasteObjectFormats(model, mimeData, selection);
 }
 
 } // namespace kesp::ui::composition::CompositionTools

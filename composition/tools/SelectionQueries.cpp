@@ -2,6 +2,7 @@
 
 #include "common/DataType.h"
 #include "common/TimelineModel.h"
+#include "composition/CompositionModel.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -61,7 +62,7 @@ std::set<std::shared_ptr<T>> SelectedLayersOf(const TimelineModel& model, int ki
 }
 
 template <class T>
-QList<std::shared_ptr<T>> ObjectsByID(const TimelineModel& model, const QList<qvtl::QvID>& ids)
+QList<std::shared_ptr<T>> ObjectsIn(const TimelineModel& model, const QList<qvtl::QvID>& ids)
 {
     QList<std::shared_ptr<T>> objects;
     objects.reserve(ids.size());
@@ -196,18 +197,45 @@ std::set<std::shared_ptr<ledra::Model3DMaterialOverride>> SelectedModel3DMateria
 
 QList<std::shared_ptr<ledra::AbstractLayer>> LayersByID(const TimelineModel& model, const QList<qvtl::QvID>& ids)
 {
-    return ObjectsByID<ledra::AbstractLayer>(model, ids);
+    return ObjectsIn<ledra::AbstractLayer>(model, ids);
 }
 
 QList<std::shared_ptr<ledra::Tracker>> TrackersByID(const TimelineModel& model, const QList<qvtl::QvID>& ids)
 {
-    return ObjectsByID<ledra::Tracker>(model, ids);
+    return ObjectsIn<ledra::Tracker>(model, ids);
 }
 
 QList<std::shared_ptr<ledra::Mask>> MasksByID(const TimelineModel& model, const QList<qvtl::QvID>& ids)
 {
-    return ObjectsByID<ledra::Mask>(model, ids);
+    return ObjectsIn<ledra::Mask>(model, ids);
 }
+
+template <class T>
+QList<std::shared_ptr<T>> ObjectsByID(const std::shared_ptr<CompositionModel>& model, const QList<qvtl::QvID>& ids)
+{
+    if (ids.isEmpty())
+        return {};
+    return ObjectsIn<T>(*model, ids);
+}
+
+template QList<std::shared_ptr<ledra::EffectInstance>> ObjectsByID(const std::shared_ptr<CompositionModel>&,
+                                                                   const QList<qvtl::QvID>&);
+template QList<std::shared_ptr<pyxa::Force>> ObjectsByID(const std::shared_ptr<CompositionModel>&,
+                                                         const QList<qvtl::QvID>&);
+template QList<std::shared_ptr<pyxa::Deflector>> ObjectsByID(const std::shared_ptr<CompositionModel>&,
+                                                             const QList<qvtl::QvID>&);
+template QList<std::shared_ptr<pyxa::RootEmitterSystem>> ObjectsByID(const std::shared_ptr<CompositionModel>&,
+                                                                     const QList<qvtl::QvID>&);
+template QList<std::shared_ptr<pyxa::ParticleSystem>> ObjectsByID(const std::shared_ptr<CompositionModel>&,
+                                                                  const QList<qvtl::QvID>&);
+template QList<std::shared_ptr<pyxa::FreeEmitterSystem>> ObjectsByID(const std::shared_ptr<CompositionModel>&,
+                                                                     const QList<qvtl::QvID>&);
+template QList<std::shared_ptr<ledra::Model3DAssetInstance>> ObjectsByID(const std::shared_ptr<CompositionModel>&,
+                                                                         const QList<qvtl::QvID>&);
+template QList<std::shared_ptr<ledra::Model3DAnimationAssetInstance>> ObjectsByID(
+    const std::shared_ptr<CompositionModel>&, const QList<qvtl::QvID>&);
+template QList<std::shared_ptr<ledra::Mask>> ObjectsByID(const std::shared_ptr<CompositionModel>&,
+                                                         const QList<qvtl::QvID>&);
 
 bool IsActivePanelType(const std::shared_ptr<ledra::Project>& project, int panelType)
 {

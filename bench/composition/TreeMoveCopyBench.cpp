@@ -1,0 +1,216 @@
+// What moving and copying layer rows of the composite-shot tree and pasting layers cost with the
+// panel shown and the tree collapsed: the bottom 10, 100 and 1,000 layers of a shot that holds
+// 1,000 more are moved to the top, copied to the top and pasted, against a bare item model in a
+// shown tree view moving or inserting as many rows one by one, and against the layer copies
+// inserted directly.
+
+#include "app/KespDocument.h"
+#include "commands/InsertLayerCmd.h"
+#include "common/CommandProcessor.h"
+#include "common/CommandTransaction.h"
+#include "common/DataType.h"
+#include "composition/CompositionModel.h"
+#include "composition/dragdrop/PasteUtilities.h"
+#include "composition/dragdrop/TreeDropDelegate.h"
+#include "composition/panel/CompositionPanelWidget.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/KespColor.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "inspector/TimelinePropertyTree.h"
+
+#include "bench/support/GrowthTable.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QUndoStack>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace kesp::ledra;
+using namespace kesp::ui::common;
+using kesp::ui::composition::CompositionModel;
+
+constexpr int kOthers = 1000;
+
+struct LayerShot {
+    explicit LayerShot(int layers)
+    {
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(1000);
+        project = Project::Create(settings);
+        composition = CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(composition);
+        plane = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 64, 48, 1.0);
+        project->Assets().All().PushBack(plane);
+        for (int i = 0; i < layers; ++i) {
+            auto layer = AssetLayer::Create(plane->ID(), L"Layer", 0, 1000, true, false);
+            layer->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
+            composition->Layers().PushBack(layer);
+        }
+        document->SetProject(project);
+        model = CompositionModel::Create(document, composition);
+        model->SetDispatchMode(CommonModel::DispatchBroadcast);
+        model->Reset();
+        panel = std::make_unique<kesp::ui::composition::CompositionPanelWidget>(model, nullptr);
+        panel->resize(1100, 600);
+        panel->show();
+        QApplication::processEvents();
+        tree = panel->findChild<TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+        tree->collapseAll();
+        drop = std::make_unique<kesp::ui::composition::TreeDropDelegate>(tree);
+    }
+
+    /// The identifiers of the bottom `count` layers, top first.
+    QList<qvtl::QvID> Bottom(int count) const
+    {
+        QList<qvtl::QvID> ids;
+        const auto& layers = composition->Layers();
+        for (std::size_t i = layers.Count() - static_cast<std::size_t>(count); i < layers.Count(); ++i)
+            ids.append(layers[i]->ID());
+        return ids;
+    }
+    QList<std::shared_ptr<AbstractLayer>> BottomLayers(int count) const
+    {
+        QList<std::shared_ptr<AbstractLayer>> bottom;
+        const auto& layers = composition->Layers();
+        for (std::size_t i = layers.Count() - static_cast<std::size_t>(count); i < layers.Count(); ++i)
+            bottom.append(layers[i]);
+        return bottom;
+    }
+    void UndoAll()
+    {
+        QUndoStack* undo = document->CommandProcessor().UndoStack();
+        while (undo->canUndo())
+            undo->undo();
+        QApplication::processEvents();
+    }
+
+    std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
+    std::shared_ptr<Project> project;
+    std::shared_ptr<CompositionAsset> composition;
+    std::shared_ptr<SolidAsset> plane;
+    std::shared_ptr<CompositionModel> model;
+    std::unique_ptr<kesp::ui::composition::CompositionPanelWidget> panel;
+    TimelinePropertyTree* tree = nullptr;
+    std::unique_ptr<kesp::ui::composition::TreeDropDelegate> drop;
+};
+
+/// A bare item model of `rows` rows of `children` children each, shown in a tree view.
+struct BareTree {
+    BareTree(int rows, int children)
+    {
+        for (int i = 0; i < rows; ++i) {
+            auto* row = new QStandardItem(QStringLiteral("Layer"));
+            for (int c = 0; c < children; ++c)
+                row->appendRow(new QStandardItem(QStringLiteral("Property")));
+            items.appendRow(row);
+        }
+        view.setModel(&items);
+        view.resize(1100, 600);
+        view.show();
+        QApplication::processEvents();
+    }
+    QStandardItemModel items;
+    QTreeView view;
+};
+
+// Goal: a move at most 3 times the bare row moves.
+void BM_TreeDropMoveGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            LayerShot shot(kOthers + row.size);
+            kesp::ui::common::DropManager::DropData data;
+            data.dropIndex = 0;
+            const auto ids = shot.Bottom(row.size);
+            row.measured = zdbench::MedianMs(3, [&] {
+                shot.drop->DropMove({{DataType(TypeAnyLayer), ids}}, data);
+                QApplication::processEvents();
+                shot.UndoAll();
+            });
+            BareTree bare(kOthers + row.size, 15);
+            row.bare = zdbench::MedianMs(3, [&] {
+                for (int i = 0; i < row.size; ++i)
+                    bare.items.insertRow(i, bare.items.takeRow(bare.items.rowCount() - 1));
+                QApplication::processEvents();
+            });
+        });
+        zdbench::PrintGrowth("Layer rows moved to the top of the tree against a bare model moving as many rows", rows,
+                             3.0);
+    }
+}
+BENCHMARK(BM_TreeDropMoveGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Goal: a copy at most 3 times the bare inserts of rows of 15 children.
+void BM_TreeDropCopyGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            LayerShot shot(kOthers + row.size);
+            kesp::ui::common::DropManager::DropData data;
+            data.dropIndex = 0;
+            const auto ids = shot.Bottom(row.size);
+            row.measured = zdbench::MedianMs(3, [&] {
+                shot.drop->DropCopy({{DataType(TypeAnyLayer), ids}}, data);
+                QApplication::processEvents();
+                shot.UndoAll();
+            });
+            BareTree bare(kOthers + row.size, 15);
+            row.bare = zdbench::MedianMs(3, [&] {
+                for (int i = 0; i < row.size; ++i) {
+                    auto* added = new QStandardItem(QStringLiteral("Layer"));
+                    for (int c = 0; c < 15; ++c)
+                        added->appendRow(new QStandardItem(QStringLiteral("Property")));
+                    bare.items.insertRow(i, added);
+                }
+                QApplication::processEvents();
+                bare.items.removeRows(0, row.size);
+            });
+        });
+        zdbench::PrintGrowth("Layer rows copied to the top of the tree against bare inserts of as many rows", rows,
+                             3.0);
+    }
+}
+BENCHMARK(BM_TreeDropCopyGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Goal (a guess): a paste at most 1.5 times copying the layers and pushing their inserts.
+void BM_PasteLayersGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            LayerShot shot(kOthers + row.size);
+            const auto layers = shot.BottomLayers(row.size);
+            row.measured = zdbench::MedianMs(3, [&] {
+                QHash<int, QList<qvtl::QvID>> pasted;
+                kesp::ui::composition::PasteUtilities::PasteLayers(shot.model, layers, pasted);
+                QApplication::processEvents();
+                shot.UndoAll();
+            });
+            row.bare = zdbench::MedianMs(3, [&] {
+                {
+                    CommandTransaction transaction(shot.model, QStringLiteral("Paste Layer(s)"));
+                    std::size_t index = 0;
+                    for (const auto& layer : layers)
+                        CommonModel::Push(
+                            shot.model,
+                            new InsertLayerCmd(shot.model, AbstractLayer::Copy(*layer, 0), shot.composition, index++));
+                }
+                QApplication::processEvents();
+                shot.UndoAll();
+            });
+        });
+        zdbench::PrintGrowth("Layers pasted against their copies inserted directly", rows, 1.5);
+    }
+}
+BENCHMARK(BM_PasteLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,161 @@
+// Layers pasted into a composite shot: fresh copies at the top and at the playhead, references
+// among them following the copies, the cyclic refusal and the camera question, one undo step.
+
+#include "support/ShotModelFixture.h"
+
+#include "common/CommandProcessor.h"
+#include "composition/dragdrop/PasteUtilities.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+using namespace kesp::ui::common;
+using namespace kesp::ui::composition;
+using namespace kesp::ledra;
+
+namespace {
+
+class PasteLayersTest : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override
+    {
+        BuildShot(0, 40);
+        savedQuestion = PasteUtilities::QuestionFunction;
+        savedMessage = PasteUtilities::MessageFunction;
+        PasteUtilities::QuestionFunction = [this](QWidget*, const QString& text, QMessageBox::StandardButtons,
+                                                  QMessageBox::StandardButton, const QString& key) {
+            asked << text;
+            keys << key;
+            return answer;
+        };
+        PasteUtilities::MessageFunction = [this](QWidget*, const QString& text, QMessageBox::StandardButtons,
+                                                 const QString&) { told << text; };
+    }
+    void TearDown() override
+    {
+        PasteUtilities::QuestionFunction = savedQuestion;
+        PasteUtilities::MessageFunction = savedMessage;
+    }
+    QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
+    void Paste(const QList<std::shared_ptr<AbstractLayer>>& layers)
+    {
+        PasteUtilities::PasteLayers(model, layers, pasted);
+    }
+    static std::shared_ptr<AbstractLayer> Detached(const wchar_t* name, int start)
+    {
+        return TextLayer::Create(name, 100, 100, start, start + 20);
+    }
+    QString Names() const
+    {
+        QString names;
+        for (const auto& each : shot->Layers())
+            names += QString::fromStdWString(each->Name()) + QLatin1Char(' ');
+        return names.trimmed();
+    }
+
+    int answer = QMessageBox::Yes;
+    QStringList asked, keys, told;
+    QHash<int, QList<qvtl::QvID>> pasted;
+    CompositionTools::QuestionFunction savedQuestion;
+    CompositionTools::WarningFunction savedMessage;
+};
+
+const QString cameraQuestion = QStringLiteral(
+    "The composite shot requires a camera to accommodate the layers to be pasted.\n\nDo you want to add a camera?");
+const QString cyclicWarning =
+    QStringLiteral("One or more layers could not be pasted as this would have led to a cyclical dependency.");
+
+TEST_F(PasteLayersTest, CopiesGoOnTopAtThePlayheadWithReferencesFollowingTheCopies)
+{
+    const auto parent = Detached(L"P", 10);
+    const auto child = Detached(L"C", 25);
+    child->SetParentLayerID(parent->ID());
+    const auto orphan = Detached(L"O", 30);
+    orphan->SetParentLayerID(layer->ID()); // a layer of the shot, not pasted
+    model->SetPlayheadFrame(50, false);
+    const int before = Stack().count();
+
+    Paste({parent, child, orphan});
+
+    ASSERT_EQ(Stack().count(), before + 1);
+    EXPECT_EQ(Stack().undoText(), QStringLiteral("Paste Layer(s)"));
+    EXPECT_EQ(Names(), QStringLiteral("P C O Layer"));
+    const auto& layers = shot->Layers();
+    EXPECT_NE(layers[0]->ID(), parent->ID());
+    EXPECT_EQ(layers[1]->ParentLayerID(), layers[0]->ID());
+    EXPECT_EQ(layers[2]->ParentLayerID(), layer->ID());
+    EXPECT_EQ(layers[0]->StartFrame(), 50);
+    EXPECT_EQ(layers[1]->StartFrame(), 65);
+    EXPECT_EQ(pasted.value(TypeTextLayer), (QList<qvtl::QvID>{layers[0]->ID(), layers[1]->ID(), layers[2]->ID()}));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(told.isEmpty());
+    Stack().undo();
+    EXPECT_EQ(Names(), QStringLiteral("Layer"));
+}
+
+TEST_F(PasteLayersTest, AReferenceToALayerNeitherPastedNorInTheShotIsCleared)
+{
+    const auto child = Detached(L"C", 0);
+    child->SetParentLayerID(qvtl::QvID::Generate()); // a layer of another shot
+    Paste({child});
+    EXPECT_TRUE(shot->Layers()[0]->ParentLayerID().IsNull());
+}
+
+TEST_F(PasteLayersTest, ALayerShowingTheShotItselfIsLeftOutWithOneWarningAndTheOthersGoIn)
+{
+    const auto self = AssetLayer::Create(shot->ID(), L"Self", 0, 40, true, true);
+    const auto again = AssetLayer::Create(shot->ID(), L"Again", 0, 40, true, true);
+    Paste({self, Detached(L"T", 0), again});
+    EXPECT_EQ(told, QStringList{cyclicWarning});
+    EXPECT_EQ(Names(), QStringLiteral("T Layer"));
+}
+
+TEST_F(PasteLayersTest, ThreeDLayersWithoutACameraAskFirstAndCancelPastesNothingAndTellsNothing)
+{
+    const auto deep = Detached(L"D", 0);
+    deep->SetDimension(LayerDimensions_3DPlane);
+    const auto self = AssetLayer::Create(shot->ID(), L"Self", 0, 40, true, true);
+    const int before = Stack().count();
+    answer = QMessageBox::Cancel;
+    Paste({deep, self});
+    EXPECT_EQ(asked, QStringList{cameraQuestion});
+    EXPECT_EQ(keys, QStringList{QStringLiteral("ShowAddCameraDialog")});
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(Stack().count(), before);
+    EXPECT_EQ(Names(), QStringLiteral("Layer"));
+
+    answer = QMessageBox::Yes;
+    Paste({deep, Detached(L"F", 0)});
+    EXPECT_EQ(Names(), QStringLiteral("New Camera D F Layer"));
+    EXPECT_EQ(Stack().count(), before + 1);
+    EXPECT_FALSE(pasted.contains(TypeCameraLayer));
+    Stack().undo();
+    EXPECT_EQ(Names(), QStringLiteral("Layer"));
+}
+
+TEST_F(PasteLayersTest, ARefused3DLayerStillAsksForTheCamera)
+{
+    const auto self = AssetLayer::Create(shot->ID(), L"Self", 0, 40, true, true);
+    self->SetDimension(LayerDimensions_3DPlane);
+    Paste({self, Detached(L"T", 0)});
+    EXPECT_EQ(asked, QStringList{cameraQuestion});
+    EXPECT_EQ(told, QStringList{cyclicWarning});
+    EXPECT_EQ(Names(), QStringLiteral("New Camera T Layer"));
+}
+
+TEST_F(PasteLayersTest, ACameraAmongThePastedLayersAsksNothingAndAnEmptyListDoesNothing)
+{
+    const auto deep = Detached(L"D", 0);
+    deep->SetDimension(LayerDimensions_3DPlane);
+    const int before = Stack().count();
+    Paste({});
+    EXPECT_EQ(Stack().count(), before);
+    Paste({CameraLayer::Create(L"Cam", 0, 40), deep});
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(Names(), QStringLiteral("Cam D Layer"));
+}
+
+} // namespace

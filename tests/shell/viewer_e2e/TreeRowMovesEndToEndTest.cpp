@@ -1,0 +1,141 @@
+// Rows of the composite-shot tree dragged inside the tree through the window system's own drag and
+// drop, in the real main window: a layer row dragged above the top row moves that layer to the
+// top as one undo step and the viewer draws it on top; dragged with the copy action it is copied.
+
+#include "ViewerE2EFixture.h"
+#include "common/DataType.h"
+#include "common/MimeFormat.h"
+#include "composition/CompositionModel.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/KespColor.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "inspector/PropertyTree.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "shell/DazezovPanelManager.h"
+#include "support/DragDriver.h"
+#include "support/GLTestContext.h"
+#include "viewer/OpenGLView.h"
+
+#include <QMimeData>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+QString Text(const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); }
+
+struct Ids {
+    qvtl::QvID shot = qvtl::QvID::Null();
+    qvtl::QvID red = qvtl::QvID::Null();
+    qvtl::QvID blue = qvtl::QvID::Null();
+};
+
+/// A 640 x 360 shot: the red plane on top of a blue plane of the same size.
+QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
+{
+    Editor writer;
+    const auto [shot, red] = writer.NewRedPlaneShotProject();
+    const auto plane = SolidAsset::Create(L"Blue", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 200, 100, 1.0);
+    writer.Project()->Assets().All().PushBack(plane);
+    const auto blue = AssetLayer::Create(plane->ID(), L"Blue", 0, 50, true, true);
+    blue->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(blue);
+    ids = {shot->ID(), red->ID(), blue->ID()};
+    const QString path = folder.Path("moves.zavpx");
+    EXPECT_TRUE(writer.window->SaveProjectToFile(path));
+    return path;
+}
+
+/// The tree's own drag of layer rows of this shot.
+QMimeData* LayerRowsDrag(const qvtl::QvID& shot, const QList<qvtl::QvID>& layers)
+{
+    QStringList ids;
+    for (const auto& id : layers)
+        ids << Text(id);
+    auto* mime = new QMimeData;
+    mime->setData(common::MimeFormat::CompositionLayer(),
+                  common::MimeFormat::WriteIdentifierDragList(common::TypeAnyLayer, ids));
+    mime->setText(Text(shot));
+    return mime;
+}
+
+bool IsRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+bool IsBlue(const QColor& c) { return c.blue() > 200 && c.green() < 60 && c.red() < 60; }
+
+TEST(TreeRowMovesEndToEnd, ALayerRowDraggedAboveTheTopRowMovesOrCopiesItAsOneStep)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteProject(folder, ids);
+    Editor editor;
+    DazezovScreen* screen = nullptr;
+    const ShownShot shown = ShowFixtureShot(editor, path, ids.shot, screen);
+    ASSERT_TRUE(screen && shown.model && shown.view);
+    QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
+    auto* tree =
+        shotPanel ? shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties")) : nullptr;
+    ASSERT_TRUE(tree);
+    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(tree->Model());
+    ASSERT_TRUE(model);
+    const auto shot = model->Composition();
+    QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && tree->viewport()->height() > 60, 10000);
+
+    // The viewer draws the red plane over the blue one.
+    viewer::OpenGLView* view = shown.view;
+    const QPoint centre(view->width() / 2, view->height() / 2);
+    const auto centreColour = [&] {
+        const QImage image = view->grabFramebuffer();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(IsRed(centreColour()), 60000);
+
+    const auto topOfRow = [&](const qvtl::QvID& id) {
+        const QModelIndex row = tree->FilterProxyModel()->mapFromSource(
+            model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(id)));
+        tree->collapse(row);
+        QCoreApplication::processEvents();
+        const QRect block = common::PropertyTree::SubtreeRect(tree, row);
+        return QPoint(block.left() + 60, block.top() + 2);
+    };
+    QUndoStack* undo = editor.Undo();
+    const int steps = undo->count();
+
+    // The blue layer's row dragged onto the upper edge of the red one: the blue layer on top.
+    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), topOfRow(ids.red), LayerRowsDrag(ids.shot, {ids.blue}), Qt::MoveAction,
+                               Qt::MoveAction),
+              Qt::MoveAction);
+    ASSERT_EQ(shot->Layers().size(), 2u);
+    EXPECT_EQ(shot->Layers().At(0)->ID(), ids.blue);
+    ASSERT_EQ(undo->count(), steps + 1);
+    EXPECT_EQ(undo->text(steps), QStringLiteral("Move Layer(s)"));
+    EXPECT_EQ(model->Selection().value(common::TypeAssetLayer), QList<qvtl::QvID>{ids.blue});
+    QTRY_VERIFY_WITH_TIMEOUT(IsBlue(centreColour()), 60000);
+
+    undo->undo();
+    EXPECT_EQ(shot->Layers().At(0)->ID(), ids.red);
+    QTRY_VERIFY_WITH_TIMEOUT(IsRed(centreColour()), 60000);
+
+    // With the copy action the blue layer's copy goes on top and the blue layer stays.
+    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), topOfRow(ids.red), LayerRowsDrag(ids.shot, {ids.blue}), Qt::CopyAction,
+                               Qt::CopyAction),
+              Qt::CopyAction);
+    ASSERT_EQ(shot->Layers().size(), 3u);
+    EXPECT_NE(shot->Layers().At(0)->ID(), ids.blue);
+    EXPECT_EQ(shot->Layers().At(2)->ID(), ids.blue);
+    ASSERT_EQ(undo->count(), steps + 1);
+    EXPECT_EQ(undo->text(steps), QStringLiteral("Copy Layer(s)"));
+    QTRY_VERIFY_WITH_TIMEOUT(IsBlue(centreColour()), 60000);
+    undo->undo();
+    EXPECT_EQ(shot->Layers().size(), 2u);
+    (void)centre;
+}
+
+} // namespace
