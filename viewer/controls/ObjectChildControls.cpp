@@ -389,15 +389,30 @@ std::shared_ptr<MaskOutlineControl> MaskOutlineControl::Create(const std::shared
     const auto proxy = manager ? manager->Proxy() : nullptr;
     if (!object || !proxy)
         return nullptr;
-    const auto masks = SelectedMasksOfLayer(object->ID(), proxy);
-    if (masks.empty())
-        return nullptr;
     auto control = std::make_shared<MaskOutlineControl>(object, manager);
     control->SetExistViews({0, 1, 2, 3, 4, 5, 6, 7, 8});
     control->SetCursor(QCursor(Qt::SizeAllCursor));
-    control->SetMasks(masks);
+    control->updateSelection();
     return control;
 }
+
+void MaskOutlineControl::updateSelection()
+{
+    const auto proxy = TimelineProxy();
+    const auto& animation = Animation();
+    std::vector<std::shared_ptr<ledra::Mask>> masks;
+    if (proxy) {
+        const int t = animation ? animation->currentTime() : 0;
+        // A mask flattened to nothing has no plane to drag in.
+        for (const auto& mask : SelectedMasksOfLayer(ObjectId(), proxy))
+            if (mask->TransformationAtTime(t, false).IsInvertible())
+                masks.push_back(mask);
+    }
+    SetMasks(masks);
+    Control::setActive(!m_masks.empty());
+}
+
+void MaskOutlineControl::setActive(bool active) { Control::setActive(active && !m_masks.empty()); }
 
 void MaskOutlineControl::SetMasks(const std::vector<std::shared_ptr<ledra::Mask>>& masks)
 {
