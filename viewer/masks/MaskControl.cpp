@@ -26,7 +26,9 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QLine>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -190,7 +192,7 @@ void UpdateBoundingBox(const common::TimelineModel* model, int frame, std::set<W
 {
     selection.clear();
     if (model)
-        for (const auto& point : composition::SelectedPathPoints(*model))
+        for (const auto& point : composition::CompositionTools::SelectedPathPoints(*model))
             selection.insert(point);
     std::vector<Point2> positions;
     for (const auto& weak : selection)
@@ -525,7 +527,7 @@ void MaskControl::BeginEdit()
     d->startLeft.clear();
     d->startRight.clear();
     d->selection.clear();
-    for (const auto& point : composition::SelectedPathPoints(*model)) {
+    for (const auto& point : composition::CompositionTools::SelectedPathPoints(*model)) {
         d->selection.insert(point);
         const auto& properties = *point->Properties();
         d->startPositions[point] = PositionAt(*point, f);

@@ -241,6 +241,9 @@ bool MaskShapeGenerator::Initialize(bool is3D, const MaskMatrix& targetTransform
     d->viewProjection =
         ClipEyeMatrix(settings, proxy->ActiveViewStateConst(), canvas, d->camera, viewSize, proxy->Width(),
                       proxy->Height(), proxy->PixelAspectRatio(), proxy->DevicePixelRatio());
+    // The view's matrix starts from the camera's eye space; the mapping needs world space.
+    if (d->camera)
+        d->viewProjection *= d->camera->EyeMatrixView();
     if (!d->viewProjection.IsInvertible())
         return false;
     MaskMatrix toCorner;

@@ -120,8 +120,9 @@ void MaskShapeWidget::ShowResetMenu(std::size_t row, const QPoint& at)
     QMenu menu(this);
     QAction* reset = menu.addAction(tr("Reset"));
     reset->setShortcut(QKeySequence());
-    if (menu.exec(at) == reset)
-        m_editors[row]->SpinBox()->setValue(m_rows[row].resetValue);
+    connect(reset, &QAction::triggered, this,
+            [this, row] { m_editors[row]->SpinBox()->setValue(m_rows[row].resetValue); });
+    menu.exec(at);
 }
 
 bool MaskShapeWidget::Regenerate()

@@ -11,6 +11,8 @@
 #include "viewer/controls/SelectedParts.h"
 #include "viewer/masks/MaskControl.h"
 
+#include <algorithm>
+
 namespace kesp::ui::viewer {
 
 namespace {
@@ -41,19 +43,19 @@ MaskedLayerControl::MaskedLayerControl(const std::shared_ptr<TimelineObject>& ob
 
 MaskedLayerControl::~MaskedLayerControl() = default;
 
-std::set<qvtl::QvID> MaskedLayerControl::SelectedOwners() const
+std::vector<qvtl::QvID> MaskedLayerControl::SelectedOwners() const
 {
-    std::set<qvtl::QvID> ids;
+    std::vector<qvtl::QvID> ids;
     if (const auto model = ModelOf(*this))
         for (const auto& layer : common::DataUtilities::SelectionOwningLayers(model, qvtl::QvID::Null()))
-            ids.insert(layer->ID());
+            ids.push_back(layer->ID());
     return ids;
 }
 
 void MaskedLayerControl::updateSelection()
 {
     const auto owners = SelectedOwners();
-    setSelected(owners.count(ObjectId()) != 0);
+    setSelected(std::find(owners.begin(), owners.end(), ObjectId()) != owners.end());
     RebuildChildren();
 }
 
@@ -107,12 +109,12 @@ MaskedObjectControl::MaskedObjectControl(const std::shared_ptr<TimelineObject>& 
     RebuildChildren();
 }
 
-std::set<qvtl::QvID> MaskedObjectControl::SelectedOwners() const
+std::vector<qvtl::QvID> MaskedObjectControl::SelectedOwners() const
 {
-    std::set<qvtl::QvID> ids;
+    std::vector<qvtl::QvID> ids;
     if (const auto model = ModelOf(*this))
         for (const auto& clip : common::DataUtilities::SelectionOwningVisualObjects(model, qvtl::QvID::Null()))
-            ids.insert(clip->ID());
+            ids.push_back(clip->ID());
     return ids;
 }
 

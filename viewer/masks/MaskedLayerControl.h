@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace kesp::ledra {
 class Mask;
@@ -37,7 +38,7 @@ public:
 
 protected:
     /// The identifiers of the selected owners of this kind (layers here, clips for the object control).
-    virtual std::set<qvtl::QvID> SelectedOwners() const;
+    virtual std::vector<qvtl::QvID> SelectedOwners() const;
 
 private:
     std::shared_ptr<Control> m_outline;
@@ -50,7 +51,7 @@ public:
     MaskedObjectControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
 
 protected:
-    std::set<qvtl::QvID> SelectedOwners() const override;
+    std::vector<qvtl::QvID> SelectedOwners() const override;
 };
 
 } // namespace kesp::ui::viewer

@@ -5,6 +5,7 @@
 #include "common/DataUtilities.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/TimelineModel.h"
+#include "engines/kivo/IntegerEditorWidget.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
@@ -70,7 +71,7 @@ std::map<int, int> MaskToolControlTypes(int proxyKind)
 
 MaskShapeToolMode::MaskShapeToolMode(const std::shared_ptr<viewer::TimelineProxy>& proxy, int mode,
                                      const std::shared_ptr<QObject>& delegate)
-    : ToolMode(proxy, mode, QCursor(Qt::CrossCursor), QCursor(Qt::CrossCursor))
+    : ToolMode(proxy, mode, QCursor(Qt::ArrowCursor), QCursor(Qt::ArrowCursor))
     , m_delegate(delegate)
 {
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer/masks/MaskShapeGenerator.h"
+#include "viewer/masks/MaskShapeWidget.h"
 #include "viewer/tools/ToolMode.h"
 
 #include <QPointer>
@@ -12,8 +13,6 @@ class Mask;
 }
 
 namespace kesp::ui::viewer {
-
-class MaskShapeWidget;
 
 /// The mask shape tools (codes 1004 rectangle, 1005 ellipse, 1006 polygon, 1007 rounded
 /// rectangle, 1008 star). A drag on empty canvas with one layer selected adds a mask to it (one

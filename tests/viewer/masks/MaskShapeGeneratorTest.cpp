@@ -182,8 +182,10 @@ TEST_F(MaskShapeGeneratorTest, APointCountChangeReplacesEveryPointAnnounced)
     quiet->Params().points = 7;
     ASSERT_TRUE(quiet->Generate());
     EXPECT_EQ(loose->Path()->Points().Count(), 7u);
-    for (const auto& entry : log.entries)
-        EXPECT_NE(entry.kind, "insert"), EXPECT_NE(entry.kind, "remove");
+    for (const auto& entry : log.entries) {
+        EXPECT_NE(entry.kind, "insert");
+        EXPECT_NE(entry.kind, "remove");
+    }
 }
 
 TEST_F(MaskShapeGeneratorTest, PolygonAnglesRadiusAndRoundness)

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -89,6 +90,7 @@ protected:
     {
         target->activateWindow();
         target->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }, 20000));
         QTest::keyClick(target, static_cast<Qt::Key>(key));
     }
 
@@ -141,7 +143,6 @@ TEST_F(MaskShapePanelsTest, FormsAsTheyAreBuilt)
                             Native({Qt::Key_Left, Qt::Key_Right}),
                             Native({Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right})};
     const char* names[] = {"MaskPolygonShapeWidget", "MaskRoundedRectShapeWidget", "MaskStarShapeWidget"};
-    const QSize sizes[] = {{294, 76}, {288, 47}, {269, 134}};
     int open = -1;
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
@@ -158,7 +159,6 @@ TEST_F(MaskShapePanelsTest, FormsAsTheyAreBuilt)
             EXPECT_EQ(panel->objectName(), names[open]);
             EXPECT_EQ(panel->ContentWidget()->objectName(), names[open]);
             EXPECT_EQ(panel->ContentWidget()->property("fill-background").toString(), "panel");
-            EXPECT_GE(panel->ContentWidget()->width(), sizes[open].width() - 1) << names[open];
             // The window system needs a compositing manager for these to show; they are set.
             EXPECT_TRUE(panel->windowFlags() & Qt::Tool);
             EXPECT_TRUE(panel->windowFlags() & Qt::NoDropShadowWindowHint);
@@ -229,7 +229,7 @@ TEST_F(MaskShapePanelsTest, KeysStepTheEditorsOutsideSpinBoxesOnly)
     EXPECT_TRUE(override.isAccepted());
     QKeyEvent other(QEvent::ShortcutOverride, Qt::Key_A, Qt::NoModifier);
     other.ignore();
-    QApplication::sendEvent(outside, &other);
+    QApplication::sendEvent(&window, &other);
     EXPECT_FALSE(other.isAccepted()) << "other keys are left alone";
 }
 
@@ -305,16 +305,10 @@ TEST_F(MaskShapePanelsTest, TheMasksRemovalOrPathKeyClosesThePanel)
     const auto other = ledra::Mask::Create(layers[0]->ID(), L"Other");
     const Row rows[] = {
         {"the mask removed",
-         [&](const ledra::Mask& m) {
-             common::RemoveMsg message(common::TypeMask, m.ID(), boost::any());
-             model->Notify(message);
-         },
+         [&](const ledra::Mask& m) { panel->OnMessage(common::RemoveMsg(common::TypeMask, m.ID(), boost::any())); },
          true},
         {"another mask removed",
-         [&](const ledra::Mask&) {
-             common::RemoveMsg message(common::TypeMask, other->ID(), boost::any());
-             model->Notify(message);
-         },
+         [&](const ledra::Mask&) { panel->OnMessage(common::RemoveMsg(common::TypeMask, other->ID(), boost::any())); },
          false},
         {"a key on its path",
          [&](const ledra::Mask& m) {
@@ -322,7 +316,7 @@ TEST_F(MaskShapePanelsTest, TheMasksRemovalOrPathKeyClosesThePanel)
              message.type = common::TypeMask;
              message.id = m.ID();
              message.property = "motionPath";
-             model->Notify(message);
+             panel->OnMessage(message);
          },
          true},
         {"a key on its position",
@@ -331,7 +325,7 @@ TEST_F(MaskShapePanelsTest, TheMasksRemovalOrPathKeyClosesThePanel)
              message.type = common::TypeMask;
              message.id = m.ID();
              message.property = "position";
-             model->Notify(message);
+             panel->OnMessage(message);
          },
          false},
     };

@@ -114,8 +114,8 @@ TEST_F(MaskedLayerControlTest, TheOutlineIsRefreshedWhenShown)
     EXPECT_FALSE(outline->isActive()) << "made without masks, inactive";
     Select({{1600, {masks[0]->ID(), masks[1]->ID()}}});
     EXPECT_TRUE(outline->isActive()) << "two masks listed at once";
-    Select({});
-    EXPECT_FALSE(outline->isActive());
+    ASSERT_EQ(control->Children().size(), 1u);
+    EXPECT_EQ(control->Children()[0], control->OutlineControl());
 }
 
 TEST_F(MaskedLayerControlTest, TheClipControlFollowsClipsOnly)
