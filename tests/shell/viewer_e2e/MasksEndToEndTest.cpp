@@ -169,4 +169,85 @@ TEST_F(MasksEndToEnd, TheStarToolMasksThePlaneToAStar)
                              60000);
 }
 
+// With the mask tool, two points picked with a marquee and dragged by their box move in the
+// render as one undo step; undo puts them back.
+TEST_F(MasksEndToEnd, MarqueePickedPointsDragInsideTheirBox)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const auto layer = model->Composition()->Layers().GetByID(planeId);
+    ASSERT_TRUE(layer);
+    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    QToolButton* shapes = nullptr;
+    QToolButton* pen = nullptr;
+    for (auto* button : editor->window->findChildren<QToolButton*>()) {
+        if (!button->isVisible() || !button->isEnabled())
+            continue;
+        if (button->objectName() == QStringLiteral("toolButtonMaskShape"))
+            shapes = button;
+        if (button->objectName() == QStringLiteral("toolButtonMaskPen"))
+            pen = button;
+    }
+    ASSERT_TRUE(shapes && pen);
+    for (QAction* action : shapes->actions())
+        if (action->text() == QStringLiteral("Star Mask"))
+            action->trigger();
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1008);
+    const QPoint centre = m.ToView(0, 0).toPoint();
+    const QPoint pointer = m.ToView(0, 45).toPoint();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, centre);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(view, centre + (pointer - centre) * step / 4);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, pointer);
+    ASSERT_EQ(layer->Masks().size(), 1u);
+    const auto mask = layer->Masks()[0];
+    auto star = StarCorners(centre, pointer, 5);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), star, plane) == 0, 60000);
+
+    // The mask tool, the mask selected: its control shows.
+    pen->defaultAction()->trigger();
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1009);
+    viewer::AddToSelection(view->Proxy(), 1600, mask->ID(), false);
+    QTest::qWait(200);
+    view->update();
+    QTest::qWait(200);
+
+    // A marquee round the top corner (point 0) and the inner corner right of it (point 1).
+    const QPointF v0 = star[0], v1 = star[1];
+    // Point controls are 10-pixel squares: the marquee starts just left of point 0, clear of
+    // point 9 further left, and ends just beyond point 1.
+    const QPoint from(static_cast<int>(v0.x() - 2), static_cast<int>(v0.y() - 20));
+    const QPoint to(static_cast<int>(v1.x() + 3), static_cast<int>(v1.y() + 3));
+    ASSERT_GT(v0.x() - star[9].x(), 9.0) << "point 9 far enough left";
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(view, from + (to - from) * step / 6);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    const auto selected = model->Selection().value(1602);
+    ASSERT_EQ(selected.size(), 2) << "the two points under the marquee";
+    EXPECT_TRUE(selected.contains(mask->Path()->Points()[0]->ID()));
+    EXPECT_TRUE(selected.contains(mask->Path()->Points()[1]->ID()));
+
+    // A drag inside their box, clear of the segment between them, the points and the handles.
+    QUndoStack* undo = editor->Undo();
+    const int entries = undo->count();
+    view->update();
+    QTest::qWait(200);
+    const QPoint grab((v0 + QPointF(0.85 * (v1.x() - v0.x()), 0.15 * (v1.y() - v0.y()))).toPoint());
+    const QPoint by(30, 0);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, grab);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(view, grab + by * step / 4);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, grab + by);
+    ASSERT_EQ(undo->count(), entries + 1) << "one undo step";
+    EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Set Path Point Position"));
+    auto moved = star;
+    moved[0] += QPointF(by);
+    moved[1] += QPointF(by);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), moved, plane) == 0, 60000);
+    EXPECT_GT(Mismatches(image, star, plane), 3);
+
+    undo->undo();
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), star, plane) == 0, 60000);
+}
+
 } // namespace
