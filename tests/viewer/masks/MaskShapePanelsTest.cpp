@@ -88,7 +88,8 @@ protected:
     kivo::IntegerEditorWidget* Editor(const char* name) { return panel->Editor(QString::fromLatin1(name)); }
     void Key(QWidget* target, int key)
     {
-        target->activateWindow();
+        // Qt's own notion of the active window: other programs on the same display cannot take it.
+        QApplication::setActiveWindow(target->window());
         target->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }, 20000));
         QTest::keyClick(target, static_cast<Qt::Key>(key));
@@ -285,7 +286,7 @@ TEST_F(MaskShapePanelsTest, TabWrapsInScreenOrder)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.data()));
     auto* first = Editor("widgetPoints")->SpinBox();
     auto* last = Editor("widgetOuterRoundness")->SpinBox();
-    panel->activateWindow();
+    QApplication::setActiveWindow(panel.data());
     last->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == last; }, 20000));
     QTest::keyClick(last, Qt::Key_Tab);
