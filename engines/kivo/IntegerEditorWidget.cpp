@@ -52,6 +52,14 @@ void IntegerEditorWidget::SetRange(int minimum, int maximum, int displayMinimum,
     ShowOnSlider(m_spinBox->value());
 }
 
+void IntegerEditorWidget::GetRange(int& minimum, int& maximum, int& displayMinimum, int& displayMaximum) const
+{
+    minimum = m_spinBox->minimum();
+    maximum = m_spinBox->maximum();
+    displayMinimum = m_slider->minimum();
+    displayMaximum = m_slider->maximum();
+}
+
 void IntegerEditorWidget::SetValue(int value, int option)
 {
     {

@@ -26,6 +26,8 @@ public:
     void SetRange(int minimum, int maximum);
     /// The slider covers displayMinimum..displayMaximum, bounded by the full range.
     void SetRange(int minimum, int maximum, int displayMinimum, int displayMaximum);
+    /// The four values of the four-value SetRange, as they stand after its clamping.
+    void GetRange(int& minimum, int& maximum, int& displayMinimum, int& displayMaximum) const;
     /// Clamped to the range.
     void SetValue(int value, int option = SetSilently);
     int Value() const;

@@ -1,4 +1,4 @@
-#include "viewer/MaskShapeWidget.h"
+#include "viewer/masks/MaskShapeWidget.h"
 
 #include "app/ScopedApplicationNames.h"
 

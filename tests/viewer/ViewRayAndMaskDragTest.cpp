@@ -220,13 +220,16 @@ TEST_F(MaskDragTest, OnWidePixelsTheMaskStaysUnderThePointer)
     EXPECT_NEAR(after.y - before.y, -20.0f, 1e-2f);
 }
 
-TEST_F(MaskDragTest, NoMaskSelectedGivesNoOutlineControl)
+TEST_F(MaskDragTest, NoMaskSelectedGivesAnInactiveOutlineControl)
 {
     BuildLayers(1);
     layer->Masks().PushBack(ledra::Mask::Create(layer->ID(), L"Mask"));
     model->Reset();
     AddToSelection(proxy, 1500, layer->ID(), false);
-    EXPECT_FALSE(ControlFactory::Create(1034, ObjectOf(layer), manager));
+    const auto control = ControlFactory::Create(1034, ObjectOf(layer), manager);
+    ASSERT_TRUE(control);
+    control->setActive(true);
+    EXPECT_FALSE(control->isActive()) << "nothing to outline or drag";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "viewer/controls/ControlFactory.h"
+#include "viewer/masks/MaskedLayerControl.h"
 
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "viewer/TimelineObject.h"
@@ -146,8 +147,8 @@ std::shared_ptr<Control> ControlFactory::Create(int controlType, const std::shar
     case 1025: return TextEditControl::Create(object, manager);
     case 1027:
         return std::make_shared<TextOutlineControl>(object, PositionModifier(object, proxy, "position"), manager);
-    case 1028: return std::make_shared<ObjectControl>(manager, object, 1028, 612);
-    case 1029: return std::make_shared<ObjectControl>(manager, object, 1029, 612);
+    case 1028: return std::make_shared<MaskedLayerControl>(object, manager);
+    case 1029: return std::make_shared<MaskedObjectControl>(object, manager);
     case 1034: return MaskOutlineControl::Create(object, manager);
     case 1038: return std::make_shared<CameraLayerControl>(object, manager);
     case 1039: return std::make_shared<LightLayerControl>(object, manager);

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 
 #include "viewer/controls/ObjectChildControls.h"
+#include "viewer/masks/MaskShapeGenerator.h"
 
 #include "common/CommonModel.h"
 #include "common/PropertyChangeMsg.h"
@@ -279,8 +280,8 @@ Matrix4f Inverted(Matrix4f m)
     return m;
 }
 
-// The inverse transpose of the upper 3 x 3 part, as a 4 x 4 matrix.
-Matrix4f NormalMatrix(const Matrix4f& m)
+// The inverse transpose of the upper 3 x 3 part, as a 4 x 4 matrix; a flattened matrix throws.
+Matrix4f PlaneNormalMatrix(const Matrix4f& m)
 {
     Matrix4f upper;
     for (int r = 0; r < 3; ++r)
@@ -295,25 +296,6 @@ Matrix4f NormalMatrix(const Matrix4f& m)
 }
 
 float Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-// 1 a hit, 4 the ray lies in the plane, 0 a parallel miss.
-int IntersectRayPlane(const Point3& a, const Point3& b, const Point3& planePoint, const Point3& normal, Point3& hit)
-{
-    Point3 d{b.x - a.x, b.y - a.y, b.z - a.z};
-    const bool tiny = std::fabs(d.x) <= 1e-5f && std::fabs(d.y) <= 1e-5f && std::fabs(d.z) <= 1e-5f;
-    if (!tiny) {
-        const float length = std::sqrt(Dot(d, d));
-        d = Point3{d.x / length, d.y / length, d.z / length};
-    }
-    const float denom = Dot(normal, d);
-    const Point3 offset{a.x - planePoint.x, a.y - planePoint.y, a.z - planePoint.z};
-    const float num = Dot(offset, normal);
-    if (std::fabs(denom) <= 0.001f)
-        return std::fabs(num) <= 0.001f ? 4 : 0;
-    const float t = -num / denom;
-    hit = Point3{a.x + t * d.x, a.y + t * d.y, a.z + t * d.z};
-    return 1;
-}
 
 } // namespace
 
@@ -358,7 +340,7 @@ bool IntersectViewRayWithPlane(int viewType, const qvtl::matl::QvPoint<2, float>
     }
     default: break;
     }
-    Point3 n = NormalMatrix(objectMatrix).TransformPoint(Point3{0.0f, 0.0f, 1.0f});
+    Point3 n = PlaneNormalMatrix(objectMatrix).TransformPoint(Point3{0.0f, 0.0f, 1.0f});
     const float length = std::sqrt(Dot(n, n));
     if (length == 0.0f)
         return false;
@@ -389,15 +371,30 @@ std::shared_ptr<MaskOutlineControl> MaskOutlineControl::Create(const std::shared
     const auto proxy = manager ? manager->Proxy() : nullptr;
     if (!object || !proxy)
         return nullptr;
-    const auto masks = SelectedMasksOfLayer(object->ID(), proxy);
-    if (masks.empty())
-        return nullptr;
     auto control = std::make_shared<MaskOutlineControl>(object, manager);
     control->SetExistViews({0, 1, 2, 3, 4, 5, 6, 7, 8});
     control->SetCursor(QCursor(Qt::SizeAllCursor));
-    control->SetMasks(masks);
+    control->updateSelection();
     return control;
 }
+
+void MaskOutlineControl::updateSelection()
+{
+    const auto proxy = TimelineProxy();
+    const auto& animation = Animation();
+    std::vector<std::shared_ptr<ledra::Mask>> masks;
+    if (proxy) {
+        const int t = animation ? animation->currentTime() : 0;
+        // A mask flattened to nothing has no plane to drag in.
+        for (const auto& mask : SelectedMasksOfLayer(ObjectId(), proxy))
+            if (mask->TransformationAtTime(t, false).IsInvertible())
+                masks.push_back(mask);
+    }
+    SetMasks(masks);
+    Control::setActive(!m_masks.empty());
+}
+
+void MaskOutlineControl::setActive(bool active) { Control::setActive(active && !m_masks.empty()); }
 
 void MaskOutlineControl::SetMasks(const std::vector<std::shared_ptr<ledra::Mask>>& masks)
 {

@@ -79,9 +79,15 @@ bool IntersectViewRayWithPlane(int viewType, const qvtl::matl::QvPoint<2, float>
 class MaskOutlineControl : public Control {
 public:
     MaskOutlineControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
-    /// Null while no mask of the object's layer is selected.
+    /// Always made; inactive while no mask of the object's layer is selected. Null only without
+    /// an object or a view.
     static std::shared_ptr<MaskOutlineControl> Create(const std::shared_ptr<TimelineObject>& object,
                                                       const std::shared_ptr<ControlManager>& manager);
+
+    /// Rebuilds the list of the layer's selected masks (those with an invertible transformation)
+    /// and is active while it holds one.
+    void updateSelection() override;
+    void setActive(bool active) override;
 
     bool hitTest(int x, int y) override;
     bool mousePress(const MouseState& state) override;

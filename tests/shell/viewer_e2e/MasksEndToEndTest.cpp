@@ -1,0 +1,253 @@
+// The star mask tool of the real window: picked from the viewer's mask shape button, dragged on
+// the selected red plane it adds a mask, opens the star panel and the plane is drawn only inside
+// the star; seven points on the panel redraw a fourteen-cornered star; undo removes the mask.
+
+#include "ViewerE2EFixture.h"
+
+#include "engines/kivo/IntegerEditorWidget.h"
+#include "engines/kivo/IntegerScrubberSpinBox.h"
+#include "engines/ledra/masks/Mask.h"
+#include "support/TempFolder.h"
+#include "viewer/masks/MaskShapeWidget.h"
+#include "viewer/selection/CanvasSelection.h"
+#include "viewer/tools/EditingToolModes.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace kesp::ui;
+
+bool IsRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+
+/// The corners of a star of `points` points in view pixels as the star tool draws it: the first
+/// outer corner under the pointer, the inner ones at half the radius (the default ratio).
+std::vector<QPointF> StarCorners(QPointF centre, QPointF pointer, int points)
+{
+    const double dx = pointer.x() - centre.x(), dy = pointer.y() - centre.y();
+    const double r = std::hypot(dx, dy), a = std::atan2(dy, dx);
+    std::vector<QPointF> corners;
+    for (int i = 0; i < 2 * points; ++i) {
+        const double angle = a + i * M_PI / points;
+        const double radius = i % 2 == 0 ? r : r * 0.5;
+        corners.emplace_back(centre.x() + radius * std::cos(angle), centre.y() + radius * std::sin(angle));
+    }
+    return corners;
+}
+
+/// Even-odd point in polygon, and the distance to the nearest edge.
+bool Inside(const std::vector<QPointF>& polygon, QPointF p, double& edgeDistance)
+{
+    bool inside = false;
+    edgeDistance = 1e9;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const QPointF a = polygon[i], b = polygon[j];
+        if ((a.y() > p.y()) != (b.y() > p.y()) && p.x() < (b.x() - a.x()) * (p.y() - a.y()) / (b.y() - a.y()) + a.x())
+            inside = !inside;
+        const QPointF ab = b - a, ap = p - a;
+        const double t = std::clamp(QPointF::dotProduct(ap, ab) / QPointF::dotProduct(ab, ab), 0.0, 1.0);
+        edgeDistance = std::min(edgeDistance, std::hypot(ap.x() - t * ab.x(), ap.y() - t * ab.y()));
+    }
+    return inside;
+}
+
+/// Probes on a grid over the plane away from the star's outline: red inside, not red outside.
+int Mismatches(const QImage& image, const std::vector<QPointF>& star, const QRect& plane)
+{
+    int wrong = 0;
+    for (int y = plane.top() + 3; y < plane.bottom() - 3; y += 3)
+        for (int x = plane.left() + 3; x < plane.right() - 3; x += 3) {
+            double distance = 0.0;
+            const bool inside = Inside(star, QPointF(x + 0.5, y + 0.5), distance);
+            if (distance < 4.0)
+                continue;
+            if (IsRed(image.pixelColor(x, y)) != inside)
+                ++wrong;
+        }
+    return wrong;
+}
+
+class MasksEndToEnd : public ::testing::Test {
+protected:
+    void Open()
+    {
+        qvtl::QvID shotId = qvtl::QvID::Null();
+        {
+            Editor writer;
+            const auto [shot, plane] = writer.NewRedPlaneShotProject();
+            shotId = shot->ID();
+            planeId = plane->ID();
+            path = folder.Path("masks.zavpx");
+            ASSERT_TRUE(writer.window->SaveProjectToFile(path));
+        }
+        editor = std::make_unique<Editor>();
+        DazezovScreen* screen = nullptr;
+        const ShownShot shown = ShowFixtureShot(*editor, path, shotId, screen);
+        ASSERT_TRUE(shown.view && shown.model);
+        view = shown.view;
+        model = shown.model;
+        WaitForRedPlane(view, image, m);
+        plane = QRectF(m.ToView(-100, 50), m.ToView(100, -50)).toAlignedRect();
+    }
+
+    zdtest::TempFolder folder;
+    QString path;
+    qvtl::QvID planeId = qvtl::QvID::Null();
+    std::unique_ptr<Editor> editor;
+    viewer::OpenGLView* view = nullptr;
+    std::shared_ptr<composition::CompositionModel> model;
+    QImage image;
+    ViewMapping m;
+    QRect plane;
+};
+
+TEST_F(MasksEndToEnd, TheStarToolMasksThePlaneToAStar)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const auto layer = model->Composition()->Layers().GetByID(planeId);
+    ASSERT_TRUE(layer);
+    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+
+    QToolButton* shapes = nullptr;
+    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonMaskShape")))
+        if (button->isVisible() && button->isEnabled())
+            shapes = button;
+    ASSERT_TRUE(shapes) << "the viewer's mask shape button";
+    QAction* starAction = nullptr;
+    for (QAction* action : shapes->actions())
+        if (action->text() == QStringLiteral("Star Mask"))
+            starAction = action;
+    ASSERT_TRUE(starAction);
+    starAction->trigger();
+    ASSERT_TRUE(view->CurrentToolMode());
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1008);
+
+    QUndoStack* undo = editor->Undo();
+    const int entries = undo->count();
+    const QPoint centre = m.ToView(0, 0).toPoint();
+    const QPoint pointer = m.ToView(0, 45).toPoint();
+    ASSERT_GT(Mismatches(image, StarCorners(centre, pointer, 5), plane), 50) << "the whole plane drawn before";
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, centre);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(view, centre + (pointer - centre) * step / 4);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, pointer);
+
+    ASSERT_EQ(layer->Masks().size(), 1u) << "a mask on the selected plane";
+    const auto mask = layer->Masks()[0];
+    EXPECT_EQ(mask->Path()->Points().Count(), 10u);
+    ASSERT_EQ(undo->count(), entries + 1) << "one undo step";
+    auto* tool = dynamic_cast<viewer::MaskShapeToolMode*>(view->CurrentToolMode().get());
+    ASSERT_TRUE(tool && tool->ShapeWidget()) << "the star panel is open";
+    EXPECT_TRUE(qobject_cast<viewer::MaskStarShapeWidget*>(tool->ShapeWidget()));
+
+    const auto five = StarCorners(centre, pointer, 5);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), five, plane) == 0, 60000);
+
+    // Seven points typed on the panel.
+    auto* points = tool->ShapeWidget()->Editor(QStringLiteral("widgetPoints"));
+    ASSERT_TRUE(points);
+    points->SpinBox()->setFocus();
+    points->SpinBox()->selectAll();
+    QTest::keyClicks(points->SpinBox(), QStringLiteral("7"));
+    QTest::keyClick(points->SpinBox(), Qt::Key_Return);
+    EXPECT_EQ(mask->Path()->Points().Count(), 14u);
+    EXPECT_EQ(undo->count(), entries + 1) << "the panel adds no undo step";
+    const auto seven = StarCorners(centre, pointer, 7);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), seven, plane) == 0, 60000);
+    EXPECT_GT(Mismatches(image, five, plane), 10) << "no longer the five-pointed star";
+
+    undo->undo();
+    EXPECT_TRUE(layer->Masks().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(IsRed((image = view->grabFramebuffer()).pixelColor(plane.topLeft() + QPoint(4, 4))),
+                             60000);
+}
+
+// With the mask tool, two points picked with a marquee and dragged by their box move in the
+// render as one undo step; undo puts them back.
+TEST_F(MasksEndToEnd, MarqueePickedPointsDragInsideTheirBox)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const auto layer = model->Composition()->Layers().GetByID(planeId);
+    ASSERT_TRUE(layer);
+    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    QToolButton* shapes = nullptr;
+    QToolButton* pen = nullptr;
+    for (auto* button : editor->window->findChildren<QToolButton*>()) {
+        if (!button->isVisible() || !button->isEnabled())
+            continue;
+        if (button->objectName() == QStringLiteral("toolButtonMaskShape"))
+            shapes = button;
+        if (button->objectName() == QStringLiteral("toolButtonMaskPen"))
+            pen = button;
+    }
+    ASSERT_TRUE(shapes && pen);
+    for (QAction* action : shapes->actions())
+        if (action->text() == QStringLiteral("Star Mask"))
+            action->trigger();
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1008);
+    const QPoint centre = m.ToView(0, 0).toPoint();
+    const QPoint pointer = m.ToView(0, 45).toPoint();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, centre);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(view, centre + (pointer - centre) * step / 4);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, pointer);
+    ASSERT_EQ(layer->Masks().size(), 1u);
+    const auto mask = layer->Masks()[0];
+    auto star = StarCorners(centre, pointer, 5);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), star, plane) == 0, 60000);
+
+    // The mask tool, the mask selected: its control shows.
+    pen->defaultAction()->trigger();
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1009);
+    viewer::AddToSelection(view->Proxy(), 1600, mask->ID(), false);
+    QTest::qWait(200);
+    view->update();
+    QTest::qWait(200);
+
+    // A marquee round the top corner (point 0) and the inner corner right of it (point 1).
+    const QPointF v0 = star[0], v1 = star[1];
+    // Point controls are 10-pixel squares: the marquee starts just left of point 0, clear of
+    // point 9 further left, and ends just beyond point 1.
+    const QPoint from(static_cast<int>(v0.x() - 2), static_cast<int>(v0.y() - 20));
+    const QPoint to(static_cast<int>(v1.x() + 3), static_cast<int>(v1.y() + 3));
+    ASSERT_GT(v0.x() - star[9].x(), 9.0) << "point 9 far enough left";
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(view, from + (to - from) * step / 6);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    const auto selected = model->Selection().value(1602);
+    ASSERT_EQ(selected.size(), 2) << "the two points under the marquee";
+    EXPECT_TRUE(selected.contains(mask->Path()->Points()[0]->ID()));
+    EXPECT_TRUE(selected.contains(mask->Path()->Points()[1]->ID()));
+
+    // A drag inside their box, clear of the segment between them, the points and the handles.
+    QUndoStack* undo = editor->Undo();
+    const int entries = undo->count();
+    view->update();
+    QTest::qWait(200);
+    const QPoint grab((v0 + QPointF(0.85 * (v1.x() - v0.x()), 0.15 * (v1.y() - v0.y()))).toPoint());
+    const QPoint by(30, 0);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, grab);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(view, grab + by * step / 4);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, grab + by);
+    ASSERT_EQ(undo->count(), entries + 1) << "one undo step";
+    EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Set Path Point Position"));
+    auto moved = star;
+    moved[0] += QPointF(by);
+    moved[1] += QPointF(by);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), moved, plane) == 0, 60000);
+    EXPECT_GT(Mismatches(image, star, plane), 3);
+
+    undo->undo();
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), star, plane) == 0, 60000);
+}
+
+} // namespace
