@@ -73,7 +73,8 @@ void BM_ViewerEffectDragMove(benchmark::State& state)
             QTest::qWait(50);
         ViewerDropValidator& validator = record->DropHandler()->Validator();
         kesp::ui::common::DropManager::DropData data;
-        data.formats = {kesp::ui::common::DropManager::Format(QStringLiteral("effects-resource-visualeffect"))};
+        data.formats =
+            QStringList(kesp::ui::common::DropManager::Format(QStringLiteral("effects-resource-visualeffect")));
         std::vector<QPoint> points;
         for (int i = 0; i < 16; ++i)
             points.push_back(view->mapToGlobal(QPoint(200 + i * 36, 275)));

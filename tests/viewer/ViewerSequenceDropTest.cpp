@@ -81,7 +81,7 @@ protected:
     DropManager::DropData MediaData(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets)
     {
         DropManager::DropData data;
-        data.formats = {DropManager::Format(QStringLiteral("media-tree"))};
+        data.formats = QStringList(DropManager::Format(QStringLiteral("media-tree")));
         for (const auto& asset : assets) {
             auto item = std::make_shared<DropManager::MediaDropItem>();
             item->asset = asset;
@@ -121,26 +121,32 @@ TEST_F(ViewerSequenceDrops, MediaGoToTheLastTrackOfTheKindTheirPicturesOrSoundAs
     const auto both = Media(true, true, 40);
     const auto sound = Media(false, true, 30);
     const auto picture = Media(true, false, 40);
+    const auto& sequence = *project->Sequence();
+    const qint64 lastVideo = static_cast<qint64>(sequence.VideoTracks().size()) - 1;
+    const qint64 lastAudio = static_cast<qint64>(sequence.AudioTracks().size()) - 1;
+    ASSERT_GE(lastVideo, 0);
+    ASSERT_GE(lastAudio, 0);
     struct Row {
         const char* name;
         std::vector<std::shared_ptr<ledra::MediaAsset>> assets;
         int mode;
         qint64 index;
     };
-    for (const Row& row :
-         {Row{"video", {both}, 101, 0}, Row{"audio only", {sound}, 102, 0}, Row{"mixed", {sound, picture}, 101, 0}}) {
+    for (const Row& row : {Row{"video", {both}, 101, lastVideo}, Row{"audio only", {sound}, 102, lastAudio},
+                           Row{"mixed", {sound, picture}, 101, lastVideo}}) {
         auto data = MediaData(row.assets);
         ASSERT_TRUE(Ask(data)) << row.name;
         EXPECT_EQ(data.dropMode, row.mode) << row.name;
         EXPECT_EQ(data.dropIndex, row.index) << row.name;
     }
-    // A second video track: the last one.
-    project->Sequence()->InsertVideoTrack(1, ledra::VideoTrack::Create(L"V2"));
+    // One more video track: the new last one.
+    project->Sequence()->InsertVideoTrack(sequence.VideoTracks().size(), ledra::VideoTrack::Create(L"V9"));
     auto data = MediaData({both});
     ASSERT_TRUE(Ask(data));
-    EXPECT_EQ(data.dropIndex, 1);
+    EXPECT_EQ(data.dropIndex, lastVideo + 1);
     // No audio track at all: -1.
-    project->Sequence()->RemoveTrack(project->Sequence()->AudioTracks()[0]->ID());
+    while (!sequence.AudioTracks().empty())
+        project->Sequence()->RemoveTrack(sequence.AudioTracks().front()->ID());
     auto audio = MediaData({sound});
     ASSERT_TRUE(Ask(audio));
     EXPECT_EQ(audio.dropIndex, -1);
@@ -169,7 +175,7 @@ TEST_F(ViewerSequenceDrops, DropsAtOrPastTenHoursAndEffectsOfOtherKindsAreRefuse
     for (const char* kind : {"visualeffect-componly", "geometry", "behavior", "behavior-textonly", "effect3d",
                              "preset3d", "visualeffect", "audioeffect"}) {
         DropManager::DropData effect;
-        effect.formats = {ui::common::MimeFormat::EffectsResource(kind)};
+        effect.formats = QStringList(ui::common::MimeFormat::EffectsResource(kind));
         // No view to pick on: every effect is refused.
         EXPECT_FALSE(Ask(effect)) << kind;
     }
@@ -181,23 +187,25 @@ TEST_F(ViewerSequenceDrops, OneDroppedClipBecomesCurrentInOneUndoStep)
     project->Sequence()->SetCurrentFrame(20);
     auto data = MediaData({Media(true, false, 40)});
     ASSERT_TRUE(Ask(data));
+    // The last video track takes the clips.
+    const auto track = project->Sequence()->VideoTracks().back();
+    const std::size_t held = track->Objects().Count();
     handler->SequenceDelegate().DropExternal({}, data);
-    const auto& track = project->Sequence()->VideoTracks()[0];
-    ASSERT_EQ(track->Objects().size(), 2u);
-    EXPECT_EQ(track->Objects().back()->StartFrame(), 20);
+    ASSERT_EQ(track->Objects().Count(), held + 1);
+    EXPECT_EQ(track->Objects().At(track->Objects().Count() - 1)->StartFrame(), 20);
     ASSERT_EQ(Stack().count(), 1);
     EXPECT_EQ(Stack().text(0), QStringLiteral("Insert Sequence Clip(s)"));
     ASSERT_FALSE(log.currentKinds.empty());
     EXPECT_EQ(log.currentKinds.back(), 1203);
     Stack().undo();
-    EXPECT_EQ(track->Objects().size(), 1u);
+    EXPECT_EQ(track->Objects().Count(), held);
 
     // Two clips: both selected, none current.
     log.currentKinds.clear();
     auto two = MediaData({Media(true, false, 40), Media(true, false, 40)});
     ASSERT_TRUE(Ask(two));
     handler->SequenceDelegate().DropExternal({}, two);
-    EXPECT_EQ(track->Objects().size(), 3u);
+    EXPECT_EQ(track->Objects().Count(), held + 2);
     ASSERT_FALSE(log.currentKinds.empty());
     EXPECT_EQ(log.currentKinds.back(), 1000);
     EXPECT_EQ(Stack().count(), 1);

@@ -11,6 +11,7 @@
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/core/KespColor.h"
 #include "engines/ledra/effects/EffectInstance.h"
