@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -79,21 +80,39 @@ void BM_ViewerEffectDragMove(benchmark::State& state)
         for (int i = 0; i < 16; ++i)
             points.push_back(view->mapToGlobal(QPoint(200 + i * 36, 275)));
         const double ratio = proxy->DevicePixelRatio();
-        DropTiming timing;
+        const auto canDrop = [&] {
+            for (const QPoint& point : points) {
+                data.globalPos = point;
+                benchmark::DoNotOptimize(validator.CanDrop(data));
+            }
+        };
+        const auto pick = [&] {
+            for (const QPoint& point : points) {
+                const QPoint p = view->mapFromGlobal(point);
+                benchmark::DoNotOptimize(ObjectIdAtPoint(proxy, int(p.x() * ratio), int(p.y() * ratio)));
+            }
+        };
+        // Interleaved, the order swapped every round, so that a busy machine weighs on both alike.
+        std::vector<double> canDropRuns;
+        std::vector<double> pickRuns;
         for (auto _ : state) {
-            timing.canDropMs = zdbench::MedianMs(5, [&] {
-                for (const QPoint& point : points) {
-                    data.globalPos = point;
-                    benchmark::DoNotOptimize(validator.CanDrop(data));
+            for (int round = 0; round < 10; ++round) {
+                if (round % 2 == 0) {
+                    canDropRuns.push_back(zdbench::MedianMs(1, canDrop));
+                    pickRuns.push_back(zdbench::MedianMs(1, pick));
+                } else {
+                    pickRuns.push_back(zdbench::MedianMs(1, pick));
+                    canDropRuns.push_back(zdbench::MedianMs(1, canDrop));
                 }
-            });
-            timing.pickMs = zdbench::MedianMs(5, [&] {
-                for (const QPoint& point : points) {
-                    const QPoint p = view->mapFromGlobal(point);
-                    benchmark::DoNotOptimize(ObjectIdAtPoint(proxy, int(p.x() * ratio), int(p.y() * ratio)));
-                }
-            });
+            }
         }
+        const auto median = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            return values.empty() ? 0.0 : values[values.size() / 2];
+        };
+        DropTiming timing;
+        timing.canDropMs = median(canDropRuns);
+        timing.pickMs = median(pickRuns);
         g_drops[layerCount] = timing;
         state.counters["candrop_ms"] = timing.canDropMs;
         state.counters["pick_ms"] = timing.pickMs;

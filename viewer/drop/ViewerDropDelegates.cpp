@@ -104,6 +104,9 @@ void FitNode(const ledra::AbstractPluginUITreeNode& node, ledra::EffectInstance&
     if (!properties)
         return;
     const std::string name = node.PropertyManagerName();
+    // A tree that names a parameter the effect does not have changes nothing there.
+    if (!properties->HasProperty(name))
+        return;
     if (node.Type() == ledra::AbstractPluginUITreeNode::TypePoint) {
         qvtl::matl::QvPoint<2, float> value;
         value.x = point[0];
