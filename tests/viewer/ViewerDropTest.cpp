@@ -3,7 +3,10 @@
 
 #include "ViewerDropFixture.h"
 
+#include "common/DataType.h"
 #include "engines/ledra/layers/CameraLayer.h"
+
+#include <boost/any.hpp>
 
 using namespace kesp::ui::viewer;
 using kesp::ui::common::DropManager;
@@ -148,4 +151,35 @@ TEST_F(ViewerDrops, TheHandlerTellsTheShotOnceWhenTheDropMadeIt3D)
     handler.OnDrop();
     EXPECT_FALSE(handler.Was3DAtDragEnter());
     EXPECT_EQ(log.Count(1705), 0);
+}
+
+TEST_F(ViewerDrops, TheViewerKeepsItsLayoutOnlyWhileItDropsAlsoWhenTheDropFails)
+{
+    ViewerCompositionDropDelegate& delegate = record->DropHandler()->CompositionDelegate();
+    auto data = Data({"effects-resource-visualeffect"}, Centre());
+    // An effect entry that holds no effect ends the drop with its exception.
+    const DropManager::ObjectTable damaged{{kesp::ui::common::TypeAnyEffect, {boost::any(42)}}};
+    EXPECT_THROW(delegate.DropExternal(damaged, data), boost::bad_any_cast);
+    EXPECT_FALSE(model->IsViewerEdit());
+    EXPECT_EQ(layer->Dazezov().size(), 0u);
+    EXPECT_EQ(Stack().count(), 0);
+
+    // Two media dropped at once become two layers at the playhead, as one step.
+    model->SetPlayheadFrame(12, false);
+    auto media = Data({"media-tree"}, Centre());
+    media.dropFrame = 12;
+    const auto first = zdtest::OnlineMedia(L"/media/a.mov", 20, 25.0);
+    const auto second = zdtest::OnlineMedia(L"/media/b.mov", 20, 25.0);
+    project->Assets().All().PushBack(first);
+    project->Assets().All().PushBack(second);
+    const DropManager::ObjectTable assets{{kesp::ui::common::TypeMediaAsset,
+                                           {boost::any(std::shared_ptr<kesp::ledra::AbstractAsset>(first)),
+                                            boost::any(std::shared_ptr<kesp::ledra::AbstractAsset>(second))}}};
+    delegate.DropExternal(assets, media);
+    EXPECT_FALSE(model->IsViewerEdit());
+    ASSERT_EQ(shot->Layers().size(), 3u);
+    for (const auto& each : shot->Layers())
+        if (each != layer)
+            EXPECT_EQ(each->StartFrame(), 12);
+    EXPECT_EQ(Stack().count(), 1);
 }
