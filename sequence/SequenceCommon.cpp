@@ -2,13 +2,17 @@
 
 #include "common/CommonModel.h"
 #include "common/DataType.h"
+#include "common/MimeFormat.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/Transition.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace kesp::ui::sequence::SequenceCommon {
@@ -59,6 +63,41 @@ int MaxFrameCount(const common::CommonModel& model)
 {
     const ledra::EditorSequence* sequence = SequenceOf(model);
     return sequence ? MaxFrameCount(*sequence) : 0;
+}
+
+int FrameRateKey(const common::CommonModel& model) { return MaxFrameCount(model); }
+
+int DropModeFromMime(const QStringList& formats)
+{
+    using common::MimeFormat::EffectsResource;
+    const auto any = [&formats](std::initializer_list<QString> candidates) {
+        for (const QString& candidate : candidates) {
+            if (formats.contains(candidate))
+                return true;
+        }
+        return false;
+    };
+    if (any({common::MimeFormat::MediaTree(), common::MimeFormat::MediaTrimmer()}))
+        return 11;
+    if (any({EffectsResource("visualeffect"), EffectsResource("visualpreset"), EffectsResource("audioeffect"),
+             EffectsResource("audiopreset"), EffectsResource("visualeffect-componly"),
+             EffectsResource("visualpreset-componly"), EffectsResource("audioeffect-componly"),
+             EffectsResource("audiopreset-componly")}))
+        return 14;
+    if (any({EffectsResource("effect3d"), EffectsResource("preset3d")}))
+        return 15;
+    const QString version = QCoreApplication::applicationVersion();
+    if (any({QStringLiteral("application/kesp-visual-transition-object-") + version,
+             QStringLiteral("application/kesp-audio-transition-object-") + version}))
+        return 16;
+    if (any({EffectsResource("geometry"), EffectsResource("geometry-componly"), EffectsResource("geometrypreset"),
+             EffectsResource("geometrypreset-componly"), EffectsResource("behavior"),
+             EffectsResource("behavior-componly"), EffectsResource("behavior-textonly"),
+             EffectsResource("behaviorpreset"), EffectsResource("behaviorpreset-componly")}))
+        return 17;
+    if (any({common::MimeFormat::SequenceObject()}))
+        return 18;
+    return 10;
 }
 
 int TrackHeight(const ledra::EditorSequence& sequence, int dataType)

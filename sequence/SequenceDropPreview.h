@@ -1,19 +1,48 @@
 #pragma once
 
+#include "composition/dragdrop/DropManager.h"
+
 #include <memory>
 
 namespace kesp::ui::sequence {
 
 class SequenceModel;
 
-/// Previews a drag over the sequence timeline. So far it only knows its model.
+/// Follows a drag over the editing sequence's views: the kind of preview (`mode`, 10 while
+/// none is shown) and where the dragged clips or effects would land. The timeline draws the
+/// preview from `Items()`. GUI thread.
 class SequenceDropPreview {
 public:
+    /// What a preview shows: the drop's frame, track or effect index and length, and its kind.
+    struct Items {
+        bool shown = false;
+        int frame = 0;
+        qint64 index = 0;
+        int length = 0;
+        int dropMode = 100;
+        int count = 0;
+    };
+
     std::shared_ptr<SequenceModel> Model() const { return m_model.lock(); }
     void SetModel(const std::weak_ptr<SequenceModel>& model) { m_model = model; }
 
+    /// 10 while no preview is shown; else as `SequenceCommon::DropModeFromMime` gives it.
+    int mode = 10;
+
+    /// Shows or moves the preview for the drag's present target.
+    void Update(const common::DropManager::DropData& data);
+    /// Takes the preview away.
+    void RemovePreviewItems();
+    /// Gives the editing viewer back its mode: posts a field change of kind 2600 on the model.
+    void RestoreViewerMode();
+    /// No preview kind (mode 10).
+    void Reset();
+
+    const Items& PreviewItems() const { return m_items; }
+
 private:
     std::weak_ptr<SequenceModel> m_model;
+    Items m_items;
 };
 
 } // namespace kesp::ui::sequence

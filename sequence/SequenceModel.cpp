@@ -65,6 +65,7 @@ SequenceModel::SequenceModel(const std::shared_ptr<KespDocument>& document)
 SequenceModel::~SequenceModel() = default;
 
 SequenceModelPrivate& SequenceModel::Internal() const { return *d; }
+SequenceDropPreview& SequenceModel::DropPreview() const { return *d->dropPreview; }
 
 std::shared_ptr<ledra::EditorSequence> SequenceModel::Sequence() const
 {

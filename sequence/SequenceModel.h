@@ -23,6 +23,7 @@ class PluginServices;
 
 namespace kesp::ui::sequence {
 
+class SequenceDropPreview;
 class SequenceModelPrivate;
 
 /// The editing sequence of the document as every view sees it (model kind 2). It owns no
@@ -118,6 +119,8 @@ public:
 
     /// The caches and row operations, for the panels and the tests.
     SequenceModelPrivate& Internal() const;
+    /// The preview of a drag over the sequence's views.
+    SequenceDropPreview& DropPreview() const;
 
 public slots:
     /// Announces field 2259 of every clip so that their colour labels are repainted.

@@ -2,23 +2,23 @@
 
 #include "common/CommonModel.h"
 #include "common/TimelineModel.h"
+#include "composition/dragdrop/DropManager.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/TimelineProxies.h"
+#include "viewer/drop/ViewDropHandler.h"
 
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QPointer>
 
 namespace kesp::ui::viewer {
 
 struct View::Private {
     QPointer<OpenGLView> view;
-    QPointer<ViewDropHandler> dropHandler;
+    std::unique_ptr<ViewDropHandler> dropHandler;
+    QPointer<common::DropManager> drops;
     std::shared_ptr<TimelineProxy> proxy;
 };
 
@@ -29,9 +29,17 @@ View::View(const std::shared_ptr<TimelineProxy>& proxy, QWidget* parent)
     d->view = new OpenGLView(proxy, parent);
     if (proxy)
         proxy->SetWidget(d->view);
-    d->dropHandler = new ViewDropHandler(proxy, d->view);
+    if (!proxy)
+        return;
+    d->dropHandler = std::make_unique<ViewDropHandler>(proxy);
     d->view->setAcceptDrops(true);
-    d->view->installEventFilter(d->dropHandler);
+    // The manager lives as a child of the view; the handler, which owns its validator and
+    // delegate, outlives it (the record deletes the view first).
+    d->drops = new common::DropManager(qvtl::QvID::Null(), &d->dropHandler->Validator(),
+                                       &d->dropHandler->DelegateForKind(proxy->ProxyType()), d->view);
+    d->drops->SetModel(proxy->Model());
+    d->dropHandler->Connect(d->drops);
+    d->view->installEventFilter(d->drops);
 }
 
 View::~View()
@@ -43,6 +51,8 @@ View::~View()
 }
 
 OpenGLView* View::Widget() const { return d->view; }
+ViewDropHandler* View::DropHandler() const { return d->dropHandler.get(); }
+common::DropManager* View::Drops() const { return d->drops; }
 
 namespace {
 
@@ -85,28 +95,6 @@ std::shared_ptr<View> View::CreateLayerView(const std::shared_ptr<common::Common
     if (const auto composition = CompositionOfModel(model))
         PrepareViewState(composition->LayerPanelState(), 0, ledra::PanelRenderState::ViewType_NoCamera, 0);
     return std::make_shared<View>(MakeLayerProxy(model, parent), parent);
-}
-
-ViewDropHandler::ViewDropHandler(const std::shared_ptr<TimelineProxy>& proxy, QObject* parent)
-    : QObject(parent)
-    , m_proxy(proxy)
-{
-}
-
-bool ViewDropHandler::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-        static_cast<QDragMoveEvent*>(event)->ignore();
-        ++m_refused;
-        return true;
-    case QEvent::Drop:
-        static_cast<QDropEvent*>(event)->ignore();
-        ++m_refused;
-        return true;
-    default: return QObject::eventFilter(watched, event);
-    }
 }
 
 } // namespace kesp::ui::viewer

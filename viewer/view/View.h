@@ -2,24 +2,24 @@
 
 #include "engines/ledra/view/PanelRenderState.h"
 
-#include <QObject>
-
 #include <memory>
 
 class QWidget;
 
 namespace kesp::ui::common {
 class CommonModel;
-}
+class DropManager;
+} // namespace kesp::ui::common
 
 namespace kesp::ui::viewer {
 
 class OpenGLView;
 class TimelineProxy;
+class ViewDropHandler;
 
-/// The panel's handle of one view: the OpenGL view of a proxy, attached to it, with the drop
-/// handling of the view (which refuses every drop so far). Dropping the record releases the
-/// view's GL objects and deletes the view when it still exists.
+/// The panel's handle of one view: the OpenGL view of a proxy, attached to it, with the view's
+/// drop manager and drop handler. Dropping the record releases the view's GL objects and
+/// deletes the view (and with it the drop manager) when it still exists.
 class View {
 public:
     View(const std::shared_ptr<TimelineProxy>& proxy, QWidget* parent);
@@ -29,6 +29,9 @@ public:
 
     /// Null when the view is gone.
     OpenGLView* Widget() const;
+    ViewDropHandler* DropHandler() const;
+    /// Null when the view is gone.
+    common::DropManager* Drops() const;
 
     /// The editing sequence of the model's project at position 0 of layout 0.
     static std::shared_ptr<View> CreateSequenceView(const std::shared_ptr<common::CommonModel>& model, QWidget* parent);
@@ -42,23 +45,6 @@ public:
 private:
     struct Private;
     std::unique_ptr<Private> d;
-};
-
-/// Refuses every drag and drop on the widget it filters (the viewer accepts no drops yet).
-class ViewDropHandler : public QObject {
-    Q_OBJECT
-
-public:
-    ViewDropHandler(const std::shared_ptr<TimelineProxy>& proxy, QObject* parent);
-
-    int RefusedDrops() const { return m_refused; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    std::weak_ptr<TimelineProxy> m_proxy;
-    int m_refused = 0;
 };
 
 } // namespace kesp::ui::viewer
