@@ -3,13 +3,15 @@
 // plain item model of the same rows with a hash index by identifier; and one clip removed and
 // inserted again among growing numbers of clips; and an insert at frame 0 that pushes every
 // clip of the four tracks (one undo step, undone and redone) against a bare undo macro of the
-// same clip moves.
+// same clip moves; and a drag of every clip ten frames later committed as one move.
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
+#include "common/TimelineItem.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -21,6 +23,7 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
 
@@ -200,5 +203,37 @@ void BM_InsertClipsGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InsertClipsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MoveClipsGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({100, 1000, 10000}, [](zdbench::GrowthRow& row) {
+            Edit edit(row.size);
+            edit.model->Reset();
+            kesp::ui::sequence::SequenceCommon::DragPlacement placement;
+            const auto& tracks = edit.project->Sequence()->VideoTracks();
+            for (std::size_t t = 0; t < tracks.size(); ++t)
+                for (const auto& clip : tracks[t]->Objects()) {
+                    const auto item = TimelineItem::CreateForClip(clip, static_cast<std::int64_t>(t));
+                    InsertMsg insert(TypeTimelineItem, item, qvtl::QvID::Null(), 0);
+                    edit.model->Notify(insert);
+                    item->SetStartFrame(clip->StartFrame() + 10);
+                    placement.objects.append(clip);
+                }
+            placement.horizontalDirection = 1;
+            QUndoStack& stack = *edit.document->CommandProcessor().UndoStack();
+            row.measured = zdbench::MedianMs(3, [&] {
+                {
+                    const CommandTransaction step(edit.model, QStringLiteral("Move Sequence Clip(s)"));
+                    kesp::ui::sequence::SequenceTools::MoveClips(edit.model, placement, false, 10, 0, Qt::NoModifier);
+                }
+                stack.undo();
+            });
+        });
+        zdbench::PrintGrowth("Every clip of four tracks dragged ten frames later and committed (then undone)", rows,
+                             0.0);
+    }
+}
+BENCHMARK(BM_MoveClipsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
