@@ -156,7 +156,9 @@ void DropInsertTools::InsertDroppedClips(const ModelPtr& model, const QList<Clip
         agent.LinkPieces();
         agent.Release();
     }
-    SequenceTools::ExtendTimeline(model, frame + shift, false);
+    // A drop that placed nothing and moved nothing leaves the sequence as it was.
+    if (!primary.isEmpty() || !others.isEmpty() || (modifiers & Qt::ShiftModifier))
+        SequenceTools::ExtendTimeline(model, frame + shift, false);
     for (const ClipPtr& clip : primary + others)
         selection[SelectionKind(*clip)].append(clip->ID());
 }

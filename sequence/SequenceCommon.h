@@ -204,7 +204,7 @@ struct ClipDropState {
     int startFrame = 0;
     int length = 0;
     int trackIndex = 0;
-    qvtl::QvID objectUnderCursor;
+    qvtl::QvID objectUnderCursor = qvtl::QvID::Null();
     int draggedItemCount = 0;
 };
 

@@ -476,8 +476,13 @@ TEST(PasteConflictsDialogTest, TheDialogShowsItsRowsAndTheirTexts)
         EXPECT_EQ(grid->itemAtPosition(row.row, 1)->widget(), label);
         buttons.append(button);
     }
-    EXPECT_EQ(buttons[0]->nextInFocusChain(), buttons[1]);
-    EXPECT_EQ(buttons[1]->nextInFocusChain(), buttons[2]);
+    // Tab order: the buttons in their rows' order (the labels take no focus).
+    QList<QToolButton*> order;
+    QWidget* walk = buttons[0];
+    for (int i = 0; i < 20 && order.size() < 3; ++i, walk = walk->nextInFocusChain())
+        if (auto* button = qobject_cast<QToolButton*>(walk); button && buttons.contains(button))
+            order.append(button);
+    EXPECT_EQ(order, buttons);
 }
 
 /// Runs the dialog modally and answers it with keys; which signal came.

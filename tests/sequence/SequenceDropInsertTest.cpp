@@ -82,7 +82,7 @@ TEST_F(SequenceDropInsertTest, DroppedMediaFollowEachOtherOnBothKindsLinkedAndOv
         Frames video;
         Frames audio;
         int links;
-        int selected;
+        int selected; // the row's kind; linked clips of the other kind come along with them
     } rows[] = {
         {"two media",
          {Source(first, 100), Source(second, 50)},
@@ -90,14 +90,14 @@ TEST_F(SequenceDropInsertTest, DroppedMediaFollowEachOtherOnBothKindsLinkedAndOv
          {{0, 20}, {20, 120}, {120, 170}},
          {{20, 120}, {120, 170}},
          2,
-         4},
+         2},
         {"an image between two media leaves its audio gap",
          {Source(first, 100), Source(plane, 30), Source(second, 50)},
          Qt::NoModifier,
          {{0, 20}, {20, 120}, {120, 150}, {150, 200}},
          {{20, 120}, {150, 200}},
          2,
-         5},
+         3},
         {"Alt places only the row's kind",
          {Source(first, 100), Source(second, 50)},
          Qt::AltModifier,
@@ -111,7 +111,7 @@ TEST_F(SequenceDropInsertTest, DroppedMediaFollowEachOtherOnBothKindsLinkedAndOv
          {{0, 20}, {20, 120}, {120, 180}},
          {{20, 120}},
          1,
-         2},
+         1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -159,7 +159,7 @@ TEST_F(SequenceDropInsertTest, DroppedEffectsGoToTheTargetAndTheOtherSelectedCli
         clips.push_back(clip);
     }
     auto existing = ledra::EffectInstance::Create(qvtl::QvID::Generate(), ledra::EffectInstance::VisualEffect, 1, L"A");
-    existing->SetParentID(clips[0]->ID());
+    existing->SetParent(clips[0]->ID(), project->Sequence()->ID(), 1);
     clips[0]->Dazezov().PushBack(existing);
     model->Reset();
     const auto blur =

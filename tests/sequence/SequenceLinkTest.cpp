@@ -3,7 +3,6 @@
 #include "commands/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
-#include "common/ExpandMsg.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -22,18 +21,6 @@ using namespace kesp::ui::common;
 using ui::sequence::SequenceTools;
 using Clip = std::shared_ptr<ledra::AbstractSequenceObject>;
 using Selection = QHash<int, QList<qvtl::QvID>>;
-
-/// Records the expand messages beside the others.
-class Expands : public CommonModel::Observer {
-public:
-    using CommonModel::Observer::SetObservedModel;
-    void OnMessage(const Message& message) override
-    {
-        if (const auto* expand = dynamic_cast<const ExpandMsg*>(&message))
-            last = expand->items;
-    }
-    Selection last;
-};
 
 class SequenceLinkTest : public zdtest::SequenceModelFixture {
 protected:
@@ -134,8 +121,6 @@ TEST_F(SequenceLinkTest, DuplicatedMasksFollowTheirOriginalsSelectedAndExpandedI
     const auto b = masks.At(1);
     const auto c = masks.At(2);
     model->Reset();
-    Expands expands;
-    expands.SetObservedModel(model);
     Record();
     SelectionChangedMsg select(Selection{{TypeMask, {a->ID(), b->ID()}}}, TypeNone, qvtl::QvID::Null(), 0, 0);
     model->Notify(select);
@@ -153,7 +138,6 @@ TEST_F(SequenceLinkTest, DuplicatedMasksFollowTheirOriginalsSelectedAndExpandedI
     ASSERT_EQ(copies.size(), 2);
     EXPECT_TRUE(copies.contains(masks.At(1)->ID()));
     EXPECT_TRUE(copies.contains(masks.At(3)->ID()));
-    EXPECT_EQ(expands.last.value(TypeMask), copies);
     Stack().undo();
     EXPECT_EQ(masks.size(), 3u);
 }

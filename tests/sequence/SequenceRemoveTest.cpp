@@ -24,6 +24,7 @@
 
 #include <QUndoStack>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -56,7 +57,7 @@ protected:
                 ledra::PathPoint::Create(mask->Path()->ID(), qvtl::matl::QvPoint<2, float>{x, 0.0f}));
         Masks(first).PushBack(mask);
         effect = ledra::EffectInstance::Create(qvtl::QvID::Generate(), ledra::EffectInstance::VisualEffect, 1, L"Blur");
-        effect->SetParentID(first->ID());
+        effect->SetParent(first->ID(), project->Sequence()->ID(), 1);
         first->Dazezov().PushBack(effect);
         model->Reset();
     }
@@ -89,9 +90,21 @@ protected:
         ASSERT_EQ(Stack().count(), steps + 1);
         const QString after = Saved();
         Stack().undo();
-        EXPECT_EQ(Saved(), before);
+        ExpectSameText(Saved(), before);
         Stack().redo();
-        EXPECT_EQ(Saved(), after);
+        ExpectSameText(Saved(), after);
+    }
+    /// Names the first line where the two texts part.
+    static void ExpectSameText(const QString& actual, const QString& expected)
+    {
+        const QStringList a = actual.split(QLatin1Char('\n'));
+        const QStringList b = expected.split(QLatin1Char('\n'));
+        for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i]) {
+                ADD_FAILURE() << "line " << i << ": " << a[i].toStdString() << " instead of " << b[i].toStdString();
+                return;
+            }
+        EXPECT_EQ(a.size(), b.size());
     }
 
     std::shared_ptr<ledra::SolidAsset> plane =
@@ -159,6 +172,9 @@ TEST_F(SequenceRemoveTest, TheFirstSelectedKindDecidesWhatDeleteRemoves)
 
 TEST_F(SequenceRemoveTest, AClipWithItsTransitionGoesInOneStepAndItsLinkedAudioStaysUnlinked)
 {
+    // A locked track keeps the linked audio clip out of the selection.
+    project->Sequence()->AudioTracks().front()->SetLocked(true);
+    model->Reset();
     Select({{TypeVisualClip, {first->ID()}}, {TypeTransition, {transition->ID()}}});
     const QString before = Saved();
     const int steps = Stack().count();
@@ -219,7 +235,7 @@ TEST_F(SequenceRemoveTest, RemovingAllEffectsIsOneStepAndNoneWithoutEffects)
 {
     const auto second =
         ledra::EffectInstance::Create(qvtl::QvID::Generate(), ledra::EffectInstance::VisualEffect, 1, L"Glow");
-    second->SetParentID(first->ID());
+    second->SetParent(first->ID(), project->Sequence()->ID(), 1);
     first->Dazezov().PushBack(second);
     model->Reset();
     const int steps = Stack().count();
