@@ -2,6 +2,7 @@
 
 #include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
+#include "commands/RefreshReferencesStep.h"
 #include "commands/ResizeObjectCmd.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
@@ -120,6 +121,9 @@ void SequenceTools::MoveClips(const ModelPtr& model, const SequenceCommon::DragP
     RelinkAgent agent(model);
     const int maxFrame = SequenceCommon::MaxFrameCount(*model);
     int maxEnd = 0;
+    // The references to the moved clips are refreshed once for all of them on either side of
+    // the moves, not by each move.
+    CommonModel::Push(model, new common::RefreshReferencesStep(model, order, false, nullptr));
     for (const ClipPtr& clip : moved) {
         const std::shared_ptr<common::TimelineItem> item = model->CachedTimelineItem(clip->ID());
         const TrackPtr fromTrack = TrackAt(model, *clip, item->SecondTrackIndex());
@@ -134,12 +138,19 @@ void SequenceTools::MoveClips(const ModelPtr& model, const SequenceCommon::DragP
         const bool move = fromTrack != toTrack || clip->StartFrame() != start;
         if (resize || move)
             ClearRangeExcluding(model, agent, start, end, toTrack, untouched);
-        if (resize)
-            CommonModel::Push(model, new common::ResizeObjectCmd(model, clip, fromTrack, start, end, false));
-        if (fromTrack != toTrack || clip->StartFrame() != start)
-            CommonModel::Push(model, new common::MoveObjectCmd(model, clip, fromTrack, toTrack, start));
+        if (resize) {
+            auto* command = new common::ResizeObjectCmd(model, clip, fromTrack, start, end, false);
+            command->SetRefreshesReferences(false);
+            CommonModel::Push(model, command);
+        }
+        if (fromTrack != toTrack || clip->StartFrame() != start) {
+            auto* command = new common::MoveObjectCmd(model, clip, fromTrack, toTrack, start);
+            command->SetRefreshesReferences(false);
+            CommonModel::Push(model, command);
+        }
         maxEnd = std::max(maxEnd, end);
     }
+    CommonModel::Push(model, new common::RefreshReferencesStep(model, order, true, nullptr));
     RemoveDirtyTransitions(model, moved);
     ExtendTimeline(model, maxEnd, false);
     SelectPlaced(model, placement.objects);
