@@ -204,7 +204,8 @@ void MoveObjectCmd::OnRedo()
         ClipSteps::MoveSequenceObjectToTrack(clip, sourceTrack, targetTrack, newStartFrame, model);
     else
         ClipSteps::MoveSequenceObject(clip, sourceTrack, newStartFrame, model);
-    ClipReferences::RefreshLayerPickerReferences(SequenceOf(model), clip, 2);
+    if (refreshesReferences)
+        ClipReferences::RefreshLayerPickerReferences(SequenceOf(model), clip, 2);
 }
 
 void MoveObjectCmd::OnUndo()
@@ -213,7 +214,8 @@ void MoveObjectCmd::OnUndo()
         ClipSteps::MoveSequenceObjectToTrack(clip, targetTrack, sourceTrack, oldStartFrame, model);
     else
         ClipSteps::MoveSequenceObject(clip, sourceTrack, oldStartFrame, model);
-    ClipReferences::RefreshLayerPickerReferences(SequenceOf(model), clip, 1);
+    if (refreshesReferences)
+        ClipReferences::RefreshLayerPickerReferences(SequenceOf(model), clip, 1);
 }
 
 void ClipSteps::ReplaceSequenceObjectAsset(const ClipPtr& clip, const std::shared_ptr<ledra::AbstractAsset>& asset,

@@ -85,7 +85,11 @@ public:
     void OnRedo() override;
     void OnUndo() override;
 
+    /// Off: the references are left to a RefreshReferencesStep around many moves.
+    void SetRefreshesReferences(bool refreshes) { refreshesReferences = refreshes; }
+
 private:
+    bool refreshesReferences = true;
     ClipSteps::ClipPtr clip;
     int32_t newStartFrame;
     int32_t oldStartFrame;

@@ -71,6 +71,9 @@ bool TimelineItem::IsVisible() const { return (d->flags & Visible) != 0; }
 int TimelineItem::Length() const { return d->length[0]; }
 int TimelineItem::StartFrame() const { return d->startFrame[0]; }
 std::int64_t TimelineItem::TrackIndex() const { return d->trackIndex[0]; }
+void TimelineItem::SetLength(int length) { d->length[0] = length; }
+void TimelineItem::SetStartFrame(int startFrame) { d->startFrame[0] = startFrame; }
+void TimelineItem::SetTrackIndex(std::int64_t trackIndex) { d->trackIndex[0] = trackIndex; }
 int TimelineItem::SecondLength() const { return d->length[1]; }
 int TimelineItem::SecondStartFrame() const { return d->startFrame[1]; }
 std::int64_t TimelineItem::SecondTrackIndex() const { return d->trackIndex[1]; }

@@ -44,11 +44,15 @@ public:
     int Flags() const;
     void SetFlags(int flags);
     bool IsVisible() const;
-    /// First copies of the length, start frame and track index.
+    /// First copies of the length, start frame and track index: where a drag preview puts the item.
     int Length() const;
     int StartFrame() const;
     std::int64_t TrackIndex() const;
-    /// Second copies, for the timeline views that own the items.
+    /// The drag preview writes the first copies while a drag runs.
+    void SetLength(int length);
+    void SetStartFrame(int startFrame);
+    void SetTrackIndex(std::int64_t trackIndex);
+    /// Second copies: where the item's object lies now (committed).
     int SecondLength() const;
     int SecondStartFrame() const;
     std::int64_t SecondTrackIndex() const;

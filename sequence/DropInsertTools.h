@@ -1,6 +1,7 @@
 #pragma once
 
-#include "common/AssetInsertUtilities.h"
+#include "sequence/SequenceTools.h"
+
 #include "qvtl/QvID.h"
 
 #include <QCoreApplication>
@@ -8,39 +9,48 @@
 #include <QList>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kesp::ledra {
-class AbstractSequenceObject;
 class EffectInstance;
-} // namespace kesp::ledra
+}
 
 namespace kesp::ui::sequence {
 
-class SequenceModel;
-
-/// What drops on the editing sequence's views put in: dropped media as clips and dropped
-/// effects onto a clip. Each operation is one undo step of its own (nested in a caller's open
-/// transaction it merges into that one) and adds what it made to `selection` by kind.
+/// What is dropped onto the editing sequence becomes clips or effect instances, each drop one
+/// undo step.
 class DropInsertTools {
     Q_DECLARE_TR_FUNCTIONS(DropInsertTools)
 
 public:
-    /// "Insert Sequence Clip(s)": the items' clips one after another from `frame` on the track of
-    /// that index of the kind `toAudio` names (a new last track when the index names none), each
-    /// item's video and audio by its flags, the other kind on the first track of that kind (made
-    /// when there is none); the frames they take are cleared first and each pair is linked.
-    /// `length` and `modifiers` are the validator's answers (the clips keep their own lengths).
-    static void InsertDroppedClips(const std::shared_ptr<SequenceModel>& model,
-                                   const QList<common::MediaDropItem>& items, qint64 trackIndex, bool toAudio,
-                                   int frame, int length, int grabOffset, Qt::KeyboardModifiers modifiers,
-                                   QHash<int, QList<qvtl::QvID>>& selection);
-    /// "Insert Effect(s)": the effects the clip accepts go after its existing ones; nothing
-    /// without a clip.
-    static void InsertDazezov(const std::shared_ptr<SequenceModel>& model,
-                              const std::vector<std::shared_ptr<ledra::EffectInstance>>& effects,
-                              const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
-                              QHash<int, QList<qvtl::QvID>>& selection);
+    using ModelPtr = SequenceTools::ModelPtr;
+    using ClipPtr = SequenceTools::ClipPtr;
+    using Selection = QHash<int, QList<qvtl::QvID>>;
+    using ClipsByAsset = std::unordered_map<qvtl::QvID, ClipPtr>;
+    using EffectPtr = std::shared_ptr<ledra::EffectInstance>;
+
+    /// "Insert Sequence Clip(s)": the sources one after another from `frame`, overwriting, on
+    /// the first unlocked track of each kind from `startTrack` on: the primary kind first, then
+    /// (unless Alt is held) the other kind, each visual clip linked with the audio clip of the
+    /// same asset. Shift first opens a gap of `offsetOverride` (when 0 or more) or `offset`
+    /// frames at the frame. The new clips go into `selection`.
+    static void InsertDroppedClips(const ModelPtr& model, const QList<ClipSource>& sources, std::size_t startTrack,
+                                   int primaryKind, int frame, int offset, int offsetOverride,
+                                   Qt::KeyboardModifiers modifiers, Selection& selection);
+    /// One kind of InsertDroppedClips. A source without a clip of the kind keeps its length free
+    /// on the kind's track (unless Alt is held); one whose use flag is off takes no room.
+    static void InsertDroppedClipsOfKind(const ModelPtr& model, RelinkAgent& agent, const QList<ClipSource>& sources,
+                                         std::size_t startTrack, int kind, int frame, int lengthOverride,
+                                         Qt::KeyboardModifiers modifiers, ClipsByAsset& clipsByAsset,
+                                         bool reportAnalytics);
+    /// "Insert Effect(s)": copies of the effects appended to the target, and (when the target
+    /// is selected or there is none) to every other selected clip that supports them.
+    static void InsertDazezov(const ModelPtr& model, const std::vector<EffectPtr>& effects, const ClipPtr& target,
+                              Selection& selection);
+    /// The same with the target's copies inserted from `index` on (appended past the end).
+    static void InsertDazezovAt(const ModelPtr& model, const std::vector<EffectPtr>& effects, const ClipPtr& target,
+                                std::size_t index, Selection& selection);
 };
 
 } // namespace kesp::ui::sequence

@@ -4,13 +4,21 @@
 
 #include "qvtl/QvID.h"
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
+class QDataStream;
+
 namespace kesp::ledra {
+class AbstractAsset;
 class AbstractSequenceObject;
 class AbstractSequenceTrack;
 class EditorSequence;
@@ -20,6 +28,10 @@ class Transition;
 
 namespace kesp::ui::common {
 class CommonModel;
+}
+
+namespace kesp::ui::sequence {
+class SequenceModel;
 }
 
 namespace kesp::ui::sequence {
@@ -121,6 +133,177 @@ IndexedList<T> JoinIndexed(const IndexedList<T>& a, const IndexedList<T>& b)
 
 /// All video tracks bottom up followed by all audio tracks top down, as sequence tracks.
 IndexedList<ledra::AbstractSequenceTrack> AllTracks(const ledra::EditorSequence& sequence);
+
+/// Tools of the sequence panel's tool actions.
+enum TimelineToolId : int {
+    SelectionTool = 1000,
+    DragTool = 1001,
+    SliceTool = 1002,
+    SlipTool = 1003,
+    SlideTool = 1004,
+    RippleEditTool = 1005,
+    RollEditTool = 1006,
+    RateStretchTool = 1007,
+    TrackSelectTool = 1008,
+    TrackSelectBackTool = 1009,
+};
+
+/// Where on a clip item a press lands.
+enum HandleZone : int { StartEdgeZone = 1000, BodyZone = 1002, EndEdgeZone = 1003 };
+
+/// What a press on a clip does.
+enum DragOperationCode : int {
+    DragNone = 10,
+    DragTrimStart = 14,
+    DragTrimEnd = 15,
+    DragTrimStartAlt = 16,
+    DragTrimEndAlt = 17,
+    DragRollStart = 18,
+    DragRollEnd = 19,
+    DragRippleStart = 20,
+    DragRippleEnd = 21,
+    DragSlip = 22,
+    DragSlide = 23,
+    DragRateStretchStart = 24,
+    DragRateStretchEnd = 25,
+};
+
+/// What kind of data a drag carries onto the timeline.
+enum DropMode : int {
+    DropNothing = 10,
+    DropMedia = 11,
+    DropSequenceObjects = 12,
+    DropEffects = 14,
+    Drop3DEffects = 15,
+    DropTransitions = 16,
+    DropGeometry = 17,
+    DropBehaviors = 18,
+};
+
+/// The clips dragged inside the timeline and the bounds of their anchor track. The two
+/// direction codes are 0 when made; the timeline's drag validator rewrites them at every move:
+/// horizontal 1 when the drop frame lies after the earliest start, 2 before; vertical 1 when the
+/// track index grew on the video view or shrank on the audio view, 2 the other way.
+struct DragPlacement {
+    QList<SequenceObjectPtr> objects;
+    int earliestStart = 0;
+    int latestEnd = 0;
+    int span = 0;
+    int horizontalDirection = 0;
+    int verticalDirection = 0;
+    /// The first object's kind: 0 visual, 1 audio.
+    int kind = 0;
+    std::size_t anchorTrack = 0;
+    std::size_t lowestAnchorTrack = 0;
+    std::size_t highestAnchorTrack = 0;
+};
+
+/// The edge handles of a clip: both visible; per edge 1001, or 1002 (start) / 1000 (end) when
+/// a clip touches that edge.
+struct ClipHandleState {
+    bool startVisible = true;
+    bool endVisible = true;
+    int startLimit = 1001;
+    int endLimit = 1001;
+};
+
+/// What the timeline knows of a drag that passes over it, for its tool tip.
+struct ClipDropState {
+    QStringList formats;
+    int startFrame = 0;
+    int length = 0;
+    int trackIndex = 0;
+    qvtl::QvID objectUnderCursor = qvtl::QvID::Null();
+    int draggedItemCount = 0;
+};
+
+/// The drag operation of a tool on a zone:
+///
+///   | zone       | 1000 selection | 1003 slip | 1004 slide | 1005 ripple | 1006 roll | 1007 stretch |
+///   |------------|----------------|-----------|------------|-------------|-----------|--------------|
+///   | 1000 start | 14 (Alt 16)    |           |            | 20          | 18        | 24           |
+///   | 1002 body  |                | 22        | 23         |             |           |              |
+///   | 1003 end   | 15 (Alt 17)    |           |            | 21          | 19        | 25           |
+///
+/// 10 everywhere else. Alt is the application's keyboard state at the call.
+int DragOperation(int tool, int zone);
+/// Whether the drag may start on the clip. Slip and slide always; trims and stretches when the
+/// clip is longer than a frame, else only away from a touching neighbour and the sequence's
+/// ends. Rolls and ripples of a clip that shares a multiple selection only on the outermost
+/// selected clip of its track at that edge; any other code of such a clip is refused.
+bool CanDrag(const common::CommonModel& model, const SequenceObjectPtr& clip, int code);
+/// The drop mode of the dragged formats: effects, geometry, behaviours, media, 3D effects,
+/// transitions, sequence objects, tested in that order; 10 when none is there.
+int DropModeFromMime(const QStringList& formats);
+/// "Track: 2 Start Frame: 100 End Frame: 150" for media, sequence objects and 3D effects (the
+/// track left out for a drag of several sequence objects; "Time" and time codes in time-code
+/// display); the name of the clip under the cursor for effects; empty otherwise.
+QString ClipToolTip(const SequenceModel& model, const ClipDropState& state);
+/// Fills `placement` from the dragged clips (looked up in the model's cache); std::logic_error
+/// "Index invalid" when a clip's track is not among the tracks of the anchor's kind.
+void DragPlacementOf(const SequenceModel& model, const QList<qvtl::QvID>& ids, DragPlacement& placement);
+/// The smallest start and the largest end of the objects; 0 for none.
+int EarliestStart(const QList<SequenceObjectPtr>& objects);
+int LatestEnd(const QList<SequenceObjectPtr>& objects);
+ClipHandleState ClipHandleStateOf(const common::CommonModel& model, const SequenceObjectPtr& clip);
+
+/// The clips by start frame: direction 0 ascending, 1 descending, anything else none. Clips of
+/// one start come out in the reverse of their order in the input.
+QList<SequenceObjectPtr> SortByStartFrame(const QList<SequenceObjectPtr>& clips, int direction);
+/// The order in which moved clips never run into each other: by start (the latest first with
+/// `laterFirst`), within one start by track index of their kind (the highest first with
+/// `higherTrackFirst`), ties in the set's order.
+std::vector<SequenceObjectPtr> MoveOrder(const SequenceModel& model, const std::set<SequenceObjectPtr>& clips,
+                                         bool laterFirst, bool higherTrackFirst);
+
+/// A transition read or pasted with one of its clips, waiting for the clip on its other side
+/// (the key of the map): side 2 when `clip` needs it as its incoming transition, 3 outgoing.
+struct PendingTransition {
+    SequenceObjectPtr clip;
+    std::shared_ptr<ledra::Transition> transition;
+    int side = 0;
+};
+using PendingTransitions = std::unordered_multimap<qvtl::QvID, PendingTransition>;
+
+/// Results of reading clipboard records: 10 read, 11 a clip whose asset the project lacks (left
+/// out, reading goes on), 12 a damaged record (reading stops there).
+enum ReadResult : int { ReadOk = 10, ReadMissingAsset = 11, ReadDamaged = 12 };
+
+/// What one read of the sequence-object clipboard data gives, index i of every list belonging
+/// to the same record.
+struct SequenceClipboardRead {
+    QList<SequenceObjectPtr> clips;
+    QList<QList<std::shared_ptr<ledra::AbstractAsset>>> assetLists;
+    QList<quint64> trackIndexes;
+    QList<qvtl::QvID> copiedIds;
+    QList<qvtl::QvID> copiedLinkedIds;
+    int header = 0;
+};
+
+/// Writes one clipboard record of the clip: kind 10 the whole clip (its XML, its track's index
+/// among its kind's tracks, both transitions' XML and plug-ins, its own and its linked clip's
+/// identifier, the asset of a template clip as an "Assets" document), kind 11 its identifier
+/// only. Returns 10. std::out_of_range when the clip's track is not cached.
+int WriteSequenceObject(const SequenceModel& model, const SequenceObjectPtr& clip, QDataStream& stream, int kind);
+/// The clips by the index of their track within its kind (the highest first with `reverse`),
+/// clips of one track in the set's order.
+std::vector<SequenceObjectPtr> OrderByTrack(const SequenceModel& model, const std::set<SequenceObjectPtr>& clips,
+                                            bool reverse);
+/// Reads one record, every field checked as it is read: 10 with the outputs filled, 11 for a
+/// clip whose asset the project lacks, 12 for a record that ends early, has another kind, holds
+/// text that is no XML or no clip, or names a clip the model does not hold.
+int ReadSequenceObject(const SequenceModel& model, QDataStream& stream, quint64* trackIndex, SequenceObjectPtr* clip,
+                       QList<std::shared_ptr<ledra::AbstractAsset>>* assetList, qvtl::QvID* copiedId,
+                       qvtl::QvID* copiedLinkedId, PendingTransitions& pending);
+/// Reads the record count (never more than the bytes left can hold), the header value and the
+/// records. 10 when all were read; 11 when a clip's asset was missing or a record was damaged,
+/// in which case the reading stops at the damaged record and what was read before it stays.
+int ReadSequenceObjects(const SequenceModel& model, QDataStream& stream, SequenceClipboardRead& read);
+/// Whether pasting the clips at `frame` (with the first clip of each kind on `targetTrack` when
+/// it is of that kind) would put one over an existing clip. Tracks not there yet do not count.
+bool HasPasteConflicts(const SequenceModel& model, int frame,
+                       const std::shared_ptr<ledra::AbstractSequenceTrack>& targetTrack,
+                       const QList<SequenceObjectPtr>& clips, const QList<quint64>& trackIndexes);
 
 } // namespace SequenceCommon
 

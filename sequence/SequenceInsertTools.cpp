@@ -2,20 +2,16 @@
 
 #include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
-#include "commands/InsertEffectInstanceCmd.h"
 #include "commands/InsertTrackCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
-#include "common/DataUtilities.h"
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/assets/AbstractAsset.h"
-#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
-#include "sequence/DropInsertTools.h"
 #include "sequence/RelinkAgent.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
@@ -199,87 +195,6 @@ SequenceTools::TrackPtr SequenceTools::GetOrInsertTrack(const ModelPtr& model, i
     for (std::size_t position = count; position <= index; ++position)
         track = NewTrack(model, kind, position);
     return track;
-}
-
-void DropInsertTools::InsertDroppedClips(const std::shared_ptr<SequenceModel>& model,
-                                         const QList<common::MediaDropItem>& items, qint64 trackIndex, bool toAudio,
-                                         int frame, int length, int grabOffset, Qt::KeyboardModifiers modifiers,
-                                         QHash<int, QList<qvtl::QvID>>& selection)
-{
-    (void)length;
-    (void)grabOffset;
-    (void)modifiers;
-    if (!model || !model->Sequence() || items.isEmpty())
-        return;
-    const common::CommandTransaction step(model, tr("Insert Sequence Clip(s)"));
-    const ledra::EditorSequence& sequence = *model->Sequence();
-    const int limit = SequenceCommon::MaxFrameCount(sequence);
-    const int mainKind = toAudio ? 1 : 0;
-    const std::size_t mainCount = toAudio ? sequence.AudioTracks().size() : sequence.VideoTracks().size();
-    const std::size_t mainIndex = trackIndex >= 0 && static_cast<std::size_t>(trackIndex) < mainCount
-        ? static_cast<std::size_t>(trackIndex)
-        : mainCount;
-    const TrackPtr mainTrack = SequenceTools::GetOrInsertTrack(model, mainKind, mainIndex);
-    TrackPtr otherTrack;
-    RelinkAgent agent(model);
-    int at = std::max(0, frame);
-    for (const common::MediaDropItem& item : items) {
-        if (!item.asset || item.length <= 0 || at >= limit)
-            continue;
-        const bool video = !toAudio && item.useVideo && item.asset->HasVideo();
-        const bool audio = item.useAudio && item.asset->HasAudio();
-        if (!video && !audio)
-            continue;
-        if (!toAudio && audio && !otherTrack)
-            otherTrack = SequenceTools::GetOrInsertTrack(model, 1, 0);
-        const TrackPtr videoTrack = video ? mainTrack : nullptr;
-        const TrackPtr audioTrack = audio ? (toAudio ? mainTrack : otherTrack) : nullptr;
-        Placing placing;
-        placing.length = item.length;
-        placing.inPoint = item.startOffset;
-        placing.end = std::min(limit, at + item.length);
-        ClipPtr visualClip;
-        ClipPtr audioClip;
-        if (videoTrack && !videoTrack->IsLocked()) {
-            SequenceTools::ClearRange(model, agent, at, placing.end, videoTrack, {});
-            visualClip = Place<ledra::AssetVisualObject>(model, item.asset, videoTrack, at, placing);
-            selection[common::TypeVisualClip].append(visualClip->ID());
-        }
-        if (audioTrack && !audioTrack->IsLocked()) {
-            SequenceTools::ClearRange(model, agent, at, placing.end, audioTrack, {});
-            audioClip = Place<ledra::AssetAudioObject>(model, item.asset, audioTrack, at, placing);
-            selection[common::TypeAudioClip].append(audioClip->ID());
-        }
-        if (visualClip && audioClip)
-            CommonModel::Push(model, new common::LinkObjectCmd(model, visualClip, audioClip));
-        at = placing.end;
-    }
-    SequenceTools::ExtendTimeline(model, at, false);
-    agent.LinkNewPairs();
-    agent.LinkPieces();
-    agent.Release();
-}
-
-void DropInsertTools::InsertDazezov(const std::shared_ptr<SequenceModel>& model,
-                                    const std::vector<std::shared_ptr<ledra::EffectInstance>>& effects,
-                                    const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
-                                    QHash<int, QList<qvtl::QvID>>& selection)
-{
-    if (!model || !clip)
-        return;
-    const common::CommandTransaction step(model, tr("Insert Effect(s)"));
-    const bool audioClip = clip->ObjectKind() == ledra::AbstractSequenceObject::Audio;
-    for (const auto& effect : effects) {
-        if (!effect)
-            continue;
-        const int category = effect->EffectCategory();
-        const bool fits = audioClip ? category == ledra::EffectInstance::CategoryAudio
-                                    : category == ledra::EffectInstance::CategoryVisual;
-        if (!fits)
-            continue;
-        CommonModel::Push(model, new common::AppendEffectInstanceCmd(model, effect, clip));
-        selection[common::DataUtilities::PluginDataType(effect->PluginType())].append(effect->ID());
-    }
 }
 
 } // namespace kesp::ui::sequence

@@ -8,6 +8,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/TimelineItem.h"
 #include "dazezov/PluginHost.h"
 #include "dazezov/PropertyIndex.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -171,6 +172,7 @@ boost::any SequenceModel::Object(const qvtl::QvID& id, int dataType) const
     case TypeAudioEffect:
     case TypeAnyEffect:
     case TypeBehaviorEffect: return CachedAt(d->effectInstances, id);
+    case TypeTimelineItem: return CachedAt(d->timelineItems, id);
     default: return TimelineModel::Object(id, dataType);
     }
 }
@@ -204,6 +206,11 @@ boost::any SequenceModel::OwnerObject(const qvtl::QvID& id, int dataType) const
 std::shared_ptr<ledra::AbstractSequenceTrack> SequenceModel::CachedTrack(const qvtl::QvID& id) const
 {
     return CachedAt(d->tracks, id);
+}
+
+std::shared_ptr<common::TimelineItem> SequenceModel::CachedTimelineItem(const qvtl::QvID& id) const
+{
+    return CachedAt(d->timelineItems, id);
 }
 
 std::shared_ptr<ledra::AbstractSequenceObject> SequenceModel::CachedSequenceObject(const qvtl::QvID& id) const

@@ -16,6 +16,7 @@ class FieldChangeMsg;
 class MoveMsg;
 class PropertyChangeMsg;
 class SelectionChangedMsg;
+class TimelineItem;
 namespace PluginHost {
 class PluginServices;
 }
@@ -74,6 +75,9 @@ public:
     std::shared_ptr<ledra::AbstractSequenceTrack> CachedTrack(const qvtl::QvID& id) const;
     std::shared_ptr<ledra::AbstractSequenceObject> CachedSequenceObject(const qvtl::QvID& id) const;
     bool IsSequenceObjectCached(const qvtl::QvID& id) const;
+    /// The timeline item of a clip, as the timeline view posted it (kind 2501); std::out_of_range
+    /// "invalid unordered_map<K, T> key" when not cached.
+    std::shared_ptr<common::TimelineItem> CachedTimelineItem(const qvtl::QvID& id) const;
     /// The cached clip (looked up as kind 1206).
     std::shared_ptr<ledra::AbstractSequenceObject> SequenceObject(const qvtl::QvID& id) const;
 

@@ -60,7 +60,7 @@ void Post(const SequenceTools::ModelPtr& model, const Selection& selection)
     model->Notify(message);
 }
 
-void SelectAll(const SequenceTools::ModelPtr& model, int frame, bool includeCovering, bool after)
+void SelectAcrossTracks(const SequenceTools::ModelPtr& model, int frame, bool includeCovering, bool after)
 {
     Selection selection;
     for (const TrackPtr& track : SequenceCommon::AllTracks(*model->Sequence()).items)
@@ -194,12 +194,12 @@ void SequenceTools::ExtendTimeline(const ModelPtr& model, int end, bool force)
 
 void SequenceTools::SelectClipsAfter(const ModelPtr& model, int frame, bool includeCovering)
 {
-    SelectAll(model, frame, includeCovering, true);
+    SelectAcrossTracks(model, frame, includeCovering, true);
 }
 
 void SequenceTools::SelectClipsBefore(const ModelPtr& model, int frame, bool includeCovering)
 {
-    SelectAll(model, frame, includeCovering, false);
+    SelectAcrossTracks(model, frame, includeCovering, false);
 }
 
 void SequenceTools::SelectTrackClipsAfter(const ModelPtr& model, const TrackPtr& track, int frame, bool includeCovering)

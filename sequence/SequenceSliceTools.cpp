@@ -227,4 +227,14 @@ void SequenceTools::ClearRange(const ModelPtr& model, RelinkAgent& agent, int fi
     }
 }
 
+void SequenceTools::ClearRangeExcluding(const ModelPtr& model, RelinkAgent& agent, int first, int last,
+                                        const TrackPtr& track, const std::unordered_set<ClipPtr>& excluded)
+{
+    for (const ClipPtr& clip : track->Objects().FindInRange(first, last)) {
+        if (excluded.count(clip) != 0)
+            continue;
+        agent.RecordPiece(clip, OverwriteClip(model, first, last, clip));
+    }
+}
+
 } // namespace kesp::ui::sequence

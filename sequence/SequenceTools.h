@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sequence/SequenceCommon.h"
 #include "sequence/SequenceEditData.h"
 
 #include "qvtl/QvID.h"
@@ -11,13 +12,17 @@
 
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <vector>
+
+class QMimeData;
 
 namespace kesp::ledra {
 class AbstractAsset;
 class AbstractSequenceObject;
 class AbstractSequenceTrack;
 class EditorSequence;
+class TextBox;
 class Transition;
 class VideoTrack;
 } // namespace kesp::ledra
@@ -111,6 +116,9 @@ public:
     /// each piece recorded in the agent.
     static void ClearRange(const ModelPtr& model, RelinkAgent& agent, int first, int last, const TrackPtr& track,
                            const QList<ClipPtr>& excluded);
+    /// The same with the excluded clips hashed, for edits that exclude many.
+    static void ClearRangeExcluding(const ModelPtr& model, RelinkAgent& agent, int first, int last,
+                                    const TrackPtr& track, const std::unordered_set<ClipPtr>& excluded);
 
     // Transitions kept consistent.
 
@@ -193,6 +201,76 @@ public:
     /// range with `useTrimmerRange`); other material keeps `length`.
     static void ConformInsertLength(const ModelPtr& model, const QList<std::shared_ptr<ledra::AbstractAsset>>& assets,
                                     bool useTrimmerRange, int& length);
+
+    // Copy, cut, Select All and paste.
+
+    /// How pasted clips meet clips already there.
+    enum PasteMode : int { PasteOverlay = 0, PasteInsert = 1, PasteNewTracks = 2 };
+
+    /// With the viewer the active panel: the text box of a selected text clip in editing mode,
+    /// or of the text layer a selected template composite-shot clip has sub-selected; else none.
+    static std::shared_ptr<ledra::TextBox> ActiveTextBox(const ModelPtr& model);
+    /// The clipboard data of the selection (the caller owns it): the single-clip formats, the
+    /// sequence objects in track order, masks or else effects with their plug-ins. The selected
+    /// text of an active text box instead. Null when nothing was written.
+    static QMimeData* CopyClips(const ModelPtr& model);
+    /// CopyClips, then RemoveSelection when something was copied; "Cut Text" of an active text box.
+    static QMimeData* CutClips(const ModelPtr& model);
+    /// Selects every clip of the unlocked tracks (the text of an active text box instead).
+    static void SelectAll(const ModelPtr& model);
+    /// "Paste Asset Instances": the clipboard's sequence objects with their earliest start at
+    /// `frame`, each on the track of its copied index (kept at the same distance from
+    /// `targetTrack` for its kind, or above the existing tracks in new-track mode), overwriting
+    /// (overlay), after opening a gap of the pasted span (insert) or on new tracks. Linked copies
+    /// are linked again, transitions between copied clips go between the copies and a template
+    /// clip's copy shows a fresh copy of its asset. Clips past ten hours or for a locked track are
+    /// left out; the pasted clips are selected (also when none was pasted).
+    static void PasteClips(const ModelPtr& model, const QMimeData* mimeData, int frame, const TrackPtr& targetTrack,
+                           int mode);
+
+    // Links and duplicates.
+
+    /// "Link Clips" for exactly one selected visual and one selected audio clip, both unlinked.
+    static void LinkClips(const ModelPtr& model);
+    /// "Unlink Clips" for exactly one selected visual and one selected audio clip linked to
+    /// each other.
+    static void UnlinkClips(const ModelPtr& model);
+    /// "Duplicate Mask(s)": a copy right after each selected mask, the copies selected and
+    /// expanded. Nothing without a selected mask.
+    static void DuplicateMasks(const ModelPtr& model);
+
+    // Delete and removing effects.
+
+    /// Delete: the first kind of selected thing decides, each one undo step. With the viewer or
+    /// layer panel active, the selected mask points ("Delete Mask Point(s)"); then the clips
+    /// with the selected transitions ("Remove Sequence Clip(s)"), the transitions alone
+    /// ("Remove Transition(s)"), the masks ("Remove Mask(s)"), the effects ("Remove Effect(s)"),
+    /// the key frames. Nothing selected: nothing.
+    static void RemoveSelection(const ModelPtr& model);
+    /// "Remove Effect(s)": every effect of the clips; no step when none has any.
+    static void RemoveDazezov(const ModelPtr& model, const ObjectSet& clips);
+
+    // Moving and copying dragged clips inside the timeline. The timeline's drop opens the
+    // transaction around them; each clip goes where its timeline item's drag preview puts it.
+
+    /// Moves the placement's clips to their previews' places, overwriting what lies there on the
+    /// target tracks (created when missing); a clip that would start at or after ten hours of
+    /// frames is removed, one that would end past it cut there. Transitions whose clips part
+    /// are removed, the timeline grows to fit, the moved clips are selected (a linked pair
+    /// through its visual clip) and pieces cut from linked clips are linked again. Nothing at all
+    /// when both direction codes of the placement are 0. `onAudioView`: dropped on the audio
+    /// view. Shift first opens a gap of `span` frames at the drop frame (PrepareInsertDrop).
+    static void MoveClips(const ModelPtr& model, const SequenceCommon::DragPlacement& placement, bool onAudioView,
+                          int dropFrame, int span, Qt::KeyboardModifiers modifiers);
+    /// Inserts copies of the clips at their previews' places, the clips staying where they are;
+    /// copies of linked clips are linked to each other and a template clip's copy shows a fresh
+    /// copy of its asset. Otherwise as MoveClips.
+    static void DropClips(const ModelPtr& model, const QList<ClipPtr>& clips, int dropFrame, int span,
+                          Qt::KeyboardModifiers modifiers);
+    /// With Shift held (and neither track-select tool current): cuts every unlocked track at the
+    /// drop frame and moves everything from it on `span` frames later, the excluded clips aside.
+    static void PrepareInsertDrop(const ModelPtr& model, int dropFrame, int span, Qt::KeyboardModifiers modifiers,
+                                  const QList<ClipPtr>& excluded);
 
     /// The first unlocked video track without a clip meeting first .. last (a clip starting at
     /// `last` counts), or a new last one, "Video n".

@@ -3,13 +3,19 @@
 // plain item model of the same rows with a hash index by identifier; and one clip removed and
 // inserted again among growing numbers of clips; and an insert at frame 0 that pushes every
 // clip of the four tracks (one undo step, undone and redone) against a bare undo macro of the
-// same clip moves.
+// same clip moves; the copy of every clip to the clipboard and its reading back, against a bare
+// XML serialise, stream write, read and parse of records with the same fields; and a drag of every clip ten frames
+// later committed as one move.
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/InsertMsg.h"
+#include "common/MimeFormat.h"
 #include "common/RemoveMsg.h"
+#include "common/SelectionChangedMsg.h"
+#include "common/TimelineItem.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -19,20 +25,27 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/xml/XmlDocument.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
 
 #include "bench/support/GrowthTable.h"
 
+#include <QDataStream>
 #include <QHash>
+#include <QMimeData>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QUndoCommand>
 #include <QUndoStack>
 
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <sstream>
 
 #include <functional>
 #include <memory>
@@ -200,5 +213,103 @@ void BM_InsertClipsGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InsertClipsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MoveClipsGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({100, 1000, 10000}, [](zdbench::GrowthRow& row) {
+            Edit edit(row.size);
+            edit.model->Reset();
+            kesp::ui::sequence::SequenceCommon::DragPlacement placement;
+            const auto& tracks = edit.project->Sequence()->VideoTracks();
+            for (std::size_t t = 0; t < tracks.size(); ++t)
+                for (const auto& clip : tracks[t]->Objects()) {
+                    const auto item = TimelineItem::CreateForClip(clip, static_cast<std::int64_t>(t));
+                    InsertMsg insert(TypeTimelineItem, item, qvtl::QvID::Null(), 0);
+                    edit.model->Notify(insert);
+                    item->SetStartFrame(clip->StartFrame() + 10);
+                    placement.objects.append(clip);
+                }
+            placement.horizontalDirection = 1;
+            QUndoStack& stack = *edit.document->CommandProcessor().UndoStack();
+            row.measured = zdbench::MedianMs(3, [&] {
+                {
+                    const CommandTransaction step(edit.model, QStringLiteral("Move Sequence Clip(s)"));
+                    kesp::ui::sequence::SequenceTools::MoveClips(edit.model, placement, false, 10, 0, Qt::NoModifier);
+                }
+                stack.undo();
+            });
+        });
+        zdbench::PrintGrowth("Every clip of four tracks dragged ten frames later and committed (then undone)", rows,
+                             0.0);
+    }
+}
+BENCHMARK(BM_MoveClipsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_CopyAndReadGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({100, 1000, 10000}, [](zdbench::GrowthRow& row) {
+            Edit edit(row.size);
+            edit.model->Reset();
+            QHash<int, QList<qvtl::QvID>> all;
+            std::vector<QString> texts;
+            for (const auto& track : edit.project->Sequence()->VideoTracks())
+                for (const auto& clip : track->Objects()) {
+                    all[TypeVisualClip].append(clip->ID());
+                    XmlDocument document;
+                    XmlNode root = document.AppendRootElementNode(QStringLiteral("SequenceObjects"));
+                    texts.push_back(clip->Serialize(root).ToXmlString());
+                }
+            SelectionChangedMsg select(all, TypeNone, qvtl::QvID::Null(), 0, 0);
+            edit.model->Notify(select);
+            row.measured = zdbench::MedianMs(3, [&] {
+                std::unique_ptr<QMimeData> mime(kesp::ui::sequence::SequenceTools::CopyClips(edit.model));
+                QDataStream stream(mime->data(MimeFormat::SequenceObject()));
+                kesp::ui::sequence::SequenceCommon::SequenceClipboardRead read;
+                kesp::ui::sequence::SequenceCommon::ReadSequenceObjects(*edit.model, stream, read);
+                benchmark::DoNotOptimize(read.clips.size());
+            });
+            // The same fields per record: the clip's XML serialised from a parsed tree, the
+            // track index, two transition texts and plug-ins, two identifiers, the assets.
+            std::vector<pugi::xml_document> trees(texts.size());
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                trees[i].load_string(texts[i].toStdString().c_str());
+            row.bare = zdbench::MedianMs(3, [&] {
+                QByteArray bytes;
+                {
+                    QDataStream out(&bytes, QIODevice::WriteOnly);
+                    out << qint32(trees.size()) << qint32(-1);
+                    for (const auto& tree : trees) {
+                        std::ostringstream xml;
+                        tree.save(xml, "  ");
+                        out << qint32(10) << QString::fromStdString(xml.str()) << quint64(0) << QString() << QString()
+                            << QString() << QString() << QStringLiteral("id") << QStringLiteral("linked")
+                            << QByteArray();
+                    }
+                }
+                QDataStream in(bytes);
+                qint32 count = 0;
+                qint32 grab = 0;
+                in >> count >> grab;
+                std::size_t parsed = 0;
+                for (qint32 i = 0; i < count; ++i) {
+                    qint32 kind = 0;
+                    QString xml, a, b, c, d, id, linked;
+                    quint64 track = 0;
+                    QByteArray assets;
+                    in >> kind >> xml >> track >> a >> b >> c >> d >> id >> linked >> assets;
+                    pugi::xml_document tree;
+                    parsed += tree.load_string(xml.toStdString().c_str()) ? 1 : 0;
+                }
+                benchmark::DoNotOptimize(parsed);
+            });
+        });
+        zdbench::PrintGrowth("Every clip (half of them joined by transitions) copied to the clipboard and read back, "
+                             "against a bare XML serialise, stream write, read and parse of the same fields",
+                             rows, 3.0);
+    }
+}
+BENCHMARK(BM_CopyAndReadGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,14 +4,15 @@
 #include "commands/RemoveMaskCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
+#include "common/CommonModel.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
-#include "composition/CompositionModel.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
 
 #include <QCoreApplication>
 
@@ -23,7 +24,7 @@ namespace kesp::ui::composition {
 namespace {
 
 template <typename T>
-std::shared_ptr<T> ObjectOrNull(const CompositionModel& model, const qvtl::QvID& id)
+std::shared_ptr<T> ObjectOrNull(const common::CommonModel& model, const qvtl::QvID& id)
 {
     try {
         return model.ObjectAs<T>(id, common::TypeNone);
@@ -32,7 +33,7 @@ std::shared_ptr<T> ObjectOrNull(const CompositionModel& model, const qvtl::QvID&
     }
 }
 
-ledra::MotionPathPtr PathOf(const CompositionModel& model, const ledra::PathPoint& point)
+ledra::MotionPathPtr PathOf(const common::CommonModel& model, const ledra::PathPoint& point)
 {
     try {
         return model.ObjectAs<ledra::MotionPath>(point.ParentPathID(), common::TypeMotionPath);
@@ -43,7 +44,7 @@ ledra::MotionPathPtr PathOf(const CompositionModel& model, const ledra::PathPoin
 
 } // namespace
 
-void DeleteMaskPoints(const std::shared_ptr<CompositionModel>& model,
+void DeleteMaskPoints(const std::shared_ptr<common::CommonModel>& model,
                       const std::set<std::shared_ptr<ledra::PathPoint>>& points,
                       QHash<int, QList<qvtl::QvID>>& selection)
 {
@@ -67,12 +68,17 @@ void DeleteMaskPoints(const std::shared_ptr<CompositionModel>& model,
             continue;
         if (pointsOf[path].size() >= path->Points().size()) {
             const auto owner = ObjectOrNull<ledra::AbstractLayer>(*model, mask->ParentID());
-            CommonModel::Push(self, new RemoveMaskCmd(self, mask, owner, nullptr));
-            // The layer of a removed mask is shown selected instead.
-            if (owner) {
-                auto& layers = selection[DataUtilities::LayerDataType(owner->Type())];
-                if (!layers.contains(owner->ID()))
-                    layers.append(owner->ID());
+            const auto clip = owner ? nullptr : ObjectOrNull<ledra::AbstractSequenceObject>(*model, mask->ParentID());
+            if (clip)
+                CommonModel::Push(self, new RemoveMaskCmd(self, mask, clip));
+            else
+                CommonModel::Push(self, new RemoveMaskCmd(self, mask, owner, nullptr));
+            // The layer (or clip) of a removed mask is shown selected instead.
+            if (owner || clip) {
+                auto& owners = selection[owner ? DataUtilities::LayerDataType(owner->Type()) : TypeVisualClip];
+                const qvtl::QvID& ownerId = owner ? owner->ID() : clip->ID();
+                if (!owners.contains(ownerId))
+                    owners.append(ownerId);
             }
             continue;
         }

@@ -377,8 +377,13 @@ void ViewerSequenceDropDelegate::DropMedia(DropManager::DropData& data)
         items.front().length = length;
         items.front().startOffset = source.inPoint;
     }
-    sequence::DropInsertTools::InsertDroppedClips(model, items, data.dropIndex, toAudio, frame, data.dropLength, -1,
-                                                  data.modifiers, selection);
+    QList<sequence::ClipSource> sources;
+    for (const common::MediaDropItem& item : items)
+        sources.append({item.asset, item.length, item.startOffset, item.useVideo, item.useAudio});
+    // The validator's index names the track under the cursor of the kind dropped first.
+    const std::size_t startTrack = data.dropIndex > 0 ? std::size_t(data.dropIndex) : 0;
+    sequence::DropInsertTools::InsertDroppedClips(model, sources, startTrack, toAudio ? 1 : 0, frame, data.dropLength,
+                                                  -1, data.modifiers, selection);
     if (selection.isEmpty())
         return;
     int currentKind = common::TypeNone;

@@ -1,0 +1,651 @@
+// Copy, cut, Select All and paste of clips of the editing sequence, and the clipboard records of
+// sequence objects that the copy writes and the paste reads.
+
+#include "app/KespDocument.h"
+#include "commands/AssetUtilities.h"
+#include "commands/ClipCommands.h"
+#include "commands/ConnectAssetInstancesCmd.h"
+#include "commands/TrackCommands.h"
+#include "commands/TransitionCommands.h"
+#include "common/CommandTransaction.h"
+#include "common/DataType.h"
+#include "common/MimeFormat.h"
+#include "common/PanelType.h"
+#include "common/SelectionChangedMsg.h"
+#include "composition/tools/CompositionTools.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/sequence/Transition.h"
+#include "engines/ledra/sequence/VisualObject.h"
+#include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+#include "sequence/RelinkAgent.h"
+#include "sequence/SequenceCommon.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/SequenceTools.h"
+#include "text/TextTools.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QMimeData>
+#include <QObject>
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <unordered_map>
+
+namespace kesp::ui::sequence {
+
+namespace {
+
+using common::CommonModel;
+using ClipPtr = SequenceTools::ClipPtr;
+using TrackPtr = SequenceTools::TrackPtr;
+using AssetPtr = std::shared_ptr<ledra::AbstractAsset>;
+namespace MimeFormat = common::MimeFormat;
+namespace CompositionTools = composition::CompositionTools;
+
+QString Versioned(const char* name) { return QLatin1String(name) + QCoreApplication::applicationVersion(); }
+
+QString IdText(const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); }
+
+std::shared_ptr<ledra::SequenceAssetInstance> InstanceOf(const ledra::AbstractSequenceObject& clip)
+{
+    return clip.ContentType() == ledra::AbstractSequenceObject::Content_Asset ? clip.AssetInstance() : nullptr;
+}
+
+bool IsTemplateClip(const ledra::AbstractSequenceObject& clip)
+{
+    const auto instance = InstanceOf(clip);
+    return instance && instance->IsTemplate();
+}
+
+/// The clip's element as text, for the clipboard.
+QString ClipXml(const ledra::AbstractSequenceObject& clip)
+{
+    ledra::XmlDocument document;
+    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("SequenceObjects"));
+    return clip.Serialize(root).ToXmlString();
+}
+
+QString TransitionXml(const std::shared_ptr<ledra::Transition>& transition)
+{
+    if (!transition)
+        return QString();
+    ledra::XmlDocument document;
+    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Transitions"));
+    return transition->Serialize(root).ToXmlString();
+}
+
+/// The identifier in a text, or empty for a text that is none.
+bool ParseId(const QString& text, qvtl::QvID& id)
+{
+    if (!MimeFormat::LooksLikeIdentifier(text))
+        return false;
+    id = qvtl::QvID(text.toLatin1().constData());
+    return true;
+}
+
+/// The first element of an XML text; null when the text is no readable XML (the reader
+/// refuses entities and deep nesting).
+ledra::XmlNode RootOf(ledra::XmlDocument& document, const QString& text)
+{
+    if (text.isEmpty() || !document.Read(text))
+        return ledra::XmlNode();
+    return document.RootElementNode();
+}
+
+/// What one record read gives, before it becomes a clip of the lists.
+enum class Record { Read, MissingAsset, Damaged };
+
+struct ReadState {
+    SequenceCommon::PendingTransitions pending;
+};
+
+/// Ties a read transition to the read clips on both sides once both are there.
+void TieTransition(const ClipPtr& clip, const std::shared_ptr<ledra::Transition>& transition, bool incoming,
+                   SequenceCommon::PendingTransitions& pending)
+{
+    const qvtl::QvID& other = incoming ? transition->FromObjectID() : transition->ToObjectID();
+    if (other.IsNull()) {
+        if (incoming)
+            clip->SetIncomingTransition(transition);
+        else
+            clip->SetOutgoingTransition(transition);
+        return;
+    }
+    const int wanted = incoming ? 3 : 2;
+    bool matched = false;
+    const auto range = pending.equal_range(clip->ID());
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.side != wanted)
+            continue;
+        matched = true;
+        if (incoming) {
+            clip->SetIncomingTransition(it->second.transition);
+            it->second.clip->SetOutgoingTransition(it->second.transition);
+        } else {
+            clip->SetOutgoingTransition(it->second.transition);
+            it->second.clip->SetIncomingTransition(it->second.transition);
+        }
+    }
+    if (!matched)
+        pending.emplace(other, SequenceCommon::PendingTransition{clip, transition, incoming ? 2 : 3});
+}
+
+} // namespace
+
+namespace SequenceCommon {
+
+int WriteSequenceObject(const SequenceModel& model, const SequenceObjectPtr& clip, QDataStream& stream, int kind)
+{
+    stream << qint32(kind);
+    if (kind == 10) {
+        const TrackPtr track = model.CachedTrack(clip->ParentTrackID());
+        const quint64 index = common::TrackCommands::FindTrackIndex(*model.Sequence(), track);
+        const auto incoming = clip->IncomingTransition();
+        const auto outgoing = clip->OutgoingTransition();
+        QByteArray assets;
+        if (IsTemplateClip(*clip) && model.Project()) {
+            if (const AssetPtr asset = InstanceOf(*clip)->Asset(model.Project()->Assets())) {
+                ledra::XmlDocument document;
+                asset->Serialize(document, document.AppendRootElementNode(QStringLiteral("Assets")));
+                assets = document.ToByteArray();
+            }
+        }
+        stream << ClipXml(*clip) << index << TransitionXml(incoming)
+               << IdText(incoming ? incoming->PluginID() : qvtl::QvID::Null()) << TransitionXml(outgoing)
+               << IdText(outgoing ? outgoing->PluginID() : qvtl::QvID::Null()) << IdText(clip->ID())
+               << IdText(clip->LinkedObjectID()) << assets;
+    } else if (kind == 11) {
+        stream << IdText(clip->ID());
+    }
+    return 10;
+}
+
+std::vector<SequenceObjectPtr> OrderByTrack(const SequenceModel& model, const std::set<SequenceObjectPtr>& clips,
+                                            bool reverse)
+{
+    std::multimap<long long, SequenceObjectPtr> byTrack;
+    for (const SequenceObjectPtr& clip : clips) {
+        const auto track = model.ObjectAs<ledra::AbstractSequenceTrack>(clip->ParentTrackID(), common::TypeNone);
+        std::size_t count = 0;
+        const std::size_t index = common::TrackCommands::FindTrackIndex(*model.Sequence(), track, &count);
+        const long long key =
+            reverse ? static_cast<long long>(count) - static_cast<long long>(index) : static_cast<long long>(index);
+        byTrack.emplace(key, clip);
+    }
+    std::vector<SequenceObjectPtr> ordered;
+    ordered.reserve(byTrack.size());
+    for (const auto& entry : byTrack)
+        ordered.push_back(entry.second);
+    return ordered;
+}
+
+int ReadSequenceObject(const SequenceModel& model, QDataStream& stream, quint64* trackIndex, SequenceObjectPtr* clip,
+                       QList<AssetPtr>* assetList, qvtl::QvID* copiedId, qvtl::QvID* copiedLinkedId,
+                       PendingTransitions& pending)
+{
+    auto damaged = [&] { return stream.status() != QDataStream::Ok; };
+    qint32 kind = 0;
+    stream >> kind;
+    if (damaged())
+        return ReadDamaged;
+    if (kind == 11) {
+        QString text;
+        stream >> text;
+        qvtl::QvID id;
+        if (damaged() || !ParseId(text, id) || !model.IsSequenceObjectCached(id))
+            return ReadDamaged;
+        *clip = model.CachedSequenceObject(id);
+        *trackIndex = 0;
+        *copiedId = id;
+        *copiedLinkedId = (*clip)->LinkedObjectID();
+        return 10;
+    }
+    if (kind != 10)
+        return ReadDamaged;
+    QString objectXml, incomingXml, incomingPlugin, outgoingXml, outgoingPlugin, idText, linkedText;
+    quint64 index = 0;
+    QByteArray assetsXml;
+    stream >> objectXml;
+    if (!damaged())
+        stream >> index;
+    if (!damaged())
+        stream >> incomingXml;
+    if (!damaged())
+        stream >> incomingPlugin;
+    if (!damaged())
+        stream >> outgoingXml;
+    if (!damaged())
+        stream >> outgoingPlugin;
+    if (!damaged())
+        stream >> idText;
+    if (!damaged())
+        stream >> linkedText;
+    if (!damaged())
+        stream >> assetsXml;
+    qvtl::QvID id;
+    qvtl::QvID linked;
+    if (damaged() || !ParseId(idText, id) || !ParseId(linkedText, linked))
+        return ReadDamaged;
+    try {
+        ledra::XmlDocument objectDocument;
+        const ledra::XmlNode objectRoot = RootOf(objectDocument, objectXml);
+        if (objectRoot.IsNull())
+            return ReadDamaged;
+        const SequenceObjectPtr read = ledra::AbstractSequenceObject::CreateFromXml(objectRoot);
+        std::shared_ptr<ledra::Transition> incoming;
+        std::shared_ptr<ledra::Transition> outgoing;
+        for (auto [text, transition] :
+             {std::pair<const QString*, std::shared_ptr<ledra::Transition>*>{&incomingXml, &incoming},
+              {&outgoingXml, &outgoing}}) {
+            if (text->isEmpty())
+                continue;
+            ledra::XmlDocument document;
+            const ledra::XmlNode root = RootOf(document, *text);
+            if (root.IsNull())
+                return ReadDamaged;
+            *transition = ledra::Transition::CreateFromXml(root);
+        }
+        QList<AssetPtr> assets;
+        if (!assetsXml.isEmpty()) {
+            ledra::XmlDocument document;
+            if (!document.Read(assetsXml))
+                return ReadDamaged;
+            const auto& project = model.Project();
+            const auto kespDocument = model.Document();
+            const auto plugins = kespDocument ? kespDocument->PluginManager() : nullptr;
+            const ledra::XmlNode root = document.RootElementNode();
+            for (auto child = root.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+                if (ledra::AbstractAsset::IsAssetElementName(child.Name()))
+                    assets.append(ledra::AbstractAsset::CreateFromXml(
+                        child, project ? project->MediaBackend() : nullptr, plugins, nullptr, 0));
+        }
+        if (incoming)
+            TieTransition(read, incoming, true, pending);
+        if (outgoing)
+            TieTransition(read, outgoing, false, pending);
+        if (const auto instance = InstanceOf(*read); instance && !instance->IsTemplate()
+            && !instance->AssetID().IsNull()
+            && (!model.Project() || !model.Project()->Assets().GetByID(instance->AssetID())))
+            return ReadMissingAsset;
+        *clip = read;
+        *trackIndex = index;
+        *assetList = assets;
+        *copiedId = id;
+        *copiedLinkedId = linked;
+        return 10;
+    } catch (const std::exception&) {
+        return ReadDamaged;
+    }
+}
+
+int ReadSequenceObjects(const SequenceModel& model, QDataStream& stream, SequenceClipboardRead& read)
+{
+    read = SequenceClipboardRead();
+    qint32 count = 0;
+    qint32 header = 0;
+    stream >> count >> header;
+    read.header = header;
+    if (stream.status() != QDataStream::Ok || count < 0)
+        return ReadMissingAsset;
+    // Each record takes four bytes at least.
+    const qint64 left = stream.device() ? stream.device()->bytesAvailable() : 0;
+    if (static_cast<qint64>(count) * 4 > left)
+        return ReadMissingAsset;
+    PendingTransitions pending;
+    int result = 10;
+    for (qint32 i = 0; i < count; ++i) {
+        quint64 index = 0;
+        SequenceObjectPtr clip;
+        QList<AssetPtr> assets;
+        qvtl::QvID id = qvtl::QvID::Null();
+        qvtl::QvID linked = qvtl::QvID::Null();
+        const int one = ReadSequenceObject(model, stream, &index, &clip, &assets, &id, &linked, pending);
+        if (one == ReadDamaged)
+            return ReadMissingAsset;
+        if (one != 10) {
+            if (result == 10)
+                result = one;
+            continue;
+        }
+        read.clips.append(clip);
+        read.assetLists.append(assets);
+        read.trackIndexes.append(index);
+        read.copiedIds.append(id);
+        read.copiedLinkedIds.append(linked);
+    }
+    return result;
+}
+
+bool HasPasteConflicts(const SequenceModel& model, int frame, const TrackPtr& targetTrack,
+                       const QList<SequenceObjectPtr>& clips, const QList<quint64>& trackIndexes)
+{
+    if (clips.isEmpty())
+        return false;
+    const ledra::EditorSequence& sequence = *model.Sequence();
+    int minStart = clips.front()->StartFrame();
+    for (const auto& clip : clips)
+        minStart = std::min(minStart, static_cast<int>(clip->StartFrame()));
+    long long firstIndex[2] = {-1, -1};
+    for (int i = 0; i < clips.size() && i < trackIndexes.size(); ++i) {
+        const int kind = clips[i]->ObjectKind() == ledra::AbstractSequenceObject::Audio ? 1 : 0;
+        if (firstIndex[kind] < 0)
+            firstIndex[kind] = static_cast<long long>(trackIndexes[i]);
+    }
+    for (int i = 0; i < clips.size() && i < trackIndexes.size(); ++i) {
+        const auto& clip = clips[i];
+        const int kind = clip->ObjectKind() == ledra::AbstractSequenceObject::Audio ? 1 : 0;
+        long long index = static_cast<long long>(trackIndexes[i]);
+        if (targetTrack && (targetTrack->Type() == ledra::AbstractSequenceTrack::Audio) == (kind == 1))
+            index = static_cast<long long>(common::TrackCommands::FindTrackIndex(sequence, targetTrack)) + index
+                - firstIndex[kind];
+        const std::size_t count = kind == 0 ? sequence.VideoTracks().size() : sequence.AudioTracks().size();
+        if (index < 0 || index >= static_cast<long long>(count))
+            continue;
+        const TrackPtr track = kind == 0 ? TrackPtr(sequence.VideoTracks()[static_cast<std::size_t>(index)])
+                                         : TrackPtr(sequence.AudioTracks()[static_cast<std::size_t>(index)]);
+        const int start = frame - minStart + clip->StartFrame();
+        const int end = frame - minStart + clip->EndFrame();
+        if (!track->Objects().FindInRange(start, end).empty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace SequenceCommon
+
+std::shared_ptr<ledra::TextBox> SequenceTools::ActiveTextBox(const ModelPtr& model)
+{
+    const auto& project = model->Project();
+    if (!project || !CompositionTools::IsActivePanelType(project, common::PanelTypeViewer))
+        return nullptr;
+    for (const ClipPtr& clip : SelectedVisualObjects(*model)) {
+        if (clip->ContentType() == ledra::AbstractSequenceObject::Content_Text) {
+            const auto& box = std::static_pointer_cast<ledra::TextVisualObject>(clip)->Text();
+            if (box && box->IsEditingMode())
+                return box;
+            continue;
+        }
+        const auto instance = InstanceOf(*clip);
+        if (!instance || !instance->IsTemplate() || instance->GetAssetType() != ledra::AssetType_Composition)
+            continue;
+        const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(instance->Asset(project->Assets()));
+        const auto visual = std::dynamic_pointer_cast<ledra::VisualObject>(clip);
+        if (!shot || !visual || visual->SubSelectionID().IsNull())
+            continue;
+        for (const auto& layer : shot->Layers())
+            if (layer->ID() == visual->SubSelectionID() && layer->Type() == ledra::LayerType_Text)
+                return std::static_pointer_cast<ledra::TextLayer>(layer)->Text();
+    }
+    return nullptr;
+}
+
+QMimeData* SequenceTools::CopyClips(const ModelPtr& model)
+{
+    if (const auto box = ActiveTextBox(model))
+        return common::TextTools::CreateTokensMimeData(box);
+    CompositionTools::RenumberTree(*model);
+    auto mime = std::make_unique<QMimeData>();
+
+    const ObjectSet visuals = SelectedVisualObjects(*model);
+    const ObjectSet audios = SelectedAudioObjects(*model);
+    const ClipPtr v = visuals.size() == 1 ? *visuals.begin() : nullptr;
+    const ClipPtr a = audios.size() == 1 ? *audios.begin() : nullptr;
+    auto single = [&](const QString& format, const QList<ClipPtr>& clips) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        for (const ClipPtr& clip : clips)
+            stream << ClipXml(*clip);
+        mime->setData(format, bytes);
+    };
+    if (v && a) {
+        if (v->LinkedObjectID() == a->ID() || a->LinkedObjectID() == v->ID())
+            single(Versioned("application/kesp-linked-sequence-objects-"), {v, a});
+    } else if (v) {
+        single(Versioned("application/kesp-visual-sequence-object-"), {v});
+    } else if (a) {
+        single(Versioned("application/kesp-audio-sequence-object-"), {a});
+    }
+
+    if (const ObjectSet clips = SelectedSequenceObjects(*model); !clips.empty()) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        const std::vector<ClipPtr> ordered = SequenceCommon::OrderByTrack(*model, clips, false);
+        stream << qint32(ordered.size()) << qint32(-1);
+        for (const ClipPtr& clip : ordered)
+            SequenceCommon::WriteSequenceObject(*model, clip, stream, 10);
+        mime->setData(MimeFormat::SequenceObject(), bytes);
+    }
+
+    const bool masks = CompositionTools::CopyMasks(model, {common::TypeMask}, MimeFormat::Mask(), mime.get());
+    if (!masks) {
+        bool effects = CompositionTools::CopyEffectInstancesOfType(
+            model, common::TypeVisualEffect, MimeFormat::SequenceVisualEffectInstance(), mime.get());
+        if (!effects)
+            effects = CompositionTools::CopyEffectInstancesOfType(
+                model, common::TypeAudioEffect, MimeFormat::SequenceAudioEffectInstance(), mime.get());
+        if (!effects)
+            effects = CompositionTools::CopyEffectInstancesOfType(
+                model, common::TypeBehaviorEffect, MimeFormat::SequenceBehaviorEffectInstance(), mime.get());
+        if (effects) {
+            QStringList plugins;
+            for (const auto& effect : CompositionTools::SelectedEffectInstances(*model)) {
+                const QString id = IdText(effect->PluginID());
+                if (!plugins.contains(id))
+                    plugins.append(id);
+            }
+            mime->setData(MimeFormat::EffectPluginId(), MimeFormat::WriteTextList(plugins));
+        }
+    }
+    if (mime->formats().isEmpty())
+        return nullptr;
+    return mime.release();
+}
+
+QMimeData* SequenceTools::CutClips(const ModelPtr& model)
+{
+    if (const auto box = ActiveTextBox(model)) {
+        QMimeData* mime = common::TextTools::CreateTokensMimeData(box);
+        const common::CommandTransaction step(model, tr("Cut Text"));
+        common::TextTools::DeleteSelection(model, box);
+        return mime;
+    }
+    QMimeData* mime = CopyClips(model);
+    if (mime)
+        RemoveSelection(model);
+    return mime;
+}
+
+void SequenceTools::SelectAll(const ModelPtr& model)
+{
+    if (const auto box = ActiveTextBox(model)) {
+        common::TextTools::SelectAll(model, box);
+        return;
+    }
+    QHash<int, QList<qvtl::QvID>> selection;
+    const ledra::EditorSequence& sequence = *model->Sequence();
+    auto gather = [&](const auto& tracks, int kind) {
+        for (const auto& track : tracks) {
+            if (track->IsLocked() || track->Objects().IsEmpty())
+                continue;
+            for (const auto& clip : track->Objects())
+                selection[kind].append(clip->ID());
+        }
+    };
+    gather(sequence.VideoTracks(), common::TypeVisualClip);
+    gather(sequence.AudioTracks(), common::TypeAudioClip);
+    common::SelectionChangedMsg message(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
+    model->Notify(message);
+}
+
+void SequenceTools::PasteClips(const ModelPtr& model, const QMimeData* mimeData, int frame, const TrackPtr& targetTrack,
+                               int mode)
+{
+    if (!mimeData || !mimeData->hasFormat(MimeFormat::SequenceObject()))
+        return;
+    const QByteArray bytes = mimeData->data(MimeFormat::SequenceObject());
+    QDataStream stream(bytes);
+    SequenceCommon::SequenceClipboardRead read;
+    SequenceCommon::ReadSequenceObjects(*model, stream, read);
+    if (read.clips.isEmpty())
+        return;
+
+    int minStart = read.clips.front()->StartFrame();
+    int maxEnd = read.clips.front()->EndFrame();
+    for (const ClipPtr& clip : read.clips) {
+        minStart = std::min(minStart, static_cast<int>(clip->StartFrame()));
+        maxEnd = std::max(maxEnd, static_cast<int>(clip->EndFrame()));
+    }
+    const int offset = frame - minStart;
+    const int limit = SequenceCommon::MaxFrameCount(*model);
+    const ledra::EditorSequence& sequence = *model->Sequence();
+    const std::size_t initial[2] = {sequence.VideoTracks().size(), sequence.AudioTracks().size()};
+    const auto& project = model->Project();
+
+    const common::CommandTransaction step(model, tr("Paste Asset Instances"));
+    RelinkAgent agent(model);
+    if (mode == PasteInsert) {
+        SliceAllClips(model, frame, {});
+        SequenceEditRecords unused;
+        OffsetClips(model, maxEnd - minStart, frame, {}, true, true, unused);
+    }
+    QList<QList<AssetPtr>> assetLists = read.assetLists;
+    long long firstIndex[2] = {-1, -1};
+    int placedEnd = 0;
+    std::unordered_map<qvtl::QvID, ClipPtr> copyOfRead;
+    QList<ClipPtr> pasted;
+    for (int i = 0; i < read.clips.size(); ++i) {
+        const ClipPtr& clip = read.clips[i];
+        const int start = offset + clip->StartFrame();
+        if (start >= limit)
+            continue;
+        const int end = std::min(offset + static_cast<int>(clip->EndFrame()), limit);
+
+        AssetPtr newAsset;
+        QList<AssetPtr> nested;
+        if (IsTemplateClip(*clip)) {
+            const qvtl::QvID assetId = InstanceOf(*clip)->AssetID();
+            for (int l = 0; l < assetLists.size() && !newAsset; ++l) {
+                for (int k = 0; k < assetLists[l].size(); ++k) {
+                    if (assetLists[l][k]->ID() != assetId)
+                        continue;
+                    const AssetPtr found = assetLists[l].takeAt(k);
+                    nested = assetLists.takeAt(l);
+                    newAsset = found->Copy(project->MediaBackend(), 0);
+                    break;
+                }
+            }
+            if (!newAsset)
+                continue; // its asset travelled in no list: nothing to show
+        }
+        const ClipPtr copy = clip->Copy(1, newAsset);
+
+        const int kind = clip->ObjectKind() == ledra::AbstractSequenceObject::Audio ? 1 : 0;
+        const long long idx = static_cast<long long>(read.trackIndexes[i]);
+        if (firstIndex[kind] < 0)
+            firstIndex[kind] = idx;
+        const std::size_t count = kind == 0 ? sequence.VideoTracks().size() : sequence.AudioTracks().size();
+        TrackPtr track;
+        if (mode == PasteNewTracks) {
+            const long long want = static_cast<long long>(initial[kind]) + idx - firstIndex[kind];
+            if (want >= 0)
+                track = GetOrInsertTrack(model, kind, static_cast<std::size_t>(want));
+        } else if (targetTrack && (targetTrack->Type() == ledra::AbstractSequenceTrack::Audio) == (kind == 1)) {
+            const long long want = static_cast<long long>(common::TrackCommands::FindTrackIndex(sequence, targetTrack))
+                + idx - firstIndex[kind];
+            if (want >= 0)
+                track = GetOrInsertTrack(model, kind, static_cast<std::size_t>(want));
+        } else if (idx < static_cast<long long>(count)) {
+            track = GetOrInsertTrack(model, kind, static_cast<std::size_t>(idx));
+        } else {
+            track = GetOrInsertTrack(model, kind, count);
+        }
+        if (!track || track->IsLocked())
+            continue;
+
+        const qvtl::QvID copiedId = read.copiedIds.value(i, qvtl::QvID::Null());
+        const qvtl::QvID copiedLinked = read.copiedLinkedIds.value(i, qvtl::QvID::Null());
+        if (!copiedId.IsNull() || !copiedLinked.IsNull()) {
+            if (kind == 0)
+                agent.NewVisualBySource()[copiedId] = copy;
+            else
+                agent.NewAudioBySource()[copiedLinked] = copy;
+        }
+        if (mode == PasteOverlay)
+            ClearRange(model, agent, start, end, track, QList<ClipPtr>());
+        if (newAsset) {
+            common::AssetUtilities::RegisterAsset(model, nullptr, newAsset, 0, 0);
+            std::vector<qvtl::QvID> connected{newAsset->ID()};
+            for (const AssetPtr& asset : nested) {
+                if (project->Assets().GetByID(asset->ID()))
+                    continue;
+                common::AssetUtilities::RegisterAsset(model, nullptr, asset, 0, 0);
+                connected.push_back(asset->ID());
+            }
+            CommonModel::Push(model, new common::ConnectAssetInstancesCmd(model, connected));
+        }
+        CommonModel::Push(model, new common::InsertObjectCmd(model, copy, track, start, end));
+        placedEnd = std::max(placedEnd, end);
+        copyOfRead[clip->ID()] = copy;
+        pasted.append(copy);
+    }
+
+    // Transitions between copied clips go between their copies; one to a clip that was not
+    // copied stays behind.
+    for (const ClipPtr& clip : read.clips) {
+        const auto it = copyOfRead.find(clip->ID());
+        if (it == copyOfRead.end())
+            continue;
+        const ClipPtr& copy = it->second;
+        if (const auto outgoing = clip->OutgoingTransition()) {
+            ClipPtr toCopy;
+            if (!outgoing->ToObjectID().IsNull()) {
+                const auto to = copyOfRead.find(outgoing->ToObjectID());
+                if (to == copyOfRead.end())
+                    continue;
+                toCopy = to->second;
+                if (toCopy->ParentTrackID() != copy->ParentTrackID() || copy->EndFrame() != toCopy->StartFrame())
+                    continue;
+            }
+            CommonModel::Push(model, new common::InsertTransitionCmd(model, outgoing->Copy(0), copy, toCopy));
+        }
+        if (const auto incoming = clip->IncomingTransition(); incoming && incoming->FromObjectID().IsNull())
+            CommonModel::Push(model, new common::InsertTransitionCmd(model, incoming->Copy(0), nullptr, copy));
+    }
+
+    ExtendTimeline(model, placedEnd, false);
+    agent.LinkNewPairs();
+    agent.LinkPieces();
+    agent.Release();
+
+    QHash<int, QList<qvtl::QvID>> selection;
+    for (const ClipPtr& copy : pasted)
+        selection[copy->ObjectKind() == ledra::AbstractSequenceObject::Audio ? common::TypeAudioClip
+                                                                             : common::TypeVisualClip]
+            .append(copy->ID());
+    int primaryType = common::TypeNone;
+    qvtl::QvID primary = qvtl::QvID::Null();
+    if (pasted.size() == 2 && ledra::AbstractSequenceObject::AreLinked(*pasted[0], *pasted[1])) {
+        primaryType = common::TypeVisualClip;
+        primary = pasted[0]->ObjectKind() == ledra::AbstractSequenceObject::Visual ? pasted[0]->ID() : pasted[1]->ID();
+    }
+    common::SelectionChangedMsg message(selection, primaryType, primary, 0, 0);
+    model->Notify(message);
+}
+
+} // namespace kesp::ui::sequence

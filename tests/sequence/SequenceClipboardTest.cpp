@@ -1,0 +1,519 @@
+#include "SequenceModelFixture.h"
+
+#include "commands/AssetUtilities.h"
+#include "common/CommandProcessor.h"
+#include "common/DataType.h"
+#include "common/MimeFormat.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/Transition.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "sequence/PasteConflictsDialog.h"
+#include "sequence/SequenceCommon.h"
+#include "sequence/SequenceTools.h"
+
+#include "support/ModalDialogAnswer.h"
+#include "support/XmlText.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDataStream>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace kesp;
+using namespace kesp::ui::common;
+using ui::sequence::PasteConflictsDialog;
+using ui::sequence::SequenceTools;
+namespace SequenceCommon = ui::sequence::SequenceCommon;
+using Clip = std::shared_ptr<ledra::AbstractSequenceObject>;
+using Frames = std::vector<std::pair<int, int>>;
+using Selection = QHash<int, QList<qvtl::QvID>>;
+
+QString Format(const char* name) { return QLatin1String(name) + QCoreApplication::applicationVersion(); }
+
+/// A 25 fps sequence of 1000 frames with two video and two audio tracks holding clips of a plane.
+class SequenceClipboardTest : public zdtest::SequenceModelFixture {
+protected:
+    void SetUp() override
+    {
+        SequenceModelFixture::SetUp();
+        project->Sequence()->Settings().SetFrameCount(1000);
+        project->Assets().All().PushBack(plane);
+        SequenceTools::GetOrInsertTrack(model, 0, 1);
+        SequenceTools::GetOrInsertTrack(model, 1, 1);
+    }
+    const std::shared_ptr<ledra::VideoTrack>& Video(std::size_t index) const
+    {
+        return project->Sequence()->VideoTracks().at(index);
+    }
+    const std::shared_ptr<ledra::AudioTrack>& Audio(std::size_t index) const
+    {
+        return project->Sequence()->AudioTracks().at(index);
+    }
+    template <class Object = ledra::AssetVisualObject, class Track>
+    Clip Add(const std::shared_ptr<Track>& track, int start, int end)
+    {
+        auto clip = Object::Create(plane);
+        clip->SetFrames(start, end);
+        track->InsertObject(clip);
+        AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+        return clip;
+    }
+    static void Link(const Clip& visual, const Clip& audio)
+    {
+        visual->SetLinkedObjectID(audio->ID());
+        audio->SetLinkedObjectID(visual->ID());
+    }
+    void Select(const QList<Clip>& clips)
+    {
+        Selection selection;
+        for (const Clip& clip : clips)
+            selection[clip->ObjectKind() == ledra::AbstractSequenceObject::Audio ? TypeAudioClip : TypeVisualClip]
+                .append(clip->ID());
+        SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
+        model->Notify(message);
+    }
+    std::unique_ptr<QMimeData> Copy(const QList<Clip>& clips)
+    {
+        Select(clips);
+        return std::unique_ptr<QMimeData>(SequenceTools::CopyClips(model));
+    }
+    static Frames FramesOf(const ledra::AbstractSequenceTrack& track)
+    {
+        Frames frames;
+        for (const auto& clip : track.Objects())
+            frames.emplace_back(clip->StartFrame(), clip->EndFrame());
+        return frames;
+    }
+    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
+    QString Saved() const { return zdtest::SerializedText(*project->Sequence()); }
+    QString LastStep() const { return Stack().index() ? Stack().text(Stack().index() - 1) : QString(); }
+
+    std::shared_ptr<ledra::SolidAsset> plane =
+        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+};
+
+/// The fields of one kind-10 record, decoded from the bytes as the copy wrote them.
+struct DecodedRecord {
+    qint32 kind = 0;
+    QString xml;
+    quint64 track = 0;
+    QString incomingXml, incomingPlugin, outgoingXml, outgoingPlugin, id, linked;
+    QByteArray assets;
+};
+
+std::vector<DecodedRecord> Decode(const QByteArray& bytes, qint32& grab)
+{
+    QDataStream stream(bytes);
+    qint32 count = 0;
+    stream >> count >> grab;
+    std::vector<DecodedRecord> records(static_cast<std::size_t>(count));
+    for (auto& r : records)
+        stream >> r.kind >> r.xml >> r.track >> r.incomingXml >> r.incomingPlugin >> r.outgoingXml >> r.outgoingPlugin
+            >> r.id >> r.linked >> r.assets;
+    EXPECT_EQ(stream.status(), QDataStream::Ok);
+    EXPECT_TRUE(stream.atEnd());
+    return records;
+}
+
+QString Text(const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); }
+
+TEST_F(SequenceClipboardTest, ALinkedPairIsCopiedInTheLinkedFormatAndAsRecordsInTrackOrder)
+{
+    const Clip video = Add(Video(1), 10, 60);
+    const Clip audio = Add<ledra::AssetAudioObject>(Audio(0), 10, 60);
+    Link(video, audio);
+    model->Reset();
+    const auto mime = Copy({video, audio});
+    ASSERT_TRUE(mime);
+    EXPECT_TRUE(mime->hasFormat(Format("application/kesp-linked-sequence-objects-")));
+    EXPECT_FALSE(mime->hasFormat(Format("application/kesp-visual-sequence-object-")));
+    EXPECT_FALSE(mime->hasFormat(Format("application/kesp-audio-sequence-object-")));
+    {
+        QDataStream stream(mime->data(Format("application/kesp-linked-sequence-objects-")));
+        QString first, second;
+        stream >> first >> second;
+        EXPECT_TRUE(first.contains(Text(video->ID())));
+        EXPECT_TRUE(second.contains(Text(audio->ID())));
+        EXPECT_TRUE(stream.atEnd());
+    }
+    qint32 grab = 0;
+    const auto records = Decode(mime->data(MimeFormat::SequenceObject()), grab);
+    EXPECT_EQ(grab, -1);
+    ASSERT_EQ(records.size(), 2u);
+    // Video track 1 and audio track 0: the audio record comes first.
+    EXPECT_EQ(records[0].id, Text(audio->ID()));
+    EXPECT_EQ(records[0].track, 0u);
+    EXPECT_EQ(records[1].id, Text(video->ID()));
+    EXPECT_EQ(records[1].track, 1u);
+    EXPECT_EQ(records[1].linked, Text(audio->ID()));
+    for (const auto& r : records) {
+        EXPECT_EQ(r.kind, 10);
+        EXPECT_TRUE(r.incomingXml.isEmpty());
+        EXPECT_TRUE(r.outgoingXml.isEmpty());
+        EXPECT_EQ(r.incomingPlugin, Text(qvtl::QvID::Null()));
+        EXPECT_EQ(r.outgoingPlugin, Text(qvtl::QvID::Null()));
+        EXPECT_TRUE(r.assets.isEmpty());
+    }
+}
+
+TEST_F(SequenceClipboardTest, TheSingleClipFormatsFollowWhatIsSelectedOfEachKind)
+{
+    const Clip v1 = Add(Video(0), 0, 10);
+    const Clip v2 = Add(Video(0), 20, 30);
+    const Clip a1 = Add<ledra::AssetAudioObject>(Audio(0), 0, 10);
+    model->Reset();
+    const QString linked = Format("application/kesp-linked-sequence-objects-");
+    const QString visual = Format("application/kesp-visual-sequence-object-");
+    const QString audio = Format("application/kesp-audio-sequence-object-");
+    const struct {
+        const char* name;
+        QList<Clip> clips;
+        QStringList present;
+        QStringList absent;
+    } rows[] = {
+        {"one unlinked pair", {v1, a1}, {MimeFormat::SequenceObject()}, {linked, visual, audio}},
+        {"two visual, one audio", {v1, v2, a1}, {audio}, {linked, visual}},
+        {"one visual", {v2}, {visual}, {linked, audio}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto mime = Copy(row.clips);
+        ASSERT_TRUE(mime);
+        for (const QString& format : row.present)
+            EXPECT_TRUE(mime->hasFormat(format)) << format.toStdString();
+        for (const QString& format : row.absent)
+            EXPECT_FALSE(mime->hasFormat(format)) << format.toStdString();
+        qint32 grab = 0;
+        EXPECT_EQ(Decode(mime->data(MimeFormat::SequenceObject()), grab).size(),
+                  static_cast<std::size_t>(row.clips.size()));
+    }
+}
+
+TEST_F(SequenceClipboardTest, NothingSelectedCopiesNothingAndCutsNothing)
+{
+    Add(Video(0), 0, 10);
+    model->Reset();
+    Select({});
+    EXPECT_EQ(SequenceTools::CopyClips(model), nullptr);
+    const int steps = Stack().count();
+    EXPECT_EQ(SequenceTools::CutClips(model), nullptr);
+    EXPECT_EQ(Stack().count(), steps);
+    EXPECT_EQ(Video(0)->Objects().Count(), 1u);
+}
+
+TEST_F(SequenceClipboardTest, SelectAllSkipsLockedAndEmptyTracks)
+{
+    const Clip a = Add(Video(0), 0, 10);
+    const Clip b = Add(Video(0), 20, 30);
+    Add(Video(1), 0, 10);
+    Video(1)->SetLocked(true);
+    const Clip c = Add<ledra::AssetAudioObject>(Audio(1), 5, 15);
+    model->Reset();
+    Record();
+    SequenceTools::SelectAll(model);
+    ASSERT_EQ(messages.Only("S").size(), 1u);
+    EXPECT_EQ(messages.lastSelection.value(TypeVisualClip), (QList<qvtl::QvID>{a->ID(), b->ID()}));
+    EXPECT_EQ(messages.lastSelection.value(TypeAudioClip), (QList<qvtl::QvID>{c->ID()}));
+}
+
+TEST_F(SequenceClipboardTest, ALinkedPairWithItsDissolvePastesAsLinkedCopiesInOneStep)
+{
+    const Clip first = Add(Video(0), 0, 50);
+    const Clip second = Add(Video(0), 50, 100);
+    const Clip audio = Add<ledra::AssetAudioObject>(Audio(0), 0, 50);
+    Link(first, audio);
+    auto dissolve = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 10, -5);
+    Video(0)->AddTransition(dissolve, first, second);
+    Add(Video(0), 300, 320);
+    model->Reset();
+    const auto mime = Copy({first, second, audio});
+    ASSERT_TRUE(mime);
+    Record();
+    const QString before = Saved();
+    const int steps = Stack().count();
+    SequenceTools::PasteClips(model, mime.get(), 500, nullptr, SequenceTools::PasteOverlay);
+    EXPECT_EQ(Stack().count(), steps + 1);
+    EXPECT_EQ(LastStep(), QStringLiteral("Paste Asset Instances"));
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 50}, {50, 100}, {300, 320}, {500, 550}, {550, 600}}));
+    EXPECT_EQ(FramesOf(*Audio(0)), (Frames{{0, 50}, {500, 550}}));
+    const Clip videoCopy = Video(0)->Objects().FindInRange(500, 501).front();
+    const Clip secondCopy = Video(0)->Objects().FindInRange(550, 551).front();
+    const Clip audioCopy = Audio(0)->Objects().FindInRange(500, 501).front();
+    EXPECT_EQ(videoCopy->LinkedObjectID(), audioCopy->ID());
+    EXPECT_EQ(audioCopy->LinkedObjectID(), videoCopy->ID());
+    ASSERT_TRUE(videoCopy->OutgoingTransition());
+    EXPECT_NE(videoCopy->OutgoingTransition(), dissolve);
+    EXPECT_EQ(videoCopy->OutgoingTransition(), secondCopy->IncomingTransition());
+    EXPECT_EQ(videoCopy->OutgoingTransition()->Length(), 10);
+    EXPECT_EQ(messages.lastSelection.value(TypeVisualClip).size(), 2);
+    EXPECT_EQ(messages.lastSelection.value(TypeAudioClip), (QList<qvtl::QvID>{audioCopy->ID()}));
+    const QString after = Saved();
+    Stack().undo();
+    EXPECT_EQ(Saved(), before);
+    Stack().redo();
+    EXPECT_EQ(Saved(), after);
+}
+
+TEST_F(SequenceClipboardTest, PasteModesPlaceOverInsertOrOnNewTracks)
+{
+    const struct {
+        const char* name;
+        int mode;
+        Frames track0;
+        std::size_t videoTracks;
+    } rows[] = {
+        {"overlay cuts the clip under it", SequenceTools::PasteOverlay, {{0, 20}, {20, 40}, {40, 100}}, 2},
+        {"insert pushes it on by the span", SequenceTools::PasteInsert, {{0, 20}, {20, 40}, {40, 120}}, 2},
+        {"new tracks leave it alone", SequenceTools::PasteNewTracks, {{0, 100}}, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        const Clip source = Add(Video(0), 200, 220);
+        Add(Video(0), 0, 100);
+        model->Reset();
+        const auto mime = Copy({source});
+        ASSERT_TRUE(mime);
+        const QString before = Saved();
+        ASSERT_TRUE(SequenceCommon::HasPasteConflicts(*model, 20, nullptr, {source}, {0}));
+        SequenceTools::PasteClips(model, mime.get(), 20, nullptr, row.mode);
+        Frames expected = row.track0;
+        if (row.mode != SequenceTools::PasteNewTracks)
+            expected.emplace_back(row.mode == SequenceTools::PasteInsert ? 220 : 200,
+                                  row.mode == SequenceTools::PasteInsert ? 240 : 220);
+        else
+            expected.emplace_back(200, 220);
+        EXPECT_EQ(FramesOf(*Video(0)), expected);
+        ASSERT_EQ(project->Sequence()->VideoTracks().size(), row.videoTracks);
+        if (row.mode == SequenceTools::PasteNewTracks)
+            EXPECT_EQ(FramesOf(*Video(2)), (Frames{{20, 40}}));
+        Stack().undo();
+        EXPECT_EQ(Saved(), before);
+    }
+}
+
+TEST_F(SequenceClipboardTest, TargetTracksKeepTheCopiedDistanceAndLockedOrLateClipsAreLeftOut)
+{
+    for (std::size_t i = 2; i < 4; ++i)
+        SequenceTools::GetOrInsertTrack(model, 0, i);
+    const Clip on2 = Add(Video(2), 0, 10);
+    const Clip on3 = Add(Video(3), 0, 10);
+    model->Reset();
+    const auto mime = Copy({on2, on3});
+    SequenceTools::PasteClips(model, mime.get(), 100, Video(0), SequenceTools::PasteOverlay);
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{100, 110}}));
+    EXPECT_EQ(FramesOf(*Video(1)), (Frames{{100, 110}}));
+
+    Video(1)->SetLocked(true);
+    SequenceTools::PasteClips(model, mime.get(), 200, Video(0), SequenceTools::PasteOverlay);
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{100, 110}, {200, 210}}));
+    EXPECT_EQ(FramesOf(*Video(1)), (Frames{{100, 110}}));
+
+    const int limit = SequenceCommon::MaxFrameCount(*model);
+    Record();
+    const int steps = Stack().count();
+    SequenceTools::PasteClips(model, mime.get(), limit, Video(0), SequenceTools::PasteOverlay);
+    EXPECT_EQ(Stack().count(), steps);
+    ASSERT_FALSE(messages.Only("S").empty());
+    EXPECT_TRUE(messages.lastSelection.isEmpty() || messages.lastSelection.value(TypeVisualClip).isEmpty());
+    SequenceTools::PasteClips(model, mime.get(), limit - 4, Video(0), SequenceTools::PasteOverlay);
+    EXPECT_EQ(Video(0)->Objects().FindInRange(limit - 4, limit - 3).front()->EndFrame(), limit);
+}
+
+/// Damaged clipboard bytes: the clips before the damage are read, the result is 11.
+TEST_F(SequenceClipboardTest, DamagedRecordsStopTheReadingWithoutThrowing)
+{
+    const Clip a = Add(Video(0), 0, 10);
+    const Clip b = Add(Video(0), 20, 30);
+    model->Reset();
+    const auto mime = Copy({a, b});
+    const QByteArray good = mime->data(MimeFormat::SequenceObject());
+    auto read = [&](const QByteArray& bytes, int& clips) {
+        QDataStream stream(bytes);
+        SequenceCommon::SequenceClipboardRead result;
+        const int code = SequenceCommon::ReadSequenceObjects(*model, stream, result);
+        clips = result.clips.size();
+        return code;
+    };
+    auto withRecord = [&](const std::function<void(QDataStream&)>& write) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << qint32(2) << qint32(-1);
+        SequenceCommon::WriteSequenceObject(*model, a, stream, 10);
+        write(stream);
+        return bytes;
+    };
+    QByteArray hugeCount = good;
+    hugeCount[0] = char(0x7f);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int result;
+        int clips;
+    } rows[] = {
+        {"whole", good, 10, 2},
+        {"cut short", good.left(good.size() - 7), 11, 1},
+        {"a count beyond the bytes", hugeCount, 11, 0},
+        {"another kind", withRecord([](QDataStream& s) { s << qint32(12) << QString(); }), 11, 1},
+        {"unreadable xml", withRecord([](QDataStream& s) {
+             s << qint32(10) << QStringLiteral("<VisualObject><ID>") << quint64(0) << QString() << QString()
+               << QString() << QString() << Text(qvtl::QvID::Generate()) << Text(qvtl::QvID::Null()) << QByteArray();
+         }),
+         11, 1},
+        {"an entity", withRecord([](QDataStream& s) {
+             s << qint32(10) << QStringLiteral("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>") << quint64(0) << QString()
+               << QString() << QString() << QString() << Text(qvtl::QvID::Generate()) << Text(qvtl::QvID::Null())
+               << QByteArray();
+         }),
+         11, 1},
+        {"a reference to an unknown clip",
+         withRecord([](QDataStream& s) { s << qint32(11) << Text(qvtl::QvID::Generate()); }), 11, 1},
+        {"an identifier that is no identifier",
+         withRecord([](QDataStream& s) { s << qint32(11) << QStringLiteral("no id"); }), 11, 1},
+        {"empty", QByteArray(), 11, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int clips = -1;
+        EXPECT_EQ(read(row.bytes, clips), row.result);
+        EXPECT_EQ(clips, row.clips);
+    }
+}
+
+TEST_F(SequenceClipboardTest, AClipWhoseAssetIsGoneIsLeftOutAndTheOthersPaste)
+{
+    const Clip a = Add(Video(0), 0, 10);
+    auto other = ledra::SolidAsset::Create(L"Other", ledra::KespColor(0, 1, 0, 1, false), 20, 10, 1.0);
+    project->Assets().All().PushBack(other);
+    auto gone = ledra::AssetVisualObject::Create(other);
+    gone->SetFrames(20, 30);
+    Video(0)->InsertObject(gone);
+    model->Reset();
+    const auto mime = Copy({a, gone});
+    project->Assets().All().Remove(other);
+    QDataStream stream(mime->data(MimeFormat::SequenceObject()));
+    SequenceCommon::SequenceClipboardRead read;
+    EXPECT_EQ(SequenceCommon::ReadSequenceObjects(*model, stream, read), 11);
+    ASSERT_EQ(read.clips.size(), 1);
+    SequenceTools::PasteClips(model, mime.get(), 500, nullptr, SequenceTools::PasteOverlay);
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 10}, {20, 30}, {500, 510}}));
+}
+
+TEST_F(SequenceClipboardTest, CopyInOneDocumentPastesInAnother)
+{
+    const Clip a = Add(Video(0), 0, 10);
+    model->Reset();
+    const auto mime = Copy({a});
+    auto secondProject = [&] {
+        ledra::AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(100);
+        return ledra::Project::Create(settings);
+    }();
+    secondProject->Assets().All().PushBack(plane);
+    auto secondDocument = std::make_shared<KespDocument>();
+    secondDocument->SetProject(secondProject);
+    auto secondModel = ui::sequence::SequenceModel::Create(secondDocument);
+    secondModel->Reset();
+    SequenceTools::PasteClips(secondModel, mime.get(), 40, nullptr, SequenceTools::PasteOverlay);
+    EXPECT_EQ(FramesOf(*secondProject->Sequence()->VideoTracks().front()), (Frames{{40, 50}}));
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 10}}));
+}
+
+TEST(PasteConflictsDialogTest, TheDialogShowsItsRowsAndTheirTexts)
+{
+    auto* dialog = new PasteConflictsDialog(nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    std::unique_ptr<PasteConflictsDialog> owner(dialog);
+    QWidget* content = dialog->ContentWidget();
+    EXPECT_EQ(content->objectName(), QStringLiteral("PasteConflictsDialog"));
+    EXPECT_EQ(content->size(), QSize(380, 120));
+    EXPECT_EQ(content->minimumSize(), QSize(380, 120));
+    EXPECT_EQ(content->maximumSize(), QSize(380, 120));
+    EXPECT_EQ(content->windowTitle(), QStringLiteral("Paste Conflict"));
+    const struct {
+        const char* button;
+        const char* text;
+        const char* icon;
+        const char* label;
+        const char* labelText;
+        int row;
+    } rows[] = {
+        {"toolButtonOverlay", "Overlay", "edit-overlay", "labelOverlay", "Slice conflicting clips", 0},
+        {"toolButtonInsert", "Insert", "edit-insert", "labelInsert", "Offset conflicting clips", 1},
+        {"toolButtonNewTracks", "Create New Track(s)", "make-composite", "labelNewTracks", "Place on new track(s)", 2},
+    };
+    auto* grid = content->findChild<QGridLayout*>(QStringLiteral("gridLayout"));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->spacing(), 6);
+    EXPECT_EQ(grid->contentsMargins(), QMargins(12, 12, 12, 12));
+    QList<QToolButton*> buttons;
+    for (const auto& row : rows) {
+        auto* button = content->findChild<QToolButton*>(QLatin1String(row.button));
+        auto* label = content->findChild<QLabel*>(QLatin1String(row.label));
+        ASSERT_TRUE(button && label) << row.button;
+        EXPECT_EQ(button->text(), QLatin1String(row.text));
+        EXPECT_EQ(button->property("icon-image").toString(), QLatin1String(row.icon));
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        EXPECT_EQ(label->text(), QLatin1String(row.labelText));
+        EXPECT_EQ(label->buddy(), button);
+        EXPECT_EQ(label->property("special-style").toString(), QStringLiteral("property-label"));
+        EXPECT_EQ(grid->itemAtPosition(row.row, 0)->widget(), button);
+        EXPECT_EQ(grid->itemAtPosition(row.row, 1)->widget(), label);
+        buttons.append(button);
+    }
+    // Tab order: the buttons in their rows' order (the labels take no focus).
+    QList<QToolButton*> order;
+    QWidget* walk = buttons[0];
+    for (int i = 0; i < 20 && order.size() < 3; ++i, walk = walk->nextInFocusChain())
+        if (auto* button = qobject_cast<QToolButton*>(walk); button && buttons.contains(button))
+            order.append(button);
+    EXPECT_EQ(order, buttons);
+}
+
+/// Runs the dialog modally and answers it with keys; which signal came.
+QString AnswerWithKeys(const std::function<void(PasteConflictsDialog*)>& keys)
+{
+    QString chosen;
+    zdtest::AnswerModalDialog<PasteConflictsDialog>(keys, [&] {
+        auto* dialog = new PasteConflictsDialog(nullptr);
+        QObject::connect(dialog, &PasteConflictsDialog::Overlay, [&] { chosen += QStringLiteral("overlay"); });
+        QObject::connect(dialog, &PasteConflictsDialog::Insert, [&] { chosen += QStringLiteral("insert"); });
+        QObject::connect(dialog, &PasteConflictsDialog::Create, [&] { chosen += QStringLiteral("create"); });
+        dialog->exec();
+    });
+    return chosen;
+}
+
+TEST(PasteConflictsDialogTest, ReturnOverlaysTabToNewTracksAndEnterCreatesEscapeChoosesNothing)
+{
+    EXPECT_EQ(AnswerWithKeys([](PasteConflictsDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Return); }),
+              QStringLiteral("overlay"));
+    EXPECT_EQ(AnswerWithKeys([](PasteConflictsDialog* dialog) {
+                  auto* target = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonNewTracks"));
+                  for (int i = 0; i < 10 && QApplication::focusWidget() != target; ++i) {
+                      QWidget* focused = QApplication::focusWidget();
+                      QTest::keyClick(focused ? focused : dialog, Qt::Key_Tab);
+                  }
+                  QWidget* focused = QApplication::focusWidget();
+                  QTest::keyClick(focused ? focused : dialog, Qt::Key_Enter);
+              }),
+              QStringLiteral("create"));
+    EXPECT_EQ(AnswerWithKeys([](PasteConflictsDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }), QString());
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "SequenceFootage.h"
+#include "SequenceModelFixture.h"
+
+#include "commands/AssetUtilities.h"
+#include "common/CommandProcessor.h"
+#include "common/DataType.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "sequence/DropInsertTools.h"
+#include "sequence/SequenceTools.h"
+
+#include "support/XmlText.h"
+
+#include <QUndoStack>
+
+#include <vector>
+
+namespace {
+
+using namespace kesp;
+using namespace kesp::ui::common;
+using ui::sequence::ClipSource;
+using ui::sequence::DropInsertTools;
+using ui::sequence::SequenceTools;
+using Clip = std::shared_ptr<ledra::AbstractSequenceObject>;
+using Frames = std::vector<std::pair<int, int>>;
+
+/// A 25 fps sequence of 1000 frames with two video and two audio tracks.
+class SequenceDropInsertTest : public zdtest::SequenceModelFixture {
+protected:
+    void SetUp() override
+    {
+        SequenceModelFixture::SetUp();
+        project->Sequence()->Settings().SetFrameCount(1000);
+        for (const std::shared_ptr<ledra::AbstractAsset>& asset :
+             std::vector<std::shared_ptr<ledra::AbstractAsset>>{first, second, plane})
+            project->Assets().All().PushBack(asset);
+        SequenceTools::GetOrInsertTrack(model, 0, 1);
+        SequenceTools::GetOrInsertTrack(model, 1, 1);
+    }
+    const std::shared_ptr<ledra::VideoTrack>& Video(std::size_t index) const
+    {
+        return project->Sequence()->VideoTracks().at(index);
+    }
+    const std::shared_ptr<ledra::AudioTrack>& Audio(std::size_t index) const
+    {
+        return project->Sequence()->AudioTracks().at(index);
+    }
+    static Frames FramesOf(const ledra::AbstractSequenceTrack& track)
+    {
+        Frames frames;
+        for (const auto& clip : track.Objects())
+            frames.emplace_back(clip->StartFrame(), clip->EndFrame());
+        return frames;
+    }
+    static ClipSource Source(const std::shared_ptr<ledra::AbstractAsset>& asset, int length)
+    {
+        ClipSource source;
+        source.asset = asset;
+        source.length = length;
+        return source;
+    }
+    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
+    QString Saved() const { return zdtest::SerializedText(*project->Sequence()); }
+
+    std::shared_ptr<ledra::MediaAsset> first = zdtest::Footage(L"/media/first.mov", 64, 36, 25.0, 0, 399);
+    std::shared_ptr<ledra::MediaAsset> second = zdtest::Footage(L"/media/second.mov", 64, 36, 25.0, 0, 399);
+    std::shared_ptr<ledra::SolidAsset> plane =
+        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+};
+
+TEST_F(SequenceDropInsertTest, DroppedMediaFollowEachOtherOnBothKindsLinkedAndOverwriting)
+{
+    const struct {
+        const char* name;
+        QList<ClipSource> sources;
+        Qt::KeyboardModifiers modifiers;
+        Frames video;
+        Frames audio;
+        int links;
+        int selected; // the row's kind; linked clips of the other kind come along with them
+    } rows[] = {
+        {"two media",
+         {Source(first, 100), Source(second, 50)},
+         Qt::NoModifier,
+         {{0, 20}, {20, 120}, {120, 170}},
+         {{20, 120}, {120, 170}},
+         2,
+         2},
+        {"an image between two media leaves its audio gap",
+         {Source(first, 100), Source(plane, 30), Source(second, 50)},
+         Qt::NoModifier,
+         {{0, 20}, {20, 120}, {120, 150}, {150, 200}},
+         {{20, 120}, {150, 200}},
+         2,
+         3},
+        {"Alt places only the row's kind",
+         {Source(first, 100), Source(second, 50)},
+         Qt::AltModifier,
+         {{0, 20}, {20, 120}, {120, 170}},
+         {},
+         0,
+         2},
+        {"Shift first ripples by the offset",
+         {Source(first, 100)},
+         Qt::ShiftModifier,
+         {{0, 20}, {20, 120}, {120, 180}},
+         {{20, 120}},
+         1,
+         1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        auto existing = ledra::AssetVisualObject::Create(plane);
+        existing->SetFrames(0, 80);
+        Video(1)->InsertObject(existing);
+        AssetUtilities::AddAssetInstance(project->Assets(), existing->AssetInstance());
+        model->Reset();
+        const QString before = Saved();
+        DropInsertTools::Selection selection;
+        DropInsertTools::InsertDroppedClips(model, row.sources, 1, 0, 20, 100, -1, row.modifiers, selection);
+        EXPECT_EQ(FramesOf(*Video(1)), row.video);
+        EXPECT_EQ(FramesOf(*Audio(1)), row.audio);
+        EXPECT_EQ(Stack().text(Stack().index() - 1), QStringLiteral("Insert Sequence Clip(s)"));
+        int links = 0;
+        for (const auto& clip : Video(1)->Objects())
+            links += !clip->LinkedObjectID().IsNull();
+        EXPECT_EQ(links, row.links);
+        EXPECT_EQ(selection.value(TypeVisualClip).size() + selection.value(TypeAudioClip).size(), row.selected);
+        Stack().undo();
+        EXPECT_EQ(Saved(), before);
+    }
+}
+
+TEST_F(SequenceDropInsertTest, ADropAtTenHoursOrWithoutSourcesLeavesNoStep)
+{
+    model->Reset();
+    const int steps = Stack().count();
+    DropInsertTools::Selection selection;
+    DropInsertTools::InsertDroppedClips(model, {Source(first, 100)}, 0, 0, 900000, 0, -1, Qt::NoModifier, selection);
+    DropInsertTools::InsertDroppedClips(model, {}, 0, 0, 10, 0, -1, Qt::NoModifier, selection);
+    EXPECT_EQ(Stack().count(), steps);
+    EXPECT_TRUE(selection.isEmpty());
+}
+
+TEST_F(SequenceDropInsertTest, DroppedEffectsGoToTheTargetAndTheOtherSelectedClipsOrTheUnselectedTargetAlone)
+{
+    std::vector<Clip> clips;
+    for (int i = 0; i < 3; ++i) {
+        auto clip = ledra::AssetVisualObject::Create(plane);
+        clip->SetFrames(i * 100, i * 100 + 50);
+        Video(0)->InsertObject(clip);
+        AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+        clips.push_back(clip);
+    }
+    auto existing = ledra::EffectInstance::Create(qvtl::QvID::Generate(), ledra::EffectInstance::VisualEffect, 1, L"A");
+    existing->SetParent(clips[0]->ID(), project->Sequence()->ID(), 1);
+    clips[0]->Dazezov().PushBack(existing);
+    model->Reset();
+    const auto blur =
+        ledra::EffectInstance::Create(qvtl::QvID::Generate(), ledra::EffectInstance::VisualEffect, 1, L"Blur");
+    SelectionChangedMsg select(QHash<int, QList<qvtl::QvID>>{{TypeVisualClip, {clips[0]->ID(), clips[1]->ID()}}},
+                               TypeNone, qvtl::QvID::Null(), 0, 0);
+    model->Notify(select);
+
+    DropInsertTools::Selection selection;
+    DropInsertTools::InsertDazezovAt(model, {blur}, clips[0], 0, selection);
+    EXPECT_EQ(Stack().text(Stack().index() - 1), QStringLiteral("Insert Effect(s)"));
+    ASSERT_EQ(clips[0]->Dazezov().size(), 2u);
+    EXPECT_EQ(clips[0]->Dazezov().At(0)->Name(), L"Blur");
+    EXPECT_EQ(clips[1]->Dazezov().size(), 1u);
+    EXPECT_EQ(clips[2]->Dazezov().size(), 0u);
+    EXPECT_EQ(selection.value(TypeVisualEffect).size(), 2);
+
+    DropInsertTools::InsertDazezovAt(model, {blur}, clips[0], 99, selection);
+    ASSERT_EQ(clips[0]->Dazezov().size(), 3u);
+    EXPECT_EQ(clips[0]->Dazezov().At(2)->Name(), L"Blur");
+
+    DropInsertTools::Selection alone;
+    DropInsertTools::InsertDazezov(model, {blur}, clips[2], alone);
+    EXPECT_EQ(clips[2]->Dazezov().size(), 1u);
+    EXPECT_EQ(clips[1]->Dazezov().size(), 2u);
+    EXPECT_EQ(alone.value(TypeVisualEffect).size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,350 @@
+#include "SequenceModelFixture.h"
+
+#include "commands/AssetUtilities.h"
+#include "common/CommandProcessor.h"
+#include "common/CommandTransaction.h"
+#include "common/DataType.h"
+#include "common/InsertMsg.h"
+#include "common/TimelineItem.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "sequence/SequenceCommon.h"
+#include "sequence/SequenceTools.h"
+
+#include "support/XmlText.h"
+
+#include <QUndoStack>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace kesp;
+using namespace kesp::ui::common;
+using ui::sequence::SequenceTools;
+using ui::sequence::SequenceCommon::DragPlacement;
+using Clip = std::shared_ptr<ledra::AbstractSequenceObject>;
+using Frames = std::vector<std::pair<int, int>>;
+
+/// Clips of plane assets on a 25 fps sequence of 1000 frames with their timeline items cached,
+/// as the timeline view posts them; a drag is staged by writing the items' preview values.
+class SequenceMoveTest : public zdtest::SequenceModelFixture {
+protected:
+    void SetUp() override
+    {
+        SequenceModelFixture::SetUp();
+        project->Sequence()->Settings().SetFrameCount(1000);
+        project->Assets().All().PushBack(plane);
+    }
+    const std::shared_ptr<ledra::VideoTrack>& Video(std::size_t index) const
+    {
+        return project->Sequence()->VideoTracks().at(index);
+    }
+    const std::shared_ptr<ledra::AudioTrack>& Audio(std::size_t index) const
+    {
+        return project->Sequence()->AudioTracks().at(index);
+    }
+    template <class Object = ledra::AssetVisualObject, class Track>
+    Clip Add(const std::shared_ptr<Track>& track, int start, int end)
+    {
+        auto clip = Object::Create(plane);
+        clip->SetFrames(start, end);
+        track->InsertObject(clip);
+        AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+        return clip;
+    }
+    static void Link(const Clip& visual, const Clip& audio)
+    {
+        visual->SetLinkedObjectID(audio->ID());
+        audio->SetLinkedObjectID(visual->ID());
+    }
+    /// Resets the model and posts a timeline item for each clip at its committed place.
+    void Show(const std::vector<Clip>& clips)
+    {
+        model->Reset();
+        for (const Clip& clip : clips) {
+            const auto& sequence = *project->Sequence();
+            std::int64_t index = 0;
+            auto find = [&](const auto& tracks) {
+                for (std::size_t i = 0; i < tracks.size(); ++i)
+                    if (tracks[i]->ID() == clip->ParentTrackID())
+                        index = static_cast<std::int64_t>(i);
+            };
+            if (clip->ObjectKind() == ledra::AbstractSequenceObject::Visual)
+                find(sequence.VideoTracks());
+            else
+                find(sequence.AudioTracks());
+            const auto item = TimelineItem::CreateForClip(clip, index);
+            InsertMsg message(TypeTimelineItem, item, qvtl::QvID::Null(), 0);
+            model->Notify(message);
+        }
+    }
+    /// The drag preview puts the clip at `start` on track `track` of its kind.
+    void Preview(const Clip& clip, int start, std::int64_t track, int length = -1)
+    {
+        const auto item = model->CachedTimelineItem(clip->ID());
+        item->SetStartFrame(start);
+        item->SetTrackIndex(track);
+        if (length >= 0)
+            item->SetLength(length);
+    }
+    static DragPlacement Placement(const QList<Clip>& clips, int horizontal, int vertical)
+    {
+        DragPlacement placement;
+        placement.objects = clips;
+        placement.horizontalDirection = horizontal;
+        placement.verticalDirection = vertical;
+        return placement;
+    }
+    void Move(const DragPlacement& placement, int dropFrame, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              bool onAudioView = false)
+    {
+        const CommandTransaction step(model, QStringLiteral("Move Sequence Clip(s)"));
+        SequenceTools::MoveClips(model, placement, onAudioView, dropFrame,
+                                 ui::sequence::SequenceCommon::LatestEnd(placement.objects)
+                                     - ui::sequence::SequenceCommon::EarliestStart(placement.objects),
+                                 modifiers);
+    }
+    static Frames FramesOf(const ledra::AbstractSequenceTrack& track)
+    {
+        Frames frames;
+        for (const auto& clip : track.Objects())
+            frames.emplace_back(clip->StartFrame(), clip->EndFrame());
+        return frames;
+    }
+    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
+    QString Saved() const { return zdtest::SerializedText(*project->Sequence()); }
+    /// Undo gives back `before`, redo the edited sequence.
+    void ExpectUndoRedo(const QString& before)
+    {
+        const QString after = Saved();
+        Stack().undo();
+        EXPECT_EQ(Saved(), before);
+        Stack().redo();
+        EXPECT_EQ(Saved(), after);
+    }
+
+    std::shared_ptr<ledra::SolidAsset> plane =
+        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+};
+
+TEST_F(SequenceMoveTest, SortByStartFrameOrdersByStartWithTiesReversedAndRefusesOtherDirections)
+{
+    const Clip a = Add(Video(0), 50, 60);
+    const Clip b = Add(Video(0), 0, 10);
+    const Clip c = Add(Audio(0), 50, 70);
+    using ui::sequence::SequenceCommon::SortByStartFrame;
+    EXPECT_EQ(SortByStartFrame({a, b, c}, 0), (QList<Clip>{b, c, a}));
+    EXPECT_EQ(SortByStartFrame({a, b, c}, 1), (QList<Clip>{c, a, b}));
+    EXPECT_TRUE(SortByStartFrame({a, b, c}, 2).isEmpty());
+    EXPECT_TRUE(SortByStartFrame({a, b, c}, -1).isEmpty());
+}
+
+TEST_F(SequenceMoveTest, MoveOrderTakesTheLaterOrEarlierClipsFirstAndTheHigherOrLowerTrackWithinAStart)
+{
+    Show({});
+    SequenceTools::GetOrInsertTrack(model, 0, 1);
+    const Clip low = Add(Video(0), 0, 10);
+    const Clip high = Add(Video(1), 0, 10);
+    const Clip late = Add(Video(0), 20, 30);
+    Show({low, high, late});
+    using ui::sequence::SequenceCommon::MoveOrder;
+    const std::set<Clip> clips{low, high, late};
+    EXPECT_EQ(MoveOrder(*model, clips, false, false), (std::vector<Clip>{low, high, late}));
+    EXPECT_EQ(MoveOrder(*model, clips, true, false), (std::vector<Clip>{late, low, high}));
+    EXPECT_EQ(MoveOrder(*model, clips, false, true), (std::vector<Clip>{high, low, late}));
+}
+
+TEST_F(SequenceMoveTest, AGroupMovedLaterOrEarlierNeverOverwritesItself)
+{
+    const struct {
+        const char* name;
+        int offset;
+        int horizontal;
+    } rows[] = {{"later", 10, 1}, {"earlier", -10, 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        const Clip a = Add(Video(0), 100, 120);
+        const Clip b = Add(Video(0), 120, 140);
+        const Clip c = Add(Video(0), 140, 160);
+        Show({a, b, c});
+        const QString before = Saved();
+        for (const Clip& clip : {a, b, c})
+            Preview(clip, clip->StartFrame() + row.offset, 0);
+        Move(Placement({a, b, c}, row.horizontal, 0), 100 + row.offset);
+        EXPECT_EQ(FramesOf(*Video(0)),
+                  (Frames{{100 + row.offset, 120 + row.offset},
+                          {120 + row.offset, 140 + row.offset},
+                          {140 + row.offset, 160 + row.offset}}));
+        EXPECT_EQ(Stack().text(Stack().index() - 1), QStringLiteral("Move Sequence Clip(s)"));
+        ExpectUndoRedo(before);
+    }
+}
+
+TEST_F(SequenceMoveTest, AClipMovedOntoTheMiddleOfAnotherCutsItAndThePiecesOfALinkedPairAreLinkedAgain)
+{
+    const Clip video = Add(Video(0), 0, 100);
+    const Clip audio = Add<ledra::AssetAudioObject>(Audio(0), 0, 100);
+    Link(video, audio);
+    SequenceTools::GetOrInsertTrack(model, 0, 1);
+    SequenceTools::GetOrInsertTrack(model, 1, 1);
+    const Clip movedVideo = Add(Video(1), 300, 320);
+    const Clip movedAudio = Add<ledra::AssetAudioObject>(Audio(1), 300, 320);
+    Show({video, audio, movedVideo, movedAudio});
+    const QString before = Saved();
+    Preview(movedVideo, 40, 0);
+    Preview(movedAudio, 40, 0);
+    Move(Placement({movedVideo, movedAudio}, 2, 2), 40);
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 40}, {40, 60}, {60, 100}}));
+    EXPECT_EQ(FramesOf(*Audio(0)), (Frames{{0, 40}, {40, 60}, {60, 100}}));
+    const Clip videoPiece = Video(0)->Objects().FindInRange(60, 61).front();
+    const Clip audioPiece = Audio(0)->Objects().FindInRange(60, 61).front();
+    EXPECT_EQ(videoPiece->LinkedObjectID(), audioPiece->ID());
+    EXPECT_EQ(audioPiece->LinkedObjectID(), videoPiece->ID());
+    EXPECT_EQ(video->LinkedObjectID(), audio->ID());
+    ExpectUndoRedo(before);
+}
+
+TEST_F(SequenceMoveTest, AMoveToATrackBeyondTheLastCreatesTheTracksUpToIt)
+{
+    SequenceTools::GetOrInsertTrack(model, 0, 1);
+    const Clip clip = Add(Video(0), 0, 10);
+    Show({clip});
+    Preview(clip, 0, 4);
+    Move(Placement({clip}, 0, 1), 0);
+    const auto& tracks = project->Sequence()->VideoTracks();
+    ASSERT_EQ(tracks.size(), 5u);
+    EXPECT_EQ(tracks[2]->Name(), L"Video 3");
+    EXPECT_EQ(tracks[3]->Name(), L"Video 4");
+    EXPECT_EQ(tracks[4]->Name(), L"Video 5");
+    EXPECT_EQ(FramesOf(*tracks[4]), (Frames{{0, 10}}));
+    EXPECT_TRUE(tracks[0]->Objects().IsEmpty());
+}
+
+TEST_F(SequenceMoveTest, ShiftOpensAGapAtTheDropFrameUnlessATrackSelectToolIsCurrent)
+{
+    using namespace ui::sequence::SequenceCommon;
+    const struct {
+        const char* name;
+        int tool;
+        Frames after;
+    } rows[] = {
+        {"selection tool", SelectionTool, {{150, 200}, {200, 250}, {250, 300}, {310, 350}}},
+        {"track select", TrackSelectTool, {{150, 200}, {200, 250}, {260, 300}}},
+        {"track select back", TrackSelectBackTool, {{150, 200}, {200, 250}, {260, 300}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        SequenceTools::GetOrInsertTrack(model, 0, 1);
+        const Clip other = Add(Video(0), 150, 250);
+        const Clip next = Add(Video(0), 260, 300);
+        const Clip dragged = Add(Video(1), 0, 50);
+        Show({other, next, dragged});
+        model->SetTimelineTool(row.tool);
+        const QString before = Saved();
+        Preview(dragged, 200, 0);
+        Move(Placement({dragged}, 1, 2), 200, Qt::ShiftModifier);
+        EXPECT_EQ(FramesOf(*Video(0)), row.after);
+        EXPECT_TRUE(Video(1)->Objects().IsEmpty());
+        ExpectUndoRedo(before);
+    }
+}
+
+TEST_F(SequenceMoveTest, PastTheEndTheSequenceGrowsAndPastTenHoursTheClipIsRemovedOrCut)
+{
+    const Clip a = Add(Video(0), 0, 100);
+    const Clip b = Add(Video(0), 200, 300);
+    Show({a, b});
+    Preview(a, 950, 0);
+    Move(Placement({a}, 1, 0), 950);
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{200, 300}, {950, 1050}}));
+    EXPECT_GE(project->Sequence()->Settings().FrameCount(), 1050);
+
+    const int maxFrame = ui::sequence::SequenceCommon::MaxFrameCount(*model);
+    ASSERT_EQ(maxFrame, 900000);
+    Preview(b, maxFrame - 40, 0);
+    model->CachedTimelineItem(b->ID())->SetLength(100);
+    Move(Placement({b}, 1, 0), maxFrame - 40);
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{950, 1050}, {maxFrame - 40, maxFrame}}));
+
+    Show({a, b});
+    const QString before = Saved();
+    Preview(a, maxFrame, 0);
+    Move(Placement({a}, 1, 0), maxFrame);
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{maxFrame - 40, maxFrame}}));
+    EXPECT_FALSE(model->IsSequenceObjectCached(a->ID()));
+    ExpectUndoRedo(before);
+}
+
+TEST_F(SequenceMoveTest, AMovedLinkedPairIsSelectedThroughItsVideoClipAndALoneAudioClipAsAudio)
+{
+    const Clip video = Add(Video(0), 0, 50);
+    const Clip audio = Add<ledra::AssetAudioObject>(Audio(0), 0, 50);
+    Link(video, audio);
+    const Clip lone = Add<ledra::AssetAudioObject>(Audio(0), 100, 120);
+    Show({video, audio, lone});
+    Record();
+    for (const Clip& clip : {video, audio, lone})
+        Preview(clip, clip->StartFrame() + 200, 0);
+    Move(Placement({audio, video, lone}, 1, 0), 200, Qt::NoModifier, true);
+    EXPECT_EQ(messages.lastSelection.value(TypeVisualClip), (QList<qvtl::QvID>{video->ID()}));
+    // The model brings the linked audio clip along itself.
+    EXPECT_TRUE(messages.lastSelection.value(TypeAudioClip).contains(lone->ID()));
+    EXPECT_EQ(FramesOf(*Audio(0)), (Frames{{200, 250}, {300, 320}}));
+}
+
+TEST_F(SequenceMoveTest, ADropWithoutAnyChangeOfFrameOrTrackDoesNothing)
+{
+    const Clip clip = Add(Video(0), 0, 50);
+    Show({clip});
+    Record();
+    Preview(clip, 300, 0);
+    const int steps = Stack().count();
+    Move(Placement({clip}, 0, 0), 300);
+    EXPECT_EQ(Stack().count(), steps);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 50}}));
+}
+
+TEST_F(SequenceMoveTest, ACopyDropOfALinkedPairInsertsLinkedCopiesAndKeepsTheSources)
+{
+    const Clip video = Add(Video(0), 0, 50);
+    const Clip audio = Add<ledra::AssetAudioObject>(Audio(0), 0, 50);
+    Link(video, audio);
+    const Clip under = Add(Video(0), 100, 200);
+    Show({video, audio, under});
+    const QString before = Saved();
+    Preview(video, 120, 0);
+    Preview(audio, 120, 0);
+    {
+        const CommandTransaction step(model, QStringLiteral("Copy Sequence Clip(s)"));
+        SequenceTools::DropClips(model, {video, audio}, 120, 50, Qt::NoModifier);
+    }
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 50}, {100, 120}, {120, 170}, {170, 200}}));
+    EXPECT_EQ(FramesOf(*Audio(0)), (Frames{{0, 50}, {120, 170}}));
+    const Clip videoCopy = Video(0)->Objects().FindInRange(120, 121).front();
+    const Clip audioCopy = Audio(0)->Objects().FindInRange(120, 121).front();
+    EXPECT_NE(videoCopy, video);
+    EXPECT_EQ(videoCopy->LinkedObjectID(), audioCopy->ID());
+    EXPECT_EQ(audioCopy->LinkedObjectID(), videoCopy->ID());
+    EXPECT_EQ(video->LinkedObjectID(), audio->ID());
+    EXPECT_EQ(audio->LinkedObjectID(), video->ID());
+    ExpectUndoRedo(before);
+}
+
+TEST_F(SequenceMoveTest, AClipWithoutATimelineItemStopsTheMove)
+{
+    const Clip clip = Add(Video(0), 0, 50);
+    Show({});
+    EXPECT_THROW(Move(Placement({clip}, 1, 0), 10), std::out_of_range);
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 50}}));
+}
+
+} // namespace
