@@ -67,39 +67,6 @@ int MaxFrameCount(const common::CommonModel& model)
 
 int FrameRateKey(const common::CommonModel& model) { return MaxFrameCount(model); }
 
-int DropModeFromMime(const QStringList& formats)
-{
-    using common::MimeFormat::EffectsResource;
-    const auto any = [&formats](std::initializer_list<QString> candidates) {
-        for (const QString& candidate : candidates) {
-            if (formats.contains(candidate))
-                return true;
-        }
-        return false;
-    };
-    if (any({common::MimeFormat::MediaTree(), common::MimeFormat::MediaTrimmer()}))
-        return 11;
-    if (any({EffectsResource("visualeffect"), EffectsResource("visualpreset"), EffectsResource("audioeffect"),
-             EffectsResource("audiopreset"), EffectsResource("visualeffect-componly"),
-             EffectsResource("visualpreset-componly"), EffectsResource("audioeffect-componly"),
-             EffectsResource("audiopreset-componly")}))
-        return 14;
-    if (any({EffectsResource("effect3d"), EffectsResource("preset3d")}))
-        return 15;
-    const QString version = QCoreApplication::applicationVersion();
-    if (any({QStringLiteral("application/kesp-visual-transition-object-") + version,
-             QStringLiteral("application/kesp-audio-transition-object-") + version}))
-        return 16;
-    if (any({EffectsResource("geometry"), EffectsResource("geometry-componly"), EffectsResource("geometrypreset"),
-             EffectsResource("geometrypreset-componly"), EffectsResource("behavior"),
-             EffectsResource("behavior-componly"), EffectsResource("behavior-textonly"),
-             EffectsResource("behaviorpreset"), EffectsResource("behaviorpreset-componly")}))
-        return 17;
-    if (any({common::MimeFormat::SequenceObject()}))
-        return 18;
-    return 10;
-}
-
 int TrackHeight(const ledra::EditorSequence& sequence, int dataType)
 {
     switch (dataType) {

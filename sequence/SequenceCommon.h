@@ -50,11 +50,6 @@ int MaxFrameCount(const ledra::EditorSequence& sequence);
 /// The frame a drop on the sequence must stay below: `MaxFrameCount` of the model.
 int FrameRateKey(const common::CommonModel& model);
 
-/// The drop preview's kind for a drag's formats: 11 media-bin or trimmer items, 14 visual or
-/// audio effects and presets, 15 3D effects and presets, 16 transitions, 17 geometry effects and
-/// behaviours, 18 sequence clips; 10 for anything else.
-int DropModeFromMime(const QStringList& formats);
-
 /// The height in pixels of a track row or of the clips in it:
 ///
 ///   | kind                           | from                | height                                  |

@@ -229,15 +229,3 @@ TEST_F(ViewerSequenceDrops, ThePreviewFollowsAcceptedMovesAndGoesOnLeave)
     EXPECT_EQ(std::count(log.fieldTypes.begin(), log.fieldTypes.end(), 2600), 1);
 }
 
-TEST(DropModeFromMime, EachDragKindHasItsPreviewMode)
-{
-    using ui::common::MimeFormat::EffectsResource;
-    using ui::sequence::SequenceCommon::DropModeFromMime;
-    EXPECT_EQ(DropModeFromMime({DropManager::Format(QStringLiteral("media-trimmer"))}), 11);
-    EXPECT_EQ(DropModeFromMime({EffectsResource("audiopreset")}), 14);
-    EXPECT_EQ(DropModeFromMime({EffectsResource("preset3d")}), 15);
-    EXPECT_EQ(DropModeFromMime({DropManager::Format(QStringLiteral("visual-transition-object"))}), 16);
-    EXPECT_EQ(DropModeFromMime({EffectsResource("behavior-textonly")}), 17);
-    EXPECT_EQ(DropModeFromMime({ui::common::MimeFormat::SequenceObject()}), 18);
-    EXPECT_EQ(DropModeFromMime({QStringLiteral("text/plain")}), 10);
-}
