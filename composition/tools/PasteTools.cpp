@@ -75,7 +75,9 @@ void Paste(const std::shared_ptr<CompositionModel>& model, const QMimeData* mime
     }
     if (!mimeData)
         return;
-    PasteLayerFormat(model, common::MimeFormat::CompositionLayer(), mimeData, selection);
+    if (PasteLayerFormat(model, common::MimeFormat::CompositionLayer(), mimeData, selection))
+        return;
+    PastePropertyFormats(model, mimeData, selection);
 }
 
 } // namespace kesp::ui::composition::CompositionTools
