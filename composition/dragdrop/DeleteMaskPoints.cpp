@@ -7,11 +7,12 @@
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
-#include "composition/CompositionModel.h"
+#include "common/TimelineModel.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
 
 #include <QCoreApplication>
 
@@ -23,7 +24,7 @@ namespace kesp::ui::composition {
 namespace {
 
 template <typename T>
-std::shared_ptr<T> ObjectOrNull(const CompositionModel& model, const qvtl::QvID& id)
+std::shared_ptr<T> ObjectOrNull(const common::TimelineModel& model, const qvtl::QvID& id)
 {
     try {
         return model.ObjectAs<T>(id, common::TypeNone);
@@ -32,7 +33,7 @@ std::shared_ptr<T> ObjectOrNull(const CompositionModel& model, const qvtl::QvID&
     }
 }
 
-ledra::MotionPathPtr PathOf(const CompositionModel& model, const ledra::PathPoint& point)
+ledra::MotionPathPtr PathOf(const common::TimelineModel& model, const ledra::PathPoint& point)
 {
     try {
         return model.ObjectAs<ledra::MotionPath>(point.ParentPathID(), common::TypeMotionPath);
@@ -43,7 +44,7 @@ ledra::MotionPathPtr PathOf(const CompositionModel& model, const ledra::PathPoin
 
 } // namespace
 
-void DeleteMaskPoints(const std::shared_ptr<CompositionModel>& model,
+void DeleteMaskPoints(const std::shared_ptr<common::TimelineModel>& model,
                       const std::set<std::shared_ptr<ledra::PathPoint>>& points,
                       QHash<int, QList<qvtl::QvID>>& selection)
 {
@@ -66,6 +67,17 @@ void DeleteMaskPoints(const std::shared_ptr<CompositionModel>& model,
         if (!mask)
             continue;
         if (pointsOf[path].size() >= path->Points().size()) {
+            if (model->ModelKind() == CommonModel::ModelEditingSequence) {
+                // A clip's mask: the clip is shown selected instead.
+                const auto clip = ObjectOrNull<ledra::AbstractSequenceObject>(*model, mask->ParentID());
+                if (!clip)
+                    continue;
+                CommonModel::Push(self, new RemoveMaskCmd(self, mask, clip));
+                auto& clips = selection[TypeVisualClip];
+                if (!clips.contains(clip->ID()))
+                    clips.append(clip->ID());
+                continue;
+            }
             const auto owner = ObjectOrNull<ledra::AbstractLayer>(*model, mask->ParentID());
             CommonModel::Push(self, new RemoveMaskCmd(self, mask, owner, nullptr));
             // The layer of a removed mask is shown selected instead.

@@ -109,13 +109,12 @@ MaskPropertyTreeWidget::MaskPropertyTreeWidget(const std::shared_ptr<CommonModel
     d->colorSwatch->setFocusPolicy(Qt::NoFocus);
     d->colorSwatch->SetDialogOptions(2);
     d->colorSwatch->SetLivePreview(true);
-    connect(d->colorSwatch, &kivo::ColorBlockWidget::ColorWasChanged, this,
-            [this](const QColor& color, bool final) {
-                if (final)
-                    SetMasksColor(color);
-                else
-                    PreviewMasksColor(color);
-            });
+    connect(d->colorSwatch, &kivo::ColorBlockWidget::ColorWasChanged, this, [this](const QColor& color, bool final) {
+        if (final)
+            SetMasksColor(color);
+        else
+            PreviewMasksColor(color);
+    });
 
     d->invertButton = new QToolButton(this);
     d->invertButton->setFocusPolicy(Qt::NoFocus);
@@ -127,7 +126,7 @@ MaskPropertyTreeWidget::MaskPropertyTreeWidget(const std::shared_ptr<CommonModel
 
     d->blendCombo = new kivo::IntegerComboBox(this);
     kivo::IntegerListEditor entries;
-    entries.entries = {{Tr("None"), 0},   {Tr("Add"), 2},     {Tr("Darken"), 6},  {Tr("Intersect"), 4},
+    entries.entries = {{Tr("None"), 0},    {Tr("Add"), 2},     {Tr("Darken"), 6},  {Tr("Intersect"), 4},
                        {Tr("Lighten"), 5}, {Tr("Replace"), 1}, {Tr("Subtract"), 3}};
     d->blendCombo->SetEditorData(entries);
     d->blendCombo->setProperty("special-style", QStringLiteral("property-combo"));
@@ -160,8 +159,9 @@ void MaskPropertyTreeWidget::SetMasksVisible(bool visible)
         return;
     const CommandTransaction step(model, Tr("Set Mask(s) Visible"));
     const auto push = [&model = model, visible](const std::shared_ptr<ledra::Mask>& each) {
-        CommonModel::Push(model, new SetFieldCmd(model, TypeMask, Held(each), FieldMaskVisible, boost::any(visible),
-                                                 boost::any(), nullptr));
+        CommonModel::Push(
+            model,
+            new SetFieldCmd(model, TypeMask, Held(each), FieldMaskVisible, boost::any(visible), boost::any(), nullptr));
     };
     push(mask);
     for (const auto& other : OtherSelectedMasks(model, mask)) {
@@ -181,8 +181,9 @@ void SetOnMasks(const std::shared_ptr<CommonModel>& model, const std::shared_ptr
         return;
     const CommandTransaction step(model, text);
     const auto push = [&](const std::shared_ptr<ledra::Mask>& each) {
-        CommonModel::Push(model, new SetPropertyCmd(model, TypeMask, Held(each), key, label,
-                                                    ledra::PropertyValue(value), nullptr, false));
+        CommonModel::Push(
+            model,
+            new SetPropertyCmd(model, TypeMask, Held(each), key, label, ledra::PropertyValue(value), nullptr, false));
     };
     push(mask);
     for (const auto& other : OtherSelectedMasks(model, mask)) {
@@ -237,8 +238,9 @@ void MaskPropertyTreeWidget::SetMasksColor(const QColor& color)
     const bool alreadySet = mask->Color() == colour;
     const CommandTransaction step(model, Tr("Set Mask(s) Color"));
     const auto push = [&](const std::shared_ptr<ledra::Mask>& each) {
-        CommonModel::Push(model, new SetPropertyCmd(model, TypeMask, Held(each), "color", Tr("Color"),
-                                                    ledra::PropertyValue(colour), nullptr, false));
+        CommonModel::Push(model,
+                          new SetPropertyCmd(model, TypeMask, Held(each), "color", Tr("Color"),
+                                             ledra::PropertyValue(colour), nullptr, false));
     };
     if (alreadySet)
         NotifyColor(*model, mask);
@@ -266,8 +268,8 @@ void MaskPropertyTreeWidget::RenameMask()
     const std::wstring name = NameEdit()->text().toStdWString();
     if (name == mask->Name())
         return;
-    CommonModel::Push(model,
-                      new SetFieldCmd(model, TypeMask, Held(mask), FieldMaskName, boost::any(name), boost::any(), nullptr));
+    CommonModel::Push(
+        model, new SetFieldCmd(model, TypeMask, Held(mask), FieldMaskName, boost::any(name), boost::any(), nullptr));
 }
 
 void MaskPropertyTreeWidget::UpdateAll()

@@ -9,8 +9,8 @@ namespace kesp::ui::kivo {
 /// A swatch that shows one colour. A click while enabled opens the colour dialog; a colour
 /// chosen there is shown and announced by `ColorWasChanged` with true. With the live preview
 /// on, the dialog's current colour is also announced with false as the user tries colours, and
-/// a dialog closed without a new colour after that announces the colour shown before with true. `SetColor` is the owner's silent
-/// way to show a colour.
+/// a dialog closed without a new colour after that announces the colour shown before with true. `SetColor` is the
+/// owner's silent way to show a colour.
 class ColorBlockWidget : public QWidget {
     Q_OBJECT
     /// What a widget mapper reads and writes.
