@@ -103,6 +103,7 @@ TEST_F(MaskPropertyTreeWidgetTest, VisibilityReachesTheOtherSelectedMasksOnlyFro
     Stack().undo();
     EXPECT_TRUE(masks[0]->IsVisible());
     Stack().clear();
+    row->UpdateAll(); // as the tree's delegate does when the row's data changes
 
     SelectMasks();
     row->VisibleBox()->click();

@@ -57,8 +57,10 @@ protected:
         return model->ItemForKey(TreeItem::MakePropertyKey(owner->ID(), key));
     }
 
+    /// Selects the rows, the tree numbered afresh as the paste command does.
     void SelectRows(const std::vector<std::shared_ptr<TreeItem>>& rows)
     {
+        composition::CompositionTools::RenumberTree(*model);
         Selection selection;
         for (const auto& row : rows)
             selection[TypePropertyRow].append(row->ID());
@@ -97,11 +99,12 @@ TEST_F(PasteUtilitiesTest, DuplicatedLayersStandAsOneBlockWithNumberedNames)
     EXPECT_TRUE(model->Selection().value(TypeTextLayer).contains(copies[0]->ID()));
     EXPECT_EQ(Stack().count(), 1);
 
-    // Two copies of Title in a row: the second sees the first's name.
+    // Names compare ignoring case: title[2] and title[3] are taken. Two copies of Title in a
+    // row: the second sees the first's name.
     const auto again = Dup::DuplicateLayers(model, {title});
     const auto third = Dup::DuplicateLayers(model, {title});
-    EXPECT_EQ(again.front()->Name(), L"Title[3]");
-    EXPECT_EQ(third.front()->Name(), L"Title[4]");
+    EXPECT_EQ(again.front()->Name(), L"Title[4]");
+    EXPECT_EQ(third.front()->Name(), L"Title[5]");
 
     Stack().undo();
     Stack().undo();
@@ -112,7 +115,8 @@ TEST_F(PasteUtilitiesTest, DuplicatedLayersStandAsOneBlockWithNumberedNames)
 
 TEST_F(PasteUtilitiesTest, CopiedKeyFramesArePastedFromThePlayheadOnReplacingThoseAtTheirTimes)
 {
-    // The fixture keys opacity at 400 ms; a second key 1000 ms later.
+    // Opacity keyed at 400 ms and 1000 ms later.
+    AddOpacityKeyFrame();
     Key(layer, "opacity", 1400, 80.0f);
     Key(text, "opacity", 1000 + 1000, 10.0f);
     Key(text, "opacity", 200, 30.0f);
