@@ -5,12 +5,14 @@
 
 #include "commands/InsertKeyFrameCmd.h"
 #include "common/DataType.h"
+#include "common/MimeFormat.h"
 #include "composition/dragdrop/DuplicateUtilities.h"
 #include "composition/dragdrop/PasteUtilities.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/TreeItem.h"
 
+#include <QMimeData>
 #include <QUndoStack>
 
 #include <set>
@@ -216,6 +218,30 @@ TEST_F(PasteUtilitiesTest, SeveralPropertiesPairWithTheRowsInTreeOrderAndNamesWi
     EXPECT_THROW(Paste::PasteProperties(model, {single, broken}, created), std::invalid_argument);
     EXPECT_FLOAT_EQ(boost::get<float>(target->Properties()->StaticValue("opacity")), 33.0f);
     EXPECT_EQ(Stack().count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PasteUtilitiesTest, CopyAndPasteCarryKeyFramesThroughTheClipboardFormat)
+{
+    AddOpacityKeyFrame();
+    const auto source = Row(layer, "opacity");
+    const auto target = Row(text, "opacity");
+    ASSERT_TRUE(source && target);
+    Selection selection{{TypePropertyRow, {source->ID()}}, {TypeKeyFrame, {keyFrame->ID()}}};
+    Select(selection);
+    std::unique_ptr<QMimeData> copied(composition::CompositionTools::CopyToClipboard(model));
+    ASSERT_TRUE(copied);
+    ASSERT_TRUE(copied->hasFormat(MimeFormat::PropertyManager()));
+    SelectRows({target});
+    model->SetPlayheadFrame(25, false);
+    composition::CompositionTools::Paste(model, copied.get());
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Paste Properties"));
+    EXPECT_EQ(Times(text, "opacity"), (std::vector<int>{1000}));
+    EXPECT_FLOAT_EQ(boost::get<float>(text->Properties()->KeyFrames("opacity").At(1000)->Value()), 50.0f);
 }
 
 } // namespace

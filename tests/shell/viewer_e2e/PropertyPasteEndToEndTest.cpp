@@ -9,6 +9,7 @@
 #include "ViewerE2EFixture.h"
 
 #include "common/DataType.h"
+#include "common/MimeFormat.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModel.h"
 #include "composition/rows/MaskPropertyTreeWidget.h"
@@ -27,6 +28,9 @@
 #include "inspector/TreeItem.h"
 #include "viewer/OpenGLView.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -98,7 +102,9 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     ViewMapping m;
     WaitForRedPlane(view, picture, m);
     const QPointF centre = m.ToView(0, 0);
-    const QPointF left = m.ToView(-200, 0);
+    // Inside the plane once it stands 200 px left, clear of the controls drawn on its centre.
+    const QPointF left = m.ToView(-150, -30);
+    const QPointF inPlace = m.ToView(50, -30);
     EXPECT_FALSE(IsRed(At(view, left)));
     QUndoStack* undo = editor.Undo();
     const auto shot = model->Composition();
@@ -110,9 +116,9 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     common::MaskPropertyTreeWidget* maskRow = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((maskRow = shotPanel->findChild<common::MaskPropertyTreeWidget*>()) != nullptr, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(maskRow->isVisible(), 10000);
-    int before = undo->count();
+    int before = undo->index();
     QTest::mouseClick(maskRow->InvertButton(), Qt::LeftButton);
-    ASSERT_EQ(undo->count(), before + 1);
+    ASSERT_EQ(undo->index(), before + 1);
     EXPECT_EQ(undo->text(before), QStringLiteral("Set Mask(s) Inverted"));
     QTRY_VERIFY_WITH_TIMEOUT(!IsRed(At(view, centre)), 30000);
     tree->setFocus();
@@ -131,31 +137,36 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     model->Notify(copySelection);
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->hasFormat(common::MimeFormat::PropertyManager())) << copied->formats().join(' ').toStdString();
     common::SelectionChangedMsg pasteSelection({{common::TypePropertyRow, {targetRow->ID()}}}, common::TypeNone,
                                                qvtl::QvID::Null(), 0, 0);
     model->Notify(pasteSelection);
     model->SetPlayheadFrame(10, false);
     const int playheadMs = model->ObjectTimeRange(ids.red).playheadTime;
-    before = undo->count();
+    before = undo->index();
     QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(undo->count(), before + 1);
+    ASSERT_EQ(undo->index(), before + 1);
     EXPECT_EQ(undo->text(before), QStringLiteral("Paste Properties"));
     EXPECT_EQ(red->Properties()->KeyFrames("position").Locations(), (std::vector<int>{playheadMs, playheadMs + 400}));
+    // Between the pasted keys, both of the left place, the plane stands there.
+    model->SetPlayheadFrame(model->PlayheadFrame() + 5, false);
     QTRY_VERIFY_WITH_TIMEOUT(IsRed(At(view, left)), 30000);
-    EXPECT_FALSE(IsRed(At(view, centre)));
+    EXPECT_FALSE(IsRed(At(view, inPlace)));
     QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(red->Properties()->KeyFrames("position").IsEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(IsRed(At(view, centre)), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(IsRed(At(view, inPlace)), 30000);
     EXPECT_FALSE(IsRed(At(view, left)));
 
     // Ctrl+D on "Title": "Title[2]" right at its place, one step, undone by one Ctrl+Z.
     common::SelectionChangedMsg layerSelection({{common::TypeAssetLayer, {ids.title}}}, common::TypeNone,
                                                qvtl::QvID::Null(), 0, 0);
     model->Notify(layerSelection);
-    before = undo->count();
+    before = undo->index();
     const std::size_t index = shot->Layers().IndexOf(title);
     QTest::keyClick(tree, Qt::Key_D, Qt::ControlModifier);
-    ASSERT_EQ(undo->count(), before + 1);
+    ASSERT_EQ(undo->index(), before + 1);
     ASSERT_EQ(shot->Layers().size(), 3u);
     EXPECT_EQ(shot->Layers().At(index)->Name(), L"Title[2]");
     EXPECT_EQ(shot->Layers().At(index + 1), title);
