@@ -15,6 +15,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/dragdrop/DuplicateUtilities.h"
 #include "composition/dragdrop/PasteUtilities.h"
+#include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/project/Project.h"
@@ -101,12 +102,16 @@ void BM_PastePropertiesGrowth(benchmark::State& state)
                 selection[TypePropertyRow].append(
                     shot.model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"))->ID());
             shot.Select(selection);
+            // The paste pairs by the tree's numbers, as the paste command numbers it first.
+            kesp::ui::composition::CompositionTools::RenumberTree(*shot.model);
             std::vector<double> pastes;
             for (int run = 0; run < 3; ++run) {
                 QHash<int, QList<qvtl::QvID>> created;
                 const auto start = std::chrono::steady_clock::now();
                 kesp::ui::composition::PasteUtilities::PasteProperties(shot.model, {manager}, created);
                 pastes.push_back(ElapsedMs(start));
+                if (created.value(TypeKeyFrame).size() != kRows * row.size)
+                    state.SkipWithError("the paste did not key every row");
                 shot.Stack().undo();
             }
             std::vector<double> direct;

@@ -209,6 +209,21 @@ void PasteLinkedScale(const ledra::PropertyManager& copy, const std::string& nam
                                                  value, old, nullptr));
 }
 
+/// A fresh copy of the property `name` of `manager` and of its link companion, for one target:
+/// moving and converting its key frames there leaves `manager` as it was, and the other copied
+/// properties are not copied again for every target.
+std::shared_ptr<ledra::PropertyManager> CopyOfProperty(const ledra::PropertyManager& manager, const std::string& name)
+{
+    const std::shared_ptr<ledra::PropertyManager> copy = ledra::PropertyManager::Create();
+    for (const std::string& key : {name, name + "Linked"}) {
+        if (!manager.HasProperty(key))
+            continue;
+        copy->CreateProperty(key, manager.StaticValue(key), manager.Flags(key), nullptr);
+        copy->KeyFrames(key).CopyFrom(manager.KeyFrames(key), 0);
+    }
+    return copy;
+}
+
 /// Pastes the copied property `name` of `manager` onto one row; a value that does not fit ends
 /// this row's paste silently.
 void PasteOnto(const std::shared_ptr<TimelineModel>& model, const ledra::PropertyManager& manager,
@@ -218,7 +233,7 @@ void PasteOnto(const std::shared_ptr<TimelineModel>& model, const ledra::Propert
                   model->ObjectTimeRange(row->OwnerID()).playheadTime};
     const ledra::PropertyValue& current = target.owner.properties->StaticValue(target.key);
     const bool canAnimate = target.owner.properties->CanAnimate(target.key);
-    const std::shared_ptr<ledra::PropertyManager> copy = ledra::PropertyManager::Copy(manager, 0);
+    const std::shared_ptr<ledra::PropertyManager> copy = CopyOfProperty(manager, name);
     try {
         const ledra::PropertyValue& value = manager.StaticValue(name);
         if (value.type() == typeid(ledra::Scale3D) && current.type() == typeid(ledra::Scale3D))
