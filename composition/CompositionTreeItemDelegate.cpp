@@ -5,6 +5,7 @@
 #include "composition/rows/ChoiceRowWidgets.h"
 #include "composition/rows/GroupRowWidgets.h"
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
+#include "composition/rows/MaskPropertyTreeWidget.h"
 #include "composition/rows/RowWidgets.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "engines/ledra/effects/EffectInstance.h"

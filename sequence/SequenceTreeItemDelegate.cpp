@@ -1,6 +1,10 @@
 #include "sequence/SequenceTreeItemDelegate.h"
 
+#include "common/DataType.h"
+#include "composition/rows/MaskPropertyTreeWidget.h"
+#include "engines/ledra/masks/Mask.h"
 #include "inspector/PropertyTree.h"
+#include "inspector/TreeItem.h"
 #include "sequence/SequenceModel.h"
 
 namespace kesp::ui::sequence {
@@ -23,7 +27,26 @@ QWidget* SequenceTreeItemDelegate::createEditor(QWidget* parent, const QStyleOpt
         emit EditorWasCreated(tree ? tree->ItemFromIndex(index) : nullptr, parked);
         return parked;
     }
+    common::PropertyTree* tree = Tree();
+    const std::shared_ptr<common::TreeItem> row = tree ? tree->ItemFromIndex(index) : nullptr;
+    const std::shared_ptr<SequenceModel> model = Model();
+    if (index.column() == 0 && row && model && row->Kind() == common::TypeMask) {
+        auto* widget = new common::MaskPropertyTreeWidget(
+            model, row, boost::any_cast<std::shared_ptr<ledra::Mask>>(model->Object(row->ID(), common::TypeNone)),
+            parent);
+        emit EditorWasCreated(row, widget);
+        return widget;
+    }
     return PropertyTreeItemDelegate::createEditor(parent, option, index);
+}
+
+void SequenceTreeItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* row = qobject_cast<common::MaskPropertyTreeWidget*>(editor)) {
+        row->UpdateAll();
+        return;
+    }
+    PropertyTreeItemDelegate::setEditorData(editor, index);
 }
 
 } // namespace kesp::ui::sequence

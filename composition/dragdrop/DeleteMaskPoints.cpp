@@ -4,10 +4,10 @@
 #include "commands/RemoveMaskCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
-#include "common/CommonModel.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
+#include "common/TimelineModel.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
@@ -24,7 +24,7 @@ namespace kesp::ui::composition {
 namespace {
 
 template <typename T>
-std::shared_ptr<T> ObjectOrNull(const common::CommonModel& model, const qvtl::QvID& id)
+std::shared_ptr<T> ObjectOrNull(const common::TimelineModel& model, const qvtl::QvID& id)
 {
     try {
         return model.ObjectAs<T>(id, common::TypeNone);
@@ -33,7 +33,7 @@ std::shared_ptr<T> ObjectOrNull(const common::CommonModel& model, const qvtl::Qv
     }
 }
 
-ledra::MotionPathPtr PathOf(const common::CommonModel& model, const ledra::PathPoint& point)
+ledra::MotionPathPtr PathOf(const common::TimelineModel& model, const ledra::PathPoint& point)
 {
     try {
         return model.ObjectAs<ledra::MotionPath>(point.ParentPathID(), common::TypeMotionPath);
@@ -44,7 +44,7 @@ ledra::MotionPathPtr PathOf(const common::CommonModel& model, const ledra::PathP
 
 } // namespace
 
-void DeleteMaskPoints(const std::shared_ptr<common::CommonModel>& model,
+void DeleteMaskPoints(const std::shared_ptr<common::TimelineModel>& model,
                       const std::set<std::shared_ptr<ledra::PathPoint>>& points,
                       QHash<int, QList<qvtl::QvID>>& selection)
 {
@@ -67,18 +67,24 @@ void DeleteMaskPoints(const std::shared_ptr<common::CommonModel>& model,
         if (!mask)
             continue;
         if (pointsOf[path].size() >= path->Points().size()) {
-            const auto owner = ObjectOrNull<ledra::AbstractLayer>(*model, mask->ParentID());
-            const auto clip = owner ? nullptr : ObjectOrNull<ledra::AbstractSequenceObject>(*model, mask->ParentID());
-            if (clip)
+            if (model->ModelKind() == CommonModel::ModelEditingSequence) {
+                // A clip's mask: the clip is shown selected instead.
+                const auto clip = ObjectOrNull<ledra::AbstractSequenceObject>(*model, mask->ParentID());
+                if (!clip)
+                    continue;
                 CommonModel::Push(self, new RemoveMaskCmd(self, mask, clip));
-            else
-                CommonModel::Push(self, new RemoveMaskCmd(self, mask, owner, nullptr));
-            // The layer (or clip) of a removed mask is shown selected instead.
-            if (owner || clip) {
-                auto& owners = selection[owner ? DataUtilities::LayerDataType(owner->Type()) : TypeVisualClip];
-                const qvtl::QvID& ownerId = owner ? owner->ID() : clip->ID();
-                if (!owners.contains(ownerId))
-                    owners.append(ownerId);
+                auto& clips = selection[TypeVisualClip];
+                if (!clips.contains(clip->ID()))
+                    clips.append(clip->ID());
+                continue;
+            }
+            const auto owner = ObjectOrNull<ledra::AbstractLayer>(*model, mask->ParentID());
+            CommonModel::Push(self, new RemoveMaskCmd(self, mask, owner, nullptr));
+            // The layer of a removed mask is shown selected instead.
+            if (owner) {
+                auto& layers = selection[DataUtilities::LayerDataType(owner->Type())];
+                if (!layers.contains(owner->ID()))
+                    layers.append(owner->ID());
             }
             continue;
         }

@@ -28,7 +28,15 @@
 
 #include <QCoreApplication>
 
+#include <QRegExp>
+#include <QString>
+
 #include <algorithm>
+#include <cwctype>
+#include <functional>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kesp::ui::composition::DuplicateUtilities {
 
@@ -72,6 +80,51 @@ void DuplicateParticleParts(const std::shared_ptr<CompositionModel>& model, cons
 
 } // namespace
 
+namespace {
+
+/// Every bracketed group of digits in the name, such as "[12]".
+const QRegExp& NumberSuffix()
+{
+    static const QRegExp expression(QStringLiteral("\\[([0-9])+\\]"), Qt::CaseSensitive, QRegExp::RegExp);
+    return expression;
+}
+
+std::wstring Stripped(const std::wstring& name)
+{
+    return QString::fromStdWString(name).remove(NumberSuffix()).toStdWString();
+}
+
+std::wstring Numbered(const std::wstring& stripped, int counter)
+{
+    return QStringLiteral("%1[%2]").arg(QString::fromStdWString(stripped)).arg(counter).toStdWString();
+}
+
+/// The name with every character upper-cased, for comparisons that ignore case.
+std::wstring Folded(std::wstring name)
+{
+    for (wchar_t& c : name)
+        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+    return name;
+}
+
+/// UniqueName from `counter` on; `counter` is left at the number the result carries plus one.
+std::wstring UniqueNameFrom(const std::wstring& name, const std::function<bool(const std::wstring&)>& inUse,
+                            int& counter)
+{
+    std::wstring candidate = name;
+    while (inUse(candidate))
+        candidate = Numbered(Stripped(candidate), counter++);
+    return candidate;
+}
+
+} // namespace
+
+std::wstring UniqueName(const std::wstring& name, std::function<bool(const std::wstring&)> inUse)
+{
+    int counter = 2;
+    return UniqueNameFrom(name, inUse, counter);
+}
+
 std::vector<std::shared_ptr<ledra::AbstractLayer>> DuplicateLayers(
     const std::shared_ptr<CompositionModel>& model, const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers)
 {
@@ -79,22 +132,44 @@ std::vector<std::shared_ptr<ledra::AbstractLayer>> DuplicateLayers(
     const std::shared_ptr<ledra::CompositionAsset> shot = model->Composition();
     if (!shot || layers.empty())
         return copies;
-    // Top of the stack first, so that each copy lands right above its original.
+    // The layers' positions and the names in use, each read once.
+    std::unordered_map<const ledra::AbstractLayer*, std::size_t> indexOf;
+    std::unordered_set<std::wstring> names;
+    const std::size_t count = shot->Layers().Count();
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::shared_ptr<ledra::AbstractLayer>& each = shot->Layers().At(index);
+        indexOf.emplace(each.get(), index);
+        names.insert(Folded(each->Name()));
+    }
     std::vector<std::shared_ptr<ledra::AbstractLayer>> ordered(layers.begin(), layers.end());
+    const auto position = [&indexOf](const std::shared_ptr<ledra::AbstractLayer>& layer) {
+        const auto found = indexOf.find(layer.get());
+        return found == indexOf.end() ? std::numeric_limits<std::size_t>::max() : found->second;
+    };
     std::sort(ordered.begin(), ordered.end(),
-              [&shot](const auto& a, const auto& b) { return shot->Layers().IndexOf(a) < shot->Layers().IndexOf(b); });
+              [&position](const auto& a, const auto& b) { return position(a) < position(b); });
+    std::size_t insertAt = std::min(position(ordered.front()), count);
+    const auto inUse = [&names](const std::wstring& name) { return names.count(Folded(name)) != 0; };
+    // Where the numbering of each stripped name goes on: every number tried before is still in
+    // use, as the copies only add names, so later copies of one name need not try them again.
+    std::unordered_map<std::wstring, int> nextNumber;
     Selection selection;
     {
         const common::CommandTransaction step(model, Tr("Duplicate Layer(s)"));
         for (const std::shared_ptr<ledra::AbstractLayer>& layer : ordered) {
             std::shared_ptr<ledra::AbstractLayer> copy = ledra::AbstractLayer::Copy(layer, 0);
-            CommonModel::Push(model, new common::InsertLayerCmd(model, copy, shot, shot->Layers().IndexOf(layer)));
+            const std::wstring stripped = Folded(Stripped(copy->Name()));
+            auto counter = nextNumber.emplace(stripped, 2).first;
+            const std::wstring name = UniqueNameFrom(copy->Name(), inUse, counter->second);
+            copy->SetName(name);
+            names.insert(Folded(name));
+            CommonModel::Push(model, new common::InsertLayerCmd(model, copy, shot, insertAt++));
             selection[common::DataUtilities::LayerDataType(copy->Type())].append(copy->ID());
             copies.push_back(std::move(copy));
         }
+        common::SelectionChangedMsg message(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
+        model->Notify(message);
     }
-    common::SelectionChangedMsg message(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
-    model->Notify(message);
     return copies;
 }
 

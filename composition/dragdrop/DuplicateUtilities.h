@@ -5,8 +5,10 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace kesp::ledra {
@@ -37,8 +39,15 @@ namespace DuplicateUtilities {
 
 using Selection = QHash<int, QList<qvtl::QvID>>;
 
-/// "Duplicate Layer(s)": each copy above its original; the copies become the selection.
-/// Returns the copies, top first.
+/// The name itself when `inUse` says it is free; else, with every bracketed number removed, the
+/// first of "name[2]", "name[3]", ... that is free ("Shot[1] Left[3]" gives "Shot Left[2]",
+/// "Take [A]" keeps its bracket).
+std::wstring UniqueName(const std::wstring& name, std::function<bool(const std::wstring&)> inUse);
+
+/// "Duplicate Layer(s)": the copies, named with UniqueName against the shot's layer names
+/// (ignoring case), stand as one block in the originals' order at the topmost original's index;
+/// their layer references are those of the originals. The copies become the selection.
+/// Returns the copies in insert order.
 std::vector<std::shared_ptr<ledra::AbstractLayer>> DuplicateLayers(
     const std::shared_ptr<CompositionModel>& model, const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers);
 void DuplicateMasks(const std::shared_ptr<CompositionModel>& model, const QList<std::shared_ptr<ledra::Mask>>& masks,

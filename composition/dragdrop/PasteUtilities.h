@@ -2,6 +2,8 @@
 
 #include <boost/any.hpp>
 
+#include "engines/ledra/properties/PropertyValue.h"
+
 #include "composition/tools/CompositionTools.h"
 
 #include <QHash>
@@ -9,6 +11,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace kesp::ledra {
 class AbstractLayer;
@@ -69,16 +72,41 @@ void PasteDazezov(const std::shared_ptr<CompositionModel>& model, const std::sha
 /// boolean, text, path, orientation, list, number, angle, point, vector, scale, colour, motion
 /// path and matrix editors.
 bool IsClipboardProperty(const boost::any& editor);
-/// Copies of the paths (fresh identifiers); `keyFrames` are the selected key frames of their
-/// shapes.
-QList<std::shared_ptr<ledra::MotionPath>> BuildMotionPathClipboard(
-    const std::shared_ptr<common::TimelineModel>& model, const QList<std::shared_ptr<ledra::MotionPath>>& paths,
+/// Whether the row's editor descriptor is one IsClipboardProperty accepts.
+bool IsCopyablePropertyItem(const common::TreeItem& row);
+
+/// Copies of the paths (fresh identifiers) whose point key frames are only those at the times of
+/// `keyFrames` (the selected key frames of the paths' shape properties), counted from the
+/// earliest of them on the timeline; without selected key frames the copies are static shapes.
+std::vector<std::shared_ptr<ledra::MotionPath>> BuildMotionPathClipboard(
+    const std::shared_ptr<common::TimelineModel>& model, const std::vector<std::shared_ptr<ledra::MotionPath>>& paths,
     const std::set<std::shared_ptr<ledra::KeyFrame>>& keyFrames);
-/// One new property manager holding the rows' properties (their static values) and those of
-/// their key frames that are among `keyFrames`; null when it would hold no property.
+/// One new property manager holding a property per copyable row, named "<key>_<owner>_<row
+/// number>", with the row's static value and copies of its selected key frames, whose times
+/// count from the earliest selected key frame on the timeline. A 3D scale brings its link flag
+/// as "<name>Linked". Null when no row is copyable.
 std::shared_ptr<ledra::PropertyManager> BuildPropertyClipboard(
     const std::shared_ptr<common::TimelineModel>& model, const std::set<std::shared_ptr<common::TreeItem>>& rows,
     const std::set<std::shared_ptr<ledra::KeyFrame>>& keyFrames);
+
+/// Pastes copied properties onto the selected property rows (motion-path rows aside) as one
+/// step "Paste Properties": one copied property goes onto every row; several pair with the rows
+/// in tree order by the row numbers their names carry. Key frames land from the playhead on; a
+/// static value also keys an animated row at the playhead. A pair whose values do not fit is
+/// skipped silently. `created` receives the inserted key frames (2300) and the rows that got
+/// key frames (2111). std::invalid_argument when a name of several carries no row number.
+void PasteProperties(const std::shared_ptr<common::TimelineModel>& model,
+                     const QList<std::shared_ptr<ledra::PropertyManager>>& managers,
+                     QHash<int, QList<qvtl::QvID>>& created);
+/// Whether the row takes the value: a combo row takes only the integers of its entries.
+bool IsValueAllowed(const common::TreeItem& row, const ledra::PropertyValue& value);
+
+/// Pastes copied paths onto the selected motion-path rows as one step "Paste Motion Path": one
+/// path onto every row, several pair with the rows in tree order. A static shape adds the points
+/// the target lacks; an animated one keys the target's points from the playhead on, and the
+/// row's property is keyed where point key frames were added.
+void PasteMotionPath(const std::shared_ptr<common::TimelineModel>& model,
+                     const QList<std::shared_ptr<ledra::MotionPath>>& pasted, QHash<int, QList<qvtl::QvID>>& created);
 
 } // namespace PasteUtilities
 

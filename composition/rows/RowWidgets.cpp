@@ -361,15 +361,3 @@ void Model3DAnimationAssetInstanceWidget::CommitName()
 }
 
 } // namespace kesp::ui::composition
-
-namespace kesp::ui::common {
-
-MaskPropertyTreeWidget::MaskPropertyTreeWidget(const std::shared_ptr<composition::CompositionModel>& model,
-                                               const std::shared_ptr<TreeItem>& row,
-                                               const std::shared_ptr<ledra::Mask>& mask, QWidget* parent)
-    : LabelledRowWidget(model, row, parent)
-    , m_mask(mask)
-{
-}
-
-} // namespace kesp::ui::common

@@ -237,19 +237,3 @@ private:
 };
 
 } // namespace kesp::ui::composition
-
-namespace kesp::ui::common {
-
-/// The row widget of a mask.
-class MaskPropertyTreeWidget : public composition::LabelledRowWidget {
-public:
-    MaskPropertyTreeWidget(const std::shared_ptr<composition::CompositionModel>& model,
-                           const std::shared_ptr<TreeItem>& row, const std::shared_ptr<ledra::Mask>& mask,
-                           QWidget* parent);
-    std::shared_ptr<ledra::Mask> Mask() const { return m_mask.lock(); }
-
-private:
-    std::weak_ptr<ledra::Mask> m_mask;
-};
-
-} // namespace kesp::ui::common

@@ -155,21 +155,23 @@ void CopyProperties(const std::shared_ptr<CompositionModel>& model, QMimeData* m
     const std::set<std::shared_ptr<ledra::KeyFrame>> keyFrames = common::TimelineSelection::KeyFrames(*model);
     const std::set<std::shared_ptr<common::TreeItem>> selectedRows = common::TimelineSelection::PropertyItems(*model);
     for (const ledra::MotionPath::PathType type : {ledra::MotionPath::MaskShape, ledra::MotionPath::Curve}) {
-        QList<std::shared_ptr<ledra::MotionPath>> paths;
+        std::vector<std::shared_ptr<ledra::MotionPath>> paths;
         std::set<std::shared_ptr<ledra::KeyFrame>> pathKeyFrames;
         for (const std::shared_ptr<common::TreeItem>& row : rows) {
             const auto* editor = boost::any_cast<common::MotionPathEditor>(&row->Editor());
             if (!editor || !editor->path || editor->path->Type() != type)
                 continue;
             CollectPathKeyFrames(*model, *row, *editor->path, keyFrames, pathKeyFrames);
-            paths.append(editor->path);
+            paths.push_back(editor->path);
         }
-        if (paths.isEmpty())
+        if (paths.empty())
             continue;
+        const std::vector<std::shared_ptr<ledra::MotionPath>> copies =
+            PasteUtilities::BuildMotionPathClipboard(model, paths, pathKeyFrames);
         mimeData->setData(type == ledra::MotionPath::MaskShape ? common::MimeFormat::MaskMotionPath()
                                                                : common::MimeFormat::CurveMotionPath(),
                           ClipboardUtilities::WriteMotionPaths(
-                              PasteUtilities::BuildMotionPathClipboard(model, paths, pathKeyFrames)));
+                              QList<std::shared_ptr<ledra::MotionPath>>(copies.begin(), copies.end())));
     }
     if (const std::shared_ptr<ledra::PropertyManager> manager =
             PasteUtilities::BuildPropertyClipboard(model, selectedRows, keyFrames))

@@ -232,6 +232,11 @@ void Paste(const std::shared_ptr<CompositionModel>& model, const QMimeData* mime
 /// The layer list under `format`: true when the data has that format, whatever was pasted.
 bool PasteLayerFormat(const std::shared_ptr<CompositionModel>& model, const QString& format, const QMimeData* mimeData,
                       QHash<int, QList<qvtl::QvID>>& selection);
+/// The copied properties and motion paths onto the selected property rows, as one step "Paste
+/// Properties"; what the payload or a pairing refuses is told in one warning. True when the
+/// data had any of their formats.
+bool PastePropertyFormats(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
+                          QHash<int, QList<qvtl::QvID>>& created);
 
 /// Selects every unlocked layer of the shot whose row is in the tree, in one selection message
 /// (no undo step); while a text layer is edited in the viewer, all of its text instead. Nothing

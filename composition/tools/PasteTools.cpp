@@ -151,8 +151,12 @@ void Paste(const std::shared_ptr<CompositionModel>& model, const QMimeData* mime
     }
     if (!mimeData)
         return;
-    if (!PasteLayerFormat(model, common::MimeFormat::CompositionLayer(), mimeData, selection))
-        PasteObjectFormats(model, mimeData, selection);
+    if (PasteLayerFormat(model, common::MimeFormat::CompositionLayer(), mimeData, selection))
+        return;
+    // Copied masks and effects go onto the selected layers; copied property rows and motion
+    // paths onto the selected rows.
+    if (!PasteObjectFormats(model, mimeData, selection))
+        PastePropertyFormats(model, mimeData, selection);
 }
 
 } // namespace kesp::ui::composition::CompositionTools

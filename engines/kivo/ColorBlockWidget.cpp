@@ -65,12 +65,28 @@ void ColorBlockWidget::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !rect().contains(event->pos()))
         return;
-    const QColor color = QColorDialog::getColor(m_color, window(), QString(), OwnDialogOptions());
-    if (!color.isValid() || color == m_color)
-        return;
-    m_color = color;
-    update();
-    emit ColorWasChanged(m_color, true);
+    // With the live preview the dialog's colour is announced as it changes (not final), and the
+    // outcome once it closes (final): the chosen colour, or the colour shown before when the
+    // dialog was cancelled or kept it, so that whoever previewed the tried colours can end the
+    // preview.
+    QColorDialog dialog(m_color, window());
+    dialog.setOptions(OwnDialogOptions());
+    const QColor original = m_color;
+    bool previewed = false;
+    if (m_livePreview)
+        connect(&dialog, &QColorDialog::currentColorChanged, this, [this, &previewed](const QColor& color) {
+            previewed = true;
+            emit ColorWasChanged(color, false);
+        });
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const QColor color = dialog.selectedColor();
+    if (accepted && color.isValid() && color != original) {
+        m_color = color;
+        update();
+        emit ColorWasChanged(m_color, true);
+    } else if (previewed) {
+        emit ColorWasChanged(original, true);
+    }
 }
 
 } // namespace kesp::ui::kivo

@@ -7,8 +7,10 @@
 namespace kesp::ui::kivo {
 
 /// A swatch that shows one colour. A click while enabled opens the colour dialog; a colour
-/// chosen there is shown and announced by `ColorWasChanged`. `SetColor` is the owner's silent
-/// way to show a colour.
+/// chosen there is shown and announced by `ColorWasChanged` with true. With the live preview
+/// on, the dialog's current colour is also announced with false as the user tries colours, and
+/// a dialog closed without a new colour after that announces the colour shown before with true. `SetColor` is the
+/// owner's silent way to show a colour.
 class ColorBlockWidget : public QWidget {
     Q_OBJECT
     /// What a widget mapper reads and writes.
@@ -24,6 +26,9 @@ public:
     /// else) without.
     void SetDialogOptions(int options) { m_dialogOptions = options; }
     int DialogOptions() const { return m_dialogOptions; }
+    /// Whether the dialog's colours are announced while it is open (off by default).
+    void SetLivePreview(bool live) { m_livePreview = live; }
+    bool LivePreview() const { return m_livePreview; }
     /// The options this swatch's dialog opens with.
     QColorDialog::ColorDialogOptions OwnDialogOptions() const;
 
@@ -49,6 +54,7 @@ protected:
 private:
     QColor m_color = Qt::white;
     int m_dialogOptions = 2;
+    bool m_livePreview = false;
 };
 
 } // namespace kesp::ui::kivo

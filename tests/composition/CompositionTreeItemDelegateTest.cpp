@@ -8,6 +8,7 @@
 #include "common/InsertMsg.h"
 #include "composition/CompositionModel.h"
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
+#include "composition/rows/MaskPropertyTreeWidget.h"
 #include "composition/rows/RowWidgets.h"
 #include "dazezov/PropertyIndex.h"
 #include "engines/kivo/InLineEdit.h"

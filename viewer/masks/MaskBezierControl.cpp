@@ -157,7 +157,7 @@ void MaskBezierControl::paintOverlay(QPainter& painter, const std::shared_ptr<gl
     if (IsHovered()) {
         pen.setColor(Qt::white);
     } else {
-        const auto colour = mask->Color();
+        const auto colour = mask->OutlineColor();
         pen.setColor(QColor::fromRgbF(colour.R(false), colour.G(false), colour.B(false), 1.0));
     }
     painter.setPen(pen);

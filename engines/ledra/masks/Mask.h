@@ -44,6 +44,14 @@ public:
     /// The outline colour: the static value of "color".
     KespColor Color() const;
     void SetColor(const KespColor& color);
+    /// A colour shown in place of the stored one while the user tries colours out; the stored
+    /// colour is untouched.
+    bool IsPreviewingColor() const { return m_previewingColor; }
+    void SetIsPreviewingColor(bool previewing) { m_previewingColor = previewing; }
+    const KespColor& PreviewColor() const { return m_previewColor; }
+    void SetPreviewColor(const KespColor& color) { m_previewColor = color; }
+    /// The colour the outline is drawn in: the preview colour while one is set, else Color().
+    KespColor OutlineColor() const { return m_previewingColor ? m_previewColor : Color(); }
 
     /// The mask's shape; never null.
     const MotionPathPtr& Path() const { return m_path; }
@@ -62,6 +70,8 @@ private:
     qvtl::QvID m_parentId = qvtl::QvID::Null();
     std::wstring m_name;
     bool m_visible = true;
+    bool m_previewingColor = false;
+    KespColor m_previewColor;
     PropertyManagerPtr m_properties;
     MotionPathPtr m_path;
 };

@@ -165,14 +165,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DuplicatePriority, ::testing::ValuesIn(kCases),
 
 } // namespace
 
-TEST_F(DuplicateToolsTest, ADuplicatedLayerLandsRightAboveItsOriginal)
+TEST_F(DuplicateToolsTest, DuplicatedLayersStandAsOneBlockAtTheTopmostOriginal)
 {
+    // Layer 0 and text 2: the copies take 0 and 1, the originals move down by two.
     Select({{TypeTextLayer, {text->ID()}}, {TypeAssetLayer, {layer->ID()}}});
     Tools::Duplicate(model);
     ASSERT_EQ(shot->Layers().size(), 6u);
-    EXPECT_EQ(shot->Layers().At(1), layer);
-    EXPECT_EQ(shot->Layers().At(0)->Name(), layer->Name());
+    EXPECT_EQ(shot->Layers().At(0)->Name(), L"Layer[2]");
     EXPECT_NE(shot->Layers().At(0)->ID(), layer->ID());
+    EXPECT_EQ(shot->Layers().At(1)->Type(), ledra::LayerType_Text);
+    EXPECT_EQ(shot->Layers().At(1)->Name(), L"Text[2]");
+    EXPECT_EQ(shot->Layers().At(2), layer);
     EXPECT_EQ(shot->Layers().At(4), text);
-    EXPECT_EQ(shot->Layers().At(3)->Type(), ledra::LayerType_Text);
 }

@@ -170,3 +170,41 @@ TEST(ColorBlockWidgetTest, DialogOptionsChooseTheAlphaChannel)
         EXPECT_TRUE(changed.at(0).at(1).toBool());
     }
 }
+
+// With the live preview, the dialog's colours are announced as tried (not final); accepting
+// announces the chosen colour as final, cancelling the colour shown before.
+TEST(ColorBlockWidgetTest, TheLivePreviewAnnouncesTriedColoursAndTheOutcome)
+{
+    struct Case {
+        bool accept;
+        QColor final;
+    };
+    const QColor before(200, 10, 10);
+    for (const Case& c : {Case{false, before}, Case{true, QColor(10, 20, 30)}}) {
+        SCOPED_TRACE(c.accept);
+        ColorBlockWidget block;
+        block.SetLivePreview(true);
+        block.SetColor(before);
+        block.resize(40, 20);
+        block.show();
+        QSignalSpy changed(&block, &ColorBlockWidget::ColorWasChanged);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QColorDialog*>(widget);
+                    dialog && dialog->windowHandle() && dialog->windowHandle()->isExposed()) {
+                    dialog->setCurrentColor(QColor(10, 20, 30));
+                    c.accept ? dialog->accept() : dialog->reject();
+                }
+        });
+        poll.start(20);
+        QTest::mouseClick(&block, Qt::LeftButton, {}, QPoint(10, 10));
+        poll.stop();
+        ASSERT_GE(changed.count(), 2);
+        EXPECT_EQ(changed.at(0).at(0).value<QColor>(), QColor(10, 20, 30));
+        EXPECT_FALSE(changed.at(0).at(1).toBool());
+        EXPECT_EQ(changed.last().at(0).value<QColor>(), c.final);
+        EXPECT_TRUE(changed.last().at(1).toBool());
+        EXPECT_EQ(block.Color(), c.final);
+    }
+}

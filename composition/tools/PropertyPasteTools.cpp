@@ -1,0 +1,88 @@
+#include "composition/tools/CompositionTools.h"
+
+#include "common/ClipboardUtilities.h"
+#include "common/CommandTransaction.h"
+#include "common/MimeFormat.h"
+#include "composition/CompositionModel.h"
+#include "composition/dragdrop/PasteUtilities.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlNode.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QMimeData>
+
+#include <exception>
+#include <stdexcept>
+
+namespace kesp::ui::composition::CompositionTools {
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("CompositionTools", text); }
+
+/// The objects of an object list under `format`, each rebuilt from its XML text by `read`.
+template <class T, class Read>
+QList<std::shared_ptr<T>> ReadObjects(const QMimeData& mimeData, const QString& format, Read read)
+{
+    QList<std::shared_ptr<T>> objects;
+    const QByteArray bytes = mimeData.data(format);
+    QDataStream stream(bytes);
+    common::ClipboardUtilities::ReadList(stream, [&](QString& message) {
+        QString text;
+        stream >> text;
+        ledra::XmlDocument xml;
+        if (stream.status() != QDataStream::Ok || !xml.Read(text)) {
+            message = QCoreApplication::translate("ClipboardUtilities", "The copied data is damaged.");
+            return;
+        }
+        if (std::shared_ptr<T> object = read(xml.RootElementNode()))
+            objects.append(std::move(object));
+        else
+            message = QCoreApplication::translate("ClipboardUtilities", "The copied data is damaged.");
+    });
+    return objects;
+}
+
+} // namespace
+
+bool PastePropertyFormats(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
+                          QHash<int, QList<qvtl::QvID>>& created)
+{
+    namespace MimeFormat = common::MimeFormat;
+    if (!mimeData)
+        return false;
+    const bool properties = mimeData->hasFormat(MimeFormat::PropertyManager());
+    const bool masks = mimeData->hasFormat(MimeFormat::MaskMotionPath());
+    const bool curves = mimeData->hasFormat(MimeFormat::CurveMotionPath());
+    if (!properties && !masks && !curves)
+        return false;
+    QString failure;
+    try {
+        const common::CommandTransaction step(model, QCoreApplication::translate("PasteUtilities", "Paste Properties"));
+        const auto readPath = [](const ledra::XmlNode& node) { return ledra::MotionPath::CreateFromXml(node); };
+        if (masks)
+            PasteUtilities::PasteMotionPath(
+                model, ReadObjects<ledra::MotionPath>(*mimeData, MimeFormat::MaskMotionPath(), readPath), created);
+        if (curves)
+            PasteUtilities::PasteMotionPath(
+                model, ReadObjects<ledra::MotionPath>(*mimeData, MimeFormat::CurveMotionPath(), readPath), created);
+        if (properties) {
+            const QList<std::shared_ptr<ledra::PropertyManager>> managers = ReadObjects<ledra::PropertyManager>(
+                *mimeData, MimeFormat::PropertyManager(),
+                [](const ledra::XmlNode& node) { return ledra::PropertyManager::CreateFromXml(node); });
+            if (!managers.isEmpty())
+                PasteUtilities::PasteProperties(model, managers, created);
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!failure.isEmpty())
+        WarningBox(MessageParent(model), Tr("One or more items could not be pasted: \n\n %1").arg(failure),
+                   QMessageBox::Ok, QString());
+    return true;
+}
+
+} // namespace kesp::ui::composition::CompositionTools

@@ -1,0 +1,177 @@
+// Copying and pasting key frames, duplicating a layer and inverting a mask in the real main
+// window, end to end: a saved shot holds the fixture's red plane (with a mask that covers it
+// whole) over an invisible "Title" layer whose position is keyed twice. The keyed position row
+// copied with Ctrl+C and pasted with Ctrl+V onto the red plane's position row, the playhead
+// moved, keys the red plane from the playhead on, and the viewer's read-back shows the plane
+// moved; Ctrl+D on "Title" adds "Title[2]"; "Invert Mask" in the mask's row hides the masked
+// plane. Each is undone by one Ctrl+Z.
+
+#include "ViewerE2EFixture.h"
+
+#include "common/DataType.h"
+#include "common/MimeFormat.h"
+#include "common/SelectionChangedMsg.h"
+#include "composition/CompositionModel.h"
+#include "composition/rows/MaskPropertyTreeWidget.h"
+#include "composition/tools/CompositionTools.h"
+#include "dazezov/PropertyIndex.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TreeItem.h"
+#include "viewer/OpenGLView.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+using Point3 = qvtl::matl::QvPoint<3, float>;
+
+struct Ids {
+    qvtl::QvID shot = qvtl::QvID::Null();
+    qvtl::QvID red = qvtl::QvID::Null();
+    qvtl::QvID title = qvtl::QvID::Null();
+    qvtl::QvID mask = qvtl::QvID::Null();
+};
+
+QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
+{
+    Editor editor;
+    const auto [shot, red] = editor.NewRedPlaneShotProject();
+    ids.shot = shot->ID();
+    ids.red = red->ID();
+    auto solid = SolidAsset::Create(L"Title", KespColor(0.0f, 1.0f, 0.0f, 1.0f, false), 20, 20, 1.0);
+    editor.Project()->Assets().All().PushBack(solid);
+    auto title = AssetLayer::Create(solid->ID(), L"Title", 0, 100, true, true);
+    title->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    title->Properties()->SetStaticValue("opacity", PropertyValue(0.0f));
+    // Keyed 200 px left of the red plane's place, at 0 and 400 ms.
+    const Point3 at = boost::get<Point3>(red->Properties()->StaticValue("position"));
+    const Point3 left{at.x - 200.0f, at.y, at.z};
+    for (const int time : {0, 400})
+        title->Properties()->KeyFrames("position").Add(KeyFrame::Create(time, PropertyValue(left), 0));
+    shot->Layers().PushBack(title);
+    ids.title = title->ID();
+    auto mask = Mask::Create(red->ID(), L"Mask");
+    for (const auto& point : {qvtl::matl::QvPoint<2, float>{-1000, -1000}, qvtl::matl::QvPoint<2, float>{1000, -1000},
+                              qvtl::matl::QvPoint<2, float>{0, 1000}})
+        mask->Path()->Points().PushBack(PathPoint::Create(mask->Path()->ID(), point));
+    red->Masks().PushBack(mask);
+    ids.mask = mask->ID();
+    const QString path = folder.Path("paste.zavpx");
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+bool IsRed(const QColor& colour) { return colour.red() > 200 && colour.green() < 60 && colour.blue() < 60; }
+
+QColor At(viewer::OpenGLView* view, const QPointF& at) { return view->grabFramebuffer().pixelColor(at.toPoint()); }
+
+TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAndInvertAreOneStepEach)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteProject(folder, ids);
+    Editor editor;
+    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
+    ASSERT_TRUE(screen);
+    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
+    ASSERT_TRUE(shown.view && shown.model);
+    QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
+    ASSERT_TRUE(shotPanel);
+    auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+    ASSERT_TRUE(tree);
+    viewer::OpenGLView* view = shown.view;
+    const std::shared_ptr<composition::CompositionModel> model = shown.model;
+    QImage picture;
+    ViewMapping m;
+    WaitForRedPlane(view, picture, m);
+    const QPointF centre = m.ToView(0, 0);
+    // Inside the plane once it stands 200 px left, clear of the controls drawn on its centre.
+    const QPointF left = m.ToView(-150, -30);
+    const QPointF inPlace = m.ToView(50, -30);
+    EXPECT_FALSE(IsRed(At(view, left)));
+    QUndoStack* undo = editor.Undo();
+    const auto shot = model->Composition();
+    const auto red = shot->Layers().GetByID(ids.red);
+    const auto title = shot->Layers().GetByID(ids.title);
+
+    // "Invert Mask" in the mask's row: the plane is masked out; one undo brings it back.
+    composition::CompositionTools::SelectAndExpand(model, {{common::TypeMask, {ids.mask}}});
+    common::MaskPropertyTreeWidget* maskRow = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((maskRow = shotPanel->findChild<common::MaskPropertyTreeWidget*>()) != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(maskRow->isVisible(), 10000);
+    int before = undo->index();
+    QTest::mouseClick(maskRow->InvertButton(), Qt::LeftButton);
+    ASSERT_EQ(undo->index(), before + 1);
+    EXPECT_EQ(undo->text(before), QStringLiteral("Set Mask(s) Inverted"));
+    QTRY_VERIFY_WITH_TIMEOUT(!IsRed(At(view, centre)), 30000);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(IsRed(At(view, centre)), 30000);
+
+    // The keyed position of "Title" copied (its row and both keys selected, as in the key-frame
+    // timeline), pasted onto the red plane's position row with the playhead at frame 10.
+    const auto sourceRow = model->ItemForKey(common::TreeItem::MakePropertyKey(ids.title, "position"));
+    const auto targetRow = model->ItemForKey(common::TreeItem::MakePropertyKey(ids.red, "position"));
+    ASSERT_TRUE(sourceRow && targetRow);
+    QHash<int, QList<qvtl::QvID>> selection{{common::TypePropertyRow, {sourceRow->ID()}}};
+    for (const auto& keyFrame : title->Properties()->KeyFrames("position"))
+        selection[common::TypeKeyFrame].append(keyFrame->ID());
+    common::SelectionChangedMsg copySelection(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
+    model->Notify(copySelection);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->hasFormat(common::MimeFormat::PropertyManager())) << copied->formats().join(' ').toStdString();
+    common::SelectionChangedMsg pasteSelection({{common::TypePropertyRow, {targetRow->ID()}}}, common::TypeNone,
+                                               qvtl::QvID::Null(), 0, 0);
+    model->Notify(pasteSelection);
+    model->SetPlayheadFrame(10, false);
+    const int playheadMs = model->ObjectTimeRange(ids.red).playheadTime;
+    before = undo->index();
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(undo->index(), before + 1);
+    EXPECT_EQ(undo->text(before), QStringLiteral("Paste Properties"));
+    EXPECT_EQ(red->Properties()->KeyFrames("position").Locations(), (std::vector<int>{playheadMs, playheadMs + 400}));
+    // Between the pasted keys, both of the left place, the plane stands there.
+    model->SetPlayheadFrame(model->PlayheadFrame() + 5, false);
+    QTRY_VERIFY_WITH_TIMEOUT(IsRed(At(view, left)), 30000);
+    EXPECT_FALSE(IsRed(At(view, inPlace)));
+    QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(red->Properties()->KeyFrames("position").IsEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(IsRed(At(view, inPlace)), 30000);
+    EXPECT_FALSE(IsRed(At(view, left)));
+
+    // Ctrl+D on "Title": "Title[2]" right at its place, one step, undone by one Ctrl+Z.
+    common::SelectionChangedMsg layerSelection({{common::TypeAssetLayer, {ids.title}}}, common::TypeNone,
+                                               qvtl::QvID::Null(), 0, 0);
+    model->Notify(layerSelection);
+    before = undo->index();
+    const std::size_t index = shot->Layers().IndexOf(title);
+    QTest::keyClick(tree, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(undo->index(), before + 1);
+    ASSERT_EQ(shot->Layers().size(), 3u);
+    EXPECT_EQ(shot->Layers().At(index)->Name(), L"Title[2]");
+    EXPECT_EQ(shot->Layers().At(index + 1), title);
+    QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shot->Layers().size(), 2u);
+}
+
+} // namespace
