@@ -228,4 +228,3 @@ TEST_F(ViewerSequenceDrops, ThePreviewFollowsAcceptedMovesAndGoesOnLeave)
     EXPECT_FALSE(preview.PreviewItems().shown);
     EXPECT_EQ(std::count(log.fieldTypes.begin(), log.fieldTypes.end(), 2600), 1);
 }
-
