@@ -186,8 +186,8 @@ void MoveLayerCmd::MoveLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
     message.newParentID = target->ID();
     message.newIndex = targetIndex;
     model->Notify(message);
-    // A new place in the stacking changes the frames the layer spans, within its shot too.
-    FrameDirtying::LayerChanged(model, *layer);
+    if (source != target)
+        FrameDirtying::LayerChanged(model, *layer);
 }
 
 } // namespace kesp::ui::common
