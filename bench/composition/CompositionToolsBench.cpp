@@ -32,7 +32,7 @@
 #include "engines/ledra/xml/XmlNode.h"
 #include "inspector/PropertyEditing.h"
 
-#include "bench/composition/MaskedLayerShot.h"
+#include "bench/composition/ShotFixtures.h"
 #include "bench/support/GrowthTable.h"
 
 #include <QApplication>
@@ -53,24 +53,18 @@
 
 namespace {
 
+using zdbench::ElapsedMs;
+using zdbench::Median;
+
 using namespace kesp::ledra;
 using namespace kesp::ui::common;
 using kesp::ui::composition::CompositionModel;
 using Point3 = qvtl::matl::QvPoint<3, float>;
 namespace Tools = kesp::ui::composition::CompositionTools;
 
-struct ToolsShot {
-    explicit ToolsShot(int layers)
-    {
-        zdbench::MakeMaskedLayerShot(layers, project, composition);
-        document->SetProject(project);
-        model = CompositionModel::Create(document, composition);
-        model->SetDispatchMode(CommonModel::DispatchBroadcast);
-        document->SetModelManager(std::make_shared<ModelManager>(document));
-        document->ModelManager()->Remove(composition->ID());
-        document->ModelManager()->Add(model);
-        model->Reset();
-    }
+struct ToolsShot : zdbench::MaskedShotModel {
+    using MaskedShotModel::MaskedShotModel;
+    using MaskedShotModel::Select;
 
     /// Selects every `step`-th layer (all with 1).
     std::vector<LayerPtr> Select(int step) const
@@ -81,29 +75,12 @@ struct ToolsShot {
             layers.push_back(composition->Layers().At(i));
             selection[TypeAssetLayer].append(layers.back()->ID());
         }
-        SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
-        model->Notify(message);
+        Select(selection);
         return layers;
     }
-
-    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
-
-    std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
-    std::shared_ptr<Project> project;
-    std::shared_ptr<CompositionAsset> composition;
-    std::shared_ptr<CompositionModel> model;
 };
 
-double ElapsedMs(const std::chrono::steady_clock::time_point& start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
-double Median(std::vector<double> times)
-{
-    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
-    return times[times.size() / 2];
-}
 
 /// A bare tree view over a plain model of `rows` top-level rows of four children each.
 struct BareTree {

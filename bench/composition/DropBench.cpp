@@ -19,6 +19,7 @@
 #include "inspector/PropertyTree.h"
 #include "inspector/TimelinePropertyTree.h"
 
+#include "bench/composition/ShotFixtures.h"
 #include "bench/support/GrowthTable.h"
 
 #include <QApplication>
@@ -36,32 +37,8 @@ using namespace kesp::ledra;
 using namespace kesp::ui::common;
 using kesp::ui::composition::CompositionModel;
 
-struct DropShot {
-    explicit DropShot(int layers)
-    {
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(1000);
-        project = Project::Create(settings);
-        composition = CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(composition);
-        plane = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 64, 48, 1.0);
-        project->Assets().All().PushBack(plane);
-        for (int i = 0; i < layers; ++i) {
-            auto layer = AssetLayer::Create(plane->ID(), L"Layer", 0, 1000, true, false);
-            layer->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
-            composition->Layers().PushBack(layer);
-        }
-        document->SetProject(project);
-        model = CompositionModel::Create(document, composition);
-        model->SetDispatchMode(CommonModel::DispatchBroadcast);
-        model->Reset();
-        panel = std::make_unique<kesp::ui::composition::CompositionPanelWidget>(model, nullptr);
-        panel->resize(1100, 600);
-        panel->show();
-        QApplication::processEvents();
-        tree = panel->findChild<TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
-    }
+struct DropShot : zdbench::PlaneShotPanel {
+    using PlaneShotPanel::PlaneShotPanel;
 
     /// The bin's payload naming the plane `count` times.
     QByteArray Payload(int count) const
@@ -72,14 +49,6 @@ struct DropShot {
                 QStringLiteral("<Asset Type=\"2\" ID=\"%1\"/>").arg(QString::fromStdString(plane->ID().ToStdString()));
         return (xml + QStringLiteral("</Assets></MediaData>")).toUtf8();
     }
-
-    std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
-    std::shared_ptr<Project> project;
-    std::shared_ptr<CompositionAsset> composition;
-    std::shared_ptr<SolidAsset> plane;
-    std::shared_ptr<CompositionModel> model;
-    std::unique_ptr<kesp::ui::composition::CompositionPanelWidget> panel;
-    TimelinePropertyTree* tree = nullptr;
 };
 
 // Goal: a move at most 2 times the bare look-up.

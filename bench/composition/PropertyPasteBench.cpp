@@ -24,7 +24,7 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/TreeItem.h"
 
-#include "bench/composition/MaskedLayerShot.h"
+#include "bench/composition/ShotFixtures.h"
 #include "bench/support/GrowthTable.h"
 
 #include <QUndoStack>
@@ -40,47 +40,16 @@
 
 namespace {
 
+using zdbench::ElapsedMs;
+using zdbench::Median;
+
 using namespace kesp::ledra;
 using namespace kesp::ui::common;
 using kesp::ui::composition::CompositionModel;
 
-struct PasteShot {
-    explicit PasteShot(int layers)
-    {
-        zdbench::MakeMaskedLayerShot(layers, project, composition);
-        document->SetProject(project);
-        model = CompositionModel::Create(document, composition);
-        model->SetDispatchMode(CommonModel::DispatchBroadcast);
-        document->SetModelManager(std::make_shared<ModelManager>(document));
-        document->ModelManager()->Remove(composition->ID());
-        document->ModelManager()->Add(model);
-        model->Reset();
-    }
+using PasteShot = zdbench::MaskedShotModel;
 
-    void Select(const QHash<int, QList<qvtl::QvID>>& selection) const
-    {
-        SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
-        model->Notify(message);
-    }
 
-    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
-
-    std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
-    std::shared_ptr<Project> project;
-    std::shared_ptr<CompositionAsset> composition;
-    std::shared_ptr<CompositionModel> model;
-};
-
-double ElapsedMs(const std::chrono::steady_clock::time_point& start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> times)
-{
-    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
-    return times[times.size() / 2];
-}
 
 constexpr int kRows = 20;
 

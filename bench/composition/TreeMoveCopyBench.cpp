@@ -21,6 +21,7 @@
 #include "engines/ledra/project/Project.h"
 #include "inspector/TimelinePropertyTree.h"
 
+#include "bench/composition/ShotFixtures.h"
 #include "bench/support/GrowthTable.h"
 
 #include <QApplication>
@@ -40,31 +41,9 @@ using kesp::ui::composition::CompositionModel;
 
 constexpr int kOthers = 1000;
 
-struct LayerShot {
-    explicit LayerShot(int layers)
+struct LayerShot : zdbench::PlaneShotPanel {
+    explicit LayerShot(int layers) : PlaneShotPanel(layers)
     {
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(1000);
-        project = Project::Create(settings);
-        composition = CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(composition);
-        plane = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 64, 48, 1.0);
-        project->Assets().All().PushBack(plane);
-        for (int i = 0; i < layers; ++i) {
-            auto layer = AssetLayer::Create(plane->ID(), L"Layer", 0, 1000, true, false);
-            layer->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
-            composition->Layers().PushBack(layer);
-        }
-        document->SetProject(project);
-        model = CompositionModel::Create(document, composition);
-        model->SetDispatchMode(CommonModel::DispatchBroadcast);
-        model->Reset();
-        panel = std::make_unique<kesp::ui::composition::CompositionPanelWidget>(model, nullptr);
-        panel->resize(1100, 600);
-        panel->show();
-        QApplication::processEvents();
-        tree = panel->findChild<TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
         tree->collapseAll();
         drop = std::make_unique<kesp::ui::composition::TreeDropDelegate>(tree);
     }
@@ -94,13 +73,6 @@ struct LayerShot {
         QApplication::processEvents();
     }
 
-    std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
-    std::shared_ptr<Project> project;
-    std::shared_ptr<CompositionAsset> composition;
-    std::shared_ptr<SolidAsset> plane;
-    std::shared_ptr<CompositionModel> model;
-    std::unique_ptr<kesp::ui::composition::CompositionPanelWidget> panel;
-    TimelinePropertyTree* tree = nullptr;
     std::unique_ptr<kesp::ui::composition::TreeDropDelegate> drop;
 };
 

@@ -43,6 +43,8 @@
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
 
+#include "bench/support/GrowthTable.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,6 +67,9 @@ using namespace kesp::ui::exporter;
 using namespace kesp::ledra;
 
 namespace {
+
+using zdbench::ElapsedMs;
+using zdbench::Median;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -290,11 +295,6 @@ private:
     bool m_done = false;
 };
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 /// Writes one scenario as the editor's batch export takes it; 0 when everything was written.
 int Prepare(char scenario, int frames, const QString& folder, const QString& output)

@@ -5,6 +5,8 @@
 //   back and finishes (goal: at least 0.75 of its frame rate);
 //   an idle 1080p plane view, request to RenderCompleted, minus the engine's own render of the
 //   same view (goal: median at most 2 ms).
+#include "bench/support/GrowthTable.h"
+
 #include <GL/glew.h>
 
 #include "app/KespRenderContext.h"
@@ -42,6 +44,9 @@
 #include <vector>
 
 namespace {
+
+using zdbench::ElapsedMs;
+using zdbench::Median;
 
 using namespace kesp;
 using namespace kesp::ui::viewer;
@@ -201,13 +206,6 @@ void BM_ThreadTenLayerShotView(benchmark::State& state)
 }
 BENCHMARK(BM_ThreadTenLayerShotView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 /// An idle 1080p plane view: request to RenderCompleted, against the engine's own render of the
 /// same view (set-up, render, finish) on the GUI thread, measured in turns.

@@ -18,6 +18,8 @@
 #include "viewer/TimelineProxies.h"
 #include "viewer/camera/ActiveCameraController.h"
 
+#include "bench/support/GrowthTable.h"
+
 #include <QUndoStack>
 
 #include <benchmark/benchmark.h>
@@ -32,6 +34,9 @@ using namespace kesp::ui::viewer;
 
 namespace {
 
+using zdbench::ElapsedMs;
+using zdbench::Median;
+
 using Point3 = qvtl::matl::QvPoint<3, float>;
 
 struct Timing {
@@ -40,11 +45,6 @@ struct Timing {
 };
 std::map<int, Timing> g_timings;
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 void BM_ActiveCameraPanStep(benchmark::State& state)
 {

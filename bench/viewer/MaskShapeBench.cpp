@@ -31,6 +31,8 @@
 #include "viewer/masks/MaskControl.h"
 #include "viewer/masks/MaskShapeGenerator.h"
 
+#include "bench/support/GrowthTable.h"
+
 #include <QUndoStack>
 
 #include <benchmark/benchmark.h>
@@ -48,6 +50,9 @@ using Vector2 = qvtl::matl::QvVector<2, float>;
 namespace common = kesp::ui::common;
 
 namespace {
+
+using zdbench::ElapsedMs;
+using zdbench::Median;
 
 struct Scene {
     Scene()
@@ -92,11 +97,6 @@ struct Timing {
 std::map<int, Timing> g_star;
 std::map<int, Timing> g_scale;
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 double Since(std::chrono::steady_clock::time_point start)
 {

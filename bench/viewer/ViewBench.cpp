@@ -12,6 +12,7 @@
 #include <GL/glew.h>
 
 #include "TenLayerScene.h"
+#include "bench/support/GrowthTable.h"
 #include "ViewerBench.h"
 
 #include "app/KespDocument.h"
@@ -66,6 +67,9 @@ using namespace kesp::ui::viewer;
 using Point3 = qvtl::matl::QvPoint<3, float>;
 
 namespace {
+
+using zdbench::ElapsedMs;
+using zdbench::Median;
 
 struct PaintTiming {
     int width = 0;
@@ -153,11 +157,6 @@ struct ViewScene {
     std::shared_ptr<CompositionProxy> proxy;
 };
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 // A bare OpenGL program of its own drawing what the view's paint draws: the rendered frame blitted
 // into its canvas texture, the checker quad (squares of 8 pixels, the colour and the colour 15 %
