@@ -80,8 +80,6 @@ struct ToolsShot : zdbench::MaskedShotModel {
     }
 };
 
-
-
 /// A bare tree view over a plain model of `rows` top-level rows of four children each.
 struct BareTree {
     explicit BareTree(int rows)

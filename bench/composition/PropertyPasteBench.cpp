@@ -49,8 +49,6 @@ using kesp::ui::composition::CompositionModel;
 
 using PasteShot = zdbench::MaskedShotModel;
 
-
-
 constexpr int kRows = 20;
 
 void BM_PastePropertiesGrowth(benchmark::State& state)

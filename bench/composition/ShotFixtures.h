@@ -47,8 +47,7 @@ struct MaskedShotModel {
 
     void Select(const QHash<int, QList<qvtl::QvID>>& selection) const
     {
-        kesp::ui::common::SelectionChangedMsg message(selection, kesp::ui::common::TypeNone, qvtl::QvID::Null(),
-                                                      0, 0);
+        kesp::ui::common::SelectionChangedMsg message(selection, kesp::ui::common::TypeNone, qvtl::QvID::Null(), 0, 0);
         model->Notify(message);
     }
 

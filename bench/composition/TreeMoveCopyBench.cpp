@@ -42,7 +42,8 @@ using kesp::ui::composition::CompositionModel;
 constexpr int kOthers = 1000;
 
 struct LayerShot : zdbench::PlaneShotPanel {
-    explicit LayerShot(int layers) : PlaneShotPanel(layers)
+    explicit LayerShot(int layers)
+        : PlaneShotPanel(layers)
     {
         tree->collapseAll();
         drop = std::make_unique<kesp::ui::composition::TreeDropDelegate>(tree);

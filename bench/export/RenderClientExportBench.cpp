@@ -295,7 +295,6 @@ private:
     bool m_done = false;
 };
 
-
 /// Writes one scenario as the editor's batch export takes it; 0 when everything was written.
 int Prepare(char scenario, int frames, const QString& folder, const QString& output)
 {

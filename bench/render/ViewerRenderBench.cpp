@@ -206,7 +206,6 @@ void BM_ThreadTenLayerShotView(benchmark::State& state)
 }
 BENCHMARK(BM_ThreadTenLayerShotView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-
 /// An idle 1080p plane view: request to RenderCompleted, against the engine's own render of the
 /// same view (set-up, render, finish) on the GUI thread, measured in turns.
 void BM_IdleViewRequestToCompleted(benchmark::State& state)

@@ -45,7 +45,6 @@ struct Timing {
 };
 std::map<int, Timing> g_timings;
 
-
 void BM_ActiveCameraPanStep(benchmark::State& state)
 {
     using namespace kesp::ledra;

@@ -97,7 +97,6 @@ struct Timing {
 std::map<int, Timing> g_star;
 std::map<int, Timing> g_scale;
 
-
 double Since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();

@@ -12,8 +12,8 @@
 #include <GL/glew.h>
 
 #include "TenLayerScene.h"
-#include "bench/support/GrowthTable.h"
 #include "ViewerBench.h"
+#include "bench/support/GrowthTable.h"
 
 #include "app/KespDocument.h"
 #include "app/KespRenderContext.h"
@@ -156,7 +156,6 @@ struct ViewScene {
     OpenGLView* view = nullptr;
     std::shared_ptr<CompositionProxy> proxy;
 };
-
 
 // A bare OpenGL program of its own drawing what the view's paint draws: the rendered frame blitted
 // into its canvas texture, the checker quad (squares of 8 pixels, the colour and the colour 15 %
