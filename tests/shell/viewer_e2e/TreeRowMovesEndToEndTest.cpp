@@ -68,6 +68,7 @@ QMimeData* LayerRowsDrag(const qvtl::QvID& shot, const QList<qvtl::QvID>& layers
 }
 
 bool IsRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+bool IsBlue(const QColor& c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }
 
 TEST(TreeRowMovesEndToEnd, ALayerRowDraggedAboveTheTopRowMovesOrCopiesItAsOneStep)
 {
@@ -89,12 +90,23 @@ TEST(TreeRowMovesEndToEnd, ALayerRowDraggedAboveTheTopRowMovesOrCopiesItAsOneSte
 
     // The viewer draws the red plane over the blue one.
     viewer::OpenGLView* view = shown.view;
-    const QPoint centre(view->width() / 2, view->height() / 2);
-    const auto centreColour = [&] {
+    // The plane on top covers the other; the selected layer's handles, drawn at its centre and
+    // along two of its axes, cover a few pixels, so the picture's main colour is counted.
+    const auto mostly = [&](bool (*is)(const QColor&), bool (*other)(const QColor&)) {
         const QImage image = view->grabFramebuffer();
-        return image.pixelColor(image.width() / 2, image.height() / 2);
+        int mine = 0;
+        int theirs = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) {
+                const QColor c = image.pixelColor(x, y);
+                mine += is(c) ? 1 : 0;
+                theirs += other(c) ? 1 : 0;
+            }
+        return mine > 100 && mine > 10 * theirs;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(IsRed(centreColour()), 60000);
+    const auto redOnTop = [&] { return mostly(IsRed, IsBlue); };
+    const auto blueOnTop = [&] { return mostly(IsBlue, IsRed); };
+    QTRY_VERIFY_WITH_TIMEOUT(redOnTop(), 60000);
 
     const auto topOfRow = [&](const qvtl::QvID& id) {
         const QModelIndex row = tree->FilterProxyModel()->mapFromSource(
@@ -116,9 +128,12 @@ TEST(TreeRowMovesEndToEnd, ALayerRowDraggedAboveTheTopRowMovesOrCopiesItAsOneSte
     ASSERT_EQ(undo->count(), steps + 1);
     EXPECT_EQ(undo->text(steps), QStringLiteral("Move Layer(s)"));
     EXPECT_EQ(model->Selection().value(common::TypeAssetLayer), QList<qvtl::QvID>{ids.blue});
+    // The viewer follows: the blue plane now covers the red one, and undoing brings the red back.
+    QTRY_VERIFY_WITH_TIMEOUT(blueOnTop(), 60000);
 
     undo->undo();
     EXPECT_EQ(shot->Layers().At(0)->ID(), ids.red);
+    QTRY_VERIFY_WITH_TIMEOUT(redOnTop(), 60000);
 
     // With the copy action the blue layer's copy goes on top and the blue layer stays.
     EXPECT_EQ(zdtest::RealDrag(tree->viewport(), topOfRow(ids.red), LayerRowsDrag(ids.shot, {ids.blue}), Qt::CopyAction,
@@ -129,9 +144,10 @@ TEST(TreeRowMovesEndToEnd, ALayerRowDraggedAboveTheTopRowMovesOrCopiesItAsOneSte
     EXPECT_EQ(shot->Layers().At(2)->ID(), ids.blue);
     ASSERT_EQ(undo->count(), steps + 1);
     EXPECT_EQ(undo->text(steps), QStringLiteral("Copy Layer(s)"));
+    QTRY_VERIFY_WITH_TIMEOUT(blueOnTop(), 60000);
     undo->undo();
     EXPECT_EQ(shot->Layers().size(), 2u);
-    (void)centre;
+    QTRY_VERIFY_WITH_TIMEOUT(redOnTop(), 60000);
 }
 
 } // namespace
