@@ -55,37 +55,6 @@ protected:
         SequenceTools::GetOrInsertTrack(model, 0, 1);
         SequenceTools::GetOrInsertTrack(model, 1, 1);
     }
-    const std::shared_ptr<ledra::VideoTrack>& Video(std::size_t index) const
-    {
-        return project->Sequence()->VideoTracks().at(index);
-    }
-    const std::shared_ptr<ledra::AudioTrack>& Audio(std::size_t index) const
-    {
-        return project->Sequence()->AudioTracks().at(index);
-    }
-    template <class Object = ledra::AssetVisualObject, class Track>
-    Clip Add(const std::shared_ptr<Track>& track, int start, int end)
-    {
-        auto clip = Object::Create(plane);
-        clip->SetFrames(start, end);
-        track->InsertObject(clip);
-        AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
-        return clip;
-    }
-    static void Link(const Clip& visual, const Clip& audio)
-    {
-        visual->SetLinkedObjectID(audio->ID());
-        audio->SetLinkedObjectID(visual->ID());
-    }
-    void Select(const QList<Clip>& clips)
-    {
-        Selection selection;
-        for (const Clip& clip : clips)
-            selection[clip->ObjectKind() == ledra::AbstractSequenceObject::Audio ? TypeAudioClip : TypeVisualClip]
-                .append(clip->ID());
-        SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
-        model->Notify(message);
-    }
     std::unique_ptr<QMimeData> Copy(const QList<Clip>& clips)
     {
         Select(clips);
@@ -101,9 +70,6 @@ protected:
     QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
     QString Saved() const { return zdtest::SerializedText(*project->Sequence()); }
     QString LastStep() const { return Stack().index() ? Stack().text(Stack().index() - 1) : QString(); }
-
-    std::shared_ptr<ledra::SolidAsset> plane =
-        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
 };
 
 /// The fields of one kind-10 record, decoded from the bytes as the copy wrote them.

@@ -51,9 +51,6 @@ protected:
         SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
         model->Notify(message);
     }
-
-    std::shared_ptr<ledra::SolidAsset> plane =
-        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
 };
 
 TEST_F(SequenceCommonTest, TheFrameLimitIsTenHoursOfFramesRoundedHalfAwayFromZero)

@@ -39,19 +39,6 @@ protected:
         SequenceModelFixture::SetUp();
         project->Assets().All().PushBack(plane);
     }
-    const std::shared_ptr<ledra::VideoTrack>& Video(std::size_t index) const
-    {
-        return project->Sequence()->VideoTracks().at(index);
-    }
-    template <class Object = ledra::AssetVisualObject, class Track>
-    Clip Add(const std::shared_ptr<Track>& track, int start, int end)
-    {
-        auto clip = Object::Create(plane);
-        clip->SetFrames(start, end);
-        track->InsertObject(clip);
-        AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
-        return clip;
-    }
     void Select(const QList<Clip>& clips)
     {
         QHash<int, QList<qvtl::QvID>> selection;
@@ -60,9 +47,6 @@ protected:
         SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
         model->Notify(message);
     }
-
-    std::shared_ptr<ledra::SolidAsset> plane =
-        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
 };
 
 TEST(SequenceDragOperation, EachToolAndZoneGivesItsCode)

@@ -42,14 +42,6 @@ protected:
         SequenceTools::GetOrInsertTrack(model, 0, 1);
         SequenceTools::GetOrInsertTrack(model, 1, 1);
     }
-    const std::shared_ptr<ledra::VideoTrack>& Video(std::size_t index) const
-    {
-        return project->Sequence()->VideoTracks().at(index);
-    }
-    const std::shared_ptr<ledra::AudioTrack>& Audio(std::size_t index) const
-    {
-        return project->Sequence()->AudioTracks().at(index);
-    }
     static Frames FramesOf(const ledra::AbstractSequenceTrack& track)
     {
         Frames frames;
@@ -69,8 +61,6 @@ protected:
 
     std::shared_ptr<ledra::MediaAsset> first = zdtest::Footage(L"/media/first.mov", 64, 36, 25.0, 0, 399);
     std::shared_ptr<ledra::MediaAsset> second = zdtest::Footage(L"/media/second.mov", 64, 36, 25.0, 0, 399);
-    std::shared_ptr<ledra::SolidAsset> plane =
-        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
 };
 
 TEST_F(SequenceDropInsertTest, DroppedMediaFollowEachOtherOnBothKindsLinkedAndOverwriting)

@@ -34,33 +34,7 @@ protected:
         a1 = Add<ledra::AssetAudioObject>(project->Sequence()->AudioTracks().front(), 500, 510);
         a2 = Add<ledra::AssetAudioObject>(project->Sequence()->AudioTracks().front(), 600, 610);
     }
-    template <class Object = ledra::AssetVisualObject, class Track>
-    Clip Add(const std::shared_ptr<Track>& track, int start, int end)
-    {
-        auto clip = Object::Create(plane);
-        clip->SetFrames(start, end);
-        track->InsertObject(clip);
-        AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
-        return clip;
-    }
-    void Select(const QList<Clip>& clips)
-    {
-        Selection selection;
-        for (const Clip& clip : clips)
-            selection[clip->ObjectKind() == ledra::AbstractSequenceObject::Audio ? TypeAudioClip : TypeVisualClip]
-                .append(clip->ID());
-        SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
-        model->Notify(message);
-    }
-    static void Link(const Clip& visual, const Clip& audio)
-    {
-        visual->SetLinkedObjectID(audio->ID());
-        audio->SetLinkedObjectID(visual->ID());
-    }
     QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
-
-    std::shared_ptr<ledra::SolidAsset> plane =
-        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
     Clip v1, v2, a1, a2;
 };
 

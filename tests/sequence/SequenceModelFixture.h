@@ -5,14 +5,21 @@
 // "F1200:1214" (field change, kind, field), "S" (selection).
 
 #include "app/KespDocument.h"
+#include "commands/AssetUtilities.h"
 #include "common/CommonModel.h"
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/KespColor.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/SequenceModel.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +75,52 @@ protected:
     }
 
     void Record() { messages.SetObservedModel(model); }
+
+    using ClipPtr = std::shared_ptr<kesp::ledra::AbstractSequenceObject>;
+
+    const std::shared_ptr<kesp::ledra::VideoTrack>& Video(std::size_t index) const
+    {
+        return project->Sequence()->VideoTracks().at(index);
+    }
+    const std::shared_ptr<kesp::ledra::AudioTrack>& Audio(std::size_t index) const
+    {
+        return project->Sequence()->AudioTracks().at(index);
+    }
+    /// A clip of the plane from `start` to `end` on the track, its instance filed in the project.
+    template <class Object = kesp::ledra::AssetVisualObject, class Track>
+    ClipPtr Add(const std::shared_ptr<Track>& track, int start, int end)
+    {
+        auto clip = Object::Create(plane);
+        clip->SetFrames(start, end);
+        track->InsertObject(clip);
+        kesp::ui::common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+        return clip;
+    }
+    static void Link(const ClipPtr& visual, const ClipPtr& audio)
+    {
+        visual->SetLinkedObjectID(audio->ID());
+        audio->SetLinkedObjectID(visual->ID());
+    }
+    void SelectIds(const QHash<int, QList<qvtl::QvID>>& selection)
+    {
+        kesp::ui::common::SelectionChangedMsg message(selection, kesp::ui::common::TypeNone, qvtl::QvID::Null(), 0, 0);
+        model->Notify(message);
+    }
+    /// Selects the clips, each under its own kind.
+    void Select(const QList<ClipPtr>& clips)
+    {
+        QHash<int, QList<qvtl::QvID>> selection;
+        for (const ClipPtr& clip : clips)
+            selection[clip->ObjectKind() == kesp::ledra::AbstractSequenceObject::Audio
+                          ? kesp::ui::common::TypeAudioClip
+                          : kesp::ui::common::TypeVisualClip]
+                .append(clip->ID());
+        SelectIds(selection);
+    }
+
+    /// A 20 x 10 red plane for the clips; tests that show it add it to the project.
+    std::shared_ptr<kesp::ledra::SolidAsset> plane =
+        kesp::ledra::SolidAsset::Create(L"Plane", kesp::ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
 
     std::shared_ptr<kesp::ledra::Project> project;
     std::shared_ptr<kesp::ui::common::KespDocument> document;

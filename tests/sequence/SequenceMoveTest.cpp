@@ -41,28 +41,6 @@ protected:
         project->Sequence()->Settings().SetFrameCount(1000);
         project->Assets().All().PushBack(plane);
     }
-    const std::shared_ptr<ledra::VideoTrack>& Video(std::size_t index) const
-    {
-        return project->Sequence()->VideoTracks().at(index);
-    }
-    const std::shared_ptr<ledra::AudioTrack>& Audio(std::size_t index) const
-    {
-        return project->Sequence()->AudioTracks().at(index);
-    }
-    template <class Object = ledra::AssetVisualObject, class Track>
-    Clip Add(const std::shared_ptr<Track>& track, int start, int end)
-    {
-        auto clip = Object::Create(plane);
-        clip->SetFrames(start, end);
-        track->InsertObject(clip);
-        AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
-        return clip;
-    }
-    static void Link(const Clip& visual, const Clip& audio)
-    {
-        visual->SetLinkedObjectID(audio->ID());
-        audio->SetLinkedObjectID(visual->ID());
-    }
     /// Resets the model and posts a timeline item for each clip at its committed place.
     void Show(const std::vector<Clip>& clips)
     {
@@ -128,9 +106,6 @@ protected:
         Stack().redo();
         EXPECT_EQ(Saved(), after);
     }
-
-    std::shared_ptr<ledra::SolidAsset> plane =
-        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
 };
 
 TEST_F(SequenceMoveTest, SortByStartFrameOrdersByStartWithTiesReversedAndRefusesOtherDirections)

@@ -38,15 +38,6 @@ protected:
     ledra::AudioVideoSettings& Settings() { return project->Sequence()->Settings(); }
     const std::shared_ptr<ledra::VideoTrack>& Video() const { return project->Sequence()->VideoTracks().front(); }
     const std::shared_ptr<ledra::AudioTrack>& Audio() const { return project->Sequence()->AudioTracks().front(); }
-    template <class Object = ledra::AssetVisualObject, class Track>
-    Clip Add(const std::shared_ptr<Track>& track, int start, int end)
-    {
-        auto clip = Object::Create(plane);
-        clip->SetFrames(start, end);
-        track->InsertObject(clip);
-        AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
-        return clip;
-    }
     static Frames FramesOf(const ledra::AbstractSequenceTrack& track)
     {
         Frames frames;
@@ -56,9 +47,6 @@ protected:
     }
     QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
     int FrameCount() const { return static_cast<int>(project->Sequence()->Settings().FrameCount()); }
-
-    std::shared_ptr<ledra::SolidAsset> plane =
-        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
     SequenceEditRecords records;
 };
 

@@ -66,20 +66,6 @@ protected:
         return std::static_pointer_cast<ledra::VisualObject>(clip)->Masks();
     }
     const std::shared_ptr<ledra::VideoTrack>& Video() const { return project->Sequence()->VideoTracks().front(); }
-    template <class Object = ledra::AssetVisualObject, class Track>
-    Clip Add(const std::shared_ptr<Track>& track, int start, int end)
-    {
-        auto clip = Object::Create(plane);
-        clip->SetFrames(start, end);
-        track->InsertObject(clip);
-        AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
-        return clip;
-    }
-    void Select(const Selection& selection)
-    {
-        SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
-        model->Notify(message);
-    }
     void ActivePanel(int panelType) { project->Metadata().SetIntegerValue(project->ID(), 11002, panelType); }
     QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
     QString Saved() const { return zdtest::SerializedText(*project->Sequence()); }
@@ -106,9 +92,6 @@ protected:
             }
         EXPECT_EQ(a.size(), b.size());
     }
-
-    std::shared_ptr<ledra::SolidAsset> plane =
-        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
     Clip first;
     Clip second;
     Clip audio;
@@ -157,7 +140,7 @@ TEST_F(SequenceRemoveTest, TheFirstSelectedKindDecidesWhatDeleteRemoves)
             default: selection[kind] = {effect->ID()}; break;
             }
         }
-        Select(selection);
+        SelectIds(selection);
         const QString before = Saved();
         const int steps = Stack().count();
         SequenceTools::RemoveSelection(model);
@@ -175,7 +158,7 @@ TEST_F(SequenceRemoveTest, AClipWithItsTransitionGoesInOneStepAndItsLinkedAudioS
     // A locked track keeps the linked audio clip out of the selection.
     project->Sequence()->AudioTracks().front()->SetLocked(true);
     model->Reset();
-    Select({{TypeVisualClip, {first->ID()}}, {TypeTransition, {transition->ID()}}});
+    SelectIds({{TypeVisualClip, {first->ID()}}, {TypeTransition, {transition->ID()}}});
     const QString before = Saved();
     const int steps = Stack().count();
     SequenceTools::RemoveSelection(model);
@@ -203,7 +186,7 @@ TEST_F(SequenceRemoveTest, MaskPointsGoOnlyWhileTheViewerOrLayerPanelIsActive)
         SCOPED_TRACE(row.name);
         SetUp();
         ActivePanel(row.panel);
-        Select({{TypeVisualClip, {first->ID()}}, {TypePathPoint, {mask->Path()->Points().At(0)->ID()}}});
+        SelectIds({{TypeVisualClip, {first->ID()}}, {TypePathPoint, {mask->Path()->Points().At(0)->ID()}}});
         const QString before = Saved();
         const int steps = Stack().count();
         SequenceTools::RemoveSelection(model);
@@ -217,7 +200,7 @@ TEST_F(SequenceRemoveTest, MaskPointsGoOnlyWhileTheViewerOrLayerPanelIsActive)
 TEST_F(SequenceRemoveTest, WithTheViewerActiveButNoPointSelectedTheClipsGo)
 {
     ActivePanel(PanelTypeViewer);
-    Select({{TypeVisualClip, {second->ID()}}});
+    SelectIds({{TypeVisualClip, {second->ID()}}});
     SequenceTools::RemoveSelection(model);
     EXPECT_EQ(LastStep(), QStringLiteral("Remove Sequence Clip(s)"));
     EXPECT_EQ(Video()->Objects().Count(), 1u);
@@ -225,7 +208,7 @@ TEST_F(SequenceRemoveTest, WithTheViewerActiveButNoPointSelectedTheClipsGo)
 
 TEST_F(SequenceRemoveTest, NothingSelectedRemovesNothing)
 {
-    Select({});
+    SelectIds({});
     const int steps = Stack().count();
     SequenceTools::RemoveSelection(model);
     EXPECT_EQ(Stack().count(), steps);

@@ -40,14 +40,6 @@ protected:
         project->Assets().All().PushBack(media);
         project->Assets().All().PushBack(plane);
     }
-    const std::shared_ptr<ledra::VideoTrack>& Video(std::size_t index) const
-    {
-        return project->Sequence()->VideoTracks().at(index);
-    }
-    const std::shared_ptr<ledra::AudioTrack>& Audio(std::size_t index) const
-    {
-        return project->Sequence()->AudioTracks().at(index);
-    }
     template <class Object = ledra::AssetVisualObject, class Track>
     std::shared_ptr<Object> Add(const std::shared_ptr<Track>& track, int start, int end, int instanceStart = 0)
     {
@@ -57,11 +49,6 @@ protected:
         track->InsertObject(clip);
         ui::common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
         return clip;
-    }
-    static void Link(const Clip& visual, const Clip& audio)
-    {
-        visual->SetLinkedObjectID(audio->ID());
-        audio->SetLinkedObjectID(visual->ID());
     }
     static std::shared_ptr<ledra::Transition> Between(const std::shared_ptr<ledra::AbstractSequenceTrack>& track,
                                                       const Clip& from, const Clip& to, int length, int relative)
@@ -111,8 +98,6 @@ protected:
     }
 
     std::shared_ptr<ledra::MediaAsset> media = ledra::MediaAsset::Create(L"/nonexistent/zd-slice-source.mkv");
-    std::shared_ptr<ledra::SolidAsset> plane =
-        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
 };
 
 TEST_F(SequenceSliceTest, ASliceCutsTheClipInTwoThatPlayOnInTheSourceWithKeyFramesInPlace)

@@ -69,9 +69,6 @@ protected:
         Stack().redo();
         EXPECT_EQ(Saved(), after) << text.toStdString();
     }
-
-    std::shared_ptr<ledra::SolidAsset> plane =
-        ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
     Clip a, b, c;
 };
 
