@@ -223,6 +223,26 @@ TEST_F(ExportPresetDialogTest, OkSavesTheCommentAndRenamesOnlyForAnotherName)
     }
 }
 
+TEST_F(ExportPresetDialogTest, ANameTheFileNameRulesRefuseNeverReachesTheRename)
+{
+    const QString name = preset->Name();
+    // Text set past the validator: each is confirmed as the last acceptable name.
+    for (const QString& refused :
+         {QStringLiteral("../evil"), QStringLiteral("a/b"), QStringLiteral("c:d"), QStringLiteral("   ")}) {
+        SCOPED_TRACE(refused.toStdString());
+        const auto dialog = Open();
+        dialog->NameEdit()->selectAll();
+        QTest::keyClicks(dialog->NameEdit(), "Archive");
+        dialog->NameEdit()->setText(refused);
+        QStringList renames;
+        QObject::connect(dialog.get(), &ExportPresetDialog::RenamePreset,
+                         [&](const QString& newName) { renames << newName; });
+        dialog->OkButton()->click();
+        EXPECT_EQ(renames, QStringList({"Archive"}));
+        EXPECT_EQ(preset->Name(), name);
+    }
+}
+
 TEST_F(ExportPresetDialogTest, ADialogAcceptedWhileInvalidSavesNothing)
 {
     const auto dialog = Open();
