@@ -13,6 +13,7 @@
 
 #include "exporter/panel/ExportPresetDialog.h"
 #include "exporter/panel/ExportPresetItemModel.h"
+#include "exporter/panel/ExportPresetPropertiesItemModel.h"
 #include "exporter/panel/ExportPresetPropertiesTreeView.h"
 #include "exporter/panel/ExportPresetTreeView.h"
 #include "exporter/presets/MOVExportPreset.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTreeView>
