@@ -152,6 +152,7 @@ double ListPresets(int count)
     }
     return zdbench::MedianMs(3, [&] {
         ExportPresetTreeView view;
+        view.SetPresetManager(nullptr);
         view.resize(800, 600);
         view.show();
         for (const auto& preset : presets)
