@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace kesp::ui::exporter {
 
@@ -321,6 +322,16 @@ void ExportPresetDialog::Confirm()
         // the values it could not be saved with.
         Restore();
         return;
+    }
+    // The name becomes a file name: one the validator refuses (set as text, or left empty) is
+    // replaced by its fix-up, unless it is the preset's own name, which needs no rename.
+    if (const QValidator* validator = d->name->validator()) {
+        QString text = d->name->text();
+        int position = 0;
+        if (text != preset->DisplayName() && validator->validate(text, position) != QValidator::Acceptable) {
+            validator->fixup(text);
+            d->name->setText(text);
+        }
     }
     d->mapper.submit();
     preset->SetComment(d->model.Comment());

@@ -243,7 +243,8 @@ QVariant ExportPresetItemModel::data(const QModelIndex& index, int role) const
             return fromSource ? 0 : output.Width() * output.Height();
         return fromSource ? ModelText("From Source") : QStringLiteral("%1x%2").arg(output.Width()).arg(output.Height());
     }
-    const double rate = output.FrameRate();
+    // The settings record always holds a rate: one the source gives is told by the companion.
+    const double rate = preset->UsesSource("frameRate") ? 0.0 : output.FrameRate();
     if (sort)
         return rate > 0 ? ledra::AudioVideoSettings::NormalizeFrameRate(rate) : 0.0;
     return rate > 0 ? QString::number(rate, 'g', 6) : ModelText("From Source");

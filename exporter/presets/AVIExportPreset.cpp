@@ -100,17 +100,7 @@ std::shared_ptr<common::TreeItem> AVIExportPreset::CreatePropertyTree()
     auto audio = group("Audio", "exportAudio");
     add(audio, "Codec", "audioCodec", kivo::PlaceHolderEditor{Tr("PCM")});
     add(audio, "Channels", "audioChannels", kivo::PlaceHolderEditor{Tr("Stereo")});
-    add(audio, "Sample Rate", "pcm_sampleRate",
-        ListEditor(kContext,
-                   {{"8000 Hz", 0},
-                    {"12000 Hz", 2},
-                    {"16000 Hz", 3},
-                    {"24000 Hz", 5},
-                    {"32000 Hz", 6},
-                    {"44100 Hz", 7},
-                    {"48000 Hz", 8},
-                    {"88200 Hz", 10},
-                    {"96000 Hz", 11}}));
+    add(audio, "Sample Rate", "pcm_sampleRate", PcmSampleRateEditor(kContext));
     root->AppendChild(video);
     root->AppendChild(audio);
     for (const std::string& key : m_properties->PropertyNames())

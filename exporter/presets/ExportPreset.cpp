@@ -274,6 +274,20 @@ boost::any ExportPreset::ListEditor(const char* context, std::initializer_list<s
     return editor;
 }
 
+boost::any ExportPreset::PcmSampleRateEditor(const char* context)
+{
+    return ListEditor(context,
+                      {{"8000 Hz", 0},
+                       {"12000 Hz", 2},
+                       {"16000 Hz", 3},
+                       {"24000 Hz", 5},
+                       {"32000 Hz", 6},
+                       {"44100 Hz", 7},
+                       {"48000 Hz", 8},
+                       {"88200 Hz", 10},
+                       {"96000 Hz", 11}});
+}
+
 void ExportPreset::AddRow(TreeRows* rows, const std::shared_ptr<common::TreeItem>& row)
 {
     if (rows && row)

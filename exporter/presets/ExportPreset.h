@@ -117,6 +117,8 @@ public:
     static bool CheckOutputPath(const QString& path, QStringList& messages);
     /// A list editor of (text, value) entries, the texts translated in `context`.
     static boost::any ListEditor(const char* context, std::initializer_list<std::pair<const char*, int>> entries);
+    /// The list of the nine offered PCM rates ("8000 Hz" ... "96000 Hz") with their codes.
+    static boost::any PcmSampleRateEditor(const char* context);
     /// Test hook: whether a temporary file of the template path opens; empty restores the real
     /// check.
     static void SetTemporaryFileHook(std::function<bool(const QString& templatePath)> hook);

@@ -1,6 +1,9 @@
 #include "exporter/presets/MOVExportPreset.h"
 
+#include "engines/kivo/EditorDescriptors.h"
 #include "exporter/writers/MOVExportDelegate.h"
+#include "inspector/EditorDescriptors.h"
+#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 
@@ -108,6 +111,7 @@ MOVExportPreset::MOVExportPreset(const ledra::XmlNode& element)
     if (codec == 0 || codec == 1)
         throw std::runtime_error("Cannot load Apple ProRes .mov presets on Windows.");
     SetRanges();
+    BringIntoRanges();
 }
 
 ExportPresetPtr MOVExportPreset::Create() { return std::make_shared<MOVExportPreset>(); }
@@ -144,6 +148,185 @@ void MOVExportPreset::SetRanges()
 }
 
 void MOVExportPreset::WriteXml(ledra::XmlNode& root) const { WriteFormatElement(root, 4); }
+
+namespace {
+
+/// Every row below `section`, depth first, without recursion.
+template <class Visit>
+void ForEachBelow(const std::shared_ptr<common::TreeItem>& section, Visit visit)
+{
+    if (!section)
+        return;
+    std::vector<std::shared_ptr<common::TreeItem>> pending(section->Children().rbegin(), section->Children().rend());
+    while (!pending.empty()) {
+        const auto row = pending.back();
+        pending.pop_back();
+        visit(row);
+        pending.insert(pending.end(), row->Children().rbegin(), row->Children().rend());
+    }
+}
+
+} // namespace
+
+std::shared_ptr<common::TreeItem> MOVExportPreset::CreatePropertyTree()
+{
+    using common::TreeItem;
+    constexpr int kRowFlags = 3;
+    constexpr int kSectionFlags = TreeItem::ItemCheckable | kRowFlags;
+    auto root = TreeItem::CreateRoot();
+    const auto section = [](const char* label, const char* key) {
+        return TreeItem::CreatePropertyItem(qvtl::QvID::Generate(), Tr(label), key, boost::any(), kSectionFlags);
+    };
+    const auto add = [](const std::shared_ptr<TreeItem>& parent, const char* label, const char* key,
+                        const boost::any& editor) {
+        parent->AppendChild(TreeItem::CreatePropertyItem(parent->ID(), Tr(label), key, editor, kRowFlags));
+        return parent->Children().back();
+    };
+    auto video = section("Video", "exportVideo");
+    add(video, "Codec", "videoCodec",
+        ListEditor(kContext,
+                   {{"Apple ProRes 422", 2},
+                    {"Apple ProRes 422 (HQ)", 3},
+                    {"Apple ProRes 422 (LT)", 4},
+                    {"Apple ProRes 422 (Proxy)", 5},
+                    {"Apple ProRes 4444", 6},
+                    {"Apple ProRes 4444 XQ", 8},
+                    {"GoPro CineForm", kCineForm}}));
+    add(video, "Dimensions", "width", SizeEditor())->SetSearchTerms({Tr("Width"), Tr("Height")});
+    add(video, "Scale Mode", "scaleMode",
+        ListEditor(kContext,
+                   {{"Center", 0},
+                    {"Ignore Aspect Ratio", 1},
+                    {"Keep Aspect Ratio", 2},
+                    {"Keep Aspect Ratio By Expanding", 3}}));
+    add(video, "Frame Rate", "frameRate", kivo::FramerateEditor{});
+    add(video, "Channels", "imageChannels", ListEditor(kContext, {{"RGB", 0}, {"RGBA", 1}}));
+    common::DoubleEditor quality;
+    quality.minimum = 0.0;
+    quality.maximum = 100.0;
+    quality.displayMinimum = 0.0;
+    quality.displayMaximum = 100.0;
+    quality.decimalPlaces = 1;
+    quality.suffix = QStringLiteral("%");
+    quality.showSlider = true;
+    add(video, "Quality", "jpeg_quality", quality);
+    add(video, "Bitrate", "h264_bitrateBps", kivo::BitRateEditor{192000, 14000000});
+    common::IntegerEditor interval;
+    interval.minimum = 1;
+    interval.maximum = 29;
+    interval.displayMinimum = 1;
+    interval.displayMaximum = 29;
+    interval.suffix = Tr("Frames");
+    interval.showSlider = true;
+    add(video, "Key Frame Interval", "h264_keyframeInterval", interval);
+    add(video, "Quality", "cfhd_quality",
+        ListEditor(kContext, {{"Low", 1}, {"Medium", 2}, {"High", 3}, {"Film Scan 1", 4}, {"Film Scan 2", 5}}));
+    add(video, "Format", "cfhd_format", ListEditor(kContext, {{"10-bit YUV 4:2:2", 0}, {"12-bit RGB/RGBA", 1}}));
+
+    auto audio = section("Audio", "exportAudio");
+    add(audio, "Codec", "audio_codec", kivo::PlaceHolderEditor{Tr("PCM")});
+    add(audio, "Channels", "audioChannels", kivo::PlaceHolderEditor{Tr("Stereo")});
+    kivo::IntegerListEditor rates;
+    for (int hertz : kOfferedRates)
+        rates.entries.push_back({Tr("%1 Hz").arg(hertz), hertz});
+    add(audio, "Sample Rate", "audio_samplerateHz", rates);
+    add(audio, "Bitrate", "audio_bitrateBps",
+        ListEditor(kContext,
+                   {{"64 Kbps", 64000},
+                    {"96 Kbps", 96000},
+                    {"112 Kbps", 112000},
+                    {"128 Kbps", 128000},
+                    {"160 Kbps", 160000},
+                    {"192 Kbps", 192000},
+                    {"224 Kbps", 224000},
+                    {"256 Kbps", 256000},
+                    {"320 Kbps", 320000}}));
+    add(audio, "Sample Rate", "pcm_sampleRate", PcmSampleRateEditor(kContext));
+
+    root->AppendChild(video);
+    root->AppendChild(audio);
+    m_tree = root;
+    for (const std::string& key : m_properties->PropertyNames())
+        OnPropertyChanged(key, nullptr, nullptr);
+    return root;
+}
+
+void MOVExportPreset::OnPropertyChanged(const std::string& key, TreeRows* visibilityChanged, TreeRows* rowsChanged)
+{
+    using common::TreeItem;
+    const auto root = m_tree.lock();
+    if (!root)
+        return;
+    const auto show = [&](const char* rowKey, bool shown) {
+        if (const auto row = TreeItem::FindByKey(root, rowKey)) {
+            row->SetVisible(shown, nullptr);
+            AddRow(visibilityChanged, row);
+        }
+    };
+    const auto enableSection = [&](const char* sectionKey) {
+        const bool enabled = BoolValue(sectionKey);
+        ForEachBelow(TreeItem::FindByKey(root, sectionKey), [&](const std::shared_ptr<TreeItem>& row) {
+            row->SetEnabled(enabled, nullptr);
+            AddRow(rowsChanged, row);
+        });
+    };
+    if (key == "exportVideo") {
+        enableSection("exportVideo");
+        OnPropertyChanged("videoCodec", nullptr, nullptr);
+    } else if (key == "exportAudio") {
+        enableSection("exportAudio");
+    } else if (key == "videoCodec") {
+        const int codec = IntValue("videoCodec");
+        ApplyCodecRules(visibilityChanged, rowsChanged);
+        show("jpeg_quality", codec == 1);
+        show("h264_bitrateBps", codec == 0);
+        show("h264_keyframeInterval", codec == 0);
+        show("audio_samplerateHz", false);
+        show("audio_bitrateBps", false);
+        show("cfhd_quality", codec == kCineForm);
+        ApplyFormatRule(visibilityChanged, rowsChanged);
+        show("pcm_sampleRate", true);
+    } else if (key == "imageChannels") {
+        ApplyFormatRule(visibilityChanged, rowsChanged);
+    } else if (key == "audio_codec") {
+        show("audio_samplerateHz", false);
+        show("audio_bitrateBps", false);
+        show("pcm_sampleRate", true);
+    }
+}
+
+void MOVExportPreset::ApplyCodecRules(TreeRows*, TreeRows* rowsChanged)
+{
+    const auto row = common::TreeItem::FindByKey(m_tree.lock(), "imageChannels");
+    const int codec = IntValue("videoCodec");
+    if (!row || codec < 0 || codec > kLastCodec)
+        return;
+    if (codec == 6 || codec == kCineForm || codec == 8) {
+        row->SetEnabled(ExportsVideo(), nullptr);
+    } else {
+        // The 422 flavours carry no alpha.
+        m_properties->SetStaticValue("imageChannels", 0);
+        row->SetEnabled(false, nullptr);
+    }
+    AddRow(rowsChanged, row);
+}
+
+void MOVExportPreset::ApplyFormatRule(TreeRows* visibilityChanged, TreeRows* rowsChanged)
+{
+    const auto row = common::TreeItem::FindByKey(m_tree.lock(), "cfhd_format");
+    if (!row)
+        return;
+    row->SetVisible(IntValue("videoCodec") == kCineForm, nullptr);
+    if (IntValue("imageChannels") == 1) {
+        // RGBA needs the 12-bit RGB format.
+        m_properties->SetStaticValue("cfhd_format", 1);
+        row->SetEnabled(false, nullptr);
+    } else {
+        row->SetEnabled(ExportsVideo(), nullptr);
+    }
+    AddRow(visibilityChanged, row);
+    AddRow(rowsChanged, row);
+}
 
 bool MOVExportPreset::Validate(QStringList* messages, const QString* outputPath, const ledra::ProjectSettings*,
                                const ledra::AudioVideoSettings* source) const

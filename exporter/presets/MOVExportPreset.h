@@ -27,14 +27,20 @@ public:
                                            const ledra::AudioVideoSettings& timeline, const QString& outputPath,
                                            QStringList* messages) override;
     void WriteXml(ledra::XmlNode& root) const override;
+    std::shared_ptr<common::TreeItem> CreatePropertyTree() override;
+    void OnPropertyChanged(const std::string& key, TreeRows* visibilityChanged, TreeRows* rowsChanged) override;
     bool Validate(QStringList* messages, const QString* outputPath, const ledra::ProjectSettings* project,
                   const ledra::AudioVideoSettings* source) const override;
 
 private:
     MOVExportPreset(const MOVExportPreset& source);
     void SetRanges();
+    /// Channels and CineForm format rows by the codec and the channels.
+    void ApplyCodecRules(TreeRows* visibilityChanged, TreeRows* rowsChanged);
+    void ApplyFormatRule(TreeRows* visibilityChanged, TreeRows* rowsChanged);
 
     std::shared_ptr<ledra::PropertyManager> m_properties;
+    std::weak_ptr<common::TreeItem> m_tree;
 };
 
 } // namespace kesp::ui::exporter

@@ -1,6 +1,8 @@
 #include "exporter/presets/WAVExportPreset.h"
 
+#include "engines/kivo/EditorDescriptors.h"
 #include "exporter/writers/WAVExportDelegate.h"
+#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 
@@ -30,6 +32,7 @@ WAVExportPreset::WAVExportPreset(const ledra::XmlNode& element)
     // A code the presets do not offer loads as it is: the encoder reads it as 48000 Hz.
     RequireKeys({"pcm_sampleRate"});
     SetIntRange("pcm_sampleRate", 0, 11);
+    BringIntoRanges();
 }
 
 ExportPresetPtr WAVExportPreset::Clone() const { return ExportPresetPtr(new WAVExportPreset(*this)); }
@@ -43,6 +46,25 @@ const PresetFormat& WAVExportPreset::FormatInfo() const
 QString WAVExportPreset::FileFilter() const { return Tr("WAV (*.wav)"); }
 
 void WAVExportPreset::WriteXml(ledra::XmlNode& root) const { WriteFormatElement(root, 0); }
+
+std::shared_ptr<common::TreeItem> WAVExportPreset::CreatePropertyTree()
+{
+    using common::TreeItem;
+    constexpr int kRowFlags = 3;
+    auto root = TreeItem::CreateRoot();
+    // A heading only: the preset always exports sound, so the row has no check box.
+    auto audio =
+        TreeItem::CreatePropertyItem(qvtl::QvID::Generate(), Tr("Audio"), "exportAudio", boost::any(), kRowFlags);
+    const auto add = [&audio](const char* label, const char* key, const boost::any& editor) {
+        audio->AppendChild(TreeItem::CreatePropertyItem(audio->ID(), Tr(label), key, editor, kRowFlags));
+    };
+    add("Codec", "audioCodec", kivo::PlaceHolderEditor{Tr("PCM")});
+    add("Channels", "audioChannels", kivo::PlaceHolderEditor{Tr("Stereo")});
+    add("Sample Rate", "pcm_sampleRate", PcmSampleRateEditor("WAVExportPreset"));
+    root->AppendChild(audio);
+    m_tree = root;
+    return root;
+}
 
 bool WAVExportPreset::Validate(QStringList* messages, const QString* outputPath, const ledra::ProjectSettings*,
                                const ledra::AudioVideoSettings*) const

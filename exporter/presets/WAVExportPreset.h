@@ -23,6 +23,7 @@ public:
                                            const ledra::AudioVideoSettings& timeline, const QString& outputPath,
                                            QStringList* messages) override;
     void WriteXml(ledra::XmlNode& root) const override;
+    std::shared_ptr<common::TreeItem> CreatePropertyTree() override;
     bool Validate(QStringList* messages, const QString* outputPath, const ledra::ProjectSettings* project,
                   const ledra::AudioVideoSettings* source) const override;
 
@@ -30,6 +31,7 @@ private:
     WAVExportPreset(const WAVExportPreset& source);
 
     std::shared_ptr<ledra::PropertyManager> m_properties;
+    std::weak_ptr<common::TreeItem> m_tree;
 };
 
 } // namespace kesp::ui::exporter

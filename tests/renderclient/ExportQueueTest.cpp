@@ -3,6 +3,9 @@
 // files in the preset folder, real local sockets, shared memory and output files.
 
 #include "app/KespDocument.h"
+#include "common/ShortcutsController.h"
+#include "engines/kivo/IntegerComboBox.h"
+#include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -16,12 +19,21 @@
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
 #include "exporter/Server.h"
+#include "exporter/panel/ExportPresetActions.h"
+#include "exporter/panel/ExportPresetDialog.h"
+#include "exporter/panel/ExportPresetItemModel.h"
+#include "exporter/panel/ExportPresetPropertiesTreeView.h"
+#include "exporter/panel/ExportPresetTreeView.h"
 #include "exporter/presets/ImageSequenceExportPreset.h"
+#include "exporter/presets/MOVExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
+#include "exporter/presets/WAVExportPreset.h"
+#include "inspector/editors/DimensionsEditorWidget.h"
 
 #include "ClientShot.h"
 
 #include "support/InstalledPaths.h"
+#include "support/ModalDialogAnswer.h"
 #include "support/TempFolder.h"
 #include "support/ThisProgram.h"
 
@@ -29,12 +41,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFont>
 #include <QImage>
+#include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QSharedMemory>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -284,6 +300,151 @@ TEST_F(ExportQueueTest, AUserCopyOfTheShippedMoviePresetExportsAtItsOwnSize)
                                      {"-v", "error", "-select_streams", "a", "-show_entries", "stream=codec_name",
                                       "-of", "csv=p=0", folder.Path("small.mp4")});
     EXPECT_EQ(audio.trimmed(), QByteArray("aac"));
+}
+
+namespace {
+
+/// The view index of the child row labelled `label` under the section labelled `section`.
+QModelIndex PropertyCell(const QAbstractItemModel& model, const QString& section, const QString& label, int column)
+{
+    for (int top = 0; top < model.rowCount(); ++top) {
+        const QModelIndex heading = model.index(top, 0);
+        if (heading.data().toString() != section)
+            continue;
+        for (int row = 0; row < model.rowCount(heading); ++row) {
+            const QModelIndex child = model.index(row, 0, heading);
+            if (child.data().toString() == label)
+                return child.sibling(row, column);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(ExportQueueTest, AQuickTimePresetMadeInThePresetListExportsProResAndAWavPresetItsRate)
+{
+    MakeManager();
+    auto presets = std::make_shared<ExportPresetManager>();
+    const auto shortcuts = kesp::ui::common::ShortcutsController::Create(5000, true);
+    const auto actions = std::make_shared<ExportPresetActions>(*shortcuts);
+    ExportPresetTreeView list;
+    list.SetActions(actions);
+    list.SetPresetManager(presets);
+    list.SetTaskManager(manager);
+    list.resize(800, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.UpdateActions();
+    QAction* quickTime = nullptr;
+    for (QAction* entry : actions->CreatePresetMenu()->actions()) {
+        if (entry->data().value<PresetFormat>().type == "MOV")
+            quickTime = entry;
+    }
+    ASSERT_NE(quickTime, nullptr);
+    EXPECT_EQ(quickTime->text(), "QuickTime (.mov)");
+
+    // Create Preset > QuickTime: ProRes 422 (HQ), the size unticked from the source at 1280 x 720.
+    bool edited = false;
+    ASSERT_TRUE(zdtest::AnswerModalDialog<ExportPresetDialog>(
+        [&](ExportPresetDialog* dialog) {
+            ExportPresetPropertiesTreeView* tree = dialog->PropertiesTree();
+            QAbstractItemModel& model = *tree->model();
+            const QModelIndex codecCell = PropertyCell(model, "Video", "Codec", 1);
+            auto* codec = qobject_cast<kesp::ui::kivo::IntegerComboBox*>(tree->indexWidget(codecCell));
+            if (!codec) {
+                ADD_FAILURE() << "no codec editor";
+                dialog->CancelButton()->click();
+                return;
+            }
+            codec->setCurrentIndex(codec->findText("Apple ProRes 422 (HQ)"));
+            const QModelIndex size = PropertyCell(model, "Video", "Dimensions", 2);
+            EXPECT_EQ(size.sibling(size.row(), 1).data().toString(), "From Source");
+            EXPECT_TRUE(size.sibling(size.row(), 1).data(Qt::FontRole).value<QFont>().italic());
+            model.setData(size, Qt::Unchecked, Qt::CheckStateRole);
+            kesp::ui::common::DimensionsEditorWidget* dimensions = nullptr;
+            const bool shown = WaitFor(
+                [&] {
+                    dimensions = qobject_cast<kesp::ui::common::DimensionsEditorWidget*>(
+                        tree->indexWidget(size.sibling(size.row(), 1)));
+                    return dimensions && dimensions->isVisible() && dimensions->isEnabled();
+                },
+                20000);
+            if (!shown) {
+                ADD_FAILURE() << "no size editor after unticking Use Source";
+                dialog->CancelButton()->click();
+                return;
+            }
+            dimensions->LinkButton()->setChecked(false);
+            dimensions->WidthSpinBox()->setValue(1280);
+            dimensions->HeightSpinBox()->setValue(720);
+            edited = dialog->OkButton()->isEnabled();
+            dialog->OkButton()->click();
+        },
+        [&] { quickTime->trigger(); }));
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(presets->Presets().size(), 1u);
+    const ExportPresetPtr mov = presets->Presets().front();
+    const auto value = [](const ExportPresetPtr& preset, const char* key) {
+        return preset->Properties()->StaticValue(key);
+    };
+    EXPECT_TRUE(PropertyValuesEqual(value(mov, "videoCodec"), PropertyValue(3)));
+    EXPECT_TRUE(PropertyValuesEqual(value(mov, "width"), PropertyValue(1280)));
+    EXPECT_TRUE(PropertyValuesEqual(value(mov, "height"), PropertyValue(720)));
+    EXPECT_FALSE(mov->UsesSource("width"));
+
+    // The list's row: format, size and the rate that follows the source.
+    const QModelIndex row = list.PresetModel()->IndexOfPreset(mov);
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.sibling(row.row(), 1).data().toString(), ".mov");
+    EXPECT_EQ(row.sibling(row.row(), 2).data().toString(), "1280x720");
+    EXPECT_EQ(row.sibling(row.row(), 3).data().toString(), "From Source");
+
+    // The stored file reads back with every value.
+    XmlDocument stored;
+    ASSERT_EQ(stored.ReadFile(ExportPreset::PresetFilePath(mov->Name())), XmlDocument::ReadOk);
+    const ExportPresetPtr reread = ExportPreset::CreateFromXml(stored.RootElementNode());
+    ASSERT_TRUE(reread);
+    for (const std::string& key : mov->Properties()->PropertyNames())
+        EXPECT_TRUE(PropertyValuesEqual(value(reread, key.c_str()), value(mov, key.c_str()))) << key;
+
+    // A WAV preset at 44100 Hz beside it.
+    auto wav = std::make_shared<WAVExportPreset>();
+    wav->SetName(QStringLiteral("Voice"));
+    wav->Properties()->SetStaticValue("pcm_sampleRate_useSource", PropertyValue(false));
+    wav->Properties()->SetStaticValue("pcm_sampleRate", PropertyValue(7));
+    ASSERT_TRUE(presets->AddPreset(wav)) << presets->LastErrorMessage().toStdString();
+
+    // Three seconds of the shot through each, in the real client.
+    constexpr int frames = 75;
+    const struct {
+        ExportPresetPtr preset;
+        const char* file;
+    } exports[] = {{mov, "shot.mov"}, {wav, "shot.wav"}};
+    std::vector<std::shared_ptr<ExportTask>> tasks;
+    for (const auto& out : exports) {
+        auto task = MakeTask(out.file, out.preset->Name(), folder.Path(out.file), frames);
+        task->SetPreset(out.preset);
+        out.preset->AddTask(task);
+        manager->AppendTask(task);
+        tasks.push_back(task);
+    }
+    QSignalSpy finished(&manager->Queue(), &AsyncTaskQueue::AllTasksHaveFinished);
+    ASSERT_TRUE(manager->Start());
+    ASSERT_TRUE(WaitFor([&] { return !finished.isEmpty(); }, 180000));
+    for (const auto& task : tasks)
+        ASSERT_EQ(task->CurrentState(), AsyncTask::State_Finished) << task->Warnings().join("\n").toStdString();
+
+    const auto probe = [&](const char* file, const char* stream, const char* entries) {
+        return RunTool("ffprobe",
+                       {"-v", "error", "-select_streams", stream, "-show_entries", entries, "-of", "csv=p=0",
+                        folder.Path(file)})
+            .trimmed();
+    };
+    EXPECT_EQ(probe("shot.mov", "v:0", "stream=codec_name,profile,width,height"), QByteArray("prores,HQ,1280,720"));
+    EXPECT_EQ(probe("shot.mov", "a:0", "stream=codec_name,sample_rate"), QByteArray("pcm_s16le,48000"));
+    EXPECT_EQ(probe("shot.wav", "a:0", "stream=codec_name,sample_rate"), QByteArray("pcm_s16le,44100"));
+    EXPECT_EQ(probe("shot.wav", "v", "stream=codec_name"), QByteArray());
 }
 
 TEST_F(ExportQueueTest, FootageInTheShotIsDecodedByTheClient)

@@ -7,13 +7,16 @@
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "exporter/ExportPresetManager.h"
+#include "exporter/panel/ExportPresetPropertiesItemModel.h"
 #include "exporter/panel/ExportPresetPropertiesTreeView.h"
+#include "inspector/TreeItem.h"
 #include "inspector/editors/DimensionsEditorWidget.h"
 #include "widgets/KespDialogTitleBar.h"
 
 #include "PresetFolderTest.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -221,6 +224,71 @@ TEST_F(ExportPresetDialogTest, OkSavesTheCommentAndRenamesOnlyForAnotherName)
         EXPECT_EQ(preset->Name(), name);
         preset->SetComment(QString());
     }
+}
+
+TEST_F(ExportPresetDialogTest, ANameTheFileNameRulesRefuseNeverReachesTheRename)
+{
+    const QString name = preset->Name();
+    // Text set past the validator: each is confirmed as the last acceptable name.
+    for (const QString& refused :
+         {QStringLiteral("../evil"), QStringLiteral("a/b"), QStringLiteral("c:d"), QStringLiteral("   ")}) {
+        SCOPED_TRACE(refused.toStdString());
+        const auto dialog = Open();
+        dialog->NameEdit()->selectAll();
+        QTest::keyClicks(dialog->NameEdit(), "Archive");
+        dialog->NameEdit()->setText(refused);
+        QStringList renames;
+        QObject::connect(dialog.get(), &ExportPresetDialog::RenamePreset,
+                         [&](const QString& newName) { renames << newName; });
+        dialog->OkButton()->click();
+        EXPECT_EQ(renames, QStringList({"Archive"}));
+        EXPECT_EQ(preset->Name(), name);
+    }
+}
+
+TEST_F(ExportPresetDialogTest, AQuickTimePresetsRulesActOnTheShownRows)
+{
+    preset = manager.CreatePreset(QStringLiteral("MOV"));
+    ASSERT_TRUE(preset);
+    const auto dialog = Open();
+    auto* tree = dialog->PropertiesTree();
+    const QAbstractItemModel& model = Tree(*dialog);
+    const auto codecRow = kesp::ui::common::TreeItem::FindByKey(tree->PresetModel()->RootItem(), "videoCodec");
+    ASSERT_TRUE(codecRow);
+    // CineForm: its quality row shows, the channels can be chosen.
+    ASSERT_TRUE(RowOf(model, "Quality").isValid());
+    preset->Properties()->SetStaticValue("imageChannels", 1);
+
+    // Each write is announced once, after the rules ran: ProRes 422 (HQ) has put RGB back.
+    std::vector<std::string> announced;
+    QObject::connect(tree, &kesp::ui::exporter::ExportPresetPropertiesTreeView::PropertyWasChanged,
+                     [&](const auto&, const boost::any&, const std::string& key) {
+                         announced.push_back(key + "=" + Value("imageChannels"));
+                     });
+    tree->SetPresetValue(codecRow, 3, "videoCodec");
+    tree->SetPresetValue(codecRow, 4, "videoCodec");
+    EXPECT_EQ(announced, std::vector<std::string>({"videoCodec=0", "videoCodec=0"}));
+    // The CineForm rows leave the view at once; the Channels editor comes back disabled.
+    EXPECT_FALSE(RowOf(model, "Quality").isValid());
+    const QModelIndex channels = RowOf(model, "Channels", ValueColumn);
+    ASSERT_TRUE(channels.isValid());
+    QTRY_VERIFY(tree->indexWidget(channels) && !tree->indexWidget(channels)->isEnabled());
+
+    // Video off: unticking Use Source of the frame rate shows its editor, disabled like its row.
+    QAbstractItemModel& editable = *tree->model();
+    ASSERT_TRUE(editable.setData(RowOf(model, "Video"), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(Value("exportVideo"), "false");
+    const auto rate = [&] { return RowOf(model, "Frame Rate", ValueColumn); };
+    EXPECT_EQ(rate().data().toString(), "From Source");
+    EXPECT_TRUE(rate().data(Qt::FontRole).value<QFont>().italic());
+    ASSERT_TRUE(editable.setData(rate().sibling(rate().row(), UseSourceColumn), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(Value("frameRate_useSource"), "false");
+    EXPECT_EQ(rate().data().toString(), QString());
+    QTRY_VERIFY(tree->indexWidget(rate()) && tree->indexWidget(rate())->isVisible());
+    EXPECT_FALSE(tree->indexWidget(rate())->isEnabled());
+    // Video on again: the editor is enabled with its row.
+    ASSERT_TRUE(editable.setData(RowOf(model, "Video"), Qt::Checked, Qt::CheckStateRole));
+    QTRY_VERIFY(tree->indexWidget(rate()) && tree->indexWidget(rate())->isEnabled());
 }
 
 TEST_F(ExportPresetDialogTest, ADialogAcceptedWhileInvalidSavesNothing)

@@ -179,10 +179,12 @@ TEST(ExportPresets, HandEditedValuesOutsideTheirRangesAreBroughtIntoThem)
     };
     // Sizes, rates and list codes are brought into their ranges; bit rates stay for the checks.
     const Row rows[] = {
-        {0, "width", 0, 1},       {0, "height", 100000, 8192},    {0, "scaleMode", 9, 3},
-        {0, "h264_level", -4, 0}, {0, "frameRate", 500.0, 100.0}, {0, "h264_bitRate", 999999999, 999999999},
-        {1, "width", -3, 1},      {1, "exr_compression", 12, 7},  {1, "jpg_quality", 250, 100},
-        {2, "codec", 7, 3},       {2, "frameRate", 0.5, 1.0},     {2, "pcm_sampleRate", 11, 11}};
+        {0, "width", 0, 1},           {0, "height", 100000, 8192},    {0, "scaleMode", 9, 3},
+        {0, "h264_level", -4, 0},     {0, "frameRate", 500.0, 100.0}, {0, "h264_bitRate", 999999999, 999999999},
+        {1, "width", -3, 1},          {1, "exr_compression", 12, 7},  {1, "jpg_quality", 250, 100},
+        {2, "codec", 7, 3},           {2, "frameRate", 0.5, 1.0},     {2, "pcm_sampleRate", 11, 11},
+        {3, "cfhd_quality", 9, 5},    {3, "frameRate", 500.0, 100.0}, {3, "imageChannels", -1, 0},
+        {4, "pcm_sampleRate", 20, 11}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
         auto preset = NewPresets()[row.preset];

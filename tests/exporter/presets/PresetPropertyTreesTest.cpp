@@ -1,6 +1,8 @@
 #include "exporter/presets/AVIExportPreset.h"
 #include "exporter/presets/ImageSequenceExportPreset.h"
+#include "exporter/presets/MOVExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
+#include "exporter/presets/WAVExportPreset.h"
 
 #include "engines/kivo/EditorDescriptors.h"
 #include "inspector/EditorDescriptors.h"
@@ -374,4 +376,176 @@ TEST(AVIPropertyTree, TheCodecDecidesSizeRateAndRows)
     preset.OnPropertyChanged("exportAudio", nullptr, nullptr);
     EXPECT_FALSE(Row(audio, "pcm_sampleRate")->IsEnabled());
     EXPECT_FALSE(Row(audio, "audioCodec")->IsEnabled());
+}
+
+namespace {
+
+std::vector<int> ListValues(const std::shared_ptr<TreeItem>& row)
+{
+    std::vector<int> values;
+    if (const auto* list = boost::any_cast<kesp::ui::kivo::IntegerListEditor>(&row->Editor())) {
+        for (const auto& entry : list->entries)
+            values.push_back(entry.value);
+    }
+    return values;
+}
+
+} // namespace
+
+TEST(MOVPropertyTree, RowsOwnersAndEditors)
+{
+    MOVExportPreset preset;
+    const auto root = preset.CreatePropertyTree();
+    ASSERT_EQ(root->Children().size(), 2u);
+    const auto video = root->Children()[0];
+    const auto audio = root->Children()[1];
+    EXPECT_EQ(video->PropertyKey(), "exportVideo");
+    EXPECT_EQ(audio->PropertyKey(), "exportAudio");
+    EXPECT_EQ(video->ItemFlags(), 0x403);
+    EXPECT_EQ(audio->ItemFlags(), 0x403);
+    EXPECT_NE(video->OwnerID(), audio->OwnerID());
+    EXPECT_EQ(Labels(video),
+              QStringList({"Codec", "Dimensions", "Scale Mode", "Frame Rate", "Channels", "Quality", "Bitrate",
+                           "Key Frame Interval", "Quality", "Format"}));
+    EXPECT_EQ(Labels(audio), QStringList({"Codec", "Channels", "Sample Rate", "Bitrate", "Sample Rate"}));
+    for (const auto& section : {video, audio}) {
+        for (const auto& row : section->Children()) {
+            EXPECT_EQ(row->ItemFlags(), 3) << row->Label().toStdString();
+            EXPECT_EQ(row->OwnerID(), section->ID()) << row->Label().toStdString();
+        }
+    }
+    EXPECT_EQ(ListValues(Row(video, "videoCodec")), std::vector<int>({2, 3, 4, 5, 6, 8, 7}));
+    EXPECT_EQ(ListValues(Row(audio, "pcm_sampleRate")), std::vector<int>({0, 2, 3, 5, 6, 7, 8, 10, 11}));
+    const auto* size = boost::any_cast<kesp::ui::kivo::DimensionsEditor>(&Row(video, "width")->Editor());
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->maximumWidth, MaxExportWidth());
+    EXPECT_EQ(size->maximumHeight, MaxExportHeight());
+    EXPECT_EQ(size->linkedKey, "widthAndHeightAreLinked");
+    EXPECT_EQ(Row(video, "width")->SearchTerms(), QStringList({"Width", "Height"}));
+    const auto* interval =
+        boost::any_cast<kesp::ui::common::IntegerEditor>(&Row(video, "h264_keyframeInterval")->Editor());
+    ASSERT_TRUE(interval);
+    EXPECT_EQ(interval->maximum, 29);
+    // A new preset: CineForm, so its quality and format rows show; the retired codecs' rows and
+    // the unused audio rows never do, the PCM rate always.
+    const std::pair<const char*, bool> shown[] = {
+        {"jpeg_quality", false},     {"h264_bitrateBps", false}, {"h264_keyframeInterval", false},
+        {"cfhd_quality", true},      {"cfhd_format", true},      {"audio_samplerateHz", false},
+        {"audio_bitrateBps", false}, {"pcm_sampleRate", true},   {"imageChannels", true}};
+    for (const auto& [key, visible] : shown)
+        EXPECT_EQ(TreeItem::FindByKey(root, key)->IsVisible(), visible) << key;
+}
+
+TEST(MOVPropertyTree, CodecChannelsAndVideoDecideTheRows)
+{
+    struct Case {
+        int codec;
+        int channels;
+        bool video;
+        int channelsAfter;
+        bool channelsEnabled;
+        bool formatShown;
+        bool formatEnabled;
+        int formatAfter;
+    };
+    // The format starts at 0 ("10-bit YUV 4:2:2") in every case.
+    const Case cases[] = {
+        {2, 1, true, 0, false, false, true, 0},   {3, 1, true, 0, false, false, true, 0},
+        {4, 1, true, 0, false, false, true, 0},   {5, 1, true, 0, false, false, true, 0},
+        {6, 1, true, 1, true, false, false, 1},   {8, 0, true, 0, true, false, true, 0},
+        {7, 1, true, 1, true, true, false, 1},    {7, 0, true, 0, true, true, true, 0},
+        {7, 0, false, 0, false, true, false, 0},  {2, 1, false, 0, false, false, false, 0},
+        {8, 1, false, 1, false, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "codec " << c.codec << " channels " << c.channels << " video " << c.video);
+        MOVExportPreset preset;
+        auto& p = *preset.Properties();
+        const auto root = preset.CreatePropertyTree();
+        const auto video = root->Children()[0];
+        p.SetStaticValue("exportVideo", c.video);
+        preset.OnPropertyChanged("exportVideo", nullptr, nullptr);
+        p.SetStaticValue("imageChannels", c.channels);
+        p.SetStaticValue("cfhd_format", 0);
+        p.SetStaticValue("videoCodec", c.codec);
+        ExportPreset::TreeRows visibility;
+        ExportPreset::TreeRows changed;
+        preset.OnPropertyChanged("videoCodec", &visibility, &changed);
+        EXPECT_EQ(boost::get<int>(p.StaticValue("imageChannels")), c.channelsAfter);
+        EXPECT_EQ(Row(video, "imageChannels")->IsEnabled(), c.channelsEnabled);
+        EXPECT_EQ(Row(video, "cfhd_format")->IsVisible(), c.formatShown);
+        EXPECT_EQ(Row(video, "cfhd_format")->IsEnabled(), c.formatEnabled);
+        EXPECT_EQ(boost::get<int>(p.StaticValue("cfhd_format")), c.formatAfter);
+        EXPECT_EQ(Row(video, "cfhd_quality")->IsVisible(), c.codec == 7);
+        EXPECT_EQ(changed, ExportPreset::TreeRows({Row(video, "imageChannels"), Row(video, "cfhd_format")}));
+        EXPECT_EQ(visibility.size(), 8u);
+        // Every video row follows the switch except the two the codec rules own.
+        for (const char* key : {"videoCodec", "width", "scaleMode", "frameRate", "cfhd_quality"})
+            EXPECT_EQ(Row(video, key)->IsEnabled(), c.video) << key;
+    }
+}
+
+TEST(MOVPropertyTree, SwitchesFormatRuleAndClones)
+{
+    MOVExportPreset preset;
+    auto& p = *preset.Properties();
+    const auto root = preset.CreatePropertyTree();
+    const auto video = root->Children()[0];
+    const auto audio = root->Children()[1];
+    // CineForm with RGBA: the format is fixed at 12-bit RGB; RGB frees it again.
+    p.SetStaticValue("cfhd_format", 0);
+    p.SetStaticValue("imageChannels", 1);
+    ExportPreset::TreeRows visibility;
+    ExportPreset::TreeRows changed;
+    preset.OnPropertyChanged("imageChannels", &visibility, &changed);
+    EXPECT_EQ(boost::get<int>(p.StaticValue("cfhd_format")), 1);
+    EXPECT_FALSE(Row(video, "cfhd_format")->IsEnabled());
+    EXPECT_EQ(changed, ExportPreset::TreeRows({Row(video, "cfhd_format")}));
+    EXPECT_EQ(visibility, ExportPreset::TreeRows({Row(video, "cfhd_format")}));
+    p.SetStaticValue("imageChannels", 0);
+    preset.OnPropertyChanged("imageChannels", nullptr, nullptr);
+    EXPECT_TRUE(Row(video, "cfhd_format")->IsEnabled());
+
+    // Video off and on again: the ProRes 422 rule holds once more.
+    p.SetStaticValue("videoCodec", 3);
+    preset.OnPropertyChanged("videoCodec", nullptr, nullptr);
+    SwitchVideoOffAndOn(preset, video, audio);
+    EXPECT_TRUE(Row(video, "videoCodec")->IsEnabled());
+    EXPECT_FALSE(Row(video, "imageChannels")->IsEnabled());
+    p.SetStaticValue("exportAudio", false);
+    changed.clear();
+    preset.OnPropertyChanged("exportAudio", nullptr, &changed);
+    EXPECT_EQ(changed.size(), audio->Children().size());
+    EXPECT_FALSE(Row(audio, "pcm_sampleRate")->IsEnabled());
+    EXPECT_TRUE(Row(video, "videoCodec")->IsEnabled());
+
+    // A clone owns its values and has no rows until it builds its own.
+    const auto clone = preset.Clone();
+    clone->Properties()->SetStaticValue("videoCodec", 7);
+    clone->Properties()->SetStaticValue("width", 640);
+    EXPECT_EQ(boost::get<int>(p.StaticValue("videoCodec")), 3);
+    EXPECT_EQ(boost::get<int>(p.StaticValue("width")), 1920);
+    changed.clear();
+    clone->OnPropertyChanged("videoCodec", nullptr, &changed);
+    EXPECT_TRUE(changed.empty());
+    EXPECT_FALSE(Row(video, "cfhd_quality")->IsVisible());
+}
+
+TEST(WAVPropertyTree, AHeadingWithoutSwitchAndTheNineRates)
+{
+    WAVExportPreset preset;
+    const auto root = preset.CreatePropertyTree();
+    ASSERT_EQ(root->Children().size(), 1u);
+    const auto audio = root->Children()[0];
+    EXPECT_EQ(audio->Label(), "Audio");
+    EXPECT_EQ(audio->ItemFlags(), 3);
+    EXPECT_EQ(Labels(audio), QStringList({"Codec", "Channels", "Sample Rate"}));
+    const auto* codec = boost::any_cast<kesp::ui::kivo::PlaceHolderEditor>(&Row(audio, "audioCodec")->Editor());
+    ASSERT_TRUE(codec);
+    EXPECT_EQ(codec->text, "PCM");
+    EXPECT_EQ(ListValues(Row(audio, "pcm_sampleRate")), std::vector<int>({0, 2, 3, 5, 6, 7, 8, 10, 11}));
+    for (const auto& row : audio->Children()) {
+        EXPECT_EQ(row->OwnerID(), audio->ID());
+        EXPECT_TRUE(row->IsVisible() && row->IsEnabled());
+    }
 }
