@@ -356,10 +356,13 @@ TEST_F(ProjectSettings, ARateChangeAloneKeepsTheDurationAndReTimesInAndOutPoints
         EXPECT_EQ(after, before);
         EXPECT_DOUBLE_EQ(settings.FrameRate(), to);
         EXPECT_EQ(settings.FrameCount(), 300 * nominal(to));
+        // The out point is rounded to the nearest frame; the in point and the playhead are cut
+        // to the frame that shows at their time.
         const auto retimed = [from, to](int frames) { return int(std::llround(frames / from * to)); };
-        EXPECT_EQ(project->Sequence()->InPoint(), retimed(60 * nominal(from)));
+        const auto cut = [from, to](int frames) { return int(frames / from * to); };
+        EXPECT_EQ(project->Sequence()->InPoint(), cut(60 * nominal(from)));
         EXPECT_EQ(project->Sequence()->OutPoint(), std::min(retimed(240 * nominal(from)), 300 * nominal(to)));
-        EXPECT_EQ(project->Sequence()->CurrentFrame(), retimed(120 * nominal(from)));
+        EXPECT_EQ(project->Sequence()->CurrentFrame(), cut(120 * nominal(from)));
     }
 }
 
