@@ -1,5 +1,6 @@
 #include "sequence/SequenceTools.h"
 
+#include "commands/RefreshReferencesStep.h"
 #include "commands/RemoveTrackCmd.h"
 #include "commands/ResizeObjectCmd.h"
 #include "commands/SetFieldCmd.h"
@@ -121,16 +122,25 @@ void SequenceTools::ConformToFrameRate(const std::shared_ptr<common::CommonModel
         PushField(model, common::TypeTransition, held, common::FieldTransitionLength,
                   Cut(static_cast<double>(transition->Length()) * ratio));
     }
+    // The references of behaviour effects to the re-timed clips are refreshed once for all of
+    // them on either side of the resizes, not by each resize.
+    std::vector<ClipPtr> retimed;
+    retimed.reserve(clips.size());
+    for (const auto& entry : clips)
+        retimed.push_back(std::get<1>(entry));
+    common::CommonModel::Push(model, new common::RefreshReferencesStep(model, retimed, false, nullptr));
     for (const auto& [track, clip, kind] : clips) {
-        common::CommonModel::Push(model,
-                                  new common::ResizeObjectCmd(model, clip, track, Cut(clip->StartFrame() * ratio),
-                                                              Cut(clip->EndFrame() * ratio), false));
+        auto* resize = new common::ResizeObjectCmd(model, clip, track, Cut(clip->StartFrame() * ratio),
+                                                   Cut(clip->EndFrame() * ratio), false);
+        resize->SetRefreshesReferences(false);
+        common::CommonModel::Push(model, resize);
         const auto instance =
             clip->SourceKind() == ledra::AbstractSequenceObject::Content_Asset ? clip->AssetInstance() : nullptr;
         if (instance)
             PushField(model, kind, boost::any(clip), common::FieldClipInstanceStart,
                       Cut(instance->InstanceStart() * ratio));
     }
+    common::CommonModel::Push(model, new common::RefreshReferencesStep(model, std::move(retimed), true, nullptr));
 }
 
 } // namespace kesp::ui::sequence
