@@ -124,6 +124,8 @@ void SequenceTools::ConformToFrameRate(const std::shared_ptr<common::CommonModel
     }
     // The references of behaviour effects to the re-timed clips are refreshed once for all of
     // them on either side of the resizes, not by each resize.
+    if (clips.empty())
+        return;
     std::vector<ClipPtr> retimed;
     retimed.reserve(clips.size());
     for (const auto& entry : clips)
