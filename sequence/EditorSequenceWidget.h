@@ -6,9 +6,15 @@
 #include <QWidget>
 
 #include <memory>
+#include <set>
 #include <vector>
 
+class QAction;
 class QGraphicsView;
+
+namespace kesp::ui::common {
+class TransformActionGroup;
+}
 
 namespace kesp::ui::sequence {
 
@@ -16,7 +22,9 @@ class SequenceActions;
 class SequenceModel;
 
 /// The content of the editor panel: the video and audio timeline views of the editing sequence
-/// and its commands. So far the views are empty.
+/// and its commands. So far the views are empty; their context menus hold the sequence's
+/// whole-timeline commands ("Set In/Out Points To Contents", "Remove Empty Track(s)") and, on the
+/// video view, the frame-fitting commands for the selected visual clips.
 class EditorSequenceWidget : public QWidget, public common::ModelObserverAdaptor<common::CommonModel> {
     Q_OBJECT
 
@@ -27,6 +35,10 @@ public:
     /// The video view and the audio view.
     std::vector<QGraphicsView*> TimelineViews() const;
     SequenceActions* Actions() const;
+    /// The frame-fitting commands, enabled while a selected visual clip can be fitted.
+    common::TransformActionGroup* TransformActions() const;
+    QAction* InOutToContentsAction() const;
+    QAction* RemoveEmptyTracksAction() const;
     /// The panel has become the active one.
     void Activated();
     int ActivationCount() const;
@@ -38,6 +50,12 @@ private:
     QPointer<QGraphicsView> m_audioView;
     QPointer<SequenceActions> m_actions;
     int m_activations = 0;
+
+    void UpdateTransformActions();
+
+    std::unique_ptr<common::TransformActionGroup> m_transformActions;
+    QPointer<QAction> m_inOutToContents;
+    QPointer<QAction> m_removeEmptyTracks;
 };
 
 } // namespace kesp::ui::sequence

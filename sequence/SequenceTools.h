@@ -56,14 +56,46 @@ public:
     using TransitionPtr = std::shared_ptr<ledra::Transition>;
     using ModelPtr = std::shared_ptr<SequenceModel>;
 
-    /// Re-times the sequence from its frame rate to `rate` through field commands on `model`
-    /// (inside an open transaction each runs at once): the length, then the in point, out point
-    /// and current frame become round(frames / old rate × rate) where that differs, then the
-    /// frame rate field takes `rate`. Nothing happens for a rate that is not positive.
+    // Whole-sequence edits: empty tracks and a new frame rate.
+
+    /// "Remove Empty Track(s)": RemoveTrackIfEmpty on the video tracks from the last to the
+    /// first, then on the audio tracks likewise; one undo step, none when nothing went.
+    static void RemoveEmptyTracks(const std::shared_ptr<common::CommonModel>& model,
+                                  const std::shared_ptr<ledra::EditorSequence>& sequence);
+    /// Removes the track ("Remove Track") when it holds no clip and is not the last of its kind.
+    static void RemoveTrackIfEmpty(const std::shared_ptr<common::CommonModel>& model,
+                                   const std::shared_ptr<ledra::EditorSequence>& sequence, const TrackPtr& track);
+    /// Re-times the sequence from its frame rate to `rate` so that everything keeps its time in
+    /// seconds, through commands on `model` (each runs at once inside the caller's transaction).
+    /// When the length changes it becomes nearest(length / old × rate), the in point and
+    /// playhead trunc(frames / old × rate) and the out point nearest(...), each at most the new
+    /// length and set only where it differs; the rate field is always set. Then every transition
+    /// of the clips (relative start, then length) and every clip (start, end, then an asset
+    /// clip's instance start) is scaled by rate / old and cut toward zero. Nothing happens for a
+    /// rate that is not positive and finite.
     ///
-    ///   25 fps: length 3000, in 250, out 2750   ->   50 fps: length 6000, in 500, out 5500
+    ///   25 -> 50 fps: length 250 -> 500, clip 10 .. 20 -> 20 .. 40, transition 12 -> 24
+    ///   30 -> 29.97:  length 300 stays, a clip at 100 starts at 99
     static void ConformToFrameRate(const std::shared_ptr<common::CommonModel>& model,
                                    const std::shared_ptr<ledra::EditorSequence>& sequence, double rate);
+
+    // In and out points to the contents or the view; fitting visual clips to the frame.
+
+    /// "Set In/Out Points To Contents": the sequence's in and out points become the span of all
+    /// its clips (locked and hidden tracks too), clamped to its length; 0 and the length without
+    /// clips. Only the points that differ are set.
+    static void SetInOutToContents(const std::shared_ptr<common::CommonModel>& model);
+    /// "Set In/Out Points To View": the same with the first and last frames the view shows.
+    static void SetInOutToView(const std::shared_ptr<common::CommonModel>& model, int in, int out);
+    /// Kind 0 "Fit To Frame" (both axes, unlinked), 1 "Fit To Frame Width", 2 "Fit To Frame
+    /// Height" (linked): the clip's scale makes its picture cover the sequence frame along the
+    /// axes, its rotation and anchor are cleared and it is centred, each property written at the
+    /// playhead (a keyframe when animated). A clip without a picture size (an asset without
+    /// video, an empty text box) is left alone.
+    static void FitClipsToFrame(const std::shared_ptr<common::CommonModel>& model, const ClipPtr& clip, int kind);
+    /// "Center In Frame": an asset or grade clip goes to position (0, 0), a text clip so that
+    /// the middle of its text box sits at the frame's centre.
+    static void ResetPosition(const std::shared_ptr<common::CommonModel>& model, const ClipPtr& clip);
 
     using ObjectSet = std::set<std::shared_ptr<ledra::AbstractSequenceObject>>;
 

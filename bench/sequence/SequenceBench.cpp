@@ -5,7 +5,7 @@
 // clip of the four tracks (one undo step, undone and redone) against a bare undo macro of the
 // same clip moves; the copy of every clip to the clipboard and its reading back, against a bare
 // XML serialise, stream write, read and parse of records with the same fields; and a drag of every clip ten frames
-// later committed as one move.
+// later committed as one move; and a conform of the whole sequence to twice its frame rate.
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
@@ -213,6 +213,40 @@ void BM_InsertClipsGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InsertClipsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ConformToFrameRateGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({100, 1000, 10000}, [](zdbench::GrowthRow& row) {
+            Edit edit(row.size);
+            edit.model->Reset();
+            QUndoStack& stack = *edit.document->CommandProcessor().UndoStack();
+            row.measured = zdbench::MedianMs(3, [&] {
+                {
+                    CommandTransaction transaction(edit.model, QStringLiteral("Set Editor Settings"));
+                    kesp::ui::sequence::SequenceTools::ConformToFrameRate(edit.model, edit.project->Sequence(), 50.0);
+                }
+                stack.undo();
+            });
+            row.bare = zdbench::MedianMs(3, [&] {
+                QUndoStack bare;
+                auto* macro = new QUndoCommand(QStringLiteral("Moves"));
+                for (const auto& track : edit.project->Sequence()->VideoTracks()) {
+                    const std::vector<std::shared_ptr<AbstractSequenceObject>> clips(track->Objects().begin(),
+                                                                                     track->Objects().end());
+                    for (auto it = clips.rbegin(); it != clips.rend(); ++it)
+                        new BareMove(track, *it, static_cast<int>((*it)->StartFrame()), macro);
+                }
+                bare.push(macro);
+                bare.undo();
+            });
+        });
+        zdbench::PrintGrowth("A conform from 25 to 50 fps of four tracks of clips with a transition every second "
+                             "pair (done and undone), against a bare undo macro of a move of every clip",
+                             rows, 4.0);
+    }
+}
+BENCHMARK(BM_ConformToFrameRateGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_MoveClipsGrowth(benchmark::State& state)
 {

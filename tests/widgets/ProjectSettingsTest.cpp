@@ -4,15 +4,21 @@
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "app/ScopedApplicationNames.h"
+#include "commands/AssetUtilities.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
 #include "engines/glarn/GlarnVideoMemory.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/Transition.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
 #include "sequence/SequenceModel.h"
@@ -319,6 +325,40 @@ TEST_F(ProjectSettings, TheConformComesBeforeTheLengthAndUndoRestoresAll)
     EXPECT_EQ(project->Sequence()->CurrentFrame(), 1000);
 }
 
+TEST_F(ProjectSettings, ARateChangeReTimesTheClipsAndTransitionsInOneStep)
+{
+    auto plane = ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 64, 36, 1.0);
+    project->Assets().All().PushBack(plane);
+    const auto& track = project->Sequence()->VideoTracks().front();
+    auto clip = ledra::AssetVisualObject::Create(plane);
+    clip->SetFrames(10, 20);
+    clip->AssetInstance()->SetInstanceStart(4);
+    track->InsertObject(clip);
+    AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+    const auto fade = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 6, -6);
+    track->AddTransition(fade, clip, nullptr);
+    model->Reset();
+    auto* dialog = new ProjectSettingsDialog(model, nullptr);
+    EditorSettingsItemModel* editor = dialog->EditorModel();
+    EXPECT_TRUE(Run(dialog, [editor](ProjectSettingsDialog* d) {
+        editor->setData(editor->index(EditorSettingsItemModel::RowFrameRate), 50.0, Qt::EditRole);
+        Child<QToolButton>(d, "toolButtonOK")->click();
+    }));
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(clip->StartFrame(), 20);
+    EXPECT_EQ(clip->EndFrame(), 40);
+    EXPECT_EQ(clip->AssetInstance()->InstanceStart(), 8);
+    EXPECT_EQ(fade->Length(), 12);
+    EXPECT_EQ(fade->RelativeStartFrame(), -12);
+    stack->undo();
+    EXPECT_EQ(clip->StartFrame(), 10);
+    EXPECT_EQ(clip->EndFrame(), 20);
+    EXPECT_EQ(clip->AssetInstance()->InstanceStart(), 4);
+    EXPECT_EQ(fade->Length(), 6);
+    EXPECT_EQ(fade->RelativeStartFrame(), -6);
+    EXPECT_DOUBLE_EQ(project->Sequence()->Settings().FrameRate(), 25.0);
+}
+
 TEST_F(ProjectSettings, ARateChangeAloneKeepsTheDurationAndReTimesInAndOutPoints)
 {
     // Each rate to the next and back again, picked in the focused rate field as the user does.
@@ -356,10 +396,13 @@ TEST_F(ProjectSettings, ARateChangeAloneKeepsTheDurationAndReTimesInAndOutPoints
         EXPECT_EQ(after, before);
         EXPECT_DOUBLE_EQ(settings.FrameRate(), to);
         EXPECT_EQ(settings.FrameCount(), 300 * nominal(to));
+        // The out point is rounded to the nearest frame; the in point and the playhead are cut
+        // to the frame that shows at their time.
         const auto retimed = [from, to](int frames) { return int(std::llround(frames / from * to)); };
-        EXPECT_EQ(project->Sequence()->InPoint(), retimed(60 * nominal(from)));
+        const auto cut = [from, to](int frames) { return int(frames / from * to); };
+        EXPECT_EQ(project->Sequence()->InPoint(), cut(60 * nominal(from)));
         EXPECT_EQ(project->Sequence()->OutPoint(), std::min(retimed(240 * nominal(from)), 300 * nominal(to)));
-        EXPECT_EQ(project->Sequence()->CurrentFrame(), retimed(120 * nominal(from)));
+        EXPECT_EQ(project->Sequence()->CurrentFrame(), cut(120 * nominal(from)));
     }
 }
 

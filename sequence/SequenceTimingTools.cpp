@@ -1,0 +1,148 @@
+#include "sequence/SequenceTools.h"
+
+#include "commands/RefreshReferencesStep.h"
+#include "commands/RemoveTrackCmd.h"
+#include "commands/ResizeObjectCmd.h"
+#include "commands/SetFieldCmd.h"
+#include "common/CommandTransaction.h"
+#include "common/CommonModel.h"
+#include "common/DataField.h"
+#include "common/DataType.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/Transition.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+
+#include <boost/any.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <unordered_set>
+#include <vector>
+
+namespace kesp::ui::sequence {
+
+namespace {
+
+/// Half away from zero.
+int Nearest(double value) { return static_cast<int>(value > 0.0 ? std::floor(value + 0.5) : std::ceil(value - 0.5)); }
+
+/// Toward zero.
+int Cut(double value) { return static_cast<int>(value); }
+
+void PushField(const std::shared_ptr<common::CommonModel>& model, int kind, const boost::any& object, int field,
+               const boost::any& value)
+{
+    common::CommonModel::Push(model, new common::SetFieldCmd(model, kind, object, field, value, boost::any(), nullptr));
+}
+
+} // namespace
+
+void SequenceTools::RemoveEmptyTracks(const std::shared_ptr<common::CommonModel>& model,
+                                      const std::shared_ptr<ledra::EditorSequence>& sequence)
+{
+    if (!model || !sequence)
+        return;
+    common::CommandTransaction transaction(model, tr("Remove Empty Track(s)"));
+    // From the last track to the first, so that a removal leaves the places of the tracks still
+    // to be visited as they were; copies, since every removal changes the lists.
+    const std::vector<std::shared_ptr<ledra::VideoTrack>> video = sequence->VideoTracks();
+    for (auto track = video.rbegin(); track != video.rend(); ++track)
+        RemoveTrackIfEmpty(model, sequence, *track);
+    const std::vector<std::shared_ptr<ledra::AudioTrack>> audio = sequence->AudioTracks();
+    for (auto track = audio.rbegin(); track != audio.rend(); ++track)
+        RemoveTrackIfEmpty(model, sequence, *track);
+}
+
+void SequenceTools::RemoveTrackIfEmpty(const std::shared_ptr<common::CommonModel>& model,
+                                       const std::shared_ptr<ledra::EditorSequence>& sequence, const TrackPtr& track)
+{
+    if (!model || !sequence || !track || !track->Objects().IsEmpty())
+        return;
+    std::size_t count = 0;
+    switch (track->Type()) {
+    case ledra::AbstractSequenceTrack::Video: count = sequence->VideoTracks().size(); break;
+    case ledra::AbstractSequenceTrack::Audio: count = sequence->AudioTracks().size(); break;
+    default: return;
+    }
+    if (count < 2)
+        return;
+    common::CommonModel::Push(model, new common::RemoveTrackCmd(model, track, sequence));
+}
+
+void SequenceTools::ConformToFrameRate(const std::shared_ptr<common::CommonModel>& model,
+                                       const std::shared_ptr<ledra::EditorSequence>& sequence, double newRate)
+{
+    if (!model || !sequence || !(newRate > 0.0) || !std::isfinite(newRate))
+        return;
+    const double rate = sequence->Settings().FrameRate();
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        return;
+    const boost::any object = sequence;
+    const int count = static_cast<int>(sequence->Settings().FrameCount());
+    const int newCount = Nearest(count / rate * newRate);
+    if (newCount != count) {
+        PushField(model, common::TypeSequence, object, common::FieldSequenceLength, newCount);
+        const int in = std::min(newCount, Cut(sequence->InPoint() / rate * newRate));
+        if (in != sequence->InPoint())
+            PushField(model, common::TypeSequence, object, common::FieldSequenceInPoint, in);
+        const int out = std::min(newCount, Nearest(sequence->OutPoint() / rate * newRate));
+        if (out != sequence->OutPoint())
+            PushField(model, common::TypeSequence, object, common::FieldSequenceOutPoint, out);
+        const int current = std::min(newCount, Cut(sequence->CurrentFrame() / rate * newRate));
+        if (current != sequence->CurrentFrame())
+            PushField(model, common::TypeSequence, object, common::FieldSequenceCTI, current);
+    }
+    PushField(model, common::TypeSequence, object, common::FieldSequenceFrameRate, newRate);
+
+    const double ratio = newRate / rate;
+    std::vector<std::tuple<TrackPtr, ClipPtr, int>> clips;
+    std::vector<TransitionPtr> transitions;
+    std::unordered_set<const ledra::Transition*> seen;
+    const auto gather = [&](const TrackPtr& track, int kind) {
+        for (const auto& clip : track->Objects()) {
+            clips.emplace_back(track, clip, kind);
+            for (const auto& transition : {clip->IncomingTransition(), clip->OutgoingTransition()})
+                if (transition && seen.insert(transition.get()).second)
+                    transitions.push_back(transition);
+        }
+    };
+    for (const auto& track : sequence->VideoTracks())
+        gather(track, common::TypeVisualClip);
+    for (const auto& track : sequence->AudioTracks())
+        gather(track, common::TypeAudioClip);
+
+    for (const auto& transition : transitions) {
+        const boost::any held = transition;
+        PushField(model, common::TypeTransition, held, common::FieldTransitionRelativeStartFrame,
+                  Cut(transition->RelativeStartFrame() * ratio));
+        PushField(model, common::TypeTransition, held, common::FieldTransitionLength,
+                  Cut(static_cast<double>(transition->Length()) * ratio));
+    }
+    // The references of behaviour effects to the re-timed clips are refreshed once for all of
+    // them on either side of the resizes, not by each resize.
+    if (clips.empty())
+        return;
+    std::vector<ClipPtr> retimed;
+    retimed.reserve(clips.size());
+    for (const auto& entry : clips)
+        retimed.push_back(std::get<1>(entry));
+    common::CommonModel::Push(model, new common::RefreshReferencesStep(model, retimed, false, nullptr));
+    for (const auto& [track, clip, kind] : clips) {
+        auto* resize = new common::ResizeObjectCmd(model, clip, track, Cut(clip->StartFrame() * ratio),
+                                                   Cut(clip->EndFrame() * ratio), false);
+        resize->SetRefreshesReferences(false);
+        common::CommonModel::Push(model, resize);
+        const auto instance =
+            clip->SourceKind() == ledra::AbstractSequenceObject::Content_Asset ? clip->AssetInstance() : nullptr;
+        if (instance)
+            PushField(model, kind, boost::any(clip), common::FieldClipInstanceStart,
+                      Cut(instance->InstanceStart() * ratio));
+    }
+    common::CommonModel::Push(model, new common::RefreshReferencesStep(model, std::move(retimed), true, nullptr));
+}
+
+} // namespace kesp::ui::sequence
