@@ -171,10 +171,16 @@ struct Output {
         if (format->oformat->flags & AVFMT_GLOBALHEADER)
             encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
-        av_opt_set(encoder->priv_data, "x264-params", "scenecut=0", 0);
         if (s.bitRate > 0) {
+            // Constant bit rate: a simple picture would otherwise come out far below the rate
+            // asked for, and playback is planned for the rate.
             encoder->bit_rate = s.bitRate;
+            encoder->rc_min_rate = s.bitRate;
+            encoder->rc_max_rate = s.bitRate;
+            encoder->rc_buffer_size = static_cast<int>(std::min<int64_t>(s.bitRate, INT32_MAX));
+            av_opt_set(encoder->priv_data, "x264-params", "scenecut=0:nal-hrd=cbr", 0);
         } else {
+            av_opt_set(encoder->priv_data, "x264-params", "scenecut=0", 0);
             av_opt_set(encoder->priv_data, "crf", "18", 0);
         }
         int rc = avcodec_open2(encoder, codec, nullptr);

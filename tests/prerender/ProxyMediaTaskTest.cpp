@@ -92,10 +92,14 @@ struct Fixture {
     std::shared_ptr<kesp::ui::common::MediaHandler> handler = kesp::ui::common::MediaHandler::Create();
     std::shared_ptr<ScriptedProcess> process = std::make_shared<ScriptedProcess>();
 
+    // The task holds its source weakly, as the project would: the fixture keeps it.
+    std::vector<std::shared_ptr<MediaAsset>> sources;
+
     std::shared_ptr<ProxyMediaTask> Task(const std::shared_ptr<MediaAsset>& source,
                                          ProxyMediaTask::Settings settings = {},
                                          std::shared_ptr<ProcessDelegate> delegate = nullptr)
     {
+        sources.push_back(source);
         return std::make_shared<ProxyMediaTask>(QUuid::createUuid(), manager, source, handler,
                                                 folder.Path("task/video.mp4"), settings, delegate ? delegate : process);
     }
@@ -264,7 +268,8 @@ TEST(ProxyMediaTaskTest, AnUnloadedSourceWaitsForItsLoadThenStarts)
     task->Start();
     EXPECT_EQ(task->CurrentState(), AsyncTask::State_Starting);
     // Another asset's load changes nothing.
-    emit f.handler->Loaded(Media(640, 360));
+    const auto other = Media(640, 360);
+    emit f.handler->Loaded(other);
     QCoreApplication::processEvents();
     EXPECT_EQ(task->CurrentState(), AsyncTask::State_Starting);
 

@@ -59,7 +59,7 @@ std::vector<int> KeyFrames(const QString& path)
     return keys;
 }
 
-struct Run {
+struct ChildRun {
     int exitCode = -1;
     QByteArray output;
 };
@@ -69,7 +69,7 @@ QStringList WithKey(const QStringList& arguments)
     return QStringList{"-k", kesp::platform::ProcessLaunchKey(QCoreApplication::applicationPid())} + arguments;
 }
 
-Run Transcode(const QStringList& arguments)
+ChildRun Transcode(const QStringList& arguments)
 {
     QProcess child;
     child.start(ZD_TRANSCODER, arguments);
@@ -119,7 +119,7 @@ TEST_F(TranscoderTest, AWrongOrMissingKeyIsRefusedBeforeAnyWork)
 {
     const QString output = out.Path("video.mp4");
     for (const QStringList& key : {QStringList{"-k", "00000000"}, QStringList{}, QStringList{"-k", "12"}}) {
-        const Run run = Transcode(key + QStringList{"-o", output, "-i", Source()});
+        const ChildRun run = Transcode(key + QStringList{"-o", output, "-i", Source()});
         EXPECT_EQ(run.exitCode, 2) << key.join(' ').toStdString();
         EXPECT_FALSE(QFile::exists(output));
     }
@@ -128,7 +128,7 @@ TEST_F(TranscoderTest, AWrongOrMissingKeyIsRefusedBeforeAnyWork)
 TEST_F(TranscoderTest, PerformanceHalvesTheSizeKeepsEveryFrameAndHitsTheBitRate)
 {
     const QString output = out.Path("video.mp4");
-    const Run run = Transcode(
+    const ChildRun run = Transcode(
         WithKey({"-c", "2047", "-r", "2", "-b", "10000000", "-g", "2", "-o", output, "-t", "-s", "-i", Source()}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const auto elements = Elements(run.output);
@@ -161,7 +161,8 @@ TEST_F(TranscoderTest, PerformanceHalvesTheSizeKeepsEveryFrameAndHitsTheBitRate)
 TEST_F(TranscoderTest, QualityKeepsTheFullSizeAtConstantQualityWithAKeyFrameEveryEight)
 {
     const QString output = out.Path("video.mp4");
-    const Run run = Transcode(WithKey({"-r", "1", "-b", "-1", "-g", "8", "-o", output, "-t", "-p", "-i", Source()}));
+    const ChildRun run =
+        Transcode(WithKey({"-r", "1", "-b", "-1", "-g", "8", "-o", output, "-t", "-p", "-i", Source()}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     auto facts = Probe(output);
     EXPECT_EQ(facts["width"], "1920");
@@ -182,8 +183,8 @@ TEST_F(TranscoderTest, APngRangeBecomesItsFramesInOrder)
         ASSERT_TRUE(image.save(out.Path(QString("shot_%1.png").arg(n, 3, 10, QChar('0')))));
     }
     const QString output = out.Path("video.mp4");
-    const Run run = Transcode(WithKey({"-r", "1", "-b", "-1", "-g", "8", "-o", output, "-t", "-i",
-                                       out.Path("shot_001.png"), "-j", out.Path("shot_010.png"), "-q"}));
+    const ChildRun run = Transcode(WithKey({"-r", "1", "-b", "-1", "-g", "8", "-o", output, "-t", "-i",
+                                            out.Path("shot_001.png"), "-j", out.Path("shot_010.png"), "-q"}));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", {"-v", "error", "-i", output, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
@@ -228,7 +229,7 @@ TEST_F(TranscoderTest, ABadInputReportsAnErrorElementAndExitsWithThree)
     bad.close();
     for (const QString& input : {bad.fileName(), out.Path("missing.mp4")}) {
         const QString output = out.Path("video.mp4");
-        const Run run = Transcode(WithKey({"-r", "2", "-b", "10000000", "-g", "2", "-o", output, "-i", input}));
+        const ChildRun run = Transcode(WithKey({"-r", "2", "-b", "10000000", "-g", "2", "-o", output, "-i", input}));
         EXPECT_EQ(run.exitCode, 3);
         const auto elements = Elements(run.output);
         ASSERT_FALSE(elements.empty());
