@@ -79,4 +79,13 @@ bool QvMediaOpenGLHardwareAccelerationEnabled()
 }
 bool QvMediaIsHEVCAvailable() { return avcodec_find_decoder(AV_CODEC_ID_HEVC) != nullptr; }
 
+std::uint32_t QvMediaCodecOptionsToHandle(const std::array<std::uint8_t, 11>& switches)
+{
+    std::uint32_t handle = 0;
+    for (std::size_t i = 0; i < switches.size(); ++i)
+        if (switches[i] != 0)
+            handle |= 1u << i;
+    return handle;
+}
+
 } // namespace tso::media

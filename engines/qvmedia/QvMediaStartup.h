@@ -56,4 +56,8 @@ bool QvMediaOpenGLHardwareAccelerationEnabled();
 /// Whether HEVC (H.265) video can be decoded here: FFmpeg has its decoder.
 bool QvMediaIsHEVCAvailable();
 
+/// The eleven media switches as one number for a helper program's command line: bit i is set
+/// when switch i is on (not 0).
+std::uint32_t QvMediaCodecOptionsToHandle(const std::array<std::uint8_t, 11>& switches);
+
 } // namespace tso::media
