@@ -68,9 +68,10 @@ qint64 FolderKib(const QString& folder)
 }
 
 /// The compression job: the folder `root` and all it holds into `archivePath`, each entry named
-/// from `parentPrefix` (the parent folder with its slash) on.
+/// from `parentPrefix` (the parent folder with its slash) on. Progress is reported in KiB each
+/// time it has grown by `stepKib`, so a large package does not flood the dialog.
 CompressResult CompressJob(const QString& root, const QByteArray& parentPrefix, const QString& archivePath,
-                           common::AsyncProgressDialog& dialog)
+                           qint64 stepKib, common::AsyncProgressDialog& dialog)
 {
     emit dialog.SetProgressValue(0);
     archive* out = archive_write_new();
@@ -93,6 +94,7 @@ CompressResult CompressJob(const QString& root, const QByteArray& parentPrefix, 
         result = CompressFailed;
     }
     qint64 totalKib = 0;
+    qint64 reportedKib = 0;
     std::string buffer(65536, '\0');
     while (result == CompressDone) {
         if (dialog.IsCancelled()) {
@@ -147,7 +149,11 @@ CompressResult CompressJob(const QString& root, const QByteArray& parentPrefix, 
                     break;
                 }
                 copied += n;
-                emit dialog.SetProgressValue(int32_t(std::min<qint64>(totalKib + copied / 1024, INT32_MAX)));
+                const qint64 doneKib = totalKib + copied / 1024;
+                if (doneKib - reportedKib >= stepKib) {
+                    reportedKib = doneKib;
+                    emit dialog.SetProgressValue(int32_t(std::min<qint64>(doneKib, INT32_MAX)));
+                }
                 if (dialog.IsCancelled())
                     result = CompressCancelled;
             }
@@ -199,8 +205,10 @@ CompressResult CompressFolderToZip(const QString& source, const QString& archive
     emit dialog->SetProgressDescription(Tr("Compressing files: ") + info.fileName());
     emit dialog->SetProgressMax(int32_t(std::clamp<qint64>(kib, 1, INT32_MAX)));
     std::atomic<int> result{CompressFailed};
-    dialog->Start(
-        [&result, root, prefix, archivePath, dialog] { result = CompressJob(root, prefix, archivePath, *dialog); });
+    const qint64 step = std::max<qint64>(1, kib / 100);
+    dialog->Start([&result, root, prefix, archivePath, step, dialog] {
+        result = CompressJob(root, prefix, archivePath, step, *dialog);
+    });
     dialog->exec();
     return CompressResult(result.load());
 }
