@@ -213,19 +213,35 @@ void ApplyCompositionSettings(const std::shared_ptr<CommonModel>& model,
         WarnWhenBufferDoesNotFit(model, info.width, info.height);
 }
 
-void WarnWhenBufferDoesNotFit(const std::shared_ptr<CommonModel>& model, int width, int height)
+bool BufferFits(const std::shared_ptr<CommonModel>& model, int width, int height)
 {
-    const auto document = model ? model->Document() : nullptr;
     const auto& project = model ? model->Project() : nullptr;
-    if (!document || !project || !QOpenGLContext::currentContext())
-        return;
-    const QPointer<QWidget> window = document->MainWindow();
+    if (!project || !QOpenGLContext::currentContext())
+        return true;
     const int depth = static_cast<int>(project->Settings().ColorBitDepth());
     const int antialiasing = project->Settings().AntialiasingMode();
     const BufferCheck& check = CurrentBufferCheck();
-    const bool fits = check ? check(antialiasing, width, height, depth)
-                            : glarn::GlarnOpenGLInfo::IsBufferSupported(antialiasing, width, height, depth);
-    if (!fits && window)
+    return check ? check(antialiasing, width, height, depth)
+                 : glarn::GlarnOpenGLInfo::IsBufferSupported(antialiasing, width, height, depth);
+}
+
+QString ImportedVideoMemoryWarning()
+{
+    return QCoreApplication::translate(
+        "AssetEditing",
+        "Your video card does not have enough memory to support the current settings.\n\nReduce the project bit "
+        "depth or change the antialiasing mode.\nLower the resolution of one or more of the composite shots that "
+        "have been imported.\n\nYou are very likely to experience visual problems if you continue to work with the "
+        "project using the current settings.");
+}
+
+void WarnWhenBufferDoesNotFit(const std::shared_ptr<CommonModel>& model, int width, int height)
+{
+    const auto document = model ? model->Document() : nullptr;
+    if (!document)
+        return;
+    const QPointer<QWidget> window = document->MainWindow();
+    if (!BufferFits(model, width, height) && window)
         QMessageBox::warning(window, QString(), VideoMemoryWarning(), QMessageBox::Ok);
 }
 

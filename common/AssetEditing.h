@@ -52,6 +52,11 @@ void SetBufferCheck(BufferCheck check);
 
 /// The text of the video-memory warning.
 QString VideoMemoryWarning();
+/// Whether a frame buffer of that size fits the video card at the project's bit depth and
+/// antialiasing; true without a current OpenGL context.
+bool BufferFits(const std::shared_ptr<CommonModel>& model, int width, int height);
+/// The video-memory warning after composite shots were imported.
+QString ImportedVideoMemoryWarning();
 
 /// Copies the texture maps of the model's override materials into the media bin as image assets,
 /// as one undo step "Import Maps": a folder named after the model after every top-level folder,

@@ -21,6 +21,7 @@
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/media/MediaAudioStream.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/project/ProjectMetadata.h"
@@ -30,17 +31,23 @@
 #include "media/AudioVideoMatching.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/ExternalEditors.h"
+#include "media/ImportCompositionDialog.h"
+#include "media/ImportInstalledTemplatesDialog.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
 #include "media/MediaTreeWidget.h"
 #include "media/MergeAudioVideoDialog.h"
+#include "media/SaveCompTemplateDialog.h"
 #include "platform/KnownFolders.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "prerender/ProxyMediaMenu.h"
+#include "projectio/CompositeShotExport.h"
+#include "projectio/CompositeShotImport.h"
 #include "projectio/FileUtilities.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
+#include "projectio/ProjectIO.h"
 #include "projectio/ProjectPaths.h"
 #include "widgets/AssetCommands.h"
 #include "widgets/AssetPreRenderMenu.h"
@@ -57,12 +64,14 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QMimeData>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <list>
 #include <optional>
 #include <vector>
 
@@ -109,6 +118,9 @@ struct MediaActions::Private {
     QAction* properties = nullptr;
     QAction* importMaps = nullptr;
     QAction* openFileLocation = nullptr;
+    QAction* importComposite = nullptr;
+    QAction* templates = nullptr;
+    QAction* saveAs = nullptr;
     /// Whether the clipboard holds bin data, as of its last change.
     bool clipboardHasBinData = false;
     QPointer<common::AssetPreRenderMenu> preRenderMenu;
@@ -235,6 +247,8 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     static const ActionRow rows[] = {
         {&P::importMedia, QT_TR_NOOP("Media"), QT_TR_NOOP("Media..."), "", Qt::ApplicationShortcut, 52},
         {&P::importSequence, QT_TR_NOOP("Image Sequence"), QT_TR_NOOP("Image Sequence..."), "", widget, 0},
+        {&P::templates, QT_TR_NOOP("Templates"), QT_TR_NOOP("Templates..."), "", widget, 0},
+        {&P::importComposite, QT_TR_NOOP("Composite Shot"), QT_TR_NOOP("Composite Shot..."), "", widget, 0},
         {&P::newComposite, QT_TR_NOOP("Composite Shot"), QT_TR_NOOP("Composite Shot..."), "", widget, 50},
         {&P::newPlane, QT_TR_NOOP("Plane"), QT_TR_NOOP("Plane..."), "", widget, 51},
         {&P::newFolder, QT_TR_NOOP("Folder"), "", "", widget, 0},
@@ -248,6 +262,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         {&P::rename, QT_TR_NOOP("Rename"), "", "", widget, 10},
         {&P::reload, QT_TR_NOOP("Reload"), "", "", widget, 0},
         {&P::makeComposite, QT_TR_NOOP("Make Composite Shot..."), "", "", widget, 53},
+        {&P::saveAs, QT_TR_NOOP("Save As..."), "", "", widget, 0},
         {&P::relink, QT_TR_NOOP("Relink..."), "", "", widget, 0},
         {&P::properties, QT_TR_NOOP("Properties"), "", "", widget, 0},
         {&P::selectAll, QT_TR_NOOP("Select All"), "", "selectAll", widget, 15},
@@ -294,6 +309,9 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         {d->rename, &MediaActions::Rename},
         {d->reload, &MediaActions::Reload},
         {d->makeComposite, &MediaActions::MakeCompositeShotFromSelection},
+        {d->saveAs, &MediaActions::SaveCompositeShotAs},
+        {d->importComposite, &MediaActions::ImportCompositeShot},
+        {d->templates, &MediaActions::BrowseInstalledTemplates},
         {d->relink, &MediaActions::Relink},
         {d->properties, &MediaActions::ShowProperties},
         {d->importMaps, &MediaActions::ImportMaps},
@@ -340,12 +358,14 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         d->importMenu = d->contextMenu->addMenu(tr("Import"));
         d->importMenu->addAction(d->importMedia);
         d->importMenu->addAction(d->importSequence);
+        d->importMenu->addAction(d->templates);
+        d->importMenu->addAction(d->importComposite);
         d->contextMenu->addSeparator();
         for (QAction* action : {d->selectAll, d->cut, d->copy, d->paste, d->duplicate})
             d->contextMenu->addAction(action);
         d->contextMenu->addSeparator();
         for (QAction* action : {d->remove, d->rename, d->reload, d->importMaps, d->openFileLocation, d->openInDremo,
-                                d->openInZavoraImage, d->makeComposite, d->relink, d->mergeAudioVideo})
+                                d->openInZavoraImage, d->makeComposite, d->saveAs, d->relink, d->mergeAudioVideo})
             d->contextMenu->addAction(action);
         d->contextMenu->addSeparator();
         d->contextMenu->addAction(d->removeUnused);
@@ -858,6 +878,14 @@ void MediaActions::UpdateActions()
         if (const auto shot = project->Assets().GetByID(static_cast<const TreeWidgetItem*>(selected.first())->ID()))
             properties = std::static_pointer_cast<ledra::CompositionAsset>(shot)->Template().IsEditable();
     d->properties->setEnabled(properties);
+    bool savable = false;
+    if (kind == 1404 && project)
+        if (const auto shot = project->Assets().GetByID(static_cast<const TreeWidgetItem*>(selected.first())->ID()))
+            savable = std::static_pointer_cast<ledra::CompositionAsset>(shot)->Template().IsEditable();
+    d->saveAs->setEnabled(savable);
+    d->importComposite->setEnabled(true);
+    if (const auto document = model ? model->Document() : nullptr)
+        d->templates->setEnabled(ObjectsFolderHasCompositeShots(document->ProductEdition()));
     const bool models = std::any_of(selected.begin(), selected.end(), [](const QTreeWidgetItem* item) {
         return static_cast<const TreeWidgetItem*>(item)->Kind() == 1405;
     });
@@ -1239,6 +1267,232 @@ void MediaActions::AddVoiceoverRecording(const QString& path, int startFrame)
     // Inside the step: what a receiver pushes to lay the recording down joins it.
     if (const auto& hub = document->Signals())
         emit hub->OverlayAudioRecording(asset, startFrame);
+}
+
+QAction* MediaActions::ImportCompositeShotAction() const { return d->importComposite; }
+
+QAction* MediaActions::TemplatesAction() const { return d->templates; }
+
+QAction* MediaActions::SaveAsAction() const { return d->saveAs; }
+
+namespace {
+
+/// The folder last used under `key` in "RecentFolders", else the desktop.
+QString RecentFolder(const char* key)
+{
+    QString folder = common::KespUserPref::Value(QLatin1String(kRecentGroup), QLatin1String(key)).toString();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = platform::KnownFolders::Path(platform::KnownFolder::Desktop);
+    return folder;
+}
+
+QString WithSlash(QString folder)
+{
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+} // namespace
+
+void MediaActions::ImportCompositeShot()
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document)
+        return;
+    const int edition = document->ProductEdition();
+    const QString path = QFileDialog::getOpenFileName(d->tree, tr("Import Composite Shot"), RecentFolder("AddCompShot"),
+                                                      KespFileFilter::OpenCompositeShotFilter(edition));
+    if (path.isEmpty())
+        return;
+    std::optional<kivo::CursorUtilities::AutoRevertCursor> busy;
+    busy.emplace(Qt::BusyCursor);
+    common::KespUserPref::SetValue(QLatin1String(kRecentGroup), QStringLiteral("AddCompShot"),
+                                   QFileInfo(path).absolutePath());
+    using namespace common::ProjectIO;
+    if (!KespFileFilter::ProjectFormats(edition, path)) {
+        if (KespFileFilter::CompositeShotFormats(edition).contains(QFileInfo(path).suffix(), Qt::CaseInsensitive)) {
+            const auto ids =
+                MediaCommon::InsertCompositeShotFile(model, path, MediaCommon::PackageContentFolder(), d->tree, true);
+            if (d->tree)
+                d->tree->SelectItems(QList<qvtl::QvID>(ids.begin(), ids.end()));
+            return;
+        }
+        busy.reset();
+        QMessageBox::critical(d->Parent(), QString(),
+                              ErrorText(FailureKind::Unreadable, FileContext::ImportingCompositeShot, path),
+                              QMessageBox::Ok);
+        return;
+    }
+    std::vector<CompositeShotData> shots;
+    QString errorText;
+    bool malformed = false;
+    bool read = ReadProjectAssets(path, shots, errorText, malformed);
+    if (!read && malformed)
+        read = ListCompositeShots(path, shots, errorText);
+    if (read)
+        for (const CompositeShotData& shot : shots)
+            if (!FitsMaxTextureSize(shot.width, shot.height)) {
+                read = false;
+                errorText = ErrorText(FailureKind::DimensionsTooLarge, FileContext::ImportingFromProject, path);
+                break;
+            }
+    busy.reset();
+    if (!read) {
+        QMessageBox::critical(d->Parent(), QString(), errorText, QMessageBox::Ok);
+        return;
+    }
+    if (shots.empty()) {
+        QMessageBox::warning(d->Parent(), QString(), tr("No composite shots can be imported from this file."),
+                             QMessageBox::Ok);
+        return;
+    }
+    if (shots.size() == 1) {
+        ImportProjectCompositeShots(path, {shots.front().id});
+        return;
+    }
+    auto* dialog = new ImportCompositionDialog(QFileInfo(path).fileName(), shots, d->tree);
+    connect(dialog, &ImportCompositionDialog::ImportCompositions, this,
+            [this, path](const std::vector<CompositeShotData>& chosen) {
+                std::vector<qvtl::QvID> ids;
+                for (const CompositeShotData& shot : chosen)
+                    ids.push_back(shot.id);
+                d->Guard([&] { ImportProjectCompositeShots(path, ids); });
+            });
+    dialog->exec();
+}
+
+void MediaActions::ImportProjectCompositeShots(const QString& path, const std::vector<qvtl::QvID>& ids)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document || ids.empty())
+        return;
+    std::optional<kivo::CursorUtilities::AutoRevertCursor> busy;
+    busy.emplace(Qt::BusyCursor);
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    QString errorText;
+    QString warningText;
+    const bool loaded = common::ProjectIO::LoadProject(path, document, std::list<qvtl::QvID>(ids.begin(), ids.end()),
+                                                       assets, errorText, warningText);
+    busy.reset();
+    if (!warningText.isNull() && d->tree)
+        QMetaObject::invokeMethod(d->tree, "DisplayWarning", Qt::QueuedConnection, Q_ARG(QString, warningText));
+    if (!loaded) {
+        QMessageBox::critical(d->Parent(), QString(), errorText, QMessageBox::Ok);
+        return;
+    }
+    const auto shots = MediaCommon::InsertImportedCompositeShots(model, path, assets);
+    if (d->tree) {
+        QList<qvtl::QvID> rows;
+        for (const auto& shot : shots)
+            rows << shot->ID();
+        d->tree->SelectItems(rows);
+    }
+    for (const auto& asset : assets) {
+        if (asset->Type() != ledra::AssetType_Composition)
+            continue;
+        const auto& shot = static_cast<const ledra::CompositionAsset&>(*asset);
+        if (!common::AssetEditing::BufferFits(model, shot.Width(), shot.Height())) {
+            QMessageBox::warning(d->Parent(), QString(), common::AssetEditing::ImportedVideoMemoryWarning(),
+                                 QMessageBox::Ok);
+            break;
+        }
+    }
+    if (shots.size() == 1 && shots.front()->Template().IsEditable())
+        if (const auto& controller = document->SignalSlotController())
+            emit controller->SignalOpenComposition(shots.front()->ID(), -100.0);
+}
+
+void MediaActions::BrowseInstalledTemplates()
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document)
+        return;
+    std::vector<InstalledTemplateData> templates;
+    for (const QString& folder : TemplateFolders())
+        CollectInstalledTemplates(document->ProductEdition(), folder, templates, QString());
+    auto* dialog = new ImportInstalledTemplatesDialog(d->Parent(), std::move(templates));
+    connect(dialog, &ImportInstalledTemplatesDialog::ImportTemplates, this,
+            [this](const std::vector<InstalledTemplateData>& picked, bool edit) {
+                d->Guard([&] { ImportInstalledTemplates(picked, edit); });
+            });
+    dialog->exec();
+}
+
+void MediaActions::ImportInstalledTemplates(const std::vector<InstalledTemplateData>& compositions, bool edit)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document)
+        return;
+    QList<qvtl::QvID> ids;
+    for (const InstalledTemplateData& entry : compositions)
+        for (const auto& id : MediaCommon::InsertCompositeShotFile(model, entry.path,
+                                                                   MediaCommon::PackageContentFolder(), d->tree, edit))
+            ids << id;
+    if (d->tree)
+        d->tree->SelectItems(ids);
+    if (const auto& controller = document->SignalSlotController())
+        emit controller->SignalSetCurrentPanel(common::PanelTypeMedia);
+}
+
+void MediaActions::SaveCompositeShotAs()
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    const auto project = model ? model->CurrentProject() : nullptr;
+    const auto asset = d->SingleSelectedAsset();
+    if (!document || !project || !asset || asset->Type() != ledra::AssetType_Composition)
+        return;
+    const auto shot = std::static_pointer_cast<ledra::CompositionAsset>(asset);
+    const int edition = document->ProductEdition();
+    const bool published = shot->Template().HasPublishedProperties();
+    const auto& layers = shot->Layers();
+    const bool nested = std::any_of(layers.begin(), layers.end(), [&](const auto& layer) {
+        if (!layer || layer->Type() != ledra::LayerType_Asset)
+            return false;
+        const auto used = project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(*layer).AssetID());
+        return used && used->Type() == ledra::AssetType_Composition;
+    });
+    if (nested && !published) {
+        QMessageBox::critical(
+            d->Parent(), QString(),
+            tr("This composite shot cannot be saved because it contains one or more embedded composite shots."),
+            QMessageBox::Ok);
+        return;
+    }
+    const QString projectFolder = WithSlash(RecentFolder("Project"));
+    const QString name = QString::fromStdWString(shot->Name());
+    if (published) {
+        QString folder =
+            common::KespUserPref::Value(QLatin1String(kRecentGroup), QStringLiteral("SaveCompTemplate")).toString();
+        folder = folder.isEmpty() ? projectFolder : WithSlash(folder);
+        TemplateSaveInfo info;
+        info.filePath = FreePackagePath(folder, name, edition);
+        info.thumbnailPath = QString::fromStdWString(shot->ThumbnailPath());
+        auto* dialog = new SaveCompTemplateDialog(edition, shot, info, d->Parent());
+        connect(dialog, &SaveCompTemplateDialog::SaveCompTemplate, this,
+                [this, edition, document, shot](const TemplateSaveInfo& chosen) {
+                    SaveCompositeShotTemplate(chosen, edition, document, shot, d->tree);
+                });
+        dialog->exec();
+        return;
+    }
+    const QString path = QFileDialog::getSaveFileName(d->tree, tr("Save Composite Shot"), projectFolder + name,
+                                                      KespFileFilter::CompositeShotFilter(edition));
+    if (path.isEmpty())
+        return;
+    std::optional<kivo::CursorUtilities::AutoRevertCursor> busy;
+    busy.emplace(Qt::BusyCursor);
+    if (!common::ProjectIO::WriteCompositeShot(edition, path, project, shot)) {
+        busy.reset();
+        QMessageBox::critical(d->Parent(), QString(),
+                              tr("The composite shot could not be saved to %1").arg(QDir::toNativeSeparators(path)),
+                              QMessageBox::Ok);
+    }
 }
 
 } // namespace kesp::ui::media

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ModelObserverAdaptor.h"
+#include "media/CompositeShotPackages.h"
 #include "qvtl/QvID.h"
 
 #include <QObject>
@@ -154,6 +155,25 @@ public:
     /// The bin's selection (kind 10) runs the rules; a media asset's proxy state (field 2814)
     /// the proxy submenu's, the project's current timeline (field 11000) the voiceover's.
     void OnMessage(const common::Message& message) override;
+
+    /// "Composite Shot" (Import): a composite-shot file or package comes in whole and opens; from
+    /// a project file the one shot at once, several through the choice dialog. A shot above the
+    /// renderer's size limit refuses the whole file before any dialog.
+    QAction* ImportCompositeShotAction() const;
+    void ImportCompositeShot();
+    /// The chosen shots of a project file with all they use, as one step "Import Composite
+    /// Shot(s)", selected; a single editable one opens. Load warnings reach the tree afterwards.
+    void ImportProjectCompositeShots(const QString& path, const std::vector<qvtl::QvID>& ids);
+    /// "Templates": the installed templates in their dialog; enabled while a template folder
+    /// holds a composite-shot file of this edition.
+    QAction* TemplatesAction() const;
+    void BrowseInstalledTemplates();
+    /// Imports each picked template (opened when `edit`), selects them and fronts the media panel.
+    void ImportInstalledTemplates(const std::vector<InstalledTemplateData>& compositions, bool edit);
+    /// "Save As...": the one selected editable composite shot as a file of its own, or as a
+    /// package through the template dialog when its template publishes properties.
+    QAction* SaveAsAction() const;
+    void SaveCompositeShotAs();
 
     /// Asks for files and brings them into the bin as one undo step "Add New Media".
     void ImportMedia();

@@ -273,6 +273,33 @@ std::vector<qvtl::QvID> InsertImportedCompositeShot(const std::shared_ptr<MediaM
     return {composite->ID()};
 }
 
+std::vector<std::shared_ptr<ledra::CompositionAsset>> InsertImportedCompositeShots(
+    const std::shared_ptr<MediaModel>& model, const QString& path,
+    const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets)
+{
+    common::CommandTransaction transaction(model, Tr("Import Composite Shot(s)"));
+    const auto from = CreateFolder(model, nullptr, Tr("Imported from %1").arg(QFileInfo(path).fileName()));
+    std::shared_ptr<ledra::BinFolder> assetFolder;
+    std::vector<std::shared_ptr<ledra::CompositionAsset>> result;
+    std::vector<qvtl::QvID> shots;
+    for (const auto& asset : assets) {
+        if (asset->Type() == ledra::AssetType_Composition) {
+            // The layers find their assets once every asset is in (below).
+            common::AssetUtilities::RegisterAsset(model, asset->IsHidden() ? nullptr : from, asset, 0, 0);
+            shots.push_back(asset->ID());
+            if (!asset->IsHidden())
+                result.push_back(std::static_pointer_cast<ledra::CompositionAsset>(asset));
+            continue;
+        }
+        if (!asset->IsHidden() && !assetFolder)
+            assetFolder = CreateFolder(model, from, Tr("Assets"));
+        const AutoExpandOff quiet(*model);
+        common::AssetUtilities::RegisterAsset(model, asset->IsHidden() ? nullptr : assetFolder, asset, 1, 1);
+    }
+    common::CommonModel::Push(model, new common::ConnectAssetInstancesCmd(model, shots));
+    return result;
+}
+
 std::vector<qvtl::QvID> InsertCompositeShotFile(const std::shared_ptr<MediaModel>& model, const QString& path,
                                                 const QString& contentFolder, QWidget* widget, bool editable)
 {

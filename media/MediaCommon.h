@@ -101,6 +101,14 @@ std::vector<qvtl::QvID> InsertImportedCompositeShot(const std::shared_ptr<MediaM
                                                     const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets,
                                                     const std::shared_ptr<ledra::CompositionAsset>& composite,
                                                     bool editable);
+/// Files composite shots chosen from another project file with everything they use as one
+/// "Import Composite Shot(s)" step: a new top-level folder "Imported from <file name>" takes the
+/// shots and, when any asset is not hidden, a sub-folder "Assets" the other assets; hidden ones
+/// go in no folder. The layers are connected to their assets once all are in. Returns the shots
+/// that have rows, in input order.
+std::vector<std::shared_ptr<ledra::CompositionAsset>> InsertImportedCompositeShots(
+    const std::shared_ptr<MediaModel>& model, const QString& path,
+    const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets);
 /// Imports a composite-shot file, or every composite-shot file of a zip package unpacked into
 /// `contentFolder` (those not editable, a font among them reloads the font cache). A file that
 /// cannot be read shows the reader's text in a critical box and files nothing; a warning of the

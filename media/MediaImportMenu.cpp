@@ -20,6 +20,7 @@ bool MediaImportMenu::Populate(const std::shared_ptr<MediaModel>& model)
         return false;
     addAction(actions->ImportMediaAction());
     addAction(actions->ImportImageSequenceAction());
+    addAction(actions->ImportCompositeShotAction());
     return true;
 }
 

@@ -175,8 +175,10 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
                     editor.window->UpdateMediaMenus();
                     auto* menu = editor.window->Header()->menuImport;
                     ASSERT_TRUE(menu->isEnabled());
-                    ASSERT_EQ(menu->actions().size(), 2);
-                    EXPECT_EQ(menu->actions().first()->text(), QString("Media"));
+                    QStringList entries;
+                    for (QAction* action : menu->actions())
+                        entries << action->text();
+                    EXPECT_EQ(entries, (QStringList{"Media", "Image Sequence", "Composite Shot"}));
                     menu->actions().first()->trigger();
                 } else if (road == "shortcut") {
                     EXPECT_EQ(content->Actions()->ImportMediaAction()->shortcut(), QKeySequence("Ctrl+Shift+O"));

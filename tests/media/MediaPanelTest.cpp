@@ -1345,7 +1345,7 @@ TEST_F(BinActionsTest, TheContextMenuListsItsEntriesInOrderWithDottedTextsOnlyWh
     Tree()->clearSelection();
     actions->ShowContextMenu(QPoint(5, 5));
     const QStringList expected{"New>[Composite Shot...,Plane...,Voiceover...,-,Folder]",
-                               "Import>[Media...,Image Sequence...]",
+                               "Import>[Media...,Image Sequence...,Templates...,Composite Shot...]",
                                "-",
                                "Select All",
                                "Cut",
@@ -1358,6 +1358,7 @@ TEST_F(BinActionsTest, TheContextMenuListsItsEntriesInOrderWithDottedTextsOnlyWh
                                "Reload",
                                "Open File Location...",
                                "Make Composite Shot...",
+                               "Save As...",
                                "Relink...",
                                "Merge Audio/Video",
                                "-",
