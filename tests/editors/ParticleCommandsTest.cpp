@@ -10,15 +10,27 @@
 #include "common/ModelObserverAdaptor.h"
 #include "common/MoveMsg.h"
 #include "common/RemoveMsg.h"
+#include "composition/panel/CompositionPanelWidget.h"
+#include "composition/tools/CompositionTools.h"
 #include "editors/ParticleListCommands.h"
 #include "editors/ParticleMoveCommands.h"
 #include "editors/SetEmitterShapeCmd.h"
 #include "editors/SetEmitterStrategyCmd.h"
 #include "editors/SetForceStrategyCmd.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/EffectTypes.h"
 #include "engines/pyxa/parts/DirectionStrategy.h"
 #include "engines/pyxa/parts/EmitterShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+
+#include <QApplication>
 
 #include <boost/any.hpp>
 
@@ -26,6 +38,7 @@
 #include <sstream>
 
 using namespace kesp::ui::common;
+using kesp::ui::common::TimelinePropertyTree;
 namespace pyxa = kesp::pyxa;
 namespace ledra = kesp::ledra;
 
@@ -114,6 +127,9 @@ protected:
 
     void Push(AbstractCommand* command) { CommonModel::Push(model, command); }
 
+public:
+    using ShotModelFixture::model;
+    using ToolsShotFixture::System;
     Recorder recorder;
 };
 
@@ -481,6 +497,112 @@ TEST_F(ParticleCommandsTest, WithoutAModelAReplacementOnlySwapsTheParts)
     command.undo();
     EXPECT_EQ(force->Strategy(), old);
     EXPECT_TRUE(recorder.lines.empty());
+}
+
+// The composite shot open in its panel: the Remove tool and a shape change as the tree shows them.
+class ParticlePanelTest : public ParticleCommandsTest {
+protected:
+    void SetUp() override
+    {
+        ParticleCommandsTest::SetUp();
+        panel = std::make_unique<kesp::ui::composition::CompositionPanelWidget>(model, nullptr);
+        panel->resize(1100, 900);
+        panel->show();
+        tree = panel->findChild<TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+        ASSERT_TRUE(tree);
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        ParticleCommandsTest::TearDown();
+    }
+    QModelIndex IndexOf(const qvtl::QvID& id) const
+    {
+        const auto row = model->TreeItemForID(id);
+        return row ? model->PropertyTreeModel().IndexFromItem(row) : QModelIndex();
+    }
+    std::unique_ptr<kesp::ui::composition::CompositionPanelWidget> panel;
+    TimelinePropertyTree* tree = nullptr;
+};
+
+TEST_F(ParticlePanelTest, RemovingAParticleSystemDropsItsRowAndUndoBringsItBack)
+{
+    const qvtl::QvID id = system->ID();
+    ASSERT_TRUE(IndexOf(id).isValid());
+    Select({{TypeParticleSystem, {id}}});
+    kesp::ui::composition::CompositionTools::RemoveSelection(model);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), "Remove Particle System(s)");
+    EXPECT_FALSE(IndexOf(id).isValid());
+    EXPECT_TRUE(emitter->ParticleSystems().IsEmpty());
+    Stack().undo();
+    ASSERT_TRUE(IndexOf(id).isValid());
+    EXPECT_EQ(TreeItem::TopLevelItem(model->TreeItemForID(id))->ID(), particleLayer->ID());
+    EXPECT_EQ(emitter->ParticleSystems().Front(), system);
+    EXPECT_EQ(system->ParentID(), emitter->ID());
+}
+
+TEST_F(ParticlePanelTest, APointShapeOnAnExplodingEmitterShowsARandomTrajectoryAndUndoRestoresBoth)
+{
+    emitter->SetShape(pyxa::EmitterShape::Create(3));
+    emitter->SetDirectionStrategy(pyxa::DirectionStrategy::Create(1));
+    model->Reset();
+    QApplication::processEvents();
+    const auto sphere = emitter->Shape();
+    const auto explode = emitter->DirectionStrategy();
+    ASSERT_TRUE(IndexOf(explode->ID()).isValid());
+    Push(new SetEmitterShapeCmd(model, EmitterVariant(emitter), pyxa::EmitterShape::Create(0)));
+    const auto random = emitter->DirectionStrategy();
+    EXPECT_EQ(random->TypeCode(), 4);
+    EXPECT_FALSE(IndexOf(explode->ID()).isValid());
+    EXPECT_FALSE(IndexOf(sphere->ID()).isValid());
+    EXPECT_TRUE(IndexOf(random->ID()).isValid());
+    EXPECT_TRUE(IndexOf(emitter->Shape()->ID()).isValid());
+    Stack().undo();
+    EXPECT_EQ(emitter->Shape(), sphere);
+    EXPECT_EQ(emitter->DirectionStrategy(), explode);
+    EXPECT_TRUE(IndexOf(explode->ID()).isValid());
+    EXPECT_TRUE(IndexOf(sphere->ID()).isValid());
+    EXPECT_FALSE(IndexOf(random->ID()).isValid());
+}
+
+TEST_F(ParticleCommandsTest, AnEmitterMovedIntoAnotherLayersEffectForgetsThatLayerInItsPickers)
+{
+    const auto target = std::static_pointer_cast<pyxa::Particle3DEffect>(
+        kesp::pyxa::EffectTypes::Create(kesp::pyxa::EffectGUID::Particle3DEffect, L"Other"));
+    const auto targetLayer = AddLayer(ledra::Effect3DLayer::Create(L"Other", target, 640, 360, 0, 100));
+    const auto shape = emitter->Shape();
+    struct Row {
+        const char* name;
+        std::function<void()> dress;
+        bool reset;
+    };
+    const Row rows[] = {
+        {"HoldingTheTargetLayer",
+         [&] { shape->Properties()->SetStaticValue("layerID", ledra::PropertyValue(targetLayer->ID())); }, true},
+        {"HoldingAnotherLayer",
+         [&] { shape->Properties()->SetStaticValue("layerID", ledra::PropertyValue(particleLayer->ID())); }, false},
+        {"Keyframed",
+         [&] {
+             shape->Properties()->SetStaticValue("layerID", ledra::PropertyValue(targetLayer->ID()));
+             shape->Properties()->KeyFrames("layerID").Add(
+                 ledra::KeyFrame::Create(0, ledra::PropertyValue(targetLayer->ID()), 2));
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        row.dress();
+        model->Reset();
+        const ledra::PropertyValue before = shape->Properties()->StaticValue("layerID");
+        Push(new MoveRootEmitterSystemCmd(model, emitter, particles, 0, target, 0));
+        EXPECT_EQ(target->RootEmitterSystems().Front(), emitter) << row.name;
+        EXPECT_EQ(!(shape->Properties()->StaticValue("layerID") == before), row.reset) << row.name;
+        EXPECT_TRUE(!row.reset || shape->Properties()->IsDefault("layerID")) << row.name;
+        Stack().undo();
+        EXPECT_EQ(particles->RootEmitterSystems().Front(), emitter) << row.name;
+        EXPECT_TRUE(shape->Properties()->StaticValue("layerID") == before) << row.name;
+    }
 }
 
 } // namespace
