@@ -23,6 +23,18 @@ namespace {
 
 float ValueOf(const ledra::KeyFrame& keyFrame) { return boost::get<float>(keyFrame.Value()); }
 
+/// Whether a one-pixel line crossing at widget row `y` (antialiased, so spread over the rows
+/// y - 1 and y) is drawn at column x in a colour with more blue than the fill.
+bool CurveAt(const QImage& image, int x, int y)
+{
+    for (const int row : {y - 1, y}) {
+        const QColor c = image.pixelColor(x, row);
+        if (c.blue() >= 170 && c.red() < 140)
+            return true;
+    }
+    return false;
+}
+
 TEST(OverlifeList, TheTableAndItsTwoLookUps)
 {
     const auto table = OverlifeListModel::Properties();
@@ -66,6 +78,7 @@ TEST(OverlifeList, SortedRowsFlagsIconAndTheCheckBox)
     EXPECT_EQ(blank.pixmap(16, 16).toImage().pixelColor(8, 8).alpha(), 0);
     EXPECT_FALSE(list.data(scale, Qt::DecorationRole).isValid());
 
+    qRegisterMetaType<QVector<int>>();
     QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
     EXPECT_FALSE(list.setData(scale, QVariant(Qt::Checked), Qt::EditRole));
     EXPECT_EQ(changed.count(), 0);
@@ -194,15 +207,12 @@ TEST_F(GraphTest, HitsWithinFivePixelsAndHandlesWithinFour)
     AddKey("scaleOverlife", 500, 0.0f, 6);
     Keys("scaleOverlife").At(500)->SetTemporalOutgoingControlPoint({100.0f, 0.0f});
     graph->SetProperty("scaleOverlife");
-    const QPoint centre(103 + 3, 78);
-    EXPECT_EQ(graph->KeyFrameAtPoint(QPoint(106 - 3 + 5, 78 + 5)), 500);
     struct Row {
         QPoint offset;
         int hit;
     };
     for (const Row row : {Row{{5, 5}, 500}, Row{{-5, -5}, 500}, Row{{6, 0}, -1}, Row{{0, -6}, -1}})
         EXPECT_EQ(graph->KeyFrameAtPoint(QPoint(103, 78) + row.offset), row.hit) << row.offset.x() << row.offset.y();
-    (void)centre;
     // Select it: its outgoing handle at life 600 is drawn at widget (123, 78).
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(103, 78), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QSignalSpy selected(graph.get(), &LifeTimeGraph::SignalSelectedKeyFrameChanged);
@@ -216,15 +226,16 @@ TEST_F(GraphTest, HitsWithinFivePixelsAndHandlesWithinFour)
 TEST_F(GraphTest, TheSmallerLocationWinsAnOverlapUnlessTheOtherIsSelected)
 {
     AddKey("scaleOverlife", 400, 0.0f);
-    AddKey("scaleOverlife", 402, 0.0f);
+    AddKey("scaleOverlife", 410, 0.0f);
     graph->SetProperty("scaleOverlife");
+    // Drawn at graph x 80 and 82: their hit areas share x 80 to 88.
     const QPoint both(83, 78);
     EXPECT_EQ(graph->KeyFrameAtPoint(both), 400);
-    // Select 402 away from 400's area, then the overlap answers 402.
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(88, 78), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    // Select 410 outside 400's area; then the overlap answers 410.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(89, 78), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(graph.get(), &press);
-    ASSERT_EQ(graph->SelectedLocation(), 402);
-    EXPECT_EQ(graph->KeyFrameAtPoint(both), 402);
+    ASSERT_EQ(graph->SelectedLocation(), 410);
+    EXPECT_EQ(graph->KeyFrameAtPoint(both), 410);
 }
 
 TEST_F(GraphTest, AStaticPropertyIsAFlatLineWithOneSquareAndFilledBelow)
@@ -236,8 +247,8 @@ TEST_F(GraphTest, AStaticPropertyIsAFlatLineWithOneSquareAndFilledBelow)
     // The square at life 500: 6 x 6 from the graph point taken as widget point.
     EXPECT_EQ(image.pixelColor(100 + 2, y + 2), QColor(204, 204, 204));
     // The curve row is drawn in the line colour near both edges.
-    EXPECT_EQ(image.pixelColor(20, y + 3).blue() > 200, true);
-    EXPECT_EQ(image.pixelColor(190, y + 3).blue() > 200, true);
+    EXPECT_TRUE(CurveAt(image, 20, y + 3));
+    EXPECT_TRUE(CurveAt(image, 190, y + 3));
     // Filled below the line down to the bottom line, nothing filled above.
     EXPECT_EQ(image.pixelColor(50, (y + 3 + 153) / 2), QColor(86, 104, 115));
     EXPECT_NE(image.pixelColor(50, (y + 3) / 2 + 1), QColor(86, 104, 115));
@@ -263,7 +274,8 @@ TEST_F(GraphTest, EndsAndTailsOfTheCurve)
         // At value 5 the fill lies below the curve; the curve is flat at y from x 4 to W + 3.
         EXPECT_EQ(image.pixelColor(5, y + 10), QColor(86, 104, 115)) << row.first;
         EXPECT_EQ(image.pixelColor(202, y + 10), QColor(86, 104, 115)) << row.first;
-        EXPECT_GT(image.pixelColor(30, y).blue(), 200) << row.first;
+        EXPECT_TRUE(CurveAt(image, 30, y)) << row.first;
+        EXPECT_TRUE(CurveAt(image, 200, y)) << row.first;
     }
 }
 
@@ -279,12 +291,13 @@ TEST_F(GraphTest, BackgroundCurvesAreDashedAndNeverTheShownKeyOrAGradient)
     int coloured = 0;
     int gaps = 0;
     for (int x = 10; x < 190; ++x) {
-        const QColor c = image.pixelColor(x, y);
-        if (c.red() > 150 && c.green() > 120 && c.blue() < 120)
-            ++coloured;
-        else
-            ++gaps;
-        EXPECT_NE(c, QColor(0, 255, 0));
+        bool dash = false;
+        for (const int row : {y - 1, y}) {
+            const QColor c = image.pixelColor(x, row);
+            dash = dash || (c.red() > 116 && c.blue() < 95);
+            EXPECT_NE(c, QColor(0, 255, 0));
+        }
+        dash ? ++coloured : ++gaps;
     }
     EXPECT_GT(coloured, 40);
     EXPECT_GT(gaps, 40) << "dashed";
@@ -325,10 +338,10 @@ TEST_F(GraphTest, BelowEightPixelsNothingIsDrawn)
     graph->SetProperty("scaleOverlife");
     for (const QSize size : {QSize(7, 157), QSize(207, 7), QSize(1, 1)}) {
         graph->resize(size);
-        const QImage image = Grab();
-        EXPECT_LE(graph->GraphWidth() * graph->GraphHeight() <= 0 ? 0 : 1, 1);
-        EXPECT_EQ(graph->LocationAt(5), graph->GraphWidth() > 0 ? graph->LocationAt(5) : 0);
-        EXPECT_FALSE(image.isNull());
+        EXPECT_EQ(graph->GraphWidth(), size.width() - 7);
+        EXPECT_EQ(graph->GraphHeight(), size.height() - 7);
+        EXPECT_FALSE(Grab().isNull());
+        EXPECT_EQ(graph->KeyFrameAtPoint(QPoint(3, 3)), -1);
     }
 }
 
