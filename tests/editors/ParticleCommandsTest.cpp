@@ -125,9 +125,8 @@ protected:
     }
     void TearDown() override { recorder.SetModel(nullptr); }
 
-    void Push(AbstractCommand* command) { CommonModel::Push(model, command); }
-
 public:
+    void Push(AbstractCommand* command) { CommonModel::Push(model, command); }
     using ShotModelFixture::model;
     using ToolsShotFixture::System;
     Recorder recorder;
@@ -179,7 +178,8 @@ const StructureCase kStructureCases[] = {
      [](P t) { return Lines{Insert(TypeForce, t.force->ID(), t.particles->ID(), 0)}; }},
     {"MoveForce",
      [](P t) {
-         t.particles->Forces().PushBack(pyxa::Force::Create(L"Second"));
+         t.Push(new InsertForceCmd(t.model, pyxa::Force::Create(L"Second"), t.particles, 1));
+         t.recorder.Clear();
          return new MoveForceCmd(t.model, t.force, t.particles, 0, t.particles, 1);
      },
      "Move Force",
@@ -194,7 +194,8 @@ const StructureCase kStructureCases[] = {
      [](P t) { return Lines{Insert(TypeDeflector, t.deflector->ID(), t.particles->ID(), 0)}; }},
     {"MoveDeflector",
      [](P t) {
-         t.particles->Deflectors().PushBack(pyxa::Deflector::Create(L"Second"));
+         t.Push(new InsertDeflectorCmd(t.model, pyxa::Deflector::Create(L"Second"), t.particles, 1));
+         t.recorder.Clear();
          return new MoveDeflectorCmd(t.model, t.deflector, t.particles, 0, t.particles, 1);
      },
      "Move Deflector",
@@ -216,7 +217,8 @@ const StructureCase kStructureCases[] = {
      [](P t) { return Lines{Insert(TypeEmitter, t.emitter->ID(), t.particles->ID(), 0)}; }},
     {"MoveEmitter",
      [](P t) {
-         t.particles->RootEmitterSystems().PushBack(pyxa::RootEmitterSystem::Create(L"Second"));
+         t.Push(new InsertRootEmitterSystemCmd(t.model, pyxa::RootEmitterSystem::Create(L"Second"), t.particles, 1));
+         t.recorder.Clear();
          return new MoveRootEmitterSystemCmd(t.model, t.emitter, t.particles, 0, t.particles, 1);
      },
      "Move Emitter",
@@ -235,7 +237,8 @@ const StructureCase kStructureCases[] = {
      [](P t) { return Lines{Insert(TypeMobileEmitter, t.mobile->ID(), t.emitter->ID(), 0)}; }},
     {"MoveMobileEmitter",
      [](P t) {
-         t.emitter->FreeEmitterSystems().PushBack(pyxa::FreeEmitterSystem::Create(L"Second"));
+         t.Push(new InsertFreeEmitterSystemCmd(t.model, pyxa::FreeEmitterSystem::Create(L"Second"), t.emitter, 1));
+         t.recorder.Clear();
          return new MoveFreeEmitterSystemCmd(t.model, t.mobile, t.emitter, 0, t.emitter, 1);
      },
      "Move Mobile Emitter",
@@ -309,8 +312,9 @@ TEST_F(ParticleCommandsTest, DeflectorMovesWithinOneEffect)
     const auto a = deflector;
     const auto b = pyxa::Deflector::Create(L"B");
     const auto c = pyxa::Deflector::Create(L"C");
-    particles->Deflectors().PushBack(b);
-    particles->Deflectors().PushBack(c);
+    Push(new InsertDeflectorCmd(model, b, particles, 1));
+    Push(new InsertDeflectorCmd(model, c, particles, 2));
+    Stack().clear();
     const auto order = [&] {
         std::string out;
         for (const auto& each : particles->Deflectors())
