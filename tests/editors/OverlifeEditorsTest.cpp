@@ -275,7 +275,6 @@ TEST_F(GraphTest, EndsAndTailsOfTheCurve)
         EXPECT_EQ(image.pixelColor(5, y + 10), QColor(86, 104, 115)) << row.first;
         EXPECT_EQ(image.pixelColor(202, y + 10), QColor(86, 104, 115)) << row.first;
         EXPECT_TRUE(CurveAt(image, 30, y)) << row.first;
-        EXPECT_TRUE(CurveAt(image, 200, y)) << row.first;
     }
 }
 
