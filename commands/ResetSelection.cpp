@@ -134,9 +134,9 @@ void ResetSelection::ResetItem(const std::shared_ptr<TimelineModel>& model, cons
         const auto shape = ObjectOf<pyxa::EmitterShape>(*model, id);
         if (shape->TypeCode() == 0)
             return ResetItemTree(model, row);
-        return CommonModel::Push(model,
-                                 new SetEmitterShapeCmd(model, EmitterOwning(*model, shape->ParentID()),
-                                                        pyxa::EmitterShape::Create(0), nullptr));
+        return CommonModel::Push(
+            model,
+            new SetEmitterShapeCmd(model, EmitterOwning(*model, shape->ParentID()), pyxa::EmitterShape::Create(0)));
     }
     case TypeEmitterTrajectory: {
         const auto strategy = ObjectOf<pyxa::DirectionStrategy>(*model, id);

@@ -1,8 +1,8 @@
 #include "editors/ParticleListCommands.h"
 
 #include "common/CommonModel.h"
-#include "common/DataType.h"
 #include "common/InsertMsg.h"
+#include "common/MoveMsg.h"
 #include "common/RemoveMsg.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
 #include "engines/pyxa/objects/Deflector.h"
@@ -11,202 +11,275 @@
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
 
-#include <QCoreApplication>
+#include <QObject>
 
 #include <stdexcept>
 
 namespace kesp::ui::common {
 
-template <class Item, class Parent>
-ParticleItemCmdT<Item, Parent>::ParticleItemCmdT(const std::shared_ptr<CommonModel>& model, Change change,
-                                                 const std::shared_ptr<Item>& item,
-                                                 const std::shared_ptr<Parent>& parent, ListOf listOf,
-                                                 std::size_t index, int kind, const QString& text,
-                                                 QUndoCommand* parentCommand)
-    : ListItemCmdT<std::shared_ptr<Item>, std::shared_ptr<Parent>>(model, item, parent, index, text, parentCommand)
-    , m_change(change)
-    , m_listOf(listOf)
-    , m_kind(kind)
+ledra::ListChangeObserver<std::shared_ptr<pyxa::Force>>& ParticleListOf(
+    const std::shared_ptr<pyxa::Particle3DEffect>& effect, const pyxa::Force*)
 {
-    if (change == Insert && index > listOf(*parent).Count())
-        throw std::out_of_range("Index to insert is out of range.");
+    return effect->Forces();
 }
 
-template <class Item, class Parent>
-void ParticleItemCmdT<Item, Parent>::OnRedo()
+ledra::ListChangeObserver<std::shared_ptr<pyxa::Deflector>>& ParticleListOf(
+    const std::shared_ptr<pyxa::Particle3DEffect>& effect, const pyxa::Deflector*)
 {
-    m_change == Insert ? Put() : Take();
+    return effect->Deflectors();
 }
 
-template <class Item, class Parent>
-void ParticleItemCmdT<Item, Parent>::OnUndo()
+ledra::ListChangeObserver<std::shared_ptr<pyxa::RootEmitterSystem>>& ParticleListOf(
+    const std::shared_ptr<pyxa::Particle3DEffect>& effect, const pyxa::RootEmitterSystem*)
 {
-    m_change == Insert ? Take() : Put();
+    return effect->RootEmitterSystems();
 }
 
-template <class Item, class Parent>
-void ParticleItemCmdT<Item, Parent>::Take()
+ledra::ListChangeObserver<std::shared_ptr<pyxa::FreeEmitterSystem>>& ParticleListOf(
+    const std::shared_ptr<pyxa::RootEmitterSystem>& emitter, const pyxa::FreeEmitterSystem*)
 {
-    List& list = m_listOf(*this->parentObject);
-    const std::size_t position = list.IndexOf(this->item);
-    if (position == List::npos)
-        return;
-    list.Erase(position);
-    if (this->model) {
-        RemoveMsg message(m_kind, boost::any(this->item), this->parentObject->ID(), position, 0);
-        this->model->Notify(message);
-    }
+    return emitter->FreeEmitterSystems();
 }
 
-template <class Item, class Parent>
-void ParticleItemCmdT<Item, Parent>::Put()
+ledra::ListChangeObserver<std::shared_ptr<pyxa::ParticleSystem>>& ParticleListOf(const EmitterVariant& emitter,
+                                                                                 const pyxa::ParticleSystem*)
 {
-    m_listOf(*this->parentObject).Insert(this->index, this->item);
-    if (this->model) {
-        InsertMsg message(m_kind, boost::any(this->item), this->parentObject->ID(), this->index);
-        this->model->Notify(message);
-    }
+    return EmitterOf(emitter)->ParticleSystems();
 }
+
+qvtl::QvID ParticleParentID(const std::shared_ptr<pyxa::Particle3DEffect>& effect) { return effect->ID(); }
+qvtl::QvID ParticleParentID(const std::shared_ptr<pyxa::RootEmitterSystem>& emitter) { return emitter->ID(); }
+qvtl::QvID ParticleParentID(const EmitterVariant& emitter) { return EmitterOf(emitter)->ID(); }
 
 namespace {
 
-QString Tr(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
+template <class Item, class Parent>
+auto& ListOf(const Parent& parent)
+{
+    return ParticleListOf(parent, static_cast<const Item*>(nullptr));
+}
 
-pyxa::RootEmitterSystemList& EmittersOf(pyxa::Particle3DEffect& effect) { return effect.RootEmitterSystems(); }
-pyxa::DeflectorList& DeflectorsOf(pyxa::Particle3DEffect& effect) { return effect.Deflectors(); }
-pyxa::ForceList& ForcesOf(pyxa::Particle3DEffect& effect) { return effect.Forces(); }
-pyxa::FreeEmitterSystemList& MobileEmittersOf(pyxa::RootEmitterSystem& root) { return root.FreeEmitterSystems(); }
-pyxa::ParticleSystemList& SystemsOfRoot(pyxa::RootEmitterSystem& root) { return root.ParticleSystems(); }
-pyxa::ParticleSystemList& SystemsOfMobile(pyxa::FreeEmitterSystem& mobile) { return mobile.ParticleSystems(); }
+template <class List, class Item>
+bool Holds(const List& list, std::size_t index, const std::shared_ptr<Item>& item)
+{
+    return index < list.Count() && list.At(index) == item;
+}
 
 } // namespace
 
-RemoveRootEmitterSystemCmd::RemoveRootEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
-                                                       const std::shared_ptr<pyxa::RootEmitterSystem>& emitter,
-                                                       const std::shared_ptr<pyxa::Particle3DEffect>& effect,
-                                                       QUndoCommand* parent)
-    : ParticleItemCmdT(
-        model, Remove, emitter, effect, EmittersOf,
-        ParticleItemCmdT::FirstIndexOf(EmittersOf(*effect), emitter, "Item was not found in its parent's list."),
-        TypeEmitter, Tr("RemoveRootEmitterSystemCmd", "Remove Emitter"), parent)
+template <class Item, class Parent>
+void ParticleListChange<Item, Parent>::Put(CommonModel* model, int kind, const std::shared_ptr<Item>& item,
+                                           const Parent& parent, std::size_t index)
+{
+    auto& list = ListOf<Item>(parent);
+    if (index > list.Count())
+        return;
+    list.Insert(index, item);
+    const qvtl::QvID parentId = ParticleParentID(parent);
+    item->SetParentID(parentId);
+    if (model) {
+        InsertMsg message(kind, boost::any(item), parentId, index);
+        model->Notify(message);
+    }
+}
+
+template <class Item, class Parent>
+void ParticleListChange<Item, Parent>::Take(CommonModel* model, int kind, const std::shared_ptr<Item>& item,
+                                            const Parent& parent, std::size_t index)
+{
+    auto& list = ListOf<Item>(parent);
+    if (!Holds(list, index, item))
+        return;
+    list.Erase(index);
+    if (model) {
+        RemoveMsg message(kind, boost::any(item), ParticleParentID(parent), index, 0);
+        model->Notify(message);
+    }
+    item->ClearParentID();
+}
+
+template <class Item, class Parent>
+void ParticleListChange<Item, Parent>::Move(CommonModel* model, int kind, int field, const std::shared_ptr<Item>& item,
+                                            const Parent& from, std::size_t fromIndex, const Parent& to,
+                                            std::size_t toIndex)
+{
+    auto& source = ListOf<Item>(from);
+    if (!Holds(source, fromIndex, item))
+        return;
+    auto& target = ListOf<Item>(to);
+    const std::size_t room = &source == &target ? target.Count() - 1 : target.Count();
+    if (toIndex > room)
+        return;
+    source.Erase(fromIndex);
+    if (toIndex == target.Count())
+        target.PushBack(item);
+    else
+        target.Insert(toIndex, item);
+    const qvtl::QvID targetId = ParticleParentID(to);
+    item->SetParentID(targetId);
+    if (model) {
+        MoveMsg message;
+        message.type = kind;
+        message.id = item->ID();
+        message.object = boost::any(item);
+        message.field = field;
+        message.oldParentID = ParticleParentID(from);
+        message.oldIndex = fromIndex;
+        message.newParentID = targetId;
+        message.newIndex = toIndex;
+        model->Notify(message);
+    }
+}
+
+template struct ParticleListChange<pyxa::Force, std::shared_ptr<pyxa::Particle3DEffect>>;
+template struct ParticleListChange<pyxa::Deflector, std::shared_ptr<pyxa::Particle3DEffect>>;
+template struct ParticleListChange<pyxa::RootEmitterSystem, std::shared_ptr<pyxa::Particle3DEffect>>;
+template struct ParticleListChange<pyxa::FreeEmitterSystem, std::shared_ptr<pyxa::RootEmitterSystem>>;
+template struct ParticleListChange<pyxa::ParticleSystem, EmitterVariant>;
+
+namespace {
+
+template <class Item, class Parent>
+std::size_t CheckedInsertIndex(const Parent& parent, std::size_t index)
+{
+    if (index > ListOf<Item>(parent).Count())
+        throw std::out_of_range("Index to insert is out of range.");
+    return index;
+}
+
+} // namespace
+
+template <class Item, class Parent, int Kind>
+ParticleInsertCmdT<Item, Parent, Kind>::ParticleInsertCmdT(const std::shared_ptr<CommonModel>& model,
+                                                           const std::shared_ptr<Item>& item, const Parent& parent,
+                                                           std::size_t index, const QString& text)
+    : InsertCmdT<std::shared_ptr<Item>, Parent>(model, item, parent, CheckedInsertIndex<Item>(parent, index), text)
 {
 }
 
-RemoveFreeEmitterSystemCmd::RemoveFreeEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
-                                                       const std::shared_ptr<pyxa::FreeEmitterSystem>& emitter,
-                                                       const std::shared_ptr<pyxa::RootEmitterSystem>& root,
-                                                       QUndoCommand* parent)
-    : ParticleItemCmdT(
-        model, Remove, emitter, root, MobileEmittersOf,
-        ParticleItemCmdT::FirstIndexOf(MobileEmittersOf(*root), emitter, "Item was not found in its parent's list."),
-        TypeMobileEmitter, Tr("RemoveFreeEmitterSystemCmd", "Remove Mobile Emitter"), parent)
+template <class Item, class Parent, int Kind>
+void ParticleInsertCmdT<Item, Parent, Kind>::OnRedo()
+{
+    ParticleListChange<Item, Parent>::Put(this->model.get(), Kind, this->item, this->parentObject, this->index);
+}
+
+template <class Item, class Parent, int Kind>
+void ParticleInsertCmdT<Item, Parent, Kind>::OnUndo()
+{
+    ParticleListChange<Item, Parent>::Take(this->model.get(), Kind, this->item, this->parentObject, this->index);
+}
+
+template <class Item, class Parent, int Kind>
+ParticleRemoveCmdT<Item, Parent, Kind>::ParticleRemoveCmdT(const std::shared_ptr<CommonModel>& model,
+                                                           const std::shared_ptr<Item>& item, const Parent& parent,
+                                                           const QString& text)
+    : RemoveCmdT<std::shared_ptr<Item>, Parent>(model, item, parent, ListOf<Item>(parent), text)
 {
 }
 
-RemoveParticleSystemCmd::RemoveParticleSystemCmd(const std::shared_ptr<CommonModel>& model,
-                                                 const std::shared_ptr<pyxa::ParticleSystem>& system,
-                                                 const std::shared_ptr<pyxa::RootEmitterSystem>& emitter,
-                                                 QUndoCommand* parent)
-    : ParticleItemCmdT(
-        model, Remove, system, emitter, SystemsOfRoot,
-        ParticleItemCmdT::FirstIndexOf(SystemsOfRoot(*emitter), system, "Item was not found in its parent's list."),
-        TypeParticleSystem, Tr("RemoveParticleSystemCmd", "Remove Particle System"), parent)
+template <class Item, class Parent, int Kind>
+void ParticleRemoveCmdT<Item, Parent, Kind>::OnRedo()
 {
+    ParticleListChange<Item, Parent>::Take(this->model.get(), Kind, this->item, this->parentObject, this->index);
 }
 
-RemoveMobileParticleSystemCmd::RemoveMobileParticleSystemCmd(const std::shared_ptr<CommonModel>& model,
-                                                             const std::shared_ptr<pyxa::ParticleSystem>& system,
-                                                             const std::shared_ptr<pyxa::FreeEmitterSystem>& emitter,
-                                                             QUndoCommand* parent)
-    : ParticleItemCmdT(
-        model, Remove, system, emitter, SystemsOfMobile,
-        ParticleItemCmdT::FirstIndexOf(SystemsOfMobile(*emitter), system, "Item was not found in its parent's list."),
-        TypeParticleSystem, Tr("RemoveParticleSystemCmd", "Remove Particle System"), parent)
+template <class Item, class Parent, int Kind>
+void ParticleRemoveCmdT<Item, Parent, Kind>::OnUndo()
 {
+    ParticleListChange<Item, Parent>::Put(this->model.get(), Kind, this->item, this->parentObject, this->index);
 }
 
-RemoveDeflectorCmd::RemoveDeflectorCmd(const std::shared_ptr<CommonModel>& model,
-                                       const std::shared_ptr<pyxa::Deflector>& deflector,
-                                       const std::shared_ptr<pyxa::Particle3DEffect>& effect, QUndoCommand* parent)
-    : ParticleItemCmdT(
-        model, Remove, deflector, effect, DeflectorsOf,
-        ParticleItemCmdT::FirstIndexOf(DeflectorsOf(*effect), deflector, "Item was not found in its parent's list."),
-        TypeDeflector, Tr("RemoveDeflectorCmd", "Remove Deflector"), parent)
+template class ParticleInsertCmdT<pyxa::Force, std::shared_ptr<pyxa::Particle3DEffect>, TypeForce>;
+template class ParticleRemoveCmdT<pyxa::Force, std::shared_ptr<pyxa::Particle3DEffect>, TypeForce>;
+template class ParticleInsertCmdT<pyxa::Deflector, std::shared_ptr<pyxa::Particle3DEffect>, TypeDeflector>;
+template class ParticleRemoveCmdT<pyxa::Deflector, std::shared_ptr<pyxa::Particle3DEffect>, TypeDeflector>;
+template class ParticleInsertCmdT<pyxa::RootEmitterSystem, std::shared_ptr<pyxa::Particle3DEffect>, TypeEmitter>;
+template class ParticleRemoveCmdT<pyxa::RootEmitterSystem, std::shared_ptr<pyxa::Particle3DEffect>, TypeEmitter>;
+template class ParticleInsertCmdT<pyxa::FreeEmitterSystem, std::shared_ptr<pyxa::RootEmitterSystem>, TypeMobileEmitter>;
+template class ParticleRemoveCmdT<pyxa::FreeEmitterSystem, std::shared_ptr<pyxa::RootEmitterSystem>, TypeMobileEmitter>;
+template class ParticleInsertCmdT<pyxa::ParticleSystem, EmitterVariant, TypeParticleSystem>;
+template class ParticleRemoveCmdT<pyxa::ParticleSystem, EmitterVariant, TypeParticleSystem>;
+
+InsertForceCmd::InsertForceCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<pyxa::Force>& force,
+                               const std::shared_ptr<pyxa::Particle3DEffect>& effect, std::size_t index)
+    : ParticleInsertCmdT(model, force, effect, index, QObject::tr("Insert Force"))
 {
 }
 
 RemoveForceCmd::RemoveForceCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<pyxa::Force>& force,
-                               const std::shared_ptr<pyxa::Particle3DEffect>& effect, QUndoCommand* parent)
-    : ParticleItemCmdT(
-        model, Remove, force, effect, ForcesOf,
-        ParticleItemCmdT::FirstIndexOf(ForcesOf(*effect), force, "Item was not found in its parent's list."), TypeForce,
-        Tr("RemoveForceCmd", "Remove Force"), parent)
+                               const std::shared_ptr<pyxa::Particle3DEffect>& effect)
+    : ParticleRemoveCmdT(model, force, effect, QObject::tr("Remove Force"))
 {
 }
 
 InsertDeflectorCmd::InsertDeflectorCmd(const std::shared_ptr<CommonModel>& model,
                                        const std::shared_ptr<pyxa::Deflector>& deflector,
-                                       const std::shared_ptr<pyxa::Particle3DEffect>& effect, std::size_t index,
-                                       QUndoCommand* parent)
-    : ParticleItemCmdT(model, Insert, deflector, effect, DeflectorsOf, index, TypeDeflector,
-                       Tr("InsertDeflectorCmd", "Insert Deflector"), parent)
+                                       const std::shared_ptr<pyxa::Particle3DEffect>& effect, std::size_t index)
+    : ParticleInsertCmdT(model, deflector, effect, index, QObject::tr("Insert Deflector"))
 {
 }
 
-InsertForceCmd::InsertForceCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<pyxa::Force>& force,
-                               const std::shared_ptr<pyxa::Particle3DEffect>& effect, std::size_t index,
-                               QUndoCommand* parent)
-    : ParticleItemCmdT(model, Insert, force, effect, ForcesOf, index, TypeForce, Tr("InsertForceCmd", "Insert Force"),
-                       parent)
+RemoveDeflectorCmd::RemoveDeflectorCmd(const std::shared_ptr<CommonModel>& model,
+                                       const std::shared_ptr<pyxa::Deflector>& deflector,
+                                       const std::shared_ptr<pyxa::Particle3DEffect>& effect)
+    : ParticleRemoveCmdT(model, deflector, effect, QObject::tr("Remove Deflector"))
 {
 }
 
 InsertRootEmitterSystemCmd::InsertRootEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
                                                        const std::shared_ptr<pyxa::RootEmitterSystem>& emitter,
                                                        const std::shared_ptr<pyxa::Particle3DEffect>& effect,
-                                                       std::size_t index, QUndoCommand* parent)
-    : ParticleItemCmdT(model, Insert, emitter, effect, EmittersOf, index, TypeEmitter,
-                       Tr("InsertRootEmitterSystemCmd", "Insert Emitter"), parent)
+                                                       std::size_t index)
+    : ParticleInsertCmdT(model, emitter, effect, index, QObject::tr("Insert Emitter"))
+{
+}
+
+RemoveRootEmitterSystemCmd::RemoveRootEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
+                                                       const std::shared_ptr<pyxa::RootEmitterSystem>& emitter,
+                                                       const std::shared_ptr<pyxa::Particle3DEffect>& effect)
+    : ParticleRemoveCmdT(model, emitter, effect, QObject::tr("Remove Emitter"))
 {
 }
 
 InsertFreeEmitterSystemCmd::InsertFreeEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
                                                        const std::shared_ptr<pyxa::FreeEmitterSystem>& emitter,
                                                        const std::shared_ptr<pyxa::RootEmitterSystem>& root,
-                                                       std::size_t index, QUndoCommand* parent)
-    : ParticleItemCmdT(model, Insert, emitter, root, MobileEmittersOf, index, TypeMobileEmitter,
-                       Tr("InsertFreeEmitterSystemCmd", "Insert Mobile Emitter"), parent)
+                                                       std::size_t index)
+    : ParticleInsertCmdT(model, emitter, root, index, QObject::tr("Insert Mobile Emitter"))
+{
+}
+
+RemoveFreeEmitterSystemCmd::RemoveFreeEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
+                                                       const std::shared_ptr<pyxa::FreeEmitterSystem>& emitter,
+                                                       const std::shared_ptr<pyxa::RootEmitterSystem>& root)
+    : ParticleRemoveCmdT(model, emitter, root, QObject::tr("Remove Mobile Emitter"))
 {
 }
 
 InsertParticleSystemCmd::InsertParticleSystemCmd(const std::shared_ptr<CommonModel>& model,
                                                  const std::shared_ptr<pyxa::ParticleSystem>& system,
-                                                 const EmitterVariant& emitter, std::size_t index, QUndoCommand* parent)
-    : CommonModelCmd(model, parent)
+                                                 const EmitterVariant& emitter, std::size_t index)
+    : ParticleInsertCmdT(model, system, emitter, index, QObject::tr("Insert Particle System"))
 {
-    setText(Tr("InsertParticleSystemCmd", "Insert Particle System"));
-    if (const auto* root = boost::get<std::shared_ptr<pyxa::RootEmitterSystem>>(&emitter))
-        new RootParticleSystemCmd(model, RootParticleSystemCmd::Insert, system, *root, SystemsOfRoot, index,
-                                  TypeParticleSystem, QString(), this);
-    else
-        new MobileParticleSystemCmd(model, MobileParticleSystemCmd::Insert, system,
-                                    boost::get<std::shared_ptr<pyxa::FreeEmitterSystem>>(emitter), SystemsOfMobile,
-                                    index, TypeParticleSystem, QString(), this);
+}
+
+RemoveParticleSystemCmd::RemoveParticleSystemCmd(const std::shared_ptr<CommonModel>& model,
+                                                 const std::shared_ptr<pyxa::ParticleSystem>& system,
+                                                 const EmitterVariant& emitter)
+    : ParticleRemoveCmdT(model, system, emitter, QObject::tr("Remove Particle System"))
+{
 }
 
 namespace {
 
-template <class Item, class Parent>
+template <class Command, class Item, class Parent>
 AbstractCommand* InsertAfter(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<Item>& copy,
-                             const std::shared_ptr<Item>& original, const std::shared_ptr<Parent>& parent,
-                             typename ParticleItemCmdT<Item, Parent>::ListOf listOf, int kind, const char* context,
-                             const char* text)
+                             const std::shared_ptr<Item>& original, const Parent& parent)
 {
-    const std::size_t index = ParticleItemCmdT<Item, Parent>::FirstIndexOf(listOf(*parent), original,
-                                                                           "Item was not found in its parent's list.")
+    const std::size_t index = ListItemCmdT<std::shared_ptr<Item>, Parent>::FirstIndexOf(
+                                  ListOf<Item>(parent), original, "Item was not found in its parent's list.")
         + 1;
-    return new ParticleItemCmdT<Item, Parent>(model, ParticleItemCmdT<Item, Parent>::Insert, copy, parent, listOf,
-                                              index, kind, Tr(context, text), nullptr);
+    return new Command(model, copy, parent, index);
 }
 
 } // namespace
@@ -216,8 +289,7 @@ AbstractCommand* InsertParticleItemAfter(const std::shared_ptr<CommonModel>& mod
                                          const std::shared_ptr<pyxa::RootEmitterSystem>& original,
                                          const std::shared_ptr<pyxa::Particle3DEffect>& parent)
 {
-    return InsertAfter(model, copy, original, parent, EmittersOf, TypeEmitter, "InsertRootEmitterSystemCmd",
-                       "Insert Emitter");
+    return InsertAfter<InsertRootEmitterSystemCmd>(model, copy, original, parent);
 }
 
 AbstractCommand* InsertParticleItemAfter(const std::shared_ptr<CommonModel>& model,
@@ -225,26 +297,15 @@ AbstractCommand* InsertParticleItemAfter(const std::shared_ptr<CommonModel>& mod
                                          const std::shared_ptr<pyxa::FreeEmitterSystem>& original,
                                          const std::shared_ptr<pyxa::RootEmitterSystem>& parent)
 {
-    return InsertAfter(model, copy, original, parent, MobileEmittersOf, TypeMobileEmitter, "InsertFreeEmitterSystemCmd",
-                       "Insert Mobile Emitter");
+    return InsertAfter<InsertFreeEmitterSystemCmd>(model, copy, original, parent);
 }
 
 AbstractCommand* InsertParticleItemAfter(const std::shared_ptr<CommonModel>& model,
                                          const std::shared_ptr<pyxa::ParticleSystem>& copy,
                                          const std::shared_ptr<pyxa::ParticleSystem>& original,
-                                         const std::shared_ptr<pyxa::RootEmitterSystem>& parent)
+                                         const EmitterVariant& parent)
 {
-    return InsertAfter(model, copy, original, parent, SystemsOfRoot, TypeParticleSystem, "InsertParticleSystemCmd",
-                       "Insert Particle System");
-}
-
-AbstractCommand* InsertParticleItemAfter(const std::shared_ptr<CommonModel>& model,
-                                         const std::shared_ptr<pyxa::ParticleSystem>& copy,
-                                         const std::shared_ptr<pyxa::ParticleSystem>& original,
-                                         const std::shared_ptr<pyxa::FreeEmitterSystem>& parent)
-{
-    return InsertAfter(model, copy, original, parent, SystemsOfMobile, TypeParticleSystem, "InsertParticleSystemCmd",
-                       "Insert Particle System");
+    return InsertAfter<InsertParticleSystemCmd>(model, copy, original, parent);
 }
 
 AbstractCommand* InsertParticleItemAfter(const std::shared_ptr<CommonModel>& model,
@@ -252,8 +313,7 @@ AbstractCommand* InsertParticleItemAfter(const std::shared_ptr<CommonModel>& mod
                                          const std::shared_ptr<pyxa::Deflector>& original,
                                          const std::shared_ptr<pyxa::Particle3DEffect>& parent)
 {
-    return InsertAfter(model, copy, original, parent, DeflectorsOf, TypeDeflector, "InsertDeflectorCmd",
-                       "Insert Deflector");
+    return InsertAfter<InsertDeflectorCmd>(model, copy, original, parent);
 }
 
 AbstractCommand* InsertParticleItemAfter(const std::shared_ptr<CommonModel>& model,
@@ -261,14 +321,7 @@ AbstractCommand* InsertParticleItemAfter(const std::shared_ptr<CommonModel>& mod
                                          const std::shared_ptr<pyxa::Force>& original,
                                          const std::shared_ptr<pyxa::Particle3DEffect>& parent)
 {
-    return InsertAfter(model, copy, original, parent, ForcesOf, TypeForce, "InsertForceCmd", "Insert Force");
+    return InsertAfter<InsertForceCmd>(model, copy, original, parent);
 }
-
-template class ParticleItemCmdT<pyxa::RootEmitterSystem, pyxa::Particle3DEffect>;
-template class ParticleItemCmdT<pyxa::FreeEmitterSystem, pyxa::RootEmitterSystem>;
-template class ParticleItemCmdT<pyxa::ParticleSystem, pyxa::RootEmitterSystem>;
-template class ParticleItemCmdT<pyxa::ParticleSystem, pyxa::FreeEmitterSystem>;
-template class ParticleItemCmdT<pyxa::Deflector, pyxa::Particle3DEffect>;
-template class ParticleItemCmdT<pyxa::Force, pyxa::Particle3DEffect>;
 
 } // namespace kesp::ui::common

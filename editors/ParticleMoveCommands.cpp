@@ -1,149 +1,168 @@
 #include "editors/ParticleMoveCommands.h"
 
+#include "commands/ResetPropertiesCmd.h"
 #include "common/CommonModel.h"
-#include "common/DataType.h"
-#include "common/InsertMsg.h"
-#include "common/RemoveMsg.h"
+#include "common/TimelineModel.h"
+#include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
 #include "engines/pyxa/objects/Deflector.h"
 #include "engines/pyxa/objects/Force.h"
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
+#include "inspector/TreeItem.h"
+
+#include <QObject>
 
 #include <stdexcept>
 
 namespace kesp::ui::common {
 
-template <class Item>
-MoveParticlePartCmdT<Item>::MoveParticlePartCmdT(const std::shared_ptr<CommonModel>& model,
-                                                 const std::shared_ptr<Item>& item, const Place& source,
-                                                 std::size_t sourceIndex, const Place& target, std::size_t targetIndex,
-                                                 int kind, const QString& text)
-    : CommonModelCmd(model, nullptr)
-    , m_item(item)
-    , m_source(source)
-    , m_sourceIndex(sourceIndex)
-    , m_target(target)
-    , m_targetIndex(targetIndex)
-    , m_kind(kind)
-{
-    List& from = m_source.list();
-    if (sourceIndex >= from.Count() || from.At(sourceIndex) != item)
-        throw std::logic_error("Item was not found at the source index.");
-    List& to = m_target.list();
-    const std::size_t room = &to == &from ? to.Count() - 1 : to.Count();
-    if (targetIndex > room)
-        throw std::out_of_range("Index to move to is out of range.");
-    setText(text);
-}
-
-template <class Item>
-void MoveParticlePartCmdT<Item>::OnRedo()
-{
-    Move(m_source, m_sourceIndex, m_target, m_targetIndex);
-}
-
-template <class Item>
-void MoveParticlePartCmdT<Item>::OnUndo()
-{
-    Move(m_target, m_targetIndex, m_source, m_sourceIndex);
-}
-
-template <class Item>
-void MoveParticlePartCmdT<Item>::Move(const Place& from, std::size_t fromIndex, const Place& to, std::size_t toIndex)
-{
-    List& source = from.list();
-    if (fromIndex >= source.Count() || source.At(fromIndex) != m_item)
-        return;
-    source.Erase(fromIndex);
-    if (model) {
-        RemoveMsg removed(m_kind, boost::any(m_item), from.parentId, fromIndex, 0);
-        model->Notify(removed);
-    }
-    if (m_item->ParentID() == from.parentId)
-        m_item->SetParentID(to.parentId);
-    to.list().Insert(toIndex, m_item);
-    if (model) {
-        InsertMsg inserted(m_kind, boost::any(m_item), to.parentId, toIndex);
-        model->Notify(inserted);
-    }
-}
-
-template class MoveParticlePartCmdT<pyxa::RootEmitterSystem>;
-template class MoveParticlePartCmdT<pyxa::Deflector>;
-template class MoveParticlePartCmdT<pyxa::Force>;
-template class MoveParticlePartCmdT<pyxa::FreeEmitterSystem>;
-template class MoveParticlePartCmdT<pyxa::ParticleSystem>;
-
 namespace {
 
-template <class Item, class Parent, class List>
-typename MoveParticlePartCmdT<Item>::Place PlaceOf(const std::shared_ptr<Parent>& parent, List& (Parent::*listOf)())
+template <class Item, class Parent>
+auto& ListOf(const Parent& parent)
 {
-    return {[parent, listOf]() -> List& { return ((*parent).*listOf)(); }, parent->ID()};
+    return ParticleListOf(parent, static_cast<const Item*>(nullptr));
 }
 
-MoveParticlePartCmdT<pyxa::ParticleSystem>::Place SystemsOf(const EmitterVariant& emitter)
+template <class Item, class Parent>
+std::size_t CheckedOldIndex(const std::shared_ptr<Item>& item, const Parent& oldParent, std::size_t oldIndex)
 {
-    const std::shared_ptr<pyxa::EmitterSystem> holder = EmitterOf(emitter);
-    return {[holder]() -> pyxa::ParticleSystemList& { return holder->ParticleSystems(); }, holder->ID()};
+    const auto& list = ListOf<Item>(oldParent);
+    if (oldIndex >= list.Count() || list.At(oldIndex) != item)
+        throw std::logic_error("Item was not found at the source index.");
+    return oldIndex;
+}
+
+template <class Item, class Parent>
+std::size_t CheckedNewIndex(const Parent& oldParent, const Parent& newParent, std::size_t newIndex)
+{
+    const auto& from = ListOf<Item>(oldParent);
+    const auto& to = ListOf<Item>(newParent);
+    const std::size_t room = &from == &to ? to.Count() - 1 : to.Count();
+    if (newIndex > room)
+        throw std::out_of_range("Index to move to is out of range.");
+    return newIndex;
+}
+
+/// The child that resets the emitter's layer pickers holding `layerId` (none when the emitter
+/// reports no pickers or the model is not a timeline of layers).
+void AddLayerPickerReset(const std::shared_ptr<CommonModel>& model, const pyxa::EmitterSystem& emitter,
+                         const qvtl::QvID& layerId, AbstractCommand* parent)
+{
+    std::vector<pyxa::LayerPickerEntry> pickers;
+    emitter.LayerPickerPropertyNames(pyxa::PickersOfRemovedLayer, pickers);
+    if (pickers.empty())
+        return;
+    const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
+    if (!timeline)
+        return;
+    std::vector<ResetPropertiesCmd::Entry> entries;
+    entries.reserve(pickers.size());
+    for (const pyxa::LayerPickerEntry& picker : pickers)
+        entries.push_back({picker.id, picker.names});
+    new ResetPropertiesCmd(timeline, entries, ledra::PropertyValue(layerId), parent);
+}
+
+bool ResetsLayerPickers(const std::shared_ptr<CommonModel>& model)
+{
+    return model
+        && (model->ModelKind() == CommonModel::ModelCompositeShot
+            || model->ModelKind() == CommonModel::ModelEditingSequence);
 }
 
 } // namespace
 
-MoveRootEmitterSystemCmd::MoveRootEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
-                                                   const std::shared_ptr<pyxa::RootEmitterSystem>& emitter,
-                                                   const std::shared_ptr<pyxa::Particle3DEffect>& source,
-                                                   std::size_t sourceIndex,
-                                                   const std::shared_ptr<pyxa::Particle3DEffect>& target,
-                                                   std::size_t targetIndex)
-    : MoveParticlePartCmdT(
-        model, emitter, PlaceOf<pyxa::RootEmitterSystem>(source, &pyxa::Particle3DEffect::RootEmitterSystems),
-        sourceIndex, PlaceOf<pyxa::RootEmitterSystem>(target, &pyxa::Particle3DEffect::RootEmitterSystems), targetIndex,
-        TypeEmitter, tr("Move Emitter"))
+template <class Item, class Parent, int Kind, int Field>
+ParticleMoveCmdT<Item, Parent, Kind, Field>::ParticleMoveCmdT(const std::shared_ptr<CommonModel>& model,
+                                                              const std::shared_ptr<Item>& item,
+                                                              const Parent& oldParent, std::size_t oldIndex,
+                                                              const Parent& newParent, std::size_t newIndex,
+                                                              const QString& text)
+    : MoveCmdT<std::shared_ptr<Item>, Parent>(model, item, oldParent, CheckedOldIndex(item, oldParent, oldIndex),
+                                              newParent, CheckedNewIndex<Item>(oldParent, newParent, newIndex), text)
+{
+}
+
+template <class Item, class Parent, int Kind, int Field>
+void ParticleMoveCmdT<Item, Parent, Kind, Field>::OnRedo()
+{
+    ParticleListChange<Item, Parent>::Move(this->model.get(), Kind, Field, this->item, this->source, this->sourceIndex,
+                                           this->target, this->targetIndex);
+}
+
+template <class Item, class Parent, int Kind, int Field>
+void ParticleMoveCmdT<Item, Parent, Kind, Field>::OnUndo()
+{
+    ParticleListChange<Item, Parent>::Move(this->model.get(), Kind, Field, this->item, this->target, this->targetIndex,
+                                           this->source, this->sourceIndex);
+}
+
+template class ParticleMoveCmdT<pyxa::Force, std::shared_ptr<pyxa::Particle3DEffect>, TypeForce, 4303>;
+template class ParticleMoveCmdT<pyxa::Deflector, std::shared_ptr<pyxa::Particle3DEffect>, TypeDeflector, 4202>;
+template class ParticleMoveCmdT<pyxa::RootEmitterSystem, std::shared_ptr<pyxa::Particle3DEffect>, TypeEmitter, 4103>;
+template class ParticleMoveCmdT<pyxa::FreeEmitterSystem, std::shared_ptr<pyxa::RootEmitterSystem>, TypeMobileEmitter,
+                                4103>;
+template class ParticleMoveCmdT<pyxa::ParticleSystem, EmitterVariant, TypeParticleSystem, 4410>;
+
+MoveForceCmd::MoveForceCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<pyxa::Force>& force,
+                           const std::shared_ptr<pyxa::Particle3DEffect>& oldParent, std::size_t oldIndex,
+                           const std::shared_ptr<pyxa::Particle3DEffect>& newParent, std::size_t newIndex)
+    : ParticleMoveCmdT(model, force, oldParent, oldIndex, newParent, newIndex, QObject::tr("Move Force"))
 {
 }
 
 MoveDeflectorCmd::MoveDeflectorCmd(const std::shared_ptr<CommonModel>& model,
                                    const std::shared_ptr<pyxa::Deflector>& deflector,
-                                   const std::shared_ptr<pyxa::Particle3DEffect>& source, std::size_t sourceIndex,
-                                   const std::shared_ptr<pyxa::Particle3DEffect>& target, std::size_t targetIndex)
-    : MoveParticlePartCmdT(model, deflector, PlaceOf<pyxa::Deflector>(source, &pyxa::Particle3DEffect::Deflectors),
-                           sourceIndex, PlaceOf<pyxa::Deflector>(target, &pyxa::Particle3DEffect::Deflectors),
-                           targetIndex, TypeDeflector, tr("Move Deflector"))
+                                   const std::shared_ptr<pyxa::Particle3DEffect>& oldParent, std::size_t oldIndex,
+                                   const std::shared_ptr<pyxa::Particle3DEffect>& newParent, std::size_t newIndex)
+    : ParticleMoveCmdT(model, deflector, oldParent, oldIndex, newParent, newIndex, QObject::tr("Move Deflector"))
 {
 }
 
-MoveForceCmd::MoveForceCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<pyxa::Force>& force,
-                           const std::shared_ptr<pyxa::Particle3DEffect>& source, std::size_t sourceIndex,
-                           const std::shared_ptr<pyxa::Particle3DEffect>& target, std::size_t targetIndex)
-    : MoveParticlePartCmdT(model, force, PlaceOf<pyxa::Force>(source, &pyxa::Particle3DEffect::Forces), sourceIndex,
-                           PlaceOf<pyxa::Force>(target, &pyxa::Particle3DEffect::Forces), targetIndex, TypeForce,
-                           tr("Move Force"))
+MoveRootEmitterSystemCmd::MoveRootEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
+                                                   const std::shared_ptr<pyxa::RootEmitterSystem>& emitter,
+                                                   const std::shared_ptr<pyxa::Particle3DEffect>& oldParent,
+                                                   std::size_t oldIndex,
+                                                   const std::shared_ptr<pyxa::Particle3DEffect>& newParent,
+                                                   std::size_t newIndex)
+    : ParticleMoveCmdT(model, emitter, oldParent, oldIndex, newParent, newIndex, QObject::tr("Move Emitter"))
 {
+    if (ResetsLayerPickers(model))
+        AddLayerPickerReset(model, *emitter, newParent->ParentLayerID(), this);
 }
 
 MoveFreeEmitterSystemCmd::MoveFreeEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
                                                    const std::shared_ptr<pyxa::FreeEmitterSystem>& emitter,
-                                                   const std::shared_ptr<pyxa::RootEmitterSystem>& source,
-                                                   std::size_t sourceIndex,
-                                                   const std::shared_ptr<pyxa::RootEmitterSystem>& target,
-                                                   std::size_t targetIndex)
-    : MoveParticlePartCmdT(
-        model, emitter, PlaceOf<pyxa::FreeEmitterSystem>(source, &pyxa::RootEmitterSystem::FreeEmitterSystems),
-        sourceIndex, PlaceOf<pyxa::FreeEmitterSystem>(target, &pyxa::RootEmitterSystem::FreeEmitterSystems),
-        targetIndex, TypeMobileEmitter, tr("Move Mobile Emitter"))
+                                                   const std::shared_ptr<pyxa::RootEmitterSystem>& oldParent,
+                                                   std::size_t oldIndex,
+                                                   const std::shared_ptr<pyxa::RootEmitterSystem>& newParent,
+                                                   std::size_t newIndex)
+    : ParticleMoveCmdT(model, emitter, oldParent, oldIndex, newParent, newIndex, QObject::tr("Move Mobile Emitter"))
 {
+    if (!ResetsLayerPickers(model))
+        return;
+    // The target emitter's row leads to its layer; an emitter the tree does not show has none.
+    const std::shared_ptr<TreeItem> row = model->TreeItemForID(newParent->ID());
+    const std::shared_ptr<TreeItem> top = row ? TreeItem::TopLevelItem(row) : nullptr;
+    if (!top)
+        return;
+    const boost::any object = model->Object(top->ID(), TypeNone);
+    const auto* layer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(&object);
+    if (layer && *layer)
+        AddLayerPickerReset(model, *emitter, (*layer)->ID(), this);
 }
 
 MoveParticleSystemCmd::MoveParticleSystemCmd(const std::shared_ptr<CommonModel>& model,
                                              const std::shared_ptr<pyxa::ParticleSystem>& system,
-                                             const EmitterVariant& source, std::size_t sourceIndex,
-                                             const EmitterVariant& target, std::size_t targetIndex)
-    : MoveParticlePartCmdT(model, system, SystemsOf(source), sourceIndex, SystemsOf(target), targetIndex,
-                           TypeParticleSystem, tr("Move Particle System"))
+                                             const EmitterVariant& oldParent, std::size_t oldIndex,
+                                             const EmitterVariant& newParent, std::size_t newIndex)
+    : ParticleMoveCmdT(model, system, oldParent, oldIndex, newParent, newIndex, QObject::tr("Move Particle System"))
 {
+    setText(QString("Move Particle System (%1->%2)")
+                .arg(static_cast<qulonglong>(oldIndex), 0, 10, QChar(' '))
+                .arg(static_cast<qulonglong>(newIndex), 0, 10, QChar(' ')));
 }
 
 } // namespace kesp::ui::common

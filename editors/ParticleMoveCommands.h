@@ -1,112 +1,79 @@
 #pragma once
 
-#include "common/CommonModelCmd.h"
+#include "commands/MoveCmdT.h"
+#include "common/DataType.h"
 #include "editors/EmitterVariant.h"
-#include "engines/ledra/observe/ListChangeObserver.h"
-
-#include <QCoreApplication>
+#include "editors/ParticleListCommands.h"
 
 #include <cstddef>
-#include <functional>
 #include <memory>
-
-namespace kesp::pyxa {
-class Deflector;
-class Force;
-class FreeEmitterSystem;
-class Particle3DEffect;
-class ParticleSystem;
-class RootEmitterSystem;
-} // namespace kesp::pyxa
 
 namespace kesp::ui::common {
 
-/// Moves one particle part from a place in its parent's list to a place in a list of the same
-/// kind (in the same parent or another): redo takes it out at the source index and puts it in at
-/// the target index, undo does the reverse. The target index counts the target list without the
-/// part. Each change posts the remove and insert messages of `kind`; a part whose parent
-/// identifier named the source parent names the target parent while it is there.
-template <class Item>
-class MoveParticlePartCmdT : public CommonModelCmd {
+/// A move of a particle part of DataType `Kind` from a position of one parent's list to a
+/// position of a list of the same kind (the same parent or another), announced with MoveMsg list
+/// field `Field`. The target position counts the target list without the part. A source that
+/// does not hold the part throws std::logic_error "Item was not found at the source index.", a
+/// target past the end std::out_of_range "Index to move to is out of range."; nothing is built.
+template <class Item, class Parent, int Kind, int Field>
+class ParticleMoveCmdT : public MoveCmdT<std::shared_ptr<Item>, Parent> {
 public:
-    using List = ledra::ListChangeObserver<std::shared_ptr<Item>>;
-    /// A list and the identifier of the object that holds it.
-    struct Place {
-        std::function<List&()> list;
-        qvtl::QvID parentId;
-    };
-
-    /// std::logic_error "Item was not found at the source index." when the source index does not
-    /// hold the part, std::out_of_range "Index to move to is out of range." when the target index
-    /// lies past the end of the target list once the part has left it; nothing is built then.
-    MoveParticlePartCmdT(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<Item>& item,
-                         const Place& source, std::size_t sourceIndex, const Place& target, std::size_t targetIndex,
-                         int kind, const QString& text);
+    ParticleMoveCmdT(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<Item>& item,
+                     const Parent& oldParent, std::size_t oldIndex, const Parent& newParent, std::size_t newIndex,
+                     const QString& text);
 
     void OnRedo() override;
     void OnUndo() override;
-
-private:
-    void Move(const Place& from, std::size_t fromIndex, const Place& to, std::size_t toIndex);
-
-    std::shared_ptr<Item> m_item;
-    Place m_source;
-    std::size_t m_sourceIndex;
-    Place m_target;
-    std::size_t m_targetIndex;
-    int m_kind;
 };
 
-/// "Move Emitter": a root emitter between the emitter lists of particle effects.
-class MoveRootEmitterSystemCmd : public MoveParticlePartCmdT<pyxa::RootEmitterSystem> {
-    Q_DECLARE_TR_FUNCTIONS(MoveRootEmitterSystemCmd)
+/// "Move Force"
+class MoveForceCmd : public ParticleMoveCmdT<pyxa::Force, std::shared_ptr<pyxa::Particle3DEffect>, TypeForce, 4303> {
+public:
+    MoveForceCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<pyxa::Force>& force,
+                 const std::shared_ptr<pyxa::Particle3DEffect>& oldParent, std::size_t oldIndex,
+                 const std::shared_ptr<pyxa::Particle3DEffect>& newParent, std::size_t newIndex);
+};
 
+/// "Move Deflector"
+class MoveDeflectorCmd
+    : public ParticleMoveCmdT<pyxa::Deflector, std::shared_ptr<pyxa::Particle3DEffect>, TypeDeflector, 4202> {
+public:
+    MoveDeflectorCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<pyxa::Deflector>& deflector,
+                     const std::shared_ptr<pyxa::Particle3DEffect>& oldParent, std::size_t oldIndex,
+                     const std::shared_ptr<pyxa::Particle3DEffect>& newParent, std::size_t newIndex);
+};
+
+/// "Move Emitter". In a composite shot or an editing sequence the command also resets, before
+/// the move, the emitter's layer pickers whose static value is the layer receiving it (a child
+/// command).
+class MoveRootEmitterSystemCmd
+    : public ParticleMoveCmdT<pyxa::RootEmitterSystem, std::shared_ptr<pyxa::Particle3DEffect>, TypeEmitter, 4103> {
 public:
     MoveRootEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
                              const std::shared_ptr<pyxa::RootEmitterSystem>& emitter,
-                             const std::shared_ptr<pyxa::Particle3DEffect>& source, std::size_t sourceIndex,
-                             const std::shared_ptr<pyxa::Particle3DEffect>& target, std::size_t targetIndex);
+                             const std::shared_ptr<pyxa::Particle3DEffect>& oldParent, std::size_t oldIndex,
+                             const std::shared_ptr<pyxa::Particle3DEffect>& newParent, std::size_t newIndex);
 };
 
-/// "Move Deflector": a deflector between the deflector lists of particle effects.
-class MoveDeflectorCmd : public MoveParticlePartCmdT<pyxa::Deflector> {
-    Q_DECLARE_TR_FUNCTIONS(MoveDeflectorCmd)
-
-public:
-    MoveDeflectorCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<pyxa::Deflector>& deflector,
-                     const std::shared_ptr<pyxa::Particle3DEffect>& source, std::size_t sourceIndex,
-                     const std::shared_ptr<pyxa::Particle3DEffect>& target, std::size_t targetIndex);
-};
-
-/// "Move Force": a force between the force lists of particle effects.
-class MoveForceCmd : public MoveParticlePartCmdT<pyxa::Force> {
-    Q_DECLARE_TR_FUNCTIONS(MoveForceCmd)
-
-public:
-    MoveForceCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<pyxa::Force>& force,
-                 const std::shared_ptr<pyxa::Particle3DEffect>& source, std::size_t sourceIndex,
-                 const std::shared_ptr<pyxa::Particle3DEffect>& target, std::size_t targetIndex);
-};
-
-/// "Move Mobile Emitter": a mobile emitter between the lists of root emitters.
-class MoveFreeEmitterSystemCmd : public MoveParticlePartCmdT<pyxa::FreeEmitterSystem> {
-    Q_DECLARE_TR_FUNCTIONS(MoveFreeEmitterSystemCmd)
-
+/// "Move Mobile Emitter", with the same reset of layer pickers; the receiving layer is the one
+/// above the target emitter's tree row (no row: no reset).
+class MoveFreeEmitterSystemCmd
+    : public ParticleMoveCmdT<pyxa::FreeEmitterSystem, std::shared_ptr<pyxa::RootEmitterSystem>, TypeMobileEmitter,
+                              4103> {
 public:
     MoveFreeEmitterSystemCmd(const std::shared_ptr<CommonModel>& model,
                              const std::shared_ptr<pyxa::FreeEmitterSystem>& emitter,
-                             const std::shared_ptr<pyxa::RootEmitterSystem>& source, std::size_t sourceIndex,
-                             const std::shared_ptr<pyxa::RootEmitterSystem>& target, std::size_t targetIndex);
+                             const std::shared_ptr<pyxa::RootEmitterSystem>& oldParent, std::size_t oldIndex,
+                             const std::shared_ptr<pyxa::RootEmitterSystem>& newParent, std::size_t newIndex);
 };
 
-/// "Move Particle System": a particle system between the lists of root and mobile emitters.
-class MoveParticleSystemCmd : public MoveParticlePartCmdT<pyxa::ParticleSystem> {
-    Q_DECLARE_TR_FUNCTIONS(MoveParticleSystemCmd)
-
+/// "Move Particle System (old->new)", between the lists of root and mobile emitters; the text
+/// is not translated.
+class MoveParticleSystemCmd : public ParticleMoveCmdT<pyxa::ParticleSystem, EmitterVariant, TypeParticleSystem, 4410> {
 public:
     MoveParticleSystemCmd(const std::shared_ptr<CommonModel>& model,
-                          const std::shared_ptr<pyxa::ParticleSystem>& system, const EmitterVariant& source,
-                          std::size_t sourceIndex, const EmitterVariant& target, std::size_t targetIndex);
+                          const std::shared_ptr<pyxa::ParticleSystem>& system, const EmitterVariant& oldParent,
+                          std::size_t oldIndex, const EmitterVariant& newParent, std::size_t newIndex);
 };
 
 } // namespace kesp::ui::common

@@ -4,6 +4,7 @@
 #include "common/CommonModelCmd.h"
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
+#include "inspector/TreeItem.h"
 
 #include <functional>
 #include <memory>
@@ -12,8 +13,9 @@ namespace kesp::ui::common {
 
 /// Replaces one part of a particle object (a shape, a trajectory, a force type) by another part
 /// object. Redo installs the new part, undo the part the owner had when the command was built;
-/// each time a RemoveMsg goes out for the part taken off (whose parent is then cleared) and an
-/// InsertMsg for the part put on.
+/// each time a RemoveMsg goes out for the part taken off and an InsertMsg for the part put on. In
+/// a composite shot the new part's row takes over the expansion of the old part's row. Without a
+/// model the parts are swapped and nothing is posted.
 template <class Owner, class Part>
 class ReplacePartCmdT : public CommonModelCmd {
 public:
@@ -48,14 +50,26 @@ private:
     void Apply(const std::shared_ptr<Part>& part)
     {
         const std::shared_ptr<Part> current = m_get(*m_owner);
-        if (current) {
-            RemoveMsg removed(m_kind, boost::any(current), m_owner->ID(), 0, 0);
+        const qvtl::QvID ownerId = m_owner->ID();
+        const bool compositeShot = model && model->ModelKind() == CommonModel::ModelCompositeShot;
+        // The old row goes with the removal, so it is looked up before.
+        std::shared_ptr<TreeItem> oldRow;
+        if (compositeShot && current)
+            oldRow = model->TreeItemForID(current->ID());
+        if (model && current) {
+            RemoveMsg removed(m_kind, boost::any(current), ownerId, 0, 0);
             model->Notify(removed);
-            current->ClearParentID();
         }
+        if (current)
+            current->ClearParentID();
         m_set(*m_owner, part);
-        InsertMsg inserted(m_kind, boost::any(part), m_owner->ID(), 0);
+        part->SetParentID(ownerId);
+        if (!model)
+            return;
+        InsertMsg inserted(m_kind, boost::any(part), ownerId, 0);
         model->Notify(inserted);
+        if (compositeShot && oldRow)
+            TreeItem::InheritExpansionState(oldRow, model->TreeItemForID(part->ID()), model);
     }
 
     int m_kind;

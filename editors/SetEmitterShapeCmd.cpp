@@ -9,9 +9,9 @@
 namespace kesp::ui::common {
 
 SetEmitterShapeCmd::SetEmitterShapeCmd(const std::shared_ptr<CommonModel>& model, const EmitterVariant& emitter,
-                                       const std::shared_ptr<pyxa::EmitterShape>& shape, QUndoCommand* parent)
+                                       const std::shared_ptr<pyxa::EmitterShape>& shape)
     : ReplacePartCmdT(
-        model, parent, TypeEmitterShape, EmitterOf(emitter), shape,
+        model, nullptr, TypeEmitterShape, EmitterOf(emitter), shape,
         [](const pyxa::EmitterSystem& e) { return e.Shape(); },
         [](pyxa::EmitterSystem& e, const std::shared_ptr<pyxa::EmitterShape>& s) { e.SetShape(s); })
 {

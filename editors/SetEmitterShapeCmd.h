@@ -18,7 +18,7 @@ class SetEmitterShapeCmd : public ReplacePartCmdT<pyxa::EmitterSystem, pyxa::Emi
 
 public:
     SetEmitterShapeCmd(const std::shared_ptr<CommonModel>& model, const EmitterVariant& emitter,
-                       const std::shared_ptr<pyxa::EmitterShape>& shape, QUndoCommand* parent);
+                       const std::shared_ptr<pyxa::EmitterShape>& shape);
 };
 
 } // namespace kesp::ui::common

@@ -252,13 +252,15 @@ void DuplicateParticleSystems(const std::shared_ptr<CompositionModel>& model,
         if (model->ObjectKind(parent) == common::TypeMobileEmitter)
             CommonModel::Push(
                 model,
-                common::InsertParticleItemAfter(
-                    model, copy, system, model->ObjectAs<pyxa::FreeEmitterSystem>(parent, common::TypeMobileEmitter)));
+                common::InsertParticleItemAfter(model, copy, system,
+                                                common::EmitterVariant(model->ObjectAs<pyxa::FreeEmitterSystem>(
+                                                    parent, common::TypeMobileEmitter))));
         else
             CommonModel::Push(
                 model,
-                common::InsertParticleItemAfter(model, copy, system,
-                                                model->ObjectAs<pyxa::RootEmitterSystem>(parent, common::TypeEmitter)));
+                common::InsertParticleItemAfter(
+                    model, copy, system,
+                    common::EmitterVariant(model->ObjectAs<pyxa::RootEmitterSystem>(parent, common::TypeEmitter))));
         selection[common::TypeParticleSystem].append(copy->ID());
     }
 }

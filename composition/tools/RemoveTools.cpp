@@ -137,11 +137,12 @@ bool RemoveStep(const std::shared_ptr<CompositionModel>& model, const QSet<int>&
                 const qvtl::QvID& parent = system->ParentID();
                 switch (model->ObjectKind(parent)) {
                 case TypeEmitter:
-                    return new RemoveParticleSystemCmd(self, system,
-                                                       model->ObjectAs<pyxa::RootEmitterSystem>(parent, TypeEmitter));
+                    return new RemoveParticleSystemCmd(
+                        self, system, EmitterVariant(model->ObjectAs<pyxa::RootEmitterSystem>(parent, TypeEmitter)));
                 case TypeMobileEmitter:
-                    return new RemoveMobileParticleSystemCmd(
-                        self, system, model->ObjectAs<pyxa::FreeEmitterSystem>(parent, TypeMobileEmitter));
+                    return new RemoveParticleSystemCmd(
+                        self, system,
+                        EmitterVariant(model->ObjectAs<pyxa::FreeEmitterSystem>(parent, TypeMobileEmitter)));
                 default: return nullptr;
                 }
             });
