@@ -9,15 +9,19 @@
 #include <vector>
 
 class QGraphicsView;
+class QToolButton;
 
 namespace kesp::ui::sequence {
 
 class SequenceActions;
 class SequenceModel;
 
-/// The content of the editor panel: the video and audio timeline views of the editing sequence
-/// and its commands. So far the views are empty.
-class EditorSequenceWidget : public QWidget, public common::ModelObserverAdaptor<common::CommonModel> {
+/// The content of the editor panel: the tool column (the timeline tools, "Settings", "Sync
+/// Scrolling" and "Snapping"), the header tool bar ("Make Composite Shot", the key-frame
+/// navigation and interpolation buttons), and the video and audio timeline views of the editing
+/// sequence. It makes the panel's SequenceActions and hands them to the model, which holds them
+/// until this widget goes; every button shows its action.
+class EditorSequenceWidget : public QWidget, public common::ModelObserverAdaptor<SequenceModel> {
     Q_OBJECT
 
 public:
@@ -27,6 +31,8 @@ public:
     /// The video view and the audio view.
     std::vector<QGraphicsView*> TimelineViews() const;
     SequenceActions* Actions() const;
+    /// The button of the form with that object name ("toolButtonPointer" ...); null when none.
+    QToolButton* Button(const QString& objectName) const;
     /// The panel has become the active one.
     void Activated();
     int ActivationCount() const;
@@ -34,6 +40,13 @@ public:
     void OnMessage(const common::Message& message) override;
 
 private:
+    QWidget* BuildToolColumn();
+    QWidget* BuildHeader();
+    /// The track-select button shows the chosen direction's action and icon; its tool tip says
+    /// that holding it offers the other.
+    void UpdateTrackSelectButton(int tool);
+
+    std::weak_ptr<SequenceModel> m_model;
     QPointer<QGraphicsView> m_videoView;
     QPointer<QGraphicsView> m_audioView;
     QPointer<SequenceActions> m_actions;
