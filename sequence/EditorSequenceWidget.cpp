@@ -6,6 +6,7 @@
 #include "common/KespSignals.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceModel.h"
+#include "sequence/SequenceModelPrivate.h"
 #include "sequence/SequenceTools.h"
 
 #include <QAction>
@@ -29,7 +30,7 @@ EditorSequenceWidget::EditorSequenceWidget(const std::shared_ptr<SequenceModel>&
     if (model) {
         const auto actions = SequenceActions::Create(model, this, model->ID());
         m_actions = actions.get();
-        model->SetActions(actions);
+        model->Internal().actions = actions;
     }
 
     auto* row = new QHBoxLayout(this);
@@ -73,7 +74,7 @@ EditorSequenceWidget::~EditorSequenceWidget()
 {
     // The actions go before the widgets they were added to.
     if (const auto model = m_model.lock())
-        model->SetActions(nullptr);
+        model->Internal().actions.reset();
     SetModel(nullptr);
 }
 
@@ -123,6 +124,9 @@ QWidget* EditorSequenceWidget::BuildToolColumn()
         QToolButton* button =
             MakeButton(column, tool.name, tool.icon, m_actions ? m_actions->ToolAction(tool.tool) : nullptr);
         button->setCheckable(true);
+        // Pressing and holding the track-select button offers both directions.
+        if (tool.tool == SequenceActions::TrackSelectTool && m_actions)
+            button->addAction(m_actions->ToolAction(SequenceActions::TrackSelectBackTool));
         layout->addWidget(button);
     }
     layout->addStretch(1);

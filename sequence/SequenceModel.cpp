@@ -68,10 +68,6 @@ SequenceModel::~SequenceModel() = default;
 SequenceModelPrivate& SequenceModel::Internal() const { return *d; }
 SequenceDropPreview& SequenceModel::DropPreview() const { return *d->dropPreview; }
 
-std::shared_ptr<SequenceActions> SequenceModel::Actions() const { return d->actions; }
-
-void SequenceModel::SetActions(const std::shared_ptr<SequenceActions>& actions) { d->actions = actions; }
-
 std::shared_ptr<ledra::EditorSequence> SequenceModel::Sequence() const
 {
     const auto document = Document();

@@ -24,7 +24,6 @@ class PluginServices;
 
 namespace kesp::ui::sequence {
 
-class SequenceActions;
 class SequenceDropPreview;
 class SequenceModelPrivate;
 
@@ -126,10 +125,6 @@ public:
     SequenceModelPrivate& Internal() const;
     /// The preview of a drag over the sequence's views.
     SequenceDropPreview& DropPreview() const;
-    /// The actions and menus of the sequence's panel; empty while no panel shows the sequence.
-    std::shared_ptr<SequenceActions> Actions() const;
-    /// Held by the model until the panel widget replaces or resets it.
-    void SetActions(const std::shared_ptr<SequenceActions>& actions);
 
 public slots:
     /// Announces field 2259 of every clip so that their colour labels are repainted.

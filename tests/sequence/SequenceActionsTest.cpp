@@ -12,6 +12,7 @@
 #include "engines/ledra/core/Enumerations.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
+#include "sequence/SequenceModelPrivate.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -148,8 +149,9 @@ TEST_F(SequenceActionsTest, ViewAndKeyFrameActions)
         EXPECT_EQ(row.action->shortcut(), QKeySequence(QString::fromLatin1(row.keys)));
         EXPECT_EQ(row.action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
         EXPECT_EQ(panel.actions().contains(row.action), row.inWidget);
-        if (row.command)
+        if (row.command) {
             EXPECT_EQ(document->ShortcutsController()->FindAction(row.command, model->ID()), row.action);
+        }
     }
     EXPECT_EQ(actions->CollapseAllAction()->shortcutContext(), Qt::WindowShortcut);
     EXPECT_EQ(actions->IncrementScaleAction()->shortcuts().size(), 2);
@@ -321,7 +323,7 @@ TEST_F(SequenceActionsTest, ThePanelWidgetShowsTheActionsAndReleasesThemFirst)
     auto widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
     SequenceActions* made = widget->Actions();
     ASSERT_TRUE(made);
-    EXPECT_EQ(model->Actions().get(), made);
+    EXPECT_EQ(model->Internal().actions.get(), made);
     EXPECT_EQ(widget->objectName(), "EditorSequenceWidget");
 
     struct Row {
@@ -375,7 +377,7 @@ TEST_F(SequenceActionsTest, ThePanelWidgetShowsTheActionsAndReleasesThemFirst)
     widget.reset();
     EXPECT_TRUE(watched.isNull());
     EXPECT_TRUE(button.isNull());
-    EXPECT_FALSE(model->Actions());
+    EXPECT_FALSE(model->Internal().actions);
 }
 
 TEST_F(SequenceActionsTest, TheTrackSelectButtonShowsTheChosenDirection)
