@@ -1,28 +1,126 @@
 #pragma once
 
-#include <QObject>
+#include "common/ModelObserverAdaptor.h"
+#include "qvtl/QvID.h"
 
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
 #include <vector>
 
 class QAction;
+class QActionGroup;
+class QMenu;
 class QWidget;
 
 namespace kesp::ui::sequence {
 
-/// The commands of the editing-sequence panel. So far the playback keys ("Play", Space; "Go To
-/// Start", Home), added to the panel's content so that their shortcuts work inside it.
-class SequenceActions : public QObject {
+class SequenceModel;
+
+/// The commands and menus of the editing-sequence panel: its view and timeline-cache actions,
+/// key-frame navigation and interpolation, the ten timeline tools with "Snapping", "Sync
+/// Scrolling" and "Settings", and the main context menu. One object per panel; the panel widget
+/// creates it, stores the only owning pointer in the sequence model and releases it first when it
+/// goes. Every action with a command id takes its keys and tool tip from the document's shortcut
+/// set under the sequence's identifier; none sets keys of its own.
+///
+/// It follows the sequence: field 4500 checks the current tool's action, 1211 "Snapping" from the
+/// snap mode (1000 on, 1001 off, any other value leaves it) and 1216 "Sync Scrolling".
+class SequenceActions : public QObject, public common::ModelObserverAdaptor<SequenceModel> {
     Q_OBJECT
 
 public:
-    explicit SequenceActions(QWidget* owner);
+    /// Timeline tool ids: the data of the tool actions and the model's timeline tool.
+    enum Tool : int {
+        SelectionTool = 1000,
+        DragTool = 1001,
+        SliceTool = 1002,
+        SlipTool = 1003,
+        SlideTool = 1004,
+        RippleEditTool = 1005,
+        RollEditTool = 1006,
+        RateStretchTool = 1007,
+        TrackSelectTool = 1008,
+        TrackSelectBackTool = 1009,
+    };
+
+    /// `widget` is the panel widget (the Qt parent and the widget the keys work in);
+    /// `shortcutContext` the sequence's identifier. std::bad_weak_ptr when the model is empty.
+    static std::shared_ptr<SequenceActions> Create(const std::shared_ptr<SequenceModel>& model, QWidget* widget,
+                                                   const qvtl::QvID& shortcutContext);
     ~SequenceActions() override;
 
-    /// Appends the actions whose shortcut context the editor panel switches.
-    void FillActionGroups(std::vector<QAction*>& actions) const;
+    /// The tool action of ids 1000 to 1009; null for any other id.
+    QAction* ToolAction(int toolId) const;
+    QActionGroup* ToolGroup() const;
+    QAction* SnappingAction() const;
+    QAction* SyncScrollingAction() const;
+    QAction* SettingsAction() const;
+    QAction* JumpToTimeAction() const;
+    QAction* IncrementScaleAction() const;
+    QAction* DecrementScaleAction() const;
+    QAction* ScrollToPlayheadAction() const;
+    QAction* SetToContentsAction() const;
+    QAction* SetToViewAction() const;
+    QAction* CreateTimelineCacheAction() const;
+    QAction* CreateInOutTimelineCacheAction() const;
+    QAction* ClearTimelineCacheAction() const;
+    QAction* PreviousKeyFrameAction() const;
+    QAction* NextKeyFrameAction() const;
+    QAction* ToggleKeyFramesAction() const;
+    /// The temporal interpolation types ("Linear" ... "Constant"); null when the text is none.
+    QAction* LinearAction() const;
+    QAction* SmoothAction() const;
+    QAction* SmoothInAction() const;
+    QAction* SmoothOutAction() const;
+    QAction* ManualBezierAction() const;
+    QAction* ConstantAction() const;
+    QAction* TemporalLockAction() const;
+    QMenu* TemporalInterpolationMenu() const;
+    QMenu* SpatialInterpolationMenu() const;
+    /// "Make Composite Shot", "Rename", "Collapse All", "Properties...".
+    QAction* MakeCompositeShotAction() const;
+    QAction* RenameRowAction() const;
+    QAction* CollapseAllAction() const;
+    QAction* PropertiesAction() const;
+    /// The main context menu (see the .cpp for its entries).
+    QMenu* ContextMenu() const;
+
+    /// The actions shared with the timeline controls panel, in their fixed order; null where
+    /// the action does not exist.
+    std::vector<QAction*> EditingActions() const;
+
+    void OnMessage(const common::Message& message) override;
+
+    /// The tool of the action's data (0 when it is no number) becomes the model's timeline tool;
+    /// nothing when the model has gone.
+    void OnToolTriggered(QAction* action);
+    /// The sequence's snap mode follows "Snapping" (1000 checked, 1001 not), announced as 1211.
+    void OnSnappingTriggered();
+    /// The sequence's scroll synchronisation follows "Sync Scrolling", announced as 1216.
+    void OnSyncScrollingTriggered();
+    /// The playhead goes to the nearest key frame before / after it on the selected animated
+    /// rows, which are selected; nothing is posted when there is none.
+    void OnPreviousKeyFrame();
+    void OnNextKeyFrame();
+    /// Key frames at the playhead on the selected rows; the selection is always posted.
+    void OnToggleKeyFrames();
+
+signals:
+    void JumpToTime();
+    void RenameAction();
+    void CollapseAll();
 
 private:
-    std::vector<QAction*> m_actions;
+    struct Private;
+    SequenceActions(const std::shared_ptr<SequenceModel>& model, QWidget* widget, const qvtl::QvID& shortcutContext);
+    std::shared_ptr<SequenceModel> LockedModel() const;
+    void PostSequenceField(int field);
+    void PostSelection(const QHash<int, QList<qvtl::QvID>>& selection);
+    void JumpToKeyFrame(bool next);
+
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::sequence

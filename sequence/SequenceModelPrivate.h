@@ -39,6 +39,8 @@ using common::UncachedKeyText;
 /// The caches of the sequence's objects and the operations that fill and empty them, each with
 /// the object's rows. Each operation does one object; the message handling of the model calls
 /// them for every object of an insertion or removal.
+class SequenceActions;
+
 class SequenceModelPrivate {
 public:
     /// The state bit of an expanded row.
@@ -60,6 +62,8 @@ public:
     std::unique_ptr<SequenceObjectManager> objectManager;
     std::unique_ptr<TransitionManager> transitionManager;
     std::unique_ptr<SequenceDropPreview> dropPreview;
+    /// The panel's actions; the panel widget stores them here and releases them first when it goes.
+    std::shared_ptr<SequenceActions> actions;
 
     /// Empties the eight caches, and nothing else.
     void ClearCaches();

@@ -47,8 +47,7 @@ void SequenceTimelinePanel::ActiveChanged(bool isActive, AbstractPanel* activePa
         m_content->Activated();
     }
     if (activePanel && m_content->Actions()) {
-        std::vector<QAction*> actions;
-        m_content->Actions()->FillActionGroups(actions);
+        const std::vector<QAction*> actions = m_content->Actions()->EditingActions();
         ShortcutScope::Apply(
             actions, ShortcutScope::IsOneOf(activePanel->Type(), {2, 16, 32, 128, 256, 2051, 2052, 2053, 2054, 2055}));
     }

@@ -340,7 +340,10 @@ TEST_F(PanelFamilyTest, ShortcutScopesFollowTheActivePanel)
 {
     Activate(Shot(0)); // builds the layer and viewer content
     std::vector<QAction*> editorActions;
-    PanelOf<SequenceTimelinePanel>(PanelTypeEditor)->Content()->Actions()->FillActionGroups(editorActions);
+    for (QAction* action : PanelOf<SequenceTimelinePanel>(PanelTypeEditor)->Content()->Actions()->EditingActions()) {
+        if (action)
+            editorActions.push_back(action);
+    }
     const std::vector<QAction*>& shotActions = Shot(0)->Content()->Actions();
     auto* layer = qobject_cast<viewer::LayerPanelWidget*>(PanelOf<TimelineFollowerPanel>(PanelTypeLayer)->Content());
     ASSERT_NE(layer, nullptr);
@@ -387,7 +390,10 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
 {
     Activate(Shot(0));
     std::vector<QAction*> editorActions;
-    PanelOf<SequenceTimelinePanel>(PanelTypeEditor)->Content()->Actions()->FillActionGroups(editorActions);
+    for (QAction* action : PanelOf<SequenceTimelinePanel>(PanelTypeEditor)->Content()->Actions()->EditingActions()) {
+        if (action)
+            editorActions.push_back(action);
+    }
     // The panels' own actions carry no keys of their own; the test gives their first actions one
     // that nothing else uses (Space is the viewer's transport key, live once the sequence viewer
     // plays the editing sequence) to see where a key goes.
