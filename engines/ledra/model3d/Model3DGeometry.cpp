@@ -105,6 +105,28 @@ void GrowBox(const Model3DGeometry::Node& node, const std::vector<Model3DGeometr
         GrowBox(child, meshes, parent, low, high, any);
 }
 
+/// Turns a mesh whose triangles enclose a negative volume (inside out) the other way round: its
+/// winding and its normals. With `flipped` the mesh was already turned on purpose, so the other
+/// sign is the wanted one.
+void TurnOutward(Model3DGeometry::Mesh& mesh, bool flipped)
+{
+    double volume = 0.0;
+    const auto& p = mesh.positions;
+    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        const std::size_t a = 3 * std::size_t(mesh.triangles[t]), b = 3 * std::size_t(mesh.triangles[t + 1]),
+                          c = 3 * std::size_t(mesh.triangles[t + 2]);
+        volume += double(p[a]) * (double(p[b + 1]) * p[c + 2] - double(p[b + 2]) * p[c + 1])
+            - double(p[a + 1]) * (double(p[b]) * p[c + 2] - double(p[b + 2]) * p[c])
+            + double(p[a + 2]) * (double(p[b]) * p[c + 1] - double(p[b + 1]) * p[c]);
+    }
+    if (!std::isfinite(volume) || volume == 0.0 || (volume < 0.0) == flipped)
+        return;
+    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3)
+        std::swap(mesh.triangles[t + 1], mesh.triangles[t + 2]);
+    for (float& n : mesh.normals)
+        n = -n;
+}
+
 /// Centimetres per unit of the file.
 float CentimetresPer(LinearType units)
 {
@@ -170,8 +192,6 @@ std::shared_ptr<const Model3DGeometry> Model3DGeometry::ReadWith(const std::wstr
             steps &= ~(aiProcess_GenSmoothNormals | aiProcess_JoinIdenticalVertices);
             steps |= aiProcess_GenNormals;
         }
-        if (options.UnifyNormals())
-            steps |= aiProcess_FixInfacingNormals;
         if (options.FlipUVCoordinates())
             steps |= aiProcess_FlipUVs;
         if (options.FlipNormals())
@@ -269,6 +289,8 @@ std::shared_ptr<const Model3DGeometry> Model3DGeometry::ReadWith(const std::wstr
             if (inside)
                 mesh.triangles.insert(mesh.triangles.end(), {face.mIndices[0], face.mIndices[1], face.mIndices[2]});
         }
+        if (import && options.UnifyNormals())
+            TurnOutward(mesh, options.FlipNormals());
         geometry->m_meshes.push_back(std::move(mesh));
     }
     ReadNode(*scene->mRootNode, static_cast<unsigned>(geometry->m_meshes.size()), 0, geometry->m_root);

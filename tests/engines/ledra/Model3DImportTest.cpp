@@ -10,7 +10,9 @@
 #include "support/TempFolder.h"
 
 #include <QFile>
+
 #include <QTextStream>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,8 +81,11 @@ TEST_F(Model3DImport, ReadsMaterialsGroupsAndGeometryOnce)
 {
     const auto asset = Model3DAsset::Create(Path("model.obj"), *Model3DImportOptions::Create());
     ASSERT_TRUE(asset->Geometry());
-    ASSERT_EQ(asset->Materials().size(), 1u);
-    const auto& paint = *asset->Materials().front();
+    // The reader adds a default material for faces without one; "Paint" is the file's.
+    const auto found = std::find_if(asset->Materials().begin(), asset->Materials().end(),
+                                    [](const auto& material) { return material->Name() == L"Paint"; });
+    ASSERT_NE(found, asset->Materials().end());
+    const auto& paint = **found;
     EXPECT_EQ(paint.Name(), L"Paint");
     EXPECT_NEAR(paint.DiffuseColor().G(false), 0.4f, 1e-5f);
     EXPECT_NEAR(paint.SpecularColor().R(false), 0.5f, 1e-5f);
@@ -214,7 +219,9 @@ TEST_F(Model3DImport, NormalsFollowMethodAngleFlipAndUnify)
         {"from file + smoothing at 10", "tube.obj", Model3DImportOptions::FromFileAutoSmoothing, 10, false, false,
          false, true},
         {"flipped", "tube.obj", Model3DImportOptions::FromFile, 80, true, false, true, false},
-        {"inside out, unified", "inside-out.obj", Model3DImportOptions::FromFile, 80, false, true, true, true},
+        {"inside out, unified", "inside-out.obj", Model3DImportOptions::FromFile, 80, false, true, false, true},
+        {"inside out, unified and flipped", "inside-out.obj", Model3DImportOptions::FromFile, 80, true, true, false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
