@@ -33,15 +33,28 @@ QString TexturePath(const QDir& folder, const std::string& name)
     if (path.isEmpty() || path.startsWith(QLatin1Char('*')))
         return QString(); // embedded textures have no file
     const QString joined = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : folder.filePath(path));
-    if (QFileInfo::exists(joined))
+    if (QFileInfo::exists(joined) || QDir::isAbsolutePath(path))
         return joined;
-    const QFileInfo info(joined);
-    const QDir parent = info.dir();
-    for (const QString& entry : parent.entryList(QDir::Files)) {
-        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
-            return parent.filePath(entry);
+    // Each part of the name in turn, in any case, from the model's folder down.
+    QString found = QDir::cleanPath(folder.path());
+    for (const QString& part : QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QDir at(found);
+        if (part == QLatin1String("..") || part == QLatin1String(".") || at.exists(part)) {
+            found = QDir::cleanPath(at.filePath(part));
+            continue;
+        }
+        QString match;
+        for (const QString& entry : at.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                match = entry;
+                break;
+            }
+        }
+        if (match.isEmpty())
+            return joined;
+        found = at.filePath(match);
     }
-    return joined;
+    return found;
 }
 
 KespColor ColourOf(const std::array<float, 4>& c) { return KespColor(c[0], c[1], c[2], c[3], false); }
