@@ -334,11 +334,8 @@ Model3DAdvancedPane::Model3DAdvancedPane()
     setEnabled(false);
 }
 
-Model3DAdvancedPane::~Model3DAdvancedPane()
-{
-    d->mapper.clearMapping();
-    d->mapper.setModel(nullptr);
-}
+// The mapper goes before the model it reads (the record's order).
+Model3DAdvancedPane::~Model3DAdvancedPane() { d->mapper.clearMapping(); }
 
 void Model3DAdvancedPane::SetProject(const std::shared_ptr<KespDocument>& document, bool importMode)
 {
