@@ -54,7 +54,8 @@ XmlNode Model3DGroup::Serialize(XmlNode& parent) const
     XmlNode element = parent.AppendElementNode(QStringLiteral("Model3DGroup"));
     XmlHelper::Append(element, QStringLiteral("ID"), m_id);
     XmlHelper::Append(element, QStringLiteral("Name"), m_name);
-    XmlHelper::Append(element, QStringLiteral("UseIndividualTransform"), m_individualTransform);
+    if (m_individualTransform) // absent means off, so files written without it read back the same
+        XmlHelper::Append(element, QStringLiteral("UseIndividualTransform"), true);
     XmlNode children = element.AppendElementNode(QStringLiteral("ChildGroups"));
     for (const auto& child : m_children)
         child->Serialize(children);
