@@ -9,6 +9,7 @@
 #include "dialogs/AssetSettingsDialogs.h"
 #include "dialogs/RelinkFile.h"
 #include "dialogs/RelinkUtilities.h"
+#include "editors/model3d/Model3DAdvancedPane.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -146,7 +147,7 @@ void EditAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::sh
             [model](const std::shared_ptr<ledra::Model3DAsset>& newAsset) { ImportMaps(model, newAsset); });
         // Editing an existing model: no import-only controls, no path, no groups.
         dialog->SetImporting(false);
-        dialog->AdvancedPane()->SetDocument(model->Document(), false);
+        dialog->AdvancedPane()->SetProject(model->Document(), false);
         dialog->PathLabel()->hide();
         dialog->PathEdit()->hide();
         dialog->Tabs()->removeTab(0);

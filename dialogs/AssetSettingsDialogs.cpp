@@ -1,5 +1,8 @@
 #include "dialogs/AssetSettingsDialogs.h"
 
+#include "editors/model3d/Model3DAdvancedPane.h"
+#include "editors/model3d/Model3DGroupsPane.h"
+
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -164,68 +167,7 @@ bool HasOverrideMaps(const ledra::Model3DAsset& asset)
     return false;
 }
 
-struct OptionBox {
-    const char* name;
-    const char* text;
-    bool (ledra::Model3DImportOptions::*get)() const;
-    void (ledra::Model3DImportOptions::*set)(bool);
-};
-
-const OptionBox kOptionBoxes[] = {
-    {"flipZYCheck", QT_TRANSLATE_NOOP("Model3DSettingsDialog", "Flip Z and Y Axes"),
-     &ledra::Model3DImportOptions::FlipZYAxis, &ledra::Model3DImportOptions::SetFlipZYAxis},
-    {"centerAnchorCheck", QT_TRANSLATE_NOOP("Model3DSettingsDialog", "Center Anchor Point"),
-     &ledra::Model3DImportOptions::CenterAnchorPoint, &ledra::Model3DImportOptions::SetCenterAnchorPoint},
-    {"autoNormalizeCheck", QT_TRANSLATE_NOOP("Model3DSettingsDialog", "Normalize Size"),
-     &ledra::Model3DImportOptions::AutoNormalize, &ledra::Model3DImportOptions::SetAutoNormalize},
-    {"flipNormalsCheck", QT_TRANSLATE_NOOP("Model3DSettingsDialog", "Flip Normals"),
-     &ledra::Model3DImportOptions::FlipNormals, &ledra::Model3DImportOptions::SetFlipNormals},
-    {"unifyNormalsCheck", QT_TRANSLATE_NOOP("Model3DSettingsDialog", "Unify Normals"),
-     &ledra::Model3DImportOptions::UnifyNormals, &ledra::Model3DImportOptions::SetUnifyNormals},
-    {"flipUVCheck", QT_TRANSLATE_NOOP("Model3DSettingsDialog", "Flip UV Coordinates"),
-     &ledra::Model3DImportOptions::FlipUVCoordinates, &ledra::Model3DImportOptions::SetFlipUVCoordinates},
-};
-
 } // namespace
-
-Model3DAdvancedPane::Model3DAdvancedPane(QWidget* parent)
-    : QWidget(parent)
-{
-    auto* layout = new QVBoxLayout(this);
-    for (const OptionBox& option : kOptionBoxes) {
-        auto* box = new QCheckBox(Tr(option.text));
-        box->setObjectName(QString::fromLatin1(option.name));
-        box->setEnabled(false);
-        layout->addWidget(box);
-        const auto set = option.set;
-        connect(box, &QCheckBox::toggled, this, [this, set](bool checked) {
-            if (m_asset)
-                (m_asset->SessionOptions().*set)(checked);
-        });
-        m_options.push_back(box);
-    }
-    m_importOnly = new QWidget;
-    m_importOnly->setObjectName(QStringLiteral("importOnlyBox"));
-    layout->addWidget(m_importOnly);
-    layout->addStretch();
-}
-
-void Model3DAdvancedPane::SetDocument(const std::shared_ptr<KespDocument>& document, bool importing)
-{
-    m_document = document;
-    m_importOnly->setEnabled(importing);
-    m_importOnly->setVisible(importing);
-}
-
-void Model3DAdvancedPane::SetAsset(const std::shared_ptr<ledra::Model3DAsset>& asset)
-{
-    m_asset = nullptr; // no writes while the boxes are filled
-    for (std::size_t i = 0; i < m_options.size(); ++i) {
-        m_options[i]->setEnabled(asset != nullptr);
-        m_options[i]->setChecked(asset && (asset->SessionOptions().*kOptionBoxes[i].get)());
-    }
-    m_asset = asset;
-}
 
 Model3DSettingsDialog::Model3DSettingsDialog(const std::shared_ptr<CommonModel>& model, QWidget* parent)
     : KespDialog(Tr("3D Model Properties"), parent, NoFramelessFlags)
@@ -246,7 +188,8 @@ Model3DSettingsDialog::Model3DSettingsDialog(const std::shared_ptr<CommonModel>&
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("tabs"));
-    m_tabs->addTab(new QWidget, Tr("Groups"));
+    m_groups = new Model3DGroupsPane;
+    m_tabs->addTab(m_groups, Tr("Groups"));
     m_materials = new QListWidget;
     m_materials->setObjectName(QStringLiteral("materialList"));
     m_tabs->addTab(m_materials, Tr("Materials"));
@@ -302,6 +245,10 @@ void Model3DSettingsDialog::LoadAsset(const std::shared_ptr<ledra::Model3DAsset>
 void Model3DSettingsDialog::Accept()
 {
     if (m_working) {
+        const bool differ = m_advanced->OptionsDiffer();
+        m_advanced->ApplyOptions();
+        if (m_importing && differ)
+            m_advanced->ReprocessGeometry();
         m_working->SetName(m_name->text().toStdWString());
         if (AssetXml(*m_working) != AssetXml(*m_reference))
             emit ModelEdited(m_reference, m_working);

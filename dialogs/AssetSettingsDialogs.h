@@ -101,28 +101,8 @@ namespace kesp::ui::common {
 
 class CommonModel;
 class KespDocument;
-
-/// The "Advanced" tab of the 3D model dialog: the import options of the working copy as check
-/// boxes ("flipZYCheck", "centerAnchorCheck", "autoNormalizeCheck", "flipNormalsCheck",
-/// "unifyNormalsCheck", "flipUVCheck"), and a box for the controls that only importing a new
-/// model offers ("importOnlyBox"), shown and enabled only while importing.
-class Model3DAdvancedPane : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit Model3DAdvancedPane(QWidget* parent = nullptr);
-
-    void SetDocument(const std::shared_ptr<KespDocument>& document, bool importing);
-    std::shared_ptr<KespDocument> Document() const { return m_document.lock(); }
-    /// The asset whose import options the check boxes show and change; none clears them.
-    void SetAsset(const std::shared_ptr<ledra::Model3DAsset>& asset);
-
-private:
-    std::weak_ptr<KespDocument> m_document;
-    std::shared_ptr<ledra::Model3DAsset> m_asset;
-    QWidget* m_importOnly = nullptr;
-    std::vector<QCheckBox*> m_options;
-};
+class Model3DAdvancedPane;
+class Model3DGroupsPane;
 
 /// "3D Model Properties": the tabs "Groups", "Materials" and "Advanced", the model's name
 /// ("nameEdit"), a read-only "Path:" field ("pathEdit", its label "pathLabel") and the buttons
@@ -150,6 +130,7 @@ public:
 
     QTabWidget* Tabs() const { return m_tabs; }
     Model3DAdvancedPane* AdvancedPane() const { return m_advanced; }
+    Model3DGroupsPane* GroupsPane() const { return m_groups; }
     QLabel* PathLabel() const { return m_pathLabel; }
     QLineEdit* PathEdit() const { return m_path; }
     QLineEdit* NameEdit() const { return m_name; }
@@ -171,6 +152,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     QListWidget* m_materials = nullptr;
     Model3DAdvancedPane* m_advanced = nullptr;
+    Model3DGroupsPane* m_groups = nullptr;
     QLineEdit* m_name = nullptr;
     QLabel* m_pathLabel = nullptr;
     QLineEdit* m_path = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/ledra/assets/Model3DImportOptions.h"
 #include "engines/ledra/model3d/Model3DGeometry.h"
 #include "qvtl/QvID.h"
 
@@ -28,8 +29,7 @@ public:
 private:
     struct Entry {
         std::wstring filename;
-        float scale = 1.0f;
-        bool flipZY = false;
+        ledra::Model3DImportOptions options;
         std::shared_ptr<const ledra::Model3DGeometry> geometry;
     };
     std::unordered_map<qvtl::QvID, Entry> m_entries;

@@ -13,6 +13,8 @@ namespace kesp::ui::kivo {
 /// `ValueChanged` once.
 class IntegerComboBox : public QComboBox {
     Q_OBJECT
+    /// The current entry's integer, for mappers that bind the box by property.
+    Q_PROPERTY(int value READ Value WRITE SetValue)
 
 public:
     explicit IntegerComboBox(QWidget* parent = nullptr);

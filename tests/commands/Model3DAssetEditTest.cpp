@@ -8,6 +8,7 @@
 #include "commands/SetFieldCmd.h"
 #include "common/AssetEditing.h"
 #include "dialogs/AssetSettingsDialogs.h"
+#include "editors/model3d/Model3DAdvancedPane.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
@@ -425,9 +426,9 @@ TEST_F(Model3DAssetEdit, TheDialogOpensSetUpForEditingAndItsResultIsOneStep)
              click(d, "okButton");
          },
          {QStringLiteral("Edit 3D Model Asset")}},
-        {"flip ZY",
+        {"flip normals",
          [&](Model3DSettingsDialog* d) {
-             d->findChild<QCheckBox*>(QStringLiteral("flipZYCheck"))->setChecked(true);
+             d->findChild<QCheckBox*>(QStringLiteral("checkBoxFlipNormals"))->click();
              click(d, "okButton");
          },
          {QStringLiteral("Edit 3D Model Asset")}},
@@ -455,7 +456,9 @@ TEST_F(Model3DAssetEdit, TheDialogOpensSetUpForEditingAndItsResultIsOneStep)
             for (int i = 0; i < dialog->Tabs()->count(); ++i)
                 tabs << dialog->Tabs()->tabText(i);
             pathShown = dialog->PathLabel()->isVisible() || dialog->PathEdit()->isVisible();
-            importOnlyShown = dialog->findChild<QWidget*>(QStringLiteral("importOnlyBox"))->isVisibleTo(dialog);
+            importOnlyShown =
+                dialog->findChild<QWidget*>(QStringLiteral("groupBoxCoordinateSystem"))->isVisibleTo(dialog)
+                || dialog->findChild<QWidget*>(QStringLiteral("groupBoxModelUnitScale"))->isVisibleTo(dialog);
             importing = dialog->IsImporting();
             okEnabled = dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled();
             mapsEnabled = dialog->findChild<QPushButton*>(QStringLiteral("importMapsButton"))->isEnabled();
@@ -478,8 +481,9 @@ TEST_F(Model3DAssetEdit, TheDialogOpensSetUpForEditingAndItsResultIsOneStep)
             EXPECT_EQ(Stack().text(steps + i), answer.steps[i]);
     }
     EXPECT_EQ(robot->Name(), L"Walker");
-    EXPECT_TRUE(robot->SessionOptions().FlipZYAxis());
-    EXPECT_TRUE(robot->GeometryOptions().FlipZYAxis());
+    EXPECT_TRUE(robot->SessionOptions().FlipNormals());
+    EXPECT_TRUE(robot->GeometryOptions().FlipNormals());
+    EXPECT_FALSE(robot->SessionOptions().FlipZYAxis());
     ASSERT_EQ(recorder->removals.size(), 1u); // the flip alone changed an import option
     // "Import Maps" used the copy the dialog edited: a folder named after the model.
     const auto& folders = project->Bin()->Folders();

@@ -4,7 +4,12 @@
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
+#include "engines/ledra/model3d/Model3DGeometry.h"
+
+#include <QDir>
 #include <QFileInfo>
+
+#include <stdexcept>
 
 namespace kesp::ledra {
 
@@ -15,6 +20,85 @@ std::shared_ptr<Model3DAsset> Model3DAsset::Create(const std::wstring& path)
     asset->m_filename = path;
     asset->SetName(QFileInfo(QString::fromStdWString(path)).fileName().toStdWString());
     return asset;
+}
+
+namespace {
+
+/// A texture named in a model file: backslashes taken as separators, a relative name looked up
+/// in the model's folder, and, when no file has exactly that name, a file of the same name in
+/// another case (files written on systems that ignore case).
+QString TexturePath(const QDir& folder, const std::string& name)
+{
+    QString path = QString::fromUtf8(name.c_str()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.isEmpty() || path.startsWith(QLatin1Char('*')))
+        return QString(); // embedded textures have no file
+    const QString joined = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : folder.filePath(path));
+    if (QFileInfo::exists(joined) || QDir::isAbsolutePath(path))
+        return joined;
+    // Each part of the name in turn, in any case, from the model's folder down.
+    QString found = QDir::cleanPath(folder.path());
+    for (const QString& part : QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QDir at(found);
+        if (part == QLatin1String("..") || part == QLatin1String(".") || at.exists(part)) {
+            found = QDir::cleanPath(at.filePath(part));
+            continue;
+        }
+        QString match;
+        for (const QString& entry : at.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                match = entry;
+                break;
+            }
+        }
+        if (match.isEmpty())
+            return joined;
+        found = at.filePath(match);
+    }
+    return found;
+}
+
+KespColor ColourOf(const std::array<float, 4>& c) { return KespColor(c[0], c[1], c[2], c[3], false); }
+
+} // namespace
+
+std::shared_ptr<Model3DAsset> Model3DAsset::Create(const std::wstring& path, const Model3DImportOptions& options)
+{
+    QString error;
+    auto geometry = Model3DGeometry::Import(path, options, &error);
+    if (!geometry)
+        throw std::runtime_error(error.toStdString());
+    auto asset = Create(path);
+    *asset->m_sessionOptions = options;
+    asset->m_geometryOptions = options;
+    const QDir folder = QFileInfo(QString::fromStdWString(path)).dir();
+    for (const auto& source : geometry->Materials()) {
+        auto material = Model3DMaterial::Create(QString::fromStdString(source.name).toStdWString());
+        material->SetIlluminationModel(source.illumination);
+        material->SetDiffuseColor(ColourOf({source.diffuse[0], source.diffuse[1], source.diffuse[2], 1.0f}));
+        material->SetSpecularColor(ColourOf(source.specular));
+        material->SetAmbientColor(ColourOf(source.ambient));
+        material->SetEmissiveColor(ColourOf(source.emissive));
+        material->SetShininess(source.shininess);
+        material->SetOpacity(source.opacity * source.diffuse[3] * 100.0f);
+        for (int slot = 0; slot < Model3DMaterial::TextureMapCount; ++slot) {
+            const QString file = TexturePath(folder, source.maps[std::size_t(slot)]);
+            if (!file.isEmpty())
+                material->SetTextureMapFilename(Model3DMaterial::TextureMap(slot), file.toStdWString());
+        }
+        asset->m_materials.push_back(material);
+    }
+    for (const auto& node : geometry->Root().children) {
+        auto group = Model3DGroup::Create(QString::fromStdString(node.name).toStdWString());
+        group->SetUseIndividualTransform(true);
+        asset->m_rootGroup->AppendChildGroup(group);
+    }
+    asset->m_geometry = std::move(geometry);
+    return asset;
+}
+
+std::array<float, 6> Model3DAsset::BoundingBox() const
+{
+    return m_geometry ? m_geometry->BoundingBox() : std::array<float, 6>{0, 0, 0, 0, 0, 0};
 }
 
 Model3DAsset::Model3DAsset()
@@ -28,6 +112,7 @@ Model3DAsset::Model3DAsset(const Model3DAsset& source, unsigned options)
     , m_rootGroup(Model3DGroup::Copy(*source.m_rootGroup, (options & CopyOption_KeepIdentifiers) != 0))
     , m_sessionOptions(std::make_shared<Model3DImportOptions>(*source.m_sessionOptions))
     , m_geometryOptions(source.m_geometryOptions)
+    , m_geometry(source.m_geometry)
 {
     m_materials.reserve(source.m_materials.size());
     for (const auto& material : source.m_materials)
@@ -88,6 +173,14 @@ void Model3DAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abs
     m_geometryOptions = *m_sessionOptions;
 }
 
-void Model3DAsset::PostProcessGeometryBatches() { m_geometryOptions = *m_sessionOptions; }
+void Model3DAsset::PostProcessGeometryBatches()
+{
+    m_geometryOptions = *m_sessionOptions;
+    if (!m_geometry)
+        return; // the renderer reads the file under the new options
+    // A file that went missing since keeps the geometry it had; the renderer's copy still shows.
+    if (auto geometry = Model3DGeometry::Import(m_filename, m_geometryOptions))
+        m_geometry = std::move(geometry);
+}
 
 } // namespace kesp::ledra

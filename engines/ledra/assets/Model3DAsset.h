@@ -5,10 +5,13 @@
 #include "engines/ledra/assets/Model3DImportOptions.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace kesp::ledra {
+
+class Model3DGeometry;
 
 /// A 3D model file with its materials and group tree.
 ///
@@ -16,7 +19,14 @@ namespace kesp::ledra {
 ///   (required), <RootGroup> <Model3DGroup/> </RootGroup>, [<ImportOptions/>]
 class Model3DAsset : public AbstractAsset {
 public:
+    /// The record of a model at `path` with nothing read: no materials, no groups, no geometry
+    /// of its own (the renderer reads the file when it first draws it).
     static std::shared_ptr<Model3DAsset> Create(const std::wstring& path);
+    /// Reads the model at `path` under `options` on the calling thread: its materials, its group
+    /// tree (the file's top-level nodes under "Root", each with an individual transform), its box
+    /// and its geometry. Throws `std::runtime_error` with the reason for a file that cannot be
+    /// read or holds no triangles.
+    static std::shared_ptr<Model3DAsset> Create(const std::wstring& path, const Model3DImportOptions& options);
 
     AssetType Type() const override { return AssetType_Model3D; }
     QString ElementName() const override;
@@ -40,6 +50,18 @@ public:
     /// The import options the geometry follows: those the asset was read or made with, until
     /// the next `PostProcessGeometryBatches`. Not saved; a copy keeps its source's.
     const Model3DImportOptions& GeometryOptions() const { return m_geometryOptions; }
+    /// The geometry read under `GeometryOptions`, shared read-only with the renderer and the
+    /// picking; null for an asset made without reading its file.
+    const std::shared_ptr<const Model3DGeometry>& Geometry() const { return m_geometry; }
+    /// The box of the geometry: centre x, y, z, then size x, y, z; all 0 without geometry.
+    std::array<float, 6> BoundingBox() const;
+
+    /// The groups and the materials the settings dialog has selected, in selection order; the
+    /// preview outlines their meshes. Not saved.
+    std::vector<qvtl::QvID>& SelectedGroupIDList() { return m_selectedGroups; }
+    const std::vector<qvtl::QvID>& SelectedGroupIDList() const { return m_selectedGroups; }
+    std::vector<qvtl::QvID>& SelectedMaterialIDList() { return m_selectedMaterials; }
+    const std::vector<qvtl::QvID>& SelectedMaterialIDList() const { return m_selectedMaterials; }
 
     /// Option 0 gives the copy and every group of its tree fresh identifiers; materials
     /// keep theirs (they are named within the model).
@@ -66,6 +88,9 @@ private:
     /// made before any change counts as changed, which only costs a new copy).
     std::uint64_t m_copiedAtChange = 0;
     Model3DImportOptions m_geometryOptions;
+    std::shared_ptr<const Model3DGeometry> m_geometry;
+    std::vector<qvtl::QvID> m_selectedGroups;
+    std::vector<qvtl::QvID> m_selectedMaterials;
 };
 
 } // namespace kesp::ledra

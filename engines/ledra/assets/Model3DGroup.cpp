@@ -24,6 +24,7 @@ std::shared_ptr<Model3DGroup> Model3DGroup::Copy(const Model3DGroup& source, boo
     std::shared_ptr<Model3DGroup> copy(new Model3DGroup());
     copy->m_id = keepIdentifiers ? source.m_id : qvtl::QvID::Generate();
     copy->m_name = source.m_name;
+    copy->m_individualTransform = source.m_individualTransform;
     copy->m_children.reserve(source.m_children.size());
     for (const auto& child : source.m_children)
         copy->m_children.push_back(Copy(*child, keepIdentifiers));
@@ -36,11 +37,25 @@ void Model3DGroup::AppendChildGroup(const std::shared_ptr<Model3DGroup>& group)
     Model3DChangeCounter::Bump();
 }
 
+void Model3DGroup::SetName(const std::wstring& name)
+{
+    m_name = name;
+    Model3DChangeCounter::Bump();
+}
+
+void Model3DGroup::SetUseIndividualTransform(bool individual)
+{
+    m_individualTransform = individual;
+    Model3DChangeCounter::Bump();
+}
+
 XmlNode Model3DGroup::Serialize(XmlNode& parent) const
 {
     XmlNode element = parent.AppendElementNode(QStringLiteral("Model3DGroup"));
     XmlHelper::Append(element, QStringLiteral("ID"), m_id);
     XmlHelper::Append(element, QStringLiteral("Name"), m_name);
+    if (m_individualTransform) // absent means off, so files written without it read back the same
+        XmlHelper::Append(element, QStringLiteral("UseIndividualTransform"), true);
     XmlNode children = element.AppendElementNode(QStringLiteral("ChildGroups"));
     for (const auto& child : m_children)
         child->Serialize(children);
@@ -57,6 +72,8 @@ std::shared_ptr<Model3DGroup> Model3DGroup::Read(const XmlNode& element, int dep
     std::shared_ptr<Model3DGroup> group(new Model3DGroup());
     group->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
     group->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
+    if (!element.ChildNode(QStringLiteral("UseIndividualTransform")).IsNull())
+        group->m_individualTransform = XmlHelper::ReadBool(element, QStringLiteral("UseIndividualTransform"));
     const XmlNode children = XmlHelper::RequiredChild(element, QStringLiteral("ChildGroups"));
     for (XmlNode child = children.ChildNode(QStringLiteral("Model3DGroup")); !child.IsNull();
          child = child.NextSiblingNode(QStringLiteral("Model3DGroup")))

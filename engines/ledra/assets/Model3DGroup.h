@@ -12,7 +12,7 @@ namespace kesp::ledra {
 
 /// A node of a 3D model's group tree.
 ///
-///   <Model3DGroup> <ID/> <Name/> <ChildGroups> <Model3DGroup/>... </ChildGroups>
+///   <Model3DGroup> <ID/> <Name/> [<UseIndividualTransform/>] <ChildGroups> <Model3DGroup/>... </ChildGroups>
 class Model3DGroup {
 public:
     static std::shared_ptr<Model3DGroup> Create(const std::wstring& name);
@@ -24,6 +24,11 @@ public:
 
     const qvtl::QvID& ID() const { return m_id; }
     const std::wstring& Name() const { return m_name; }
+    void SetName(const std::wstring& name);
+    /// Whether instances of the model give this group a transform node of its own. Groups read
+    /// from a model file start with it on; a saved group without the value has it off.
+    bool UseIndividualTransform() const { return m_individualTransform; }
+    void SetUseIndividualTransform(bool individual);
     const std::vector<std::shared_ptr<Model3DGroup>>& ChildGroups() const { return m_children; }
     void AppendChildGroup(const std::shared_ptr<Model3DGroup>& group);
 
@@ -33,6 +38,7 @@ private:
 
     qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
+    bool m_individualTransform = false;
     std::vector<std::shared_ptr<Model3DGroup>> m_children;
 };
 

@@ -32,6 +32,8 @@ public:
         std::vector<float> positions;
         /// x, y, z per vertex: the file's normals, else smoothed across edges of less than 80°.
         std::vector<float> normals;
+        /// u, v per vertex; empty when the file gives none.
+        std::vector<float> uvs;
         /// Three vertex indices per triangle.
         std::vector<std::uint32_t> triangles;
     };
@@ -46,6 +48,17 @@ public:
         std::string name;
         /// Straight RGBA, 0 to 1, as the file gives it.
         std::array<float, 4> diffuse{0.8f, 0.8f, 0.8f, 1.0f};
+        std::array<float, 4> specular{0.0f, 0.0f, 0.0f, 1.0f};
+        std::array<float, 4> ambient{0.0f, 0.0f, 0.0f, 1.0f};
+        std::array<float, 4> emissive{0.0f, 0.0f, 0.0f, 1.0f};
+        float shininess = 32.0f;
+        /// 0 to 1.
+        float opacity = 1.0f;
+        /// 0 Phong or Blinn, 1 Cook-Torrance, 2 metallic-roughness, 3 specular-glossiness.
+        int illumination = 0;
+        /// The files of the 13 map slots (in the order of `Model3DMaterial::TextureMap`) as the
+        /// file names them; empty for none.
+        std::array<std::string, 13> maps;
     };
 
     /// Reads the file at `path` under `options` (the Z/Y flip and the model scale are applied to
@@ -53,6 +66,19 @@ public:
     /// holds no triangles.
     static std::shared_ptr<const Model3DGeometry> Read(const std::wstring& path, const Model3DImportOptions& options,
                                                        QString* error = nullptr);
+    /// Reads the file as a model is imported, every option applied: the Z/Y flip; the box's
+    /// centre moved to the origin with Center Anchor Point; the largest side made 500 units with
+    /// Auto Normalize, else 1 cm = 1 unit through the unit, times the scale; normals kept from
+    /// the file (0, missing ones smoothed at 80°), made anew and smoothed below the angle (1),
+    /// made flat (2) or kept with missing ones smoothed below the angle (3); Flip Normals turns
+    /// normals and winding round; Unify Normals turns inside-out meshes out; Flip UV flips v.
+    /// Null with `error` as `Read`.
+    static std::shared_ptr<const Model3DGeometry> Import(const std::wstring& path, const Model3DImportOptions& options,
+                                                         QString* error = nullptr);
+
+    /// The box of the placed vertices after the options: centre x, y, z, then size x, y, z.
+    /// Vertices that are not finite are left out.
+    const std::array<float, 6>& BoundingBox() const { return m_box; }
 
     const std::vector<Mesh>& Meshes() const { return m_meshes; }
     const std::vector<Material>& Materials() const { return m_materials; }
@@ -60,9 +86,14 @@ public:
     std::size_t TriangleCount() const;
 
 private:
+    static std::shared_ptr<const Model3DGeometry> ReadWith(const std::wstring& path,
+                                                           const Model3DImportOptions& options, bool import,
+                                                           QString* error);
+
     std::vector<Mesh> m_meshes;
     std::vector<Material> m_materials;
     Node m_root;
+    std::array<float, 6> m_box{0, 0, 0, 0, 0, 0};
 };
 
 /// The asset's material that stands for material `fileMaterial` of the geometry: the one of the
