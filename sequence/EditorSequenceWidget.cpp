@@ -2,9 +2,13 @@
 
 #include "app/KespDocument.h"
 #include "common/KespSignals.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "sequence/RippleEditTools.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
+
+#include <QAction>
 
 #include <QGraphicsView>
 #include <QVBoxLayout>
@@ -22,6 +26,7 @@ EditorSequenceWidget::EditorSequenceWidget(const std::shared_ptr<SequenceModel>&
     layout->addWidget(m_audioView);
     m_actions = new SequenceActions(this);
     SetModel(model);
+    m_model = model;
     // The trimmer's insert and overlay land at the playhead while this sequence is the timeline
     // the viewer shows.
     const auto document = model ? model->Document() : nullptr;
@@ -37,7 +42,38 @@ EditorSequenceWidget::EditorSequenceWidget(const std::shared_ptr<SequenceModel>&
             if (shown && asset && shown->IsRecordedTimeline())
                 SequenceTools::OverlayClips(shown, asset, shown->PlayheadFrame(), nullptr, nullptr);
         });
+        // The trimmer's in and out points of a clip of this sequence.
+        const auto owned = [weak](const ledra::SequenceObjectPtr& object) {
+            const auto shown = weak.lock();
+            return shown && object && shown->Sequence() && shown->Sequence()->FindObjectByID(object->ID()) == object
+                ? shown
+                : nullptr;
+        };
+        connect(hub.get(), &common::KespSignals::TrimSequenceObjectStart, this,
+                [owned](const ledra::SequenceObjectPtr& object, ledra::FrameNumber frame) {
+                    if (const auto shown = owned(object))
+                        SequenceTools::TrimSequenceObjectStart(shown, object, static_cast<int>(frame));
+                });
+        connect(hub.get(), &common::KespSignals::TrimSequenceObjectEnd, this,
+                [owned](const ledra::SequenceObjectPtr& object, ledra::FrameNumber frame) {
+                    if (const auto shown = owned(object))
+                        SequenceTools::TrimSequenceObjectEnd(shown, object, static_cast<int>(frame));
+                });
     }
+    connect(m_actions->RippleDeleteAction(), &QAction::triggered, this, [this] { RippleDeleteSelection(); });
+}
+
+void EditorSequenceWidget::RippleDeleteSelection()
+{
+    const auto shown = m_model.lock();
+    if (!shown || !shown->Sequence())
+        return;
+    const SequenceTools::ObjectSet clips = SequenceTools::SelectedSequenceObjects(*shown);
+    RippleEditTools::TrackSet participants;
+    if (!RippleEditTools::CanRippleDeleteClip(*shown->Sequence(), clips, &participants))
+        return;
+    SequenceEditRecords records;
+    RippleEditTools::RippleDeleteClips(shown, participants, clips, records);
 }
 
 EditorSequenceWidget::~EditorSequenceWidget() = default;

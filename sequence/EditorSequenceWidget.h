@@ -32,8 +32,11 @@ public:
     int ActivationCount() const;
 
     void OnMessage(const common::Message& message) override;
+    /// "Ripple Delete": the selected clips go and their gaps close on every unlocked track.
+    void RippleDeleteSelection();
 
 private:
+    std::weak_ptr<SequenceModel> m_model;
     QPointer<QGraphicsView> m_videoView;
     QPointer<QGraphicsView> m_audioView;
     QPointer<SequenceActions> m_actions;

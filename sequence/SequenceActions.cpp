@@ -18,6 +18,8 @@ SequenceActions::SequenceActions(QWidget* owner)
     // the viewer serves while the editor panel is active.
     for (const auto& entry : entries)
         m_actions.push_back(common::AddPanelAction(owner, this, tr(entry.text), entry.keys));
+    m_rippleDelete = common::AddPanelAction(owner, this, tr("Ripple Delete"), "Shift+Del");
+    m_actions.push_back(m_rippleDelete);
 }
 
 SequenceActions::~SequenceActions() = default;

@@ -9,8 +9,9 @@ class QWidget;
 
 namespace kesp::ui::sequence {
 
-/// The commands of the editing-sequence panel. So far the playback keys ("Play", Space; "Go To
-/// Start", Home), added to the panel's content so that their shortcuts work inside it.
+/// The commands of the editing-sequence panel: the playback keys ("Play", Space; "Go To Start",
+/// Home) and "Ripple Delete", added to the panel's content so that their shortcuts work inside
+/// it.
 class SequenceActions : public QObject {
     Q_OBJECT
 
@@ -20,9 +21,12 @@ public:
 
     /// Appends the actions whose shortcut context the editor panel switches.
     void FillActionGroups(std::vector<QAction*>& actions) const;
+    /// "Ripple Delete" (Shift+Delete): the panel runs it on the selected clips.
+    QAction* RippleDeleteAction() const { return m_rippleDelete; }
 
 private:
     std::vector<QAction*> m_actions;
+    QAction* m_rippleDelete = nullptr;
 };
 
 } // namespace kesp::ui::sequence
