@@ -56,6 +56,23 @@ ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, con
     BuildTransitionChildren(removeSharedTransitions);
 }
 
+ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipPtr& clip_,
+                                 const TrackPtr& track_, int32_t newStartFrame_, int32_t newEndFrame_, KeepTransitions,
+                                 QUndoCommand* parent)
+    : CommonModelCmd(model_, parent)
+    , clip(clip_)
+    , track(track_)
+    , newStartFrame(newStartFrame_)
+    , oldStartFrame(static_cast<int32_t>(clip_->StartFrame()))
+    , newEndFrame(newEndFrame_)
+    , oldEndFrame(static_cast<int32_t>(clip_->EndFrame()))
+    , startChanges(newStartFrame_ != oldStartFrame)
+    , endChanges(newEndFrame_ != oldEndFrame)
+    , covered(FrameDirtying::CoveredBy(parent))
+{
+    setText(tr("Resize Clip ('%1')").arg(QString::fromStdWString(clip->Name())));
+}
+
 void ResizeObjectCmd::BuildTransitionChildren(bool removeShared)
 {
     const int L = newEndFrame - newStartFrame;

@@ -32,6 +32,13 @@ public:
                     int32_t newStartFrame, int32_t newEndFrame, bool removeSharedTransitions,
                     QUndoCommand* parent = nullptr);
 
+    /// Tag of the form that leaves the clip's transitions as they are (edits that put the
+    /// transitions right themselves, such as ripples).
+    struct KeepTransitions { };
+    /// Resizes the clip only: no transition is fitted, shortened or removed.
+    ResizeObjectCmd(const std::shared_ptr<CommonModel>& model, const ClipPtr& clip, const TrackPtr& track,
+                    int32_t newStartFrame, int32_t newEndFrame, KeepTransitions, QUndoCommand* parent = nullptr);
+
     void OnRedo() override;
     void OnUndo() override;
 

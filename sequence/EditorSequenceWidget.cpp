@@ -6,6 +6,7 @@
 #include "common/KespSignals.h"
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VisualObject.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceModel.h"
@@ -115,6 +116,23 @@ EditorSequenceWidget::EditorSequenceWidget(const std::shared_ptr<SequenceModel>&
             if (shown && asset && shown->IsRecordedTimeline())
                 SequenceTools::OverlayClips(shown, asset, shown->PlayheadFrame(), nullptr, nullptr);
         });
+        // The trimmer's in and out points of a clip of this sequence.
+        const auto owned = [weak](const ledra::SequenceObjectPtr& object) {
+            const auto shown = weak.lock();
+            return shown && object && shown->Sequence() && shown->Sequence()->FindObjectByID(object->ID()) == object
+                ? shown
+                : nullptr;
+        };
+        connect(hub.get(), &common::KespSignals::TrimSequenceObjectStart, this,
+                [owned](const ledra::SequenceObjectPtr& object, ledra::FrameNumber frame) {
+                    if (const auto shown = owned(object))
+                        SequenceTools::TrimSequenceObjectStart(shown, object, static_cast<int>(frame));
+                });
+        connect(hub.get(), &common::KespSignals::TrimSequenceObjectEnd, this,
+                [owned](const ledra::SequenceObjectPtr& object, ledra::FrameNumber frame) {
+                    if (const auto shown = owned(object))
+                        SequenceTools::TrimSequenceObjectEnd(shown, object, static_cast<int>(frame));
+                });
     }
 }
 

@@ -1,9 +1,27 @@
 #include "sequence/RippleEditTools.h"
 
+#include "commands/ResizeObjectCmd.h"
+#include "commands/SetFieldCmd.h"
+#include "common/CommandTransaction.h"
+#include "common/DataField.h"
+#include "common/KeyFrameTimeShifter.h"
+#include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "sequence/SequenceCommon.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/SequenceTools.h"
+#include "widgets/SequenceObjectCommands.h"
+
+#include <boost/any.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kesp::ui::sequence {
 
@@ -26,7 +44,257 @@ std::shared_ptr<ledra::AbstractSequenceTrack> TrackOf(const ledra::EditorSequenc
     return nullptr;
 }
 
+using ClipPtr = RippleEditTools::ClipPtr;
+using TrackPtr = RippleEditTools::TrackPtr;
+using TrackSet = RippleEditTools::TrackSet;
+using ClipSet = RippleEditTools::ClipSet;
+
+/// Whether the clip's source moves with its start edge (media and composite shots).
+bool PlaysThroughSource(const ledra::AbstractSequenceObject& clip)
+{
+    const auto instance = clip.AssetInstance();
+    return clip.ContentType() == ledra::AbstractSequenceObject::Content_Asset && instance
+        && (instance->GetAssetType() == ledra::AssetType_Media
+            || instance->GetAssetType() == ledra::AssetType_Composition);
+}
+
+void Resize(const RippleEditTools::ModelPtr& model, const ClipPtr& clip, const TrackPtr& track, int start, int end,
+            bool commit, SequenceEditRecords& records)
+{
+    if (commit)
+        common::CommonModel::Push(
+            model,
+            new common::ResizeObjectCmd(model, clip, track, start, end, common::ResizeObjectCmd::KeepTransitions{}));
+    else
+        records.push_back(std::make_shared<ResizeData>(clip, track, start, end, false));
+}
+
+/// A remembered clip and the frames it is put back to after the gap has closed.
+struct PutBack {
+    ClipPtr clip;
+    TrackPtr track;
+    int start;
+    int end;
+};
+
 } // namespace
+
+RippleEditTools::TrackSet RippleEditTools::AllTracks(const ledra::EditorSequence& sequence)
+{
+    TrackSet tracks;
+    for (const auto& track : sequence.VideoTracks())
+        tracks.insert(track);
+    for (const auto& track : sequence.AudioTracks())
+        tracks.insert(track);
+    return tracks;
+}
+
+bool RippleEditTools::CanRippleAt(const TrackSet& tracks, const TrackPtr& track, int frame, ClipSet ignored,
+                                  TrackSet* participants)
+{
+    for (const TrackPtr& other : tracks) {
+        if (!other || other == track || other->Objects().IsEmpty() || other->IsLocked())
+            continue;
+        const ClipPtr covering = other->Objects().FindOnFrame(frame);
+        if (covering && ignored.count(covering) == 0) {
+            ClipPtr before;
+            ClipPtr after;
+            const auto middle =
+                static_cast<int>(std::trunc(covering->StartFrame() + static_cast<double>(covering->Length()) * 0.5));
+            other->Objects().FindAdjacentObjects(middle, before, after);
+            if (after && ignored.count(after) == 0 && after->StartFrame() == covering->EndFrame()) {
+                if (participants)
+                    participants->clear();
+                return false;
+            }
+        }
+        if (participants)
+            participants->insert(other);
+    }
+    if (participants)
+        participants->insert(track);
+    return true;
+}
+
+bool RippleEditTools::CanRippleDeleteClip(const ledra::EditorSequence& sequence, const ClipSet& clips,
+                                          TrackSet* participants)
+{
+    if (participants)
+        participants->clear();
+    if (clips.empty())
+        return false;
+    const TrackSet all = AllTracks(sequence);
+    bool result = false;
+    for (const ClipPtr& clip : clips) {
+        const TrackPtr track = sequence.FindSequenceTrackByID(clip->ParentTrackID());
+        if (track && !track->IsLocked() && CanRippleAt(all, track, clip->StartFrame(), clips, participants))
+            result = true;
+    }
+    return result;
+}
+
+bool RippleEditTools::CanRippleDeleteGap(const ledra::EditorSequence& sequence, int frame, const TrackPtr& track,
+                                         TrackSet* participants, int* gapStart, int* gapEnd)
+{
+    if (participants)
+        participants->clear();
+    if (gapStart)
+        *gapStart = 0;
+    if (gapEnd)
+        *gapEnd = 0;
+    if (!track || track->IsLocked() || track->Objects().FindOnFrame(frame))
+        return false;
+    ClipPtr before;
+    ClipPtr after;
+    track->Objects().FindAdjacentObjects(frame, before, after);
+    if (!after)
+        return false;
+    const int start = before ? static_cast<int>(before->EndFrame()) : 0;
+    const int end = after->StartFrame();
+    if (!CanRippleAt(AllTracks(sequence), track, start, {}, participants))
+        return false;
+    if (gapStart)
+        *gapStart = start;
+    if (gapEnd)
+        *gapEnd = end;
+    return true;
+}
+
+void RippleEditTools::CloseGap(const ModelPtr& model, const TrackSet& tracks, int start, int end,
+                               const ClipSet& ignored, int mode, bool commit, SequenceEditRecords& records)
+{
+    const ledra::EditorSequence& sequence = *model->Sequence();
+    const int length = static_cast<int>(sequence.Settings().FrameCount());
+    int g = end - start;
+    int f = start;
+    for (const TrackPtr& track : tracks) {
+        const std::vector<ClipPtr> range = track->Objects().FindInRange(start, length);
+        if (range.empty())
+            continue;
+        const ClipPtr first = track->Objects().FirstByTime();
+        ClipPtr moving;
+        const int firstStart = range[0]->StartFrame();
+        if ((mode == 1 && firstStart > start) || (mode == 0 && firstStart >= start))
+            moving = range[0];
+        else if (range.size() >= 2)
+            moving = range[1];
+        if (moving && moving == first) {
+            const int movingStart = moving->StartFrame();
+            if (movingStart > 0 && movingStart < g)
+                g = movingStart;
+        } else if (moving) {
+            ClipPtr before;
+            ClipPtr after;
+            track->Objects().FindAdjacentObjects(moving->StartFrame(), before, after, moving);
+            if (before) {
+                const int gap = static_cast<int>(moving->StartFrame() - before->EndFrame());
+                if (gap >= 0 && gap < g) {
+                    f = before->EndFrame();
+                    g = gap;
+                }
+            }
+        }
+        for (std::size_t i = 0; i + 1 < range.size(); ++i) {
+            const int clipStart = range[i]->StartFrame();
+            const int clipEnd = range[i]->EndFrame();
+            if (clipEnd <= f || (mode == 1 && clipStart <= f) || (mode == 0 && clipStart < f)) {
+                const int gap = static_cast<int>(range[i + 1]->StartFrame()) - clipEnd;
+                if (gap >= 0 && gap < g) {
+                    g = gap;
+                    f = clipEnd;
+                }
+            }
+        }
+    }
+    const QList<ClipPtr> excluded(ignored.begin(), ignored.end());
+    for (const TrackPtr& track : AllTracks(sequence))
+        if (!track->IsLocked())
+            SequenceTools::OffsetTrackClips(model, track, -g, start, mode, excluded, false, commit, records);
+}
+
+bool RippleEditTools::RippleDeleteClips(const ModelPtr& model, const TrackSet& tracks, const ClipSet& clips,
+                                        SequenceEditRecords& records)
+{
+    if (!model || !model->Sequence() || tracks.empty() || clips.empty()
+        || !CanRippleDeleteClip(*model->Sequence(), clips))
+        return false;
+    const ledra::EditorSequence& sequence = *model->Sequence();
+    const common::CommandTransaction step(model, tr("Ripple Delete Clip(s)"));
+    const QList<ClipPtr> nested = SequenceCommon::NestedObjects(QList<ClipPtr>(clips.begin(), clips.end()));
+    for (const ClipPtr& clip : clips) {
+        const TrackPtr track = sequence.FindSequenceTrackByID(clip->ParentTrackID());
+        if (!track || tracks.count(track) == 0)
+            continue;
+        const bool ok = CanRippleAt(tracks, track, clip->StartFrame(), {});
+        const int start = clip->StartFrame();
+        const int end = clip->EndFrame();
+        common::SequenceObjectCommands::Remove(model, clip);
+        if (ok && !nested.contains(clip))
+            CloseGap(model, tracks, start, end, {}, 1, true, records);
+    }
+    return true;
+}
+
+void RippleEditTools::RippleEdit(const ModelPtr& model, const Edits& edits, int operation, int frame, int delta,
+                                 const TrackSet& tracks, const ClipSet& ignored, int& maxCommittedEnd,
+                                 int& maxPreviewEnd, bool commit, SequenceEditRecords& records)
+{
+    if (!model || !model->Sequence())
+        return;
+    // With commit the whole edit is one step (or joins the caller's); without, nothing is pushed.
+    const common::CommandTransaction step(model, tr("Ripple Edit"));
+    const ledra::AudioVideoSettings& settings = model->Sequence()->Settings();
+    std::vector<PutBack> putBack;
+    for (const auto& edit : edits) {
+        if (!edit || !edit->clip)
+            continue;
+        const ClipPtr& clip = edit->clip;
+        if (operation == SequenceCommon::DragRippleStart) {
+            const int w = edit->committedStart - edit->previewStart;
+            if (w == 0)
+                continue;
+            const int start = clip->StartFrame();
+            const int end = clip->EndFrame();
+            Resize(model, clip, edit->track, start - w, end, commit, records);
+            if (PlaysThroughSource(*clip)) {
+                const int instanceStart = clip->AssetInstance()->InstanceStart() - w;
+                if (commit)
+                    common::CommonModel::Push(model,
+                                              new common::SetFieldCmd(model, edit->dataType, boost::any(clip),
+                                                                      common::FieldClipInstanceStart, instanceStart,
+                                                                      boost::any(), nullptr));
+                else
+                    records.push_back(
+                        std::make_shared<SetAssetInstanceStartData>(clip, edit->track, edit->dataType, instanceStart));
+            }
+            if (delta < 0)
+                putBack.push_back({clip, edit->track, edit->committedStart, end + w});
+            if (commit) {
+                ledra::KespTime time(settings);
+                time.SetFrame(w);
+                const int milliseconds = static_cast<int>(time.Milliseconds());
+                common::KeyFrameTimeShifter& shifter = model->TimeShifter();
+                shifter.ShiftObjectKeyFrames(clip->ID(), milliseconds, common::KeyFrameTimeShifter::Mode::Preview);
+                shifter.ShiftObjectKeyFrames(clip->ID(), milliseconds, common::KeyFrameTimeShifter::Mode::Commit);
+            }
+        } else if (operation == SequenceCommon::DragRippleEnd) {
+            if (edit->committedEnd == edit->previewEnd)
+                continue;
+            maxPreviewEnd = std::max(maxPreviewEnd, edit->previewEnd);
+            maxCommittedEnd = std::max(maxCommittedEnd, edit->committedEnd);
+            const int start = clip->StartFrame();
+            const int end = clip->EndFrame();
+            Resize(model, clip, edit->track, edit->previewStart, edit->previewEnd, commit, records);
+            if (delta < 0)
+                putBack.push_back(commit ? PutBack{clip, edit->track, edit->previewStart, edit->previewEnd}
+                                         : PutBack{clip, edit->track, start, end});
+        }
+    }
+    if (delta < 0)
+        CloseGap(model, tracks, frame, frame - delta, ignored, 0, commit, records);
+    for (const PutBack& back : putBack)
+        Resize(model, back.clip, back.track, back.start, back.end, commit, records);
+}
 
 SequenceEditRecords RippleEditTools::RippleEdit(
     const std::shared_ptr<ledra::Project>& project, const RippleParameters& parameters,

@@ -300,6 +300,49 @@ bool HasPasteConflicts(const SequenceModel& model, int frame,
                        const std::shared_ptr<ledra::AbstractSequenceTrack>& targetTrack,
                        const QList<SequenceObjectPtr>& clips, const QList<quint64>& trackIndexes);
 
+// Edge limits of clip and transition drags, and the clips nested in others.
+
+/// How far a drag may move: `left` frames earlier, `right` frames later.
+struct EditRange {
+    int left = 0;
+    int right = 0;
+};
+
+/// How far the dragged edge (slip and slide: the content) of the clips that move together may
+/// move without overlapping a neighbour, leaving the sequence, showing frames the media lacks
+/// or leaving a clip without a frame. `op` is a drag code (14-25) or 11 (the room between the
+/// clip's neighbours), 12 / 13 (a start / end edge bounded by its media only). `clip` is the
+/// clip whose handle is dragged (rolls and ripples). {0, 0} for no clips and for codes that
+/// move nothing; a media clip whose instance start lies at or past its source length can move
+/// nothing but with 11-13.
+EditRange EditLimits(const SequenceModel& model, int op, const QList<SequenceObjectPtr>& clips,
+                     const SequenceObjectPtr& clip);
+
+/// The edge handles of a transition item; the codes are those of a clip's handles.
+struct TransitionHandleState {
+    bool startVisible = true;
+    bool endVisible = true;
+    int startLimit = 1001;
+    int endLimit = 1001;
+};
+
+/// The room of a transition edge drag (14 start edge, 15 end edge) between its clips' other
+/// transitions and the clips' ends; `linked` (both edges move, mirrored) takes the opposite
+/// edge's room into account too.
+EditRange TransitionEdgeLimits(const common::CommonModel& model, int code, int itemStart, int itemEnd,
+                               const ledra::Transition& transition, bool linked);
+/// Where the transition's edges touch a neighbouring transition or the clip's end.
+TransitionHandleState TransitionHandleStateOf(const common::CommonModel& model, const ledra::Transition& transition);
+/// The length of a transition placed at a cut (one of the clips may be null): the identified
+/// transition's length or one second, cut to the free part of the clip; across a cut even and
+/// at most twice the smaller free part (a one-frame transition becomes two).
+int TransitionLength(const common::CommonModel& model, const SequenceObjectPtr& fromClip,
+                     const SequenceObjectPtr& toClip, const qvtl::QvID& transitionId);
+
+/// The clips that lie within another clip of the list (of a video and audio pair of equal
+/// frames one of them), so that a ripple handles them once.
+QList<SequenceObjectPtr> NestedObjects(const QList<SequenceObjectPtr>& clips);
+
 } // namespace SequenceCommon
 
 } // namespace kesp::ui::sequence

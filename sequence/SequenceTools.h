@@ -312,6 +312,26 @@ public:
     static std::size_t FirstUnlockedTrackIndex(const ModelPtr& model, int kind, std::size_t from);
     /// The track of the kind at the index, appending "Video n" / "Audio n" tracks up to it.
     static TrackPtr GetOrInsertTrack(const ModelPtr& model, int kind, std::size_t index);
+
+    // Clip speed and duration, and trims to a frame of the clip's asset.
+
+    /// "Edit Speed/Duration": per clip, a new speed (when `changeSpeed` and it differs) keeps the
+    /// source frame the clip starts on and re-times its relative keyframes; a new length (when
+    /// `changeLength`) never reaches over the next clip; the timeline grows to fit. Without
+    /// commit only the speed, instance start and resize records are appended and nothing
+    /// changes. std::invalid_argument "Unknown object type" for a clip neither visual nor audio.
+    static void EditSpeedDuration(const ModelPtr& model, const std::vector<ClipPtr>& clips, double speed, int length,
+                                  bool changeSpeed, bool changeLength, bool commit, SequenceEditRecords& records);
+    /// Moves the clip's start (or end) so that it begins with (ends with) the asset's frame, its
+    /// linked clip with it, within the clips' edit limits. Nothing for a clip that shows no asset
+    /// of the project.
+    static void TrimSequenceObjectStart(const ModelPtr& model, const ClipPtr& clip, int assetStartFrame);
+    static void TrimSequenceObjectEnd(const ModelPtr& model, const ClipPtr& clip, int assetEndFrame);
+    /// Moves the clip's start by `delta` frames, its source and keyframes staying where they are on
+    /// the timeline; no transaction of its own.
+    static void TrimStart(const ModelPtr& model, const ClipPtr& clip, int delta);
+    /// Moves the clip's end by `delta` frames; no transaction of its own.
+    static void TrimEnd(const ModelPtr& model, const ClipPtr& clip, int delta);
 };
 
 } // namespace kesp::ui::sequence

@@ -5,9 +5,12 @@
 // clip of the four tracks (one undo step, undone and redone) against a bare undo macro of the
 // same clip moves; the copy of every clip to the clipboard and its reading back, against a bare
 // XML serialise, stream write, read and parse of records with the same fields; and a drag of every clip ten frames
-// later committed as one move; and a conform of the whole sequence to twice its frame rate.
+// later committed as one move; a ripple delete of the first clip of every track against a bare
+// undo macro of the same moves; and the edit limits of a 100-clip selection among growing
+// numbers of clips; and a conform of the whole sequence to twice its frame rate.
 
 #include "app/KespDocument.h"
+#include "commands/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
@@ -28,6 +31,7 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "sequence/RippleEditTools.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
@@ -279,6 +283,77 @@ void BM_MoveClipsGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MoveClipsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RippleDeleteClipsGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({100, 1000, 10000}, [](zdbench::GrowthRow& row) {
+            Edit edit(row.size);
+            edit.model->Reset();
+            using kesp::ui::sequence::RippleEditTools;
+            RippleEditTools::ClipSet firsts;
+            for (const auto& track : edit.project->Sequence()->VideoTracks()) {
+                const auto first = track->Objects().FirstByTime();
+                // Removed clips leave their asset's instance list.
+                AssetUtilities::AddAssetInstance(edit.project->Assets(), first->AssetInstance());
+                firsts.insert(first);
+            }
+            QUndoStack& stack = *edit.document->CommandProcessor().UndoStack();
+            kesp::ui::sequence::SequenceEditRecords records;
+            row.measured = zdbench::MedianMs(3, [&] {
+                RippleEditTools::TrackSet participants;
+                RippleEditTools::CanRippleDeleteClip(*edit.project->Sequence(), firsts, &participants);
+                RippleEditTools::RippleDeleteClips(edit.model, participants, firsts, records);
+                stack.undo();
+            });
+            row.bare = zdbench::MedianMs(3, [&] {
+                QUndoStack bare;
+                auto* macro = new QUndoCommand(QStringLiteral("Moves"));
+                for (const auto& track : edit.project->Sequence()->VideoTracks()) {
+                    const std::vector<std::shared_ptr<AbstractSequenceObject>> clips(track->Objects().begin(),
+                                                                                     track->Objects().end());
+                    for (std::size_t i = 1; i < clips.size(); ++i)
+                        new BareMove(track, clips[i], -10, macro);
+                }
+                bare.push(macro);
+                bare.undo();
+            });
+        });
+        zdbench::PrintGrowth("A ripple delete of the first clip of four tracks pulling every other clip (done, "
+                             "undone), against a bare undo macro of the same clip moves",
+                             rows, 4.0);
+    }
+}
+BENCHMARK(BM_RippleDeleteClipsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_EditLimitsGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({1000, 10000, 100000}, [](zdbench::GrowthRow& row) {
+            Edit edit(row.size);
+            edit.model->Reset();
+            QList<std::shared_ptr<AbstractSequenceObject>> selection;
+            const auto& track = edit.project->Sequence()->VideoTracks().front();
+            for (const auto& clip : track->Objects()) {
+                if (selection.size() == 100)
+                    break;
+                selection.append(clip);
+            }
+            int sum = 0;
+            row.measured = zdbench::MedianMs(5, [&] {
+                for (int op = 14; op <= 25; ++op) {
+                    const auto range =
+                        kesp::ui::sequence::SequenceCommon::EditLimits(*edit.model, op, selection, selection.front());
+                    sum += range.left + range.right;
+                }
+            });
+            benchmark::DoNotOptimize(sum);
+        });
+        zdbench::PrintGrowth("The edit limits of every drag operation for 100 selected clips among all clips", rows,
+                             0.0);
+    }
+}
+BENCHMARK(BM_EditLimitsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CopyAndReadGrowth(benchmark::State& state)
 {

@@ -241,21 +241,54 @@ std::vector<SequenceObjectPtr> SequenceObjectList::FindInRange(FrameNumber first
     return found;
 }
 
+namespace {
+
+/// The latest end among the first `count` leaves of the tree of latest ends.
+FrameNumber LatestEndBefore(const std::vector<FrameNumber>& latestEnds, std::size_t leafCount, std::size_t count)
+{
+    FrameNumber latest = std::numeric_limits<FrameNumber>::min();
+    std::size_t left = leafCount;
+    std::size_t right = leafCount + count;
+    while (left < right) {
+        if ((left & 1) != 0)
+            latest = std::max(latest, latestEnds[left++]);
+        if ((right & 1) != 0)
+            latest = std::max(latest, latestEnds[--right]);
+        left /= 2;
+        right /= 2;
+    }
+    return latest;
+}
+
+} // namespace
+
 void SequenceObjectList::FindAdjacentObjects(FrameNumber frame, SequenceObjectPtr& before, SequenceObjectPtr& after,
                                              const SequenceObjectPtr& excluded) const
 {
     before.reset();
     after.reset();
-    for (const auto& object : m_objects) {
-        if (object == excluded)
-            continue;
-        if (object->EndFrame() <= frame) {
-            if (!before || object->EndFrame() >= before->EndFrame())
-                before = object;
-        } else if (object->StartFrame() >= frame) {
-            if (!after || object->StartFrame() < after->StartFrame())
-                after = object;
+    const std::lock_guard<std::mutex> lock(m_endsMutex);
+    UpdateEnds();
+    // After: the first clip starting at or after the frame (the list is in start order) that
+    // does not end at or before it.
+    const auto starting = std::lower_bound(m_starts.begin(), m_starts.end(), frame) - m_starts.begin();
+    for (auto i = static_cast<std::size_t>(starting); i < m_objects.size(); ++i) {
+        const SequenceObjectPtr& object = m_objects[i];
+        if (object != excluded && object->EndFrame() > frame) {
+            after = object;
+            break;
         }
+    }
+    // Before: the latest end at or before the frame, the later clip among equal ends. Only clips
+    // starting at or before the frame can end there; walking back stops once no earlier clip
+    // ends later than the best found.
+    auto i = static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), frame) - m_starts.begin());
+    while (i > 0) {
+        if (before && LatestEndBefore(m_latestEnds, m_leafCount, i) <= before->EndFrame())
+            break;
+        const SequenceObjectPtr& object = m_objects[--i];
+        if (object != excluded && object->EndFrame() <= frame && (!before || object->EndFrame() > before->EndFrame()))
+            before = object;
     }
 }
 

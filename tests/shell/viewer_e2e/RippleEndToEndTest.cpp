@@ -1,0 +1,233 @@
+// Timing edits of the editing sequence in the real main window, with the sequence viewer
+// showing them: a saved sequence holds two clips of an FFmpeg-made 25 fps video (frame n reads red
+// n, green 3n, blue 128) with a gap between them, on one video track, with their sound linked on
+// an audio track. A start-edge ripple of the second clip and its speed set to 2x are one undo
+// step each; after each
+// the viewer shows the source frame the edit asks for, and undo and redo bring back each picture.
+
+#include "ViewerE2EFixture.h"
+
+#include "commands/AssetUtilities.h"
+#include "common/CommandTransaction.h"
+#include "common/CommonModel.h"
+#include "common/DataType.h"
+#include "engines/ledra/assets/AbstractMediaBackend.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/project/ProjectMetadata.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "projectio/MediaHandler.h"
+#include "sequence/RippleEditTools.h"
+#include "sequence/SequenceCommon.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/SequenceTools.h"
+#include "shell/WindowHeaderWidget.h"
+#include "viewer/SequenceViewerPanelWidget.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QTest>
+#include <QUndoStack>
+
+#include <array>
+#include <cmath>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+QString MakeVideo(const zdtest::TempFolder& folder)
+{
+    const QString path = folder.Path("av25.mkv");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=4", "-f", "lavfi", "-i",
+                  "sine=frequency=440:sample_rate=48000:duration=4", "-vf",
+                  "format=gbrp,geq=r='mod(N\\,256)':g='mod(3*N\\,256)':b=128", "-c:v", "ffv1", "-c:a", "pcm_s16le",
+                  "-shortest", path});
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    return path;
+}
+
+template <typename Clip>
+std::shared_ptr<Clip> Place(const std::shared_ptr<Project>& project,
+                            const std::shared_ptr<AbstractSequenceTrack>& track,
+                            const std::shared_ptr<AbstractAsset>& asset, int start, int end, int instanceStart)
+{
+    auto clip = Clip::Create(asset);
+    clip->SetFrames(start, end);
+    clip->AssetInstance()->SetInstanceStart(instanceStart);
+    track->InsertObject(clip);
+    common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+    return clip;
+}
+
+struct Ids {
+    qvtl::QvID sequence = qvtl::QvID::Null();
+    qvtl::QvID first = qvtl::QvID::Null();
+    qvtl::QvID firstSound = qvtl::QvID::Null();
+    qvtl::QvID second = qvtl::QvID::Null();
+};
+
+/// First clip 0 .. 20 from source frame 0; second clip 30 .. 60 from source frame 40.
+QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
+{
+    const QString video = MakeVideo(folder);
+    Editor editor;
+    editor.window->NewProject();
+    const auto project = editor.Project();
+    const auto sequence = project->Sequence();
+    auto& settings = sequence->Settings();
+    settings.SetWidth(kWidth);
+    settings.SetHeight(kHeight);
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(100);
+    auto media = MediaAsset::Create(video.toStdWString());
+    media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    EXPECT_FALSE(media->IsOffline());
+    project->Assets().All().PushBack(media);
+    const auto& track = sequence->VideoTracks().at(0);
+    const auto& audio = sequence->AudioTracks().at(0);
+    const auto first = Place<AssetVisualObject>(project, track, media, 0, 20, 0);
+    const auto firstSound = Place<AssetAudioObject>(project, audio, media, 0, 20, 0);
+    first->SetLinkedObjectID(firstSound->ID());
+    firstSound->SetLinkedObjectID(first->ID());
+    const auto second = Place<AssetVisualObject>(project, track, media, 30, 60, 40);
+    project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
+    project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
+    ids.sequence = sequence->ID();
+    ids.first = first->ID();
+    ids.firstSound = firstSound->ID();
+    ids.second = second->ID();
+    const QString path = folder.Path("ripple.zavpx");
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+/// The colour of source frame n of the video.
+std::array<double, 3> SourceFrame(int n) { return {double(n % 256), double((3 * n) % 256), 128.0}; }
+
+bool Near(const QColor& colour, const std::array<double, 3>& expected)
+{
+    return std::abs(colour.red() - expected[0]) <= 3 && std::abs(colour.green() - expected[1]) <= 3
+        && std::abs(colour.blue() - expected[2]) <= 3;
+}
+
+/// The source frame the sequence frame shows on a clip: the instance start counts in sequence
+/// frames at the clip's speed; source and sequence share their rate.
+int Expected(int frame, int clipStart, int instanceStart, double speed)
+{
+    return static_cast<int>(std::floor((instanceStart + (frame - clipStart)) * speed + 1e-9));
+}
+
+TEST(RippleEndToEnd, StartEdgeRippleAndSpeedShowTheirSourceFramesAndUndoStepByStep)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteProject(folder, ids);
+    const auto backend = std::make_shared<tso::media::QvMediaBackend>();
+    AbstractMediaBackend::SetDefault(backend);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); });
+    Editor editor;
+    editor.document->SetMediaHandler(common::MediaHandler::Create());
+    GiveRenderServices(editor);
+    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    QApplication::setActiveWindow(editor.window.get());
+    const auto model =
+        std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
+    ASSERT_TRUE(model);
+    std::shared_ptr<MediaAsset> loaded;
+    for (const auto& asset : editor.Project()->Assets().All())
+        if (const auto media = std::dynamic_pointer_cast<MediaAsset>(asset))
+            loaded = media;
+    ASSERT_TRUE(loaded);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded->IsMediaLoaded() && !loaded->IsOffline(), 20000);
+    // Window > Controls, as a user lays the window out before editing.
+    QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
+    ASSERT_TRUE(controlsEntry);
+    controlsEntry->trigger();
+
+    CurrentTimeline::Write(*editor.model, CurrentTimeline::KindSequence, ids.sequence);
+    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+    ASSERT_TRUE(viewerPanel);
+    editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
+    viewerPanel->SetCurrent(true);
+    viewerPanel->CurrentChanged(true);
+    ASSERT_TRUE(viewerPanel->SequenceViewer());
+    QTRY_VERIFY_WITH_TIMEOUT(!viewerPanel->SequenceViewer()->Views().empty(), 10000);
+    viewer::OpenGLView* view = viewerPanel->SequenceViewer()->Views().front();
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    const auto centre = [view] { return view->grabFramebuffer().pixelColor(view->width() / 2, view->height() / 2); };
+    const auto shows = [&](int frame, int source, const char* what) {
+        model->SetPlayheadFrame(frame, false);
+        const auto expected = SourceFrame(source);
+        QTRY_VERIFY_WITH_TIMEOUT(Near(centre(), expected), 20000);
+        const QColor c = centre();
+        EXPECT_TRUE(Near(c, expected)) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << ","
+                                       << c.blue() << ", source frame " << source << " expected";
+    };
+
+    const auto sequence = editor.Project()->Sequence();
+    const auto second = sequence->FindObjectByID(ids.second);
+    const auto first = sequence->FindObjectByID(ids.first);
+    ASSERT_TRUE(second && first);
+    QUndoStack& stack = *editor.document->CommandProcessor().UndoStack();
+    const int base = stack.count();
+    shows(35, Expected(35, 30, 40, 1.0), "as saved");
+
+    // The second clip's start edge rippled 5 frames earlier: it keeps its start and shows 5
+    // frames of its source earlier, its end and what follows 5 frames later.
+    {
+        auto edit = std::make_shared<sequence::RippleEditResizeItem>();
+        edit->clip = second;
+        edit->track = sequence->VideoTracks().at(0);
+        edit->dataType = common::TypeVisualClip;
+        edit->committedStart = 30;
+        edit->previewStart = 25;
+        edit->committedEnd = edit->previewEnd = 60;
+        edit->previewLength = 35;
+        sequence::SequenceEditRecords records;
+        int maxCommitted = 0;
+        int maxPreview = 0;
+        const common::CommandTransaction step(model, QStringLiteral("Ripple Edit"));
+        sequence::SequenceTools::OffsetClips(model, 5, 30, {}, false, true, records);
+        sequence::RippleEditTools::RippleEdit(model, {edit}, sequence::SequenceCommon::DragRippleStart, 30, 5,
+                                              sequence::RippleEditTools::AllTracks(*sequence), {}, maxCommitted,
+                                              maxPreview, true, records);
+    }
+    ASSERT_EQ(stack.count(), base + 1);
+    EXPECT_EQ(std::make_pair(int(second->StartFrame()), int(second->EndFrame())), std::make_pair(30, 65));
+    EXPECT_EQ(second->AssetInstance()->InstanceStart(), 35);
+    shows(35, Expected(35, 30, 35, 1.0), "rippled");
+
+    // Speed 2x: the clip starts on the same source frame and runs through it twice as fast.
+    sequence::SequenceEditRecords records;
+    sequence::SequenceTools::EditSpeedDuration(model, {second}, 2.0, 0, true, false, true, records);
+    ASSERT_EQ(stack.count(), base + 2);
+    EXPECT_EQ(second->AssetInstance()->InstanceStart(), 18);
+    shows(35, Expected(35, 30, 18, 2.0), "at 2x");
+
+    // Undo and redo, step by step.
+    stack.undo();
+    shows(35, Expected(35, 30, 35, 1.0), "speed undone");
+    stack.undo();
+    shows(35, Expected(35, 30, 40, 1.0), "ripple undone");
+    stack.redo();
+    shows(35, Expected(35, 30, 35, 1.0), "ripple redone");
+    stack.redo();
+    shows(35, Expected(35, 30, 18, 2.0), "speed redone");
+}
+
+} // namespace
