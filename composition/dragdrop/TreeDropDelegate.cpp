@@ -208,6 +208,48 @@ std::uint64_t IndexInList(const List& list, const Item& item)
     return static_cast<std::uint64_t>(found - list.begin());
 }
 
+/// Moves particle parts of one kind (root emitters, deflectors, forces) to `at` of the particle
+/// effect `target`; `listOf` names the effect's list of that kind.
+template <class Item, class MoveCmd, class ListOf>
+void MoveParticleParts(const std::shared_ptr<CompositionModel>& model, const QList<qvtl::QvID>& ids,
+                       const std::shared_ptr<pyxa::Particle3DEffect>& target, std::uint64_t at, int kind, ListOf listOf,
+                       Selection& selection)
+{
+    if (!target)
+        return;
+    using Ptr = std::shared_ptr<Item>;
+    using EffectPtr = std::shared_ptr<pyxa::Particle3DEffect>;
+    MoveRule<Item, EffectPtr> rule;
+    rule.parentOf = [&model](const Ptr& item) { return ParticleEffectHolding(*model, item->ID()); };
+    rule.indexIn = [listOf](const EffectPtr& effect, const Ptr& item) { return IndexInList(listOf(*effect), item); };
+    rule.countIn = [listOf](const EffectPtr& effect, const Ptr&) {
+        return static_cast<std::uint64_t>(listOf(*effect).Count());
+    };
+    rule.command = [&model](const Ptr& item, const EffectPtr& from, std::uint64_t fromIndex, const EffectPtr& to,
+                            std::uint64_t toIndex) -> common::AbstractCommand* {
+        return new MoveCmd(model, item, from, fromIndex, to, toIndex);
+    };
+    rule.selectionKey = [kind](const Ptr&) { return kind; };
+    MoveObjects(model, CompositionTools::ObjectsByID<Item>(model, ids), target, at, rule, selection);
+}
+
+/// Inserts copies of particle parts of one kind at `at`, `at` + 1 ... of the particle effect.
+template <class Item, class InsertCmd>
+void CopyParticleParts(const std::shared_ptr<CompositionModel>& model, const QList<qvtl::QvID>& ids,
+                       const std::shared_ptr<pyxa::Particle3DEffect>& target, std::uint64_t at, int kind,
+                       Selection& selection)
+{
+    using Ptr = std::shared_ptr<Item>;
+    using EffectPtr = std::shared_ptr<pyxa::Particle3DEffect>;
+    CopyObjects<Item, EffectPtr>(
+        model, CompositionTools::ObjectsByID<Item>(model, ids), target, at,
+        [](const Ptr& item) { return Item::Copy(item, 0); },
+        [&model](const Ptr& copy, const EffectPtr& effect, std::uint64_t index) -> common::AbstractCommand* {
+            return new InsertCmd(model, copy, effect, index);
+        },
+        [kind](const Ptr&) { return kind; }, selection);
+}
+
 } // namespace
 
 TreeDropDelegate::TreeDropDelegate(common::TimelinePropertyTree* tree)
@@ -259,7 +301,6 @@ void TreeDropDelegate::DropMove(const DropManager::IdTable& ids, DropManager::Dr
     const auto show = qScopeGuard([&] { SelectAndExpand(model, selection); });
     const auto at = static_cast<std::uint64_t>(std::max<qint64>(data.dropIndex, 0));
     using LayerPtr = std::shared_ptr<ledra::AbstractLayer>;
-    using EffectPtr = std::shared_ptr<pyxa::Particle3DEffect>;
     const auto fixed = [](int key) { return [key](const auto&) { return key; }; };
 
     for (auto kind = ids.cbegin(); kind != ids.cend(); ++kind) {
@@ -336,62 +377,24 @@ void TreeDropDelegate::DropMove(const DropManager::IdTable& ids, DropManager::Dr
         }
         case common::TypeEmitter: {
             const common::CommandTransaction step(model, Tr("Move Emitter(s)"));
-            const EffectPtr target = ParticleEffectOf(ItemAt(data.globalPos));
-            using Emitter = std::shared_ptr<pyxa::RootEmitterSystem>;
-            MoveRule<pyxa::RootEmitterSystem, EffectPtr> rule;
-            rule.parentOf = [&model](const Emitter& emitter) { return ParticleEffectHolding(*model, emitter->ID()); };
-            rule.indexIn = [](const EffectPtr& effect, const Emitter& emitter) {
-                return IndexInList(effect->RootEmitterSystems(), emitter);
-            };
-            rule.countIn = [](const EffectPtr& effect, const Emitter&) { return effect->RootEmitterSystems().Count(); };
-            rule.command = [&model](const Emitter& emitter, const EffectPtr& from, std::uint64_t fromIndex,
-                                    const EffectPtr& to, std::uint64_t toIndex) -> common::AbstractCommand* {
-                return new common::MoveRootEmitterSystemCmd(model, emitter, from, fromIndex, to, toIndex);
-            };
-            rule.selectionKey = fixed(common::TypeEmitter);
-            if (target)
-                MoveObjects(model, CompositionTools::ObjectsByID<pyxa::RootEmitterSystem>(model, list), target, at,
-                            rule, selection);
+            MoveParticleParts<pyxa::RootEmitterSystem, common::MoveRootEmitterSystemCmd>(
+                model, list, ParticleEffectOf(ItemAt(data.globalPos)), at, common::TypeEmitter,
+                [](const pyxa::Particle3DEffect& effect) -> decltype(auto) { return effect.RootEmitterSystems(); },
+                selection);
             break;
         }
         case common::TypeDeflector: {
             const common::CommandTransaction step(model, Tr("Move Deflector(s)"));
-            const EffectPtr target = ParticleEffectOf(ItemAt(data.globalPos));
-            using Deflector = std::shared_ptr<pyxa::Deflector>;
-            MoveRule<pyxa::Deflector, EffectPtr> rule;
-            rule.parentOf = [&model](const Deflector& item) { return ParticleEffectHolding(*model, item->ID()); };
-            rule.indexIn = [](const EffectPtr& effect, const Deflector& item) {
-                return IndexInList(effect->Deflectors(), item);
-            };
-            rule.countIn = [](const EffectPtr& effect, const Deflector&) { return effect->Deflectors().Count(); };
-            rule.command = [&model](const Deflector& item, const EffectPtr& from, std::uint64_t fromIndex,
-                                    const EffectPtr& to, std::uint64_t toIndex) -> common::AbstractCommand* {
-                return new common::MoveDeflectorCmd(model, item, from, fromIndex, to, toIndex);
-            };
-            rule.selectionKey = fixed(common::TypeDeflector);
-            if (target)
-                MoveObjects(model, CompositionTools::ObjectsByID<pyxa::Deflector>(model, list), target, at, rule,
-                            selection);
+            MoveParticleParts<pyxa::Deflector, common::MoveDeflectorCmd>(
+                model, list, ParticleEffectOf(ItemAt(data.globalPos)), at, common::TypeDeflector,
+                [](const pyxa::Particle3DEffect& effect) -> decltype(auto) { return effect.Deflectors(); }, selection);
             break;
         }
         case common::TypeForce: {
             const common::CommandTransaction step(model, Tr("Move Force(s)"));
-            const EffectPtr target = ParticleEffectOf(ItemAt(data.globalPos));
-            using Force = std::shared_ptr<pyxa::Force>;
-            MoveRule<pyxa::Force, EffectPtr> rule;
-            rule.parentOf = [&model](const Force& item) { return ParticleEffectHolding(*model, item->ID()); };
-            rule.indexIn = [](const EffectPtr& effect, const Force& item) {
-                return IndexInList(effect->Forces(), item);
-            };
-            rule.countIn = [](const EffectPtr& effect, const Force&) { return effect->Forces().Count(); };
-            rule.command = [&model](const Force& item, const EffectPtr& from, std::uint64_t fromIndex,
-                                    const EffectPtr& to, std::uint64_t toIndex) -> common::AbstractCommand* {
-                return new common::MoveForceCmd(model, item, from, fromIndex, to, toIndex);
-            };
-            rule.selectionKey = fixed(common::TypeForce);
-            if (target)
-                MoveObjects(model, CompositionTools::ObjectsByID<pyxa::Force>(model, list), target, at, rule,
-                            selection);
+            MoveParticleParts<pyxa::Force, common::MoveForceCmd>(
+                model, list, ParticleEffectOf(ItemAt(data.globalPos)), at, common::TypeForce,
+                [](const pyxa::Particle3DEffect& effect) -> decltype(auto) { return effect.Forces(); }, selection);
             break;
         }
         case common::TypeMobileEmitter: {
@@ -520,7 +523,6 @@ void TreeDropDelegate::DropCopy(const DropManager::IdTable& ids, DropManager::Dr
     Selection selection;
     const auto at = static_cast<std::uint64_t>(std::max<qint64>(data.dropIndex, 0));
     using LayerPtr = std::shared_ptr<ledra::AbstractLayer>;
-    using EffectPtr = std::shared_ptr<pyxa::Particle3DEffect>;
     const auto fixed = [](int key) { return [key](const auto&) { return key; }; };
 
     for (auto kind = ids.cbegin(); kind != ids.cend(); ++kind) {
@@ -572,41 +574,20 @@ void TreeDropDelegate::DropCopy(const DropManager::IdTable& ids, DropManager::Dr
         }
         case common::TypeEmitter: {
             const common::CommandTransaction step(model, Tr("Copy Emitter(s)"));
-            using Item = std::shared_ptr<pyxa::RootEmitterSystem>;
-            CopyObjects<pyxa::RootEmitterSystem, EffectPtr>(
-                model, CompositionTools::ObjectsByID<pyxa::RootEmitterSystem>(model, list),
-                ParticleEffectOf(ItemAt(data.globalPos)), at,
-                [](const Item& item) { return pyxa::RootEmitterSystem::Copy(item, 0); },
-                [&model](const Item& copy, const EffectPtr& target, std::uint64_t index) -> common::AbstractCommand* {
-                    return new common::InsertRootEmitterSystemCmd(model, copy, target, index);
-                },
-                fixed(common::TypeEmitter), selection);
+            CopyParticleParts<pyxa::RootEmitterSystem, common::InsertRootEmitterSystemCmd>(
+                model, list, ParticleEffectOf(ItemAt(data.globalPos)), at, common::TypeEmitter, selection);
             break;
         }
         case common::TypeDeflector: {
             const common::CommandTransaction step(model, Tr("Copy Deflector(s)"));
-            using Item = std::shared_ptr<pyxa::Deflector>;
-            CopyObjects<pyxa::Deflector, EffectPtr>(
-                model, CompositionTools::ObjectsByID<pyxa::Deflector>(model, list),
-                ParticleEffectOf(ItemAt(data.globalPos)), at,
-                [](const Item& item) { return pyxa::Deflector::Copy(item, 0); },
-                [&model](const Item& copy, const EffectPtr& target, std::uint64_t index) -> common::AbstractCommand* {
-                    return new common::InsertDeflectorCmd(model, copy, target, index);
-                },
-                fixed(common::TypeDeflector), selection);
+            CopyParticleParts<pyxa::Deflector, common::InsertDeflectorCmd>(
+                model, list, ParticleEffectOf(ItemAt(data.globalPos)), at, common::TypeDeflector, selection);
             break;
         }
         case common::TypeForce: {
             const common::CommandTransaction step(model, Tr("Copy Force(s)"));
-            using Item = std::shared_ptr<pyxa::Force>;
-            CopyObjects<pyxa::Force, EffectPtr>(
-                model, CompositionTools::ObjectsByID<pyxa::Force>(model, list),
-                ParticleEffectOf(ItemAt(data.globalPos)), at,
-                [](const Item& item) { return pyxa::Force::Copy(item, 0); },
-                [&model](const Item& copy, const EffectPtr& target, std::uint64_t index) -> common::AbstractCommand* {
-                    return new common::InsertForceCmd(model, copy, target, index);
-                },
-                fixed(common::TypeForce), selection);
+            CopyParticleParts<pyxa::Force, common::InsertForceCmd>(
+                model, list, ParticleEffectOf(ItemAt(data.globalPos)), at, common::TypeForce, selection);
             break;
         }
         case common::TypeMobileEmitter: {

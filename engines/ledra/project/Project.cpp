@@ -8,49 +8,58 @@
 #include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kesp::ledra {
 
 namespace {
 
-/// Makes every asset filed in the tree name its folder as its parent.
-/// Enters an instance in the list of the asset it uses, once; an asset that is not in the list
-/// is left alone.
-void Enter(const AssetList& assets, const std::shared_ptr<AbstractAssetInstance>& instance)
-{
-    const auto asset = instance ? assets.GetByID(instance->AssetID()) : nullptr;
-    if (!asset)
-        return;
-    std::size_t index = 0;
-    if (!asset->Instances().Find(index, [&instance](const auto& each) { return each == instance; }))
-        asset->Instances().Append(instance);
-}
-
 /// The layers of the composite shots use their assets: asset layers with their own entry, 3D
-/// model layers with one per model instance and one per animation instance.
-void EnterLayerInstances(const AssetList& assets)
+/// model layers with one per model instance and one per animation instance; so do the asset
+/// clips of the editing sequence, with their own entry. Each instance is entered once in the
+/// list of the asset it uses (an asset that is not in the list is left alone); the instances
+/// already there are remembered, so entering stays linear in their number.
+void EnterInstances(const AssetList& assets, const EditorSequence& sequence)
 {
+    std::unordered_set<const AbstractAssetInstance*> entered;
+    for (const auto& asset : assets.All())
+        asset->Instances().ForEach([&entered](const auto& instance) { entered.insert(instance.get()); });
+    const auto enter = [&](const std::shared_ptr<AbstractAssetInstance>& instance) {
+        const auto asset = instance ? assets.GetByID(instance->AssetID()) : nullptr;
+        if (asset && entered.insert(instance.get()).second)
+            asset->Instances().Append(instance);
+    };
+    const auto enterClips = [&enter](const auto& tracks) {
+        for (const auto& track : tracks)
+            for (const auto& clip : track->Objects())
+                enter(clip->AssetInstance());
+    };
+    enterClips(sequence.VideoTracks());
+    enterClips(sequence.AudioTracks());
     for (const auto& asset : assets.GetByType(AssetType_Composition)) {
         for (const auto& layer : static_cast<const CompositionAsset&>(*asset).Layers()) {
             if (layer->Type() == LayerType_Asset) {
-                Enter(assets, static_cast<const AssetLayer&>(*layer).AssetInstance());
+                enter(static_cast<const AssetLayer&>(*layer).AssetInstance());
             } else if (layer->Type() == LayerType_Model3D) {
                 for (const auto& instance : static_cast<const Model3DLayer&>(*layer).Model3DAssetInstances()) {
-                    Enter(assets, instance->AssetInstance());
+                    enter(instance->AssetInstance());
                     for (const auto& animation : instance->AnimationInstances())
-                        Enter(assets, animation->AssetInstance());
+                        enter(animation->AssetInstance());
                 }
             }
         }
     }
 }
 
+/// Makes every asset filed in the tree name its folder as its parent.
 void MarkParentFolders(const BinFolder& folder)
 {
     for (const auto& asset : folder.Assets())
@@ -117,7 +126,7 @@ std::shared_ptr<Project> Project::CreateFromXml(const XmlNode& element,
     project->m_sequence =
         EditorSequence::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("EditorSequence")));
     project->AdoptMediaAssets();
-    EnterLayerInstances(project->m_assets);
+    EnterInstances(project->m_assets, *project->m_sequence);
     return project;
 }
 

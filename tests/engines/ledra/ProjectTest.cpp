@@ -5,7 +5,14 @@
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/KespColor.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/testing/SampleProject.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/xml/XmlHelper.h"
@@ -431,4 +438,44 @@ TEST(ProjectTest, ARenderCopyIsReadOnItsThreadWhileTheLiveProjectChanges)
     }
     reader.join();
     EXPECT_TRUE(same);
+}
+
+// A read project lists every layer and asset clip under the asset it uses, once: removing a clip
+// or layer of a reopened project takes its entry off that list.
+TEST(ProjectTest, AReadProjectListsTheInstancesOfItsLayersAndClips)
+{
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(100);
+    const auto project = Project::Create(settings);
+    const auto plane = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+    const auto shot = CompositionAsset::Create(L"Shot", settings);
+    project->Assets().All().PushBack(plane);
+    project->Assets().All().PushBack(shot);
+    for (int i = 0; i < 2; ++i) {
+        auto layer = AssetLayer::Create(plane->ID(), L"Layer", 0, 50, true, true);
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().PushBack(layer);
+    }
+    const auto video = AssetVisualObject::Create(plane);
+    video->SetFrames(0, 10);
+    project->Sequence()->VideoTracks().front()->InsertObject(video);
+    const auto later = AssetVisualObject::Create(shot);
+    later->SetFrames(20, 30);
+    project->Sequence()->VideoTracks().front()->InsertObject(later);
+    const auto sound = AssetAudioObject::Create(shot);
+    sound->SetFrames(0, 10);
+    project->Sequence()->AudioTracks().front()->InsertObject(sound);
+
+    XmlDocument document;
+    const XmlNode element = ParseElement(document, ProjectText(*project));
+    const auto read = Project::CreateFromXml(element, nullptr, nullptr, CreationOption_OpenProject);
+    const auto count = [&](const qvtl::QvID& id) { return read->Assets().GetByID(id)->Instances().Count(); };
+    EXPECT_EQ(count(plane->ID()), 3u); // two layers and a clip
+    EXPECT_EQ(count(shot->ID()), 2u); // a video and an audio clip
+    const auto& clip = read->Sequence()->VideoTracks().front()->Objects().FirstByTime();
+    std::size_t index = 0;
+    EXPECT_TRUE(read->Assets().GetByID(plane->ID())->Instances().Find(index, [&clip](const auto& instance) {
+        return instance == clip->AssetInstance();
+    }));
 }
