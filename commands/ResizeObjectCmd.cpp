@@ -41,18 +41,8 @@ bool IsShared(const ledra::Transition& transition)
 ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipPtr& clip_,
                                  const TrackPtr& track_, int32_t newStartFrame_, int32_t newEndFrame_,
                                  bool removeSharedTransitions, QUndoCommand* parent)
-    : CommonModelCmd(model_, parent)
-    , clip(clip_)
-    , track(track_)
-    , newStartFrame(newStartFrame_)
-    , oldStartFrame(static_cast<int32_t>(clip_->StartFrame()))
-    , newEndFrame(newEndFrame_)
-    , oldEndFrame(static_cast<int32_t>(clip_->EndFrame()))
-    , startChanges(newStartFrame_ != oldStartFrame)
-    , endChanges(newEndFrame_ != oldEndFrame)
-    , covered(FrameDirtying::CoveredBy(parent))
+    : ResizeObjectCmd(model_, clip_, track_, newStartFrame_, newEndFrame_, KeepTransitions{}, parent)
 {
-    setText(tr("Resize Clip ('%1')").arg(QString::fromStdWString(clip->Name())));
     BuildTransitionChildren(removeSharedTransitions);
 }
 
