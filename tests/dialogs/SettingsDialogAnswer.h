@@ -1,12 +1,7 @@
 #pragma once
 
 #include "media/CompositionSettingsDialog.h"
-
-#include <QApplication>
-#include <QTimer>
-#include <QWindow>
-
-#include <functional>
+#include "support/ModalDialogAnswer.h"
 
 namespace zdtest {
 
@@ -15,16 +10,7 @@ namespace zdtest {
 inline void AnswerSettingsDialog(const std::function<void(kesp::ui::media::CompositionSettingsDialog*)>& answer,
                                  const std::function<void()>& run)
 {
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<kesp::ui::media::CompositionSettingsDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
-            return;
-        timer.stop();
-        answer(dialog);
-    });
-    timer.start(20);
-    run();
+    AnswerModalDialog<kesp::ui::media::CompositionSettingsDialog>(answer, run);
 }
 
 } // namespace zdtest

@@ -4,6 +4,7 @@
 
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
+#include "support/ModalDialogAnswer.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -117,22 +118,6 @@ QByteArray ZipData(const QString& path, const QString& name)
     }
     archive_read_free(a);
     return data;
-}
-
-/// Runs `run`, answering the first modal widget of type T with `answer` once it is shown.
-template <class T>
-void AnswerModal(const std::function<void(T*)>& answer, const std::function<void()>& run)
-{
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer.stop();
-        answer(dialog);
-    });
-    timer.start(20);
-    run();
 }
 
 class CompositeShotImportTest : public ::testing::Test {
@@ -312,7 +297,7 @@ TEST_F(CompositeShotImportTest, SeveralShotsGoThroughTheChoiceDialogAndNoneOfThe
 {
     const QString path = WriteProject("three.zavpx", {{L"b second", 64}, {L"A first", 64}, {L"c third", 64}});
     QStringList listed;
-    AnswerModal<ImportCompositionDialog>(
+    zdtest::AnswerModalDialog<ImportCompositionDialog>(
         [&](ImportCompositionDialog* dialog) {
             for (int row = 0; row < dialog->List()->count(); ++row)
                 listed << dialog->List()->item(row)->text();
@@ -531,7 +516,7 @@ TEST_F(InstalledTemplatesTest, TemplatesAreListedIgnoringCaseAndTwoPickedForEdit
     QObject::connect(document->SignalSlotController().get(), &SignalSlotController::SignalSetCurrentPanel, panel.get(),
                      [&](PanelType type) { panels.push_back(int(type)); });
     QStringList listed;
-    AnswerModal<ImportInstalledTemplatesDialog>(
+    zdtest::AnswerModalDialog<ImportInstalledTemplatesDialog>(
         [&](ImportInstalledTemplatesDialog* dialog) {
             for (int row = 0; row < dialog->List()->count(); ++row) {
                 listed << dialog->List()->item(row)->text();

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QApplication>
+#include "ModalDialogAnswer.h"
+
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QTimer>
-
-#include <functional>
 
 namespace zdtest {
 
@@ -13,16 +11,7 @@ namespace zdtest {
 /// accepts or rejects it; a timer looks for it, so it may open in any nested event loop.
 inline void AnswerFileDialog(const std::function<void(QFileDialog*)>& answer, const std::function<void()>& run)
 {
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer.stop();
-        answer(dialog);
-    });
-    timer.start(20);
-    run();
+    AnswerModalDialog<QFileDialog>(answer, run, false);
 }
 
 /// Types `text` into the file dialog's name field and accepts it, as the user choosing it.

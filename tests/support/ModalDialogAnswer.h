@@ -10,16 +10,20 @@ namespace zdtest {
 
 /// While `run` runs, the first dialog of type `Dialog` that shows modally and is on screen is
 /// handed to `answer`, which accepts or rejects it; a timer looks for it, so it may open in any
-/// nested event loop. Returns whether a dialog was answered.
+/// nested event loop. Returns whether a dialog was answered. With `onScreen` false the dialog is
+/// answered as soon as it is visible, before the X server maps it: focus then never leaves the
+/// window below, which matters under Xvfb, where no window manager hands it back.
 template <class Dialog>
-bool AnswerModalDialog(const std::function<void(Dialog*)>& answer, const std::function<void()>& run)
+bool AnswerModalDialog(const std::function<void(Dialog*)>& answer, const std::function<void()>& run,
+                       bool onScreen = true)
 {
     bool answered = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        // Answered once it is on screen: a window closed before it is mapped upsets the X server.
-        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+        // On screen by default: some dialogs closed before they are mapped upset the X server.
+        if (!dialog || !dialog->isVisible()
+            || (onScreen && (!dialog->windowHandle() || !dialog->windowHandle()->isExposed())))
             return;
         timer.stop();
         answered = true;
