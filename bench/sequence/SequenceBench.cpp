@@ -51,6 +51,7 @@
 
 #include <sstream>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -182,6 +183,25 @@ private:
     int m_to;
 };
 
+/// A bare undo macro moving every clip of the video tracks from the `first` of each track on,
+/// last clip first when `backwards`, by `offset(clip)` frames.
+QUndoCommand* BareMoves(const Edit& edit, std::size_t first, bool backwards,
+                        const std::function<int(const AbstractSequenceObject&)>& offset)
+{
+    auto* macro = new QUndoCommand(QStringLiteral("Moves"));
+    for (const auto& track : edit.project->Sequence()->VideoTracks()) {
+        std::vector<std::shared_ptr<AbstractSequenceObject>> clips(track->Objects().begin(), track->Objects().end());
+        if (first >= clips.size())
+            continue;
+        clips.erase(clips.begin(), clips.begin() + static_cast<std::ptrdiff_t>(first));
+        if (backwards)
+            std::reverse(clips.begin(), clips.end());
+        for (const auto& clip : clips)
+            new BareMove(track, clip, offset(*clip), macro);
+    }
+    return macro;
+}
+
 void BM_InsertClipsGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -198,14 +218,7 @@ void BM_InsertClipsGrowth(benchmark::State& state)
             });
             row.bare = zdbench::MedianMs(3, [&] {
                 QUndoStack bare;
-                auto* macro = new QUndoCommand(QStringLiteral("Moves"));
-                for (const auto& track : edit.project->Sequence()->VideoTracks()) {
-                    const std::vector<std::shared_ptr<AbstractSequenceObject>> clips(track->Objects().begin(),
-                                                                                     track->Objects().end());
-                    for (auto it = clips.rbegin(); it != clips.rend(); ++it)
-                        new BareMove(track, *it, 150, macro);
-                }
-                bare.push(macro);
+                bare.push(BareMoves(edit, 0, true, [](const AbstractSequenceObject&) { return 150; }));
                 bare.undo();
                 bare.redo();
                 bare.undo();
@@ -234,14 +247,9 @@ void BM_ConformToFrameRateGrowth(benchmark::State& state)
             });
             row.bare = zdbench::MedianMs(3, [&] {
                 QUndoStack bare;
-                auto* macro = new QUndoCommand(QStringLiteral("Moves"));
-                for (const auto& track : edit.project->Sequence()->VideoTracks()) {
-                    const std::vector<std::shared_ptr<AbstractSequenceObject>> clips(track->Objects().begin(),
-                                                                                     track->Objects().end());
-                    for (auto it = clips.rbegin(); it != clips.rend(); ++it)
-                        new BareMove(track, *it, static_cast<int>((*it)->StartFrame()), macro);
-                }
-                bare.push(macro);
+                bare.push(BareMoves(edit, 0, true, [](const AbstractSequenceObject& clip) {
+                    return static_cast<int>(clip.StartFrame());
+                }));
                 bare.undo();
             });
         });
@@ -308,14 +316,7 @@ void BM_RippleDeleteClipsGrowth(benchmark::State& state)
             });
             row.bare = zdbench::MedianMs(3, [&] {
                 QUndoStack bare;
-                auto* macro = new QUndoCommand(QStringLiteral("Moves"));
-                for (const auto& track : edit.project->Sequence()->VideoTracks()) {
-                    const std::vector<std::shared_ptr<AbstractSequenceObject>> clips(track->Objects().begin(),
-                                                                                     track->Objects().end());
-                    for (std::size_t i = 1; i < clips.size(); ++i)
-                        new BareMove(track, clips[i], -10, macro);
-                }
-                bare.push(macro);
+                bare.push(BareMoves(edit, 1, false, [](const AbstractSequenceObject&) { return -10; }));
                 bare.undo();
             });
         });
