@@ -5,11 +5,15 @@
 
 #include "sequence/SequenceModelFixture.h"
 
+#include "common/CommandProcessor.h"
 #include "common/DataType.h"
+#include "common/KespSignals.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/testing/TestPlugin.h"
+#include "engines/ledra/testing/TestPluginManager.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceModelPrivate.h"
@@ -28,6 +32,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -332,4 +337,102 @@ TEST_F(EditorSequenceWidgetTest, AStoredZoomOpensClamped)
                   std::min(row.slider, shown.ScaleControl()->Slider()->maximum()));
         EXPECT_TRUE(std::isfinite(shown.VideoTimeline()->ScalePower()));
     }
+}
+
+namespace {
+
+class EditorSequenceRequestsTest : public EditorSequenceWidgetTest {
+protected:
+    void SetUp() override
+    {
+        EditorSequenceWidgetTest::SetUp();
+        plugins->AddPlugin(blur);
+        plugins->AddPlugin(echo);
+        document->SetPluginManager(plugins);
+    }
+    void MakeActive()
+    {
+        project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
+        project->Metadata().SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
+    }
+    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
+
+    std::shared_ptr<ledra::testkit::TestPluginManager> plugins = std::make_shared<ledra::testkit::TestPluginManager>();
+    std::shared_ptr<ledra::testkit::TestPlugin> blur = std::make_shared<ledra::testkit::TestPlugin>(
+        qvtl::QvID::Generate(), L"Blur", ledra::AbstractPlugin::VisualEffect, 1);
+    std::shared_ptr<ledra::testkit::TestPlugin> echo = std::make_shared<ledra::testkit::TestPlugin>(
+        qvtl::QvID::Generate(), L"Echo", ledra::AbstractPlugin::AudioEffect, 1);
+};
+
+} // namespace
+
+TEST_F(EditorSequenceRequestsTest, AnEffectLandsOnTheSupportingSelectedClipsAsOneStep)
+{
+    Open();
+    const ClipPtr second = Add(Video(1), 40, 60);
+    model->Reset();
+    const auto& hub = document->Signals();
+    Select({videoClip, second, audioClip});
+    const int before = Stack().count();
+
+    // Not the viewer's timeline, or addressed to another one: nothing.
+    emit hub->InsertEffectOnTimeline(blur, qvtl::QvID::Null());
+    MakeActive();
+    emit hub->InsertEffectOnTimeline(blur, qvtl::QvID::Generate());
+    EXPECT_EQ(Stack().count(), before);
+    EXPECT_TRUE(videoClip->Dazezov().IsEmpty());
+
+    messages.texts.clear();
+    emit hub->InsertEffectOnTimeline(blur, qvtl::QvID::Null());
+    ASSERT_EQ(Stack().count(), before + 1);
+    EXPECT_EQ(Stack().text(before), "Insert Effect(s)");
+    const QUndoCommand* step = Stack().command(before);
+    ASSERT_EQ(step->childCount(), 2);
+    EXPECT_EQ(step->child(0)->text(), "Add Effect");
+    EXPECT_EQ(step->child(1)->text(), "Add Effect");
+    EXPECT_EQ(messages.Only("S").size(), 2u);
+    EXPECT_EQ(videoClip->Dazezov().Count(), 1u);
+    EXPECT_EQ(second->Dazezov().Count(), 1u);
+    EXPECT_TRUE(audioClip->Dazezov().IsEmpty());
+
+    // Addressed to this sequence by its identifier; no selected clip supports it: no step.
+    Select({videoClip});
+    emit hub->InsertEffectOnTimeline(echo, project->Sequence()->ID());
+    EXPECT_EQ(Stack().count(), before + 1);
+    EXPECT_TRUE(audioClip->Dazezov().IsEmpty());
+}
+
+TEST_F(EditorSequenceRequestsTest, MethodIsValidAsksTheSelectedClips)
+{
+    Open();
+    const auto text = [](const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); };
+    struct Row {
+        const char* method;
+        QString actionID;
+        QList<ClipPtr> selected;
+        bool expected;
+    };
+    const Row rows[] = {
+        {"insertEffect", text(blur->ID()), {videoClip}, true},
+        {"insertEffect", text(blur->ID()), {videoClip, audioClip}, true},
+        {"insertEffect", text(blur->ID()), {audioClip}, false},
+        {"insertEffect", text(echo->ID()), {audioClip}, true},
+        {"insertEffect", text(blur->ID()), {}, false},
+        {"insertEffect", text(qvtl::QvID::Generate()), {videoClip}, false},
+        {"insertEffect", QStringLiteral("not an identifier"), {videoClip}, false},
+        {"removeEffect", text(blur->ID()), {videoClip}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.method << " " << row.actionID.toStdString() << " "
+                                        << row.selected.size());
+        Select(row.selected);
+        bool answer = !row.expected;
+        ASSERT_TRUE(QMetaObject::invokeMethod(widget.get(), "MethodIsValid", Qt::DirectConnection,
+                                              Q_RETURN_ARG(bool, answer), Q_ARG(QString, row.method),
+                                              Q_ARG(QString, row.actionID)));
+        EXPECT_EQ(answer, row.expected);
+    }
+    const int before = Stack().count();
+    EXPECT_TRUE(QMetaObject::invokeMethod(widget.get(), "insertEffect", Qt::DirectConnection));
+    EXPECT_EQ(Stack().count(), before);
 }
