@@ -1,7 +1,8 @@
 // The editing-sequence panel widget: its form and texts, the time bar's menu, one zoom and one
 // horizontal position for the time bar and both timelines, vertical scrolling in pairs with
 // the mirrored areas, the deferred film-strip refresh, the band that selects over both
-// timelines, and a stored zoom that opens clamped.
+// timelines, a stored zoom that opens clamped, the cache marks of the time bar, and the
+// requests of other panels (menu effects, the effect menus' question).
 
 #include "sequence/SequenceModelFixture.h"
 
@@ -14,6 +15,8 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/testing/TestPlugin.h"
 #include "engines/ledra/testing/TestPluginManager.h"
+#include "render/RenderCache.h"
+#include "render/RenderManager.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceModelPrivate.h"
@@ -28,6 +31,7 @@
 #include <QMenu>
 #include <QRubberBand>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSplitter>
 #include <QTest>
@@ -435,4 +439,62 @@ TEST_F(EditorSequenceRequestsTest, MethodIsValidAsksTheSelectedClips)
     const int before = Stack().count();
     EXPECT_TRUE(QMetaObject::invokeMethod(widget.get(), "insertEffect", Qt::DirectConnection));
     EXPECT_EQ(Stack().count(), before);
+}
+
+namespace {
+
+/// A render manager without a render thread whose frame store holds frames 10 to 19 of every
+/// timeline.
+class TenFramesManager : public kesp::ui::viewer::RenderManager {
+public:
+    explicit TenFramesManager(bool cacheAvailable)
+        : kesp::ui::viewer::RenderManager(nullptr, cacheAvailable)
+    {
+    }
+    ledra::FrameBlockList CachedFrames(const qvtl::QvID&, const ledra::FrameBlockList& frames,
+                                       const kesp::ui::viewer::FrameQuality&) const override
+    {
+        return frames.Intersection(ledra::FrameBlockList{ledra::FrameBlock(10, 10)});
+    }
+};
+
+} // namespace
+
+TEST_F(EditorSequenceWidgetTest, TheTimeBarShowsTheCachedFramesAndTheClearEmptiesThem)
+{
+    struct Row {
+        const char* what;
+        bool available;
+        bool viewer;
+        bool shown;
+    };
+    for (const Row& row :
+         {Row{"viewer's sequence, cache available", true, true, true},
+          Row{"not the viewer's timeline", true, false, false}, Row{"cache not available", false, true, false}}) {
+        SCOPED_TRACE(row.what);
+        widget.reset();
+        // A document holds one render manager for its life: each case has its own.
+        document = std::make_shared<common::KespDocument>();
+        document->SetProject(project);
+        model = kesp::ui::sequence::SequenceModel::Create(document);
+        const auto manager = std::make_shared<TenFramesManager>(row.available);
+        document->SetRenderManager(manager);
+        project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
+        project->Metadata().SetQvIDValue(project->ID(), 11001,
+                                         row.viewer ? project->Sequence()->ID() : qvtl::QvID::Generate());
+        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
+        common::TimebarGraphicsView* timebar = widget->Timebar();
+        QSignalSpy found(&manager->Cache(), &kesp::ui::viewer::RenderCache::CacheFramesFound);
+        widget->Activated();
+        EXPECT_EQ(found.count(), row.shown ? 1 : 0);
+        EXPECT_EQ(timebar->CachedFrames() == (ledra::FrameBlockList{ledra::FrameBlock(10, 10)}), row.shown);
+        if (!row.shown)
+            continue;
+        emit manager->Cache().RefreshCacheFrames();
+        EXPECT_EQ(found.count(), 2);
+        QSignalSpy render(document->Signals().get(), &common::KespSignals::RequestRender);
+        widget->Actions()->ClearTimelineCacheAction()->trigger();
+        EXPECT_TRUE(timebar->CachedFrames().IsEmpty());
+        EXPECT_EQ(render.count(), 1);
+    }
 }
