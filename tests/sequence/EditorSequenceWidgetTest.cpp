@@ -6,9 +6,12 @@
 
 #include "sequence/SequenceModelFixture.h"
 
+#include "sequence/SequenceFootage.h"
+
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/KespSignals.h"
+#include "common/SignalSlotController.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -497,4 +500,53 @@ TEST_F(EditorSequenceWidgetTest, TheTimeBarShowsTheCachedFramesAndTheClearEmptie
         EXPECT_TRUE(timebar->CachedFrames().IsEmpty());
         EXPECT_EQ(render.count(), 1);
     }
+}
+
+TEST_F(EditorSequenceRequestsTest, ADoubleClickedMediaClipOpensTheTrimmer)
+{
+    document->SetSignalSlotController(std::make_shared<common::SignalSlotController>());
+    const auto media = zdtest::Footage(L"/footage/take.mov", 64, 36, 25.0, 0, 399);
+    project->Assets().All().PushBack(media);
+    Open();
+    const auto clip = ledra::AssetVisualObject::Create(media);
+    clip->SetFrames(50, 70);
+    Video(0)->InsertObject(clip);
+    common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+    model->Reset();
+    QTRY_VERIFY_WITH_TIMEOUT(widget->VideoTimeline()->ClipItem(clip->ID()), 5000);
+    QSignalSpy opened(document->SignalSlotController().get(), &common::SignalSlotController::SignalOpenPanelFromType);
+    messages.texts.clear();
+
+    // The plane clip is no media: nothing.
+    auto* video = widget->VideoTimeline();
+    QTest::mouseDClick(video->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       video->mapFromScene(video->ObjectSceneRect(videoClip->ID()).center()));
+    EXPECT_EQ(opened.count(), 0);
+    const QPoint centre = video->mapFromScene(video->ObjectSceneRect(clip->ID()).center());
+    ASSERT_TRUE(video->viewport()->rect().contains(centre));
+    QTest::mouseDClick(video->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toInt(), 2050);
+    EXPECT_EQ(messages.Only("F1206:2258"), std::vector<std::string>{"F1206:2258"});
+}
+
+TEST_F(EditorSequenceRequestsTest, AVoiceOverLandsOnANewLastAudioTrack)
+{
+    const auto media = zdtest::Footage(L"/footage/voice.wav", 64, 36, 25.0, 0, 399);
+    project->Assets().All().PushBack(media);
+    Open();
+    const auto& hub = document->Signals();
+    const std::size_t tracks = project->Sequence()->AudioTracks().size();
+    const int before = Stack().count();
+    emit hub->OverlayAudioRecording(media, 20);
+    EXPECT_EQ(Stack().count(), before) << "not the viewer's timeline";
+    MakeActive();
+    emit hub->OverlayAudioRecording(media, 20);
+    ASSERT_EQ(project->Sequence()->AudioTracks().size(), tracks + 1);
+    const auto& voice = project->Sequence()->AudioTracks().back();
+    EXPECT_EQ(voice->Name(), L"Voiceover");
+    ASSERT_GE(Stack().count(), before + 2);
+    EXPECT_EQ(Stack().text(before), "Insert Track");
+    ASSERT_FALSE(voice->Objects().IsEmpty());
+    EXPECT_EQ((*voice->Objects().begin())->StartFrame(), 20);
 }
