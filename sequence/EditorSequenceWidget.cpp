@@ -686,6 +686,10 @@ void EditorSequenceWidget::ConnectViews()
     });
     for (SequenceTimelineGpxView* view :
          {static_cast<SequenceTimelineGpxView*>(video), static_cast<SequenceTimelineGpxView*>(audio)}) {
+        connect(view, &common::AbstractTimelineGpxView::SignalObjectStartSnap, this,
+                [this, view](QPoint globalPt) { ShowSnap(view, true, globalPt); });
+        connect(view, &common::AbstractTimelineGpxView::SignalObjectEndSnap, this,
+                [this, view](QPoint globalPt) { ShowSnap(view, false, globalPt); });
         connect(view, &SequenceTimelineGpxView::SignalObjectDoubleClicked, this,
                 [this](qvtl::QvID id) { OnObjectDoubleClicked(id); });
         connect(view, &SequenceTimelineGpxView::SignalDropAccepted, this, [this] {
@@ -817,6 +821,47 @@ common::ScaleControlWidget* EditorSequenceWidget::ScaleControl() const { return 
 common::TimelineDurationSpinBox* EditorSequenceWidget::CurrentTimeBox() const { return d->spinBoxCurrentTime; }
 QSplitter* EditorSequenceWidget::Splitter() const { return d->splitter; }
 QWidget* EditorSequenceWidget::BandOverlay() const { return d->bandOverlay; }
+common::SnappingOverlayWidget* EditorSequenceWidget::SnappingOverlay() const { return d->snappingOverlay; }
+
+void EditorSequenceWidget::ShowSnap(common::AbstractTimelineGpxView* view, bool start, const QPoint& globalPt)
+{
+    common::SnappingOverlayWidget* overlay = d->snappingOverlay;
+    if (!view || !overlay)
+        return;
+    const common::AbstractTimelineGpxView::SnapRecord& state = start ? view->StartSnap() : view->EndSnap();
+    const int flags = state.flags;
+    (start ? overlay->startFlags : overlay->endFlags) = flags;
+    const bool playhead = ((view->StartSnap().flags | view->EndSnap().flags) & 16) != 0;
+    for (common::AbstractTimelineGpxView* each :
+         std::initializer_list<common::AbstractTimelineGpxView*>{d->timebar, d->videoTimeline, d->audioTimeline}) {
+        each->SetPlayheadSnapped(playhead);
+        each->viewport()->update();
+    }
+    auto& markers = start ? overlay->startMarkers : overlay->endMarkers;
+    markers.clear();
+    const int caretWidth = overlay->caretSize.width();
+    VideoTimelineGpxView* video = d->videoTimeline;
+    for (const auto& [flag, frame] : {std::pair<int, int>{32, video->InPoint()}, {64, video->OutPoint()}}) {
+        if (!(flags & flag))
+            continue;
+        const QPoint at = overlay->mapFromGlobal(
+            video->viewport()->mapToGlobal(QPoint(static_cast<int>(video->ViewXOfFrame(frame)), 0)));
+        auto marker = std::make_shared<common::SnapMarker>();
+        marker->kind = 1;
+        marker->x = at.x() - caretWidth / 2;
+        marker->y = 0;
+        markers.append(marker);
+    }
+    QPoint& line = start ? overlay->startPoint : overlay->endPoint;
+    QColor& colour = start ? overlay->startColor : overlay->endColor;
+    if (flags & (4 | 32 | 64)) {
+        line = overlay->mapFromGlobal(globalPt);
+        colour = (flags & (32 | 64)) ? QColor(0, 0, 255) : QColor(255, 0, 0);
+    } else {
+        line = QPoint();
+    }
+    overlay->update();
+}
 
 SequenceActions* EditorSequenceWidget::Actions() const { return m_actions; }
 

@@ -21,6 +21,7 @@ class MediaAsset;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
+class AbstractTimelineGpxView;
 class ScaleControlWidget;
 class SnappingOverlayWidget;
 class TimebarGraphicsView;
@@ -68,6 +69,7 @@ public:
     common::TimelineDurationSpinBox* CurrentTimeBox() const;
     QSplitter* Splitter() const;
     QWidget* BandOverlay() const;
+    common::SnappingOverlayWidget* SnappingOverlay() const;
     SequenceActions* Actions() const;
     /// The frame-fitting commands, enabled while a selected visual clip can be fitted.
     common::TransformActionGroup* TransformActions() const;
@@ -127,6 +129,9 @@ private:
     void UpdateBand(const QPoint& overlayPoint);
     void ShowDropIndicator(bool video, const QPoint& globalPt);
     void OnObjectDoubleClicked(const qvtl::QvID& id);
+    /// Shows where a drag in the view snapped: the playhead highlight, the slot's line and its
+    /// in- or out-point caret.
+    void ShowSnap(common::AbstractTimelineGpxView* view, bool start, const QPoint& globalPt);
 
     std::unique_ptr<Private> d;
     std::weak_ptr<SequenceModel> m_model;

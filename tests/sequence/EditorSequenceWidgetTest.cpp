@@ -25,6 +25,7 @@
 #include "sequence/SequenceModelPrivate.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "timeline/ScaleControlWidget.h"
+#include "timeline/SnappingOverlayWidget.h"
 #include "timeline/TimebarGraphicsView.h"
 #include "timeline/TimelineDurationSpinBox.h"
 
@@ -549,4 +550,46 @@ TEST_F(EditorSequenceRequestsTest, AVoiceOverLandsOnANewLastAudioTrack)
     EXPECT_EQ(Stack().text(before), "Insert Track");
     ASSERT_FALSE(voice->Objects().IsEmpty());
     EXPECT_EQ((*voice->Objects().begin())->StartFrame(), 20);
+}
+
+TEST_F(EditorSequenceWidgetTest, SnapsShowTheirLineCaretAndPlayheadHighlight)
+{
+    Open();
+    model->SetInPoint(10);
+    auto* video = widget->VideoTimeline();
+    common::SnappingOverlayWidget* overlay = widget->SnappingOverlay();
+    ASSERT_TRUE(overlay);
+    struct Row {
+        int flags;
+        bool line;
+        QColor colour;
+        int carets;
+        bool playhead;
+    };
+    const Row rows[] = {
+        {32, true, QColor(0, 0, 255), 1, false},
+        {4, true, QColor(255, 0, 0), 0, false},
+        {4 | 16, true, QColor(255, 0, 0), 0, true},
+        {16, false, QColor(), 0, true},
+        {0, false, QColor(), 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.flags);
+        video->ShowObjectStartSnap(row.flags, 10);
+        EXPECT_EQ(overlay->startFlags, row.flags);
+        EXPECT_EQ(!overlay->startPoint.isNull(), row.line);
+        if (row.line)
+            EXPECT_EQ(overlay->startColor, row.colour);
+        ASSERT_EQ(overlay->startMarkers.size(), row.carets);
+        if (row.carets) {
+            EXPECT_EQ(overlay->startMarkers.front()->kind, 1);
+            EXPECT_EQ(overlay->startMarkers.front()->y, 0);
+        }
+        EXPECT_EQ(widget->Timebar()->IsPlayheadSnapped(), row.playhead);
+        EXPECT_EQ(widget->AudioTimeline()->IsPlayheadSnapped(), row.playhead);
+    }
+    // The end slot is its own.
+    video->ShowObjectEndSnap(64, 20);
+    EXPECT_FALSE(overlay->endPoint.isNull());
+    EXPECT_TRUE(overlay->startPoint.isNull());
 }
