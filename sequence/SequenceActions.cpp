@@ -13,6 +13,7 @@
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "sequence/SequenceModel.h"
+#include "widgets/ProjectSettingsDialog.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -204,6 +205,12 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
     p.tools.snapping->setProperty("trigger-on-mouse-down", true);
     connect(p.tools.snapping, &QAction::triggered, this, &SequenceActions::OnSnappingTriggered);
     p.tools.settings = p.Make(QT_TR_NOOP("Settings"), this, true, kNoCommand, false);
+    // The project's settings, over the panel's window; the dialog deletes itself.
+    connect(p.tools.settings, &QAction::triggered, this, [this] {
+        const auto model = LockedModel();
+        auto* dialog = new common::ProjectSettingsDialog(model, d->widget ? d->widget->window() : nullptr);
+        dialog->exec();
+    });
     p.tools.syncScrolling = p.Make(QT_TR_NOOP("Sync Scrolling"), this, true, kNoCommand, false);
     p.tools.syncScrolling->setCheckable(true);
     connect(p.tools.syncScrolling, &QAction::triggered, this, &SequenceActions::OnSyncScrollingTriggered);

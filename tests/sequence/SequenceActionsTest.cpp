@@ -361,7 +361,11 @@ TEST_F(SequenceActionsTest, ThePanelWidgetShowsTheActionsAndReleasesThemFirst)
         ASSERT_TRUE(row.action);
         EXPECT_EQ(button->defaultAction(), row.action);
         EXPECT_EQ(button->text(), row.action->text());
-        EXPECT_EQ(button->toolTip(), row.action->toolTip());
+        // The track-select button's tip also says that holding it offers the other direction.
+        const QString tip = row.action == made->ToolAction(1008)
+            ? row.action->toolTip() + QStringLiteral("\nClick-hold for reverse option.")
+            : row.action->toolTip();
+        EXPECT_EQ(button->toolTip(), tip);
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
     }
     EXPECT_EQ(widget->Button("toolButtonMakeCompositeShot")->text(), "Make Composite Shot");

@@ -26,6 +26,8 @@
 #include "engines/ledra/text/TextBox.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "shell/AbstractPanel.h"
 #include "shell/AudioMetersPanel.h"
 #include "shell/CompositionTimelinePanel.h"
@@ -42,7 +44,9 @@
 #include "shell/docking/ContainerManager.h"
 #include "text/TextPanelWidget.h"
 #include "timeline/AudioMetersWidget.h"
+#include "timeline/ScaleControlWidget.h"
 #include "timeline/SetTimelineViewActive.h"
+#include "timeline/TimebarGraphicsView.h"
 #include "timeline/TimelineControlPanel.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/LayerPanelWidget.h"
@@ -57,6 +61,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -691,4 +696,40 @@ TEST_F(PanelFamilyTest, APanelLoadedAsActiveBuildsItsContent)
     EXPECT_EQ(ContentModel(PanelTypeLifetime), ShotModel(0));
     // Its identifier is fixed: the same as the panel it replaced.
     EXPECT_EQ(lifetime->ID(), qvtl::QvID("77A7D828-CC2B-4EC8-83EA-A9EBC87088FC"));
+}
+
+TEST_F(PanelFamilyTest, TheEditorPanelsButtonsAndZoomWorkInTheWindow)
+{
+    auto* editor = PanelOf<SequenceTimelinePanel>(PanelTypeEditor);
+    ASSERT_NE(editor, nullptr);
+    Activate(editor);
+    sequence::EditorSequenceWidget* content = editor->Content();
+    ASSERT_NE(content, nullptr);
+    const auto model = content->Model();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(content->window()));
+
+    // The tool buttons set the sequence's tool.
+    const std::pair<const char*, int> tools[] = {
+        {"toolButtonSlip", 1003}, {"toolButtonRipple", 1005}, {"toolButtonHand", 1001}, {"toolButtonPointer", 1000}};
+    for (const auto& [name, tool] : tools) {
+        SCOPED_TRACE(name);
+        QToolButton* button = content->Button(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(model->TimelineTool(), tool);
+    }
+
+    // Ctrl with the wheel over the video timeline zooms the time bar and both timelines alike.
+    QSlider* slider = content->ScaleControl()->Slider();
+    ASSERT_TRUE(content->ScaleControl()->isEnabled()) << "the sequence fits the view";
+    const int before = slider->value();
+    QWidget* viewport = content->VideoTimeline()->viewport();
+    QWheelEvent wheel(QPointF(10, 10), QPointF(viewport->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_EQ(slider->value(), before - 5);
+    EXPECT_DOUBLE_EQ(content->Timebar()->ScalePower(), slider->value() / 100.0);
+    EXPECT_DOUBLE_EQ(content->VideoTimeline()->ScalePower(), slider->value() / 100.0);
+    EXPECT_DOUBLE_EQ(content->AudioTimeline()->ScalePower(), slider->value() / 100.0);
 }

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "common/ModelObserverAdaptor.h"
+#include "qvtl/QvID.h"
+#include "timeline/AbstractTimelineGpxView.h"
+
+#include <QGraphicsRectItem>
+#include <QToolButton>
+#include <unordered_map>
+
+#include <memory>
+#include <vector>
+
+namespace kesp::ledra {
+class AbstractSequenceObject;
+}
+
+namespace kesp::ui::sequence {
+
+class SequenceModel;
+
+/// A clip drawn on a track row, 40 content units a frame: QGraphicsItem::UserType + 1203 for a
+/// visual clip, + 1204 for an audio clip.
+class SequenceClipGpxItem : public QGraphicsRectItem {
+public:
+    SequenceClipGpxItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, int kind, double height,
+                        QGraphicsItem* parent);
+    int type() const override { return m_type; }
+    std::shared_ptr<ledra::AbstractSequenceObject> Clip() const { return m_clip.lock(); }
+    const qvtl::QvID& ID() const { return m_id; }
+    /// The rectangle follows the clip's frames.
+    void UpdateGeometry();
+
+protected:
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    std::weak_ptr<ledra::AbstractSequenceObject> m_clip;
+    qvtl::QvID m_id;
+    int m_type = 0;
+    double m_height = 0;
+};
+
+/// The video or the audio timeline of the editing sequence: one row per track of its kind with
+/// the track's clips. The video rows stack upwards (the first track at the bottom), the audio
+/// rows downwards. Film strips and waveforms are not drawn here; the view only counts the
+/// requests for them, so the panel's refresh policy can be followed.
+class SequenceTimelineGpxView : public common::AbstractTimelineGpxView,
+                                public common::ModelObserverAdaptor<SequenceModel> {
+    Q_OBJECT
+
+public:
+    /// `kind` 1203 (visual clips on video tracks) or 1204 (audio clips on audio tracks).
+    SequenceTimelineGpxView(int kind, QWidget* parent);
+    ~SequenceTimelineGpxView() override;
+
+    int Kind() const { return m_kind; }
+    /// Builds the track rows and their clips from the sequence.
+    void RebuildTrackItems();
+    /// The clip under a scene point; null when none.
+    qvtl::QvID ObjectAtScenePos(const QPointF& scenePos) const;
+    /// The scene rectangle of a clip's item; empty when the view shows no such clip.
+    QRectF ObjectSceneRect(const qvtl::QvID& id) const;
+    SequenceClipGpxItem* ClipItem(const qvtl::QvID& id) const;
+    int ClipItemCount() const { return static_cast<int>(m_clips.size()); }
+    const std::vector<QGraphicsRectItem*>& TrackRows() const { return m_rowItems; }
+
+    /// While set, clip items draw no film strips or waveforms.
+    void SetZooming(bool zooming) { m_zooming = zooming; }
+    bool IsZooming() const { return m_zooming; }
+    /// Asks again for the film strips / waveforms of the visible clips; with keep other than 1
+    /// the current images are dropped first.
+    void UpdateVideoThumbnails(int keep);
+    void UpdateAudioWaveforms(int keep);
+    int PreviewRequests() const { return m_previewRequests; }
+    int LastPreviewKeep() const { return m_lastKeep; }
+    /// Ends a drag over the timeline.
+    void EndDrop();
+
+    void OnMessage(const common::Message& message) override;
+    void ModelChanged(const std::shared_ptr<SequenceModel>& oldModel,
+                      const std::shared_ptr<SequenceModel>& newModel) override;
+
+signals:
+    void SignalDropAccepted();
+    void SignalObjectDoubleClicked(qvtl::QvID id);
+    void ProxyTrackVisibilityChanged(bool isVisible);
+
+protected:
+    bool IsItemInteractive(QGraphicsItem* item) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void ScheduleRebuild();
+    void RequestPreviews(int keep);
+
+    int m_kind;
+    bool m_zooming = false;
+    bool m_rebuildPending = false;
+    int m_previewRequests = 0;
+    int m_lastKeep = 1;
+    std::vector<QGraphicsRectItem*> m_rowItems;
+    std::unordered_map<qvtl::QvID, SequenceClipGpxItem*, qvtl::QvID::Hash> m_clips;
+};
+
+class VideoTimelineGpxView : public SequenceTimelineGpxView {
+    Q_OBJECT
+
+public:
+    explicit VideoTimelineGpxView(QWidget* parent = nullptr);
+};
+
+class AudioTimelineGpxView : public SequenceTimelineGpxView {
+    Q_OBJECT
+
+public:
+    explicit AudioTimelineGpxView(QWidget* parent = nullptr);
+};
+
+/// The header rows of the video or the audio tracks beside their timeline, each with the
+/// track's name, and the track menu ("Insert Track", "Delete Track", "Delete Empty Tracks",
+/// "Rename Track") of the sequence's actions.
+class SequenceTrackListGpxView : public common::AbstractTimelineGpxView,
+                                 public common::ModelObserverAdaptor<SequenceModel> {
+    Q_OBJECT
+
+public:
+    /// `kind` 1201 (video tracks) or 1202 (audio tracks).
+    SequenceTrackListGpxView(int kind, QWidget* parent);
+    ~SequenceTrackListGpxView() override;
+
+    /// Arranges one header row per track.
+    void BuildTrackItems();
+    const std::vector<QGraphicsRectItem*>& HeaderRows() const { return m_rowItems; }
+    /// The track menu's entries; null where the actions have no such entry.
+    std::vector<QAction*> TrackMenuActions() const;
+
+    void OnMessage(const common::Message& message) override;
+
+public slots:
+    void OnProxyTrackVisibilityChanged(bool isVisible);
+
+signals:
+    void ShowDropIndicator(QPoint globalPt);
+    void HideDropIndicator();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    int m_kind;
+    bool m_rebuildPending = false;
+    std::vector<QGraphicsRectItem*> m_rowItems;
+};
+
+class VideoTrackListGpxView : public SequenceTrackListGpxView {
+    Q_OBJECT
+
+public:
+    explicit VideoTrackListGpxView(QWidget* parent = nullptr);
+};
+
+class AudioTrackListGpxView : public SequenceTrackListGpxView {
+    Q_OBJECT
+
+public:
+    explicit AudioTrackListGpxView(QWidget* parent = nullptr);
+};
+
+/// The "Track Options" button above the track headers.
+class TrackOptionsButton : public QToolButton, public common::ModelObserverAdaptor<SequenceModel> {
+    Q_OBJECT
+
+public:
+    explicit TrackOptionsButton(QWidget* parent = nullptr);
+    ~TrackOptionsButton() override;
+    void OnMessage(const common::Message& message) override;
+};
+
+} // namespace kesp::ui::sequence

@@ -1,0 +1,595 @@
+// The editing-sequence panel widget: its form and texts, the time bar's menu, one zoom and one
+// horizontal position for the time bar and both timelines, vertical scrolling in pairs with
+// the mirrored areas, the deferred film-strip refresh, the band that selects over both
+// timelines, a stored zoom that opens clamped, the cache marks of the time bar, and the
+// requests of other panels (menu effects, the effect menus' question).
+
+#include "sequence/SequenceModelFixture.h"
+
+#include "sequence/SequenceFootage.h"
+
+#include "common/CommandProcessor.h"
+#include "common/DataType.h"
+#include "common/KespSignals.h"
+#include "common/SignalSlotController.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/testing/TestPlugin.h"
+#include "engines/ledra/testing/TestPluginManager.h"
+#include "render/RenderCache.h"
+#include "render/RenderManager.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceActions.h"
+#include "sequence/SequenceModelPrivate.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "timeline/ScaleControlWidget.h"
+#include "timeline/SnappingOverlayWidget.h"
+#include "timeline/TimebarGraphicsView.h"
+#include "timeline/TimelineDurationSpinBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using kesp::ui::sequence::EditorSequenceWidget;
+using kesp::ui::sequence::SequenceActions;
+namespace common = kesp::ui::common;
+namespace ledra = kesp::ledra;
+
+namespace {
+
+class EditorSequenceWidgetTest : public zdtest::SequenceModelFixture {
+protected:
+    /// Ten tracks of each kind, a clip on the first of each; the widget shown at 900 x 800.
+    void Open()
+    {
+        const auto sequence = project->Sequence();
+        while (sequence->VideoTracks().size() < 10)
+            sequence->InsertVideoTrack(sequence->VideoTracks().size(), ledra::VideoTrack::Create(L"Video"));
+        while (sequence->AudioTracks().size() < 10)
+            sequence->InsertAudioTrack(sequence->AudioTracks().size(), ledra::AudioTrack::Create(L"Audio"));
+        videoClip = Add(Video(0), 10, 30);
+        audioClip = Add<ledra::AssetAudioObject>(Audio(0), 10, 30);
+        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
+        widget->resize(900, 800);
+        widget->Splitter()->setSizes({400, 400});
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        Record();
+    }
+    void TearDown() override { widget.reset(); }
+
+    std::unique_ptr<EditorSequenceWidget> widget;
+    ClipPtr videoClip;
+    ClipPtr audioClip;
+};
+
+} // namespace
+
+TEST_F(EditorSequenceWidgetTest, TheFormHoldsItsViewsAndTexts)
+{
+    Open();
+    struct Row {
+        const char* name;
+        const char* className;
+    };
+    const Row rows[] = {
+        {"splitter", "QSplitter"},
+        {"widgetTopSplitter", "QWidget"},
+        {"widgetBottomSplitter", "QWidget"},
+        {"spinBoxCurrentTime", "kesp::ui::common::TimelineDurationSpinBox"},
+        {"graphicsViewTimebar", "kesp::ui::common::TimebarGraphicsView"},
+        {"graphicsViewVideoTracks", "kesp::ui::sequence::VideoTrackListGpxView"},
+        {"graphicsViewAudioTracks", "kesp::ui::sequence::AudioTrackListGpxView"},
+        {"graphicsViewVideoTimeline", "kesp::ui::sequence::VideoTimelineGpxView"},
+        {"graphicsViewAudioTimeline", "kesp::ui::sequence::AudioTimelineGpxView"},
+        {"widgetScaleControl", "kesp::ui::common::ScaleControlWidget"},
+        {"toolButtonTrackOptions", "kesp::ui::sequence::TrackOptionsButton"},
+        {"toolButtonNewObject", "kesp::ui::common::ElidedToolButton"},
+        {"toolButtonMakeCompositeShot", "kesp::ui::common::ElidedToolButton"},
+        {"toolButtonTimelineRenderCache", "QToolButton"},
+        {"toolButtonExport", "QToolButton"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* child = widget->findChild<QWidget*>(QString::fromLatin1(row.name));
+        ASSERT_TRUE(child);
+        EXPECT_STREQ(child->metaObject()->className(), row.className);
+    }
+    EXPECT_EQ(widget->Splitter()->orientation(), Qt::Vertical);
+    EXPECT_EQ(widget->Timebar()->height(), 30);
+    EXPECT_EQ(widget->VideoTrackList()->width(), 200);
+    for (QWidget* view :
+         std::initializer_list<QWidget*>{widget->Timebar(), widget->VideoTrackList(), widget->AudioTrackList(),
+                                         widget->VideoTimeline(), widget->AudioTimeline()})
+        EXPECT_EQ(view->focusPolicy(), Qt::NoFocus);
+
+    SequenceActions* actions = widget->Actions();
+    QToolButton* makeShot = widget->Button("toolButtonMakeCompositeShot");
+    EXPECT_EQ(makeShot->text(), actions->MakeCompositeShotAction()->text());
+    EXPECT_EQ(makeShot->toolTip(), actions->MakeCompositeShotAction()->toolTip());
+    EXPECT_EQ(widget->Button("toolButtonExport")->text(), "Export");
+    EXPECT_TRUE(widget->Button("toolButtonExport")->menu());
+    EXPECT_EQ(widget->Button("toolButtonNewObject")->text(), "New Clip");
+    EXPECT_EQ(widget->Button("toolButtonNewObject")->toolTip(), "Create a New Clip.");
+    EXPECT_EQ(widget->Button("toolButtonTrackOptions")->toolTip(), "Track Options");
+    EXPECT_EQ(widget->findChild<QLabel*>("label")->text(), "Tracks");
+    EXPECT_EQ(widget->Button("toolButtonTimelineRenderCache")->defaultAction(), actions->CreateTimelineCacheAction());
+
+    // The views show the sequence's tracks and clips, at 40 units a frame.
+    EXPECT_EQ(widget->VideoTimeline()->TrackRows().size(), 10u);
+    EXPECT_EQ(widget->AudioTimeline()->TrackRows().size(), 10u);
+    EXPECT_EQ(widget->VideoTrackList()->HeaderRows().size(), 10u);
+    auto* item = widget->VideoTimeline()->ClipItem(videoClip->ID());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->type(), QGraphicsItem::UserType + 1203);
+    EXPECT_EQ(item->rect().left(), 400.0);
+    EXPECT_EQ(item->rect().width(), 800.0);
+    ASSERT_TRUE(widget->AudioTimeline()->ClipItem(audioClip->ID()));
+    EXPECT_EQ(widget->AudioTimeline()->ClipItem(audioClip->ID())->type(), QGraphicsItem::UserType + 1204);
+    const QRectF shown = widget->VideoTimeline()->ObjectSceneRect(videoClip->ID());
+    EXPECT_EQ(widget->VideoTimeline()->ObjectAtScenePos(shown.center()), videoClip->ID());
+    EXPECT_TRUE(widget->VideoTimeline()->ObjectAtScenePos(shown.center() + QPointF(shown.width(), 0)).IsNull());
+}
+
+TEST_F(EditorSequenceWidgetTest, TheTimebarMenuHasSevenEntriesWithTheSeparatorFourth)
+{
+    Open();
+    SequenceActions* actions = widget->Actions();
+    const QList<QAction*> entries = widget->Timebar()->actions();
+    EXPECT_EQ(widget->Timebar()->contextMenuPolicy(), Qt::ActionsContextMenu);
+    ASSERT_EQ(entries.size(), 7);
+    const QAction* expected[] = {actions->ScrollToPlayheadAction(),    actions->SetToContentsAction(),
+                                 actions->SetToViewAction(),           nullptr,
+                                 actions->CreateTimelineCacheAction(), actions->CreateInOutTimelineCacheAction(),
+                                 actions->ClearTimelineCacheAction()};
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        if (expected[i])
+            EXPECT_EQ(entries[i], expected[i]);
+        else
+            EXPECT_TRUE(entries[i]->isSeparator());
+    }
+}
+
+TEST_F(EditorSequenceWidgetTest, TheVideoTimelineOpensAtItsBottomAndTheAudioAtItsTop)
+{
+    Open();
+    QScrollBar* video = widget->VideoTimeline()->verticalScrollBar();
+    ASSERT_GT(video->maximum(), 0) << "ten video tracks must not fit";
+    EXPECT_EQ(video->value(), video->maximum());
+    EXPECT_EQ(widget->AudioTimeline()->verticalScrollBar()->value(), 0);
+}
+
+TEST(EditorSequenceMirroredOffset, ScalesBetweenRowHeightsHalvesAwayFromZero)
+{
+    struct Row {
+        int offset, from, to, expected;
+    };
+    const Row rows[] = {
+        {121, 60, 30, 61}, {-121, 60, 30, -61}, {120, 60, 30, 60}, {37, 48, 48, 37},
+        {0, 60, 30, 0},    {61, 30, 60, 122},   {1, 2, 1, 1},      {5, 0, 30, 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.offset << " " << row.from << "->" << row.to);
+        EXPECT_EQ(EditorSequenceWidget::MirroredOffset(row.offset, row.from, row.to), row.expected);
+    }
+}
+
+TEST_F(EditorSequenceWidgetTest, SynchronisedScrollingMirrorsTheAreas)
+{
+    Open();
+    auto* video = widget->VideoTimeline();
+    auto* audio = widget->AudioTimeline();
+    ASSERT_GT(video->verticalScrollBar()->maximum(), 10);
+    ASSERT_GT(audio->verticalScrollBar()->maximum(), 10);
+
+    // Off: the other area stays; the scrolled area's track list follows.
+    project->Sequence()->SetTimelineScrollSyncMode(false);
+    audio->verticalScrollBar()->setValue(5);
+    video->verticalScrollBar()->setValue(video->verticalScrollBar()->maximum() - 7);
+    EXPECT_EQ(audio->verticalScrollBar()->value(), 5);
+    EXPECT_EQ(widget->VideoTrackList()->verticalScrollBar()->value(), video->verticalScrollBar()->value());
+
+    // On: the video area at its bottom puts the audio area at its top; up by d, down by d.
+    widget->Actions()->SyncScrollingAction()->trigger();
+    ASSERT_TRUE(project->Sequence()->TimelineScrollSyncMode());
+    video->verticalScrollBar()->setValue(video->verticalScrollBar()->maximum());
+    EXPECT_EQ(audio->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(widget->AudioTrackList()->verticalScrollBar()->value(), 0);
+    video->verticalScrollBar()->setValue(video->verticalScrollBar()->maximum() - 9);
+    EXPECT_EQ(audio->verticalScrollBar()->value(), 9);
+    EXPECT_EQ(widget->AudioTrackList()->verticalScrollBar()->value(), 9);
+    // And back from the audio area.
+    audio->verticalScrollBar()->setValue(4);
+    EXPECT_EQ(video->verticalScrollBar()->value(), widget->VideoTrackList()->verticalScrollBar()->maximum() - 4);
+}
+
+TEST_F(EditorSequenceWidgetTest, OneZoomForTheTimebarAndBothTimelines)
+{
+    Open();
+    common::ScaleControlWidget* scale = widget->ScaleControl();
+    auto* video = widget->VideoTimeline();
+    auto* audio = widget->AudioTimeline();
+    const int before = video->PreviewRequests();
+    scale->Slider()->setValue(80);
+    EXPECT_DOUBLE_EQ(project->Sequence()->TimelineZoom(), 0.8);
+    for (common::AbstractTimelineGpxView* view :
+         std::initializer_list<common::AbstractTimelineGpxView*>{widget->Timebar(), video, audio})
+        EXPECT_DOUBLE_EQ(view->ScalePower(), 0.8);
+    // The time bar's viewport is narrower by the filler above the video scroll bar.
+    EXPECT_NEAR(widget->Timebar()->HorizontalScale(), video->HorizontalScale(), 0.01 * video->HorizontalScale());
+    EXPECT_DOUBLE_EQ(audio->HorizontalScale(), video->HorizontalScale());
+    // The strips wait for the zoom to rest, then are asked for afresh.
+    EXPECT_TRUE(video->IsZooming());
+    EXPECT_EQ(video->PreviewRequests(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(video->PreviewRequests(), before + 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(audio->IsZooming(), false, 5000);
+    EXPECT_EQ(video->LastPreviewKeep(), 0);
+    EXPECT_FALSE(video->IsZooming());
+
+    // A scroll keeps the old strips while new ones are asked for; every view follows it.
+    video->horizontalScrollBar()->setValue(video->horizontalScrollBar()->maximum() / 2);
+    const int x = video->horizontalScrollBar()->value();
+    ASSERT_GT(x, 0);
+    EXPECT_EQ(audio->horizontalScrollBar()->value(), x);
+    EXPECT_EQ(widget->Timebar()->horizontalScrollBar()->value(), x);
+    QTRY_COMPARE_WITH_TIMEOUT(audio->PreviewRequests(), before + 2, 5000);
+    EXPECT_EQ(audio->LastPreviewKeep(), 1);
+}
+
+TEST_F(EditorSequenceWidgetTest, CtrlWheelZoomsTimelinesOnly)
+{
+    Open();
+    QSlider* slider = widget->ScaleControl()->Slider();
+    slider->setValue(50);
+    ASSERT_TRUE(widget->ScaleControl()->isEnabled());
+    const auto wheel = [](QWidget* viewport) {
+        QWheelEvent event(QPointF(20, 20), QPointF(viewport->mapToGlobal(QPoint(20, 20))), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    };
+    wheel(widget->VideoTrackList()->viewport());
+    wheel(widget->AudioTrackList()->viewport());
+    EXPECT_EQ(slider->value(), 50);
+    wheel(widget->VideoTimeline()->viewport());
+    EXPECT_EQ(slider->value(), 55);
+    wheel(widget->AudioTimeline()->viewport());
+    EXPECT_EQ(slider->value(), 60);
+}
+
+TEST_F(EditorSequenceWidgetTest, ABandOverBothTimelinesSelectsTheirClips)
+{
+    Open();
+    auto* video = widget->VideoTimeline();
+    auto* audio = widget->AudioTimeline();
+    video->verticalScrollBar()->setValue(video->verticalScrollBar()->maximum());
+    audio->verticalScrollBar()->setValue(0);
+    const QRectF videoRect = video->ObjectSceneRect(videoClip->ID());
+    const QRectF audioRect = audio->ObjectSceneRect(audioClip->ID());
+    const QPoint videoCentre = video->mapFromScene(videoRect.center());
+    const QPoint audioCentre = audio->mapFromScene(audioRect.center());
+    ASSERT_TRUE(video->viewport()->rect().contains(videoCentre));
+    ASSERT_TRUE(audio->viewport()->rect().contains(audioCentre));
+
+    // A press on a clip starts no band.
+    QTest::mousePress(video->viewport(), Qt::LeftButton, Qt::NoModifier, videoCentre);
+    QRubberBand* band = widget->BandOverlay()->findChild<QRubberBand*>();
+    ASSERT_TRUE(band);
+    EXPECT_FALSE(band->isVisible());
+    QTest::mouseRelease(video->viewport(), Qt::LeftButton, Qt::NoModifier, videoCentre);
+
+    // Alt leaves the view's own band.
+    const QPoint empty = video->mapFromScene(QPointF(videoRect.right() + 400, videoRect.center().y()));
+    ASSERT_TRUE(video->viewport()->rect().contains(empty))
+        << empty.x() << "," << empty.y() << " in " << video->viewport()->width() << "x" << video->viewport()->height()
+        << " clip " << videoCentre.x() << "," << videoCentre.y();
+    QTest::mousePress(video->viewport(), Qt::LeftButton, Qt::AltModifier, empty);
+    EXPECT_FALSE(band->isVisible());
+    EXPECT_TRUE(video->Options() & common::AutoScrollingGpxView::RubberBandSelection);
+    QTest::mouseRelease(video->viewport(), Qt::LeftButton, Qt::AltModifier, empty);
+
+    // From empty space right of the video clip down and left over the audio clip.
+    messages.texts.clear();
+    QTest::mousePress(video->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    EXPECT_TRUE(band->isVisible());
+    EXPECT_FALSE(video->Options() & common::AutoScrollingGpxView::RubberBandSelection);
+    const QPoint end = video->viewport()->mapFromGlobal(audio->viewport()->mapToGlobal(audioCentre - QPoint(20, 0)));
+    QMouseEvent move(QEvent::MouseMove, QPointF(end), QPointF(video->viewport()->mapToGlobal(end)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(video->viewport(), &move);
+    ASSERT_EQ(messages.Only("S").size(), 1u);
+    EXPECT_EQ(messages.lastSelection.value(common::TypeVisualClip), QList<qvtl::QvID>{videoClip->ID()});
+    EXPECT_EQ(messages.lastSelection.value(common::TypeAudioClip), QList<qvtl::QvID>{audioClip->ID()});
+    // The same cover posts nothing again.
+    QApplication::sendEvent(video->viewport(), &move);
+    EXPECT_EQ(messages.Only("S").size(), 1u);
+    QTest::mouseRelease(video->viewport(), Qt::LeftButton, Qt::NoModifier, end);
+    EXPECT_FALSE(band->isVisible());
+}
+
+TEST_F(EditorSequenceWidgetTest, AStoredZoomOpensClamped)
+{
+    struct Row {
+        double stored;
+        int slider;
+    };
+    const Row rows[] = {
+        {0.37, 37}, {1.7, 100}, {-3.0, 0}, {std::numeric_limits<double>::quiet_NaN(), 50}, {0.0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored);
+        project->Sequence()->SetTimelineZoom(row.stored);
+        EditorSequenceWidget shown(model, nullptr);
+        shown.resize(900, 500);
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        // The slider's own range caps it at 99.
+        EXPECT_EQ(shown.ScaleControl()->Slider()->value(),
+                  std::min(row.slider, shown.ScaleControl()->Slider()->maximum()));
+        EXPECT_TRUE(std::isfinite(shown.VideoTimeline()->ScalePower()));
+    }
+}
+
+namespace {
+
+class EditorSequenceRequestsTest : public EditorSequenceWidgetTest {
+protected:
+    void SetUp() override
+    {
+        EditorSequenceWidgetTest::SetUp();
+        plugins->AddPlugin(blur);
+        plugins->AddPlugin(echo);
+        document->SetPluginManager(plugins);
+    }
+    void MakeActive()
+    {
+        project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
+        project->Metadata().SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
+    }
+    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
+
+    std::shared_ptr<ledra::testkit::TestPluginManager> plugins = std::make_shared<ledra::testkit::TestPluginManager>();
+    std::shared_ptr<ledra::testkit::TestPlugin> blur = std::make_shared<ledra::testkit::TestPlugin>(
+        qvtl::QvID::Generate(), L"Blur", ledra::AbstractPlugin::VisualEffect, 1);
+    std::shared_ptr<ledra::testkit::TestPlugin> echo = std::make_shared<ledra::testkit::TestPlugin>(
+        qvtl::QvID::Generate(), L"Echo", ledra::AbstractPlugin::AudioEffect, 1);
+};
+
+} // namespace
+
+TEST_F(EditorSequenceRequestsTest, AnEffectLandsOnTheSupportingSelectedClipsAsOneStep)
+{
+    Open();
+    const ClipPtr second = Add(Video(1), 40, 60);
+    model->Reset();
+    const auto& hub = document->Signals();
+    Select({videoClip, second, audioClip});
+    const int before = Stack().count();
+
+    // Not the viewer's timeline, or addressed to another one: nothing.
+    emit hub->InsertEffectOnTimeline(blur, qvtl::QvID::Null());
+    MakeActive();
+    emit hub->InsertEffectOnTimeline(blur, qvtl::QvID::Generate());
+    EXPECT_EQ(Stack().count(), before);
+    EXPECT_TRUE(videoClip->Dazezov().IsEmpty());
+
+    messages.texts.clear();
+    emit hub->InsertEffectOnTimeline(blur, qvtl::QvID::Null());
+    ASSERT_EQ(Stack().count(), before + 1);
+    EXPECT_EQ(Stack().text(before), "Insert Effect(s)");
+    const QUndoCommand* step = Stack().command(before);
+    ASSERT_EQ(step->childCount(), 2);
+    EXPECT_EQ(step->child(0)->text(), "Add Effect");
+    EXPECT_EQ(step->child(1)->text(), "Add Effect");
+    EXPECT_EQ(messages.Only("S").size(), 2u);
+    EXPECT_EQ(videoClip->Dazezov().Count(), 1u);
+    EXPECT_EQ(second->Dazezov().Count(), 1u);
+    EXPECT_TRUE(audioClip->Dazezov().IsEmpty());
+
+    // Addressed to this sequence by its identifier; no selected clip supports it: no step.
+    Select({videoClip});
+    emit hub->InsertEffectOnTimeline(echo, project->Sequence()->ID());
+    EXPECT_EQ(Stack().count(), before + 1);
+    EXPECT_TRUE(audioClip->Dazezov().IsEmpty());
+}
+
+TEST_F(EditorSequenceRequestsTest, MethodIsValidAsksTheSelectedClips)
+{
+    Open();
+    const auto text = [](const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); };
+    struct Row {
+        const char* method;
+        QString actionID;
+        QList<ClipPtr> selected;
+        bool expected;
+    };
+    const Row rows[] = {
+        {"insertEffect", text(blur->ID()), {videoClip}, true},
+        {"insertEffect", text(blur->ID()), {videoClip, audioClip}, true},
+        {"insertEffect", text(blur->ID()), {audioClip}, false},
+        {"insertEffect", text(echo->ID()), {audioClip}, true},
+        {"insertEffect", text(blur->ID()), {}, false},
+        {"insertEffect", text(qvtl::QvID::Generate()), {videoClip}, false},
+        {"insertEffect", QStringLiteral("not an identifier"), {videoClip}, false},
+        {"removeEffect", text(blur->ID()), {videoClip}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.method << " " << row.actionID.toStdString() << " "
+                                        << row.selected.size());
+        Select(row.selected);
+        bool answer = !row.expected;
+        ASSERT_TRUE(QMetaObject::invokeMethod(widget.get(), "MethodIsValid", Qt::DirectConnection,
+                                              Q_RETURN_ARG(bool, answer), Q_ARG(QString, row.method),
+                                              Q_ARG(QString, row.actionID)));
+        EXPECT_EQ(answer, row.expected);
+    }
+    const int before = Stack().count();
+    EXPECT_TRUE(QMetaObject::invokeMethod(widget.get(), "insertEffect", Qt::DirectConnection));
+    EXPECT_EQ(Stack().count(), before);
+}
+
+namespace {
+
+/// A render manager without a render thread whose frame store holds frames 10 to 19 of every
+/// timeline.
+class TenFramesManager : public kesp::ui::viewer::RenderManager {
+public:
+    explicit TenFramesManager(bool cacheAvailable)
+        : kesp::ui::viewer::RenderManager(nullptr, cacheAvailable)
+    {
+    }
+    ledra::FrameBlockList CachedFrames(const qvtl::QvID&, const ledra::FrameBlockList& frames,
+                                       const kesp::ui::viewer::FrameQuality&) const override
+    {
+        return frames.Intersection(ledra::FrameBlockList{ledra::FrameBlock(10, 10)});
+    }
+};
+
+} // namespace
+
+TEST_F(EditorSequenceWidgetTest, TheTimeBarShowsTheCachedFramesAndTheClearEmptiesThem)
+{
+    struct Row {
+        const char* what;
+        bool available;
+        bool viewer;
+        bool shown;
+    };
+    for (const Row& row :
+         {Row{"viewer's sequence, cache available", true, true, true},
+          Row{"not the viewer's timeline", true, false, false}, Row{"cache not available", false, true, false}}) {
+        SCOPED_TRACE(row.what);
+        widget.reset();
+        // A document holds one render manager for its life: each case has its own.
+        document = std::make_shared<common::KespDocument>();
+        document->SetProject(project);
+        model = kesp::ui::sequence::SequenceModel::Create(document);
+        const auto manager = std::make_shared<TenFramesManager>(row.available);
+        document->SetRenderManager(manager);
+        project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
+        project->Metadata().SetQvIDValue(project->ID(), 11001,
+                                         row.viewer ? project->Sequence()->ID() : qvtl::QvID::Generate());
+        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
+        common::TimebarGraphicsView* timebar = widget->Timebar();
+        QSignalSpy found(&manager->Cache(), &kesp::ui::viewer::RenderCache::CacheFramesFound);
+        widget->Activated();
+        EXPECT_EQ(found.count(), row.shown ? 1 : 0);
+        EXPECT_EQ(timebar->CachedFrames() == (ledra::FrameBlockList{ledra::FrameBlock(10, 10)}), row.shown);
+        if (!row.shown)
+            continue;
+        emit manager->Cache().RefreshCacheFrames();
+        EXPECT_EQ(found.count(), 2);
+        QSignalSpy render(document->Signals().get(), &common::KespSignals::RequestRender);
+        widget->Actions()->ClearTimelineCacheAction()->trigger();
+        EXPECT_TRUE(timebar->CachedFrames().IsEmpty());
+        EXPECT_EQ(render.count(), 1);
+    }
+}
+
+TEST_F(EditorSequenceRequestsTest, ADoubleClickedMediaClipOpensTheTrimmer)
+{
+    document->SetSignalSlotController(std::make_shared<common::SignalSlotController>());
+    const auto media = zdtest::Footage(L"/footage/take.mov", 64, 36, 25.0, 0, 399);
+    project->Assets().All().PushBack(media);
+    Open();
+    const auto clip = ledra::AssetVisualObject::Create(media);
+    clip->SetFrames(50, 70);
+    Video(0)->InsertObject(clip);
+    common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+    model->Reset();
+    QTRY_VERIFY_WITH_TIMEOUT(widget->VideoTimeline()->ClipItem(clip->ID()), 5000);
+    QSignalSpy opened(document->SignalSlotController().get(), &common::SignalSlotController::SignalOpenPanelFromType);
+    messages.texts.clear();
+
+    // The plane clip is no media: nothing.
+    auto* video = widget->VideoTimeline();
+    QTest::mouseDClick(video->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       video->mapFromScene(video->ObjectSceneRect(videoClip->ID()).center()));
+    EXPECT_EQ(opened.count(), 0);
+    const QPoint centre = video->mapFromScene(video->ObjectSceneRect(clip->ID()).center());
+    ASSERT_TRUE(video->viewport()->rect().contains(centre));
+    QTest::mouseDClick(video->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toInt(), 2050);
+    EXPECT_EQ(messages.Only("F1206:2258"), std::vector<std::string>{"F1206:2258"});
+}
+
+TEST_F(EditorSequenceRequestsTest, AVoiceOverLandsOnANewLastAudioTrack)
+{
+    const auto media = zdtest::Footage(L"/footage/voice.wav", 64, 36, 25.0, 0, 399);
+    project->Assets().All().PushBack(media);
+    Open();
+    const auto& hub = document->Signals();
+    const std::size_t tracks = project->Sequence()->AudioTracks().size();
+    const int before = Stack().count();
+    emit hub->OverlayAudioRecording(media, 20);
+    EXPECT_EQ(Stack().count(), before) << "not the viewer's timeline";
+    MakeActive();
+    emit hub->OverlayAudioRecording(media, 20);
+    ASSERT_EQ(project->Sequence()->AudioTracks().size(), tracks + 1);
+    const auto& voice = project->Sequence()->AudioTracks().back();
+    EXPECT_EQ(voice->Name(), L"Voiceover");
+    ASSERT_GE(Stack().count(), before + 2);
+    EXPECT_EQ(Stack().text(before), "Insert Track");
+    ASSERT_FALSE(voice->Objects().IsEmpty());
+    EXPECT_EQ((*voice->Objects().begin())->StartFrame(), 20);
+}
+
+TEST_F(EditorSequenceWidgetTest, SnapsShowTheirLineCaretAndPlayheadHighlight)
+{
+    Open();
+    model->SetInPoint(10);
+    auto* video = widget->VideoTimeline();
+    common::SnappingOverlayWidget* overlay = widget->SnappingOverlay();
+    ASSERT_TRUE(overlay);
+    struct Row {
+        int flags;
+        bool line;
+        QColor colour;
+        int carets;
+        bool playhead;
+    };
+    const Row rows[] = {
+        {32, true, QColor(0, 0, 255), 1, false},
+        {4, true, QColor(255, 0, 0), 0, false},
+        {4 | 16, true, QColor(255, 0, 0), 0, true},
+        {16, false, QColor(), 0, true},
+        {0, false, QColor(), 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.flags);
+        video->ShowObjectStartSnap(row.flags, 10);
+        EXPECT_EQ(overlay->startFlags, row.flags);
+        EXPECT_EQ(!overlay->startPoint.isNull(), row.line);
+        if (row.line)
+            EXPECT_EQ(overlay->startColor, row.colour);
+        ASSERT_EQ(overlay->startMarkers.size(), row.carets);
+        if (row.carets) {
+            EXPECT_EQ(overlay->startMarkers.front()->kind, 1);
+            EXPECT_EQ(overlay->startMarkers.front()->y, 0);
+        }
+        EXPECT_EQ(widget->Timebar()->IsPlayheadSnapped(), row.playhead);
+        EXPECT_EQ(widget->AudioTimeline()->IsPlayheadSnapped(), row.playhead);
+    }
+    // The end slot is its own.
+    video->ShowObjectEndSnap(64, 20);
+    EXPECT_FALSE(overlay->endPoint.isNull());
+    EXPECT_TRUE(overlay->startPoint.isNull());
+}
