@@ -8,6 +8,7 @@
 #include "support/BoxAnswerer.h"
 #include "support/GLTestContext.h"
 #include "support/QtTestEnvironment.h"
+#include "support/TempFolder.h"
 
 #include "common/AssetEditing.h"
 #include "common/CommandProcessor.h"
@@ -17,6 +18,7 @@
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
@@ -24,6 +26,7 @@
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/Transition.h"
+#include "engines/qvmedia/QvMediaBackend.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceTools.h"
 
@@ -34,6 +37,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QOpenGLContext>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -315,6 +319,45 @@ TEST_F(SequenceCompositeTest, TheShotTakesItsSettingsFromTheClipOrTheSequence)
     EXPECT_EQ(layer->AssetID(), media->ID());
     EXPECT_EQ(layer->InstanceStart(), 100) << "50 frames at 30 fps are 99.9 at 59.94";
     EXPECT_EQ(layer->EndFrame(), 600);
+}
+
+TEST_F(SequenceCompositeTest, ASelectedClipOfARealFileTakesItsSizeRateAndLength)
+{
+    // One second of 3840 x 2160 at 59.94 frames per second; a 30-frame clip of it in the 30
+    // frames-per-second sequence makes a shot of ceil(30 x 59.94 / 30) = 60 frames.
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("uhd5994.mkv");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i", "color=s=3840x2160:r=60000/1001:d=1", "-c:v", "mpeg4",
+                  "-q:v", "31", path});
+    ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    auto media = ledra::MediaAsset::Create(path.toStdWString());
+    media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    ASSERT_FALSE(media->IsOffline());
+    project->Assets().All().PushBack(media);
+    const Clip clip = AddOf(Video(0), 10, 40, media);
+    model->Reset();
+    Select({clip});
+
+    SequenceTools::MakeCompositeShot(model, QStringLiteral("UHD"), kSelectedClip, kLeaveHere);
+
+    const auto shot = ShotOf(Video(0)->Objects().At(0));
+    ASSERT_TRUE(shot);
+    const int cardWidth = glarn::GlarnOpenGLInfo::MaxTextureWidth();
+    const int cardHeight = glarn::GlarnOpenGLInfo::MaxTextureHeight();
+    EXPECT_EQ(shot->Settings().Width(), cardWidth > 0 ? std::min(cardWidth, 3840) : 3840);
+    EXPECT_EQ(shot->Settings().Height(), cardHeight > 0 ? std::min(cardHeight, 2160) : 2160);
+    EXPECT_NEAR(shot->Settings().FrameRate(), 59.94, 0.001);
+    EXPECT_EQ(shot->Settings().FrameCount(), 60);
+    EXPECT_EQ(shot->OutPoint(), 60);
+    // The new clip covers the old one's frames; its audio-less media still gets a sound partner.
+    const Clip made = Video(0)->Objects().At(0);
+    EXPECT_EQ(made->StartFrame(), 10);
+    EXPECT_EQ(made->EndFrame(), 40);
+    ASSERT_FALSE(made->LinkedObjectID().IsNull());
+    EXPECT_EQ(model->SequenceObject(made->LinkedObjectID())->Type(), ledra::AbstractSequenceObject::Audio);
 }
 
 TEST_F(SequenceCompositeTest, MoveWithClipPutsKeysEffectsAndMasksOnTheLayer)
