@@ -443,17 +443,27 @@ void SequenceActions::OnNextKeyFrame() { JumpToKeyFrame(true); }
 
 void SequenceActions::OnToggleKeyFrames() { PostSelection(common::KeyFrameActions::ToggleKeyFrames(LockedModel())); }
 
+namespace {
+
+/// One clip, or a clip and its linked partner: what a composite shot can be made of.
+bool OneClipOrLinkedPair(const SequenceTools::ObjectSet& selected)
+{
+    if (selected.empty() || selected.size() > 2)
+        return false;
+    return selected.size() == 1 || (*std::next(selected.begin()))->ID() == (*selected.begin())->LinkedObjectID();
+}
+
+} // namespace
+
 void SequenceActions::OnMakeCompositeShot()
 {
     const auto model = d ? d->model.lock() : nullptr;
     if (!model)
         return;
     const SequenceTools::ObjectSet selected = SequenceTools::SelectedSequenceObjects(*model);
-    if (selected.empty() || selected.size() > 2)
+    if (!OneClipOrLinkedPair(selected))
         return;
     const auto first = *selected.begin();
-    if (selected.size() == 2 && (*std::next(selected.begin()))->ID() != first->LinkedObjectID())
-        return;
     const QString name = tr("%1 Composite Shot").arg(QString::fromStdWString(first->Name()));
     common::ConvertToCompositionDialog dialog(name, 0, common::ConvertToCompositionDialog::SequenceKind, false,
                                               d->widget ? d->widget->window() : nullptr);
@@ -470,6 +480,11 @@ void SequenceActions::OnMakeCompositeShot()
 
 void SequenceActions::OnMessage(const common::Message& message)
 {
+    if (message.Type() == common::MsgSelectionChanged && d && d->makeCompositeShot) {
+        const auto model = d->model.lock();
+        d->makeCompositeShot->setEnabled(model && OneClipOrLinkedPair(SequenceTools::SelectedSequenceObjects(*model)));
+        return;
+    }
     if (message.Type() != common::MsgFieldChange || !d)
         return;
     const auto& change = static_cast<const common::FieldChangeMsg&>(message);

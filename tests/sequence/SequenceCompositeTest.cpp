@@ -471,8 +471,15 @@ TEST_F(SequenceCompositeTest, ThePanelsEntryAsksForTheNameAndWarnsWhenTheCardCan
 
     const Clip clip = AddOf(Video(0), 0, 100, plane);
     clip->SetName(L"Plate");
+    const Clip other = AddOf(Video(0), 200, 300, plane);
     model->Reset();
+    // Offered for one clip (or a clip and its linked partner) only.
+    Select({clip, other});
+    EXPECT_FALSE(actions->MakeCompositeShotAction()->isEnabled());
+    Select({});
+    EXPECT_FALSE(actions->MakeCompositeShotAction()->isEnabled());
     Select({clip});
+    EXPECT_TRUE(actions->MakeCompositeShotAction()->isEnabled());
     QSignalSpy opened(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition);
 
     QString proposed;
