@@ -213,13 +213,17 @@ void TimelineAudioMix::AddSequence(const ledra::Project& project, const ledra::E
                 *left *= gain;
                 *right *= gain;
             };
-            // The clip plays its source from the instance start (a frame of the source) on.
-            const double startSeconds = clip->StartFrame() / rate - clip->InstanceStart() / AssetRate(*asset, rate);
+            // As the picture does: the instance start counts sequence frames, and the clip's frames
+            // and its instance start go through its speed together, so at the clip's start the
+            // source is at instanceStart x speed / rate seconds and runs `speed` times as fast.
+            const double speed = clip->Speed();
+            const double startSeconds = (clip->StartFrame() - clip->InstanceStart()) / rate;
             if (media) {
-                AddMedia(QString::fromStdWString(media->Filename()), startSeconds, 1.0, clip->StartFrame(),
+                AddMedia(QString::fromStdWString(media->Filename()), startSeconds, speed, clip->StartFrame(),
                          clip->EndFrame(), std::move(gains));
             } else {
-                AddShot(project, nested, MixPlacement{startSeconds, clip->StartFrame(), clip->EndFrame(), gains});
+                AddShot(project, nested,
+                        MixPlacement{startSeconds, clip->StartFrame(), clip->EndFrame(), gains, speed});
             }
         }
     }

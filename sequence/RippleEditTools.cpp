@@ -235,6 +235,21 @@ bool RippleEditTools::RippleDeleteClips(const ModelPtr& model, const TrackSet& t
     return true;
 }
 
+bool RippleEditTools::RippleDeleteGap(const ModelPtr& model, int frame, const TrackPtr& track)
+{
+    if (!model || !model->Sequence() || !track)
+        return false;
+    TrackSet participants;
+    int gapStart = 0;
+    int gapEnd = 0;
+    if (!CanRippleDeleteGap(*model->Sequence(), frame, track, &participants, &gapStart, &gapEnd))
+        return false;
+    const common::CommandTransaction step(model, tr("Ripple Delete Gap"));
+    SequenceEditRecords records;
+    CloseGap(model, participants, gapStart, gapEnd, {}, 1, true, records);
+    return true;
+}
+
 void RippleEditTools::RippleEdit(const ModelPtr& model, const Edits& edits, int operation, int frame, int delta,
                                  const TrackSet& tracks, const ClipSet& ignored, int& maxCommittedEnd,
                                  int& maxPreviewEnd, bool commit, SequenceEditRecords& records)

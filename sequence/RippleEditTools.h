@@ -77,6 +77,11 @@ public:
     static bool RippleDeleteClips(const ModelPtr& model, const TrackSet& tracks, const ClipSet& clips,
                                   SequenceEditRecords& records);
 
+    /// "Ripple Delete Gap": closes the gap under `frame` on the track on every unlocked track
+    /// that takes part, as one undo step. False, with nothing changed, when the gap cannot be
+    /// closed (a clip on the frame, no clip after it, a locked or missing track).
+    static bool RippleDeleteGap(const ModelPtr& model, int frame, const TrackPtr& track);
+
     /// The end of a ripple-tool drag of the clips' start edges (operation 20) or end edges (21):
     /// each edited clip takes its new length (a start edge keeps the clip's place and moves its
     /// source and keyframes by the change), the clips after the edit point close up when the clip

@@ -10,9 +10,11 @@
 #include "composition/actions/KeyFrameSpatialTypeActionGroup.h"
 #include "composition/actions/KeyFrameTemporalLockAction.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
+#include "dialogs/ConvertToCompositionDialog.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "sequence/SequenceModel.h"
+#include "sequence/SequenceTools.h"
 #include "widgets/ProjectSettingsDialog.h"
 
 #include <QAction>
@@ -21,6 +23,8 @@
 #include <QMenu>
 #include <QVariant>
 #include <QWidget>
+
+#include <iterator>
 
 namespace kesp::ui::sequence {
 
@@ -222,6 +226,7 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
 
     // The entries of the clip and editing groups that this panel already serves.
     p.makeCompositeShot = p.Make(QT_TR_NOOP("Make Composite Shot"), this, true, 53, true);
+    connect(p.makeCompositeShot, &QAction::triggered, this, &SequenceActions::OnMakeCompositeShot);
     p.rename = p.Make(QT_TR_NOOP("Rename"), this, true, 10, true);
     connect(p.rename, &QAction::triggered, this, &SequenceActions::RenameAction);
     p.collapseAll = p.Make(QT_TR_NOOP("Collapse All"), this, false, kNoCommand, false);
@@ -445,8 +450,48 @@ void SequenceActions::OnNextKeyFrame() { JumpToKeyFrame(true); }
 
 void SequenceActions::OnToggleKeyFrames() { PostSelection(common::KeyFrameActions::ToggleKeyFrames(LockedModel())); }
 
+namespace {
+
+/// One clip, or a clip and its linked partner: what a composite shot can be made of.
+bool OneClipOrLinkedPair(const SequenceTools::ObjectSet& selected)
+{
+    if (selected.empty() || selected.size() > 2)
+        return false;
+    return selected.size() == 1 || (*std::next(selected.begin()))->ID() == (*selected.begin())->LinkedObjectID();
+}
+
+} // namespace
+
+void SequenceActions::OnMakeCompositeShot()
+{
+    const auto model = d ? d->model.lock() : nullptr;
+    if (!model)
+        return;
+    const SequenceTools::ObjectSet selected = SequenceTools::SelectedSequenceObjects(*model);
+    if (!OneClipOrLinkedPair(selected))
+        return;
+    const auto first = *selected.begin();
+    const QString name = tr("%1 Composite Shot").arg(QString::fromStdWString(first->Name()));
+    common::ConvertToCompositionDialog dialog(name, 0, common::ConvertToCompositionDialog::SequenceKind, false,
+                                              d->widget ? d->widget->window() : nullptr);
+    const std::weak_ptr<SequenceModel> weak = model;
+    connect(
+        &dialog, &common::ConvertToCompositionDialog::ConvertLayerToComp, this,
+        [weak](const QString& compName, common::ConvertToCompFrom from, common::ConvertToCompAttributes attributes) {
+            if (const auto locked = weak.lock())
+                SequenceTools::MakeCompositeShot(locked, compName, from, attributes);
+        });
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.exec();
+}
+
 void SequenceActions::OnMessage(const common::Message& message)
 {
+    if (message.Type() == common::MsgSelectionChanged && d && d->makeCompositeShot) {
+        const auto model = d->model.lock();
+        d->makeCompositeShot->setEnabled(model && OneClipOrLinkedPair(SequenceTools::SelectedSequenceObjects(*model)));
+        return;
+    }
     if (message.Type() != common::MsgFieldChange || !d)
         return;
     const auto& change = static_cast<const common::FieldChangeMsg&>(message);

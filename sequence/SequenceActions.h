@@ -106,6 +106,9 @@ public:
     void OnNextKeyFrame();
     /// Key frames at the playhead on the selected rows; the selection is always posted.
     void OnToggleKeyFrames();
+    /// With one clip selected, or a clip and its linked partner: asks for the composite shot's
+    /// name and choices ("%1 Composite Shot" proposed) and makes it from the clip.
+    void OnMakeCompositeShot();
 
 signals:
     void JumpToTime();

@@ -19,9 +19,12 @@ class QMimeData;
 
 namespace kesp::ledra {
 class AbstractAsset;
+class AbstractLayer;
 class AbstractSequenceObject;
 class AbstractSequenceTrack;
+class CompositionAsset;
 class EditorSequence;
+class PropertyManager;
 class TextBox;
 class Transition;
 class VideoTrack;
@@ -332,6 +335,33 @@ public:
     static void TrimStart(const ModelPtr& model, const ClipPtr& clip, int delta);
     /// Moves the clip's end by `delta` frames; no transaction of its own.
     static void TrimEnd(const ModelPtr& model, const ClipPtr& clip, int delta);
+
+    // Composite shots made from clips.
+
+    /// "Make Composite Shot" of the selected clip (one, or a clip and its linked partner, the
+    /// picture clip leading): one undo step, then the new clips are selected, the composite shot
+    /// opens and the video-memory warning shows when its frame does not fit the card. `from` and
+    /// `attributes` are the dialog's answers (1000 selected clip, 1001 editing sequence; 1002
+    /// move with clip, 1003 leave here). Nothing for any other selection.
+    static void MakeCompositeShot(const ModelPtr& model, const QString& compName, int from, int attributes);
+    /// Replaces the clip (and a partner showing the same stretch of the same asset) by clips of a
+    /// new composite shot of one layer showing the clip's asset, in one transaction; a clip
+    /// without a partner gets a new one of the other kind. Null, with nothing changed, for a
+    /// clip whose asset is not in the project.
+    static ClipPtr ReplaceWithCompositeShot(const ModelPtr& model, const ClipPtr& clip, const QString& compName,
+                                            int from, int attributes);
+    /// The new shot's size, rate, pixel aspect, sample rate and (from video media) length.
+    static void ApplyCompositeShotSettings(const ledra::EditorSequence& sequence,
+                                           const std::shared_ptr<ledra::AbstractAsset>& asset,
+                                           const std::shared_ptr<ledra::CompositionAsset>& shot, int from);
+    /// Copies the clip's effects, masks (the copies' pickers re-pointed) and transform onto the layer.
+    static void MoveClipAttributesToLayer(const std::shared_ptr<ledra::CompositionAsset>& shot, const ClipPtr& clip,
+                                          const std::shared_ptr<ledra::AbstractLayer>& layer);
+    /// One property with its keyframes; a flat point becomes a point at depth 0 where the layer's is 3D.
+    static void CopyClipPropertyToLayer(const std::shared_ptr<ledra::PropertyManager>& from,
+                                        const std::shared_ptr<ledra::PropertyManager>& to, const char* key);
+    /// Copies the clip's effects, properties and masks onto the new clip.
+    static void CopyClipAttributesToClip(const qvtl::QvID& sequenceId, const ClipPtr& clip, const ClipPtr& made);
 };
 
 } // namespace kesp::ui::sequence

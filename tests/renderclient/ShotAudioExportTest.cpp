@@ -448,6 +448,47 @@ TEST(SequenceAudioExport, AClipOfAShotPlaysTheShotsSound)
     EXPECT_EQ(heard, MixAll(direct));
 }
 
+TEST(SequenceAudioExport, AClipPlaysItsMediaAtItsSpeedFromItsInstanceStart)
+{
+    struct Row {
+        double speed;
+        int instanceStart; ///< sequence frames, 25 a second as the media's
+        int crossings; ///< sign changes in the first half second: the heard pitch in Hz
+    };
+    // A 440 Hz tone heard at twice the speed is an 880 Hz tone, at half the speed 220 Hz.
+    const Row rows[] = {{1.0, 0, 440}, {2.0, 0, 880}, {2.0, 5, 880}, {0.5, 5, 220}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "speed " << row.speed << ", instance start " << row.instanceStart);
+        SoundSequence q;
+        q.first->SetMuted(true);
+        q.second->SetMuted(true);
+        const QString wav = q.UseSound("tone.wav", "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=48000:d=3", 75);
+        const std::vector<std::int16_t> media = ReadWav(wav);
+        ASSERT_EQ(media.size(), 3u * 48000u * 2);
+        auto third = AudioTrack::Create(q.sequence, L"Audio 3");
+        q.sequence->InsertAudioTrack(2, third);
+        auto clip = AssetAudioObject::Create(SoundSequence::MediaOf(q));
+        clip->SetFrames(0, 30);
+        clip->SetInstanceStart(row.instanceStart);
+        clip->Properties()->SetStaticValue("speed", PropertyValue(row.speed));
+        third->InsertObject(clip);
+
+        const std::vector<std::int16_t> heard = q.Mix();
+        ASSERT_EQ(heard.size(), std::size_t(kSamples) * 2);
+        // Sample frame k of the sequence hears the media's frame (k + instance start) x speed.
+        for (std::size_t k = 0; k < std::size_t(kSamples); ++k) {
+            const auto at = std::size_t(std::floor((double(k) + row.instanceStart * 1920.0) * row.speed + 1e-6));
+            const int expected = at < 3 * 48000 ? media[at * 2] : 0;
+            ASSERT_NEAR(heard[k * 2], expected, 1) << "sample frame " << k;
+        }
+        int crossings = 0;
+        for (std::size_t k = 1; k < 24000; ++k)
+            if ((heard[(k - 1) * 2] < 0) != (heard[k * 2] < 0))
+                ++crossings;
+        EXPECT_NEAR(crossings, row.crossings, 3);
+    }
+}
+
 TEST(SequenceAudioExport, TheExporterOfASequenceWritesItsMix)
 {
     SoundSequence q;

@@ -220,6 +220,29 @@ TEST_F(SequenceRippleTest, AGapCloseMovesUnlockedTracksByTheSmallestGapAllowed)
     EXPECT_FALSE(RippleEditTools::CanRippleDeleteGap(*project->Sequence(), 60, Video(0)));
 }
 
+TEST_F(SequenceRippleTest, RippleDeleteGapIsOneStepAndARefusalChangesNothing)
+{
+    AddAll(Video(0), {{0, 50}, {80, 100}});
+    AddAll(Video(1), {{60, 70}, {90, 95}});
+    Video(1)->SetLocked(true);
+    model->Reset();
+    const QString before = Saved();
+    ASSERT_TRUE(RippleEditTools::RippleDeleteGap(model, 60, Video(0)));
+    EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 50}, {50, 70}}));
+    EXPECT_EQ(FramesOf(*Video(1)), (Frames{{60, 70}, {90, 95}})) << "the locked track stays";
+    CheckOneStep(0, QStringLiteral("Ripple Delete Gap"), before);
+
+    // On a clip, after the last clip, on a locked track, without a track: refused, no step.
+    const int steps = Stack().count();
+    const QString now = Saved();
+    EXPECT_FALSE(RippleEditTools::RippleDeleteGap(model, 10, Video(0)));
+    EXPECT_FALSE(RippleEditTools::RippleDeleteGap(model, 150, Video(0)));
+    EXPECT_FALSE(RippleEditTools::RippleDeleteGap(model, 75, Video(1)));
+    EXPECT_FALSE(RippleEditTools::RippleDeleteGap(model, 60, nullptr));
+    EXPECT_EQ(Stack().count(), steps);
+    EXPECT_EQ(Saved(), now);
+}
+
 TEST_F(SequenceRippleTest, CloseGapModeZeroMovesAClipStartingAtTheFrameModeOneKeepsIt)
 {
     for (const int mode : {0, 1}) {
