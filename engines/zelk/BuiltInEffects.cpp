@@ -145,6 +145,8 @@ std::shared_ptr<EffectPlugin> ColorWheels()
         parameters.push_back(Float(names[names.size() - 2].c_str(), 1.0f, 0.0f, 1.0f));
         parameters.push_back(Float(names[names.size() - 1].c_str(), 0.5f, 0.0f, 1.0f));
     }
+    // The wheels' own row, which stores nothing.
+    parameters.push_back({"colorWheels", PropertyValue(0), 0, std::nullopt});
     ui.Add<PluginUIColorWheels>(L"Color Wheels", L"colorWheels", 0, names);
     return std::make_shared<EffectPlugin>(ColorWheelsID, L"Color Wheels", AbstractPlugin::VisualEffect, 1,
                                           std::move(parameters), ui.root);
@@ -170,6 +172,8 @@ std::shared_ptr<EffectPlugin> Levels()
         parameters.push_back(Float(keys[3].c_str(), 0.0f, 0.0f, 1.0f));
         parameters.push_back(Float(keys[4].c_str(), 1.0f, 0.0f, 1.0f));
     }
+    // The levels' own row, which stores nothing.
+    parameters.push_back({"levels", PropertyValue(0), 0, std::nullopt});
     ui.Add<PluginUIHistogram>(L"Levels", L"levels", 0, std::move(groups));
     return std::make_shared<EffectPlugin>(LevelsID, L"Levels", AbstractPlugin::VisualEffect, 1, std::move(parameters),
                                           ui.root);

@@ -69,7 +69,7 @@ TEST(BuiltInEffects, DeclareTheirParametersControlsAndCategories)
          L"Color Correction",
          {"highlightsHue", "highlightsWheelStrength", "highlightsStrength", "highlightsLightness", "midtonesHue",
           "midtonesWheelStrength", "midtonesStrength", "midtonesLightness", "shadowsHue", "shadowsWheelStrength",
-          "shadowsStrength", "shadowsLightness"},
+          "shadowsStrength", "shadowsLightness", "colorWheels"},
          1},
         {L"Levels",
          0,
@@ -79,7 +79,7 @@ TEST(BuiltInEffects, DeclareTheirParametersControlsAndCategories)
           "redOutputWhite",   "greenInputBlack", "greenInputWhite", "greenGamma", "greenOutputBlack",
           "greenOutputWhite", "blueInputBlack",  "blueInputWhite",  "blueGamma",  "blueOutputBlack",
           "blueOutputWhite",  "alphaInputBlack", "alphaInputWhite", "alphaGamma", "alphaOutputBlack",
-          "alphaOutputWhite"},
+          "alphaOutputWhite", "levels"},
          2},
     };
     ASSERT_EQ(effects.size(), std::size(expected));
@@ -124,6 +124,8 @@ TEST(BuiltInEffects, TheWheelsAndLevelsControlsNameTheirProperties)
     std::vector<std::string> keys;
     for (const auto& parameter : wheels->Parameters())
         keys.push_back(parameter.key);
+    ASSERT_EQ(keys.back(), "colorWheels");
+    keys.pop_back();
     EXPECT_EQ(wheelsNode->Names(), keys);
     ledra::PropertyManager wheelProperties;
     wheels->DefineProperties(wheelProperties);
