@@ -141,7 +141,9 @@ TEST(GradeEndToEnd, DraggingTheMasterCurveUpBrightensTheViewerUndoRestoresItAndT
         // Window > Controls: the selected layer's rows, the curve editor of the effect among them.
         QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
         ASSERT_TRUE(controlsEntry);
-        controlsEntry->trigger();
+        // The entry shows the panel, or closes it when it is open already.
+        if (!controlsEntry->isChecked())
+            controlsEntry->trigger();
         QWidget* controls = screen->PanelManager().Panel(common::PanelTypeControls);
         ASSERT_TRUE(controls);
         // The panel follows the current timeline: the shot made current again now that it is open.
@@ -270,11 +272,14 @@ void GradeInControls(const char* effectName, const qvtl::QvID& pluginId, const c
 
     QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
     ASSERT_TRUE(controlsEntry);
-    controlsEntry->trigger();
+    // The entry shows the panel, or closes it when it is open already.
+    if (!controlsEntry->isChecked())
+        controlsEntry->trigger();
     QWidget* controls = screen->PanelManager().Panel(common::PanelTypeControls);
     ASSERT_TRUE(controls);
     ShowShotInViewer(editor, screen, shotId);
     model->Notify(select);
+    QTRY_VERIFY_WITH_TIMEOUT(controls->isVisible(), 10000);
     common::TimelinePropertyTree* tree = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         (tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"))), 10000);
@@ -291,14 +296,14 @@ void GradeInControls(const char* effectName, const qvtl::QvID& pluginId, const c
             tree->openPersistentEditor(proxy);
             tree->openPersistentEditor(proxy.sibling(proxy.row(), 1));
         }
+        // The row's editor the tree shows.
         for (auto* candidate : tree->findChildren<RowEditor*>())
-            if (candidate->Effect() == effect)
+            if (candidate->Effect() == effect && candidate->isVisible())
                 rowEditor = candidate;
         return rowEditor != nullptr;
     };
     static_cast<void>(QTest::qWaitFor(findEditor, 10000));
     ASSERT_TRUE(rowEditor);
-    QTRY_VERIFY_WITH_TIMEOUT(rowEditor->isVisible(), 10000);
     common::SelectionChangedMsg none({}, common::TypeNone, qvtl::QvID::Null(), 0, 2);
     model->Notify(none);
     check(shown.view, editor.Undo(), *effect, *rowEditor);
