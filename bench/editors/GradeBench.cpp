@@ -73,13 +73,18 @@ void EffectPassesGrade(benchmark::State& state, Grade grade)
     const auto picture = Ramp(width, height);
     const auto effect = GradeEffect(grade);
     glarn::EffectPasses passes;
-    for (auto _ : state) {
+    const auto apply = [&] {
         glarn::LayerCompositor::Source source;
         source.texture = picture;
-        if (!passes.Apply({effect}, 0, source, width, height))
-            state.SkipWithError("no pass ran");
+        const bool ran = passes.Apply({effect}, 0, source, width, height);
         glFinish();
-    }
+        return ran;
+    };
+    // The program is compiled at its first draw, outside the timing.
+    if (!apply())
+        state.SkipWithError("no pass ran");
+    for (auto _ : state)
+        apply();
     state.SetComplexityN(int64_t(width) * height);
 }
 
@@ -141,7 +146,7 @@ void BareGrade(benchmark::State& state, Grade grade)
     glGenFramebuffers(1, &frameBuffer);
     glGenTextures(1, &table);
     const std::vector<float> tones = ledra::ToneCurve::Table({{0.0, 0.0}, {0.5, 0.7}, {1.0, 1.0}}, 1024);
-    for (auto _ : state) {
+    const auto draw = [&] {
         const auto out =
             std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA16F, width, height, GL_RGBA, GL_FLOAT);
         glUseProgram(program);
@@ -165,7 +170,11 @@ void BareGrade(benchmark::State& state, Grade grade)
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glFinish();
-    }
+    };
+    // The program is compiled at its first draw, outside the timing.
+    draw();
+    for (auto _ : state)
+        draw();
     glDeleteTextures(1, &table);
     glDeleteFramebuffers(1, &frameBuffer);
     glDeleteVertexArrays(1, &vertexArray);
