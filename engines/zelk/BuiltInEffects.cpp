@@ -16,6 +16,8 @@ const qvtl::QvID HueSaturationID = ledra::BuiltIn2DPluginQvID::HueSaturationPlug
 const qvtl::QvID InvertID = ledra::BuiltIn2DPluginQvID::InvertPluginID;
 const qvtl::QvID GainID = ledra::BuiltIn2DPluginQvID::GainPluginID;
 const qvtl::QvID CurvesID = ledra::BuiltIn2DPluginQvID::Curves2DPluginID;
+const qvtl::QvID ColorWheelsID = ledra::BuiltIn2DPluginQvID::ColorWheelsPluginID;
+const qvtl::QvID LevelsID = ledra::BuiltIn2DPluginQvID::LevelsPluginID;
 
 namespace {
 
@@ -127,6 +129,56 @@ std::shared_ptr<EffectPlugin> Curves()
                                           ui.root);
 }
 
+// Twelve floats, four per tonal range in the order the wheels control takes them: the hue
+// (degrees), the dot's distance from the wheel's centre, the strength "S" and the lightness "L".
+std::shared_ptr<EffectPlugin> ColorWheels()
+{
+    Tree ui;
+    std::vector<std::string> names;
+    std::vector<ParameterDefinition> parameters;
+    for (const char* range : {"highlights", "midtones", "shadows"}) {
+        const std::string prefix(range);
+        names.insert(names.end(),
+                     {prefix + "Hue", prefix + "WheelStrength", prefix + "Strength", prefix + "Lightness"});
+        parameters.push_back(Float(names[names.size() - 4].c_str(), 0.0f, 0.0f, 360.0f));
+        parameters.push_back(Float(names[names.size() - 3].c_str(), 0.0f, 0.0f, 1.0f));
+        parameters.push_back(Float(names[names.size() - 2].c_str(), 1.0f, 0.0f, 1.0f));
+        parameters.push_back(Float(names[names.size() - 1].c_str(), 0.5f, 0.0f, 1.0f));
+    }
+    // The wheels' own row, which stores nothing.
+    parameters.push_back({"colorWheels", PropertyValue(0), 0, std::nullopt});
+    ui.Add<PluginUIColorWheels>(L"Color Wheels", L"colorWheels", 0, names);
+    return std::make_shared<EffectPlugin>(ColorWheelsID, L"Color Wheels", AbstractPlugin::VisualEffect, 1,
+                                          std::move(parameters), ui.root);
+}
+
+// Five floats per channel group (RGB, red, green, blue, alpha): input black, input white, gamma,
+// output black, output white; the "Channel" combo picks the group the levels control shows.
+std::shared_ptr<EffectPlugin> Levels()
+{
+    Tree ui;
+    ui.Add<PluginUIComboBox>(L"Channel", L"channel", 0, L"RGB|Red|Green|Blue|Alpha", std::vector<int>{1, 3, 4, 5, 6});
+    std::vector<PluginUIHistogram::Names> groups;
+    std::vector<ParameterDefinition> parameters{
+        {"channel", PropertyValue(1), Static, PropertyValueRange(PropertyValue(1), PropertyValue(6))}};
+    for (const char* group : {"rgb", "red", "green", "blue", "alpha"}) {
+        const std::string prefix(group);
+        groups.push_back({prefix + "InputBlack", prefix + "InputWhite", prefix + "Gamma", prefix + "OutputBlack",
+                          prefix + "OutputWhite"});
+        const PluginUIHistogram::Names& keys = groups.back();
+        parameters.push_back(Float(keys[0].c_str(), 0.0f, 0.0f, 1.0f));
+        parameters.push_back(Float(keys[1].c_str(), 1.0f, 0.0f, 1.0f));
+        parameters.push_back(Float(keys[2].c_str(), 1.0f, 0.01f, 10.0f));
+        parameters.push_back(Float(keys[3].c_str(), 0.0f, 0.0f, 1.0f));
+        parameters.push_back(Float(keys[4].c_str(), 1.0f, 0.0f, 1.0f));
+    }
+    // The levels' own row, which stores nothing.
+    parameters.push_back({"levels", PropertyValue(0), 0, std::nullopt});
+    ui.Add<PluginUIHistogram>(L"Levels", L"levels", 0, std::move(groups));
+    return std::make_shared<EffectPlugin>(LevelsID, L"Levels", AbstractPlugin::VisualEffect, 1, std::move(parameters),
+                                          ui.root);
+}
+
 void ShowColorizeRows(EffectInstance& instance, ledra::AbstractPluginManager::Callbacks& host)
 {
     const PropertyValue& value = instance.Properties()->StaticValue("colorize");
@@ -143,13 +195,15 @@ void ShowColorizeRows(EffectInstance& instance, ledra::AbstractPluginManager::Ca
 std::vector<std::shared_ptr<EffectPlugin>> Create()
 {
     std::vector<std::shared_ptr<EffectPlugin>> plugins{
-        GaussianBlur(), BrightnessContrast(), HueSaturation(), Invert(), Gain(), Curves()};
+        GaussianBlur(), BrightnessContrast(), HueSaturation(), Invert(), Gain(), Curves(), ColorWheels(), Levels()};
     const wchar_t* keywords[] = {L"blur soften defocus smooth",
                                  L"brightness contrast levels exposure",
                                  L"hue saturation lightness colorize tint",
                                  L"invert negative channel",
                                  L"gain volume loudness level",
-                                 L"curves tone curve grade contrast"};
+                                 L"curves tone curve grade contrast",
+                                 L"color wheels grade shadows midtones highlights tint",
+                                 L"levels input output black white gamma"};
     for (std::size_t i = 0; i < plugins.size(); ++i) {
         PluginDetails details;
         details.category = Category(plugins[i]->ID());
@@ -164,7 +218,8 @@ std::wstring Category(const qvtl::QvID& pluginId)
 {
     if (pluginId == GaussianBlurID)
         return L"Blur & Sharpen";
-    if (pluginId == BrightnessContrastID || pluginId == HueSaturationID || pluginId == CurvesID)
+    if (pluginId == BrightnessContrastID || pluginId == HueSaturationID || pluginId == CurvesID
+        || pluginId == ColorWheelsID || pluginId == LevelsID)
         return L"Color Correction";
     if (pluginId == InvertID)
         return L"Channel";
@@ -181,6 +236,15 @@ void Attach(EffectInstance& instance, ledra::AbstractPluginManager::Callbacks* h
         instance.SetPropertyChangedHandler([host](const EffectInstance& changed, const std::string& key, int) {
             if (key == "colorize")
                 ShowColorizeRows(const_cast<EffectInstance&>(changed), *host);
+        });
+    } else if (instance.PluginID() == LevelsID) {
+        // The levels control follows the chosen channel: the state handed to it is the channel.
+        instance.SetPropertyChangedHandler([host](const EffectInstance& changed, const std::string& key, int) {
+            if (key != "channel")
+                return;
+            const PropertyValue& value = changed.Properties()->StaticValue("channel");
+            const int* channel = boost::get<int>(&value);
+            host->SetPropertyUIState(const_cast<EffectInstance&>(changed), "levels", channel ? *channel : 1);
         });
     } else if (instance.PluginID() == InvertID) {
         EffectEntryPoints entries;

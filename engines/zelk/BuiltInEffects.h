@@ -23,6 +23,13 @@ class EffectInstance;
 /// (RGB, Red, Green, Blue, Alpha); "Reset" sets the defaults as one undo step | | "Gain" | audio | "Audio" | gain (dB,
 /// -48-24) | | "Curves" | visual | "Color Correction" | channels (Master, Red, Green, Blue, Alpha), one switch per
 /// channel ("curvesPath_master" ... "curvesPath_alpha"); the curves are the effect's own data |
+/// | "Color Wheels" | visual | "Color Correction" | per range R of "highlights", "midtones", "shadows":
+/// RHue (degrees, 0-360), RWheelStrength (0-1), RStrength ("S", 0-1, default 1), RLightness ("L",
+/// 0-1, default 0.5); one colour-wheels control over the twelve |
+/// | "Levels" | visual | "Color Correction" | channel (RGB 1, Red 3, Green 4, Blue 5, Alpha 6; its
+/// change hands the channel to the levels control as its UI state "levels"); per group G of "rgb",
+/// "red", "green", "blue", "alpha": GInputBlack (0), GInputWhite (1), GGamma (1, 0.01-10),
+/// GOutputBlack (0), GOutputWhite (1) |
 namespace kesp::zelk::BuiltInEffects {
 
 extern const qvtl::QvID GaussianBlurID;
@@ -31,8 +38,10 @@ extern const qvtl::QvID HueSaturationID;
 extern const qvtl::QvID InvertID;
 extern const qvtl::QvID GainID;
 extern const qvtl::QvID CurvesID;
+extern const qvtl::QvID ColorWheelsID;
+extern const qvtl::QvID LevelsID;
 
-/// The six plug-ins, in the order above.
+/// The eight plug-ins, in the order above.
 std::vector<std::shared_ptr<EffectPlugin>> Create();
 /// The category of a built-in effect; empty for any other plug-in.
 std::wstring Category(const qvtl::QvID& pluginId);

@@ -235,9 +235,11 @@ TEST_F(EffectsBrowser, ListsEffectsThe3DEffectsAndEveryPresetInOrder)
     EXPECT_TRUE(At({"Presets", "Glow"}).isValid());
     EXPECT_TRUE(At({"Presets", "Old"}).isValid()) << "an installed preset, its suffix in any case";
     EXPECT_FALSE(QFileInfo::exists(folder.Path("installed/Empty"))) << "an empty installed folder goes";
-    // 8 plug-ins (six built in, two added here), 12 built-in 3D effects, 4 presets.
-    EXPECT_EQ(panel->findChild<QLabel*>("labelItems")->text(), "24 item(s)");
+    // 10 plug-ins (eight built in, two added here), 12 built-in 3D effects, 4 presets.
+    EXPECT_EQ(panel->findChild<QLabel*>("labelItems")->text(), "26 item(s)");
     EXPECT_TRUE(At({"Color Correction", "Curves"}).isValid());
+    EXPECT_TRUE(At({"Color Correction", "Color Wheels"}).isValid());
+    EXPECT_TRUE(At({"Color Correction", "Levels"}).isValid());
 
     // Descending keeps the special folders where they are.
     panel->findChild<QToolButton*>("toolButtonSortOrder")->click();
@@ -382,11 +384,11 @@ TEST_F(EffectsBrowser, InsertedPresetsAppearInTheirFolderOnce)
     WriteFile(folder.Path("user/New/Fresh.cvpr"), PresetText("3D"));
     emit document->Signals()->PresetInserted(folder.Path("user/New/Fresh.cvpr"));
     EXPECT_TRUE(At({"Presets", "New", "Fresh"}).isValid());
-    EXPECT_EQ(panel->findChild<QLabel*>("labelItems")->text(), "25 item(s)");
+    EXPECT_EQ(panel->findChild<QLabel*>("labelItems")->text(), "27 item(s)");
     // Saved over: the row is replaced, not doubled.
     emit document->Signals()->PresetInserted(folder.Path("user/New/Fresh.cvpr"));
     EXPECT_EQ(Labels(At({"Presets", "New"})), QStringList{"Fresh"});
-    EXPECT_EQ(panel->findChild<QLabel*>("labelItems")->text(), "25 item(s)");
+    EXPECT_EQ(panel->findChild<QLabel*>("labelItems")->text(), "27 item(s)");
 }
 
 TEST_F(EffectsBrowser, FavouritesAndRecentsFromThePanel)

@@ -17,6 +17,7 @@
 #include <boost/variant/get.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -55,6 +56,8 @@ uniform vec3 hsl;
 uniform bool colorize;
 uniform sampler2D curves;
 uniform int curvesOn;
+uniform float levels[25];
+uniform vec3 wheelShift[3];
 in vec2 unused;
 out vec4 result;
 
@@ -74,6 +77,16 @@ float Tone(int curve, float v)
     int low = int(floor(at));
     int high = min(low + 1, 1023);
     return mix(texelFetch(curves, ivec2(low, curve), 0).r, texelFetch(curves, ivec2(high, curve), 0).r, at - float(low));
+}
+
+// Group `g` of the levels (input black, input white, gamma, output black, output white) on v.
+float Level(int g, float v)
+{
+    float inBlack = levels[g * 5];
+    float inWhite = levels[g * 5 + 1];
+    float t = inWhite > inBlack ? clamp((v - inBlack) / (inWhite - inBlack), 0.0, 1.0) : (v >= inBlack ? 1.0 : 0.0);
+    float outBlack = levels[g * 5 + 3];
+    return outBlack + (levels[g * 5 + 4] - outBlack) * pow(t, 1.0 / max(levels[g * 5 + 2], 0.01));
 }
 
 vec3 HueSaturation(vec3 c)
@@ -170,6 +183,20 @@ void main()
         result = Premultiplied(c, a);
         return;
     }
+    if (mode == 7) {
+        c = clamp(c, 0.0, 1.0);
+        c = vec3(Level(0, c.r), Level(0, c.g), Level(0, c.b));
+        c = vec3(Level(1, c.r), Level(2, c.g), Level(3, c.b));
+        result = Premultiplied(c, Level(4, clamp(a, 0.0, 1.0)));
+        return;
+    }
+    if (mode == 8) {
+        c = clamp(c, 0.0, 1.0);
+        float y = dot(c, vec3(0.2126, 0.7152, 0.0722));
+        c += (1.0 - y) * (1.0 - y) * wheelShift[0] + 2.0 * y * (1.0 - y) * wheelShift[1] + y * y * wheelShift[2];
+        result = Premultiplied(c, a);
+        return;
+    }
     c = (c - 0.5) * (1.0 + contrast / 100.0) + 0.5 + brightness / 100.0;
     result = Premultiplied(c, a);
 }
@@ -188,6 +215,21 @@ float FloatAt(const ledra::EffectInstance& effect, const char* key, ledra::TimeM
     if (const bool* b = boost::get<bool>(&value))
         return *b ? 1.0f : 0.0f;
     return fallback;
+}
+
+// The colour of a hue (degrees) at full saturation and value.
+std::array<float, 3> HueColour(float hue)
+{
+    const float h = std::fmod(std::fmod(hue, 360.0f) + 360.0f, 360.0f) / 60.0f;
+    const float x = 1.0f - std::abs(std::fmod(h, 2.0f) - 1.0f);
+    switch (std::min(5, static_cast<int>(h))) {
+    case 0: return {1.0f, x, 0.0f};
+    case 1: return {x, 1.0f, 0.0f};
+    case 2: return {0.0f, 1.0f, x};
+    case 3: return {0.0f, x, 1.0f};
+    case 4: return {x, 0.0f, 1.0f};
+    default: return {1.0f, 0.0f, x};
+    }
 }
 
 int IntAt(const ledra::EffectInstance& effect, const char* key, ledra::TimeMs time, int fallback)
@@ -211,6 +253,10 @@ struct EffectPasses::Pass {
     /// Mode 6: bit n set when curve n is switched on; the five tables, 1024 entries each.
     int curvesOn = 0;
     std::vector<float> tones;
+    /// Mode 7: the five groups of levels, five values each.
+    float levels[25] = {};
+    /// Mode 8: what each of the shadows, midtones and highlights wheels adds to the colour.
+    float wheelShift[9] = {};
 };
 
 EffectPasses::EffectPasses() = default;
@@ -273,6 +319,8 @@ void EffectPasses::Run(const Pass& pass, const LayerCompositor::Source& input,
     glUniform1i(at("colorize"), pass.colorize ? 1 : 0);
     glUniform1i(at("curves"), 1);
     glUniform1i(at("curvesOn"), pass.curvesOn);
+    glUniform1fv(at("levels"), 25, pass.levels);
+    glUniform3fv(at("wheelShift"), 3, pass.wheelShift);
     if (!pass.tones.empty()) {
         if (!m_toneTexture)
             glGenTextures(1, &m_toneTexture);
@@ -448,6 +496,50 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
             if (tone.curvesOn == 0)
                 continue;
             passes.push_back(tone);
+        } else if (id == IDs::LevelsPluginID) {
+            Pass levels;
+            levels.effect = effect.get();
+            levels.mode = 7;
+            const char* groups[] = {"rgb", "red", "green", "blue", "alpha"};
+            const char* fields[] = {"InputBlack", "InputWhite", "Gamma", "OutputBlack", "OutputWhite"};
+            const float defaults[] = {0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+            bool identity = true;
+            for (int g = 0; g < 5; ++g) {
+                for (int f = 0; f < 5; ++f) {
+                    const std::string key = std::string(groups[g]) + fields[f];
+                    float value = FloatAt(*effect, key.c_str(), time, defaults[f]);
+                    if (!std::isfinite(value))
+                        value = defaults[f];
+                    levels.levels[g * 5 + f] = value;
+                    identity = identity && value == defaults[f];
+                }
+            }
+            if (identity)
+                continue;
+            passes.push_back(levels);
+        } else if (id == IDs::ColorWheelsPluginID) {
+            Pass wheels;
+            wheels.effect = effect.get();
+            wheels.mode = 8;
+            bool any = false;
+            // Shadows, midtones, highlights: what each range adds to the colour.
+            const char* ranges[] = {"shadows", "midtones", "highlights"};
+            for (int r = 0; r < 3; ++r) {
+                const std::string range(ranges[r]);
+                const std::array<float, 3> colour = HueColour(FloatAt(*effect, (range + "Hue").c_str(), time, 0.0f));
+                const float mean = (colour[0] + colour[1] + colour[2]) / 3.0f;
+                const float strength = FloatAt(*effect, (range + "WheelStrength").c_str(), time, 0.0f)
+                    * FloatAt(*effect, (range + "Strength").c_str(), time, 1.0f);
+                const float lift = FloatAt(*effect, (range + "Lightness").c_str(), time, 0.5f) - 0.5f;
+                for (int i = 0; i < 3; ++i) {
+                    const float shift = (colour[std::size_t(i)] - mean) * strength + lift;
+                    wheels.wheelShift[r * 3 + i] = std::isfinite(shift) ? shift : 0.0f;
+                    any = any || wheels.wheelShift[r * 3 + i] != 0.0f;
+                }
+            }
+            if (!any)
+                continue;
+            passes.push_back(wheels);
         }
     }
     if (passes.empty())

@@ -47,6 +47,14 @@ class GpuPassTimer;
 ///   own curve, then all three through the master curve; alpha through the alpha curve. Each
 ///   curve is a 1024-entry table of the editor's spline (ledra::ToneCurve::Table) at the time,
 ///   read linearly between its entries. Nothing runs with every switch off.
+/// - "Levels" (groups rgb, red, green, blue, alpha of input black iB, input white iW, gamma g,
+///   output black oB, output white oW): v = oB + (oW - oB) * clamp((x - iB) / (iW - iB), 0, 1)^(1 / g)
+///   (g at least 0.01; iW <= iB is a step at iB), the rgb group on red, green and blue first, then
+///   each channel's own group, alpha through the alpha group. Nothing runs at the defaults.
+/// - "Color Wheels" (per range of shadows, midtones, highlights: hue H, wheel strength w, "S" s,
+///   "L" l): with Y the Rec. 709 luma of c and the weights (1 - Y)^2, 2Y(1 - Y), Y^2 of the three
+///   ranges, each range adds weight * ((colour of H - its channels' mean) * w * s + (l - 0.5)).
+///   Nothing runs when no range adds anything.
 ///
 /// OpenFX effects run on the CPU: the picture is read back as premultiplied floats, the plug-in's
 /// render action makes the result at the layer's time and it is uploaded; a render that fails

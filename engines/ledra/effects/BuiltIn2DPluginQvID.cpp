@@ -7,6 +7,8 @@ const qvtl::QvID BuiltIn2DPluginQvID::GaussianBlurPluginID("6f1d2c84-3b7a-4e59-9
 const qvtl::QvID BuiltIn2DPluginQvID::BrightnessContrastPluginID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f02");
 const qvtl::QvID BuiltIn2DPluginQvID::HueSaturationPluginID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f03");
 const qvtl::QvID BuiltIn2DPluginQvID::InvertPluginID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f04");
+const qvtl::QvID BuiltIn2DPluginQvID::ColorWheelsPluginID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f06");
+const qvtl::QvID BuiltIn2DPluginQvID::LevelsPluginID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f07");
 const qvtl::QvID BuiltIn2DPluginQvID::GainPluginID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f05");
 
 } // namespace kesp::ledra

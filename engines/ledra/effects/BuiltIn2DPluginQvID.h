@@ -13,6 +13,10 @@ struct BuiltIn2DPluginQvID {
     static const qvtl::QvID BrightnessContrastPluginID;
     static const qvtl::QvID HueSaturationPluginID;
     static const qvtl::QvID InvertPluginID;
+    /// Colour wheels for the shadows, midtones and highlights.
+    static const qvtl::QvID ColorWheelsPluginID;
+    /// Input and output levels of the RGB, red, green, blue and alpha channels.
+    static const qvtl::QvID LevelsPluginID;
     /// An audio effect.
     static const qvtl::QvID GainPluginID;
 };

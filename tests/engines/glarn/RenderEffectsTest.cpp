@@ -9,6 +9,8 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/zelk/PluginManager.h"
 
+#include <QColor>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -401,5 +403,155 @@ TEST(GlarnEffects, CurvesRunTheSwitchedOnChannelsThenTheMasterCurve)
         const auto p = picture.At(32, 24);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(p[std::size_t(i)], c.expected[std::size_t(i)], kTolerance) << i;
+    }
+}
+
+namespace {
+
+struct LevelGroup {
+    double inBlack = 0, inWhite = 1, gamma = 1, outBlack = 0, outWhite = 1;
+};
+
+// v = oB + (oW - oB) * clamp((x - iB) / (iW - iB), 0, 1)^(1 / gamma); iW <= iB is a step at iB.
+double Level(const LevelGroup& g, double x)
+{
+    const double t = g.inWhite > g.inBlack ? std::clamp((x - g.inBlack) / (g.inWhite - g.inBlack), 0.0, 1.0)
+                                           : (x >= g.inBlack ? 1.0 : 0.0);
+    return g.outBlack + (g.outWhite - g.outBlack) * std::pow(t, 1.0 / g.gamma);
+}
+
+std::vector<std::pair<const char*, PropertyValue>> LevelProperties(const std::array<LevelGroup, 5>& groups)
+{
+    static const char* keys[5][5] = {
+        {"rgbInputBlack", "rgbInputWhite", "rgbGamma", "rgbOutputBlack", "rgbOutputWhite"},
+        {"redInputBlack", "redInputWhite", "redGamma", "redOutputBlack", "redOutputWhite"},
+        {"greenInputBlack", "greenInputWhite", "greenGamma", "greenOutputBlack", "greenOutputWhite"},
+        {"blueInputBlack", "blueInputWhite", "blueGamma", "blueOutputBlack", "blueOutputWhite"},
+        {"alphaInputBlack", "alphaInputWhite", "alphaGamma", "alphaOutputBlack", "alphaOutputWhite"}};
+    std::vector<std::pair<const char*, PropertyValue>> values;
+    for (std::size_t g = 0; g < 5; ++g) {
+        const LevelGroup& group = groups[g];
+        const double fields[] = {group.inBlack, group.inWhite, group.gamma, group.outBlack, group.outWhite};
+        for (std::size_t f = 0; f < 5; ++f)
+            values.emplace_back(keys[g][f], PropertyValue(float(fields[f])));
+    }
+    return values;
+}
+
+} // namespace
+
+TEST(GlarnEffects, LevelsMapTheRgbGroupThenEachChannelsOwn)
+{
+    const std::array<double, 3> plane{0.2, 0.5, 0.8};
+    LevelGroup none;
+    const struct {
+        const char* what;
+        std::array<LevelGroup, 5> groups;
+    } cases[] = {
+        {"rgb input white lowered", {LevelGroup{0, 0.6, 1, 0, 1}, none, none, none, none}},
+        {"rgb gamma and output range", {LevelGroup{0.1, 0.9, 2.0, 0.1, 0.8}, none, none, none, none}},
+        {"rgb, then red's own black", {LevelGroup{0, 1, 0.5, 0, 1}, LevelGroup{0.3, 1, 1, 0, 1}, none, none, none}},
+        {"green and blue inverted by their output",
+         {none, none, LevelGroup{0, 1, 1, 1, 0}, LevelGroup{0, 1, 1, 0.9, 0.2}, none}},
+        {"input white at black is a step", {LevelGroup{0.5, 0.5, 1, 0, 1}, none, none, none, none}},
+        {"input white below black is a step at black", {LevelGroup{0.3, 0.1, 1, 0, 1}, none, none, none, none}},
+        {"alpha halved by its output white", {none, none, none, none, LevelGroup{0, 1, 1, 0, 0.5}}},
+        {"the defaults change nothing", {none, none, none, none, none}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderFixture f;
+        const auto layer = f.AddPlane({float(plane[0]), float(plane[1]), float(plane[2]), 1}, 16, 16);
+        layer->Dazezov().PushBack(Effect(BuiltIn2DPluginQvID::LevelsPluginID, L"Levels", LevelProperties(c.groups)));
+        const Picture picture = f.Render(0, {0, 0, 0, 1});
+        ASSERT_TRUE(picture.delivered);
+        const double alpha = Level(c.groups[4], 1.0);
+        const auto p = picture.At(32, 24);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double expected = Level(c.groups[i + 1], Level(c.groups[0], plane[i]));
+            // Over black: the straight colour times its alpha.
+            EXPECT_NEAR(p[i], expected * alpha, kTolerance) << i;
+        }
+    }
+}
+
+namespace {
+
+struct Wheel {
+    double hue = 0, wheelStrength = 0, strength = 1, lightness = 0.5;
+};
+
+// Y the Rec. 709 luma; shadows, midtones and highlights weigh (1 - Y)^2, 2Y(1 - Y) and Y^2; each
+// adds (its hue's colour - that colour's mean) * wheel strength * S + (L - 0.5); clamped.
+std::array<double, 3> WheelsOf(const std::array<double, 3>& c, const Wheel& shadows, const Wheel& midtones,
+                               const Wheel& highlights)
+{
+    const double y = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+    const std::pair<const Wheel*, double> ranges[] = {
+        {&shadows, (1 - y) * (1 - y)}, {&midtones, 2 * y * (1 - y)}, {&highlights, y * y}};
+    std::array<double, 3> out = c;
+    for (const auto& [wheel, weight] : ranges) {
+        const QColor hue = QColor::fromHsvF(wheel->hue / 360.0, 1.0, 1.0);
+        const double colour[3] = {hue.redF(), hue.greenF(), hue.blueF()};
+        const double mean = (colour[0] + colour[1] + colour[2]) / 3;
+        for (std::size_t i = 0; i < 3; ++i)
+            out[i] += weight * ((colour[i] - mean) * wheel->wheelStrength * wheel->strength + (wheel->lightness - 0.5));
+    }
+    for (double& v : out)
+        v = std::clamp(v, 0.0, 1.0);
+    return out;
+}
+
+} // namespace
+
+TEST(GlarnEffects, ColorWheelsTintAndLiftEachTonalRangeByItsLumaWeight)
+{
+    Wheel none;
+    const struct {
+        const char* what;
+        std::array<double, 3> plane;
+        Wheel shadows, midtones, highlights;
+    } cases[] = {
+        {"highlights pushed to red on grey", {0.5, 0.5, 0.5}, none, none, Wheel{0, 1, 1, 0.5}},
+        {"shadows lifted on a dark colour", {0.1, 0.2, 0.15}, Wheel{0, 0, 1, 0.8}, none, none},
+        {"midtones half way to green at half S", {0.8, 0.2, 0.4}, none, Wheel{120, 0.5, 0.5, 0.5}, none},
+        {"all three at once",
+         {0.3, 0.6, 0.4},
+         Wheel{200, 0.7, 1, 0.4},
+         Wheel{45, 0.3, 0.8, 0.6},
+         Wheel{300, 0.9, 0.6, 0.55}},
+        {"a bright colour clamps at white", {0.9, 0.95, 0.9}, none, none, Wheel{60, 1, 1, 1}},
+        {"no strength and middle lightness change nothing",
+         {0.8, 0.2, 0.4},
+         Wheel{90, 0, 1, 0.5},
+         Wheel{180, 1, 0, 0.5},
+         none},
+    };
+    const char* prefixes[] = {"shadows", "midtones", "highlights"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderFixture f;
+        const auto layer = f.AddPlane({float(c.plane[0]), float(c.plane[1]), float(c.plane[2]), 1}, 16, 16);
+        std::vector<std::string> keys;
+        std::vector<std::pair<const char*, PropertyValue>> values;
+        keys.reserve(12);
+        const Wheel* wheels[] = {&c.shadows, &c.midtones, &c.highlights};
+        for (std::size_t r = 0; r < 3; ++r) {
+            const std::string prefix = prefixes[r];
+            const double fields[] = {wheels[r]->hue, wheels[r]->wheelStrength, wheels[r]->strength,
+                                     wheels[r]->lightness};
+            const char* names[] = {"Hue", "WheelStrength", "Strength", "Lightness"};
+            for (std::size_t k = 0; k < 4; ++k) {
+                keys.push_back(prefix + names[k]);
+                values.emplace_back(keys.back().c_str(), PropertyValue(float(fields[k])));
+            }
+        }
+        layer->Dazezov().PushBack(Effect(BuiltIn2DPluginQvID::ColorWheelsPluginID, L"Color Wheels", values));
+        const Picture picture = f.Render(0, {0, 0, 0, 1});
+        ASSERT_TRUE(picture.delivered);
+        const auto expected = WheelsOf(c.plane, c.shadows, c.midtones, c.highlights);
+        const auto p = picture.At(32, 24);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(p[i], expected[i], kTolerance) << i;
     }
 }

@@ -49,6 +49,7 @@ TEST(BuiltInEffects, DeclareTheirParametersControlsAndCategories)
         int type;
         const wchar_t* category;
         std::vector<std::string> keys;
+        std::size_t controls = 0; // 0: one control per parameter
     } expected[] = {
         {L"Gaussian Blur", 0, L"Blur & Sharpen", {"radius", "direction"}},
         {L"Brightness & Contrast", 0, L"Color Correction", {"brightness", "contrast"}},
@@ -63,6 +64,23 @@ TEST(BuiltInEffects, DeclareTheirParametersControlsAndCategories)
          L"Color Correction",
          {"channels", "curves", "curvesPath_master", "curvesPath_red", "curvesPath_green", "curvesPath_blue",
           "curvesPath_alpha"}},
+        {L"Color Wheels",
+         0,
+         L"Color Correction",
+         {"highlightsHue", "highlightsWheelStrength", "highlightsStrength", "highlightsLightness", "midtonesHue",
+          "midtonesWheelStrength", "midtonesStrength", "midtonesLightness", "shadowsHue", "shadowsWheelStrength",
+          "shadowsStrength", "shadowsLightness", "colorWheels"},
+         1},
+        {L"Levels",
+         0,
+         L"Color Correction",
+         {"channel",          "rgbInputBlack",   "rgbInputWhite",   "rgbGamma",   "rgbOutputBlack",
+          "rgbOutputWhite",   "redInputBlack",   "redInputWhite",   "redGamma",   "redOutputBlack",
+          "redOutputWhite",   "greenInputBlack", "greenInputWhite", "greenGamma", "greenOutputBlack",
+          "greenOutputWhite", "blueInputBlack",  "blueInputWhite",  "blueGamma",  "blueOutputBlack",
+          "blueOutputWhite",  "alphaInputBlack", "alphaInputWhite", "alphaGamma", "alphaOutputBlack",
+          "alphaOutputWhite", "levels"},
+         2},
     };
     ASSERT_EQ(effects.size(), std::size(expected));
     for (std::size_t i = 0; i < effects.size(); ++i) {
@@ -75,7 +93,7 @@ TEST(BuiltInEffects, DeclareTheirParametersControlsAndCategories)
             keys.push_back(parameter.key);
         EXPECT_EQ(keys, expected[i].keys);
         ASSERT_TRUE(effects[i]->UI());
-        EXPECT_EQ(effects[i]->UI()->Descendants().size(), keys.size());
+        EXPECT_EQ(effects[i]->UI()->Descendants().size(), expected[i].controls ? expected[i].controls : keys.size());
     }
     ledra::PropertyManager blur;
     effects[0]->DefineProperties(blur);
@@ -84,6 +102,76 @@ TEST(BuiltInEffects, DeclareTheirParametersControlsAndCategories)
     EXPECT_TRUE(blur.CanAnimate("radius"));
     EXPECT_FALSE(blur.CanAnimate("direction"));
     EXPECT_TRUE(BuiltInEffects::Category(qvtl::QvID::Generate()).empty());
+}
+
+// The wheels and levels controls name their effect's properties in the order they drive them.
+TEST(BuiltInEffects, TheWheelsAndLevelsControlsNameTheirProperties)
+{
+    const auto effects = BuiltInEffects::Create();
+    const auto find = [&](const qvtl::QvID& id) {
+        for (const auto& effect : effects) {
+            if (effect->ID() == id)
+                return effect;
+        }
+        return std::shared_ptr<EffectPlugin>();
+    };
+    const auto wheels = find(BuiltInEffects::ColorWheelsID);
+    ASSERT_TRUE(wheels);
+    const auto wheelsNodes = wheels->UI()->Descendants();
+    ASSERT_EQ(wheelsNodes.size(), 1u);
+    const auto* wheelsNode = dynamic_cast<const ledra::PluginUIColorWheels*>(wheelsNodes[0].get());
+    ASSERT_TRUE(wheelsNode);
+    std::vector<std::string> keys;
+    for (const auto& parameter : wheels->Parameters())
+        keys.push_back(parameter.key);
+    ASSERT_EQ(keys.back(), "colorWheels");
+    keys.pop_back();
+    EXPECT_EQ(wheelsNode->Names(), keys);
+    ledra::PropertyManager wheelProperties;
+    wheels->DefineProperties(wheelProperties);
+    EXPECT_TRUE(wheelProperties.StaticValue("midtonesStrength") == ledra::PropertyValue(1.0f));
+    EXPECT_TRUE(wheelProperties.StaticValue("shadowsLightness") == ledra::PropertyValue(0.5f));
+    EXPECT_TRUE(wheelProperties.Range("highlightsHue").Maximum() == ledra::PropertyValue(360.0f));
+
+    const auto levels = find(BuiltInEffects::LevelsID);
+    ASSERT_TRUE(levels);
+    const auto levelsNodes = levels->UI()->Descendants();
+    ASSERT_EQ(levelsNodes.size(), 2u);
+    const auto* combo = dynamic_cast<const ledra::PluginUIComboBox*>(levelsNodes[0].get());
+    const auto* histogram = dynamic_cast<const ledra::PluginUIHistogram*>(levelsNodes[1].get());
+    ASSERT_TRUE(combo && histogram);
+    EXPECT_EQ(combo->Values(), (std::vector<int>{1, 3, 4, 5, 6}));
+    EXPECT_EQ(histogram->RedPropertyNames(),
+              (ledra::PluginUIHistogram::Names{"redInputBlack", "redInputWhite", "redGamma", "redOutputBlack",
+                                               "redOutputWhite"}));
+    EXPECT_EQ(histogram->AlphaPropertyNames()[2], "alphaGamma");
+    ledra::PropertyManager levelProperties;
+    levels->DefineProperties(levelProperties);
+    EXPECT_TRUE(levelProperties.StaticValue("blueGamma") == ledra::PropertyValue(1.0f));
+    EXPECT_TRUE(levelProperties.StaticValue("rgbInputWhite") == ledra::PropertyValue(1.0f));
+    EXPECT_TRUE(levelProperties.StaticValue("channel") == ledra::PropertyValue(1));
+}
+
+// A change of the Levels effect's channel hands the channel to its levels control.
+TEST(BuiltInEffects, TheLevelsChannelIsHandedToTheLevelsControl)
+{
+    struct StateHost : Host {
+        void SetPropertyUIState(ledra::AbstractPluginInstance&, const char* name, int32_t state) override
+        {
+            calls.push_back(std::string("state ") + name + " " + std::to_string(state));
+        }
+    } host;
+    const auto manager = PluginManager::Create({}, {}, {}, {}, {}, 2500, &host);
+    for (const auto& effect : BuiltInEffects::Create())
+        manager->AddPlugin(effect);
+    const auto levels = ledra::EffectInstance::Create(*manager, BuiltInEffects::LevelsID);
+    ASSERT_TRUE(levels);
+    levels->PropertyChanged("rgbGamma", 0); // a value changes no channel
+    for (int channel : {3, 6, 1}) {
+        levels->Properties()->SetStaticValue("channel", ledra::PropertyValue(channel));
+        levels->PropertyChanged("channel", 0);
+    }
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"state levels 3", "state levels 6", "state levels 1"}));
 }
 
 TEST(BuiltInEffects, ColorizeShowsItsRowsAndResetCommitsTheDefaultsInOneTransaction)

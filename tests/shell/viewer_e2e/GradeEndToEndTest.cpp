@@ -10,7 +10,11 @@
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModel.h"
 #include "dazezov/PropertyIndex.h"
+#include "editors/colour/ColorWheelWidget.h"
+#include "editors/colour/ColorWheelsEditorWidget.h"
 #include "editors/colour/CurveWidget.h"
+#include "editors/colour/HistogramLevelsWidget.h"
+#include "editors/colour/LevelsWidgets.h"
 #include "editors/colour/TonalRangeCurveWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -33,7 +37,9 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -135,7 +141,9 @@ TEST(GradeEndToEnd, DraggingTheMasterCurveUpBrightensTheViewerUndoRestoresItAndT
         // Window > Controls: the selected layer's rows, the curve editor of the effect among them.
         QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
         ASSERT_TRUE(controlsEntry);
-        controlsEntry->trigger();
+        // The entry shows the panel, or closes it when it is open already.
+        if (!controlsEntry->isChecked())
+            controlsEntry->trigger();
         QWidget* controls = screen->PanelManager().Panel(common::PanelTypeControls);
         ASSERT_TRUE(controls);
         // The panel follows the current timeline: the shot made current again now that it is open.
@@ -210,4 +218,179 @@ TEST(GradeEndToEnd, DraggingTheMasterCurveUpBrightensTheViewerUndoRestoresItAndT
     EXPECT_EQ(MasterPoints(*layer->Dazezov().At(0)), edited);
     QTRY_VERIFY_WITH_TIMEOUT(
         std::abs(GreyAtCentre(shown.view) - int(std::lround(255.0 * ThreePointSpline(edited, kGrey)))) <= 2, 20000);
+}
+
+namespace {
+
+QColor ColourAtCentre(viewer::OpenGLView* view)
+{
+    const QImage image = view->grabFramebuffer();
+    return image.pixelColor(image.width() / 2 + 40, image.height() / 2 + 25);
+}
+
+bool Near(const QColor& shown, const std::array<int, 3>& expected)
+{
+    return std::abs(shown.red() - expected[0]) <= 2 && std::abs(shown.green() - expected[1]) <= 2
+        && std::abs(shown.blue() - expected[2]) <= 2;
+}
+
+float FloatOf(const EffectInstance& effect, const char* key)
+{
+    return boost::get<float>(effect.Properties()->StaticValue(key));
+}
+
+/// The grey project shown in the main window, `effectName` put on its plane from the header's
+/// effect menu and the row `rowKey` of the effect opened in the Controls panel: `check` gets the
+/// view, the undo stack, the effect and the row's editor, found among the tree's `Editor`s.
+template <class RowEditor, class Check>
+void GradeInControls(const char* effectName, const qvtl::QvID& pluginId, const char* rowKey, Check check)
+{
+    zdtest::TempFolder folder;
+    qvtl::QvID shotId, layerId;
+    const QString path = WriteGreyProject(folder, shotId, layerId);
+    Editor editor;
+    common::PluginHost::UICallbacks callbacks;
+    const auto plugins = StartEffectRuntime(editor, callbacks);
+    DazezovScreen* screen = nullptr;
+    const ShownShot shown = LoadAndShowShot(editor, path, shotId, screen);
+    ASSERT_TRUE(screen && shown.view && shown.model);
+    const auto& model = shown.model;
+    const auto layer = model->Composition()->Layers().GetByID(layerId);
+    ASSERT_TRUE(layer);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(GreyAtCentre(shown.view) - int(std::lround(kGrey * 255))) <= 2, 20000);
+
+    QHash<int, QList<qvtl::QvID>> selection;
+    selection[common::TypeAssetLayer] = {layerId};
+    common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 2);
+    model->Notify(select);
+    QAction* action = EffectAction(editor.window->Header()->menuDazezov, effectName);
+    ASSERT_TRUE(action);
+    action->trigger();
+    ASSERT_EQ(layer->Dazezov().size(), 1u);
+    const auto effect = layer->Dazezov().At(0);
+    ASSERT_EQ(effect->PluginID(), pluginId);
+
+    QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
+    ASSERT_TRUE(controlsEntry);
+    // The entry shows the panel, or closes it when it is open already.
+    if (!controlsEntry->isChecked())
+        controlsEntry->trigger();
+    QWidget* controls = screen->PanelManager().Panel(common::PanelTypeControls);
+    ASSERT_TRUE(controls);
+    ShowShotInViewer(editor, screen, shotId);
+    model->Notify(select);
+    QTRY_VERIFY_WITH_TIMEOUT(controls->isVisible(), 10000);
+    common::TimelinePropertyTree* tree = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"))), 10000);
+    const auto row = model->Rows().FindByKey(common::TreeItem::MakePropertyKey(effect->ID(), rowKey));
+    ASSERT_TRUE(row);
+    RowEditor* rowEditor = nullptr;
+    const auto findEditor = [&] {
+        tree->expandAll();
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
+        const QModelIndex proxy = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+        if (proxy.isValid())
+            tree->scrollTo(proxy, QAbstractItemView::PositionAtTop);
+        if (proxy.isValid() && !rowEditor) {
+            tree->openPersistentEditor(proxy);
+            tree->openPersistentEditor(proxy.sibling(proxy.row(), 1));
+        }
+        // The row's editor the tree shows.
+        for (auto* candidate : tree->findChildren<RowEditor*>())
+            if (candidate->Effect() == effect && candidate->isVisible())
+                rowEditor = candidate;
+        return rowEditor != nullptr;
+    };
+    static_cast<void>(QTest::qWaitFor(findEditor, 10000));
+    ASSERT_TRUE(rowEditor);
+    common::SelectionChangedMsg none({}, common::TypeNone, qvtl::QvID::Null(), 0, 2);
+    model->Notify(none);
+    check(shown.view, editor.Undo(), *effect, *rowEditor);
+}
+
+// The grading of Color Wheels on a straight colour c: Y its Rec. 709 luma, the shadows, midtones
+// and highlights weighing (1 - Y)^2, 2Y(1 - Y), Y^2; each adds (its hue's colour - that colour's
+// mean) * wheel strength * S + (L - 0.5); clamped.
+std::array<int, 3> WheelsOnGrey(const EffectInstance& effect)
+{
+    const double y = kGrey;
+    const std::pair<const char*, double> ranges[] = {
+        {"shadows", (1 - y) * (1 - y)}, {"midtones", 2 * y * (1 - y)}, {"highlights", y * y}};
+    double out[3] = {kGrey, kGrey, kGrey};
+    for (const auto& [range, weight] : ranges) {
+        const std::string prefix(range);
+        const QColor hue = QColor::fromHsvF(FloatOf(effect, (prefix + "Hue").c_str()) / 360.0, 1.0, 1.0);
+        const double colour[3] = {hue.redF(), hue.greenF(), hue.blueF()};
+        const double mean = (colour[0] + colour[1] + colour[2]) / 3;
+        const double strength =
+            FloatOf(effect, (prefix + "WheelStrength").c_str()) * FloatOf(effect, (prefix + "Strength").c_str());
+        const double lift = FloatOf(effect, (prefix + "Lightness").c_str()) - 0.5;
+        for (int i = 0; i < 3; ++i)
+            out[i] += weight * ((colour[i] - mean) * strength + lift);
+    }
+    std::array<int, 3> bytes{};
+    for (int i = 0; i < 3; ++i)
+        bytes[std::size_t(i)] = int(std::lround(255.0 * std::min(1.0, std::max(0.0, out[i]))));
+    return bytes;
+}
+
+} // namespace
+
+TEST(GradeEndToEnd, AHighlightsWheelDragTintsTheViewerAndUndoRestoresIt)
+{
+    GradeInControls<common::ColorWheelsEditorWidget>(
+        "Color Wheels", BuiltIn2DPluginQvID::ColorWheelsPluginID, "colorWheels",
+        [](viewer::OpenGLView* view, QUndoStack* undo, EffectInstance& effect,
+           common::ColorWheelsEditorWidget& wheels) {
+            common::ColorWheelWidget* highlights = wheels.Wheel(0);
+            ASSERT_TRUE(highlights);
+            const int before = undo->count();
+            // From right of the centre down to the lower part of the disc: hue 180, well out.
+            zdtest::SendDrag(highlights, QPoint(81, 61), QPoint(61, 106));
+            ASSERT_EQ(undo->count(), before + 1);
+            EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Set Visual Effect Highlight Hue and Strength"));
+            EXPECT_NEAR(FloatOf(effect, "highlightsHue"), 180.0f, 1.0f);
+            EXPECT_NEAR(FloatOf(effect, "highlightsWheelStrength"), 45.0f / 49.0f, 0.02f);
+            const std::array<int, 3> expected = WheelsOnGrey(effect);
+            ASSERT_GE(int(std::lround(kGrey * 255)) - expected[0], 6) << "the red falls visibly";
+            static_cast<void>(QTest::qWaitFor([&] { return Near(ColourAtCentre(view), expected); }, 20000));
+            const QColor shown = ColourAtCentre(view);
+            EXPECT_NEAR(shown.red(), expected[0], 2);
+            EXPECT_NEAR(shown.green(), expected[1], 2);
+            EXPECT_NEAR(shown.blue(), expected[2], 2);
+
+            undo->undo();
+            EXPECT_EQ(highlights->value(), 0);
+            const int grey = int(std::lround(kGrey * 255));
+            QTRY_VERIFY_WITH_TIMEOUT(Near(ColourAtCentre(view), {grey, grey, grey}), 20000);
+        });
+}
+
+TEST(GradeEndToEnd, AnInputWhiteDragBrightensTheViewerAndUndoRestoresIt)
+{
+    GradeInControls<common::HistogramLevelsWidget>(
+        "Levels", BuiltIn2DPluginQvID::LevelsPluginID, "levels",
+        [](viewer::OpenGLView* view, QUndoStack* undo, EffectInstance& effect, common::HistogramLevelsWidget& levels) {
+            common::InputLevels* input = levels.Input();
+            ASSERT_TRUE(input && input->width() > 100);
+            const int before = undo->count();
+            const int right = input->width();
+            zdtest::SendDrag(input, QPoint(right, 4), QPoint(right / 2, 4));
+            ASSERT_EQ(undo->count(), before + 1);
+            EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Set Visual Effect Input Levels"));
+            // v = oB + (oW - oB) * clamp((x - iB) / (iW - iB), 0, 1)^(1 / gamma), from the effect's values.
+            const double inBlack = FloatOf(effect, "rgbInputBlack"), inWhite = FloatOf(effect, "rgbInputWhite");
+            const double gamma = FloatOf(effect, "rgbGamma");
+            ASSERT_NEAR(inWhite, 0.5, 0.02);
+            const double t = std::min(1.0, std::max(0.0, (kGrey - inBlack) / (inWhite - inBlack)));
+            const int expected = int(std::lround(255.0 * std::pow(t, 1.0 / gamma)));
+            ASSERT_GT(expected, int(std::lround(kGrey * 255)) + 20);
+            static_cast<void>(QTest::qWaitFor([&] { return std::abs(GreyAtCentre(view) - expected) <= 2; }, 20000));
+            ASSERT_NEAR(GreyAtCentre(view), expected, 2);
+
+            undo->undo();
+            EXPECT_FLOAT_EQ(input->WidgetData().white, 1.0f);
+            QTRY_VERIFY_WITH_TIMEOUT(std::abs(GreyAtCentre(view) - int(std::lround(kGrey * 255))) <= 2, 20000);
+        });
 }
