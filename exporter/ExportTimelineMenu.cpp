@@ -42,7 +42,7 @@ constexpr int KindComposition = 1404;
 /// The six export actions every menu shows, made once, and the document they export from.
 struct SharedActions {
     QPointer<QAction> toFile;
-    QPointer<QAction> frame;
+    QPointer<ExportFrameAction> frame;
     QPointer<QAction> nowInOut;
     QPointer<QAction> nowContents;
     QPointer<QAction> queueInOut;
@@ -184,11 +184,9 @@ void ExportTimelineMenu::ModelChanged(const std::shared_ptr<common::CommonModel>
         common::ShortcutsController* shortcuts = document->ShortcutsController().get();
         shared.toFile =
             MakeShared(QT_TRANSLATE_NOOP("ExportTimelineMenu", "To File..."), &ExportToFile, shortcuts, 100, m_context);
-        // Exporting a frame needs the frame-export dialog, which is not there yet: held off.
         auto* frame = new ExportFrameAction(nullptr);
         frame->setParent(qApp);
         frame->setText(Text("Frame..."));
-        frame->setEnabled(false);
         if (shortcuts)
             shortcuts->RegisterAction(105, frame, m_context);
         shared.frame = frame;
@@ -206,6 +204,8 @@ void ExportTimelineMenu::ModelChanged(const std::shared_ptr<common::CommonModel>
             104, m_context);
     }
     addAction(shared.toFile);
+    if (shared.frame)
+        shared.frame->SetModel(newModel);
     addAction(shared.frame);
     addSeparator();
     now->addAction(shared.nowInOut);

@@ -71,6 +71,10 @@ QString KnownFolders::Path(KnownFolder folder)
     case KnownFolder::Runtime: return Clean(RuntimeFolder());
     case KnownFolder::Desktop: return Clean(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     case KnownFolder::Downloads: return Clean(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    case KnownFolder::Pictures: {
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        return Clean(pictures.isEmpty() ? QDir::homePath() : pictures);
+    }
     case KnownFolder::AppLocalData:
         return Clean(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
     case KnownFolder::AppConfig: return Clean(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));

@@ -13,6 +13,7 @@ enum class KnownFolder {
     Runtime, ///< the user's private runtime folder (sockets, locks); mode 0700
     Desktop, ///< the user's desktop
     Downloads, ///< the user's downloads (where the embedded web views save files)
+    Pictures, ///< the user's pictures (XDG_PICTURES_DIR, else the home folder)
     AppLocalData, ///< this program's own data folder under LocalAppData (organisation/application)
     AppConfig, ///< this program's own folder under UserConfig (organisation/application)
     AppCache, ///< this program's own cache folder (organisation/application)

@@ -186,8 +186,8 @@ TEST_F(ExportTimelineMenuTest, EntriesInOrderAndTheExportActionsSharedByEveryMen
               QStringList({"To File...", "Frame...", "-", "Export Now", "Add to Queue", "-", "Default Preset"}));
     EXPECT_EQ(Entries(Entry(&Menu(), "Export Now")->menu()), QStringList({"In-to-Out Area", "Contents"}));
     EXPECT_EQ(Entries(Entry(&Menu(), "Add to Queue")->menu()), QStringList({"In-to-Out Area", "Contents"}));
-    // Exporting a frame waits for its dialog.
-    EXPECT_FALSE(Entry(&Menu(), "Frame...")->isEnabled());
+    // The active shot has a layer: its frame can be exported.
+    EXPECT_TRUE(Entry(&Menu(), "Frame...")->isEnabled());
 
     ExportTimelineMenu second;
     second.SetModel(model);

@@ -390,7 +390,13 @@ TEST_F(ViewerActionsTest, ActionTable)
     EXPECT_EQ(exportFrame->shortcutContext(), Qt::WidgetWithChildrenShortcut);
     EXPECT_TRUE(exportFrame->shortcuts().isEmpty());
     EXPECT_TRUE(ownerActions.contains(exportFrame));
-    EXPECT_TRUE(exportFrame->isEnabled()) << "the bound model has frames";
+    EXPECT_FALSE(exportFrame->isEnabled()) << "the shot is not the active timeline yet";
+    project->Metadata().SetIntegerValue(project->ID(), 11000, 1404);
+    project->Metadata().SetQvIDValue(project->ID(), 11001, shot->ID());
+    kesp::ui::common::FieldChangeMsg activeChanged;
+    activeChanged.field = 11000;
+    model->Notify(activeChanged);
+    EXPECT_TRUE(exportFrame->isEnabled()) << "the active shot has a layer";
     EXPECT_EQ(M().viewOptions.exportFrameAction->Model(), model) << "it follows the viewer's model";
     actions->SetModel(nullptr);
     EXPECT_EQ(M().viewOptions.exportFrameAction->Model(), nullptr);

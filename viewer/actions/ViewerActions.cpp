@@ -677,7 +677,9 @@ void ViewerActions::RefreshViewOptions()
             o.showMotionTrackingPathsAction->setChecked(state.showMotionTrackingPaths);
             o.showMotionTrackingPathsAction->setVisible(kind == 2);
         }
-        ShowAndEnable(o.exportFrameAction, kind != 2, true);
+        // Export Frame keeps its own enabled state in step with the active timeline.
+        if (o.exportFrameAction)
+            o.exportFrameAction->setVisible(kind != 2);
         if (o.optionsMenu)
             o.optionsMenu->setTitle(tr("Options"));
         ColorChannelActions& channels = o.colorChannels;

@@ -26,7 +26,7 @@ void main()
 }
 )";
 
-// Premultiplied in; opaque over black (alpha 1) or straight colour out, in the order the
+// Premultiplied in; opaque over black (alpha 1), premultiplied or straight colour out, in the order the
 // read-back's format wants: 0 as it is, 1 alpha first then red, green, blue, 2 alpha first
 // then blue, green, red.
 const char* const kFragment = R"(#version 410
@@ -38,7 +38,7 @@ out vec4 out_Color;
 void main()
 {
     vec4 c = texture(textureMap, ex_TexCoord);
-    vec4 p = opaque != 0 ? vec4(c.rgb, 1.0) : (c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0));
+    vec4 p = opaque == 1 ? vec4(c.rgb, 1.0) : (opaque == 2 ? c : (c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0)));
     if (swizzle == 1)
         p = vec4(p.a, p.r, p.g, p.b);
     else if (swizzle == 2)
@@ -170,7 +170,8 @@ int ExportTarget::Deliver(const qvtl::gl::QvTexture& source, int contentWidth, i
     const float quad[16] = {-1, -1, 0, t, 1, -1, s, t, -1, 1, 0, 0, 1, 1, s, 0};
     glUseProgram(m_program->Name());
     glUniform1i(m_textureMap, 0);
-    glUniform1i(m_opaque, request.opaque ? 1 : 0);
+    // 1 drops alpha, 2 keeps premultiplied colours, 0 divides them by alpha.
+    glUniform1i(m_opaque, request.opaque ? 1 : (request.premultiplied ? 2 : 0));
     glUniform1i(m_swizzle, layout.swizzle);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, source.Name());

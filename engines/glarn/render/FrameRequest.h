@@ -32,6 +32,7 @@ struct FrameRequest {
     int bitDepth = 1000; ///< 1000 8-bit, 1001 16-bit float, 1002 32-bit float
     int channelOrder = 1; ///< a `tso::media::QvChannelOrder`
     bool opaque = true; ///< over black, alpha dropped; otherwise straight alpha
+    bool premultiplied = false; ///< with `opaque` off: the colours stay multiplied by alpha
     int scaleMode = 0; ///< 0 centre, 1 ignore the aspect, 2 keep it, 3 expand it
     std::int32_t reserved = 0;
     bool linear = false;

@@ -1,0 +1,326 @@
+// Export Frame as the user reaches it in the real main window: Export > Frame... on the open
+// shot, the dialog answered, the frame rendered by the window's render thread and written as a
+// PNG whose pixels are checked against the shot worked out here; the reimport to the timeline
+// adds the picture as the shot's first layer in one step that Ctrl+Z takes back.
+
+#include "shell/MainAppWindowFixture.h"
+
+#include "app/KespUserPref.h"
+#include "common/FieldChangeMsg.h"
+#include "engines/kivo/IntegerComboBox.h"
+#include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/zelk/PluginManager.h"
+#include "exporter/ExportFrameAction.h"
+#include "exporter/ExportFrameDialog.h"
+#include "exporter/ExportFrameDialogModel.h"
+#include "exporter/ExportTimelineMenu.h"
+#include "shell/DazezovScreen.h"
+#include "shell/WindowHeaderWidget.h"
+
+#include "support/BoxAnswerer.h"
+#include "support/GLTestContext.h"
+#include "support/ModalDialogAnswer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace kesp::ui::exporter;
+
+namespace {
+
+QAction* Find(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+/// What start-up gives the document: the render thread's context and the effect runtime.
+void GiveRenderServices(Editor& editor)
+{
+    editor.document->SetRenderContext(zdtest::SharedGLContext());
+    editor.document->InitializeGraphics();
+    editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
+}
+
+/// The shot worked out by hand: a red 200 x 100 plane in the middle of a black 320 x 180 frame.
+/// Pixels on the plane's border rows and columns may blend; they are left out.
+int MismatchesAgainstRedPlane(const QImage& image)
+{
+    int mismatches = 0;
+    const int left = (320 - 200) / 2;
+    const int top = (180 - 100) / 2;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const bool edge =
+                ((x == left - 1 || x == left || x == left + 199 || x == left + 200) && y >= top - 1 && y <= top + 100)
+                || ((y == top - 1 || y == top || y == top + 99 || y == top + 100) && x >= left - 1 && x <= left + 200);
+            if (edge)
+                continue;
+            const bool inside = x >= left && x < left + 200 && y >= top && y < top + 100;
+            const QRgb want = inside ? qRgb(255, 0, 0) : qRgb(0, 0, 0);
+            const QRgb got = image.pixel(x, y);
+            if (std::abs(qRed(got) - qRed(want)) > 2 || std::abs(qGreen(got) - qGreen(want)) > 2
+                || std::abs(qBlue(got) - qBlue(want)) > 2)
+                ++mismatches;
+        }
+    }
+    return mismatches;
+}
+
+} // namespace
+
+TEST(ExportFrameEndToEnd, TheOpenShotsFrameIsWrittenAsPngAndItsReimportIsOneUndoStep)
+{
+    Editor editor;
+    const QString out = editor.folder.Path("frames");
+    ASSERT_TRUE(QDir().mkpath(out));
+    KespUserPref::SetValue("RecentFolders", "ExportFrameDirectory", out);
+    KespUserPref::SetValue("Options", "ExportFrameSettings", QByteArray());
+    KespUserPref::SetValue("Options", "ExportFrameBinFolderID", QString());
+
+    GiveRenderServices(editor);
+    editor.window->NewProject();
+    kesp::ledra::AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(50);
+    settings.SetWidth(320);
+    settings.SetHeight(180);
+    const auto [shot, plane] = editor.AddRedPlaneShot(settings);
+    editor.document->ModelManager()->Rebuild();
+    kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    screen->OpenComposition(shot->ID(), 0);
+    const auto project = editor.Project();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return project->Metadata().HasQvIDValue(project->ID(), 11001)
+            && project->Metadata().QvIDValue(project->ID(), 11001) == shot->ID();
+    })) << "the open shot is the active timeline";
+
+    QMenu* exportMenu = editor.window->Header()->menuExport;
+    ASSERT_TRUE(exportMenu);
+    emit exportMenu->aboutToShow();
+    QAction* frame = Find(exportMenu, "Frame...");
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isEnabled(); })) << "a shot with a layer can be exported";
+
+    const int steps = editor.Undo()->count();
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+    QString shownName;
+    ASSERT_TRUE(zdtest::AnswerModalDialog<ExportFrameDialog>(
+        [&](ExportFrameDialog* dialog) {
+            shownName = dialog->findChild<QLineEdit*>("lineEditFileName")->text();
+            ExportFrameDialogModel& model = dialog->Model();
+            model.setData(model.index(ExportFrameDialogModel::RowFormat, 0), 0, Qt::EditRole);
+            model.setData(model.index(ExportFrameDialogModel::RowReimport, 0), 2, Qt::EditRole);
+            dialog->findChild<QToolButton*>("toolButtonOK")->click();
+        },
+        [&] { frame->trigger(); }));
+    EXPECT_EQ(shownName, "Untitled Project-00;00;00;00.png");
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
+
+    const QString path = out + "/Untitled Project-00;00;00;00.png";
+    QImage written(path);
+    ASSERT_FALSE(written.isNull()) << path.toStdString();
+    ASSERT_EQ(written.size(), QSize(320, 180));
+    EXPECT_FALSE(written.hasAlphaChannel()) << "RGB was chosen";
+    EXPECT_EQ(MismatchesAgainstRedPlane(written), 0);
+
+    // Imported into a "Frames" folder, and placed as the shot's first layer for the default
+    // still-image length.
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), "Import Frame");
+    std::shared_ptr<kesp::ledra::BinFolder> frames;
+    for (const auto& folder : project->Bin()->Folders())
+        if (folder->Name() == L"Frames")
+            frames = folder;
+    ASSERT_TRUE(frames);
+    ASSERT_EQ(frames->Assets().size(), 1u);
+    const auto image = std::dynamic_pointer_cast<kesp::ledra::ImageAsset>(frames->Assets().front());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(QString::fromStdWString(image->Filename()), QDir::toNativeSeparators(path));
+    ASSERT_EQ(shot->Layers().Count(), 2u);
+    const auto layer = std::dynamic_pointer_cast<kesp::ledra::AssetLayer>(shot->Layers().At(0));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->AssetID(), image->ID());
+    EXPECT_EQ(layer->StartFrame(), 0);
+    EXPECT_EQ(layer->EndFrame(), KespUserPref::SequenceObjectDefaultImageLength());
+
+    // Ctrl+Z takes the layer, the asset and the folder back at once.
+    QApplication::setActiveWindow(editor.window.get());
+    QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.Undo()->index(), steps);
+    EXPECT_EQ(shot->Layers().Count(), 1u);
+    EXPECT_EQ(shot->Layers().At(0), plane);
+    EXPECT_FALSE(project->Assets().GetByID(image->ID()));
+    EXPECT_FALSE(project->Bin()->FindFolderByID(frames->ID()));
+    EXPECT_TRUE(QFileInfo::exists(path)) << "the written file stays";
+}
+
+namespace {
+
+/// The window's Export Frame action (the shared one of the Export menu), enabled.
+ExportFrameAction* WindowAction(Editor& editor)
+{
+    QMenu* exportMenu = editor.window->Header()->menuExport;
+    emit exportMenu->aboutToShow();
+    auto* action = qobject_cast<ExportFrameAction*>(Find(exportMenu, "Frame..."));
+    if (!action || !QTest::qWaitFor([&] { return action->isEnabled(); }))
+        return nullptr;
+    return action;
+}
+
+std::vector<std::shared_ptr<kesp::ledra::BinFolder>> FramesFolders(const kesp::ledra::Project& project)
+{
+    std::vector<std::shared_ptr<kesp::ledra::BinFolder>> found;
+    for (const auto& folder : project.Bin()->Folders())
+        if (folder->Name() == L"Frames")
+            found.push_back(folder);
+    return found;
+}
+
+} // namespace
+
+// The write step as OK starts it, on the window's action: the same file twice with overwrite
+// on keeps one asset and reloads it; overwrite off files a "[2]" asset beside it; a deleted
+// "Frames" folder is made again. RGBA PNG keeps straight alpha.
+TEST(ExportFrameEndToEnd, RepeatedExportsReuseOrAddAssetsInTheFramesFolder)
+{
+    Editor editor;
+    const QString out = editor.folder.Path("frames");
+    ASSERT_TRUE(QDir().mkpath(out));
+    KespUserPref::SetValue("Options", "ExportFrameBinFolderID", QString());
+    GiveRenderServices(editor);
+    editor.window->NewProject();
+    kesp::ledra::AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(50);
+    settings.SetWidth(320);
+    settings.SetHeight(180);
+    const auto shot = editor.AddRedPlaneShot(settings).first;
+    editor.document->ModelManager()->Rebuild();
+    editor.window->ExistingDazezovScreen()->OpenComposition(shot->ID(), 0);
+    const auto project = editor.Project();
+    ExportFrameAction* action = WindowAction(editor);
+    ASSERT_TRUE(action);
+
+    ExportFrameSettings s;
+    s.format = ExportFrameSettings::Format_PNG;
+    s.channels = 1;
+    s.alphaMode = 0;
+    s.colorBitDepth = 1000;
+    s.reimport = 1;
+    s.overwrite = true;
+    s.outputPath = out + "/Shot-0.png";
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+    ASSERT_TRUE(action->ExportWithSettings(s));
+    const QImage rgba(s.outputPath);
+    ASSERT_TRUE(rgba.hasAlphaChannel());
+    EXPECT_EQ(rgba.pixel(160, 90), qRgba(255, 0, 0, 255));
+    ASSERT_EQ(FramesFolders(*project).size(), 1u);
+    const auto frames = FramesFolders(*project).front();
+    EXPECT_EQ(KespUserPref::Value("Options", "ExportFrameBinFolderID").toString(),
+              QString::fromStdString(frames->ID().ToStdString()));
+    ASSERT_EQ(frames->Assets().size(), 1u);
+    const auto first = frames->Assets().front();
+
+    ASSERT_TRUE(action->ExportWithSettings(s));
+    EXPECT_EQ(frames->Assets().size(), 1u) << "overwrite on: the same asset, reloaded";
+    EXPECT_EQ(FramesFolders(*project).size(), 1u);
+
+    s.overwrite = false;
+    ASSERT_TRUE(action->ExportWithSettings(s));
+    ASSERT_EQ(frames->Assets().size(), 2u);
+    const auto second = std::dynamic_pointer_cast<kesp::ledra::ImageAsset>(frames->Assets().back());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(QString::fromStdWString(second->Filename()), QDir::toNativeSeparators(out + "/Shot-0[2].png"));
+
+    // The folder deleted: a new one, its identifier stored.
+    project->Bin()->RemoveFolder(frames->ID());
+    ASSERT_TRUE(action->ExportWithSettings(s));
+    ASSERT_EQ(FramesFolders(*project).size(), 1u);
+    const auto again = FramesFolders(*project).front();
+    EXPECT_NE(again->ID(), frames->ID());
+    EXPECT_EQ(KespUserPref::Value("Options", "ExportFrameBinFolderID").toString(),
+              QString::fromStdString(again->ID().ToStdString()));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
+}
+
+// On the editing sequence a clip under the playhead on the last video track sends the frame to
+// a new track "Frame" after the video tracks, one frame long with "single frame".
+TEST(ExportFrameEndToEnd, OnTheSequenceABusyLastTrackGetsAFrameTrackAfterIt)
+{
+    Editor editor;
+    const QString out = editor.folder.Path("frames");
+    ASSERT_TRUE(QDir().mkpath(out));
+    GiveRenderServices(editor);
+    editor.window->NewProject();
+    const auto project = editor.Project();
+    const auto sequence = project->Sequence();
+    ASSERT_TRUE(sequence);
+    ASSERT_FALSE(sequence->VideoTracks().empty());
+    auto plane = kesp::ledra::SolidAsset::Create(L"Plane", kesp::ledra::KespColor(0.0f, 1.0f, 0.0f, 1.0f, false),
+                                                 sequence->Settings().Width(), sequence->Settings().Height(), 1.0);
+    project->Assets().All().PushBack(plane);
+    auto clip = kesp::ledra::AssetVisualObject::Create(plane);
+    clip->SetFrames(0, 20);
+    sequence->VideoTracks().back()->InsertObject(clip);
+    sequence->SetCurrentFrame(5);
+    project->Metadata().SetIntegerValue(project->ID(), 11000, 1200);
+    project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
+    kesp::ui::common::FieldChangeMsg change;
+    change.field = 11000;
+    editor.model->Notify(change);
+    ExportFrameAction* action = WindowAction(editor);
+    ASSERT_TRUE(action);
+
+    const std::size_t tracks = sequence->VideoTracks().size();
+    const int steps = editor.Undo()->count();
+    ExportFrameSettings s;
+    s.format = ExportFrameSettings::Format_JPG;
+    s.channels = 0;
+    s.colorBitDepth = 1000;
+    s.reimport = 3;
+    s.overwrite = true;
+    s.outputPath = out + "/Sequence-5.jpg";
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+    // The Controls panel's key-frame rows do not take a sequence clip yet and say so.
+    const zdtest::ExpectQtMessage keyFrameRows(QStringLiteral("Key-frame rows: unsupported top level type"));
+    ASSERT_TRUE(action->ExportWithSettings(s)) << boxes.texts.join(" | ").toStdString();
+    const QImage written(s.outputPath);
+    ASSERT_FALSE(written.isNull());
+    const QRgb centre = written.pixel(written.width() / 2, written.height() / 2);
+    EXPECT_LE(qRed(centre), 8);
+    EXPECT_GE(qGreen(centre), 247);
+    EXPECT_LE(qBlue(centre), 8);
+
+    ASSERT_EQ(sequence->VideoTracks().size(), tracks + 1);
+    const auto added = sequence->VideoTracks().back();
+    EXPECT_EQ(added->Name(), L"Frame");
+    ASSERT_EQ(added->Objects().Count(), 1u);
+    EXPECT_EQ(added->Objects().At(0)->StartFrame(), 5);
+    EXPECT_EQ(added->Objects().At(0)->EndFrame(), 6);
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    editor.Undo()->undo();
+    EXPECT_EQ(sequence->VideoTracks().size(), tracks);
+    EXPECT_TRUE(FramesFolders(*project).empty());
+}
