@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -41,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -525,6 +527,142 @@ TEST(Model3DViewer, ThePanesChangeWhatThePreviewShows)
     update->click();
     ASSERT_TRUE(WaitFor([&] { return Brightness(viewer->grabFramebuffer().pixel(150, 150)) < front / 2; }))
         << "the front, its normals turned away from the light, goes dark";
+}
+
+/// An OBJ box of half sizes (hx, hy, hz) around (ox, oy, oz), its triangles wound
+/// counter-clockwise seen from outside, or the other way round (`insideOut`).
+bool WriteBox(const QString& path, const Point3& half, const Point3& offset, bool insideOut)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray text;
+    for (int i = 0; i < 8; ++i) {
+        text += QByteArray("v ") + QByteArray::number(offset.x + (i & 1 ? half.x : -half.x)) + ' '
+            + QByteArray::number(offset.y + (i & 2 ? half.y : -half.y)) + ' '
+            + QByteArray::number(offset.z + (i & 4 ? half.z : -half.z)) + '\n';
+    }
+    const int quads[6][4] = {{5, 6, 8, 7}, {1, 3, 4, 2}, {2, 4, 8, 6}, {1, 5, 7, 3}, {3, 7, 8, 4}, {1, 2, 6, 5}};
+    for (const auto& q : quads) {
+        for (const auto& t : {std::array<int, 3>{q[0], q[1], q[2]}, std::array<int, 3>{q[0], q[2], q[3]}}) {
+            const int b = insideOut ? t[2] : t[1];
+            const int c = insideOut ? t[1] : t[2];
+            text += "f " + QByteArray::number(t[0]) + ' ' + QByteArray::number(b) + ' ' + QByteArray::number(c) + '\n';
+        }
+    }
+    return file.write(text) == text.size();
+}
+
+/// How many pixels of the picture's middle column show something.
+int LitColumn(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        count += Brightness(image.pixel(image.width() / 2, y)) > 0 ? 1 : 0;
+    return count;
+}
+
+/// The mean x of the lit pixels of the middle row (-1 when none).
+double RowCentre(const QImage& image)
+{
+    double sum = 0;
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        if (Brightness(image.pixel(x, image.height() / 2)) > 0) {
+            sum += x;
+            ++count;
+        }
+    }
+    return count ? sum / count : -1.0;
+}
+
+// Each import option, changed in the Advanced pane and applied with Update Preview, changes
+// what the preview draws (the view is not fitted again, so sizes and places show).
+TEST(Model3DViewer, EachImportOptionChangesThePicture)
+{
+    using M = Model3DAdvancedPaneModel;
+    enum Probe { CentreDarker, CentreBrighter, Narrower, Shorter, MovesRight };
+    struct Case {
+        const char* what;
+        Point3 half;
+        Point3 offset;
+        bool insideOut;
+        std::vector<std::pair<int, QVariant>> rows;
+        Probe probe;
+    };
+    const Case cases[] = {
+        {"flip normals", {40, 40, 40}, {0, 0, 0}, false, {{M::FlipNormals, true}}, CentreDarker},
+        {"unify normals", {40, 40, 40}, {0, 0, 0}, true, {{M::UnifyNormals, true}}, CentreBrighter},
+        {"no normalising, centimetres",
+         {40, 40, 40},
+         {0, 0, 0},
+         false,
+         {{M::AutoNormalize, false}, {M::ModelUnits, int(kesp::ledra::LinearType_Centimeter)}},
+         Narrower},
+        // Metres are 100 units each: only the scale keeps the box (8,000 units) small.
+        {"single unit scale, metres",
+         {40, 40, 40},
+         {0, 0, 0},
+         false,
+         {{M::AutoNormalize, false}, {M::ModelScale, 0.02}},
+         Narrower},
+        {"flip YZ axis", {40, 40, 10}, {0, 0, 0}, false, {{M::FlipZYAxis, true}}, Shorter},
+        {"no centred anchor point", {40, 40, 40}, {60, 0, 0}, false, {{M::CenterAnchorPoint, false}}, MovesRight},
+    };
+    zdtest::TempFolder folder;
+    PreviewDocument doc;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.Path(QString("box%1.obj").arg(index++));
+        ASSERT_TRUE(WriteBox(path, c.half, c.offset, c.insideOut));
+        auto asset = Model3DAsset::Create(path.toStdWString(), *Model3DImportOptions::Create());
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* viewer = new Model3DViewer;
+        viewer->setFixedSize(300, 300);
+        auto* pane = new Model3DAdvancedPane;
+        layout->addWidget(viewer);
+        layout->addWidget(pane);
+        QObject::connect(pane, &Model3DAdvancedPane::SignalUpdateView, viewer, [viewer] { viewer->update(); });
+        viewer->SetDocument(doc.document);
+        pane->SetProject(doc.document, true);
+        viewer->SetAsset(asset);
+        pane->SetAsset(asset);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QImage before;
+        ASSERT_TRUE(WaitFor([&] {
+            // An inside-out box shows nothing lit: only its back faces face the light.
+            before = viewer->grabFramebuffer();
+            return c.insideOut || LitRow(before) > 0;
+        }));
+        for (const auto& [row, value] : c.rows)
+            pane->Model()->setData(pane->Model()->index(row, 0), value);
+        auto* update = pane->findChild<QToolButton*>("toolButtonUpdatePreview");
+        ASSERT_TRUE(update);
+        ASSERT_TRUE(update->isEnabled());
+        update->click();
+        const int centre = Brightness(before.pixel(150, 150));
+        const auto changed = [&](const QImage& after) {
+            switch (c.probe) {
+            case CentreDarker: return Brightness(after.pixel(150, 150)) < centre / 2;
+            case CentreBrighter: return Brightness(after.pixel(150, 150)) > centre * 2 + 60;
+            case Narrower: return LitRow(after) < LitRow(before) * 3 / 4;
+            case Shorter: return LitColumn(after) < LitColumn(before) * 3 / 4;
+            case MovesRight: return RowCentre(after) > RowCentre(before) + 20;
+            }
+            return false;
+        };
+        QImage after;
+        EXPECT_TRUE(WaitFor([&] {
+            after = viewer->grabFramebuffer();
+            return changed(after);
+        })) << "centre "
+            << centre << " -> " << Brightness(after.pixel(150, 150)) << ", row " << LitRow(before) << " -> "
+            << LitRow(after) << ", column " << LitColumn(before) << " -> " << LitColumn(after) << ", row centre "
+            << RowCentre(before) << " -> " << RowCentre(after);
+    }
 }
 
 } // namespace
