@@ -2,6 +2,7 @@
 
 #include "editors/model3d/Model3DViewer.h"
 
+#include "app/GlewLoader.h"
 #include "app/KespApplication.h"
 #include "app/KespDocument.h"
 #include "common/WheelEventSteps.h"
@@ -466,6 +467,8 @@ void Model3DViewer::UpdateArcScale()
 void Model3DViewer::CreateResources()
 {
     makeCurrent();
+    if (!glGenFramebuffers)
+        return; // no GL entry points: nothing is drawn
     const qreal ratio = devicePixelRatioF();
     const int W = std::max(1, int(std::lround(width() * ratio)));
     const int H = std::max(1, int(std::lround(height() * ratio)));
@@ -497,6 +500,9 @@ void Model3DViewer::SetSceneSize()
 
 void Model3DViewer::initializeGL()
 {
+    // The editor loads the GL entry points at start-up; a preview shown before that loads them.
+    if (!glGenFramebuffers && !InitializeGlew())
+        return;
     CreateResources();
     UpdateArcScale();
     SetSceneSize();
