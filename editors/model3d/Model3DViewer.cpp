@@ -321,10 +321,7 @@ void Model3DViewer::FitView()
     if (!scene.asset)
         return;
     const double h = height() * devicePixelRatioF();
-    // The camera's vertical view angle: 2 atan(h / 2 / zoom).
-    const auto zoomValue = scene.camera->Properties()->ValueAtTime("zoom", 0);
-    const float* zoom = boost::get<float>(&zoomValue);
-    const double vfov = zoom && *zoom > 0.0f ? 2.0 * std::atan(h / 2.0 / double(*zoom)) : 0.0;
+    const double vfov = ledra::CameraLayer::CalculateVerticalFOV(*scene.camera, 0, h);
     const Point3 size{scene.bounds[3], scene.bounds[4], scene.bounds[5]};
     // A box of no size still gets a sphere around it, or the model would sit in the camera.
     float r = Length(size) * 0.5f;
