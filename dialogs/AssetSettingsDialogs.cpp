@@ -1,7 +1,9 @@
 #include "dialogs/AssetSettingsDialogs.h"
 
+#include "common/CommonModel.h"
 #include "editors/model3d/Model3DAdvancedPane.h"
 #include "editors/model3d/Model3DGroupsPane.h"
+#include "editors/model3d/Model3DViewer.h"
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -195,7 +197,15 @@ Model3DSettingsDialog::Model3DSettingsDialog(const std::shared_ptr<CommonModel>&
     m_tabs->addTab(m_materials, Tr("Materials"));
     m_advanced = new Model3DAdvancedPane;
     m_tabs->addTab(m_advanced, Tr("Advanced"));
-    layout->addWidget(m_tabs);
+    auto* body = new QHBoxLayout;
+    m_viewer = new Model3DViewer;
+    m_viewer->setObjectName(QStringLiteral("modelViewer"));
+    m_viewer->SetDocument(model ? model->Document() : nullptr);
+    body->addWidget(m_viewer, 1);
+    body->addWidget(m_tabs);
+    layout->addLayout(body);
+    connect(m_advanced, &Model3DAdvancedPane::SignalUpdateView, m_viewer, [this] { m_viewer->update(); });
+    connect(m_groups, &Model3DGroupsPane::UpdateView, m_viewer, [this] { m_viewer->update(); });
 
     auto* buttons = new QHBoxLayout;
     m_importMaps = new QPushButton(Tr("Import Maps"));
@@ -238,6 +248,8 @@ void Model3DSettingsDialog::LoadAsset(const std::shared_ptr<ledra::Model3DAsset>
             m_materials->addItem(material ? QString::fromStdWString(material->Name()) : QString());
     }
     m_advanced->SetAsset(m_working);
+    if (m_working)
+        m_viewer->SetAsset(m_working);
     m_ok->setEnabled(asset != nullptr);
     m_importMaps->setEnabled(asset && HasOverrideMaps(*asset));
 }

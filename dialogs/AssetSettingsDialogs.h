@@ -103,6 +103,7 @@ class CommonModel;
 class KespDocument;
 class Model3DAdvancedPane;
 class Model3DGroupsPane;
+class Model3DViewer;
 
 /// "3D Model Properties": the tabs "Groups", "Materials" and "Advanced", the model's name
 /// ("nameEdit"), a read-only "Path:" field ("pathEdit", its label "pathLabel") and the buttons
@@ -131,6 +132,8 @@ public:
     QTabWidget* Tabs() const { return m_tabs; }
     Model3DAdvancedPane* AdvancedPane() const { return m_advanced; }
     Model3DGroupsPane* GroupsPane() const { return m_groups; }
+    /// The live preview beside the tabs: the working asset, repainted when a pane changes it.
+    Model3DViewer* Viewer() const { return m_viewer; }
     QLabel* PathLabel() const { return m_pathLabel; }
     QLineEdit* PathEdit() const { return m_path; }
     QLineEdit* NameEdit() const { return m_name; }
@@ -153,6 +156,7 @@ private:
     QListWidget* m_materials = nullptr;
     Model3DAdvancedPane* m_advanced = nullptr;
     Model3DGroupsPane* m_groups = nullptr;
+    Model3DViewer* m_viewer = nullptr;
     QLineEdit* m_name = nullptr;
     QLabel* m_pathLabel = nullptr;
     QLineEdit* m_path = nullptr;

@@ -570,6 +570,8 @@ bool RenderManager::MouseButtonHeld() const { return d->filter && d->filter->mou
 
 bool RenderManager::RenderRequestPending() const { return d->renderRequestPending; }
 
+void RenderManager::SetRenderRequestPending(bool pending) { d->renderRequestPending = pending; }
+
 bool RenderManager::CacheErrorText(int code, QString& text)
 {
     switch (code) {

@@ -200,6 +200,8 @@ public:
     bool MouseButtonHeld() const;
     /// Whether a dropped viewer request waits for `RequestRenderIfPending`.
     bool RenderRequestPending() const;
+    /// Sets or clears that flag (a caller that cancelled a viewer render keeps its request).
+    void SetRenderRequestPending(bool pending);
 
     /// The text of a frame-cache lookup error (0: empty; 1: the decoder rejects the frame);
     /// other codes have none (the bool is false).

@@ -2079,14 +2079,20 @@ std::shared_ptr<qvtl::gl::QvTexture> Glarn::OfflineTexture()
 
 int Glarn::RenderLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
                        const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
-                       const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions&,
+                       const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
                        const std::shared_ptr<GlarnCamera>&, const std::array<float, 4>& background, int mode,
                        int downsample, const qvtl::QvID&, bool)
 {
     if (!layer || !composition || !canvas || !canvas->Texture() || Cancelled(nullptr))
         return 1;
-    if (mode == 9)
-        return 1; // 3D model previews are drawn by later work
+    if (mode == 9) {
+        // The model dialog's preview: its private shot holds only the model layer, the camera and
+        // the lights, drawn at full size of the shot through that camera over the background.
+        if (layer->Type() != ledra::LayerType_Model3D || !m_project)
+            return 1;
+        canvas->Update(composition->Width(), composition->Height(), 1);
+        return RenderCompositionInto(*composition, frame, canvas, options, nullptr, background, 0);
+    }
     if (layer->Type() == ledra::LayerType_Text) {
         const auto& textLayer = static_cast<const ledra::TextLayer&>(*layer);
         canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), downsample);

@@ -27,6 +27,7 @@ vec3 FromLinear(vec3 c) { return vec3(FromLinear(c.r), FromLinear(c.g), FromLine
 
 const int kMaxLights = 16;
 uniform int uLightsOn;
+uniform int uOneSided;
 uniform int uFogOn;
 uniform int uFogFalloff;
 uniform vec3 uFogRange; // near, far, density
@@ -91,7 +92,9 @@ vec3 LitColour(vec3 c, vec3 p, vec3 n)
         c = ToLinear(c);
     n = length(n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, 1.0);
     vec3 v = normalize(uEye - p);
-    if (dot(n, v) < 0.0)
+    // Planes are lit on the side the eye sees; models with normals of their own only on the
+    // side their normals face.
+    if (dot(n, v) < 0.0 && uOneSided == 0)
         n = -n;
     vec3 lit = uEmissive;
     for (int i = 0; i < uLightCount; ++i) {

@@ -271,6 +271,7 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
     glUniformMatrix3fv(glGetUniformLocation(program, "uNormalMatrix"), 1, GL_FALSE, normalMatrix);
     glUniform4fv(glGetUniformLocation(program, "uColour"), 1, colour.data());
     SetLightingUniforms(program, lighting);
+    glUniform1i(glGetUniformLocation(program, "uOneSided"), mesh.normals ? 1 : 0);
     // Without normals every vertex takes +z.
     glVertexAttrib3f(1, 0.0f, 0.0f, 1.0f);
     Draw(mesh.vertices, mesh.triangles, mesh.triangleIndices, GL_TRIANGLES, vertexArray, mesh.normals);

@@ -30,6 +30,15 @@ std::shared_ptr<CameraLayer> CameraLayer::Create(const std::wstring& name, float
     return layer;
 }
 
+double CameraLayer::CalculateVerticalFOV(const CameraLayer& camera, RelativeTime ms, double height)
+{
+    const PropertyValue value = camera.Properties()->ValueAtTime("zoom", ms);
+    const float* zoom = boost::get<float>(&value);
+    if (!zoom || !(*zoom > 0.0f) || !std::isfinite(*zoom))
+        return 0.0;
+    return 2.0 * std::atan(height / 2.0 / double(*zoom));
+}
+
 float CameraLayer::HorizontalFieldOfView(int lens)
 {
     static const double focalLengths[Lens_Count] = {15.0, 20.0, 35.0, 50.0, 80.0, 135.0, 200.0};

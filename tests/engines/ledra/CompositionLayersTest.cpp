@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace kesp::ledra;
 using namespace zdtest::ledra;
 
@@ -217,3 +219,25 @@ TEST(CompositionLayersFile, TextLayerWithoutTextReadsWithAnEmptyBox)
 }
 
 } // namespace
+
+// A camera's vertical view angle follows its zoom; a zoom that is not positive gives no angle.
+TEST(CameraLayerLens, VerticalViewAngleFromTheZoom)
+{
+    struct Case {
+        float zoom;
+        double height;
+        double angle;
+    };
+    const double kPi = 3.14159265358979323846;
+    const Case cases[] = {
+        {250.0f, 500.0, kPi / 2.0}, // half the height at the zoom's distance: 45 degrees each way
+        {1295.6864f, 500.0, 2.0 * std::atan(250.0 / 1295.6864)},
+        {0.0f, 500.0, 0.0},
+        {-10.0f, 500.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        auto camera = CameraLayer::Create(L"Camera", 17.7f, c.zoom, c.zoom, 100.0f);
+        EXPECT_NEAR(CameraLayer::CalculateVerticalFOV(*camera, 0, c.height), c.angle, 1e-6);
+    }
+}

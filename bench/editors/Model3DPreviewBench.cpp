@@ -1,0 +1,341 @@
+// The 3D model dialog's read of a model file against a bare assimp read with the same steps, with
+// the file's normals and with normals made by smoothing; and one paint of its live preview
+// against a bare GL paint of the same lit, textured mesh and two quads. Both at three sizes of a
+// test-written OBJ grid (about 1,000, 10,000 and 100,000 triangles).
+
+#include "bench/support/GrowthTable.h"
+
+#include "app/KespDocument.h"
+#include "app/KespRenderContext.h"
+#include "editors/model3d/Model3DViewer.h"
+#include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/Model3DImportOptions.h"
+#include "engines/zelk/PluginManager.h"
+#include "render/RenderManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+using kesp::ledra::Model3DAsset;
+using kesp::ledra::Model3DImportOptions;
+
+/// Grid sides whose 2 n^2 triangles grow about 10 times per step (968, 10,082, 100,352).
+const std::vector<int> kSides = {22, 71, 224};
+
+/// A wavy n x n grid of quads as an OBJ with positions, texture coordinates and normals.
+bool WriteGrid(const QString& path, int n)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&file);
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            const double x = double(i) / n - 0.5;
+            const double y = double(j) / n - 0.5;
+            const double z = 0.05 * std::sin(12.0 * x) * std::cos(9.0 * y);
+            out << "v " << x * 100 << ' ' << y * 100 << ' ' << z * 100 << '\n';
+            out << "vt " << double(i) / n << ' ' << double(j) / n << '\n';
+            out << "vn 0 0 1\n";
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i + 1;
+            const int b = a + 1;
+            const int c = a + n + 1;
+            const int d = c + 1;
+            out << "f " << a << '/' << a << '/' << a << ' ' << b << '/' << b << '/' << b << ' ' << d << '/' << d << '/'
+                << d << '\n';
+            out << "f " << a << '/' << a << '/' << a << ' ' << d << '/' << d << '/' << d << ' ' << c << '/' << c << '/'
+                << c << '\n';
+        }
+    }
+    return out.status() == QTextStream::Ok;
+}
+
+/// The steps the model read asks assimp for with the options (file normals, or none kept and
+/// smoothed below the angle).
+unsigned BareSteps(bool smooth, Assimp::Importer& importer)
+{
+    unsigned steps =
+        aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType;
+    importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, smooth ? 30.0f : 80.0f);
+    if (smooth) {
+        importer.SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, aiComponent_NORMALS);
+        steps |= aiProcess_RemoveComponent;
+    }
+    return steps;
+}
+
+void ReadGrowth(bool smooth)
+{
+    QTemporaryDir folder;
+    const auto rows = zdbench::MeasureSizes({0, 1, 2}, [&](zdbench::GrowthRow& row) {
+        const int n = kSides[std::size_t(row.size)];
+        row.size = 2 * n * n;
+        const QString path = QDir(folder.path()).filePath(QString("grid%1.obj").arg(n));
+        if (!WriteGrid(path, n))
+            return;
+        auto options = Model3DImportOptions::Create();
+        if (smooth) {
+            options->SetNormalGenerationMode(Model3DImportOptions::GenerateFacetedAutoSmoothing);
+            options->SetAutoSmoothingAngle(30.0f);
+        }
+        std::size_t sink = 0;
+        const int runs = n > 100 ? 5 : 11;
+        row.measured = zdbench::MedianMs(runs, [&] {
+            const auto asset = Model3DAsset::Create(path.toStdWString(), *options);
+            sink += asset->Materials().size();
+        });
+        row.bare = zdbench::MedianMs(runs, [&] {
+            Assimp::Importer importer;
+            const unsigned steps = BareSteps(smooth, importer);
+            const aiScene* scene = importer.ReadFile(QFile::encodeName(path).constData(), steps);
+            sink += scene ? scene->mNumMeshes : 0;
+        });
+        benchmark::DoNotOptimize(sink);
+    });
+    zdbench::PrintGrowth(smooth ? "3D model read, normals smoothed below 30 degrees, against a bare assimp read"
+                                : "3D model read, the file's normals, against a bare assimp read",
+                         rows, 1.3);
+}
+
+void BM_Model3DReadGrowth(benchmark::State& state)
+{
+    for (auto _ : state)
+        ReadGrowth(false);
+}
+BENCHMARK(BM_Model3DReadGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Model3DReadSmoothGrowth(benchmark::State& state)
+{
+    for (auto _ : state)
+        ReadGrowth(true);
+}
+BENCHMARK(BM_Model3DReadSmoothGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// ----------------------------------------------------------------------------- preview paint
+
+namespace {
+
+/// The bare baseline of one preview paint: the same grid, lit by one light and textured, drawn
+/// with depth into an off-screen texture, that texture drawn into a second one and that one into
+/// the widget (two quads), without the render thread, the scene or the engine.
+class BarePreview : public QOpenGLWidget, protected QOpenGLExtraFunctions {
+public:
+    explicit BarePreview(int side)
+        : m_side(side)
+    {
+    }
+    ~BarePreview() override
+    {
+        makeCurrent();
+        glDeleteBuffers(2, m_buffers);
+        glDeleteVertexArrays(1, &m_array);
+        glDeleteTextures(3, m_textures);
+        glDeleteFramebuffers(1, &m_frame);
+        glDeleteRenderbuffers(1, &m_depth);
+        glDeleteProgram(m_lit);
+        glDeleteProgram(m_quad);
+        doneCurrent();
+    }
+
+protected:
+    void initializeGL() override
+    {
+        initializeOpenGLFunctions();
+        m_lit = Program(R"(#version 330 core
+layout(location = 0) in vec3 p; layout(location = 1) in vec3 n; layout(location = 2) in vec2 t;
+uniform mat4 m; out vec3 vn; out vec2 vt;
+void main() { vn = n; vt = t; gl_Position = m * vec4(p, 1.0); })",
+                        R"(#version 330 core
+in vec3 vn; in vec2 vt; uniform sampler2D s; out vec4 c;
+void main() { float l = max(dot(normalize(vn), normalize(vec3(0.0, 0.13, 1.0))), 0.0);
+  c = vec4(texture(s, vt).rgb * l, 1.0); })");
+        m_quad = Program(R"(#version 330 core
+layout(location = 0) in vec2 p; layout(location = 8) in vec2 t; out vec2 vt;
+void main() { vt = t; gl_Position = vec4(p, 0.0, 1.0); })",
+                         R"(#version 330 core
+in vec2 vt; uniform sampler2D s; out vec4 c; void main() { c = texture(s, vt); })");
+        std::vector<float> vertices;
+        std::vector<unsigned> indices;
+        const int n = m_side;
+        for (int j = 0; j <= n; ++j) {
+            for (int i = 0; i <= n; ++i) {
+                const float x = float(i) / n - 0.5f;
+                const float y = float(j) / n - 0.5f;
+                vertices.insert(vertices.end(), {x, y, -2.0f, 0, 0, 1, float(i) / n, float(j) / n});
+            }
+        }
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                const unsigned a = unsigned(j * (n + 1) + i);
+                indices.insert(indices.end(),
+                               {a, a + 1, a + unsigned(n) + 2, a, a + unsigned(n) + 2, a + unsigned(n) + 1});
+            }
+        }
+        m_count = int(indices.size());
+        glGenVertexArrays(1, &m_array);
+        glBindVertexArray(m_array);
+        glGenBuffers(2, m_buffers);
+        glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * 4), vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        glGenBuffers(1, &m_quadBuffer);
+        glGenTextures(3, m_textures);
+        const std::vector<unsigned char> checker(64 * 64 * 4, 200);
+        for (int t = 0; t < 3; ++t) {
+            glBindTexture(GL_TEXTURE_2D, m_textures[t]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            if (t == 0)
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, checker.data());
+            else
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 500, 500, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
+        glGenRenderbuffers(1, &m_depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 500, 500);
+        glGenFramebuffers(1, &m_frame);
+    }
+    void paintGL() override
+    {
+        GLint own = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &own);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_frame);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_textures[1], 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+        glViewport(0, 0, 500, 500);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glUseProgram(m_lit);
+        const float m[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, -0.01f, -1, 0, 0, 0, 2};
+        glUniformMatrix4fv(glGetUniformLocation(m_lit, "m"), 1, GL_FALSE, m);
+        glBindTexture(GL_TEXTURE_2D, m_textures[0]);
+        glBindVertexArray(m_array);
+        glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
+        for (int a = 0; a < 3; ++a)
+            glEnableVertexAttribArray(GLuint(a));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+        glDrawElements(GL_TRIANGLES, m_count, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(0);
+        glDisable(GL_DEPTH_TEST);
+        glFinish();
+        // Compose over black into the second texture, then draw that one into the widget.
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_textures[2], 0);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        Quad(m_textures[1]);
+        glDisable(GL_BLEND);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(own));
+        Quad(m_textures[2]);
+    }
+
+private:
+    void Quad(GLuint texture)
+    {
+        const float quad[16] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};
+        glUseProgram(m_quad);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindVertexArray(m_array);
+        glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_DYNAMIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(8);
+        glDisableVertexAttribArray(1);
+        glDisableVertexAttribArray(2);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
+        glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindVertexArray(0);
+        glUseProgram(0);
+    }
+    GLuint Program(const char* vertex, const char* fragment)
+    {
+        const GLuint program = glCreateProgram();
+        for (const auto& [type, source] :
+             {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+            const GLuint shader = glCreateShader(GLenum(type));
+            const char* text = source;
+            glShaderSource(shader, 1, &text, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        return program;
+    }
+
+    int m_side;
+    GLuint m_lit = 0, m_quad = 0, m_array = 0, m_buffers[2] = {0, 0}, m_quadBuffer = 0, m_textures[3] = {0, 0, 0};
+    GLuint m_frame = 0, m_depth = 0;
+    int m_count = 0;
+};
+
+void BM_Model3DPreviewPaintGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        auto document = std::make_shared<kesp::ui::common::KespDocument>();
+        const auto context = kesp::ui::common::KespRenderContext::Create(true);
+        context->MakeCurrent();
+        kesp::glarn::GlarnOpenGLInfo::InitializeOpenGLInfo(0);
+        document->SetRenderContext(context);
+        document->InitializeGraphics();
+        document->SetRenderManager(
+            std::make_shared<kesp::ui::viewer::RenderManager>(context, document->FontCache(), false, false));
+        document->SetPluginManager(kesp::zelk::PluginManager::Create());
+        const auto rows = zdbench::MeasureSizes({0, 1, 2}, [&](zdbench::GrowthRow& row) {
+            const int n = kSides[std::size_t(row.size)];
+            row.size = 2 * n * n;
+            const QString path = QDir(folder.path()).filePath(QString("grid%1.obj").arg(n));
+            if (!WriteGrid(path, n))
+                return;
+            kesp::ui::common::Model3DViewer viewer;
+            viewer.SetDocument(document);
+            viewer.setFixedSize(500, 500);
+            viewer.SetAsset(Model3DAsset::Create(path.toStdWString(), *Model3DImportOptions::Create()));
+            viewer.show();
+            QApplication::processEvents();
+            viewer.grabFramebuffer(); // the model's buffers are uploaded once
+            row.measured = zdbench::MedianMs(9, [&] { benchmark::DoNotOptimize(viewer.grabFramebuffer()); });
+            BarePreview bare(n);
+            bare.setFixedSize(500, 500);
+            bare.show();
+            QApplication::processEvents();
+            bare.grabFramebuffer();
+            row.bare = zdbench::MedianMs(9, [&] { benchmark::DoNotOptimize(bare.grabFramebuffer()); });
+        });
+        zdbench::PrintGrowth("One 500 x 500 preview paint (job, compose, draw, read back) against a bare GL paint",
+                             rows, 1.5);
+    }
+}
+BENCHMARK(BM_Model3DPreviewPaintGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
