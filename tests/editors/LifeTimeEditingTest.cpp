@@ -488,7 +488,7 @@ protected:
         ToolsShotFixture::TearDown();
     }
     QString Breadcrumb() { return panel->findChild<kesp::ui::kivo::ElidedLabel*>("labelBreadcrumb")->text(); }
-    QString Current() { return list->currentIndex().data().toString(); }
+    QString Current() { return list->selectionModel()->selectedIndexes().value(0).data().toString(); }
     void Choose(const QString& label)
     {
         const auto rows = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, label);
