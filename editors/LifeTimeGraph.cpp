@@ -470,8 +470,8 @@ float LifeTimeGraph::SnapValue(int y, int location) const
     const ledra::KeyFrame* candidate = nullptr;
     if (d->previousNeighbour && d->nextNeighbour)
         candidate = location - d->previousNeighbour->Time() <= d->nextNeighbour->Time() - location
-                        ? d->previousNeighbour.get()
-                        : d->nextNeighbour.get();
+            ? d->previousNeighbour.get()
+            : d->nextNeighbour.get();
     else if (d->previousNeighbour)
         candidate = d->previousNeighbour.get();
     else if (d->nextNeighbour)
@@ -494,12 +494,13 @@ void LifeTimeGraph::CommitKeyFrame(const KeyFramePtr& data, const qvtl::QvID& id
     const int kind = OverlifeTargetKind(d->target);
     const boost::any object = ObjectOf(d->target);
     const auto field = [&](int code, const boost::any& now, const boost::any& before) {
-        common::CommonModel::Push(model, new common::SetKeyFrameDataCmd(model, nullptr, kind, object, d->propertyKey,
-                                                                        id, code, now, before));
+        common::CommonModel::Push(
+            model, new common::SetKeyFrameDataCmd(model, nullptr, kind, object, d->propertyKey, id, code, now, before));
     };
     if (fresh->Time() != old->Time())
-        common::CommonModel::Push(model, new common::MoveKeyFrameCmd(model, nullptr, kind, object, d->propertyKey, id,
-                                                                     fresh->Time(), old->Time()));
+        common::CommonModel::Push(
+            model,
+            new common::MoveKeyFrameCmd(model, nullptr, kind, object, d->propertyKey, id, fresh->Time(), old->Time()));
     const float newValue = FloatOf(*fresh);
     const float oldValue = FloatOf(*old);
     if (!(newValue == oldValue))
@@ -565,9 +566,9 @@ void LifeTimeGraph::InsertEditedKeyFrame()
     const auto model = Model();
     const BlockGuard block(this);
     d->selectedKeyFrame = ledra::KeyFrame::Copy(d->editedKeyFrame, ledra::KeyFrame::CopyKeepIdentifier);
-    common::CommonModel::Push(model, new common::InsertKeyFrameCmd(model, OverlifeTargetKind(d->target),
-                                                                   ObjectOf(d->target), d->propertyKey,
-                                                                   d->selectedKeyFrame, nullptr, false));
+    common::CommonModel::Push(model,
+                              new common::InsertKeyFrameCmd(model, OverlifeTargetKind(d->target), ObjectOf(d->target),
+                                                            d->propertyKey, d->selectedKeyFrame, nullptr, false));
 }
 
 void LifeTimeGraph::RemoveSelectedKeyFrame()
@@ -575,9 +576,9 @@ void LifeTimeGraph::RemoveSelectedKeyFrame()
     const auto model = Model();
     const BlockGuard block(this);
     ReattachSelected();
-    common::CommonModel::Push(model, new common::RemoveKeyFrameCmd(model, OverlifeTargetKind(d->target),
-                                                                   ObjectOf(d->target), d->propertyKey,
-                                                                   d->selectedKeyFrame, nullptr, false));
+    common::CommonModel::Push(model,
+                              new common::RemoveKeyFrameCmd(model, OverlifeTargetKind(d->target), ObjectOf(d->target),
+                                                            d->propertyKey, d->selectedKeyFrame, nullptr, false));
     ClearSelection();
 }
 
@@ -614,8 +615,8 @@ void LifeTimeGraph::UpdateHover(const QPoint& position)
                 const ledra::KeyFrameList& list = ListOf(*d);
                 d->hoverKeyFrame = true;
                 d->hoverLocation = location;
-                d->hoverValue = list.IsEmpty() || !list.At(location) ? FloatOf(*d->staticKeyFrame)
-                                                                      : FloatOf(*list.At(location));
+                d->hoverValue =
+                    list.IsEmpty() || !list.At(location) ? FloatOf(*d->staticKeyFrame) : FloatOf(*list.At(location));
             }
         }
     }
@@ -716,8 +717,7 @@ void LifeTimeGraph::mouseMoveEvent(QMouseEvent* event)
     const QPoint pos = event->pos();
     const int cx = pos.x() < 3 ? 0 : (pos.x() > w + 3 ? w : pos.x() - 3);
     const int cy = pos.y() < 3 ? 0 : (pos.y() > h + 3 ? h : pos.y() - 3);
-    const bool outside =
-        std::abs(pos.x() - d->pressPosition.x()) > 2 || std::abs(pos.y() - d->pressPosition.y()) > 2;
+    const bool outside = std::abs(pos.x() - d->pressPosition.x()) > 2 || std::abs(pos.y() - d->pressPosition.y()) > 2;
     ledra::KeyFrameList& list = ListOf(*d);
     if (outside) {
         if (d->dragState == DragState::KeyPressed) {
@@ -725,8 +725,8 @@ void LifeTimeGraph::mouseMoveEvent(QMouseEvent* event)
             if (!list.IsEmpty())
                 DetachSelected();
         } else if (d->dragState == DragState::InHandlePressed || d->dragState == DragState::OutHandlePressed) {
-            d->dragState = d->dragState == DragState::InHandlePressed ? DragState::MovingInHandle
-                                                                      : DragState::MovingOutHandle;
+            d->dragState =
+                d->dragState == DragState::InHandlePressed ? DragState::MovingInHandle : DragState::MovingOutHandle;
             DetachSelected();
         }
     }
@@ -981,8 +981,8 @@ void LifeTimeGraph::SetSelectedKeyFrameLocation(int location, bool commit)
         if (!ListOf(*d).IsEmpty())
             DetachSelected();
     }
-    d->editedKeyFrame = ledra::KeyFrame::Create(location, d->selectedKeyFrame->Value(),
-                                                d->selectedKeyFrame->TemporalType());
+    d->editedKeyFrame =
+        ledra::KeyFrame::Create(location, d->selectedKeyFrame->Value(), d->selectedKeyFrame->TemporalType());
     FindNeighbours();
     ApplyHandles(d->selectedKeyFrame->TemporalIncomingControlPoint(),
                  d->selectedKeyFrame->TemporalOutgoingControlPoint());
@@ -1160,8 +1160,8 @@ void LifeTimeGraph::paintEvent(QPaintEvent*)
     painter.drawLine(w / 2 + 3, h - 4, w / 2 + 3, h - 1);
 
     const bool editing = d->dragState == DragState::MovingKey || d->dragState == DragState::AddingKey
-                      || d->dragState == DragState::PullingInHandle || d->dragState == DragState::PullingOutHandle
-                      || d->dragState == DragState::MovingInHandle || d->dragState == DragState::MovingOutHandle;
+        || d->dragState == DragState::PullingInHandle || d->dragState == DragState::PullingOutHandle
+        || d->dragState == DragState::MovingInHandle || d->dragState == DragState::MovingOutHandle;
     std::vector<Entry> entries;
     std::vector<Entry> collisions;
     if (list.IsEmpty()) {

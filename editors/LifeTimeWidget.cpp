@@ -8,19 +8,20 @@
 #include "common/FieldChangeMsg.h"
 #include "common/RemoveMsg.h"
 #include "composition/CompositionModel.h"
+#include "editors/LifeTimeColor.h"
 #include "editors/LifeTimeGraph.h"
+#include "editors/OverlifeListModel.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
-#include "inspector/TreeItem.h"
-#include "shell/docking/StackedWidget.h"
-#include "editors/OverlifeListModel.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
+#include "inspector/TreeItem.h"
+#include "shell/docking/StackedWidget.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -77,7 +78,7 @@ struct LifeTimeWidget::Private {
     QLabel* labelPropertyName = nullptr;
     kivo::DoubleScrubberSpinBox* doubleSpinBoxLife = nullptr;
     kivo::IntegerScrubberSpinBox* spinBoxPropertyValue = nullptr;
-    QWidget* lifeTimeColor = nullptr;
+    LifeTimeColor* lifeTimeColor = nullptr;
     QPointer<OverlifeListModel> listModel;
     /// The object and property the panel edits.
     OverlifeTarget target;
@@ -221,8 +222,7 @@ LifeTimeWidget::LifeTimeWidget(const qvtl::QvID& panelId, QWidget* parent)
     gridLayout->addWidget(d->spinBoxPropertyValue, 4, 1);
     gridLayout->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0, 1, 2);
     d->stackedWidgetContents->addWidget(d->graphContainer);
-    // The colour and alpha gradients are edited on the second page.
-    d->lifeTimeColor = new QWidget();
+    d->lifeTimeColor = new LifeTimeColor();
     d->lifeTimeColor->setObjectName(QStringLiteral("lifeTimeColor"));
     d->stackedWidgetContents->addWidget(d->lifeTimeColor);
 
@@ -285,6 +285,7 @@ void LifeTimeWidget::ModelChanged(const std::shared_ptr<CompositionModel>& oldMo
     if (!newModel)
         return;
     d->lifeTimeGraph->SetModel(newModel);
+    d->lifeTimeColor->SetModel(newModel);
     if (newModel != oldModel)
         d->target = OverlifeTarget();
     UpdateFromSelection(newModel);
@@ -341,6 +342,7 @@ void LifeTimeWidget::SetTarget(const OverlifeTarget& target, const qvtl::QvID& i
         return;
     d->target = target;
     d->lifeTimeGraph->SetObject(d->target);
+    d->lifeTimeColor->Target() = d->target;
     ResetPropertyList();
     UpdateEnabled(model);
 }
@@ -374,6 +376,7 @@ void LifeTimeWidget::SelectProperty(const QModelIndex& index)
     } else {
         d->lifeTimeGraph->setMinimumHeight(0);
         d->stackedWidgetContents->setCurrentWidget(d->lifeTimeColor);
+        d->lifeTimeColor->SlotListSelectionChanged(d->propertyKey);
     }
 }
 
@@ -441,6 +444,7 @@ void LifeTimeWidget::OnMessage(const common::Message& message)
         d->target = OverlifeTarget();
         setVisible(false);
         d->lifeTimeGraph->SetObject(OverlifeTarget());
+        d->lifeTimeColor->Target() = OverlifeTarget();
         return;
     }
     case common::MsgSelectionChanged: UpdateFromSelection(model); return;

@@ -121,8 +121,7 @@ TEST_F(CurveEditingTest, AKeyFrameDroppedOnAnothersColumnReplacesItInTheSameStep
     Show();
     const QPoint from = At(500, 0.0f);
     SendMouse(graph.get(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(graph.get(), QEvent::MouseMove,
-              QPoint(At(600, 0.0f).x(), from.y()), Qt::NoButton, Qt::LeftButton);
+    SendMouse(graph.get(), QEvent::MouseMove, QPoint(At(600, 0.0f).x(), from.y()), Qt::NoButton, Qt::LeftButton);
     // While dragged, the other keyframe is drawn in the invalid colour at its place.
     const QImage image = graph->grab().toImage();
     const QPoint mark = graph->ToPixel(600, 2.0f) + QPoint(2, 2);
@@ -444,8 +443,7 @@ TEST_F(CurveEditingTest, ARightPressDuringADragOrANewPropertyNeverLosesTheKeyFra
     SendMouse(graph.get(), QEvent::MouseButtonPress, At(500, 0.0f), Qt::LeftButton, Qt::LeftButton);
     SendMouse(graph.get(), QEvent::MouseMove, At(600, 0.0f), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(Keys().Count(), 2);
-    SendMouse(graph.get(), QEvent::MouseButtonPress, At(600, 0.0f), Qt::RightButton,
-              Qt::LeftButton | Qt::RightButton);
+    SendMouse(graph.get(), QEvent::MouseButtonPress, At(600, 0.0f), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
     SendMouse(graph.get(), QEvent::MouseButtonRelease, At(600, 0.0f), Qt::LeftButton, Qt::RightButton);
     EXPECT_EQ(Keys().Count(), 3);
     EXPECT_EQ(key->Time(), 600);
