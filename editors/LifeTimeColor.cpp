@@ -319,7 +319,7 @@ void LifeTimeColor::SlotLoopEditingFinished()
     if (d->updating || !Ready())
         return;
     const unsigned now = UnsignedOf(d->loopScrubber->Value());
-    const unsigned before = UnsignedOf(d->loopScrubber->StartValue());
+    const unsigned before = UnsignedOf(d->loopScrubber->PreviousValue());
     if (now == before)
         return;
     PushField(4406, boost::any(now), boost::any(before));
@@ -492,13 +492,13 @@ void LifeTimeColor::OnMessage(const common::Message& message)
         return;
     RebuildGradient();
     common::ColorGradientWidget* shown = d->Shown();
-    const int selected = shown->Gradient()->SelectedLocation();
+    const int selected = shown->SelectedLocation();
     if (selected == -1 || d->Keys().Exists(10 * selected))
         return;
     if (type == common::MsgRemoveKeyFrame)
         shown->ClearSelection();
     else if (type == common::MsgMoveKeyFrame && keyFrame)
-        shown->SelectStop(keyFrame->Time() / 10);
+        shown->SetSelectedLocation(keyFrame->Time() / 10);
 }
 
 } // namespace kesp::ui::composition
