@@ -77,6 +77,11 @@ TEST(LifetimeEndToEnd, ThePanelEditsTheSystemChosenInTheShotTreeAndUndoTakesItBa
     auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
     ASSERT_TRUE(tree);
 
+    // The Lifetime panel, opened as its Window menu entry does.
+    if (!screen->PanelManager().Contains(common::PanelTypeLifetime))
+        editor.window->TogglePanel(common::PanelTypeLifetime);
+    ASSERT_TRUE(screen->PanelManager().Contains(common::PanelTypeLifetime));
+
     // Choose the particle system's row in the shot panel's tree, as a click does.
     const auto row = shown.model->TreeItemForID(ids.system);
     ASSERT_TRUE(row);
