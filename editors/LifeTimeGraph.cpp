@@ -1,15 +1,36 @@
 #include "editors/LifeTimeGraph.h"
 
+#include "app/KespDocument.h"
+#include "commands/InsertKeyFrameCmd.h"
+#include "commands/MoveKeyFrameCmd.h"
+#include "commands/RemoveKeyFrameCmd.h"
+#include "commands/SetKeyFrameDataCmd.h"
+#include "common/CommandTransaction.h"
+#include "common/InsertKeyFrameMsg.h"
+#include "common/KeyFrameFieldChangeMsg.h"
+#include "common/MoveKeyFrameMsg.h"
+#include "common/RemoveKeyFrameMsg.h"
+#include "common/ShortcutsController.h"
 #include "composition/CompositionModel.h"
+#include "dazezov/NearlyEqual.h"
 #include "editors/OverlifeListModel.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/pyxa/objects/FreeEmitterSystem.h"
+#include "engines/pyxa/objects/ParticleSystem.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QMultiHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+
+#include <cmath>
+#include <stdexcept>
 
 namespace kesp::ui::composition {
 
@@ -26,6 +47,34 @@ float FloatOf(const ledra::KeyFrame& keyFrame)
 }
 
 bool IsPresent(const ledra::KeyFrame::TemporalControlPoint& point) { return point.x != 0.0f || point.y != 0.0f; }
+
+using Point = ledra::KeyFrame::TemporalControlPoint;
+
+Point Negated(const Point& point) { return Point{-point.x, -point.y}; }
+
+/// Limits a life offset by a distance: the distance wins when it is shorter.
+void LimitLife(Point& point, float distance)
+{
+    if (std::fabs(distance) < std::fabs(point.x))
+        point.x = distance;
+}
+
+/// The "Delete" command of the shortcut set.
+constexpr quint32 DeleteCommand = 9;
+
+enum class DragState {
+    None,
+    Idle,
+    KeyPressed,
+    MovingKey,
+    InHandlePressed,
+    OutHandlePressed,
+    MovingInHandle,
+    MovingOutHandle,
+    AddingKey,
+    PullingInHandle,
+    PullingOutHandle,
+};
 
 /// A keyframe of the drawn curve and its graph point.
 struct Entry {
@@ -59,6 +108,21 @@ struct LifeTimeGraph::Private {
     int graphWidth = 0;
     int graphHeight = 0;
     QMultiHash<int, int> pixelLocations;
+    DragState dragState = DragState::None;
+    KeyFramePtr previousNeighbour;
+    KeyFramePtr nextNeighbour;
+    qvtl::QvID previousNeighbourID = qvtl::QvID::Null();
+    qvtl::QvID nextNeighbourID = qvtl::QvID::Null();
+    bool menuPending = false;
+    /// Whether the selected keyframe is out of its list for an edit in progress.
+    bool detached = false;
+    bool locationEditStarting = true;
+    bool valueEditStarting = true;
+    QPointer<QMenu> menu;
+    QAction* deleteAction = nullptr;
+    QAction* smoothAction = nullptr;
+    QAction* cornerAction = nullptr;
+    QAction* resetAction = nullptr;
 };
 
 LifeTimeGraph::LifeTimeGraph(QWidget* parent)
@@ -66,6 +130,7 @@ LifeTimeGraph::LifeTimeGraph(QWidget* parent)
     , d(std::make_unique<Private>())
 {
     setAttribute(Qt::WA_MouseTracking);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
 LifeTimeGraph::~LifeTimeGraph() = default;
@@ -86,6 +151,13 @@ void ResetEditState(LifeTimeGraph::Private& d)
     d.hoverLocation = 0;
     d.hoverValue = 0.0f;
     d.hoverHandle = 0;
+    d.dragState = DragState::None;
+    d.previousNeighbour.reset();
+    d.nextNeighbour.reset();
+    d.previousNeighbourID = d.nextNeighbourID = qvtl::QvID::Null();
+    d.menuPending = false;
+    d.detached = false;
+    d.locationEditStarting = d.valueEditStarting = true;
 }
 
 bool IsReady(const LifeTimeGraph::Private& d, bool hasModel)
@@ -97,6 +169,7 @@ bool IsReady(const LifeTimeGraph::Private& d, bool hasModel)
 
 void LifeTimeGraph::SetObject(const OverlifeTarget& target)
 {
+    AbandonEdit();
     ResetEditState(*d);
     d->target = target;
 }
@@ -108,6 +181,7 @@ void LifeTimeGraph::SetProperty(const std::string& key)
     const auto properties = OverlifeProperties(d->target);
     if (!properties || !properties->HasProperty(key))
         return;
+    AbandonEdit();
     ResetEditState(*d);
     d->propertyKey = key;
     const auto* value = boost::get<float>(&properties->StaticValue(key));
@@ -213,60 +287,751 @@ int LifeTimeGraph::HandleAtPoint(const QPoint& point) const
 
 int LifeTimeGraph::SelectedLocation() const { return d->editedKeyFrame ? d->editedKeyFrame->Time() : -1; }
 
-void LifeTimeGraph::mousePressEvent(QMouseEvent* event)
+bool LifeTimeGraph::Ready() const { return IsReady(*d, Model() != nullptr); }
+
+namespace {
+
+ledra::KeyFrameList& ListOf(const LifeTimeGraph::Private& d)
 {
-    if (!IsReady(*d, Model() != nullptr) || event->button() != Qt::LeftButton)
-        return;
-    d->leftButtonDown = true;
-    d->pressPosition = event->pos();
-    const int location = KeyFrameAtPoint(event->pos());
-    const bool had = d->editedKeyFrame != nullptr;
-    if (location < 0) {
-        d->editedKeyFrame.reset();
-        d->selectedKeyFrame.reset();
-        if (had)
-            emit SignalSelectedKeyFrameChanged(-1, 0.0f);
-        update();
-        return;
-    }
-    if (!had || d->editedKeyFrame->Time() != location) {
-        const ledra::KeyFrameList& list = OverlifeProperties(d->target)->KeyFrames(d->propertyKey);
-        d->selectedKeyFrame = list.IsEmpty() ? ledra::KeyFrame::Copy(d->staticKeyFrame, 0) : list.At(location);
-        d->editedKeyFrame = ledra::KeyFrame::Copy(d->selectedKeyFrame, 0);
-        emit SignalSelectedKeyFrameChanged(location, FloatOf(*d->editedKeyFrame));
-    }
-    d->hoverKeyFrame = false;
-    update();
+    return OverlifeProperties(d.target)->KeyFrames(d.propertyKey);
 }
 
-void LifeTimeGraph::mouseReleaseEvent(QMouseEvent*) { d->leftButtonDown = false; }
-
-void LifeTimeGraph::mouseMoveEvent(QMouseEvent* event)
+boost::any ObjectOf(const OverlifeTarget& target)
 {
-    if (!IsReady(*d, Model() != nullptr))
+    if (const auto* system = boost::get<std::shared_ptr<pyxa::ParticleSystem>>(&*target))
+        return boost::any(*system);
+    return boost::any(boost::get<std::shared_ptr<pyxa::FreeEmitterSystem>>(*target));
+}
+
+qvtl::QvID TargetID(const OverlifeTarget& target)
+{
+    if (const auto* system = boost::get<std::shared_ptr<pyxa::ParticleSystem>>(&*target))
+        return (*system)->ID();
+    return boost::get<std::shared_ptr<pyxa::FreeEmitterSystem>>(*target)->ID();
+}
+
+} // namespace
+
+void LifeTimeGraph::DetachSelected()
+{
+    if (!d->selectedKeyFrame || d->detached)
         return;
-    d->lastMousePosition = event->pos();
+    ListOf(*d).Remove(d->selectedKeyFrame->ID());
+    d->detached = true;
+}
+
+void LifeTimeGraph::ReattachSelected()
+{
+    d->detached = false;
+    if (!d->selectedKeyFrame)
+        return;
+    ledra::KeyFrameList& list = ListOf(*d);
+    if (!list.Exists(d->selectedKeyFrame->ID()))
+        list.Add(d->selectedKeyFrame);
+}
+
+void LifeTimeGraph::AbandonEdit()
+{
+    if (d->detached && d->target && OverlifeProperties(d->target) && !d->propertyKey.empty())
+        ReattachSelected();
+    d->detached = false;
+    d->locationEditStarting = d->valueEditStarting = true;
+    if (d->dragState != DragState::None)
+        d->dragState = DragState::Idle;
+}
+
+void LifeTimeGraph::ClearSelection()
+{
+    d->selectedKeyFrame.reset();
+    d->editedKeyFrame.reset();
+    d->previousNeighbour.reset();
+    d->nextNeighbour.reset();
+    d->previousNeighbourID = d->nextNeighbourID = qvtl::QvID::Null();
+    d->dragState = DragState::None;
+    d->detached = false;
+}
+
+void LifeTimeGraph::FindNeighbours()
+{
+    const ledra::KeyFrameList& list = ListOf(*d);
+    const QList<int> column = LocationsInColumn(d->editedKeyFrame->Time());
+    const int smallest = *std::min_element(column.begin(), column.end());
+    const int largest = *std::max_element(column.begin(), column.end());
+    KeyFramePtr previous, next, ignored;
+    list.AdjacentKeyFrames(smallest, previous, ignored);
+    list.AdjacentKeyFrames(largest, ignored, next);
+    d->previousNeighbourID = previous ? previous->ID() : qvtl::QvID::Null();
+    d->previousNeighbour = previous ? ledra::KeyFrame::Copy(previous, ledra::KeyFrame::CopyKeepIdentifier) : nullptr;
+    d->nextNeighbourID = next ? next->ID() : qvtl::QvID::Null();
+    d->nextNeighbour = next ? ledra::KeyFrame::Copy(next, ledra::KeyFrame::CopyKeepIdentifier) : nullptr;
+}
+
+float LifeTimeGraph::ClampHandleValue(float value, float offset) const
+{
+    const float height = static_cast<float>(d->graphHeight);
+    const int k = ToPixel(0, value).y();
+    const int h = ToPixel(0, value + offset).y();
+    if (h < 0)
+        return std::abs(k) / height * 20.0f;
+    if (h > d->graphHeight)
+        return -std::abs(d->graphHeight - k) / height * 20.0f;
+    return offset;
+}
+
+void LifeTimeGraph::ApplyHandles(Point in, Point out)
+{
+    ledra::KeyFrame& edited = *d->editedKeyFrame;
+    if (edited.TemporalType() != ledra::KeyFrame::TemporalManualBezier)
+        return;
+    const Point requestedIn = in;
+    const Point requestedOut = out;
+    const float value = FloatOf(edited);
+    if (d->previousNeighbour) {
+        if (!IsPresent(requestedIn) && IsPresent(requestedOut))
+            in = Negated(requestedOut);
+        LimitLife(in, static_cast<float>(d->previousNeighbour->Time() - edited.Time()));
+        in.y = ClampHandleValue(value, in.y);
+    }
+    if (d->nextNeighbour) {
+        if (IsPresent(requestedIn) && !IsPresent(requestedOut))
+            out = Negated(requestedIn);
+        LimitLife(out, static_cast<float>(d->nextNeighbour->Time() - edited.Time()));
+        out.y = ClampHandleValue(value, out.y);
+    }
+    if (d->previousNeighbour && d->nextNeighbour) {
+        const float a = std::min(std::fabs(in.x), std::fabs(out.x));
+        const float dv = std::fabs(in.y) <= std::fabs(out.y) ? in.y : -out.y;
+        edited.SetTemporalIncomingControlPoint(Point{-a, dv});
+        edited.SetTemporalOutgoingControlPoint(Point{a, -dv});
+    } else if (d->previousNeighbour) {
+        edited.SetTemporalIncomingControlPoint(in);
+        edited.ClearTemporalOutgoingControlPoint();
+    } else if (d->nextNeighbour) {
+        edited.ClearTemporalIncomingControlPoint();
+        edited.SetTemporalOutgoingControlPoint(out);
+    } else {
+        edited.ClearTemporalIncomingControlPoint();
+        edited.ClearTemporalOutgoingControlPoint();
+    }
+}
+
+void LifeTimeGraph::AdjustPreviousNeighbour()
+{
+    ledra::KeyFrame& previous = *d->previousNeighbour;
+    if (previous.TemporalType() != ledra::KeyFrame::TemporalManualBezier)
+        return;
+    Point o = previous.TemporalOutgoingControlPoint();
+    if (IsPresent(previous.TemporalIncomingControlPoint()) && !IsPresent(o))
+        o = Negated(previous.TemporalIncomingControlPoint());
+    LimitLife(o, static_cast<float>(d->editedKeyFrame->Time() - previous.Time()));
+    o.y = ClampHandleValue(FloatOf(previous), o.y);
+    const KeyFramePtr first = ListOf(*d).FirstByTime();
+    if (first && first->ID() == d->previousNeighbourID)
+        previous.ClearTemporalIncomingControlPoint();
+    else
+        previous.SetTemporalIncomingControlPoint(Negated(o));
+    previous.SetTemporalOutgoingControlPoint(o);
+}
+
+void LifeTimeGraph::AdjustNextNeighbour()
+{
+    ledra::KeyFrame& next = *d->nextNeighbour;
+    if (next.TemporalType() != ledra::KeyFrame::TemporalManualBezier)
+        return;
+    Point i = next.TemporalIncomingControlPoint();
+    if (!IsPresent(i) && IsPresent(next.TemporalOutgoingControlPoint()))
+        i = Negated(next.TemporalOutgoingControlPoint());
+    LimitLife(i, static_cast<float>(d->editedKeyFrame->Time() - next.Time()));
+    i.y = ClampHandleValue(FloatOf(next), i.y);
+    next.SetTemporalIncomingControlPoint(i);
+    const KeyFramePtr last = ListOf(*d).LastByTime();
+    if (last && last->ID() == d->nextNeighbourID)
+        next.ClearTemporalOutgoingControlPoint();
+    else
+        next.SetTemporalOutgoingControlPoint(Negated(i));
+}
+
+void LifeTimeGraph::DropCollapsedHandles(ledra::KeyFrame& key) const
+{
+    const QPoint p = ToPixel(key.Time(), FloatOf(key));
+    const QRect area(QPoint(p.x() - 5, p.y() - 5), QPoint(p.x() + 4, p.y() + 4));
+    const Point& in = key.TemporalIncomingControlPoint();
+    const Point& out = key.TemporalOutgoingControlPoint();
+    const QPoint pin = HandlePixel(key.Time(), FloatOf(key), in.x, in.y) - QPoint(4, 0);
+    const QPoint pout = HandlePixel(key.Time(), FloatOf(key), out.x, out.y) + QPoint(4, 0);
+    if ((IsPresent(in) && area.contains(pin)) || (IsPresent(out) && area.contains(pout))) {
+        key.ClearTemporalIncomingControlPoint();
+        key.ClearTemporalOutgoingControlPoint();
+    }
+}
+
+float LifeTimeGraph::SnapValue(int y, int location) const
+{
+    const ledra::KeyFrame* candidate = nullptr;
+    if (d->previousNeighbour && d->nextNeighbour)
+        candidate = location - d->previousNeighbour->Time() <= d->nextNeighbour->Time() - location
+            ? d->previousNeighbour.get()
+            : d->nextNeighbour.get();
+    else if (d->previousNeighbour)
+        candidate = d->previousNeighbour.get();
+    else if (d->nextNeighbour)
+        candidate = d->nextNeighbour.get();
+    if (candidate && std::abs(y - ToPixel(0, FloatOf(*candidate)).y()) < 5)
+        return FloatOf(*candidate);
+    return ValueAt(y);
+}
+
+void LifeTimeGraph::CommitKeyFrame(const KeyFramePtr& data, const qvtl::QvID& id)
+{
+    const auto model = Model();
+    const ledra::KeyFrameList& list = ListOf(*d);
+    const KeyFramePtr live = list.GetByID(id);
+    if (!model || !live)
+        return;
+    const BlockGuard block(this);
+    const KeyFramePtr fresh = ledra::KeyFrame::Copy(data, ledra::KeyFrame::CopyKeepIdentifier);
+    const KeyFramePtr old = ledra::KeyFrame::Copy(live, ledra::KeyFrame::CopyKeepIdentifier);
+    const int kind = OverlifeTargetKind(d->target);
+    const boost::any object = ObjectOf(d->target);
+    const auto field = [&](int code, const boost::any& now, const boost::any& before) {
+        common::CommonModel::Push(
+            model, new common::SetKeyFrameDataCmd(model, nullptr, kind, object, d->propertyKey, id, code, now, before));
+    };
+    if (fresh->Time() != old->Time())
+        common::CommonModel::Push(
+            model,
+            new common::MoveKeyFrameCmd(model, nullptr, kind, object, d->propertyKey, id, fresh->Time(), old->Time()));
+    const float newValue = FloatOf(*fresh);
+    const float oldValue = FloatOf(*old);
+    if (!(newValue == oldValue))
+        field(4001, boost::any(fresh->Value()), boost::any(old->Value()));
+    if (fresh->TemporalType() != old->TemporalType())
+        field(4004, boost::any(fresh->TemporalType()), boost::any(old->TemporalType()));
+    const auto differs = [](const Point& a, const Point& b) {
+        return !common::NearlyEqual(a.x, b.x) || !common::NearlyEqual(a.y, b.y);
+    };
+    if (differs(fresh->TemporalIncomingControlPoint(), old->TemporalIncomingControlPoint()))
+        field(4002, boost::any(fresh->TemporalIncomingControlPoint()), boost::any(old->TemporalIncomingControlPoint()));
+    if (differs(fresh->TemporalOutgoingControlPoint(), old->TemporalOutgoingControlPoint()))
+        field(4003, boost::any(fresh->TemporalOutgoingControlPoint()), boost::any(old->TemporalOutgoingControlPoint()));
+    if (fresh->TemporalType() == ledra::KeyFrame::TemporalManualBezier && fresh->IsStraight())
+        field(4004, boost::any(ledra::KeyFrame::TemporalLinear), boost::any(ledra::KeyFrame::TemporalManualBezier));
+}
+
+void LifeTimeGraph::ApplyEdit()
+{
+    ReattachSelected();
+    const qvtl::QvID id = d->selectedKeyFrame->ID();
+    CommitKeyFrame(d->editedKeyFrame, id);
+    if (const KeyFramePtr live = ListOf(*d).GetByID(id))
+        d->editedKeyFrame = ledra::KeyFrame::Copy(live, ledra::KeyFrame::CopyKeepIdentifier);
+}
+
+void LifeTimeGraph::CommitNeighbours()
+{
+    const ledra::KeyFrameList& list = ListOf(*d);
+    const auto commit = [&](KeyFramePtr& copy, const qvtl::QvID& id, const KeyFramePtr& end, bool first) {
+        if (end && end->ID() != id && end->TemporalType() == ledra::KeyFrame::TemporalManualBezier) {
+            const KeyFramePtr cleared = ledra::KeyFrame::Copy(end, ledra::KeyFrame::CopyKeepIdentifier);
+            first ? cleared->ClearTemporalIncomingControlPoint() : cleared->ClearTemporalOutgoingControlPoint();
+            CommitKeyFrame(cleared, cleared->ID());
+        }
+        CommitKeyFrame(copy, id);
+        if (const KeyFramePtr live = list.GetByID(id))
+            copy = ledra::KeyFrame::Copy(live, ledra::KeyFrame::CopyKeepIdentifier);
+    };
+    if (d->previousNeighbour)
+        commit(d->previousNeighbour, d->previousNeighbourID, list.FirstByTime(), true);
+    if (d->nextNeighbour)
+        commit(d->nextNeighbour, d->nextNeighbourID, list.LastByTime(), false);
+}
+
+void LifeTimeGraph::RemoveCollidingKeyFrames(int location)
+{
+    const auto model = Model();
+    const BlockGuard block(this);
+    const ledra::KeyFrameList& list = ListOf(*d);
+    QList<int> column = LocationsInColumn(location);
+    std::sort(column.begin(), column.end(), std::greater<int>());
+    for (const int at : column)
+        if (list.Exists(at))
+            common::CommonModel::Push(model,
+                                      new common::RemoveKeyFrameCmd(model, OverlifeTargetKind(d->target),
+                                                                    ObjectOf(d->target), d->propertyKey, list.At(at),
+                                                                    nullptr, false));
+}
+
+void LifeTimeGraph::InsertEditedKeyFrame()
+{
+    const auto model = Model();
+    const BlockGuard block(this);
+    d->selectedKeyFrame = ledra::KeyFrame::Copy(d->editedKeyFrame, ledra::KeyFrame::CopyKeepIdentifier);
+    common::CommonModel::Push(model,
+                              new common::InsertKeyFrameCmd(model, OverlifeTargetKind(d->target), ObjectOf(d->target),
+                                                            d->propertyKey, d->selectedKeyFrame, nullptr, false));
+}
+
+void LifeTimeGraph::RemoveSelectedKeyFrame()
+{
+    const auto model = Model();
+    const BlockGuard block(this);
+    ReattachSelected();
+    common::CommonModel::Push(model,
+                              new common::RemoveKeyFrameCmd(model, OverlifeTargetKind(d->target), ObjectOf(d->target),
+                                                            d->propertyKey, d->selectedKeyFrame, nullptr, false));
+    ClearSelection();
+}
+
+namespace {
+
+/// Runs the commits of one gesture as one undo step; a command that fails leaves the keyframe
+/// in its list and the step closed.
+template <typename Work>
+void InTransaction(const std::shared_ptr<common::CommonModel>& model, const QString& text, Work&& work)
+{
+    try {
+        const common::CommandTransaction step(model, text);
+        work();
+    } catch (const std::exception& error) {
+        qWarning("%s: %s", qPrintable(text), error.what());
+    }
+}
+
+} // namespace
+
+void LifeTimeGraph::UpdateHover(const QPoint& position)
+{
     const int oldHandle = d->hoverHandle;
     const int oldLocation = d->hoverKeyFrame ? d->hoverLocation : -1;
     d->hoverKeyFrame = false;
     d->hoverHandle = 0;
     const bool onSelected =
-        d->editedKeyFrame && KeyFrameHit(ToPixel(d->editedKeyFrame->Time(), FloatOf(*d->editedKeyFrame)), event->pos());
-    if (!onSelected) {
-        if (!d->leftButtonDown)
-            d->hoverHandle = HandleAtPoint(event->pos());
-        if (d->hoverHandle == 0 && !d->leftButtonDown) {
-            const int location = KeyFrameAtPoint(event->pos());
+        d->editedKeyFrame && KeyFrameHit(ToPixel(d->editedKeyFrame->Time(), FloatOf(*d->editedKeyFrame)), position);
+    if (!onSelected && !d->leftButtonDown) {
+        d->hoverHandle = HandleAtPoint(position);
+        if (d->hoverHandle == 0) {
+            const int location = KeyFrameAtPoint(position);
             if (location >= 0) {
-                const ledra::KeyFrameList& list = OverlifeProperties(d->target)->KeyFrames(d->propertyKey);
+                const ledra::KeyFrameList& list = ListOf(*d);
                 d->hoverKeyFrame = true;
                 d->hoverLocation = location;
-                d->hoverValue = list.IsEmpty() ? FloatOf(*d->staticKeyFrame) : FloatOf(*list.At(location));
+                d->hoverValue =
+                    list.IsEmpty() || !list.At(location) ? FloatOf(*d->staticKeyFrame) : FloatOf(*list.At(location));
             }
         }
     }
     if (oldHandle != d->hoverHandle || oldLocation != (d->hoverKeyFrame ? d->hoverLocation : -1))
         update();
+}
+
+void LifeTimeGraph::mousePressEvent(QMouseEvent* event)
+{
+    if (!Ready())
+        return;
+    const Qt::MouseButton button = event->button();
+    // The right button is ignored while a left drag runs: the dragged keyframe is out of its list.
+    if ((button != Qt::LeftButton && button != Qt::RightButton) || (button == Qt::RightButton && d->leftButtonDown)) {
+        event->ignore();
+        return;
+    }
+    if (d->menuPending) {
+        d->menuPending = false;
+        event->ignore();
+        return;
+    }
+    const bool left = button == Qt::LeftButton;
+    const QPoint pos = event->pos();
+    if (left) {
+        d->leftButtonDown = true;
+        d->pressPosition = pos;
+    }
+    ledra::KeyFrameList& list = ListOf(*d);
+    if (d->selectedKeyFrame) {
+        if (d->editedKeyFrame->TemporalType() == ledra::KeyFrame::TemporalManualBezier) {
+            const int handle = HandleAtPoint(pos);
+            if (handle != 0) {
+                if (left) {
+                    d->dragState = handle == 1 ? DragState::InHandlePressed : DragState::OutHandlePressed;
+                    update();
+                }
+                return;
+            }
+        }
+        if (!KeyFrameHit(ToPixel(d->editedKeyFrame->Time(), FloatOf(*d->editedKeyFrame)), pos))
+            ClearSelection();
+    }
+    if (!d->selectedKeyFrame) {
+        if (list.IsEmpty()) {
+            if (KeyFrameHit(ToPixel(StaticLocation, FloatOf(*d->staticKeyFrame)), pos)) {
+                d->selectedKeyFrame = ledra::KeyFrame::Copy(d->staticKeyFrame, ledra::KeyFrame::CopyKeepIdentifier);
+                d->editedKeyFrame = ledra::KeyFrame::Copy(d->staticKeyFrame, ledra::KeyFrame::CopyKeepIdentifier);
+            }
+        } else {
+            for (const int location : list.Locations()) {
+                const KeyFramePtr key = list.At(location);
+                if (KeyFrameHit(ToPixel(location, FloatOf(*key)), pos)) {
+                    d->selectedKeyFrame = key;
+                    d->editedKeyFrame = ledra::KeyFrame::Copy(key, ledra::KeyFrame::CopyKeepIdentifier);
+                    break;
+                }
+            }
+        }
+    }
+    if (d->selectedKeyFrame) {
+        FindNeighbours();
+        d->dragState = left ? DragState::KeyPressed : DragState::Idle;
+        if (!left)
+            d->menuPending = true;
+        emit SignalSelectedKeyFrameChanged(d->editedKeyFrame->Time(), FloatOf(*d->editedKeyFrame));
+    } else if (!left) {
+        emit SignalSelectedKeyFrameChanged(-1, 0.0f);
+    } else if (pos.x() >= 3 && pos.x() <= d->graphWidth + 3 && pos.y() >= 3 && pos.y() <= d->graphHeight + 3) {
+        if (list.IsEmpty())
+            list.Add(ledra::KeyFrame::Copy(d->staticKeyFrame, ledra::KeyFrame::CopyWithNewIdentifier));
+        d->dragState = DragState::AddingKey;
+        const int location = LocationAt(pos.x() - 3);
+        const float value = ValueAt(pos.y() - 3);
+        d->editedKeyFrame = ledra::KeyFrame::Create(location, ledra::PropertyValue(value), 1);
+        FindNeighbours();
+        ApplyHandles(Point{}, Point{});
+        if (d->previousNeighbour)
+            AdjustPreviousNeighbour();
+        if (d->nextNeighbour)
+            AdjustNextNeighbour();
+        emit SignalSelectedKeyFrameChanged(location, value);
+    }
+    d->hoverKeyFrame = false;
+    update();
+}
+
+void LifeTimeGraph::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!Ready())
+        return;
+    d->lastMousePosition = event->pos();
+    UpdateHover(event->pos());
+    if (!d->editedKeyFrame || !d->leftButtonDown)
+        return;
+    const int w = d->graphWidth;
+    const int h = d->graphHeight;
+    const QPoint pos = event->pos();
+    const int cx = pos.x() < 3 ? 0 : (pos.x() > w + 3 ? w : pos.x() - 3);
+    const int cy = pos.y() < 3 ? 0 : (pos.y() > h + 3 ? h : pos.y() - 3);
+    const bool outside = std::abs(pos.x() - d->pressPosition.x()) > 2 || std::abs(pos.y() - d->pressPosition.y()) > 2;
+    ledra::KeyFrameList& list = ListOf(*d);
+    if (outside) {
+        if (d->dragState == DragState::KeyPressed) {
+            d->dragState = DragState::MovingKey;
+            if (!list.IsEmpty())
+                DetachSelected();
+        } else if (d->dragState == DragState::InHandlePressed || d->dragState == DragState::OutHandlePressed) {
+            d->dragState =
+                d->dragState == DragState::InHandlePressed ? DragState::MovingInHandle : DragState::MovingOutHandle;
+            DetachSelected();
+        }
+    }
+    const QPoint k = ToPixel(d->editedKeyFrame->Time(), FloatOf(*d->editedKeyFrame));
+    switch (d->dragState) {
+    case DragState::MovingKey: {
+        const int location = LocationAt(cx);
+        const float value = (event->modifiers() & Qt::AltModifier) ? SnapValue(cy, location) : ValueAt(cy);
+        d->editedKeyFrame =
+            ledra::KeyFrame::Create(location, ledra::PropertyValue(value), d->selectedKeyFrame->TemporalType());
+        FindNeighbours();
+        ApplyHandles(d->selectedKeyFrame->TemporalIncomingControlPoint(),
+                     d->selectedKeyFrame->TemporalOutgoingControlPoint());
+        if (d->previousNeighbour)
+            AdjustPreviousNeighbour();
+        if (d->nextNeighbour)
+            AdjustNextNeighbour();
+        emit SignalSelectedKeyFrameChanged(location, value);
+        update();
+        return;
+    }
+    case DragState::AddingKey: {
+        if (!outside)
+            return;
+        d->editedKeyFrame->SetTemporalType(ledra::KeyFrame::TemporalManualBezier);
+        const KeyFramePtr first = list.FirstByTime();
+        const KeyFramePtr last = list.LastByTime();
+        const int time = d->editedKeyFrame->Time();
+        if (pos.x() <= d->pressPosition.x() + 2 && pos.y() <= d->pressPosition.y() + 2)
+            d->dragState = first && first->Time() < time ? DragState::PullingInHandle : DragState::PullingOutHandle;
+        else
+            d->dragState = last && time < last->Time() ? DragState::PullingOutHandle : DragState::PullingInHandle;
+        return;
+    }
+    case DragState::MovingInHandle:
+    case DragState::PullingInHandle: {
+        const Point in{cx < k.x() ? static_cast<float>(qRound((cx - k.x()) / static_cast<double>(w) * 1000)) : 0.0f,
+                       static_cast<float>(k.y() - cy) / h * 20.0f};
+        ApplyHandles(in, Negated(in));
+        update();
+        return;
+    }
+    case DragState::MovingOutHandle:
+    case DragState::PullingOutHandle: {
+        const Point in{k.x() < cx ? static_cast<float>(qRound((k.x() - cx) / static_cast<double>(w) * 1000)) : 0.0f,
+                       static_cast<float>(cy - k.y()) / h * 20.0f};
+        ApplyHandles(in, Negated(in));
+        update();
+        return;
+    }
+    default: update(); return;
+    }
+}
+
+void LifeTimeGraph::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!Ready())
+        return;
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    d->leftButtonDown = false;
+    const auto model = Model();
+    const DragState state = d->dragState;
+    d->dragState = DragState::Idle;
+    const auto dropAll = [&] {
+        DropCollapsedHandles(*d->editedKeyFrame);
+        if (d->previousNeighbour)
+            DropCollapsedHandles(*d->previousNeighbour);
+        if (d->nextNeighbour)
+            DropCollapsedHandles(*d->nextNeighbour);
+    };
+    switch (state) {
+    case DragState::MovingKey:
+        dropAll();
+        InTransaction(model, tr("Move Keyframe"), [&] {
+            CommitNeighbours();
+            RemoveCollidingKeyFrames(d->editedKeyFrame->Time());
+            ApplyEdit();
+        });
+        break;
+    case DragState::MovingInHandle:
+    case DragState::MovingOutHandle:
+        DropCollapsedHandles(*d->editedKeyFrame);
+        InTransaction(model, tr("Edit Keyframe"), [&] { ApplyEdit(); });
+        break;
+    case DragState::AddingKey:
+    case DragState::PullingInHandle:
+    case DragState::PullingOutHandle:
+        dropAll();
+        InTransaction(model, tr("Add Keyframe"), [&] {
+            CommitNeighbours();
+            RemoveCollidingKeyFrames(d->editedKeyFrame->Time());
+            InsertEditedKeyFrame();
+        });
+        break;
+    default: break;
+    }
+    // Whatever failed above, the keyframe is never left out of its list.
+    if (d->detached)
+        ReattachSelected();
+    update();
+}
+
+void LifeTimeGraph::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!Ready() || !d->selectedKeyFrame || !d->menuPending || !d->menu)
+        return;
+    const int count = ListOf(*d).Count();
+    QList<QAction*> disabled;
+    QList<QAction*> hidden;
+    for (QAction* action : d->menu->actions())
+        if (action->isEnabled()) {
+            action->setEnabled(false);
+            disabled.append(action);
+        }
+    const bool straight = d->editedKeyFrame->IsStraight();
+    d->deleteAction->setEnabled(count > 1);
+    d->smoothAction->setEnabled(count > 1 && straight);
+    d->cornerAction->setEnabled(count > 1 && !straight);
+    for (QAction* action : d->menu->actions())
+        if (action->isVisible() && !action->isSeparator()) {
+            action->setVisible(false);
+            hidden.append(action);
+        }
+    if (straight) {
+        d->smoothAction->setVisible(true);
+    } else {
+        d->cornerAction->setVisible(true);
+        d->resetAction->setEnabled(true);
+        d->resetAction->setVisible(true);
+    }
+    d->deleteAction->setVisible(true);
+    for (QAction* action : d->menu->actions())
+        if (action->isSeparator())
+            action->setVisible(true);
+    const QPointer<LifeTimeGraph> alive(this);
+    d->menu->exec(event->globalPos());
+    if (!alive)
+        return;
+    for (QAction* action : hidden)
+        action->setVisible(true);
+    for (QAction* action : disabled)
+        action->setEnabled(true);
+}
+
+void LifeTimeGraph::ModelChanged(const std::shared_ptr<CompositionModel>& oldModel,
+                                 const std::shared_ptr<CompositionModel>& newModel)
+{
+    if (oldModel && oldModel != newModel) {
+        AbandonEdit();
+        if (!newModel)
+            ClearSelection();
+    }
+    if (!newModel || d->menu)
+        return;
+    const auto document = newModel->Document();
+    if (!document)
+        return;
+    d->menu = new QMenu(this);
+    d->deleteAction = new QAction(QObject::tr("Delete"), this);
+    d->deleteAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(d->deleteAction, &QAction::triggered, this, &LifeTimeGraph::DeleteSelectedKeyFrame);
+    addAction(d->deleteAction);
+    if (const auto& shortcuts = document->ShortcutsController())
+        shortcuts->RegisterAction(DeleteCommand, d->deleteAction, d->panelID);
+    else
+        d->deleteAction->setShortcut(QKeySequence(Qt::Key_Delete));
+    d->smoothAction = new QAction(QObject::tr("Convert To Smooth"), this);
+    connect(d->smoothAction, &QAction::triggered, this, &LifeTimeGraph::ConvertToSmooth);
+    addAction(d->smoothAction);
+    d->cornerAction = new QAction(QObject::tr("Convert To Corner"), this);
+    connect(d->cornerAction, &QAction::triggered, this, &LifeTimeGraph::ConvertToCorner);
+    addAction(d->cornerAction);
+    d->resetAction = new QAction(QObject::tr("Reset"), this);
+    connect(d->resetAction, &QAction::triggered, this, &LifeTimeGraph::ConvertToSmooth);
+    addAction(d->resetAction);
+    d->menu->addAction(d->cornerAction);
+    d->menu->addAction(d->smoothAction);
+    d->menu->addAction(d->resetAction);
+    d->menu->addSeparator();
+    d->menu->addAction(d->deleteAction);
+}
+
+QAction* LifeTimeGraph::DeleteAction() const { return d->deleteAction; }
+QAction* LifeTimeGraph::SmoothAction() const { return d->smoothAction; }
+QAction* LifeTimeGraph::CornerAction() const { return d->cornerAction; }
+QAction* LifeTimeGraph::ResetAction() const { return d->resetAction; }
+
+void LifeTimeGraph::DeleteSelectedKeyFrame()
+{
+    if (!Ready() || !d->selectedKeyFrame || ListOf(*d).Count() + (d->detached ? 1 : 0) <= 1)
+        return;
+    d->menuPending = false;
+    DetachSelected();
+    const ledra::KeyFrameList& list = ListOf(*d);
+    if (d->previousNeighbour && list.LastByTime() && list.LastByTime()->ID() == d->previousNeighbourID
+        && d->previousNeighbour->TemporalType() == ledra::KeyFrame::TemporalManualBezier)
+        d->previousNeighbour->ClearTemporalOutgoingControlPoint();
+    if (d->nextNeighbour && list.FirstByTime() && list.FirstByTime()->ID() == d->nextNeighbourID
+        && d->nextNeighbour->TemporalType() == ledra::KeyFrame::TemporalManualBezier)
+        d->nextNeighbour->ClearTemporalIncomingControlPoint();
+    InTransaction(Model(), tr("Delete Keyframe"), [&] {
+        CommitNeighbours();
+        RemoveSelectedKeyFrame();
+    });
+    if (d->detached)
+        ReattachSelected();
+    emit SignalSelectedKeyFrameChanged(-1, 0.0f);
+    update();
+}
+
+void LifeTimeGraph::ConvertToSmooth()
+{
+    if (!Ready() || !d->selectedKeyFrame)
+        return;
+    d->menuPending = false;
+    DetachSelected();
+    d->editedKeyFrame->SetTemporalType(ledra::KeyFrame::TemporalManualBezier);
+    d->editedKeyFrame->SetTemporalIncomingControlPoint(Point{-100.0f, 0.0f});
+    d->editedKeyFrame->SetTemporalOutgoingControlPoint(Point{100.0f, 0.0f});
+    ApplyHandles(Point{-100.0f, 0.0f}, Point{100.0f, 0.0f});
+    DropCollapsedHandles(*d->editedKeyFrame);
+    InTransaction(Model(), tr("Edit Keyframe"), [&] { ApplyEdit(); });
+    if (d->detached)
+        ReattachSelected();
+    update();
+}
+
+void LifeTimeGraph::ConvertToCorner()
+{
+    if (!Ready() || !d->selectedKeyFrame)
+        return;
+    d->menuPending = false;
+    DetachSelected();
+    d->editedKeyFrame->ClearTemporalIncomingControlPoint();
+    d->editedKeyFrame->ClearTemporalOutgoingControlPoint();
+    InTransaction(Model(), tr("Edit Keyframe"), [&] { ApplyEdit(); });
+    if (d->detached)
+        ReattachSelected();
+    update();
+}
+
+void LifeTimeGraph::SetSelectedKeyFrameLocation(int location, bool commit)
+{
+    if (!Ready() || !d->selectedKeyFrame)
+        return;
+    if (d->locationEditStarting) {
+        d->locationEditStarting = false;
+        d->dragState = DragState::MovingKey;
+        if (!ListOf(*d).IsEmpty())
+            DetachSelected();
+    }
+    d->editedKeyFrame =
+        ledra::KeyFrame::Create(location, d->selectedKeyFrame->Value(), d->selectedKeyFrame->TemporalType());
+    FindNeighbours();
+    ApplyHandles(d->selectedKeyFrame->TemporalIncomingControlPoint(),
+                 d->selectedKeyFrame->TemporalOutgoingControlPoint());
+    if (d->previousNeighbour)
+        AdjustPreviousNeighbour();
+    if (d->nextNeighbour)
+        AdjustNextNeighbour();
+    if (commit) {
+        d->locationEditStarting = true;
+        d->dragState = DragState::Idle;
+        DropCollapsedHandles(*d->editedKeyFrame);
+        if (d->previousNeighbour)
+            DropCollapsedHandles(*d->previousNeighbour);
+        if (d->nextNeighbour)
+            DropCollapsedHandles(*d->nextNeighbour);
+        InTransaction(Model(), tr("Move Keyframe"), [&] {
+            CommitNeighbours();
+            RemoveCollidingKeyFrames(location);
+            ApplyEdit();
+        });
+        if (d->detached)
+            ReattachSelected();
+    }
+    update();
+}
+
+void LifeTimeGraph::SetSelectedKeyFrameValue(float value, bool commit)
+{
+    if (!Ready() || !d->selectedKeyFrame)
+        return;
+    if (d->valueEditStarting) {
+        d->valueEditStarting = false;
+        d->dragState = DragState::MovingKey;
+        if (!ListOf(*d).IsEmpty())
+            DetachSelected();
+    }
+    d->editedKeyFrame = ledra::KeyFrame::Create(d->selectedKeyFrame->Time(), ledra::PropertyValue(value),
+                                                d->selectedKeyFrame->TemporalType());
+    ApplyHandles(d->selectedKeyFrame->TemporalIncomingControlPoint(),
+                 d->selectedKeyFrame->TemporalOutgoingControlPoint());
+    if (commit) {
+        d->valueEditStarting = true;
+        d->dragState = DragState::Idle;
+        DropCollapsedHandles(*d->editedKeyFrame);
+        InTransaction(Model(), tr("Move Keyframe"), [&] { ApplyEdit(); });
+        if (d->detached)
+            ReattachSelected();
+    }
+    update();
 }
 
 void LifeTimeGraph::resizeEvent(QResizeEvent* event)
@@ -282,9 +1047,55 @@ void LifeTimeGraph::resizeEvent(QResizeEvent* event)
         d->pixelLocations.insert(qRound(d->graphWidth * (i / 1000.0)), i);
 }
 
-void LifeTimeGraph::OnMessage(const common::Message&)
+void LifeTimeGraph::OnMessage(const common::Message& message)
 {
-    // Keyframes are read from the data model on every paint.
+    const int type = message.Type();
+    if (type < common::MsgInsertKeyFrame || type > common::MsgKeyFrameFieldChange || !d->target
+        || !OverlifeProperties(d->target))
+        return;
+    qvtl::QvID objectId = qvtl::QvID::Null();
+    std::string key;
+    qvtl::QvID keyFrameId = qvtl::QvID::Null();
+    KeyFramePtr keyFrame;
+    if (type == common::MsgKeyFrameFieldChange) {
+        const auto& field = static_cast<const common::KeyFrameFieldChangeMsg&>(message);
+        objectId = field.id;
+        key = field.property;
+        keyFrameId = field.keyframeId;
+    } else {
+        const auto& keyMessage = static_cast<const common::KeyFrameMsg&>(message);
+        objectId = keyMessage.id;
+        key = keyMessage.property;
+        keyFrame = keyMessage.keyFrame;
+        if (keyFrame)
+            keyFrameId = keyFrame->ID();
+    }
+    if (objectId != TargetID(d->target) || !OverlifeListModel::IsOverlifeProperty(key)
+        || OverlifeListModel::IsColorProperty(key))
+        return;
+    if (key != d->propertyKey) {
+        if (std::find(d->overlayKeys.begin(), d->overlayKeys.end(), key) != d->overlayKeys.end())
+            update();
+        return;
+    }
+    // Another editor, undo or redo changed the curve: an edit in progress ends without a commit.
+    AbandonEdit();
+    const bool selected = d->selectedKeyFrame && keyFrameId == d->selectedKeyFrame->ID();
+    if (selected && type == common::MsgRemoveKeyFrame) {
+        ClearSelection();
+        emit SignalSelectedKeyFrameChanged(-1, 0.0f);
+    } else if (selected && (type == common::MsgMoveKeyFrame || type == common::MsgKeyFrameFieldChange)) {
+        const KeyFramePtr live = ListOf(*d).GetByID(keyFrameId);
+        if (type == common::MsgMoveKeyFrame && keyFrame)
+            d->selectedKeyFrame = live ? live : keyFrame;
+        else if (live)
+            d->selectedKeyFrame = live;
+        d->editedKeyFrame = ledra::KeyFrame::Copy(d->selectedKeyFrame, ledra::KeyFrame::CopyKeepIdentifier);
+        emit SignalSelectedKeyFrameChanged(d->editedKeyFrame->Time(), FloatOf(*d->editedKeyFrame));
+    }
+    if (d->editedKeyFrame)
+        FindNeighbours();
+    UpdateHover(d->lastMousePosition);
     update();
 }
 
@@ -348,6 +1159,9 @@ void LifeTimeGraph::paintEvent(QPaintEvent*)
     painter.drawLine(3, h - 4, w + 3, h - 4);
     painter.drawLine(w / 2 + 3, h - 4, w / 2 + 3, h - 1);
 
+    const bool editing = d->dragState == DragState::MovingKey || d->dragState == DragState::AddingKey
+        || d->dragState == DragState::PullingInHandle || d->dragState == DragState::PullingOutHandle
+        || d->dragState == DragState::MovingInHandle || d->dragState == DragState::MovingOutHandle;
     std::vector<Entry> entries;
     std::vector<Entry> collisions;
     if (list.IsEmpty()) {
@@ -356,9 +1170,14 @@ void LifeTimeGraph::paintEvent(QPaintEvent*)
     } else {
         const QList<int> column = d->editedKeyFrame ? LocationsInColumn(d->editedKeyFrame->Time()) : QList<int>();
         for (const int location : list.Locations()) {
-            const KeyFramePtr key = list.At(location);
+            KeyFramePtr key = list.At(location);
             if (d->selectedKeyFrame && key->ID() == d->selectedKeyFrame->ID())
                 continue;
+            // While an edit runs the neighbours are drawn as they will be committed.
+            if (editing && d->previousNeighbour && key->ID() == d->previousNeighbourID)
+                key = d->previousNeighbour;
+            else if (editing && d->nextNeighbour && key->ID() == d->nextNeighbourID)
+                key = d->nextNeighbour;
             const Entry entry{key, ToPixel(location, FloatOf(*key))};
             if (d->editedKeyFrame && column.contains(location))
                 collisions.push_back(entry);

@@ -2,12 +2,16 @@
 
 #include "common/ModelObserverAdaptor.h"
 #include "editors/OverlifeTarget.h"
+#include "engines/ledra/properties/KeyFrame.h"
 #include "qvtl/QvID.h"
 
 #include <QColor>
 #include <QList>
 #include <QPoint>
 #include <QWidget>
+
+class QAction;
+class QMenu;
 
 #include <memory>
 #include <string>
@@ -69,6 +73,22 @@ public:
     /// The selected keyframe's location, or -1.
     int SelectedLocation() const;
 
+    /// The panel's edits of the selected keyframe: a run of calls without `commit` previews,
+    /// the call with it makes one undo step "Move Keyframe".
+    void SetSelectedKeyFrameLocation(int location, bool commit);
+    void SetSelectedKeyFrameValue(float value, bool commit);
+
+    /// The context menu's actions, for the key handling and the tests.
+    QAction* DeleteAction() const;
+    QAction* SmoothAction() const;
+    QAction* CornerAction() const;
+    QAction* ResetAction() const;
+
+public slots:
+    void DeleteSelectedKeyFrame();
+    void ConvertToSmooth();
+    void ConvertToCorner();
+
 signals:
     void SignalSelectedKeyFrameChanged(int32_t location, float value);
 
@@ -78,14 +98,38 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     void OnMessage(const common::Message& message) override;
+    void ModelChanged(const std::shared_ptr<CompositionModel>& oldModel,
+                      const std::shared_ptr<CompositionModel>& newModel) override;
 
 public:
     /// The graph's state (opaque).
     struct Private;
 
 private:
+    bool Ready() const;
+    void FindNeighbours();
+    float ClampHandleValue(float value, float offset) const;
+    void ApplyHandles(ledra::KeyFrame::TemporalControlPoint in, ledra::KeyFrame::TemporalControlPoint out);
+    void AdjustPreviousNeighbour();
+    void AdjustNextNeighbour();
+    void DropCollapsedHandles(ledra::KeyFrame& keyFrame) const;
+    float SnapValue(int y, int location) const;
+    void CommitKeyFrame(const std::shared_ptr<ledra::KeyFrame>& data, const qvtl::QvID& id);
+    void ApplyEdit();
+    void CommitNeighbours();
+    void RemoveCollidingKeyFrames(int location);
+    void InsertEditedKeyFrame();
+    void RemoveSelectedKeyFrame();
+    void DetachSelected();
+    void ReattachSelected();
+    /// Ends an unfinished gesture or panel series by putting the detached keyframe back.
+    void AbandonEdit();
+    void ClearSelection();
+    void UpdateHover(const QPoint& position);
+
     std::unique_ptr<Private> d;
 };
 

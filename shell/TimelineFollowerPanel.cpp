@@ -2,6 +2,7 @@
 
 #include "app/KespDocument.h"
 #include "common/TimelineModel.h"
+#include "composition/CompositionModel.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
@@ -85,6 +86,8 @@ void TimelineFollowerPanel::AttachContent(const std::shared_ptr<common::CommonMo
         observer->SetModel(model);
     else if (auto* timeline = dynamic_cast<common::ModelObserverAdaptor<common::TimelineModel>*>(m_content.data()))
         timeline->SetModel(std::dynamic_pointer_cast<common::TimelineModel>(model));
+    else if (auto* shot = dynamic_cast<common::ModelObserverAdaptor<composition::CompositionModel>*>(m_content.data()))
+        shot->SetModel(std::dynamic_pointer_cast<composition::CompositionModel>(model));
     m_content->show();
 }
 

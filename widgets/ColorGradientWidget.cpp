@@ -123,6 +123,8 @@ void ColorGradientWidget::SetValue(const QVariant& value)
 
 void ColorGradientWidget::SelectStop(int32_t location) { d->gradient->SelectStop(location); }
 
+int32_t ColorGradientWidget::SelectedLocation() const { return d->gradient->SelectedLocation(); }
+
 void ColorGradientWidget::ClearSelection() { d->gradient->ClearSelection(); }
 
 ColorGradient* ColorGradientWidget::Gradient() const { return d->gradient; }

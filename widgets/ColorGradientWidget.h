@@ -28,6 +28,9 @@ public:
     /// Replaces the stops (an unconvertible variant gives none); emits nothing.
     void SetValue(const QVariant& value);
     void SelectStop(int32_t location);
+    /// The gradient's selected location (-1 for none), and SelectStop under the name its owners use.
+    int32_t SelectedLocation() const;
+    void SetSelectedLocation(int32_t location) { SelectStop(location); }
     void ClearSelection();
 
     ColorGradient* Gradient() const;

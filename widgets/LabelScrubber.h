@@ -33,6 +33,8 @@ public:
     QVariant Value() const;
     /// The value when the current press or edit began, in the value type.
     QVariant StartValue() const;
+    /// The value from before the current edit (the same as StartValue).
+    QVariant PreviousValue() const { return StartValue(); }
     /// Converts to the value type (0 when that fails); no range check, no signal. Does nothing
     /// for an unknown type code.
     void SetValue(const QVariant& value);

@@ -2,6 +2,9 @@
 // curves of as many keyframes, rendered into an image, beside a bare QPainter drawing the same
 // frame, paths and squares into a QImage of the same size in the same run.
 // Goal: at most 1.5 times the bare drawing.
+// Dragging a keyframe of a 20-keyframe curve (five background curves) through 20, 200 and 2000
+// moves and releasing, the graph repainted after every move, beside a bare drawing of the same
+// paths as often. Goal: at most 2 times the bare drawing.
 
 #include "app/KespDocument.h"
 #include "composition/CompositionModel.h"
@@ -16,7 +19,9 @@
 
 #include "bench/support/GrowthTable.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -135,5 +140,49 @@ void BM_GraphPaintGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GraphPaintGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void SendMouse(QWidget& widget, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, widget.mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+void BM_GraphDragGrowth(benchmark::State& state)
+{
+    const std::vector<int> moves = {20, 200, 2000};
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes(moves, [](zdbench::GrowthRow& row) {
+            Scene scene(20);
+            kesp::ui::composition::LifeTimeGraph graph(nullptr);
+            graph.resize(407, 207);
+            graph.SetModel(scene.model);
+            graph.SetObject(kesp::ui::composition::OverlifeTarget(scene.system));
+            graph.SetProperty(kKeys[0]);
+            graph.SetOverlayCurves({kKeys[1], kKeys[2], kKeys[3], kKeys[4], kKeys[5]},
+                                   {Qt::red, Qt::green, Qt::yellow, Qt::cyan, Qt::magenta});
+            QImage image(graph.size(), QImage::Format_ARGB32_Premultiplied);
+            const KeyFrameList& list = scene.system->Properties()->KeyFrames(kKeys[0]);
+            const auto key = list.AtIndex(10);
+            const QPoint start = graph.ToPixel(key->Time(), boost::get<float>(key->Value())) + QPoint(3, 3);
+            row.measured = zdbench::MedianMs(5, [&] {
+                SendMouse(graph, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+                for (int i = 1; i <= row.size; ++i) {
+                    const QPoint at = start + QPoint((i % 40) - 20, (i % 30) - 15);
+                    SendMouse(graph, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+                    graph.render(&image);
+                }
+                SendMouse(graph, QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
+            });
+            row.bare = zdbench::MedianMs(5, [&] {
+                for (int i = 1; i <= row.size; ++i) {
+                    image.fill(Qt::black);
+                    BareDrawing(image, scene, 407, 207);
+                }
+            });
+        });
+        zdbench::PrintGrowth("Over-life keyframe drag against a bare QPainter drawing per move (moves)", rows, 2.0);
+    }
+}
+BENCHMARK(BM_GraphDragGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -135,10 +135,11 @@ void DoubleScrubberSpinBox::ScrubTo(int x, Qt::KeyboardModifiers modifiers)
 void DoubleScrubberSpinBox::EndScrub()
 {
     m_scrubbing = false;
-    if (!m_scrubMoved)
-        return;
-    setReadOnly(m_wasReadOnly);
-    emit editingFinished();
+    if (m_scrubMoved) {
+        setReadOnly(m_wasReadOnly);
+        emit editingFinished();
+    }
+    emit MouseReleased();
 }
 
 void DoubleScrubberSpinBox::mousePressEvent(QMouseEvent* event)

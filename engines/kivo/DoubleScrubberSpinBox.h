@@ -44,6 +44,8 @@ public slots:
 
 signals:
     void EditingStarted();
+    /// The mouse button that scrubbed the value was released.
+    void MouseReleased();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

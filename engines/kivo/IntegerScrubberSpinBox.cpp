@@ -89,6 +89,7 @@ void IntegerScrubberSpinBox::EndScrub()
     m_scrubbing = false;
     if (m_scrubMoved)
         emit editingFinished();
+    emit MouseReleased();
 }
 
 void IntegerScrubberSpinBox::mousePressEvent(QMouseEvent* event)

@@ -31,6 +31,8 @@ public:
 
 signals:
     void EditingStarted();
+    /// The mouse button that scrubbed the value was released.
+    void MouseReleased();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

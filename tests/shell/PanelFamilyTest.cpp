@@ -191,6 +191,8 @@ protected:
         // The layout panel's editors observe timeline models.
         if (auto* timeline = dynamic_cast<ModelObserverAdaptor<TimelineModel>*>(panel->Content()))
             return timeline->Model();
+        if (auto* shot = dynamic_cast<ModelObserverAdaptor<kesp::ui::composition::CompositionModel>*>(panel->Content()))
+            return shot->Model();
         auto* content = dynamic_cast<ModelObserverAdaptor<CommonModel>*>(panel->Content());
         return content ? content->Model() : nullptr;
     }
@@ -248,10 +250,11 @@ TEST_F(PanelFamilyTest, TheCurrentTimelineFollowsTheActiveTimelinePanel)
         }
         for (const PanelType type : {PanelTypeTrack, PanelTypeLifetime, PanelTypeLayer})
             EXPECT_EQ(ContentModel(type), row.shotContent) << type;
-        // The track editor shows itself only while a tracker is selected, which none is here.
-        for (const PanelType type : {PanelTypeLifetime, PanelTypeLayer})
-            EXPECT_EQ(ContentShown(type), row.shotContent != nullptr) << type;
+        // The track and lifetime editors show themselves only while a tracker or a particle
+        // object is selected, which none is here.
+        EXPECT_EQ(ContentShown(PanelTypeLayer), row.shotContent != nullptr);
         EXPECT_FALSE(ContentShown(PanelTypeTrack));
+        EXPECT_FALSE(ContentShown(PanelTypeLifetime));
         EXPECT_EQ(ContentModel(PanelTypeAudioMixer), row.sequenceContent);
         EXPECT_EQ(ContentShown(PanelTypeAudioMixer), row.sequenceContent != nullptr);
         EXPECT_EQ(ContentModel(PanelTypeControls), row.content);
@@ -282,7 +285,7 @@ TEST_F(PanelFamilyTest, TheCurrentTimelineFollowsTheActiveTimelinePanel)
 TEST_F(PanelFamilyTest, KeysThatNameNoTimelineCountAsNone)
 {
     Activate(Shot(0));
-    ASSERT_TRUE(ContentShown(PanelTypeLifetime));
+    ASSERT_TRUE(ContentShown(PanelTypeLayer));
     struct Row {
         int kind;
         qvtl::QvID id;
