@@ -16,6 +16,7 @@
 #include "projectio/MediaHandler.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>

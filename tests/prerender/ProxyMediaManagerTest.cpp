@@ -7,6 +7,7 @@
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "common/AsyncTaskQueue.h"
+#include "common/CommonModel.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
 #include "engines/ledra/assets/AssetProxy.h"
@@ -53,6 +54,26 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000)
     return QTest::qWaitFor(condition, milliseconds * zdtest::kWaitScale);
 }
 
+/// A model that hands every field change announced to all models to the test.
+class Listener : public kesp::ui::common::CommonModel {
+public:
+    Listener(const std::shared_ptr<KespDocument>& document, std::function<void(const FieldChangeMsg&)> take)
+        : CommonModel(CommonModel::ModelMediaBin, document)
+        , m_take(std::move(take))
+    {
+    }
+
+protected:
+    void OnBroadcastMessage(const kesp::ui::common::Message& message) override
+    {
+        if (const auto* change = dynamic_cast<const FieldChangeMsg*>(&message))
+            m_take(*change);
+    }
+
+private:
+    std::function<void(const FieldChangeMsg&)> m_take;
+};
+
 struct Announced {
     int kind;
     int field;
@@ -76,20 +97,17 @@ protected:
         document->SetProject(project);
         manager = std::make_shared<ProxyMediaManager>(document, ProxyMediaManager::MediaSwitches{});
         document->SetProxyMediaManager(manager);
-        QObject::connect(document->Signals().get(), &kesp::ui::common::KespSignals::BroadcastMessage,
-                         [this](const kesp::ui::common::Message& message) {
-                             const auto* change = dynamic_cast<const FieldChangeMsg*>(&message);
-                             if (!change || change->field < 2814 || change->field > 2816)
-                                 return;
-                             EXPECT_EQ(change->origin, nullptr);
-                             EXPECT_FALSE(change->broadcast);
-                             EXPECT_EQ(change->marker, 1);
-                             const auto* held =
-                                 boost::any_cast<std::shared_ptr<kesp::ledra::AbstractAsset>>(&change->object);
-                             ASSERT_NE(held, nullptr);
-                             EXPECT_EQ(change->id, (*held)->ID());
-                             announced.push_back({change->type, change->field, *held == source});
-                         });
+        listener = std::make_shared<Listener>(document, [this](const FieldChangeMsg& change) {
+            if (change.field < 2814 || change.field > 2816)
+                return;
+            EXPECT_EQ(change.origin, nullptr);
+            EXPECT_FALSE(change.broadcast);
+            EXPECT_EQ(change.marker, 1);
+            const auto* held = boost::any_cast<std::shared_ptr<kesp::ledra::AbstractAsset>>(&change.object);
+            ASSERT_NE(held, nullptr);
+            EXPECT_EQ(change.id, (*held)->ID());
+            announced.push_back({change.type, change.field, *held == source});
+        });
     }
     void TearDown() override
     {
@@ -134,6 +152,7 @@ protected:
     std::shared_ptr<MediaAsset> source;
     std::shared_ptr<ProxyMediaManager> manager;
     std::vector<Announced> announced;
+    std::shared_ptr<Listener> listener;
 };
 
 TEST_F(ProxyMediaManagerTest, AProxyIsTranscodedAttachedAnnouncedAndMarkedSaved)
