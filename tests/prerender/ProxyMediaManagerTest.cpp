@@ -21,6 +21,7 @@
 #include "projectio/MediaHandler.h"
 #include "tests/support/GTestQtTry.h"
 #include "tests/support/ModalDialogAnswer.h"
+#include "tests/support/QtTestEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 #include <QAbstractButton>
@@ -257,7 +258,9 @@ TEST_F(ProxyMediaManagerTest, DestroyingDropsTheRecordAndItsFolderOnly)
     foreign->SetVideoAsset(MediaAsset::Create(mine.toStdWString()), source);
     foreign->SetState(AssetProxy::ProxyState_Ready);
     source->SetProxy(foreign);
+    zdtest::ExpectQtMessage refused("Not a task folder, left alone");
     EXPECT_TRUE(manager->DestroyProxy(source));
+    EXPECT_EQ(refused.Count(), 1);
     EXPECT_EQ(source->Proxy(), nullptr);
     EXPECT_TRUE(QFileInfo::exists(mine));
 }
@@ -283,7 +286,9 @@ TEST_F(ProxyMediaManagerTest, ATaskFolderIsRemovedOnlyWhereItBelongs)
         SCOPED_TRACE(one.name);
         ASSERT_TRUE(QDir().mkpath(one.made));
         ASSERT_TRUE(QFile(one.made + "/video.mp4").open(QIODevice::WriteOnly));
+        zdtest::ExpectQtMessage refused("Not a task folder, left alone");
         EXPECT_EQ(kesp::ui::prerender::RemoveTaskFolder(one.target, root), one.removed);
+        EXPECT_EQ(refused.Count(), one.removed ? 0 : 1);
         EXPECT_EQ(QFileInfo::exists(one.made), !one.removed);
         QDir(one.made).removeRecursively();
     }
