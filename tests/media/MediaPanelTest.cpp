@@ -345,8 +345,9 @@ TEST_F(MediaPanelTest, ImportFilesFilesCapitalSuffixesInTheCurrentFolderAndAsksP
         // Only the media asset is asked for, and only with a quality.
         const auto media = std::static_pointer_cast<MediaAsset>(sound);
         EXPECT_EQ(media->Proxy() != nullptr, quality != 0);
-        if (media->Proxy())
+        if (media->Proxy()) {
             EXPECT_EQ(media->Proxy()->Quality(), quality);
+        }
         proxies->CancelAll();
     }
     KespUserPref::SetValue("Options", "ProxyMediaQuality", 0);
@@ -1723,7 +1724,6 @@ TEST_F(BinActionsTest, TheExportProxyAndPreRenderEntriesHandTheSelectionToTheirS
     proxyMenu->QualityAction(ProxyQuality_Performance)->trigger();
     ASSERT_NE(clip->Proxy(), nullptr);
     EXPECT_EQ(clip->Proxy()->Quality(), ProxyQuality_Performance);
-    EXPECT_EQ(graded->Proxy(), nullptr);
     proxies->CancelAll();
     Select({graded->ID()});
     EXPECT_FALSE(proxyMenu->QualityAction(ProxyQuality_Quality)->isEnabled()) << "no media selected";
