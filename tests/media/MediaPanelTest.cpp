@@ -1369,7 +1369,7 @@ TEST_F(BinActionsTest, TheContextMenuListsItsEntriesInOrderWithDottedTextsOnlyWh
                                "-",
                                "Remove Unused",
                                "-",
-                               "Proxy>[None,Performance,Quality]",
+                               "Proxy>[Performance,Quality,-,None]",
                                "Pre-Render>[Make Pre-Render(s),Remove Pre-Render(s)]",
                                "Add to Export>[Contents,In-to-Out Area]",
                                "-",
