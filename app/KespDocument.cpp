@@ -397,8 +397,10 @@ void KespDocument::SetProject(const std::shared_ptr<ledra::Project>& project)
     if (d->project) {
         if (d->preRenderManager)
             d->preRenderManager->CancelAll();
-        if (d->proxyMediaManager)
+        if (d->proxyMediaManager) {
             d->proxyMediaManager->CancelAll();
+            d->proxyMediaManager->RemoveUnsavedProxies();
+        }
     }
     d->project = project;
     // The document's commands keep the asset instance lists naming every user.
@@ -421,6 +423,8 @@ void KespDocument::SetProject(const std::shared_ptr<ledra::Project>& project)
         d->exportQueue->SetProject(project);
         d->exportQueue->SetPluginManager(d->pluginManager);
     }
+    if (project && d->proxyMediaManager)
+        d->proxyMediaManager->RestoreProxies();
 }
 
 void KespDocument::OnApplicationStateChanged(Qt::ApplicationState state)

@@ -29,6 +29,10 @@ class GlarnView;
 using GlarnViewPtr = std::shared_ptr<GlarnView>;
 } // namespace kesp::glarn
 
+namespace kesp::ui::proxy {
+class ProxyMediaManager;
+} // namespace kesp::ui::proxy
+
 namespace kesp::ui::common {
 
 class CommonModel;
@@ -89,6 +93,7 @@ private:
     friend class CommonModel;
     friend class KespDocument;
     friend class MediaHandler;
+    friend class proxy::ProxyMediaManager;
 
     /// Delivers a change message to every model; each model ignores the messages it sent.
     Q_SIGNAL void BroadcastMessage(const kesp::ui::common::Message& msg);

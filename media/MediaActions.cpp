@@ -610,7 +610,7 @@ void MediaActions::UpdateSubmenus()
     if (d->preRenderMenu)
         d->preRenderMenu->Update(shots);
     if (d->proxyMenu)
-        d->proxyMenu->SetAssets(media);
+        d->proxyMenu->SetMediaAssets(media);
     if (d->exportGroup)
         d->exportGroup->Update(d->selectedAssets);
 }

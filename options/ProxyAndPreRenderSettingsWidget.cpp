@@ -185,7 +185,7 @@ struct ProxyAndPreRenderSettingsWidget::Private {
             return;
         if (proxies) {
             if (const auto& manager = owner->ProxyMediaManager())
-                all ? manager->RemoveAllProxies() : manager->RemoveProjectProxies();
+                all ? manager->RemoveAllProxyFolders() : manager->RemoveAllProxies();
         } else if (const auto& manager = owner->PreRenderManager()) {
             all ? manager->RemoveAllPreRenders() : manager->RemoveProjectPreRenders();
         }

@@ -1,87 +1,146 @@
 #include "prerender/ProxyMediaMenu.h"
 
+#include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/qvmedia/QvMediaStartup.h"
 
 #include <QActionGroup>
+#include <QPointer>
 
-#include <array>
+#include <algorithm>
 
 namespace kesp::ui::proxy {
 
 namespace {
 
-/// The proxy quality an asset has. No proxy media are made yet, so every asset is at "None".
-ledra::ProxyQuality QualityOf(const ledra::MediaAsset&) { return ledra::ProxyQuality_None; }
+constexpr int kHevcCodec = 7;
+
+bool IsEligible(const ledra::MediaAsset& asset)
+{
+    if (asset.IsHidden())
+        return false;
+    if (!asset.IsMediaLoaded())
+        return true; // not known yet
+    if (!asset.HasVideo())
+        return false;
+    const ledra::MediaVideoStreamInfo& video = asset.VideoStreamInfo();
+    if (video.pixelChannelOrder >= 2 && video.pixelChannelOrder <= 5)
+        return false;
+    return !(video.codec == kHevcCodec && !tso::media::QvMediaIsHEVCAvailable());
+}
+
+std::vector<ledra::MediaAssetPtr> Alive(const std::vector<std::weak_ptr<ledra::MediaAsset>>& assets)
+{
+    std::vector<ledra::MediaAssetPtr> alive;
+    for (const auto& weak : assets)
+        if (ledra::MediaAssetPtr asset = weak.lock())
+            alive.push_back(std::move(asset));
+    return alive;
+}
 
 } // namespace
 
 struct ProxyMediaMenu::Private {
-    std::array<QAction*, 3> qualities{};
-    QAction* mixed = nullptr;
-    std::vector<ledra::MediaAssetPtr> assets;
+    QPointer<QActionGroup> group;
+    QPointer<QAction> performance;
+    QPointer<QAction> quality;
+    QPointer<QAction> none;
+    QPointer<QAction> mixed;
+    std::vector<std::weak_ptr<ledra::MediaAsset>> eligible;
+    std::vector<std::weak_ptr<ledra::MediaAsset>> withProxies;
 };
 
 ProxyMediaMenu::ProxyMediaMenu(QWidget* parent)
     : QMenu(tr("Proxy"), parent)
     , d(std::make_unique<Private>())
 {
-    auto* group = new QActionGroup(this);
-    group->setExclusive(true);
-    const char* const texts[] = {QT_TR_NOOP("None"), QT_TR_NOOP("Performance"), QT_TR_NOOP("Quality")};
-    for (int i = 0; i < 3; ++i) {
-        auto* action = addAction(tr(texts[i]));
-        action->setCheckable(true);
-        group->addAction(action);
-        d->qualities[std::size_t(i)] = action;
-        const auto quality = static_cast<ledra::ProxyQuality>(i);
-        connect(action, &QAction::triggered, this, [this, quality] { Choose(quality); });
-    }
-    d->mixed = addAction(tr("<MIXED>"));
+    d->group = new QActionGroup(this);
+    d->group->setExclusive(true);
+    d->mixed = addAction(QStringLiteral("<MIXED>"));
     d->mixed->setCheckable(true);
+    d->mixed->setChecked(true);
     d->mixed->setEnabled(false);
-    group->addAction(d->mixed);
-    SetAssets({});
+    d->mixed->setVisible(false);
+    d->group->addAction(d->mixed);
+    d->performance = addAction(tr("Performance"));
+    d->quality = addAction(tr("Quality"));
+    addSeparator();
+    d->none = addAction(tr("None"));
+    for (QAction* action : {d->performance.data(), d->quality.data(), d->none.data()}) {
+        action->setCheckable(true);
+        d->group->addAction(action);
+    }
+    connect(d->performance, &QAction::triggered, this, [this] { Choose(ledra::ProxyQuality_Performance); });
+    connect(d->quality, &QAction::triggered, this, [this] { Choose(ledra::ProxyQuality_Quality); });
+    connect(d->none, &QAction::triggered, this, &ProxyMediaMenu::ChooseNone);
+    SetMediaAssets({});
 }
 
 ProxyMediaMenu::~ProxyMediaMenu() = default;
 
-void ProxyMediaMenu::SetAssets(const std::vector<ledra::MediaAssetPtr>& mediaAssets)
+bool ProxyMediaMenu::SetMediaAssets(const std::vector<ledra::MediaAssetPtr>& mediaAssets)
 {
-    d->assets.clear();
-    for (const auto& asset : mediaAssets)
-        if (asset)
-            d->assets.push_back(asset);
-    bool mixed = false;
-    const ledra::ProxyQuality common = d->assets.empty() ? ledra::ProxyQuality_None : QualityOf(*d->assets.front());
-    for (const auto& asset : d->assets)
-        mixed = mixed || QualityOf(*asset) != common;
-    for (QAction* action : d->qualities) {
-        action->setEnabled(!d->assets.empty());
-        action->setChecked(false);
+    d->eligible.clear();
+    d->withProxies.clear();
+    for (QAction* action : {d->performance.data(), d->quality.data(), d->none.data()})
+        action->setEnabled(false);
+    d->mixed->setChecked(true);
+    if (mediaAssets.empty()) {
+        d->none->setChecked(true);
+        return false;
     }
-    d->mixed->setVisible(mixed);
-    d->mixed->setChecked(mixed);
-    if (!mixed && !d->assets.empty())
-        d->qualities[std::size_t(common)]->setChecked(true);
+    bool mixed = false;
+    int common = ledra::ProxyQuality_None;
+    for (const ledra::MediaAssetPtr& asset : mediaAssets) {
+        if (!asset || !IsEligible(*asset))
+            continue;
+        for (QAction* action : {d->performance.data(), d->quality.data(), d->none.data()})
+            action->setEnabled(true);
+        int quality = ledra::ProxyQuality_None;
+        if (const std::shared_ptr<ledra::AssetProxy>& record = asset->Proxy()) {
+            d->withProxies.push_back(asset);
+            quality = record->Quality();
+        }
+        if (d->eligible.empty())
+            common = quality;
+        else if (quality != common)
+            mixed = true;
+        d->eligible.push_back(asset);
+    }
+    if (!d->eligible.empty() && !mixed) {
+        if (QAction* action = QualityAction(static_cast<ledra::ProxyQuality>(common)))
+            action->setChecked(true);
+    }
+    return !d->eligible.empty();
 }
 
 QAction* ProxyMediaMenu::QualityAction(ledra::ProxyQuality quality) const
 {
-    const int index = int(quality);
-    return index >= 0 && index < 3 ? d->qualities[std::size_t(index)] : nullptr;
+    switch (quality) {
+    case ledra::ProxyQuality_None: return d->none;
+    case ledra::ProxyQuality_Performance: return d->performance;
+    case ledra::ProxyQuality_Quality: return d->quality;
+    }
+    return nullptr;
 }
 
 QAction* ProxyMediaMenu::MixedAction() const { return d->mixed; }
 
 void ProxyMediaMenu::Choose(ledra::ProxyQuality quality)
 {
-    if (d->assets.empty())
-        return;
-    const auto assets = d->assets;
-    if (quality == ledra::ProxyQuality_None)
-        emit DestroyProxies(assets);
-    else
+    std::vector<ledra::MediaAssetPtr> assets = Alive(d->eligible);
+    std::sort(assets.begin(), assets.end(), [](const ledra::MediaAssetPtr& a, const ledra::MediaAssetPtr& b) {
+        return QString::fromStdWString(a->Name()).localeAwareCompare(QString::fromStdWString(b->Name())) < 0;
+    });
+    if (!assets.empty())
         emit CreateProxies(assets, quality);
+}
+
+void ProxyMediaMenu::ChooseNone()
+{
+    const std::vector<ledra::MediaAssetPtr> assets = Alive(d->withProxies);
+    if (!assets.empty())
+        emit DestroyProxies(assets);
 }
 
 } // namespace kesp::ui::proxy

@@ -3,6 +3,7 @@
 #include "app/KespDocument.h"
 #include "engines/ledra/project/Project.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QUuid>
@@ -43,6 +44,22 @@ bool RemoveTaskFolders(const QString& folder)
         removed = QDir(entry.filePath()).removeRecursively() && removed;
     }
     return removed;
+}
+
+bool RemoveTaskFolder(const QString& folder, const QString& root)
+{
+    if (folder.isEmpty() || root.isEmpty())
+        return false;
+    const QFileInfo info(folder);
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString rootPath = QFileInfo(root).canonicalFilePath();
+    if (rootPath.isEmpty() || parent != rootPath || !IsTaskFolderName(info.fileName()) || info.isSymLink()) {
+        qWarning().noquote() << "Not a task folder, left alone:" << folder;
+        return false;
+    }
+    if (!info.exists())
+        return true;
+    return QDir(info.absoluteFilePath()).removeRecursively();
 }
 
 } // namespace kesp::ui::prerender

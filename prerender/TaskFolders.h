@@ -29,4 +29,10 @@ bool DropProjectAssets(const std::weak_ptr<common::KespDocument>& document, cons
 /// was removed, and when `folder` is missing or no folder.
 bool RemoveTaskFolders(const QString& folder);
 
+/// Removes one task folder, `folder`, with the files in it (links are removed, never followed).
+/// Only a folder directly inside `root` and named by a 36-character identifier is touched: a
+/// path that a project file or a record brings and that points elsewhere is left alone and
+/// logged. True when the folder was removed or was not there.
+bool RemoveTaskFolder(const QString& folder, const QString& root);
+
 } // namespace kesp::ui::prerender

@@ -545,6 +545,9 @@ bool MainAppWindow::IsProjectModified() const
     const QString file = QString::fromStdWString(project->Filename());
     if (!file.isEmpty() && !QFileInfo::exists(file))
         return true;
+    // Proxies made or finished since the last save are kept only by saving.
+    if (const auto& proxies = document->ProxyMediaManager(); proxies && proxies->IsModified())
+        return true;
     return !document->CommandProcessor().UndoStack()->isClean();
 }
 
@@ -654,7 +657,11 @@ bool MainAppWindow::MaybeSaveChanges()
     auto document = Document();
     if (!document || !document->Project())
         return true;
-    if (IsProjectModified()) {
+    bool proxiesChanged = false;
+    if (const auto& proxies = document->ProxyMediaManager();
+        proxies && !proxies->ConfirmPendingProxies(&proxiesChanged))
+        return false;
+    if (proxiesChanged || IsProjectModified()) {
         const auto answer = QMessageBox::question(
             window(), QString(), tr("The project has been modified.\n\nDo you want to save your changes?"),
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
@@ -678,8 +685,10 @@ void MainAppWindow::StopBackgroundWork()
         return;
     if (auto manager = document->PreRenderManager())
         manager->CancelAll();
-    if (auto manager = document->ProxyMediaManager())
+    if (auto manager = document->ProxyMediaManager()) {
         manager->CancelAll();
+        manager->RemoveUnsavedProxies();
+    }
 }
 
 bool MainAppWindow::SetProjectReporting(const std::shared_ptr<ledra::Project>& project, bool timelineCache)
@@ -986,6 +995,9 @@ bool MainAppWindow::SaveProjectToFile(const QString& path)
     common::KespUserPref::SetValue("RecentFolders", "Project", info.absolutePath());
     const std::wstring oldName = project->Name();
     project->SetName(info.fileName().toStdWString());
+    // Ready proxies are kept with the file that is written.
+    if (const auto& proxies = document->ProxyMediaManager())
+        proxies->MarkProxiesSaved();
     if (!WriteProjectFile(kEdition, path, project, model->CurrentScreen(), false)) {
         project->SetName(oldName);
         QMessageBox::warning(window(), QString(), tr("Could not save the project to:\n\n%1").arg(path));

@@ -218,10 +218,10 @@ public:
         : ProxyMediaManager(document, {})
     {
     }
-    void DestroyProxy(const std::shared_ptr<AbstractAsset>& asset) override
+    bool DestroyProxy(const std::shared_ptr<AbstractAsset>& asset) override
     {
         asked.push_back(asset->ID());
-        ProxyMediaManager::DestroyProxy(asset);
+        return ProxyMediaManager::DestroyProxy(asset);
     }
     std::vector<qvtl::QvID> asked;
 };

@@ -105,10 +105,14 @@ public:
         media->SetMediaInfo(true, true, 640, 360, 25.0, 300);
         proxied = MediaAsset::Create(L"/media/proxied.mov");
         proxied->SetMediaInfo(true, true, 640, 360, 25.0, 300);
-        proxied->SetProxy(std::make_shared<AssetProxy>(true));
+        auto pictureProxy = AssetProxy::Create();
+        auto proxyVideo = MediaAsset::Create(L"/proxies/video.mp4");
+        proxyVideo->SetMediaInfo(true, false, 320, 180, 25.0, 300);
+        pictureProxy->SetVideoAsset(proxyVideo, proxied);
+        proxied->SetProxy(pictureProxy);
         soundProxy = MediaAsset::Create(L"/media/sound-proxy.mov");
         soundProxy->SetMediaInfo(true, true, 640, 360, 25.0, 300);
-        soundProxy->SetProxy(std::make_shared<AssetProxy>(false));
+        soundProxy->SetProxy(AssetProxy::Create());
         for (const std::shared_ptr<AbstractAsset>& asset :
              std::vector<std::shared_ptr<AbstractAsset>>{shot, nested, media, proxied, soundProxy})
             project->Assets().All().PushBack(asset);

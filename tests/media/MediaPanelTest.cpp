@@ -343,7 +343,12 @@ TEST_F(MediaPanelTest, ImportFilesFilesCapitalSuffixesInTheCurrentFolderAndAsksP
         EXPECT_EQ(image->ParentFolderID(), folder->ID());
         EXPECT_EQ(Tree()->selectedItems().size(), 2);
         // Only the media asset is asked for, and only with a quality.
-        EXPECT_EQ(proxies->RequestedProxies().size(), std::size_t(quality));
+        const auto media = std::static_pointer_cast<MediaAsset>(sound);
+        EXPECT_EQ(media->Proxy() != nullptr, quality != 0);
+        if (media->Proxy()) {
+            EXPECT_EQ(media->Proxy()->Quality(), quality);
+        }
+        proxies->CancelAll();
     }
     KespUserPref::SetValue("Options", "ProxyMediaQuality", 0);
 }
@@ -1364,7 +1369,7 @@ TEST_F(BinActionsTest, TheContextMenuListsItsEntriesInOrderWithDottedTextsOnlyWh
                                "-",
                                "Remove Unused",
                                "-",
-                               "Proxy>[None,Performance,Quality]",
+                               "Proxy>[Performance,Quality,-,None]",
                                "Pre-Render>[Make Pre-Render(s),Remove Pre-Render(s)]",
                                "Add to Export>[Contents,In-to-Out Area]",
                                "-",
@@ -1717,8 +1722,9 @@ TEST_F(BinActionsTest, TheExportProxyAndPreRenderEntriesHandTheSelectionToTheirS
     EXPECT_TRUE(proxyMenu->QualityAction(ProxyQuality_None)->isChecked());
     EXPECT_FALSE(proxyMenu->MixedAction()->isVisible());
     proxyMenu->QualityAction(ProxyQuality_Performance)->trigger();
-    ASSERT_EQ(proxies->RequestedProxies().size(), 1u);
-    EXPECT_EQ(proxies->RequestedProxies().front(), clip);
+    ASSERT_NE(clip->Proxy(), nullptr);
+    EXPECT_EQ(clip->Proxy()->Quality(), ProxyQuality_Performance);
+    proxies->CancelAll();
     Select({graded->ID()});
     EXPECT_FALSE(proxyMenu->QualityAction(ProxyQuality_Quality)->isEnabled()) << "no media selected";
 }

@@ -54,6 +54,8 @@ void MediaAsset::Relink(const std::wstring& path, const std::wstring& lastPath)
     m_vfrCacheFile.clear();
     m_frameTimes.reset();
     m_openedSignature = MediaFileSignature();
+    if (const std::shared_ptr<AssetProxy> proxy = Proxy())
+        proxy->SourceChanged();
 }
 
 void MediaAsset::SetMergedAudioOffset(double seconds)
@@ -253,6 +255,15 @@ void MediaAsset::WriteContent(XmlNode& element) const
     d.overrides.Serialize(element);
     OptionalValueXml::Append(element, QStringLiteral("HardwareAccelerationPermitted"), d.hardwareAcceleration, true);
     OptionalValueXml::Append(element, QStringLiteral("AudioStreamIndex"), d.audioStreamIndex, std::uint64_t(0));
+    // A ready proxy marked to be kept is written with its state, quality and file.
+    if (m_proxy && m_proxy->SaveWithProject() && m_proxy->State() == AssetProxy::ProxyState_Ready
+        && !m_proxy->VideoAssetPath().empty()) {
+        XmlNode proxy = XmlHelper::Append(element, QStringLiteral("Proxy"), QString());
+        XmlHelper::Append(proxy, QStringLiteral("State"), m_proxy->State());
+        XmlHelper::Append(proxy, QStringLiteral("Quality"), int(m_proxy->Quality()));
+        XmlHelper::Append(proxy, QStringLiteral("VideoPath"), m_proxy->VideoAssetPath());
+        XmlHelper::Append(proxy, QStringLiteral("SaveWithProject"), true);
+    }
 }
 
 void MediaAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
@@ -280,6 +291,23 @@ void MediaAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
     d.overrides = MediaOverrideOptions::CreateFromXml(element);
     d.hardwareAcceleration = OptionalValueXml::ReadBool(element, QStringLiteral("HardwareAccelerationPermitted"), true);
     d.audioStreamIndex = OptionalValueXml::ReadUInt64(element, QStringLiteral("AudioStreamIndex"), 0);
+    // A saved proxy comes back as a record only: its media are re-attached by the editor once
+    // the project is open, which also checks where the path points.
+    m_proxy.reset();
+    const XmlNode proxy = element.ChildNode(QStringLiteral("Proxy"));
+    if (!proxy.IsNull()) {
+        const XmlNode state = proxy.ChildNode(QStringLiteral("State"));
+        const XmlNode quality = proxy.ChildNode(QStringLiteral("Quality"));
+        const XmlNode path = proxy.ChildNode(QStringLiteral("VideoPath"));
+        if (!state.IsNull() && !quality.IsNull() && !path.IsNull() && !path.Text().isEmpty()) {
+            auto record = AssetProxy::Create();
+            record->SetState(XmlHelper::ToInt(state));
+            record->SetQuality(XmlHelper::ToInt(quality));
+            record->SetVideoAssetPath(path.Text().toStdWString());
+            record->SetSaveWithProject(true);
+            m_proxy = std::move(record);
+        }
+    }
     if (media)
         m_backend = media;
     if (creationOption == CreationOption_OpenProject && media)

@@ -58,7 +58,8 @@ public:
     /// The last file of a numbered image sequence; empty for a single file.
     const std::wstring& LastFilename() const { return m_data->lastFilename; }
     bool IsImageSequence() const { return !m_data->lastFilename.empty(); }
-    /// Points the asset at another file (or range); the reader is dropped until `Open`.
+    /// Points the asset at another file (or range); the reader is dropped until `Open`. A proxy
+    /// record is told that its source changed.
     void Relink(const std::wstring& path, const std::wstring& lastPath = std::wstring());
 
     const std::wstring& MergedAudioFilename() const { return m_data->mergedAudioFilename; }
@@ -136,7 +137,7 @@ public:
 
     /// The backend that `Reload` uses (may be null).
     std::shared_ptr<AbstractMediaBackend> Backend() const;
-    /// The proxy made for the asset; null when there is none. Kept for the session only.
+    /// The asset's proxy record; null when it has none. Copies start without one.
     const std::shared_ptr<AssetProxy>& Proxy() const { return m_proxy; }
     void SetProxy(std::shared_ptr<AssetProxy> proxy) { m_proxy = std::move(proxy); }
     /// The media manager of the project that holds the asset; may be null.
