@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <iostream>
 
 namespace kesp::ui::proxy {
@@ -233,7 +234,7 @@ void ProxyMediaTask::OnTranscoderElement(const QString& name, const QString& tex
         bool ok = false;
         const int value = text.toInt(&ok, 10);
         if (ok)
-            SetProgressValue(static_cast<quint8>(value)); // announces only a change
+            SetProgressValue(static_cast<quint8>(std::clamp(value, 0, 100))); // announces only a change
     }
 }
 

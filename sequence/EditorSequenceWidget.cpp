@@ -355,23 +355,23 @@ QWidget* EditorSequenceWidget::BuildToolColumn()
         const char* icon;
         int tool;
     } tools[] = {
-        {"toolButtonPointer", "pointer", SequenceActions::SelectionTool},
-        {"toolButtonHand", "hand", SequenceActions::DragTool},
-        {"toolButtonSlice", "slice", SequenceActions::SliceTool},
-        {"toolButtonSlip", "slip", SequenceActions::SlipTool},
-        {"toolButtonSlide", "slide", SequenceActions::SlideTool},
-        {"toolButtonRipple", "ripple", SequenceActions::RippleEditTool},
-        {"toolButtonRoll", "roll", SequenceActions::RollEditTool},
-        {"toolButtonStretch", "stretch", SequenceActions::RateStretchTool},
-        {"toolButtonTrackSelect", "track-select-forward-menu", SequenceActions::TrackSelectTool},
+        {"toolButtonPointer", "pointer", SequenceCommon::SelectionTool},
+        {"toolButtonHand", "hand", SequenceCommon::DragTool},
+        {"toolButtonSlice", "slice", SequenceCommon::SliceTool},
+        {"toolButtonSlip", "slip", SequenceCommon::SlipTool},
+        {"toolButtonSlide", "slide", SequenceCommon::SlideTool},
+        {"toolButtonRipple", "ripple", SequenceCommon::RippleEditTool},
+        {"toolButtonRoll", "roll", SequenceCommon::RollEditTool},
+        {"toolButtonStretch", "stretch", SequenceCommon::RateStretchTool},
+        {"toolButtonTrackSelect", "track-select-forward-menu", SequenceCommon::TrackSelectTool},
     };
     for (const auto& tool : tools) {
         QToolButton* button =
             MakeButton(column, tool.name, tool.icon, m_actions ? m_actions->ToolAction(tool.tool) : nullptr);
         button->setCheckable(true);
         // Pressing and holding the track-select button offers both directions.
-        if (tool.tool == SequenceActions::TrackSelectTool && m_actions)
-            button->addAction(m_actions->ToolAction(SequenceActions::TrackSelectBackTool));
+        if (tool.tool == SequenceCommon::TrackSelectTool && m_actions)
+            button->addAction(m_actions->ToolAction(SequenceCommon::TrackSelectBackTool));
         layout->addWidget(button);
     }
     layout->addStretch(1);
@@ -1051,7 +1051,7 @@ bool EditorSequenceWidget::eventFilter(QObject* watched, QEvent* event)
     const auto model = m_model.lock();
     if ((!inVideo && !inAudio) || !model)
         return QWidget::eventFilter(watched, event);
-    const bool selectionTool = model->TimelineTool() == SequenceActions::SelectionTool;
+    const bool selectionTool = model->TimelineTool() == SequenceCommon::SelectionTool;
     SequenceTimelineGpxView* view = inVideo ? static_cast<SequenceTimelineGpxView*>(d->videoTimeline)
                                             : static_cast<SequenceTimelineGpxView*>(d->audioTimeline);
     QRubberBand* band = d->band.rubberBand;
@@ -1345,8 +1345,8 @@ void EditorSequenceWidget::UpdateTrackSelectButton(int tool)
     QToolButton* button = Button(QStringLiteral("toolButtonTrackSelect"));
     if (!button || !m_actions)
         return;
-    if (tool == SequenceActions::TrackSelectTool || tool == SequenceActions::TrackSelectBackTool) {
-        const bool back = tool == SequenceActions::TrackSelectBackTool;
+    if (tool == SequenceCommon::TrackSelectTool || tool == SequenceCommon::TrackSelectBackTool) {
+        const bool back = tool == SequenceCommon::TrackSelectBackTool;
         button->setDefaultAction(m_actions->ToolAction(tool));
         button->style()->unpolish(button);
         button->setProperty("icon-image",

@@ -13,6 +13,7 @@
 #include "dialogs/ConvertToCompositionDialog.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
 #include "widgets/ProjectSettingsDialog.h"
@@ -44,25 +45,25 @@ struct ToolSpec {
 };
 
 const ToolSpec kTools[] = {
-    {SequenceActions::SelectionTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Selection Tool"), 2005,
+    {SequenceCommon::SelectionTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Selection Tool"), 2005,
      "editor selection tool clicked"},
-    {SequenceActions::DragTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Drag Tool"), 2006,
+    {SequenceCommon::DragTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Drag Tool"), 2006,
      "editor drag tool clicked"},
-    {SequenceActions::SliceTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Slice Tool"), 2008,
+    {SequenceCommon::SliceTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Slice Tool"), 2008,
      "editor slice tool clicked"},
-    {SequenceActions::SlipTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Slip Tool"), 2009,
+    {SequenceCommon::SlipTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Slip Tool"), 2009,
      "editor slip tool clicked"},
-    {SequenceActions::SlideTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Slide Tool"), 2010,
+    {SequenceCommon::SlideTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Slide Tool"), 2010,
      "editor slide tool clicked"},
-    {SequenceActions::RippleEditTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Ripple Edit Tool"),
-     2011, "editor ripple edit tool clicked"},
-    {SequenceActions::RollEditTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Roll Edit Tool"), 2012,
+    {SequenceCommon::RippleEditTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Ripple Edit Tool"), 2011,
+     "editor ripple edit tool clicked"},
+    {SequenceCommon::RollEditTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Roll Edit Tool"), 2012,
      "editor roll edit tool clicked"},
-    {SequenceActions::RateStretchTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Rate Stretch Tool"),
+    {SequenceCommon::RateStretchTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Rate Stretch Tool"),
      2014, "editor rate stretch tool clicked"},
-    {SequenceActions::TrackSelectTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Track Select Tool"),
+    {SequenceCommon::TrackSelectTool, QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Track Select Tool"),
      2015, "editor track select tool clicked"},
-    {SequenceActions::TrackSelectBackTool,
+    {SequenceCommon::TrackSelectBackTool,
      QT_TRANSLATE_NOOP("kesp::ui::sequence::SequenceActions", "Track Select Back Tool"), 2016,
      "editor track select back tool clicked"},
 };

@@ -31,27 +31,13 @@ class SequenceActions : public QObject, public common::ModelObserverAdaptor<Sequ
     Q_OBJECT
 
 public:
-    /// Timeline tool ids: the data of the tool actions and the model's timeline tool.
-    enum Tool : int {
-        SelectionTool = 1000,
-        DragTool = 1001,
-        SliceTool = 1002,
-        SlipTool = 1003,
-        SlideTool = 1004,
-        RippleEditTool = 1005,
-        RollEditTool = 1006,
-        RateStretchTool = 1007,
-        TrackSelectTool = 1008,
-        TrackSelectBackTool = 1009,
-    };
-
     /// `widget` is the panel widget (the Qt parent and the widget the keys work in);
     /// `shortcutContext` the sequence's identifier. std::bad_weak_ptr when the model is empty.
     static std::shared_ptr<SequenceActions> Create(const std::shared_ptr<SequenceModel>& model, QWidget* widget,
                                                    const qvtl::QvID& shortcutContext);
     ~SequenceActions() override;
 
-    /// The tool action of ids 1000 to 1009; null for any other id.
+    /// The tool action of a `SequenceCommon::TimelineToolId`; null for any other id.
     QAction* ToolAction(int toolId) const;
     QActionGroup* ToolGroup() const;
     QAction* SnappingAction() const;

@@ -184,6 +184,8 @@ TEST(ProxyMediaTaskTest, ProgressIsReadFromOutputThatArrivesInPieces)
         {{"<Transcoder><Device>CPU</Device><Error>bad frame</Error><Error></Error><ProgressPcnt>7</ProgressPcnt>"},
          {7},
          {"bad frame"}},
+        // A value outside 0..100 from the child is held to the range, never wrapped.
+        {{"<Transcoder><ProgressPcnt>300</ProgressPcnt><ProgressPcnt>-5</ProgressPcnt>"}, {100, 0}, {}},
     };
     for (const Case& c : cases) {
         Fixture f;

@@ -208,9 +208,10 @@ TEST(BuiltInEffects, EveryParameterThatChangesThePictureAsksForARender)
         const std::wstring name = effect->Name();
         for (const std::string& key : properties.PropertyNames()) {
             const int flags = properties.Flags(key);
-            if (flags & ledra::PropertyManager::Flag_AffectsOutput)
+            if (flags & ledra::PropertyManager::Flag_AffectsOutput) {
                 EXPECT_TRUE(flags & ledra::PropertyManager::Flag_RequestRender)
                     << std::string(name.begin(), name.end()) << " " << key;
+            }
         }
     }
 }
