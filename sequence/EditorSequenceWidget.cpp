@@ -315,6 +315,11 @@ EditorSequenceWidget::~EditorSequenceWidget()
     // The views and the menu go while the state their signals reach is still there.
     for (QTimer* timer : {&d->videoPreviewTimer, &d->audioPreviewTimer})
         timer->stop();
+    // No event of a view being destroyed may reach the filter: the view is no longer whole then.
+    if (d->videoTimeline)
+        d->videoTimeline->viewport()->removeEventFilter(this);
+    if (d->audioTimeline)
+        d->audioTimeline->viewport()->removeEventFilter(this);
     delete d->splitter.data();
     delete d->exportMenu.data();
     d.reset();
