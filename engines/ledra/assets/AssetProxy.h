@@ -45,7 +45,8 @@ public:
     /// The media shown instead of the asset's own picture, and (proxies only) the source media
     /// the proxy was made from. Attaching media also stores their paths.
     const std::shared_ptr<MediaAsset>& VideoAsset() const { return m_video; }
-    const std::shared_ptr<MediaAsset>& SecondVideoAsset() const { return m_secondVideo; }
+    /// Held weakly: it is usually the asset that holds this record.
+    std::shared_ptr<MediaAsset> SecondVideoAsset() const { return m_secondVideo.lock(); }
     void SetVideoAsset(const std::shared_ptr<MediaAsset>& video, const std::shared_ptr<MediaAsset>& second);
     /// The pre-rendered sound; never set for proxies.
     const std::shared_ptr<MediaAsset>& AudioAsset() const { return m_audio; }
@@ -74,7 +75,7 @@ private:
     uint8_t m_progress = 0;
     int32_t m_quality = 0;
     std::shared_ptr<MediaAsset> m_video;
-    std::shared_ptr<MediaAsset> m_secondVideo;
+    std::weak_ptr<MediaAsset> m_secondVideo;
     std::shared_ptr<MediaAsset> m_audio;
     std::wstring m_videoPath;
     std::wstring m_audioPath;
