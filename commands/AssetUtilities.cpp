@@ -2,6 +2,7 @@
 
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/ListedInstance.h"
 
 #include <stdexcept>
 
@@ -12,7 +13,7 @@ namespace {
 bool FindInstance(const ledra::AbstractAsset& asset, const ledra::AbstractAssetInstance* instance, std::size_t& index)
 {
     index = 0;
-    return asset.Instances().Find(index, [instance](const auto& each) { return each.get() == instance; }) != nullptr;
+    return ledra::FindListedInstance(asset.Instances(), index, instance);
 }
 
 /// The asset `instance` belongs to; null without an instance or when `assets` does not hold it.

@@ -13,6 +13,7 @@
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ListedInstance.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
@@ -28,7 +29,7 @@ bool IsListed(const ledra::AssetList& assets, const qvtl::QvID& assetId,
 {
     const auto asset = assets.GetByID(assetId);
     std::size_t index = 0;
-    return asset && asset->Instances().Find(index, [&instance](const auto& each) { return each == instance; });
+    return asset && ledra::FindListedInstance(asset->Instances(), index, instance.get());
 }
 
 } // namespace
@@ -127,8 +128,8 @@ void ReplaceLayerAssetCmd::ReplaceAsset(const std::shared_ptr<ledra::Project>& p
     if (listed) {
         const auto old = project->Assets().GetByID(layer->AssetID());
         std::size_t index = 0;
-        old->Instances().Find(index, [&instance](const auto& each) { return each == instance; });
-        old->Instances().RemoveByIndex(index);
+        if (ledra::FindListedInstance(old->Instances(), index, instance.get()))
+            old->Instances().RemoveByIndex(index);
     }
     layer->SetAssetID(assetId);
     if (listed) {

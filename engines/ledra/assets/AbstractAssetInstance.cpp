@@ -2,6 +2,7 @@
 
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/ListedInstance.h"
 #include "engines/ledra/project/Project.h"
 
 #include <stdexcept>
@@ -14,7 +15,7 @@ namespace {
 bool TakeOff(AbstractAsset& asset, const AbstractAssetInstance* instance)
 {
     std::size_t index = 0;
-    if (!asset.Instances().Find(index, [instance](const auto& each) { return each.get() == instance; }))
+    if (!FindListedInstance(asset.Instances(), index, instance))
         return false;
     asset.Instances().RemoveByIndex(index);
     return true;
@@ -40,7 +41,7 @@ void AbstractAssetInstance::ReplaceAsset(const Project& project, const std::shar
     if (!listed)
         return;
     std::size_t index = 0;
-    if (!asset->Instances().Find(index, [&instance](const auto& each) { return each == instance; }))
+    if (!FindListedInstance(asset->Instances(), index, instance.get()))
         asset->Instances().Append(instance);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/ListedInstance.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/SequenceXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
@@ -72,7 +73,7 @@ bool SequenceAssetInstance::Register(const AssetList& assets, const std::shared_
     if (!asset)
         return false;
     std::size_t index = 0;
-    if (!asset->Instances().Find(index, [this](const auto& instance) { return instance.get() == this; }))
+    if (!FindListedInstance(asset->Instances(), index, this))
         asset->Instances().Append(self);
     return true;
 }
@@ -83,7 +84,7 @@ bool SequenceAssetInstance::Unregister(const AssetList& assets) const
     if (!asset)
         return false;
     std::size_t index = 0;
-    if (!asset->Instances().Find(index, [this](const auto& instance) { return instance.get() == this; }))
+    if (!FindListedInstance(asset->Instances(), index, this))
         return false;
     asset->Instances().RemoveByIndex(index);
     return true;

@@ -1,7 +1,8 @@
-// The instance list of an asset: look-ups by identifier agree with a walk of the list through
-// appends, removals by index and by predicate, pruning and clearing.
+// The instance list of an asset: look-ups by identifier and of one instance agree with a walk of
+// the list through appends, removals by index and by predicate, pruning and clearing.
 
 #include "engines/ledra/assets/AssetInstanceList.h"
+#include "engines/ledra/assets/ListedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,20 @@ std::vector<AbstractAssetInstance*> AllByID(const AssetInstanceList& list, const
     return found;
 }
 
+/// Every position of `instance`, found one after another, checked against a walk of the list.
+std::vector<std::size_t> AllOf(const AssetInstanceList& list, const AbstractAssetInstance* instance)
+{
+    std::vector<std::size_t> found;
+    for (std::size_t index = 0; FindListedInstance(list, index, instance); ++index)
+        found.push_back(index);
+    std::vector<std::size_t> walked;
+    for (std::size_t index = 0; list.Find(index, [instance](const auto& each) { return each.get() == instance; });
+         ++index)
+        walked.push_back(index);
+    EXPECT_EQ(found, walked);
+    return found;
+}
+
 TEST(AssetInstanceList, LookUpsByIdentifierFollowEveryChange)
 {
     std::mt19937 random(29);
@@ -129,6 +144,12 @@ TEST(AssetInstanceList, LookUpsByIdentifierFollowEveryChange)
         ASSERT_EQ(visited, shadow.Live()) << "step " << step;
         for (const auto& each : ids)
             ASSERT_EQ(AllByID(list, each), shadow.Live(&each)) << "step " << step;
+        // Freed instances' places are taken by later ones: only the live instance's entry is found.
+        for (const auto& each : alive) {
+            const auto listed = std::count_if(shadow.entries.begin(), shadow.entries.end(),
+                                              [&each](const auto& entry) { return entry.first.lock() == each; });
+            ASSERT_EQ(AllOf(list, each.get()).size(), std::size_t(listed)) << "step " << step;
+        }
     }
 }
 
@@ -146,6 +167,48 @@ TEST(AssetInstanceList, AnInstanceGoneBeforeItWasAppendedIsNeverFound)
     EXPECT_EQ(list.Size(), 1u);
     list.Prune();
     EXPECT_EQ(list.Size(), 0u);
+}
+
+TEST(AssetInstanceList, AnInstanceIsFoundAmongOthersOfItsIdentifierAndTakenOffInPlace)
+{
+    const qvtl::QvID shared = qvtl::QvID::Generate();
+    std::vector<std::shared_ptr<Use>> uses;
+    AssetInstanceList list;
+    for (int i = 0; i < 6; ++i) {
+        uses.push_back(std::make_shared<Use>(i % 2 ? shared : qvtl::QvID::Generate()));
+        list.Append(uses.back());
+    }
+    const auto contents = [&list] {
+        std::vector<AbstractAssetInstance*> visited;
+        list.ForEach([&visited](const auto& each) { visited.push_back(each.get()); });
+        return visited;
+    };
+    std::vector<AbstractAssetInstance*> expected = contents();
+    ASSERT_EQ(expected.size(), 6u);
+    // The fourth shares its identifier with the second and the sixth: only it is taken.
+    EXPECT_EQ(AllOf(list, uses[3].get()), std::vector<std::size_t>{3});
+    std::size_t index = 0;
+    ASSERT_TRUE(FindListedInstance(list, index, uses[3].get()));
+    list.RemoveByIndex(index);
+    expected.erase(expected.begin() + 3);
+    EXPECT_EQ(contents(), expected);
+    index = 0;
+    EXPECT_FALSE(FindListedInstance(list, index, uses[3].get()));
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(AllByID(list, shared), (std::vector<AbstractAssetInstance*>{uses[1].get(), uses[5].get()}));
+    // Listed again, it goes last; the others stay where they stand.
+    list.Append(uses[3]);
+    expected.push_back(uses[3].get());
+    EXPECT_EQ(contents(), expected);
+    EXPECT_EQ(AllOf(list, uses[3].get()), std::vector<std::size_t>{6});
+    for (std::size_t i : {0u, 1u, 2u, 4u, 5u})
+        EXPECT_EQ(AllOf(list, uses[i].get()), std::vector<std::size_t>{i});
+    // From a later position, one before it is not found.
+    index = 2;
+    EXPECT_FALSE(FindListedInstance(list, index, uses[1].get()));
+    EXPECT_EQ(index, 2u);
+    index = 0;
+    EXPECT_FALSE(FindListedInstance(list, index, nullptr));
 }
 
 } // namespace
