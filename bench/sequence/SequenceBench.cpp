@@ -9,7 +9,6 @@
 // undo macro of the same moves; and the edit limits of a 100-clip selection among growing
 // numbers of clips; and a conform of the whole sequence to twice its frame rate.
 
-#include "app/KespDocument.h"
 #include "commands/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
@@ -19,15 +18,12 @@
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/TimelineItem.h"
-#include "engines/ledra/assets/SolidAsset.h"
-#include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/Transition.h"
-#include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
@@ -36,6 +32,7 @@
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
 
+#include "bench/sequence/SequenceBenchProject.h"
 #include "bench/support/GrowthTable.h"
 
 #include <QDataStream>
@@ -62,24 +59,16 @@ using namespace kesp::ui::common;
 using kesp::ui::sequence::SequenceModel;
 
 /// A project whose sequence has four video tracks sharing `clips` clips.
-struct Edit {
+struct Edit : zdbench::SequenceBenchProject {
     explicit Edit(int clips)
+        : SequenceBenchProject(clips * 10 + 10, 4, 0)
     {
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(clips * 10 + 10);
-        project = Project::Create(settings);
-        auto plane = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
-        project->Assets().All().PushBack(plane);
-        for (int t = 1; t < 4; ++t)
-            project->Sequence()->InsertVideoTrack(std::size_t(t), VideoTrack::Create(L"Video"));
         const auto& tracks = project->Sequence()->VideoTracks();
         const int perTrack = clips / 4;
         for (std::size_t t = 0; t < tracks.size(); ++t) {
             std::shared_ptr<AssetVisualObject> previous;
             for (int i = 0; i < perTrack; ++i) {
-                auto clip = AssetVisualObject::Create(plane);
-                clip->SetFrames(i * 10, i * 10 + 10);
+                auto clip = MakeClip<AssetVisualObject>(i * 10, i * 10 + 10);
                 for (int e = 0; e < 2; ++e) {
                     auto effect =
                         EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::VisualEffect, 1, L"Fx");
@@ -87,20 +76,14 @@ struct Edit {
                     clip->Dazezov().PushBack(effect);
                 }
                 clip->Masks().PushBack(Mask::Create(clip->ID(), L"Mask"));
-                tracks[t]->InsertObject(clip);
+                Place(*tracks[t], clip, false);
                 if (previous && i % 2 == 1)
                     tracks[t]->AddTransition(Transition::Create(qvtl::QvID::Generate(), 2, 4, -2), previous, clip);
                 previous = clip;
             }
         }
-        document = std::make_shared<KespDocument>();
-        document->SetProject(project);
-        model = SequenceModel::Create(document);
+        Open();
     }
-
-    std::shared_ptr<Project> project;
-    std::shared_ptr<KespDocument> document;
-    std::shared_ptr<SequenceModel> model;
 };
 
 /// The model's rows copied into a plain item model, each indexed by its identifier.

@@ -4,23 +4,20 @@
 // - one horizontal scroll step with the time bar and the audio timeline following, repainted
 //   (goal: at most 1.3 times the bare views scrolled and repainted);
 // - one band move over both timelines (goal: at most 1.5 times a bare scene query of the same
-//   rectangle plus one selection hash).
+//   rectangle plus one selection hash);
+// - placing the clips of one asset, each listed among the asset's instances (goal: at most 2
+//   times placing the same clips unlisted).
 
-#include "app/KespDocument.h"
-#include "commands/AssetUtilities.h"
-#include "engines/ledra/assets/SolidAsset.h"
-#include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
-#include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/EditorSequenceWidget.h"
-#include "sequence/SequenceModel.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "timeline/TimebarGraphicsView.h"
 
+#include "bench/sequence/SequenceBenchProject.h"
 #include "bench/support/GrowthTable.h"
 
 #include <QApplication>
@@ -39,50 +36,28 @@
 namespace {
 
 using namespace kesp::ledra;
-using kesp::ui::common::KespDocument;
 using kesp::ui::sequence::EditorSequenceWidget;
-using kesp::ui::sequence::SequenceModel;
 
 constexpr int kTracks = 10;
 constexpr int kClipFrames = 10;
 
-struct Panel {
+struct Panel : zdbench::SequenceBenchProject {
     explicit Panel(int clips)
+        : SequenceBenchProject((clips / kTracks) * kClipFrames + 10, kTracks, kTracks)
     {
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount((clips / kTracks) * kClipFrames + 10);
-        project = Project::Create(settings);
-        auto plane = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
-        project->Assets().All().PushBack(plane);
         const auto sequence = project->Sequence();
-        while (sequence->VideoTracks().size() < kTracks)
-            sequence->InsertVideoTrack(sequence->VideoTracks().size(), VideoTrack::Create(L"Video"));
-        while (sequence->AudioTracks().size() < kTracks)
-            sequence->InsertAudioTrack(sequence->AudioTracks().size(), AudioTrack::Create(L"Audio"));
         const int perTrack = clips / kTracks;
         for (int t = 0; t < kTracks; ++t) {
             for (int i = 0; i < perTrack; ++i) {
-                auto video = AssetVisualObject::Create(plane);
-                video->SetFrames(i * kClipFrames, i * kClipFrames + kClipFrames - 1);
-                sequence->VideoTracks()[std::size_t(t)]->InsertObject(video);
-                kesp::ui::common::AssetUtilities::AddAssetInstance(project->Assets(), video->AssetInstance());
-                auto audio = AssetAudioObject::Create(plane);
-                audio->SetFrames(i * kClipFrames, i * kClipFrames + kClipFrames - 1);
-                sequence->AudioTracks()[std::size_t(t)]->InsertObject(audio);
-                kesp::ui::common::AssetUtilities::AddAssetInstance(project->Assets(), audio->AssetInstance());
+                const int first = i * kClipFrames, last = first + kClipFrames - 1;
+                Place(*sequence->VideoTracks()[std::size_t(t)], MakeClip<AssetVisualObject>(first, last), true);
+                Place(*sequence->AudioTracks()[std::size_t(t)], MakeClip<AssetAudioObject>(first, last), true);
             }
         }
         // An empty top video track gives the band a place to start.
         sequence->InsertVideoTrack(sequence->VideoTracks().size(), VideoTrack::Create(L"Empty"));
-        document = std::make_shared<KespDocument>();
-        document->SetProject(project);
-        model = SequenceModel::Create(document);
+        Open();
     }
-
-    std::shared_ptr<Project> project;
-    std::shared_ptr<KespDocument> document;
-    std::shared_ptr<SequenceModel> model;
 };
 
 /// Three bare views (time bar, video, audio) over plain rectangles of the same clips.
@@ -223,5 +198,32 @@ void BM_BandMoveGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BandMoveGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ListClipsGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({100, 1000, 10000}, [](zdbench::GrowthRow& row) {
+            const auto place = [&row](bool listed) {
+                return zdbench::MedianMs(3, [&] {
+                    zdbench::SequenceBenchProject edit(row.size * kClipFrames + 10, 1, 1);
+                    auto& video = *edit.project->Sequence()->VideoTracks().front();
+                    auto& audio = *edit.project->Sequence()->AudioTracks().front();
+                    for (int i = 0; i < row.size / 2; ++i) {
+                        const int first = i * kClipFrames, last = first + kClipFrames - 1;
+                        edit.Place(video, edit.MakeClip<AssetVisualObject>(first, last), listed);
+                        edit.Place(audio, edit.MakeClip<AssetAudioObject>(first, last), listed);
+                    }
+                    benchmark::DoNotOptimize(edit.plane->Instances().Size());
+                });
+            };
+            row.measured = place(true);
+            row.bare = place(false);
+        });
+        zdbench::PrintGrowth("N clips of one asset placed on a video and an audio track, each listed with the "
+                             "asset, against the same clips placed unlisted",
+                             rows, 2.0);
+    }
+}
+BENCHMARK(BM_ListClipsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
