@@ -11,6 +11,8 @@
 #include "engines/ledra/effects/ToneCurve.h"
 #include "qvtl/gl/QvTexture.h"
 
+#include "bench/support/BareProgram.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -89,13 +91,6 @@ void EffectPassesGrade(benchmark::State& state, Grade grade)
 }
 
 // The bare program: the same three gradings, each straight from its formula.
-constexpr const char* kVertex = R"(#version 330 core
-void main()
-{
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
 constexpr const char* kFragment = R"(#version 330 core
 uniform sampler2D image;
 uniform sampler2D table;
@@ -125,34 +120,21 @@ void main()
 }
 )";
 
-GLuint Shader(GLenum type, const char* source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 void BareGrade(benchmark::State& state, Grade grade)
 {
     const int width = kSizes[state.range(0)][0], height = kSizes[state.range(0)][1];
     const auto picture = Ramp(width, height);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, Shader(GL_VERTEX_SHADER, kVertex));
-    glAttachShader(program, Shader(GL_FRAGMENT_SHADER, kFragment));
-    glLinkProgram(program);
-    GLuint vertexArray = 0, frameBuffer = 0, table = 0;
-    glGenVertexArrays(1, &vertexArray);
-    glGenFramebuffers(1, &frameBuffer);
+    const zdbench::BareTexelPass pass(kFragment);
+    GLuint table = 0;
     glGenTextures(1, &table);
     const std::vector<float> tones = ledra::ToneCurve::Table({{0.0, 0.0}, {0.5, 0.7}, {1.0, 1.0}}, 1024);
     const auto draw = [&] {
         const auto out =
             std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA16F, width, height, GL_RGBA, GL_FLOAT);
-        glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "image"), 0);
-        glUniform1i(glGetUniformLocation(program, "table"), 1);
-        glUniform1i(glGetUniformLocation(program, "grade"), int(grade));
+        pass.Begin(width, height);
+        glUniform1i(pass.Uniform("image"), 0);
+        glUniform1i(pass.Uniform("table"), 1);
+        glUniform1i(pass.Uniform("grade"), int(grade));
         if (grade == Lookup) {
             // Uploaded per frame, as the effect passes do.
             glActiveTexture(GL_TEXTURE1);
@@ -162,23 +144,14 @@ void BareGrade(benchmark::State& state, Grade grade)
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             glActiveTexture(GL_TEXTURE0);
         }
-        glBindVertexArray(vertexArray);
-        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-        glViewport(0, 0, width, height);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, out->Name(), 0);
-        glBindTexture(GL_TEXTURE_2D, picture->Name());
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glFinish();
+        pass.Draw(picture->Name(), out->Name());
+        pass.Finish();
     };
     // The program is compiled at its first draw, outside the timing.
     draw();
     for (auto _ : state)
         draw();
     glDeleteTextures(1, &table);
-    glDeleteFramebuffers(1, &frameBuffer);
-    glDeleteVertexArrays(1, &vertexArray);
-    glDeleteProgram(program);
     state.SetComplexityN(int64_t(width) * height);
 }
 

@@ -9,6 +9,8 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "qvtl/gl/QvTexture.h"
 
+#include "bench/support/BareProgram.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -53,13 +55,6 @@ void EffectPassesBlur(benchmark::State& state)
 }
 
 // The bare blur: one program, two passes, the kernel of the effect's formula.
-constexpr const char* kVertex = R"(#version 330 core
-void main()
-{
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
 constexpr const char* kFragment = R"(#version 330 core
 uniform sampler2D image;
 uniform ivec2 size;
@@ -83,51 +78,28 @@ void main()
 }
 )";
 
-GLuint Shader(GLenum type, const char* source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 void BareTwoPassBlur(benchmark::State& state)
 {
     const int width = kSizes[state.range(0)][0], height = kSizes[state.range(0)][1];
     const auto picture = Picture(width, height);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, Shader(GL_VERTEX_SHADER, kVertex));
-    glAttachShader(program, Shader(GL_FRAGMENT_SHADER, kFragment));
-    glLinkProgram(program);
-    GLuint vertexArray = 0, frameBuffer = 0;
-    glGenVertexArrays(1, &vertexArray);
-    glGenFramebuffers(1, &frameBuffer);
+    const zdbench::BareTexelPass pass(kFragment);
     for (auto _ : state) {
         const auto middle =
             std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA16F, width, height, GL_RGBA, GL_FLOAT);
         const auto out =
             std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA16F, width, height, GL_RGBA, GL_FLOAT);
-        glUseProgram(program);
-        glUniform2i(glGetUniformLocation(program, "size"), width, height);
-        glUniform1i(glGetUniformLocation(program, "taps"), int(kRadius));
-        glUniform1f(glGetUniformLocation(program, "sigma"), kRadius / 3.0f);
-        glBindVertexArray(vertexArray);
-        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-        glViewport(0, 0, width, height);
+        pass.Begin(width, height);
+        glUniform2i(pass.Uniform("size"), width, height);
+        glUniform1i(pass.Uniform("taps"), int(kRadius));
+        glUniform1f(pass.Uniform("sigma"), kRadius / 3.0f);
         const std::pair<const qvtl::gl::QvTexture*, const qvtl::gl::QvTexture*> steps[] = {
             {picture.get(), middle.get()}, {middle.get(), out.get()}};
-        for (int pass = 0; pass < 2; ++pass) {
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, steps[pass].second->Name(), 0);
-            glBindTexture(GL_TEXTURE_2D, steps[pass].first->Name());
-            glUniform2i(glGetUniformLocation(program, "step"), pass == 0 ? 1 : 0, pass == 0 ? 0 : 1);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
+        for (int each = 0; each < 2; ++each) {
+            glUniform2i(pass.Uniform("step"), each == 0 ? 1 : 0, each == 0 ? 0 : 1);
+            pass.Draw(steps[each].first->Name(), steps[each].second->Name());
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glFinish();
+        pass.Finish();
     }
-    glDeleteFramebuffers(1, &frameBuffer);
-    glDeleteVertexArrays(1, &vertexArray);
-    glDeleteProgram(program);
     state.SetComplexityN(int64_t(width) * height);
 }
 

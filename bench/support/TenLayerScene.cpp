@@ -64,28 +64,7 @@ out vec4 fragColour;
 void main() { fragColour = texture(uImage, vUv) * uOpacity; }
 )";
 
-GLuint Shader(GLenum type, const char* source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 } // namespace
-
-GLuint BareProgram(const char* vertex, const char* fragment)
-{
-    const GLuint program = glCreateProgram();
-    const GLuint v = Shader(GL_VERTEX_SHADER, vertex);
-    const GLuint f = Shader(GL_FRAGMENT_SHADER, fragment);
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    return program;
-}
 
 void MakeBareUnitQuad(GLuint& vertexArray, GLuint& buffer)
 {

@@ -3,6 +3,7 @@
 // OpenGL program the renderer is measured against.
 #pragma once
 
+#include "bench/support/BareProgram.h"
 #include "qvtl/matl/QvPoint.h"
 
 #include <QString>
@@ -30,9 +31,6 @@ const std::vector<QString>& TenPictures();
 qvtl::matl::QvPoint<3, float> LayerOffset(int i);
 float LayerOpacity(int i);
 
-/// A program of the bare baselines linked from its vertex and fragment sources (the shaders are
-/// let go once linked). Needs a current OpenGL context.
-GLuint BareProgram(const char* vertex, const char* fragment);
 /// The vertex array of a unit quad (-0.5 .. 0.5, two floats a corner at location 0, a triangle
 /// strip) and its buffer, made in the current context; the vertex array stays bound.
 void MakeBareUnitQuad(GLuint& vertexArray, GLuint& buffer);
