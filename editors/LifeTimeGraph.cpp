@@ -971,36 +971,38 @@ void LifeTimeGraph::ConvertToCorner()
     update();
 }
 
-void LifeTimeGraph::SetSelectedKeyFrameLocation(int location, bool commit)
+void LifeTimeGraph::PanelEdit(bool& starting, ledra::TimeMs location, const ledra::PropertyValue& value, bool moving,
+                              bool commit)
 {
-    if (!Ready() || !d->selectedKeyFrame)
-        return;
-    if (d->locationEditStarting) {
-        d->locationEditStarting = false;
+    if (starting) {
+        starting = false;
         d->dragState = DragState::MovingKey;
         if (!ListOf(*d).IsEmpty())
             DetachSelected();
     }
-    d->editedKeyFrame =
-        ledra::KeyFrame::Create(location, d->selectedKeyFrame->Value(), d->selectedKeyFrame->TemporalType());
-    FindNeighbours();
+    d->editedKeyFrame = ledra::KeyFrame::Create(location, value, d->selectedKeyFrame->TemporalType());
+    if (moving)
+        FindNeighbours();
     ApplyHandles(d->selectedKeyFrame->TemporalIncomingControlPoint(),
                  d->selectedKeyFrame->TemporalOutgoingControlPoint());
-    if (d->previousNeighbour)
+    // Only a move changes which keyframes the edited one sits between.
+    if (moving && d->previousNeighbour)
         AdjustPreviousNeighbour();
-    if (d->nextNeighbour)
+    if (moving && d->nextNeighbour)
         AdjustNextNeighbour();
     if (commit) {
-        d->locationEditStarting = true;
+        starting = true;
         d->dragState = DragState::Idle;
         DropCollapsedHandles(*d->editedKeyFrame);
-        if (d->previousNeighbour)
+        if (moving && d->previousNeighbour)
             DropCollapsedHandles(*d->previousNeighbour);
-        if (d->nextNeighbour)
+        if (moving && d->nextNeighbour)
             DropCollapsedHandles(*d->nextNeighbour);
         InTransaction(Model(), tr("Move Keyframe"), [&] {
-            CommitNeighbours();
-            RemoveCollidingKeyFrames(location);
+            if (moving) {
+                CommitNeighbours();
+                RemoveCollidingKeyFrames(static_cast<int>(location));
+            }
             ApplyEdit();
         });
         if (d->detached)
@@ -1009,29 +1011,18 @@ void LifeTimeGraph::SetSelectedKeyFrameLocation(int location, bool commit)
     update();
 }
 
+void LifeTimeGraph::SetSelectedKeyFrameLocation(int location, bool commit)
+{
+    if (!Ready() || !d->selectedKeyFrame)
+        return;
+    PanelEdit(d->locationEditStarting, location, d->selectedKeyFrame->Value(), true, commit);
+}
+
 void LifeTimeGraph::SetSelectedKeyFrameValue(float value, bool commit)
 {
     if (!Ready() || !d->selectedKeyFrame)
         return;
-    if (d->valueEditStarting) {
-        d->valueEditStarting = false;
-        d->dragState = DragState::MovingKey;
-        if (!ListOf(*d).IsEmpty())
-            DetachSelected();
-    }
-    d->editedKeyFrame = ledra::KeyFrame::Create(d->selectedKeyFrame->Time(), ledra::PropertyValue(value),
-                                                d->selectedKeyFrame->TemporalType());
-    ApplyHandles(d->selectedKeyFrame->TemporalIncomingControlPoint(),
-                 d->selectedKeyFrame->TemporalOutgoingControlPoint());
-    if (commit) {
-        d->valueEditStarting = true;
-        d->dragState = DragState::Idle;
-        DropCollapsedHandles(*d->editedKeyFrame);
-        InTransaction(Model(), tr("Move Keyframe"), [&] { ApplyEdit(); });
-        if (d->detached)
-            ReattachSelected();
-    }
-    update();
+    PanelEdit(d->valueEditStarting, d->selectedKeyFrame->Time(), ledra::PropertyValue(value), false, commit);
 }
 
 void LifeTimeGraph::resizeEvent(QResizeEvent* event)

@@ -121,6 +121,10 @@ private:
     void ApplyEdit();
     void CommitNeighbours();
     void RemoveCollidingKeyFrames(int location);
+    /// One panel edit of the selected keyframe to `location` and `value`: the first of a series
+    /// (`starting`) detaches it, a `moving` one adjusts the neighbours it now sits between, and
+    /// the one with `commit` makes the undo step "Move Keyframe" and starts the next series.
+    void PanelEdit(bool& starting, ledra::TimeMs location, const ledra::PropertyValue& value, bool moving, bool commit);
     void InsertEditedKeyFrame();
     void RemoveSelectedKeyFrame();
     void DetachSelected();
