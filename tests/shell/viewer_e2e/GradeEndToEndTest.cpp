@@ -73,6 +73,14 @@ QString WriteGreyProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::Q
     return path;
 }
 
+/// The grey project in a folder of its own, where a test may save further files.
+struct GreyProject {
+    zdtest::TempFolder folder;
+    qvtl::QvID shotId;
+    qvtl::QvID layerId;
+    QString path = WriteGreyProject(folder, shotId, layerId);
+};
+
 /// The natural cubic spline through three points at u: the middle second derivative M solves
 /// (x2 - x0) / 3 * M = (y2 - y1) / (x2 - x1) - (y1 - y0) / (x1 - x0), both ends 0; a segment of
 /// width h at B = (u - x_c) / h, A = 1 - B is A y_c + B y_c+1 + h^2 / 6 ((A^3 - A) M_c + (B^3 - B) M_c+1).
@@ -106,120 +114,6 @@ std::vector<Point2> MasterPoints(const EffectInstance& effect)
 
 } // namespace
 
-TEST(GradeEndToEnd, DraggingTheMasterCurveUpBrightensTheViewerUndoRestoresItAndTheProjectKeepsIt)
-{
-    zdtest::TempFolder folder;
-    qvtl::QvID shotId, layerId;
-    const QString path = WriteGreyProject(folder, shotId, layerId);
-    const QString saved = folder.Path("graded.zavpx");
-    std::vector<Point2> edited;
-    {
-        Editor editor;
-        common::PluginHost::UICallbacks callbacks;
-        const auto plugins = StartEffectRuntime(editor, callbacks);
-        DazezovScreen* screen = nullptr;
-        const ShownShot shown = LoadAndShowShot(editor, path, shotId, screen);
-        ASSERT_TRUE(screen && shown.view && shown.model);
-        viewer::OpenGLView* view = shown.view;
-        const auto& model = shown.model;
-        const auto layer = model->Composition()->Layers().GetByID(layerId);
-        ASSERT_TRUE(layer);
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(GreyAtCentre(view) - int(std::lround(kGrey * 255))) <= 2, 20000);
-
-        // "Curves" from the header's effect menu on the selected plane.
-        QHash<int, QList<qvtl::QvID>> selection;
-        selection[common::TypeAssetLayer] = {layerId};
-        common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-        model->Notify(select);
-        QAction* action = EffectAction(editor.window->Header()->menuDazezov, "Curves");
-        ASSERT_TRUE(action);
-        action->trigger();
-        ASSERT_EQ(layer->Dazezov().size(), 1u);
-        const auto curves = layer->Dazezov().At(0);
-        ASSERT_EQ(curves->PluginID(), BuiltIn2DPluginQvID::Curves2DPluginID);
-
-        // Window > Controls: the selected layer's rows, the curve editor of the effect among them.
-        QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
-        ASSERT_TRUE(controlsEntry);
-        // The entry shows the panel, or closes it when it is open already.
-        if (!controlsEntry->isChecked())
-            controlsEntry->trigger();
-        QWidget* controls = screen->PanelManager().Panel(common::PanelTypeControls);
-        ASSERT_TRUE(controls);
-        // The panel follows the current timeline: the shot made current again now that it is open.
-        ShowShotInViewer(editor, screen, shotId);
-        model->Notify(select);
-
-        common::TimelinePropertyTree* tree = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"))), 10000);
-        const auto curvesRow = model->Rows().FindByKey(common::TreeItem::MakePropertyKey(curves->ID(), "curves"));
-        ASSERT_TRUE(curvesRow);
-        common::TonalRangeCurveWidget* curveEditor = nullptr;
-        // The row scrolled into view, where the tree opens its editor.
-        const auto findEditor = [&] {
-            tree->expandAll();
-            const QModelIndex source = model->PropertyTreeModel().IndexFromItem(curvesRow);
-            const QModelIndex proxy = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
-            if (proxy.isValid())
-                tree->scrollTo(proxy, QAbstractItemView::PositionAtTop);
-            // The Controls tree keeps no editors open by itself: the row's editor opened as the tree
-            // opens it, through its delegate.
-            if (proxy.isValid() && !curveEditor) {
-                tree->openPersistentEditor(proxy);
-                tree->openPersistentEditor(proxy.sibling(proxy.row(), 1));
-            }
-            for (auto* candidate : tree->findChildren<common::TonalRangeCurveWidget*>())
-                if (candidate->Effect() == curves)
-                    curveEditor = candidate;
-            return curveEditor != nullptr;
-        };
-        QTest::qWaitFor(findEditor, 10000);
-        ASSERT_TRUE(curveEditor);
-        common::CurveWidget* plot = curveEditor->Curve();
-        // Nothing selected, so that no outline or control covers the probe.
-        common::SelectionChangedMsg none({}, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-        model->Notify(none);
-
-        // The straight curve's middle dragged up: one undo entry, the picture brightened.
-        QUndoStack* undo = editor.Undo();
-        const int before = undo->count();
-        const QPoint from = plot->CurveToPixel(QPointF(0.5, 0.5)).toPoint();
-        const QPoint to = plot->CurveToPixel(QPointF(0.5, 0.75)).toPoint();
-        zdtest::SendDrag(plot, from, to);
-        ASSERT_EQ(undo->count(), before + 1);
-        EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Edit Curve"));
-        edited = MasterPoints(*curves);
-        ASSERT_EQ(edited.size(), 3u);
-        const int expected = int(std::lround(255.0 * ThreePointSpline(edited, kGrey)));
-        ASSERT_GT(expected, int(std::lround(kGrey * 255)) + 20);
-        QTest::qWaitFor([&] { return std::abs(GreyAtCentre(view) - expected) <= 2; }, 20000);
-        ASSERT_NEAR(GreyAtCentre(view), expected, 2);
-
-        // Undo: the grey again; redo, then the project saved with the curve.
-        undo->undo();
-        EXPECT_EQ(MasterPoints(*curves).size(), 2u);
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(GreyAtCentre(view) - int(std::lround(kGrey * 255))) <= 2, 20000);
-        undo->redo();
-        QTest::qWaitFor([&] { return std::abs(GreyAtCentre(view) - expected) <= 2; }, 20000);
-        ASSERT_NEAR(GreyAtCentre(view), expected, 2);
-        ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
-    }
-
-    // Reopened: the curve as it was saved.
-    Editor editor;
-    common::PluginHost::UICallbacks callbacks;
-    const auto plugins = StartEffectRuntime(editor, callbacks);
-    DazezovScreen* screen = nullptr;
-    const ShownShot shown = LoadAndShowShot(editor, saved, shotId, screen);
-    ASSERT_TRUE(shown.model);
-    const auto layer = shown.model->Composition()->Layers().GetByID(layerId);
-    ASSERT_TRUE(layer && layer->Dazezov().size() == 1u);
-    EXPECT_EQ(MasterPoints(*layer->Dazezov().At(0)), edited);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        std::abs(GreyAtCentre(shown.view) - int(std::lround(255.0 * ThreePointSpline(edited, kGrey)))) <= 2, 20000);
-}
-
 namespace {
 
 QColor ColourAtCentre(viewer::OpenGLView* view)
@@ -241,24 +135,25 @@ float FloatOf(const EffectInstance& effect, const char* key)
 
 /// The grey project shown in the main window, `effectName` put on its plane from the header's
 /// effect menu and the row `rowKey` of the effect opened in the Controls panel: `check` gets the
-/// view, the undo stack, the effect and the row's editor, found among the tree's `Editor`s.
+/// editor, the view, the undo stack, the effect and the row's editor the tree shows.
 template <class RowEditor, class Check>
-void GradeInControls(const char* effectName, const qvtl::QvID& pluginId, const char* rowKey, Check check)
+void GradeInControls(const GreyProject& grey, const char* effectName, const qvtl::QvID& pluginId, const char* rowKey,
+                     Check check)
 {
-    zdtest::TempFolder folder;
-    qvtl::QvID shotId, layerId;
-    const QString path = WriteGreyProject(folder, shotId, layerId);
+    const qvtl::QvID& shotId = grey.shotId;
+    const qvtl::QvID& layerId = grey.layerId;
     Editor editor;
     common::PluginHost::UICallbacks callbacks;
     const auto plugins = StartEffectRuntime(editor, callbacks);
     DazezovScreen* screen = nullptr;
-    const ShownShot shown = LoadAndShowShot(editor, path, shotId, screen);
+    const ShownShot shown = LoadAndShowShot(editor, grey.path, shotId, screen);
     ASSERT_TRUE(screen && shown.view && shown.model);
     const auto& model = shown.model;
     const auto layer = model->Composition()->Layers().GetByID(layerId);
     ASSERT_TRUE(layer);
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(GreyAtCentre(shown.view) - int(std::lround(kGrey * 255))) <= 2, 20000);
 
+    // The effect from the header's effect menu on the selected plane.
     QHash<int, QList<qvtl::QvID>> selection;
     selection[common::TypeAssetLayer] = {layerId};
     common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 2);
@@ -270,6 +165,7 @@ void GradeInControls(const char* effectName, const qvtl::QvID& pluginId, const c
     const auto effect = layer->Dazezov().At(0);
     ASSERT_EQ(effect->PluginID(), pluginId);
 
+    // Window > Controls: the selected layer's rows, the effect's editor among them.
     QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
     ASSERT_TRUE(controlsEntry);
     // The entry shows the panel, or closes it when it is open already.
@@ -277,6 +173,7 @@ void GradeInControls(const char* effectName, const qvtl::QvID& pluginId, const c
         controlsEntry->trigger();
     QWidget* controls = screen->PanelManager().Panel(common::PanelTypeControls);
     ASSERT_TRUE(controls);
+    // The panel follows the current timeline: the shot made current again now that it is open.
     ShowShotInViewer(editor, screen, shotId);
     model->Notify(select);
     QTRY_VERIFY_WITH_TIMEOUT(controls->isVisible(), 10000);
@@ -286,12 +183,15 @@ void GradeInControls(const char* effectName, const qvtl::QvID& pluginId, const c
     const auto row = model->Rows().FindByKey(common::TreeItem::MakePropertyKey(effect->ID(), rowKey));
     ASSERT_TRUE(row);
     RowEditor* rowEditor = nullptr;
+    // The row scrolled into view, where the tree opens its editor.
     const auto findEditor = [&] {
         tree->expandAll();
         const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
         const QModelIndex proxy = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
         if (proxy.isValid())
             tree->scrollTo(proxy, QAbstractItemView::PositionAtTop);
+        // The Controls tree keeps no editors open by itself: the row's editor opened as the tree
+        // opens it, through its delegate.
         if (proxy.isValid() && !rowEditor) {
             tree->openPersistentEditor(proxy);
             tree->openPersistentEditor(proxy.sibling(proxy.row(), 1));
@@ -304,9 +204,10 @@ void GradeInControls(const char* effectName, const qvtl::QvID& pluginId, const c
     };
     static_cast<void>(QTest::qWaitFor(findEditor, 10000));
     ASSERT_TRUE(rowEditor);
+    // Nothing selected, so that no outline or control covers the probe.
     common::SelectionChangedMsg none({}, common::TypeNone, qvtl::QvID::Null(), 0, 2);
     model->Notify(none);
-    check(shown.view, editor.Undo(), *effect, *rowEditor);
+    check(editor, shown.view, editor.Undo(), *effect, *rowEditor);
 }
 
 // The grading of Color Wheels on a straight colour c: Y its Rec. 709 luma, the shadows, midtones
@@ -337,11 +238,61 @@ std::array<int, 3> WheelsOnGrey(const EffectInstance& effect)
 
 } // namespace
 
+TEST(GradeEndToEnd, DraggingTheMasterCurveUpBrightensTheViewerUndoRestoresItAndTheProjectKeepsIt)
+{
+    const GreyProject grey;
+    const QString saved = grey.folder.Path("graded.zavpx");
+    std::vector<Point2> edited;
+    GradeInControls<common::TonalRangeCurveWidget>(
+        grey, "Curves", BuiltIn2DPluginQvID::Curves2DPluginID, "curves",
+        [&](Editor& editor, viewer::OpenGLView* view, QUndoStack* undo, EffectInstance& curves,
+            common::TonalRangeCurveWidget& curveEditor) {
+            common::CurveWidget* plot = curveEditor.Curve();
+            // The straight curve's middle dragged up: one undo entry, the picture brightened.
+            const int before = undo->count();
+            const QPoint from = plot->CurveToPixel(QPointF(0.5, 0.5)).toPoint();
+            const QPoint to = plot->CurveToPixel(QPointF(0.5, 0.75)).toPoint();
+            zdtest::SendDrag(plot, from, to);
+            ASSERT_EQ(undo->count(), before + 1);
+            EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Edit Curve"));
+            edited = MasterPoints(curves);
+            ASSERT_EQ(edited.size(), 3u);
+            const int expected = int(std::lround(255.0 * ThreePointSpline(edited, kGrey)));
+            ASSERT_GT(expected, int(std::lround(kGrey * 255)) + 20);
+            QTest::qWaitFor([&] { return std::abs(GreyAtCentre(view) - expected) <= 2; }, 20000);
+            ASSERT_NEAR(GreyAtCentre(view), expected, 2);
+
+            // Undo: the grey again; redo, then the project saved with the curve.
+            undo->undo();
+            EXPECT_EQ(MasterPoints(curves).size(), 2u);
+            QTRY_VERIFY_WITH_TIMEOUT(std::abs(GreyAtCentre(view) - int(std::lround(kGrey * 255))) <= 2, 20000);
+            undo->redo();
+            QTest::qWaitFor([&] { return std::abs(GreyAtCentre(view) - expected) <= 2; }, 20000);
+            ASSERT_NEAR(GreyAtCentre(view), expected, 2);
+            ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
+        });
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Reopened: the curve as it was saved.
+    Editor editor;
+    common::PluginHost::UICallbacks callbacks;
+    const auto plugins = StartEffectRuntime(editor, callbacks);
+    DazezovScreen* screen = nullptr;
+    const ShownShot shown = LoadAndShowShot(editor, saved, grey.shotId, screen);
+    ASSERT_TRUE(shown.model);
+    const auto layer = shown.model->Composition()->Layers().GetByID(grey.layerId);
+    ASSERT_TRUE(layer && layer->Dazezov().size() == 1u);
+    EXPECT_EQ(MasterPoints(*layer->Dazezov().At(0)), edited);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::abs(GreyAtCentre(shown.view) - int(std::lround(255.0 * ThreePointSpline(edited, kGrey)))) <= 2, 20000);
+}
+
 TEST(GradeEndToEnd, AHighlightsWheelDragTintsTheViewerAndUndoRestoresIt)
 {
+    const GreyProject grey;
     GradeInControls<common::ColorWheelsEditorWidget>(
-        "Color Wheels", BuiltIn2DPluginQvID::ColorWheelsPluginID, "colorWheels",
-        [](viewer::OpenGLView* view, QUndoStack* undo, EffectInstance& effect,
+        grey, "Color Wheels", BuiltIn2DPluginQvID::ColorWheelsPluginID, "colorWheels",
+        [](Editor&, viewer::OpenGLView* view, QUndoStack* undo, EffectInstance& effect,
            common::ColorWheelsEditorWidget& wheels) {
             common::ColorWheelWidget* highlights = wheels.Wheel(0);
             ASSERT_TRUE(highlights);
@@ -369,9 +320,11 @@ TEST(GradeEndToEnd, AHighlightsWheelDragTintsTheViewerAndUndoRestoresIt)
 
 TEST(GradeEndToEnd, AnInputWhiteDragBrightensTheViewerAndUndoRestoresIt)
 {
+    const GreyProject grey;
     GradeInControls<common::HistogramLevelsWidget>(
-        "Levels", BuiltIn2DPluginQvID::LevelsPluginID, "levels",
-        [](viewer::OpenGLView* view, QUndoStack* undo, EffectInstance& effect, common::HistogramLevelsWidget& levels) {
+        grey, "Levels", BuiltIn2DPluginQvID::LevelsPluginID, "levels",
+        [](Editor&, viewer::OpenGLView* view, QUndoStack* undo, EffectInstance& effect,
+           common::HistogramLevelsWidget& levels) {
             common::InputLevels* input = levels.Input();
             ASSERT_TRUE(input && input->width() > 100);
             const int before = undo->count();
