@@ -20,9 +20,14 @@
 #include "timeline/TrackObjects.h"
 #include "widgets/IndicatorGpxItem.h"
 
+#include "common/RemoveMsg.h"
+
+#include "support/ModalDialogAnswer.h"
+#include "support/QtTestEnvironment.h"
 #include "support/SentMouse.h"
 
 #include <QAction>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QTest>
 #include <QUndoStack>
@@ -241,6 +246,46 @@ TEST_F(SequenceClipDragPanelTest, ADragReleasedWherePressedLeavesNoStep)
     EXPECT_EQ(Stack().count(), steps + 1) << "the undone step is still there, no new one";
     EXPECT_EQ(Stack().index(), steps);
     EXPECT_EQ(model->Internal().timelineItems.size(), 0u);
+}
+
+TEST_F(SequenceClipDragPanelTest, AFailedCommitEndsTheDragAndTellsTheUser)
+{
+    UseTool(Common::SelectionTool);
+    Select({b, c});
+    Record();
+    const QPoint at = PointOf(b, Common::EndEdgeZone);
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, at + QPoint(-30, 0), Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(model->Internal().timelineItems.size(), 2u);
+    // Another part of the program takes one of the drag's items away before the release.
+    common::RemoveMsg gone(2501, c->ID(), boost::any(model->CachedTimelineItem(c->ID())));
+    model->Notify(gone);
+    messages.texts.clear();
+    const zdtest::ExpectQtMessage failure("A clip drag failed: invalid unordered_map<K, T> key");
+    QString shown;
+    const bool answered = zdtest::AnswerModalDialog<QMessageBox>(
+        [&](QMessageBox* box) {
+            shown = box->text();
+            box->accept();
+        },
+        [&] {
+            zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonRelease, at + QPoint(-30, 0), Qt::LeftButton,
+                              Qt::NoButton);
+            QTest::qWait(300);
+        },
+        false);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(failure.Count(), 1);
+    EXPECT_EQ(shown, "invalid unordered_map<K, T> key");
+    EXPECT_EQ(model->Internal().timelineItems.size(), 0u) << "the drag's items are withdrawn";
+    EXPECT_EQ(model->ObjectManager().Operation(), 10);
+    EXPECT_EQ(messages.Only("F2600"), (std::vector<std::string>{"F2600:9100"})) << "the viewer is switched back";
+    EXPECT_EQ(View()->IndicatorCount(), 0);
+    // The next drag runs as usual.
+    const int steps = Stack().index();
+    zdtest::SendDrag(View()->viewport(), PointOf(d, Common::EndEdgeZone),
+                     PointOf(d, Common::EndEdgeZone) + QPoint(-30, 0));
+    EXPECT_EQ(Stack().index(), steps + 1);
 }
 
 } // namespace
