@@ -248,6 +248,35 @@ TEST_F(SequenceClipDragPanelTest, ADragReleasedWherePressedLeavesNoStep)
     EXPECT_EQ(model->Internal().timelineItems.size(), 0u);
 }
 
+TEST_F(SequenceClipDragPanelTest, AltAtTheStartEdgePressDragsTheGrabbedClipAlone)
+{
+    UseTool(Common::SelectionTool);
+    Select({b, d});
+    const struct {
+        bool alt;
+        QString text;
+        std::pair<int, int> d;
+    } rows[] = {{true, "Resize Clip", {30, 60}}, {false, "Resize Clips", {35, 60}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        const int steps = Stack().index();
+        QWindow* window = widget->window()->windowHandle();
+        // Alt as the window system reports it, held over the press.
+        if (row.alt)
+            QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+        const QPoint at = PointOf(b, Common::StartEdgeZone);
+        const QPoint to(at.x() + XOf(b, 55) - XOf(b, 50), at.y());
+        zdtest::SendDrag(View()->viewport(), at, to, row.alt ? Qt::AltModifier : Qt::NoModifier);
+        if (row.alt)
+            QTest::keyRelease(window, Qt::Key_Alt, Qt::NoModifier);
+        ASSERT_EQ(Stack().index(), steps + 1);
+        EXPECT_EQ(Stack().text(steps), row.text);
+        EXPECT_EQ(std::make_pair(b->StartFrame(), b->EndFrame()), std::make_pair(55, 80));
+        EXPECT_EQ(std::make_pair(d->StartFrame(), d->EndFrame()), row.d);
+        Stack().undo();
+    }
+}
+
 TEST_F(SequenceClipDragPanelTest, AFailedCommitEndsTheDragAndTellsTheUser)
 {
     UseTool(Common::SelectionTool);
