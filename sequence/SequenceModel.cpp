@@ -67,6 +67,8 @@ SequenceModel::~SequenceModel() = default;
 
 SequenceModelPrivate& SequenceModel::Internal() const { return *d; }
 SequenceDropPreview& SequenceModel::DropPreview() const { return *d->dropPreview; }
+SequenceObjectManager& SequenceModel::ObjectManager() const { return *d->objectManager; }
+TransitionManager& SequenceModel::Transitions() const { return *d->transitionManager; }
 
 std::shared_ptr<ledra::EditorSequence> SequenceModel::Sequence() const
 {

@@ -25,6 +25,8 @@ class PluginServices;
 namespace kesp::ui::sequence {
 
 class SequenceDropPreview;
+class SequenceObjectManager;
+class TransitionManager;
 class SequenceModelPrivate;
 
 /// The editing sequence of the document as every view sees it (model kind 2). It owns no
@@ -125,6 +127,9 @@ public:
     SequenceModelPrivate& Internal() const;
     /// The preview of a drag over the sequence's views.
     SequenceDropPreview& DropPreview() const;
+    /// The clip drags and the transition edge drags of the sequence timeline.
+    SequenceObjectManager& ObjectManager() const;
+    TransitionManager& Transitions() const;
 
 public slots:
     /// Announces field 2259 of every clip so that their colour labels are repainted.

@@ -3,8 +3,8 @@
 #include "common/IdentifierCache.h"
 #include "sequence/SequenceDropPreview.h"
 #include "sequence/SequenceModel.h"
-#include "sequence/SequenceObjectManager.h"
-#include "sequence/TransitionManager.h"
+#include "sequence/drag/SequenceObjectManager.h"
+#include "sequence/drag/TransitionManager.h"
 
 #include <QPointer>
 

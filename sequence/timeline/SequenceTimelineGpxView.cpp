@@ -1,14 +1,22 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 
 #include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
 #include "common/Message.h"
 #include "common/QvIDMetaType.h"
+#include "common/RemoveMsg.h"
+#include "common/TimelineItem.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
+#include "sequence/timeline/SequenceObjectGpxItem.h"
 #include "timeline/TimelineModelFollower.h"
+#include "timeline/TrackObjects.h"
+#include "widgets/IndicatorGpxItem.h"
+
+#include <boost/any.hpp>
 
 #include <QContextMenuEvent>
 #include <QGraphicsScene>
@@ -40,10 +48,26 @@ int RowHeight(const SequenceModel& model, int kind)
     }
 }
 
-/// Whether a message changes which tracks or clips exist.
+constexpr int kTimelineItem = 2501;
+
+/// The kind of object an insert, remove or field change names; 0 for other messages.
+int ObjectTypeOf(const common::Message& message)
+{
+    switch (message.Type()) {
+    case common::MsgInsert: return static_cast<const common::InsertMsg&>(message).type;
+    case common::MsgRemove: return static_cast<const common::RemoveMsg&>(message).type;
+    case common::MsgFieldChange: return static_cast<const common::FieldChangeMsg&>(message).type;
+    default: return 0;
+    }
+}
+
+/// Whether a message changes which tracks or clips exist. The timeline items of a drag come
+/// and go without changing the rows.
 bool ChangesStructure(const common::Message& message)
 {
     const int type = message.Type();
+    if (ObjectTypeOf(message) == kTimelineItem)
+        return false;
     return type == common::MsgInsert || type == common::MsgRemove || type == common::MsgMove;
 }
 
@@ -114,6 +138,8 @@ void SequenceTimelineGpxView::RebuildTrackItems()
         delete row;
     m_rowItems.clear();
     m_clips.clear();
+    m_handles.clear();
+    m_indicators.clear();
     const auto model = Model();
     const auto sequence = model ? model->Sequence() : nullptr;
     QGraphicsRectItem* content = ContentItem();
@@ -129,6 +155,9 @@ void SequenceTimelineGpxView::RebuildTrackItems()
             auto* item = new SequenceClipGpxItem(clip, m_kind, height, row);
             item->setFlag(QGraphicsItem::ItemIsSelectable);
             m_clips[clip->ID()] = item;
+            auto* handles = new SequenceObjectGpxItem(clip, this, height, row);
+            handles->CreateHandles();
+            m_handles[clip->ID()] = handles;
         }
         m_rowItems.push_back(row);
     };
@@ -203,6 +232,10 @@ void SequenceTimelineGpxView::OnMessage(const common::Message& message)
     const auto model = Model();
     if (!model)
         return;
+    if (ObjectTypeOf(message) == kTimelineItem) {
+        OnTimelineItemMessage(message);
+        return;
+    }
     if (ChangesStructure(message)) {
         ScheduleRebuild();
         return;
@@ -213,6 +246,8 @@ void SequenceTimelineGpxView::OnMessage(const common::Message& message)
     if (change.type == m_kind) {
         if (SequenceClipGpxItem* item = ClipItem(change.id))
             item->UpdateGeometry();
+        if (SequenceObjectGpxItem* handles = HandlesItem(change.id); handles && !IsDragging(handles))
+            handles->Refresh();
         return;
     }
     if (common::ApplyTimelineField(*this, *model, change.field) == common::TimelineField::Length) {
@@ -224,7 +259,61 @@ void SequenceTimelineGpxView::OnMessage(const common::Message& message)
 
 bool SequenceTimelineGpxView::IsItemInteractive(QGraphicsItem* item)
 {
-    return item && item->type() == QGraphicsItem::UserType + m_kind;
+    // A handle that starts no drag with the present tool passes the press on to its clip.
+    return item
+        && (item->type() == QGraphicsItem::UserType + m_kind || item->type() == common::TrackObjectHandleItem::Type);
+}
+
+SequenceObjectGpxItem* SequenceTimelineGpxView::HandlesItem(const qvtl::QvID& id) const
+{
+    const auto found = m_handles.find(id);
+    return found == m_handles.end() ? nullptr : found->second;
+}
+
+bool SequenceTimelineGpxView::IsDragging(const SequenceObjectGpxItem* handles)
+{
+    for (const common::TrackObjectHandleItem* handle :
+         {handles->StartHandle(), handles->BodyHandle(), handles->EndHandle()}) {
+        if (handle && handle->IsDragging())
+            return true;
+    }
+    return false;
+}
+
+common::IndicatorGpxItem* SequenceTimelineGpxView::Indicator(const qvtl::QvID& id) const
+{
+    const auto found = m_indicators.find(id);
+    return found == m_indicators.end() ? nullptr : found->second;
+}
+
+void SequenceTimelineGpxView::OnTimelineItemMessage(const common::Message& message)
+{
+    if (message.Type() == common::MsgInsert) {
+        const auto& insert = static_cast<const common::InsertMsg&>(message);
+        const auto* held = boost::any_cast<std::shared_ptr<common::TimelineItem>>(&insert.object);
+        if (!held || !*held || (*held)->ObjectKind() != m_kind)
+            return;
+        const auto& item = *held;
+        const auto row = item->TrackIndex();
+        if (row < 0 || row >= static_cast<std::int64_t>(m_rowItems.size()) || Indicator(item->ID()))
+            return;
+        auto* indicator = new common::IndicatorGpxItem(item, m_rowItems[static_cast<std::size_t>(row)]);
+        indicator->SetStartFrame(item->StartFrame());
+        m_indicators[item->ID()] = indicator;
+    } else if (message.Type() == common::MsgRemove) {
+        const auto& remove = static_cast<const common::RemoveMsg&>(message);
+        const auto found = m_indicators.find(remove.id);
+        if (found == m_indicators.end())
+            return;
+        delete found->second;
+        m_indicators.erase(found);
+    } else if (message.Type() == common::MsgFieldChange) {
+        const auto& change = static_cast<const common::FieldChangeMsg&>(message);
+        if (common::IndicatorGpxItem* indicator = Indicator(change.id)) {
+            indicator->SetStartFrame(indicator->Item()->StartFrame());
+            indicator->update();
+        }
+    }
 }
 
 void SequenceTimelineGpxView::mouseDoubleClickEvent(QMouseEvent* event)

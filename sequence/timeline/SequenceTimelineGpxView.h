@@ -15,9 +15,14 @@ namespace kesp::ledra {
 class AbstractSequenceObject;
 }
 
+namespace kesp::ui::common {
+class IndicatorGpxItem;
+}
+
 namespace kesp::ui::sequence {
 
 class SequenceModel;
+class SequenceObjectGpxItem;
 
 /// A clip drawn on a track row, 40 content units a frame: QGraphicsItem::UserType + 1203 for a
 /// visual clip, + 1204 for an audio clip.
@@ -62,6 +67,11 @@ public:
     /// The scene rectangle of a clip's item; empty when the view shows no such clip.
     QRectF ObjectSceneRect(const qvtl::QvID& id) const;
     SequenceClipGpxItem* ClipItem(const qvtl::QvID& id) const;
+    /// The handles of a clip; null when the view shows no such clip.
+    SequenceObjectGpxItem* HandlesItem(const qvtl::QvID& id) const;
+    /// The outline drawn for a cached timeline item (a dragged clip); null when none.
+    common::IndicatorGpxItem* Indicator(const qvtl::QvID& id) const;
+    int IndicatorCount() const { return static_cast<int>(m_indicators.size()); }
     int ClipItemCount() const { return static_cast<int>(m_clips.size()); }
     const std::vector<QGraphicsRectItem*>& TrackRows() const { return m_rowItems; }
 
@@ -93,6 +103,8 @@ protected:
 private:
     void ScheduleRebuild();
     void RequestPreviews(int keep);
+    void OnTimelineItemMessage(const common::Message& message);
+    static bool IsDragging(const SequenceObjectGpxItem* handles);
 
     int m_kind;
     bool m_zooming = false;
@@ -101,6 +113,8 @@ private:
     int m_lastKeep = 1;
     std::vector<QGraphicsRectItem*> m_rowItems;
     std::unordered_map<qvtl::QvID, SequenceClipGpxItem*, qvtl::QvID::Hash> m_clips;
+    std::unordered_map<qvtl::QvID, SequenceObjectGpxItem*, qvtl::QvID::Hash> m_handles;
+    std::unordered_map<qvtl::QvID, common::IndicatorGpxItem*, qvtl::QvID::Hash> m_indicators;
 };
 
 class VideoTimelineGpxView : public SequenceTimelineGpxView {

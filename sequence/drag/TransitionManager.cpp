@@ -1,0 +1,80 @@
+#include "sequence/drag/TransitionManager.h"
+
+#include "app/KespUserPref.h"
+#include "commands/SetFieldCmd.h"
+#include "common/CommandTransaction.h"
+#include "common/DataField.h"
+#include "common/DataType.h"
+#include "common/FieldChangeMsg.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/Transition.h"
+#include "sequence/SequenceModel.h"
+
+#include <boost/any.hpp>
+
+namespace kesp::ui::sequence {
+
+namespace {
+
+constexpr int kVisualTransition = 2;
+
+void PostViewerMode(SequenceModel& model, int mode)
+{
+    common::FieldChangeMsg message;
+    message.type = common::TypeEditingViewerState;
+    message.id = model.Project() ? model.Project()->ID() : qvtl::QvID::Null();
+    message.object = mode;
+    message.field = 9100;
+    message.marker = 1;
+    message.broadcast = true;
+    model.Notify(message);
+}
+
+} // namespace
+
+void TransitionManager::UpdateResize(int newStart, int newEnd)
+{
+    const std::shared_ptr<SequenceModel> owner(model);
+    start = newStart;
+    end = newEnd;
+    if (!viewerModePosted && transition && transition->PluginType() == kVisualTransition
+        && common::KespUserPref::EditingViewerActivated()) {
+        PostViewerMode(*owner, 1001);
+        viewerModePosted = true;
+    }
+}
+
+void TransitionManager::ApplyResize()
+{
+    const std::shared_ptr<SequenceModel> owner(model);
+    if (!transition || (start == pressStart && end == pressEnd))
+        return;
+    const boost::any object(transition);
+    if (start != pressStart && !transition->FromObjectID().IsNull() && !transition->ToObjectID().IsNull())
+        common::CommonModel::Push(
+            owner,
+            new common::SetFieldCmd(owner, common::TypeTransition, object, common::FieldTransitionRelativeStartFrame,
+                                    static_cast<int>(transition->RelativeStartFrame()) + (start - pressStart),
+                                    boost::any(), nullptr));
+    common::CommonModel::Push(owner,
+                              new common::SetFieldCmd(owner, common::TypeTransition, object,
+                                                      common::FieldTransitionLength, end - start, boost::any(),
+                                                      nullptr));
+}
+
+void TransitionManager::CommitResize()
+{
+    const std::shared_ptr<SequenceModel> owner(model);
+    if (operation == 14 || operation == 15) {
+        const common::CommandTransaction step(owner, tr("Resize Transition"));
+        ApplyResize();
+    }
+    if (viewerModePosted)
+        PostViewerMode(*owner, 1000);
+    transition.reset();
+    operation = 10;
+    pressStart = pressEnd = start = end = -1;
+    viewerModePosted = false;
+}
+
+} // namespace kesp::ui::sequence

@@ -1,0 +1,209 @@
+#include "sequence/timeline/SequenceObjectGpxItem.h"
+
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/SequenceTools.h"
+#include "sequence/drag/SequenceObjectManager.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+
+namespace kesp::ui::sequence {
+
+namespace {
+
+/// Tells the user that a clip drag failed, once the mouse handler that met the failure is done.
+void WarnLater(QWidget* parent, const QString& text)
+{
+    qWarning("A clip drag failed: %s", qPrintable(text));
+    QPointer<QWidget> guard(parent);
+    QTimer::singleShot(0, qApp, [guard, text] {
+        QMessageBox::warning(guard ? guard->window() : nullptr, QApplication::applicationName(), text);
+    });
+}
+
+} // namespace
+
+SequenceObjectGpxItem::SequenceObjectGpxItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
+                                             SequenceTimelineGpxView* view, double height, QGraphicsItem* row)
+    : AbstractTrackObject(view, Editable, row)
+    , m_clip(clip)
+    , m_timeline(view)
+    , m_height(height)
+{
+    setFlag(ItemHasNoContents);
+    setZValue(2);
+    StoreStartFrame(clip->StartFrame());
+    StoreEndFrame(clip->EndFrame());
+}
+
+SequenceObjectGpxItem::~SequenceObjectGpxItem() = default;
+
+std::shared_ptr<SequenceModel> SequenceObjectGpxItem::Model() const
+{
+    return m_timeline ? m_timeline->Model() : nullptr;
+}
+
+void SequenceObjectGpxItem::CreateHandles()
+{
+    auto* start = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::StartHandle, this, parentItem());
+    auto* body = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::BodyHandle, this, parentItem());
+    auto* end = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::EndHandle, this, parentItem());
+    const int options = common::TrackObjectHandleItem::HoverCursor | common::TrackObjectHandleItem::DragToolTip;
+    for (auto* handle : {start, body, end}) {
+        handle->SetOptions(options);
+        handle->SetSize(EdgeWidth, m_height);
+    }
+    start->SetAnchor(common::TrackObjectHandleItem::AnchorRight);
+    end->SetAnchor(common::TrackObjectHandleItem::AnchorLeft);
+    body->setZValue(4);
+    start->setZValue(4.5);
+    end->setZValue(4.5);
+    SetHandles(start, body, end);
+    UpdateGeometry();
+}
+
+void SequenceObjectGpxItem::Refresh()
+{
+    const auto clip = Clip();
+    if (!clip)
+        return;
+    StoreStartFrame(clip->StartFrame());
+    StoreEndFrame(clip->EndFrame());
+    UpdateGeometry();
+}
+
+int SequenceObjectGpxItem::OperationFor(int zone) const
+{
+    const auto model = Model();
+    const auto clip = Clip();
+    if (!model || !clip)
+        return SequenceCommon::DragNone;
+    const int code = SequenceCommon::DragOperation(model->TimelineTool(), zone);
+    if (code == SequenceCommon::DragNone || !SequenceCommon::CanDrag(*model, clip, code))
+        return SequenceCommon::DragNone;
+    return code;
+}
+
+void SequenceObjectGpxItem::ConstrainStart(int& frame)
+{
+    frame = std::clamp(frame, SavedStartFrame() - m_limits.left, SavedStartFrame() + m_limits.right);
+}
+
+void SequenceObjectGpxItem::ConstrainEnd(int& frame)
+{
+    frame = std::clamp(frame, SavedEndFrame() - m_limits.left, SavedEndFrame() + m_limits.right);
+}
+
+void SequenceObjectGpxItem::ConstrainMove(int& startFrame) { ConstrainStart(startFrame); }
+
+void SequenceObjectGpxItem::BeginEdit(int handleKind)
+{
+    AbstractTrackObject::BeginEdit(handleKind);
+    m_lastDelta = 0;
+    m_limits = {};
+    const auto model = Model();
+    const auto clip = Clip();
+    if (!model || !clip)
+        return;
+    try {
+        m_operation = SequenceCommon::DragOperation(model->TimelineTool(), handleKind);
+        QList<SequenceCommon::SequenceObjectPtr> clips;
+        if (m_operation == SequenceCommon::DragTrimStartAlt || m_operation == SequenceCommon::DragTrimEndAlt) {
+            clips.append(clip);
+        } else {
+            for (const auto& selected : SequenceTools::SelectedSequenceObjects(*model))
+                clips.append(selected);
+        }
+        m_limits = SequenceCommon::EditLimits(*model, m_operation, clips, clip);
+        SequenceObjectManager& manager = model->ObjectManager();
+        manager.Reset();
+        manager.SetGrabbedClip(clip);
+        manager.SetOperation(m_operation);
+        manager.BeginDrag(m_operation);
+    } catch (const std::exception& error) {
+        m_limits = {};
+        m_operation = SequenceCommon::DragNone;
+        model->ObjectManager().Withdraw();
+        model->ObjectManager().Reset();
+        WarnLater(m_timeline, QString::fromUtf8(error.what()));
+    }
+}
+
+void SequenceObjectGpxItem::Move(int delta)
+{
+    if (delta == m_lastDelta || m_operation == SequenceCommon::DragNone)
+        return;
+    m_lastDelta = delta;
+    const auto model = Model();
+    if (!model)
+        return;
+    try {
+        model->ObjectManager().DragMove(delta);
+    } catch (const std::exception& error) {
+        qWarning("A clip drag move failed: %s", error.what());
+    }
+}
+
+void SequenceObjectGpxItem::StartChanged() { Move(StartFrame() - SavedStartFrame()); }
+void SequenceObjectGpxItem::EndChanged() { Move(EndFrame() - SavedEndFrame()); }
+void SequenceObjectGpxItem::Moved() { Move(StartFrame() - SavedStartFrame()); }
+
+void SequenceObjectGpxItem::EndEdit(int handleKind)
+{
+    AbstractTrackObject::EndEdit(handleKind);
+    m_limits = {};
+    m_operation = SequenceCommon::DragNone;
+    m_lastDelta = 0;
+    if (const auto model = Model()) {
+        SequenceObjectManager& manager = model->ObjectManager();
+        try {
+            manager.CommitDrag();
+        } catch (const std::exception& error) {
+            // What the transaction did stays as one step; the drag's items go and the viewer
+            // returns to its normal view.
+            try {
+                manager.Withdraw();
+            } catch (const std::exception&) {
+            }
+            manager.Reset();
+            WarnLater(m_timeline, QString::fromUtf8(error.what()));
+        }
+    }
+    Refresh();
+}
+
+SequenceObjectHandle::SequenceObjectHandle(SequenceTimelineGpxView* view, int kind, SequenceObjectGpxItem* owner,
+                                           QGraphicsItem* parent)
+    : TrackObjectHandleItem(view, kind, owner, parent)
+    , m_clipOwner(owner)
+{
+}
+
+bool SequenceObjectHandle::IsDraggable() const
+{
+    return m_clipOwner && m_clipOwner->OperationFor(Kind()) != SequenceCommon::DragNone;
+}
+
+QString SequenceObjectHandle::DragLabel(int frame) const
+{
+    const auto model = m_clipOwner ? m_clipOwner->Model() : nullptr;
+    if (model && Kind() != BodyHandle) {
+        const int tool = model->TimelineTool();
+        const bool signedOffset = tool == SequenceCommon::RollEditTool
+            || (tool == SequenceCommon::RippleEditTool && SequenceTools::SelectedSequenceObjects(*model).size() != 1);
+        if (signedOffset) {
+            const int d = frame - DragStartFrame();
+            return (d < 0 ? QStringLiteral("-") : QStringLiteral("+")) + FrameLabel(std::abs(d));
+        }
+    }
+    return TrackObjectHandleItem::DragLabel(frame);
+}
+
+} // namespace kesp::ui::sequence

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "sequence/SequenceCommon.h"
+#include "timeline/TrackObjects.h"
+
+#include <memory>
+
+namespace kesp::ledra {
+class AbstractSequenceObject;
+}
+
+namespace kesp::ui::sequence {
+
+class SequenceModel;
+class SequenceTimelineGpxView;
+
+/// The handles of one clip on its track row: a start edge, a body and an end edge. A press on
+/// one starts a clip drag of the operation that the current tool and the pressed zone give, the
+/// moves hand the offset in frames to the sequence's drag manager and the release commits the
+/// drag. The clip itself is drawn by its SequenceClipGpxItem; this item draws nothing.
+class SequenceObjectGpxItem : public common::AbstractTrackObject {
+public:
+    static constexpr int EdgeWidth = 8;
+
+    SequenceObjectGpxItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, SequenceTimelineGpxView* view,
+                          double height, QGraphicsItem* row);
+    ~SequenceObjectGpxItem() override;
+
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
+    void CreateHandles() override;
+    void ConstrainStart(int& frame) override;
+    void ConstrainEnd(int& frame) override;
+    void ConstrainMove(int& startFrame) override;
+    void BeginEdit(int handleKind) override;
+    void EndEdit(int handleKind) override;
+    void StartChanged() override;
+    void EndChanged() override;
+    void Moved() override;
+
+    std::shared_ptr<ledra::AbstractSequenceObject> Clip() const { return m_clip.lock(); }
+    std::shared_ptr<SequenceModel> Model() const;
+    /// The handles follow the clip's frames again.
+    void Refresh();
+    /// The operation a press on the zone would start now (10: none).
+    int OperationFor(int zone) const;
+    /// The stored limits of the drag in progress.
+    const SequenceCommon::EditRange& Limits() const { return m_limits; }
+    int LastDelta() const { return m_lastDelta; }
+
+private:
+    void Move(int delta);
+
+    std::weak_ptr<ledra::AbstractSequenceObject> m_clip;
+    SequenceTimelineGpxView* m_timeline;
+    double m_height;
+    SequenceCommon::EditRange m_limits;
+    int m_operation = 10;
+    int m_lastDelta = 0;
+};
+
+/// A handle of a clip: draggable only where the current tool makes a drag of it.
+class SequenceObjectHandle : public common::TrackObjectHandleItem {
+public:
+    SequenceObjectHandle(SequenceTimelineGpxView* view, int kind, SequenceObjectGpxItem* owner, QGraphicsItem* parent);
+
+    bool IsDraggable() const override;
+    /// A rolling edit, or a ripple of other than one selected clip, shows the signed offset.
+    QString DragLabel(int frame) const override;
+
+private:
+    SequenceObjectGpxItem* m_clipOwner;
+};
+
+} // namespace kesp::ui::sequence

@@ -1,0 +1,320 @@
+// Clip drags driven with the mouse on the handles of the editing-sequence panel's timeline: the
+// current tool and the pressed zone choose the edit, the release makes one undo step.
+
+#include "../SequenceFootage.h"
+#include "../SequenceModelFixture.h"
+
+#include "app/KespUserPref.h"
+#include "commands/AssetUtilities.h"
+#include "common/CommandProcessor.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceActions.h"
+#include "sequence/SequenceCommon.h"
+#include "sequence/SequenceModelPrivate.h"
+#include "sequence/drag/SequenceObjectManager.h"
+#include "sequence/timeline/SequenceObjectGpxItem.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "timeline/TrackObjects.h"
+#include "widgets/IndicatorGpxItem.h"
+
+#include "common/RemoveMsg.h"
+
+#include "support/ModalDialogAnswer.h"
+#include "support/QtTestEnvironment.h"
+#include "support/SentMouse.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QTest>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace common = kesp::ui::common;
+namespace ledra = kesp::ledra;
+using kesp::ui::sequence::EditorSequenceWidget;
+using kesp::ui::sequence::SequenceTimelineGpxView;
+namespace Common = kesp::ui::sequence::SequenceCommon;
+
+/// A, B, C touching on V1 (A of footage starting 20 frames into it), D on V2, the sound of A on
+/// A1; the panel shown at 1200 x 700 with a frame about 6 pixels wide.
+class SequenceClipDragPanelTest : public zdtest::SequenceModelFixture {
+protected:
+    void SetUp() override
+    {
+        SequenceModelFixture::SetUp();
+        project->Sequence()->Settings().SetFrameCount(300);
+        project->Assets().All().PushBack(plane);
+        project->Assets().All().PushBack(footage);
+        project->Sequence()->InsertVideoTrack(0, ledra::VideoTrack::Create(L"V1"));
+        project->Sequence()->InsertVideoTrack(1, ledra::VideoTrack::Create(L"V2"));
+        project->Sequence()->InsertAudioTrack(0, ledra::AudioTrack::Create(L"A1"));
+        common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("EditingViewerActivated"), true);
+        auto media = ledra::AssetVisualObject::Create(footage);
+        media->SetFrames(20, 50);
+        media->AssetInstance()->SetInstanceStart(20);
+        Video(0)->InsertObject(media);
+        kesp::ui::common::AssetUtilities::AddAssetInstance(project->Assets(), media->AssetInstance());
+        a = media;
+        b = Add(Video(0), 50, 80);
+        c = Add(Video(0), 80, 110);
+        d = Add(Video(1), 30, 60);
+        sound = Add<ledra::AssetAudioObject>(Audio(0), 20, 50);
+        Link(a, sound);
+        model->Reset();
+        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
+        widget->resize(1200, 700);
+        widget->Splitter()->setSizes({350, 350});
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        QTest::qWait(50);
+    }
+    void TearDown() override { widget.reset(); }
+
+    SequenceTimelineGpxView* View() const { return widget->VideoTimeline(); }
+    /// The viewport's x of a frame on the clip's row.
+    int XOf(const ClipPtr& clip, int frame) const
+    {
+        auto* handles = View()->HandlesItem(clip->ID());
+        const QPointF scene = handles->parentItem()->mapToScene(frame * 40.0, 0);
+        return View()->mapFromScene(scene).x();
+    }
+    int YOf(const ClipPtr& clip) const
+    {
+        return View()->mapFromScene(View()->ObjectSceneRect(clip->ID()).center()).y();
+    }
+    /// Where a press lands on the zone of the clip.
+    QPoint PointOf(const ClipPtr& clip, int zone) const
+    {
+        switch (zone) {
+        case Common::StartEdgeZone: return {XOf(clip, clip->StartFrame()) + 3, YOf(clip)};
+        case Common::EndEdgeZone: return {XOf(clip, clip->EndFrame()) - 3, YOf(clip)};
+        default: return {(XOf(clip, clip->StartFrame()) + XOf(clip, clip->EndFrame())) / 2, YOf(clip)};
+        }
+    }
+    void UseTool(int tool) { widget->Actions()->ToolAction(tool)->trigger(); }
+    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
+
+    std::shared_ptr<ledra::MediaAsset> footage = zdtest::Footage(L"/media/panel.mov", 64, 36, 25.0, 0, 399);
+    std::unique_ptr<EditorSequenceWidget> widget;
+    ClipPtr a, b, c, d, sound;
+};
+
+TEST_F(SequenceClipDragPanelTest, EachToolsDragOnTheHandlesIsOneUndoStep)
+{
+    const double pixelsPerFrame = XOf(a, 1) - XOf(a, 0);
+    ASSERT_GE(pixelsPerFrame, 2.0) << "the frames must be told apart by the mouse";
+    struct Row {
+        const char* name;
+        int tool;
+        QList<ClipPtr> selected;
+        ClipPtr grabbed;
+        int zone;
+        int frames;
+        QString text;
+        std::vector<std::pair<ClipPtr, std::pair<int, int>>> expected;
+        int instanceStartOfA;
+    };
+    const Row rows[] = {
+        {"resize end of B, Selection Tool",
+         Common::SelectionTool,
+         {b},
+         b,
+         Common::EndEdgeZone,
+         -6,
+         "Resize Clips",
+         {{b, {50, 74}}},
+         20},
+        {"resize start of A",
+         Common::SelectionTool,
+         {a},
+         a,
+         Common::StartEdgeZone,
+         5,
+         "Resize Clips",
+         {{a, {25, 50}}},
+         25},
+        {"roll at the end of A",
+         Common::RollEditTool,
+         {a},
+         a,
+         Common::EndEdgeZone,
+         4,
+         "Rolling Edit Clips",
+         {{a, {20, 54}}, {b, {54, 80}}},
+         20},
+        {"slip of A", Common::SlipTool, {a}, a, Common::BodyZone, -4, "Slip Clips", {{a, {20, 50}}}, 24},
+        {"slide of B",
+         Common::SlideTool,
+         {b},
+         b,
+         Common::BodyZone,
+         3,
+         "Slide Clips",
+         {{a, {20, 53}}, {b, {53, 83}}, {c, {83, 110}}},
+         20},
+        {"ripple at the end of C",
+         Common::RippleEditTool,
+         {c},
+         c,
+         Common::EndEdgeZone,
+         10,
+         "Ripple Edit Clips",
+         {{c, {80, 120}}},
+         20},
+        {"rate stretch at the end of D",
+         Common::RateStretchTool,
+         {d},
+         d,
+         Common::EndEdgeZone,
+         30,
+         "Rate Stretch Clips",
+         {{d, {30, 90}}},
+         20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UseTool(row.tool);
+        ASSERT_EQ(model->TimelineTool(), row.tool);
+        Select(row.selected);
+        const int steps = Stack().index();
+        std::vector<std::pair<ClipPtr, std::pair<int, int>>> before;
+        for (const ClipPtr& clip : {a, b, c, d})
+            before.emplace_back(clip, std::make_pair(clip->StartFrame(), clip->EndFrame()));
+        const QPoint from = PointOf(row.grabbed, row.zone);
+        const int edge = row.zone == Common::EndEdgeZone ? row.grabbed->EndFrame() : row.grabbed->StartFrame();
+        const QPoint to(from.x() + XOf(row.grabbed, edge + row.frames) - XOf(row.grabbed, edge), from.y());
+        zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton,
+                              Qt::LeftButton);
+        if (row.tool != Common::SlipTool)
+            EXPECT_GE(View()->IndicatorCount(), 1) << "the dragged clips are outlined";
+        EXPECT_EQ(model->ObjectManager().Delta(), row.frames);
+        zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(Stack().index(), steps + 1);
+        EXPECT_EQ(Stack().text(steps), row.text);
+        for (const auto& [clip, frames] : row.expected)
+            EXPECT_EQ(std::make_pair(clip->StartFrame(), clip->EndFrame()), frames);
+        EXPECT_EQ(a->AssetInstance()->InstanceStart(), row.instanceStartOfA);
+        if (row.tool == Common::RateStretchTool)
+            EXPECT_DOUBLE_EQ(d->Speed(), 0.5);
+        EXPECT_EQ(View()->IndicatorCount(), 0);
+        EXPECT_EQ(model->Internal().timelineItems.size(), 0u);
+        EXPECT_EQ(model->ObjectManager().Operation(), 10);
+        Stack().undo();
+        for (const auto& [clip, frames] : before)
+            EXPECT_EQ(std::make_pair(clip->StartFrame(), clip->EndFrame()), frames);
+        EXPECT_EQ(a->AssetInstance()->InstanceStart(), 20);
+        EXPECT_DOUBLE_EQ(d->Speed(), 1.0);
+        QTest::qWait(20);
+        EXPECT_EQ(View()->HandlesItem(row.grabbed->ID())->StartFrame(), row.grabbed->StartFrame())
+            << "the handles follow the clip again";
+    }
+}
+
+TEST_F(SequenceClipDragPanelTest, AHandleTheToolDoesNotDragPassesThePressOn)
+{
+    UseTool(Common::SlipTool);
+    Select({b});
+    const int steps = Stack().count();
+    zdtest::SendDrag(View()->viewport(), PointOf(b, Common::EndEdgeZone),
+                     PointOf(b, Common::EndEdgeZone) + QPoint(30, 0));
+    EXPECT_EQ(Stack().count(), steps);
+    EXPECT_EQ(std::make_pair(b->StartFrame(), b->EndFrame()), std::make_pair(50, 80));
+}
+
+TEST_F(SequenceClipDragPanelTest, ADragReleasedWherePressedLeavesNoStep)
+{
+    UseTool(Common::SelectionTool);
+    Select({b});
+    const int steps = Stack().count();
+    const QPoint at = PointOf(b, Common::StartEdgeZone);
+    zdtest::SendDrag(View()->viewport(), at, at + QPoint(30, 0), Qt::NoModifier, 2);
+    ASSERT_EQ(Stack().count(), steps + 1);
+    Stack().undo();
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, at + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Stack().count(), steps + 1) << "the undone step is still there, no new one";
+    EXPECT_EQ(Stack().index(), steps);
+    EXPECT_EQ(model->Internal().timelineItems.size(), 0u);
+}
+
+TEST_F(SequenceClipDragPanelTest, AltAtTheStartEdgePressDragsTheGrabbedClipAlone)
+{
+    UseTool(Common::SelectionTool);
+    Select({b, d});
+    const struct {
+        bool alt;
+        QString text;
+        std::pair<int, int> d;
+    } rows[] = {{true, "Resize Clip", {30, 60}}, {false, "Resize Clips", {35, 60}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        const int steps = Stack().index();
+        QWindow* window = widget->window()->windowHandle();
+        // Alt as the window system reports it, held over the press.
+        if (row.alt)
+            QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+        const QPoint at = PointOf(b, Common::StartEdgeZone);
+        const QPoint to(at.x() + XOf(b, 55) - XOf(b, 50), at.y());
+        zdtest::SendDrag(View()->viewport(), at, to, row.alt ? Qt::AltModifier : Qt::NoModifier);
+        if (row.alt)
+            QTest::keyRelease(window, Qt::Key_Alt, Qt::NoModifier);
+        ASSERT_EQ(Stack().index(), steps + 1);
+        EXPECT_EQ(Stack().text(steps), row.text);
+        EXPECT_EQ(std::make_pair(b->StartFrame(), b->EndFrame()), std::make_pair(55, 80));
+        EXPECT_EQ(std::make_pair(d->StartFrame(), d->EndFrame()), row.d);
+        Stack().undo();
+    }
+}
+
+TEST_F(SequenceClipDragPanelTest, AFailedCommitEndsTheDragAndTellsTheUser)
+{
+    UseTool(Common::SelectionTool);
+    Select({b, c});
+    Record();
+    const QPoint at = PointOf(b, Common::EndEdgeZone);
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, at + QPoint(-30, 0), Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(model->Internal().timelineItems.size(), 2u);
+    // Another part of the program takes one of the drag's items away before the release.
+    common::RemoveMsg gone(2501, c->ID(), boost::any(model->CachedTimelineItem(c->ID())));
+    model->Notify(gone);
+    messages.texts.clear();
+    const zdtest::ExpectQtMessage failure("A clip drag failed: invalid unordered_map<K, T> key");
+    QString shown;
+    const bool answered = zdtest::AnswerModalDialog<QMessageBox>(
+        [&](QMessageBox* box) {
+            shown = box->text();
+            box->accept();
+        },
+        [&] {
+            zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonRelease, at + QPoint(-30, 0), Qt::LeftButton,
+                              Qt::NoButton);
+            QTest::qWait(300);
+        },
+        false);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(failure.Count(), 1);
+    EXPECT_EQ(shown, "invalid unordered_map<K, T> key");
+    EXPECT_EQ(model->Internal().timelineItems.size(), 0u) << "the drag's items are withdrawn";
+    EXPECT_EQ(model->ObjectManager().Operation(), 10);
+    EXPECT_EQ(messages.Only("F2600"), (std::vector<std::string>{"F2600:9100"})) << "the viewer is switched back";
+    EXPECT_EQ(View()->IndicatorCount(), 0);
+    // The next drag runs as usual.
+    const int steps = Stack().index();
+    zdtest::SendDrag(View()->viewport(), PointOf(d, Common::EndEdgeZone),
+                     PointOf(d, Common::EndEdgeZone) + QPoint(-30, 0));
+    EXPECT_EQ(Stack().index(), steps + 1);
+}
+
+} // namespace

@@ -1,0 +1,431 @@
+#include "../SequenceFootage.h"
+#include "../SequenceModelFixture.h"
+
+#include "app/KespUserPref.h"
+#include "commands/AssetUtilities.h"
+#include "common/CommandProcessor.h"
+#include "common/TimelineItem.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/Transition.h"
+#include "sequence/SequenceEditData.h"
+#include "sequence/SequenceModelPrivate.h"
+#include "sequence/drag/SequenceObjectManager.h"
+#include "sequence/drag/TransitionManager.h"
+
+#include "support/XmlText.h"
+
+#include <QUndoStack>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace {
+
+using namespace kesp;
+using namespace kesp::ui::common;
+using ui::sequence::SequenceEditData;
+using ui::sequence::SequenceEditRecords;
+using ui::sequence::SequenceObjectManager;
+using Clip = std::shared_ptr<ledra::AbstractSequenceObject>;
+using Point2 = qvtl::matl::QvPoint<2, float>;
+
+/// A 25 fps sequence of 1000 frames. V1 holds P 0-10, A 10-40, B 40-70, C 70-100, Q 100-120, all
+/// touching, and E 200-300 after a gap; A1 holds a clip under A; V2 holds D 10-50.
+class SequenceObjectManagerTest : public zdtest::SequenceModelFixture {
+public:
+    void SetUp() override
+    {
+        SequenceModelFixture::SetUp();
+        project->Sequence()->Settings().SetFrameCount(1000);
+        project->Assets().All().PushBack(plane);
+        project->Assets().All().PushBack(footage);
+        project->Sequence()->InsertVideoTrack(1, ledra::VideoTrack::Create(L"V2"));
+        KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("EditingViewerActivated"), true);
+        p = AddOn(Video(0), 0, 10);
+        a = AddOn(Video(0), 10, 40, footage, 20);
+        b = AddOn(Video(0), 40, 70);
+        c = AddOn(Video(0), 70, 100);
+        q = AddOn(Video(0), 100, 120);
+        e = AddOn(Video(0), 200, 300, footage, 0);
+        d = AddOn(Video(1), 10, 50);
+        sound = Add<ledra::AssetAudioObject>(Audio(0), 10, 40);
+        model->Reset();
+    }
+    void TearDown() override
+    {
+        KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("EditingViewerActivated"), true);
+    }
+    Clip AddOn(const std::shared_ptr<ledra::VideoTrack>& track, int start, int end,
+               const std::shared_ptr<ledra::AbstractAsset>& asset = nullptr, int instanceStart = 0)
+    {
+        auto clip = ledra::AssetVisualObject::Create(asset ? asset : plane);
+        clip->SetFrames(start, end);
+        clip->AssetInstance()->SetInstanceStart(instanceStart);
+        track->InsertObject(clip);
+        AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+        return clip;
+    }
+    SequenceObjectManager& Manager() const { return model->ObjectManager(); }
+    /// A press as the clip's handle makes it.
+    void Begin(const Clip& grabbed, int operation)
+    {
+        Manager().Reset();
+        Manager().SetGrabbedClip(grabbed);
+        Manager().SetOperation(operation);
+        Manager().BeginDrag(operation);
+    }
+    std::size_t CachedItems() const { return model->Internal().timelineItems.size(); }
+    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
+    QString Saved() const { return zdtest::SerializedText(*project->Sequence()); }
+    static std::pair<int, int> Frames(const Clip& clip) { return {clip->StartFrame(), clip->EndFrame()}; }
+    static int InstanceStart(const Clip& clip) { return static_cast<int>(clip->AssetInstance()->InstanceStart()); }
+    static std::vector<int> KeyTimes(const Clip& clip)
+    {
+        std::vector<int> times;
+        for (const auto& key : clip->Properties()->KeyFrames("position"))
+            times.push_back(static_cast<int>(key->Time()));
+        return times;
+    }
+
+    std::shared_ptr<ledra::MediaAsset> footage = zdtest::Footage(L"/media/drag.mov", 64, 36, 25.0, 0, 399);
+    Clip p, a, b, c, q, e, d, sound;
+};
+
+TEST_F(SequenceObjectManagerTest, TheOperationDecidesWhichClipsTheDragTakesAlong)
+{
+    const auto set = [](const QList<Clip>& list) { return std::set<Clip>(list.begin(), list.end()); };
+    {
+        SCOPED_TRACE("resize start of three selected clips, and with Alt the grabbed one alone");
+        Select({a, b, c});
+        Begin(b, 14);
+        EXPECT_EQ(set(Manager().DragClips()), (std::set<Clip>{a, b, c}));
+        EXPECT_EQ(CachedItems(), 3u);
+        Begin(b, 16);
+        EXPECT_EQ(Manager().DragClips(), QList<Clip>{b});
+        EXPECT_EQ(CachedItems(), 1u) << "the earlier drag's items were withdrawn";
+    }
+    {
+        SCOPED_TRACE("roll start of touching A, B: A and its touching left neighbour");
+        Select({a, b});
+        Begin(a, 18);
+        EXPECT_EQ(Manager().DragClips(), (QList<Clip>{a, p}));
+    }
+    {
+        SCOPED_TRACE("roll start of E, after a gap: E alone");
+        Select({e});
+        Begin(e, 18);
+        EXPECT_EQ(Manager().DragClips(), QList<Clip>{e});
+    }
+    {
+        SCOPED_TRACE("slide of A and C around B: each with its outer neighbour, B last");
+        Select({a, c});
+        Begin(a, 23);
+        const QList<Clip> clips = Manager().DragClips();
+        ASSERT_EQ(clips.size(), 5);
+        EXPECT_EQ(clips.last(), b);
+        EXPECT_EQ(set(clips), (std::set<Clip>{a, b, c, p, q}));
+        EXPECT_EQ(clips.indexOf(p), clips.indexOf(a) + 1);
+        EXPECT_EQ(clips.indexOf(q), clips.indexOf(c) + 1);
+        EXPECT_EQ(Manager().SlideLeftNeighbours(), QList<Clip>{p});
+        EXPECT_EQ(Manager().SlideRightNeighbours(), QList<Clip>{q});
+    }
+    {
+        SCOPED_TRACE("no drag: no clips, no items");
+        Select({a});
+        Begin(a, 10);
+        EXPECT_TRUE(Manager().DragClips().isEmpty());
+        EXPECT_EQ(CachedItems(), 0u);
+    }
+    Select({d});
+    Begin(d, 15);
+    const auto cached = model->CachedTimelineItem(d->ID());
+    EXPECT_EQ(cached->Kind(), 1001);
+    EXPECT_EQ(cached->ObjectKind(), 1203);
+    EXPECT_EQ(cached->TrackIndex(), 1) << "the row of V2";
+    EXPECT_EQ(cached->StartFrame(), 10);
+    EXPECT_EQ(cached->Length(), 40);
+}
+
+TEST_F(SequenceObjectManagerTest, MovesMoveTheItemsOnlyAndPostWhatChanged)
+{
+    Select({b});
+    Begin(b, 14);
+    Record();
+    Manager().DragMove(3);
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"F2600:9100", "F2501:5650", "F2501:5651"}));
+    const auto item = model->CachedTimelineItem(b->ID());
+    EXPECT_EQ(item->StartFrame(), 43);
+    EXPECT_EQ(item->Length(), 27);
+    EXPECT_EQ(Frames(b), std::make_pair(40, 70)) << "the clip stays while the drag runs";
+    messages.texts.clear();
+    Manager().DragMove(0);
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"F2501:5650", "F2501:5651"}));
+    EXPECT_EQ(item->StartFrame(), 40);
+    EXPECT_EQ(item->Length(), 30);
+    messages.texts.clear();
+    Manager().DragMove(0);
+    EXPECT_TRUE(messages.texts.empty()) << "an unchanged item posts nothing";
+
+    const struct {
+        const char* name;
+        QList<Clip> selected;
+        Clip grabbed;
+        int operation;
+        int delta;
+        std::vector<std::string> first;
+    } rows[] = {
+        {"rate stretch: no editing view", {b}, b, 24, 2, {"F2501:5650", "F2501:5651"}},
+        {"an audio grab: no viewer message", {sound}, sound, 15, 2, {"F2501:5651"}},
+        {"slip: no item message", {b}, b, 22, 2, {"F2600:9100"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Select(row.selected);
+        Begin(row.grabbed, row.operation);
+        messages.texts.clear();
+        Manager().DragMove(row.delta);
+        EXPECT_EQ(messages.texts, row.first);
+    }
+
+    Select({b});
+    Begin(b, 19);
+    Manager().DragMove(5);
+    EXPECT_EQ(model->CachedTimelineItem(b->ID())->Length(), 35);
+    EXPECT_EQ(model->CachedTimelineItem(c->ID())->StartFrame(), 75);
+    EXPECT_EQ(model->CachedTimelineItem(c->ID())->Length(), 25);
+
+    Select({b});
+    Begin(b, 23);
+    Manager().DragMove(-2);
+    EXPECT_EQ(model->CachedTimelineItem(b->ID())->StartFrame(), 38);
+    EXPECT_EQ(model->CachedTimelineItem(a->ID())->Length(), 28);
+    EXPECT_EQ(model->CachedTimelineItem(c->ID())->StartFrame(), 68);
+    EXPECT_EQ(model->CachedTimelineItem(c->ID())->Length(), 32);
+}
+
+TEST_F(SequenceObjectManagerTest, EachDragCommitsAsOneNamedStepThatUndoes)
+{
+    using Member = Clip SequenceObjectManagerTest::*;
+    using T = SequenceObjectManagerTest;
+    struct Row {
+        const char* name;
+        std::vector<Member> selected;
+        Member grabbed;
+        int operation;
+        int delta;
+        QString text;
+        std::vector<std::pair<Member, std::pair<int, int>>> frames;
+    };
+    const Row rows[] = {
+        {"resize start of media +5", {&T::a}, &T::a, 16, 5, "Resize Clip", {{&T::a, {15, 40}}}},
+        {"resize start of a plane +5", {&T::b}, &T::b, 14, 5, "Resize Clips", {{&T::b, {45, 70}}}},
+        {"resize end of three clips -4",
+         {&T::b, &T::d, &T::e},
+         &T::e,
+         15,
+         -4,
+         "Resize Clips",
+         {{&T::b, {40, 66}}, {&T::d, {10, 46}}, {&T::e, {200, 296}}}},
+        {"roll at the end +5", {&T::b}, &T::b, 19, 5, "Rolling Edit Clips", {{&T::b, {40, 75}}, {&T::c, {75, 100}}}},
+        {"slide right 3",
+         {&T::b},
+         &T::b,
+         23,
+         3,
+         "Slide Clips",
+         {{&T::a, {10, 43}}, {&T::b, {43, 73}}, {&T::c, {73, 100}}}},
+        {"slip -4", {&T::a}, &T::a, 22, -4, "Slip Clips", {{&T::a, {10, 40}}}},
+        {"rate stretch end +30", {&T::e}, &T::e, 25, 30, "Rate Stretch Clips", {{&T::e, {200, 330}}}},
+        {"ripple end +10", {&T::e}, &T::e, 21, 10, "Ripple Edit Clips", {{&T::e, {200, 310}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        a->Properties()->KeyFrames("position").Add(ledra::KeyFrame::Create(400, Point2{0, 0}, 1));
+        a->Properties()->KeyFrames("position").Add(ledra::KeyFrame::Create(800, Point2{30, 0}, 1));
+        QList<Clip> selected;
+        for (Member member : row.selected)
+            selected.append(this->*member);
+        Select(selected);
+        const QString before = Saved();
+        const int steps = Stack().count();
+        Begin(this->*row.grabbed, row.operation);
+        Manager().DragMove(row.delta);
+        SequenceEditRecords preview;
+        int initialEnd = 0;
+        int newEnd = 0;
+        Manager().ApplyDrag(initialEnd, newEnd, false, preview);
+        EXPECT_EQ(Saved(), before) << "the preview changes nothing";
+        EXPECT_EQ(Stack().count(), steps);
+        Manager().CommitDrag();
+        ASSERT_EQ(Stack().count(), steps + 1);
+        EXPECT_EQ(Stack().text(steps), row.text);
+        for (const auto& [member, frames] : row.frames)
+            EXPECT_EQ(Frames(this->*member), frames);
+        // The preview's resize records name the frames the commit gave.
+        for (const auto& record : preview) {
+            if (record->kind != SequenceEditData::Resize)
+                continue;
+            const auto& resize = static_cast<const ui::sequence::ResizeData&>(*record);
+            EXPECT_EQ(std::make_pair(static_cast<int>(resize.newStart), static_cast<int>(resize.newEnd)),
+                      Frames(record->object));
+        }
+        EXPECT_EQ(CachedItems(), 0u);
+        EXPECT_EQ(Manager().Operation(), 10);
+        const QString after = Saved();
+        Stack().undo();
+        EXPECT_EQ(Saved(), before);
+        Stack().redo();
+        EXPECT_EQ(Saved(), after);
+        if (row.operation == 16) {
+            EXPECT_EQ(InstanceStart(a), 25);
+            EXPECT_EQ(KeyTimes(a), (std::vector<int>{200, 600})) << "the keyframes stay on the media";
+        }
+        if (row.operation == 14)
+            EXPECT_EQ(InstanceStart(b), 0) << "a plane has no source to move";
+        if (row.operation == 22)
+            EXPECT_EQ(InstanceStart(a), 24);
+        if (row.operation == 25)
+            EXPECT_DOUBLE_EQ(e->Speed(), 100.0 / 130.0);
+        if (row.operation == 21)
+            EXPECT_EQ(Frames(d), std::make_pair(10, 50)) << "a clip before the edit point stays";
+    }
+}
+
+TEST_F(SequenceObjectManagerTest, RateStretchToDoubleLengthHalvesTheSpeed)
+{
+    Select({e});
+    Begin(e, 25);
+    Manager().DragMove(100);
+    Manager().CommitDrag();
+    EXPECT_EQ(Frames(e), std::make_pair(200, 400));
+    EXPECT_DOUBLE_EQ(e->Speed(), 0.5);
+}
+
+TEST_F(SequenceObjectManagerTest, ADragReleasedWherePressedLeavesNoStepButRestoresTheViewer)
+{
+    Select({b});
+    Begin(b, 14);
+    Record();
+    Manager().DragMove(2);
+    Manager().DragMove(0);
+    const int steps = Stack().count();
+    messages.texts.clear();
+    Manager().CommitDrag();
+    EXPECT_EQ(Stack().count(), steps);
+    EXPECT_EQ(messages.Only("R2501"), (std::vector<std::string>{"R2501:0"}));
+    EXPECT_EQ(messages.Only("F2600"), (std::vector<std::string>{"F2600:9100"}));
+    EXPECT_EQ(CachedItems(), 0u);
+}
+
+TEST_F(SequenceObjectManagerTest, AnEndReachingTheLastMinuteLengthensTheSequence)
+{
+    const struct {
+        int newEnd;
+        int operation;
+        int frames;
+    } rows[] = {{1200, 15, 3000}, {1201, 15, 4800}, {1201, 17, 4800}, {1201, 19, 3000}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.newEnd);
+        SetUp();
+        project->Sequence()->Settings().SetFrameRate(30.0);
+        project->Sequence()->Settings().SetFrameCount(3000);
+        const Clip last = AddOn(Video(1), 1000, 1100);
+        model->Reset();
+        Select({last});
+        Begin(last, row.operation);
+        Manager().DragMove(row.newEnd - 1100);
+        Manager().CommitDrag();
+        EXPECT_EQ(project->Sequence()->Settings().FrameCount(), row.frames);
+    }
+}
+
+/// A transition of 10 frames across the cut between B and C (relative start -5).
+class TransitionManagerTest : public SequenceObjectManagerTest {
+protected:
+    void SetUp() override
+    {
+        SequenceObjectManagerTest::SetUp();
+        transition = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 10, -5);
+        Video(0)->AddTransition(transition, b, c);
+        model->Reset();
+    }
+    ui::sequence::TransitionManager& Transitions() const { return model->Transitions(); }
+    void Press(const std::shared_ptr<ledra::Transition>& t, int operation)
+    {
+        Transitions().transition = t;
+        Transitions().pressStart = static_cast<int>(t->StartFrame());
+        Transitions().pressEnd = static_cast<int>(t->EndFrame());
+        Transitions().operation = operation;
+        Transitions().start = Transitions().pressStart;
+        Transitions().end = Transitions().pressEnd;
+    }
+    std::shared_ptr<ledra::Transition> transition;
+};
+
+TEST_F(TransitionManagerTest, AnEdgeDragIsOneResizeTransitionStep)
+{
+    Record();
+    const int steps = Stack().count();
+    Press(transition, 14);
+    Transitions().UpdateResize(65, 75);
+    Transitions().CommitResize();
+    EXPECT_EQ(Stack().count(), steps) << "released in place";
+    EXPECT_EQ(messages.Only("F2600"), (std::vector<std::string>{"F2600:9100", "F2600:9100"}));
+
+    Press(transition, 14);
+    Transitions().UpdateResize(68, 75);
+    Transitions().CommitResize();
+    ASSERT_EQ(Stack().count(), steps + 1);
+    EXPECT_EQ(Stack().text(steps), "Resize Transition");
+    EXPECT_EQ(transition->RelativeStartFrame(), -2);
+    EXPECT_EQ(transition->Length(), 7);
+    EXPECT_EQ(Transitions().operation, 10);
+    EXPECT_EQ(Transitions().pressStart, -1);
+    EXPECT_EQ(Transitions().end, -1);
+    EXPECT_FALSE(Transitions().transition);
+    Stack().undo();
+    EXPECT_EQ(transition->RelativeStartFrame(), -5);
+    EXPECT_EQ(transition->Length(), 10);
+
+    Press(transition, 15);
+    Transitions().UpdateResize(65, 79);
+    Transitions().CommitResize();
+    EXPECT_EQ(transition->RelativeStartFrame(), -5) << "the end edge changes the length only";
+    EXPECT_EQ(transition->Length(), 14);
+}
+
+TEST_F(TransitionManagerTest, AOneSidedTransitionChangesOnlyItsLength)
+{
+    const auto fadeIn = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 10, 0);
+    Video(0)->AddTransition(fadeIn, nullptr, e);
+    model->Reset();
+    Press(fadeIn, 14);
+    Transitions().UpdateResize(203, 210);
+    Transitions().CommitResize();
+    EXPECT_EQ(fadeIn->RelativeStartFrame(), 0);
+    EXPECT_EQ(fadeIn->Length(), 7);
+}
+
+TEST_F(TransitionManagerTest, AudioTransitionsAndTheOffPreferenceLeaveTheViewerAlone)
+{
+    const auto audio = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::AudioTransition, 10, 0);
+    Audio(0)->AddTransition(audio, nullptr, sound);
+    model->Reset();
+    Record();
+    Press(audio, 15);
+    Transitions().UpdateResize(10, 15);
+    Transitions().CommitResize();
+    KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("EditingViewerActivated"), false);
+    Press(transition, 15);
+    Transitions().UpdateResize(65, 77);
+    Transitions().CommitResize();
+    EXPECT_TRUE(messages.Only("F2600").empty());
+}
+
+} // namespace
