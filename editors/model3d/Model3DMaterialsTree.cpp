@@ -204,6 +204,8 @@ void Model3DMaterialsTree::SetAsset(const std::shared_ptr<CommonModel>& model,
 {
     d->asset = asset;
     for (const auto& material : asset->Materials()) {
+        if (!material)
+            continue;
         auto delegate = std::make_shared<Model3DMaterialDataDelegate>(model, asset, material);
         d->model->AddDataDelegate(delegate);
         Model3DMaterialDataDelegate* raw = delegate.get();
