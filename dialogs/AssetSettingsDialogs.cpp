@@ -3,6 +3,7 @@
 #include "common/CommonModel.h"
 #include "editors/model3d/Model3DAdvancedPane.h"
 #include "editors/model3d/Model3DGroupsPane.h"
+#include "editors/model3d/Model3DMaterialsTree.h"
 #include "editors/model3d/Model3DViewer.h"
 
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -25,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -192,8 +192,8 @@ Model3DSettingsDialog::Model3DSettingsDialog(const std::shared_ptr<CommonModel>&
     m_tabs->setObjectName(QStringLiteral("tabs"));
     m_groups = new Model3DGroupsPane;
     m_tabs->addTab(m_groups, Tr("Groups"));
-    m_materials = new QListWidget;
-    m_materials->setObjectName(QStringLiteral("materialList"));
+    m_materials = new Model3DMaterialsTree;
+    m_materials->setObjectName(QStringLiteral("materialsTree"));
     m_tabs->addTab(m_materials, Tr("Materials"));
     m_advanced = new Model3DAdvancedPane;
     m_tabs->addTab(m_advanced, Tr("Advanced"));
@@ -206,6 +206,7 @@ Model3DSettingsDialog::Model3DSettingsDialog(const std::shared_ptr<CommonModel>&
     layout->addLayout(body);
     connect(m_advanced, &Model3DAdvancedPane::SignalUpdateView, m_viewer, [this] { m_viewer->update(); });
     connect(m_groups, &Model3DGroupsPane::UpdateView, m_viewer, [this] { m_viewer->update(); });
+    connect(m_materials, &Model3DMaterialsTree::SignalUpdateView, m_viewer, [this] { m_viewer->update(); });
 
     auto* buttons = new QHBoxLayout;
     m_importMaps = new QPushButton(Tr("Import Maps"));
@@ -227,6 +228,8 @@ Model3DSettingsDialog::Model3DSettingsDialog(const std::shared_ptr<CommonModel>&
         if (m_working)
             emit SignalSendMapsToMediaBin(m_working);
     });
+    connect(m_materials, &Model3DMaterialsTree::SignalMaterialOverrideChanged, this,
+            [this] { m_importMaps->setEnabled(m_working && HasOverrideMaps(*m_working)); });
     connect(m_ok, &QPushButton::clicked, this, &Model3DSettingsDialog::Accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -242,11 +245,8 @@ void Model3DSettingsDialog::LoadAsset(const std::shared_ptr<ledra::Model3DAsset>
     m_name->setText(asset ? QString::fromStdWString(asset->Name()) : QString());
     m_name->selectAll();
     m_path->setText(asset ? QString::fromStdWString(asset->Filename()) : QString());
-    m_materials->clear();
-    if (m_working) {
-        for (const auto& material : m_working->Materials())
-            m_materials->addItem(material ? QString::fromStdWString(material->Name()) : QString());
-    }
+    if (m_working)
+        m_materials->SetAsset(m_model, m_working);
     m_advanced->SetAsset(m_working);
     if (m_working)
         m_viewer->SetAsset(m_working);

@@ -9,7 +9,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QTabWidget;
 
@@ -103,6 +102,7 @@ class CommonModel;
 class KespDocument;
 class Model3DAdvancedPane;
 class Model3DGroupsPane;
+class Model3DMaterialsTree;
 class Model3DViewer;
 
 /// "3D Model Properties": the tabs "Groups", "Materials" and "Advanced", the model's name
@@ -132,6 +132,8 @@ public:
     QTabWidget* Tabs() const { return m_tabs; }
     Model3DAdvancedPane* AdvancedPane() const { return m_advanced; }
     Model3DGroupsPane* GroupsPane() const { return m_groups; }
+    /// The "Materials" tab: the working asset's materials with their editable rows.
+    Model3DMaterialsTree* MaterialsTree() const { return m_materials; }
     /// The live preview beside the tabs: the working asset, repainted when a pane changes it.
     Model3DViewer* Viewer() const { return m_viewer; }
     QLabel* PathLabel() const { return m_pathLabel; }
@@ -153,7 +155,7 @@ private:
     std::shared_ptr<ledra::Model3DAsset> m_reference;
     std::shared_ptr<ledra::Model3DAsset> m_working;
     QTabWidget* m_tabs = nullptr;
-    QListWidget* m_materials = nullptr;
+    Model3DMaterialsTree* m_materials = nullptr;
     Model3DAdvancedPane* m_advanced = nullptr;
     Model3DGroupsPane* m_groups = nullptr;
     Model3DViewer* m_viewer = nullptr;

@@ -9,10 +9,13 @@
 #include "common/AssetEditing.h"
 #include "dialogs/AssetSettingsDialogs.h"
 #include "editors/model3d/Model3DAdvancedPane.h"
+#include "editors/model3d/Model3DMaterialItemModel.h"
+#include "editors/model3d/Model3DMaterialsTree.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/project/CopyOptions.h"
+#include "inspector/TreeItem.h"
 #include "render/GlarnJob.h"
 #include "render/RenderManager.h"
 #include "support/QtTestEnvironment.h"
@@ -432,6 +435,19 @@ TEST_F(Model3DAssetEdit, TheDialogOpensSetUpForEditingAndItsResultIsOneStep)
              click(d, "okButton");
          },
          {QStringLiteral("Edit 3D Model Asset")}},
+        {"a colour changed in the Materials tab",
+         [&](Model3DSettingsDialog* d) {
+             Model3DMaterialItemModel& rows = *d->MaterialsTree()->Model();
+             const QModelIndex first = rows.index(0, 0);
+             for (int row = 0; row < rows.rowCount(first); ++row) {
+                 const QModelIndex cell = rows.index(row, 1, first);
+                 if (rows.ItemFromIndex(cell)->FieldID() == 9503)
+                     rows.setData(cell, QVariant::fromValue(KespColor(0.2f, 0.4f, 0.6f, 1.0f, false)),
+                                  Model3DMaterialItemModel::ApplyRole);
+             }
+             click(d, "okButton");
+         },
+         {QStringLiteral("Edit 3D Model Asset")}},
         {"import maps, then cancel",
          [&](Model3DSettingsDialog* d) {
              click(d, "importMapsButton");
@@ -481,6 +497,7 @@ TEST_F(Model3DAssetEdit, TheDialogOpensSetUpForEditingAndItsResultIsOneStep)
             EXPECT_EQ(Stack().text(steps + i), answer.steps[i]);
     }
     EXPECT_EQ(robot->Name(), L"Walker");
+    EXPECT_EQ(robot->Materials()[0]->DiffuseColor(), KespColor(0.2f, 0.4f, 0.6f, 1.0f, false));
     EXPECT_TRUE(robot->SessionOptions().FlipNormals());
     EXPECT_TRUE(robot->GeometryOptions().FlipNormals());
     EXPECT_FALSE(robot->SessionOptions().FlipZYAxis());

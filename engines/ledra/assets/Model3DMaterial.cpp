@@ -46,6 +46,28 @@ std::shared_ptr<Model3DMaterial> Model3DMaterial::Copy(const Model3DMaterial& so
     return std::shared_ptr<Model3DMaterial>(new Model3DMaterial(source));
 }
 
+bool Model3DMaterial::HasSameValues(const Model3DMaterial& other) const
+{
+    const auto& ct = m_cookTorrance;
+    const auto& oct = other.m_cookTorrance;
+    const auto& mr = m_metallicRoughness;
+    const auto& omr = other.m_metallicRoughness;
+    return m_name == other.m_name && m_illuminationModel == other.m_illuminationModel
+        && m_diffuseColor == other.m_diffuseColor && m_specularColor == other.m_specularColor
+        && m_ambientColor == other.m_ambientColor && m_emissiveColor == other.m_emissiveColor
+        && m_shininess == other.m_shininess && m_diffuseReflectivity == other.m_diffuseReflectivity
+        && m_specularReflectivity == other.m_specularReflectivity && m_opacity == other.m_opacity
+        && m_maxBumpDepth == other.m_maxBumpDepth && m_refractionIndex == other.m_refractionIndex
+        && m_refractionAmount == other.m_refractionAmount && m_reflectionMode == other.m_reflectionMode
+        && m_overrideMaterial == other.m_overrideMaterial && m_occlusionStrength == other.m_occlusionStrength
+        && ct.specularReflectance == oct.specularReflectance && ct.roughness == oct.roughness
+        && ct.fresnel == oct.fresnel && mr.metallicFactor == omr.metallicFactor
+        && mr.roughnessFactor == omr.roughnessFactor && mr.clearCoatFactor == omr.clearCoatFactor
+        && mr.clearCoatRoughnessFactor == omr.clearCoatRoughnessFactor
+        && m_specularGlossiness.glossinessFactor == other.m_specularGlossiness.glossinessFactor
+        && m_alphaCutOff == other.m_alphaCutOff && m_alphaMode == other.m_alphaMode && m_textures == other.m_textures;
+}
+
 void Model3DMaterial::SetName(const std::wstring& name)
 {
     m_name = name;

@@ -86,6 +86,9 @@ public:
     static std::shared_ptr<Model3DMaterial> Copy(const Model3DMaterial& source);
     static std::shared_ptr<Model3DMaterial> CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
+    /// Whether every value of the two materials is the same: name, illumination model, colours,
+    /// factors, settings, texture files and the override flag (the identifier is not compared).
+    bool HasSameValues(const Model3DMaterial& other) const;
 
     /// The element name of a texture map's file.
     static QString TextureElementName(TextureMap map);
