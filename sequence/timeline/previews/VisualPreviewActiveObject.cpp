@@ -1,6 +1,7 @@
 #include "sequence/timeline/previews/VisualPreviewActiveObject.h"
 
 #include "common/ScopedCall.h"
+#include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaFrameReads.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -22,14 +24,8 @@ namespace {
 /// The height every single frame and still is scaled to.
 constexpr int kFrameHeight = 120;
 
-/// Gives the media working copy a reader of its own, opened here on the worker through the
-/// asset's backend, so that no decoding ever touches the GUI thread's reader.
-std::shared_ptr<ledra::MediaAssetReader> WorkerReader(ledra::MediaAsset& media)
-{
-    if (!media.GetReader())
-        media.Reload(ledra::MediaAsset::ReloadOption_KeepCacheFiles);
-    return media.GetReader();
-}
+/// How many files keep an open reader on the worker between jobs.
+constexpr std::size_t kKeptReaders = 4;
 
 bool StreamHasAlpha(const ledra::MediaAsset& media)
 {
@@ -89,6 +85,29 @@ VisualPreviewActiveObject::VisualPreviewActiveObject(std::shared_ptr<common::Kes
 }
 
 VisualPreviewActiveObject::~VisualPreviewActiveObject() = default;
+
+std::shared_ptr<ledra::MediaAssetReader> VisualPreviewActiveObject::WorkerReader(const ledra::MediaAsset& media)
+{
+    // Strips never decode through the GUI thread's reader (which the viewer seeks), and asking
+    // again for a file does not open it again.
+    const std::wstring key = media.Filename() + L'\n' + media.LastFilename();
+    for (auto it = m_readers.begin(); it != m_readers.end(); ++it) {
+        if (it->first == key) {
+            std::rotate(m_readers.begin(), it, it + 1);
+            return m_readers.front().second;
+        }
+    }
+    const std::shared_ptr<ledra::AbstractMediaBackend> backend = media.Backend();
+    std::shared_ptr<ledra::MediaAssetReader> reader =
+        backend ? backend->OpenReader(media.Filename(), media.LastFilename()) : nullptr;
+    // An offline file is tried again next time: it may have come back.
+    if (!reader || reader->Status() != ledra::MediaAssetReader::Usable)
+        return reader;
+    m_readers.insert(m_readers.begin(), {key, reader});
+    if (m_readers.size() > kKeptReaders)
+        m_readers.pop_back();
+    return reader;
+}
 
 std::shared_ptr<ledra::AbstractAsset> VisualPreviewActiveObject::WorkingCopy(
     const std::shared_ptr<ledra::AbstractAsset>& asset)

@@ -11,12 +11,16 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace kesp::ledra {
 class AbstractAsset;
 class ImageAsset;
 class MediaAsset;
+class MediaAssetReader;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -115,6 +119,9 @@ private:
     void RunStrip(const std::weak_ptr<ledra::AbstractAsset>& copy, const qvtl::QvID& clipID, const qvtl::QvID& jobID,
                   int downsample, const FilmStripInfo& info, const Callback& callback);
     bool Cancelled() { return m_cancel.Poll(); }
+    /// The worker's own reader of the copy's file, opened through the asset's backend on first
+    /// use and kept for the next jobs on that file. Worker thread only.
+    std::shared_ptr<ledra::MediaAssetReader> WorkerReader(const ledra::MediaAsset& media);
 
     qvtl::thread::QvEvent m_cancel{qvtl::thread::QvEvent::ManualReset};
     std::shared_ptr<common::KespDocument> m_document;
@@ -122,6 +129,8 @@ private:
     std::unordered_map<qvtl::QvID, CachedStrip> m_cache;
     qvtl::thread::QvCriticalSection m_lock;
     std::unordered_map<qvtl::QvID, std::shared_ptr<ledra::AbstractAsset>> m_assets;
+    /// The worker's readers, the most recently used first; only the worker touches them.
+    std::vector<std::pair<std::wstring, std::shared_ptr<ledra::MediaAssetReader>>> m_readers;
     common::Executor m_executor;
 };
 

@@ -238,6 +238,7 @@ TEST_F(VisualPreview, AStripShowsRisingFramesTileByTile)
 TEST_F(VisualPreview, AnIdenticalStripComesFromTheCacheWithoutARead)
 {
     const qvtl::QvID clip;
+    const int opens = backend->opens;
     const QImage first = OneStrip(object, asset, clip, StripInfo());
     ASSERT_FALSE(first.isNull());
     const int reads = backend->Reads();
@@ -255,6 +256,7 @@ TEST_F(VisualPreview, AnIdenticalStripComesFromTheCacheWithoutARead)
     scrolled.visibleStart = 80;
     EXPECT_NE(OneStrip(object, asset, clip, scrolled).cacheKey(), first.cacheKey());
     EXPECT_GT(backend->Reads(), reads);
+    EXPECT_EQ(backend->opens, opens + 1) << "the worker opens the file once for all its jobs";
 }
 
 TEST_F(VisualPreview, CancelInTheMiddleOfAStripDeliversNothingAndTheNextRequestDecodes)
