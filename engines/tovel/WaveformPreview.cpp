@@ -47,6 +47,9 @@ int WaveformPreview::CreateImage(int width, int height, int format, unsigned cha
     const double seconds = m_sampleCount > 0 ? double(m_sampleCount) / m_sampleRate
                                              : double(count) * peaks.samplesPerPeak / peaks.sampleRate;
     const double peaksPerSecond = double(peaks.sampleRate) / peaks.samplesPerPeak;
+    const bool ranged = m_rangeEnd > m_rangeStart;
+    const double begin = m_start + (ranged ? m_rangeStart : 0.0);
+    const double span = ranged ? m_rangeEnd - m_rangeStart : seconds;
     const int bands = m_style == Style_Combined ? 1 : channels;
     const auto fill = [&](int x, int top, int bottom) {
         top = std::clamp(top, 0, height - 1);
@@ -56,8 +59,8 @@ int WaveformPreview::CreateImage(int width, int height, int format, unsigned cha
     };
     for (int x = 0; x < width; ++x) {
         // The peaks of the time this column covers; at least one.
-        const double from = (m_start + seconds * x / width) * peaksPerSecond;
-        const double to = (m_start + seconds * (x + 1) / width) * peaksPerSecond;
+        const double from = (begin + span * x / width) * peaksPerSecond;
+        const double to = (begin + span * (x + 1) / width) * peaksPerSecond;
         // A hair of slack, so that a column ending on a peak's start does not take that peak.
         constexpr double slack = 1e-6;
         std::size_t first = std::size_t(std::max(0.0, std::floor(from + slack)));

@@ -26,6 +26,15 @@ public:
 
     void SetStyle(Style style) { m_style = style; }
     void SetScale(Scale scale) { m_scale = scale; }
+    void SetPreviewStyle(Style style) { SetStyle(style); }
+    void SetPreviewScale(Scale scale) { SetScale(scale); }
+    /// The picture covers the stream's time [start, end] in seconds (the start offset added);
+    /// an end not after the start goes back to the whole stream.
+    void SetPreviewRangeTime(double startSeconds, double endSeconds)
+    {
+        m_rangeStart = startSeconds;
+        m_rangeEnd = endSeconds;
+    }
 
     /// Draws into `bits` (`width` x `height` pixels of 32-bit ARGB, `bytes` long; format 1 is the
     /// only one). A result other than 0 leaves `bits` as they were.
@@ -40,6 +49,8 @@ private:
     int m_channels;
     std::wstring m_peakFile;
     double m_start;
+    double m_rangeStart = 0.0;
+    double m_rangeEnd = 0.0;
     Style m_style = Style_Combined;
     Scale m_scale = Scale_Decibel;
 };

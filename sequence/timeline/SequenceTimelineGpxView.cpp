@@ -6,12 +6,18 @@
 #include "common/QvIDMetaType.h"
 #include "common/RemoveMsg.h"
 #include "common/TimelineItem.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/timeline/SequenceObjectGpxItem.h"
+#include "sequence/timeline/previews/ThumbnailManager.h"
 #include "timeline/TimelineModelFollower.h"
 #include "timeline/TrackObjects.h"
 #include "widgets/IndicatorGpxItem.h"
@@ -26,6 +32,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <cmath>
 #include <exception>
 
 namespace kesp::ui::sequence {
@@ -96,9 +103,58 @@ void SequenceClipGpxItem::UpdateGeometry()
     setRect(start, 1, width, m_height - 2);
 }
 
+void SequenceClipGpxItem::SetFrameThumbnail(int which, const QImage& image)
+{
+    QPixmap* copies = which == 0 ? m_first : m_last;
+    copies[0] = QPixmap::fromImage(image);
+    copies[1] = copies[0].isNull() ? QPixmap() : copies[0].scaledToHeight(55, Qt::FastTransformation);
+    copies[2] = copies[1].isNull() ? QPixmap() : copies[1].scaledToHeight(23, Qt::FastTransformation);
+    update();
+}
+
+void SequenceClipGpxItem::SetPreviewStrip(const QPixmap& strip, int first, int last)
+{
+    if (strip.isNull() || first < 0 || last < 0) {
+        m_strip = QPixmap();
+        m_stripFirst = m_stripLast = -1;
+    } else {
+        m_strip = strip;
+        m_stripFirst = first;
+        m_stripLast = last;
+    }
+    update();
+}
+
 void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     QGraphicsRectItem::paint(painter, option, widget);
+    // The pictures are drawn in view pixels, so that zooming never stretches them.
+    const QRectF bar = painter->worldTransform().mapRect(rect());
+    // While the zoom moves, the strips of the old scale are not shown.
+    const auto* view = widget ? qobject_cast<const SequenceTimelineGpxView*>(widget->parentWidget()) : nullptr;
+    const bool zooming = view && view->IsZooming();
+    if ((!m_strip.isNull() && !zooming) || !m_first[0].isNull() || !m_last[0].isNull()) {
+        painter->save();
+        const QTransform toView = painter->worldTransform();
+        painter->resetTransform();
+        painter->setClipRect(bar);
+        if (!m_strip.isNull() && !zooming) {
+            const double left =
+                toView.map(QPointF(m_stripFirst * common::AbstractTimelineGpxView::UnitsPerFrame, 0)).x();
+            painter->drawPixmap(QPointF(std::floor(left), bar.top() + (bar.height() - m_strip.height()) / 2.0),
+                                m_strip);
+        } else if (m_strip.isNull()) {
+            const int copy = bar.height() >= 55 ? 1 : 2;
+            const QPixmap& first = m_first[copy];
+            const QPixmap& last = m_last[copy];
+            const double top = bar.top() + (bar.height() - (first.isNull() ? last.height() : first.height())) / 2.0;
+            if (!first.isNull())
+                painter->drawPixmap(QPointF(bar.left(), top), first);
+            if (!last.isNull() && bar.width() > first.width() + last.width())
+                painter->drawPixmap(QPointF(bar.right() - last.width(), top), last);
+        }
+        painter->restore();
+    }
     if (isSelected()) {
         QPen pen(Qt::white);
         pen.setCosmetic(true);
@@ -119,6 +175,7 @@ SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
 SequenceTimelineGpxView::~SequenceTimelineGpxView()
 {
     SetModel(nullptr);
+    m_thumbnails.reset();
     m_clips.clear();
     m_rowItems.clear();
     DeleteItems();
@@ -127,8 +184,11 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
 void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&,
                                            const std::shared_ptr<SequenceModel>& newModel)
 {
-    if (newModel)
+    m_thumbnails.reset();
+    if (newModel) {
         common::ApplyTimelineModel(*this, *newModel);
+        m_thumbnails = std::make_shared<ThumbnailManager>(newModel->Document(), this);
+    }
 }
 
 void SequenceTimelineGpxView::RebuildTrackItems()
@@ -174,6 +234,10 @@ void SequenceTimelineGpxView::RebuildTrackItems()
         LayoutRowsReversed(rows);
     else
         LayoutRows(rows);
+    // New items have no pictures yet.
+    if (m_kind == kVisualClip)
+        UpdateClipFrames();
+    RefreshStrips(1);
 }
 
 qvtl::QvID SequenceTimelineGpxView::ObjectAtScenePos(const QPointF& scenePos) const
@@ -197,9 +261,218 @@ QRectF SequenceTimelineGpxView::ObjectSceneRect(const qvtl::QvID& id) const
     return item ? item->sceneBoundingRect() : QRectF();
 }
 
-void SequenceTimelineGpxView::UpdateVideoThumbnails(int keep) { RequestPreviews(keep); }
+void SequenceTimelineGpxView::UpdateVideoThumbnails(int keep)
+{
+    RequestPreviews(keep);
+    RefreshStrips(keep);
+}
 
-void SequenceTimelineGpxView::UpdateAudioWaveforms(int keep) { RequestPreviews(keep); }
+void SequenceTimelineGpxView::UpdateAudioWaveforms(int keep)
+{
+    RequestPreviews(keep);
+    RefreshStrips(keep);
+}
+
+int SequenceTimelineGpxView::TimelineKind() const
+{
+    return m_kind == kVisualClip ? ThumbnailClient::VideoTimelineKind : ThumbnailClient::AudioTimelineKind;
+}
+
+const ledra::AssetList* SequenceTimelineGpxView::PreviewAssets() const
+{
+    const auto model = Model();
+    return model && model->Project() ? &model->Project()->Assets() : nullptr;
+}
+
+int SequenceTimelineGpxView::VideoPreviewSize() const
+{
+    const auto model = Model();
+    const auto sequence = model ? model->Sequence() : nullptr;
+    return sequence ? sequence->SequenceVideoTrackPreviewSize() : ledra::EditorSequence::PreviewSize_Small;
+}
+
+int SequenceTimelineGpxView::AudioPreviewSize() const
+{
+    const auto model = Model();
+    const auto sequence = model ? model->Sequence() : nullptr;
+    return sequence ? sequence->SequenceAudioTrackPreviewSize() : ledra::EditorSequence::PreviewSize_Small;
+}
+
+int SequenceTimelineGpxView::PreviewMode() const
+{
+    const auto model = Model();
+    const auto sequence = model ? model->Sequence() : nullptr;
+    return sequence ? sequence->SequenceTrackPreviewMode() : ledra::EditorSequence::PreviewMode_None;
+}
+
+double SequenceTimelineGpxView::SequenceFrameRate() const
+{
+    const auto model = Model();
+    const auto sequence = model ? model->Sequence() : nullptr;
+    return sequence ? sequence->Settings().FrameRate() : 0.0;
+}
+
+namespace {
+
+/// The asset a clip item shows; null when it has gone.
+std::shared_ptr<ledra::AbstractAsset> ItemAsset(const ledra::AbstractSequenceObject& clip,
+                                                const ledra::AssetList& assets)
+{
+    if (const auto* visual = dynamic_cast<const ledra::AssetVisualObject*>(&clip))
+        return visual->FindAsset(assets);
+    if (const auto* audio = dynamic_cast<const ledra::AssetAudioObject*>(&clip))
+        return audio->FindAsset(assets);
+    return nullptr;
+}
+
+int SourceStartOf(const ledra::AbstractSequenceObject& clip)
+{
+    if (const auto* visual = dynamic_cast<const ledra::AssetVisualObject*>(&clip))
+        return visual->SourceStart();
+    if (const auto* audio = dynamic_cast<const ledra::AssetAudioObject*>(&clip))
+        return audio->SourceStart();
+    return 0;
+}
+
+} // namespace
+
+void SequenceTimelineGpxView::RequestClipFrames(int which, SequenceClipGpxItem* item)
+{
+    const ledra::AssetList* assets = PreviewAssets();
+    if (!m_thumbnails || !item || !assets || VideoPreviewSize() == ledra::EditorSequence::PreviewSize_Small)
+        return;
+    const std::shared_ptr<ledra::AbstractSequenceObject> clip = item->Clip();
+    const std::shared_ptr<ledra::AbstractAsset> asset = clip ? ItemAsset(*clip, *assets) : nullptr;
+    if (!asset)
+        return;
+    const int mode = PreviewMode();
+    const int type = asset->Type();
+    if ((type == ledra::AssetType_Media || type == ledra::AssetType_Composition)
+        && mode != ledra::EditorSequence::PreviewMode_StartEnd)
+        return;
+    if (type == ledra::AssetType_Image && mode != ledra::EditorSequence::PreviewMode_StartEnd
+        && mode != ledra::EditorSequence::PreviewMode_Full)
+        return;
+    if (type != ledra::AssetType_Media && type != ledra::AssetType_Composition && type != ledra::AssetType_Image)
+        return;
+    m_thumbnails->ExtractFrames(which, clip, SequenceFrameRate());
+}
+
+void SequenceTimelineGpxView::UpdateClipFrames()
+{
+    if (!m_thumbnails || VideoPreviewSize() == ledra::EditorSequence::PreviewSize_Small
+        || PreviewMode() == ledra::EditorSequence::PreviewMode_None)
+        return;
+    m_thumbnails->Cancel();
+    for (const auto& [id, item] : m_clips)
+        RequestClipFrames(0, item);
+}
+
+bool SequenceTimelineGpxView::VisiblePart(SequenceClipGpxItem* item, int& first, int& last, int& width,
+                                          int& startX) const
+{
+    QGraphicsRectItem* content = ContentItem();
+    const auto clip = item ? item->Clip() : nullptr;
+    if (!content || !clip)
+        return false;
+    QRectF visible(mapToScene(viewport()->rect().topLeft()), mapToScene(viewport()->rect().bottomRight()));
+    visible.setLeft(visible.left() - 10.0);
+    const QRectF clipRect = item->sceneBoundingRect();
+    const QRectF part = visible.intersected(clipRect);
+    if (part.width() <= 20.0)
+        return false;
+    const double left = content->mapFromScene(part.topLeft()).x();
+    const double right = content->mapFromScene(part.bottomRight()).x();
+    first = int(std::floor(left / UnitsPerFrame));
+    last = int(std::ceil(right / UnitsPerFrame));
+    first = std::max(first, clip->StartFrame() - SourceStartOf(*clip));
+    const int viewLeft = mapFromScene(content->mapToScene(QPointF(first * UnitsPerFrame, 0))).x();
+    const int viewRight = mapFromScene(content->mapToScene(QPointF(last * UnitsPerFrame, 0))).x();
+    width = viewRight - viewLeft + 1;
+    startX = int(part.left() - clipRect.left());
+    return width > 0;
+}
+
+bool SequenceTimelineGpxView::RequestClipStrip(SequenceClipGpxItem* item)
+{
+    const ledra::AssetList* assets = PreviewAssets();
+    if (!m_thumbnails || !item || !assets || VideoPreviewSize() == ledra::EditorSequence::PreviewSize_Small
+        || PreviewMode() != ledra::EditorSequence::PreviewMode_Full)
+        return false;
+    const std::shared_ptr<ledra::AbstractSequenceObject> clip = item->Clip();
+    const std::shared_ptr<ledra::AbstractAsset> asset = clip ? ItemAsset(*clip, *assets) : nullptr;
+    if (!asset || asset->Type() != ledra::AssetType_Media)
+        return false;
+    int first = 0, last = 0, width = 0, startX = 0;
+    if (!VisiblePart(item, first, last, width, startX))
+        return false;
+    m_thumbnails->ExtractFilmStrip(clip, startX, item->sceneBoundingRect(), width, first, last, SequenceFrameRate());
+    return true;
+}
+
+bool SequenceTimelineGpxView::RequestClipWaveform(SequenceClipGpxItem* item)
+{
+    const ledra::AssetList* assets = PreviewAssets();
+    if (!m_thumbnails || !item || !assets || AudioPreviewSize() == ledra::EditorSequence::PreviewSize_Small
+        || PreviewMode() == ledra::EditorSequence::PreviewMode_None)
+        return false;
+    const std::shared_ptr<ledra::AbstractSequenceObject> clip = item->Clip();
+    const std::shared_ptr<ledra::AbstractAsset> asset = clip ? ItemAsset(*clip, *assets) : nullptr;
+    if (!asset || asset->Type() != ledra::AssetType_Media)
+        return false;
+    int first = 0, last = 0, width = 0, startX = 0;
+    if (!VisiblePart(item, first, last, width, startX))
+        return false;
+    m_thumbnails->ExtractWaveform(clip, width, first, last, SequenceFrameRate());
+    return true;
+}
+
+void SequenceTimelineGpxView::RefreshStrips(int keep)
+{
+    if (!m_thumbnails || !scene())
+        return;
+    const bool video = m_kind == kVisualClip;
+    const int size = video ? VideoPreviewSize() : AudioPreviewSize();
+    const int mode = PreviewMode();
+    if (size == ledra::EditorSequence::PreviewSize_Small
+        || (video ? mode != ledra::EditorSequence::PreviewMode_Full : mode == ledra::EditorSequence::PreviewMode_None))
+        return;
+    m_thumbnails->Cancel();
+    const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
+    for (QGraphicsItem* graphic : scene()->items(visible, Qt::IntersectsItemBoundingRect)) {
+        if (graphic->type() != QGraphicsItem::UserType + m_kind)
+            continue;
+        auto* item = static_cast<SequenceClipGpxItem*>(graphic);
+        if (keep != 1)
+            item->SetPreviewStrip(QPixmap(), -1, -1);
+        if (video)
+            RequestClipStrip(item);
+        else
+            RequestClipWaveform(item);
+    }
+}
+
+void SequenceTimelineGpxView::OnFrameExtracted(const qvtl::QvID& clipID, VisualPreviewActiveObject::FrameType type,
+                                               const QImage& image, int first, int last)
+{
+    const auto model = Model();
+    SequenceClipGpxItem* item = ClipItem(clipID);
+    if (!model || !item || !model->SequenceObject(clipID))
+        return;
+    if (type == VisualPreviewActiveObject::FilmStrip)
+        item->SetPreviewStrip(QPixmap::fromImage(image), first, last);
+    else
+        item->SetFrameThumbnail(type == VisualPreviewActiveObject::FirstFrame ? 0 : 1, image);
+}
+
+void SequenceTimelineGpxView::OnWaveformExtracted(const qvtl::QvID& clipID, const QImage& image, int first, int last)
+{
+    const auto model = Model();
+    SequenceClipGpxItem* item = ClipItem(clipID);
+    if (!model || !item || !model->SequenceObject(clipID))
+        return;
+    item->SetPreviewStrip(QPixmap::fromImage(image), first, last);
+}
 
 void SequenceTimelineGpxView::RequestPreviews(int keep)
 {

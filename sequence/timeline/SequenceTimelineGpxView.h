@@ -2,9 +2,11 @@
 
 #include "common/ModelObserverAdaptor.h"
 #include "qvtl/QvID.h"
+#include "sequence/timeline/previews/ThumbnailClient.h"
 #include "timeline/AbstractTimelineGpxView.h"
 
 #include <QGraphicsRectItem>
+#include <QPixmap>
 #include <QToolButton>
 #include <unordered_map>
 
@@ -23,6 +25,7 @@ namespace kesp::ui::sequence {
 
 class SequenceModel;
 class SequenceObjectGpxItem;
+class ThumbnailManager;
 
 /// A clip drawn on a track row, 40 content units a frame: QGraphicsItem::UserType + 1203 for a
 /// visual clip, + 1204 for an audio clip.
@@ -36,6 +39,17 @@ public:
     /// The rectangle follows the clip's frames.
     void UpdateGeometry();
 
+    /// The first (0) or last (1) frame as extracted; `copy` 0 that picture, 1 its copy 55 high,
+    /// 2 the copy 23 high.
+    void SetFrameThumbnail(int which, const QImage& image);
+    const QPixmap& FrameThumbnail(int which, int copy) const { return (which == 0 ? m_first : m_last)[copy]; }
+    /// The film strip or waveform of the visible sequence frames [first, last]; a null picture or
+    /// a frame of -1 clears it.
+    void SetPreviewStrip(const QPixmap& strip, int first, int last);
+    const QPixmap& PreviewStrip() const { return m_strip; }
+    int StripFirstFrame() const { return m_stripFirst; }
+    int StripLastFrame() const { return m_stripLast; }
+
 protected:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -44,6 +58,11 @@ private:
     qvtl::QvID m_id;
     int m_type = 0;
     double m_height = 0;
+    QPixmap m_first[3];
+    QPixmap m_last[3];
+    QPixmap m_strip;
+    int m_stripFirst = -1;
+    int m_stripLast = -1;
 };
 
 /// The video or the audio timeline of the editing sequence: one row per track of its kind with
@@ -51,7 +70,8 @@ private:
 /// rows downwards. Film strips and waveforms are not drawn here; the view only counts the
 /// requests for them, so the panel's refresh policy can be followed.
 class SequenceTimelineGpxView : public common::AbstractTimelineGpxView,
-                                public common::ModelObserverAdaptor<SequenceModel> {
+                                public common::ModelObserverAdaptor<SequenceModel>,
+                                public ThumbnailClient {
     Q_OBJECT
 
 public:
@@ -83,6 +103,23 @@ public:
     void UpdateVideoThumbnails(int keep);
     void UpdateAudioWaveforms(int keep);
     int PreviewRequests() const { return m_previewRequests; }
+    /// Cancels what is outstanding and asks again for the first and last frames of every clip.
+    void UpdateClipFrames();
+    void RequestClipFrames(int which, SequenceClipGpxItem* item);
+    /// Ask for the film strip / waveform of the clip's visible part; false when nothing is asked.
+    bool RequestClipStrip(SequenceClipGpxItem* item);
+    bool RequestClipWaveform(SequenceClipGpxItem* item);
+    /// Null until the view has a model.
+    ThumbnailManager* Thumbnails() const { return m_thumbnails.get(); }
+
+    QObject* ThumbnailClientObject() override { return this; }
+    int TimelineKind() const override;
+    const ledra::AssetList* PreviewAssets() const override;
+    int VideoPreviewSize() const override;
+    int AudioPreviewSize() const override;
+    void OnFrameExtracted(const qvtl::QvID& clipID, VisualPreviewActiveObject::FrameType type, const QImage& image,
+                          int first, int last) override;
+    void OnWaveformExtracted(const qvtl::QvID& clipID, const QImage& image, int first, int last) override;
     int LastPreviewKeep() const { return m_lastKeep; }
     /// Ends a drag over the timeline.
     void EndDrop();
@@ -105,6 +142,12 @@ private:
     void RequestPreviews(int keep);
     void OnTimelineItemMessage(const common::Message& message);
     static bool IsDragging(const SequenceObjectGpxItem* handles);
+    void RefreshStrips(int keep);
+    /// The clip's visible part: its first and last frame, the width in view pixels and the
+    /// start in scene units from the clip's left edge; false when 20 units or less show.
+    bool VisiblePart(SequenceClipGpxItem* item, int& first, int& last, int& width, int& startX) const;
+    double SequenceFrameRate() const;
+    int PreviewMode() const;
 
     int m_kind;
     bool m_zooming = false;
@@ -115,6 +158,7 @@ private:
     std::unordered_map<qvtl::QvID, SequenceClipGpxItem*, qvtl::QvID::Hash> m_clips;
     std::unordered_map<qvtl::QvID, SequenceObjectGpxItem*, qvtl::QvID::Hash> m_handles;
     std::unordered_map<qvtl::QvID, common::IndicatorGpxItem*, qvtl::QvID::Hash> m_indicators;
+    std::shared_ptr<ThumbnailManager> m_thumbnails;
 };
 
 class VideoTimelineGpxView : public SequenceTimelineGpxView {

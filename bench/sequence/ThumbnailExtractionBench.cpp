@@ -1,0 +1,154 @@
+// What the pictures on the clips cost: a film strip of a 1080p H.264 clip decoded on the
+// preview worker, against reading the same frames straight through the media reader and
+// scaling each to its tile; and a strip asked again with unchanged geometry, served from the
+// clip's cache, for growing numbers of clips.
+
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/MediaFrameReads.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "sequence/timeline/previews/VisualPreviewActiveObject.h"
+
+#include "bench/support/GrowthTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using kesp::ui::sequence::VisualPreviewActiveObject;
+
+/// A 10 s 1080p H.264 file with a key frame every 50 frames, made once per run.
+QString Video()
+{
+    static QTemporaryDir folder;
+    static QString path;
+    if (path.isEmpty()) {
+        path = QDir(folder.path()).filePath(QStringLiteral("testsrc2_1080p.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=10", "-c:v",
+                      "libx264", "-preset", "veryfast", "-crf", "23", "-g", "50", "-pix_fmt", "yuv420p", path});
+        ffmpeg.waitForFinished(300000);
+        if (ffmpeg.exitCode() != 0)
+            std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
+    }
+    return path;
+}
+
+std::shared_ptr<kesp::ledra::MediaAsset> OpenVideo()
+{
+    auto asset = kesp::ledra::MediaAsset::Create(Video().toStdWString());
+    asset->Open(std::make_shared<tso::media::QvMediaBackend>());
+    return asset;
+}
+
+/// A strip at Large of a clip of all 250 frames, `tiles` tiles wide, the whole clip visible.
+VisualPreviewActiveObject::FilmStripInfo StripOf(int tiles)
+{
+    VisualPreviewActiveObject::FilmStripInfo info;
+    info.height = 55;
+    info.clipWidth = tiles * 98; // 1080p at a quarter, 55 high: tiles of 98
+    info.width = info.clipWidth;
+    info.frameRate = 25.0;
+    info.mediaFrameRate = 25.0;
+    info.firstFrame = 0;
+    info.lastFrame = 249;
+    return info;
+}
+
+/// Waits for `count` callbacks.
+struct Waiter {
+    std::mutex mutex;
+    std::condition_variable condition;
+    int done = 0;
+    VisualPreviewActiveObject::Callback Callback()
+    {
+        return [this](const VisualPreviewActiveObject::CallbackInfo&) {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++done;
+            condition.notify_all();
+        };
+    }
+    /// The GUI thread's queued work (the release of the jobs' working copies) goes on meanwhile.
+    void WaitFor(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!condition.wait_for(lock, std::chrono::milliseconds(5), [&] { return done >= count; })) {
+            lock.unlock();
+            QCoreApplication::processEvents();
+            lock.lock();
+        }
+    }
+};
+
+void BM_FilmStripGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({2, 20, 200}, [](zdbench::GrowthRow& row) {
+            const auto asset = OpenVideo();
+            const auto info = StripOf(row.size);
+            row.measured = zdbench::MedianMs(3, [&] {
+                VisualPreviewActiveObject object(nullptr);
+                Waiter waiter;
+                object.ExtractFilmStrip(asset, qvtl::QvID(), 0, info, waiter.Callback());
+                waiter.WaitFor(1);
+            });
+            const auto geometry = VisualPreviewActiveObject::Geometry(1920, 1080, 1.0, 0, info);
+            row.bare = zdbench::MedianMs(3, [&] {
+                const auto reader = tso::media::QvMediaBackend().OpenReader(asset->Filename(), std::wstring());
+                for (int i = 0; i < geometry.tileCount; ++i) {
+                    QImage frame;
+                    kesp::ledra::MediaFrameReads::GetVideoFrameUsingFrameRate(
+                        *reader, 25.0, VisualPreviewActiveObject::TileFrame(i, geometry, info), 2, frame, 4);
+                    benchmark::DoNotOptimize(
+                        frame.scaled(geometry.tileWidth, 55, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                }
+            });
+        });
+        zdbench::PrintGrowth("A film strip of N tiles of a 1080p H.264 clip on the preview worker, against reading "
+                             "the same frames through the media reader and scaling each to its tile",
+                             rows, 1.2);
+    }
+}
+BENCHMARK(BM_FilmStripGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_CachedStripGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto asset = OpenVideo();
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            VisualPreviewActiveObject object(nullptr);
+            // Every clip's strip is drawn once while failing reads would cost nothing; the strips
+            // are two tiles so that filling the caches stays short.
+            const auto info = StripOf(2);
+            std::vector<qvtl::QvID> clips(std::size_t(row.size));
+            {
+                Waiter first;
+                for (const auto& clip : clips)
+                    object.ExtractFilmStrip(asset, clip, 0, info, first.Callback());
+                first.WaitFor(row.size);
+            }
+            row.measured = zdbench::MedianMs(3, [&] {
+                Waiter again;
+                for (const auto& clip : clips)
+                    object.ExtractFilmStrip(asset, clip, 0, info, again.Callback());
+                again.WaitFor(row.size);
+            });
+        });
+        zdbench::PrintGrowth("N clips asking again for unchanged strips, all served from their caches", rows, 0.0);
+    }
+}
+BENCHMARK(BM_CachedStripGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,152 @@
+// The pictures on the clips of the real sequence panel: first and last frames at the bar's ends,
+// film strips with rising frames, strips hidden while the zoom moves; and no frame read on the
+// GUI thread.
+
+#include "previews/RecordingMediaBackend.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceModelFixture.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "support/TempFolder.h"
+#include "timeline/ScaleControlWidget.h"
+
+#include "engines/ledra/assets/MediaAsset.h"
+
+#include <QSlider>
+#include <QSplitter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace kesp;
+using kesp::ui::sequence::EditorSequenceWidget;
+using kesp::ui::sequence::SequenceClipGpxItem;
+
+namespace {
+
+class ClipPictures : public zdtest::SequenceModelFixture {
+protected:
+    void SetUp() override
+    {
+        zdtest::SequenceModelFixture::SetUp();
+        const QString video = folder.Path(QStringLiteral("framecoded.mkv"));
+        ASSERT_TRUE(zdtest::MakeFrameCodedVideo(video));
+        media = ledra::MediaAsset::Create(video.toStdWString());
+        media->Open(backend);
+        ASSERT_FALSE(media->IsOffline());
+        project->Assets().All().PushBack(media);
+        const auto sequence = project->Sequence();
+        sequence->InsertVideoTrack(0, ledra::VideoTrack::Create(L"Video"));
+        sequence->InsertAudioTrack(0, ledra::AudioTrack::Create(L"Audio"));
+        sequence->SetSequenceVideoTrackPreviewSize(ledra::EditorSequence::PreviewSize_Large);
+        // Frames 0..29 of the sequence show source frames 10..39.
+        auto visual = ledra::AssetVisualObject::Create(media);
+        visual->SetFrames(0, 29);
+        visual->SetInstanceStart(10);
+        sequence->VideoTracks().at(0)->InsertObject(visual);
+        ui::common::AssetUtilities::AddAssetInstance(project->Assets(), visual->AssetInstance());
+        clip = visual;
+    }
+    void Open(int mode)
+    {
+        project->Sequence()->SetSequenceTrackPreviewMode(mode);
+        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
+        widget->resize(1400, 600);
+        widget->Splitter()->setSizes({300, 300});
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    }
+    void TearDown() override { widget.reset(); }
+
+    SequenceClipGpxItem* Item() const { return widget->VideoTimeline()->ClipItem(clip->ID()); }
+    /// The bar of the clip in viewport pixels.
+    QRect Bar() const
+    {
+        auto* view = widget->VideoTimeline();
+        return view->mapFromScene(Item()->sceneBoundingRect()).boundingRect();
+    }
+    QImage Shown() const { return widget->VideoTimeline()->viewport()->grab().toImage(); }
+
+    zdtest::TempFolder folder;
+    std::shared_ptr<zdtest::RecordingMediaBackend> backend = std::make_shared<zdtest::RecordingMediaBackend>();
+    std::shared_ptr<ledra::MediaAsset> media;
+    ClipPtr clip;
+    std::unique_ptr<EditorSequenceWidget> widget;
+};
+
+} // namespace
+
+TEST_F(ClipPictures, StartEndShowsTheFirstAndLastSourceFramesAtTheBarsEnds)
+{
+    Open(ledra::EditorSequence::PreviewMode_StartEnd);
+    ASSERT_TRUE(Item());
+    QTRY_VERIFY_WITH_TIMEOUT(!Item()->FrameThumbnail(0, 0).isNull() && !Item()->FrameThumbnail(1, 0).isNull(), 20000);
+    EXPECT_EQ(Item()->FrameThumbnail(0, 1).height(), 55);
+    EXPECT_EQ(Item()->FrameThumbnail(0, 2).height(), 23);
+    EXPECT_TRUE(Item()->PreviewStrip().isNull()) << "Start/End asks for no strip";
+    const QRect bar = Bar();
+    ASSERT_GT(bar.width(), 2 * Item()->FrameThumbnail(0, 1).width()) << "the bar must leave room for both frames";
+    QImage shown;
+    // The first source frame is 10 (red 20), the last 39 (red 78).
+    QTRY_VERIFY_WITH_TIMEOUT((shown = Shown(), qAbs(qRed(shown.pixel(bar.left() + 4, bar.center().y())) - 20) <= 2),
+                             10000);
+    const QRgb left = shown.pixel(bar.left() + 4, bar.center().y());
+    const QRgb right = shown.pixel(bar.right() - 4, bar.center().y());
+    EXPECT_NEAR(qRed(left), 20, 2);
+    EXPECT_NEAR(qGreen(left), 0, 2);
+    EXPECT_NEAR(qRed(right), 78, 2);
+    EXPECT_NEAR(qGreen(right), 0, 2);
+    // Between the two frames the bar keeps its own colour.
+    const QRgb middle = shown.pixel(bar.center());
+    EXPECT_EQ(qRed(middle), 70);
+    EXPECT_EQ(qGreen(middle), 110);
+    EXPECT_FALSE(backend->ReadOnThread(std::this_thread::get_id())) << "no frame is read on the GUI thread";
+}
+
+TEST_F(ClipPictures, FullShowsAStripOfRisingFramesThatAZoomHidesUntilTheRefresh)
+{
+    Open(ledra::EditorSequence::PreviewMode_Full);
+    auto* view = widget->VideoTimeline();
+    view->UpdateVideoThumbnails(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!Item()->PreviewStrip().isNull(), 20000);
+    EXPECT_TRUE(Item()->FrameThumbnail(0, 0).isNull()) << "Full asks for no first or last frame";
+    const QRect bar = Bar();
+    QImage shown;
+    QTRY_VERIFY_WITH_TIMEOUT((shown = Shown(), qGreen(shown.pixel(bar.left() + 3, bar.center().y())) < 10), 10000);
+    // Tiles from source frame 10 on, rising: red 20 at the left, more to the right.
+    const int y = bar.center().y();
+    const int right = std::min(bar.right(), view->viewport()->width() - 1) - 3;
+    int previous = -1;
+    for (int x = bar.left() + 3; x <= right; x += 10) {
+        const QRgb pixel = shown.pixel(x, y);
+        EXPECT_NEAR(qGreen(pixel), 0, 2) << x;
+        EXPECT_GE(qRed(pixel) + 2, previous) << "reds rise from left to right at x " << x;
+        previous = qRed(pixel);
+    }
+    EXPECT_NEAR(qRed(shown.pixel(bar.left() + 3, y)), 20, 2);
+    EXPECT_GT(previous, 40);
+    EXPECT_FALSE(backend->ReadOnThread(std::this_thread::get_id()));
+
+    // A zoom: the strip is not drawn while the zoom moves, and comes back after the refresh.
+    widget->ScaleControl()->Slider()->setValue(widget->ScaleControl()->Slider()->value() + 10);
+    ASSERT_TRUE(view->IsZooming());
+    view->viewport()->repaint();
+    const QRect zoomed = Bar();
+    const QRgb during = Shown().pixel(zoomed.left() + 3, zoomed.center().y());
+    EXPECT_EQ(qRed(during), 70);
+    EXPECT_EQ(qGreen(during), 110);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->IsZooming(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Item()->PreviewStrip().isNull(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(qGreen(Shown().pixel(Bar().left() + 3, Bar().center().y())) < 10, 10000);
+}
+
+TEST_F(ClipPictures, ASmallTrackAsksForNothing)
+{
+    project->Sequence()->SetSequenceVideoTrackPreviewSize(ledra::EditorSequence::PreviewSize_Small);
+    Open(ledra::EditorSequence::PreviewMode_StartEnd);
+    widget->VideoTimeline()->UpdateVideoThumbnails(0);
+    QTest::qWait(500);
+    EXPECT_TRUE(Item()->FrameThumbnail(0, 0).isNull());
+    EXPECT_TRUE(Item()->PreviewStrip().isNull());
+    EXPECT_EQ(backend->Reads(), 0);
+}

@@ -1,0 +1,162 @@
+#include "trimmer/TrimmerFrameLoader.h"
+
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "support/TempFolder.h"
+#include "tests/sequence/timeline/previews/RecordingMediaBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using kesp::ui::trimmer::TrimmerFrameLoader;
+
+namespace {
+
+class TrimmerLoader : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new zdtest::TempFolder;
+        s_video = s_folder->Path(QStringLiteral("framecoded.mkv"));
+        ASSERT_TRUE(zdtest::MakeFrameCodedVideo(s_video));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    void SetUp() override
+    {
+        asset = kesp::ledra::MediaAsset::Create(s_video.toStdWString());
+        asset->Open(std::make_shared<tso::media::QvMediaBackend>());
+        ASSERT_FALSE(asset->IsOffline());
+    }
+    /// Asks for the frame as a playing engine would, a few times while the worker catches up.
+    static bool Take(TrimmerFrameLoader& loader, int frame)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (loader.TakeFrame(frame))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    static zdtest::TempFolder* s_folder;
+    static QString s_video;
+    std::shared_ptr<kesp::ledra::MediaAsset> asset;
+};
+
+zdtest::TempFolder* TrimmerLoader::s_folder = nullptr;
+QString TrimmerLoader::s_video;
+
+} // namespace
+
+TEST(TrimmerFrameLoaderPool, AboutAQuarterGigabyteOfFramesFourToTen)
+{
+    const std::pair<int, int> rows[] = {{8294400, 10}, {33177600, 8}, {132710400, 4}, {12288, 10}};
+    for (const auto& [bytes, count] : rows)
+        EXPECT_EQ(TrimmerFrameLoader::PoolCapacity(bytes), count) << bytes;
+    EXPECT_EQ(TrimmerFrameLoader::ResolutionCode(0), 2);
+    EXPECT_EQ(TrimmerFrameLoader::ResolutionCode(1), 1);
+    EXPECT_EQ(TrimmerFrameLoader::ResolutionCode(2), 0);
+}
+
+TEST_F(TrimmerLoader, FramesTakenInOrderAreTheFilesFrames)
+{
+    TrimmerFrameLoader loader;
+    loader.SetAsset(asset);
+    ASSERT_TRUE(loader.HasReader());
+    EXPECT_EQ(loader.Capacity(), 10);
+    loader.Request(5, 45, 2);
+    // A frame every 40 ms, as playback at 25 frames a second asks; a frame the worker has not
+    // reached in time is skipped, never shown wrong.
+    int taken = 0;
+    for (int frame = 5; frame < 45; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        if (!loader.TakeFrame(frame))
+            continue;
+        ++taken;
+        const QImage& image = loader.Image();
+        ASSERT_EQ(image.size(), QSize(64, 48));
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+        EXPECT_NEAR(qRed(image.pixel(32, 24)), 2 * frame, 2) << frame;
+    }
+    EXPECT_GE(taken, 30);
+    loader.Stop();
+}
+
+TEST_F(TrimmerLoader, AFrameOutsideTheRequestIsRefusedAtOnceAndTheImageKept)
+{
+    TrimmerFrameLoader loader;
+    loader.SetAsset(asset);
+    loader.Request(10, 20, 2);
+    ASSERT_TRUE(Take(loader, 10));
+    const qint64 shown = loader.Image().cacheKey();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(loader.TakeFrame(30));
+    EXPECT_FALSE(loader.TakeFrame(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    EXPECT_EQ(loader.Image().cacheKey(), shown);
+    loader.Stop();
+}
+
+TEST_F(TrimmerLoader, WhenEveryDecodedFrameIsOlderTheWorkerIsSentAhead)
+{
+    TrimmerFrameLoader loader;
+    loader.SetAsset(asset);
+    loader.Request(0, 50, 2); // the pool fills with frames 0..9 while this sleeps
+    EXPECT_FALSE(loader.TakeFrame(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(loader.TakeFrame(31));
+    EXPECT_NEAR(qRed(loader.Image().pixel(10, 10)), 62, 2);
+    loader.Stop();
+}
+
+TEST_F(TrimmerLoader, APixelAspectOfTwoGivesATwiceAsWideImage)
+{
+    asset->SetMediaInfo(true, false, 64, 48, 25.0, 50, 2.0);
+    TrimmerFrameLoader loader;
+    loader.SetAsset(asset);
+    loader.Request(0, 10, 2);
+    ASSERT_TRUE(Take(loader, 2));
+    EXPECT_EQ(loader.Image().size(), QSize(128, 48));
+    EXPECT_NEAR(qRed(loader.Image().pixel(100, 24)), 4, 2);
+    loader.Stop();
+}
+
+TEST_F(TrimmerLoader, ThePictureLeftAtAStopSurvivesTheNextBatch)
+{
+    TrimmerFrameLoader loader;
+    loader.SetAsset(asset);
+    loader.Request(20, 30, 2);
+    ASSERT_TRUE(Take(loader, 20));
+    loader.Stop();
+    const QImage kept = loader.Image();
+    // The next batch decodes other frames into the same pooled buffers.
+    loader.Request(40, 50, 2);
+    ASSERT_TRUE(Take(loader, 45));
+    EXPECT_NEAR(qRed(kept.pixel(32, 24)), 40, 2);
+    loader.Reset();
+    EXPECT_NEAR(qRed(kept.pixel(32, 24)), 40, 2);
+}
+
+TEST_F(TrimmerLoader, WithoutAReaderNothingIsDecodedAndDestructionIsPrompt)
+{
+    auto offline = kesp::ledra::MediaAsset::Create(s_folder->Path("missing.mkv").toStdWString());
+    offline->Open(std::make_shared<tso::media::QvMediaBackend>());
+    auto loader = std::make_unique<TrimmerFrameLoader>();
+    loader->SetAsset(offline);
+    EXPECT_FALSE(loader->HasReader());
+    loader->Request(0, 10, 2);
+    EXPECT_FALSE(loader->TakeFrame(0));
+    // A worker waiting for room in a full pool ends at once.
+    loader->SetAsset(asset);
+    loader->Request(0, 50, 2);
+    const auto start = std::chrono::steady_clock::now();
+    loader.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
