@@ -356,6 +356,7 @@ protected:
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
             name->selectAll();
             QTest::keyClicks(name, QStringLiteral("Plane"));
+            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonWhite"))->click();
             dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
         });
         Entry(newLayer->menu(), QStringLiteral("Plane"))->trigger();
