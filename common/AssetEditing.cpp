@@ -20,9 +20,11 @@
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "media/AnimationSettingsDialog.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/ImageSettingsDialog.h"
 #include "media/MediaSettingsDialog.h"
+#include "media/PlaneSettingsDialog.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -9,10 +9,8 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
-#include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
-#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/project/Project.h"
@@ -31,114 +29,6 @@
 #include <QVBoxLayout>
 
 #include <functional>
-
-namespace kesp::ui::media {
-
-namespace {
-
-QString Tr(const char* text) { return QCoreApplication::translate("AssetSettingsDialog", text); }
-
-} // namespace
-
-AssetSettingsDialog::AssetSettingsDialog(const QString& title, QWidget* parent, bool relinks)
-    : KespDialog(title, parent, common::NoFramelessFlags)
-{
-    auto* layout = new QVBoxLayout(ContentWidget());
-    auto* form = new QFormLayout;
-    m_name = new QLineEdit;
-    m_name->setObjectName(QStringLiteral("nameEdit"));
-    form->addRow(Tr("Name:"), m_name);
-    layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    if (relinks) {
-        auto* relink = new QPushButton(Tr("Relink..."));
-        relink->setObjectName(QStringLiteral("relinkButton"));
-        buttons->addWidget(relink);
-        connect(relink, &QPushButton::clicked, this, &AssetSettingsDialog::Relink);
-        connect(this, &AssetSettingsDialog::Reload, this, [this] { ReadAsset(); });
-    }
-    buttons->addStretch();
-    auto* ok = new QPushButton(Tr("OK"));
-    ok->setObjectName(QStringLiteral("okButton"));
-    auto* cancel = new QPushButton(Tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    SetDefaultButton(ok);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        Commit();
-        accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-AssetSettingsDialog::~AssetSettingsDialog() = default;
-
-PlaneSettingsDialog::PlaneSettingsDialog(const std::shared_ptr<ledra::Project>& project,
-                                         const std::shared_ptr<ledra::SolidAsset>& asset, QWidget* parent)
-    : AssetSettingsDialog(Tr("Plane Properties"), parent, false)
-    , m_project(project)
-    , m_asset(asset)
-{
-    ReadAsset();
-}
-
-void PlaneSettingsDialog::ReadAsset()
-{
-    m_info = common::SolidAssetInfo(m_asset);
-    // A new plane: white, at the size and pixel aspect of the active composite shot, or else of
-    // the editing sequence.
-    const auto project = m_project.lock();
-    if (!m_asset && project && project->Sequence()) {
-        const ledra::AudioVideoSettings* settings = &project->Sequence()->Settings();
-        const ledra::ProjectMetadata& metadata = project->Metadata();
-        if (metadata.IntegerValue(project->ID(), 11000) == 1404) {
-            const qvtl::QvID active = metadata.QvIDValue(project->ID(), 11001);
-            const auto shot = active.IsNull()
-                ? nullptr
-                : std::dynamic_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByID(active));
-            if (shot)
-                settings = &shot->Settings();
-        }
-        m_info.name = Tr("Plane").toStdWString();
-        m_info.color = ledra::KespColor(1.f, 1.f, 1.f, 1.f, false);
-        m_info.width = settings->Width();
-        m_info.height = settings->Height();
-        m_info.pixelAspectRatio = settings->PixelAspectRatio();
-    }
-    NameEdit()->setText(QString::fromStdWString(m_info.name));
-}
-
-void PlaneSettingsDialog::Commit()
-{
-    common::SolidAssetInfo info = m_info;
-    info.name = NameEdit()->text().toStdWString();
-    emit CommitData(info);
-}
-
-AnimationSettingsDialog::AnimationSettingsDialog(const std::shared_ptr<ledra::Model3DAnimationAsset>& asset,
-                                                 QWidget* parent)
-    : AssetSettingsDialog(Tr("3D Model Animation Properties"), parent, true)
-    , m_asset(asset)
-{
-    ReadAsset();
-}
-
-void AnimationSettingsDialog::ReadAsset()
-{
-    m_info = common::AnimationAssetInfo(m_asset);
-    NameEdit()->setText(QString::fromStdWString(m_info.name));
-}
-
-void AnimationSettingsDialog::Commit()
-{
-    common::AnimationAssetInfo info = m_info;
-    info.name = NameEdit()->text().toStdWString();
-    emit CommitData(info);
-}
-
-} // namespace kesp::ui::media
 
 namespace kesp::ui::common {
 

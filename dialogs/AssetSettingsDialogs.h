@@ -16,85 +16,9 @@ namespace kesp::ledra {
 class CompositionAsset;
 class ImageAsset;
 class MediaAsset;
-class Model3DAnimationAsset;
 class Model3DAsset;
 class Project;
-class SolidAsset;
 } // namespace kesp::ledra
-
-namespace kesp::ui::media {
-
-/// What the asset settings dialogs share: the asset's name in a field ("nameEdit"), OK
-/// ("okButton") and Cancel ("cancelButton"), and for assets with a file a Relink button
-/// ("relinkButton") that emits `Relink`; `Reload` makes the dialog read the asset again. OK
-/// hands the dialog's record to `Commit`; Cancel emits nothing.
-class AssetSettingsDialog : public common::KespDialog {
-    Q_OBJECT
-
-public:
-    ~AssetSettingsDialog() override;
-
-    QLineEdit* NameEdit() const { return m_name; }
-
-signals:
-    void Relink();
-    void Reload();
-
-protected:
-    AssetSettingsDialog(const QString& title, QWidget* parent, bool relinks);
-    /// Fills the fields from the asset.
-    virtual void ReadAsset() = 0;
-    /// OK was pressed: emit the record (or nothing when the dialog reports only changes and
-    /// nothing changed).
-    virtual void Commit() = 0;
-
-private:
-    QLineEdit* m_name = nullptr;
-};
-
-/// "Plane Properties": the plane's record, emitted on OK. Without a plane it offers a new white
-/// plane "Plane" at the size of the active timeline: the composite shot the project names active
-/// (metadata 11000 = 1404, 11001 its identifier), else the editing sequence.
-class PlaneSettingsDialog : public AssetSettingsDialog {
-    Q_OBJECT
-
-public:
-    PlaneSettingsDialog(const std::shared_ptr<ledra::Project>& project, const std::shared_ptr<ledra::SolidAsset>& asset,
-                        QWidget* parent);
-
-signals:
-    void CommitData(const common::SolidAssetInfo& info);
-
-protected:
-    void ReadAsset() override;
-    void Commit() override;
-
-private:
-    std::weak_ptr<ledra::Project> m_project;
-    std::shared_ptr<ledra::SolidAsset> m_asset;
-    common::SolidAssetInfo m_info;
-};
-
-/// "3D Model Animation Properties": the animation's record, emitted on OK.
-class AnimationSettingsDialog : public AssetSettingsDialog {
-    Q_OBJECT
-
-public:
-    AnimationSettingsDialog(const std::shared_ptr<ledra::Model3DAnimationAsset>& asset, QWidget* parent);
-
-signals:
-    void CommitData(const common::AnimationAssetInfo& info);
-
-protected:
-    void ReadAsset() override;
-    void Commit() override;
-
-private:
-    std::shared_ptr<ledra::Model3DAnimationAsset> m_asset;
-    common::AnimationAssetInfo m_info;
-};
-
-} // namespace kesp::ui::media
 
 namespace kesp::ui::common {
 

@@ -66,6 +66,16 @@ std::vector<AudioVideoMatch> FindAudioVideoMatches(const std::shared_ptr<MediaMo
                                                    MatchProgress progress, std::atomic<bool>* cancel, double minimum,
                                                    const Correlator& correlate);
 
+/// The bin's merge routine by its other name.
+inline std::vector<AudioVideoMatch> FindAudioVideoMerges(const std::shared_ptr<MediaModel>& model,
+                                                         const std::vector<std::shared_ptr<ledra::MediaAsset>>& videos,
+                                                         const std::vector<std::shared_ptr<ledra::MediaAsset>>& audios,
+                                                         MatchProgress progress, std::atomic<bool>* cancel,
+                                                         double minimum, const Correlator& correlate)
+{
+    return FindAudioVideoMatches(model, videos, audios, std::move(progress), cancel, minimum, correlate);
+}
+
 } // namespace MediaCommon
 
 } // namespace kesp::ui::media

@@ -1,98 +1,107 @@
 #include "media/ImportCompositionDialog.h"
 
+#include "media/CompositionListModel.h"
+#include "media/SettingsFormParts.h"
+#include "widgets/DialogFooter.h"
+
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QToolButton>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace kesp::ui::media {
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("ImportCompositionDialog", text); }
+constexpr const char* kContext = "ImportCompositionDialog";
+
+QString Tr(const char* text) { return QCoreApplication::translate(kContext, text); }
 
 } // namespace
 
+struct ImportCompositionDialog::Private {
+    QLineEdit* lineEditProjectName = nullptr;
+    QListView* listViewCompositeShots = nullptr;
+    QToolButton* toolButtonCancel = nullptr;
+    QToolButton* toolButtonImport = nullptr;
+    CompositionListModel model;
+};
+
 ImportCompositionDialog::ImportCompositionDialog(const QString& fileName,
-                                                 std::vector<common::ProjectIO::CompositeShotData> compositions,
-                                                 QWidget* parent)
+                                                 std::vector<common::CompositeShotData> compositions, QWidget* parent)
     : KespDialog(Tr("Import Composite Shot"), parent, common::NoFramelessFlags)
-    , m_compositions(std::move(compositions))
+    , d(std::make_unique<Private>())
 {
     setObjectName(QStringLiteral("ImportCompositionDialog"));
     resize(400, 307);
     setMinimumSize(400, 300);
-    auto* layout = new QVBoxLayout(ContentWidget());
-    auto* main = new QWidget;
-    main->setObjectName(QStringLiteral("widgetMain"));
+    QWidget* content = ContentWidget();
+    content->setProperty("fill-background", QStringLiteral("panel"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* main = form::Named<QWidget>(content, "widgetMain");
     auto* grid = new QGridLayout(main);
     grid->setSpacing(6);
     grid->setContentsMargins(12, 12, 12, 12);
-    auto* label = new QLabel(Tr("Project Name:"));
-    label->setObjectName(QStringLiteral("labelProjectName"));
-    m_name = new QLineEdit(fileName);
-    m_name->setObjectName(QStringLiteral("lineEditProjectName"));
-    m_name->setReadOnly(true);
-    m_name->setCursorPosition(0);
+    QLabel* label = form::Caption(main, kContext, "labelProjectName", "Project Name:");
     grid->addWidget(label, 0, 0);
-    grid->addWidget(m_name, 0, 1);
-    auto* box = new QGroupBox;
-    box->setObjectName(QStringLiteral("groupBoxSelectCompositeShots"));
-    auto* boxLayout = new QVBoxLayout(box);
-    auto* heading = new QLabel(Tr("Select Composite Shots"));
-    heading->setObjectName(QStringLiteral("labelSelectCompositeShots"));
-    boxLayout->addWidget(heading);
-    m_list = new QListWidget;
-    m_list->setObjectName(QStringLiteral("listViewCompositeShots"));
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setTextElideMode(Qt::ElideMiddle);
-    boxLayout->addWidget(m_list);
-    grid->addWidget(box, 1, 0, 1, 2);
+    d->lineEditProjectName = form::Named<QLineEdit>(main, "lineEditProjectName");
+    d->lineEditProjectName->setReadOnly(true);
+    grid->addWidget(d->lineEditProjectName, 0, 1);
+    label->setBuddy(d->lineEditProjectName);
+    QWidget* inner = form::Group(main, grid, 1, kContext, "groupBoxSelectCompositeShots", "labelSelectCompositeShots",
+                                 "Select Composite Shots", "widgetSelectCompositeShots");
+    auto* innerLayout = new QVBoxLayout(inner);
+    innerLayout->setContentsMargins(0, 0, 0, 0);
+    d->listViewCompositeShots = form::Named<QListView>(inner, "listViewCompositeShots");
+    d->listViewCompositeShots->setSelectionMode(QAbstractItemView::NoSelection);
+    d->listViewCompositeShots->setTextElideMode(Qt::ElideMiddle);
+    d->listViewCompositeShots->setProperty("special-style", QStringLiteral("no-border"));
+    innerLayout->addWidget(d->listViewCompositeShots);
     layout->addWidget(main);
 
-    std::sort(m_compositions.begin(), m_compositions.end(),
-              [](const auto& a, const auto& b) { return a.name.toLower() < b.name.toLower(); });
-    for (const auto& shot : m_compositions) {
-        auto* item = new QListWidgetItem(shot.name, m_list);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(shot.selected ? Qt::Checked : Qt::Unchecked);
-    }
+    common::DialogFooter footer = common::DialogFooter::Build(content, kContext);
+    d->toolButtonCancel = footer.cancel;
+    // The footer's right-hand button is this dialog's "Import".
+    d->toolButtonImport = footer.ok;
+    d->toolButtonImport->setObjectName(QStringLiteral("toolButtonImport"));
+    d->toolButtonImport->setText(Tr("Import"));
+    layout->addWidget(footer.widget);
+    QWidget::setTabOrder(d->lineEditProjectName, d->listViewCompositeShots);
+    QWidget::setTabOrder(d->listViewCompositeShots, d->toolButtonCancel);
+    QWidget::setTabOrder(d->toolButtonCancel, d->toolButtonImport);
 
-    auto* footer = new QWidget;
-    footer->setObjectName(QStringLiteral("widgetFooter"));
-    auto* buttons = new QHBoxLayout(footer);
-    auto* cancel = new QToolButton;
-    cancel->setObjectName(QStringLiteral("toolButtonCancel"));
-    cancel->setText(Tr("Cancel"));
-    auto* import = new QToolButton;
-    import->setObjectName(QStringLiteral("toolButtonImport"));
-    import->setText(Tr("Import"));
-    buttons->addWidget(cancel);
-    buttons->addStretch();
-    buttons->addWidget(import);
-    layout->addWidget(footer);
-    connect(cancel, &QToolButton::clicked, this, &QDialog::reject);
-    connect(import, &QToolButton::clicked, this, &QDialog::accept);
+    d->listViewCompositeShots->setModel(&d->model);
+    connect(d->toolButtonCancel, &QToolButton::clicked, this, &QDialog::reject);
+    connect(d->toolButtonImport, &QToolButton::clicked, this, &QDialog::accept);
+    d->lineEditProjectName->setText(fileName);
+    d->lineEditProjectName->setCursorPosition(0);
+    d->model.SetCompositions(std::move(compositions));
 }
 
-ImportCompositionDialog::~ImportCompositionDialog() = default;
+ImportCompositionDialog::~ImportCompositionDialog()
+{
+    // The list view outlives the private record.
+    d->listViewCompositeShots->setModel(nullptr);
+}
+
+QListView* ImportCompositionDialog::List() const { return d->listViewCompositeShots; }
+
+CompositionListModel* ImportCompositionDialog::Model() const { return &d->model; }
 
 void ImportCompositionDialog::done(int result)
 {
-    QDialog::done(result);
+    KespDialog::done(result);
     if (result != QDialog::Accepted)
         return;
-    std::vector<common::ProjectIO::CompositeShotData> chosen;
-    for (int row = 0; row < m_list->count() && row < int(m_compositions.size()); ++row)
-        if (m_list->item(row)->checkState() == Qt::Checked)
-            chosen.push_back(m_compositions[std::size_t(row)]);
+    std::vector<common::CompositeShotData> chosen;
+    for (const common::CompositeShotData& shot : d->model.Compositions())
+        if (shot.selected)
+            chosen.push_back(shot);
     emit ImportCompositions(chosen);
 }
 

@@ -2,143 +2,156 @@
 
 #include "app/KespUserPref.h"
 #include "common/CommandTransaction.h"
-#include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "media/AudioVideoMatching.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
+#include "media/SettingsFormParts.h"
+#include "widgets/DialogFooter.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QtConcurrent>
+#include <QToolButton>
 
-#include <exception>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace kesp::ui::media {
 
-struct MergeAudioVideoDialog::Outcome {
+struct MergeAudioVideoDialog::Private {
+    QProgressBar* progressBar = nullptr;
+    QToolButton* toolButtonCancel = nullptr;
+    std::vector<std::shared_ptr<ledra::MediaAsset>> videoAssets;
+    std::vector<std::shared_ptr<ledra::MediaAsset>> audioAssets;
     std::vector<MediaCommon::AudioVideoMatch> matches;
-    bool failed = false;
+    std::mutex matchLock;
+    std::atomic<bool> cancel{false};
+    std::thread worker;
 };
 
 MergeAudioVideoDialog::MergeAudioVideoDialog(const std::shared_ptr<MediaModel>& model,
-                                             std::vector<std::shared_ptr<ledra::MediaAsset>> movies,
-                                             std::vector<std::shared_ptr<ledra::MediaAsset>> audios, QWidget* parent)
+                                             const std::vector<std::shared_ptr<ledra::MediaAsset>>& videoAssets,
+                                             const std::vector<std::shared_ptr<ledra::MediaAsset>>& audioAssets,
+                                             QWidget* parent)
     : KespDialog(tr("Merge Audio/Video"), parent, common::NoFramelessFlags)
-    , m_model(model)
-    , m_movies(std::move(movies))
-    , m_audios(std::move(audios))
+    , d(std::make_unique<Private>())
 {
-    auto* content = ContentWidget();
+    setObjectName(QStringLiteral("MergeAudioVideoDialog"));
+    QWidget* content = ContentWidget();
+    content->setProperty("fill-background", QStringLiteral("panel"));
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(12, 12, 12, 12);
-    auto* text = new QLabel(tr("Matching the audio files to the movies..."), content);
-    text->setObjectName(QStringLiteral("labelStatus"));
-    layout->addWidget(text);
-    m_progress = new QProgressBar(content);
-    m_progress->setObjectName(QStringLiteral("progressBar"));
-    m_progress->setRange(0, 0);
-    m_progress->setMinimumWidth(360);
-    layout->addWidget(m_progress);
-    auto* footer = new QHBoxLayout();
-    footer->addStretch(1);
-    m_cancelButton = new QPushButton(tr("Cancel"), content);
-    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    footer->addWidget(m_cancelButton);
-    layout->addLayout(footer);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* main = form::Named<QWidget>(content, "widgetMain");
+    auto* grid = new QGridLayout(main);
+    grid->setSpacing(6);
+    grid->setContentsMargins(12, 12, 12, 12);
+    d->progressBar = form::Named<QProgressBar>(main, "progressBar");
+    d->progressBar->setValue(0);
+    grid->addWidget(d->progressBar, 0, 0);
+    layout->addWidget(main);
+    auto* footer = form::Named<QWidget>(content, "widgetFooter");
+    footer->setProperty("fill-important", true);
+    auto* row = new QHBoxLayout(footer);
+    row->setSpacing(6);
+    row->setContentsMargins(12, 12, 12, 12);
+    d->toolButtonCancel = common::DialogFooter::MakeButton(footer, "toolButtonCancel", tr("Cancel"));
+    row->addWidget(d->toolButtonCancel);
+    row->addStretch(1);
+    layout->addWidget(footer);
+    setMinimumSize(360, 120);
+    setMaximumSize(360, 120);
 
-    connect(this, &MergeAudioVideoDialog::SignalWorkerProgress, this, [this](int32_t value, int32_t maximum) {
-        m_progress->setRange(0, maximum);
-        m_progress->setValue(value);
+    connect(d->toolButtonCancel, &QToolButton::clicked, this, &QDialog::reject);
+    connect(
+        this, &MergeAudioVideoDialog::SignalWorkerProgress, this,
+        [this](int32_t value, int32_t maximum) {
+            d->progressBar->setRange(0, maximum);
+            d->progressBar->setValue(value);
+        },
+        Qt::QueuedConnection);
+    connect(
+        this, &MergeAudioVideoDialog::SignalWorkerFinished, this, [this, model] { Finish(model); },
+        Qt::QueuedConnection);
+
+    for (const auto& asset : videoAssets)
+        d->videoAssets.push_back(asset ? asset->Duplicate() : nullptr);
+    for (const auto& asset : audioAssets)
+        d->audioAssets.push_back(asset ? asset->Duplicate() : nullptr);
+
+    // The correlator is made here: it reaches the document's playback library.
+    const MediaCommon::Correlator correlate = MediaCommon::DocumentCorrelator(model);
+    d->worker = std::thread([this, model, correlate] {
+        // Whatever escapes the matching ends the work with what was stored: nothing may leave
+        // this thread, or the program would end.
+        try {
+            const double minimum = common::KespUserPref::MergeAudioVideoMinCorrelation();
+            const auto progress = [this](int value, int maximum) { emit SignalWorkerProgress(value, maximum); };
+            auto matches = MediaCommon::FindAudioVideoMerges(model, d->videoAssets, d->audioAssets, progress,
+                                                             &d->cancel, minimum, correlate);
+            if (!d->cancel) {
+                const std::lock_guard<std::mutex> lock(d->matchLock);
+                d->matches = std::move(matches);
+            }
+        } catch (...) {
+        }
+        emit SignalWorkerFinished();
     });
-    connect(m_cancelButton, &QPushButton::clicked, this, &MergeAudioVideoDialog::reject);
-    connect(&m_watcher, &QFutureWatcher<std::shared_ptr<Outcome>>::finished, this, &MergeAudioVideoDialog::Finish);
-}
-
-void MergeAudioVideoDialog::reject()
-{
-    // Cancel, Escape and the title bar stop the work; the dialog closes once it has stopped.
-    *m_cancel = true;
-    m_cancelButton->setEnabled(false);
-    if (!m_watcher.isRunning())
-        QDialog::reject();
 }
 
 MergeAudioVideoDialog::~MergeAudioVideoDialog()
 {
-    *m_cancel = true;
-    m_watcher.waitForFinished();
+    d->cancel.exchange(true);
+    JoinWorker();
 }
 
-void MergeAudioVideoDialog::showEvent(QShowEvent* event)
+QProgressBar* MergeAudioVideoDialog::ProgressBar() const { return d->progressBar; }
+
+QToolButton* MergeAudioVideoDialog::CancelButton() const { return d->toolButtonCancel; }
+
+void MergeAudioVideoDialog::JoinWorker()
 {
-    KespDialog::showEvent(event);
-    if (!m_started) {
-        m_started = true;
-        Start();
-    }
+    if (d->worker.joinable())
+        d->worker.join();
 }
 
-void MergeAudioVideoDialog::Start()
+void MergeAudioVideoDialog::Finish(const std::shared_ptr<MediaModel>& model)
 {
-    const auto correlate = MediaCommon::DocumentCorrelator(m_model);
-    const double minimum = common::KespUserPref::MergeAudioVideoMinCorrelation();
-    // The worker holds what it reads by shared pointers; the dialog waits for it before it goes,
-    // so it may report to the dialog, whose progress signal crosses to the GUI thread queued.
-    MergeAudioVideoDialog* self = this;
-    m_watcher.setFuture(QtConcurrent::run(
-        [model = m_model, movies = m_movies, audios = m_audios, cancel = m_cancel, correlate, minimum, self] {
-            auto outcome = std::make_shared<Outcome>();
-            try {
-                outcome->matches = MediaCommon::FindAudioVideoMatches(
-                    model, movies, audios,
-                    [self](int value, int maximum) {
-                        if (self)
-                            emit self->SignalWorkerProgress(value, maximum);
-                    },
-                    cancel.get(), minimum, correlate);
-            } catch (const std::exception&) {
-                outcome->failed = true;
-            }
-            return outcome;
-        }));
-}
-
-void MergeAudioVideoDialog::Finish()
-{
-    const auto outcome = m_watcher.result();
-    if (*m_cancel) {
-        QDialog::reject();
+    // A cancelled run has been answered already: no asset, no message.
+    if (d->cancel)
         return;
-    }
-    if (!outcome || outcome->failed || outcome->matches.empty()) {
-        emit SignalNoMerges();
-        QDialog::reject();
-        return;
+    std::vector<MediaCommon::AudioVideoMatch> matches;
+    {
+        const std::lock_guard<std::mutex> lock(d->matchLock);
+        matches = d->matches;
     }
     QList<qvtl::QvID> ids;
-    {
-        common::CommandTransaction transaction(m_model, tr("Merge Audio/Video"));
-        for (const auto& match : outcome->matches) {
-            std::shared_ptr<ledra::BinFolder> folder;
-            for (const auto& movie : m_movies) {
-                if (QString::fromStdWString(movie->Filename()) != match.videoPath)
-                    continue;
-                const auto found = m_model->Folders().find(movie->ParentFolderID());
-                if (!movie->ParentFolderID().IsNull() && found != m_model->Folders().end())
-                    folder = found->second;
-                break;
-            }
-            ids << MediaCommon::CreateMergedMediaAsset(m_model, folder, match.videoPath, match.audioPath,
-                                                       match.offsetSeconds)
-                       ->ID();
+    if (!matches.empty()) {
+        common::CommandTransaction transaction(model, tr("Merge Audio/Video"));
+        for (const auto& match : matches) {
+            const auto merged = MediaCommon::CreateMergedMediaAsset(model, nullptr, match.videoPath, match.audioPath,
+                                                                    match.offsetSeconds);
+            if (merged)
+                ids << merged->ID();
         }
     }
-    emit SignalInsertedAssets(ids);
+    JoinWorker();
+    if (!ids.isEmpty())
+        emit SignalInsertedAssets(ids);
+    else
+        emit SignalNoMerges();
     accept();
+}
+
+void MergeAudioVideoDialog::done(int result)
+{
+    KespDialog::done(result);
+    if (result == QDialog::Accepted)
+        return;
+    d->cancel.exchange(true);
+    JoinWorker();
 }
 
 } // namespace kesp::ui::media

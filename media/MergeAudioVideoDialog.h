@@ -3,16 +3,14 @@
 #include "qvtl/QvID.h"
 #include "widgets/KespDialog.h"
 
-#include <QFutureWatcher>
 #include <QList>
-#include <QString>
 
-#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 class QProgressBar;
-class QPushButton;
+class QToolButton;
 
 namespace kesp::ledra {
 class MediaAsset;
@@ -22,47 +20,40 @@ namespace kesp::ui::media {
 
 class MediaModel;
 
-/// "Merge Audio/Video": matches every movie against every audio file on a worker thread
-/// ("progressBar" follows it; "cancelButton" stops it and files nothing), then files one merged
-/// asset beside each movie that found its sound, as one step, and emits `SignalInsertedAssets`;
-/// when nothing matched, or the matching failed, `SignalNoMerges`. Run with `exec`: the work
-/// starts when the dialog shows.
+/// "Merge Audio/Video": compares the sound of every video with every audio file on a worker
+/// thread that starts with the dialog ("progressBar" follows it), then files one merged asset
+/// per video that found its sound, all in one undo step "Merge Audio/Video", emits
+/// `SignalInsertedAssets` (or `SignalNoMerges` when nothing matched) and closes itself. Cancel
+/// ("toolButtonCancel") stops the worker, waits for it and files nothing. The worker reads
+/// duplicates of the given assets, never the bin's own.
 class MergeAudioVideoDialog : public common::KespDialog {
     Q_OBJECT
 
 public:
+    /// Throws `std::system_error` when the worker thread cannot be started.
     MergeAudioVideoDialog(const std::shared_ptr<MediaModel>& model,
-                          std::vector<std::shared_ptr<ledra::MediaAsset>> movies,
-                          std::vector<std::shared_ptr<ledra::MediaAsset>> audios, QWidget* parent);
+                          const std::vector<std::shared_ptr<ledra::MediaAsset>>& videoAssets,
+                          const std::vector<std::shared_ptr<ledra::MediaAsset>>& audioAssets, QWidget* parent);
     ~MergeAudioVideoDialog() override;
 
-    QProgressBar* ProgressBar() const { return m_progress; }
-    QPushButton* CancelButton() const { return m_cancelButton; }
+    QProgressBar* ProgressBar() const;
+    QToolButton* CancelButton() const;
 
 public slots:
-    void reject() override;
+    void done(int result) override;
 
 signals:
-    void SignalWorkerProgress(int32_t progressValue, int32_t progressMax);
     void SignalInsertedAssets(QList<qvtl::QvID> newAssetIDs);
     void SignalNoMerges();
-
-protected:
-    void showEvent(QShowEvent* event) override;
+    void SignalWorkerProgress(int32_t progressValue, int32_t progressMax);
+    void SignalWorkerFinished();
 
 private:
-    struct Outcome;
-    void Start();
-    void Finish();
+    void Finish(const std::shared_ptr<MediaModel>& model);
+    void JoinWorker();
 
-    std::shared_ptr<MediaModel> m_model;
-    std::vector<std::shared_ptr<ledra::MediaAsset>> m_movies;
-    std::vector<std::shared_ptr<ledra::MediaAsset>> m_audios;
-    std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
-    QFutureWatcher<std::shared_ptr<Outcome>> m_watcher;
-    bool m_started = false;
-    QProgressBar* m_progress = nullptr;
-    QPushButton* m_cancelButton = nullptr;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::media

@@ -52,6 +52,13 @@ struct CompositeShotData {
     bool selected = true;
 };
 
+} // namespace ProjectIO
+
+/// One composite shot of a source file, as the import dialog lists it.
+using CompositeShotData = ProjectIO::CompositeShotData;
+
+namespace ProjectIO {
+
 /// Old identifier to new.
 using IDMap = std::unordered_map<qvtl::QvID, qvtl::QvID>;
 

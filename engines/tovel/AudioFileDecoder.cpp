@@ -96,7 +96,8 @@ bool AudioFileDecoder::Decode(const QString& path, int streamOrdinal, int sample
     if (decoder->sample_rate <= 0 || decoder->ch_layout.nb_channels <= 0)
         return Fail(error, QStringLiteral("the audio stream has no rate or channels"));
 
-    AVChannelLayout inLayout;
+    // Zeroed: copying into a layout first frees what the target holds.
+    AVChannelLayout inLayout{};
     if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_default(&inLayout, decoder->ch_layout.nb_channels);
     else

@@ -216,26 +216,14 @@ TEST_F(AssetEditingFlows, EachKindOpensItsDialogAndAcceptingMakesOneStep)
                 title = modal->windowTitle();
                 parent = modal->parentWidget();
                 const bool ok = QByteArray(answer) != "cancelButton";
-                // The composite shot's, the media's and the image's dialogs name their fields and
-                // buttons after their forms.
-                if (qobject_cast<kesp::ui::media::CompositionSettingsDialog*>(modal)
-                    || qobject_cast<kesp::ui::media::ImageSettingsDialog*>(modal)
-                    || qobject_cast<kesp::ui::media::MediaSettingsDialog*>(modal)) {
-                    QWidget* shot = modal;
-                    if (QByteArray(answer) == "okButton")
-                        shot->findChild<QLineEdit*>(QStringLiteral("lineEditName"))
-                            ->setText(QStringLiteral("Renamed ") + row.title);
-                    shot->findChild<QToolButton*>(ok ? QStringLiteral("toolButtonOK")
-                                                     : QStringLiteral("toolButtonCancel"))
-                        ->click();
-                    return;
-                }
-                auto* dialog = qobject_cast<kesp::ui::media::AssetSettingsDialog*>(modal);
-                ASSERT_TRUE(dialog);
+                // Every settings dialog names its fields and buttons after its form.
                 if (QByteArray(answer) == "okButton")
-                    dialog->NameEdit()->setText(QStringLiteral("Renamed ") + row.title);
-                const char* button = QByteArray(answer) == "unchanged" ? "okButton" : answer;
-                dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+                    modal->findChild<QLineEdit*>(QStringLiteral("lineEditName"))
+                        ->setText(QStringLiteral("Renamed ") + row.title);
+                auto* button = modal->findChild<QToolButton*>(ok ? QStringLiteral("toolButtonOK")
+                                                                 : QStringLiteral("toolButtonCancel"));
+                ASSERT_TRUE(button);
+                button->click();
             });
             AssetEditing::EditAsset(row.asset, model, caller);
             EXPECT_EQ(title, row.title);
@@ -247,10 +235,7 @@ TEST_F(AssetEditingFlows, EachKindOpensItsDialogAndAcceptingMakesOneStep)
             } else if (QByteArray(answer) == "cancelButton") {
                 EXPECT_EQ(Stack().count(), steps);
             } else {
-                // Media, image and composite-shot dialogs report nothing unchanged; the others
-                // report their record.
-                const bool reportsAlways = row.asset == solid || row.asset == walk;
-                EXPECT_EQ(Stack().count(), steps + (reportsAlways ? 1 : 0));
+                EXPECT_EQ(Stack().count(), steps) << "an unchanged asset is no edit";
             }
         }
     }

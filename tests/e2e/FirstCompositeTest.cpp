@@ -71,6 +71,7 @@
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
 #include "media/NewCompositionAssetButton.h"
+#include "media/PlaneSettingsDialog.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
 #include "shell/CompositionTimelinePanel.h"
@@ -352,9 +353,11 @@ protected:
             auto* dialog = qobject_cast<media::PlaneSettingsDialog*>(QApplication::activeModalWidget());
             ASSERT_TRUE(dialog);
             planeDialog = true;
-            dialog->NameEdit()->selectAll();
-            QTest::keyClicks(dialog->NameEdit(), QStringLiteral("Plane"));
-            dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("Plane"));
+            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonWhite"))->click();
+            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
         });
         Entry(newLayer->menu(), QStringLiteral("Plane"))->trigger();
         ASSERT_TRUE(planeDialog) << "no plane dialog";

@@ -21,6 +21,7 @@
 #include "media/MediaPanelWidget.h"
 #include "media/MediaRecordMenu.h"
 #include "media/MediaTreeWidget.h"
+#include "media/PlaneSettingsDialog.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/MediaPanel.h"
@@ -350,8 +351,8 @@ TEST(BinNewPlane, CtrlShiftAFilesAPlaneAtTheSequencesSizeInTheCurrentFolder)
         auto* dialog = qobject_cast<media::PlaneSettingsDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         seen = true;
-        EXPECT_EQ(dialog->NameEdit()->text(), QStringLiteral("Plane"));
-        dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->text(), QStringLiteral("New Plane 1"));
+        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
     });
     plane->trigger();
     ASSERT_TRUE(seen);

@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QListView>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
@@ -299,9 +300,14 @@ TEST_F(CompositeShotImportTest, SeveralShotsGoThroughTheChoiceDialogAndNoneOfThe
     QStringList listed;
     zdtest::AnswerModalDialog<ImportCompositionDialog>(
         [&](ImportCompositionDialog* dialog) {
-            for (int row = 0; row < dialog->List()->count(); ++row)
-                listed << dialog->List()->item(row)->text();
-            dialog->List()->item(1)->setCheckState(Qt::Unchecked);
+            QAbstractItemModel* list = dialog->List()->model();
+            for (int row = 0; row < list->rowCount(); ++row)
+                listed << list->index(row, 0).data().toString();
+            // The user unticks the second row.
+            QListView* view = dialog->List();
+            const QRect box = view->visualRect(list->index(1, 0));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(box.left() + 10, box.center().y()));
+            EXPECT_EQ(list->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
             dialog->findChild<QToolButton*>("toolButtonImport")->click();
         },
         [&] { ImportThroughAction(path); });

@@ -48,6 +48,7 @@
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
 #include "media/MediaWidgetModel.h"
+#include "media/PlaneSettingsDialog.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "prerender/ProxyMediaMenu.h"
@@ -1653,8 +1654,8 @@ TEST_F(BinActionsTest, PropertiesOpensTheSettingsOfTheOneSelectedAssetAndOnlyIts
     QString opened;
     QTimer::singleShot(0, [&] {
         if (auto* dialog = qobject_cast<PlaneSettingsDialog*>(QApplication::activeModalWidget())) {
-            opened = dialog->NameEdit()->text();
-            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            opened = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->text();
+            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonCancel"))->click();
         }
     });
     const int steps = Undo()->count();

@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
@@ -200,10 +202,14 @@ TEST_F(MergeAudioVideoFlowTest, LongAudioOrSeveralMoviesGoThroughTheDialog)
         panel->Actions()->MergeAudioVideo();
         EXPECT_TRUE(shown);
         if (selection.size() == 3) {
-            // take.mp4 found its sound; clip.mp4 did not and is left alone.
+            // take.mp4 found its sound; clip.mp4 did not and is left alone. The dialog files its
+            // merged assets in the bin's root.
             EXPECT_TRUE(boxes.texts.isEmpty());
-            ASSERT_EQ(folder->Assets().size(), 2u);
-            EXPECT_TRUE(std::static_pointer_cast<MediaAsset>(folder->Assets().back())->IsMerged());
+            ASSERT_FALSE(project->Bin()->Assets().empty());
+            const auto result = std::dynamic_pointer_cast<MediaAsset>(project->Bin()->Assets().back());
+            ASSERT_TRUE(result);
+            EXPECT_TRUE(result->IsMerged());
+            EXPECT_EQ(result->Name(), std::wstring(L"take.mp4 (Merged)"));
             EXPECT_EQ(Steps(), 1);
         } else {
             EXPECT_EQ(boxes.texts, QStringList{kFailure});
@@ -214,6 +220,7 @@ TEST_F(MergeAudioVideoFlowTest, LongAudioOrSeveralMoviesGoThroughTheDialog)
 
 TEST_F(MergeAudioVideoFlowTest, CancellingTheDialogFilesNothing)
 {
+    const std::size_t rootAssets = project->Bin()->Assets().size();
     auto* dialog = new MergeAudioVideoDialog(model, {movie, otherMovie}, {recording, longRecording}, panel.get());
     int emitted = 0;
     QObject::connect(dialog, &MergeAudioVideoDialog::SignalInsertedAssets, dialog, [&emitted] { ++emitted; });
@@ -223,6 +230,7 @@ TEST_F(MergeAudioVideoFlowTest, CancellingTheDialogFilesNothing)
     EXPECT_EQ(emitted, 0);
     EXPECT_EQ(Steps(), 0);
     EXPECT_EQ(folder->Assets().size(), 1u);
+    EXPECT_EQ(project->Bin()->Assets().size(), rootAssets);
 }
 
 TEST_F(MergeAudioVideoFlowTest, TheDialogShowsTheProgressOfEveryPair)
@@ -239,4 +247,52 @@ TEST_F(MergeAudioVideoFlowTest, TheDialogShowsTheProgressOfEveryPair)
     EXPECT_EQ(values, (QList<int>{0, 0, 1, 1, 2, 2}));
     ASSERT_EQ(inserted.size(), 1);
     EXPECT_EQ(inserted.front().size(), 1);
+}
+
+TEST_F(MergeAudioVideoFlowTest, TwoVideosAndThreeAudiosReportEveryPairAndMergeInOneUndoStep)
+{
+    const auto tone = Loaded(Fixture("tone.wav"), nullptr);
+    struct RestorePreference {
+        ~RestorePreference() { KespUserPref::SetValue("Options", "MergeAudioVideoMinCorrelation", 25); }
+    } restore;
+    struct Case {
+        int preference; ///< percent, as stored
+        int merged; ///< assets the run makes
+    };
+    // Above 100 acts as 100 (no pair correlates perfectly); below 0 as 0 (each video takes its
+    // best audio).
+    for (const Case& c : {Case{150, 0}, Case{-5, 2}}) {
+        SCOPED_TRACE(c.preference);
+        KespUserPref::SetValue("Options", "MergeAudioVideoMinCorrelation", c.preference);
+        const std::size_t rootAssets = project->Bin()->Assets().size();
+        auto* dialog =
+            new MergeAudioVideoDialog(model, {movie, otherMovie}, {recording, longRecording, tone}, panel.get());
+        QList<QPair<int, int>> reports;
+        QObject::connect(dialog, &MergeAudioVideoDialog::SignalWorkerProgress, dialog,
+                         [&reports](int32_t value, int32_t maximum) { reports << qMakePair(value, maximum); });
+        QList<QList<qvtl::QvID>> inserted;
+        int none = 0;
+        QObject::connect(dialog, &MergeAudioVideoDialog::SignalInsertedAssets, dialog,
+                         [&inserted](const QList<qvtl::QvID>& ids) { inserted << ids; });
+        QObject::connect(dialog, &MergeAudioVideoDialog::SignalNoMerges, dialog, [&none] { ++none; });
+        EXPECT_EQ(dialog->exec(), int(QDialog::Accepted)) << "the dialog closes by itself";
+        EXPECT_EQ(
+            reports,
+            (QList<QPair<int, int>>{{0, 6}, {0, 6}, {1, 6}, {2, 6}, {3, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}, {6, 6}}));
+        EXPECT_EQ(project->Bin()->Assets().size(), rootAssets + std::size_t(c.merged));
+        if (c.merged == 0) {
+            EXPECT_EQ(none, 1);
+            EXPECT_TRUE(inserted.isEmpty());
+            EXPECT_EQ(Steps(), 0) << "no empty undo step";
+            continue;
+        }
+        EXPECT_EQ(none, 0);
+        ASSERT_EQ(inserted.size(), 1);
+        EXPECT_EQ(inserted.front().size(), c.merged);
+        ASSERT_EQ(Steps(), 1);
+        QUndoStack* stack = document->CommandProcessor().UndoStack();
+        EXPECT_EQ(stack->text(0), QStringLiteral("Merge Audio/Video"));
+        stack->undo();
+        EXPECT_EQ(project->Bin()->Assets().size(), rootAssets) << "one step undoes every merged asset";
+    }
 }

@@ -19,6 +19,7 @@ std::shared_ptr<Model3DAnimationAsset> Model3DAnimationAsset::Create(const std::
 Model3DAnimationAsset::Model3DAnimationAsset(const Model3DAnimationAsset& source, unsigned options)
     : AbstractAsset(source, options)
     , m_data(source.m_data)
+    , m_importFailed(source.m_importFailed)
 {
 }
 
@@ -78,7 +79,9 @@ void Model3DAnimationAsset::ReadContent(const XmlNode& element, const std::share
 int Model3DAnimationAsset::Status() const
 {
     const std::wstring& name = m_data->filename;
-    return !name.empty() && QFileInfo(QString::fromStdWString(name)).isFile() ? Status_Found : Status_Missing;
+    if (name.empty() || !QFileInfo(QString::fromStdWString(name)).isFile())
+        return Status_Missing;
+    return m_importFailed ? Status_NotImportable : Status_Found;
 }
 
 } // namespace kesp::ledra

@@ -17,13 +17,19 @@ public:
 
     const std::wstring& Filename() const { return m_data->filename; }
     void SetFilename(const std::wstring& path) { m_data.Mutable().filename = path; }
-    /// Whether the file is there now: `Status_Missing` for an empty name or no such file.
-    enum StatusValue { Status_Found = 0, Status_Missing = 1 };
+    /// Whether the file is there now: `Status_Missing` for an empty name or no such file,
+    /// `Status_NotImportable` for a file that is there but failed to import.
+    enum StatusValue { Status_Found = 0, Status_Missing = 1, Status_NotImportable = 2 };
     int Status() const;
+    /// Marks the file as one the importer could not read (not saved with the project).
+    void SetImportFailed(bool failed) { m_importFailed = failed; }
+    /// The animation's timing is known: its file is there and was imported.
+    bool IsLoaded() const { return Status() == Status_Found; }
     /// The rate in force: the overridden rate when the override is on, else the file's.
     double FrameRate() const;
     /// The file's rate.
     double FileFrameRate() const { return m_data->frameRate; }
+    double OriginalFrameRate() const { return FileFrameRate(); }
     int FrameCount() const { return m_data->frameCount; }
     void SetTiming(double frameRate, int frameCount);
     bool IsFrameRateOverridden() const { return m_data->frameRateOverridden; }
@@ -56,6 +62,7 @@ private:
     };
 
     SharedData<Data> m_data;
+    bool m_importFailed = false;
 };
 
 } // namespace kesp::ledra
