@@ -395,8 +395,10 @@ void KespDocument::SetProject(const std::shared_ptr<ledra::Project>& project)
 {
     emit d->signalHub->WillSetNewProject();
     if (d->project) {
-        if (d->preRenderManager)
+        if (d->preRenderManager) {
             d->preRenderManager->CancelAll();
+            d->preRenderManager->RemoveUnsavedPreRenders();
+        }
         if (d->proxyMediaManager) {
             d->proxyMediaManager->CancelAll();
             d->proxyMediaManager->RemoveUnsavedProxies();
@@ -425,6 +427,8 @@ void KespDocument::SetProject(const std::shared_ptr<ledra::Project>& project)
     }
     if (project && d->proxyMediaManager)
         d->proxyMediaManager->RestoreProxies();
+    if (project && d->preRenderManager)
+        d->preRenderManager->RestorePreRenders();
 }
 
 void KespDocument::OnApplicationStateChanged(Qt::ApplicationState state)

@@ -18,6 +18,7 @@
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -375,6 +376,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         d->preRenderMenu = new common::AssetPreRenderMenu(tree);
         common::AssetPreRenderMenu::Facts facts;
         facts.isTemplateEditable = [](const ledra::CompositionAsset& shot) { return shot.Template().IsEditable(); };
+        facts.hasPreRender = [](const ledra::CompositionAsset& shot) { return ledra::PreRenderOf(shot) != nullptr; };
         d->preRenderMenu->SetFacts(facts);
         tree->addActions(d->preRenderMenu->actions());
         connect(d->preRenderMenu, &common::AssetPreRenderMenu::CreatePreRenders, this, &MediaActions::CreatePreRenders);

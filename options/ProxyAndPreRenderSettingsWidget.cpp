@@ -187,7 +187,7 @@ struct ProxyAndPreRenderSettingsWidget::Private {
             if (const auto& manager = owner->ProxyMediaManager())
                 all ? manager->RemoveAllProxyFolders() : manager->RemoveAllProxies();
         } else if (const auto& manager = owner->PreRenderManager()) {
-            all ? manager->RemoveAllPreRenders() : manager->RemoveProjectPreRenders();
+            all ? manager->RemoveAllPreRenderFolders() : manager->RemoveAllPreRenders();
         }
     }
 };

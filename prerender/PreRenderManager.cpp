@@ -1,68 +1,498 @@
 #include "prerender/PreRenderManager.h"
 
+#include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "common/AsyncTaskQueue.h"
+#include "common/DataUtilities.h"
+#include "common/FieldChangeMsg.h"
+#include "common/KespSignals.h"
+#include "common/LedraMetaTypes.h"
+#include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
+#include "engines/ledra/media/MediaManager.h"
+#include "engines/ledra/project/Project.h"
+#include "exporter/ClientProcessManager.h"
+#include "prerender/PreRenderTask.h"
 #include "prerender/TaskFolders.h"
+#include "projectio/MediaHandler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+#include <iostream>
 
 namespace kesp::ui::prerender {
 
-PreRenderManager::PreRenderManager(const std::shared_ptr<common::KespDocument>& document, Delegate* delegate)
+namespace {
+
+constexpr int kCompositionKind = 1404;
+constexpr int kFieldState = 2625;
+constexpr int kFieldProgress = 2626;
+constexpr int kFieldVideo = 2627;
+constexpr int kFieldAudio = 2628;
+
+class DefaultDelegate : public PreRenderManager::Delegate {
+public:
+    explicit DefaultDelegate(const std::shared_ptr<common::KespDocument>& document)
+        : m_queue(std::make_shared<common::AsyncTaskQueue>())
+        // A server of its own, apart from the export queue's client.
+        , m_process(exporter::ClientProcessManager::Create(document ? document->ProductEdition() : 0,
+                                                           QUuid::createUuid(), nullptr))
+    {
+    }
+    std::shared_ptr<exporter::ClientProcessManager> ProcessManager() override { return m_process; }
+    std::shared_ptr<common::AsyncTaskQueue> TaskQueue() override { return m_queue; }
+    PreRenderManager::TaskPtr MakeTask(const QUuid& id, const std::shared_ptr<ledra::CompositionAsset>& asset,
+                                       const std::shared_ptr<common::MediaHandler>& mediaHandler,
+                                       const std::shared_ptr<ledra::Project>& project, const QString& folder) override
+    {
+        return std::make_shared<PreRenderTask>(id, m_process, asset, mediaHandler, project, folder);
+    }
+
+private:
+    std::shared_ptr<common::AsyncTaskQueue> m_queue;
+    std::shared_ptr<exporter::ClientProcessManager> m_process;
+};
+
+std::shared_ptr<ledra::Project> ProjectOf(const std::weak_ptr<common::KespDocument>& document)
+{
+    const std::shared_ptr<common::KespDocument> owner = document.lock();
+    return owner ? owner->Project() : nullptr;
+}
+
+PreRenderManager::Compositions ProjectShots(const ledra::Project& project)
+{
+    PreRenderManager::Compositions shots;
+    for (const std::shared_ptr<ledra::AbstractAsset>& asset : project.Assets().All())
+        if (asset && asset->Type() == ledra::AssetType_Composition)
+            shots.push_back(std::static_pointer_cast<ledra::CompositionAsset>(asset));
+    return shots;
+}
+
+bool IsEnded(const common::AsyncTask& task)
+{
+    return task.CurrentState() == common::AsyncTask::State_Cancelled
+        || task.CurrentState() == common::AsyncTask::State_Finished;
+}
+
+QString FileOf(const ledra::MediaAsset& media) { return QString::fromStdWString(media.Filename()); }
+
+} // namespace
+
+PreRenderManager::PreRenderManager(const std::shared_ptr<common::KespDocument>& document,
+                                   std::shared_ptr<Delegate> delegate)
     : QObject(nullptr)
     , m_document(document)
-    , m_delegate(delegate)
+    , m_delegate(delegate ? std::move(delegate) : std::make_shared<DefaultDelegate>(document))
 {
+    common::RegisterLedraMetaTypes();
+    if (const auto queue = m_delegate->TaskQueue())
+        queue->SetMaximumActiveTasks(1);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &PreRenderManager::OnAboutToQuit);
 }
 
-PreRenderManager::~PreRenderManager() = default;
-
-void PreRenderManager::CancelAll()
+PreRenderManager::~PreRenderManager()
 {
-    // No pre-render task can be started yet, so none runs.
+    for (const TaskPtr& task : m_tasks)
+        task->disconnect(this);
 }
 
-bool PreRenderManager::RemovePreRender(const std::shared_ptr<ledra::AbstractAsset>&)
+common::AsyncTaskQueue* PreRenderManager::TaskQueue() const { return m_delegate->TaskQueue().get(); }
+
+std::shared_ptr<exporter::ClientProcessManager> PreRenderManager::ProcessManager() const
 {
-    // No task is queued or runs and no media are pre-rendered yet: nothing to drop.
-    return false;
+    return m_delegate->ProcessManager();
 }
 
-std::vector<std::shared_ptr<ledra::CompositionAsset>> PreRenderManager::CreateTasks(
-    const std::vector<std::shared_ptr<ledra::CompositionAsset>>& compositions)
+std::vector<PreRenderManager::TaskPtr> PreRenderManager::TasksOf(const ledra::CompositionAsset* asset,
+                                                                 const PreRenderTask* except) const
 {
-    std::vector<std::shared_ptr<ledra::CompositionAsset>> asked;
-    for (const auto& composition : compositions)
-        if (composition)
-            asked.push_back(composition);
-    m_requested.insert(m_requested.end(), asked.begin(), asked.end());
-    return asked;
+    std::vector<TaskPtr> found;
+    for (const TaskPtr& task : m_tasks)
+        if (task.get() != except && !IsEnded(*task) && task->Asset().get() == asset)
+            found.push_back(task);
+    return found;
 }
 
-bool PreRenderManager::RemovePreRenders(const std::vector<std::shared_ptr<ledra::CompositionAsset>>& compositions)
+void PreRenderManager::Announce(const std::shared_ptr<ledra::CompositionAsset>& asset,
+                                std::initializer_list<int> fields) const
 {
-    for (const auto& composition : compositions)
-        if (composition)
-            RemovePreRender(composition);
+    const std::shared_ptr<common::KespDocument> owner = m_document.lock();
+    const std::shared_ptr<common::KespSignals> hub = owner ? owner->Signals() : nullptr;
+    if (!hub || !asset)
+        return;
+    const boost::any payload = std::static_pointer_cast<ledra::AbstractAsset>(asset);
+    for (const int field : fields) {
+        common::FieldChangeMsg message;
+        message.origin = nullptr;
+        message.broadcast = false;
+        message.type = kCompositionKind;
+        message.id = common::DataUtilities::ObjectID(kCompositionKind, payload);
+        message.object = payload;
+        message.field = field;
+        message.marker = 1;
+        // The hub's broadcast is kept to the services that pass changes between models; it is
+        // reached through the meta-object, on this thread.
+        QMetaObject::invokeMethod(hub.get(), "BroadcastMessage", Qt::DirectConnection,
+                                  Q_ARG(kesp::ui::common::Message, message));
+    }
+}
+
+void PreRenderManager::AttachCallback(const std::shared_ptr<ledra::CompositionAsset>& asset)
+{
+    std::weak_ptr<ledra::CompositionAsset> weakAsset = asset;
+    ledra::PreRenderOf(*asset)->SetSourceChangedCallback([this, weakAsset] {
+        if (const auto shot = weakAsset.lock())
+            RemovePreRender(shot);
+    });
+}
+
+std::vector<PreRenderManager::TaskPtr> PreRenderManager::CreateTasks(const Compositions& assets)
+{
+    std::vector<TaskPtr> made;
+    for (const auto& asset : assets)
+        if (TaskPtr task = CreateTask(asset))
+            made.push_back(std::move(task));
+    return made;
+}
+
+PreRenderManager::TaskPtr PreRenderManager::CreateTask(const std::shared_ptr<ledra::CompositionAsset>& asset)
+{
+    if (!asset || !asset->HasVideo())
+        return nullptr;
+    for (const TaskPtr& earlier : TasksOf(asset.get()))
+        earlier->Cancel();
+    const QUuid id = QUuid::createUuid();
+    const QString root = common::KespUserPref::PreRenderDirectoryPath();
+    if (root.isEmpty())
+        return nullptr;
+    const QString folder = root + QLatin1Char('/') + id.toString(QUuid::WithoutBraces);
+    if (!ledra::PreRenderOf(*asset)) {
+        ledra::SetPreRender(*asset, ledra::AssetProxy::Create());
+        AttachCallback(asset);
+    }
+    const std::shared_ptr<common::KespDocument> owner = m_document.lock();
+    TaskPtr task = m_delegate->MakeTask(id, asset, owner ? owner->MediaHandler() : nullptr,
+                                        owner ? owner->Project() : nullptr, folder);
+    if (!task)
+        return nullptr;
+    PreRenderTask* raw = task.get();
+    std::weak_ptr<PreRenderTask> weakTask = task;
+    connect(
+        raw, &common::AsyncTask::StateHasChanged, this,
+        [this, weakTask](common::AsyncTask::State state) {
+            if (const TaskPtr held = weakTask.lock())
+                OnTaskStateChanged(held, state);
+        },
+        Qt::QueuedConnection);
+    connect(raw, &common::AsyncTask::ProgressValueChanged, this, [this, weakTask] {
+        if (const TaskPtr held = weakTask.lock())
+            OnTaskProgress(held);
+    });
+    std::weak_ptr<ledra::CompositionAsset> weakAsset = asset;
+    connect(raw, &common::AsyncTask::Warning, this, [weakAsset](const QString& text) {
+        const auto shot = weakAsset.lock();
+        if (shot && ledra::PreRenderOf(*shot))
+            ledra::PreRenderOf(*shot)->Warnings().push_back(text.toStdWString());
+    });
+    m_tasks.push_back(task);
+    Announce(asset, {kFieldState});
+    if (const auto queue = m_delegate->TaskQueue())
+        queue->Add(task);
+    return task;
+}
+
+void PreRenderManager::Release(const TaskPtr& task)
+{
+    task->disconnect(this);
+    m_tasks.erase(std::remove(m_tasks.begin(), m_tasks.end(), task), m_tasks.end());
+}
+
+void PreRenderManager::OnTaskStateChanged(const TaskPtr& task, int state)
+{
+    const std::shared_ptr<ledra::CompositionAsset> asset = task->Asset();
+    const std::shared_ptr<ledra::AssetProxy> record = asset ? ledra::PreRenderOf(*asset) : nullptr;
+    const std::shared_ptr<common::KespDocument> owner = m_document.lock();
+    const auto willDelete = [&owner](const std::shared_ptr<ledra::MediaAsset>& media) {
+        if (media && owner && owner->Signals())
+            emit owner->Signals()->WillDeleteMediaFiles(media);
+    };
+    switch (state) {
+    case common::AsyncTask::State_Starting:
+        if (record)
+            record->SetState(ledra::AssetProxy::ProxyState_Starting);
+        Announce(asset, {kFieldState});
+        return;
+    case common::AsyncTask::State_Error:
+        if (record) {
+            record->SetState(ledra::AssetProxy::ProxyState_Failed);
+            Announce(asset, {kFieldState});
+        }
+        return;
+    case common::AsyncTask::State_Finished: {
+        Release(task);
+        if (!record)
+            return;
+        const std::shared_ptr<ledra::MediaAsset> previousVideo = record->VideoAsset();
+        const std::shared_ptr<ledra::MediaAsset> previousAudio = record->AudioAsset();
+        if (task->VideoMedia() && task->AudioMedia()) {
+            record->SetVideoAsset(task->VideoMedia(), nullptr);
+            record->SetAudioAsset(task->AudioMedia());
+            record->SetState(ledra::AssetProxy::ProxyState_Ready);
+            record->SetProgress(100);
+        } else {
+            ledra::SetPreRender(*asset, nullptr);
+        }
+        Announce(asset, {kFieldState, kFieldProgress, kFieldVideo, kFieldAudio});
+        const auto drop = [&willDelete](const std::shared_ptr<ledra::MediaAsset>& media, const char* what) {
+            if (!media)
+                return;
+            willDelete(media);
+            const QString path = FileOf(*media);
+            if (!QFile::remove(path))
+                std::cerr << what << path.toStdString() << std::endl;
+        };
+        if (previousVideo != task->VideoMedia())
+            drop(previousVideo, "Could not delete asset pre-render video: ");
+        if (previousAudio != task->AudioMedia())
+            drop(previousAudio, "Could not delete asset pre-render audio: ");
+        return;
+    }
+    case common::AsyncTask::State_Cancelled: {
+        Release(task);
+        if (!record)
+            return;
+        if (TasksOf(asset.get(), task.get()).empty())
+            ledra::SetPreRender(*asset, nullptr);
+        Announce(asset, {kFieldState, kFieldProgress, kFieldVideo, kFieldAudio});
+        willDelete(task->VideoMedia());
+        willDelete(task->AudioMedia());
+        RemoveTaskFolder(task->Folder(), common::KespUserPref::PreRenderDirectoryPath());
+        return;
+    }
+    default: return;
+    }
+}
+
+void PreRenderManager::OnTaskProgress(const TaskPtr& task)
+{
+    const std::shared_ptr<ledra::CompositionAsset> asset = task->Asset();
+    const std::shared_ptr<ledra::AssetProxy> record = asset ? ledra::PreRenderOf(*asset) : nullptr;
+    if (!record)
+        return;
+    record->SetState(ledra::AssetProxy::ProxyState_InProgress);
+    record->SetProgress(task->ProgressValue());
+    Announce(asset, {kFieldProgress});
+}
+
+bool PreRenderManager::RemovePreRenders(const Compositions& assets)
+{
+    bool all = true;
+    for (const auto& asset : assets)
+        all = RemovePreRender(asset) && all;
+    return all;
+}
+
+bool PreRenderManager::RemovePreRender(const std::shared_ptr<ledra::AbstractAsset>& abstract)
+{
+    if (!abstract)
+        return false;
+    if (abstract->Type() != ledra::AssetType_Composition)
+        return true;
+    const auto asset = std::static_pointer_cast<ledra::CompositionAsset>(abstract);
+    const std::vector<TaskPtr> running = TasksOf(asset.get());
+    if (!running.empty()) {
+        for (const TaskPtr& task : running)
+            task->Cancel();
+        return true;
+    }
+    const std::shared_ptr<ledra::AssetProxy> record = ledra::PreRenderOf(*asset);
+    if (!record)
+        return true;
+    const std::shared_ptr<common::KespDocument> owner = m_document.lock();
+    QString path;
+    if (const auto& video = record->VideoAsset()) {
+        path = FileOf(*video);
+        if (owner && owner->Signals())
+            emit owner->Signals()->WillDeleteMediaFiles(video);
+    }
+    if (const auto& audio = record->AudioAsset()) {
+        path = FileOf(*audio);
+        if (owner && owner->Signals())
+            emit owner->Signals()->WillDeleteMediaFiles(audio);
+    }
+    ledra::SetPreRender(*asset, nullptr);
+    Announce(asset, {kFieldState, kFieldVideo, kFieldAudio});
+    if (!path.isEmpty())
+        RemoveTaskFolder(QFileInfo(path).absolutePath(), common::KespUserPref::PreRenderDirectoryPath());
     return true;
 }
 
-} // namespace kesp::ui::prerender
-
-namespace kesp::ui::prerender {
-
-bool PreRenderManager::RemoveProjectPreRenders()
+bool PreRenderManager::RemoveUnsavedPreRenders()
 {
-    return DropProjectAssets(
-        m_document, [this] { CancelAll(); },
-        [](const ledra::AbstractAsset& asset) {
-            return dynamic_cast<const ledra::CompositionAsset*>(&asset) != nullptr;
-        },
-        [this](const std::shared_ptr<ledra::AbstractAsset>& asset) { RemovePreRender(asset); });
+    const std::shared_ptr<ledra::Project> project = ProjectOf(m_document);
+    if (!project)
+        return false;
+    for (const auto& asset : ProjectShots(*project))
+        if (ledra::PreRenderOf(*asset) && !ledra::PreRenderOf(*asset)->SaveWithProject())
+            RemovePreRender(asset);
+    return true;
 }
 
 bool PreRenderManager::RemoveAllPreRenders()
 {
-    RemoveProjectPreRenders();
+    const std::shared_ptr<ledra::Project> project = ProjectOf(m_document);
+    if (!project)
+        return false;
+    CancelAll();
+    for (const auto& asset : ProjectShots(*project))
+        RemovePreRender(asset);
+    return true;
+}
+
+bool PreRenderManager::RemoveAllPreRenderFolders()
+{
+    RemoveAllPreRenders();
     return RemoveTaskFolders(common::KespUserPref::PreRenderDirectoryPath());
+}
+
+bool PreRenderManager::MarkPreRendersSaved()
+{
+    const std::shared_ptr<ledra::Project> project = ProjectOf(m_document);
+    if (!project)
+        return false;
+    for (const auto& asset : ProjectShots(*project)) {
+        const auto& record = ledra::PreRenderOf(*asset);
+        if (asset->HasVideo() && record && record->State() == ledra::AssetProxy::ProxyState_Ready)
+            record->SetSaveWithProject(true);
+    }
+    return true;
+}
+
+bool PreRenderManager::RestorePreRenders()
+{
+    const std::shared_ptr<ledra::Project> project = ProjectOf(m_document);
+    if (!project)
+        return false;
+    bool all = true;
+    for (const auto& asset : ProjectShots(*project)) {
+        if (!ledra::PreRenderOf(*asset))
+            continue;
+        if (!RestorePreRender(asset)) {
+            ledra::SetPreRender(*asset, nullptr);
+            all = false;
+        }
+    }
+    return all;
+}
+
+bool PreRenderManager::RestorePreRender(const std::shared_ptr<ledra::CompositionAsset>& asset)
+{
+    const std::shared_ptr<common::KespDocument> owner = m_document.lock();
+    const std::shared_ptr<ledra::Project> project = owner ? owner->Project() : nullptr;
+    if (!project || !asset || !asset->HasVideo() || asset->IsHidden() || !asset->Template().IsEditable())
+        return false;
+    const std::shared_ptr<ledra::AssetProxy> record = ledra::PreRenderOf(*asset);
+    if (!record || record->State() != ledra::AssetProxy::ProxyState_Ready)
+        return false;
+    const QString root = common::KespUserPref::PreRenderDirectoryPath();
+    const QFileInfo video(QString::fromStdWString(record->VideoAssetPath()));
+    const QFileInfo audio(QString::fromStdWString(record->AudioAssetPath()));
+    if (!video.dir().exists())
+        return false;
+    const std::shared_ptr<common::MediaHandler> handler = owner->MediaHandler();
+    if (!handler || !project->MediaManager())
+        return false;
+    const auto prepared = [&](const QFileInfo& file) -> std::shared_ptr<ledra::MediaAsset> {
+        if (!file.isFile())
+            return nullptr;
+        auto media = project->MediaManager()->CreateProxyMediaAsset(file.absoluteFilePath().toStdWString(), 0);
+        handler->SetVFRCacheFile(media);
+        if (!media->IsMediaLoaded())
+            media->Reload(ledra::MediaAsset::ReloadOption_Reopen);
+        if (media->MediaFileStatus() != ledra::MediaAsset::MediaFileStatus_Found
+            || media->MediaLoadStatus() != ledra::MediaAsset::MediaLoadStatus_Loaded)
+            return nullptr;
+        return media;
+    };
+    const auto videoMedia = prepared(video);
+    if (!videoMedia)
+        return false;
+    const auto audioMedia = prepared(audio);
+    if (!audioMedia)
+        return false;
+    handler->ConformAudio(audioMedia);
+    handler->EnsureWaveformPreview(audioMedia);
+    record->SetVideoAsset(videoMedia, nullptr);
+    record->SetAudioAsset(audioMedia);
+    record->SetSaveWithProject(true);
+    AttachCallback(asset);
+    return true;
+}
+
+void PreRenderManager::CancelAll()
+{
+    if (m_tasks.empty())
+        return;
+    const std::shared_ptr<common::KespDocument> owner = m_document.lock();
+    QMessageBox box(QMessageBox::Information, QString(), tr("Waiting for pre-render tasks to cancel."),
+                    QMessageBox::NoButton, owner ? owner->MainWindow() : nullptr);
+    box.setInformativeText(tr("Please wait..."));
+    box.setModal(true);
+    const auto allEnded = [this] {
+        return std::all_of(m_tasks.begin(), m_tasks.end(), [](const TaskPtr& task) { return IsEnded(*task); });
+    };
+    for (const TaskPtr& task : m_tasks)
+        connect(
+            task.get(), &common::AsyncTask::StateHasChanged, &box,
+            [&box, allEnded] {
+                if (allEnded())
+                    box.accept();
+            },
+            Qt::QueuedConnection);
+    // A client that never answers would keep the box up for ever: after the time-out it is
+    // shut down and what is left is cancelled here.
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, &box, [this, &box] {
+        if (const auto client = m_delegate->ProcessManager())
+            client->Shutdown(nullptr);
+        for (const TaskPtr& task : std::vector<TaskPtr>(m_tasks))
+            if (!IsEnded(*task))
+                task->SetCurrentState(common::AsyncTask::State_Cancelled);
+        box.accept();
+    });
+    if (const auto queue = m_delegate->TaskQueue())
+        queue->Cancel();
+    // Failed tasks are no longer the queue's to cancel.
+    for (const TaskPtr& task : std::vector<TaskPtr>(m_tasks))
+        if (!IsEnded(*task))
+            task->Cancel();
+    if (!allEnded()) {
+        timeout.start(m_cancelTimeoutMs);
+        box.exec();
+    }
+    // The queued state reports of the cancelled tasks come next: handle them now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (const auto client = m_delegate->ProcessManager())
+        client->Shutdown(nullptr);
+}
+
+void PreRenderManager::OnAboutToQuit()
+{
+    CancelAll();
+    if (const auto client = m_delegate->ProcessManager())
+        client->Shutdown(nullptr);
+    RemoveUnsavedPreRenders();
 }
 
 } // namespace kesp::ui::prerender

@@ -683,8 +683,10 @@ void MainAppWindow::StopBackgroundWork()
     auto document = Document();
     if (!document)
         return;
-    if (auto manager = document->PreRenderManager())
+    if (auto manager = document->PreRenderManager()) {
         manager->CancelAll();
+        manager->RemoveUnsavedPreRenders();
+    }
     if (auto manager = document->ProxyMediaManager()) {
         manager->CancelAll();
         manager->RemoveUnsavedProxies();
@@ -995,9 +997,11 @@ bool MainAppWindow::SaveProjectToFile(const QString& path)
     common::KespUserPref::SetValue("RecentFolders", "Project", info.absolutePath());
     const std::wstring oldName = project->Name();
     project->SetName(info.fileName().toStdWString());
-    // Ready proxies are kept with the file that is written.
+    // Ready proxies and pre-renders are kept with the file that is written.
     if (const auto& proxies = document->ProxyMediaManager())
         proxies->MarkProxiesSaved();
+    if (const auto& preRenders = document->PreRenderManager())
+        preRenders->MarkPreRendersSaved();
     if (!WriteProjectFile(kEdition, path, project, model->CurrentScreen(), false)) {
         project->SetName(oldName);
         QMessageBox::warning(window(), QString(), tr("Could not save the project to:\n\n%1").arg(path));

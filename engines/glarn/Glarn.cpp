@@ -1,6 +1,8 @@
 #include <GL/glew.h>
 
 #include "engines/glarn/Glarn.h"
+#include "engines/ledra/assets/AssetProxy.h"
+#include "engines/ledra/assets/PreRenders.h"
 
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/render/AssetFrames.h"
@@ -1172,6 +1174,38 @@ std::array<double, 2> Glarn::LayerContentSize(const ledra::CompositionAsset& com
     return {double(composition.Width()), double(composition.Height())};
 }
 
+namespace {
+
+/// The media that stand in for the asset: the video of a shot's ready pre-render (always), the
+/// video of a media asset's ready proxy (where the layer or clip asks for it). Null when there
+/// is none or it cannot be read, so that the asset is drawn itself.
+std::shared_ptr<ledra::MediaAsset> StandIn(const ledra::AbstractAsset& asset, bool useProxy)
+{
+    std::shared_ptr<ledra::AssetProxy> record;
+    if (asset.Type() == ledra::AssetType_Composition)
+        record = ledra::PreRenderOf(static_cast<const ledra::CompositionAsset&>(asset));
+    else if (useProxy && asset.Type() == ledra::AssetType_Media)
+        record = static_cast<const ledra::MediaAsset&>(asset).Proxy();
+    if (!record || record->State() != ledra::AssetProxy::ProxyState_Ready || !record->VideoAsset())
+        return nullptr;
+    const auto reader = record->VideoAsset()->GetReader();
+    if (!reader || reader->Status() != ledra::MediaAssetReader::Usable || !reader->HasVideo())
+        return nullptr;
+    return record->VideoAsset();
+}
+
+/// The size a proxy is drawn at: its source's.
+void ProxySized(const ledra::AbstractAsset& source, double& width, double& height, double& par)
+{
+    if (source.Width() > 0 && source.Height() > 0) {
+        width = source.Width();
+        height = source.Height();
+    }
+    par = source.PixelAspectRatioValue() > 0.0 ? source.PixelAspectRatioValue() : 1.0;
+}
+
+} // namespace
+
 bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
                          const std::shared_ptr<GlarnCanvas>& outer, int depth, Content& content, bool subFrame)
 {
@@ -1186,6 +1220,18 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
             content.height = source.texture->Height();
         }
     };
+    // A shot with a ready pre-render is shown from it, at the shot's own size.
+    if (asset->Type() == ledra::AssetType_Composition) {
+        if (const auto preRender = StandIn(*asset, false)) {
+            const Content sized = content;
+            if (!AssetContent(preRender, assetFrame, outer, depth, content, false))
+                return false;
+            content.width = sized.width;
+            content.height = sized.height;
+            content.par = sized.par;
+            return true;
+        }
+    }
     if (asset->IsOffline()) {
         offline();
         return true;
@@ -1340,8 +1386,12 @@ bool Glarn::LayerSurface(const ledra::CompositionAsset& composition, const ledra
     if (!asset)
         return true;
     const double assetFrame = AssetFrame(*asset, assetLayer, frame, rate) + offset / 1000.0 * AssetRate(*asset, rate);
-    if (!AssetContent(asset, assetFrame, target.canvas, depth, content, offset != 0.0))
+    // A ready proxy the layer asks for is drawn at the source's size.
+    const auto proxy = asset->Type() == ledra::AssetType_Media ? StandIn(*asset, assetLayer.UseProxyMedia()) : nullptr;
+    if (!AssetContent(proxy ? proxy : asset, assetFrame, target.canvas, depth, content, offset != 0.0))
         return false;
+    if (proxy)
+        ProxySized(*asset, content.width, content.height, content.par);
     if (content.keep)
         m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
     ApplyLayerEffects(layer, time, content, target);
@@ -1796,7 +1846,13 @@ bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber fram
     const double sequenceFrames = assetClip.AssetInstance()->InstanceStart() + (frame - clip.StartFrame());
     const double assetFrame = (rate > 0.0 && assetRate > 0.0 ? sequenceFrames * clip.Speed() * assetRate / rate : 0.0)
         + offset / 1000.0 * assetRate;
-    return AssetContent(asset, assetFrame, canvas, 0, content, offset != 0.0);
+    // A ready proxy the clip asks for is drawn at the source's size.
+    const auto proxy = asset->Type() == ledra::AssetType_Media ? StandIn(*asset, assetClip.UseProxyMedia()) : nullptr;
+    if (!AssetContent(proxy ? proxy : asset, assetFrame, canvas, 0, content, offset != 0.0))
+        return false;
+    if (proxy)
+        ProxySized(*asset, content.width, content.height, content.par);
+    return true;
 }
 
 int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,

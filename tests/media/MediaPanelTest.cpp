@@ -28,6 +28,7 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -50,6 +51,7 @@
 #include "media/MediaWidgetModel.h"
 #include "media/PlaneSettingsDialog.h"
 #include "prerender/PreRenderManager.h"
+#include "prerender/PreRenderTask.h"
 #include "prerender/ProxyMediaManager.h"
 #include "prerender/ProxyMediaMenu.h"
 #include "projectio/CompositeShotExport.h"
@@ -67,6 +69,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -1711,11 +1714,16 @@ TEST_F(BinActionsTest, TheExportProxyAndPreRenderEntriesHandTheSelectionToTheirS
     EXPECT_EQ(exports->Tasks().front()->Name(), QStringLiteral("Graded"));
 
     // "Pre-Render": the selected shots go to the pre-render service.
+    QTemporaryDir preRenderFolder;
+    KespUserPref::SetValue("Options", "PreRenderDirectoryPath", preRenderFolder.path());
     QAction* make = static_cast<kesp::ui::common::AssetPreRenderMenu*>(actions->PreRenderMenu())->MakeAction();
     ASSERT_TRUE(make->isEnabled());
     make->trigger();
-    ASSERT_EQ(preRenders->RequestedPreRenders().size(), 1u);
-    EXPECT_EQ(preRenders->RequestedPreRenders().front(), graded);
+    ASSERT_EQ(preRenders->Tasks().size(), 1u);
+    EXPECT_EQ(preRenders->Tasks().front()->Asset(), graded);
+    EXPECT_NE(kesp::ledra::PreRenderOf(static_cast<const kesp::ledra::CompositionAsset&>(*graded)), nullptr);
+    preRenders->CancelAll();
+    EXPECT_EQ(kesp::ledra::PreRenderOf(static_cast<const kesp::ledra::CompositionAsset&>(*graded)), nullptr);
 
     // "Proxy": the selected media's quality is checked; another one asks for proxies.
     Select({clip->ID(), graded->ID()});

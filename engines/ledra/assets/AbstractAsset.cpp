@@ -1,4 +1,5 @@
 #include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -39,7 +40,7 @@ bool AbstractAsset::IsUnchangedCopyOf(const AbstractAsset& source, unsigned opti
         && SharesContentWith(source, options);
 }
 
-AbstractAsset::~AbstractAsset() = default;
+AbstractAsset::~AbstractAsset() { ForgetPreRender(this); }
 
 XmlNode AbstractAsset::Serialize(XmlDocument&, XmlNode parent) const
 {

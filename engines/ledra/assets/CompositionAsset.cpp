@@ -1,4 +1,6 @@
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/AssetProxy.h"
+#include "engines/ledra/assets/PreRenders.h"
 
 #include "engines/ledra/assets/OptionalValueXml.h"
 #include "engines/ledra/core/KespTime.h"
@@ -148,6 +150,16 @@ void CompositionAsset::WriteContent(XmlNode& element) const
         m_panelState.Serialize(element, QStringLiteral("PanelRenderState"));
     if (!m_layerPanelState.IsEmpty())
         m_layerPanelState.Serialize(element, QStringLiteral("LayerPanelRenderState"));
+    // A ready pre-render marked to be kept is written with its state and its two files.
+    if (const std::shared_ptr<AssetProxy> saved = PreRenderOf(*this); saved && saved->SaveWithProject()
+        && saved->State() == AssetProxy::ProxyState_Ready && !saved->VideoAssetPath().empty()
+        && !saved->AudioAssetPath().empty()) {
+        XmlNode proxy = XmlHelper::Append(element, QStringLiteral("Proxy"), QString());
+        XmlHelper::Append(proxy, QStringLiteral("State"), saved->State());
+        XmlHelper::Append(proxy, QStringLiteral("VideoPath"), saved->VideoAssetPath());
+        XmlHelper::Append(proxy, QStringLiteral("AudioPath"), saved->AudioAssetPath());
+        XmlHelper::Append(proxy, QStringLiteral("SaveWithProject"), true);
+    }
 }
 
 void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>&,
@@ -179,6 +191,23 @@ void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr
         m_panelState = PanelRenderState::CreateFromXml(panel);
     if (const XmlNode panel = element.ChildNode(QStringLiteral("LayerPanelRenderState")); !panel.IsNull())
         m_layerPanelState = PanelRenderState::CreateFromXml(panel);
+    // A saved pre-render comes back as a record only; the editor re-attaches its media once
+    // the project is open, checking where the paths point.
+    SetPreRender(*this, nullptr);
+    if (const XmlNode proxy = element.ChildNode(QStringLiteral("Proxy")); !proxy.IsNull()) {
+        const XmlNode state = proxy.ChildNode(QStringLiteral("State"));
+        const XmlNode video = proxy.ChildNode(QStringLiteral("VideoPath"));
+        const XmlNode audio = proxy.ChildNode(QStringLiteral("AudioPath"));
+        if (!state.IsNull() && !video.IsNull() && !audio.IsNull() && !video.Text().isEmpty()
+            && !audio.Text().isEmpty()) {
+            auto record = AssetProxy::Create();
+            record->SetState(XmlHelper::ToInt(state));
+            record->SetVideoAssetPath(video.Text().toStdWString());
+            record->SetAudioAssetPath(audio.Text().toStdWString());
+            record->SetSaveWithProject(true);
+            SetPreRender(*this, std::move(record));
+        }
+    }
 }
 
 namespace {

@@ -26,6 +26,15 @@ void MediaManager::Adopt(const std::shared_ptr<MediaAsset>& asset)
         asset->SetMediaManager(shared_from_this());
 }
 
+std::shared_ptr<MediaAsset> MediaManager::CreateProxyMediaAsset(const std::wstring& path, int)
+{
+    // Both ways of making one (a fresh result, a restored record) give the same asset here.
+    auto asset = MediaAsset::Create(path);
+    asset->SetHidden(true);
+    Adopt(asset);
+    return asset;
+}
+
 int MediaManager::RemoveCachedMediaFiles(const std::shared_ptr<MediaAsset>& asset)
 {
     if (!asset)

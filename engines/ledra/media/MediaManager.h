@@ -27,6 +27,9 @@ public:
 
     /// Makes the asset name this manager.
     void Adopt(const std::shared_ptr<MediaAsset>& asset);
+    /// A hidden media asset of this manager for a file the editor made (a pre-render or a
+    /// proxy), not listed in the project. It is not loaded yet.
+    std::shared_ptr<MediaAsset> CreateProxyMediaAsset(const std::wstring& path, int creationOption);
     /// Deletes the asset's files in the media cache (variable-frame-rate cache, conformed audio,
     /// waveform peaks) and detaches them from the asset. Returns the number of files deleted.
     int RemoveCachedMediaFiles(const std::shared_ptr<MediaAsset>& asset);

@@ -1,4 +1,6 @@
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/assets/AssetProxy.h"
+#include "engines/ledra/assets/PreRenders.h"
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -300,6 +302,9 @@ void Project::DirtyComposition(const std::shared_ptr<CompositionAsset>& composit
         return;
     if (m_dirtyCompositionFrames)
         m_dirtyCompositionFrames(composition, frames);
+    // What the shot shows changed: a pre-render of it is out of date (its owner drops it).
+    if (const std::shared_ptr<AssetProxy> preRender = PreRenderOf(*composition))
+        preRender->SourceChanged();
     DirtyUsersOf(composition->ID(), visited);
     visited.erase(composition->ID());
 }

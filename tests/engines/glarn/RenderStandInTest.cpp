@@ -1,0 +1,105 @@
+#include "GlarnRenderFixture.h"
+
+#include "engines/ledra/assets/AssetProxy.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "support/TempFolder.h"
+
+#include <QProcess>
+
+using namespace zdtest::glarn;
+
+namespace {
+
+/// A lossless video of one colour, made by ffmpeg.
+QString SolidVideo(const zdtest::TempFolder& folder, const QString& name, const QString& colour, int width, int height)
+{
+    const QString path = folder.Path(name);
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-y", "-f", "lavfi", "-i",
+                  QString("color=c=%1:size=%2x%3:rate=25").arg(colour).arg(width).arg(height), "-frames:v", "10",
+                  "-c:v", "ffv1", path});
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().constData();
+    return path;
+}
+
+std::shared_ptr<kesp::ledra::MediaAsset> OpenMedia(const QString& path)
+{
+    auto media = kesp::ledra::MediaAsset::Create(path.toStdWString());
+    media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    EXPECT_FALSE(media->IsOffline()) << path.toStdString();
+    return media;
+}
+
+std::shared_ptr<kesp::ledra::AssetProxy> ReadyRecord(const std::shared_ptr<kesp::ledra::MediaAsset>& video,
+                                                     const std::shared_ptr<kesp::ledra::MediaAsset>& second)
+{
+    auto record = kesp::ledra::AssetProxy::Create();
+    record->SetVideoAsset(video, second);
+    record->SetState(kesp::ledra::AssetProxy::ProxyState_Ready);
+    return record;
+}
+
+void ExpectColour(const Picture& picture, int x, int y, const std::array<int, 3>& rgb)
+{
+    const auto p = picture.At(x, y);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(p[c] * 255.0f, rgb[c], 2.0) << "channel " << c << " at " << x << "," << y;
+}
+
+} // namespace
+
+// A nested shot with a ready pre-render shows the pre-rendered video; while the record is not
+// ready, and in the shot's own render, the shot's layers are drawn.
+TEST(GlarnStandIn, ANestedShotWithAReadyPreRenderIsDrawnFromIt)
+{
+    zdtest::TempFolder folder;
+    RenderFixture f;
+    kesp::ledra::AudioVideoSettings settings = f.composition->Settings();
+    auto inner = kesp::ledra::CompositionAsset::Create(L"Inner", settings);
+    f.project->Assets().All().PushBack(inner);
+    auto blue = kesp::ledra::SolidAsset::Create(L"Blue", kesp::ledra::KespColor(0, 0, 1, 1, false), 64, 48, 1.0);
+    f.project->Assets().All().PushBack(blue);
+    auto blueLayer = kesp::ledra::AssetLayer::Create(blue->ID(), L"Blue", 0, 100, true, false);
+    blueLayer->SetParentCompositionID(inner->ID());
+    inner->Layers().Insert(0, blueLayer);
+    f.AddLayer(inner);
+
+    ExpectColour(f.Render(0), 32, 24, {0, 0, 255});
+
+    auto record = ReadyRecord(OpenMedia(SolidVideo(folder, "red.mkv", "red", 64, 48)), nullptr);
+    record->SetState(kesp::ledra::AssetProxy::ProxyState_InProgress);
+    kesp::ledra::SetPreRender(*inner, record);
+    ExpectColour(f.Render(1), 32, 24, {0, 0, 255}); // not ready yet
+
+    record->SetState(kesp::ledra::AssetProxy::ProxyState_Ready);
+    const Picture picture = f.Render(2);
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {32, 24}, {63, 47}})
+        ExpectColour(picture, x, y, {255, 0, 0});
+
+    kesp::ledra::SetPreRender(*inner, nullptr);
+    ExpectColour(f.Render(3), 32, 24, {0, 0, 255});
+}
+
+// A layer that asks for proxy media draws the ready proxy at the source's size; a layer that
+// does not draws the source.
+TEST(GlarnStandIn, AProxyIsDrawnOnlyWhereTheLayerAsksForIt)
+{
+    zdtest::TempFolder folder;
+    RenderFixture f;
+    auto source = OpenMedia(SolidVideo(folder, "blue.mkv", "blue", 64, 48));
+    auto proxy = OpenMedia(SolidVideo(folder, "green.mkv", "0x00FF00", 32, 24));
+    source->SetProxy(ReadyRecord(proxy, source));
+    auto layer = f.AddLayer(source);
+
+    ExpectColour(f.Render(0), 32, 24, {0, 0, 255});
+    layer->SetUseProxyMedia(true);
+    const Picture picture = f.Render(1);
+    // The half-size proxy covers the whole frame.
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {32, 24}, {63, 47}})
+        ExpectColour(picture, x, y, {0, 255, 0});
+    source->Proxy()->SetState(kesp::ledra::AssetProxy::ProxyState_Failed);
+    ExpectColour(f.Render(2), 32, 24, {0, 0, 255});
+}
