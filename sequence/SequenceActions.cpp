@@ -16,6 +16,9 @@
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
+#include "widgets/BlendModeActionGroup.h"
+#include "widgets/ColorLabelMenu.h"
+#include "widgets/ObjectOptionsActionGroup.h"
 #include "widgets/ProjectSettingsDialog.h"
 
 #include <QAction>
@@ -104,12 +107,25 @@ struct SequenceActions::Private {
         QPointer<QAction> syncScrolling;
     };
 
+    struct ClipGroup {
+        QPointer<QMenu> blendMenu;
+        std::unique_ptr<common::BlendModeActionGroup> blendModes;
+        QPointer<QAction> useProxy;
+        QPointer<QMenu> optionsMenu;
+        std::unique_ptr<common::ObjectOptionsActionGroup> options;
+        QPointer<common::ColorLabelMenu> labelMenu;
+        QPointer<QAction> plane;
+        QPointer<QAction> text;
+        QPointer<QAction> grade;
+    };
+
     std::weak_ptr<SequenceModel> model;
     QPointer<QWidget> widget;
     QPointer<QMenu> contextMenu;
     ViewGroup view;
     KeyFrameGroup keyFrames;
     ToolGroup tools;
+    ClipGroup clips;
     QPointer<QAction> makeCompositeShot;
     QPointer<QAction> rename;
     QPointer<QAction> collapseAll;
@@ -234,6 +250,35 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
     connect(p.collapseAll, &QAction::triggered, this, &SequenceActions::CollapseAll);
     p.properties = p.Make(QT_TR_NOOP("Properties..."), this, true, kNoCommand, true);
 
+    // The clip group: option menus over the selected clips and the three inserts.
+    p.clips.blendModes = std::make_unique<common::BlendModeActionGroup>();
+    p.clips.options = std::make_unique<common::ObjectOptionsActionGroup>();
+    p.clips.blendMenu = new QMenu(Translated(QT_TR_NOOP("Blend")), widget);
+    p.clips.blendMenu->addActions(p.clips.blendModes->actions());
+    connect(p.clips.blendModes.get(), &common::BlendModeActionGroup::SignalBlendModeChanged, this,
+            [this](ledra::Blend blendMode) { SetClipBlendMode(blendMode); });
+    p.clips.optionsMenu = new QMenu(Translated(QT_TR_NOOP("Options")), widget);
+    p.clips.optionsMenu->addActions(p.clips.options->actions());
+    connect(p.clips.options.get(), &common::ObjectOptionsActionGroup::SignalSetMotionBlur, this,
+            [this](bool motionBlur) { SetClipMotionBlur(motionBlur); });
+    p.clips.useProxy = p.Make(QT_TR_NOOP("Use Proxy"), widget, false, kNoCommand, false);
+    p.clips.useProxy->setCheckable(true);
+    connect(p.clips.useProxy, &QAction::triggered, this, [this](bool checked) { SetClipUseProxies(checked); });
+    p.clips.labelMenu = new common::ColorLabelMenu(widget);
+    p.clips.labelMenu->SetModel(document ? document->ColorLabelManager() : nullptr);
+    connect(p.clips.labelMenu, &common::ColorLabelMenu::ColorLabelWasChanged, this,
+            [this](const common::ColorLabelPtr& label) { SetClipLabel(label); });
+    connect(p.clips.labelMenu, &common::ColorLabelMenu::SelectMatchingLabels, this,
+            [this](const common::ColorLabelPtr& label) { SelectClipsWithLabel(label); });
+    if (widget)
+        widget->addActions(p.clips.labelMenu->actions());
+    p.clips.plane = p.Make(QT_TR_NOOP("Plane"), this, true, 2102, true);
+    connect(p.clips.plane, &QAction::triggered, this, [this] { ShowPlaneDialog(); });
+    p.clips.text = p.Make(QT_TR_NOOP("Text"), this, true, 2103, true);
+    connect(p.clips.text, &QAction::triggered, this, [this] { InsertTextClip(); });
+    p.clips.grade = p.Make(QT_TR_NOOP("Grade"), this, true, 2104, true);
+    connect(p.clips.grade, &QAction::triggered, this, [this] { InsertGradeClip(); });
+
     // The main context menu; entries whose action does not exist are left out.
     p.contextMenu = new QMenu(widget);
     const QList<QObject*> entries = {
@@ -286,6 +331,10 @@ SequenceActions::~SequenceActions()
 
 std::shared_ptr<SequenceModel> SequenceActions::LockedModel() const { return std::shared_ptr<SequenceModel>(d->model); }
 
+std::shared_ptr<SequenceModel> SequenceActions::ModelOrNull() const { return d ? d->model.lock() : nullptr; }
+
+QWidget* SequenceActions::PanelWidget() const { return d ? d->widget.data() : nullptr; }
+
 QAction* SequenceActions::ToolAction(int toolId) const
 {
     for (int i = 0; i < kToolCount; ++i) {
@@ -319,6 +368,15 @@ QAction* SequenceActions::RenameRowAction() const { return d->rename; }
 QAction* SequenceActions::CollapseAllAction() const { return d->collapseAll; }
 QAction* SequenceActions::PropertiesAction() const { return d->properties; }
 QMenu* SequenceActions::ContextMenu() const { return d->contextMenu; }
+QMenu* SequenceActions::BlendMenu() const { return d->clips.blendMenu; }
+common::BlendModeActionGroup* SequenceActions::BlendModes() const { return d->clips.blendModes.get(); }
+QMenu* SequenceActions::OptionsMenu() const { return d->clips.optionsMenu; }
+common::ObjectOptionsActionGroup* SequenceActions::ClipOptions() const { return d->clips.options.get(); }
+QAction* SequenceActions::UseProxyAction() const { return d->clips.useProxy; }
+common::ColorLabelMenu* SequenceActions::LabelMenu() const { return d->clips.labelMenu; }
+QAction* SequenceActions::PlaneAction() const { return d->clips.plane; }
+QAction* SequenceActions::TextAction() const { return d->clips.text; }
+QAction* SequenceActions::GradeAction() const { return d->clips.grade; }
 
 namespace {
 
