@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QWidget>
@@ -399,4 +400,14 @@ TEST_F(SequenceClipHandlersTest, InsertsHaveTheirKeysAndTheNewClipButton)
     EXPECT_EQ(button->actions()[1]->text(), "Text");
     button->actions()[1]->trigger();
     EXPECT_TRUE(std::dynamic_pointer_cast<ledra::TextVisualObject>(SelectedNew()));
+
+    // The keys work inside the shown panel.
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+    widget.setFocus();
+    QTest::keyClick(&widget, Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ledra::GradeVisualObject>(SelectedNew()));
+    EXPECT_EQ(Stack().undoText(), "Insert Grade Clip");
 }
