@@ -282,6 +282,9 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
     // The main context menu; entries whose action does not exist are left out.
     p.contextMenu = new QMenu(widget);
     const QList<QObject*> entries = {
+        p.clips.blendMenu,
+        p.clips.optionsMenu,
+        p.clips.labelMenu,
         p.rename,
         nullptr,
         p.view.scrollToPlayhead,
@@ -297,9 +300,25 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
         p.keyFrames.spatialMenu,
         p.keyFrames.temporalLock,
         nullptr,
+        p.clips.useProxy,
+        nullptr,
         p.collapseAll,
         p.properties,
     };
+    // The clip menus show the selected clips' blend mode, motion blur and label when it opens.
+    connect(p.contextMenu, &QMenu::aboutToShow, this, [this] {
+        const auto locked = ModelOrNull();
+        if (!locked || !d)
+            return;
+        const auto self = std::static_pointer_cast<common::CommonModel>(locked);
+        const auto& c = d->clips;
+        if (c.blendMenu)
+            c.blendMenu->menuAction()->setEnabled(c.blendModes->Update(self));
+        if (c.optionsMenu)
+            c.optionsMenu->menuAction()->setEnabled(c.options->Update(self));
+        if (c.labelMenu)
+            c.labelMenu->menuAction()->setEnabled(c.labelMenu->Update(SequenceTools::SelectedSequenceObjects(*locked)));
+    });
     for (QObject* entry : entries) {
         if (!entry)
             p.contextMenu->addSeparator();

@@ -297,7 +297,10 @@ TEST_F(SequenceActionsTest, EditingActionsAndTheContextMenuKeepTheirOrder)
     QStringList entries;
     for (QAction* entry : actions->ContextMenu()->actions())
         entries << (entry->isSeparator() ? QStringLiteral("---") : entry->text());
-    const QStringList expected = {"Rename",
+    const QStringList expected = {"Blend",
+                                  "Options",
+                                  "Label",
+                                  "Rename",
                                   "---",
                                   "Scroll To Playhead",
                                   "Set To Contents",
@@ -311,6 +314,8 @@ TEST_F(SequenceActionsTest, EditingActionsAndTheContextMenuKeepTheirOrder)
                                   "Temporal Interpolation",
                                   "Spatial Interpolation",
                                   "Lock Temporal Control Points",
+                                  "---",
+                                  "Use Proxy",
                                   "---",
                                   "Collapse All",
                                   "Properties..."};

@@ -154,6 +154,12 @@ TEST_F(SequenceClipHandlersTest, BlendAndMotionBlurChangeOnlyTheClipsThatDiffer)
     EXPECT_FALSE(a->IsMotionBlurEnabled());
     EXPECT_TRUE(b->IsMotionBlurEnabled());
 
+    // Opening the context menu shows the mode the selection shares.
+    Pick({b});
+    emit actions->ContextMenu()->aboutToShow();
+    EXPECT_TRUE(BlendEntry(9)->isChecked());
+    EXPECT_TRUE(actions->BlendMenu()->menuAction()->isEnabled());
+
     // Nothing selected: nothing reaches the stack.
     Pick({});
     const int before = Stack().count();
