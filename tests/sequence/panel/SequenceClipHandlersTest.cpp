@@ -10,6 +10,7 @@
 #include "common/CommandProcessor.h"
 #include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
+#include "dialogs/AssetSettingsDialogs.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -22,9 +23,12 @@
 #include "widgets/ObjectOptionsActionGroup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QWidget>
@@ -416,4 +420,32 @@ TEST_F(SequenceClipHandlersTest, InsertsHaveTheirKeysAndTheNewClipButton)
     QTest::keyClick(&widget, Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(std::dynamic_pointer_cast<ledra::GradeVisualObject>(SelectedNew()));
     EXPECT_EQ(Stack().undoText(), "Insert Grade Clip");
+}
+
+TEST_F(SequenceClipHandlersTest, ThePlaneDialogInsertsOnOkAndNothingOnCancel)
+{
+    const auto answer = [](const char* button) {
+        QTimer::singleShot(0, [button] {
+            auto* dialog = qobject_cast<kesp::ui::media::PlaneSettingsDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            auto* push = dialog->findChild<QPushButton*>(QString::fromLatin1(button));
+            ASSERT_TRUE(push);
+            push->click();
+        });
+    };
+    answer("cancelButton");
+    actions->PlaneAction()->trigger();
+    EXPECT_EQ(Stack().count(), 0);
+    EXPECT_TRUE(project->Assets().GetByType(ledra::AssetType_Solid).size() == 1u) << "only the fixture's plane";
+
+    answer("okButton");
+    actions->PlaneAction()->trigger();
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().undoText(), "Insert Plane Clip");
+    const auto clip = std::dynamic_pointer_cast<ledra::AssetVisualObject>(SelectedNew());
+    ASSERT_TRUE(clip);
+    const auto asset = clip->Asset(project->Assets());
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->Type(), ledra::AssetType_Solid);
+    EXPECT_NE(asset, std::static_pointer_cast<ledra::AbstractAsset>(plane));
 }
