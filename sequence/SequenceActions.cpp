@@ -130,6 +130,8 @@ struct SequenceActions::Private {
     QPointer<QAction> rename;
     QPointer<QAction> collapseAll;
     QPointer<QAction> properties;
+    QPointer<QAction> speedDuration;
+    QPointer<QActionGroup> nudges;
 
     std::shared_ptr<common::ShortcutsController> shortcuts;
     qvtl::QvID shortcutContext;
@@ -279,12 +281,35 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
     p.clips.grade = p.Make(QT_TR_NOOP("Grade"), this, true, 2104, true);
     connect(p.clips.grade, &QAction::triggered, this, [this] { InsertGradeClip(); });
 
+    // Speed and duration of the selected clips, and the eight position nudges.
+    p.speedDuration = p.Make(QT_TR_NOOP("Speed/Duration..."), this, true, 1119, true);
+    connect(p.speedDuration, &QAction::triggered, this, [this] { ShowSpeedDurationDialog(PanelWidget()); });
+    p.nudges = new QActionGroup(this);
+    p.nudges->setExclusive(false);
+    for (int code = 0; code < 8; ++code) {
+        auto* nudge = new QAction(p.nudges);
+        nudge->setData(code);
+        if (p.shortcuts)
+            p.shortcuts->RegisterAction(1107 + quint32(code), nudge, p.shortcutContext);
+        nudge->setCheckable(false);
+        // Within the panel, so that other panels' arrow keys stay theirs.
+        nudge->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (widget)
+            widget->addAction(nudge);
+    }
+    connect(p.nudges, &QActionGroup::triggered, this, [this](QAction* nudge) {
+        bool converted = false;
+        const int code = nudge->data().toInt(&converted);
+        NudgePosition(converted ? code : 0);
+    });
+
     // The main context menu; entries whose action does not exist are left out.
     p.contextMenu = new QMenu(widget);
     const QList<QObject*> entries = {
         p.clips.blendMenu,
         p.clips.optionsMenu,
         p.clips.labelMenu,
+        p.speedDuration,
         p.rename,
         nullptr,
         p.view.scrollToPlayhead,
@@ -396,6 +421,8 @@ common::ColorLabelMenu* SequenceActions::LabelMenu() const { return d->clips.lab
 QAction* SequenceActions::PlaneAction() const { return d->clips.plane; }
 QAction* SequenceActions::TextAction() const { return d->clips.text; }
 QAction* SequenceActions::GradeAction() const { return d->clips.grade; }
+QAction* SequenceActions::SpeedDurationAction() const { return d->speedDuration; }
+QActionGroup* SequenceActions::NudgeGroup() const { return d->nudges; }
 
 namespace {
 

@@ -16,6 +16,10 @@ class QActionGroup;
 class QMenu;
 class QWidget;
 
+namespace kesp::ledra {
+class Mask;
+}
+
 namespace kesp::ui::common {
 class BlendModeActionGroup;
 class ColorLabelMenu;
@@ -93,6 +97,10 @@ public:
     QAction* PlaneAction() const;
     QAction* TextAction() const;
     QAction* GradeAction() const;
+    /// "Speed/Duration..." (command 1119) and the eight position nudges (commands 1107 to
+    /// 1114, data 0 to 7: left, right, up, down by 1, then by 10).
+    QAction* SpeedDurationAction() const;
+    QActionGroup* NudgeGroup() const;
 
     /// The actions shared with the timeline controls panel, in their fixed order; null where
     /// the action does not exist.
@@ -135,6 +143,32 @@ public:
     void InsertPlaneClip(const common::SolidAssetInfo& assetInfo);
     void InsertTextClip();
     void InsertGradeClip();
+
+    /// What "Speed/Duration..." proposes for the selected clips: a speed, duration or 100 %
+    /// duration of 0 where the clips differ; `any` false when nothing is selected.
+    struct SpeedDurationValues {
+        bool any = false;
+        bool single = false;
+        bool speedNotApplicable = false;
+        bool linkToSource = false;
+        double speed = 0.0;
+        int duration = 0;
+        int unitSpeedDuration = 0;
+        double frameRate = 0.0;
+    };
+    static SpeedDurationValues SpeedDurationOf(const SequenceModel& model);
+    /// Opens "Edit Speed/Duration" for the selected clips over the panel's window and applies
+    /// what it confirms.
+    void ShowSpeedDurationDialog(QWidget* panel);
+    /// One "Edit Speed/Duration" step over the selected clips: the speed when above 0, the
+    /// length when above 0; nothing when neither is.
+    void ApplySpeedDuration(double newSpeed, int newFrameCount);
+    /// Moves the selected mask points, or else the selected visual clips, by the code's offset
+    /// (any other code: none) at the playhead; an animated mask path is keyed whole first.
+    void NudgePosition(int code);
+    /// Keys "position", "leftHandle" and "rightHandle" of every point of the mask's path and
+    /// the mask's "motionPath" at `time` where they have no key frame there.
+    void KeyMaskPathAtTime(const std::shared_ptr<ledra::Mask>& mask, int time);
 
 signals:
     void JumpToTime();

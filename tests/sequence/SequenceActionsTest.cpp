@@ -300,6 +300,7 @@ TEST_F(SequenceActionsTest, EditingActionsAndTheContextMenuKeepTheirOrder)
     const QStringList expected = {"Blend",
                                   "Options",
                                   "Label",
+                                  "Speed/Duration...",
                                   "Rename",
                                   "---",
                                   "Scroll To Playhead",
