@@ -473,14 +473,16 @@ std::vector<QAction*> SequenceActions::EditingActions() const
     // editing entries this panel does not have yet are null.
     std::vector<QAction*> actions(22, nullptr);
     actions[4] = d->rename;
+    actions[15] = d->speedDuration;
     actions[16] = d->collapseAll;
     actions[18] = d->keyFrames.previous;
     actions[19] = d->keyFrames.next;
     actions[20] = d->keyFrames.toggle;
     actions[21] = d->keyFrames.temporalLock;
     actions.push_back(d->makeCompositeShot);
-    // The eight nudge entries follow; this panel has none yet.
-    actions.insert(actions.end(), 8, nullptr);
+    // The eight nudges, in data order.
+    for (int code = 0; code < 8; ++code)
+        actions.push_back(d->nudges ? d->nudges->actions().value(code) : nullptr);
     if (d->keyFrames.temporalTypes) {
         const auto temporal = d->keyFrames.temporalTypes->actions();
         actions.insert(actions.end(), temporal.begin(), temporal.end());
