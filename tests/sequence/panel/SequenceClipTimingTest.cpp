@@ -16,6 +16,7 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
+#include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
 #include "support/ModalDialogAnswer.h"
 
@@ -26,6 +27,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QWidget>
@@ -277,4 +279,23 @@ TEST_F(SequenceClipTimingTest, NudgesMoveTheSelectedPointElseTheClipsAtTheirOwnT
     EXPECT_FLOAT_EQ(PositionOf(*clip->Properties(), 400).x, 40.0f);
     EXPECT_FLOAT_EQ(PositionOf(*clip->Properties(), 400).y, -10.0f);
     EXPECT_FALSE(keys.Exists(60 * 40)) << "not at the sequence's time";
+}
+
+TEST_F(SequenceClipTimingTest, ShiftRightInTheShownPanelMovesTheSelectedClipTenUnits)
+{
+    const auto clip = AddMedia<ledra::AssetVisualObject>(Video(0), 0, 100);
+    clip->Properties()->SetStaticValue("position", ledra::PropertyValue(Point2{5, 7}));
+    kesp::ui::sequence::EditorSequenceWidget widget(model, nullptr);
+    Pick({clip});
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget, 20000));
+    widget.setFocus();
+    QTest::keyClick(&widget, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_FLOAT_EQ(PositionOf(*clip->Properties(), 0).x, 15.0f);
+    EXPECT_FLOAT_EQ(PositionOf(*clip->Properties(), 0).y, 7.0f);
+    QTest::keyClick(&widget, Qt::Key_Up);
+    EXPECT_FLOAT_EQ(PositionOf(*clip->Properties(), 0).y, 8.0f) << "up is +y";
+    EXPECT_EQ(Stack().undoText(), "Set Visual Clip Position");
 }
