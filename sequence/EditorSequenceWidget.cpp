@@ -416,6 +416,11 @@ QWidget* EditorSequenceWidget::BuildHeader()
     newObject->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     newObject->setText(tr("New Clip"));
     newObject->setToolTip(tr("Create a New Clip."));
+    // Its instant popup lists the three inserts.
+    if (m_actions)
+        for (QAction* insert : {m_actions->PlaneAction(), m_actions->TextAction(), m_actions->GradeAction()})
+            if (insert)
+                newObject->addAction(insert);
     layout->addWidget(newObject);
 
     auto* makeShot = new common::ElidedToolButton(header);

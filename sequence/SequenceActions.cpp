@@ -16,6 +16,9 @@
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
+#include "widgets/BlendModeActionGroup.h"
+#include "widgets/ColorLabelMenu.h"
+#include "widgets/ObjectOptionsActionGroup.h"
 #include "widgets/ProjectSettingsDialog.h"
 
 #include <QAction>
@@ -104,16 +107,31 @@ struct SequenceActions::Private {
         QPointer<QAction> syncScrolling;
     };
 
+    struct ClipGroup {
+        QPointer<QMenu> blendMenu;
+        std::unique_ptr<common::BlendModeActionGroup> blendModes;
+        QPointer<QAction> useProxy;
+        QPointer<QMenu> optionsMenu;
+        std::unique_ptr<common::ObjectOptionsActionGroup> options;
+        QPointer<common::ColorLabelMenu> labelMenu;
+        QPointer<QAction> plane;
+        QPointer<QAction> text;
+        QPointer<QAction> grade;
+    };
+
     std::weak_ptr<SequenceModel> model;
     QPointer<QWidget> widget;
     QPointer<QMenu> contextMenu;
     ViewGroup view;
     KeyFrameGroup keyFrames;
     ToolGroup tools;
+    ClipGroup clips;
     QPointer<QAction> makeCompositeShot;
     QPointer<QAction> rename;
     QPointer<QAction> collapseAll;
     QPointer<QAction> properties;
+    QPointer<QAction> speedDuration;
+    QPointer<QActionGroup> nudges;
 
     std::shared_ptr<common::ShortcutsController> shortcuts;
     qvtl::QvID shortcutContext;
@@ -234,9 +252,64 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
     connect(p.collapseAll, &QAction::triggered, this, &SequenceActions::CollapseAll);
     p.properties = p.Make(QT_TR_NOOP("Properties..."), this, true, kNoCommand, true);
 
+    // The clip group: option menus over the selected clips and the three inserts.
+    p.clips.blendModes = std::make_unique<common::BlendModeActionGroup>();
+    p.clips.options = std::make_unique<common::ObjectOptionsActionGroup>();
+    p.clips.blendMenu = new QMenu(Translated(QT_TR_NOOP("Blend")), widget);
+    p.clips.blendMenu->addActions(p.clips.blendModes->actions());
+    connect(p.clips.blendModes.get(), &common::BlendModeActionGroup::SignalBlendModeChanged, this,
+            [this](ledra::Blend blendMode) { SetClipBlendMode(blendMode); });
+    p.clips.optionsMenu = new QMenu(Translated(QT_TR_NOOP("Options")), widget);
+    p.clips.optionsMenu->addActions(p.clips.options->actions());
+    connect(p.clips.options.get(), &common::ObjectOptionsActionGroup::SignalSetMotionBlur, this,
+            [this](bool motionBlur) { SetClipMotionBlur(motionBlur); });
+    p.clips.useProxy = p.Make(QT_TR_NOOP("Use Proxy"), widget, false, kNoCommand, false);
+    p.clips.useProxy->setCheckable(true);
+    connect(p.clips.useProxy, &QAction::triggered, this, [this](bool checked) { SetClipUseProxies(checked); });
+    p.clips.labelMenu = new common::ColorLabelMenu(widget);
+    p.clips.labelMenu->SetModel(document ? document->ColorLabelManager() : nullptr);
+    connect(p.clips.labelMenu, &common::ColorLabelMenu::ColorLabelWasChanged, this,
+            [this](const common::ColorLabelPtr& label) { SetClipLabel(label); });
+    connect(p.clips.labelMenu, &common::ColorLabelMenu::SelectMatchingLabels, this,
+            [this](const common::ColorLabelPtr& label) { SelectClipsWithLabel(label); });
+    if (widget)
+        widget->addActions(p.clips.labelMenu->actions());
+    p.clips.plane = p.Make(QT_TR_NOOP("Plane"), this, true, 2102, true);
+    connect(p.clips.plane, &QAction::triggered, this, [this] { ShowPlaneDialog(); });
+    p.clips.text = p.Make(QT_TR_NOOP("Text"), this, true, 2103, true);
+    connect(p.clips.text, &QAction::triggered, this, [this] { InsertTextClip(); });
+    p.clips.grade = p.Make(QT_TR_NOOP("Grade"), this, true, 2104, true);
+    connect(p.clips.grade, &QAction::triggered, this, [this] { InsertGradeClip(); });
+
+    // Speed and duration of the selected clips, and the eight position nudges.
+    p.speedDuration = p.Make(QT_TR_NOOP("Speed/Duration..."), this, true, 1119, true);
+    connect(p.speedDuration, &QAction::triggered, this, [this] { ShowSpeedDurationDialog(PanelWidget()); });
+    p.nudges = new QActionGroup(this);
+    p.nudges->setExclusive(false);
+    for (int code = 0; code < 8; ++code) {
+        auto* nudge = new QAction(p.nudges);
+        nudge->setData(code);
+        if (p.shortcuts)
+            p.shortcuts->RegisterAction(1107 + quint32(code), nudge, p.shortcutContext);
+        nudge->setCheckable(false);
+        // Within the panel, so that other panels' arrow keys stay theirs.
+        nudge->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (widget)
+            widget->addAction(nudge);
+    }
+    connect(p.nudges, &QActionGroup::triggered, this, [this](QAction* nudge) {
+        bool converted = false;
+        const int code = nudge->data().toInt(&converted);
+        NudgePosition(converted ? code : 0);
+    });
+
     // The main context menu; entries whose action does not exist are left out.
     p.contextMenu = new QMenu(widget);
     const QList<QObject*> entries = {
+        p.clips.blendMenu,
+        p.clips.optionsMenu,
+        p.clips.labelMenu,
+        p.speedDuration,
         p.rename,
         nullptr,
         p.view.scrollToPlayhead,
@@ -252,9 +325,25 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
         p.keyFrames.spatialMenu,
         p.keyFrames.temporalLock,
         nullptr,
+        p.clips.useProxy,
+        nullptr,
         p.collapseAll,
         p.properties,
     };
+    // The clip menus show the selected clips' blend mode, motion blur and label when it opens.
+    connect(p.contextMenu, &QMenu::aboutToShow, this, [this] {
+        const auto locked = ModelOrNull();
+        if (!locked || !d)
+            return;
+        const auto self = std::static_pointer_cast<common::CommonModel>(locked);
+        const auto& c = d->clips;
+        if (c.blendMenu)
+            c.blendMenu->menuAction()->setEnabled(c.blendModes->Update(self));
+        if (c.optionsMenu)
+            c.optionsMenu->menuAction()->setEnabled(c.options->Update(self));
+        if (c.labelMenu)
+            c.labelMenu->menuAction()->setEnabled(c.labelMenu->Update(SequenceTools::SelectedSequenceObjects(*locked)));
+    });
     for (QObject* entry : entries) {
         if (!entry)
             p.contextMenu->addSeparator();
@@ -285,6 +374,10 @@ SequenceActions::~SequenceActions()
 }
 
 std::shared_ptr<SequenceModel> SequenceActions::LockedModel() const { return std::shared_ptr<SequenceModel>(d->model); }
+
+std::shared_ptr<SequenceModel> SequenceActions::ModelOrNull() const { return d ? d->model.lock() : nullptr; }
+
+QWidget* SequenceActions::PanelWidget() const { return d ? d->widget.data() : nullptr; }
 
 QAction* SequenceActions::ToolAction(int toolId) const
 {
@@ -319,6 +412,17 @@ QAction* SequenceActions::RenameRowAction() const { return d->rename; }
 QAction* SequenceActions::CollapseAllAction() const { return d->collapseAll; }
 QAction* SequenceActions::PropertiesAction() const { return d->properties; }
 QMenu* SequenceActions::ContextMenu() const { return d->contextMenu; }
+QMenu* SequenceActions::BlendMenu() const { return d->clips.blendMenu; }
+common::BlendModeActionGroup* SequenceActions::BlendModes() const { return d->clips.blendModes.get(); }
+QMenu* SequenceActions::OptionsMenu() const { return d->clips.optionsMenu; }
+common::ObjectOptionsActionGroup* SequenceActions::ClipOptions() const { return d->clips.options.get(); }
+QAction* SequenceActions::UseProxyAction() const { return d->clips.useProxy; }
+common::ColorLabelMenu* SequenceActions::LabelMenu() const { return d->clips.labelMenu; }
+QAction* SequenceActions::PlaneAction() const { return d->clips.plane; }
+QAction* SequenceActions::TextAction() const { return d->clips.text; }
+QAction* SequenceActions::GradeAction() const { return d->clips.grade; }
+QAction* SequenceActions::SpeedDurationAction() const { return d->speedDuration; }
+QActionGroup* SequenceActions::NudgeGroup() const { return d->nudges; }
 
 namespace {
 
@@ -369,14 +473,16 @@ std::vector<QAction*> SequenceActions::EditingActions() const
     // editing entries this panel does not have yet are null.
     std::vector<QAction*> actions(22, nullptr);
     actions[4] = d->rename;
+    actions[15] = d->speedDuration;
     actions[16] = d->collapseAll;
     actions[18] = d->keyFrames.previous;
     actions[19] = d->keyFrames.next;
     actions[20] = d->keyFrames.toggle;
     actions[21] = d->keyFrames.temporalLock;
     actions.push_back(d->makeCompositeShot);
-    // The eight nudge entries follow; this panel has none yet.
-    actions.insert(actions.end(), 8, nullptr);
+    // The eight nudges, in data order.
+    for (int code = 0; code < 8; ++code)
+        actions.push_back(d->nudges ? d->nudges->actions().value(code) : nullptr);
     if (d->keyFrames.temporalTypes) {
         const auto temporal = d->keyFrames.temporalTypes->actions();
         actions.insert(actions.end(), temporal.begin(), temporal.end());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/ColorLabel.h"
 #include "common/ModelObserverAdaptor.h"
+#include "engines/ledra/core/Enumerations.h"
 #include "qvtl/QvID.h"
 
 #include <QObject>
@@ -13,6 +15,17 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QWidget;
+
+namespace kesp::ledra {
+class Mask;
+}
+
+namespace kesp::ui::common {
+class BlendModeActionGroup;
+class ColorLabelMenu;
+class ObjectOptionsActionGroup;
+struct SolidAssetInfo;
+} // namespace kesp::ui::common
 
 namespace kesp::ui::sequence {
 
@@ -73,6 +86,22 @@ public:
     /// The main context menu (see the .cpp for its entries).
     QMenu* ContextMenu() const;
 
+    /// The clip option menus and the clip inserts: "Blend", "Options" ("Motion Blur"), "Use
+    /// Proxy", the label menu, and "Plane", "Text", "Grade" (commands 2102 to 2104).
+    QMenu* BlendMenu() const;
+    common::BlendModeActionGroup* BlendModes() const;
+    QMenu* OptionsMenu() const;
+    common::ObjectOptionsActionGroup* ClipOptions() const;
+    QAction* UseProxyAction() const;
+    common::ColorLabelMenu* LabelMenu() const;
+    QAction* PlaneAction() const;
+    QAction* TextAction() const;
+    QAction* GradeAction() const;
+    /// "Speed/Duration..." (command 1119) and the eight position nudges (commands 1107 to
+    /// 1114, data 0 to 7: left, right, up, down by 1, then by 10).
+    QAction* SpeedDurationAction() const;
+    QActionGroup* NudgeGroup() const;
+
     /// The actions shared with the timeline controls panel, in their fixed order; null where
     /// the action does not exist.
     std::vector<QAction*> EditingActions() const;
@@ -96,6 +125,51 @@ public:
     /// name and choices ("%1 Composite Shot" proposed) and makes it from the clip.
     void OnMakeCompositeShot();
 
+    /// The clip options, each one undo step over the selected clips (none when nothing
+    /// changes): the blend mode and motion blur of the visual clips that differ; "Use Proxy" of
+    /// the clips of listed media with video; the label (an empty or unknown label: none of its
+    /// own) of every selected clip.
+    void SetClipBlendMode(ledra::Blend blendMode);
+    void SetClipMotionBlur(bool motionBlur);
+    void SetClipUseProxies(bool useProxy);
+    void SetClipLabel(const common::ColorLabelPtr& label);
+    /// Selects the clips of the unlocked tracks that show `label`; no clip: an empty selection.
+    void SelectClipsWithLabel(const common::ColorLabelPtr& label);
+
+    /// The inserts: a clip at the playhead, as long as the default length of generated clips,
+    /// on the first unlocked video track free over it (a new one when none is), selected; one
+    /// undo step each. "Plane" asks for the plane's settings first.
+    void ShowPlaneDialog();
+    void InsertPlaneClip(const common::SolidAssetInfo& assetInfo);
+    void InsertTextClip();
+    void InsertGradeClip();
+
+    /// What "Speed/Duration..." proposes for the selected clips: a speed, duration or 100 %
+    /// duration of 0 where the clips differ; `any` false when nothing is selected.
+    struct SpeedDurationValues {
+        bool any = false;
+        bool single = false;
+        bool speedNotApplicable = false;
+        bool linkToSource = false;
+        double speed = 0.0;
+        int duration = 0;
+        int unitSpeedDuration = 0;
+        double frameRate = 0.0;
+    };
+    static SpeedDurationValues SpeedDurationOf(const SequenceModel& model);
+    /// Opens "Edit Speed/Duration" for the selected clips over the panel's window and applies
+    /// what it confirms.
+    void ShowSpeedDurationDialog(QWidget* panel);
+    /// One "Edit Speed/Duration" step over the selected clips: the speed when above 0, the
+    /// length when above 0; nothing when neither is.
+    void ApplySpeedDuration(double newSpeed, int newFrameCount);
+    /// Moves the selected mask points, or else the selected visual clips, by the code's offset
+    /// (any other code: none) at the playhead; an animated mask path is keyed whole first.
+    void NudgePosition(int code);
+    /// Keys "position", "leftHandle" and "rightHandle" of every point of the mask's path and
+    /// the mask's "motionPath" at `time` where they have no key frame there.
+    void KeyMaskPathAtTime(const std::shared_ptr<ledra::Mask>& mask, int time);
+
 signals:
     void JumpToTime();
     void RenameAction();
@@ -105,6 +179,9 @@ private:
     struct Private;
     SequenceActions(const std::shared_ptr<SequenceModel>& model, QWidget* widget, const qvtl::QvID& shortcutContext);
     std::shared_ptr<SequenceModel> LockedModel() const;
+    /// The model, or null when it has gone.
+    std::shared_ptr<SequenceModel> ModelOrNull() const;
+    QWidget* PanelWidget() const;
     void PostSequenceField(int field);
     void PostSelection(const QHash<int, QList<qvtl::QvID>>& selection);
     void JumpToKeyFrame(bool next);

@@ -1431,6 +1431,38 @@ std::unique_ptr<LayerCompositor::Lighting> Glarn::LightingFor(const ledra::Abstr
     return lighting;
 }
 
+void Glarn::ApplyGradeClip(const ledra::VisualObject& clip, ledra::RelativeTime time, const Target& target,
+                           ledra::FrameNumber frame)
+{
+    const auto& canvas = target.canvas;
+    const auto& texture = canvas ? canvas->Texture() : nullptr;
+    if (clip.Dazezov().IsEmpty() || !texture || texture->Width() <= 0 || texture->Height() <= 0)
+        return;
+    const std::array<int, 2> filled = canvas->TopRight();
+    if (filled[0] <= 0 || filled[1] <= 0)
+        return;
+    LayerCompositor::Source source;
+    source.texture = texture;
+    source.extent = {float(filled[0]) / float(texture->Width()), float(filled[1]) / float(texture->Height())};
+    source.topDown = false; // rendered by OpenGL
+    if (!m_effects)
+        m_effects = std::make_unique<EffectPasses>();
+    const std::vector<std::shared_ptr<ledra::EffectInstance>> effects(clip.Dazezov().begin(), clip.Dazezov().end());
+    const auto runtime = m_effectRuntime.lock();
+    zelk::EffectProfiler* profiler = runtime ? &runtime->GetEffectProfiler() : nullptr;
+    // The passes read the canvas while no frame buffer draws into it.
+    m_compositor->ReleaseCanvas();
+    const bool ran = m_effects->Apply(effects, time, source, filled[0], filled[1], profiler);
+    m_compositor->BindCanvas(texture, filled);
+    if (!ran)
+        return;
+    // The result replaces the canvas's pixels one for one.
+    m_compositor->Clear({0, 0, 0, 0});
+    const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), 1.0);
+    m_compositor->Draw(source, ToFloat(flat * PictureQuad(0.0, 0.0, canvas->AssetWidth(), canvas->AssetHeight())), 1.0f,
+                       0, nullptr, target.clampHigh, frame);
+}
+
 void Glarn::ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,
                               const Target& target)
 {
@@ -2018,6 +2050,10 @@ bool Glarn::DrawClips(const ledra::EditorSequence& sequence, ledra::FrameNumber 
             // A blurred clip of a sub-frame sample is read at the sample's time.
             const double offset = target.sampling && clip.IsMotionBlurEnabled() ? target.sampleOffset : 0.0;
             const ledra::RelativeTime time = clip.GlobalFrameToRelativeTime(frame, rate);
+            if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Grade) {
+                ApplyGradeClip(clip, time, target, frame);
+                continue;
+            }
             Content content;
             if (!ClipContent(clip, frame, rate, sequence.Settings().Width(), sequence.Settings().Height(), canvas,
                              content, offset)) {

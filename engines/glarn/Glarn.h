@@ -374,6 +374,10 @@ private:
     std::unique_ptr<LayerCompositor::Lighting> LightingFor(const ledra::AbstractLayer& layer, double time,
                                                            const Target& target) const;
     /// Runs the layer's picture effects over its content at `time` (see `EffectPasses`).
+    /// A grade clip adjusts what the tracks below it drew: its enabled picture effects run on the
+    /// canvas, whose pixels the result replaces. Without such an effect nothing changes.
+    void ApplyGradeClip(const ledra::VisualObject& clip, ledra::RelativeTime time, const Target& target,
+                        ledra::FrameNumber frame);
     void ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,
                            const Target& target);
     /// Fills `content` with a painted image as a texture, drawn at width x height whatever the

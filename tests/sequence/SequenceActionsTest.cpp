@@ -285,19 +285,26 @@ TEST_F(SequenceActionsTest, EditingActionsAndTheContextMenuKeepTheirOrder)
     const auto spatial = actions->SpatialInterpolationMenu()->actions();
     ASSERT_EQ(editing.size(), 22u + 1u + 8u + std::size_t(temporal.size() + spatial.size()));
     EXPECT_EQ(editing[4], actions->RenameRowAction());
+    EXPECT_EQ(editing[15], actions->SpeedDurationAction());
     EXPECT_EQ(editing[16], actions->CollapseAllAction());
     EXPECT_EQ(editing[18], actions->PreviousKeyFrameAction());
     EXPECT_EQ(editing[19], actions->NextKeyFrameAction());
     EXPECT_EQ(editing[20], actions->ToggleKeyFramesAction());
     EXPECT_EQ(editing[21], actions->TemporalLockAction());
     EXPECT_EQ(editing[22], actions->MakeCompositeShotAction());
+    for (int code = 0; code < 8; ++code)
+        EXPECT_EQ(editing[std::size_t(23 + code)], actions->NudgeGroup()->actions().value(code)) << code;
     EXPECT_EQ(editing[31], temporal.front());
     EXPECT_EQ(editing.back(), spatial.back());
 
     QStringList entries;
     for (QAction* entry : actions->ContextMenu()->actions())
         entries << (entry->isSeparator() ? QStringLiteral("---") : entry->text());
-    const QStringList expected = {"Rename",
+    const QStringList expected = {"Blend",
+                                  "Options",
+                                  "Label",
+                                  "Speed/Duration...",
+                                  "Rename",
                                   "---",
                                   "Scroll To Playhead",
                                   "Set To Contents",
@@ -311,6 +318,8 @@ TEST_F(SequenceActionsTest, EditingActionsAndTheContextMenuKeepTheirOrder)
                                   "Temporal Interpolation",
                                   "Spatial Interpolation",
                                   "Lock Temporal Control Points",
+                                  "---",
+                                  "Use Proxy",
                                   "---",
                                   "Collapse All",
                                   "Properties..."};

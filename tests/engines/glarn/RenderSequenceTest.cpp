@@ -1,8 +1,11 @@
 #include "GlarnRenderFixture.h"
 
 #include "engines/glarn/view/GlarnView.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/text/FontCache.h"
@@ -238,4 +241,63 @@ TEST(GlarnSequence, ClipMotionBlurUsesTheShotDefaults)
     const Picture still = render(true);
     clip->SetMotionBlurEnabled(false);
     EXPECT_EQ(still.values, render(true).values);
+}
+
+// A grade clip adjusts the tracks below it over its span: its enabled picture effects run on
+// what they drew (inverting here, 1 - c per colour channel of the opaque frame); without an
+// enabled effect, before its span or for tracks above it, nothing changes.
+TEST(GlarnSequence, GradeClipsAdjustTheTracksBelow)
+{
+    using kesp::ledra::EffectInstance;
+    const std::array<float, 4> colour{0.8f, 0.2f, 0.4f, 1.0f};
+    const std::array<float, 4> inverted{0.2f, 0.8f, 0.6f, 1.0f};
+    const std::array<float, 4> black{0, 0, 0, 1};
+    const std::array<float, 4> white{1, 1, 1, 1};
+    struct Row {
+        const char* what;
+        int effects; // 0 none, 1 an enabled invert, 2 a disabled one
+        bool planeAbove; // a plane on a track over the grade
+        int frame;
+        std::array<float, 4> inside, outside;
+    };
+    const Row rows[] = {
+        {"inverted within its span", 1, false, 6, inverted, white},
+        {"before its span", 1, false, 2, colour, black},
+        {"no effects", 0, false, 6, colour, black},
+        {"a disabled effect", 2, false, 6, colour, black},
+        {"a track above is not graded", 1, true, 6, {0, 1, 0, 1}, white},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RenderFixture f;
+        auto sequence = kesp::ledra::EditorSequence::Create(L"Edit", f.composition->Settings());
+        auto bottom = kesp::ledra::VideoTrack::Create(L"V1");
+        auto middle = kesp::ledra::VideoTrack::Create(L"V2");
+        auto top = kesp::ledra::VideoTrack::Create(L"V3");
+        sequence->InsertVideoTrack(0, bottom);
+        sequence->InsertVideoTrack(1, middle);
+        sequence->InsertVideoTrack(2, top);
+        bottom->InsertObject(Clip(f, colour, 20, 0, 10, {0, 0}, 100));
+        auto grade = kesp::ledra::GradeVisualObject::Create(64, 48);
+        grade->SetFrames(5, 10);
+        if (row.effects) {
+            auto invert = EffectInstance::Create(kesp::ledra::BuiltIn2DPluginQvID::InvertPluginID,
+                                                 EffectInstance::VisualEffect, 1, L"Invert");
+            invert->Properties()->CreateProperty("channel", kesp::ledra::PropertyValue(0),
+                                                 kesp::ledra::PropertyManager::Flag_CanAnimate);
+            invert->SetEnabled(row.effects == 1);
+            grade->Dazezov().PushBack(invert);
+        }
+        middle->InsertObject(grade);
+        if (row.planeAbove)
+            top->InsertObject(Clip(f, {0, 1, 0, 1}, 20, 0, 10, {0, 0}, 100));
+        kesp::glarn::FrameRequest request;
+        request.width = 64;
+        request.height = 48;
+        Picture picture;
+        ReadInto(request, picture);
+        ASSERT_EQ(f.engine->RenderFrame(sequence, row.frame, request, nullptr), 0);
+        EXPECT_TRUE(PixelNear(picture, 32, 24, row.inside, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, 4, 4, row.outside, kTolerance8));
+    }
 }
