@@ -10,13 +10,13 @@
 #include "common/CommandProcessor.h"
 #include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
-#include "dialogs/AssetSettingsDialogs.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
+#include "media/PlaneSettingsDialog.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
 #include "widgets/ColorLabelMenu.h"
@@ -428,17 +428,17 @@ TEST_F(SequenceClipHandlersTest, ThePlaneDialogInsertsOnOkAndNothingOnCancel)
         QTimer::singleShot(0, [button] {
             auto* dialog = qobject_cast<kesp::ui::media::PlaneSettingsDialog*>(QApplication::activeModalWidget());
             ASSERT_TRUE(dialog);
-            auto* push = dialog->findChild<QPushButton*>(QString::fromLatin1(button));
+            auto* push = dialog->findChild<QAbstractButton*>(QString::fromLatin1(button));
             ASSERT_TRUE(push);
             push->click();
         });
     };
-    answer("cancelButton");
+    answer("toolButtonCancel");
     actions->PlaneAction()->trigger();
     EXPECT_EQ(Stack().count(), 0);
     EXPECT_TRUE(project->Assets().GetByType(ledra::AssetType_Solid).size() == 1u) << "only the fixture's plane";
 
-    answer("okButton");
+    answer("toolButtonOK");
     actions->PlaneAction()->trigger();
     ASSERT_EQ(Stack().count(), 1);
     EXPECT_EQ(Stack().undoText(), "Insert Plane Clip");
