@@ -414,8 +414,10 @@ TEST_F(SequenceClipHandlersTest, InsertsHaveTheirKeysAndTheNewClipButton)
     // The keys work inside the shown panel.
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    widget.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+    // No window manager hands out the focus under a virtual X server: make the panel the
+    // active window directly, so its shortcuts are live.
+    QApplication::setActiveWindow(&widget);
+    ASSERT_EQ(QApplication::activeWindow(), &widget);
     widget.setFocus();
     QTest::keyClick(&widget, Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(std::dynamic_pointer_cast<ledra::GradeVisualObject>(SelectedNew()));

@@ -289,8 +289,10 @@ TEST_F(SequenceClipTimingTest, ShiftRightInTheShownPanelMovesTheSelectedClipTenU
     Pick({clip});
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    widget.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget, 20000));
+    // No window manager hands out the focus under a virtual X server: make the panel the
+    // active window directly, so its shortcuts are live.
+    QApplication::setActiveWindow(&widget);
+    ASSERT_EQ(QApplication::activeWindow(), &widget);
     widget.setFocus();
     QTest::keyClick(&widget, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_FLOAT_EQ(PositionOf(*clip->Properties(), 0).x, 15.0f);
