@@ -3,8 +3,6 @@
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "common/AsyncTaskQueue.h"
-#include "common/DataUtilities.h"
-#include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
 #include "common/LedraMetaTypes.h"
 #include "engines/ledra/assets/AssetProxy.h"
@@ -14,6 +12,7 @@
 #include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/Project.h"
 #include "exporter/ClientProcessManager.h"
+#include "prerender/ManagerCommon.h"
 #include "prerender/PreRenderTask.h"
 #include "prerender/TaskFolders.h"
 #include "projectio/MediaHandler.h"
@@ -62,25 +61,9 @@ private:
     std::shared_ptr<exporter::ClientProcessManager> m_process;
 };
 
-std::shared_ptr<ledra::Project> ProjectOf(const std::weak_ptr<common::KespDocument>& document)
-{
-    const std::shared_ptr<common::KespDocument> owner = document.lock();
-    return owner ? owner->Project() : nullptr;
-}
-
 PreRenderManager::Compositions ProjectShots(const ledra::Project& project)
 {
-    PreRenderManager::Compositions shots;
-    for (const std::shared_ptr<ledra::AbstractAsset>& asset : project.Assets().All())
-        if (asset && asset->Type() == ledra::AssetType_Composition)
-            shots.push_back(std::static_pointer_cast<ledra::CompositionAsset>(asset));
-    return shots;
-}
-
-bool IsEnded(const common::AsyncTask& task)
-{
-    return task.CurrentState() == common::AsyncTask::State_Cancelled
-        || task.CurrentState() == common::AsyncTask::State_Finished;
+    return ProjectAssetsOf<ledra::CompositionAsset>(project, ledra::AssetType_Composition);
 }
 
 QString FileOf(const ledra::MediaAsset& media) { return QString::fromStdWString(media.Filename()); }
@@ -116,35 +99,13 @@ std::shared_ptr<exporter::ClientProcessManager> PreRenderManager::ProcessManager
 std::vector<PreRenderManager::TaskPtr> PreRenderManager::TasksOf(const ledra::CompositionAsset* asset,
                                                                  const PreRenderTask* except) const
 {
-    std::vector<TaskPtr> found;
-    for (const TaskPtr& task : m_tasks)
-        if (task.get() != except && !IsEnded(*task) && task->Asset().get() == asset)
-            found.push_back(task);
-    return found;
+    return UnendedTasksOf(m_tasks, asset, except);
 }
 
 void PreRenderManager::Announce(const std::shared_ptr<ledra::CompositionAsset>& asset,
                                 std::initializer_list<int> fields) const
 {
-    const std::shared_ptr<common::KespDocument> owner = m_document.lock();
-    const std::shared_ptr<common::KespSignals> hub = owner ? owner->Signals() : nullptr;
-    if (!hub || !asset)
-        return;
-    const boost::any payload = std::static_pointer_cast<ledra::AbstractAsset>(asset);
-    for (const int field : fields) {
-        common::FieldChangeMsg message;
-        message.origin = nullptr;
-        message.broadcast = false;
-        message.type = kCompositionKind;
-        message.id = common::DataUtilities::ObjectID(kCompositionKind, payload);
-        message.object = payload;
-        message.field = field;
-        message.marker = 1;
-        // The hub's broadcast is kept to the services that pass changes between models; it is
-        // reached through the meta-object, on this thread.
-        QMetaObject::invokeMethod(hub.get(), "BroadcastMessage", Qt::DirectConnection,
-                                  Q_ARG(kesp::ui::common::Message, message));
-    }
+    AnnounceAssetFields(m_document, asset, kCompositionKind, fields);
 }
 
 void PreRenderManager::AttachCallback(const std::shared_ptr<ledra::CompositionAsset>& asset)
@@ -185,25 +146,10 @@ PreRenderManager::TaskPtr PreRenderManager::CreateTask(const std::shared_ptr<led
                                         owner ? owner->Project() : nullptr, folder);
     if (!task)
         return nullptr;
-    PreRenderTask* raw = task.get();
-    std::weak_ptr<PreRenderTask> weakTask = task;
-    connect(
-        raw, &common::AsyncTask::StateHasChanged, this,
-        [this, weakTask](common::AsyncTask::State state) {
-            if (const TaskPtr held = weakTask.lock())
-                OnTaskStateChanged(held, state);
-        },
-        Qt::QueuedConnection);
-    connect(raw, &common::AsyncTask::ProgressValueChanged, this, [this, weakTask] {
-        if (const TaskPtr held = weakTask.lock())
-            OnTaskProgress(held);
-    });
-    std::weak_ptr<ledra::CompositionAsset> weakAsset = asset;
-    connect(raw, &common::AsyncTask::Warning, this, [weakAsset](const QString& text) {
-        const auto shot = weakAsset.lock();
-        if (shot && ledra::PreRenderOf(*shot))
-            ledra::PreRenderOf(*shot)->Warnings().push_back(text.toStdWString());
-    });
+    ConnectTaskReports(
+        this, task, asset, [](const ledra::CompositionAsset& shot) { return ledra::PreRenderOf(shot); },
+        [this](const TaskPtr& held, common::AsyncTask::State state) { OnTaskStateChanged(held, state); },
+        [this](const TaskPtr& held) { OnTaskProgress(held); });
     m_tasks.push_back(task);
     Announce(asset, {kFieldState});
     if (const auto queue = m_delegate->TaskQueue())
@@ -448,17 +394,8 @@ void PreRenderManager::CancelAll()
                     QMessageBox::NoButton, owner ? owner->MainWindow() : nullptr);
     box.setInformativeText(tr("Please wait..."));
     box.setModal(true);
-    const auto allEnded = [this] {
-        return std::all_of(m_tasks.begin(), m_tasks.end(), [](const TaskPtr& task) { return IsEnded(*task); });
-    };
-    for (const TaskPtr& task : m_tasks)
-        connect(
-            task.get(), &common::AsyncTask::StateHasChanged, &box,
-            [&box, allEnded] {
-                if (allEnded())
-                    box.accept();
-            },
-            Qt::QueuedConnection);
+    const auto allEnded = [this] { return AllEnded(m_tasks); };
+    AcceptWhen(box, m_tasks, allEnded);
     // A client that never answers would keep the box up for ever: after the time-out it is
     // shut down and what is left is cancelled here.
     QTimer timeout;
@@ -474,9 +411,7 @@ void PreRenderManager::CancelAll()
     if (const auto queue = m_delegate->TaskQueue())
         queue->Cancel();
     // Failed tasks are no longer the queue's to cancel.
-    for (const TaskPtr& task : std::vector<TaskPtr>(m_tasks))
-        if (!IsEnded(*task))
-            task->Cancel();
+    CancelUnended(m_tasks);
     if (!allEnded()) {
         timeout.start(m_cancelTimeoutMs);
         box.exec();

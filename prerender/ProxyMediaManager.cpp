@@ -3,14 +3,13 @@
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "common/AsyncTaskQueue.h"
-#include "common/DataUtilities.h"
-#include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
 #include "common/LedraMetaTypes.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/Project.h"
+#include "prerender/ManagerCommon.h"
 #include "prerender/ProxyMediaTask.h"
 #include "prerender/TaskFolders.h"
 #include "projectio/MediaHandler.h"
@@ -33,12 +32,6 @@ constexpr int kFieldState = 2814;
 constexpr int kFieldProgress = 2815;
 constexpr int kFieldVideo = 2816;
 
-std::shared_ptr<ledra::Project> ProjectOf(const std::weak_ptr<common::KespDocument>& document)
-{
-    const std::shared_ptr<common::KespDocument> owner = document.lock();
-    return owner ? owner->Project() : nullptr;
-}
-
 QWidget* BoxParent(const std::weak_ptr<common::KespDocument>& document)
 {
     const std::shared_ptr<common::KespDocument> owner = document.lock();
@@ -48,18 +41,10 @@ QWidget* BoxParent(const std::weak_ptr<common::KespDocument>& document)
 /// The project's media assets, in bin order.
 std::vector<std::shared_ptr<ledra::MediaAsset>> ProjectMedia(const ledra::Project& project)
 {
-    std::vector<std::shared_ptr<ledra::MediaAsset>> media;
-    for (const std::shared_ptr<ledra::AbstractAsset>& asset : project.Assets().All())
-        if (asset && asset->Type() == ledra::AssetType_Media)
-            media.push_back(std::static_pointer_cast<ledra::MediaAsset>(asset));
-    return media;
+    return prerender::ProjectAssetsOf<ledra::MediaAsset>(project, ledra::AssetType_Media);
 }
 
-bool IsEnded(const common::AsyncTask& task)
-{
-    return task.CurrentState() == common::AsyncTask::State_Cancelled
-        || task.CurrentState() == common::AsyncTask::State_Finished;
-}
+using prerender::ProjectOf;
 
 } // namespace
 
@@ -85,35 +70,13 @@ ProxyMediaManager::~ProxyMediaManager()
 std::vector<ProxyMediaManager::TaskPtr> ProxyMediaManager::TasksOf(const ledra::MediaAsset* asset,
                                                                    const ProxyMediaTask* except) const
 {
-    std::vector<TaskPtr> found;
-    for (const TaskPtr& task : m_tasks) {
-        if (task.get() == except || IsEnded(*task))
-            continue;
-        if (task->Asset().get() == asset)
-            found.push_back(task);
-    }
-    return found;
+    return prerender::UnendedTasksOf(m_tasks, asset, except);
 }
 
 void ProxyMediaManager::Announce(const std::shared_ptr<ledra::MediaAsset>& asset,
                                  std::initializer_list<int> fields) const
 {
-    const std::shared_ptr<common::KespDocument> owner = m_document.lock();
-    const std::shared_ptr<common::KespSignals> hub = owner ? owner->Signals() : nullptr;
-    if (!hub || !asset)
-        return;
-    const boost::any payload = std::static_pointer_cast<ledra::AbstractAsset>(asset);
-    for (const int field : fields) {
-        common::FieldChangeMsg message;
-        message.origin = nullptr;
-        message.broadcast = false;
-        message.type = kMediaAssetKind;
-        message.id = common::DataUtilities::ObjectID(kMediaAssetKind, payload);
-        message.object = payload;
-        message.field = field;
-        message.marker = 1;
-        emit hub->BroadcastMessage(message);
-    }
+    prerender::AnnounceAssetFields(m_document, asset, kMediaAssetKind, fields);
 }
 
 std::vector<ProxyMediaManager::TaskPtr> ProxyMediaManager::CreateProxies(const MediaAssets& assets, int quality)
@@ -168,25 +131,10 @@ ProxyMediaManager::TaskPtr ProxyMediaManager::CreateProxy(const std::shared_ptr<
                                                  folder + QStringLiteral("/video.mp4"), settings, nullptr);
     task->SetCodecOptions(m_switches);
 
-    ProxyMediaTask* raw = task.get();
-    std::weak_ptr<ProxyMediaTask> weakTask = task;
-    connect(
-        raw, &common::AsyncTask::StateHasChanged, this,
-        [this, weakTask](common::AsyncTask::State state) {
-            if (const TaskPtr held = weakTask.lock())
-                OnTaskStateChanged(held, state);
-        },
-        Qt::QueuedConnection);
-    connect(raw, &common::AsyncTask::ProgressValueChanged, this, [this, weakTask] {
-        if (const TaskPtr held = weakTask.lock())
-            OnTaskProgress(held);
-    });
-    std::weak_ptr<ledra::MediaAsset> weakAsset = asset;
-    connect(raw, &common::AsyncTask::Warning, this, [weakAsset](const QString& text) {
-        const std::shared_ptr<ledra::MediaAsset> source = weakAsset.lock();
-        if (source && source->Proxy())
-            source->Proxy()->Warnings().push_back(text.toStdWString());
-    });
+    prerender::ConnectTaskReports(
+        this, task, asset, [](const ledra::MediaAsset& source) { return source.Proxy(); },
+        [this](const TaskPtr& held, common::AsyncTask::State state) { OnTaskStateChanged(held, state); },
+        [this](const TaskPtr& held) { OnTaskProgress(held); });
     m_tasks.push_back(task);
     Announce(asset, {kFieldState});
     m_queue->Add(task);
@@ -417,22 +365,11 @@ void ProxyMediaManager::CancelAll()
         return;
     QMessageBox box(QMessageBox::Information, QString(), tr("Cancelling proxies. Please wait."), QMessageBox::NoButton,
                     BoxParent(m_document));
-    const auto allEnded = [this] {
-        return std::all_of(m_tasks.begin(), m_tasks.end(), [](const TaskPtr& task) { return IsEnded(*task); });
-    };
-    for (const TaskPtr& task : m_tasks)
-        connect(
-            task.get(), &common::AsyncTask::StateHasChanged, &box,
-            [&box, allEnded] {
-                if (allEnded())
-                    box.accept();
-            },
-            Qt::QueuedConnection);
+    const auto allEnded = [this] { return prerender::AllEnded(m_tasks); };
+    prerender::AcceptWhen(box, m_tasks, allEnded);
     m_queue->Cancel();
     // Failed tasks are no longer the queue's to cancel.
-    for (const TaskPtr& task : std::vector<TaskPtr>(m_tasks))
-        if (!IsEnded(*task))
-            task->Cancel();
+    prerender::CancelUnended(m_tasks);
     if (!allEnded())
         box.exec();
     // The queued state reports of the cancelled tasks come next: handle them now, so that the
@@ -459,14 +396,7 @@ bool ProxyMediaManager::FinishAll()
         return true;
     QMessageBox box(QMessageBox::Information, QString(), tr("Finishing proxies. Please wait."), QMessageBox::Cancel,
                     BoxParent(m_document));
-    for (const TaskPtr& task : m_tasks)
-        connect(
-            task.get(), &common::AsyncTask::StateHasChanged, &box,
-            [&box, busy] {
-                if (!busy())
-                    box.accept();
-            },
-            Qt::QueuedConnection);
+    prerender::AcceptWhen(box, m_tasks, [busy] { return !busy(); });
     if (box.exec() != QDialog::Accepted) {
         CancelAll();
         return false;

@@ -20,14 +20,13 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/qvmedia/QvMediaBackend.h"
-#include "exporter/ClientProcess.h"
 #include "exporter/ClientProcessManager.h"
-#include "exporter/Server.h"
 #include "exporter/protocol/StartMsg.h"
 #include "exporter/protocol/StateChangedMsg.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/PreRenderTask.h"
 #include "projectio/MediaHandler.h"
+#include "tests/renderclient/BuiltClientDelegate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,28 +37,14 @@
 
 namespace {
 
-using kesp::ui::exporter::ClientProcess;
 using kesp::ui::exporter::ClientProcessManager;
 
-class BuiltClient : public ClientProcessManager::Delegate {
-public:
-    explicit BuiltClient(const QUuid& name)
-        : m_server(std::make_shared<kesp::ui::exporter::Server>(name))
-        , m_process(std::make_shared<ClientProcess>(QStringLiteral(ZD_RENDER_CLIENT), QStringList{name.toString()}))
-    {
-    }
-    std::shared_ptr<kesp::ui::exporter::Server> Server() override { return m_server; }
-    std::shared_ptr<ClientProcess> Process() override { return m_process; }
-
-private:
-    std::shared_ptr<kesp::ui::exporter::Server> m_server;
-    std::shared_ptr<ClientProcess> m_process;
-};
+using zdtest::clientshot::BuiltClientDelegate;
 
 std::shared_ptr<ClientProcessManager> StartedClient()
 {
     const QUuid name = QUuid::createUuid();
-    auto client = ClientProcessManager::Create(5000, name, std::make_shared<BuiltClient>(name));
+    auto client = ClientProcessManager::Create(5000, name, std::make_shared<BuiltClientDelegate>(name));
     bool started = false;
     QObject::connect(client.get(), &ClientProcessManager::Started, [&started] { started = true; });
     client->Start(nullptr);

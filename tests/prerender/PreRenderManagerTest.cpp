@@ -23,6 +23,7 @@
 #include "exporter/protocol/WarningMsg.h"
 #include "prerender/PreRenderTask.h"
 #include "projectio/MediaHandler.h"
+#include "tests/prerender/FieldChangeListener.h"
 #include "tests/support/QtTestEnvironment.h"
 #include "tests/support/TempFolder.h"
 
@@ -50,25 +51,7 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 60000)
     return QTest::qWaitFor(condition, milliseconds * zdtest::kWaitScale);
 }
 
-/// A model that hands every field change announced to all models to the test.
-class Listener : public kesp::ui::common::CommonModel {
-public:
-    Listener(const std::shared_ptr<KespDocument>& document, std::function<void(const FieldChangeMsg&)> take)
-        : CommonModel(CommonModel::ModelMediaBin, document)
-        , m_take(std::move(take))
-    {
-    }
-
-protected:
-    void OnBroadcastMessage(const kesp::ui::common::Message& message) override
-    {
-        if (const auto* change = dynamic_cast<const FieldChangeMsg*>(&message))
-            m_take(*change);
-    }
-
-private:
-    std::function<void(const FieldChangeMsg&)> m_take;
-};
+using Listener = zdtest::FieldChangeListener;
 
 /// A render-client link that never starts a program: it records what is sent and is "ready"
 /// when the test says so.
@@ -108,6 +91,25 @@ public:
     int shutdowns = 0;
     std::vector<quint16> sent;
     StartMsg start;
+};
+
+/// Hands the manager `client` in place of a server of its own, with a queue of its own.
+struct ClientDelegate : PreRenderManager::Delegate {
+    explicit ClientDelegate(std::shared_ptr<ClientProcessManager> link)
+        : client(std::move(link))
+    {
+    }
+    std::shared_ptr<ClientProcessManager> client;
+    std::shared_ptr<kesp::ui::common::AsyncTaskQueue> queue = std::make_shared<kesp::ui::common::AsyncTaskQueue>();
+    std::shared_ptr<ClientProcessManager> ProcessManager() override { return client; }
+    std::shared_ptr<kesp::ui::common::AsyncTaskQueue> TaskQueue() override { return queue; }
+    PreRenderManager::TaskPtr MakeTask(const QUuid& id, const std::shared_ptr<kesp::ledra::CompositionAsset>& asset,
+                                       const std::shared_ptr<kesp::ui::common::MediaHandler>& handler,
+                                       const std::shared_ptr<kesp::ledra::Project>& project,
+                                       const QString& taskFolder) override
+    {
+        return std::make_shared<PreRenderTask>(id, client, asset, handler, project, taskFolder);
+    }
 };
 
 class PreRenderTest : public ::testing::Test {
@@ -226,21 +228,7 @@ TEST_F(PreRenderTest, RequestsAndCancellations)
 {
     auto client = std::make_shared<RecordingClient>();
     client->ready = false; // the client never gets ready: tasks wait in Starting
-    struct Delegate : PreRenderManager::Delegate {
-        std::shared_ptr<ClientProcessManager> client;
-        std::shared_ptr<kesp::ui::common::AsyncTaskQueue> queue = std::make_shared<kesp::ui::common::AsyncTaskQueue>();
-        std::shared_ptr<ClientProcessManager> ProcessManager() override { return client; }
-        std::shared_ptr<kesp::ui::common::AsyncTaskQueue> TaskQueue() override { return queue; }
-        PreRenderManager::TaskPtr MakeTask(const QUuid& id, const std::shared_ptr<kesp::ledra::CompositionAsset>& asset,
-                                           const std::shared_ptr<kesp::ui::common::MediaHandler>& handler,
-                                           const std::shared_ptr<kesp::ledra::Project>& project,
-                                           const QString& taskFolder) override
-        {
-            return std::make_shared<PreRenderTask>(id, client, asset, handler, project, taskFolder);
-        }
-    };
-    auto delegate = std::make_shared<Delegate>();
-    delegate->client = client;
+    auto delegate = std::make_shared<ClientDelegate>(client);
     manager = std::make_shared<PreRenderManager>(document, delegate);
     EXPECT_EQ(manager->TaskQueue()->MaximumActiveTasks(), 1);
 
@@ -286,21 +274,7 @@ TEST_F(PreRenderTest, RequestsAndCancellations)
 TEST_F(PreRenderTest, CancellingAHungClientEndsAfterTheTimeOut)
 {
     auto client = std::make_shared<RecordingClient>();
-    struct Delegate : PreRenderManager::Delegate {
-        std::shared_ptr<ClientProcessManager> client;
-        std::shared_ptr<kesp::ui::common::AsyncTaskQueue> queue = std::make_shared<kesp::ui::common::AsyncTaskQueue>();
-        std::shared_ptr<ClientProcessManager> ProcessManager() override { return client; }
-        std::shared_ptr<kesp::ui::common::AsyncTaskQueue> TaskQueue() override { return queue; }
-        PreRenderManager::TaskPtr MakeTask(const QUuid& id, const std::shared_ptr<kesp::ledra::CompositionAsset>& asset,
-                                           const std::shared_ptr<kesp::ui::common::MediaHandler>& handler,
-                                           const std::shared_ptr<kesp::ledra::Project>& project,
-                                           const QString& taskFolder) override
-        {
-            return std::make_shared<PreRenderTask>(id, client, asset, handler, project, taskFolder);
-        }
-    };
-    auto delegate = std::make_shared<Delegate>();
-    delegate->client = client;
+    auto delegate = std::make_shared<ClientDelegate>(client);
     manager = std::make_shared<PreRenderManager>(document, delegate);
     manager->SetCancelTimeoutMs(300);
     const auto tasks = manager->CreateTasks({shot.shot});

@@ -19,6 +19,7 @@
 #include "prerender/ProxyMediaTask.h"
 #include "prerender/TaskFolders.h"
 #include "projectio/MediaHandler.h"
+#include "tests/prerender/FieldChangeListener.h"
 #include "tests/support/GTestQtTry.h"
 #include "tests/support/ModalDialogAnswer.h"
 #include "tests/support/QtTestEnvironment.h"
@@ -55,25 +56,7 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000)
     return QTest::qWaitFor(condition, milliseconds * zdtest::kWaitScale);
 }
 
-/// A model that hands every field change announced to all models to the test.
-class Listener : public kesp::ui::common::CommonModel {
-public:
-    Listener(const std::shared_ptr<KespDocument>& document, std::function<void(const FieldChangeMsg&)> take)
-        : CommonModel(CommonModel::ModelMediaBin, document)
-        , m_take(std::move(take))
-    {
-    }
-
-protected:
-    void OnBroadcastMessage(const kesp::ui::common::Message& message) override
-    {
-        if (const auto* change = dynamic_cast<const FieldChangeMsg*>(&message))
-            m_take(*change);
-    }
-
-private:
-    std::function<void(const FieldChangeMsg&)> m_take;
-};
+using Listener = zdtest::FieldChangeListener;
 
 struct Announced {
     int kind;

@@ -12,6 +12,7 @@
 #include "exporter/ClientProcessManager.h"
 #include "exporter/ExportTaskManager.h"
 #include "exporter/Server.h"
+#include "tests/renderclient/BuiltClientDelegate.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -75,22 +76,6 @@ inline QByteArray RunTool(const QString& program, const QStringList& arguments)
     EXPECT_TRUE(tool.waitForFinished(60000)) << program.toStdString();
     return tool.readAllStandardOutput();
 }
-
-// The editor's start of the client: the built program with the server's brace name.
-class BuiltClientDelegate : public ClientProcessManager::Delegate {
-public:
-    explicit BuiltClientDelegate(const QUuid& name)
-        : m_server(std::make_shared<kesp::ui::exporter::Server>(name))
-        , m_process(std::make_shared<ClientProcess>(QStringLiteral(ZD_RENDER_CLIENT), QStringList{name.toString()}))
-    {
-    }
-    std::shared_ptr<kesp::ui::exporter::Server> Server() override { return m_server; }
-    std::shared_ptr<ClientProcess> Process() override { return m_process; }
-
-private:
-    std::shared_ptr<kesp::ui::exporter::Server> m_server;
-    std::shared_ptr<ClientProcess> m_process;
-};
 
 // The export queue's link to the built client, as the editor's document gives it.
 class BuiltClientQueueDelegate : public kesp::ui::exporter::ExportTaskManager::Delegate {
