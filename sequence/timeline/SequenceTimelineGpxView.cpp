@@ -78,6 +78,12 @@ bool ChangesStructure(const common::Message& message)
     return type == common::MsgInsert || type == common::MsgRemove || type == common::MsgMove;
 }
 
+/// The model's sequence; none without a model.
+std::shared_ptr<ledra::EditorSequence> SequenceOf(const std::shared_ptr<SequenceModel>& model)
+{
+    return model ? model->Sequence() : nullptr;
+}
+
 } // namespace
 
 SequenceClipGpxItem::SequenceClipGpxItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, int kind,
@@ -201,7 +207,7 @@ void SequenceTimelineGpxView::RebuildTrackItems()
     m_handles.clear();
     m_indicators.clear();
     const auto model = Model();
-    const auto sequence = model ? model->Sequence() : nullptr;
+    const auto sequence = SequenceOf(model);
     QGraphicsRectItem* content = ContentItem();
     if (!sequence || !content)
         return;
@@ -286,29 +292,25 @@ const ledra::AssetList* SequenceTimelineGpxView::PreviewAssets() const
 
 int SequenceTimelineGpxView::VideoPreviewSize() const
 {
-    const auto model = Model();
-    const auto sequence = model ? model->Sequence() : nullptr;
+    const auto sequence = SequenceOf(Model());
     return sequence ? sequence->SequenceVideoTrackPreviewSize() : ledra::EditorSequence::PreviewSize_Small;
 }
 
 int SequenceTimelineGpxView::AudioPreviewSize() const
 {
-    const auto model = Model();
-    const auto sequence = model ? model->Sequence() : nullptr;
+    const auto sequence = SequenceOf(Model());
     return sequence ? sequence->SequenceAudioTrackPreviewSize() : ledra::EditorSequence::PreviewSize_Small;
 }
 
 int SequenceTimelineGpxView::PreviewMode() const
 {
-    const auto model = Model();
-    const auto sequence = model ? model->Sequence() : nullptr;
+    const auto sequence = SequenceOf(Model());
     return sequence ? sequence->SequenceTrackPreviewMode() : ledra::EditorSequence::PreviewMode_None;
 }
 
 double SequenceTimelineGpxView::SequenceFrameRate() const
 {
-    const auto model = Model();
-    const auto sequence = model ? model->Sequence() : nullptr;
+    const auto sequence = SequenceOf(Model());
     return sequence ? sequence->Settings().FrameRate() : 0.0;
 }
 
@@ -631,7 +633,7 @@ void SequenceTrackListGpxView::BuildTrackItems()
         delete row;
     m_rowItems.clear();
     const auto model = Model();
-    const auto sequence = model ? model->Sequence() : nullptr;
+    const auto sequence = SequenceOf(model);
     QGraphicsRectItem* content = ContentItem();
     if (!sequence || !content)
         return;

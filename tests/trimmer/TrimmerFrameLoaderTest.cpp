@@ -15,19 +15,8 @@ using kesp::ui::trimmer::TrimmerFrameLoader;
 
 namespace {
 
-class TrimmerLoader : public ::testing::Test {
+class TrimmerLoader : public zdtest::FrameCodedVideoTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = new zdtest::TempFolder;
-        s_video = s_folder->Path(QStringLiteral("framecoded.mkv"));
-        ASSERT_TRUE(zdtest::MakeFrameCodedVideo(s_video));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_folder;
-        s_folder = nullptr;
-    }
     void SetUp() override
     {
         asset = kesp::ledra::MediaAsset::Create(s_video.toStdWString());
@@ -45,13 +34,8 @@ protected:
         return false;
     }
 
-    static zdtest::TempFolder* s_folder;
-    static QString s_video;
     std::shared_ptr<kesp::ledra::MediaAsset> asset;
 };
-
-zdtest::TempFolder* TrimmerLoader::s_folder = nullptr;
-QString TrimmerLoader::s_video;
 
 } // namespace
 

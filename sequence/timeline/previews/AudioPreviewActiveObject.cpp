@@ -98,14 +98,14 @@ void AudioPreviewActiveObject::ClearClip(const qvtl::QvID& clipID)
 bool AudioPreviewActiveObject::RemoveJob(const qvtl::QvID& clipID, const qvtl::QvID& jobID)
 {
     QvScopedLock lock(m_lock);
-    auto range = m_jobs.equal_range(clipID);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == jobID) {
-            m_jobs.erase(it);
-            return true;
-        }
-    }
-    return false;
+    return EraseJob(m_jobs, clipID, jobID);
+}
+
+bool AudioPreviewActiveObject::WaveformShape::SameAs(const WaveformShape& other) const
+{
+    return qvtl::matl::AlmostEqual(startTime, other.startTime) && qvtl::matl::AlmostEqual(endTime, other.endTime)
+        && qvtl::matl::AlmostEqual(offset, other.offset) && width == other.width && height == other.height
+        && style == other.style && scale == other.scale;
 }
 
 void AudioPreviewActiveObject::Run(const Job& job)
@@ -121,10 +121,7 @@ void AudioPreviewActiveObject::Run(const Job& job)
             haveCached = true;
         }
     }
-    if (haveCached && qvtl::matl::AlmostEqual(cached.startTime, job.startTime)
-        && qvtl::matl::AlmostEqual(cached.endTime, job.endTime) && qvtl::matl::AlmostEqual(cached.offset, job.offset)
-        && cached.width == job.width && cached.height == job.height && cached.style == job.style
-        && cached.scale == job.scale) {
+    if (haveCached && cached.SameAs(job)) {
         RemoveJob(job.clipID, job.jobID);
         deliver(cached.image);
         return;
@@ -158,13 +155,7 @@ void AudioPreviewActiveObject::Run(const Job& job)
         QvScopedLock lock(m_lock);
         if (RemoveJob(job.clipID, job.jobID)) {
             CachedWaveform entry;
-            entry.startTime = job.startTime;
-            entry.endTime = job.endTime;
-            entry.offset = job.offset;
-            entry.width = job.width;
-            entry.height = job.height;
-            entry.style = job.style;
-            entry.scale = job.scale;
+            static_cast<WaveformShape&>(entry) = job;
             entry.image = image;
             m_cache[job.clipID] = entry;
         }

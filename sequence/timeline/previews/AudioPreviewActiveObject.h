@@ -6,6 +6,7 @@
 #include "qvtl/QvID.h"
 #include "qvtl/thread/QvCriticalSection.h"
 #include "qvtl/thread/QvEvent.h"
+#include "sequence/timeline/previews/PreviewJobs.h"
 
 #include <QImage>
 #include <QObject>
@@ -62,30 +63,28 @@ public:
     void SetRenderer(Renderer renderer) { m_renderer = std::move(renderer); }
 
 private:
-    struct Job {
+    /// What a waveform picture shows and how it is drawn.
+    struct WaveformShape {
+        double startTime = 0.0;
+        double endTime = 0.0;
+        double offset = 0.0;
+        int width = 0;
+        int height = 0;
+        int style = 0;
+        int scale = 0;
+
+        bool SameAs(const WaveformShape& other) const;
+    };
+    struct Job : WaveformShape {
         qvtl::QvID jobID;
         std::uint32_t sampleRate = 0;
         std::uint64_t sampleCount = 0;
         std::uint8_t channels = 0;
         std::wstring peakFile;
         qvtl::QvID clipID;
-        double startTime = 0.0;
-        double endTime = 0.0;
-        double offset = 0.0;
-        int width = 0;
-        int height = 0;
-        int style = 0;
-        int scale = 0;
         Callback callback;
     };
-    struct CachedWaveform {
-        double startTime = 0.0;
-        double endTime = 0.0;
-        double offset = 0.0;
-        int width = 0;
-        int height = 0;
-        int style = 0;
-        int scale = 0;
+    struct CachedWaveform : WaveformShape {
         QImage image;
     };
 
@@ -93,7 +92,7 @@ private:
 
     qvtl::thread::QvEvent m_cancel{qvtl::thread::QvEvent::ManualReset};
     std::shared_ptr<common::KespDocument> m_document;
-    std::unordered_multimap<qvtl::QvID, qvtl::QvID> m_jobs;
+    PreviewJobs m_jobs;
     std::unordered_map<qvtl::QvID, CachedWaveform> m_cache;
     qvtl::thread::QvCriticalSection m_lock;
     Renderer m_renderer;

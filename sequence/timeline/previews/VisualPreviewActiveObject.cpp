@@ -176,14 +176,14 @@ void VisualPreviewActiveObject::ClearClip(const qvtl::QvID& clipID)
 bool VisualPreviewActiveObject::RemoveJob(const qvtl::QvID& clipID, const qvtl::QvID& jobID)
 {
     QvScopedLock lock(m_lock);
-    auto range = m_jobs.equal_range(clipID);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == jobID) {
-            m_jobs.erase(it);
-            return true;
-        }
-    }
-    return false;
+    return EraseJob(m_jobs, clipID, jobID);
+}
+
+void VisualPreviewActiveObject::ReleaseWorkingCopy(std::shared_ptr<ledra::AbstractAsset>& asset)
+{
+    const qvtl::QvID id = asset->ID();
+    asset.reset();
+    emit RemoveCachedAsset(id);
 }
 
 void VisualPreviewActiveObject::RunFrame(const std::weak_ptr<ledra::AbstractAsset>& copy, const qvtl::QvID& clipID,
@@ -196,11 +196,7 @@ void VisualPreviewActiveObject::RunFrame(const std::weak_ptr<ledra::AbstractAsse
         return;
     }
     // The working copy is released on the GUI thread, whichever way the job ends.
-    common::ScopedCall release(nullptr, [this, &asset] {
-        const qvtl::QvID id = asset->ID();
-        asset.reset();
-        emit RemoveCachedAsset(id);
-    });
+    common::ScopedCall release(nullptr, [this, &asset] { ReleaseWorkingCopy(asset); });
     auto& media = static_cast<ledra::MediaAsset&>(*asset);
     const std::shared_ptr<ledra::MediaAssetReader> reader = WorkerReader(media);
     if (!reader || reader->Status() != ledra::MediaAssetReader::Usable || !reader->HasVideo()) {
@@ -226,11 +222,7 @@ void VisualPreviewActiveObject::RunImage(const std::weak_ptr<ledra::AbstractAsse
         deliver(QImage());
         return;
     }
-    common::ScopedCall release(nullptr, [this, &asset] {
-        const qvtl::QvID id = asset->ID();
-        asset.reset();
-        emit RemoveCachedAsset(id);
-    });
+    common::ScopedCall release(nullptr, [this, &asset] { ReleaseWorkingCopy(asset); });
     auto& still = static_cast<ledra::ImageAsset&>(*asset);
     const QImage pixels = ledra::MediaFrameReads::GetPixels(still);
     if (pixels.isNull() || pixels.height() <= 0) {
@@ -256,11 +248,7 @@ void VisualPreviewActiveObject::RunStrip(const std::weak_ptr<ledra::AbstractAsse
         deliver(QImage());
         return;
     }
-    common::ScopedCall release(nullptr, [this, &asset] {
-        const qvtl::QvID id = asset->ID();
-        asset.reset();
-        emit RemoveCachedAsset(id);
-    });
+    common::ScopedCall release(nullptr, [this, &asset] { ReleaseWorkingCopy(asset); });
     auto& media = static_cast<ledra::MediaAsset&>(*asset);
     const std::shared_ptr<ledra::MediaAssetReader> reader = WorkerReader(media);
     if (!reader || reader->Status() != ledra::MediaAssetReader::Usable || !reader->HasVideo()) {

@@ -5,6 +5,7 @@
 #include "qvtl/QvID.h"
 #include "qvtl/thread/QvCriticalSection.h"
 #include "qvtl/thread/QvEvent.h"
+#include "sequence/timeline/previews/PreviewJobs.h"
 
 #include <QImage>
 #include <QObject>
@@ -122,10 +123,12 @@ private:
     /// The worker's own reader of the copy's file, opened through the asset's backend on first
     /// use and kept for the next jobs on that file. Worker thread only.
     std::shared_ptr<ledra::MediaAssetReader> WorkerReader(const ledra::MediaAsset& media);
+    /// Drops the worker's hold on a working copy and asks the GUI thread to release it.
+    void ReleaseWorkingCopy(std::shared_ptr<ledra::AbstractAsset>& asset);
 
     qvtl::thread::QvEvent m_cancel{qvtl::thread::QvEvent::ManualReset};
     std::shared_ptr<common::KespDocument> m_document;
-    std::unordered_multimap<qvtl::QvID, qvtl::QvID> m_jobs;
+    PreviewJobs m_jobs;
     std::unordered_map<qvtl::QvID, CachedStrip> m_cache;
     qvtl::thread::QvCriticalSection m_lock;
     std::unordered_map<qvtl::QvID, std::shared_ptr<ledra::AbstractAsset>> m_assets;

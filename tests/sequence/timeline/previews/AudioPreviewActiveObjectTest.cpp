@@ -22,32 +22,7 @@ using kesp::ui::sequence::AudioPreviewActiveObject;
 
 namespace {
 
-class Results {
-public:
-    AudioPreviewActiveObject::Callback Callback()
-    {
-        return [this](const AudioPreviewActiveObject::CallbackInfo& info) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_infos.push_back(info);
-            m_condition.notify_all();
-        };
-    }
-    bool WaitFor(std::size_t count)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_condition.wait_for(lock, std::chrono::seconds(30), [&] { return m_infos.size() >= count; });
-    }
-    std::vector<AudioPreviewActiveObject::CallbackInfo> All()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_infos;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_condition;
-    std::vector<AudioPreviewActiveObject::CallbackInfo> m_infos;
-};
+using Results = zdtest::CallbackResults<AudioPreviewActiveObject::CallbackInfo>;
 
 /// A stereo file of 0.5 s of 440 Hz, 1 s of silence and 0.5 s of 440 Hz, with its peak file.
 class AudioPreview : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/qvmedia/QvMediaBackend.h"
+#include "support/TempFolder.h"
 
 #include <QProcess>
 #include <QString>
@@ -11,10 +12,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace zdtest {
 
@@ -119,5 +122,53 @@ inline bool MakeFrameCodedVideo(const QString& path)
     return RunFfmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2", "-vf", "format=gbrp,geq=r='2*N':g=0:b=0",
                       "-c:v", "ffv1", path});
 }
+
+/// The frame-coded video, made once per suite in a folder of its own.
+class FrameCodedVideoTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new TempFolder;
+        s_video = s_folder->Path(QStringLiteral("framecoded.mkv"));
+        ASSERT_TRUE(MakeFrameCodedVideo(s_video));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+
+    static inline TempFolder* s_folder = nullptr;
+    static inline QString s_video;
+};
+
+/// The results of a preview worker's callbacks, which arrive on the worker thread.
+template <typename Info>
+class CallbackResults {
+public:
+    std::function<void(const Info&)> Callback()
+    {
+        return [this](const Info& info) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_infos.push_back(info);
+            m_condition.notify_all();
+        };
+    }
+    bool WaitFor(std::size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_condition.wait_for(lock, std::chrono::seconds(30), [&] { return m_infos.size() >= count; });
+    }
+    std::vector<Info> All()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_infos;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    std::vector<Info> m_infos;
+};
 
 } // namespace zdtest

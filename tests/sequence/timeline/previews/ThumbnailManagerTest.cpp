@@ -62,19 +62,8 @@ private:
     std::vector<Delivered>& m_delivered;
 };
 
-class ThumbnailManaging : public ::testing::Test {
+class ThumbnailManaging : public zdtest::FrameCodedVideoTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = new zdtest::TempFolder;
-        s_video = s_folder->Path(QStringLiteral("framecoded.mkv"));
-        ASSERT_TRUE(zdtest::MakeFrameCodedVideo(s_video));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_folder;
-        s_folder = nullptr;
-    }
     void SetUp() override
     {
         media = kesp::ledra::MediaAsset::Create(s_video.toStdWString());
@@ -87,15 +76,10 @@ protected:
         return QTest::qWaitFor([&] { return delivered.size() >= count; }, 30000);
     }
 
-    static zdtest::TempFolder* s_folder;
-    static QString s_video;
     std::vector<Delivered> delivered;
     FakeView view{ThumbnailClient::VideoTimelineKind, delivered};
     std::shared_ptr<kesp::ledra::MediaAsset> media;
 };
-
-zdtest::TempFolder* ThumbnailManaging::s_folder = nullptr;
-QString ThumbnailManaging::s_video;
 
 } // namespace
 

@@ -21,48 +21,10 @@ using Info = VisualPreviewActiveObject::FilmStripInfo;
 
 namespace {
 
-/// The results of the callbacks, which arrive on the worker thread.
-class Results {
-public:
-    VisualPreviewActiveObject::Callback Callback()
-    {
-        return [this](const VisualPreviewActiveObject::CallbackInfo& info) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_infos.push_back(info);
-            m_condition.notify_all();
-        };
-    }
-    bool WaitFor(std::size_t count)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_condition.wait_for(lock, std::chrono::seconds(30), [&] { return m_infos.size() >= count; });
-    }
-    std::vector<VisualPreviewActiveObject::CallbackInfo> All()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_infos;
-    }
+using Results = zdtest::CallbackResults<VisualPreviewActiveObject::CallbackInfo>;
 
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_condition;
-    std::vector<VisualPreviewActiveObject::CallbackInfo> m_infos;
-};
-
-class VisualPreview : public ::testing::Test {
+class VisualPreview : public zdtest::FrameCodedVideoTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = new zdtest::TempFolder;
-        s_video = s_folder->Path(QStringLiteral("framecoded.mkv"));
-        ASSERT_TRUE(zdtest::MakeFrameCodedVideo(s_video));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_folder;
-        s_folder = nullptr;
-    }
-
     void SetUp() override
     {
         backend = std::make_shared<zdtest::RecordingMediaBackend>();
@@ -103,15 +65,10 @@ protected:
         return all[0].frame;
     }
 
-    static zdtest::TempFolder* s_folder;
-    static QString s_video;
     std::shared_ptr<zdtest::RecordingMediaBackend> backend;
     std::shared_ptr<kesp::ledra::MediaAsset> asset;
     VisualPreviewActiveObject object{nullptr};
 };
-
-zdtest::TempFolder* VisualPreview::s_folder = nullptr;
-QString VisualPreview::s_video;
 
 /// Red of a pixel; the strip's frames are opaque.
 int RedAt(const QImage& image, int x, int y) { return qRed(image.pixel(x, y)); }
