@@ -4,6 +4,7 @@
 // Needs the ffmpeg program to make the recordings. Run: ./bench_audio_video_merge
 
 #include "../support/GrowthTable.h"
+#include "MergeRecordings.h"
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
@@ -28,21 +29,11 @@ using namespace kesp::ledra;
 
 namespace {
 
-bool Make(const QStringList& arguments)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
-}
-
 /// A movie of `seconds` whose sound is pink noise, and the same sound 0.5 s later in a WAV.
 bool MakeRecordings(const QString& folder, double seconds)
 {
-    const QString noise = QStringLiteral("anoisesrc=d=%1:c=pink:r=48000:a=0.4:seed=7").arg(seconds);
-    return Make({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=64x36:rate=25:duration=%1").arg(seconds), "-f",
-                 "lavfi", "-i", noise, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "1", "-shortest",
-                 folder + "/movie.mp4"})
-        && Make({"-f", "lavfi", "-i", noise, "-af", "adelay=500", "-c:a", "pcm_s16le", folder + "/sound.wav"});
+    return zdbench::MakeNoiseMovie(folder + "/movie.mp4", seconds, 7)
+        && zdbench::MakeDelayedNoise(folder + "/sound.wav", seconds, 7);
 }
 
 void DecodeBoth(const QString& folder)
@@ -59,12 +50,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
-    AudioVideoSettings settings;
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(100);
-    auto document = std::make_shared<common::KespDocument>();
-    document->SetProject(Project::Create(settings));
-    const auto model = media::MediaModel::Create(document);
+    const auto made = zdbench::MakeMergeDocument();
+    const auto& document = made.document;
+    const auto& model = made.model;
 
     const auto rows = zdbench::MeasureSizes({6, 60, 600}, [&](zdbench::GrowthRow& row) {
         const QString folder = home.filePath(QString::number(row.size));

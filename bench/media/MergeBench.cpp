@@ -5,6 +5,7 @@
 // Run: ./bench_merge
 
 #include "../support/GrowthTable.h"
+#include "MergeRecordings.h"
 
 #include "app/KespDocument.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -32,31 +33,16 @@ using namespace kesp::ledra;
 
 namespace {
 
-bool Make(const QStringList& arguments)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
-    return ffmpeg.waitForFinished(300000) && ffmpeg.exitCode() == 0;
-}
-
-QString Noise(double seconds, int seed)
-{
-    return QStringLiteral("anoisesrc=d=%1:c=pink:r=48000:a=0.4:seed=%2").arg(seconds).arg(seed);
-}
-
 /// Two movies with noise sound (seeds 1 and 2) and three recordings: each movie's sound 0.5 s
 /// later, and one of another event (seed 3).
 bool MakeRecordings(const QString& folder, double seconds)
 {
     for (int seed : {1, 2}) {
-        if (!Make({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=64x36:rate=25:duration=%1").arg(seconds), "-f",
-                   "lavfi", "-i", Noise(seconds, seed), "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac",
-                   "1", "-shortest", QStringLiteral("%1/movie%2.mp4").arg(folder).arg(seed)}))
+        if (!zdbench::MakeNoiseMovie(QStringLiteral("%1/movie%2.mp4").arg(folder).arg(seed), seconds, seed))
             return false;
     }
     for (int seed : {1, 2, 3}) {
-        if (!Make({"-f", "lavfi", "-i", Noise(seconds, seed), "-af", "adelay=500", "-c:a", "pcm_s16le",
-                   QStringLiteral("%1/sound%2.wav").arg(folder).arg(seed)}))
+        if (!zdbench::MakeDelayedNoise(QStringLiteral("%1/sound%2.wav").arg(folder).arg(seed), seconds, seed))
             return false;
     }
     return true;
@@ -113,12 +99,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
-    AudioVideoSettings settings;
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(100);
-    auto document = std::make_shared<common::KespDocument>();
-    document->SetProject(Project::Create(settings));
-    const auto model = media::MediaModel::Create(document);
+    const auto made = zdbench::MakeMergeDocument();
+    const auto& model = made.model;
     const auto correlate = media::MediaCommon::DocumentCorrelator(model);
 
     const auto rows = zdbench::MeasureSizes({3, 30, 300}, [&](zdbench::GrowthRow& row) {
