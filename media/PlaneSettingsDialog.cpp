@@ -9,6 +9,7 @@
 #include "engines/ledra/project/Project.h"
 #include "media/PARListModel.h"
 #include "media/PlaneSettingsDialogModel.h"
+#include "media/SettingsFormParts.h"
 #include "widgets/DialogFooter.h"
 #include "widgets/StringLengthValidator.h"
 #include "widgets/TemplateButtons.h"
@@ -35,21 +36,11 @@ constexpr int kSizeLimit = 8192;
 
 QString FormTr(const char* text) { return QCoreApplication::translate("SolidSettingsDialog", text); }
 
-template <typename T>
-T* Named(QWidget* parent, const char* name)
-{
-    auto* widget = new T(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using form::Named;
 
 QLabel* FieldLabel(QWidget* parent, const char* name, const char* text)
 {
-    auto* label = new QLabel(FormTr(text), parent);
-    label->setObjectName(QLatin1String(name));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setProperty("special-style", QStringLiteral("property-label"));
-    return label;
+    return form::Caption(parent, "SolidSettingsDialog", name, text);
 }
 
 QToolButton* SwatchButton(QWidget* parent, const char* name, const char* icon)
