@@ -348,7 +348,9 @@ void PastePointKeyFrame(const PathPaste& paste, const ledra::KeyFramePtr& keyFra
 }
 
 /// Pairs copied point i with target point i from the playhead on; copied points beyond the
-/// target's are appended as copies, so the pasted shape comes out whole.
+/// target's are appended as copies keyed from the playhead on too, so the pasted shape comes out
+/// whole (left at their copied times, the shape keys made at those times would key every point
+/// of the target there).
 void PasteAnimatedPoints(const PathPaste& paste, const ledra::MotionPath& pasted, const ledra::MotionPathPtr& target,
                          int time, TimeSet& times)
 {
@@ -362,7 +364,7 @@ void PasteAnimatedPoints(const PathPaste& paste, const ledra::MotionPath& pasted
                 [&](const ledra::KeyFramePtr& keyFrame) { PastePointKeyFrame(paste, keyFrame, partner, name, times); });
     }
     for (std::size_t i = paired; i < pasted.Points().Count(); ++i)
-        InsertPointCopy(paste, pasted.Points().At(i), target, nullptr, &times);
+        InsertPointCopy(paste, pasted.Points().At(i), target, &time, &times);
 }
 
 /// Keys the owner's path property (value true) at the new times it lacks.
