@@ -197,6 +197,24 @@ TEST_F(SequenceRemoveTest, MaskPointsGoOnlyWhileTheViewerOrLayerPanelIsActive)
     }
 }
 
+TEST_F(SequenceRemoveTest, AClipsMaskLeftWithoutPointsGoesAndTheClipIsSelected)
+{
+    ActivePanel(PanelTypeViewer);
+    Selection points;
+    for (const auto& point : mask->Path()->Points())
+        points[TypePathPoint].append(point->ID());
+    SelectIds(points);
+    const QString before = Saved();
+    const int steps = Stack().count();
+    SequenceTools::RemoveSelection(model);
+    EXPECT_EQ(LastStep(), QStringLiteral("Delete Mask Point(s)"));
+    EXPECT_TRUE(Masks(first).empty());
+    EXPECT_EQ(Video()->Objects().Count(), 2u) << "the clip stays";
+    EXPECT_EQ(model->Selection().value(TypeVisualClip), QList<qvtl::QvID>{first->ID()});
+    EXPECT_TRUE(model->Selection().value(TypeMask).isEmpty());
+    ExpectOneStep(before, steps);
+}
+
 TEST_F(SequenceRemoveTest, WithTheViewerActiveButNoPointSelectedTheClipsGo)
 {
     ActivePanel(PanelTypeViewer);

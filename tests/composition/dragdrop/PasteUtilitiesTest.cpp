@@ -8,16 +8,25 @@
 #include "common/MimeFormat.h"
 #include "composition/dragdrop/DuplicateUtilities.h"
 #include "composition/dragdrop/PasteUtilities.h"
+#include "engines/kivo/EditorDescriptors.h"
+#include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/TreeItem.h"
 
+#include "../../inspector/EditorTable.h"
+
+#include <boost/core/demangle.hpp>
+
 #include <QMimeData>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace kesp::ui;
@@ -242,6 +251,214 @@ TEST_F(PasteUtilitiesTest, CopyAndPasteCarryKeyFramesThroughTheClipboardFormat)
     EXPECT_EQ(Stack().text(0), QStringLiteral("Paste Properties"));
     EXPECT_EQ(Times(text, "opacity"), (std::vector<int>{1000}));
     EXPECT_FLOAT_EQ(boost::get<float>(text->Properties()->KeyFrames("opacity").At(1000)->Value()), 50.0f);
+}
+
+} // namespace
+
+namespace {
+
+template <std::size_t... I>
+std::vector<std::pair<std::string, boost::any>> AllDescriptors(std::index_sequence<I...>)
+{
+    using kesp::ui::test::EditorTable;
+    return {{boost::core::demangle(typeid(typename std::tuple_element_t<I, EditorTable>::descriptor).name()),
+             boost::any(typename std::tuple_element_t<I, EditorTable>::descriptor{})}...};
+}
+
+TEST(ClipboardProperty, TheNineteenValueEditorsAreCopyableAndNoOther)
+{
+    const std::set<std::string> copyable{
+        "BooleanEditor",         "LineEditor",        "MultiLineEditor",  "FilePathEditor", "DirectoryPathEditor",
+        "OrientationEditor",     "IntegerListEditor", "LayerListEditor",  "FloatEditor",    "IntegerEditor",
+        "UnsignedIntegerEditor", "AngleEditor",       "Point2DEditor",    "Point3DEditor",  "Vector3DEditor",
+        "Scale3DLinkedEditor",   "ColorEditor",       "MotionPathEditor", "Matrix4x4Editor"};
+    ASSERT_EQ(copyable.size(), 19u);
+    std::size_t found = 0;
+    for (const auto& [name, descriptor] :
+         AllDescriptors(std::make_index_sequence<std::tuple_size_v<kesp::ui::test::EditorTable>>())) {
+        const std::string shortName = name.substr(name.rfind(':') + 1);
+        const bool expected = copyable.count(shortName) != 0;
+        found += expected ? 1 : 0;
+        EXPECT_EQ(Paste::IsClipboardProperty(descriptor), expected) << name;
+    }
+    EXPECT_EQ(found, copyable.size()) << "every copyable editor is in the table";
+    EXPECT_FALSE(Paste::IsClipboardProperty(boost::any()));
+}
+
+class PropertyPasteCases : public PasteUtilitiesTest {
+protected:
+    std::shared_ptr<TreeItem> MaskRow(const std::shared_ptr<ledra::Mask>& mask, const std::string& key) const
+    {
+        return model->ItemForKey(TreeItem::MakePropertyKey(mask->ID(), key));
+    }
+
+    static std::shared_ptr<ledra::PropertyManager> Copied(
+        const std::string& name, const ledra::PropertyValue& value,
+        const std::vector<std::pair<int, ledra::PropertyValue>>& keys = {})
+    {
+        const auto manager = ledra::PropertyManager::Create();
+        manager->CreateProperty(name, value, 0, nullptr);
+        for (const auto& [time, keyValue] : keys)
+            manager->KeyFrames(name).Add(ledra::KeyFrame::Create(time, keyValue, ledra::KeyFrame::TemporalLinear));
+        return manager;
+    }
+};
+
+TEST_F(PropertyPasteCases, OnePropertyGoesOntoEveryRowAndEachKeyAndRowIsNotedOnce)
+{
+    const auto second = AddLayer(ledra::TextLayer::Create(L"Second", 200, 50, 0, 100));
+    Stack().clear();
+    model->SetPlayheadFrame(25, false); // 1000 ms
+    SelectRows({Row(layer, "opacity"), Row(text, "opacity"), Row(second, "opacity")});
+    QHash<int, QList<qvtl::QvID>> created;
+    Paste::PasteProperties(model, {Copied("opacity_x_3", 10.0f, {{0, 10.0f}, {400, 20.0f}})}, created);
+    for (const auto& owner : {ledra::LayerPtr(layer), ledra::LayerPtr(text), second})
+        EXPECT_EQ(Times(owner, "opacity"), (std::vector<int>{1000, 1400}));
+    EXPECT_EQ(created.value(TypeKeyFrame).size(), 6) << "one per pasted key";
+    EXPECT_EQ(created.value(TypePropertyRow).size(), 3) << "each row once";
+    EXPECT_EQ(Stack().count(), 1);
+}
+
+TEST_F(PropertyPasteCases, SeveralPairByRowNumberAndExtraNamesOrRowsAreIgnored)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, float>> copied; // name, value
+        std::vector<std::string> rows; // of a new layer
+    };
+    const std::vector<Case> cases{
+        {"rows 5 and 9 onto two rows: the lower number on the upper row",
+         {{"a_x_9", 70.0f}, {"b_x_5", 0.5f}},
+         {"opacity", "rotationZ"}},
+        {"three copied onto two rows: the third is ignored",
+         {{"a_x_1", 11.0f}, {"b_x_2", 22.0f}, {"c_x_3", 33.0f}},
+         {"opacity", "rotationZ"}},
+        {"two copied onto three rows: the third row is left",
+         {{"a_x_1", 11.0f}, {"b_x_2", 22.0f}},
+         {"opacity", "rotationZ", "rotationX"}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto target = AddLayer(ledra::TextLayer::Create(L"Target", 200, 50, 0, 100));
+        std::vector<std::shared_ptr<TreeItem>> rows;
+        for (const std::string& key : each.rows)
+            rows.push_back(Row(target, key));
+        SelectRows(rows);
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a->Order() < b->Order(); });
+        std::vector<std::pair<std::string, float>> copied = each.copied;
+        std::sort(copied.begin(), copied.end(), [](const auto& a, const auto& b) {
+            return a.first.substr(a.first.rfind('_')) < b.first.substr(b.first.rfind('_'));
+        });
+        std::vector<float> before;
+        for (const auto& row : rows)
+            before.push_back(boost::get<float>(target->Properties()->StaticValue(row->PropertyKey())));
+        const auto manager = ledra::PropertyManager::Create();
+        for (const auto& [name, value] : each.copied)
+            manager->CreateProperty(name, ledra::PropertyValue(value), 0, nullptr);
+        QHash<int, QList<qvtl::QvID>> created;
+        Paste::PasteProperties(model, {manager}, created);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const float now = boost::get<float>(target->Properties()->StaticValue(rows[i]->PropertyKey()));
+            EXPECT_FLOAT_EQ(now, i < copied.size() ? copied[i].second : before[i]) << rows[i]->PropertyKey();
+        }
+    }
+}
+
+TEST_F(PropertyPasteCases, AComboTakesOnlyItsEntriesAndARowThatCannotAnimateTakesTheStaticValue)
+{
+    // The mask's feather mode: a combo of 0, 1 and 2 that is never animated.
+    const auto mask = masks[0];
+    const auto feather = MaskRow(mask, "featherMode");
+    ASSERT_TRUE(feather);
+    ASSERT_TRUE(boost::any_cast<kivo::IntegerListEditor>(&feather->Editor()));
+    ASSERT_NE(boost::get<int>(mask->Properties()->StaticValue("featherMode")), 1);
+    struct Case {
+        const char* name;
+        int value;
+        std::vector<std::pair<int, ledra::PropertyValue>> keys;
+        int after;
+    };
+    const std::vector<Case> cases{
+        {"1 is an entry", 1, {}, 1},
+        {"5 is none: skipped", 5, {}, 1},
+        {"keyed, onto a row that cannot animate: the static value", 0, {{0, 2}, {400, 1}}, 0},
+    };
+    model->SetPlayheadFrame(25, false);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        SelectRows({feather});
+        QHash<int, QList<qvtl::QvID>> created;
+        Paste::PasteProperties(model, {Copied("featherMode_x_4", each.value, each.keys)}, created);
+        EXPECT_EQ(boost::get<int>(mask->Properties()->StaticValue("featherMode")), each.after);
+        EXPECT_TRUE(mask->Properties()->KeyFrames("featherMode").IsEmpty());
+        EXPECT_TRUE(created.value(TypeKeyFrame).isEmpty());
+    }
+}
+
+TEST_F(PropertyPasteCases, AScaleBringsItsLinkFlagButNeverItsKeys)
+{
+    const auto row = Row(text, "scale");
+    ASSERT_TRUE(row);
+    const auto* editor = boost::any_cast<kivo::Scale3DLinkedEditor>(&row->Editor());
+    ASSERT_TRUE(editor);
+    const std::string flag = editor->key;
+    const bool linked = boost::get<bool>(text->Properties()->StaticValue(flag));
+    const ledra::Scale3D scale{2.0f, 3.0f, 4.0f};
+    const auto manager = Copied("scale_x_6", scale, {{0, scale}});
+    manager->CreateProperty("scale_x_6Linked", ledra::PropertyValue(!linked), 0, nullptr);
+    manager->KeyFrames("scale_x_6Linked")
+        .Add(ledra::KeyFrame::Create(0, ledra::PropertyValue(linked), ledra::KeyFrame::TemporalConstant));
+    model->SetPlayheadFrame(25, false);
+    SelectRows({row});
+    QHash<int, QList<qvtl::QvID>> created;
+    Paste::PasteProperties(model, {manager}, created);
+    EXPECT_EQ(boost::get<bool>(text->Properties()->StaticValue(flag)), !linked);
+    EXPECT_TRUE(text->Properties()->KeyFrames(flag).IsEmpty()) << "the link flag's keys are never pasted";
+    ASSERT_EQ(Times(text, "scale"), (std::vector<int>{1000}));
+    const auto pasted = boost::get<ledra::Scale3D>(text->Properties()->KeyFrames("scale").At(1000)->Value());
+    EXPECT_DOUBLE_EQ(pasted.y, 3.0);
+    EXPECT_EQ(Stack().count(), 1);
+    Stack().undo();
+    EXPECT_EQ(boost::get<bool>(text->Properties()->StaticValue(flag)), linked);
+    EXPECT_TRUE(Times(text, "scale").empty());
+
+    // The copy side: a scale row brings its flag as "<name>Linked".
+    composition::CompositionTools::RenumberTree(*model);
+    const auto clipboard = Paste::BuildPropertyClipboard(model, {row}, {});
+    ASSERT_TRUE(clipboard);
+    const auto names = clipboard->PropertyNames();
+    ASSERT_EQ(names.size(), 2u);
+    const std::string name = "scale_" + text->ID().ToStdString() + "_" + std::to_string(row->Order());
+    EXPECT_TRUE(clipboard->HasProperty(name));
+    EXPECT_EQ(boost::get<bool>(clipboard->StaticValue(name + "Linked")), linked);
+}
+
+TEST_F(PropertyPasteCases, CopiedTimesCountFromTheEarliestKeyOnTheTimelineAndNothingCopyableGivesNull)
+{
+    // A layer starting at frame 25 (1000 ms) keyed at 0 ms, `layer` keyed at 1500 ms: on the
+    // timeline the late layer's key comes first.
+    const auto late = AddLayer(ledra::TextLayer::Create(L"Late", 200, 50, 25, 100));
+    Key(late, "opacity", 0, 5.0f);
+    Key(layer, "opacity", 1500, 15.0f);
+    std::set<std::shared_ptr<ledra::KeyFrame>> selected;
+    for (const auto& owner : {late, ledra::LayerPtr(layer)})
+        for (const auto& keyFrame : owner->Properties()->KeyFrames("opacity"))
+            selected.insert(keyFrame);
+    const auto lateRow = Row(late, "opacity");
+    const auto earlyRow = Row(layer, "opacity");
+    const auto clipboard = Paste::BuildPropertyClipboard(model, {lateRow, earlyRow}, selected);
+    ASSERT_TRUE(clipboard);
+    const auto nameOf = [](const std::shared_ptr<ledra::AbstractLayer>& owner, const std::shared_ptr<TreeItem>& row) {
+        return "opacity_" + owner->ID().ToStdString() + "_" + std::to_string(row->Order());
+    };
+    EXPECT_EQ(clipboard->KeyFrames(nameOf(late, lateRow)).Locations(), (std::vector<int>{0}));
+    EXPECT_EQ(clipboard->KeyFrames(nameOf(layer, earlyRow)).Locations(), (std::vector<int>{500}));
+
+    // A group row carries no value: nothing to copy.
+    const auto group = earlyRow->Parent();
+    ASSERT_TRUE(group && group->Editor().empty());
+    EXPECT_FALSE(Paste::BuildPropertyClipboard(model, {group}, {}));
+    EXPECT_FALSE(Paste::BuildPropertyClipboard(model, {}, selected));
 }
 
 } // namespace
