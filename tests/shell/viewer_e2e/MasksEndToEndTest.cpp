@@ -7,6 +7,8 @@
 #include "engines/kivo/IntegerEditorWidget.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "support/TempFolder.h"
 #include "viewer/masks/MaskShapeWidget.h"
 #include "viewer/selection/CanvasSelection.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -58,15 +61,22 @@ bool Inside(const std::vector<QPointF>& polygon, QPointF p, double& edgeDistance
     return inside;
 }
 
-/// Probes on a grid over the plane away from the star's outline: red inside, not red outside.
-int Mismatches(const QImage& image, const std::vector<QPointF>& star, const QRect& plane)
+/// Probes on a grid over the plane away from the star's outline (and from the `avoid` points,
+/// where point controls are drawn): red inside, not red outside.
+int Mismatches(const QImage& image, const std::vector<QPointF>& star, const QRect& plane,
+               const std::vector<QPointF>& avoid = {})
 {
     int wrong = 0;
     for (int y = plane.top() + 3; y < plane.bottom() - 3; y += 3)
         for (int x = plane.left() + 3; x < plane.right() - 3; x += 3) {
             double distance = 0.0;
-            const bool inside = Inside(star, QPointF(x + 0.5, y + 0.5), distance);
+            const QPointF probe(x + 0.5, y + 0.5);
+            const bool inside = Inside(star, probe, distance);
             if (distance < 4.0)
+                continue;
+            if (std::any_of(avoid.begin(), avoid.end(), [&](const QPointF& at) {
+                    return std::abs(at.x() - probe.x()) < 9.0 && std::abs(at.y() - probe.y()) < 9.0;
+                }))
                 continue;
             if (IsRed(image.pixelColor(x, y)) != inside)
                 ++wrong;
@@ -76,7 +86,8 @@ int Mismatches(const QImage& image, const std::vector<QPointF>& star, const QRec
 
 class MasksEndToEnd : public ::testing::Test {
 protected:
-    void Open()
+    /// Saves and opens the red plane's shot; `dress` may add to the plane before it is saved.
+    void Open(const std::function<void(const std::shared_ptr<kesp::ledra::AssetLayer>&)>& dress = {})
     {
         qvtl::QvID shotId = qvtl::QvID::Null();
         {
@@ -84,6 +95,8 @@ protected:
             const auto [shot, plane] = writer.NewRedPlaneShotProject();
             shotId = shot->ID();
             planeId = plane->ID();
+            if (dress)
+                dress(plane);
             path = folder.Path("masks.zavpx");
             ASSERT_TRUE(writer.window->SaveProjectToFile(path));
         }
@@ -248,6 +261,96 @@ TEST_F(MasksEndToEnd, MarqueePickedPointsDragInsideTheirBox)
 
     undo->undo();
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), star, plane) == 0, 60000);
+}
+
+// A hexagon mask on the plane, three of its corners picked with marquees under the mask tool
+// and deleted with Del in the viewer: one undo step leaves the triangle of the other
+// three, drawn so; Ctrl+Z brings the hexagon back.
+TEST_F(MasksEndToEnd, DelInTheViewerDeletesThePickedPointsAsOneStep)
+{
+    // Corners in the plane's own coordinates (origin at its centre, +y up), every other one to
+    // go; the hexagon spans the plane's width, as the view's mapping is read from the red's width.
+    const std::vector<QPointF> corners{{-100, 0}, {-50, 40}, {50, 40}, {100, 0}, {50, -40}, {-50, -40}};
+    qvtl::QvID maskId = qvtl::QvID::Null();
+    ASSERT_NO_FATAL_FAILURE(Open([&](const std::shared_ptr<kesp::ledra::AssetLayer>& layer) {
+        auto mask = kesp::ledra::Mask::Create(layer->ID(), L"Hexagon");
+        for (const QPointF& at : corners)
+            mask->Path()->Points().PushBack(kesp::ledra::PathPoint::Create(
+                mask->Path()->ID(), qvtl::matl::QvPoint<2, float>{float(at.x()), float(at.y())}));
+        mask->Path()->SetClosed(true);
+        layer->Masks().PushBack(mask);
+        maskId = mask->ID();
+    }));
+    const auto layer = model->Composition()->Layers().GetByID(planeId);
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(layer->Masks().size(), 1u);
+    const auto mask = layer->Masks()[0];
+    ASSERT_EQ(mask->ID(), maskId);
+    std::vector<QPointF> hexagon, triangle, kept;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        hexagon.push_back(m.ToView(corners[i].x(), corners[i].y()));
+        if (i % 2 == 0)
+            triangle.push_back(hexagon.back());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), hexagon, plane) == 0, 60000);
+    ASSERT_GT(Mismatches(image, triangle, plane), 20) << "the two shapes differ in the picture";
+
+    // The mask tool with the mask selected shows its point controls.
+    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    QToolButton* pen = nullptr;
+    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonMaskPen")))
+        if (button->isVisible() && button->isEnabled())
+            pen = button;
+    ASSERT_TRUE(pen);
+    pen->defaultAction()->trigger();
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1009);
+    viewer::AddToSelection(view->Proxy(), 1600, mask->ID(), false);
+    QTest::qWait(200);
+    view->update();
+    QTest::qWait(200);
+
+    // Corners 1, 3 and 5 picked with a small marquee each, started outside the hexagon; the
+    // mask tool's marquee adds to the picked points.
+    const std::vector<std::pair<QPoint, QPoint>> marquees{
+        {hexagon[1].toPoint() + QPoint(-8, -15), hexagon[1].toPoint() + QPoint(8, 5)},
+        {hexagon[3].toPoint() + QPoint(15, -8), hexagon[3].toPoint() + QPoint(-5, 8)},
+        {hexagon[5].toPoint() + QPoint(-8, 15), hexagon[5].toPoint() + QPoint(8, -5)},
+    };
+    QUndoStack* undo = editor->Undo();
+    const int before = undo->index();
+    for (const auto& [from, to] : marquees) {
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(view, from + (to - from) * step / 4);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(undo->index(), before) << "picking points changes nothing";
+    const auto picked = model->Selection().value(1602);
+    ASSERT_EQ(picked.size(), 3) << "the three clicked corners";
+    for (std::size_t i : {1u, 3u, 5u})
+        EXPECT_TRUE(picked.contains(mask->Path()->Points()[i]->ID())) << "corner " << i;
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_EQ(undo->index(), before + 1) << "one undo step";
+    EXPECT_EQ(undo->text(before), QStringLiteral("Delete Mask Point(s)"));
+    ASSERT_EQ(layer->Masks().size(), 1u);
+    ASSERT_EQ(mask->Path()->Points().Count(), 3u);
+    EXPECT_TRUE(mask->Path()->IsClosed());
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto at =
+            boost::get<qvtl::matl::QvPoint<2, float>>(mask->Path()->Points()[i]->Properties()->StaticValue("position"));
+        EXPECT_EQ(QPointF(at.x, at.y), corners[2 * i]);
+    }
+    EXPECT_EQ(model->Selection().value(1600), QList<qvtl::QvID>{mask->ID()});
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), triangle, plane, hexagon) == 0, 60000);
+    EXPECT_GT(Mismatches(image, hexagon, plane, hexagon), 20);
+
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undo->index(), before);
+    EXPECT_EQ(mask->Path()->Points().Count(), 6u);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), hexagon, plane, hexagon) == 0, 60000);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // Copying and pasting key frames, duplicating a layer and inverting a mask in the real main
 // window, end to end: a saved shot holds the fixture's red plane (with a mask that covers it
 // whole) over an invisible "Title" layer whose position is keyed twice. The keyed position row
-// copied with Ctrl+C and pasted with Ctrl+V onto the red plane's position row, the playhead
-// moved, keys the red plane from the playhead on, and the viewer's read-back shows the plane
-// moved; Ctrl+D on "Title" adds "Title[2]"; "Invert Mask" in the mask's row hides the masked
-// plane. Each is undone by one Ctrl+Z.
+// (its marks picked in the key-frame timeline) copied with Ctrl+C and pasted with Ctrl+V onto the red plane's position
+// row, the playhead moved, keys the red plane from the playhead on, and the viewer's read-back shows the plane moved;
+// Ctrl+D on "Title" adds "Title[2]"; "Invert Mask" in the mask's row hides the masked plane. Each is undone by one
+// Ctrl+Z.
 
 #include "ViewerE2EFixture.h"
 
@@ -12,6 +12,7 @@
 #include "common/MimeFormat.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModel.h"
+#include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/rows/MaskPropertyTreeWidget.h"
 #include "composition/tools/CompositionTools.h"
 #include "dazezov/PropertyIndex.h"
@@ -24,9 +25,14 @@
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "timeline/TimelineKeyFrameGraphicsItem.h"
 #include "viewer/OpenGLView.h"
+
+#include "support/SentMouse.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -92,6 +98,9 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     ASSERT_TRUE(screen);
     const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
     ASSERT_TRUE(shown.view && shown.model);
+    // Room for the shot panel's tree and key-frame timeline to show the expanded rows.
+    editor.window->resize(1900, 1060);
+    QTest::qWait(200);
     QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
     ASSERT_TRUE(shotPanel);
     auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
@@ -125,21 +134,66 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(IsRed(At(view, centre)), 30000);
 
-    // The keyed position of "Title" copied (its row and both keys selected, as in the key-frame
-    // timeline), pasted onto the red plane's position row with the playhead at frame 10.
+    // The keyed position of "Title" copied: its two marks picked in the shot panel's key-frame
+    // timeline, a click and a Ctrl+click, which selects them and their row.
     const auto sourceRow = model->ItemForKey(common::TreeItem::MakePropertyKey(ids.title, "position"));
     const auto targetRow = model->ItemForKey(common::TreeItem::MakePropertyKey(ids.red, "position"));
     ASSERT_TRUE(sourceRow && targetRow);
-    QHash<int, QList<qvtl::QvID>> selection{{common::TypePropertyRow, {sourceRow->ID()}}};
-    for (const auto& keyFrame : title->Properties()->KeyFrames("position"))
-        selection[common::TypeKeyFrame].append(keyFrame->ID());
-    common::SelectionChangedMsg copySelection(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
-    model->Notify(copySelection);
+    auto* timeline = shotPanel->findChild<composition::LayerTimelineGpxView*>(QStringLiteral("graphicsViewTimeline"));
+    ASSERT_TRUE(timeline);
+    for (const auto& row : {sourceRow, targetRow}) {
+        const QModelIndex index =
+            tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(row));
+        ASSERT_TRUE(index.isValid());
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            tree->expand(up);
+    }
+    const std::vector<KeyFramePtr> keys(title->Properties()->KeyFrames("position").begin(),
+                                        title->Properties()->KeyFrames("position").end());
+    ASSERT_EQ(keys.size(), 2u);
+    // Where a property row lies in the tree (its label column may be narrower than the indent,
+    // leaving the rectangle no width).
+    const auto rectOf = [&](const std::shared_ptr<common::TreeItem>& row) {
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
+        return tree->visualRect(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0)));
+    };
+    const auto markAt = [&](const KeyFramePtr& key) {
+        const common::TimelineKeyFrameGraphicsItem* mark = timeline->KeyFrameItem(key);
+        return mark && mark->isVisible() ? timeline->mapFromScene(mark->mapToScene(mark->boundingRect().center()))
+                                         : QPoint(-1, -1);
+    };
+    // The rows and their marks are laid out once the expanded tree has settled.
+    QTest::qWait(300);
+    tree->scrollTo(tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(sourceRow)));
+    QTRY_VERIFY_WITH_TIMEOUT(markAt(keys[0]).x() >= 0 && markAt(keys[1]).x() >= 0, 10000);
+    QRect sourceRect;
+    QTRY_VERIFY_WITH_TIMEOUT((sourceRect = rectOf(sourceRow)).height() > 0, 10000);
+    // The marks stand on the row's line of the timeline, level with the row in the tree.
+    const auto rowLevel = [&] {
+        const int rowY = tree->viewport()->mapTo(shotPanel, sourceRect.center()).y();
+        const int markY = timeline->viewport()->mapTo(shotPanel, markAt(keys[0])).y();
+        return std::abs(rowY - markY) <= 4;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rowLevel(), 10000);
+    before = undo->index();
+    zdtest::SendClick(timeline->viewport(), markAt(keys[0]));
+    const QPoint second = markAt(keys[1]);
+    zdtest::SendMouse(timeline->viewport(), QEvent::MouseButtonPress, second, Qt::LeftButton, Qt::LeftButton,
+                      Qt::ControlModifier);
+    zdtest::SendMouse(timeline->viewport(), QEvent::MouseButtonRelease, second, Qt::LeftButton, Qt::NoButton,
+                      Qt::ControlModifier);
+    EXPECT_EQ(undo->index(), before) << "picking marks changes nothing";
+    const auto picked = model->Selection();
+    ASSERT_EQ(picked.value(common::TypeKeyFrame).size(), 2);
+    for (const auto& key : keys)
+        EXPECT_TRUE(picked.value(common::TypeKeyFrame).contains(key->ID()));
+    EXPECT_EQ(picked.value(common::TypePropertyRow), QList<qvtl::QvID>{sourceRow->ID()});
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     ASSERT_TRUE(copied);
     EXPECT_TRUE(copied->hasFormat(common::MimeFormat::PropertyManager())) << copied->formats().join(' ').toStdString();
+    // The red plane's position row selected.
     common::SelectionChangedMsg pasteSelection({{common::TypePropertyRow, {targetRow->ID()}}}, common::TypeNone,
                                                qvtl::QvID::Null(), 0, 0);
     model->Notify(pasteSelection);
@@ -160,9 +214,13 @@ TEST(PropertyPasteEndToEnd, KeysPastedFromThePlayheadMoveTheLayerAndDuplicateAnd
     EXPECT_FALSE(IsRed(At(view, left)));
 
     // Ctrl+D on "Title": "Title[2]" right at its place, one step, undone by one Ctrl+Z.
-    common::SelectionChangedMsg layerSelection({{common::TypeAssetLayer, {ids.title}}}, common::TypeNone,
-                                               qvtl::QvID::Null(), 0, 0);
-    model->Notify(layerSelection);
+    tree->scrollTo(tree->FilterProxyModel()->mapFromSource(
+        model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(ids.title))));
+    QRect titleRow;
+    QTRY_VERIFY_WITH_TIMEOUT((titleRow = RowRect(tree, model, ids.title)).isValid(), 10000);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(titleRow.left() + 40, titleRow.center().y()));
+    QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeAssetLayer), QList<qvtl::QvID>{ids.title}, 10000);
     before = undo->index();
     const std::size_t index = shot->Layers().IndexOf(title);
     QTest::keyClick(tree, Qt::Key_D, Qt::ControlModifier);
