@@ -293,7 +293,10 @@ ExportPresetDialog::ExportPresetDialog(const ExportPresetPtr& preset, QWidget* p
 
 ExportPresetDialog::~ExportPresetDialog()
 {
-    common::KespUserPref::SetValue(kSettingsGroup, kGeometryKey, saveGeometry());
+    // Each store writes the settings file through to the disk: an unmoved dialog stores nothing.
+    const QByteArray geometry = saveGeometry();
+    if (common::KespUserPref::Value(kSettingsGroup, kGeometryKey).toByteArray() != geometry)
+        common::KespUserPref::SetValue(kSettingsGroup, kGeometryKey, geometry);
 }
 
 QToolButton* ExportPresetDialog::OkButton() const { return d->ok; }
