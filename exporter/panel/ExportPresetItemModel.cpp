@@ -169,16 +169,19 @@ QIcon ExportPresetItemModel::PresetIcon(const ExportPresetPtr& preset) const
         return found->second.icon;
     }
     const qreal ratio = m_view ? m_view->devicePixelRatioF() : 1.0;
+    if (m_pictureRatio != ratio) {
+        m_pictureRatio = ratio;
+        m_checkPicture = common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/check-only.png"), ratio);
+        m_presetPicture = common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/preset-2d.png"), ratio);
+    }
     QPixmap pixmap(int(32 * ratio), int(16 * ratio));
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
         if (m_defaultPreset.lock() == preset)
-            painter.drawPixmap(
-                0, 0, common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/check-only.png"), ratio));
-        painter.drawPixmap(16, 0,
-                           common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/preset-2d.png"), ratio));
+            painter.drawPixmap(0, 0, m_checkPicture);
+        painter.drawPixmap(16, 0, m_presetPicture);
     }
     const QIcon icon(pixmap);
     m_icons[preset.get()] = {icon, preset, ++m_iconClock};

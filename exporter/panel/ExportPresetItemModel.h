@@ -4,6 +4,7 @@
 #include "inspector/PropertyTreeItemModel.h"
 
 #include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -77,6 +78,10 @@ private:
     };
     mutable std::map<const ExportPreset*, CachedIcon> m_icons;
     mutable quint64 m_iconClock = 0;
+    /// The two pictures row icons are composed of, loaded once for the view's pixel ratio.
+    mutable qreal m_pictureRatio = 0.0;
+    mutable QPixmap m_checkPicture;
+    mutable QPixmap m_presetPicture;
     /// The folder icons, built from their files once.
     mutable QIcon m_builtInFolderIcon;
     mutable QIcon m_userFolderIcon;
