@@ -7,6 +7,7 @@
 #include <QRubberBand>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTimer>
 
 namespace kesp::ui::kivo {
 
@@ -21,7 +22,12 @@ KespTreeView::KespTreeView(QWidget* parent)
     m_scroller->SetScrollArea(this);
 }
 
-KespTreeView::~KespTreeView() = default;
+KespTreeView::~KespTreeView()
+{
+    // A change still waiting for the event loop is kept too.
+    if (m_headerSaveTimer && m_headerSaveTimer->isActive())
+        StoreHeaderState();
+}
 
 void KespTreeView::SetRubberBandingEnabled(bool enabled)
 {
@@ -102,21 +108,44 @@ void KespTreeView::SelectCrossedRows(const QRect& band)
 void KespTreeView::RestoreHeaderState(const QString& group, const QString& key)
 {
     QHeaderView* header = this->header();
+    m_headerGroup = group;
+    m_headerKey = key;
     {
         QSettings settings;
         settings.beginGroup(group);
-        const QByteArray state = settings.value(key).toByteArray();
-        if (!state.isEmpty())
-            header->restoreState(state);
+        m_storedHeaderState = settings.value(key).toByteArray();
+        if (!m_storedHeaderState.isEmpty())
+            header->restoreState(m_storedHeaderState);
     }
-    const auto save = [header, group, key] {
-        QSettings settings;
-        settings.beginGroup(group);
-        settings.setValue(key, header->saveState());
-    };
-    connect(header, &QHeaderView::sectionResized, this, save);
-    connect(header, &QHeaderView::sectionMoved, this, save);
-    connect(header, &QHeaderView::sortIndicatorChanged, this, save);
+    // A layout pass resizes the sections many times over: the state is stored once the event
+    // loop turns, and only when it differs from the stored one (each store writes the settings
+    // file through to the disk).
+    if (!m_headerSaveTimer) {
+        m_headerSaveTimer = new QTimer(this);
+        m_headerSaveTimer->setSingleShot(true);
+        m_headerSaveTimer->setInterval(0);
+        connect(m_headerSaveTimer, &QTimer::timeout, this, &KespTreeView::StoreHeaderState);
+        QTimer* timer = m_headerSaveTimer;
+        const auto later = [timer] { timer->start(); };
+        connect(header, &QHeaderView::sectionResized, m_headerSaveTimer, later);
+        connect(header, &QHeaderView::sectionMoved, m_headerSaveTimer, later);
+        connect(header, &QHeaderView::sortIndicatorChanged, m_headerSaveTimer, later);
+    }
+}
+
+void KespTreeView::StoreHeaderState()
+{
+    if (m_headerSaveTimer)
+        m_headerSaveTimer->stop();
+    if (m_headerKey.isEmpty())
+        return;
+    const QByteArray state = header()->saveState();
+    if (state == m_storedHeaderState)
+        return;
+    m_storedHeaderState = state;
+    QSettings settings;
+    settings.beginGroup(m_headerGroup);
+    settings.setValue(m_headerKey, state);
 }
 
 } // namespace kesp::ui::kivo

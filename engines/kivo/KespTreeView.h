@@ -6,6 +6,7 @@
 #include <QTreeView>
 
 class QRubberBand;
+class QTimer;
 
 namespace kesp::ui::kivo {
 class ViewScroller;
@@ -30,7 +31,8 @@ public:
     ViewScroller* Scroller() const { return m_scroller; }
     /// Restores the header layout stored under `key` of the settings `group` (when there is
     /// one) and stores it there again after every change of the sections' sizes, order or
-    /// visibility and of the sort column.
+    /// visibility and of the sort column: once the event loop turns (changes made in the
+    /// meantime are stored together), or when the view goes first.
     void RestoreHeaderState(const QString& group, const QString& key);
 
 protected:
@@ -40,6 +42,7 @@ protected:
 
 private:
     void SelectCrossedRows(const QRect& band);
+    void StoreHeaderState();
 
     bool m_rubberBanding = false;
     bool m_banding = false;
@@ -48,6 +51,10 @@ private:
     QItemSelection m_before;
     QPointer<QRubberBand> m_band;
     ViewScroller* m_scroller = nullptr;
+    QString m_headerGroup;
+    QString m_headerKey;
+    QByteArray m_storedHeaderState;
+    QTimer* m_headerSaveTimer = nullptr;
 };
 
 } // namespace kesp::ui::kivo

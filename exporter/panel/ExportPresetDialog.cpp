@@ -152,6 +152,8 @@ struct ExportPresetDialog::Private {
     QPointer<QListView> warningsView;
     QPointer<QToolButton> ok;
     QPointer<QToolButton> cancel;
+    /// The geometry the settings held when the dialog opened.
+    QByteArray storedGeometry;
 };
 
 ExportPresetDialog::ExportPresetDialog(const ExportPresetPtr& preset, QWidget* parent)
@@ -286,14 +288,18 @@ ExportPresetDialog::ExportPresetDialog(const ExportPresetPtr& preset, QWidget* p
     connect(this, &QDialog::rejected, this, &ExportPresetDialog::Restore);
     Validate();
 
-    if (common::KespUserPref::Contains(kSettingsGroup, kGeometryKey))
-        restoreGeometry(common::KespUserPref::Value(kSettingsGroup, kGeometryKey).toByteArray());
+    d->storedGeometry = common::KespUserPref::Value(kSettingsGroup, kGeometryKey).toByteArray();
+    if (!d->storedGeometry.isEmpty())
+        restoreGeometry(d->storedGeometry);
     d->name->selectAll();
 }
 
 ExportPresetDialog::~ExportPresetDialog()
 {
-    common::KespUserPref::SetValue(kSettingsGroup, kGeometryKey, saveGeometry());
+    // Each store writes the settings file through to the disk: an unmoved dialog stores nothing.
+    const QByteArray geometry = saveGeometry();
+    if (geometry != d->storedGeometry)
+        common::KespUserPref::SetValue(kSettingsGroup, kGeometryKey, geometry);
 }
 
 QToolButton* ExportPresetDialog::OkButton() const { return d->ok; }

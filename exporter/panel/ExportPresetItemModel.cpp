@@ -66,7 +66,7 @@ QModelIndex ExportPresetItemModel::AddPreset(const ExportPresetPtr& preset)
 {
     if (!preset || !m_root)
         return {};
-    auto row = common::TreeItem::CreateObjectItem(RowId(*preset), preset->Name(), PresetDataType, RowFlags);
+    auto row = common::TreeItem::CreateObjectItem(RowId(*preset), preset->DisplayName(), PresetDataType, RowFlags);
     row->SetEditor(std::weak_ptr<ExportPreset>(preset), nullptr);
     const auto& folder = preset->IsUserCreated() ? m_userFolder : m_builtInFolder;
     InsertItem(folder, int(folder->Children().size()), row);
@@ -127,7 +127,7 @@ void ExportPresetItemModel::UpdatePreset(const ExportPresetPtr& preset)
     const QModelIndex index = IndexOfPreset(preset);
     if (!index.isValid())
         return;
-    ItemOf(index)->SetName(preset->Name(), nullptr);
+    ItemOf(index)->SetName(preset->DisplayName(), nullptr);
     emit dataChanged(index, index.sibling(index.row(), ColumnCount - 1));
 }
 
@@ -164,24 +164,27 @@ QVariant ExportPresetItemModel::headerData(int section, Qt::Orientation orientat
 QIcon ExportPresetItemModel::PresetIcon(const ExportPresetPtr& preset) const
 {
     const auto found = m_icons.find(preset.get());
-    if (found != m_icons.end()) {
+    if (found != m_icons.end() && found->second.preset.lock() == preset) {
         found->second.used = ++m_iconClock;
         return found->second.icon;
     }
     const qreal ratio = m_view ? m_view->devicePixelRatioF() : 1.0;
+    if (m_pictureRatio != ratio) {
+        m_pictureRatio = ratio;
+        m_checkPicture = common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/check-only.png"), ratio);
+        m_presetPicture = common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/preset-2d.png"), ratio);
+    }
     QPixmap pixmap(int(32 * ratio), int(16 * ratio));
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
         if (m_defaultPreset.lock() == preset)
-            painter.drawPixmap(
-                0, 0, common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/check-only.png"), ratio));
-        painter.drawPixmap(16, 0,
-                           common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/preset-2d.png"), ratio));
+            painter.drawPixmap(0, 0, m_checkPicture);
+        painter.drawPixmap(16, 0, m_presetPicture);
     }
     const QIcon icon(pixmap);
-    m_icons[preset.get()] = {icon, ++m_iconClock};
+    m_icons[preset.get()] = {icon, preset, ++m_iconClock};
     while (m_icons.size() > IconCapacity) {
         auto oldest = m_icons.begin();
         for (auto it = m_icons.begin(); it != m_icons.end(); ++it)
@@ -202,8 +205,12 @@ QVariant ExportPresetItemModel::data(const QModelIndex& index, int role) const
         if (index.column() != 0)
             return PropertyTreeItemModel::data(index, role);
         const bool builtIn = item == m_builtInFolder.get();
-        if (role == Qt::DecorationRole)
-            return FolderIcon(builtIn ? QStringLiteral("folder-locked") : QStringLiteral("folder"));
+        if (role == Qt::DecorationRole) {
+            QIcon& icon = builtIn ? m_builtInFolderIcon : m_userFolderIcon;
+            if (icon.isNull())
+                icon = FolderIcon(builtIn ? QStringLiteral("folder-locked") : QStringLiteral("folder"));
+            return icon;
+        }
         if (role == Qt::ToolTipRole)
             return builtIn ? ModelText("These presets are supplied with %1 and cannot be altered.")
                                  .arg(QCoreApplication::applicationName())
@@ -224,12 +231,13 @@ QVariant ExportPresetItemModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DecorationRole)
         return column == 0 ? QVariant(PresetIcon(preset)) : PropertyTreeItemModel::data(index, role);
     if (role == Qt::EditRole)
-        return column == 0 ? QVariant(preset->Name()) : PropertyTreeItemModel::data(index, role);
+        return column == 0 ? QVariant(preset->DisplayName()) : PropertyTreeItemModel::data(index, role);
     if (role != Qt::DisplayRole && role != SortRole)
         return PropertyTreeItemModel::data(index, role);
     const bool sort = role == SortRole;
     switch (column) {
-    case 0: return preset->Name();
+    // Shipped presets show their names and comments translated.
+    case 0: return preset->DisplayName();
     case 1: return preset->FormatInfo().label;
     case 4: return preset->Comment();
     default: break;
@@ -258,10 +266,10 @@ bool ExportPresetItemModel::setData(const QModelIndex& index, const QVariant& va
     if (!preset)
         return false;
     const QString newName = value.type() == QVariant::String ? value.toString() : QString();
-    if (newName == preset->Name())
+    if (newName == preset->DisplayName())
         return false;
     emit UserRenamedPreset(preset, newName);
-    if (preset->Name() != newName)
+    if (preset->DisplayName() != newName)
         return false;
     emit dataChanged(index, index, {Qt::DisplayRole});
     return true;

@@ -4,6 +4,7 @@
 #include "inspector/PropertyTreeItemModel.h"
 
 #include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -68,12 +69,22 @@ private:
     std::shared_ptr<common::TreeItem> m_userFolder;
     std::weak_ptr<ExportPreset> m_defaultPreset;
     /// Composed row icons, at most `IconCapacity`, the least recently used dropped first.
+    /// The preset is held weakly: an entry whose preset is gone is stale, also when another
+    /// preset took its address.
     struct CachedIcon {
         QIcon icon;
+        std::weak_ptr<ExportPreset> preset;
         quint64 used = 0;
     };
     mutable std::map<const ExportPreset*, CachedIcon> m_icons;
     mutable quint64 m_iconClock = 0;
+    /// The two pictures row icons are composed of, loaded once for the view's pixel ratio.
+    mutable qreal m_pictureRatio = 0.0;
+    mutable QPixmap m_checkPicture;
+    mutable QPixmap m_presetPicture;
+    /// The folder icons, built from their files once.
+    mutable QIcon m_builtInFolderIcon;
+    mutable QIcon m_userFolderIcon;
 };
 
 /// Edits preset names in a line edit that marks a text that is no valid file name.

@@ -100,6 +100,37 @@ TEST(KespTreeViewTest, TheHeaderLayoutIsKeptUnderItsKey)
     QSettings().remove("HeaderStateTest");
 }
 
+// Changes of one turn of the event loop are stored together when it turns, and a turn that ends
+// where the stored layout is writes nothing.
+TEST(KespTreeViewTest, TheHeaderLayoutIsStoredOncePerTurnAndOnlyWhenItDiffers)
+{
+    QStandardItemModel model(2, 3);
+    QSettings().remove("HeaderStateTest");
+    KespTreeView view;
+    view.setModel(&model);
+    view.header()->setStretchLastSection(false);
+    view.RestoreHeaderState("HeaderStateTest", "Turns");
+    const int width = view.header()->sectionSize(1);
+    view.header()->resizeSection(1, width + 10);
+    view.header()->resizeSection(1, width + 20);
+    EXPECT_FALSE(QSettings().contains("HeaderStateTest/Turns"));
+    QCoreApplication::processEvents();
+    const QByteArray stored = QSettings().value("HeaderStateTest/Turns").toByteArray();
+    EXPECT_EQ(stored, view.header()->saveState());
+
+    // There and back within one turn: the stored layout stands, nothing is written over the
+    // marker.
+    QSettings().setValue("HeaderStateTest/Turns", QByteArray("marker"));
+    view.header()->resizeSection(1, width);
+    view.header()->resizeSection(1, width + 20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QSettings().value("HeaderStateTest/Turns").toByteArray(), QByteArray("marker"));
+    view.header()->moveSection(2, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QSettings().value("HeaderStateTest/Turns").toByteArray(), view.header()->saveState());
+    QSettings().remove("HeaderStateTest");
+}
+
 } // namespace
 
 // The swatch's colour dialog follows the native-picker switch; a cancelled dialog changes nothing.

@@ -7,6 +7,7 @@
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "exporter/ExportPresetManager.h"
+#include "exporter/panel/ExportPresetPropertiesItemDelegate.h"
 #include "exporter/panel/ExportPresetPropertiesItemModel.h"
 #include "exporter/panel/ExportPresetPropertiesTreeView.h"
 #include "inspector/TreeItem.h"
@@ -134,6 +135,78 @@ TEST_F(ExportPresetDialogTest, TheFormShowsThePresetAndItsPropertiesInThreeColum
     const QModelIndex video = RowOf(tree, "Video");
     EXPECT_EQ(video.data(Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_TRUE(video.flags() & Qt::ItemIsUserCheckable);
+    dialog->reject();
+}
+
+// Tab goes name, comment, search, properties, OK, Cancel; the form has its own title.
+TEST_F(ExportPresetDialogTest, TabOrderAndTheFormsTitle)
+{
+    const auto dialog = Open();
+    EXPECT_EQ(dialog->ContentWidget()->windowTitle(), "Edit Preset");
+    QWidget* search = dialog->findChild<QWidget*>("lineEditSearch");
+    ASSERT_NE(search, nullptr);
+    const std::vector<QWidget*> order{dialog->NameEdit(),       dialog->CommentEdit(), search,
+                                      dialog->PropertiesTree(), dialog->OkButton(),    dialog->CancelButton()};
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        SCOPED_TRACE(order[i]->objectName().toStdString());
+        // The next widget outside this one (the tree's own editors come within it) that takes
+        // the tab focus.
+        QWidget* next = order[i]->nextInFocusChain();
+        while (next != order[i] && next != order[i + 1]
+               && (!(next->focusPolicy() & Qt::TabFocus) || order[i]->isAncestorOf(next)))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, order[i + 1]) << next->metaObject()->className() << " " << next->objectName().toStdString();
+    }
+    dialog->reject();
+}
+
+// The cells' roles and flags in each column, and a tree bound to no preset answering no flags.
+TEST_F(ExportPresetDialogTest, CellsAnswerTheirRolesAndFlags)
+{
+    {
+        kesp::ui::exporter::ExportPresetPropertiesTreeView unbound;
+        const QAbstractItemModel& model = *unbound.PresetModel();
+        EXPECT_EQ(model.flags(model.index(0, 0)), Qt::NoItemFlags);
+        EXPECT_EQ(model.columnCount(), 3);
+    }
+    const auto dialog = Open();
+    const QAbstractItemModel& tree = Tree(*dialog);
+    const QModelIndex scale = RowOf(tree, "Scale Mode");
+    const QModelIndex size = RowOf(tree, "Dimensions");
+    const QModelIndex video = RowOf(tree, "Video");
+    ASSERT_TRUE(scale.isValid() && size.isValid() && video.isValid());
+    const int leftCentred = Qt::AlignLeft | Qt::AlignVCenter;
+    const struct {
+        const char* name;
+        QModelIndex cell;
+        int flags;
+        QVariant checkState;
+        QVariant alignment;
+    } cells[] = {
+        {"switch label", video, 0x33, int(Qt::Checked), QVariant()},
+        {"plain label", scale, 0x21 | 0x2, QVariant(), QVariant()},
+        {"plain value", scale.siblingAtColumn(1), 0x23, QVariant(), leftCentred},
+        {"plain third column", scale.siblingAtColumn(2), 0x23, QVariant(), QVariant()},
+        {"from the source", size.siblingAtColumn(1), 0x23, QVariant(), QVariant()},
+        {"use source", size.siblingAtColumn(2), 0x33, int(Qt::Checked), QVariant()},
+    };
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell.name);
+        EXPECT_EQ(int(cell.cell.flags()), cell.flags);
+        EXPECT_EQ(cell.cell.data(Qt::CheckStateRole), cell.checkState);
+        EXPECT_EQ(cell.cell.data(Qt::TextAlignmentRole).isValid(), cell.alignment.isValid());
+        if (cell.alignment.isValid())
+            EXPECT_EQ(cell.cell.data(Qt::TextAlignmentRole).toInt(), cell.alignment.toInt());
+        EXPECT_FALSE(cell.cell.data(Qt::EditRole).isValid());
+    }
+    // Video off: its rows keep only the editable flag.
+    QAbstractItemModel& editable = *dialog->PropertiesTree()->model();
+    ASSERT_TRUE(editable.setData(video, Qt::Unchecked, Qt::CheckStateRole));
+    QTRY_COMPARE(int(RowOf(tree, "Scale Mode", ValueColumn).flags()), 0x2);
+    auto* delegate =
+        dynamic_cast<kesp::ui::common::PropertyTreeItemDelegate*>(dialog->PropertiesTree()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->MaximumParkedEditors(), 50);
     dialog->reject();
 }
 

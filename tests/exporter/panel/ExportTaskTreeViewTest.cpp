@@ -19,6 +19,7 @@
 #include "exporter/panel/ExportPresetComboBox.h"
 #include "exporter/panel/ExportTaskActions.h"
 #include "exporter/panel/ExportTaskDurationEditorWidget.h"
+#include "exporter/panel/ExportTaskItemDelegate.h"
 #include "exporter/panel/ExportTaskItemModel.h"
 #include "exporter/presets/ExportPreset.h"
 #include "widgets/AsyncTaskProgressBar.h"
@@ -42,6 +43,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -330,6 +332,70 @@ TEST_F(ExportTaskTreeViewTest, APresetChosenInASelectedRowAppliesToEverySelected
     EXPECT_EQ(second->Preset(), mp4);
     emit view->Model()->SetPresetFromName(third, "No such preset");
     EXPECT_EQ(third->Preset(), images);
+}
+
+namespace {
+
+/// Translates the shipped presets' names.
+class PresetTranslator : public QTranslator {
+public:
+    QString translate(const char* context, const char* text, const char*, int) const override
+    {
+        if (QByteArray(context) == "ExportPreset")
+            return QStringLiteral("[%1]").arg(QString::fromUtf8(text));
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+/// The delegate's protected style set-up, reached through a member pointer of its own class.
+struct OpenedTaskDelegate : kesp::ui::exporter::ExportTaskItemDelegate {
+    static constexpr auto InitStyleOption = &OpenedTaskDelegate::initStyleOption;
+};
+
+} // namespace
+
+// Picking a shipped preset in a row's box asks once, by the preset's stored name and not by the
+// translated one the box shows; cells under a widget draw no text.
+TEST_F(ExportTaskTreeViewTest, TheRowsPresetBoxAsksOnceByTheStoredName)
+{
+    auto own = SavedPreset("MP4");
+    auto shipped = AddPreset(*presets, "WAV", true);
+    ASSERT_TRUE(own && shipped);
+    PresetTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    auto task = AddTask("Task", temp.Path("out") + "/task.mp4", own);
+    Show();
+    const QModelIndex row = view->Model()->IndexFromTask(task);
+    auto* box = qobject_cast<kesp::ui::exporter::ExportPresetComboBox*>(view->indexWidget(row.siblingAtColumn(1)));
+    ASSERT_NE(box, nullptr);
+    const int shown = box->findText("[" + shipped->Name() + "]");
+    ASSERT_GE(shown, 0);
+    QStringList asked;
+    QObject receiver;
+    QObject::connect(view->Model().get(), &kesp::ui::exporter::ExportTaskItemModel::SetPresetFromName, &receiver,
+                     [&](const ExportTaskPtr& from, const QString& name) {
+                         EXPECT_EQ(from, task);
+                         asked << name;
+                     });
+    box->setCurrentIndex(shown);
+    EXPECT_EQ(asked, QStringList({shipped->Name()}));
+    EXPECT_EQ(task->Preset(), shipped);
+    QCoreApplication::removeTranslator(&translator);
+
+    auto* delegate = qobject_cast<kesp::ui::exporter::ExportTaskItemDelegate*>(view->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    for (int column : {0, 1, 2, 3}) {
+        SCOPED_TRACE(column);
+        QStyleOptionViewItem option;
+        option.initFrom(view.get());
+        (delegate->*OpenedTaskDelegate::InitStyleOption)(&option, row.siblingAtColumn(column));
+        const bool underWidget = view->indexWidget(row.siblingAtColumn(column)) != nullptr;
+        EXPECT_EQ(underWidget, column != 0);
+        EXPECT_EQ(option.text.isEmpty(), underWidget);
+        EXPECT_EQ(bool(option.features & QStyleOptionViewItem::HasDisplay), !underWidget);
+        EXPECT_EQ(delegate->sizeHint(option, row.siblingAtColumn(column)).height(), 23);
+    }
 }
 
 namespace {
