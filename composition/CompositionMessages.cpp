@@ -45,6 +45,7 @@
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 
 #include <vector>
@@ -222,6 +223,12 @@ void CompositionModel::BeforeNotify(const Message& message)
     }
     case MsgRemove: {
         const auto& remove = static_cast<const RemoveMsg&>(message);
+        // A layer's row leaves the tree before the objects below the layer go: the views hear
+        // of one removed row, not of one per mask, effect and tracker row under it. The row
+        // stays in the index until the layer itself is uncached.
+        if (IsLayerKind(remove.type))
+            if (const auto row = Rows().FindByID(Held<ledra::AbstractLayer>(remove.object)->ID()))
+                PropertyTreeModel().RemoveItem(row);
         RemoveChildren(remove.type, remove.object);
         return;
     }

@@ -38,6 +38,7 @@
 #include <cmath>
 
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 namespace kesp::ui::common {
@@ -157,6 +158,7 @@ void TreeItemTimelineGraphicsView::Clear()
     for (const auto& [item, row] : m_rows)
         delete row;
     m_rows.clear();
+    m_shownItems.clear();
 }
 
 void TreeItemTimelineGraphicsView::SetRootItem(const std::shared_ptr<TreeItem>& item)
@@ -179,15 +181,21 @@ bool TreeItemTimelineGraphicsView::IsRowReachable(const std::shared_ptr<TreeItem
     for (std::shared_ptr<TreeItem> ancestor = item->Parent(); ancestor; ancestor = ancestor->Parent()) {
         if (!ancestor->Parent())
             return true;
-        if (!HasState(*ancestor, TreeItem::StateVisible))
+        if (!OpensChildren(*ancestor, RowItem(ancestor)))
             return false;
-        if (RowItem(ancestor)) {
-            if (m_controlPanelLayout && HasFlag(*ancestor, 0x2)
-                && !HasState(*ancestor, TreeItem::StateExpandedInTimeline))
-                return false;
-            if (!m_controlPanelLayout && HasFlag(*ancestor, 0x1) && !HasState(*ancestor, TreeItem::StateExpanded))
-                return false;
-        }
+    }
+    return true;
+}
+
+bool TreeItemTimelineGraphicsView::OpensChildren(const TreeItem& item, const TreeItemTrackGraphicsItem* row) const
+{
+    if (!HasState(item, TreeItem::StateVisible))
+        return false;
+    if (row) {
+        if (m_controlPanelLayout && HasFlag(item, 0x2) && !HasState(item, TreeItem::StateExpandedInTimeline))
+            return false;
+        if (!m_controlPanelLayout && HasFlag(item, 0x1) && !HasState(item, TreeItem::StateExpanded))
+            return false;
     }
     return true;
 }
@@ -386,23 +394,28 @@ void TreeItemTimelineGraphicsView::ScheduleRelayout()
 }
 
 void TreeItemTimelineGraphicsView::CollectShownRows(const std::shared_ptr<TreeItem>& item,
-                                                    std::vector<QGraphicsItem*>& shown)
+                                                    std::vector<QGraphicsItem*>& shown,
+                                                    std::vector<std::weak_ptr<TreeItem>>& shownItems)
 {
+    // Only the reachable part of the tree is walked, its reachability carried down: the rows of
+    // collapsed branches (most of a large shot's) are not visited, and those shown at the last
+    // layout are hidden by RelayoutRows.
+    const uint32_t filterBit = m_controlPanelLayout ? TreeItem::StateAcceptedInTimeline : TreeItem::StateAcceptedInTree;
     for (const std::shared_ptr<TreeItem>& child : item->Children()) {
-        if (TreeItemTrackGraphicsItem* row = RowItem(child)) {
-            const uint32_t filterBit =
-                m_controlPanelLayout ? TreeItem::StateAcceptedInTimeline : TreeItem::StateAcceptedInTree;
-            const bool show =
-                IsRowReachable(child) && HasState(*child, TreeItem::StateVisible) && HasState(*child, filterBit);
+        TreeItemTrackGraphicsItem* row = RowItem(child);
+        if (row) {
+            const bool show = HasState(*child, TreeItem::StateVisible) && HasState(*child, filterBit);
             row->setOpacity(show ? 1.0 : 0.0);
             row->setVisible(show);
             if (show) {
                 if (!row->parentItem())
                     row->setParentItem(ContentItem());
                 shown.push_back(row);
+                shownItems.push_back(child);
             }
         }
-        CollectShownRows(child, shown);
+        if (OpensChildren(*child, row))
+            CollectShownRows(child, shown, shownItems);
     }
 }
 
@@ -413,7 +426,22 @@ void TreeItemTimelineGraphicsView::RelayoutRows()
     const std::shared_ptr<TreeItem> root = m_root.lock();
     if (root) {
         std::vector<QGraphicsItem*> shown;
-        CollectShownRows(root, shown);
+        std::vector<std::weak_ptr<TreeItem>> shownItems;
+        const bool isTop = !root->Parent();
+        if (isTop || (IsRowReachable(root) && OpensChildren(*root, RowItem(root))))
+            CollectShownRows(root, shown, shownItems);
+        // Rows shown last time that the walk did not reach now lie in a collapsed or hidden
+        // branch, or left the tree.
+        const std::unordered_set<QGraphicsItem*> now(shown.begin(), shown.end());
+        for (const std::weak_ptr<TreeItem>& before : m_shownItems) {
+            const std::shared_ptr<TreeItem> item = before.lock();
+            TreeItemTrackGraphicsItem* row = item ? RowItem(item) : nullptr;
+            if (row && !now.count(row)) {
+                row->setOpacity(0.0);
+                row->setVisible(false);
+            }
+        }
+        m_shownItems = std::move(shownItems);
         LayoutRows(shown);
     }
     setUpdatesEnabled(true);

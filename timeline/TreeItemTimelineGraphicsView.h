@@ -98,6 +98,9 @@ protected:
 
 private:
     bool IsRowReachable(const std::shared_ptr<TreeItem>& item) const;
+    /// Whether a row below `item` (whose track row is `row`, or null) can be reached through it:
+    /// it is visible and, having a track row, not a collapsed branch.
+    bool OpensChildren(const TreeItem& item, const TreeItemTrackGraphicsItem* row) const;
     TreeItemTrackGraphicsItem* CreateRowItem(const std::shared_ptr<TreeItem>& item);
     /// The marks of a key-framed property row (only that key frame's when given).
     void AddMarks(const std::shared_ptr<TreeItem>& row, TreeItemTrackGraphicsItem* rowItem,
@@ -108,7 +111,9 @@ private:
     void DropRowsOfGoneItems();
     /// Selects the marks of the model's selected key frames, telling nobody.
     void SelectMarksOfModel();
-    void CollectShownRows(const std::shared_ptr<TreeItem>& item, std::vector<QGraphicsItem*>& shown);
+    /// Under `item`, which opens its children: the track rows shown, top-down.
+    void CollectShownRows(const std::shared_ptr<TreeItem>& item, std::vector<QGraphicsItem*>& shown,
+                          std::vector<std::weak_ptr<TreeItem>>& shownItems);
 
     bool m_controlPanelLayout = false;
     std::weak_ptr<TreeItem> m_root;
@@ -118,6 +123,8 @@ private:
     /// A row was made for a tree item without a parent: the next look for gone rows looks at
     /// every row.
     bool m_parentlessRows = false;
+    /// The tree items whose rows the last layout showed.
+    std::vector<std::weak_ptr<TreeItem>> m_shownItems;
     QTimer m_relayoutTimer;
     qint64 m_lastRelayoutTime = 0;
     bool m_rowLayoutEnabled = true;

@@ -146,6 +146,45 @@ TEST_F(KeyFrameRows, ExpandingShowsMarksAtTheirFramesAndFilteredRowsTakeNoHeight
     EXPECT_FALSE(view.RowGraphEditor(opacityRow));
 }
 
+TEST_F(KeyFrameRows, CollapsingABranchHidesItsShownRowsAndExpandingItShowsThemAgain)
+{
+    ShowOpacityMarks();
+    TreeItemTrackGraphicsItem* row = view.RowItem(opacityRow);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->isVisible());
+    const double open = ContentHeight();
+
+    // The layer's row closes: every row below it goes out of sight, the layer's stays.
+    layerRow->SetStateFlags(TreeItem::StateExpanded, false);
+    view.RelayoutRows();
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_EQ(row->opacity(), 0.0);
+    EXPECT_TRUE(view.RowItem(layerRow)->isVisible());
+    std::vector<std::shared_ptr<TreeItem>> below(layerRow->Children().begin(), layerRow->Children().end());
+    int hidden = 0;
+    while (!below.empty()) {
+        const std::shared_ptr<TreeItem> each = below.back();
+        below.pop_back();
+        if (TreeItemTrackGraphicsItem* track = view.RowItem(each)) {
+            EXPECT_FALSE(track->isVisible()) << each->Label().toStdString();
+            ++hidden;
+        }
+        below.insert(below.end(), each->Children().begin(), each->Children().end());
+    }
+    EXPECT_GE(hidden, 1) << "the opacity row at least";
+    EXPECT_LT(ContentHeight(), open);
+
+    // A hidden layer hides its own row too; shown and opened again, everything is back.
+    layerRow->SetStateFlags(TreeItem::StateVisible, false);
+    view.RelayoutRows();
+    EXPECT_FALSE(view.RowItem(layerRow)->isVisible());
+    layerRow->SetStateFlags(TreeItem::StateVisible | TreeItem::StateExpanded, true);
+    view.RelayoutRows();
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(row->opacity(), 1.0);
+    EXPECT_DOUBLE_EQ(ContentHeight(), open);
+}
+
 TEST_F(KeyFrameRows, DraggingTheMiddleMarkTenFramesIsOneUndoStepPassingTheThirdHidesIt)
 {
     TimelineKeyFrameGraphicsItem* middle = ShowOpacityMarks();
