@@ -54,6 +54,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLocalSocket>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -703,6 +704,8 @@ void ExportClient::InitializeRenderer()
     auto fontCache = ledra::FontCache::Create();
     d->renderer = glarn::Glarn::Create(d->renderContext, fontCache, QCoreApplication::organizationName().toStdString(),
                                        QCoreApplication::applicationName().toStdString(), false, false, false);
+    // Offline media are drawn as this picture (the renderer's own plain one when it is missing).
+    d->renderer->SetOfflineMediaImage(QImage(QStringLiteral(":/watermarks/OfflineMedia/offline-media300.png")));
 }
 
 void ExportClient::InitializeMediaHandler()

@@ -422,6 +422,19 @@ TEST_F(RenderClientTest, SetUpIsolatesALayerConformsTheRateAndWarnsOfOfflineMedi
     ASSERT_EQ(warnings.size(), 2u); // and the preview that was not asked for
     EXPECT_TRUE(static_cast<const WarningMsg&>(*warnings[0]).text.contains("gone.mp4"));
     EXPECT_EQ(received.Kinds().front(), WarningMsg::TypeId); // before state 2
+    // The offline clip covers the frame with the program's offline picture, stretched to it.
+    QImage offline(QStringLiteral(":/watermarks/OfflineMedia/offline-media300.png"));
+    ASSERT_FALSE(offline.isNull());
+    offline = offline.scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_RGB888);
+    QByteArray picture;
+    for (int y = 0; y < kHeight; ++y)
+        picture.append(reinterpret_cast<const char*>(offline.constScanLine(y)), kWidth * 3);
+    const QByteArray shown = RunTool("ffmpeg",
+                                     {"-v", "error", "-i", folder.Path("offline.mp4"), "-frames:v", "1", "-f",
+                                      "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_EQ(shown.size(), picture.size());
+    EXPECT_GE(LumaPsnr(shown, picture), 30.0);
 }
 
 TEST_F(RenderClientTest, FinishedProxiesAreDrawnAndStaleOnesClearedForTheTask)
@@ -531,8 +544,8 @@ TEST_F(RenderClientTest, AFailingWriteEndsTheTaskWithTheWritersText)
     ASSERT_TRUE(manager->Send(Start(WriteSnapshot(100000), WritePreset(images, folder.Path("images.cvxp")), target)));
     QTRY_VERIFY_WITH_TIMEOUT(received.Percents().size() >= 1 || !received.Errors().isEmpty(), 30000);
     ASSERT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
-    QTest::qWait(100);
-    // The folder goes while frames are written into it.
+    // The folder goes while frames are written into it (once the first one is there).
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(target).entryList({"*.png"}, QDir::Files).isEmpty(), 30000);
     ASSERT_TRUE(QDir().rename(target, target + "-gone"));
     ASSERT_TRUE(WaitForState(4));
     ASSERT_EQ(received.Errors().size(), 1);
