@@ -11,7 +11,9 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/core/Enumerations.h"
+#include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/project/ProjectHelper.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -52,6 +54,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLocalSocket>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -701,6 +704,8 @@ void ExportClient::InitializeRenderer()
     auto fontCache = ledra::FontCache::Create();
     d->renderer = glarn::Glarn::Create(d->renderContext, fontCache, QCoreApplication::organizationName().toStdString(),
                                        QCoreApplication::applicationName().toStdString(), false, false, false);
+    // Offline media are drawn as this picture (the renderer's own plain one when it is missing).
+    d->renderer->SetOfflineMediaImage(QImage(QStringLiteral(":/watermarks/OfflineMedia/offline-media300.png")));
 }
 
 void ExportClient::InitializeMediaHandler()
@@ -940,12 +945,72 @@ bool ExportClient::SetUpSequenceExport(const qvtl::QvID& clipId, QString* error)
     return true;
 }
 
-bool ExportClient::LoadMedia(bool, QString* error, QStringList* warnings)
+namespace {
+
+/// A media asset for one file of a finished proxy or pre-render, opened through the handler;
+/// null when the file is missing or cannot be read.
+std::shared_ptr<ledra::MediaAsset> OpenStandInMedia(const std::shared_ptr<ledra::Project>& project,
+                                                    const std::shared_ptr<common::MediaHandler>& handler,
+                                                    const std::wstring& path)
+{
+    if (path.empty() || !QFileInfo(QString::fromStdWString(path)).isFile() || !project->MediaManager())
+        return nullptr;
+    auto media = project->MediaManager()->CreateProxyMediaAsset(path, 0);
+    handler->SetVFRCacheFile(media);
+    if (!media->IsMediaLoaded())
+        media->Reload(ledra::MediaAsset::ReloadOption_Reopen);
+    if (media->MediaFileStatus() != ledra::MediaAsset::MediaFileStatus_Found
+        || media->MediaLoadStatus() != ledra::MediaAsset::MediaLoadStatus_Loaded)
+        return nullptr;
+    return media;
+}
+
+/// Attaches the media of a media asset's finished proxy; false leaves the record untouched.
+bool AttachMediaProxy(const std::shared_ptr<ledra::Project>& project,
+                      const std::shared_ptr<common::MediaHandler>& handler,
+                      const std::shared_ptr<ledra::MediaAsset>& asset)
+{
+    const std::shared_ptr<ledra::AssetProxy> record = asset->Proxy();
+    if (!record || record->State() != ledra::AssetProxy::ProxyState_Ready)
+        return false;
+    const auto video = OpenStandInMedia(project, handler, record->VideoAssetPath());
+    if (!video)
+        return false;
+    record->SetVideoAsset(video, asset);
+    return true;
+}
+
+/// Attaches the two media of a composite shot's finished pre-render.
+bool AttachPreRender(const std::shared_ptr<ledra::Project>& project,
+                     const std::shared_ptr<common::MediaHandler>& handler,
+                     const std::shared_ptr<ledra::CompositionAsset>& shot)
+{
+    const std::shared_ptr<ledra::AssetProxy> record = ledra::PreRenderOf(*shot);
+    if (!record || record->State() != ledra::AssetProxy::ProxyState_Ready)
+        return false;
+    const auto video = OpenStandInMedia(project, handler, record->VideoAssetPath());
+    const auto audio = video ? OpenStandInMedia(project, handler, record->AudioAssetPath()) : nullptr;
+    if (!audio)
+        return false;
+    record->SetVideoAsset(video, nullptr);
+    record->SetAudioAsset(audio);
+    return true;
+}
+
+} // namespace
+
+bool ExportClient::LoadMedia(bool attachMediaProxies, QString* error, QStringList* warnings)
 {
     common::ComThreadPool pool;
     pool.SetThreadCount(common::ComThreadPool::DefaultThreadCount(std::thread::hardware_concurrency()));
     auto composition = std::dynamic_pointer_cast<ledra::CompositionAsset>(d->asset);
-    std::map<ledra::AbstractAsset*, std::pair<std::shared_ptr<ledra::MediaAsset>, std::future<int>>> jobs;
+    struct Job {
+        std::shared_ptr<ledra::AbstractAsset> asset;
+        std::future<int> done;
+    };
+    std::map<ledra::AbstractAsset*, Job> jobs;
+    const std::shared_ptr<ledra::Project> project = d->project;
+    const std::shared_ptr<common::MediaHandler> handler = d->mediaHandler;
     for (const auto& asset : d->project->Assets().All()) {
         const bool used = asset == d->asset || !composition
             || ledra::ProjectHelper::HasInstanceOnTimeline(asset, composition, d->project->Assets());
@@ -956,27 +1021,40 @@ bool ExportClient::LoadMedia(bool, QString* error, QStringList* warnings)
             if (image && image->Status() != 0)
                 warnings->append(
                     Translate("The image '%1' could not be loaded.").arg(QString::fromStdWString(image->Name())));
+        } else if (asset->Type() == ledra::AssetType_Composition && asset != d->asset) {
+            auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset);
+            if (!shot)
+                continue;
+            // A shot whose pre-render is unfinished or gone renders from its own content.
+            jobs[asset.get()] = {asset, pool.Enqueue([project, handler, shot] {
+                                     if (AttachPreRender(project, handler, shot))
+                                         return 1;
+                                     ledra::SetPreRender(*shot, nullptr);
+                                     return 0;
+                                 })};
         } else if (asset->Type() == ledra::AssetType_Media) {
             auto media = std::dynamic_pointer_cast<ledra::MediaAsset>(asset);
             if (!media)
                 continue;
-            std::weak_ptr<common::MediaHandler> handler = d->mediaHandler;
-            jobs[asset.get()] = {media, pool.Enqueue([media, handler] {
-                                     if (auto h = handler.lock())
-                                         h->SetVFRCacheFile(media);
+            const bool attach = attachMediaProxies && asset != d->asset;
+            jobs[asset.get()] = {asset, pool.Enqueue([project, handler, media, attach] {
+                                     if (attach && !AttachMediaProxy(project, handler, media))
+                                         media->SetProxy(nullptr);
+                                     handler->SetVFRCacheFile(media);
                                      return media->IsOffline() ? 0 : 1;
                                  })};
         }
     }
     for (auto& [key, job] : jobs) {
         try {
-            job.second.get();
+            job.done.get();
         } catch (const std::exception&) {
         }
-        if (job.first != d->asset && job.first->IsOffline())
-            warnings->append(
-                Translate("The media '%1' is offline: '%2' could not be loaded.")
-                    .arg(QString::fromStdWString(job.first->Name()), QString::fromStdWString(job.first->Filename())));
+        if (job.asset == d->asset || job.asset->Type() != ledra::AssetType_Media || !job.asset->IsOffline())
+            continue;
+        const auto media = std::static_pointer_cast<ledra::MediaAsset>(job.asset);
+        warnings->append(Translate("The media '%1' is offline: '%2' could not be loaded.")
+                             .arg(QString::fromStdWString(media->Name()), QString::fromStdWString(media->Filename())));
     }
     if (d->asset && d->asset->Type() == ledra::AssetType_Media && d->asset->IsOffline()) {
         *error = Translate("The asset to pre-render could not be loaded.");

@@ -4,10 +4,12 @@
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "engines/qvmedia/QvMediaBackend.h"
 #include "exporter/ClientProcess.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/Server.h"
@@ -35,6 +37,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSharedMemory>
@@ -418,6 +422,116 @@ TEST_F(RenderClientTest, SetUpIsolatesALayerConformsTheRateAndWarnsOfOfflineMedi
     ASSERT_EQ(warnings.size(), 2u); // and the preview that was not asked for
     EXPECT_TRUE(static_cast<const WarningMsg&>(*warnings[0]).text.contains("gone.mp4"));
     EXPECT_EQ(received.Kinds().front(), WarningMsg::TypeId); // before state 2
+    // The offline clip covers the frame with the program's offline picture, stretched to it.
+    QImage offline(QStringLiteral(":/watermarks/OfflineMedia/offline-media300.png"));
+    ASSERT_FALSE(offline.isNull());
+    offline = offline.scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_RGB888);
+    QByteArray picture;
+    for (int y = 0; y < kHeight; ++y)
+        picture.append(reinterpret_cast<const char*>(offline.constScanLine(y)), kWidth * 3);
+    const QByteArray shown = RunTool("ffmpeg",
+                                     {"-v", "error", "-i", folder.Path("offline.mp4"), "-frames:v", "1", "-f",
+                                      "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_EQ(shown.size(), picture.size());
+    EXPECT_GE(LumaPsnr(shown, picture), 30.0);
+}
+
+TEST_F(RenderClientTest, FinishedProxiesAreDrawnAndStaleOnesClearedForTheTask)
+{
+    // Flat-colour movies made by FFmpeg stand for the source footage, its proxy and a nested
+    // shot's pre-render; the centre of the exported still tells which one was drawn.
+    const auto movie = [&](const QString& name, const char* colour) {
+        const QString path = folder.Path(name);
+        RunTool("ffmpeg",
+                {"-v", "error", "-y", "-f", "lavfi", "-i",
+                 QStringLiteral("color=c=%1:size=%2x%3:rate=25:d=1").arg(colour).arg(kWidth).arg(kHeight), "-c:v",
+                 "libx264", "-qp", "0", "-pix_fmt", "yuv444p", path});
+        EXPECT_TRUE(QFileInfo::exists(path)) << name.toStdString();
+        return path;
+    };
+    const QString source = movie("source.mp4", "0xE0E020");
+    const QString proxy = movie("proxy.mp4", "0x20E0E0");
+    const QString preRender = movie("prerender.mp4", "0xE020E0");
+    const QString preRenderSound = folder.Path("prerender-audio.mp4");
+    RunTool("ffmpeg",
+            {"-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-t", "1", "-c:a", "aac",
+             preRenderSound});
+    ASSERT_TRUE(QFileInfo::exists(preRenderSound));
+    const int sourceColour[3] = {0xE0, 0xE0, 0x20}, proxyColour[3] = {0x20, 0xE0, 0xE0};
+    const int preRenderColour[3] = {0xE0, 0x20, 0xE0}, innerColour[3] = {26, 230, 26};
+
+    struct Case {
+        const char* name;
+        bool nestedShot; // a pre-rendered shot on the layer, else footage with a proxy
+        int state; // of the record the snapshot carries
+        bool fileKept; // the stand-in's video file still there
+        bool useProxies; // the task asks for media proxies
+        const int* expected; // the colour drawn
+    };
+    const Case cases[] = {
+        {"finished proxy", false, AssetProxy::ProxyState_Ready, true, true, proxyColour},
+        {"proxy file deleted", false, AssetProxy::ProxyState_Ready, false, true, sourceColour},
+        {"proxy not finished", false, AssetProxy::ProxyState_InProgress, true, true, sourceColour},
+        {"proxies not asked for", false, AssetProxy::ProxyState_Ready, true, false, sourceColour},
+        {"finished pre-render", true, AssetProxy::ProxyState_Ready, true, false, preRenderColour},
+        {"pre-render file deleted", true, AssetProxy::ProxyState_Ready, false, false, innerColour},
+        {"pre-render not finished", true, AssetProxy::ProxyState_InProgress, true, false, innerColour},
+    };
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ImageSequenceExportPreset images;
+    for (const char* flag : {"width_useSource", "height_useSource"})
+        images.Properties()->SetStaticValue(flag, PropertyValue(true));
+    const QString preset = WritePreset(images, folder.Path("stills.cvxp"));
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShotProject made(kFrames);
+        shot = made.shot;
+        auto record = AssetProxy::Create();
+        record->SetState(c.state);
+        record->SetSaveWithProject(true);
+        const QString gone = folder.Path(QStringLiteral("gone-%1.mp4").arg(index));
+        if (c.nestedShot) {
+            AudioVideoSettings settings = shot->Settings();
+            auto inner = CompositionAsset::Create(L"Inner", settings);
+            made.project->Assets().All().PushBack(inner);
+            auto green = SolidAsset::Create(L"Green", KespColor(0.1f, 0.9f, 0.1f, 1, false), kWidth, kHeight, 1.0);
+            made.project->Assets().All().PushBack(green);
+            auto layer = AssetLayer::Create(green->ID(), L"Green", 0, kFrames, true, false);
+            layer->SetParentCompositionID(inner->ID());
+            inner->Layers().Insert(0, layer);
+            record->SetVideoAssetPath((c.fileKept ? preRender : gone).toStdWString());
+            record->SetAudioAssetPath(preRenderSound.toStdWString());
+            SetPreRender(*inner, record);
+            made.Add(inner);
+        } else {
+            auto footage = MediaAsset::Create(source.toStdWString());
+            footage->Open(std::make_shared<tso::media::QvMediaBackend>());
+            ASSERT_FALSE(footage->IsOffline());
+            record->SetQuality(1);
+            record->SetVideoAssetPath((c.fileKept ? proxy : gone).toStdWString());
+            footage->SetProxy(record);
+            made.Add(footage)->SetUseProxyMedia(true);
+        }
+        const QString snapshot = folder.Path(QStringLiteral("proxies-%1.cvxs").arg(index));
+        made.WriteSnapshot(snapshot);
+        const QString target = folder.Path(QStringLiteral("proxies-%1").arg(index++));
+        ASSERT_TRUE(QDir().mkpath(target));
+        received.messages.clear();
+        StartMsg start = Start(snapshot, preset, target);
+        start.endFrame = 1;
+        start.useProxies = c.useProxies;
+        ASSERT_TRUE(manager->Send(start));
+        ASSERT_TRUE(WaitForState(4));
+        ASSERT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+        const QStringList pngs = QDir(target).entryList({"*.png"}, QDir::Files, QDir::Name);
+        ASSERT_EQ(pngs.size(), 1);
+        const QColor centre = QImage(QDir(target).filePath(pngs.front())).pixelColor(kWidth / 2, kHeight / 2);
+        EXPECT_NEAR(centre.red(), c.expected[0], 8);
+        EXPECT_NEAR(centre.green(), c.expected[1], 8);
+        EXPECT_NEAR(centre.blue(), c.expected[2], 8);
+    }
 }
 
 TEST_F(RenderClientTest, AFailingWriteEndsTheTaskWithTheWritersText)
@@ -430,8 +544,8 @@ TEST_F(RenderClientTest, AFailingWriteEndsTheTaskWithTheWritersText)
     ASSERT_TRUE(manager->Send(Start(WriteSnapshot(100000), WritePreset(images, folder.Path("images.cvxp")), target)));
     QTRY_VERIFY_WITH_TIMEOUT(received.Percents().size() >= 1 || !received.Errors().isEmpty(), 30000);
     ASSERT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
-    QTest::qWait(100);
-    // The folder goes while frames are written into it.
+    // The folder goes while frames are written into it (once the first one is there).
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(target).entryList({"*.png"}, QDir::Files).isEmpty(), 30000);
     ASSERT_TRUE(QDir().rename(target, target + "-gone"));
     ASSERT_TRUE(WaitForState(4));
     ASSERT_EQ(received.Errors().size(), 1);
