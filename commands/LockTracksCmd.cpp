@@ -1,6 +1,7 @@
 #include "commands/LockTracksCmd.h"
 
 #include "common/CommonModel.h"
+#include "common/DataField.h"
 #include "common/FieldChangeMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
@@ -34,7 +35,7 @@ void LockTracksCmd::Apply(bool redo)
         message.type = TrackCommands::TrackDataType(*entry.track);
         message.id = entry.track->ID();
         message.object = entry.track;
-        message.field = 2052;
+        message.field = FieldTrackLocked;
         message.marker = 1;
         model->Notify(message);
     }

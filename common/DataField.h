@@ -31,6 +31,7 @@ enum DataField : int32_t {
     FieldAudioTrackMuted = 2001,
     FieldAudioTrackSolo = 2002,
     FieldTrackName = 2050,
+    FieldTrackLocked = 2052,
     FieldClipName = 2250,
     FieldClipStartFrame = 2251,
     FieldClipEnd = 2252,

@@ -116,6 +116,10 @@ FieldTable<AbstractSequenceTrack> CommonTrackRows()
         FieldTrackName, QT_TRANSLATE_NOOP("DataUtilities", "Set Track Name"),
         [](AbstractSequenceTrack& k) { return k.Name(); },
         [](AbstractSequenceTrack& k, const std::wstring& v) { k.SetName(v); });
+    t.Add<bool>(
+        FieldTrackLocked, QT_TRANSLATE_NOOP("DataUtilities", "Set Track Locked"),
+        [](AbstractSequenceTrack& k) { return k.IsLocked(); },
+        [](AbstractSequenceTrack& k, bool v) { k.SetLocked(v); });
     return t;
 }
 

@@ -197,16 +197,24 @@ void DropInsertTools::InsertDroppedClipsOfKind(const ModelPtr& model, RelinkAgen
         const int end = std::min(cursor + length, limit);
         SequenceTools::ClearRange(model, agent, cursor, end, track, QList<ClipPtr>());
         const auto asset = PlacedAsset(model, source.asset);
+        // A clip of its own copy of a template shot is a template clip: the shot's published
+        // properties become the clip's.
+        const auto templateShot =
+            asset != source.asset ? std::dynamic_pointer_cast<ledra::CompositionAsset>(asset) : nullptr;
         ClipPtr clip;
         if (kind == 0) {
             auto visual = ledra::AssetVisualObject::Create(asset);
             visual->SetInstanceStart(source.inPoint);
+            visual->SetTemplate(templateShot != nullptr);
             clip = visual;
         } else {
             auto audio = ledra::AssetAudioObject::Create(asset);
             audio->SetInstanceStart(source.inPoint);
+            audio->SetTemplate(templateShot != nullptr);
             clip = audio;
         }
+        if (templateShot)
+            templateShot->Template().MakeClipProperties(*clip->Properties(), *templateShot);
         if (reportAnalytics) {
             const auto document = model->Document();
             if (document && document->AnalyticsReporter())

@@ -4,6 +4,7 @@
 #include "app/KespDocument.h"
 #include "common/AbstractCommand.h"
 #include "common/CommandProcessor.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
@@ -216,7 +217,7 @@ void SequenceModel::FieldChanged(const FieldChangeMsg& change)
                     media->ClearCaches();
         }
         break;
-    case 2052: {
+    case FieldTrackLocked: {
         const auto track = Held<ledra::AbstractSequenceTrack>(change.object);
         if (!track)
             break;
@@ -225,7 +226,7 @@ void SequenceModel::FieldChanged(const FieldChangeMsg& change)
         for (const auto& clip : std::vector<ledra::SequenceObjectPtr>(track->Objects().Items())) {
             const std::shared_ptr<TreeItem> row = clip ? Rows().FindByID(clip->ID()) : nullptr;
             if (!row)
-                break;
+                continue;
             ForEachRow(row, [&](const std::shared_ptr<TreeItem>& item) { item->SetEnabled(enabled, self); });
         }
         break;

@@ -538,15 +538,16 @@ void SequenceTools::PasteClips(const ModelPtr& model, const QMimeData* mimeData,
 
         AssetPtr newAsset;
         QList<AssetPtr> nested;
+        AssetPtr readAsset;
         if (IsTemplateClip(*clip)) {
             const qvtl::QvID assetId = InstanceOf(*clip)->AssetID();
             for (int l = 0; l < assetLists.size() && !newAsset; ++l) {
                 for (int k = 0; k < assetLists[l].size(); ++k) {
                     if (assetLists[l][k]->ID() != assetId)
                         continue;
-                    const AssetPtr found = assetLists[l].takeAt(k);
+                    readAsset = assetLists[l].takeAt(k);
                     nested = assetLists.takeAt(l);
-                    newAsset = found->Copy(project->MediaBackend(), 0);
+                    newAsset = readAsset->Copy(project->MediaBackend(), 0);
                     break;
                 }
             }
@@ -554,6 +555,7 @@ void SequenceTools::PasteClips(const ModelPtr& model, const QMimeData* mimeData,
                 continue; // its asset travelled in no list: nothing to show
         }
         const ClipPtr copy = clip->Copy(1, newAsset);
+        SequenceCommon::RenameTemplateProperties(*copy, readAsset, newAsset);
 
         const int kind = clip->ObjectKind() == ledra::AbstractSequenceObject::Audio ? 1 : 0;
         const long long idx = static_cast<long long>(read.trackIndexes[i]);

@@ -4,7 +4,10 @@
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
 #include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/Transition.h"
@@ -134,6 +137,15 @@ bool IsOutermostInTrack(int side, const SequenceObjectPtr& object, const std::ve
             return false;
     }
     return true;
+}
+
+void RenameTemplateProperties(ledra::AbstractSequenceObject& copy, const std::shared_ptr<ledra::AbstractAsset>& asset,
+                              const std::shared_ptr<ledra::AbstractAsset>& assetCopy)
+{
+    const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset);
+    const auto shotCopy = std::dynamic_pointer_cast<ledra::CompositionAsset>(assetCopy);
+    if (shot && shotCopy && shot != shotCopy && copy.Properties())
+        shotCopy->Template().RenameClipProperties(*copy.Properties(), shot->Template());
 }
 
 void ClampAroundStart(int before, int after, int& frame, const ledra::AbstractSequenceObject& object)

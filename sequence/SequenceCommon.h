@@ -78,6 +78,12 @@ bool AllAssetsOnline(const ledra::Project& project, const std::vector<SequenceOb
 /// whether it ends after every one of them. Ties count against the object.
 bool IsOutermostInTrack(int side, const SequenceObjectPtr& object, const std::vector<SequenceObjectPtr>& objects);
 
+/// The copy of a template clip that shows `assetCopy`, a copy of the clip's shot `asset`, holds
+/// its published properties under the copy's names (the copy's layers have identifiers of their
+/// own). Nothing for other assets or a null one.
+void RenameTemplateProperties(ledra::AbstractSequenceObject& copy, const std::shared_ptr<ledra::AbstractAsset>& asset,
+                              const std::shared_ptr<ledra::AbstractAsset>& assetCopy);
+
 /// Clamps `frame` into [object start − before, object start + after].
 void ClampAroundStart(int before, int after, int& frame, const ledra::AbstractSequenceObject& object);
 

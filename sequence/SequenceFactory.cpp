@@ -110,14 +110,19 @@ const std::vector<RowEntry>& VideoTrackRows()
     return rows;
 }
 
+// Audio tracks keep their level as the linear gain "volume" and their balance as "pan"; a track
+// that carries the level in decibels ("audioLevel") and the balance as "stereoBalance" gets those
+// rows instead. Only the rows of the properties the track has are built.
 const std::vector<RowEntry>& AudioTrackRows()
 {
     static const std::vector<RowEntry> rows = {
         {QT_TRANSLATE_NOOP("SequenceFactory", "Muted"), R::Field, "", 2001, common::BooleanDescriptor, 2},
         {QT_TRANSLATE_NOOP("SequenceFactory", "Solo"), R::Field, "", 2002, common::BooleanDescriptor, 2},
         {QT_TRANSLATE_NOOP("SequenceFactory", "Level"), R::Property, "audioLevel", 0, DecibelDescriptor, 3},
+        {QT_TRANSLATE_NOOP("SequenceFactory", "Level"), R::Property, "volume", 0, common::PlainFloatDescriptor, 3},
         {QT_TRANSLATE_NOOP("SequenceFactory", "Balance"), R::Property, "stereoBalance", 0, common::PlainFloatDescriptor,
          3},
+        {QT_TRANSLATE_NOOP("SequenceFactory", "Balance"), R::Property, "pan", 0, common::PlainFloatDescriptor, 3},
     };
     return rows;
 }
@@ -126,6 +131,7 @@ const std::vector<RowEntry>& MasterTrackRows()
 {
     static const std::vector<RowEntry> rows = {
         {QT_TRANSLATE_NOOP("SequenceFactory", "Level"), R::Property, "audioLevel", 0, DecibelDescriptor, 3},
+        {QT_TRANSLATE_NOOP("SequenceFactory", "Level"), R::Property, "volume", 0, common::PlainFloatDescriptor, 3},
     };
     return rows;
 }

@@ -3,6 +3,7 @@
 // object's children before the observers see it and uncaching it after them.
 
 #include "app/KespDocument.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
@@ -166,7 +167,7 @@ void SequenceModel::InsertChildren(const Message& message)
             locked.type = kind;
             locked.id = track->ID();
             locked.object = track;
-            locked.field = 2052;
+            locked.field = FieldTrackLocked;
             locked.marker = 1;
             Notify(locked);
         }

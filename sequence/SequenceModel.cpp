@@ -205,6 +205,15 @@ boost::any SequenceModel::OwnerObject(const qvtl::QvID& id, int dataType) const
     }
 }
 
+boost::any SequenceModel::TopLevelObject(const qvtl::QvID& id, int) const
+{
+    const std::shared_ptr<TreeItem> row = Rows().FindByID(id);
+    const std::shared_ptr<TreeItem> top = row ? TreeItem::TopLevelItem(row) : nullptr;
+    if (!top)
+        return boost::any();
+    return Object(top->ID(), top->Kind());
+}
+
 std::shared_ptr<ledra::AbstractSequenceTrack> SequenceModel::CachedTrack(const qvtl::QvID& id) const
 {
     return CachedAt(d->tracks, id);

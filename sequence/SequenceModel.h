@@ -73,6 +73,9 @@ public:
     boost::any Object(const qvtl::QvID& id, int dataType) const override;
     /// The clip an effect, behaviour or row belongs to (a track, clip or transition itself).
     boost::any OwnerObject(const qvtl::QvID& id, int dataType) const override;
+    /// The track, clip or transition whose top-level row holds the row `id` (the owner of its key
+    /// frames); empty for an id without a row.
+    boost::any TopLevelObject(const qvtl::QvID& id, int dataType) const override;
     /// The cached track or clip; std::out_of_range "invalid unordered_map<K, T> key" when not cached.
     std::shared_ptr<ledra::AbstractSequenceTrack> CachedTrack(const qvtl::QvID& id) const;
     std::shared_ptr<ledra::AbstractSequenceObject> CachedSequenceObject(const qvtl::QvID& id) const;

@@ -168,7 +168,11 @@ void SequenceTools::DropClips(const ModelPtr& model, const QList<ClipPtr>& clips
     std::unordered_map<qvtl::QvID, ClipPtr> copies;
     QList<ClipPtr> copyOrder;
     for (const ClipPtr& source : clips) {
-        const ClipPtr copy = source->Copy(1, TemplateAssetCopy(model, source));
+        const auto assetCopy = TemplateAssetCopy(model, source);
+        const ClipPtr copy = source->Copy(1, assetCopy);
+        if (assetCopy)
+            SequenceCommon::RenameTemplateProperties(*copy, source->AssetInstance()->Asset(model->Project()->Assets()),
+                                                     assetCopy);
         copies[source->ID()] = copy;
         copyOrder.append(copy);
         if (!IsAudio(*source)) {

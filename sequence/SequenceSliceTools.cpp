@@ -78,16 +78,19 @@ void CutIntoTransition(const SequenceTools::ModelPtr& model, const TransitionPtr
 /// copy of its asset, brought into the project's bin.
 ClipPtr PieceOf(const SequenceTools::ModelPtr& model, const ClipPtr& clip)
 {
+    std::shared_ptr<ledra::AbstractAsset> asset;
     std::shared_ptr<ledra::AbstractAsset> assetCopy;
     const auto instance = InstanceOf(clip);
     if (instance && instance->IsTemplate()) {
         const auto& project = model->Project();
-        if (const auto asset = instance->Asset(project->Assets())) {
+        if ((asset = instance->Asset(project->Assets()))) {
             assetCopy = asset->Copy(project->MediaBackend(), 0);
             common::AssetUtilities::RegisterAsset(model, nullptr, assetCopy, 0, 0);
         }
     }
-    return clip->Copy(0, assetCopy);
+    ClipPtr piece = clip->Copy(0, assetCopy);
+    SequenceCommon::RenameTemplateProperties(*piece, asset, assetCopy);
+    return piece;
 }
 
 /// Places the piece at start .. end of the track, with `instanceStart` for a clip that plays

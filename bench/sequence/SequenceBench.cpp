@@ -132,7 +132,8 @@ void BM_RemoveAndReinsertGrowth(benchmark::State& state)
             edit.model->Reset();
             const auto& track = edit.project->Sequence()->VideoTracks().front();
             const auto clip = track->Objects().At(track->Objects().Count() / 2 - 1);
-            row.measured = zdbench::MedianMs(20, [&] {
+            // Each sample is a fraction of a millisecond: enough of them for a steady median.
+            row.measured = zdbench::MedianMs(301, [&] {
                 RemoveMsg remove(TypeVisualClip, clip, track->ID(), 0, 0);
                 edit.model->Notify(remove);
                 InsertMsg insert(TypeVisualClip, clip, track->ID(), 0);

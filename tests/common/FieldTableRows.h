@@ -196,6 +196,8 @@ std::vector<FieldRow> Rows()
         // Tracks.
         Row(TypeVideoTrack, FieldTrackName, MakeVideoTrack, std::wstring(L"Video 9"), "Set Track Name"),
         Row(TypeAudioTrack, FieldTrackName, MakeAudioTrack, std::wstring(L"Audio 9"), "Set Track Name"),
+        Row(TypeVideoTrack, FieldTrackLocked, MakeVideoTrack, true, "Set Track Locked"),
+        Row(TypeAudioTrack, FieldTrackLocked, MakeAudioTrack, true, "Set Track Locked"),
         Row(TypeVideoTrack, FieldVideoTrackVisible, MakeVideoTrack, false, "Set Video Track Visible"),
         Row(TypeAudioTrack, FieldAudioTrackMuted, MakeAudioTrack, true, "Set Audio Track Muted"),
         Row(TypeAudioTrack, FieldAudioTrackSolo, MakeAudioTrack, true, "Set Audio Track Solo"),

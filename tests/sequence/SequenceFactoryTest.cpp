@@ -10,6 +10,7 @@
 #include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "inspector/EditorDescriptors.h"
 #include "inspector/TreeItem.h"
 
 #include <gtest/gtest.h>
@@ -127,14 +128,25 @@ TEST(SequenceFactory, TrackAndMaskRows)
     EXPECT_EQ(Labels(videoRow), std::vector<std::string>{"Visible"});
     EXPECT_EQ(videoRow->Children().front()->Key(), video->ID().ToStdString() + "_1901");
 
-    const auto audioRow = SequenceFactory::AudioTrackItem(ledra::AudioTrack::Create(L"Audio 1"));
-    const auto audioLabels = Labels(audioRow);
-    ASSERT_GE(audioLabels.size(), 2u);
-    EXPECT_EQ(audioLabels[0], "Muted");
-    EXPECT_EQ(audioLabels[1], "Solo");
-    const auto masterLabels = Labels(SequenceFactory::AudioTrackItem(ledra::AudioTrack::CreateMaster(L"Master")));
-    for (const auto& label : masterLabels)
-        EXPECT_EQ(label, "Level");
+    // Audio tracks store their level as "volume" and their balance as "pan".
+    const auto audio = ledra::AudioTrack::Create(L"Audio 1");
+    const auto audioRow = SequenceFactory::AudioTrackItem(audio);
+    EXPECT_EQ(Labels(audioRow), (std::vector<std::string>{"Muted", "Solo", "Level", "Balance"}));
+    const std::string audioId = audio->ID().ToStdString();
+    const std::vector<std::pair<std::string, int>> audioRows = {
+        {audioId + "_2001", 2}, {audioId + "_2002", 2}, {audioId + "_volume", 3}, {audioId + "_pan", 3}};
+    for (std::size_t i = 0; i < audioRows.size(); ++i) {
+        EXPECT_EQ(audioRow->Children()[i]->Key(), audioRows[i].first);
+        EXPECT_EQ(audioRow->Children()[i]->ItemFlags(), audioRows[i].second) << audioRows[i].first;
+    }
+    // The balance editor spans the stored range.
+    const auto& balance = boost::any_cast<const ui::common::FloatEditor&>(audioRow->Children()[3]->Editor());
+    EXPECT_FLOAT_EQ(balance.minimum, -1.0f);
+    EXPECT_FLOAT_EQ(balance.maximum, 1.0f);
+    const auto master = ledra::AudioTrack::CreateMaster(L"Master");
+    const auto masterRow = SequenceFactory::AudioTrackItem(master);
+    EXPECT_EQ(Labels(masterRow), std::vector<std::string>{"Level"});
+    EXPECT_EQ(masterRow->Children().front()->Key(), master->ID().ToStdString() + "_volume");
 
     const auto mask = ledra::Mask::Create(qvtl::QvID::Generate(), L"Mask");
     const auto maskRow = SequenceFactory::MaskItem(mask);

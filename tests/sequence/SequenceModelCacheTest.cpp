@@ -1,6 +1,9 @@
 #include "SequenceModelFixture.h"
 
 #include "app/KespUserPref.h"
+#include "commands/SetFieldCmd.h"
+#include "common/CommandProcessor.h"
+#include "common/DataField.h"
 #include "common/MoveMsg.h"
 #include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -15,6 +18,8 @@
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 #include "sequence/SequenceModelPrivate.h"
+
+#include <QUndoStack>
 
 #include <boost/any.hpp>
 
@@ -255,6 +260,23 @@ TEST_F(SequenceModelCacheTest, ALockedTracksClipsComeInDisabledAndUnlockingEnabl
     unlock.field = 2052;
     model->Notify(unlock);
     EXPECT_TRUE(row->IsEnabled());
+    EXPECT_TRUE(opacity->IsEnabled());
+}
+
+TEST_F(SequenceModelCacheTest, LockingATrackByItsFieldDisablesItsClipsRowsAndUndoEnablesThem)
+{
+    auto clip = AddVisual(0, 10);
+    model->Reset();
+    const auto opacity = model->ItemForKey(TreeItem::MakePropertyKey(clip->ID(), "opacity"));
+    ASSERT_TRUE(opacity && opacity->IsEnabled());
+    const boost::any track = std::static_pointer_cast<ledra::AbstractSequenceTrack>(video);
+    CommonModel::Push(model,
+                      new SetFieldCmd(model, TypeVideoTrack, track, FieldTrackLocked, true, boost::any(), nullptr));
+    EXPECT_TRUE(video->IsLocked());
+    EXPECT_FALSE(opacity->IsEnabled());
+    EXPECT_FALSE(model->ItemForObject(clip->ID())->IsEnabled());
+    document->CommandProcessor().UndoStack()->undo();
+    EXPECT_FALSE(video->IsLocked());
     EXPECT_TRUE(opacity->IsEnabled());
 }
 

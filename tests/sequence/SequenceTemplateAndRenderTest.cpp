@@ -21,7 +21,9 @@
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "inspector/TreeItem.h"
+#include "sequence/DropInsertTools.h"
 #include "sequence/SequenceFactory.h"
+#include "sequence/SequenceTools.h"
 
 #include <QUndoStack>
 
@@ -155,6 +157,74 @@ TEST_F(SequenceTemplateTest, AnUndoneOrRedoneChangeOfAPublishedPropertyReachesTh
                                                     "opacity", ledra::PropertyValue(5.0f)));
     stack->undo();
     EXPECT_EQ(layerOpacity(), 60.0f);
+}
+
+TEST_F(SequenceTemplateTest, ADroppedTemplateShotBecomesAClipOfItsOwnCopyHoldingThePublishedProperties)
+{
+    const std::string sourceName = PublishOpacity(on);
+    on.layer->Properties()->SetStaticValue("opacity", ledra::PropertyValue(80.0f));
+    on.asset->Template().PublishProperty(
+        CompositionTemplateProperty::ForLayer(*on.layer, int(CompositionTemplateProperty::AttributeVisibility)),
+        std::make_shared<ledra::PluginUICheckBox>(nullptr, L"Plane Visible", L"", 0));
+    model->Reset();
+    ui::sequence::ClipSource source;
+    source.asset = on.asset;
+    source.length = 20;
+    source.useAudio = false;
+    ui::sequence::DropInsertTools::Selection selection;
+    ui::sequence::DropInsertTools::InsertDroppedClips(model, {source}, 0, 0, 0, 0, -1, Qt::NoModifier, selection);
+
+    const auto& clips = project->Sequence()->VideoTracks().front()->Objects();
+    ASSERT_EQ(clips.Count(), 1u);
+    const auto clip = std::dynamic_pointer_cast<ledra::AssetVisualObject>(clips.FirstByTime());
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(clip->IsTemplate());
+    const auto copy = std::dynamic_pointer_cast<ledra::CompositionAsset>(clip->Asset(project->Assets()));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, on.asset) << "the clip shows a copy of its own, in the bin";
+    const auto copiedLayer = copy->Layers()[0];
+    const auto published = copy->Template().PublishedProperties();
+    const std::string opacityName = CompositionTemplate::TemplatePropertyName(published.at(0));
+    const std::string visibleName = CompositionTemplate::TemplatePropertyName(published.at(1));
+    EXPECT_NE(opacityName, sourceName);
+    EXPECT_EQ(boost::get<float>(clip->Properties()->StaticValue(opacityName)), 80.0f);
+    EXPECT_TRUE(boost::get<bool>(clip->Properties()->StaticValue(visibleName)));
+    // The Controls panel's rows of the clip show them.
+    for (const std::string& name : {opacityName, visibleName})
+        EXPECT_TRUE(model->Rows().FindByKey(TreeItem::MakePropertyKey(clip->ID(), name))) << name;
+
+    // An undone or redone change reaches the copy's layer, never the source shot's.
+    QUndoStack* stack = document->CommandProcessor().UndoStack();
+    const auto push = [&](const std::string& name, const ledra::PropertyValue& value) {
+        CommonModel::Push(
+            model,
+            new SetStaticPropertyValueCmd(model, std::weak_ptr<ledra::AbstractSequenceObject>(clip), name, value));
+    };
+    push(opacityName, ledra::PropertyValue(30.0f));
+    push(opacityName, ledra::PropertyValue(60.0f));
+    stack->undo();
+    EXPECT_EQ(boost::get<float>(copiedLayer->Properties()->StaticValue("opacity")), 30.0f);
+    push(visibleName, ledra::PropertyValue(false));
+    stack->undo();
+    stack->redo();
+    EXPECT_FALSE(copiedLayer->IsVisible());
+    EXPECT_TRUE(on.layer->IsVisible());
+    EXPECT_EQ(boost::get<float>(on.layer->Properties()->StaticValue("opacity")), 80.0f);
+
+    // A cut gives the right-hand piece a copy of its own; the piece keeps the values under the
+    // names of that copy.
+    ui::sequence::SequenceTools::SliceAllClips(model, 10, {});
+    ASSERT_EQ(clips.Count(), 2u);
+    const auto piece = std::dynamic_pointer_cast<ledra::AssetVisualObject>(clips.LastByTime());
+    const auto pieceShot = std::dynamic_pointer_cast<ledra::CompositionAsset>(piece->Asset(project->Assets()));
+    ASSERT_TRUE(pieceShot);
+    EXPECT_NE(pieceShot, copy);
+    const std::string pieceName =
+        CompositionTemplate::TemplatePropertyName(pieceShot->Template().PublishedProperties().at(0));
+    ASSERT_TRUE(piece->Properties()->HasProperty(pieceName));
+    EXPECT_EQ(boost::get<float>(piece->Properties()->StaticValue(pieceName)), 30.0f);
+    EXPECT_FALSE(piece->Properties()->HasProperty(opacityName));
+    EXPECT_TRUE(model->Rows().FindByKey(TreeItem::MakePropertyKey(piece->ID(), pieceName)));
 }
 
 TEST_F(SequenceTemplateTest, ChangesElsewhereAskForAFrameOnlyWhenTheCurrentSequenceShowsThem)

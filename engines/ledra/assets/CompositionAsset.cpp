@@ -4,6 +4,9 @@
 
 #include "engines/ledra/assets/OptionalValueXml.h"
 #include "engines/ledra/core/KespTime.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/ValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
@@ -44,6 +47,24 @@ CompositionAsset::CompositionAsset(const CompositionAsset& source, unsigned opti
     // Layers of the copy refer to each other, not to the layers of the source.
     for (const LayerPtr& layer : m_layers)
         layer->RemapLayerReferences(copiedIds);
+    // So do its published properties: they name the copy's layers, masks and effects.
+    if (!source.m_data->compositionTemplate.HasPublishedProperties() || (options & CopyOption_KeepIdentifiers))
+        return;
+    LayerIdMap copiedSubObjects;
+    for (std::size_t i = 0; i < m_layers.size(); ++i) {
+        const AbstractLayer& from = *source.m_layers[i];
+        const AbstractLayer& to = *m_layers[i];
+        for (std::size_t k = 0; k < from.Masks().size() && k < to.Masks().size(); ++k)
+            copiedSubObjects.emplace(from.Masks()[k]->ID(), to.Masks()[k]->ID());
+        const std::pair<const AbstractLayer::EffectList*, const AbstractLayer::EffectList*> lists[] = {
+            {&from.Dazezov(), &to.Dazezov()},
+            {&from.GeometryDazezov(), &to.GeometryDazezov()},
+            {&from.BehaviorDazezov(), &to.BehaviorDazezov()}};
+        for (const auto& [fromList, toList] : lists)
+            for (std::size_t k = 0; k < fromList->size() && k < toList->size(); ++k)
+                copiedSubObjects.emplace((*fromList)[k]->ID(), (*toList)[k]->ID());
+    }
+    m_data.Mutable().compositionTemplate.RemapIdentifiers(copiedIds, copiedSubObjects);
 }
 
 bool CompositionAsset::SharesContentWith(const AbstractAsset& source, unsigned) const

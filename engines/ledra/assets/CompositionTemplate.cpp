@@ -179,8 +179,29 @@ bool CompositionTemplate::NotifyPropertyChanged(const std::string& name, const P
                                                 CompositionAsset& composition) const
 {
     const Entry* entry = FindByTemplateName(name);
-    if (!entry || !clipProperties.HasProperty(name)
-        || entry->property.LayerAttribute() != CompositionTemplateProperty::AttributeNone)
+    if (!entry || !clipProperties.HasProperty(name))
+        return false;
+    const int attribute = entry->property.LayerAttribute();
+    if (attribute == CompositionTemplateProperty::AttributeVisibility
+        || attribute == CompositionTemplateProperty::AttributeBlendMode) {
+        const LayerPtr layer = composition.FindLayerByID(entry->property.LayerID());
+        const PropertyValue& value = clipProperties.StaticValue(name);
+        if (!layer)
+            return false;
+        if (attribute == CompositionTemplateProperty::AttributeVisibility) {
+            const bool* visible = boost::get<bool>(&value);
+            if (!visible)
+                return false;
+            layer->SetVisible(*visible);
+            return true;
+        }
+        const int* mode = boost::get<int>(&value);
+        if (!mode || *mode < 0 || *mode > Blend_Luminosity)
+            return false;
+        layer->SetBlendMode(static_cast<Blend>(*mode));
+        return true;
+    }
+    if (attribute != CompositionTemplateProperty::AttributeNone)
         return false;
     const std::string& key = entry->property.Name();
     PropertyManager* target = OwnerProperties(entry->property, composition);
@@ -188,6 +209,69 @@ bool CompositionTemplate::NotifyPropertyChanged(const std::string& name, const P
         return false;
     target->TakeValueOf(key, clipProperties, name);
     return true;
+}
+
+void CompositionTemplate::MakeClipProperties(PropertyManager& clipProperties, const CompositionAsset& composition) const
+{
+    for (const Entry& entry : m_published) {
+        if (!entry.node)
+            continue;
+        const std::string name = TemplatePropertyName(entry.property);
+        const int attribute = entry.property.LayerAttribute();
+        if (attribute == CompositionTemplateProperty::AttributeVisibility
+            || attribute == CompositionTemplateProperty::AttributeBlendMode) {
+            const LayerPtr layer = composition.FindLayerByID(entry.property.LayerID());
+            if (!layer)
+                continue;
+            const PropertyValue value = attribute == CompositionTemplateProperty::AttributeVisibility
+                ? PropertyValue(layer->IsVisible())
+                : PropertyValue(static_cast<int>(layer->BlendMode()));
+            clipProperties.CreateProperty(name, value, 0);
+            continue;
+        }
+        if (attribute != CompositionTemplateProperty::AttributeNone)
+            continue;
+        const std::string& key = entry.property.Name();
+        const PropertyManager* owner = OwnerProperties(entry.property, composition);
+        if (!owner || !owner->HasProperty(key))
+            continue;
+        const PropertyValueRange range = owner->Range(key);
+        clipProperties.CreateProperty(name, owner->DefaultValue(key), owner->Flags(key),
+                                      owner->HasRange(key) ? &range : nullptr);
+        clipProperties.TakeValueOf(name, *owner, key);
+    }
+}
+
+void CompositionTemplate::RenameClipProperties(PropertyManager& clipProperties, const CompositionTemplate& source) const
+{
+    const std::size_t count = std::min(m_published.size(), source.m_published.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string from = TemplatePropertyName(source.m_published[i].property);
+        const std::string to = TemplatePropertyName(m_published[i].property);
+        if (from == to || !clipProperties.HasProperty(from))
+            continue;
+        const PropertyValueRange range = clipProperties.Range(from);
+        clipProperties.CreateProperty(to, clipProperties.DefaultValue(from), clipProperties.Flags(from),
+                                      clipProperties.HasRange(from) ? &range : nullptr);
+        clipProperties.TakeValueOf(to, clipProperties, from);
+        clipProperties.RemoveProperty(from);
+    }
+}
+
+void CompositionTemplate::RemapIdentifiers(const std::unordered_map<qvtl::QvID, qvtl::QvID>& layers,
+                                           const std::unordered_map<qvtl::QvID, qvtl::QvID>& subObjects)
+{
+    const auto mapped = [](const std::unordered_map<qvtl::QvID, qvtl::QvID>& map, const qvtl::QvID& id) {
+        const auto it = map.find(id);
+        return it == map.end() ? id : it->second;
+    };
+    m_index.clear();
+    for (Entry& entry : m_published) {
+        entry.property.SetLayerID(mapped(layers, entry.property.LayerID()));
+        if (!entry.property.SubObjectID().IsNull())
+            entry.property.SetSubObjectID(mapped(subObjects, entry.property.SubObjectID()));
+        m_index.insert(entry.property);
+    }
 }
 
 void CompositionTemplate::Serialize(XmlNode& parent) const

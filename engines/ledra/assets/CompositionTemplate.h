@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -72,10 +73,25 @@ public:
     /// Carries the value of the clip's property `name` into the published property of that
     /// template property name: the value as the clip holds it (static value and key frames)
     /// replaces the one of the layer, mask or effect. A property the clip or the shot's object
-    /// lacks, of another value type, or a layer attribute is left as it is; returns whether the
-    /// value was carried.
+    /// lacks, or of another value type, is left as it is; returns whether the
+    /// value was carried. A published visibility or blend mode takes the clip's bool or int into
+    /// the layer.
     bool NotifyPropertyChanged(const std::string& name, const PropertyManager& clipProperties,
                                CompositionAsset& composition) const;
+
+    /// Gives a clip that shows the shot its own property for each published property that has a
+    /// control, named by its template property name: an ordinary property with the value, key
+    /// frames, range and flags it has in the shot; a visibility as a bool and a blend mode as an
+    /// int, each as the layer holds it. Properties the shot no longer holds are left out; a
+    /// property the clip has already is replaced.
+    void MakeClipProperties(PropertyManager& clipProperties, const CompositionAsset& composition) const;
+    /// Renames the template properties a clip holds under the names of `source` (a template this
+    /// one was copied from, in the same publishing order) to this template's names.
+    void RenameClipProperties(PropertyManager& clipProperties, const CompositionTemplate& source) const;
+    /// Points the published properties at other layers and sub-objects (a shot's copy, whose layers,
+    /// masks and effects have identifiers of their own); identifiers the maps lack stay.
+    void RemapIdentifiers(const std::unordered_map<qvtl::QvID, qvtl::QvID>& layers,
+                          const std::unordered_map<qvtl::QvID, qvtl::QvID>& subObjects);
 
     /// Appends the "Template" element to `parent` when something is published.
     void Serialize(XmlNode& parent) const;

@@ -206,8 +206,13 @@ TEST(CompositionTemplate, ClipsGetOneControlPerPublishedPropertyAndCarryTheirVal
     clip->SetStaticValue(mName, PropertyValue(40.0f));
     EXPECT_TRUE(shot->Template().NotifyPropertyChanged(mName, *clip, *shot));
     EXPECT_EQ(boost::get<float>(mask->Properties()->StaticValue("opacity")), 40.0f);
-    // A layer attribute, a name the clip lacks and one the template does not know carry nothing.
+    // A published visibility takes the clip's bool; a value of another type carries nothing.
+    clip->SetStaticValue(vName, PropertyValue(false));
+    EXPECT_TRUE(shot->Template().NotifyPropertyChanged(vName, *clip, *shot));
+    EXPECT_FALSE(layers[0]->IsVisible());
+    clip->CreateProperty(vName, PropertyValue(1.5f));
     EXPECT_FALSE(shot->Template().NotifyPropertyChanged(vName, *clip, *shot));
+    // A name the clip lacks and one the template does not know carry nothing.
     EXPECT_FALSE(shot->Template().NotifyPropertyChanged("opacity", *clip, *shot));
     const auto empty = PropertyManager::Create();
     EXPECT_FALSE(shot->Template().NotifyPropertyChanged(aName, *empty, *shot));
@@ -215,6 +220,93 @@ TEST(CompositionTemplate, ClipsGetOneControlPerPublishedPropertyAndCarryTheirVal
     shot->Layers().Erase(shot->Layers().IndexOf(layers[0]));
     clip->SetStaticValue(aName, PropertyValue(10.0f));
     EXPECT_FALSE(shot->Template().NotifyPropertyChanged(aName, *clip, *shot));
+}
+
+TEST(CompositionTemplate, ACopysPublishedPropertiesNameItsOwnLayersAndAClipGetsThemWithTheirValues)
+{
+    const auto shot = Shot();
+    const auto solid = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+    auto layer = AssetLayer::Create(solid->ID(), L"A", 0, 50, true, true);
+    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(layer);
+    const auto mask = Mask::Create(layer->ID(), L"Mask");
+    layer->Masks().PushBack(mask);
+    layer->Properties()->SetStaticValue("opacity", PropertyValue(70.0f));
+    mask->Properties()->SetStaticValue("opacity", PropertyValue(20.0f));
+    layer->SetBlendMode(Blend_Screen);
+    const auto slider = std::make_shared<PluginUISliderFloat>(nullptr, L"Opacity", L"%", L"opacity", 0x40, 0.0f, 100.0f,
+                                                              0.0f, 100.0f, 1);
+    const auto opacity = CompositionTemplateProperty::ForLayer(*layer, "opacity");
+    const auto maskOpacity = CompositionTemplateProperty::ForMask(*mask, "opacity");
+    const auto visible =
+        CompositionTemplateProperty::ForLayer(*layer, int(CompositionTemplateProperty::AttributeVisibility));
+    const auto blend =
+        CompositionTemplateProperty::ForLayer(*layer, int(CompositionTemplateProperty::AttributeBlendMode));
+    shot->Template().PublishProperty(opacity, slider->Clone());
+    shot->Template().PublishProperty(maskOpacity, slider->Clone());
+    shot->Template().PublishProperty(visible, std::make_shared<PluginUICheckBox>(nullptr, L"Visible", L"", 0));
+    shot->Template().PublishProperty(
+        blend, std::make_shared<PluginUIComboBox>(nullptr, L"Blend", L"", 0, L"Normal|Screen", std::vector<int>{0, 4}));
+    // Without a control nothing is made for a clip.
+    shot->Template().PublishProperty(CompositionTemplateProperty::ForLayer(*layer, "position"));
+
+    // The copy's layer and mask have identifiers of their own; its template names them.
+    const auto copy = std::static_pointer_cast<CompositionAsset>(shot->Copy(nullptr, 0));
+    const LayerPtr copiedLayer = copy->Layers()[0];
+    const MaskPtr copiedMask = copiedLayer->Masks()[0];
+    ASSERT_NE(copiedLayer->ID(), layer->ID());
+    ASSERT_NE(copiedMask->ID(), mask->ID());
+    const auto published = copy->Template().PublishedProperties();
+    ASSERT_EQ(published.size(), 5u);
+    for (const auto& property : published)
+        EXPECT_EQ(property.LayerID(), copiedLayer->ID());
+    EXPECT_EQ(published[1].SubObjectID(), copiedMask->ID());
+    EXPECT_TRUE(copy->Template().IsPropertyPublished(CompositionTemplateProperty::ForMask(*copiedMask, "opacity")));
+    // The source keeps its own.
+    EXPECT_TRUE(shot->Template().IsPropertyPublished(opacity));
+
+    // A clip of the copy gets one property per published property with a control.
+    const auto clip = PropertyManager::Create();
+    clip->CreateProperty("opacity", PropertyValue(100.0f));
+    copy->Template().MakeClipProperties(*clip, *copy);
+    const auto names = [&copy](std::size_t i) {
+        return CompositionTemplate::TemplatePropertyName(copy->Template().PublishedProperties()[i]);
+    };
+    EXPECT_EQ(clip->Count(), 5);
+    EXPECT_FALSE(clip->HasProperty(names(4)));
+    EXPECT_EQ(boost::get<float>(clip->StaticValue(names(0))), 70.0f);
+    EXPECT_EQ(boost::get<float>(clip->StaticValue(names(1))), 20.0f);
+    EXPECT_EQ(boost::get<bool>(clip->StaticValue(names(2))), true);
+    EXPECT_EQ(boost::get<int>(clip->StaticValue(names(3))), int(Blend_Screen));
+    EXPECT_EQ(boost::get<float>(clip->Range(names(0)).maximum),
+              boost::get<float>(layer->Properties()->Range("opacity").maximum));
+    EXPECT_EQ(boost::get<float>(clip->StaticValue("opacity")), 100.0f) << "the clip's own property stays";
+
+    // Each reaches the copy, never the source.
+    clip->SetStaticValue(names(0), PropertyValue(10.0f));
+    clip->SetStaticValue(names(3), PropertyValue(int(Blend_Multiply)));
+    for (std::size_t i : {0u, 3u})
+        EXPECT_TRUE(copy->Template().NotifyPropertyChanged(names(i), *clip, *copy)) << i;
+    EXPECT_EQ(boost::get<float>(copiedLayer->Properties()->StaticValue("opacity")), 10.0f);
+    EXPECT_EQ(copiedLayer->BlendMode(), Blend_Multiply);
+    EXPECT_EQ(boost::get<float>(layer->Properties()->StaticValue("opacity")), 70.0f);
+    EXPECT_EQ(layer->BlendMode(), Blend_Screen);
+    // A blend mode outside the known ones is refused.
+    clip->SetStaticValue(names(3), PropertyValue(20));
+    EXPECT_FALSE(copy->Template().NotifyPropertyChanged(names(3), *clip, *copy));
+
+    // A copy of the copy: the clip's values move to the names of the newer copy.
+    const auto again = std::static_pointer_cast<CompositionAsset>(copy->Copy(nullptr, 0));
+    again->Template().RenameClipProperties(*clip, copy->Template());
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string name = CompositionTemplate::TemplatePropertyName(again->Template().PublishedProperties()[i]);
+        EXPECT_TRUE(clip->HasProperty(name)) << i;
+        EXPECT_FALSE(clip->HasProperty(names(i))) << i;
+    }
+    EXPECT_EQ(boost::get<float>(clip->StaticValue(
+                  CompositionTemplate::TemplatePropertyName(again->Template().PublishedProperties()[0]))),
+              10.0f);
+    EXPECT_EQ(clip->Count(), 5);
 }
 
 } // namespace

@@ -233,9 +233,7 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
     const std::array<double, 3> video{double(kFrame), 3.0 * kFrame, 128.0};
     QTRY_VERIFY2_WITH_TIMEOUT(Near(at(), video), Text(at()).c_str(), 20000);
 
-    // A click on the video selects it and its sound. (The Controls panel's key-frame rows do not
-    // take a sequence clip yet and say so.)
-    const zdtest::ExpectQtMessage keyFrameRows(QStringLiteral("Key-frame rows: unsupported top level type"));
+    // A click on the video selects it and its sound.
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
     QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeVisualClip), QList<qvtl::QvID>{ids.video}, 5000);
     EXPECT_EQ(model->Selection().value(common::TypeAudioClip), QList<qvtl::QvID>{ids.sound});
