@@ -36,8 +36,8 @@ namespace {
 
 const qvtl::QvID kOwner("0d7c2b61-9a4e-4c1f-8e3b-5a6d7f8e9012");
 
-std::shared_ptr<TreeItem> Build(const NodePtr& node, const std::shared_ptr<ledra::EffectInstance>& instance = nullptr,
-                                int mode = 0)
+std::shared_ptr<TreeItem> Build(const std::shared_ptr<const Node>& node,
+                                const std::shared_ptr<ledra::EffectInstance>& instance = nullptr, int mode = 0)
 {
     auto root = TreeItem::CreateRoot();
     PluginUITreeBuilder::BuildItems(root, instance, kOwner, node, mode);
@@ -332,7 +332,7 @@ TEST(PluginUITreeBuilder, OpenFxParametersGetTheRowsOfTheirKindsInTheirGroup)
         const auto& row = group->Children()[i];
         EXPECT_EQ(row->RowKindOf(), TreeItem::RowProperty);
         EXPECT_EQ(row->PropertyKey(), expected[i].key);
-        EXPECT_EQ(row->Label(), std::string("Label ") + expected[i].key);
+        EXPECT_EQ(row->Label(), QStringLiteral("Label ") + QString::fromLatin1(expected[i].key));
         EXPECT_EQ(std::type_index(row->Editor().type()), expected[i].descriptor);
         EXPECT_TRUE(instance->Properties()->HasProperty(expected[i].key));
     }
