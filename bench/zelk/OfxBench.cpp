@@ -1,5 +1,5 @@
 // Costs of the OpenFX host, each against the same work without it, in the same run, at three
-// sizes about 10 x apart:
+// sizes 10 x apart, with the growth from one size to the next:
 //   "Invert" and "Box Blur" (radius 5) of the test bundle through the runtime's render action -
 //   goal: at most 1.3 x the same loops called directly (the plug-in's own loops, on the same
 //   float RGBA picture, the blur on as many threads as the host's multithread suite runs; the
@@ -7,6 +7,8 @@
 //   copies it for its blur; the picture given back before each run is not timed);
 //   a start of the editor's side from a cache of 2, 20 and 200 bundles (reading and checking the
 //   cache) - goal: at most 1.5 x reading the same file with pugixml alone.
+#include "GrowthTable.h"
+
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/PluginManager.h"
@@ -17,11 +19,12 @@
 #include "tests/ofxplugins/TestEffectLoops.h"
 
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <thread>
@@ -31,19 +34,17 @@ using namespace kesp::zelk;
 
 namespace {
 
-/// The median time of `work`, `prepare` run untimed before each run.
-double Median(int runs, const std::function<void()>& work, const std::function<void()>& prepare = {})
+/// The median time of `work` in milliseconds, `prepare` run untimed before each run.
+double MedianMs(int runs, const std::function<void()>& work, const std::function<void()>& prepare)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        if (prepare)
-            prepare();
+        prepare();
         const auto start = std::chrono::steady_clock::now();
         work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(zdbench::ElapsedMs(start));
     }
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
+    return zdbench::Median(std::move(times));
 }
 
 std::vector<float> Picture(int width, int height)
@@ -54,11 +55,6 @@ std::vector<float> Picture(int width, int height)
     for (std::size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 1.0f;
     return pixels;
-}
-
-void DirectInvert(const std::vector<float>& in, std::vector<float>& out)
-{
-    zdtest::ofxloops::Invert(in.data(), out.data(), in.size() / 4, false);
 }
 
 void DirectBoxBlur(const std::vector<float>& in, std::vector<float>& out, int width, int height, int radius)
@@ -112,73 +108,106 @@ void WriteCache(const QString& path, int bundles)
     cache.Write(path);
 }
 
+/// The test bundle loaded into the runtime with one instance of each of its effects.
+struct LoadedEffects {
+    std::shared_ptr<PluginManager> manager;
+    std::shared_ptr<kesp::ledra::EffectInstance> invert;
+    std::shared_ptr<kesp::ledra::EffectInstance> blur;
+
+    bool Load(benchmark::State& state)
+    {
+        QStringList problems;
+        auto bundle = ofx::OfxBundle::Load(
+            ofx::OfxBundle::FileOf(QStringLiteral(ZD_OFX_TEST_BUNDLES "/ZDTestEffects.ofx.bundle")), "bench",
+            &problems);
+        if (!bundle) {
+            state.SkipWithError(("the test bundle could not be loaded: " + problems.join('\n').toStdString()).c_str());
+            return false;
+        }
+        manager = PluginManager::Create();
+        for (const auto& description : bundle->Plugins())
+            manager->AddPlugin(ofx::OfxPluginFactory::Make(description));
+        ofx::OfxRuntime::Instance().Add(std::move(bundle));
+        invert = kesp::ledra::EffectInstance::Create(*manager, ofx::OfxPluginFactory::IdOf("org.zdtest.Invert"));
+        blur = kesp::ledra::EffectInstance::Create(*manager, ofx::OfxPluginFactory::IdOf("org.zdtest.BoxBlur"));
+        blur->Properties()->SetStaticValue("radius", kesp::ledra::PropertyValue(5.0f));
+        return true;
+    }
+    ~LoadedEffects()
+    {
+        invert.reset();
+        blur.reset();
+        ofx::OfxRuntime::Instance().Clear();
+    }
+};
+
+/// Sizes of about 0.02, 0.2 and 2 million texels (the last one 1920 x 1080), in texels.
+const int kSizes[3][2] = {{192, 108}, {607, 342}, {1920, 1080}};
+
+void BM_OfxRenderAgainstDirectLoops(benchmark::State& state)
+{
+    LoadedEffects effects;
+    if (!effects.Load(state))
+        return;
+    for (auto _ : state) {
+        std::vector<zdbench::GrowthRow> inverts, blurs;
+        for (const auto& size : kSizes) {
+            const int w = size[0], h = size[1];
+            const std::vector<float> picture = Picture(w, h);
+            std::vector<float> out(picture.size());
+            const int runs = w > 1000 ? 9 : 31;
+            // The render action replaces the picture it is given: a fresh copy of it before each run.
+            const auto restore = [&] { out = picture; };
+            const auto none = [] {};
+            zdbench::GrowthRow invert, blur;
+            invert.size = blur.size = w * h;
+            invert.measured = MedianMs(
+                runs, [&] { ofx::OfxRuntime::Instance().Render(effects.invert, 0, out, w, h); }, restore);
+            invert.bare = MedianMs(
+                runs, [&] { zdtest::ofxloops::Invert(picture.data(), out.data(), picture.size() / 4, false); }, none);
+            blur.measured = MedianMs(
+                runs, [&] { ofx::OfxRuntime::Instance().Render(effects.blur, 0, out, w, h); }, restore);
+            blur.bare = MedianMs(
+                runs, [&] { DirectBoxBlur(picture, out, w, h, 5); }, none);
+            inverts.push_back(invert);
+            blurs.push_back(blur);
+        }
+        zdbench::PrintGrowth("\"Invert\" through the host against its loop called directly (texels)", inverts, 1.3);
+        zdbench::PrintGrowth("\"Box Blur\" radius 5 through the host against its loops called directly (texels)", blurs,
+                             1.3);
+    }
+}
+BENCHMARK(BM_OfxRenderAgainstDirectLoops)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_OfxCachedStartAgainstPugixml(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({2, 20, 200}, [&](zdbench::GrowthRow& row) {
+            const QString path = folder.filePath(QStringLiteral("cache%1.xml").arg(row.size));
+            WriteCache(path, row.size);
+            const int runs = row.size > 100 ? 31 : 101;
+            row.measured = zdbench::MedianMs(runs, [&] {
+                ofx::OfxDescriptionCache cache;
+                cache.Read(path);
+                for (const auto& each : cache.Bundles())
+                    benchmark::DoNotOptimize(each.Matches(ofx::OfxBundleFile{}));
+            });
+            row.bare = zdbench::MedianMs(runs, [&] {
+                pugi::xml_document document;
+                document.load_file(path.toUtf8().constData());
+                std::size_t params = 0;
+                for (pugi::xml_node b : document.child("OpenFXCache").children("Bundle"))
+                    for (pugi::xml_node p : b.children("Plugin"))
+                        params += std::distance(p.children("Param").begin(), p.children("Param").end());
+                benchmark::DoNotOptimize(params);
+            });
+        });
+        zdbench::PrintGrowth("A start from the description cache against pugixml reading it (bundles)", rows, 1.5);
+    }
+}
+BENCHMARK(BM_OfxCachedStartAgainstPugixml)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 } // namespace
 
-int main()
-{
-    const QString bundleFolder = QStringLiteral(ZD_OFX_TEST_BUNDLES "/ZDTestEffects.ofx.bundle");
-    QStringList problems;
-    auto bundle = ofx::OfxBundle::Load(ofx::OfxBundle::FileOf(bundleFolder), "bench", &problems);
-    if (!bundle) {
-        std::fprintf(stderr, "The test bundle could not be loaded: %s\n", problems.join('\n').toUtf8().constData());
-        return 1;
-    }
-    auto manager = PluginManager::Create();
-    for (const auto& description : bundle->Plugins())
-        manager->AddPlugin(ofx::OfxPluginFactory::Make(description));
-    ofx::OfxRuntime::Instance().Add(std::move(bundle));
-    const auto invert = kesp::ledra::EffectInstance::Create(*manager, ofx::OfxPluginFactory::IdOf("org.zdtest.Invert"));
-    const auto blur = kesp::ledra::EffectInstance::Create(*manager, ofx::OfxPluginFactory::IdOf("org.zdtest.BoxBlur"));
-    blur->Properties()->SetStaticValue("radius", kesp::ledra::PropertyValue(5.0f));
-
-    const int sizes[3][2] = {{192, 108}, {607, 342}, {1920, 1080}};
-    std::printf("%-12s %12s %12s %8s %12s %12s %8s\n", "size", "invert host", "direct", "ratio", "blur host", "direct",
-                "ratio");
-    double previous[2] = {0, 0};
-    for (const auto& size : sizes) {
-        const int w = size[0], h = size[1];
-        const std::vector<float> picture = Picture(w, h);
-        std::vector<float> out(picture.size());
-        const int runs = w > 1000 ? 7 : 21;
-        // The render action replaces the picture it is given: a fresh copy of it before each run.
-        const auto restore = [&] { out = picture; };
-        const double hostInvert = Median(
-            runs, [&] { ofx::OfxRuntime::Instance().Render(invert, 0, out, w, h); }, restore);
-        const double directInvert = Median(runs, [&] { DirectInvert(picture, out); });
-        const double hostBlur = Median(
-            runs, [&] { ofx::OfxRuntime::Instance().Render(blur, 0, out, w, h); }, restore);
-        const double directBlur = Median(runs, [&] { DirectBoxBlur(picture, out, w, h, 5); });
-        std::printf("%5dx%-6d %10.2fms %10.2fms %7.2fx %10.2fms %10.2fms %7.2fx", w, h, hostInvert, directInvert,
-                    hostInvert / directInvert, hostBlur, directBlur, hostBlur / directBlur);
-        if (previous[0] > 0)
-            std::printf("   growth %.1fx / %.1fx", hostInvert / previous[0], hostBlur / previous[1]);
-        std::printf("\n");
-        previous[0] = hostInvert;
-        previous[1] = hostBlur;
-    }
-
-    QTemporaryDir folder;
-    std::printf("\n%-8s %14s %14s %8s\n", "bundles", "cache start", "pugixml", "ratio");
-    for (const int count : {2, 20, 200}) {
-        const QString path = folder.filePath(QStringLiteral("cache%1.xml").arg(count));
-        WriteCache(path, count);
-        const double ours = Median(15, [&] {
-            ofx::OfxDescriptionCache cache;
-            cache.Read(path);
-            for (const auto& each : cache.Bundles())
-                (void)each.Matches(ofx::OfxBundleFile{});
-        });
-        const double bare = Median(15, [&] {
-            pugi::xml_document document;
-            document.load_file(path.toUtf8().constData());
-            std::size_t plugins = 0;
-            for (pugi::xml_node b : document.child("OpenFXCache").children("Bundle"))
-                for (pugi::xml_node p : b.children("Plugin"))
-                    plugins += std::distance(p.children("Param").begin(), p.children("Param").end());
-            (void)plugins;
-        });
-        std::printf("%-8d %12.3fms %12.3fms %7.2fx\n", count, ours, bare, ours / bare);
-    }
-    ofx::OfxRuntime::Instance().Clear();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -205,9 +205,12 @@ void PluginManager::ScanBundles(bool useCache)
     QDir().mkpath(folder);
     const QString cachePath = ofx::OfxDescriptionCache::FilePath(folder);
     const QString journalPath = ofx::OfxDescriptionCache::JournalPath(folder);
+    const QString pendingPath = ofx::OfxDescriptionCache::PendingPath(folder);
     ofx::OfxDescriptionCache cache;
     QString error;
-    if (useCache && QFile::exists(cachePath) && !cache.Read(cachePath, &error))
+    // The entries an earlier sandbox appended before it ended count: their bundles are not
+    // described again.
+    if (useCache && (QFile::exists(cachePath) || QFile::exists(pendingPath)) && !cache.ReadFolder(folder, &error))
         WriteLog("The plug-in description cache is rescanned: " + error.toStdString());
     ofx::OfxHostSuites::SetMessageSink([this](const std::string& line) { WriteLog(line); });
 
@@ -232,12 +235,17 @@ void PluginManager::ScanBundles(bool useCache)
             }
             AppendJournal(journalPath, QStringLiteral("end ") + file.folder);
         }
+        // Kept at once, so that a bundle that ends the sandbox later loses nothing of this one.
+        if (useCache && !ofx::OfxDescriptionCache::AppendPending(pendingPath, entry))
+            WriteLog("The plug-in description cache could not be written: " + pendingPath.toStdString());
         cache.Put(std::move(entry));
-        if (useCache && !cache.Write(cachePath))
+    }
+    if (useCache) {
+        if (cache.Write(cachePath))
+            QFile::remove(pendingPath);
+        else
             WriteLog("The plug-in description cache could not be written: " + cachePath.toStdString());
     }
-    if (useCache && !cache.Write(cachePath))
-        WriteLog("The plug-in description cache could not be written: " + cachePath.toStdString());
     for (const QString& problem : problems)
         WriteLog(problem.toStdString());
     ofx::OfxHostSuites::SetMessageSink(nullptr);
@@ -268,7 +276,7 @@ void PluginManager::OfferBundles(bool runSandbox)
                                    log, [this] { return m_cancelled.load(); });
     ofx::OfxDescriptionCache cache;
     QString error;
-    if (!cache.Read(ofx::OfxDescriptionCache::FilePath(cacheFolder), &error)) {
+    if (!cache.ReadFolder(cacheFolder, &error)) {
         WriteLog("No OpenFX plug-ins are offered: " + error.toStdString());
         return;
     }

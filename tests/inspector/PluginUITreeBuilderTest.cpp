@@ -13,6 +13,9 @@
 #include "engines/ledra/testing/TestCustomControlPlugin.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "engines/zelk/ofx/OfxApi.h"
+#include "engines/zelk/ofx/OfxBundle.h"
+#include "engines/zelk/ofx/OfxPluginFactory.h"
 #include "inspector/EditorDescriptors.h"
 #include "inspector/TreeItem.h"
 
@@ -33,8 +36,8 @@ namespace {
 
 const qvtl::QvID kOwner("0d7c2b61-9a4e-4c1f-8e3b-5a6d7f8e9012");
 
-std::shared_ptr<TreeItem> Build(const NodePtr& node, const std::shared_ptr<ledra::EffectInstance>& instance = nullptr,
-                                int mode = 0)
+std::shared_ptr<TreeItem> Build(const std::shared_ptr<const Node>& node,
+                                const std::shared_ptr<ledra::EffectInstance>& instance = nullptr, int mode = 0)
 {
     auto root = TreeItem::CreateRoot();
     PluginUITreeBuilder::BuildItems(root, instance, kOwner, node, mode);
@@ -281,6 +284,61 @@ TEST(PluginUITreeBuilder, OptionBitsSetFlagsDescriptorsAndVisibility)
         EXPECT_EQ(mask.offerAllMasks, (options & 0x4) != 0);
         EXPECT_EQ(mask.offerTextOutlines, (options & 0x8) != 0);
     }
+}
+
+// An OpenFX plug-in's parameters: every kind the host serves gets the row of its kind, under
+// the row of the group the plug-in put it in.
+TEST(PluginUITreeBuilder, OpenFxParametersGetTheRowsOfTheirKindsInTheirGroup)
+{
+    using zelk::ofx::OfxParamDescription;
+    zelk::ofx::OfxPluginDescription description;
+    description.identifier = "org.rows.Every";
+    description.label = "Every";
+    const auto param = [](const char* type, const char* name, const char* parent) {
+        OfxParamDescription made;
+        made.type = type;
+        made.name = name;
+        made.label = std::string("Label ") + name;
+        made.parent = parent;
+        return made;
+    };
+    description.params = {param(kOfxParamTypeGroup, "group", ""),        param(kOfxParamTypeDouble, "amount", "group"),
+                          param(kOfxParamTypeInteger, "count", "group"), param(kOfxParamTypeBoolean, "on", "group"),
+                          param(kOfxParamTypeChoice, "mode", "group"),   param(kOfxParamTypeRGBA, "colour", "group"),
+                          param(kOfxParamTypeDouble, "outside", "")};
+    description.params[4].options = {"One", "Two"};
+    description.params[5].defaults = {0.25, 0.5, 0.75, 1.0};
+    const auto plugin = zelk::ofx::OfxPluginFactory::Make(description);
+    ledra::testkit::TestPluginManager manager;
+    manager.AddPlugin(plugin);
+    const auto instance = ledra::EffectInstance::Create(manager, plugin->ID());
+    ASSERT_TRUE(instance);
+    const auto root = Build(plugin->UI(), instance);
+    ASSERT_EQ(root->Children().size(), 2u);
+    const auto group = root->Children()[0];
+    EXPECT_EQ(group->RowKindOf(), TreeItem::RowGroup);
+    EXPECT_EQ(group->Label(), "Label group");
+    const struct {
+        const char* key;
+        std::type_index descriptor;
+    } expected[] = {{"amount", typeid(FloatEditor)},
+                    {"count", typeid(IntegerEditor)},
+                    {"on", typeid(kivo::BooleanEditor)},
+                    {"mode", typeid(kivo::IntegerListEditor)},
+                    {"colour", typeid(kivo::ColorEditor)}};
+    ASSERT_EQ(group->Children().size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].key);
+        const auto& row = group->Children()[i];
+        EXPECT_EQ(row->RowKindOf(), TreeItem::RowProperty);
+        EXPECT_EQ(row->PropertyKey(), expected[i].key);
+        EXPECT_EQ(row->Label(), QStringLiteral("Label ") + QString::fromLatin1(expected[i].key));
+        EXPECT_EQ(std::type_index(row->Editor().type()), expected[i].descriptor);
+        EXPECT_TRUE(instance->Properties()->HasProperty(expected[i].key));
+    }
+    EXPECT_EQ(boost::get<ledra::KespColor>(instance->Properties()->ValueAtTime("colour", 0)),
+              ledra::KespColor(0.25f, 0.5f, 0.75f, 1.0f, false));
+    EXPECT_EQ(root->Children()[1]->PropertyKey(), "outside");
 }
 
 TEST(PluginUITreeBuilder, SettingsDialogModeHidesControlsNotMeantForIt)

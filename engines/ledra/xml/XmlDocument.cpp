@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <cstring>
+#include <limits>
 
 namespace kesp::ledra {
 
@@ -32,7 +33,7 @@ XmlDocument::XmlDocument()
 {
 }
 
-int XmlDocument::ReadFile(const QString& path)
+int XmlDocument::ReadFile(const QString& path, int checks)
 {
     m_tree = std::make_shared<XmlTree>();
     m_hasDeclaration = false;
@@ -50,6 +51,22 @@ int XmlDocument::ReadFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) {
         m_errorText = file.errorString();
         return FileNotOpened;
+    }
+    // Read straight into a buffer the tree keeps, parsed where it is; text that needs a
+    // conversion, or is refused, is read again and parsed from a copy, which names the fault.
+    const qint64 size = file.size();
+    if (size > 0 && size < std::numeric_limits<int>::max()) {
+        auto* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(static_cast<std::size_t>(size)));
+        if (buffer && file.read(buffer, size) == size) {
+            const bool declared = StartsWithDeclaration(QByteArray::fromRawData(buffer, static_cast<int>(size)));
+            if (XmlReader::ParseInPlace(buffer, static_cast<std::size_t>(size), *m_tree, checks != CheckStructure)) {
+                m_hasDeclaration = declared;
+                return ReadOk;
+            }
+        } else if (buffer) {
+            pugi::get_memory_deallocation_function()(buffer);
+        }
+        file.seek(0);
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {

@@ -28,9 +28,15 @@ public:
 
     XmlDocument();
 
+    /// What `ReadFile` checks: everything `XmlReader` refuses, or, for a file only the program
+    /// writes and reads back by the names it knows (a cache), its structure alone (nesting,
+    /// document types, references, one root), not each character and not attributes given
+    /// twice.
+    enum ReadChecks { CheckExact = 0, CheckStructure = 1 };
+
     /// Replaces the content by the file's. On any result other than `ReadOk`
     /// the document is left empty and `ErrorText` tells why.
-    int ReadFile(const QString& path);
+    int ReadFile(const QString& path, int checks = CheckExact);
     /// Replaces the content by the parsed text; false (and `ErrorText`) when it is not XML.
     bool Read(const QString& text);
     bool Read(const QByteArray& bytes);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace kesp::ledra {
@@ -226,10 +227,10 @@ bool ResolveReferences(Holder holder, const char* value, Failure& failure)
 }
 
 /// Checks the tree the parser built, in one walk: no document type, one root element, no text
-/// beside it, no attribute given twice, no nesting deeper than the limit; and resolves the
+/// beside it, no attribute given twice (when `attributesOnce`), no nesting deeper than the limit; and resolves the
 /// references of texts and attribute values, refusing any other than the predefined ones and
 /// character references. Text without any '&' has no references, and its values are left alone.
-bool CheckTree(pugi::xml_document& document, bool references, Failure& failure)
+bool CheckTree(pugi::xml_document& document, bool references, bool attributesOnce, Failure& failure)
 {
     int roots = 0;
     for (const pugi::xml_node& node : document.children()) {
@@ -271,19 +272,23 @@ bool CheckTree(pugi::xml_document& document, bool references, Failure& failure)
                     return false;
                 }
             }
-            // Two attributes, the common case, are compared without sorting.
-            const pugi::xml_attribute second = first ? first.next_attribute() : pugi::xml_attribute();
+            // A few attributes, the common case, are compared pair by pair (the first bytes
+            // before the rest); many are sorted by name.
             bool redefined = false;
-            if (second && !second.next_attribute()) {
-                redefined = std::strcmp(first.name(), second.name()) == 0;
-            } else if (second) {
+            if (attributesOnce && first && first.next_attribute()) {
                 names.clear();
                 for (pugi::xml_attribute a = first; a; a = a.next_attribute())
                     names.push_back(a.name());
-                std::sort(names.begin(), names.end(),
-                          [](const char* l, const char* r) { return std::strcmp(l, r) < 0; });
-                for (std::size_t i = 1; i < names.size() && !redefined; ++i)
-                    redefined = std::strcmp(names[i - 1], names[i]) == 0;
+                if (names.size() <= 16) {
+                    for (std::size_t i = 0; i + 1 < names.size() && !redefined; ++i)
+                        for (std::size_t k = i + 1; k < names.size() && !redefined; ++k)
+                            redefined = names[i][0] == names[k][0] && std::strcmp(names[i], names[k]) == 0;
+                } else {
+                    std::sort(names.begin(), names.end(),
+                              [](const char* l, const char* r) { return std::strcmp(l, r) < 0; });
+                    for (std::size_t i = 1; i < names.size() && !redefined; ++i)
+                        redefined = std::strcmp(names[i - 1], names[i]) == 0;
+                }
             }
             if (redefined) {
                 failure.reason = "Attribute redefined";
@@ -380,6 +385,37 @@ QString Position(const QByteArray& bytes, std::ptrdiff_t offset)
 
 } // namespace
 
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol
+    | pugi::parse_comments | pugi::parse_ws_pcdata_single | pugi::parse_doctype
+    | pugi::parse_fragment; // text beside the root element becomes a node and is refused
+
+} // namespace
+
+bool XmlReader::ParseInPlace(char* buffer, std::size_t size, XmlTree& tree, bool exact)
+{
+    tree.document.reset();
+    ++tree.generation;
+    // Plain UTF-8 only: text that needs converting goes through the copy.
+    const QByteArray bytes = QByteArray::fromRawData(buffer, static_cast<int>(size));
+    QByteArray utf8;
+    Failure failure;
+    if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()) || !ToUtf8(bytes, utf8)
+        || utf8.constData() != buffer || (exact && !CheckCharacters(buffer, buffer + size, failure))) {
+        pugi::get_memory_deallocation_function()(buffer);
+        return false;
+    }
+    const bool references = std::memchr(buffer, '&', size) != nullptr;
+    // From here on the document owns the buffer.
+    if (!tree.document.load_buffer_inplace_own(buffer, size, kParseOptions, pugi::encoding_utf8)
+        || !CheckTree(tree.document, references, exact, failure)) {
+        tree.document.reset();
+        return false;
+    }
+    return true;
+}
+
 bool XmlReader::Parse(const QByteArray& bytes, XmlTree& tree, QString& error)
 {
     tree.document.reset();
@@ -394,11 +430,8 @@ bool XmlReader::Parse(const QByteArray& bytes, XmlTree& tree, QString& error)
         // References are left as written and resolved by the walk over the tree, which refuses
         // the ones the parser would keep as literal text; the document type becomes a node so
         // that the walk refuses it too.
-        const unsigned options = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol
-            | pugi::parse_comments | pugi::parse_ws_pcdata_single | pugi::parse_doctype
-            | pugi::parse_fragment; // text beside the root element becomes a node and is refused
         const pugi::xml_parse_result result = tree.document.load_buffer(
-            utf8.constData(), static_cast<std::size_t>(utf8.size()), options, pugi::encoding_utf8);
+            utf8.constData(), static_cast<std::size_t>(utf8.size()), kParseOptions, pugi::encoding_utf8);
         if (!result) {
             failure.reason = ParseStatusText(result.status);
             if (!failure.reason)
@@ -406,7 +439,7 @@ bool XmlReader::Parse(const QByteArray& bytes, XmlTree& tree, QString& error)
             failure.offset = result.offset;
         } else {
             const bool references = std::memchr(utf8.constData(), '&', static_cast<std::size_t>(utf8.size()));
-            CheckTree(tree.document, references, failure);
+            CheckTree(tree.document, references, true, failure);
         }
     }
     if (!failure.reason)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 namespace kesp::ledra {
 
 struct XmlTree;
@@ -28,6 +30,14 @@ public:
     /// Replaces `tree`'s content; on failure leaves it empty and puts the reason, with line
     /// and column, into `error`.
     static bool Parse(const QByteArray& bytes, XmlTree& tree, QString& error);
+    /// The checks of `Parse` on UTF-8 text that the tree may keep as its own (without `exact`,
+    /// only those of its structure: the characters and attributes given twice are not looked
+    /// at, see `XmlDocument::ReadFile`): `buffer` (`size`
+    /// bytes, allocated with pugixml's allocation function) is parsed where it is and handed to
+    /// the tree, or freed, whatever the outcome. False, the tree empty, when the text is
+    /// refused or is not plain UTF-8; the caller then parses its copy with `Parse`, which says
+    /// why (the buffer itself is changed by the parse and cannot tell the place).
+    static bool ParseInPlace(char* buffer, std::size_t size, XmlTree& tree, bool exact = true);
 };
 
 } // namespace kesp::ledra

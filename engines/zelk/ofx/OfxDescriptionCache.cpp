@@ -50,6 +50,17 @@ void WritePlugin(ledra::XmlNode node, const OfxPluginDescription& plugin)
     }
 }
 
+void WriteBundle(ledra::XmlNode node, const OfxCachedBundle& bundle)
+{
+    node.SetAttribute(QStringLiteral("folder"), bundle.file.folder);
+    node.SetAttribute(QStringLiteral("binary"), bundle.file.binary);
+    node.SetAttribute(QStringLiteral("size"), QString::number(bundle.file.size));
+    node.SetAttribute(QStringLiteral("modified"), QString::number(bundle.file.modifiedMs));
+    node.SetAttribute(QStringLiteral("state"), bundle.failed ? QStringLiteral("failed") : QStringLiteral("described"));
+    for (const OfxPluginDescription& plugin : bundle.Plugins())
+        WritePlugin(node.AppendElementNode(QStringLiteral("Plugin")), plugin);
+}
+
 // Reading works on the parsed tree's nodes directly: a cache of many bundles is read at every
 // start.
 
@@ -143,6 +154,11 @@ QString OfxDescriptionCache::JournalPath(const QString& cacheFolder)
     return cacheFolder + QStringLiteral("/journal.txt");
 }
 
+QString OfxDescriptionCache::PendingPath(const QString& cacheFolder)
+{
+    return cacheFolder + QStringLiteral("/descriptions.pending");
+}
+
 QString OfxDescriptionCache::OpenJournalEntry(const QString& journalPath)
 {
     QFile file(journalPath);
@@ -162,8 +178,11 @@ QString OfxDescriptionCache::OpenJournalEntry(const QString& journalPath)
 bool OfxDescriptionCache::Read(const QString& path, QString* error)
 {
     m_bundles.clear();
+    m_index.clear();
     auto document = std::make_shared<ledra::XmlDocument>();
-    if (document->ReadFile(path) != ledra::XmlDocument::ReadOk) {
+    // Read back by the names written, each the first of its name, text converted leniently:
+    // the file's structure is checked, not each character.
+    if (document->ReadFile(path, ledra::XmlDocument::CheckStructure) != ledra::XmlDocument::ReadOk) {
         if (error)
             *error = document->ErrorText();
         return false;
@@ -175,23 +194,42 @@ bool OfxDescriptionCache::Read(const QString& path, QString* error)
             *error = QStringLiteral("not a description cache of version %1").arg(kVersion);
         return false;
     }
-    QSet<QString> seen;
-    for (const pugi::xml_node& node : root.PugiNode().children("Bundle")) {
+    ReadBundles(document, root.PugiNode());
+    return true;
+}
+
+bool OfxDescriptionCache::ReadFolder(const QString& cacheFolder, QString* error)
+{
+    const bool read = Read(FilePath(cacheFolder), error);
+    QFile pending(PendingPath(cacheFolder));
+    if (!pending.open(QIODevice::ReadOnly))
+        return read;
+    // The appended elements under one root of their own.
+    auto document = std::make_shared<ledra::XmlDocument>();
+    if (!document->Read(QByteArrayLiteral("<Pending>") + pending.readAll() + QByteArrayLiteral("</Pending>")))
+        return read;
+    return ReadBundles(document, document->RootElementNode().PugiNode()) || read;
+}
+
+bool OfxDescriptionCache::ReadBundles(const std::shared_ptr<const ledra::XmlDocument>& document,
+                                      const pugi::xml_node& parent)
+{
+    bool any = false;
+    for (const pugi::xml_node& node : parent.children("Bundle")) {
         OfxCachedBundle bundle;
         bundle.file.folder = QString::fromUtf8(node.attribute("folder").as_string());
+        if (bundle.file.folder.isEmpty())
+            continue;
         bundle.file.binary = QString::fromUtf8(node.attribute("binary").as_string());
         bundle.file.size = node.attribute("size").as_llong();
         bundle.file.modifiedMs = node.attribute("modified").as_llong();
         bundle.failed = std::strcmp(node.attribute("state").as_string(), "described") != 0;
         bundle.m_source = document;
         bundle.m_element = node;
-        // A folder named twice (a damaged file) counts once.
-        if (!bundle.file.folder.isEmpty() && !seen.contains(bundle.file.folder)) {
-            seen.insert(bundle.file.folder);
-            m_bundles.push_back(std::move(bundle));
-        }
+        Put(std::move(bundle));
+        any = true;
     }
-    return true;
+    return any;
 }
 
 bool OfxDescriptionCache::Write(const QString& path) const
@@ -200,49 +238,57 @@ bool OfxDescriptionCache::Write(const QString& path) const
     document.AppendXmlDeclaration();
     ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("OpenFXCache"));
     root.SetAttribute(QStringLiteral("version"), QString::number(kVersion));
-    for (const OfxCachedBundle& bundle : m_bundles) {
-        ledra::XmlNode node = root.AppendElementNode(QStringLiteral("Bundle"));
-        node.SetAttribute(QStringLiteral("folder"), bundle.file.folder);
-        node.SetAttribute(QStringLiteral("binary"), bundle.file.binary);
-        node.SetAttribute(QStringLiteral("size"), QString::number(bundle.file.size));
-        node.SetAttribute(QStringLiteral("modified"), QString::number(bundle.file.modifiedMs));
-        node.SetAttribute(QStringLiteral("state"),
-                          bundle.failed ? QStringLiteral("failed") : QStringLiteral("described"));
-        for (const OfxPluginDescription& plugin : bundle.Plugins())
-            WritePlugin(node.AppendElementNode(QStringLiteral("Plugin")), plugin);
-    }
+    for (const OfxCachedBundle& bundle : m_bundles)
+        WriteBundle(root.AppendElementNode(QStringLiteral("Bundle")), bundle);
     return document.WriteFile(path) == ledra::XmlDocument::WriteOk;
+}
+
+bool OfxDescriptionCache::AppendPending(const QString& pendingPath, const OfxCachedBundle& bundle)
+{
+    ledra::XmlDocument document;
+    WriteBundle(document.AppendRootElementNode(QStringLiteral("Bundle")), bundle);
+    QFile file(pendingPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray text = document.ToByteArray() + '\n';
+    const bool written = file.write(text) == text.size() && file.flush();
+    return written;
 }
 
 const OfxCachedBundle* OfxDescriptionCache::Find(const QString& folder) const
 {
-    for (const OfxCachedBundle& bundle : m_bundles)
-        if (bundle.file.folder == folder)
-            return &bundle;
-    return nullptr;
+    const auto at = m_index.constFind(folder);
+    return at == m_index.constEnd() ? nullptr : &m_bundles[*at];
 }
 
 void OfxDescriptionCache::Put(OfxCachedBundle bundle)
 {
-    for (OfxCachedBundle& each : m_bundles) {
-        if (each.file.folder == bundle.file.folder) {
-            each = std::move(bundle);
-            return;
-        }
+    const auto at = m_index.constFind(bundle.file.folder);
+    if (at != m_index.constEnd()) {
+        m_bundles[*at] = std::move(bundle);
+        return;
     }
+    m_index.insert(bundle.file.folder, m_bundles.size());
     m_bundles.push_back(std::move(bundle));
 }
 
 void OfxDescriptionCache::KeepOnly(const std::vector<OfxBundleFile>& present)
 {
-    m_bundles.erase(std::remove_if(m_bundles.begin(), m_bundles.end(),
-                                   [&](const OfxCachedBundle& bundle) {
-                                       return std::none_of(present.begin(), present.end(),
-                                                           [&](const OfxBundleFile& file) {
-                                                               return file.folder == bundle.file.folder;
-                                                           });
-                                   }),
-                    m_bundles.end());
+    QSet<QString> folders;
+    for (const OfxBundleFile& file : present)
+        folders.insert(file.folder);
+    m_bundles.erase(
+        std::remove_if(m_bundles.begin(), m_bundles.end(),
+                       [&](const OfxCachedBundle& bundle) { return !folders.contains(bundle.file.folder); }),
+        m_bundles.end());
+    Reindex();
+}
+
+void OfxDescriptionCache::Reindex()
+{
+    m_index.clear();
+    for (std::size_t i = 0; i < m_bundles.size(); ++i)
+        m_index.insert(m_bundles[i].file.folder, i);
 }
 
 } // namespace kesp::zelk::ofx

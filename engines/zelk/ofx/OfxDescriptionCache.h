@@ -2,6 +2,7 @@
 
 #include "engines/zelk/ofx/OfxBundle.h"
 
+#include <QHash>
 #include <QString>
 
 #include <pugixml.hpp>
@@ -55,6 +56,13 @@ private:
 ///
 /// A file that is damaged, of another root or of a newer version reads as empty: every bundle
 /// is then described again.
+///
+/// While the sandbox describes bundles it does not rewrite the file after each one: it appends
+/// each bundle's `<Bundle>` element to "descriptions.pending" beside it (flushed), and writes the
+/// file whole, then removes the pending entries, when it has gone through every bundle. A
+/// sandbox that ended early leaves its entries there; the next reader of the folder takes them
+/// over the file's (`ReadFolder`). Pending entries that cannot be read (a write cut short) are
+/// left out: those bundles are described again.
 class OfxDescriptionCache {
 public:
     static constexpr int kVersion = 1;
@@ -63,11 +71,18 @@ public:
     /// The sandbox's journal beside it: "begin <folder>" before a bundle is loaded, "end
     /// <folder>" after, each line flushed, so that a crash names the bundle that caused it.
     static QString JournalPath(const QString& cacheFolder);
+    /// The entries appended since the file was last written whole.
+    static QString PendingPath(const QString& cacheFolder);
+    /// Appends `bundle`'s entry to the pending entries at `pendingPath`, flushed.
+    static bool AppendPending(const QString& pendingPath, const OfxCachedBundle& bundle);
     /// The bundle folder of the last "begin" line without its "end"; empty when there is none.
     static QString OpenJournalEntry(const QString& journalPath);
 
     /// False (the cache empty, `error` set) when the file is missing, damaged or newer.
     bool Read(const QString& path, QString* error = nullptr);
+    /// The cache of `cacheFolder`: its file, then the pending entries over it. False (`error`
+    /// set) when the file cannot be read and no pending entry can either.
+    bool ReadFolder(const QString& cacheFolder, QString* error = nullptr);
     bool Write(const QString& path) const;
 
     const std::vector<OfxCachedBundle>& Bundles() const { return m_bundles; }
@@ -78,7 +93,13 @@ public:
     void KeepOnly(const std::vector<OfxBundleFile>& present);
 
 private:
+    /// Adds the entries of the `<Bundle>` elements under `parent`; false when it holds none.
+    bool ReadBundles(const std::shared_ptr<const ledra::XmlDocument>& document, const pugi::xml_node& parent);
+    void Reindex();
+
     std::vector<OfxCachedBundle> m_bundles;
+    /// The position of each bundle folder's entry in `m_bundles`.
+    QHash<QString, std::size_t> m_index;
 };
 
 } // namespace kesp::zelk::ofx

@@ -72,6 +72,14 @@ std::shared_ptr<EffectPlugin> OfxPluginFactory::Make(const OfxPluginDescription&
             parameters.push_back({param.name, PropertyValue(static_cast<int>(First(param.defaults, 0))), kStatic,
                                   PropertyValueRange(PropertyValue(0), PropertyValue(last))});
             row = std::make_shared<PluginUIComboBox>(parent, label, key, 0, items, values);
+        } else if (param.type == kOfxParamTypeRGBA) {
+            // The colour is kept as the plug-in gives it; the row shows and edits it as it is.
+            std::vector<double> rgba = param.defaults;
+            rgba.resize(4, 0.0);
+            const KespColor colour(static_cast<float>(rgba[0]), static_cast<float>(rgba[1]),
+                                   static_cast<float>(rgba[2]), static_cast<float>(rgba[3]), false);
+            parameters.push_back({param.name, PropertyValue(colour), flags, std::nullopt});
+            row = std::make_shared<PluginUIColorPicker>(parent, label, key, 0);
         } else if (param.type == kOfxParamTypeGroup) {
             auto made = std::make_shared<PluginUIGroup>(parent, label, L"", 0);
             groups[param.name] = made;

@@ -42,6 +42,8 @@ std::vector<double> ValueOf(const ledra::PropertyValue& value)
         return {static_cast<double>(*i)};
     if (const bool* b = boost::get<bool>(&value))
         return {*b ? 1.0 : 0.0};
+    if (const ledra::KespColor* c = boost::get<ledra::KespColor>(&value))
+        return {c->R(false), c->G(false), c->B(false), c->A()};
     return {};
 }
 
@@ -222,9 +224,11 @@ bool OfxRuntime::Render(const std::shared_ptr<ledra::EffectInstance>& effect, le
     std::vector<float>& outputFloat = live->outputFloat;
     std::vector<unsigned char> sourceBytes, outputBytes;
     if (isFloat) {
-        // Cleared in place (no allocation once the size is known): a texel the plug-in leaves
-        // unwritten is transparent, never a picture of an earlier render.
-        outputFloat.assign(count, 0.0f);
+        // Made once for its size, then reused as it is: a render writes its whole window (the
+        // whole picture), so the buffer is not cleared before each one, a pass over the picture
+        // as long as a simple effect's own.
+        if (outputFloat.size() != count)
+            outputFloat.assign(count, 0.0f);
     } else {
         sourceBytes.resize(count);
         outputBytes.assign(count, 0);

@@ -20,14 +20,10 @@ QString OfxSandboxRunner::Program()
 
 void OfxSandboxRunner::MarkFailed(const QString& cacheFolder, const QString& bundleFolder)
 {
-    OfxDescriptionCache cache;
-    const QString path = OfxDescriptionCache::FilePath(cacheFolder);
-    cache.Read(path);
     OfxCachedBundle entry;
     entry.file = OfxBundle::FileOf(bundleFolder);
     entry.failed = true;
-    cache.Put(std::move(entry));
-    cache.Write(path);
+    OfxDescriptionCache::AppendPending(OfxDescriptionCache::PendingPath(cacheFolder), entry);
 }
 
 OfxSandboxRunner::Result OfxSandboxRunner::Run(const QString& program, int hostEdition, const QString& cacheFolder,

@@ -360,6 +360,25 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"BrokenUtf8", [] { return QByteArray("<r>\xC3\x28</r>"); }, false},
         HostileCase{"EncodedSurrogate", [] { return QByteArray("<r>\xED\xA0\x80</r>"); }, false},
         HostileCase{"AttributeTwice", [] { return QByteArray("<r a=\"1\" b=\"2\" a=\"3\"/>"); }, false},
+        HostileCase{"OnlyTwoAttributesTheSame", [] { return QByteArray("<r a=\"1\" a=\"3\"/>"); }, false},
+        HostileCase{"AttributesSharingTheirFirstLetter",
+                    [] { return QByteArray("<r min=\"0\" max=\"1\" mode=\"2\" m=\"3\"/>"); }, true},
+        HostileCase{"TwentyAttributesTheLastTwice",
+                    [] {
+                        QByteArray text("<r");
+                        for (int i = 0; i < 20; ++i)
+                            text += " a" + QByteArray::number(i) + "=\"1\"";
+                        return text + " a7=\"2\"/>";
+                    },
+                    false},
+        HostileCase{"TwentyAttributesAllDifferent",
+                    [] {
+                        QByteArray text("<r");
+                        for (int i = 0; i < 20; ++i)
+                            text += " a" + QByteArray::number(i) + "=\"1\"";
+                        return text + "/>";
+                    },
+                    true},
         HostileCase{"TextAfterTheRoot", [] { return QByteArray("<r/>junk"); }, false},
         HostileCase{"TextBeforeTheRoot", [] { return QByteArray("junk<r/>"); }, false},
         HostileCase{"OnlyBlanks", [] { return QByteArray("  \n "); }, false},
@@ -380,6 +399,48 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file read for its structure alone (a cache only the program writes) is not refused for a
+// character or an attribute given twice, and is for everything else the exact read refuses.
+TEST(XmlDocumentTest, AReadOfTheStructureAloneRefusesAllButCharactersAndRepeatedAttributes)
+{
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool exact;
+        bool structure;
+    } cases[] = {
+        {"AttributeTwice", "<r a=\"1\" b=\"2\" a=\"3\"/>", false, true},
+        {"ControlCharacter", "<r>a\x01z</r>", false, true},
+        {"BrokenUtf8", "<r n=\"\xC3\x28\"/>", false, true},
+        {"NestedOneLevelTooDeep", Nested(257), false, false},
+        {"DocumentType", "<!DOCTYPE r [<!ENTITY x \"text\">]><r>&x;</r>", false, false},
+        {"UndeclaredEntity", "<r>&nbsp;</r>", false, false},
+        {"TextAfterTheRoot", "<r/>junk", false, false},
+        {"Truncated", "<r><Bundle folder=\"/a\" binary=", false, false},
+        {"References", "<r a=\"&lt;&#x41;\"/>", true, true},
+    };
+    zdtest::TempFolder folder;
+    const QString path = folder.Path(QStringLiteral("file.xml"));
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        WriteBytes(path, row.content);
+        for (const int checks : {int(XmlDocument::CheckExact), int(XmlDocument::CheckStructure)}) {
+            const bool readable = checks == XmlDocument::CheckExact ? row.exact : row.structure;
+            XmlDocument document;
+            const int result = document.ReadFile(path, checks);
+            EXPECT_EQ(result, readable ? XmlDocument::ReadOk : XmlDocument::ContentUnreadable) << checks;
+            EXPECT_EQ(document.RootElementNode().IsNull(), !readable) << checks;
+            if (!readable)
+                EXPECT_TRUE(document.ErrorText().contains(QStringLiteral("line")))
+                    << document.ErrorText().toStdString();
+        }
+    }
+    XmlDocument resolved;
+    WriteBytes(path, "<r a=\"&lt;&#x41;\"/>");
+    ASSERT_EQ(resolved.ReadFile(path, XmlDocument::CheckStructure), XmlDocument::ReadOk);
+    EXPECT_EQ(resolved.RootElementNode().Attribute(QStringLiteral("a")), QStringLiteral("<A"));
+}
 
 namespace {
 

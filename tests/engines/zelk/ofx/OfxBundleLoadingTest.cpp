@@ -248,6 +248,99 @@ TEST_F(OfxBundles, TheSandboxDescribesTheBundlesAndSurvivesOneThatCrashes)
         << "unchanged bundles, the failed one included, are not loaded again";
 }
 
+// A bundle described before the one that crashes is not described again by the sandbox that
+// follows: each entry is appended to the pending entries as soon as it is made, and the last
+// sandbox writes the file whole once and removes them.
+TEST_F(OfxBundles, WhatASandboxDescribedBeforeACrashIsKept)
+{
+    // "AParams" (the parameter bundle under another name) comes before "Crash" by name.
+    const QString copied = zdtest::CopyTestBundle(QStringLiteral("ZDTestParams"), m_folder.Path(QStringLiteral("tmp")));
+    const QString early = m_plugins + QStringLiteral("/AParams.ofx.bundle");
+    ASSERT_TRUE(QDir().rename(copied, early));
+    ASSERT_TRUE(
+        QFile::rename(early + "/Contents/Linux-x86-64/ZDTestParams.ofx", early + "/Contents/Linux-x86-64/AParams.ofx"));
+    const QString crash = zdtest::CopyTestBundle(QStringLiteral("Crash"), m_plugins);
+    const QString effects = zdtest::CopyTestBundle(QStringLiteral("ZDTestEffects"), m_plugins);
+    const QString cacheFolder = m_folder.Path(QStringLiteral("cache"));
+    QDir().mkpath(cacheFolder);
+    std::vector<std::string> log;
+    const OfxSandboxRunner::Result result =
+        OfxSandboxRunner::Run(QStringLiteral(ZD_SANDBOX_PROGRAM), 2500, cacheFolder, 30000,
+                              [&](const std::string& line) { log.push_back(line); });
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.starts, 2);
+    EXPECT_EQ(result.failedBundles, QStringList{crash});
+
+    QFile journal(OfxDescriptionCache::JournalPath(cacheFolder));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_EQ(journal.readAll(), ("begin " + effects + "\nend " + effects + "\n").toUtf8())
+        << "the second sandbox loads only the bundle the first did not reach";
+    EXPECT_FALSE(QFile::exists(OfxDescriptionCache::PendingPath(cacheFolder)));
+    OfxDescriptionCache cache;
+    ASSERT_TRUE(cache.Read(OfxDescriptionCache::FilePath(cacheFolder)));
+    ASSERT_EQ(cache.Bundles().size(), 3u);
+    ASSERT_TRUE(cache.Find(early) && cache.Find(crash) && cache.Find(effects));
+    EXPECT_FALSE(cache.Find(early)->failed);
+    ASSERT_EQ(cache.Find(early)->Plugins().size(), 1u);
+    EXPECT_EQ(cache.Find(early)->Plugins()[0].label, "Fill");
+    EXPECT_TRUE(cache.Find(crash)->failed);
+    EXPECT_FALSE(cache.Find(effects)->failed);
+}
+
+// The pending entries count over the file's; ones cut short are left out and the file's stay.
+TEST(OfxDescriptionCache, PendingEntriesAreReadOverTheFile)
+{
+    zdtest::TempFolder folder;
+    const auto entry = [](const char* name, bool failed, qint64 size) {
+        OfxCachedBundle bundle;
+        bundle.file = {QStringLiteral("/p/%1.ofx.bundle").arg(name), QStringLiteral("/p/%1.ofx").arg(name), size, 1};
+        bundle.failed = failed;
+        if (!failed) {
+            OfxPluginDescription plugin;
+            plugin.identifier = std::string("org.p.") + name;
+            bundle.SetPlugins({plugin});
+        }
+        return bundle;
+    };
+    OfxDescriptionCache written;
+    written.Put(entry("A", false, 1));
+    written.Put(entry("B", false, 1));
+    ASSERT_TRUE(written.Write(OfxDescriptionCache::FilePath(folder.Path())));
+    const QString pending = OfxDescriptionCache::PendingPath(folder.Path());
+    ASSERT_TRUE(OfxDescriptionCache::AppendPending(pending, entry("B", true, 2)));
+    ASSERT_TRUE(OfxDescriptionCache::AppendPending(pending, entry("C", false, 3)));
+
+    OfxDescriptionCache read;
+    ASSERT_TRUE(read.ReadFolder(folder.Path()));
+    ASSERT_EQ(read.Bundles().size(), 3u);
+    EXPECT_FALSE(read.Find("/p/A.ofx.bundle")->failed);
+    EXPECT_TRUE(read.Find("/p/B.ofx.bundle")->failed) << "the later entry of a bundle wins";
+    EXPECT_EQ(read.Find("/p/B.ofx.bundle")->file.size, 2);
+    ASSERT_EQ(read.Find("/p/C.ofx.bundle")->Plugins().size(), 1u);
+    EXPECT_EQ(read.Find("/p/C.ofx.bundle")->Plugins()[0].identifier, "org.p.C");
+
+    {
+        QFile cut(pending);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Append));
+        cut.write("<Bundle folder=\"/p/D.ofx.bundle\" binary=");
+    }
+    OfxDescriptionCache damaged;
+    ASSERT_TRUE(damaged.ReadFolder(folder.Path()));
+    EXPECT_EQ(damaged.Bundles().size(), 2u) << "the file's entries, described again where pending ones were";
+    EXPECT_FALSE(damaged.Find("/p/B.ofx.bundle")->failed);
+
+    QFile::remove(OfxDescriptionCache::FilePath(folder.Path()));
+    OfxDescriptionCache none;
+    QString error;
+    EXPECT_FALSE(none.ReadFolder(folder.Path(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    QFile::remove(pending);
+    ASSERT_TRUE(OfxDescriptionCache::AppendPending(pending, entry("C", false, 3)));
+    OfxDescriptionCache onlyPending;
+    EXPECT_TRUE(onlyPending.ReadFolder(folder.Path())) << "a first sandbox that ended early";
+    EXPECT_EQ(onlyPending.Bundles().size(), 1u);
+}
+
 // A sandbox that never finishes (its runtime comes back cancelled) is ended by the runner.
 TEST_F(OfxBundles, AHungSandboxIsEnded)
 {
