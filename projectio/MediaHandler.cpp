@@ -70,6 +70,17 @@ bool CacheNeeded(const ledra::MediaAsset& asset)
     return asset.VFRCacheFileStatus() == ledra::MediaAsset::VFRCacheFileStatus_Needed;
 }
 
+/// Finds or makes the asset's conformed audio at `sampleRate` in the library's media cache (any
+/// thread). Both the background job and the synchronous conform go through here.
+MediaHandler::FilenameStatusResult ConformedAudio(const std::shared_ptr<ledra::MediaAsset>& asset,
+                                                  const tovel::Tovel& tovel, int sampleRate)
+{
+    const auto conformed = tovel::ConformedAudioFileHelper::CreateConformedAudioFile(
+        asset, sampleRate, tovel.MediaCacheFolderPath(), tovel.MediaCacheErrorLog(),
+        tovel.OpenMediaDatabaseConnection(), kConformedAudioExtension);
+    return {conformed.status, conformed.filename};
+}
+
 /// The body of every background job (worker thread): works on the duplicate only.
 MediaHandler::FilenameStatusResult RunJob(MediaHandler::JobKind kind, std::weak_ptr<tovel::Tovel> library,
                                           std::weak_ptr<ledra::MediaAsset> duplicate, int sampleRate)
@@ -100,13 +111,7 @@ MediaHandler::FilenameStatusResult RunJob(MediaHandler::JobKind kind, std::weak_
                 result.filename = ledra::VFRCacheFileHelper::CreateVFRCacheFile(
                     asset, folder, tovel->MediaCacheErrorLog(), database, kVFRCacheExtension);
             break;
-        case MediaHandler::Job_Conform: {
-            const auto conformed = tovel::ConformedAudioFileHelper::CreateConformedAudioFile(
-                asset, sampleRate, folder, tovel->MediaCacheErrorLog(), database, kConformedAudioExtension);
-            result.status = conformed.status;
-            result.filename = conformed.filename;
-            break;
-        }
+        case MediaHandler::Job_Conform: result = ConformedAudio(asset, *tovel, sampleRate); break;
         case MediaHandler::Job_Waveform:
             result.filename = tovel::WaveformPeakFileHelper::CreateWaveformPeakFile(
                 asset, folder, tovel->MediaCacheErrorLog(), database, kWaveformPeakExtension);
@@ -245,8 +250,18 @@ bool MediaHandler::NeedsWaveform(const std::shared_ptr<ledra::MediaAsset>& asset
 
 void MediaHandler::ConformAudio(const std::shared_ptr<ledra::MediaAsset>& asset)
 {
-    if (asset && NeedsConform(asset, ProjectSampleRate()))
+    const int sampleRate = ProjectSampleRate();
+    if (!asset || !NeedsConform(asset, sampleRate))
+        return;
+    if (!m_synchronous) {
         Request(Job_Conform, asset);
+        return;
+    }
+    const auto tovel = m_tovel.lock();
+    if (!tovel)
+        return;
+    const FilenameStatusResult result = ConformedAudio(asset, *tovel, sampleRate);
+    tovel::ConformedAudioFileHelper::SetAudioSamplesAvailable(asset, sampleRate, {result.status, result.filename});
 }
 
 void MediaHandler::ConformAllAudio(const std::shared_ptr<ledra::Project>& project)

@@ -84,7 +84,9 @@ public:
     virtual void LoadMedia(const std::shared_ptr<ledra::MediaAsset>& asset);
     /// Attaches the frame-rate cache file of an asset that is not loaded yet, synchronously.
     virtual void SetVFRCacheFile(const std::shared_ptr<ledra::MediaAsset>& asset);
-    /// Requests a background conform unless the audio is there at the project's sample rate.
+    /// Conforms the asset's audio to the project's sample rate unless it is there at that rate
+    /// already. In the background by default; in synchronous mode on the calling thread, which
+    /// may be any thread, returning once the samples are attached (nothing is emitted).
     virtual void ConformAudio(const std::shared_ptr<ledra::MediaAsset>& asset);
     void ConformAllAudio(const std::shared_ptr<ledra::Project>& project);
     /// Requests a background waveform preview for an asset with audio and no preview.
@@ -130,6 +132,11 @@ public:
     /// and media asset whose file changed meanwhile, then emits `MediaActive(true)`.
     void OnApplicationActive(const KespDocument& document);
 
+    /// Synchronous mode, for a handler that prepares media for one render at a time: the conform
+    /// runs on the caller's thread. Set before any media are handed over.
+    void SetSynchronous(bool synchronous) { m_synchronous = synchronous; }
+    bool IsSynchronous() const { return m_synchronous; }
+
     /// The pool the jobs run on.
     QThreadPool* ThreadPool() { return &m_pool; }
     /// Test hook: called on the worker thread at the start of every job (null: none).
@@ -172,6 +179,7 @@ private:
     std::vector<QPointer<Watcher>> m_watchers;
     QThreadPool m_pool;
     ledra::MediaFileModificationCache m_modificationCache;
+    bool m_synchronous = false;
 };
 
 } // namespace kesp::ui::common

@@ -711,6 +711,8 @@ void ExportClient::InitializeRenderer()
 void ExportClient::InitializeMediaHandler()
 {
     d->mediaHandler = common::MediaHandler::Create();
+    // The set-up's media jobs run on their own pool and wait for the conformed audio.
+    d->mediaHandler->SetSynchronous(true);
     if (!d->mediaHandler->PlaybackLibrary())
         d->mediaHandler->SetPlaybackLibrary(d->audioEngine);
 }
@@ -962,6 +964,7 @@ std::shared_ptr<ledra::MediaAsset> OpenStandInMedia(const std::shared_ptr<ledra:
     if (media->MediaFileStatus() != ledra::MediaAsset::MediaFileStatus_Found
         || media->MediaLoadStatus() != ledra::MediaAsset::MediaLoadStatus_Loaded)
         return nullptr;
+    handler->ConformAudio(media);
     return media;
 }
 
@@ -1041,7 +1044,16 @@ bool ExportClient::LoadMedia(bool attachMediaProxies, QString* error, QStringLis
                                      if (attach && !AttachMediaProxy(project, handler, media))
                                          media->SetProxy(nullptr);
                                      handler->SetVFRCacheFile(media);
-                                     return media->IsOffline() ? 0 : 1;
+                                     if (media->IsOffline())
+                                         return 0;
+                                     handler->ConformAudio(media);
+                                     if (const auto& record = media->Proxy()) {
+                                         if (record->VideoAsset() && record->HasVideo())
+                                             handler->ConformAudio(record->VideoAsset());
+                                         if (record->AudioAsset())
+                                             handler->ConformAudio(record->AudioAsset());
+                                     }
+                                     return 1;
                                  })};
         }
     }

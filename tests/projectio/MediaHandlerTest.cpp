@@ -11,10 +11,13 @@
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -287,6 +290,94 @@ TEST_F(MediaHandlerTest, AConformWhoseProjectRateChangedAttachesNothing)
     EXPECT_FALSE(asset->AudioStream()->SamplesAvailable());
     ASSERT_TRUE(WaitUntil([&] { return conformed.count() == 2; }));
     EXPECT_EQ(asset->AudioStream()->ConformedSampleRate(), 48000);
+}
+
+namespace {
+
+/// Runs FFmpeg to make `path`; true when the file is there afterwards.
+bool MakeWithFfmpeg(const QStringList& arguments, const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments + QStringList{path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFileInfo(path).isFile();
+}
+
+/// The sample rate and frame count in a conformed-audio file's header; {0, 0} when unreadable.
+std::pair<quint32, quint64> ConformedHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {0, 0};
+    const QByteArray head = file.read(24);
+    if (head.size() != 24 || !head.startsWith("ZDCA"))
+        return {0, 0};
+    const auto byteAt = [&](int i) { return quint64(quint8(head[i])); };
+    quint32 rate = 0;
+    quint64 frames = 0;
+    for (int i = 0; i < 4; ++i)
+        rate |= quint32(byteAt(8 + i) << (8 * i));
+    for (int i = 0; i < 8; ++i)
+        frames |= byteAt(16 + i) << (8 * i);
+    return {rate, frames};
+}
+
+} // namespace
+
+TEST_F(MediaHandlerTest, ASynchronousConformMakesTheFileBeforeItReturnsAndOnlyOnce)
+{
+    // A 48 kHz recording and a silent movie, conformed for a 44100 Hz project.
+    const QString wav = m_home.Path("tone48k.wav");
+    ASSERT_TRUE(
+        MakeWithFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "0.5", "-ac", "2"}, wav));
+    const QString silent = m_home.Path("silent.mp4");
+    ASSERT_TRUE(
+        MakeWithFfmpeg({"-f", "lavfi", "-i", "color=c=blue:size=64x48:rate=25:d=1", "-c:v", "libx264"}, silent));
+    project->Sequence()->Settings().SetAudioSampleRate(ledra::AudioSamplingRate_44100);
+    handler->SetSynchronous(true);
+    JobRecorder jobs;
+    QSignalSpy conformed(handler.get(), &MediaHandler::AudioSamplesAvailable);
+
+    auto tone = MediaAsset::Create(wav.toStdWString());
+    project->Assets().All().PushBack(tone);
+    tone->Open(backend);
+    ASSERT_TRUE(tone->IsMediaLoaded());
+    ASSERT_TRUE(tone->HasAudio());
+    // From a thread of the caller's own, as the render client's set-up jobs call it.
+    std::thread caller([&] { handler->ConformAudio(tone); });
+    caller.join();
+    ASSERT_TRUE(tone->AudioStream()->SamplesAvailable());
+    EXPECT_EQ(tone->AudioStream()->ConformedSampleRate(), 44100);
+    const QStringList made = CacheFiles("*.cvmc");
+    ASSERT_EQ(made.size(), 1);
+    const QString file = QDir(QString::fromStdWString(tovel->MediaCacheFolderPath())).filePath(made.front());
+    const auto header = ConformedHeader(file);
+    EXPECT_EQ(header.first, 44100u);
+    EXPECT_NEAR(double(header.second), 22050.0, 2.0); // 0.5 s at 44100 Hz
+    EXPECT_EQ(jobs.Count(MediaHandler::Job_Conform), 0); // not through the pool
+    EXPECT_EQ(conformed.count(), 0); // and nothing reported
+
+    // Already there at that rate: left alone.
+    const QDateTime written = QFileInfo(file).lastModified();
+    handler->ConformAudio(tone);
+    EXPECT_EQ(CacheFiles("*.cvmc"), made);
+    EXPECT_EQ(QFileInfo(file).lastModified(), written);
+    EXPECT_EQ(tone->AudioStream()->ConformedSampleRate(), 44100);
+
+    // A movie without audio makes nothing.
+    auto movie = MediaAsset::Create(silent.toStdWString());
+    project->Assets().All().PushBack(movie);
+    movie->Open(backend);
+    ASSERT_TRUE(movie->IsMediaLoaded());
+    EXPECT_FALSE(movie->HasAudio());
+    handler->ConformAudio(movie);
+    EXPECT_EQ(CacheFiles("*.cvmc"), made);
+
+    // At another rate the samples are detached and conformed again, still before the call returns.
+    project->Sequence()->Settings().SetAudioSampleRate(ledra::AudioSamplingRate_48000);
+    handler->ConformAudio(tone);
+    EXPECT_EQ(tone->AudioStream()->ConformedSampleRate(), 48000);
+    EXPECT_EQ(CacheFiles("*.cvmc").size(), 2);
+    EXPECT_EQ(jobs.Count(MediaHandler::Job_Conform), 0);
 }
 
 TEST_F(MediaHandlerTest, CollaboratorsAreKeptOnlyOnce)

@@ -35,7 +35,9 @@
 #include "support/TempFolder.h"
 #include "support/ThisProgram.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -532,6 +534,89 @@ TEST_F(RenderClientTest, FinishedProxiesAreDrawnAndStaleOnesClearedForTheTask)
         EXPECT_NEAR(centre.green(), c.expected[1], 8);
         EXPECT_NEAR(centre.blue(), c.expected[2], 8);
     }
+}
+
+TEST_F(RenderClientTest, SetUpConformsTheAudioOfEachUsedMediaAssetToTheTasksRate)
+{
+    // The client's media cache lives in a cache folder of the test's; fresh preferences keep it
+    // from following a cache path stored by an earlier run.
+    const QString cache = folder.Path("cache");
+    struct Scoped {
+        Scoped(const char* name, const QString& value)
+            : name(name)
+            , saved(qgetenv(name))
+        {
+            qputenv(name, value.toUtf8());
+        }
+        ~Scoped()
+        {
+            if (saved.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, saved);
+        }
+        const char* name;
+        QByteArray saved;
+    } cacheHome("XDG_CACHE_HOME", cache), configHome("XDG_CONFIG_HOME", folder.Path("config"));
+    const auto conformedFiles = [&] {
+        QStringList found;
+        QDirIterator it(cache, {"*.cvmc"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    };
+
+    // A 48 kHz recording and a movie without sound, both on the shot.
+    const QString tone = folder.Path("tone48k.wav");
+    RunTool("ffmpeg",
+            {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "1", "-ac", "2",
+             tone});
+    const QString silent = folder.Path("silent.mp4");
+    RunTool("ffmpeg",
+            {"-v", "error", "-y", "-f", "lavfi", "-i",
+             QStringLiteral("color=c=blue:size=%1x%2:rate=25:d=1").arg(kWidth).arg(kHeight), "-c:v", "libx264",
+             silent});
+    ASSERT_TRUE(QFileInfo::exists(tone) && QFileInfo::exists(silent));
+    ShotProject made(kFrames);
+    shot = made.shot;
+    for (const QString& path : {tone, silent}) {
+        auto media = MediaAsset::Create(path.toStdWString());
+        media->Open(std::make_shared<tso::media::QvMediaBackend>());
+        ASSERT_FALSE(media->IsOffline()) << path.toStdString();
+        made.Add(media);
+    }
+    const QString snapshot = folder.Path("conform.cvxs");
+    made.WriteSnapshot(snapshot);
+    WAVExportPreset wav;
+    wav.Properties()->SetStaticValue("pcm_sampleRate_useSource", PropertyValue(false));
+    wav.Properties()->SetStaticValue("pcm_sampleRate", PropertyValue(7)); // 44100 Hz
+    const QString preset = WritePreset(wav, folder.Path("wav44.cvxp"));
+
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ASSERT_TRUE(manager->Send(Start(snapshot, preset, folder.Path("first.wav"))));
+    ASSERT_TRUE(WaitForState(4));
+    ASSERT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    // One conformed file, of the recording, at the task's rate: bytes 8-11 hold the rate.
+    const QStringList files = conformedFiles();
+    ASSERT_EQ(files.size(), 1) << files.join(", ").toStdString();
+    QFile file(files.front());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(12);
+    file.close();
+    ASSERT_EQ(head.size(), 12);
+    EXPECT_TRUE(head.startsWith("ZDCA"));
+    const quint32 rate = quint32(quint8(head[8])) | quint32(quint8(head[9])) << 8 | quint32(quint8(head[10])) << 16
+        | quint32(quint8(head[11])) << 24;
+    EXPECT_EQ(rate, 44100u);
+
+    // The next task at that rate finds the file and leaves it alone.
+    const QDateTime written = QFileInfo(files.front()).lastModified();
+    received.messages.clear();
+    ASSERT_TRUE(manager->Send(Start(snapshot, preset, folder.Path("second.wav"))));
+    ASSERT_TRUE(WaitForState(4));
+    ASSERT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    EXPECT_EQ(conformedFiles(), files);
+    EXPECT_EQ(QFileInfo(files.front()).lastModified(), written);
 }
 
 TEST_F(RenderClientTest, AFailingWriteEndsTheTaskWithTheWritersText)
