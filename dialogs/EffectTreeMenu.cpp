@@ -154,16 +154,18 @@ int EffectTreeMenu::Rebuild(const std::weak_ptr<AnalyticsReportQueue>& usageRepo
     d->root = TreeItem::CreateRoot();
     d->model = new effects::EffectTreeItemModel(this);
     d->model->SetRootItem(d->root);
+    d->model->SetFoldersSelectable(true);
+    d->model->SetFavoritesManager(favourites);
+    // The rows go in before the view and its filter see the model: one pass over them instead of
+    // one per inserted row.
+    const int count = d->model->AddPluginTree(d->root, EffectMenuRootOf(pluginManager), HostEditionOf(pluginManager));
     d->tree->SetSourceModel(d->model);
     PropertyTreeFilterProxyModel* proxy = d->tree->FilterProxyModel();
     proxy->SetSearchText(d->lineEdit);
     proxy->SetSearchDelay(kSearchDelay);
     d->tree->SetOptions(PropertyTree::OptionPersistentEditors);
-    d->model->SetFoldersSelectable(true);
     auto* delegate = new effects::EffectTreeItemDelegate(d->tree, this);
     d->tree->setItemDelegate(delegate);
-    d->model->SetFavoritesManager(favourites);
-    const int count = d->model->AddPluginTree(d->root, EffectMenuRootOf(pluginManager), HostEditionOf(pluginManager));
     QHeaderView* header = d->tree->header();
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
