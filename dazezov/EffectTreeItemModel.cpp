@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 namespace kesp::ui::dazezov {
 namespace {
@@ -268,6 +269,12 @@ struct EffectTreeItemModel::Private {
     std::shared_ptr<TreeItem> favoritesFolder;
     std::shared_ptr<DazezovFavoritesManager> favoritesManager;
     std::vector<qvtl::QvID> seenPresetIds;
+    /// While a category tree goes in: the manager's lists, read once instead of once per row.
+    struct Lists {
+        std::unordered_set<qvtl::QvID> favorites;
+        std::unordered_set<qvtl::QvID> recents;
+    };
+    std::unique_ptr<Lists> lists;
 };
 
 EffectTreeItemModel::EffectTreeItemModel(QObject* parent)
@@ -314,6 +321,23 @@ int EffectTreeItemModel::AddPluginTree(const std::shared_ptr<TreeItem>& parent,
     };
     int count = 0;
     std::vector<Step> stack;
+    const bool ownLists = d->favoritesManager && !d->lists;
+    if (ownLists) {
+        d->lists = std::make_unique<Private::Lists>();
+        for (const qvtl::QvID& id : d->favoritesManager->Favorites())
+            d->lists->favorites.insert(id);
+        for (const qvtl::QvID& id : d->favoritesManager->Recents())
+            d->lists->recents.insert(id);
+    }
+    struct DropLists {
+        std::unique_ptr<Private::Lists>& lists;
+        bool own;
+        ~DropLists()
+        {
+            if (own)
+                lists.reset();
+        }
+    } dropLists{d->lists, ownLists};
     auto enter = [&](const std::shared_ptr<common::PluginTreeNode>& at, const std::shared_ptr<TreeItem>& under) {
         if (!at)
             return;
@@ -360,8 +384,18 @@ void EffectTreeItemModel::MarkFavoritesAndRecents(const std::shared_ptr<TreeItem
 {
     if (!d->favoritesManager)
         return;
-    const auto favorites = d->favoritesManager->Favorites();
-    if (std::find(favorites.begin(), favorites.end(), id) != favorites.end()) {
+    bool favorite = false;
+    bool recent = false;
+    if (d->lists) {
+        favorite = d->lists->favorites.count(id) != 0;
+        recent = d->lists->recents.count(id) != 0;
+    } else {
+        const auto favorites = d->favoritesManager->Favorites();
+        const auto recents = d->favoritesManager->Recents();
+        favorite = std::find(favorites.begin(), favorites.end(), id) != favorites.end();
+        recent = std::find(recents.begin(), recents.end(), id) != recents.end();
+    }
+    if (favorite) {
         if (auto effect = RecordOf<Effect2D>(row.get()))
             effect->favorite = true;
         else if (auto effect3d = RecordOf<Effect3D>(row.get()))
@@ -371,8 +405,7 @@ void EffectTreeItemModel::MarkFavoritesAndRecents(const std::shared_ptr<TreeItem
         if (d->favoritesFolder)
             InsertItem(d->favoritesFolder, static_cast<int>(d->favoritesFolder->Children().size()), DuplicateItem(row));
     }
-    const auto recents = d->favoritesManager->Recents();
-    if (d->recentsFolder && std::find(recents.begin(), recents.end(), id) != recents.end())
+    if (d->recentsFolder && recent)
         InsertItem(d->recentsFolder, static_cast<int>(d->recentsFolder->Children().size()), DuplicateItem(row));
 }
 

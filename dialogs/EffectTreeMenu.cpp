@@ -20,15 +20,21 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace kesp::ui::common {
@@ -38,6 +44,121 @@ namespace {
 constexpr int kFolderDataType = 2000;
 constexpr int kSearchDelay = 250;
 constexpr int kPopupClick = 3;
+constexpr int kStarColumn = 2;
+
+bool IsStar(const QModelIndex& index)
+{
+    return index.column() == kStarColumn && index.data(Qt::DisplayRole).type() == QVariant::Bool;
+}
+
+/// The menu's delegate draws the favourite star of each effect row and takes its click itself, so
+/// that no widget is opened per row each time the menu is filtered. A click asks for the change
+/// like the browser's star button does: for the whole selection when the row is selected.
+class EffectMenuItemDelegate : public effects::EffectTreeItemDelegate {
+public:
+    using effects::EffectTreeItemDelegate::EffectTreeItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() == kStarColumn)
+            return nullptr;
+        return effects::EffectTreeItemDelegate::createEditor(parent, option, index);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!IsStar(index)) {
+            effects::EffectTreeItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        cell.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+
+        const bool favourite = index.data(Qt::DisplayRole).toBool();
+        const bool hovered = option.state & QStyle::State_MouseOver;
+        const QRectF box = StarRect(option.rect);
+        QPolygonF star;
+        const QPointF centre = box.center();
+        const qreal outer = box.width() / 2.0;
+        for (int i = 0; i < 10; ++i) {
+            const qreal radius = i % 2 ? outer * 0.45 : outer;
+            const qreal angle = -M_PI / 2.0 + i * M_PI / 5.0;
+            star << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+        }
+        const QPalette& palette = option.palette;
+        const QColor line = hovered ? palette.color(QPalette::Highlight) : palette.color(QPalette::Text);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(line, 1.0));
+        painter->setBrush(favourite ? QBrush(line) : Qt::NoBrush);
+        painter->drawPolygon(star);
+        painter->restore();
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (!IsStar(index))
+            return effects::EffectTreeItemDelegate::editorEvent(event, model, option, index);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        case QEvent::MouseButtonRelease: {
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+                return false;
+            RequestChange(index, !index.data(Qt::DisplayRole).toBool());
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (!IsStar(index) || event->type() != QEvent::ToolTip)
+            return effects::EffectTreeItemDelegate::helpEvent(event, view, option, index);
+        QToolTip::showText(event->globalPos(),
+                           index.data(Qt::DisplayRole).toBool()
+                               ? effects::EffectTreeItemDelegate::tr("Remove from Favorites")
+                               : effects::EffectTreeItemDelegate::tr("Add to Favorites"),
+                           view);
+        return true;
+    }
+
+private:
+    static QRectF StarRect(const QRect& cell)
+    {
+        const qreal side = std::max(6, std::min(cell.width(), cell.height()) - 6);
+        return QRectF(cell.center().x() - side / 2.0 + 0.5, cell.center().y() - side / 2.0 + 0.5, side, side);
+    }
+
+    void RequestChange(const QModelIndex& index, bool state)
+    {
+        PropertyTree* tree = Tree();
+        if (!tree)
+            return;
+        auto* proxy = tree->FilterProxyModel();
+        auto toSource = [proxy](const QModelIndex& at) {
+            return proxy && at.model() == proxy ? proxy->mapToSource(at) : at;
+        };
+        const QModelIndex name = index.sibling(index.row(), 0);
+        const QModelIndexList selected =
+            tree->selectionModel() ? tree->selectionModel()->selectedRows(0) : QModelIndexList();
+        QModelIndexList indices;
+        if (selected.contains(name)) {
+            for (const QModelIndex& at : selected)
+                indices << toSource(at);
+        } else {
+            indices << toSource(index);
+        }
+        emit RequestFavoriteDataChange(indices, state);
+    }
+};
 
 } // namespace
 
@@ -154,16 +275,20 @@ int EffectTreeMenu::Rebuild(const std::weak_ptr<AnalyticsReportQueue>& usageRepo
     d->root = TreeItem::CreateRoot();
     d->model = new effects::EffectTreeItemModel(this);
     d->model->SetRootItem(d->root);
+    d->model->SetFoldersSelectable(true);
+    d->model->SetFavoritesManager(favourites);
+    // The rows go in before the view and its filter see the model: one pass over them instead of
+    // one per inserted row.
+    const int count = d->model->AddPluginTree(d->root, EffectMenuRootOf(pluginManager), HostEditionOf(pluginManager));
     d->tree->SetSourceModel(d->model);
     PropertyTreeFilterProxyModel* proxy = d->tree->FilterProxyModel();
     proxy->SetSearchText(d->lineEdit);
     proxy->SetSearchDelay(kSearchDelay);
+    // The window keeps its size: the tree stays shown, with its updates held, while it filters.
+    proxy->SetHideTreeWhileFiltering(false);
     d->tree->SetOptions(PropertyTree::OptionPersistentEditors);
-    d->model->SetFoldersSelectable(true);
-    auto* delegate = new effects::EffectTreeItemDelegate(d->tree, this);
+    auto* delegate = new EffectMenuItemDelegate(d->tree, this);
     d->tree->setItemDelegate(delegate);
-    d->model->SetFavoritesManager(favourites);
-    const int count = d->model->AddPluginTree(d->root, EffectMenuRootOf(pluginManager), HostEditionOf(pluginManager));
     QHeaderView* header = d->tree->header();
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -200,8 +325,11 @@ int EffectTreeMenu::Rebuild(const std::weak_ptr<AnalyticsReportQueue>& usageRepo
         box.exec();
     });
 
-    connect(d->tree, &QAbstractItemView::clicked, this,
-            [this, pluginManager](const QModelIndex& index) { InsertSelected(index); });
+    connect(d->tree, &QAbstractItemView::clicked, this, [this, pluginManager](const QModelIndex& index) {
+        // A click on the star only changes the favourite.
+        if (!IsStar(index))
+            InsertSelected(index);
+    });
     connect(delegate, &effects::EffectTreeItemDelegate::RequestFavoriteDataChange, d->model,
             &effects::EffectTreeItemModel::ChangeFavorites);
     // After the pass, once the rows holding matches are open.

@@ -47,6 +47,7 @@ struct PropertyTreeFilterProxyModel::Private {
     QTimer* searchTimer = nullptr;
     QString appliedText;
     QString typedText;
+    bool hideTreeWhileFiltering = true;
     QString expression;
     std::set<std::weak_ptr<TreeItem>, std::owner_less<std::weak_ptr<TreeItem>>> filterItems;
     bool applying = false;
@@ -579,6 +580,8 @@ void PropertyTreeFilterProxyModel::SetSearchExpansion(const std::unordered_set<s
     d->restoring = wasRestoring;
 }
 
+void PropertyTreeFilterProxyModel::SetHideTreeWhileFiltering(bool hide) { d->hideTreeWhileFiltering = hide; }
+
 void PropertyTreeFilterProxyModel::ApplyFilter()
 {
     const kivo::CursorUtilities::AutoRevertCursor waiting(Qt::WaitCursor);
@@ -589,7 +592,7 @@ void PropertyTreeFilterProxyModel::ApplyFilter()
     const bool treeUpdates = tree && tree->updatesEnabled();
     const bool viewportUpdates = viewport && viewport->updatesEnabled();
     // A tree that was not shown stays hidden afterwards.
-    const bool treeShown = tree && !tree->isHidden();
+    const bool treeShown = tree && !tree->isHidden() && d->hideTreeWhileFiltering;
     if (treeUpdates)
         tree->setUpdatesEnabled(false);
     if (viewportUpdates)

@@ -58,6 +58,10 @@ public:
     QString TypedSearchText() const;
     /// Whether a filter pass is running now.
     bool IsApplyingFilter() const;
+    /// Whether the tree is hidden during a filter pass (the default). A tree that keeps its
+    /// window's size fixed can stay shown, with its updates held, and so skip the relayout of
+    /// the window that hiding and showing it again costs.
+    void SetHideTreeWhileFiltering(bool hide);
 
     void setSourceModel(QAbstractItemModel* model) override;
 

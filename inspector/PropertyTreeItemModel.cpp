@@ -22,7 +22,6 @@ PropertyTreeItemModel::PropertyTreeItemModel(QObject* parent)
     , d(std::make_unique<Private>())
 {
     d->indexCache.max_load_factor(1.0f);
-    d->indexCache.reserve(10000);
     connect(this, &QAbstractItemModel::modelAboutToBeReset, this, &PropertyTreeItemModel::ClearCache);
     connect(this, &QAbstractItemModel::rowsAboutToBeInserted, this, &PropertyTreeItemModel::ClearCache);
     connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PropertyTreeItemModel::ClearCache);
@@ -31,7 +30,20 @@ PropertyTreeItemModel::PropertyTreeItemModel(QObject* parent)
 
 PropertyTreeItemModel::~PropertyTreeItemModel() = default;
 
-void PropertyTreeItemModel::ClearCache() { d->indexCache.clear(); }
+void PropertyTreeItemModel::ClearCache()
+{
+    // A clear costs the whole bucket array, whatever the cache holds: every inserted row clears
+    // it, so a cache grown far past its entries is dropped for a small one instead.
+    if (d->indexCache.empty())
+        return;
+    if (d->indexCache.bucket_count() > 4 * d->indexCache.size() + 64) {
+        std::unordered_map<qvtl::QvID, QModelIndex> small;
+        small.max_load_factor(1.0f);
+        d->indexCache.swap(small);
+    } else {
+        d->indexCache.clear();
+    }
+}
 
 void PropertyTreeItemModel::SetRootItem(const std::shared_ptr<TreeItem>& root)
 {

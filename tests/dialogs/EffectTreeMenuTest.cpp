@@ -392,3 +392,48 @@ TEST(EffectTreeMenuPointer, HoverSelectsAndAClickInsertsAndIsReportedAsAPopupCli
     EXPECT_EQ(properties[QStringLiteral("name")].toString(), name);
     EXPECT_TRUE(menu.isVisible()) << "pinned, it stays open";
 }
+
+// The star of an effect row is drawn by the menu itself (no widget per row); a click on it makes
+// the effect a favourite, which then shows under Favorites too, and a second click undoes it.
+// Neither click inserts the effect.
+TEST(EffectTreeMenuPointer, AClickOnTheStarTogglesTheFavouriteAndInsertsNothing)
+{
+    auto hub = std::make_shared<kesp::ui::common::KespSignals>();
+    auto favourites = std::make_shared<kesp::ui::effects::DazezovFavoritesManager>(hub);
+    favourites->RemoveFavorites(favourites->Favorites());
+    const auto glow = Plugin(L"Glow");
+    auto plugins = std::make_shared<CategorisedPlugins>(
+        std::vector<std::shared_ptr<kesp::ledra::AbstractPlugin>>{glow, Plugin(L"Blur 2")});
+    EffectTreeMenu menu;
+    menu.Rebuild({}, plugins, hub, nullptr, favourites);
+    int inserted = 0;
+    QObject::connect(hub.get(), &kesp::ui::common::KespSignals::InsertEffectOnTimeline,
+                     [&](const kesp::ledra::PluginPtr&, const qvtl::QvID&) { ++inserted; });
+    menu.Prepare({}, qvtl::QvID::Generate(), true, false);
+    menu.PinButton()->click();
+    menu.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    menu.Tree()->expandAll();
+    const auto starOfGlow = [&] {
+        const QAbstractItemModel* shown = menu.Tree()->model();
+        for (QModelIndex row = menu.Tree()->indexAt(QPoint(0, 0)); row.isValid(); row = menu.Tree()->indexBelow(row))
+            if (row.data().toString() == QStringLiteral("Glow") && !shown->hasChildren(row))
+                return row.sibling(row.row(), 2);
+        return QModelIndex();
+    };
+
+    for (const bool favourite : {true, false}) {
+        const QModelIndex star = starOfGlow();
+        ASSERT_TRUE(star.isValid());
+        EXPECT_EQ(menu.Tree()->indexWidget(star), nullptr) << "no widget per row";
+        EXPECT_EQ(star.data().toBool(), !favourite);
+        menu.Tree()->scrollTo(star);
+        QTest::mouseClick(menu.Tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          menu.Tree()->visualRect(star).center());
+        EXPECT_EQ(favourites->Favorites().Contains(glow->ID()), favourite);
+        EXPECT_EQ(inserted, 0) << "the star only changes the favourite";
+        menu.Tree()->expandAll();
+        EXPECT_EQ(menu.ShownEffects().count(QStringLiteral("Glow")), favourite ? 2 : 1);
+    }
+    favourites->RemoveFavorites(favourites->Favorites());
+}

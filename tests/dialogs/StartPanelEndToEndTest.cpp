@@ -19,11 +19,15 @@
 #include "shell/docking/Container.h"
 #include "shell/docking/Tab.h"
 #include "shell/docking/TabBar.h"
+#include "widgets/KespMenuBar.h"
+#include "widgets/MenuEventFilter.h"
 
 #include "app/KespUserPref.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -119,6 +123,32 @@ ViewMatch MatchView(const QImage& view, const QImage& frame)
     return match;
 }
 
+/// Opens `menu` from the window's menu bar and clicks its entry named `text`, as the pointer
+/// would; false when the menu never opened or has no such enabled entry.
+bool ChooseFromMenuBar(common::WindowHeaderWidget* header, QMenu* menu, const QString& text)
+{
+    QMenuBar* bar = header->menuBar;
+    if (!bar || !menu || !bar->isVisible())
+        return false;
+    bar->window()->activateWindow();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+    if (!QTest::qWaitFor([&] { return menu->isVisible(); }, 5000))
+        return false;
+    // The menu fills itself as it opens.
+    QAction* entry = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == text && action->isVisible() && action->isEnabled())
+            entry = action;
+    const QRect at = entry ? menu->actionGeometry(entry) : QRect();
+    if (at.isEmpty()) {
+        menu->close();
+        return false;
+    }
+    QTest::mouseMove(menu, at.center());
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at.center());
+    return QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000);
+}
+
 TEST(StartPanelEndToEnd, NewShotAndDroppedFootageOpenTheirPanelsAndUndoTakesTheDropBack)
 {
     Editor editor;
@@ -198,21 +228,19 @@ TEST(StartPanelEndToEnd, NewShotAndDroppedFootageOpenTheirPanelsAndUndoTakesTheD
     }
     EXPECT_EQ(checked, 2);
 
-    // Edit > Undo once: both new shots and their footage are gone, the first shot stays.
-    editor.Undo()->undo();
+    // Edit > Undo once, clicked in the menu bar: both new shots and their footage are gone, the
+    // first shot stays.
+    common::WindowHeaderWidget* header = editor.window->Header();
+    ASSERT_TRUE(ChooseFromMenuBar(header, header->menuEdit, QStringLiteral("Undo Make Composite Shots")));
+    EXPECT_EQ(editor.Undo()->index(), steps);
     EXPECT_EQ(project->Assets().GetByType(kesp::ledra::AssetType_Composition).size(), 1u);
     EXPECT_EQ(project->Assets().GetByType(kesp::ledra::AssetType_Media).size(), 0u);
-    editor.Undo()->redo();
+    ASSERT_TRUE(ChooseFromMenuBar(header, header->menuEdit, QStringLiteral("Redo Make Composite Shots")));
+    EXPECT_EQ(editor.Undo()->index(), steps + 1);
 
-    // Window > History: the panel shows the steps; a click on the first undoes to it.
-    common::WindowMenu* menu = editor.window->Header()->menuWindow;
-    emit menu->aboutToShow();
-    QAction* tick = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("History"))
-            tick = action;
-    ASSERT_TRUE(tick);
-    tick->trigger();
+    // Window > History, clicked in the menu bar: the panel shows the steps; a click on the first
+    // undoes to it.
+    ASSERT_TRUE(ChooseFromMenuBar(header, header->menuWindow, QStringLiteral("History")));
     AbstractPanel* historyPanel = screen->PanelManager().Panel(common::PanelTypeHistory);
     ASSERT_TRUE(historyPanel);
     auto* history = historyPanel->findChild<common::HistoryWidget*>();
