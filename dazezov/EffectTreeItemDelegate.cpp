@@ -123,26 +123,33 @@ void EffectTreeItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* m
             model->setData(index, line->text(), Qt::EditRole);
     } else if (index.column() == 2) {
         auto* button = qobject_cast<QToolButton*>(editor);
-        common::PropertyTree* tree = Tree();
-        if (button && tree) {
-            auto* proxy = tree->FilterProxyModel();
-            auto toSource = [proxy](const QModelIndex& at) {
-                return proxy && at.model() == proxy ? proxy->mapToSource(at) : at;
-            };
-            const QModelIndex name = index.sibling(index.row(), 0);
-            const QModelIndexList selected =
-                tree->selectionModel() ? tree->selectionModel()->selectedRows(0) : QModelIndexList();
-            QModelIndexList indices;
-            if (selected.contains(name)) {
-                for (const QModelIndex& at : selected)
-                    indices << toSource(at);
-            } else {
-                indices << toSource(index);
-            }
+        const QModelIndexList indices = FavoriteTargets(index);
+        if (button && !indices.isEmpty())
             emit const_cast<EffectTreeItemDelegate*>(this)->RequestFavoriteDataChange(indices, button->isChecked());
-        }
     }
     d->committing = previous;
+}
+
+QModelIndexList EffectTreeItemDelegate::FavoriteTargets(const QModelIndex& index) const
+{
+    common::PropertyTree* tree = Tree();
+    if (!tree)
+        return {};
+    auto* proxy = tree->FilterProxyModel();
+    auto toSource = [proxy](const QModelIndex& at) {
+        return proxy && at.model() == proxy ? proxy->mapToSource(at) : at;
+    };
+    const QModelIndex name = index.sibling(index.row(), 0);
+    const QModelIndexList selected =
+        tree->selectionModel() ? tree->selectionModel()->selectedRows(0) : QModelIndexList();
+    QModelIndexList indices;
+    if (selected.contains(name)) {
+        for (const QModelIndex& at : selected)
+            indices << toSource(at);
+    } else {
+        indices << toSource(index);
+    }
+    return indices;
 }
 
 void EffectTreeItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

@@ -29,6 +29,11 @@ signals:
     /// The rows (source-model indexes) should become favourites (`state`) or stop being ones.
     void RequestFavoriteDataChange(QModelIndexList indices, bool state);
 
+protected:
+    /// The source-model rows a favourite toggle on `index` acts on: the whole selection when the
+    /// row is selected, else the row alone. Empty without a tree.
+    QModelIndexList FavoriteTargets(const QModelIndex& index) const;
+
 private:
     struct Private;
     std::unique_ptr<Private> d;

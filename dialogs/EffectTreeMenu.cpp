@@ -139,24 +139,9 @@ private:
 
     void RequestChange(const QModelIndex& index, bool state)
     {
-        PropertyTree* tree = Tree();
-        if (!tree)
-            return;
-        auto* proxy = tree->FilterProxyModel();
-        auto toSource = [proxy](const QModelIndex& at) {
-            return proxy && at.model() == proxy ? proxy->mapToSource(at) : at;
-        };
-        const QModelIndex name = index.sibling(index.row(), 0);
-        const QModelIndexList selected =
-            tree->selectionModel() ? tree->selectionModel()->selectedRows(0) : QModelIndexList();
-        QModelIndexList indices;
-        if (selected.contains(name)) {
-            for (const QModelIndex& at : selected)
-                indices << toSource(at);
-        } else {
-            indices << toSource(index);
-        }
-        emit RequestFavoriteDataChange(indices, state);
+        const QModelIndexList indices = FavoriteTargets(index);
+        if (!indices.isEmpty())
+            emit RequestFavoriteDataChange(indices, state);
     }
 };
 

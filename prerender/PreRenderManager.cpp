@@ -358,22 +358,10 @@ bool PreRenderManager::RestorePreRender(const std::shared_ptr<ledra::Composition
     const std::shared_ptr<common::MediaHandler> handler = owner->MediaHandler();
     if (!handler || !project->MediaManager())
         return false;
-    const auto prepared = [&](const QFileInfo& file) -> std::shared_ptr<ledra::MediaAsset> {
-        if (!file.isFile())
-            return nullptr;
-        auto media = project->MediaManager()->CreateProxyMediaAsset(file.absoluteFilePath().toStdWString(), 0);
-        handler->SetVFRCacheFile(media);
-        if (!media->IsMediaLoaded())
-            media->Reload(ledra::MediaAsset::ReloadOption_Reopen);
-        if (media->MediaFileStatus() != ledra::MediaAsset::MediaFileStatus_Found
-            || media->MediaLoadStatus() != ledra::MediaAsset::MediaLoadStatus_Loaded)
-            return nullptr;
-        return media;
-    };
-    const auto videoMedia = prepared(video);
+    const auto videoMedia = handler->OpenStandInMedia(project, video.absoluteFilePath().toStdWString());
     if (!videoMedia)
         return false;
-    const auto audioMedia = prepared(audio);
+    const auto audioMedia = handler->OpenStandInMedia(project, audio.absoluteFilePath().toStdWString());
     if (!audioMedia)
         return false;
     handler->ConformAudio(audioMedia);

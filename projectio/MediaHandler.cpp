@@ -270,6 +270,21 @@ void MediaHandler::ConformAllAudio(const std::shared_ptr<ledra::Project>& projec
         ConformAudio(asset);
 }
 
+std::shared_ptr<ledra::MediaAsset> MediaHandler::OpenStandInMedia(const std::shared_ptr<ledra::Project>& project,
+                                                                  const std::wstring& path)
+{
+    if (!project || path.empty() || !QFileInfo(QString::fromStdWString(path)).isFile() || !project->MediaManager())
+        return nullptr;
+    auto media = project->MediaManager()->CreateProxyMediaAsset(path, 0);
+    SetVFRCacheFile(media);
+    if (!media->IsMediaLoaded())
+        media->Reload(ledra::MediaAsset::ReloadOption_Reopen);
+    if (media->MediaFileStatus() != ledra::MediaAsset::MediaFileStatus_Found
+        || media->MediaLoadStatus() != ledra::MediaAsset::MediaLoadStatus_Loaded)
+        return nullptr;
+    return media;
+}
+
 void MediaHandler::EnsureWaveformPreview(const std::shared_ptr<ledra::MediaAsset>& asset)
 {
     if (asset && NeedsWaveform(asset))

@@ -89,6 +89,11 @@ public:
     /// may be any thread, returning once the samples are attached (nothing is emitted).
     virtual void ConformAudio(const std::shared_ptr<ledra::MediaAsset>& asset);
     void ConformAllAudio(const std::shared_ptr<ledra::Project>& project);
+    /// A proxy media asset of `project` for one finished stand-in file (a proxy's or a
+    /// pre-render's), its frame-rate cache attached and its media loaded; null when the file is
+    /// missing or does not load. Its audio is not conformed.
+    std::shared_ptr<ledra::MediaAsset> OpenStandInMedia(const std::shared_ptr<ledra::Project>& project,
+                                                        const std::wstring& path);
     /// Requests a background waveform preview for an asset with audio and no preview.
     virtual void EnsureWaveformPreview(const std::shared_ptr<ledra::MediaAsset>& asset);
     void EnsureAllWaveformPreviews(const std::shared_ptr<ledra::Project>& project);

@@ -949,22 +949,15 @@ bool ExportClient::SetUpSequenceExport(const qvtl::QvID& clipId, QString* error)
 
 namespace {
 
-/// A media asset for one file of a finished proxy or pre-render, opened through the handler;
-/// null when the file is missing or cannot be read.
+/// A media asset for one file of a finished proxy or pre-render, opened through the handler with
+/// its audio conformed; null when the file is missing or cannot be read.
 std::shared_ptr<ledra::MediaAsset> OpenStandInMedia(const std::shared_ptr<ledra::Project>& project,
                                                     const std::shared_ptr<common::MediaHandler>& handler,
                                                     const std::wstring& path)
 {
-    if (path.empty() || !QFileInfo(QString::fromStdWString(path)).isFile() || !project->MediaManager())
-        return nullptr;
-    auto media = project->MediaManager()->CreateProxyMediaAsset(path, 0);
-    handler->SetVFRCacheFile(media);
-    if (!media->IsMediaLoaded())
-        media->Reload(ledra::MediaAsset::ReloadOption_Reopen);
-    if (media->MediaFileStatus() != ledra::MediaAsset::MediaFileStatus_Found
-        || media->MediaLoadStatus() != ledra::MediaAsset::MediaLoadStatus_Loaded)
-        return nullptr;
-    handler->ConformAudio(media);
+    auto media = handler->OpenStandInMedia(project, path);
+    if (media)
+        handler->ConformAudio(media);
     return media;
 }
 

@@ -303,8 +303,6 @@ TEST(ExportFrameEndToEnd, OnTheSequenceABusyLastTrackGetsAFrameTrackAfterIt)
     s.overwrite = true;
     s.outputPath = out + "/Sequence-5.jpg";
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
-    // The Controls panel's key-frame rows do not take a sequence clip yet and say so.
-    const zdtest::ExpectQtMessage keyFrameRows(QStringLiteral("Key-frame rows: unsupported top level type"));
     ASSERT_TRUE(action->ExportWithSettings(s)) << boxes.texts.join(" | ").toStdString();
     const QImage written(s.outputPath);
     ASSERT_FALSE(written.isNull());

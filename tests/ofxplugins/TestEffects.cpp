@@ -3,6 +3,7 @@
 // worker threads. Box blur: the mean over the (2r+1) x (2r+1) square around each pixel, r the
 // radius rounded to whole pixels, pixels beyond the image taken from its nearest edge.
 #include "engines/zelk/ofx/OfxApi.h"
+#include "tests/ofxplugins/TestBundle.h"
 #include "tests/ofxplugins/TestEffectLoops.h"
 
 #include <algorithm>
@@ -36,36 +37,20 @@ OfxStatus Load()
 
 OfxStatus Describe(OfxImageEffectHandle effect, const char* label)
 {
-    OfxPropertySetHandle props = nullptr;
-    if (g_effects->getPropertySet(effect, &props) != kOfxStatOK)
+    const OfxPropertySetHandle props = zdtest::ofxbundle::DescribeFilter(g_effects, g_props, effect, label);
+    if (!props)
         return kOfxStatFailed;
-    g_props->propSetString(props, kOfxPropLabel, 0, label);
-    g_props->propSetString(props, kOfxImageEffectPluginPropGrouping, 0, "ZD Test");
-    g_props->propSetString(props, kOfxImageEffectPropSupportedContexts, 0, kOfxImageEffectContextFilter);
     g_props->propSetString(props, kOfxImageEffectPropSupportedContexts, 1, kOfxImageEffectContextGeneral);
-    g_props->propSetString(props, kOfxImageEffectPropSupportedPixelDepths, 0, kOfxBitDepthByte);
-    g_props->propSetString(props, kOfxImageEffectPropSupportedPixelDepths, 1, kOfxBitDepthFloat);
     g_props->propSetString(props, kOfxImageEffectPluginRenderThreadSafety, 0, kOfxImageEffectRenderFullySafe);
     return kOfxStatOK;
 }
 
 OfxStatus DescribeClips(OfxImageEffectHandle effect)
 {
-    for (const char* name : {kOfxImageEffectSimpleSourceClipName, kOfxImageEffectOutputClipName}) {
-        OfxPropertySetHandle clip = nullptr;
-        if (g_effects->clipDefine(effect, name, &clip) != kOfxStatOK)
-            return kOfxStatFailed;
-        g_props->propSetString(clip, kOfxImageEffectPropSupportedComponents, 0, kOfxImageComponentRGBA);
-    }
-    return kOfxStatOK;
+    return zdtest::ofxbundle::DefineRgbaClips(g_effects, g_props, effect);
 }
 
-OfxParamSetHandle ParamSet(OfxImageEffectHandle effect)
-{
-    OfxParamSetHandle set = nullptr;
-    g_effects->getParamSet(effect, &set);
-    return set;
-}
+OfxParamSetHandle ParamSet(OfxImageEffectHandle effect) { return zdtest::ofxbundle::ParamSet(g_effects, effect); }
 
 /// One image the host handed out, with what a pass needs of it.
 struct Image {

@@ -7,6 +7,7 @@
 // "Replace" writes the colour premultiplied by its alpha, (r a, g a, b a, a), and "Multiply" the
 // source's channels times the colour's, (R r a, G g a, B b a, A a); the border keeps the source.
 #include "engines/zelk/ofx/OfxApi.h"
+#include "tests/ofxplugins/TestBundle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,34 +30,17 @@ OfxStatus Load()
     return g_props && g_params && g_effects ? kOfxStatOK : kOfxStatErrMissingHostFeature;
 }
 
-OfxParamSetHandle ParamSet(OfxImageEffectHandle effect)
-{
-    OfxParamSetHandle set = nullptr;
-    g_effects->getParamSet(effect, &set);
-    return set;
-}
+OfxParamSetHandle ParamSet(OfxImageEffectHandle effect) { return zdtest::ofxbundle::ParamSet(g_effects, effect); }
 
 OfxStatus Describe(OfxImageEffectHandle effect)
 {
-    OfxPropertySetHandle props = nullptr;
-    if (g_effects->getPropertySet(effect, &props) != kOfxStatOK)
-        return kOfxStatFailed;
-    g_props->propSetString(props, kOfxPropLabel, 0, "Fill");
-    g_props->propSetString(props, kOfxImageEffectPluginPropGrouping, 0, "ZD Test");
-    g_props->propSetString(props, kOfxImageEffectPropSupportedContexts, 0, kOfxImageEffectContextFilter);
-    g_props->propSetString(props, kOfxImageEffectPropSupportedPixelDepths, 0, kOfxBitDepthByte);
-    g_props->propSetString(props, kOfxImageEffectPropSupportedPixelDepths, 1, kOfxBitDepthFloat);
-    return kOfxStatOK;
+    return zdtest::ofxbundle::DescribeFilter(g_effects, g_props, effect, "Fill") ? kOfxStatOK : kOfxStatFailed;
 }
 
 OfxStatus DescribeInContext(OfxImageEffectHandle effect)
 {
-    for (const char* name : {kOfxImageEffectSimpleSourceClipName, kOfxImageEffectOutputClipName}) {
-        OfxPropertySetHandle clip = nullptr;
-        if (g_effects->clipDefine(effect, name, &clip) != kOfxStatOK)
-            return kOfxStatFailed;
-        g_props->propSetString(clip, kOfxImageEffectPropSupportedComponents, 0, kOfxImageComponentRGBA);
-    }
+    if (zdtest::ofxbundle::DefineRgbaClips(g_effects, g_props, effect) != kOfxStatOK)
+        return kOfxStatFailed;
     const OfxParamSetHandle set = ParamSet(effect);
     OfxPropertySetHandle props = nullptr;
     if (g_params->paramDefine(set, kOfxParamTypeGroup, "fill", &props) != kOfxStatOK)

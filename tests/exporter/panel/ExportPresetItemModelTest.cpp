@@ -291,17 +291,7 @@ TEST_F(ExportPresetItemModelTest, AGonePresetsIconIsNotShownForANewOne)
 
 namespace {
 
-/// Translates the shipped presets' names and comments.
-class PresetTranslator : public QTranslator {
-public:
-    QString translate(const char* context, const char* text, const char*, int) const override
-    {
-        if (QByteArray(context) == "ExportPreset")
-            return QStringLiteral("[%1]").arg(QString::fromUtf8(text));
-        return QString();
-    }
-    bool isEmpty() const override { return false; }
-};
+using zdtest::PresetTranslator;
 
 class ShippedPresetsTest : public zdtest::PresetFolderTest { };
 

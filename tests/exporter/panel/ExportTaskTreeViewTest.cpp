@@ -336,17 +336,7 @@ TEST_F(ExportTaskTreeViewTest, APresetChosenInASelectedRowAppliesToEverySelected
 
 namespace {
 
-/// Translates the shipped presets' names.
-class PresetTranslator : public QTranslator {
-public:
-    QString translate(const char* context, const char* text, const char*, int) const override
-    {
-        if (QByteArray(context) == "ExportPreset")
-            return QStringLiteral("[%1]").arg(QString::fromUtf8(text));
-        return QString();
-    }
-    bool isEmpty() const override { return false; }
-};
+using zdtest::PresetTranslator;
 
 /// The delegate's protected style set-up, reached through a member pointer of its own class.
 struct OpenedTaskDelegate : kesp::ui::exporter::ExportTaskItemDelegate {

@@ -6,10 +6,25 @@
 
 #include "support/WorkspaceHomeTest.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QTranslator>
 
 namespace zdtest {
+
+/// Translates the shipped presets' names and comments to "[text]", so that a test sees which
+/// texts are shown translated.
+class PresetTranslator : public QTranslator {
+public:
+    QString translate(const char* context, const char* text, const char*, int) const override
+    {
+        if (QByteArray(context) == "ExportPreset")
+            return QStringLiteral("[%1]").arg(QString::fromUtf8(text));
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
 
 /// A private home and an empty export preset folder named by the machine registry, so that
 /// presets and the export queue file are written inside the test's own folder.

@@ -110,6 +110,17 @@ protected:
         plane = QRectF(m.ToView(-100, 50), m.ToView(100, -50)).toAlignedRect();
     }
 
+    /// The mask tool through its button, the mask selected, its control drawn.
+    void ShowMaskControl(QToolButton* pen, const qvtl::QvID& maskId)
+    {
+        pen->defaultAction()->trigger();
+        ASSERT_EQ(view->CurrentToolMode()->Mode(), 1009);
+        viewer::AddToSelection(view->Proxy(), 1600, maskId, false);
+        QTest::qWait(200);
+        view->update();
+        QTest::qWait(200);
+    }
+
     zdtest::TempFolder folder;
     QString path;
     qvtl::QvID planeId = qvtl::QvID::Null();
@@ -217,12 +228,9 @@ TEST_F(MasksEndToEnd, MarqueePickedPointsDragInsideTheirBox)
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), star, plane) == 0, 60000);
 
     // The mask tool, the mask selected: its control shows.
-    pen->defaultAction()->trigger();
-    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1009);
-    viewer::AddToSelection(view->Proxy(), 1600, mask->ID(), false);
-    QTest::qWait(200);
-    view->update();
-    QTest::qWait(200);
+    ShowMaskControl(pen, mask->ID());
+    if (HasFatalFailure())
+        return;
 
     // A marquee round the top corner (point 0) and the inner corner right of it (point 1).
     const QPointF v0 = star[0], v1 = star[1];
@@ -302,12 +310,9 @@ TEST_F(MasksEndToEnd, DelInTheViewerDeletesThePickedPointsAsOneStep)
         if (button->isVisible() && button->isEnabled())
             pen = button;
     ASSERT_TRUE(pen);
-    pen->defaultAction()->trigger();
-    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1009);
-    viewer::AddToSelection(view->Proxy(), 1600, mask->ID(), false);
-    QTest::qWait(200);
-    view->update();
-    QTest::qWait(200);
+    ShowMaskControl(pen, mask->ID());
+    if (HasFatalFailure())
+        return;
 
     // Corners 1, 3 and 5 picked with a small marquee each, started outside the hexagon; the
     // mask tool's marquee adds to the picked points.
