@@ -36,7 +36,7 @@ int LoopUntilQuit(int ms)
 }
 
 /// Marks an event as the windowing system's, as Qt's own test library does.
-void MarkFromTheSystem(QEvent& event) { static_cast<QSpontaneKeyEvent*>(static_cast<void*>(&event))->setSpontaneous(); }
+void MarkFromTheSystem(QEvent& event) { QSpontaneKeyEvent::setSpontaneous(&event); }
 
 } // namespace
 
