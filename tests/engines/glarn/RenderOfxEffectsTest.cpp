@@ -7,8 +7,7 @@
 #include "engines/zelk/EffectProfiler.h"
 #include "engines/zelk/PluginManager.h"
 #include "engines/zelk/ofx/OfxPluginFactory.h"
-#include "support/OfxTestBundles.h"
-#include "support/TempFolder.h"
+#include "support/OfxSandboxFixture.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -44,14 +43,16 @@ float BlurredChecker(int r, int x, int y, int c)
     return static_cast<float>(white) / static_cast<float>((2 * r + 1) * (2 * r + 1));
 }
 
-class GlarnOfxEffects : public ::testing::Test {
+class GlarnOfxEffects : public zdtest::OfxSandboxFixture {
 protected:
+    GlarnOfxEffects()
+        : OfxSandboxFixture({"ZDTestEffects"})
+    {
+    }
+
     void SetUp() override
     {
-        m_environment = std::make_unique<zdtest::OfxTestEnvironment>(m_folder.Path(), QStringList{"ZDTestEffects"});
-        m_plugins = PluginManager::Create({}, {}, {}, {}, L"Zavora Dazezov", 2500, nullptr,
-                                          PluginManager::kOfferCachedPlugins | PluginManager::kRunSandbox,
-                                          PluginManager::LogMode::Quiet, true, false);
+        OfxSandboxFixture::SetUp();
         QImage checker(kWidth, kHeight, QImage::Format_ARGB32);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
@@ -59,29 +60,21 @@ protected:
         m_image = m_folder.Path("checker.png");
         ASSERT_TRUE(checker.save(m_image));
     }
-    void TearDown() override
-    {
-        m_plugins.reset();
-        m_environment.reset();
-    }
 
-    zdtest::TempFolder m_folder;
-    std::unique_ptr<zdtest::OfxTestEnvironment> m_environment;
-    std::shared_ptr<PluginManager> m_plugins;
     QString m_image;
 };
 
 TEST_F(GlarnOfxEffects, ABoxBlurPluginBlursTheLayerAndItsTimeIsProfiled)
 {
-    ASSERT_EQ(m_plugins->Plugins().size(), 2u);
+    ASSERT_EQ(m_manager->Plugins().size(), 2u);
     RenderFixture f;
     const auto layer = f.AddLayer(kesp::ledra::ImageAsset::Create(m_image.toStdWString()));
-    const auto blur = EffectInstance::Create(*m_plugins, OfxPluginFactory::IdOf("org.zdtest.BoxBlur"));
+    const auto blur = EffectInstance::Create(*m_manager, OfxPluginFactory::IdOf("org.zdtest.BoxBlur"));
     ASSERT_TRUE(blur);
     blur->Properties()->SetStaticValue("radius", PropertyValue(4.0f));
     layer->Dazezov().PushBack(blur);
-    kesp::zelk::EffectProfiler& profiler = m_plugins->GetEffectProfiler();
-    f.engine->SetEffectRuntime(m_plugins);
+    kesp::zelk::EffectProfiler& profiler = m_manager->GetEffectProfiler();
+    f.engine->SetEffectRuntime(m_manager);
     profiler.SetEffect(blur);
 
     const Picture picture = f.Render(0, {0, 0, 0, 1});
@@ -103,7 +96,7 @@ TEST_F(GlarnOfxEffects, ADisabledOrFailingPluginLeavesThePictureAsItIs)
 {
     RenderFixture f;
     const auto layer = f.AddLayer(kesp::ledra::ImageAsset::Create(m_image.toStdWString()));
-    const auto blur = EffectInstance::Create(*m_plugins, OfxPluginFactory::IdOf("org.zdtest.BoxBlur"));
+    const auto blur = EffectInstance::Create(*m_manager, OfxPluginFactory::IdOf("org.zdtest.BoxBlur"));
     ASSERT_TRUE(blur);
     blur->Properties()->SetStaticValue("radius", PropertyValue(4.0f));
     layer->Dazezov().PushBack(blur);
@@ -114,7 +107,7 @@ TEST_F(GlarnOfxEffects, ADisabledOrFailingPluginLeavesThePictureAsItIs)
 
     // Unloaded, the plug-in is no longer served: the layer draws without it.
     blur->SetEnabled(true);
-    m_plugins.reset();
+    m_manager.reset();
     picture = f.Render(0, {0, 0, 0, 1});
     EXPECT_TRUE(PixelNear(picture, 12 + 5, 12, {1, 0, 0, 1}, kOneStep));
 }

@@ -7,8 +7,7 @@
 #include "engines/zelk/PluginManager.h"
 #include "engines/zelk/ofx/OfxPluginFactory.h"
 #include "engines/zelk/ofx/OfxRuntime.h"
-#include "support/OfxTestBundles.h"
-#include "support/TempFolder.h"
+#include "support/OfxSandboxFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,30 +20,17 @@ using kesp::zelk::ofx::OfxRuntime;
 
 namespace {
 
-class OfxEditorRuntime : public ::testing::Test {
+class OfxEditorRuntime : public zdtest::OfxSandboxFixture {
 protected:
-    void SetUp() override
+    OfxEditorRuntime()
+        : OfxSandboxFixture({"ZDTestEffects", "Crash"})
     {
-        m_environment =
-            std::make_unique<zdtest::OfxTestEnvironment>(m_folder.Path(), QStringList{"ZDTestEffects", "Crash"});
-        m_manager = PluginManager::Create({}, {}, {}, {}, L"Zavora Dazezov", 2500, nullptr,
-                                          PluginManager::kOfferCachedPlugins | PluginManager::kRunSandbox,
-                                          PluginManager::LogMode::Quiet, true, false);
-    }
-    void TearDown() override
-    {
-        m_manager.reset();
-        m_environment.reset();
     }
 
     std::shared_ptr<kesp::ledra::EffectInstance> Effect(const char* identifier)
     {
         return kesp::ledra::EffectInstance::Create(*m_manager, OfxPluginFactory::IdOf(identifier));
     }
-
-    zdtest::TempFolder m_folder;
-    std::unique_ptr<zdtest::OfxTestEnvironment> m_environment;
-    std::shared_ptr<PluginManager> m_manager;
 };
 
 /// A red and white checker of `cell` texels, opaque, bottom row first.

@@ -9,8 +9,7 @@
 #include "engines/zelk/PluginManager.h"
 #include "engines/zelk/ofx/OfxPluginFactory.h"
 #include "engines/zelk/ofx/OfxRuntime.h"
-#include "support/OfxTestBundles.h"
-#include "support/TempFolder.h"
+#include "support/OfxSandboxFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,24 +25,12 @@ using kesp::zelk::ofx::OfxRuntime;
 
 namespace {
 
-class OfxParameterKinds : public ::testing::Test {
+class OfxParameterKinds : public zdtest::OfxSandboxFixture {
 protected:
-    void SetUp() override
+    OfxParameterKinds()
+        : OfxSandboxFixture({"ZDTestParams"})
     {
-        m_environment = std::make_unique<zdtest::OfxTestEnvironment>(m_folder.Path(), QStringList{"ZDTestParams"});
-        m_manager = PluginManager::Create({}, {}, {}, {}, L"Zavora Dazezov", 2500, nullptr,
-                                          PluginManager::kOfferCachedPlugins | PluginManager::kRunSandbox,
-                                          PluginManager::LogMode::Quiet, true, false);
     }
-    void TearDown() override
-    {
-        m_manager.reset();
-        m_environment.reset();
-    }
-
-    zdtest::TempFolder m_folder;
-    std::unique_ptr<zdtest::OfxTestEnvironment> m_environment;
-    std::shared_ptr<PluginManager> m_manager;
 };
 
 TEST_F(OfxParameterKinds, EachKindBecomesAPropertyWithItsDefaultRangeAndRowInItsGroup)
