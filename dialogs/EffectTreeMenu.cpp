@@ -45,6 +45,8 @@ constexpr int kFolderDataType = 2000;
 constexpr int kSearchDelay = 250;
 constexpr int kPopupClick = 3;
 constexpr int kStarColumn = 2;
+// Room beside the star in its cell, in pixels.
+constexpr int kStarMargin = 8;
 
 bool IsStar(const QModelIndex& index)
 {
@@ -65,18 +67,32 @@ public:
         return effects::EffectTreeItemDelegate::createEditor(parent, option, index);
     }
 
+    /// Only a name is ever edited here; the other two columns have no widgets.
+    bool OpensRowEditor(const QModelIndex& index) const override { return index.column() == 0; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (!IsStar(index)) {
+        if (index.column() == 0 || (!IsStar(index) && index.column() != 1)) {
             effects::EffectTreeItemDelegate::paint(painter, option, index);
             return;
         }
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
-        cell.text.clear();
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        if (!IsStar(index)) {
+            // The empty column: only its background (the row's selection or hover), without
+            // laying out a text and an icon that are not there.
+            if (!cell.text.isEmpty() || !cell.icon.isNull()
+                || (cell.features & QStyleOptionViewItem::HasCheckIndicator)) {
+                effects::EffectTreeItemDelegate::paint(painter, option, index);
+                return;
+            }
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
+            return;
+        }
+        // The star's cell holds no text: its background, then the star.
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
 
         const bool favourite = index.data(Qt::DisplayRole).toBool();
         const bool hovered = option.state & QStyle::State_MouseOver;
@@ -97,6 +113,19 @@ public:
         painter->setBrush(favourite ? QBrush(line) : Qt::NoBrush);
         painter->drawPolygon(star);
         painter->restore();
+    }
+
+    /// The columns after the name hold no text: the empty one takes no width, the star's cell is
+    /// a square of the text's height. Their heights are left to the name, which gives the row's.
+    /// The header sizes these columns to their contents from up to a thousand rows at each
+    /// layout, so they are answered without reading the model.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() == 1)
+            return QSize(0, 0);
+        if (index.column() == kStarColumn)
+            return QSize(option.fontMetrics.height() + kStarMargin, 0);
+        return effects::EffectTreeItemDelegate::sizeHint(option, index);
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

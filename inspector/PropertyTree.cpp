@@ -3,6 +3,7 @@
 #include "common/DataType.h"
 #include "engines/kivo/InLineEdit.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/PropertyTreeItemDelegate.h"
 #include "inspector/PropertyTreeItemModel.h"
 #include "inspector/PropertyTreeWidget.h"
 #include "inspector/TreeItem.h"
@@ -82,13 +83,19 @@ std::vector<QPersistentModelIndex> SetRowSpan(PropertyTree& tree, const QModelIn
     if (tree.isFirstColumnSpanned(first.row(), parent) != spanned)
         tree.setFirstColumnSpanned(first.row(), parent, spanned);
     if (parent == tree.rootIndex() || tree.isExpanded(parent)) {
+        const auto opens = [&tree](const QModelIndex& cell) {
+            if (!(tree.model()->flags(cell) & Qt::ItemIsEditable))
+                return false;
+            const auto* delegate = qobject_cast<const PropertyTreeItemDelegate*>(tree.itemDelegate(cell));
+            return !delegate || delegate->OpensRowEditor(cell);
+        };
         if (spanned) {
-            if (tree.model()->flags(first) & Qt::ItemIsEditable)
+            if (opens(first))
                 cells.emplace_back(first);
         } else {
             for (int column = 0; column < tree.model()->columnCount(parent); ++column) {
                 const QModelIndex cell = first.sibling(first.row(), column);
-                if (cell.isValid() && (tree.model()->flags(cell) & Qt::ItemIsEditable))
+                if (cell.isValid() && opens(cell))
                     cells.emplace_back(cell);
             }
         }

@@ -533,7 +533,11 @@ void PropertyTreeFilterProxyModel::SaveExpandedItems(const QModelIndex& proxyPar
         pending.pop_back();
         for (int row = rowCount(parent) - 1; row >= 0; --row) {
             const QModelIndex child = index(row, 0, parent);
-            if (hasChildren(child) && d->tree->isExpanded(child)) {
+            // A row without rows under it has nothing to expand or visit (asking it for its
+            // rows would map each leaf for nothing).
+            if (!hasChildren(child))
+                continue;
+            if (d->tree->isExpanded(child)) {
                 if (const std::shared_ptr<TreeItem> item = d->tree->ItemFromIndex(child))
                     d->expandedBeforeSearch.insert(item);
             }

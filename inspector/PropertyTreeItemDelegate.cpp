@@ -539,6 +539,8 @@ void PropertyTreeItemDelegate::destroyEditor(QWidget* editor, const QModelIndex&
     d->parkedEditors.insert(IndexedIDKey(item->ID(), unsigned(index.column())), editor, 1);
 }
 
+bool PropertyTreeItemDelegate::OpensRowEditor(const QModelIndex&) const { return true; }
+
 QSize PropertyTreeItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QSize hint = QStyledItemDelegate::sizeHint(option, index);

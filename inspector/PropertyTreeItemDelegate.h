@@ -58,6 +58,10 @@ public:
     int ParkedEditorCount() const;
     int MaximumParkedEditors() const;
 
+    /// Whether the tree opens a row editor on this editable cell; a delegate that draws a column
+    /// itself answers false, so the tree neither places nor keeps waiting editors for it.
+    virtual bool OpensRowEditor(const QModelIndex& index) const;
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;

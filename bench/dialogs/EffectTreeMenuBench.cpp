@@ -101,7 +101,8 @@ double MenuMs(const std::shared_ptr<Catalogue>& catalogue,
     });
 }
 
-double BareMs(const std::shared_ptr<Catalogue>& catalogue, int favourites)
+/// `viewSize` empty: the view at the size Qt gives it; otherwise shown at that size.
+double BareMs(const std::shared_ptr<Catalogue>& catalogue, int favourites, const QSize& viewSize = QSize())
 {
     return zdbench::MedianMs(5, [&] {
         QStandardItemModel model;
@@ -126,6 +127,8 @@ double BareMs(const std::shared_ptr<Catalogue>& catalogue, int favourites)
         proxy.setSourceModel(&model);
         QTreeView view;
         view.setModel(&proxy);
+        if (viewSize.isValid())
+            view.resize(viewSize);
         view.show();
         Settle();
         proxy.setFilterFixedString(QStringLiteral("glow"));
@@ -142,6 +145,10 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     auto hub = std::make_shared<ui::common::KespSignals>();
+    // The menu's tree is 0.3 of the screen wide and 0.4 high; the plain view gets Qt's default
+    // size and so paints far fewer rows. The second table compares with the plain view at the
+    // menu's size, for reading the first; the goal is the first's.
+    std::vector<zdbench::GrowthRow> sameSize;
     const auto rows = zdbench::MeasureSizes({100, 1000, 10000}, [&](zdbench::GrowthRow& row) {
         const auto catalogue = std::make_shared<Catalogue>(row.size);
         auto favourites = std::make_shared<ui::effects::DazezovFavoritesManager>(hub);
@@ -152,7 +159,18 @@ int main(int argc, char** argv)
         BareMs(catalogue, row.size / 10); // warm
         row.bare = BareMs(catalogue, row.size / 10);
         row.measured = MenuMs(catalogue, favourites, hub);
+        ui::common::EffectTreeMenu probe;
+        probe.Rebuild({}, catalogue, hub, nullptr, favourites);
+        probe.show();
+        Settle();
+        const QSize menuTree = probe.Tree()->size();
+        probe.close();
+        zdbench::GrowthRow same = row;
+        same.bare = BareMs(catalogue, row.size / 10, menuTree);
+        sameSize.push_back(same);
     });
+    zdbench::PrintGrowth("The same, against the plain view shown at the menu tree's size (for reading only)", sameSize,
+                         0.0);
     return zdbench::PrintGrowth("Effect menu over n effects, n/20 categories, n/10 favourites, built, shown and "
                                 "filtered by one word",
                                 rows, 2.0)

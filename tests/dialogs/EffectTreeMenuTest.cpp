@@ -11,6 +11,7 @@
 #include "dazezov/DazezovActions.h"
 #include "dazezov/DazezovFavoritesManager.h"
 #include "inspector/PropertyTree.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
 #include "shell/AnalyticsReportQueue.h"
 
 #include <QApplication>
@@ -22,7 +23,9 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -436,4 +439,53 @@ TEST(EffectTreeMenuPointer, AClickOnTheStarTogglesTheFavouriteAndInsertsNothing)
         EXPECT_EQ(menu.ShownEffects().count(QStringLiteral("Glow")), favourite ? 2 : 1);
     }
     favourites->RemoveFavorites(favourites->Favorites());
+}
+
+// Many rows filtered open: the menu keeps no editor, shown or waiting, for the columns it draws
+// itself, and the empty column and the star's cell still show the row's selection.
+TEST_F(EffectTreeMenuTest, FilteredRowsWaitForNoEditorsAndTheDrawnCellsShowTheSelection)
+{
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 300; ++i)
+        names.push_back((i % 2 ? L"Blur " : L"Tint ") + std::to_wstring(i));
+    std::vector<std::shared_ptr<kesp::ledra::AbstractPlugin>> many;
+    for (const std::wstring& name : names)
+        many.push_back(Plugin(name.c_str()));
+    EffectTreeMenu big;
+    ASSERT_EQ(big.Rebuild({}, std::make_shared<CategorisedPlugins>(many), hub, nullptr, nullptr), 300);
+    big.Prepare({}, target, true, false);
+    big.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&big));
+    big.SearchField()->setText(QStringLiteral("blur"));
+    auto* proxy = big.Tree()->FilterProxyModel();
+    proxy->SearchTimer()->stop();
+    proxy->ApplyFilter();
+    QApplication::processEvents();
+    EXPECT_EQ(big.ShownEffects().size(), 150);
+    EXPECT_EQ(big.Tree()->WaitingRowEditorCount(), 0);
+
+    QTreeView* tree = big.Tree();
+    const QModelIndex folder = tree->model()->index(0, 0);
+    ASSERT_TRUE(tree->isExpanded(folder)) << "the rows holding matches open";
+    const QModelIndex first = tree->model()->index(0, 0, folder);
+    const QModelIndex second = tree->model()->index(1, 0, folder);
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    for (int column = 1; column <= 2; ++column) {
+        EXPECT_EQ(tree->indexWidget(first.sibling(first.row(), column)), nullptr);
+        EXPECT_EQ(tree->indexWidget(second.sibling(second.row(), column)), nullptr);
+    }
+    tree->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QApplication::processEvents();
+    const QImage shot = tree->viewport()->grab().toImage();
+    const QRect selectedName = tree->visualRect(first);
+    const QRect selectedEmpty = tree->visualRect(first.sibling(first.row(), 1));
+    const QRect plainEmpty = tree->visualRect(second.sibling(second.row(), 1));
+    ASSERT_GT(selectedEmpty.width(), 0);
+    // The name cell's right end holds no text: the selection's fill.
+    const QColor fill = shot.pixelColor(selectedName.right() - 2, selectedName.center().y());
+    EXPECT_EQ(shot.pixelColor(selectedEmpty.center()), fill) << "the empty column shows the selection";
+    const QRect selectedStar = tree->visualRect(first.sibling(first.row(), 2));
+    EXPECT_EQ(shot.pixelColor(selectedStar.left() + 1, selectedStar.top() + 1), fill) << "so does the star's cell";
+    EXPECT_NE(shot.pixelColor(plainEmpty.center()), fill) << "an unselected row's does not";
+    EXPECT_LE(selectedStar.width(), 2 * selectedStar.height()) << "the star's cell is about square";
 }
