@@ -100,6 +100,18 @@ struct Scene : zdbench::TextShotScene {
     }
 };
 
+/// Whether any pixel of the picture was painted.
+bool Drawn(const QImage& picture)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(line[x]) != 0)
+                return true;
+    }
+    return false;
+}
+
 double BareLayoutAndDrawMs(int characters)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -137,11 +149,17 @@ void BM_TextEditGrowth(benchmark::State& state)
             }
             const double bare = BareLayoutAndDrawMs(characters);
             const QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            const int before = scene.box->Tokens().Count();
             scene.Type(key);
             const double typing = zdbench::MedianMs(1, [&] {
                 for (int i = 0; i < kKeys; ++i)
                     scene.Type(key);
             });
+            // Every key typed a character, and the text was drawn.
+            if (scene.box->Tokens().Count() != before + kKeys + 1 || !Drawn(scene.picture)) {
+                state.SkipWithError("the keys did not type, or the text was not drawn");
+                return;
+            }
             rows.push_back({characters, typing / kKeys, bare});
         }
         zdbench::PrintGrowth("A key typed on the canvas (key, command, layout, caret, selection, drawing) per bare "

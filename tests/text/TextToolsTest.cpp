@@ -277,6 +277,20 @@ TEST_F(TextToolsTest, CopyCutAndPaste)
         Stack().undo();
         EXPECT_EQ(Text(), U"abcd");
     }
+
+    // Unreadable token data without plain text, or nothing at all: nothing changes, no step.
+    for (const bool withTokens : {true, false}) {
+        SCOPED_TRACE(withTokens ? "unreadable tokens alone" : "empty");
+        Make(U"abcd", 4);
+        box->SetSelectionStart(At(2));
+        box->SetSelectionEnd(At(3));
+        QMimeData data;
+        if (withTokens)
+            data.setData(TextTools::TokensMimeType(), QByteArray("\0\0\0\4ab", 6));
+        TextTools::PasteText(model, box, &data);
+        EXPECT_EQ(Text(), U"abcd");
+        EXPECT_EQ(Stack().count(), 0);
+    }
 }
 
 } // namespace

@@ -16,9 +16,9 @@
 #include "engines/ledra/text/TextBox.h"
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/controls/ObjectChildControls.h"
-#include "viewer/controls/text/TextLayerControl.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/textcontrols/TextEditControl.h"
+#include "viewer/textcontrols/TextLayerControl.h"
 #include "viewer/tools/TextToolMode.h"
 
 #include <QKeyEvent>

@@ -428,4 +428,74 @@ TEST_F(VisualObjectControlTest, TabMovesTheEditingRoundATemplatesTextsOnceResume
     fields[0]->SetEditing(false);
 }
 
+// A template's text shown through an asset clip is active while the clip's frame, mapped into
+// the template (its start offset plus the frames since the clip's start, times its speed), lies
+// in the text layer's span and the layer is visible; its own flag keeps it off once cleared.
+// Its plane is the clip's placement (anchor point once) over the layer's place in the template.
+TEST_F(VisualObjectControlTest, ATemplatesTextFollowsTheClipsMappedFrameAndPlacement)
+{
+    project->Sequence()->Settings().SetFrameRate(25.0);
+    auto title = ledra::TextLayer::Create(L"Title", 400, 100, 0, 100);
+    title->SetStartFrame(20);
+    title->SetEndFrame(60);
+    title->Text()->SetText(L"Title");
+    title->Properties()->SetStaticValue("position",
+                                        ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{7.0f, 11.0f, 0.0f}));
+    title->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
+    shot->Layers().PushBack(title);
+    shot->Template().PublishProperty(ledra::CompositionTemplateProperty::ForText(*title));
+    auto clip = ledra::AssetVisualObject::Create(shot);
+    clip->SetFrames(100, 200);
+    clip->SetInstanceStart(10);
+    clip->SetTemplate(true);
+    track->InsertObject(clip);
+    Playhead(110);
+    sequenceProxy->SetToolModeCode(1003);
+    auto control = Build(clip, true);
+    ASSERT_TRUE(control);
+    ASSERT_EQ(control->TextEditControls().size(), 1u);
+    const auto field = control->TextEditControls()[0];
+
+    struct Row {
+        int playhead;
+        double speed;
+        bool active;
+    };
+    // Speed 1: mapped frame 10 + (playhead - 100), in [20, 60) from 110 to 149. Speed 2: twice
+    // that, in [20, 60) from 100 to 119.
+    for (const Row& row : {Row{105, 1.0, false}, Row{110, 1.0, true}, Row{149, 1.0, true}, Row{150, 1.0, false},
+                           Row{100, 2.0, true}, Row{119, 2.0, true}, Row{120, 2.0, false}}) {
+        SCOPED_TRACE(::testing::Message() << "playhead " << row.playhead << " speed " << row.speed);
+        clip->Properties()->SetStaticValue("speed", ledra::PropertyValue(row.speed));
+        Playhead(row.playhead);
+        EXPECT_EQ(field->isActive(), row.active);
+    }
+
+    clip->Properties()->SetStaticValue("speed", ledra::PropertyValue(1.0));
+    Playhead(120);
+    ASSERT_TRUE(field->isActive());
+    title->SetVisible(false);
+    EXPECT_FALSE(field->isActive()) << "a hidden layer";
+    title->SetVisible(true);
+    field->setActive(false);
+    EXPECT_FALSE(field->isActive()) << "its flag cleared";
+    field->setActive(true);
+    EXPECT_TRUE(field->isActive());
+
+    // The clip at (30, -20) with its anchor point at (5, 5): the plane's origin lies at the
+    // layer's place in the template, moved by the clip's position less its anchor point.
+    clip->Properties()->SetStaticValue("position", ledra::PropertyValue(qvtl::matl::QvPoint<2, float>{30.0f, -20.0f}));
+    clip->Properties()->SetStaticValue("anchorPoint", ledra::PropertyValue(qvtl::matl::QvPoint<2, float>{5.0f, 5.0f}));
+    const auto origin = field->TextMatrix().TransformPoint(qvtl::matl::QvPoint<3, float>{0.0f, 0.0f, 0.0f});
+    const auto layerOrigin = title->WorldTransformationAtTime(0, project, true)
+                                 .TransformPoint(qvtl::matl::QvPoint<3, float>{0.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(origin.x, layerOrigin.x + 25.0f, 1e-3);
+    EXPECT_NEAR(origin.y, layerOrigin.y - 25.0f, 1e-3);
+    EXPECT_NEAR(origin.z, layerOrigin.z, 1e-3);
+
+    // Once the clip is gone the field is its layer's own.
+    field->clip.reset();
+    EXPECT_NO_THROW(field->TextMatrix());
+}
+
 } // namespace

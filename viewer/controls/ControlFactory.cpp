@@ -14,8 +14,8 @@
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/RotationHandleControl.h"
 #include "viewer/controls/VisualObjectControl.h"
-#include "viewer/controls/text/TextLayerControl.h"
 #include "viewer/textcontrols/TextEditControl.h"
+#include "viewer/textcontrols/TextLayerControl.h"
 #include "viewer/textcontrols/TextOutlineControl.h"
 
 #include <QCoreApplication>

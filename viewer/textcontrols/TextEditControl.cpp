@@ -6,8 +6,12 @@
 #include "common/SignalSlotController.h"
 #include "common/TimelineModel.h"
 #include "engines/glarn/text/GlarnTextData.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
@@ -364,9 +368,87 @@ bool TextEditControl::TabToNext()
 
 std::shared_ptr<ledra::TextBox> TextEditControl::EditedTextBox() const { return TextBoxOf(*Object()); }
 
+std::shared_ptr<ledra::AbstractLayer> TextEditControl::TemplateLayer(
+    std::shared_ptr<ledra::AssetVisualObject>& owner) const
+{
+    owner = std::static_pointer_cast<ledra::AssetVisualObject>(clip.lock());
+    if (!owner || !Object())
+        return nullptr;
+    const auto* layer = std::get_if<std::shared_ptr<ledra::AbstractLayer>>(&Object()->GetObject());
+    return layer ? *layer : nullptr;
+}
+
+long long TextEditControl::TemplateClipTime(const ledra::AssetVisualObject& owner) const
+{
+    const auto proxy = TimelineProxy();
+    const auto model = proxy ? std::dynamic_pointer_cast<common::TimelineModel>(proxy->Model()) : nullptr;
+    const auto project = model ? model->Project() : nullptr;
+    const double rate = project && project->Sequence() ? project->Sequence()->Settings().FrameRate() : 0.0;
+    return model ? owner.PlayheadRelativeTime(model->PlayheadFrame(), rate) : 0;
+}
+
+bool TextEditControl::ShownInView() const
+{
+    const auto& animation = Animation();
+    if (!animation)
+        return false;
+    const auto proxy = TimelineProxy();
+    if (!proxy)
+        return true;
+    const bool nonCameraView = proxy->ActiveViewStateConst().viewType > 1;
+    const bool hasCamera = !nonCameraView && animation->is3D() && proxy->ActiveCameraLayer() != nullptr;
+    return animation->isShownInView(nonCameraView, hasCamera);
+}
+
+bool TextEditControl::isActive() const
+{
+    std::shared_ptr<ledra::AssetVisualObject> owner;
+    if (clip.expired())
+        return Control::isActive();
+    const auto layer = TemplateLayer(owner);
+    const auto proxy = TimelineProxy();
+    const auto project = proxy && proxy->Model() ? proxy->Model()->Project() : nullptr;
+    if (!layer || !project || !m_templateActive)
+        return false;
+    // The clip's frame mapped into the template: its offset plus the template frame of its
+    // time, at the clip's speed.
+    const auto time = TemplateClipTime(*owner);
+    const auto shot = layer->ParentComposition(project->Assets());
+    const double shotRate = shot ? shot->Settings().FrameRate() : 0.0;
+    const double relative = shotRate > 0.0 ? double(ledra::KespTime::MillisecondsToFrame(time, shotRate)) : 0.0;
+    const double mapped = (double(owner->InstanceStart()) + relative) * owner->Speed();
+    const long long frame = static_cast<long long>(std::trunc(mapped));
+    return layer->StartFrame() <= frame && frame < layer->EndFrame() && layer->IsVisible() && ShownInView();
+}
+
+void TextEditControl::setActive(bool active)
+{
+    if (clip.expired()) {
+        Control::setActive(active);
+        return;
+    }
+    m_templateActive = active;
+}
+
 Control::Matrix4f TextEditControl::TextMatrix() const
 {
-    return Animation() ? Animation()->worldTransform() : Matrix4f();
+    std::shared_ptr<ledra::AssetVisualObject> owner;
+    const auto layer = clip.expired() ? nullptr : TemplateLayer(owner);
+    const auto proxy = TimelineProxy();
+    const auto project = proxy && proxy->Model() ? proxy->Model()->Project() : nullptr;
+    if (!layer || !project)
+        return Animation() ? Animation()->worldTransform() : Matrix4f();
+    // The layer's placement in the template at the clip's mapped time, under the clip's
+    // placement.
+    const auto time = TemplateClipTime(*owner);
+    const ledra::AssetList& assets = project->Assets();
+    const double sub = layer->RelativeTimeToGlobalSubFrame(time, assets) - layer->StartFrame();
+    const double mapped = std::trunc(sub + double(owner->InstanceStart()));
+    const auto layerTime = layer->GlobalSubFrameToRelativeTime(mapped, assets);
+    // The clip's placement already ends with the shift by minus its anchor point.
+    Matrix4f matrix = owner->TransformationAtTime(time);
+    matrix *= layer->WorldTransformationAtTime(layerTime, project, true);
+    return matrix;
 }
 
 QPointF TextEditControl::ClickPositionOnTextLayer(int x, int y) const

@@ -9,8 +9,10 @@
 #include <memory>
 
 namespace kesp::ledra {
+class AbstractLayer;
+class AssetVisualObject;
 class TextBox;
-}
+} // namespace kesp::ledra
 
 namespace kesp::ui::common {
 class SignalSlotController;
@@ -54,6 +56,13 @@ public:
     /// The text box this control edits (a text clip's or a text layer's), or null.
     std::shared_ptr<ledra::TextBox> EditedTextBox() const;
 
+    /// A template's text shown through an asset clip is active while the clip's frame, mapped
+    /// into the template, lies in its layer's span, the layer is visible, the view shows it and
+    /// it was asked to be; any other control as every control is.
+    bool isActive() const override;
+    /// A template's text keeps the flag for itself (its children follow the clip's frame);
+    /// any other control as every control does.
+    void setActive(bool active) override;
     /// The laid-out text's box; never a locked layer or a clip on a locked track.
     bool hitTest(int x, int y) override;
     /// Selected: the box's frame; while editing also the indentation guides, the selection
@@ -98,7 +107,8 @@ public:
     /// Home and End to the caret line's ends, Up and Down to the neighbouring line.
     bool keyPress(QKeyEvent* event) override;
 
-    /// From the text box plane to world space.
+    /// From the text box plane to world space: for a template's text the clip's placement, its
+    /// anchor point and the layer's placement in the template at the clip's mapped time.
     Matrix4f TextMatrix() const;
     /// The view point mapped into the text box plane; (0, 0) when the view ray misses it.
     QPointF ClickPositionOnTextLayer(int x, int y) const;
@@ -127,6 +137,13 @@ public:
     std::weak_ptr<void> editedClip;
 
 private:
+    /// The layer of a template's text shown through an asset clip, with that clip; null
+    /// otherwise or when either is gone.
+    std::shared_ptr<ledra::AbstractLayer> TemplateLayer(std::shared_ptr<ledra::AssetVisualObject>& owner) const;
+    /// The clip's time at the open sequence's playhead, in milliseconds from its start.
+    long long TemplateClipTime(const ledra::AssetVisualObject& owner) const;
+    /// Whether the view shows the object (the base activity's view test, without its flag).
+    bool ShownInView() const;
     /// Whether the view point hits the box; when it does, it becomes the last click point.
     bool TakeClick(const MouseState& state);
     /// Tells the model's views that the caret or the selection moved.
@@ -144,6 +161,7 @@ private:
     std::shared_ptr<TextResizeControl> m_resize;
     std::shared_ptr<TextEditContextMenu> m_menu;
     bool m_editing = false;
+    bool m_templateActive = true;
     QPointF m_lastClick;
     Clock::time_point m_blinkStart = Clock::now();
     std::unique_ptr<TextShortcutGuard> m_shortcutGuard;

@@ -218,10 +218,11 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
     const QString preEdit = QString::fromStdWString(box.PreEdit());
     const TextTokenFormatPtr preEditFormat = box.PreEditFormat() ? box.PreEditFormat() : nullptr;
     m_hasPreEdit = !preEdit.isEmpty();
-    // Paragraphs are taken over only between two layouts of point text without pre-edit text
-    // in one direction: their lines then depend on nothing but their own tokens and their top.
+    // Paragraphs are taken over only between two layouts of one mode without pre-edit text in
+    // one direction: their lines then depend on nothing but their own tokens, their room and
+    // their top (and, in paragraph text, the block's vertical shift, applied below).
     if (previous
-        && !(m_point && previous->m_point && !m_hasPreEdit && !previous->m_hasPreEdit
+        && !(m_point == previous->m_point && !m_hasPreEdit && !previous->m_hasPreEdit
              && previous->m_rightToLeft == rightToLeft))
         previous = nullptr;
     if (previous)
@@ -282,7 +283,15 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
             next = next->Next();
         head = next;
 
-        if (previous && CanTakeOver(*previous, p, paragraph, first, next.get(), top, formatOf, keyOf)) {
+        const std::array<double, 7> geometry{minX,
+                                             maxX,
+                                             paragraph ? paragraph->LeftIndentation() : 0.0,
+                                             paragraph ? paragraph->RightIndentation() : 0.0,
+                                             paragraph ? paragraph->FirstLineIndentation() : 0.0,
+                                             paragraph ? paragraph->SpaceBefore() : 0.0,
+                                             paragraph ? paragraph->SpaceAfter() : 0.0};
+        if (previous && p < previous->m_paragraphs.size() && previous->m_paragraphs[p].geometry == geometry
+            && CanTakeOver(*previous, p, paragraph, first, next.get(), top, formatOf, keyOf)) {
             ParagraphData& old = previous->m_paragraphs[p];
             for (const int line : old.lines)
                 m_lines.push_back(previous->m_lines[std::size_t(line)]);
@@ -327,6 +336,7 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
         data.justification = justification;
         data.paragraphFormat = paragraphFormat;
         data.topStart = top;
+        data.geometry = geometry;
         data.lineOffset = m_lines.size();
         data.layout = std::make_unique<QTextLayout>(source.text, font(paragraphFormat));
         data.layout->setCacheEnabled(true);
@@ -471,11 +481,30 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
             shift = free / 2;
         else if (box.VerticalAlignment() == TextBox::TextAlignment_Bottom)
             shift = free;
-        for (Line& line : m_lines) {
-            line.baseline -= shift;
-            QTextLine qline = m_paragraphs[line.paragraph].layout->lineAt(line.index);
-            qline.setPosition(QPointF(0, -line.baseline - line.ascent));
-            line.drawn = line.Top() > box.MinY();
+        // A taken-over paragraph carries its earlier shift: its lines move only by the change,
+        // and its glyph runs are gathered again only when its lines moved or were cut off
+        // differently.
+        for (ParagraphData& data : m_paragraphs) {
+            const double delta = shift - data.shift;
+            bool changed = delta != 0.0;
+            for (const int index : data.lines) {
+                Line& line = m_lines[std::size_t(index)];
+                if (delta != 0.0) {
+                    line.baseline -= delta;
+                    QTextLine qline = data.layout->lineAt(line.index);
+                    qline.setPosition(QPointF(0, -line.baseline - line.ascent));
+                }
+                const bool drawn = line.Top() > box.MinY();
+                changed |= drawn != line.drawn;
+                line.drawn = drawn;
+            }
+            data.shift = shift;
+            if (changed && data.collected) {
+                data.runs.clear();
+                data.ink = QRectF();
+                data.outline = 0;
+                data.collected = false;
+            }
         }
     }
 
@@ -625,19 +654,71 @@ void GlarnTextLayout::Decorations(const Run& run, QRectF& underline, QRectF& str
         strikeOut = QRectF(bounds.left(), baseline - metrics.strikeOutPos(), bounds.width(), thickness);
 }
 
+namespace {
+
+/// The outlines of glyphs once asked for, by the font they were shaped with: asking FreeType
+/// for an outline runs the font's hinting program every time. Shared by every layout and
+/// thread; emptied when it grows past its bound.
+class GlyphPaths {
+public:
+    static GlyphPaths& Shared()
+    {
+        static GlyphPaths paths;
+        return paths;
+    }
+
+    /// A run's glyph outlines at their positions, in one path.
+    QPainterPath RunPath(const GlarnTextLayout::Run& run)
+    {
+        const QRawFont raw = run.glyphs.rawFont();
+        const auto glyphs = run.glyphs.glyphIndexes();
+        const auto positions = run.glyphs.positions();
+        // The run's font says how the face is sized and stretched; the raw font which face
+        // (a fallback face for characters the run's font lacks).
+        const QString key = run.font.key() + QLatin1Char('|') + raw.familyName() + QLatin1Char('|') + raw.styleName()
+            + QLatin1Char('|') + QString::number(raw.pixelSize());
+        QPainterPath path;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto& face = m_faces[key];
+        for (int i = 0; i < glyphs.size(); ++i) {
+            auto found = face.find(glyphs[i]);
+            if (found == face.end()) {
+                if (m_count >= kMaxGlyphs) {
+                    for (auto& f : m_faces)
+                        f.second.clear();
+                    m_count = 0;
+                }
+                found = face.emplace(glyphs[i], raw.pathForGlyph(glyphs[i])).first;
+                ++m_count;
+            }
+            path.addPath(found->second.translated(positions[i]));
+        }
+        return path;
+    }
+
+private:
+    static constexpr std::size_t kMaxGlyphs = 20000;
+    struct KeyHash {
+        std::size_t operator()(const QString& key) const { return qHash(key); }
+    };
+    std::mutex m_mutex;
+    std::unordered_map<QString, std::unordered_map<quint32, QPainterPath>, KeyHash> m_faces;
+    std::size_t m_count = 0;
+};
+
+} // namespace
+
 void GlarnTextLayout::Draw(QPainter& painter) const
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     DrawBackground(painter);
     const auto outlines = [&](const Run& run) {
-        const QRawFont raw = run.glyphs.rawFont();
-        const auto glyphs = run.glyphs.glyphIndexes();
-        const auto positions = run.glyphs.positions();
-        QPainterPath path;
-        for (int i = 0; i < glyphs.size(); ++i)
-            path.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i]));
-        for (const auto& o : run.format->Outlines()) {
+        const auto& list = run.format->Outlines();
+        if (std::none_of(list.begin(), list.end(), [](const auto& o) { return o.size > 0; }))
+            return;
+        const QPainterPath path = GlyphPaths::Shared().RunPath(run);
+        for (const auto& o : list) {
             if (!(o.size > 0))
                 continue;
             QPen pen(Colour(o), 2.0 * OutlineReach(run, o));

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QTextLayout>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -153,6 +154,10 @@ private:
         std::vector<FormatKey> keys; // one per format start
         double topStart = 0;
         double topEnd = 0;
+        // Its horizontal room and spacing: the box's x edges, the paragraph's left, right and
+        // first-line indentations, the space before and after it.
+        std::array<double, 7> geometry{};
+        double shift = 0; // the vertical alignment's shift its lines carry
         std::size_t lineOffset = 0;
         // Its glyph runs (line indices into m_lines) and their ink, before outlines (y down).
         std::vector<Run> runs;
@@ -162,7 +167,7 @@ private:
     };
 
     /// Lays the box out, taking over from `previous` (a layout of the same box that nothing
-    /// else holds, left in pieces) the paragraphs of point text that did not change.
+    /// else holds, left in pieces) the paragraphs that did not change.
     static std::shared_ptr<const GlarnTextLayout> Create(const ledra::TextBox& box,
                                                          const std::shared_ptr<ledra::FontCache>& fonts,
                                                          GlarnTextLayout* previous);

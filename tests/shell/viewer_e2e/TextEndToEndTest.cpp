@@ -6,25 +6,33 @@
 
 #include "ViewerE2EFixture.h"
 
+#include "app/KespUserPref.h"
 #include "commands/LayerEditCommands.h"
 #include "common/AssetInfo.h"
 #include "common/CommonModel.h"
+#include "common/DataType.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/Scale3D.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextTokenFormat.h"
 #include "engines/zelk/PluginManager.h"
+#include "sequence/SequenceModel.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/ViewerPanel.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
+#include "viewer/SequenceViewerPanelWidget.h"
 #include "viewer/tools/ToolMode.h"
 
 #include "support/GLTestContext.h"
@@ -270,6 +278,104 @@ QRect Ink(const QImage& image, const QRect& within)
                 ink |= QRect(x, y, 1, 1);
         }
     return ink;
+}
+
+// The text tool in the real window's sequence viewer: a click on the empty picture makes a text
+// clip at the playhead, as long as new stills are, on a free video track, one "Insert Text Clip"
+// step; a drag makes a paragraph text clip whose box has the dragged rectangle's shape.
+TEST(TextSequenceEndToEnd, TheTextToolMakesTextClipsInTheSequenceViewer)
+{
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("texts.zavpx");
+    qvtl::QvID sequenceId = qvtl::QvID::Null();
+    {
+        Editor writer;
+        writer.window->NewProject();
+        const auto project = writer.Project();
+        const auto sequence = project->Sequence();
+        auto& settings = sequence->Settings();
+        settings.SetWidth(640);
+        settings.SetHeight(360);
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(200);
+        sequence->SetCurrentFrame(12);
+        project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
+        project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
+        sequenceId = sequence->ID();
+        ASSERT_TRUE(writer.window->SaveProjectToFile(path));
+    }
+    Editor editor;
+    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    QApplication::setActiveWindow(editor.window.get());
+    const auto model =
+        std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
+    ASSERT_TRUE(model);
+    CurrentTimeline::Write(*editor.model, CurrentTimeline::KindSequence, sequenceId);
+    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+    ASSERT_TRUE(viewerPanel);
+    editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
+    viewerPanel->SetCurrent(true);
+    viewerPanel->CurrentChanged(true);
+    ASSERT_TRUE(viewerPanel->SequenceViewer());
+    QTRY_VERIFY_WITH_TIMEOUT(!viewerPanel->SequenceViewer()->Views().empty(), 10000);
+    viewer::OpenGLView* view = viewerPanel->SequenceViewer()->Views().front();
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 200 && view->height() > 200, 10000);
+    QTest::qWait(500);
+
+    QToolButton* textButton = nullptr;
+    for (auto* button : viewerPanel->SequenceViewer()->findChildren<QToolButton*>(QStringLiteral("toolButtonText")))
+        if (button->isVisible() && button->isEnabled())
+            textButton = button;
+    ASSERT_TRUE(textButton) << "the sequence viewer's text tool button";
+    QTest::mouseClick(textButton, Qt::LeftButton);
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1003);
+    view->setFocus(Qt::MouseFocusReason);
+
+    const auto sequence = editor.Project()->Sequence();
+    const auto clips = [&] {
+        std::vector<std::shared_ptr<TextVisualObject>> found;
+        for (const auto& track : sequence->VideoTracks())
+            for (const auto& clip : track->Objects())
+                if (auto text = std::dynamic_pointer_cast<TextVisualObject>(clip))
+                    found.push_back(text);
+        return found;
+    };
+    ASSERT_TRUE(clips().empty());
+    QUndoStack* undo = editor.Undo();
+    const int entries = undo->count();
+    const QPoint at(view->width() / 3, view->height() / 3);
+    QTest::mouseMove(view, at);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(clips().size(), 1u) << "a click makes a text clip";
+    const auto clip = clips().front();
+    EXPECT_EQ(clip->StartFrame(), 12) << "at the playhead";
+    EXPECT_EQ(clip->EndFrame() - clip->StartFrame(), common::KespUserPref::SequenceObjectDefaultImageLength());
+    ASSERT_TRUE(clip->Text());
+    EXPECT_EQ(clip->Text()->Mode(), TextBox::TextMode_Point);
+    ASSERT_EQ(undo->count(), entries + 1);
+    EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Insert Text Clip"));
+
+    // A drag of 120 x 40 view pixels elsewhere: paragraph text of that shape.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QPoint from(view->width() / 2, view->height() * 2 / 3);
+    const QPoint to = from + QPoint(120, 40);
+    zdtest::SendDrag(view, from, to);
+    const auto made = clips();
+    ASSERT_EQ(made.size(), 2u) << "a drag makes another text clip";
+    const auto paragraph = made[0] == clip ? made[1] : made[0];
+    ASSERT_TRUE(paragraph->Text());
+    EXPECT_EQ(paragraph->Text()->Mode(), TextBox::TextMode_Paragraph);
+    ASSERT_GT(paragraph->Text()->Height(), 0.0f);
+    EXPECT_NEAR(paragraph->Text()->Width() / paragraph->Text()->Height(), 3.0, 0.3);
+    EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Insert Text Clip"));
+
+    // Undo takes the clips back, one step each.
+    undo->undo();
+    undo->undo();
+    EXPECT_TRUE(clips().empty());
+    EXPECT_EQ(view->DroppedInputErrors(), 0);
 }
 
 } // namespace

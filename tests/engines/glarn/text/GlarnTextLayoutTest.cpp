@@ -722,13 +722,60 @@ TEST(GlarnTextLayout, AnEditLaysOutAgainOnlyWhatItChanged)
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_DOUBLE_EQ(held->Lines()[i].width, lines[i].width);
 
-    // Paragraph text is laid out whole: its block moves with every line.
+    // Paragraph text takes over the paragraphs whose room, spacing and top are unchanged; a
+    // block shifted by its vertical alignment, or cut off at another bottom, moves the lines it
+    // takes over.
     box->SetMode(TextBox::TextMode_Paragraph);
+    box->SetDirection(TextBox::TextDirection_LeftToRight);
     box->SetMinX(-200);
     box->SetMaxX(200);
     box->SetMinY(-200);
     box->SetMaxY(200);
-    cache.Get(*box);
-    box->Tokens().InsertAfter(box->Tokens().Tail(), TextToken::CreateCharacter(U'p', format));
-    EXPECT_EQ(cache.Get(*box)->TakenOverParagraphs(), 0u);
+    const Step paragraphSteps[] = {
+        {"paragraph text laid out", [] {}, 0},
+        {"a character typed at the end",
+         [&] { box->Tokens().InsertAfter(box->Tokens().Tail(), TextToken::CreateCharacter(U'p', format)); }, 2},
+        {"centred in the box, typed at the end",
+         [&] {
+             box->SetVerticalAlignment(TextBox::TextAlignment_Center);
+             box->Tokens().InsertAfter(box->Tokens().Tail(), TextToken::CreateCharacter(U'c', format));
+         },
+         2},
+        {"a line more at the end shifts the block",
+         [&] {
+             for (int i = 0; i < 60; ++i)
+                 box->Tokens().InsertAfter(box->Tokens().Tail(), TextToken::CreateCharacter(U'w', format));
+         },
+         2},
+        {"a bottom that cuts the last lines off",
+         [&] {
+             box->SetVerticalAlignment(TextBox::TextAlignment_Top);
+             box->SetMinY(80);
+             box->Tokens().InsertAfter(box->Tokens().Tail(), TextToken::CreateCharacter(U'b', format));
+         },
+         2},
+        {"an indented first paragraph, typed at the end: the middle one is kept",
+         [&] {
+             ParagraphAt(*box, 0)->SetLeftIndentation(20);
+             box->Tokens().InsertAfter(box->Tokens().Tail(), TextToken::CreateCharacter(U'i', format));
+         },
+         1},
+        {"space after the first paragraph moves those after it",
+         [&] {
+             ParagraphAt(*box, 0)->SetSpaceAfter(8);
+             box->Tokens().InsertAfter(box->Tokens().Tail(), TextToken::CreateCharacter(U's', format));
+         },
+         0},
+        {"a narrower box", [&] { box->SetMaxX(150); }, 0},
+        {"typed again",
+         [&] { box->Tokens().InsertAfter(box->Tokens().Tail(), TextToken::CreateCharacter(U'q', format)); }, 2},
+    };
+    for (const Step& step : paragraphSteps) {
+        SCOPED_TRACE(step.what);
+        step.edit();
+        const auto cached = cache.Get(*box);
+        const auto fresh = GlarnTextLayout::Create(*box, Fonts());
+        EXPECT_EQ(cached->TakenOverParagraphs(), step.takenOver);
+        ExpectSameLayout(*cached, *fresh, *box);
+    }
 }

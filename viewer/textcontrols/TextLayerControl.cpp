@@ -1,4 +1,4 @@
-#include "viewer/controls/text/TextLayerControl.h"
+#include "viewer/textcontrols/TextLayerControl.h"
 
 #include "common/CommonModel.h"
 #include "common/FieldChangeMsg.h"
