@@ -15,6 +15,7 @@
 #include "viewer/controls/RotationHandleControl.h"
 #include "viewer/controls/VisualObjectControl.h"
 #include "viewer/controls/text/TextLayerControl.h"
+#include "viewer/masks/MaskOutlineControl.h"
 #include "viewer/textcontrols/TextEditControl.h"
 #include "viewer/textcontrols/TextOutlineControl.h"
 
