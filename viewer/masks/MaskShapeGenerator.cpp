@@ -59,6 +59,7 @@ public:
                 return;
             m_flat = m_objectInverse;
             m_flat *= Inverted(viewProjection);
+            m_affine = m_flat(3, 0) == 0.0f && m_flat(3, 1) == 0.0f && m_flat(3, 2) == 0.0f && m_flat(3, 3) == 1.0f;
             return;
         }
         MaskMatrix axis = viewProjection;
@@ -118,11 +119,29 @@ public:
         return true;
     }
 
+    /// The tangent `handle` of a point at `point` (mapped to `mapped`) mapped with it: the map of
+    /// the handle's end less `mapped`; false when the end has no place.
+    bool MapHandle(const MaskPoint2& point, const MaskPoint2& mapped, const Vector2& handle, Vector2& result) const
+    {
+        if (m_affine) {
+            // An affine flat mapping moves offsets by its linear part alone (viewport y runs down).
+            const float hx = handle.x, hy = -handle.y;
+            result = Vector2{m_flat(0, 0) * hx + m_flat(0, 1) * hy, m_flat(1, 0) * hx + m_flat(1, 1) * hy};
+            return true;
+        }
+        MaskPoint2 end;
+        if (!Map(MaskPoint2{point.x + handle.x, point.y + handle.y}, end))
+            return false;
+        result = Vector2{end.x - mapped.x, end.y - mapped.y};
+        return true;
+    }
+
 private:
     int m_viewType = 0;
     double m_height = 0.0;
     std::shared_ptr<glarn::GlarnCamera> m_camera;
     bool m_valid = false;
+    bool m_affine = false;
     MaskMatrix m_objectInverse;
     MaskMatrix m_flat;
     MaskMatrix m_rayInverse;
@@ -367,18 +386,15 @@ bool MaskShapeGenerator::UnprojectPoints()
         }
         SetPoint(*point, "position", q);
         NotifyPosition(proxy, common::TypePathPoint, boost::any(point), point->ID(), "position");
-        const Vector2 left = StaticHandle(*point, "leftHandle");
-        MaskPoint2 mapped;
-        if (!mapper.Map(MaskPoint2{p.x + left.x, p.y + left.y}, mapped)) {
+        Vector2 mapped;
+        if (!mapper.MapHandle(p, q, StaticHandle(*point, "leftHandle"), mapped)) {
             SetHandle(*point, "leftHandle", Vector2{0.0f, 0.0f});
             continue;
         }
-        SetHandle(*point, "leftHandle", Vector2{mapped.x - q.x, mapped.y - q.y});
-        const Vector2 right = StaticHandle(*point, "rightHandle");
-        if (mapper.Map(MaskPoint2{p.x + right.x, p.y + right.y}, mapped))
-            SetHandle(*point, "rightHandle", Vector2{mapped.x - q.x, mapped.y - q.y});
-        else
-            SetHandle(*point, "rightHandle", Vector2{0.0f, 0.0f});
+        SetHandle(*point, "leftHandle", mapped);
+        if (!mapper.MapHandle(p, q, StaticHandle(*point, "rightHandle"), mapped))
+            mapped = Vector2{0.0f, 0.0f};
+        SetHandle(*point, "rightHandle", mapped);
     }
     return true;
 }
@@ -440,19 +456,17 @@ void MaskShapeGenerator::StorePath(const std::vector<PathRow>& rows)
             message.broadcast = true;
             model->Notify(message);
         }
-        MaskPoint2 mapped;
-        if (!mapper.Map(MaskPoint2{p.x + left.x, p.y + left.y}, mapped)) {
+        Vector2 mapped;
+        if (!mapper.MapHandle(p, q, left, mapped)) {
             SetHandle(point, "leftHandle", Vector2{0.0f, 0.0f});
             if (row.handles)
                 SetHandle(point, "rightHandle", row.right);
             continue;
         }
-        SetHandle(point, "leftHandle", Vector2{mapped.x - q.x, mapped.y - q.y});
-        const Vector2 right = row.handles ? row.right : StaticHandle(point, "rightHandle");
-        if (mapper.Map(MaskPoint2{p.x + right.x, p.y + right.y}, mapped))
-            SetHandle(point, "rightHandle", Vector2{mapped.x - q.x, mapped.y - q.y});
-        else
-            SetHandle(point, "rightHandle", Vector2{0.0f, 0.0f});
+        SetHandle(point, "leftHandle", mapped);
+        if (!mapper.MapHandle(p, q, row.handles ? row.right : StaticHandle(point, "rightHandle"), mapped))
+            mapped = Vector2{0.0f, 0.0f};
+        SetHandle(point, "rightHandle", mapped);
     }
 }
 
