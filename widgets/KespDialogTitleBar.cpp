@@ -143,7 +143,7 @@ void KespDialogTitleBar::SetMaximized(bool maximized)
     Repolish(d->toolButtonMaximize);
 }
 
-void KespDialogTitleBar::SetAttachedWidget(QWidget* widget)
+void KespDialogTitleBar::SetAnchorWidget(QWidget* widget)
 {
     if (d->attached)
         d->attached->removeEventFilter(this);

@@ -13,7 +13,7 @@ namespace kesp::ui::common {
 
 /// The 30-pixel title bar of a frameless window: the title and the window buttons. A left
 /// press moves the window. It also lets a frameless tool window follow a widget of another
-/// window (`SetAttachedWidget`).
+/// window (`SetAnchorWidget`).
 class KespDialogTitleBar : public QWidget {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ public:
     void SetMaximized(bool maximized);
     /// Makes this title bar's window follow `widget`: it keeps its offset to the widget across
     /// moves and program runs, and shows and hides with it. Null detaches.
-    void SetAttachedWidget(QWidget* widget);
+    void SetAnchorWidget(QWidget* widget);
 
     QLabel* TitleLabel() const;
     QToolButton* DockButton() const;

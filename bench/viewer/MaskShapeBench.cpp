@@ -122,7 +122,8 @@ void BM_StarDragMove(benchmark::State& state)
         auto t0 = std::chrono::steady_clock::now();
         star->Generate();
         steps.push_back(Since(t0));
-        // The bare loop: the same values written and the same messages posted, nothing computed.
+        // The bare loop: the same values written and the same messages posted (broadcast, as the
+        // generator's are), nothing computed.
         t0 = std::chrono::steady_clock::now();
         for (const auto& point : scene.mask->Path()->Points()) {
             auto& properties = *point->Properties();
@@ -134,6 +135,8 @@ void BM_StarDragMove(benchmark::State& state)
             message.object = point;
             message.id = point->ID();
             message.property = "position";
+            message.marker = 1;
+            message.broadcast = true;
             scene.model->Notify(message);
         }
         bare.push_back(Since(t0));

@@ -6,10 +6,13 @@
 #include "common/CommandProcessor.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/controls/ObjectChildControls.h"
+#include "viewer/masks/MaskOutlineControl.h"
 #include "viewer/selection/CanvasSelection.h"
 
 #include <QTest>
@@ -117,6 +120,13 @@ protected:
     {
         return boost::get<Point2>(mask->Properties()->StaticValue("position"));
     }
+    /// A closed rectangle path of straight sides, half sizes hx and hy about the mask's origin.
+    static void AddRectanglePath(const std::shared_ptr<ledra::Mask>& mask, float hx, float hy)
+    {
+        for (const Point2& p : {Point2{-hx, -hy}, Point2{hx, -hy}, Point2{hx, hy}, Point2{-hx, hy}})
+            mask->Path()->Points().PushBack(ledra::PathPoint::Create(mask->Path()->ID(), p));
+        mask->Path()->SetClosed(true);
+    }
 };
 
 TEST_F(MaskDragTest, TwoMasksInDifferentPlanesMoveTogetherAsOneUndoStep)
@@ -129,6 +139,8 @@ TEST_F(MaskDragTest, TwoMasksInDifferentPlanesMoveTogetherAsOneUndoStep)
     const float c = 0.5f, s = std::sqrt(3.0f) / 2.0f;
     tilted->Properties()->SetStaticValue(
         "extraTransform", ledra::PropertyValue(Rows({{1, 0, 0, 0}, {0, c, -s, 0}, {0, s, c, 0}, {0, 0, 0, 1}})));
+    AddRectanglePath(flatMask, 50, 50);
+    AddRectanglePath(tilted, 50, 50);
     layer->Masks().PushBack(flatMask);
     layer->Masks().PushBack(tilted);
     model->Reset();
@@ -174,10 +186,10 @@ TEST_F(MaskDragTest, TwoMasksInDifferentPlanesMoveTogetherAsOneUndoStep)
     // A mask whose plane is flattened to nothing stays where it is.
     tilted->Properties()->SetStaticValue(
         "extraTransform", ledra::PropertyValue(Rows({{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}})));
-    control->SetDragStartPoint(Point3{0, 0, 0});
-    control->BeginMaskDrag(*control->Animation());
-    control->SetCommit(false);
-    control->DragMasks(model, Point3{10, 10, 0});
+    control->SetPressPoint(Point3{0, 0, 0});
+    control->RecordStartStates();
+    control->SetUndoable(false);
+    control->ApplyDrag(model, Point3{10, 10, 0});
     EXPECT_EQ(PositionOf(tilted), tilted0);
     EXPECT_NEAR(PositionOf(flatMask).x, flat0.x + 10.0f, 1e-3f) << "a live move without an undo entry";
     EXPECT_EQ(Stack()->count(), entries + 1);
@@ -192,6 +204,7 @@ TEST_F(MaskDragTest, OnWidePixelsTheMaskStaysUnderThePointer)
     project->Assets().All().PushBack(wide);
     layer->SetAssetID(wide->ID());
     auto mask = ledra::Mask::Create(layer->ID(), L"Mask");
+    AddRectanglePath(mask, 98, 40);
     layer->Masks().PushBack(mask);
     model->Reset();
     AddToSelection(proxy, 1600, mask->ID(), false);
@@ -199,7 +212,8 @@ TEST_F(MaskDragTest, OnWidePixelsTheMaskStaysUnderThePointer)
         std::dynamic_pointer_cast<MaskOutlineControl>(ControlFactory::Create(1034, ObjectOf(layer), manager));
     ASSERT_TRUE(control);
     manager->Register(control);
-    // The drawn picture is 400 x 100 units, 200 x 50 view pixels at zoom 0.5, about the centre.
+    // The mask spans 196 picture pixels across, 392 units drawn, 196 view pixels at zoom 0.5:
+    // 95 pixels from the centre lies inside, 105 more than the hit circle's 5 outside.
     EXPECT_TRUE(control->hitTest(400 + 95, 300));
     EXPECT_FALSE(control->hitTest(400 + 105, 300));
     const Point2 before = PositionOf(mask);

@@ -40,7 +40,7 @@ protected:
     {
         m_palette = new KespDialog("Mask Shapes", m_anchor, NoFramelessFlags);
         m_palette->ContentWidget()->setFixedSize(120, 80);
-        m_palette->TitleBar()->SetAttachedWidget(m_anchor);
+        m_palette->TitleBar()->SetAnchorWidget(m_anchor);
         m_palette->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_palette.data()));
         return m_palette;

@@ -14,6 +14,7 @@
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/RotationHandleControl.h"
 #include "viewer/controls/VisualObjectControl.h"
+#include "viewer/masks/MaskOutlineControl.h"
 #include "viewer/textcontrols/TextEditControl.h"
 #include "viewer/textcontrols/TextLayerControl.h"
 #include "viewer/textcontrols/TextOutlineControl.h"

@@ -19,6 +19,7 @@
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/SelectedParts.h"
 #include "viewer/masks/MaskBoundingBoxControl.h"
+#include "viewer/masks/MaskOutlineControl.h"
 #include "viewer/selection/CanvasSelection.h"
 
 #include <boost/variant/get.hpp>

@@ -37,6 +37,7 @@
 #include "viewer/controls/SelectedParts.h"
 #include "viewer/geometry/ViewGeometry.h"
 #include "viewer/masks/MaskBoundingBoxControl.h"
+#include "viewer/masks/MaskOutlineControl.h"
 #include "viewer/view/ViewDrawing.h"
 
 #include <boost/any.hpp>

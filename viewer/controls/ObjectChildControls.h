@@ -74,54 +74,6 @@ bool IntersectViewRayWithPlane(int viewType, const qvtl::matl::QvPoint<2, float>
                                const qvtl::matl::QvMatrix<4, 4, float>& clipEyeMatrix,
                                qvtl::matl::QvPoint<3, float>& out);
 
-/// The selected masks of a layer (or clip), dragged together: each mask moves by the mouse
-/// movement measured in its own plane. One drag is one undo step.
-class MaskOutlineControl : public Control {
-public:
-    MaskOutlineControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
-    /// Always made; inactive while no mask of the object's layer is selected. Null only without
-    /// an object or a view.
-    static std::shared_ptr<MaskOutlineControl> Create(const std::shared_ptr<TimelineObject>& object,
-                                                      const std::shared_ptr<ControlManager>& manager);
-
-    /// Rebuilds the list of the layer's selected masks (those with an invertible transformation)
-    /// and is active while it holds one.
-    void updateSelection() override;
-    void setActive(bool active) override;
-
-    bool hitTest(int x, int y) override;
-    bool mousePress(const MouseState& state) override;
-    bool mouseDrag(const MouseState& state) override;
-    bool mouseRelease(const MouseState& state) override;
-
-    /// Takes each mask's position and transformation at the animation's time; a mask whose
-    /// transformation cannot be inverted is left out of the drag. A mask that no longer exists
-    /// raises std::bad_weak_ptr.
-    void BeginMaskDrag(const AbstractObjectAnimation& animation);
-    /// Moves every mask of the drag to its start position plus the movement from the drag's start
-    /// point to `currentPoint` (world points on the layer's plane) seen in the mask's plane;
-    /// through a merged property command while committing, else live without an undo entry.
-    void DragMasks(const std::shared_ptr<common::CommonModel>& model, const Point3& currentPoint);
-    void SetDragStartPoint(const Point3& point) { m_dragStart = point; }
-    void SetCommit(bool commit) { m_commit = commit; }
-    /// The masks the drag moves, in the layer's order.
-    void SetMasks(const std::vector<std::shared_ptr<ledra::Mask>>& masks);
-
-private:
-    bool PointOnPlane(const MouseState& state, Point3& world) const;
-    /// A point of the object's space in the picture's pixels, the space of a mask's path.
-    Point3 InPicturePixels(const Point3& local) const;
-
-    struct StartRecord {
-        qvtl::matl::QvPoint<2, float> position;
-        Matrix4f transformation;
-    };
-    std::vector<std::weak_ptr<ledra::Mask>> m_masks;
-    Point3 m_dragStart{0.0f, 0.0f, 0.0f};
-    bool m_commit = true;
-    std::map<std::weak_ptr<ledra::Mask>, StartRecord, std::owner_less<std::weak_ptr<ledra::Mask>>> m_start;
-};
-
 // Plain forms of the effect, text, tracking and light controls: each carries its type, priority
 // and the object it stands for; their drawing and handling belong to those controls' own code.
 

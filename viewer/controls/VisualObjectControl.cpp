@@ -26,6 +26,7 @@
 #include "viewer/controls/OriginControl.h"
 #include "viewer/controls/SelectedParts.h"
 #include "viewer/masks/MaskBoundingBoxControl.h"
+#include "viewer/masks/MaskOutlineControl.h"
 #include "viewer/textcontrols/TextEditControl.h"
 
 #include <boost/any.hpp>

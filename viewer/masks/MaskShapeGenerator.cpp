@@ -59,6 +59,7 @@ public:
                 return;
             m_flat = m_objectInverse;
             m_flat *= Inverted(viewProjection);
+            m_affine = m_flat(3, 0) == 0.0f && m_flat(3, 1) == 0.0f && m_flat(3, 2) == 0.0f && m_flat(3, 3) == 1.0f;
             return;
         }
         MaskMatrix axis = viewProjection;
@@ -118,11 +119,29 @@ public:
         return true;
     }
 
+    /// The tangent `handle` of a point at `point` (mapped to `mapped`) mapped with it: the map of
+    /// the handle's end less `mapped`; false when the end has no place.
+    bool MapHandle(const MaskPoint2& point, const MaskPoint2& mapped, const Vector2& handle, Vector2& result) const
+    {
+        if (m_affine) {
+            // An affine flat mapping moves offsets by its linear part alone (viewport y runs down).
+            const float hx = handle.x, hy = -handle.y;
+            result = Vector2{m_flat(0, 0) * hx + m_flat(0, 1) * hy, m_flat(1, 0) * hx + m_flat(1, 1) * hy};
+            return true;
+        }
+        MaskPoint2 end;
+        if (!Map(MaskPoint2{point.x + handle.x, point.y + handle.y}, end))
+            return false;
+        result = Vector2{end.x - mapped.x, end.y - mapped.y};
+        return true;
+    }
+
 private:
     int m_viewType = 0;
     double m_height = 0.0;
     std::shared_ptr<glarn::GlarnCamera> m_camera;
     bool m_valid = false;
+    bool m_affine = false;
     MaskMatrix m_objectInverse;
     MaskMatrix m_flat;
     MaskMatrix m_rayInverse;
@@ -198,6 +217,7 @@ struct MaskShapeGenerator::Private {
     MaskMatrix viewProjection;
     MaskMatrix objectMatrix;
     MaskShapeDrag drag;
+    std::vector<PathRow> rows;
 };
 
 MaskShapeGenerator::MaskShapeGenerator(const std::weak_ptr<TimelineProxy>& proxy)
@@ -366,20 +386,88 @@ bool MaskShapeGenerator::UnprojectPoints()
         }
         SetPoint(*point, "position", q);
         NotifyPosition(proxy, common::TypePathPoint, boost::any(point), point->ID(), "position");
-        const Vector2 left = StaticHandle(*point, "leftHandle");
-        MaskPoint2 mapped;
-        if (!mapper.Map(MaskPoint2{p.x + left.x, p.y + left.y}, mapped)) {
+        Vector2 mapped;
+        if (!mapper.MapHandle(p, q, StaticHandle(*point, "leftHandle"), mapped)) {
             SetHandle(*point, "leftHandle", Vector2{0.0f, 0.0f});
             continue;
         }
-        SetHandle(*point, "leftHandle", Vector2{mapped.x - q.x, mapped.y - q.y});
-        const Vector2 right = StaticHandle(*point, "rightHandle");
-        if (mapper.Map(MaskPoint2{p.x + right.x, p.y + right.y}, mapped))
-            SetHandle(*point, "rightHandle", Vector2{mapped.x - q.x, mapped.y - q.y});
-        else
-            SetHandle(*point, "rightHandle", Vector2{0.0f, 0.0f});
+        SetHandle(*point, "leftHandle", mapped);
+        if (!mapper.MapHandle(p, q, StaticHandle(*point, "rightHandle"), mapped))
+            mapped = Vector2{0.0f, 0.0f};
+        SetHandle(*point, "rightHandle", mapped);
     }
     return true;
+}
+
+std::vector<MaskShapeGenerator::PathRow>& MaskShapeGenerator::Rows() { return d->rows; }
+
+void MaskShapeGenerator::StorePath(const std::vector<PathRow>& rows)
+{
+    const auto mask = d->mask.lock();
+    if (!mask)
+        return;
+    const auto& points = mask->Path()->Points();
+    const std::size_t count = std::min(rows.size(), points.Count());
+    const auto proxy = d->proxy.lock();
+    if (d->drag.inObjectSpace != 0 || !proxy) {
+        for (std::size_t i = 0; i < count; ++i) {
+            auto& point = *points[i];
+            const PathRow& row = rows[i];
+            if (row.linear >= 0)
+                point.SetLinear(row.linear != 0);
+            SetPoint(point, "position", row.position);
+            if (row.handles) {
+                SetHandle(point, "leftHandle", row.left);
+                SetHandle(point, "rightHandle", row.right);
+            }
+        }
+        return;
+    }
+    const int size[2] = {proxy->WidgetWidth(), proxy->WidgetHeight()};
+    const ViewportMapper mapper(proxy->ActiveViewStateConst().viewType, size, proxy->DevicePixelRatio(), d->camera,
+                                d->objectMatrix, d->viewProjection);
+    const auto model = proxy->Model();
+    // The same values as laying the shape out and then mapping it in place, each written once.
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& shared = points[i];
+        auto& point = *shared;
+        const PathRow& row = rows[i];
+        if (row.linear >= 0)
+            point.SetLinear(row.linear != 0);
+        const MaskPoint2 p = row.position;
+        const Vector2 left = row.handles ? row.left : StaticHandle(point, "leftHandle");
+        MaskPoint2 q;
+        if (!mapper.Map(p, q)) {
+            SetPoint(point, "position", MaskPoint2{0.0f, 0.0f});
+            if (row.handles) {
+                SetHandle(point, "leftHandle", row.left);
+                SetHandle(point, "rightHandle", row.right);
+            }
+            continue;
+        }
+        SetPoint(point, "position", q);
+        if (model) {
+            common::PropertyChangeMsg message;
+            message.type = common::TypePathPoint;
+            message.object = shared;
+            message.id = point.ID();
+            message.property = "position";
+            message.marker = 1;
+            message.broadcast = true;
+            model->Notify(message);
+        }
+        Vector2 mapped;
+        if (!mapper.MapHandle(p, q, left, mapped)) {
+            SetHandle(point, "leftHandle", Vector2{0.0f, 0.0f});
+            if (row.handles)
+                SetHandle(point, "rightHandle", row.right);
+            continue;
+        }
+        SetHandle(point, "leftHandle", mapped);
+        if (!mapper.MapHandle(p, q, row.handles ? row.right : StaticHandle(point, "rightHandle"), mapped))
+            mapped = Vector2{0.0f, 0.0f};
+        SetHandle(point, "rightHandle", mapped);
+    }
 }
 
 void MaskShapeGenerator::SetMaskOrigin(const MaskPoint2& point)
@@ -421,45 +509,47 @@ bool CenterOnPress(MaskShapeGenerator& generator)
     return true;
 }
 
-/// The sharp rectangle's points, c0, c3, c2, c1.
-void WriteRectangle(const ledra::Mask& mask, const MaskShapeDrag& drag)
+using PathRows = std::vector<MaskShapeGenerator::PathRow>;
+
+/// The sharp rectangle's points, c0, c3, c2, c1 (their tangents and linear flags left).
+void RectangleRows(const MaskShapeDrag& drag, PathRows& rows)
 {
-    const auto points = PointsOf(mask);
     const int order[4] = {0, 3, 2, 1};
-    for (std::size_t i = 0; i < 4 && i < points.size(); ++i)
-        SetPoint(*points[i], "position", drag.corners[order[i]]);
+    rows.assign(4, MaskShapeGenerator::PathRow{});
+    for (std::size_t i = 0; i < 4; ++i)
+        rows[i].position = drag.corners[order[i]];
 }
 
-/// Points round the press point: `count` vertices, every `every`-th on the outer radius, the
-/// others on `inner` (ratio of the outer radius); handles from the roundness of each.
-void WriteRound(const ledra::Mask& mask, const MaskShapeDrag& drag, int count, float step, bool star, float ratio,
-                int outerRoundness, int innerRoundness, int shapePoints)
+/// Points round the press point: `count` vertices, every second one on `inner` (ratio of the
+/// outer radius) for a star; handles from the roundness of each.
+void RoundRows(const MaskShapeDrag& drag, int count, float step, bool star, float ratio, int outerRoundness,
+               int innerRoundness, int shapePoints, PathRows& rows)
 {
     const float dx = drag.currentPoint.x - drag.pressPoint.x;
     const float dy = drag.currentPoint.y - drag.pressPoint.y;
     const float a = (drag.modifiers & 0x02000000) != 0 ? -1.5707964f : std::atan2(dy, dx);
     const float r = std::sqrt(dx * dx + dy * dy);
     const float inner = static_cast<float>(static_cast<double>(ratio) * (static_cast<double>(r) / 100.0));
-    const auto points = PointsOf(mask);
-    for (int i = 0; i < count && static_cast<std::size_t>(i) < points.size(); ++i) {
-        auto& point = *points[static_cast<std::size_t>(i)];
+    rows.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto& row = rows[static_cast<std::size_t>(i)];
         const float angle = static_cast<float>(i) * step + a;
         const bool outer = !star || i % 2 == 0;
         const float radius = outer ? r : inner;
-        const MaskPoint2 position{std::cos(angle) * radius + drag.pressPoint.x,
-                                  std::sin(angle) * radius + drag.pressPoint.y};
-        SetPoint(point, "position", position);
+        row.position =
+            MaskPoint2{std::cos(angle) * radius + drag.pressPoint.x, std::sin(angle) * radius + drag.pressPoint.y};
+        row.handles = true;
         const int roundness = outer ? outerRoundness : innerRoundness;
         if (roundness != 0) {
             const float u = static_cast<float>(roundness) * 0.5f / 100.0f / static_cast<float>(shapePoints) * 3.0f;
-            const float px = position.x - drag.pressPoint.x, py = position.y - drag.pressPoint.y;
-            SetHandle(point, "leftHandle", Vector2{py * u, -px * u});
-            SetHandle(point, "rightHandle", Vector2{-py * u, px * u});
-            point.SetLinear(false);
+            const float px = row.position.x - drag.pressPoint.x, py = row.position.y - drag.pressPoint.y;
+            row.left = Vector2{py * u, -px * u};
+            row.right = Vector2{-py * u, px * u};
+            row.linear = 0;
         } else {
-            SetHandle(point, "leftHandle", Vector2{0.0f, 0.0f});
-            SetHandle(point, "rightHandle", Vector2{0.0f, 0.0f});
-            point.SetLinear(true);
+            row.left = Vector2{0.0f, 0.0f};
+            row.right = Vector2{0.0f, 0.0f};
+            row.linear = 1;
         }
     }
 }
@@ -474,9 +564,8 @@ bool MaskRectangleShapeGenerator::Generate()
     if (!Alive(*this, proxy))
         return false;
     SetPointCount(4);
-    WriteRectangle(*Mask(), Drag());
-    if (Drag().inObjectSpace == 0)
-        UnprojectPoints();
+    RectangleRows(Drag(), Rows());
+    StorePath(Rows());
     return true;
 }
 
@@ -496,15 +585,11 @@ bool MaskEllipseShapeGenerator::Generate()
     };
     const MaskPoint2 positions[4] = {mid(c[0], c[1]), mid(c[1], c[2]), mid(c[2], c[3]), mid(c[3], c[0])};
     const Vector2 lefts[4] = {{-C, 0.0f}, {0.0f, -H}, {C, 0.0f}, {0.0f, H}};
-    const auto points = PointsOf(*Mask());
-    for (std::size_t i = 0; i < 4 && i < points.size(); ++i) {
-        points[i]->SetLinear(false);
-        SetPoint(*points[i], "position", positions[i]);
-        SetHandle(*points[i], "leftHandle", lefts[i]);
-        SetHandle(*points[i], "rightHandle", Vector2{-lefts[i].x, -lefts[i].y});
-    }
-    if (Drag().inObjectSpace == 0)
-        UnprojectPoints();
+    auto& rows = Rows();
+    rows.resize(4);
+    for (std::size_t i = 0; i < 4; ++i)
+        rows[i] = PathRow{positions[i], lefts[i], Vector2{-lefts[i].x, -lefts[i].y}, true, 0};
+    StorePath(rows);
     return true;
 }
 
@@ -523,10 +608,9 @@ bool MaskPolygonShapeGenerator::Generate()
         return false;
     SetPointCount(m_params.points);
     const float step = 6.2831855f / static_cast<float>(m_params.points);
-    WriteRound(*Mask(), Drag(), m_params.points, step, false, 100.0f, m_params.roundness, m_params.roundness,
-               m_params.points);
-    if (Drag().inObjectSpace == 0)
-        UnprojectPoints();
+    RoundRows(Drag(), m_params.points, step, false, 100.0f, m_params.roundness, m_params.roundness, m_params.points,
+              Rows());
+    StorePath(Rows());
     return true;
 }
 
@@ -547,10 +631,9 @@ bool MaskStarShapeGenerator::Generate()
     const int count = 2 * m_params.points;
     SetPointCount(count);
     const float step = static_cast<float>(6.283185307179586 / static_cast<double>(count));
-    WriteRound(*Mask(), Drag(), count, step, true, static_cast<float>(m_params.ratio), m_params.outerRoundness,
-               m_params.innerRoundness, m_params.points);
-    if (Drag().inObjectSpace == 0)
-        UnprojectPoints();
+    RoundRows(Drag(), count, step, true, static_cast<float>(m_params.ratio), m_params.outerRoundness,
+              m_params.innerRoundness, m_params.points, Rows());
+    StorePath(Rows());
     return true;
 }
 
@@ -569,8 +652,9 @@ bool MaskRoundedRectShapeGenerator::Generate()
         return false;
     const int radius = m_params.radius;
     SetPointCount(radius != 0 ? 8 : 4);
+    auto& rows = Rows();
     if (radius == 0) {
-        WriteRectangle(*Mask(), Drag());
+        RectangleRows(Drag(), rows);
     } else {
         const auto& c = Drag().corners;
         const float half = std::min(Distance(c[0], c[1]), Distance(c[0], c[3])) * 0.5f;
@@ -584,23 +668,18 @@ bool MaskRoundedRectShapeGenerator::Generate()
             MaskPoint2 position;
             Vector2 left, right;
         };
-        const Row rows[8] = {
+        const Row layout[8] = {
             {{c[0].x + v, c[0].y}, {-P, 0.0f}, zero}, {{c[1].x - v, c[1].y}, zero, {P, 0.0f}},
             {{c[1].x, c[1].y + v}, {0.0f, -P}, zero}, {{c[2].x, c[2].y - v}, zero, {0.0f, P}},
             {{c[2].x - v, c[2].y}, {P, 0.0f}, zero},  {{c[3].x + v, c[3].y}, zero, {-P, 0.0f}},
             {{c[3].x, c[3].y - v}, {0.0f, P}, zero},  {{c[0].x, c[0].y + v}, zero, {0.0f, -P}},
         };
-        const auto points = PointsOf(*Mask());
-        for (std::size_t i = 0; i < 8 && i < points.size(); ++i) {
-            points[i]->SetLinear(false);
-            SetPoint(*points[i], "position", rows[i].position);
-            SetHandle(*points[i], "leftHandle", rows[i].left);
-            SetHandle(*points[i], "rightHandle", rows[i].right);
-        }
+        rows.resize(8);
+        for (std::size_t i = 0; i < 8; ++i)
+            rows[i] = PathRow{layout[i].position, layout[i].left, layout[i].right, true, 0};
     }
-    if (Drag().inObjectSpace != 0)
-        return true;
-    return UnprojectPoints();
+    StorePath(rows);
+    return true;
 }
 
 bool MaskRoundedRectShapeGenerator::CenterOrigin() { return CenterOnBox(*this); }

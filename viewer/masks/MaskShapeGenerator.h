@@ -2,9 +2,11 @@
 
 #include "qvtl/matl/QvMatrix.h"
 #include "qvtl/matl/QvPoint.h"
+#include "qvtl/matl/QvVector.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace kesp::glarn {
 class GlarnCamera;
@@ -72,6 +74,17 @@ struct MaskShapeDefaults {
 /// option panel can regenerate the same mask with other parameters.
 class MaskShapeGenerator {
 public:
+    /// One path point as a shape lays it out, in the drag's space.
+    struct PathRow {
+        MaskPoint2 position{0.0f, 0.0f};
+        qvtl::matl::QvVector2_32f left{0.0f, 0.0f};
+        qvtl::matl::QvVector2_32f right{0.0f, 0.0f};
+        /// False: the point keeps its own tangents (mapped with it).
+        bool handles = false;
+        /// -1 leaves the point's linear flag, 0 or 1 sets it.
+        int linear = -1;
+    };
+
     explicit MaskShapeGenerator(const std::weak_ptr<TimelineProxy>& proxy);
     virtual ~MaskShapeGenerator();
     MaskShapeGenerator(const MaskShapeGenerator&) = delete;
@@ -108,6 +121,12 @@ protected:
     std::shared_ptr<TimelineProxy> Proxy() const;
     /// Whether the mask belongs to an object, so that path changes are announced.
     bool Announces() const;
+
+    /// Stores the rows in the path's points, in order, each value written once: mapped into mask
+    /// space as `UnprojectPoints` maps them (with its messages) unless the drag is already there.
+    void StorePath(const std::vector<PathRow>& rows);
+    /// The rows of the shape being built, reused from one drag step to the next.
+    std::vector<PathRow>& Rows();
 
 private:
     struct Private;

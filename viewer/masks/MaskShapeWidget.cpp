@@ -33,7 +33,7 @@ MaskShapeWidget::MaskShapeWidget(QWidget* parent, const QString& title)
     setWindowOpacity(0.9);
     setWindowModality(Qt::NonModal);
     if (parent)
-        TitleBar()->SetAttachedWidget(parent);
+        TitleBar()->SetAnchorWidget(parent);
 }
 
 MaskShapeWidget::~MaskShapeWidget()

@@ -10,6 +10,7 @@
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/SelectedParts.h"
 #include "viewer/masks/MaskControl.h"
+#include "viewer/masks/MaskOutlineControl.h"
 
 #include <algorithm>
 

@@ -6,10 +6,15 @@
 
 #include "engines/kivo/IntegerEditorWidget.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
+#include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "support/TempFolder.h"
+#include "viewer/TimelineObject.h"
+#include "viewer/controls/MouseState.h"
+#include "viewer/masks/MaskOutlineControl.h"
 #include "viewer/masks/MaskShapeWidget.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/tools/EditingToolModes.h"
@@ -356,6 +361,101 @@ TEST_F(MasksEndToEnd, DelInTheViewerDeletesThePickedPointsAsOneStep)
     EXPECT_EQ(undo->index(), before);
     EXPECT_EQ(mask->Path()->Points().Count(), 6u);
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), hexagon, plane, hexagon) == 0, 60000);
+}
+
+// Two masks of the plane selected together are dragged as one with a mask shape tool: while the
+// star panel is open the drag is live (no undo step), once it is closed the drag is one undo
+// step; the other tools' presses are refused.
+TEST_F(MasksEndToEnd, TwoSelectedMasksDragTogetherLiveWhileThePanelIsOpen)
+{
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const auto layer = model->Composition()->Layers().GetByID(planeId);
+    ASSERT_TRUE(layer);
+    QToolButton* shapes = nullptr;
+    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonMaskShape")))
+        if (button->isVisible() && button->isEnabled())
+            shapes = button;
+    ASSERT_TRUE(shapes);
+    const auto pick = [&](const QString& text) {
+        for (QAction* action : shapes->actions())
+            if (action->text() == text)
+                action->trigger();
+    };
+    const auto drag = [&](QPoint from, QPoint by) {
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(view, from + by * step / 4);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + by);
+    };
+    // A square about the plane's centre, then a star on its right.
+    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    pick(QStringLiteral("Rectangle Mask"));
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1004);
+    const QPoint corner = m.ToView(-20, 20).toPoint();
+    drag(corner, m.ToView(20, -20).toPoint() - corner);
+    ASSERT_EQ(layer->Masks().size(), 1u);
+    const auto square = layer->Masks()[0];
+    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    pick(QStringLiteral("Star Mask"));
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1008);
+    const QPoint centre = m.ToView(60, 0).toPoint();
+    drag(centre, m.ToView(60, 25).toPoint() - centre);
+    ASSERT_EQ(layer->Masks().size(), 2u);
+    const auto star = layer->Masks()[1];
+    auto* tool = dynamic_cast<viewer::MaskShapeToolMode*>(view->CurrentToolMode().get());
+    ASSERT_TRUE(tool && tool->ShapeWidget() && tool->ShapeWidget()->isVisible()) << "the star panel is open";
+
+    viewer::AddToSelection(view->Proxy(), 1600, square->ID(), false);
+    viewer::AddToSelection(view->Proxy(), 1600, star->ID(), true);
+    QTest::qWait(200);
+    const auto positionOf = [](const std::shared_ptr<kesp::ledra::Mask>& mask) {
+        return boost::get<Point2>(mask->Properties()->StaticValue("position"));
+    };
+    QUndoStack* undo = editor->Undo();
+    const int entries = undo->count();
+    const Point2 square0 = positionOf(square), star0 = positionOf(star);
+    // Right of the square's right side: uncovered before the drag, inside the moved square.
+    const QPoint probe = m.ToView(20, 0).toPoint() + QPoint(8, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(IsRed((image = view->grabFramebuffer()).pixelColor(m.ToView(0, 0).toPoint())), 60000);
+    ASSERT_FALSE(IsRed(image.pixelColor(probe)));
+
+    // Inside the square, away from its outline, with the panel open.
+    const QPoint grab = m.ToView(0, 0).toPoint() + QPoint(-5, 0);
+    drag(grab, QPoint(20, 0));
+    const Point2 square1 = positionOf(square), star1 = positionOf(star);
+    EXPECT_EQ(undo->count(), entries) << "a live drag adds no undo step";
+    EXPECT_NEAR(std::fabs(square1.x - square0.x), 20.0 / m.scale, 1.0);
+    EXPECT_NEAR(square1.y, square0.y, 1e-3);
+    EXPECT_NEAR(star1.x - star0.x, square1.x - square0.x, 1e-3) << "both masks move together";
+    EXPECT_EQ(square->Path()->Points().Count(), 4u) << "the path itself is left";
+    QTRY_VERIFY_WITH_TIMEOUT(IsRed((image = view->grabFramebuffer()).pixelColor(probe)), 60000);
+
+    // With the panel closed the same drag back is one undo step; undo returns the masks.
+    tool->ShapeWidget()->close();
+    QTRY_VERIFY(!tool->ShapeWidget() || !tool->ShapeWidget()->isVisible());
+    drag(grab + QPoint(20, 0), QPoint(-20, 0));
+    EXPECT_EQ(undo->count(), entries + 1) << "one undo step for the drag";
+    EXPECT_NEAR(positionOf(square).x, square0.x, 1.0);
+    undo->undo();
+    EXPECT_NEAR(positionOf(square).x, square1.x, 1e-3);
+    EXPECT_NEAR(positionOf(star).x, star1.x, 1e-3);
+
+    // The selection and freehand tools refuse the press that the shape tools take.
+    const auto object = std::make_shared<viewer::TimelineObject>(
+        viewer::TimelineObject::Object(std::static_pointer_cast<kesp::ledra::AbstractLayer>(layer)));
+    const double ratio = view->devicePixelRatioF();
+    const QPointF inside = m.ToView(0, 0) + QPointF(20, 0);
+    for (int code : {1001, 1009, 1010, 1004, 1005, 1006, 1007, 1008}) {
+        view->SetToolMode(code, false);
+        ASSERT_EQ(view->CurrentToolMode()->Mode(), code);
+        const auto control = viewer::MaskOutlineControl::Create(object, view->CurrentToolMode()->Manager());
+        ASSERT_TRUE(control && control->isActive());
+        viewer::MouseState state;
+        state.Press(static_cast<int>(inside.x() * ratio), static_cast<int>(inside.y() * ratio), Qt::LeftButton, 0);
+        EXPECT_EQ(control->mousePress(state), code >= 1004 && code <= 1008) << "tool " << code;
+        control->mouseRelease(state);
+    }
 }
 
 } // namespace

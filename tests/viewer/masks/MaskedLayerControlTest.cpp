@@ -8,6 +8,7 @@
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/masks/MaskControl.h"
+#include "viewer/masks/MaskOutlineControl.h"
 #include "viewer/masks/MaskedLayerControl.h"
 
 #include <gtest/gtest.h>
