@@ -4,6 +4,7 @@
 
 #include "ViewerE2EFixture.h"
 
+#include "common/SelectionChangedMsg.h"
 #include "engines/kivo/IntegerEditorWidget.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/masks/Mask.h"
@@ -15,7 +16,9 @@
 #include "viewer/tools/EditingToolModes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -356,6 +359,95 @@ TEST_F(MasksEndToEnd, DelInTheViewerDeletesThePickedPointsAsOneStep)
     EXPECT_EQ(undo->index(), before);
     EXPECT_EQ(mask->Path()->Points().Count(), 6u);
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), hexagon, plane, hexagon) == 0, 60000);
+}
+
+/// Nothing selected: the viewer draws no controls over the picture.
+void ClearSelection(const std::shared_ptr<composition::CompositionModel>& model)
+{
+    common::SelectionChangedMsg message(QHash<int, QList<qvtl::QvID>>(), 1000, qvtl::QvID::Null(), 0, 2);
+    model->Notify(message);
+}
+
+/// The plane (200 x 100 units) masked to its middle band, 60 units high, by a closed
+/// four-point rectangle mask (corners from the bottom left, counterclockwise).
+void DressWithBandMask(const std::shared_ptr<kesp::ledra::AssetLayer>& layer, qvtl::QvID& maskId)
+{
+    auto mask = kesp::ledra::Mask::Create(layer->ID(), L"Band");
+    for (const QPointF& at : {QPointF(-100, -30), QPointF(100, -30), QPointF(100, 30), QPointF(-100, 30)})
+        mask->Path()->Points().PushBack(kesp::ledra::PathPoint::Create(
+            mask->Path()->ID(), qvtl::matl::QvPoint<2, float>{float(at.x()), float(at.y())}));
+    mask->Path()->SetClosed(true);
+    layer->Masks().PushBack(mask);
+    maskId = mask->ID();
+}
+
+/// A left-button drag through the view in five moves with the modifiers held throughout (the
+/// test library's own moves carry none).
+void DragWithModifiers(QWidget* view, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers)
+{
+    QTest::mousePress(view, Qt::LeftButton, modifiers, from);
+    for (int step = 1; step <= 5; ++step) {
+        const QPoint at = from + (to - from) * step / 5;
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
+                         modifiers);
+        QApplication::sendEvent(view, &move);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, modifiers, to);
+}
+
+std::vector<QPointF> BandCorners(const ViewMapping& m)
+{
+    return {m.ToView(-100, -30), m.ToView(100, -30), m.ToView(100, 30), m.ToView(-100, 30)};
+}
+
+// A rectangle mask selected with its plane shows its bounding box; Ctrl-dragging the box's
+// corner 2 (top right) scales the mask uniformly about the point opposite the press, near
+// corner 0, and the masked plane is drawn so; undo brings the band back.
+TEST_F(MasksEndToEnd, CtrlDraggingABoxCornerScalesTheMaskFromTheOppositeCorner)
+{
+    qvtl::QvID maskId = qvtl::QvID::Null();
+    ASSERT_NO_FATAL_FAILURE(
+        Open([&](const std::shared_ptr<kesp::ledra::AssetLayer>& layer) { DressWithBandMask(layer, maskId); }));
+    const auto layer = model->Composition()->Layers().GetByID(planeId);
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(layer->Masks().size(), 1u);
+    const auto mask = layer->Masks()[0];
+    const auto band = BandCorners(m);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), band, plane) == 0, 60000);
+
+    // The selection tool, the plane and its mask selected: the mask's box is drawn.
+    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    viewer::AddToSelection(view->Proxy(), 1600, mask->ID(), true);
+    QTest::qWait(200);
+    view->update();
+    QTest::qWait(200);
+
+    // Ctrl-drag of corner 2 towards corner 0, through the view.
+    QUndoStack* undo = editor->Undo();
+    const int before = undo->index();
+    const QPoint press = band[2].toPoint();
+    const QPoint release = press + QPoint(static_cast<int>(-80 * m.scale), static_cast<int>(20 * m.scale));
+    DragWithModifiers(view, press, release, Qt::ControlModifier);
+    ASSERT_EQ(undo->index(), before + 1) << "one undo step";
+
+    // The box's rule, computed here: with s the press and e the release (plane units) and the
+    // box centred on the origin, the factor is |s + e| / |2 s|, about the point -s.
+    const QPointF s((press.x() - m.cx) / m.scale, (m.cy - press.y()) / m.scale);
+    const QPointF e((release.x() - m.cx) / m.scale, (m.cy - release.y()) / m.scale);
+    const double k = std::hypot(s.x() + e.x(), s.y() + e.y()) / std::hypot(2 * s.x(), 2 * s.y());
+    ASSERT_LT(k, 0.8);
+    std::vector<QPointF> scaled;
+    for (const QPointF& at : {QPointF(-100, -30), QPointF(100, -30), QPointF(100, 30), QPointF(-100, 30)}) {
+        const QPointF moved = -s + k * (at + s);
+        scaled.push_back(m.ToView(moved.x(), moved.y()));
+    }
+    ClearSelection(model);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), scaled, plane) == 0, 60000);
+    EXPECT_GT(Mismatches(image, band, plane), 50) << "no longer the band";
+
+    undo->undo();
+    EXPECT_EQ(undo->index(), before);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), band, plane) == 0, 60000);
 }
 
 } // namespace
