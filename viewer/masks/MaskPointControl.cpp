@@ -188,6 +188,9 @@ void MaskPointControl::onFieldChange(const common::FieldChangeMsg& message)
 
 bool MaskPointControl::mousePress(const MouseState& state)
 {
+    // A right press is left to the tool, whose release opens the point's menu.
+    if (state.pressButton == Qt::RightButton)
+        return false;
     return m_point.lock() && LayerPointOf(*this, state, m_pressPosition);
 }
 

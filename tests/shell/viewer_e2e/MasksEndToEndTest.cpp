@@ -10,6 +10,7 @@
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "support/TempFolder.h"
 #include "viewer/masks/MaskShapeWidget.h"
 #include "viewer/selection/CanvasSelection.h"
@@ -18,7 +19,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -361,6 +364,33 @@ TEST_F(MasksEndToEnd, DelInTheViewerDeletesThePickedPointsAsOneStep)
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), hexagon, plane, hexagon) == 0, 60000);
 }
 
+/// A closed mask path of the plane (plane units, +y up) as a polygon in view pixels: straight
+/// segments as they are, curved ones sampled at 64 steps of their cubic.
+std::vector<QPointF> MaskOutline(const kesp::ledra::Mask& mask, const ViewMapping& m)
+{
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    using Vector2 = qvtl::matl::QvVector<2, float>;
+    const auto& points = mask.Path()->Points();
+    std::vector<QPointF> outline;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto& a = *points[i];
+        const auto& b = *points[(i + 1) % points.size()];
+        const auto p0 = boost::get<Point2>(a.Properties()->StaticValue("position"));
+        const auto p3 = boost::get<Point2>(b.Properties()->StaticValue("position"));
+        const auto right = boost::get<Vector2>(a.Properties()->StaticValue("rightHandle"));
+        const auto left = boost::get<Vector2>(b.Properties()->StaticValue("leftHandle"));
+        const QPointF q0(p0.x, p0.y), q3(p3.x, p3.y);
+        const QPointF q1 = a.IsLinear() ? q0 : q0 + QPointF(right.x, right.y);
+        const QPointF q2 = b.IsLinear() ? q3 : q3 + QPointF(left.x, left.y);
+        for (int k = 0; k < 64; ++k) {
+            const double t = k / 64.0, u = 1.0 - t;
+            const QPointF at = u * u * u * q0 + 3 * u * u * t * q1 + 3 * u * t * t * q2 + t * t * t * q3;
+            outline.push_back(m.ToView(at.x(), at.y()));
+        }
+    }
+    return outline;
+}
+
 /// Nothing selected: the viewer draws no controls over the picture.
 void ClearSelection(const std::shared_ptr<composition::CompositionModel>& model)
 {
@@ -448,6 +478,90 @@ TEST_F(MasksEndToEnd, CtrlDraggingABoxCornerScalesTheMaskFromTheOppositeCorner)
     undo->undo();
     EXPECT_EQ(undo->index(), before);
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), band, plane) == 0, 60000);
+}
+
+// With the mask tool, a corner of the rectangle mask clicked and made a locked curve from its
+// menu, then one of its handles dragged: the mask's edge is drawn along the curve the points
+// and handles now give.
+TEST_F(MasksEndToEnd, ALockedCurveCornerDraggedByItsHandleCurvesTheMaskedEdge)
+{
+    qvtl::QvID maskId = qvtl::QvID::Null();
+    ASSERT_NO_FATAL_FAILURE(
+        Open([&](const std::shared_ptr<kesp::ledra::AssetLayer>& layer) { DressWithBandMask(layer, maskId); }));
+    const auto layer = model->Composition()->Layers().GetByID(planeId);
+    ASSERT_TRUE(layer);
+    const auto mask = layer->Masks()[0];
+    const auto band = BandCorners(m);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), band, plane) == 0, 60000);
+
+    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    QToolButton* pen = nullptr;
+    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonMaskPen")))
+        if (button->isVisible() && button->isEnabled())
+            pen = button;
+    ASSERT_TRUE(pen);
+    ShowMaskControl(pen, mask->ID());
+    if (HasFatalFailure())
+        return;
+
+    // Corner 2 picked with a small marquee started outside the mask, then "Locked Curve(s)"
+    // from its menu.
+    const auto corner = mask->Path()->Points()[2];
+    const QPoint at = band[2].toPoint();
+    const QPoint from = at + QPoint(15, -15), until = at + QPoint(-5, 5);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(view, from + (until - from) * step / 4);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, until);
+    view->update();
+    QTest::qWait(200);
+    ASSERT_EQ(model->Selection().value(1602), QList<qvtl::QvID>{corner->ID()});
+    bool chosen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Locked Curve(s)")) {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                chosen = true;
+            }
+        if (!chosen)
+            menu->close();
+    });
+    poll.start();
+    QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, at);
+    QTRY_VERIFY_WITH_TIMEOUT(chosen && !QApplication::activePopupWidget(), 10000);
+    ASSERT_FALSE(corner->IsLinear());
+    ASSERT_TRUE(corner->IsLocked());
+    view->update();
+    QTest::qWait(200);
+
+    // Its right handle dragged 25 pixels up, through the view.
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    using Vector2 = qvtl::matl::QvVector<2, float>;
+    const auto position = boost::get<Point2>(corner->Properties()->StaticValue("position"));
+    const auto handle = boost::get<Vector2>(corner->Properties()->StaticValue("rightHandle"));
+    const QPoint grab = m.ToView(position.x + handle.x, position.y + handle.y).toPoint();
+    const QPoint to = grab + QPoint(0, -25);
+    QUndoStack* undo = editor->Undo();
+    const int before = undo->index();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, grab);
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(view, grab + (to - grab) * step / 5);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_EQ(undo->index(), before + 1) << "one undo step";
+    const auto dragged = boost::get<Vector2>(corner->Properties()->StaticValue("rightHandle"));
+    EXPECT_NEAR(dragged.x, handle.x, 1.0 / m.scale + 0.01);
+    EXPECT_NEAR(dragged.y, handle.y + 25.0 / m.scale, 1.0 / m.scale + 0.01);
+
+    ClearSelection(model);
+    const auto curved = MaskOutline(*mask, m);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), curved, plane) == 0, 60000);
+    EXPECT_GT(Mismatches(image, band, plane), 10) << "the edge is no longer straight";
 }
 
 } // namespace
