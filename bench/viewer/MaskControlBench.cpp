@@ -5,6 +5,7 @@
 //   plus N 16-pixel pixmaps (with the same clear);
 //   a hover pass asking every segment about one cursor position on the curve - goal for 200
 //   points: at most 2x a bare 33-step sampling of each cubic.
+// Each pass runs inside a geometry pass, as the control manager's painting and hit tests do.
 #include "ViewerBench.h"
 
 #include "app/KespDocument.h"
@@ -21,6 +22,7 @@
 #include "viewer/TimelineObject.h"
 #include "viewer/TimelineProxies.h"
 #include "viewer/controls/ControlManager.h"
+#include "viewer/controls/GeometryPass.h"
 #include "viewer/masks/MaskBezierControl.h"
 #include "viewer/masks/MaskPointControl.h"
 
@@ -36,6 +38,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace kesp::ui::viewer;
@@ -115,6 +119,21 @@ double MedianMicroseconds(int runs, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
+/// The medians of two pieces of work run in turns, so that a change of the machine's load
+/// falls on both alike.
+std::pair<double, double> MedianMicrosecondsInTurns(int runs, const std::function<void()>& first,
+                                                    const std::function<void()>& second)
+{
+    std::vector<double> a, b;
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(MedianMicroseconds(1, first));
+        b.push_back(MedianMicroseconds(1, second));
+    }
+    std::nth_element(a.begin(), a.begin() + a.size() / 2, a.end());
+    std::nth_element(b.begin(), b.begin() + b.size() / 2, b.end());
+    return {a[a.size() / 2], b[b.size() / 2]};
+}
+
 struct Figures {
     double paint = 0, barePaint = 0, hover = 0, bareHover = 0;
 };
@@ -144,15 +163,18 @@ Figures Measure(int points)
     }
     const QPixmap icon = MaskPointImage(":/images/images/mask-point-handle-checked.png", 1.0);
     Figures f;
-    f.paint = MedianMicroseconds(21, [&] {
+    const auto paint = [&] {
         image.fill(Qt::transparent);
         QPainter painter(&image);
+        // The view's overlay hands the controls an antialiased painter.
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const GeometryPass pass;
         for (const auto& s : scene.segments)
             s->paintOverlay(painter, nullptr, Control::Matrix4d());
         for (const auto& p : scene.pointControls)
             p->paintOverlay(painter, nullptr, Control::Matrix4d());
-    });
-    f.barePaint = MedianMicroseconds(21, [&] {
+    };
+    const auto barePaint = [&] {
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, true);
@@ -169,16 +191,18 @@ Figures Measure(int points)
         painter.drawPath(path);
         for (const auto& c : cubics)
             painter.drawPixmap(QPointF(c[0].x() - 8, c[0].y() - 8), icon);
-    });
+    };
+    std::tie(f.paint, f.barePaint) = MedianMicrosecondsInTurns(41, paint, barePaint);
     // One hover: the cursor on the first segment, asked of every segment as the view does.
     const QPoint cursor = probes.empty() ? QPoint(960, 540) : probes.front();
-    f.hover = MedianMicroseconds(21, [&] {
+    const auto hover = [&] {
         int hits = 0;
+        const GeometryPass pass;
         for (const auto& s : scene.segments)
             hits += s->hitTest(cursor.x(), cursor.y());
         benchmark::DoNotOptimize(hits);
-    });
-    f.bareHover = MedianMicroseconds(21, [&] {
+    };
+    const auto bareHover = [&] {
         double sum = 0;
         for (std::size_t i = 0; i < scene.segments.size(); ++i) {
             const auto s =
@@ -189,7 +213,8 @@ Figures Measure(int points)
             }
         }
         benchmark::DoNotOptimize(sum);
-    });
+    };
+    std::tie(f.hover, f.bareHover) = MedianMicrosecondsInTurns(41, hover, bareHover);
     return f;
 }
 

@@ -18,6 +18,7 @@
 #include "viewer/controls/Control.h"
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/controls/ControlManager.h"
+#include "viewer/controls/GeometryPass.h"
 #include "viewer/controls/PropertyModifier.h"
 
 #include <QPainter>
@@ -192,6 +193,8 @@ void ControlManager::PaintOverlay(QPainter& painter)
     if (controls.empty())
         return;
     ResetOverlayLayout();
+    // The controls of one object draw from the same object and view geometry: read once.
+    const GeometryPass pass;
     for (const auto& control : controls) {
         if (!control->isActive())
             continue;

@@ -84,4 +84,15 @@ void GeometryPass::KeepViewState(const void* view, const ledra::PanelRenderState
     m_viewStates.emplace_back(view, &state);
 }
 
+const GeometryPass::Derived* GeometryPass::FindDerived(const void* object, const void* context, int tag, int time) const
+{
+    const auto found = m_derived.find(DerivedKey{object, context, tag, time});
+    return found == m_derived.end() ? nullptr : &found->second;
+}
+
+void GeometryPass::KeepDerived(const void* object, const void* context, int tag, int time, const Derived& derived)
+{
+    m_derived.emplace(DerivedKey{object, context, tag, time}, derived);
+}
+
 } // namespace kesp::ui::viewer

@@ -57,6 +57,17 @@ public:
     const ledra::PanelRenderState::State* FindViewState(const void* view) const;
     void KeepViewState(const void* view, const ledra::PanelRenderState::State& state);
 
+    /// A matrix that every control of one data-model object derives alike, such as a mask's
+    /// space to world or from a view's pixels back to it: kept for the object and a context (a
+    /// view or a kind of animation), both by address, a caller's tag and a time. `usable` is
+    /// false where the matrix could not be made (an inverse that does not exist).
+    struct Derived {
+        Matrix4f matrix;
+        bool usable = false;
+    };
+    const Derived* FindDerived(const void* object, const void* context, int tag, int time) const;
+    void KeepDerived(const void* object, const void* context, int tag, int time, const Derived& derived);
+
 private:
     struct TransformKey {
         const void* object;
@@ -85,6 +96,24 @@ private:
             return hash(key.properties) ^ (hash(key.name) * 31u) ^ (hash(key.animationKind) * 131u);
         }
     };
+    struct DerivedKey {
+        const void* object;
+        const void* context;
+        int tag;
+        int time;
+        bool operator==(const DerivedKey& other) const
+        {
+            return object == other.object && context == other.context && tag == other.tag && time == other.time;
+        }
+    };
+    struct DerivedKeyHash {
+        std::size_t operator()(const DerivedKey& key) const
+        {
+            const std::hash<const void*> hash;
+            return hash(key.object) ^ (hash(key.context) * 31u) ^ (static_cast<std::size_t>(key.tag) * 131u)
+                ^ (static_cast<std::size_t>(key.time) * 8191u);
+        }
+    };
     struct KeptMapping {
         const void* view;
         bool is3D;
@@ -99,6 +128,7 @@ private:
     std::unordered_map<const void*, std::pair<int, int>> m_sizes;
     std::unordered_map<PositionKey, Control::Point3, PositionKeyHash> m_positions;
     std::vector<std::pair<const void*, const ledra::PanelRenderState::State*>> m_viewStates;
+    std::unordered_map<DerivedKey, Derived, DerivedKeyHash> m_derived;
 };
 
 } // namespace kesp::ui::viewer

@@ -7,6 +7,7 @@
 #include "viewer/TimelineObject.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
+#include "viewer/controls/GeometryPass.h"
 #include "viewer/controls/ObjectChildControls.h"
 
 #include <QCursor>
@@ -14,7 +15,9 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
+#include <algorithm>
 #include <iostream>
+#include <typeinfo>
 
 namespace kesp::ui::viewer {
 
@@ -23,30 +26,10 @@ namespace {
 using Point2 = qvtl::matl::QvPoint2_32f;
 using Point3 = qvtl::matl::QvPoint3_32f;
 
-/// The inverse of clipEye x full for flat views, kept for the last pair asked: every segment of
-/// a mask asks with the same two matrices, so a hover pass inverts once, not once per segment.
-bool FlatViewToMask(const Control::Matrix4f& clipEye, const Control::Matrix4f& full, Control::Matrix4f& inverse)
-{
-    struct Cache {
-        Control::Matrix4f clipEye, full, inverse;
-        bool valid = false, invertible = false;
-    };
-    static Cache cache;
-    if (!cache.valid || cache.clipEye != clipEye || cache.full != full) {
-        Control::Matrix4f product = clipEye;
-        product *= full;
-        cache.clipEye = clipEye;
-        cache.full = full;
-        cache.invertible = full.IsInvertible() && clipEye.IsInvertible() && product.IsInvertible();
-        if (cache.invertible) {
-            product.Invert();
-            cache.inverse = product;
-        }
-        cache.valid = true;
-    }
-    inverse = cache.inverse;
-    return cache.invertible;
-}
+// What the controls of one mask keep alike in a geometry pass (GeometryPass::KeepDerived tags).
+constexpr int kMaskToWorld = 0;
+constexpr int kMaskToWorldWithExtra = 1;
+constexpr int kFlatViewToMask = 2; // and 3 through the 3D projection
 
 bool NearlyEqualPoints(const Point3& a, const Point3& b)
 {
@@ -88,6 +71,14 @@ MaskBezierControl::MaskBezierControl(const std::shared_ptr<TimelineObject>& obje
 Control::Matrix4f MaskBezierControl::MaskToWorld(const AbstractObjectAnimation& animation, const ledra::Mask& mask,
                                                  int time, bool withExtraTransform)
 {
+    // Every control of a mask asks this for each of its segments and points: once per pass.
+    GeometryPass* pass = GeometryPass::Current();
+    const void* kind = &typeid(animation);
+    const int tag = withExtraTransform ? kMaskToWorldWithExtra : kMaskToWorld;
+    if (pass) {
+        if (const auto* kept = pass->FindDerived(&mask, kind, tag, time))
+            return kept->matrix;
+    }
     // A mask's path lies in the picture's own pixels, which the object's space stretches by the
     // pixel aspect ratio.
     Matrix4f m = animation.worldTransform();
@@ -95,13 +86,43 @@ Control::Matrix4f MaskBezierControl::MaskToWorld(const AbstractObjectAnimation& 
     aspect(0, 0) = static_cast<float>(animation.pixelAspectRatio());
     m *= aspect;
     m *= mask.TransformationAtTime(time, withExtraTransform);
+    if (pass)
+        pass->KeepDerived(&mask, kind, tag, time, GeometryPass::Derived{m, true});
     return m;
+}
+
+bool MaskBezierControl::FlatViewToMask(const ledra::Mask& mask, int time, bool is3D, Matrix4f& inverse) const
+{
+    // The inverse of the view's mapping times the mask's: made once per pass for all segments.
+    GeometryPass* pass = GeometryPass::Current();
+    const auto proxy = TimelineProxy();
+    const int tag = kFlatViewToMask + (is3D ? 1 : 0);
+    if (pass) {
+        if (const auto* kept = pass->FindDerived(&mask, proxy.get(), tag, time)) {
+            inverse = kept->matrix;
+            return kept->usable;
+        }
+    }
+    GeometryPass::Derived made;
+    const Matrix4f full = MaskToWorld(*Animation(), mask, time, false);
+    const Matrix4f clipEye = ClipEyeMatrix(is3D);
+    Matrix4f product = clipEye;
+    product *= full;
+    made.usable = full.IsInvertible() && clipEye.IsInvertible() && product.IsInvertible();
+    if (made.usable) {
+        product.Invert();
+        made.matrix = product;
+    }
+    if (pass)
+        pass->KeepDerived(&mask, proxy.get(), tag, time, made);
+    inverse = made.matrix;
+    return made.usable;
 }
 
 void MaskBezierControl::paintOverlay(QPainter& painter, const std::shared_ptr<glarn::GlarnCamera>& camera,
                                      const Matrix4d&)
 {
-    m_painted = QPainterPath();
+    m_painted.clear();
     const auto mask = m_mask.lock();
     const auto a = m_firstPoint.lock();
     const auto b = m_secondPoint.lock();
@@ -110,14 +131,18 @@ void MaskBezierControl::paintOverlay(QPainter& painter, const std::shared_ptr<gl
     if (!mask || !a || !b || !proxy || !animation)
         return;
     const int time = animation->currentTime();
-    const BezierSegment segment = BezierSegment::Between(*a, *b, time);
+    bool straight = false;
+    const BezierSegment segment = BezierSegment::Between(*a, *b, time, straight);
     if (common::NearlyEqual(segment.p0.x, segment.p3.x) && common::NearlyEqual(segment.p0.y, segment.p3.y))
         return;
-    MaskPolyline line;
-    if (IsStraightSegment(*a, *b, time))
-        line = {segment.p0, segment.p3};
-    else
+    MaskPolyline& line = m_line;
+    line.clear();
+    if (straight) {
+        line.push_back(segment.p0);
+        line.push_back(segment.p3);
+    } else {
         segment.Flatten(line, MaskCurveTolerance(proxy->ActiveViewStateConst().zoom), 0);
+    }
     if (!CheckMaskCurve(line, segment, std::cerr))
         return;
 
@@ -125,7 +150,6 @@ void MaskBezierControl::paintOverlay(QPainter& painter, const std::shared_ptr<gl
     const ViewMapping mapping = MakeViewMapping();
     const double ratio = proxy->DevicePixelRatio() > 0 ? proxy->DevicePixelRatio() : 1.0;
     const bool clip = camera && animation->is3D();
-    QPainterPath path;
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
         Point3 from = m.TransformPoint(Point3{line[i].x, line[i].y, 0.0f});
         Point3 to = m.TransformPoint(Point3{line[i + 1].x, line[i + 1].y, 0.0f});
@@ -135,25 +159,28 @@ void MaskBezierControl::paintOverlay(QPainter& painter, const std::shared_ptr<gl
             continue;
         const QPointF start = ObjectToView(from, mapping) / ratio;
         const QPointF end = ObjectToView(to, mapping) / ratio;
-        if (path.isEmpty())
-            path.moveTo(start);
-        path.lineTo(start);
-        path.lineTo(end);
+        // The pieces of a flattened curve share their joints: each joint once.
+        if (m_painted.isEmpty() || m_painted.constLast() != start)
+            m_painted.append(start);
+        m_painted.append(end);
     }
-    if (path.isEmpty())
+    if (m_painted.isEmpty())
         return;
-    m_painted = path;
 
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    QPen pen = painter.pen();
+    // The shadow one pixel down and right, then the curve; the painter's pen and hints are put
+    // back afterwards (cheaper than saving its whole state for every segment).
+    const QPen kept = painter.pen();
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    if (!antialiased)
+        painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen = kept;
     pen.setStyle(Qt::SolidLine);
     pen.setColor(QColor(0, 0, 0, 128));
     painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.translate(1, 1);
-    painter.drawPath(path);
-    painter.translate(-1, -1);
+    m_shadow.resize(m_painted.size());
+    for (int i = 0; i < m_painted.size(); ++i)
+        m_shadow[i] = m_painted[i] + QPointF(1, 1);
+    painter.drawPolyline(m_shadow);
     if (IsHovered()) {
         pen.setColor(Qt::white);
     } else {
@@ -161,8 +188,17 @@ void MaskBezierControl::paintOverlay(QPainter& painter, const std::shared_ptr<gl
         pen.setColor(QColor::fromRgbF(colour.R(false), colour.G(false), colour.B(false), 1.0));
     }
     painter.setPen(pen);
-    painter.drawPath(path);
-    painter.restore();
+    painter.drawPolyline(m_painted);
+    painter.setPen(kept);
+    if (!antialiased)
+        painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+QPainterPath MaskBezierControl::PaintedPath() const
+{
+    QPainterPath path;
+    path.addPolygon(m_painted);
+    return path;
 }
 
 bool MaskBezierControl::hitTest(int x, int y)
@@ -175,9 +211,6 @@ bool MaskBezierControl::hitTest(int x, int y)
     if (!mask || !a || !b || !proxy || !animation)
         return false;
     const int time = animation->currentTime();
-    const Matrix4f full = MaskToWorld(*animation, *mask, time, false);
-    if (!full.IsInvertible())
-        return false;
     const bool is3D = animation->is3D();
     const int viewSize[2] = {proxy->WidgetWidth(), proxy->WidgetHeight()};
     const double ratio = proxy->DevicePixelRatio();
@@ -187,16 +220,19 @@ bool MaskBezierControl::hitTest(int x, int y)
     const float half = static_cast<float>(s) / 2.0f;
     const Point2 viewCorners[2] = {{x - half, y - half}, {x + half, y + half}};
     try {
-        const Matrix4f clipEye = ClipEyeMatrix(is3D);
         if (!camera) {
             // Flat: the point goes back through the view and the mask's transformation at once.
             Matrix4f inverse;
-            if (!FlatViewToMask(clipEye, full, inverse))
+            if (!FlatViewToMask(*mask, time, is3D, inverse))
                 return false;
             const float deviceHeight = static_cast<float>(viewSize[1] * ratio);
             for (int i = 0; i < 2; ++i)
                 corners[i] = inverse.TransformPoint(Point3{viewCorners[i].x, deviceHeight - viewCorners[i].y, 0.0f});
         } else {
+            const Matrix4f full = MaskToWorld(*animation, *mask, time, false);
+            if (!full.IsInvertible())
+                return false;
+            const Matrix4f clipEye = ClipEyeMatrix(true);
             for (int i = 0; i < 2; ++i) {
                 if (!IntersectViewRayWithPlane(proxy->ActiveViewStateConst().viewType, viewCorners[i], viewSize, ratio,
                                                camera, full, clipEye, corners[i]))
@@ -219,10 +255,16 @@ bool MaskBezierControl::hitTest(int x, int y)
         }
         return false;
     }
+    // The curve lies within the rectangle of its control points: far segments are done here.
+    const float left = std::min({segment.p0.x, segment.p1.x, segment.p2.x, segment.p3.x});
+    const float right = std::max({segment.p0.x, segment.p1.x, segment.p2.x, segment.p3.x});
+    const float top = std::min({segment.p0.y, segment.p1.y, segment.p2.y, segment.p3.y});
+    const float bottom = std::max({segment.p0.y, segment.p1.y, segment.p2.y, segment.p3.y});
+    // (Compared by hand: a flat rectangle, as of a level curve, still meets the square.)
+    if (right < square.left() || left > square.right() || bottom < square.top() || top > square.bottom())
+        return false;
     QPainterPath cubic(QPointF(segment.p0.x, segment.p0.y));
     cubic.cubicTo(segment.p1.x, segment.p1.y, segment.p2.x, segment.p2.y, segment.p3.x, segment.p3.y);
-    if (!cubic.controlPointRect().intersects(square))
-        return false;
     QPainterPathStroker stroker;
     // The stroke is as wide as the hit square has pixels, taken in mask units.
     stroker.setWidth(static_cast<qreal>(s));

@@ -4,6 +4,7 @@
 #include "viewer/masks/MaskCurve.h"
 
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <memory>
 #include <ostream>
@@ -44,18 +45,27 @@ public:
     std::shared_ptr<ledra::PathPoint> SecondPoint() const { return m_secondPoint.lock(); }
     /// The drawn path of the last paint in the painter's (logical) pixels; empty when nothing
     /// was drawn.
-    const QPainterPath& PaintedPath() const { return m_painted; }
+    QPainterPath PaintedPath() const;
 
     /// The mask's space to world at a time: the object's world transform, the picture's pixel
     /// aspect ratio, then the mask's own transformation (with or without its extra transform).
+    /// Kept by a living GeometryPass for every control of the mask.
     static Matrix4f MaskToWorld(const AbstractObjectAnimation& animation, const ledra::Mask& mask, int time,
                                 bool withExtraTransform);
 
 private:
+    /// From the view's device pixels (y up, no camera) to the mask's space without its extra
+    /// transform at a time; false where that cannot be inverted.
+    bool FlatViewToMask(const ledra::Mask& mask, int time, bool is3D, Matrix4f& inverse) const;
+
     std::weak_ptr<ledra::Mask> m_mask;
     std::weak_ptr<ledra::PathPoint> m_firstPoint;
     std::weak_ptr<ledra::PathPoint> m_secondPoint;
-    QPainterPath m_painted;
+    /// The drawn polyline of the last paint, and the flattened curve it came from (kept to
+    /// draw again without allocating).
+    QPolygonF m_painted;
+    QPolygonF m_shadow;
+    MaskPolyline m_line;
 };
 
 } // namespace kesp::ui::viewer

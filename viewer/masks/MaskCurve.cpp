@@ -31,11 +31,12 @@ bool NearlyEqualPoints(const Point& a, const Point& b)
     return common::NearlyEqual(a.x, b.x) && common::NearlyEqual(a.y, b.y);
 }
 
-bool HandlesEqual(const ledra::PathPoint& a, const ledra::PathPoint& b, ledra::TimeMs time)
+/// A segment runs straight when both its points are linear or A's right handle equals B's left.
+template <typename Vector>
+bool Straight(const ledra::PathPoint& a, const ledra::PathPoint& b, const Vector& right, const Vector& left)
 {
-    const auto right = Vector2ValueAtTime(*a.Properties(), "rightHandle", time);
-    const auto left = Vector2ValueAtTime(*b.Properties(), "leftHandle", time);
-    return common::NearlyEqual(right.x, left.x) && common::NearlyEqual(right.y, left.y);
+    return (a.IsLinear() && b.IsLinear())
+        || (common::NearlyEqual(right.x, left.x) && common::NearlyEqual(right.y, left.y));
 }
 
 Point Mid(const Point& a, const Point& b) { return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}; }
@@ -64,10 +65,18 @@ void ForEachSegment(const ledra::MotionPath& path, Visit&& visit)
 
 BezierSegment BezierSegment::Between(const ledra::PathPoint& a, const ledra::PathPoint& b, ledra::TimeMs time)
 {
+    bool straight = false;
+    return Between(a, b, time, straight);
+}
+
+BezierSegment BezierSegment::Between(const ledra::PathPoint& a, const ledra::PathPoint& b, ledra::TimeMs time,
+                                     bool& straight)
+{
     const Point p0 = PositionAt(a, time);
     const Point p3 = PositionAt(b, time);
     const auto right = Vector2ValueAtTime(*a.Properties(), "rightHandle", time);
     const auto left = Vector2ValueAtTime(*b.Properties(), "leftHandle", time);
+    straight = Straight(a, b, right, left);
     return {p0, {p0.x + right.x, p0.y + right.y}, {p3.x + left.x, p3.y + left.y}, p3};
 }
 
@@ -127,21 +136,23 @@ float MaskCurveTolerance(double zoom)
 
 bool IsStraightSegment(const ledra::PathPoint& a, const ledra::PathPoint& b, ledra::TimeMs time)
 {
-    return (a.IsLinear() && b.IsLinear()) || HandlesEqual(a, b, time);
+    bool straight = false;
+    BezierSegment::Between(a, b, time, straight);
+    return straight;
 }
 
 void FlattenMaskPath(const ledra::MotionPath& path, ledra::TimeMs time, MaskPolyline& points, float tolerance)
 {
     ForEachSegment(path, [&](const ledra::PathPoint& a, const ledra::PathPoint& b) {
-        const Point from = PositionAt(a, time);
-        const Point to = PositionAt(b, time);
-        if (NearlyEqualPoints(from, to)) {
-            points.push_back(from);
-        } else if (!IsStraightSegment(a, b, time)) {
-            BezierSegment::Between(a, b, time).Flatten(points, tolerance, 0);
+        bool straight = false;
+        const BezierSegment s = BezierSegment::Between(a, b, time, straight);
+        if (NearlyEqualPoints(s.p0, s.p3)) {
+            points.push_back(s.p0);
+        } else if (!straight) {
+            s.Flatten(points, tolerance, 0);
         } else {
-            points.push_back(from);
-            points.push_back(to);
+            points.push_back(s.p0);
+            points.push_back(s.p3);
         }
     });
 }
@@ -155,8 +166,9 @@ RotatedRect MaskPathBoundingQuad(const ledra::MotionPath& path, ledra::TimeMs ti
     const Point first = PositionAt(*points[0], time);
     curve.moveTo(first.x, first.y);
     ForEachSegment(path, [&](const ledra::PathPoint& a, const ledra::PathPoint& b) {
-        const BezierSegment s = BezierSegment::Between(a, b, time);
-        if (NearlyEqualPoints(s.p0, s.p3) || IsStraightSegment(a, b, time))
+        bool straight = false;
+        const BezierSegment s = BezierSegment::Between(a, b, time, straight);
+        if (NearlyEqualPoints(s.p0, s.p3) || straight)
             curve.lineTo(s.p3.x, s.p3.y);
         else
             curve.cubicTo(s.p1.x, s.p1.y, s.p2.x, s.p2.y, s.p3.x, s.p3.y);

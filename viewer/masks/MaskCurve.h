@@ -27,6 +27,9 @@ struct BezierSegment {
 
     /// The segment between two path points at a time (milliseconds).
     static BezierSegment Between(const ledra::PathPoint& a, const ledra::PathPoint& b, ledra::TimeMs time);
+    /// The same, with whether it runs straight (IsStraightSegment) from the same reads.
+    static BezierSegment Between(const ledra::PathPoint& a, const ledra::PathPoint& b, ledra::TimeMs time,
+                                 bool& straight);
 
     /// The distance from q to the chord p0-p3.
     float ChordDistance(const qvtl::matl::QvPoint2_32f& q) const;

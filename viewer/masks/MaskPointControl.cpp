@@ -25,6 +25,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace kesp::ui::viewer {
 
@@ -95,8 +96,9 @@ MaskPointControlMenu* MaskPointMenuOf(const Control& control, const std::weak_pt
 
 const QPixmap& MaskPointImage(const char* path, double devicePixelRatio)
 {
-    static std::map<std::string, QPixmap> images;
-    const auto found = images.find(path);
+    // Looked up for every point drawn: by the text, without making a string of it.
+    static std::map<std::string, QPixmap, std::less<>> images;
+    const auto found = images.find(std::string_view(path));
     if (found != images.end())
         return found->second;
     return images.emplace(path, common::KespApplication::LoadPixmap(QString::fromLatin1(path), devicePixelRatio))
@@ -186,6 +188,9 @@ void MaskPointControl::onFieldChange(const common::FieldChangeMsg& message)
 
 bool MaskPointControl::mousePress(const MouseState& state)
 {
+    // A right press is left to the tool, whose release opens the point's menu.
+    if (state.pressButton == Qt::RightButton)
+        return false;
     return m_point.lock() && LayerPointOf(*this, state, m_pressPosition);
 }
 

@@ -4,6 +4,7 @@
 
 #include "ViewerE2EFixture.h"
 
+#include "common/SelectionChangedMsg.h"
 #include "engines/kivo/IntegerEditorWidget.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -20,7 +21,11 @@
 #include "viewer/tools/EditingToolModes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -456,6 +461,206 @@ TEST_F(MasksEndToEnd, TwoSelectedMasksDragTogetherLiveWhileThePanelIsOpen)
         EXPECT_EQ(control->mousePress(state), code >= 1004 && code <= 1008) << "tool " << code;
         control->mouseRelease(state);
     }
+}
+
+/// A closed mask path of the plane (plane units, +y up) as a polygon in view pixels: straight
+/// segments as they are, curved ones sampled at 64 steps of their cubic.
+std::vector<QPointF> MaskOutline(const kesp::ledra::Mask& mask, const ViewMapping& m)
+{
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    using Vector2 = qvtl::matl::QvVector<2, float>;
+    const auto& points = mask.Path()->Points();
+    std::vector<QPointF> outline;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto& a = *points[i];
+        const auto& b = *points[(i + 1) % points.size()];
+        const auto p0 = boost::get<Point2>(a.Properties()->StaticValue("position"));
+        const auto p3 = boost::get<Point2>(b.Properties()->StaticValue("position"));
+        const auto right = boost::get<Vector2>(a.Properties()->StaticValue("rightHandle"));
+        const auto left = boost::get<Vector2>(b.Properties()->StaticValue("leftHandle"));
+        const QPointF q0(p0.x, p0.y), q3(p3.x, p3.y);
+        const QPointF q1 = a.IsLinear() ? q0 : q0 + QPointF(right.x, right.y);
+        const QPointF q2 = b.IsLinear() ? q3 : q3 + QPointF(left.x, left.y);
+        for (int k = 0; k < 64; ++k) {
+            const double t = k / 64.0, u = 1.0 - t;
+            const QPointF at = u * u * u * q0 + 3 * u * u * t * q1 + 3 * u * t * t * q2 + t * t * t * q3;
+            outline.push_back(m.ToView(at.x(), at.y()));
+        }
+    }
+    return outline;
+}
+
+/// Nothing selected: the viewer draws no controls over the picture.
+void ClearSelection(const std::shared_ptr<composition::CompositionModel>& model)
+{
+    common::SelectionChangedMsg message(QHash<int, QList<qvtl::QvID>>(), 1000, qvtl::QvID::Null(), 0, 2);
+    model->Notify(message);
+}
+
+/// The plane (200 x 100 units) masked to its middle band, 60 units high, by a closed
+/// four-point rectangle mask (corners from the bottom left, counterclockwise).
+void DressWithBandMask(const std::shared_ptr<kesp::ledra::AssetLayer>& layer, qvtl::QvID& maskId)
+{
+    auto mask = kesp::ledra::Mask::Create(layer->ID(), L"Band");
+    for (const QPointF& at : {QPointF(-100, -30), QPointF(100, -30), QPointF(100, 30), QPointF(-100, 30)})
+        mask->Path()->Points().PushBack(kesp::ledra::PathPoint::Create(
+            mask->Path()->ID(), qvtl::matl::QvPoint<2, float>{float(at.x()), float(at.y())}));
+    mask->Path()->SetClosed(true);
+    layer->Masks().PushBack(mask);
+    maskId = mask->ID();
+}
+
+/// A left-button drag through the view in five moves with the modifiers held throughout (the
+/// test library's own moves carry none).
+void DragWithModifiers(QWidget* view, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers)
+{
+    QTest::mousePress(view, Qt::LeftButton, modifiers, from);
+    for (int step = 1; step <= 5; ++step) {
+        const QPoint at = from + (to - from) * step / 5;
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
+                         modifiers);
+        QApplication::sendEvent(view, &move);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, modifiers, to);
+}
+
+std::vector<QPointF> BandCorners(const ViewMapping& m)
+{
+    return {m.ToView(-100, -30), m.ToView(100, -30), m.ToView(100, 30), m.ToView(-100, 30)};
+}
+
+// A rectangle mask selected with its plane shows its bounding box; Ctrl-dragging the box's
+// corner 2 (top right) scales the mask uniformly about the point opposite the press, near
+// corner 0, and the masked plane is drawn so; undo brings the band back.
+TEST_F(MasksEndToEnd, CtrlDraggingABoxCornerScalesTheMaskFromTheOppositeCorner)
+{
+    qvtl::QvID maskId = qvtl::QvID::Null();
+    ASSERT_NO_FATAL_FAILURE(
+        Open([&](const std::shared_ptr<kesp::ledra::AssetLayer>& layer) { DressWithBandMask(layer, maskId); }));
+    const auto layer = model->Composition()->Layers().GetByID(planeId);
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(layer->Masks().size(), 1u);
+    const auto mask = layer->Masks()[0];
+    const auto band = BandCorners(m);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), band, plane) == 0, 60000);
+
+    // The selection tool, the plane and its mask selected: the mask's box is drawn.
+    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    viewer::AddToSelection(view->Proxy(), 1600, mask->ID(), true);
+    QTest::qWait(200);
+    view->update();
+    QTest::qWait(200);
+
+    // Ctrl-drag of corner 2 towards corner 0, through the view.
+    QUndoStack* undo = editor->Undo();
+    const int before = undo->index();
+    const QPoint press = band[2].toPoint();
+    const QPoint release = press + QPoint(static_cast<int>(-80 * m.scale), static_cast<int>(20 * m.scale));
+    DragWithModifiers(view, press, release, Qt::ControlModifier);
+    ASSERT_EQ(undo->index(), before + 1) << "one undo step";
+
+    // The box's rule, computed here: with s the press and e the release (plane units) and the
+    // box centred on the origin, the factor is |s + e| / |2 s|, about the point -s.
+    const QPointF s((press.x() - m.cx) / m.scale, (m.cy - press.y()) / m.scale);
+    const QPointF e((release.x() - m.cx) / m.scale, (m.cy - release.y()) / m.scale);
+    const double k = std::hypot(s.x() + e.x(), s.y() + e.y()) / std::hypot(2 * s.x(), 2 * s.y());
+    ASSERT_LT(k, 0.8);
+    std::vector<QPointF> scaled;
+    for (const QPointF& at : {QPointF(-100, -30), QPointF(100, -30), QPointF(100, 30), QPointF(-100, 30)}) {
+        const QPointF moved = -s + k * (at + s);
+        scaled.push_back(m.ToView(moved.x(), moved.y()));
+    }
+    ClearSelection(model);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), scaled, plane) == 0, 60000);
+    EXPECT_GT(Mismatches(image, band, plane), 50) << "no longer the band";
+
+    undo->undo();
+    EXPECT_EQ(undo->index(), before);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), band, plane) == 0, 60000);
+}
+
+// With the mask tool, a corner of the rectangle mask clicked and made a locked curve from its
+// menu, then one of its handles dragged: the mask's edge is drawn along the curve the points
+// and handles now give.
+TEST_F(MasksEndToEnd, ALockedCurveCornerDraggedByItsHandleCurvesTheMaskedEdge)
+{
+    qvtl::QvID maskId = qvtl::QvID::Null();
+    ASSERT_NO_FATAL_FAILURE(
+        Open([&](const std::shared_ptr<kesp::ledra::AssetLayer>& layer) { DressWithBandMask(layer, maskId); }));
+    const auto layer = model->Composition()->Layers().GetByID(planeId);
+    ASSERT_TRUE(layer);
+    const auto mask = layer->Masks()[0];
+    const auto band = BandCorners(m);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), band, plane) == 0, 60000);
+
+    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    QToolButton* pen = nullptr;
+    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonMaskPen")))
+        if (button->isVisible() && button->isEnabled())
+            pen = button;
+    ASSERT_TRUE(pen);
+    ShowMaskControl(pen, mask->ID());
+    if (HasFatalFailure())
+        return;
+
+    // Corner 2 picked with a small marquee started outside the mask, then "Locked Curve(s)"
+    // from its menu.
+    const auto corner = mask->Path()->Points()[2];
+    const QPoint at = band[2].toPoint();
+    const QPoint from = at + QPoint(15, -15), until = at + QPoint(-5, 5);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(view, from + (until - from) * step / 4);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, until);
+    view->update();
+    QTest::qWait(200);
+    ASSERT_EQ(model->Selection().value(1602), QList<qvtl::QvID>{corner->ID()});
+    bool chosen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Locked Curve(s)")) {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                chosen = true;
+            }
+        if (!chosen)
+            menu->close();
+    });
+    poll.start();
+    QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, at);
+    QTRY_VERIFY_WITH_TIMEOUT(chosen && !QApplication::activePopupWidget(), 10000);
+    ASSERT_FALSE(corner->IsLinear());
+    ASSERT_TRUE(corner->IsLocked());
+    view->update();
+    QTest::qWait(200);
+
+    // Its right handle dragged 25 pixels up, through the view.
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    using Vector2 = qvtl::matl::QvVector<2, float>;
+    const auto position = boost::get<Point2>(corner->Properties()->StaticValue("position"));
+    const auto handle = boost::get<Vector2>(corner->Properties()->StaticValue("rightHandle"));
+    const QPoint grab = m.ToView(position.x + handle.x, position.y + handle.y).toPoint();
+    const QPoint to = grab + QPoint(0, -25);
+    QUndoStack* undo = editor->Undo();
+    const int before = undo->index();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, grab);
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(view, grab + (to - grab) * step / 5);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_EQ(undo->index(), before + 1) << "one undo step";
+    const auto dragged = boost::get<Vector2>(corner->Properties()->StaticValue("rightHandle"));
+    EXPECT_NEAR(dragged.x, handle.x, 1.0 / m.scale + 0.01);
+    EXPECT_NEAR(dragged.y, handle.y + 25.0 / m.scale, 1.0 / m.scale + 0.01);
+
+    ClearSelection(model);
+    const auto curved = MaskOutline(*mask, m);
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), curved, plane) == 0, 60000);
+    EXPECT_GT(Mismatches(image, band, plane), 10) << "the edge is no longer straight";
 }
 
 } // namespace

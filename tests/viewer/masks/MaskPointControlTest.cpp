@@ -290,6 +290,21 @@ TEST_F(MaskPointControlTest, CtrlDragOfALockedHandleUnlocksItOnce)
     }
 }
 
+// The right button is the menu's: a point leaves its press to the tool, which opens the
+// point's menu on the release.
+TEST_F(MaskPointControlTest, ARightPressIsLeftToTheToolsMenu)
+{
+    Build(2);
+    auto& c = controls[0];
+    const QPointF at = ViewOf({-100, 0});
+    auto state = At(int(at.x()), int(at.y()));
+    state.pressButton = Qt::RightButton;
+    EXPECT_FALSE(c->mousePress(state));
+    state.pressButton = Qt::LeftButton;
+    EXPECT_TRUE(c->mousePress(state));
+    EXPECT_NE(c->contextMenu(), nullptr);
+}
+
 TEST_F(MaskPointControlTest, APointDragReportsLayerPositionsAndAClickNothing)
 {
     qRegisterMetaType<qvtl::matl::QvPoint2_32f>();
