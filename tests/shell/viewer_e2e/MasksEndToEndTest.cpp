@@ -16,6 +16,7 @@
 #include "viewer/TimelineObject.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/masks/MaskOutlineControl.h"
+#include "viewer/masks/MaskShapeGenerator.h"
 #include "viewer/masks/MaskShapeWidget.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/tools/EditingToolModes.h"
@@ -96,6 +97,10 @@ int Mismatches(const QImage& image, const std::vector<QPointF>& star, const QRec
 
 class MasksEndToEnd : public ::testing::Test {
 protected:
+    // The shape tools' last-used values live for the whole run; each case starts from the
+    // defaults, whichever case ran before it in this process.
+    void SetUp() override { viewer::MaskShapeDefaults::Shared() = viewer::MaskShapeDefaults{}; }
+
     /// Saves and opens the red plane's shot; `dress` may add to the plane before it is saved.
     void Open(const std::function<void(const std::shared_ptr<kesp::ledra::AssetLayer>&)>& dress = {})
     {
