@@ -216,6 +216,12 @@ void Gathered::Frames::Part(const ledra::Project& project, int kind, const boost
         }
         return eachKind == kind && DataUtilities::ObjectID(eachKind, each) == id;
     };
+    // A point names the path it was put in: a path of that identifier is taken to hold it without
+    // reading its points (a path copied with its identifiers only dirties frames needlessly).
+    const auto* editedPoint =
+        kind == TypePathPoint ? boost::any_cast<std::shared_ptr<ledra::PathPoint>>(&object) : nullptr;
+    const qvtl::QvID pointPath = editedPoint && *editedPoint ? (*editedPoint)->ParentPathID() : qvtl::QvID::Null();
+    const auto namesPath = [&](const ledra::MotionPath& path) { return !pointPath.IsNull() && path.ID() == pointPath; };
     // A mask's path and its points are not among the walked children.
     const auto inMask = [&](const boost::any& each) {
         const auto shape = boost::any_cast<std::shared_ptr<ledra::Mask>>(each);
@@ -224,6 +230,8 @@ void Gathered::Frames::Part(const ledra::Project& project, int kind, const boost
             return false;
         if (kind == TypeMotionPath)
             return path->ID() == id;
+        if (namesPath(*path))
+            return true;
         for (const auto& point : path->Points()) {
             const boost::any held = point;
             if (matches(TypePathPoint, held, DataUtilities::PropertyManager(TypePathPoint, held)))
@@ -240,6 +248,8 @@ void Gathered::Frames::Part(const ledra::Project& project, int kind, const boost
         for (int number = 0; curves && number < ledra::Curves2DInstanceData::CurveCount; ++number) {
             const auto path = curves->CurvePath(number);
             if (kind == TypeMotionPath && path->ID() == id)
+                return true;
+            if (kind == TypePathPoint && namesPath(*path))
                 return true;
             for (const auto& point : path->Points()) {
                 const boost::any held = point;
