@@ -213,6 +213,9 @@ void ExportTaskManager::AppendTask(const ExportTaskPtr& task)
     m_queue.Add(task);
     emit Success();
     emit TaskWasInserted(task, int32_t(m_tasks.size() - 1), true);
+    // The file follows the list, so that a new export survives a crash of the editor.
+    if (std::dynamic_pointer_cast<ExportTask>(task))
+        SaveQueue();
 }
 
 ExportTaskPtr ExportTaskManager::DuplicateTask(const ExportTaskPtr& task)
@@ -460,6 +463,8 @@ bool ExportTaskManager::RestoreQueue(const QString& path)
 
 bool ExportTaskManager::SaveQueue()
 {
+    if (!m_writesQueueFile)
+        return false;
     if (m_queueFile.isEmpty())
         m_queueFile = StandardQueueFilePath();
     QDir().mkpath(QFileInfo(m_queueFile).absolutePath());

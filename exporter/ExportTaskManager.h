@@ -160,7 +160,11 @@ public:
     bool RestoreQueue(const QString& path);
     /// Writes the queue file; false when it cannot be written (no report) or when a task could
     /// not be written (`Error`). The snapshots of the tasks written stay for the next start.
+    /// The file is also written whenever an export task joins the list.
     bool SaveQueue();
+    /// Whether `SaveQueue` writes the queue file (the default). A batch export runs a queue
+    /// of its own and leaves the user's file alone; its `SaveQueue` writes nothing and is false.
+    void SetWritesQueueFile(bool writes) { m_writesQueueFile = writes; }
 
     /// Runs the waiting and suspended tasks; false when there is none, and then the queue
     /// announces `AllTasksHaveFinished` from the event loop. No taskbar progress on this
@@ -220,6 +224,7 @@ private:
     std::set<const common::AsyncTask*> m_queued; // the tasks handed to m_queue
     std::map<QString, std::shared_ptr<ExportPreset>> m_presetsRead;
     QString m_queueFile;
+    bool m_writesQueueFile = true;
     QString m_lastError;
 };
 
