@@ -125,8 +125,12 @@ void ExportQueueDrop::ReadSequenceObjects(const QByteArray& payload, const ledra
     // Item by item while the stream holds them: the count is only a claim.
     for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok && !stream.atEnd(); ++i) {
         qint32 kind = 0;
+        stream >> kind;
+        // A drag names its clips (kind 11); the clipboard's whole-clip records are not read.
+        if (stream.status() != QDataStream::Ok || kind != 11)
+            break;
         QString text;
-        stream >> kind >> text;
+        stream >> text;
         if (stream.status() != QDataStream::Ok)
             break;
         const qvtl::QvID id = ParseId(text);

@@ -30,8 +30,8 @@ class ExportTaskManager;
 ///   layer rows ("application/kesp-composition-layer-"): a data stream of
 ///     qint32 row kind (ignored), qint32 count, then count QString layer identifiers.
 ///   editing sequence clips ("application/kesp-sequence-object-"): a data stream of qint32
-///     count, qint32 drag offset (ignored), then per clip qint32 kind (ignored) and a QString
-///     clip identifier.
+///     count, qint32 drag offset (ignored), then per clip qint32 kind 11 and a QString clip
+///     identifier; reading stops at a record of another kind.
 ///
 /// Identifiers that do not parse or name nothing are skipped; counts are trusted only as far
 /// as the stream holds items.

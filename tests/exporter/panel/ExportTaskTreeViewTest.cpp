@@ -729,12 +729,12 @@ TEST_F(ExportTaskTreeViewTest, DroppedSequenceClipsQueueOneTaskPerClipAndOnePerL
 
     const auto braced = [](const qvtl::QvID& id) { return QString::fromStdString("{" + id.ToStdString() + "}"); };
     // As the editing sequence's timeline writes a drag of its clips.
-    const auto payload = [&](qint32 count, const QStringList& ids) {
+    const auto payload = [&](qint32 count, const QStringList& ids, qint32 kind = 11) {
         QByteArray bytes;
         QDataStream stream(&bytes, QIODevice::WriteOnly);
         stream << count << qint32(-3);
         for (const QString& id : ids)
-            stream << qint32(11) << id;
+            stream << kind << id;
         return bytes;
     };
     const QString format = kesp::ui::common::MimeFormat::SequenceObject();
@@ -761,6 +761,7 @@ TEST_F(ExportTaskTreeViewTest, DroppedSequenceClipsQueueOneTaskPerClipAndOnePerL
          payload(2, {braced(qvtl::QvID::Generate()), "no identifier"}),
          {}},
         {"another version", "application/kesp-sequence-object-0.0.1", payload(1, {braced(take->ID())}), {}},
+        {"records of another kind than a dragged identifier", format, payload(1, {braced(take->ID())}, 10), {}},
         {"a count beyond the stream",
          format,
          payload(0x7fffffff, {braced(hum->ID())}),
