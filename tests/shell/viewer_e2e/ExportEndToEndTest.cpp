@@ -127,6 +127,8 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     ASSERT_TRUE(browser.Registered());
 
     Editor editor;
+    // A queue saved by an earlier test of this process would be read back by the new project.
+    QFile::remove(ExportTaskManager::StandardQueueFilePath());
     KespUserPref::SetValue("Options", "SnapshotDirectory", work.Path("snapshots"));
     KespUserPref::SetExportDirectory(work.Path("out"));
     ASSERT_TRUE(QDir().mkpath(work.Path("out")));
@@ -352,6 +354,8 @@ TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsO
     ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
 
     Editor editor;
+    // A queue saved by an earlier test of this process would be read back by the new project.
+    QFile::remove(ExportTaskManager::StandardQueueFilePath());
     KespUserPref::SetValue("Options", "SnapshotDirectory", work.Path("snapshots"));
     KespUserPref::SetValue("Options", "DefaultExportPreset", "Movie");
     KespUserPref::SetExportDirectory(work.Path("out"));
