@@ -83,6 +83,8 @@ bool BatchExport(exporter::ExportTaskManager& manager, const QString& queuePath,
     if (!queue.isFile() || !queue.exists() || !HasSuffix(queuePath, QStringLiteral("cveq"))
         || !HasSuffix(csvPath, QStringLiteral("csv")))
         return false;
+    // The given queue runs on its own: the user's queue file stays as it is.
+    manager.SetWritesQueueFile(false);
     if (!manager.RestoreQueue(queue.absoluteFilePath()))
         return false;
     const QString report = QFileInfo(csvPath).absoluteFilePath();

@@ -338,6 +338,9 @@ void KespDocument::SetExportTaskManager(const std::shared_ptr<exporter::ExportTa
     d->exportQueue = taskManager;
     taskManager->SetPresetManager(d->exportPresets);
     taskManager->SetTaskbarButton(d->taskbarButton);
+    // A renamed preset's tasks take its new name.
+    QObject::connect(d->exportPresets.get(), &exporter::ExportPresetManager::PresetWasEdited, taskManager.get(),
+                     &exporter::ExportTaskManager::OnPresetEdited);
 }
 
 void KespDocument::SetModelManager(const std::shared_ptr<common::ModelManager>& manager)

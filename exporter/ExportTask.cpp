@@ -7,6 +7,8 @@
 #include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/presets/ExportPreset.h"
@@ -83,13 +85,9 @@ ExportTask::ExportTask(const QString& name, const QString& projectName, const QS
     connect(&m_watchdog, &QTimer::timeout, this, &ExportTask::OnWatchdogTimeout);
 }
 
-ExportTask::ExportTask(const std::shared_ptr<ledra::Project>& project,
-                       const std::shared_ptr<ledra::CompositionAsset>& composition,
-                       const std::shared_ptr<ledra::AbstractLayer>& layer, int exportArea)
-    : ExportTask(tr("Untitled"), QString(), QString())
+void ExportTask::TakeProject(const std::shared_ptr<ledra::Project>& project, double frameRate)
 {
-    if (composition)
-        m_frameRate = composition->Settings().FrameRate();
+    m_frameRate = frameRate;
     if (project && !project->Filename().empty())
         m_projectName = QFileInfo(QString::fromStdWString(project->Filename())).completeBaseName();
     // Named while the task is still "Untitled".
@@ -100,6 +98,14 @@ ExportTask::ExportTask(const std::shared_ptr<ledra::Project>& project,
         m_snapshotFuture =
             common::ComThreadPool::Instance().Enqueue([this, snapshot] { return WriteSnapshot(snapshot); });
     }
+}
+
+ExportTask::ExportTask(const std::shared_ptr<ledra::Project>& project,
+                       const std::shared_ptr<ledra::CompositionAsset>& composition,
+                       const std::shared_ptr<ledra::AbstractLayer>& layer, int exportArea)
+    : ExportTask(tr("Untitled"), QString(), QString())
+{
+    TakeProject(project, composition ? composition->Settings().FrameRate() : -1.0);
     if (!composition)
         return;
     m_range.timelineId = ToUuid(composition->ID());
@@ -125,6 +131,41 @@ ExportTask::ExportTask(const std::shared_ptr<ledra::Project>& project,
             if (formats.contains(extension, Qt::CaseInsensitive))
                 m_name = m_name.left(dot);
         }
+    }
+    SetExportArea(exportArea);
+}
+
+ExportTask::ExportTask(const std::shared_ptr<ledra::Project>& project,
+                       const std::shared_ptr<ledra::EditorSequence>& sequence,
+                       const std::shared_ptr<ledra::AbstractSequenceObject>& clip, int exportArea)
+    : ExportTask(tr("Untitled"), QString(), QString())
+{
+    TakeProject(project, sequence ? sequence->Settings().FrameRate() : -1.0);
+    if (!sequence)
+        return;
+    m_range.timelineId = ToUuid(sequence->ID());
+    m_inFrame = sequence->InPoint();
+    m_outFrame = sequence->OutPoint();
+    if (clip) {
+        m_range.clipId = ToUuid(clip->ID());
+        m_clipName = QString::fromStdWString(clip->Name());
+        m_contentStartFrame = clip->StartFrame();
+        m_contentEndFrame = clip->EndFrame();
+        // A linked video and audio clip export as one span.
+        if (!clip->LinkedObjectID().IsNull()) {
+            if (const auto linked = sequence->FindObjectByID(clip->LinkedObjectID())) {
+                m_contentStartFrame = std::min<qint32>(m_contentStartFrame, linked->StartFrame());
+                m_contentEndFrame = std::max<qint32>(m_contentEndFrame, linked->EndFrame());
+            }
+        }
+    } else {
+        int first = 0;
+        int last = 0;
+        // An empty sequence gives 0 to its length.
+        common::AssetUtilities::SequenceContentRange(sequence, first, last);
+        m_contentStartFrame = first;
+        m_contentEndFrame = last;
+        m_name = QString::fromStdWString(sequence->Name());
     }
     SetExportArea(exportArea);
 }

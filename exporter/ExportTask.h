@@ -19,7 +19,9 @@ class QXmlStreamWriter;
 
 namespace kesp::ledra {
 class AbstractLayer;
+class AbstractSequenceObject;
 class CompositionAsset;
+class EditorSequence;
 class Project;
 } // namespace kesp::ledra
 
@@ -54,6 +56,11 @@ public:
     ExportTask(const std::shared_ptr<ledra::Project>& project,
                const std::shared_ptr<ledra::CompositionAsset>& composition,
                const std::shared_ptr<ledra::AbstractLayer>& layer, int exportArea);
+    /// A task for the editing sequence, or for the span of one of its clips (widened to its
+    /// linked clip when the sequence holds that one), with a snapshot made as for a composite
+    /// shot. The task is named after the sequence, or "clip (start - end)" for a clip.
+    ExportTask(const std::shared_ptr<ledra::Project>& project, const std::shared_ptr<ledra::EditorSequence>& sequence,
+               const std::shared_ptr<ledra::AbstractSequenceObject>& clip, int exportArea);
     /// Deletes the snapshot unless the queue file keeps it, and with it the output of a
     /// cancelled task.
     ~ExportTask() override;
@@ -173,6 +180,9 @@ private:
     void BankRunTime();
     bool ClientDriven() const { return !m_clientManager.expired(); }
     int WriteSnapshot(const QString& path);
+    /// What both timeline constructors do first: the frame rate, the project's name, the copy
+    /// of the project and the start of its snapshot's write.
+    void TakeProject(const std::shared_ptr<ledra::Project>& project, double frameRate);
 
     QUuid m_id;
     QString m_name;

@@ -4,6 +4,8 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/ExportPresetManager.h"
@@ -13,6 +15,8 @@
 #include "platform/TaskbarButton.h"
 
 #include <algorithm>
+#include <tuple>
+#include <unordered_set>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -93,6 +97,20 @@ std::shared_ptr<ClientProcessManager> ExportTaskManager::DefaultDelegate::Client
 void ExportTaskManager::Delegate::RunTask(ExportTask& task)
 {
     QTimer::singleShot(0, &task, [&task] { task.ReportFailure(tr("The render client is not available.")); });
+}
+
+std::shared_ptr<ExportTask> ExportTaskManager::Delegate::MakeCompositionTask(
+    const std::shared_ptr<ledra::Project>& project, const std::shared_ptr<ledra::CompositionAsset>& composition,
+    const std::shared_ptr<ledra::AbstractLayer>& layer, int exportArea)
+{
+    return std::make_shared<ExportTask>(project, composition, layer, exportArea);
+}
+
+std::shared_ptr<ExportTask> ExportTaskManager::Delegate::MakeSequenceTask(
+    const std::shared_ptr<ledra::Project>& project, const std::shared_ptr<ledra::EditorSequence>& sequence,
+    const std::shared_ptr<ledra::AbstractSequenceObject>& clip, int exportArea)
+{
+    return std::make_shared<ExportTask>(project, sequence, clip, exportArea);
 }
 
 void ExportTaskManager::RunThroughDelegate(const ExportTaskPtr& task)
@@ -213,6 +231,9 @@ void ExportTaskManager::AppendTask(const ExportTaskPtr& task)
     m_queue.Add(task);
     emit Success();
     emit TaskWasInserted(task, int32_t(m_tasks.size() - 1), true);
+    // The file follows the list, so that a new export survives a crash of the editor.
+    if (std::dynamic_pointer_cast<ExportTask>(task))
+        SaveQueue();
 }
 
 ExportTaskPtr ExportTaskManager::DuplicateTask(const ExportTaskPtr& task)
@@ -232,7 +253,7 @@ ExportTaskPtr ExportTaskManager::DuplicateTask(const ExportTaskPtr& task)
 ExportTaskPtr ExportTaskManager::CreateCompositionTask(const std::shared_ptr<ledra::CompositionAsset>& composition,
                                                        int exportArea, const QString& outputPath)
 {
-    return CreateTask(composition, nullptr, exportArea, outputPath);
+    return CreateTask(CompositionSource{composition, nullptr}, exportArea, nullptr, outputPath);
 }
 
 std::vector<ExportTaskPtr> ExportTaskManager::CreateCompositionTasks(
@@ -245,7 +266,7 @@ std::vector<ExportTaskPtr> ExportTaskManager::CreateCompositionTasks(
         return tasks;
     for (const auto& layer : composition->Layers()) {
         if (layer && layers.count(layer) && IsExportableLayer(*layer, project->Assets()))
-            tasks.push_back(CreateTask(composition, layer, 0, QString()));
+            tasks.push_back(CreateTask(CompositionSource{composition, layer}, 0, nullptr, QString()));
     }
     return tasks;
 }
@@ -264,13 +285,58 @@ bool ExportTaskManager::IsExportableLayer(const ledra::AbstractLayer& layer, con
     }
 }
 
-ExportTaskPtr ExportTaskManager::CreateTask(const std::shared_ptr<ledra::CompositionAsset>& composition,
-                                            const std::shared_ptr<ledra::AbstractLayer>& layer, int exportArea,
+std::vector<ExportTaskPtr> ExportTaskManager::CreateSequenceTasks(
+    const std::shared_ptr<ledra::EditorSequence>& sequence,
+    const std::set<std::shared_ptr<ledra::AbstractSequenceObject>>& clips)
+{
+    std::vector<ExportTaskPtr> tasks;
+    if (!sequence)
+        return tasks;
+    // Each clip's place once: video clips first, top track down (index 0 is the bottom video
+    // track), then audio clips, top track down (index 0 is the top one); by start within a track.
+    struct Placed {
+        std::shared_ptr<ledra::AbstractSequenceObject> clip;
+        int kind;
+        int track;
+        int start;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(clips.size());
+    for (const auto& clip : clips) {
+        if (!clip || sequence->FindObjectByID(clip->ID()) != clip)
+            continue;
+        const bool visual = clip->Type() == ledra::AbstractSequenceObject::Visual;
+        const int index = sequence->TrackIndex(clip->ParentTrackID());
+        placed.push_back({clip, visual ? 0 : 1, visual ? -index : index, int(clip->StartFrame())});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return std::tie(a.kind, a.track, a.start) < std::tie(b.kind, b.track, b.start);
+    });
+    std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> exported;
+    for (const Placed& entry : placed) {
+        const qvtl::QvID& linked = entry.clip->LinkedObjectID();
+        // A linked pair is one export: the first of the two makes it.
+        if (!linked.IsNull() && exported.count(linked) && sequence->FindObjectByID(linked))
+            continue;
+        tasks.push_back(CreateTask(SequenceSource{sequence, entry.clip}, 0, nullptr, QString()));
+        exported.insert(entry.clip->ID());
+    }
+    return tasks;
+}
+
+ExportTaskPtr ExportTaskManager::CreateTask(const TaskSource& source, int exportArea, const std::pair<int, int>* range,
                                             const QString& outputPath)
 {
-    if (!composition)
+    std::shared_ptr<ExportTask> task;
+    if (const auto* sequence = std::get_if<SequenceSource>(&source)) {
+        if (sequence->sequence)
+            task = m_delegate->MakeSequenceTask(Project(), sequence->sequence, sequence->clip, exportArea);
+    } else if (const auto* composition = std::get_if<CompositionSource>(&source)) {
+        if (composition->composition)
+            task = m_delegate->MakeCompositionTask(Project(), composition->composition, composition->layer, exportArea);
+    }
+    if (!task)
         return nullptr;
-    auto task = std::make_shared<ExportTask>(Project(), composition, layer, exportArea);
     const QString presetName =
         common::KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("DefaultExportPreset")).toString();
     if (const auto preset = presetName.isEmpty() ? nullptr : FindPreset(presetName)) {
@@ -281,8 +347,23 @@ ExportTaskPtr ExportTaskManager::CreateTask(const std::shared_ptr<ledra::Composi
         else
             task->SetExportPath(outputPath);
     }
+    if (range) {
+        task->SetInOutFrames(range->first, range->second);
+        task->SetExportArea(task->ExportArea());
+    }
     AppendTask(task);
     return task;
+}
+
+void ExportTaskManager::OnPresetEdited(const std::shared_ptr<ExportPreset>& preset)
+{
+    if (!preset)
+        return;
+    for (const ExportTaskPtr& queued : m_tasks) {
+        const auto task = std::dynamic_pointer_cast<ExportTask>(queued);
+        if (task && task->Preset() == preset)
+            task->SetPreset(preset);
+    }
 }
 
 std::shared_ptr<ExportPreset> ExportTaskManager::FindPreset(const QString& name)
@@ -460,6 +541,8 @@ bool ExportTaskManager::RestoreQueue(const QString& path)
 
 bool ExportTaskManager::SaveQueue()
 {
+    if (!m_writesQueueFile)
+        return false;
     if (m_queueFile.isEmpty())
         m_queueFile = StandardQueueFilePath();
     QDir().mkpath(QFileInfo(m_queueFile).absolutePath());

@@ -9,13 +9,17 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace kesp::ledra {
 class AbstractLayer;
 class AbstractPluginManager;
+class AbstractSequenceObject;
 class AssetList;
 class CompositionAsset;
+class EditorSequence;
 class Project;
 } // namespace kesp::ledra
 
@@ -59,7 +63,28 @@ public:
         /// Runs a task that has just started without a client manager; it reports its course
         /// through the task's `Report...` calls. The default fails it with a warning.
         virtual void RunTask(ExportTask& task);
+        /// A new task for the composite shot (or the span of one of its layers) of `project`.
+        virtual std::shared_ptr<ExportTask> MakeCompositionTask(
+            const std::shared_ptr<ledra::Project>& project, const std::shared_ptr<ledra::CompositionAsset>& composition,
+            const std::shared_ptr<ledra::AbstractLayer>& layer, int exportArea);
+        /// A new task for the editing sequence (or the span of one of its clips) of `project`.
+        virtual std::shared_ptr<ExportTask> MakeSequenceTask(const std::shared_ptr<ledra::Project>& project,
+                                                             const std::shared_ptr<ledra::EditorSequence>& sequence,
+                                                             const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
+                                                             int exportArea);
     };
+
+    /// What a task exports: the editing sequence or one of its clips...
+    struct SequenceSource {
+        std::shared_ptr<ledra::EditorSequence> sequence;
+        std::shared_ptr<ledra::AbstractSequenceObject> clip; ///< null: the whole sequence
+    };
+    /// ... or a composite shot or one of its layers.
+    struct CompositionSource {
+        std::shared_ptr<ledra::CompositionAsset> composition;
+        std::shared_ptr<ledra::AbstractLayer> layer; ///< null: the whole shot
+    };
+    using TaskSource = std::variant<SequenceSource, CompositionSource>;
 
     /// The edition's render client (`ClientProcessManager::Create` with a fresh server name and
     /// the default client delegate), made on first use.
@@ -123,6 +148,19 @@ public:
     /// taking the default preset and a free output path as `CreateCompositionTask` does.
     std::vector<ExportTaskPtr> CreateCompositionTasks(const std::shared_ptr<ledra::CompositionAsset>& composition,
                                                       const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers);
+    /// One task per clip of `clips` that the sequence holds, each over the clip's own frames (the
+    /// contents area, widened to its linked clip): a linked video and audio clip give one task.
+    /// Video clips come first, from the top track down, then audio clips from the top track
+    /// down; clips of one track by their start.
+    std::vector<ExportTaskPtr> CreateSequenceTasks(
+        const std::shared_ptr<ledra::EditorSequence>& sequence,
+        const std::set<std::shared_ptr<ledra::AbstractSequenceObject>>& clips);
+    /// A task for `source` of the open project over `exportArea`, made by the delegate, with the
+    /// default preset and `outputPath` (or a free path in the export folder) when that preset is
+    /// found; `range` (when given) becomes its in and out frames. Appended to the queue; null
+    /// for a source without a timeline.
+    ExportTaskPtr CreateTask(const TaskSource& source, int exportArea, const std::pair<int, int>* range,
+                             const QString& outputPath);
     /// Whether a layer can be exported on its own: an asset layer whose asset has a picture or
     /// sound, a 3D effect, a text or a 3D model layer. Cameras, lights, grades and points have
     /// nothing to show alone.
@@ -146,6 +184,10 @@ public:
     /// preset folder; null when there is none.
     std::shared_ptr<ExportPreset> FindPreset(const QString& name);
 
+    /// A preset was edited or renamed: every task that uses it takes it again, and with it its
+    /// name, which the queue file keeps.
+    void OnPresetEdited(const std::shared_ptr<ExportPreset>& preset);
+
     /// The queue file: "<application data folder>/ExportQueue.cveq".
     static QString StandardQueueFilePath();
     /// Reads back the queue saved in the standard file when a regular file is there; false
@@ -160,7 +202,11 @@ public:
     bool RestoreQueue(const QString& path);
     /// Writes the queue file; false when it cannot be written (no report) or when a task could
     /// not be written (`Error`). The snapshots of the tasks written stay for the next start.
+    /// The file is also written whenever an export task joins the list.
     bool SaveQueue();
+    /// Whether `SaveQueue` writes the queue file (the default). A batch export runs a queue
+    /// of its own and leaves the user's file alone; its `SaveQueue` writes nothing and is false.
+    void SetWritesQueueFile(bool writes) { m_writesQueueFile = writes; }
 
     /// Runs the waiting and suspended tasks; false when there is none, and then the queue
     /// announces `AllTasksHaveFinished` from the event loop. No taskbar progress on this
@@ -191,11 +237,6 @@ signals:
     void TaskWasMoved(kesp::ui::exporter::ExportTaskPtr task, int32_t destinationIndex);
 
 private:
-    /// A task for the composite shot, or the span of one of its layers, appended to the queue
-    /// with the default preset and `outputPath` or a free one.
-    ExportTaskPtr CreateTask(const std::shared_ptr<ledra::CompositionAsset>& composition,
-                             const std::shared_ptr<ledra::AbstractLayer>& layer, int exportArea,
-                             const QString& outputPath);
     void RunThroughDelegate(const ExportTaskPtr& task);
     /// Hands the waiting tasks read back from a queue file to the queue.
     void QueueRestoredTasks();
@@ -220,6 +261,7 @@ private:
     std::set<const common::AsyncTask*> m_queued; // the tasks handed to m_queue
     std::map<QString, std::shared_ptr<ExportPreset>> m_presetsRead;
     QString m_queueFile;
+    bool m_writesQueueFile = true;
     QString m_lastError;
 };
 

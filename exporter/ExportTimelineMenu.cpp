@@ -58,41 +58,45 @@ SharedActions& Shared()
 
 QString Text(const char* text) { return QCoreApplication::translate("ExportTimelineMenu", text); }
 
-/// The composite shot the current timeline names when it has something to export; null
-/// otherwise. With a non-null `changedTimeline`, also null unless that is the current one.
-std::shared_ptr<ledra::CompositionAsset> ExportableTimeline(const std::shared_ptr<ledra::Project>& project,
-                                                            const qvtl::QvID& changedTimeline, bool* sequence)
+/// Whether the current timeline has something to export: the editing sequence when it holds
+/// clips, or a composite shot with layers; `source` (when given) receives it. With a non-null
+/// `changedTimeline`, also false unless that is the current one.
+bool ExportableTimeline(const std::shared_ptr<ledra::Project>& project, const qvtl::QvID& changedTimeline,
+                        ExportTaskManager::TaskSource* source)
 {
-    if (sequence)
-        *sequence = false;
     if (!project)
-        return nullptr;
+        return false;
     const ledra::ProjectMetadata& metadata = project->Metadata();
     if (!metadata.HasIntegerValue(project->ID(), KeyTimelineKind)
         || !metadata.HasQvIDValue(project->ID(), KeyTimelineID))
-        return nullptr;
+        return false;
     const qvtl::QvID current = metadata.QvIDValue(project->ID(), KeyTimelineID);
     if (!changedTimeline.IsNull() && changedTimeline != current)
-        return nullptr;
+        return false;
     if (current.IsNull())
-        return nullptr;
+        return false;
     const int kind = metadata.IntegerValue(project->ID(), KeyTimelineKind);
     if (kind == KindSequence) {
-        if (sequence)
-            *sequence = project->Sequence() && !project->Sequence()->IsEmpty();
-        return nullptr;
+        const auto sequence = project->Sequence();
+        if (!sequence || sequence->IsEmpty())
+            return false;
+        if (source)
+            *source = ExportTaskManager::SequenceSource{sequence, nullptr};
+        return true;
     }
     if (kind != KindComposition)
-        return nullptr;
+        return false;
     auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByID(current));
-    return shot && !shot->Layers().empty() ? shot : nullptr;
+    if (!shot || shot->Layers().empty())
+        return false;
+    if (source)
+        *source = ExportTaskManager::CompositionSource{shot, nullptr};
+    return true;
 }
 
 void UpdateActionsEnabled(const std::shared_ptr<ledra::Project>& project, const qvtl::QvID& changedTimeline)
 {
-    // The export queue renders composite shots; an editing sequence cannot be queued yet, so its
-    // entries stay off rather than do nothing.
-    const bool enabled = ExportableTimeline(project, changedTimeline, nullptr) != nullptr;
+    const bool enabled = ExportableTimeline(project, changedTimeline, nullptr);
     const SharedActions& shared = Shared();
     for (QAction* action : {shared.toFile.data(), shared.nowInOut.data(), shared.nowContents.data(),
                             shared.queueInOut.data(), shared.queueContents.data()}) {
@@ -107,10 +111,10 @@ void ExportCurrentTimeline(int area, bool startNow, const QString& outputPath)
     if (!document)
         return;
     const auto& manager = document->ExportTaskManager();
-    const auto shot = ExportableTimeline(document->Project(), qvtl::QvID::Null(), nullptr);
-    if (!manager || !shot)
+    ExportTaskManager::TaskSource source;
+    if (!manager || !ExportableTimeline(document->Project(), qvtl::QvID::Null(), &source))
         return;
-    const ExportTaskPtr task = manager->CreateCompositionTask(shot, area, outputPath);
+    const ExportTaskPtr task = manager->CreateTask(source, area, nullptr, outputPath);
     if (!task)
         return;
     if (const auto& hub = document->SignalSlotController()) {

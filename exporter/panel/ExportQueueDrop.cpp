@@ -4,6 +4,8 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ExportTaskManager.h"
 
@@ -30,6 +32,7 @@ void ExportQueueDrop::Clear()
 {
     m_shots.clear();
     m_layers.clear();
+    m_clips.clear();
 }
 
 bool ExportQueueDrop::Read(const QMimeData* mime, const std::shared_ptr<ledra::Project>& project, bool* readable)
@@ -41,11 +44,14 @@ bool ExportQueueDrop::Read(const QMimeData* mime, const std::shared_ptr<ledra::P
         return false;
     const QString mediaTree = common::MimeFormat::MediaTree();
     const QString layers = common::MimeFormat::CompositionLayer();
+    const QString clips = common::MimeFormat::SequenceObject();
     if (mime->hasFormat(mediaTree)) {
         if (!ReadMediaTree(mime->data(mediaTree), *project) && readable)
             *readable = false;
     } else if (mime->hasFormat(layers)) {
         ReadLayers(mime->data(layers), *project);
+    } else if (mime->hasFormat(clips)) {
+        ReadSequenceObjects(mime->data(clips), *project);
     }
     return !IsEmpty();
 }
@@ -107,12 +113,42 @@ void ExportQueueDrop::ReadLayers(const QByteArray& payload, const ledra::Project
     }
 }
 
+void ExportQueueDrop::ReadSequenceObjects(const QByteArray& payload, const ledra::Project& project)
+{
+    const auto sequence = project.Sequence();
+    if (!sequence)
+        return;
+    QDataStream stream(payload);
+    qint32 count = 0;
+    qint32 offset = 0;
+    stream >> count >> offset;
+    // Item by item while the stream holds them: the count is only a claim.
+    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok && !stream.atEnd(); ++i) {
+        qint32 kind = 0;
+        stream >> kind;
+        // A drag names its clips (kind 11); the clipboard's whole-clip records are not read.
+        if (stream.status() != QDataStream::Ok || kind != 11)
+            break;
+        QString text;
+        stream >> text;
+        if (stream.status() != QDataStream::Ok)
+            break;
+        const qvtl::QvID id = ParseId(text);
+        if (id.IsNull())
+            continue;
+        if (const auto clip = sequence->FindObjectByID(id))
+            m_clips[sequence].insert(clip);
+    }
+}
+
 void ExportQueueDrop::CreateTasks(ExportTaskManager& manager) const
 {
     for (const auto& shot : m_shots)
         manager.CreateCompositionTask(shot, 1, QString());
     for (const auto& [shot, layers] : m_layers)
         manager.CreateCompositionTasks(shot, layers);
+    for (const auto& [sequence, clips] : m_clips)
+        manager.CreateSequenceTasks(sequence, clips);
 }
 
 } // namespace kesp::ui::exporter

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -191,3 +192,27 @@ TEST_F(BatchExport, AReportThatCannotBeOpenedLosesItsLinesButTheQueueRuns)
 }
 
 } // namespace
+
+TEST_F(BatchExport, TheUsersQueueFileAndTheGivenQueueStayAsTheyWere)
+{
+    const QString users = ExportTaskManager::StandardQueueFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(users).absolutePath()));
+    QFile::remove(users);
+    const QByteArray usersQueue = Queue(Task("mine", "Garden", "/out/mine.mp4", 0));
+    WriteFile(users, usersQueue);
+    const QByteArray given =
+        Queue(Task("ok one", "Boats", "/out/one.mp4", 0) + Task("fail two", "Boats", "/out/two.mp4", 0));
+    const QString queue = WriteFile(m_folder.Path("q.cveq"), given);
+    ASSERT_TRUE(common::BatchExport(m_manager, queue, m_folder.Path("report.csv")));
+    EXPECT_EQ(m_delegate.runs, 2);
+    // What would follow a change of the list (the window closing, a removal) writes nothing.
+    EXPECT_FALSE(m_manager.SaveQueue());
+    m_manager.RemoveTask(m_manager.Tasks().back());
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_EQ(read(users), usersQueue);
+    EXPECT_EQ(read(queue), given);
+    QFile::remove(users);
+}

@@ -16,7 +16,10 @@
 #include "engines/ledra/text/FontCache.h"
 #include "engines/pyxa/Pyxa.h"
 #include "exporter/ExportPresetManager.h"
+#include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
+#include "exporter/presets/ExportPreset.h"
+#include "platform/RegistryKey.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
@@ -343,3 +346,34 @@ TEST(KespDocumentTest, FontCacheIsCreatedOnce)
 }
 
 } // namespace
+
+TEST_F(KespDocumentPresetsTest, ARenamedPresetsQueuedTasksTakeItsNewName)
+{
+    const QString folder = m_folder.Path("ExportPresets");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    kesp::platform::RegistryKey key;
+    ASSERT_EQ(key.Create(kesp::platform::RegistryHive::LocalMachine, "SOFTWARE\\Tessaro\\Zavora Dazezov\\Paths"),
+              kesp::platform::RegistryStatus::Ok);
+    ASSERT_EQ(key.WriteString("ExportPresets", folder), kesp::platform::RegistryStatus::Ok);
+    auto document = std::make_shared<KespDocument>();
+    auto queue = std::make_shared<ui::exporter::ExportTaskManager>(0, nullptr);
+    document->SetExportTaskManager(queue);
+    const auto presets = document->ExportPresetManager();
+    ASSERT_TRUE(presets);
+    auto movie = presets->CreatePreset("MP4");
+    ASSERT_TRUE(movie && presets->AddPreset(movie)) << presets->LastErrorMessage().toStdString();
+    auto other = presets->CreatePreset("MP4");
+    ASSERT_TRUE(other && presets->AddPreset(other));
+    const QString otherName = other->Name();
+    auto task = std::make_shared<ui::exporter::ExportTask>("Shot", "Harbour", QString());
+    task->SetPreset(movie);
+    auto untouched = std::make_shared<ui::exporter::ExportTask>("Shot 2", "Harbour", QString());
+    untouched->SetPreset(other);
+    queue->AppendTask(task);
+    queue->AppendTask(untouched);
+
+    ASSERT_TRUE(presets->RenamePreset(movie, "Festival Cut")) << presets->LastErrorMessage().toStdString();
+    EXPECT_EQ(task->PresetName(), "Festival Cut");
+    EXPECT_EQ(task->Preset(), movie);
+    EXPECT_EQ(untouched->PresetName(), otherName);
+}

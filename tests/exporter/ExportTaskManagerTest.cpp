@@ -354,3 +354,19 @@ TEST(ExportTaskManager, TheTaskbarButtonShowsTheAverageProgressAndAFailure)
     QTRY_VERIFY(button->progressStopped);
     EXPECT_EQ(button->overlayIcon, ":/images/images/exclamation.png");
 }
+
+TEST(ExportTaskManager, ANewExportTaskIsWrittenIntoTheQueueFileAtOnce)
+{
+    zdtest::TempFolder folder;
+    const QString queueFile = ExportTaskManager::StandardQueueFilePath();
+    QFile::remove(queueFile);
+    ExportTaskManager manager(5000, nullptr);
+    auto task = MovieTask("Fresh", folder.Path("fresh.mp4"));
+    manager.AppendTask(task);
+    QFile file(queueFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("<Name>Fresh</Name>"));
+    // The file names its snapshot: it stays for the next start.
+    EXPECT_FALSE(task->RemoveSnapshotOnDestroy());
+    QFile::remove(queueFile);
+}

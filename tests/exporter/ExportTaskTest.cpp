@@ -17,6 +17,7 @@
 #include "exporter/protocol/StateChangedMsg.h"
 #include "exporter/protocol/SuspendMsg.h"
 
+#include "support/SequenceClipsFixture.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -576,4 +577,82 @@ TEST_F(ExportTaskTest, ASavedQueueComesBackInANewManagerWithItsTasksOrderStatesA
     EXPECT_EQ(task(1)->ElapsedTimeMS(), 0);
     EXPECT_EQ(task(2)->CurrentState(), AsyncTask::State_Inactive);
     EXPECT_EQ(task(0)->SnapshotPath(), finishedSnapshot);
+}
+
+TEST_F(ExportTaskTest, ASequenceTaskTakesTheSequencesRangeOrAClipsSpanWidenedToItsLinkedClip)
+{
+    using namespace kesp::ledra;
+    const QVariant saved = kesp::ui::common::KespUserPref::Value("Options", "SnapshotDirectory");
+    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", folder.Path("snapshots"));
+    AudioVideoSettings settings;
+    settings.SetFrameRate(24.0);
+    settings.SetWidth(64);
+    settings.SetHeight(36);
+    settings.SetFrameCount(200);
+    auto project = Project::Create(settings);
+    const auto sequence = project->Sequence();
+    sequence->SetName(L"Edit");
+    sequence->SetInPoint(12);
+    sequence->SetOutPoint(150);
+    zdtest::SequenceClips clips(project);
+    auto picture = clips.AddVisual(24, 72);
+    picture->SetName(L"Take");
+    auto sound = clips.AddAudio(12, 96);
+    picture->SetLinkedObjectID(sound->ID());
+    sound->SetLinkedObjectID(picture->ID());
+    auto loose = clips.AddVisual(100, 148);
+    loose->SetName(L"Loose");
+    loose->SetLinkedObjectID(qvtl::QvID::Generate()); // names a clip the sequence does not hold
+
+    const auto uuid = [](const qvtl::QvID& id) { return QUuid(QString::fromStdString(id.ToStdString())); };
+    ExportTask whole(project, sequence, nullptr, 0);
+    EXPECT_EQ(whole.Name(), "Edit");
+    EXPECT_EQ(whole.RenderRange().timelineId, uuid(sequence->ID()));
+    EXPECT_TRUE(whole.RenderRange().clipId.isNull());
+    EXPECT_EQ(whole.RenderRange().startFrame, 12); // the clips' frames
+    EXPECT_EQ(whole.RenderRange().endFrame, 148);
+    EXPECT_EQ(whole.InFrame(), 12);
+    EXPECT_EQ(whole.OutFrame(), 150);
+    EXPECT_FALSE(whole.SnapshotPath().isEmpty());
+
+    const struct {
+        const char* what;
+        std::shared_ptr<AbstractSequenceObject> clip;
+        int area;
+        QString name;
+        int start, end;
+        QString duration;
+    } rows[] = {
+        {"a linked clip spans both", picture, 0, "Take (00;00;00;12 - 00;00;04;00)", 12, 96, "00:00:03:12"},
+        {"a link to nothing is its own span", loose, 0, "Loose (00;00;04;04 - 00;00;06;04)", 100, 148, "00:00:02:00"},
+        {"the in/out area of a clip", picture, 1, "Take (00;00;00;12 - 00;00;06;06)", 12, 150, "00:00:05:18"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ExportTask task(project, sequence, row.clip, row.area);
+        EXPECT_EQ(task.Name(), row.name);
+        EXPECT_EQ(task.RenderRange().timelineId, uuid(sequence->ID()));
+        EXPECT_EQ(task.RenderRange().clipId, uuid(row.clip->ID()));
+        EXPECT_EQ(task.RenderRange().startFrame, row.start);
+        EXPECT_EQ(task.RenderRange().endFrame, row.end);
+        EXPECT_EQ(task.DurationTimeCode(), row.duration);
+    }
+
+    // The manager's task of a source narrowed to a range; without a default preset it keeps no
+    // output path.
+    kesp::ui::common::KespUserPref::SetValue("Options", "DefaultExportPreset", QString());
+    ExportTaskManager manager(5000, nullptr);
+    manager.SetProject(project);
+    const std::pair<int, int> range{30, 60};
+    const auto made = std::dynamic_pointer_cast<ExportTask>(
+        manager.CreateTask(ExportTaskManager::SequenceSource{sequence, nullptr}, 1, &range, "ignored.mp4"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Name(), "Edit");
+    EXPECT_EQ(made->RenderRange().startFrame, 30);
+    EXPECT_EQ(made->RenderRange().endFrame, 60);
+    EXPECT_EQ(made->DurationTimeCode(), "00:00:01:06");
+    EXPECT_TRUE(made->ExportPath().isEmpty());
+    EXPECT_EQ(manager.CreateTask(ExportTaskManager::SequenceSource{nullptr, picture}, 0, nullptr, {}), nullptr);
+    EXPECT_EQ(manager.Tasks().size(), 1u);
+    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", saved);
 }

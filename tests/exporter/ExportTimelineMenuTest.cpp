@@ -23,6 +23,7 @@
 #include "panel/PresetFolderTest.h"
 #include "support/FileDialogAnswer.h"
 #include "support/QtTestEnvironment.h"
+#include "support/SequenceClipsFixture.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -353,4 +354,35 @@ TEST_F(ExportTimelineMenuTest, ToFileAsksForAFileOfTheDefaultPresetAndExportsAtO
     EXPECT_EQ(task->ExportArea(), 0);
     QTRY_COMPARE(task->CurrentState(), AsyncTask::State_Starting);
     EXPECT_EQ(QSettings().value("RecentFolders/ExportToFileDirectory").toString(), m_folder.Path("out"));
+}
+
+TEST_F(ExportTimelineMenuTest, TheEditingSequenceWithClipsIsQueuedAsAWhole)
+{
+    using namespace kesp::ledra;
+    const auto sequence = project->Sequence();
+    sequence->SetName(L"Edit");
+    sequence->SetInPoint(3);
+    sequence->SetOutPoint(20);
+    SetCurrent(1200, sequence->ID());
+    EXPECT_FALSE(ExportEnabled()); // nothing on it yet
+    zdtest::SequenceClips clips(project);
+    clips.AddVisual(5, 25);
+    // The next re-evaluation sees the clip.
+    SetCurrent(1200, sequence->ID());
+    ASSERT_TRUE(ExportEnabled());
+
+    Entry(&Menu(), "Add to Queue/In-to-Out Area")->trigger();
+    ASSERT_EQ(manager->Tasks().size(), 1u);
+    const auto task = std::dynamic_pointer_cast<ExportTask>(manager->Tasks().front());
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->Name(), "Edit");
+    EXPECT_EQ(task->RenderRange().timelineId, QUuid(QString::fromStdString(sequence->ID().ToStdString())));
+    EXPECT_TRUE(task->RenderRange().clipId.isNull());
+    EXPECT_EQ(task->RenderRange().startFrame, 3);
+    EXPECT_EQ(task->RenderRange().endFrame, 20);
+    Entry(&Menu(), "Add to Queue/Contents")->trigger();
+    ASSERT_EQ(manager->Tasks().size(), 2u);
+    const auto contents = std::dynamic_pointer_cast<ExportTask>(manager->Tasks().back());
+    EXPECT_EQ(contents->RenderRange().startFrame, 5);
+    EXPECT_EQ(contents->RenderRange().endFrame, 25);
 }

@@ -28,6 +28,7 @@
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
 #include "support/PausableTask.h"
+#include "support/SequenceClipsFixture.h"
 #include "support/TempFolder.h"
 #include "support/WriteFile.h"
 
@@ -694,4 +695,106 @@ TEST_F(ExportTaskTreeViewTest, RevealingAFinishedOutputThatIsGoneSaysSo)
     // The finished output reads as a link.
     const QModelIndex output = view->Model()->IndexFromTask(gone).siblingAtColumn(4);
     EXPECT_TRUE(output.data(Qt::FontRole).value<QFont>().underline());
+}
+
+TEST_F(ExportTaskTreeViewTest, DroppedSequenceClipsQueueOneTaskPerClipAndOnePerLinkedPair)
+{
+    using namespace kesp::ledra;
+    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", temp.Path("snapshots"));
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetWidth(64);
+    settings.SetHeight(36);
+    settings.SetFrameCount(200);
+    auto project = Project::Create(settings);
+    zdtest::SequenceClips clips(project);
+    const auto sequence = project->Sequence();
+    auto upper = VideoTrack::Create(L"V2");
+    sequence->InsertVideoTrack(1, upper);
+    auto take = clips.AddVisual(10, 40);
+    take->SetName(L"Take");
+    auto takeSound = clips.AddAudio(8, 45);
+    take->SetLinkedObjectID(takeSound->ID());
+    takeSound->SetLinkedObjectID(take->ID());
+    auto hum = clips.AddAudio(50, 60);
+    hum->SetName(L"Hum");
+    auto card = SolidAsset::Create(L"Card", KespColor(0, 0, 1, 1, false), 64, 36, 1.0);
+    project->Assets().All().PushBack(card);
+    auto title = AssetVisualObject::Create(card);
+    title->SetName(L"Title");
+    title->SetFrames(75, 100);
+    upper->InsertObject(title);
+    manager->SetProject(project);
+    Show();
+
+    const auto braced = [](const qvtl::QvID& id) { return QString::fromStdString("{" + id.ToStdString() + "}"); };
+    // As the editing sequence's timeline writes a drag of its clips.
+    const auto payload = [&](qint32 count, const QStringList& ids, qint32 kind = 11) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << count << qint32(-3);
+        for (const QString& id : ids)
+            stream << kind << id;
+        return bytes;
+    };
+    const QString format = kesp::ui::common::MimeFormat::SequenceObject();
+    EXPECT_EQ(format, "application/kesp-sequence-object-" + QCoreApplication::applicationVersion());
+    const QString takeName = "Take (00;00;00;08 - 00;00;01;20)";
+    const struct {
+        const char* what;
+        QString format;
+        QByteArray payload;
+        std::vector<std::pair<QString, std::pair<int, int>>> queued; // empty: refused
+    } rows[] = {
+        {"a linked pair, its sound first",
+         format,
+         payload(2, {braced(takeSound->ID()), braced(take->ID())}),
+         {{takeName, {8, 45}}}},
+        {"video from the top track down, then sound; a pair once",
+         format,
+         payload(4, {braced(hum->ID()), braced(take->ID()), braced(takeSound->ID()), braced(title->ID())}),
+         {{"Title (00;00;03;00 - 00;00;04;00)", {75, 100}},
+          {takeName, {8, 45}},
+          {"Hum (00;00;02;00 - 00;00;02;10)", {50, 60}}}},
+        {"identifiers that name nothing or are none",
+         format,
+         payload(2, {braced(qvtl::QvID::Generate()), "no identifier"}),
+         {}},
+        {"another version", "application/kesp-sequence-object-0.0.1", payload(1, {braced(take->ID())}), {}},
+        {"records of another kind than a dragged identifier", format, payload(1, {braced(take->ID())}, 10), {}},
+        {"a count beyond the stream",
+         format,
+         payload(0x7fffffff, {braced(hum->ID())}),
+         {{"Hum (00;00;02;00 - 00;00;02;10)", {50, 60}}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::size_t before = manager->Tasks().size();
+        QMimeData mime;
+        mime.setData(row.format, row.payload);
+        QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        const bool accepted = !row.queued.empty();
+        EXPECT_EQ(enter.isAccepted(), accepted);
+        EXPECT_EQ(view->property("accept-drop").toBool(), accepted);
+        if (!accepted) {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(view->viewport(), &leave);
+            EXPECT_EQ(manager->Tasks().size(), before);
+            continue;
+        }
+        QDropEvent drop(QPointF(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &drop);
+        ASSERT_EQ(manager->Tasks().size(), before + row.queued.size());
+        for (std::size_t i = 0; i < row.queued.size(); ++i) {
+            const auto task = std::dynamic_pointer_cast<ExportTask>(manager->Tasks()[before + i]);
+            ASSERT_NE(task, nullptr);
+            EXPECT_EQ(task->Name(), row.queued[i].first);
+            EXPECT_EQ(task->ExportArea(), 0);
+            EXPECT_EQ(task->RenderRange().timelineId, QUuid(QString::fromStdString(sequence->ID().ToStdString())));
+            EXPECT_EQ(task->RenderRange().startFrame, row.queued[i].second.first);
+            EXPECT_EQ(task->RenderRange().endFrame, row.queued[i].second.second);
+            EXPECT_TRUE(view->Model()->IndexFromTask(task).isValid());
+        }
+    }
 }

@@ -8,9 +8,17 @@
 #include "../MainAppWindowFixture.h"
 
 #include "common/FieldChangeMsg.h"
+#include "common/MimeFormat.h"
 #include "common/PanelType.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ClientProcess.h"
 #include "exporter/ClientProcessManager.h"
@@ -39,6 +47,7 @@
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WindowMenu.h"
 
+#include "support/DragDriver.h"
 #include "support/FileBrowserStandIn.h"
 #include "support/InstalledPaths.h"
 #include "support/ModalDialogAnswer.h"
@@ -46,6 +55,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QPixmap>
 #include <QProcess>
 #include <QSharedMemory>
@@ -117,6 +127,8 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     ASSERT_TRUE(browser.Registered());
 
     Editor editor;
+    // A queue saved by an earlier test of this process would be read back by the new project.
+    QFile::remove(ExportTaskManager::StandardQueueFilePath());
     KespUserPref::SetValue("Options", "SnapshotDirectory", work.Path("snapshots"));
     KespUserPref::SetExportDirectory(work.Path("out"));
     ASSERT_TRUE(QDir().mkpath(work.Path("out")));
@@ -316,4 +328,134 @@ TEST(ExportEndToEnd, ANewUserEditsAPresetQueuesTheShotAndWatchesTheRender)
     ASSERT_TRUE(content->TaskActions()->RevealOutputAction()->isEnabled());
     content->TaskActions()->RevealOutputAction()->trigger();
     QTRY_COMPARE(browser.Shown(), QStringList{QUrl::fromLocalFile(task->ExportPath()).toString(QUrl::FullyEncoded)});
+}
+
+TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsOneTask)
+{
+    using namespace kesp::ledra;
+    zdtest::TempFolder work;
+    ASSERT_TRUE(QDir().mkpath(work.Path("presets")));
+    zdtest::InstalledPaths installed("ExportPresets", work.Path("presets"));
+    {
+        // A movie preset that follows the timeline's size and rate.
+        MP4ExportPreset movie;
+        for (const char* flag : {"width_useSource", "height_useSource", "frameRate_useSource"})
+            movie.Properties()->SetStaticValue(flag, PropertyValue(true));
+        XmlDocument document;
+        document.AppendXmlDeclaration();
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("Preset"));
+        movie.WriteXml(root);
+        ASSERT_EQ(document.WriteFile(ExportPreset::PresetFilePath("Movie")), XmlDocument::WriteOk);
+    }
+    // One second of a tone for the sound clip.
+    const QString wav = work.Path("tone.wav");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:d=1", wav});
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+
+    Editor editor;
+    // A queue saved by an earlier test of this process would be read back by the new project.
+    QFile::remove(ExportTaskManager::StandardQueueFilePath());
+    KespUserPref::SetValue("Options", "SnapshotDirectory", work.Path("snapshots"));
+    KespUserPref::SetValue("Options", "DefaultExportPreset", "Movie");
+    KespUserPref::SetExportDirectory(work.Path("out"));
+    ASSERT_TRUE(QDir().mkpath(work.Path("out")));
+    zdtest::clientshot::BuiltClientQueueDelegate client;
+    auto manager = std::make_shared<ExportTaskManager>(5000, &client);
+    editor.document->SetExportTaskManager(manager);
+    ASSERT_NE(manager->FindPreset("Movie"), nullptr);
+
+    // The editing sequence, 320 x 180 at 30 frames a second: a red picture and its sound, linked,
+    // over its first second.
+    editor.window->NewProject();
+    auto project = editor.Project();
+    const auto sequence = project->Sequence();
+    sequence->Settings().SetFrameRate(30.0);
+    sequence->Settings().SetWidth(320);
+    sequence->Settings().SetHeight(180);
+    sequence->Settings().SetFrameCount(60);
+    if (sequence->VideoTracks().empty())
+        sequence->InsertVideoTrack(0, VideoTrack::Create(L"Video 1"));
+    if (sequence->AudioTracks().empty())
+        sequence->InsertAudioTrack(0, AudioTrack::Create(L"Audio 1"));
+    auto red = SolidAsset::Create(L"Red", KespColor(0.9f, 0.1f, 0.1f, 1, false), 320, 180, 1.0);
+    project->Assets().All().PushBack(red);
+    auto tone = MediaAsset::Create(wav.toStdWString());
+    tone->SetMediaInfo(false, true, 0, 0, 30.0, 30);
+    project->Assets().All().PushBack(tone);
+    auto picture = AssetVisualObject::Create(red);
+    picture->SetName(L"Take");
+    picture->SetFrames(0, 30);
+    sequence->VideoTracks().front()->InsertObject(picture);
+    auto sound = AssetAudioObject::Create(tone);
+    sound->SetFrames(0, 30);
+    sequence->AudioTracks().front()->InsertObject(sound);
+    picture->SetLinkedObjectID(sound->ID());
+    sound->SetLinkedObjectID(picture->ID());
+    manager->SetProject(project);
+
+    // Window ▸ Export opens the panel on its queue.
+    kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_NE(screen, nullptr);
+    kesp::ui::common::WindowMenu* windowMenu = editor.window->Header()->menuWindow;
+    const auto exportEntry = [windowMenu] {
+        emit windowMenu->aboutToShow();
+        return Find(windowMenu, "Export");
+    };
+    ASSERT_NE(exportEntry(), nullptr);
+    // A layout that shows the panel already: the entry closes it first.
+    if (screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport)) {
+        exportEntry()->trigger();
+        QTRY_VERIFY(!screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport));
+    }
+    exportEntry()->trigger();
+    QTRY_VERIFY(screen->PanelManager().Contains(kesp::ui::common::PanelTypeExport));
+    auto* panel = dynamic_cast<kesp::ui::ExportPanel*>(screen->PanelManager().Panel(kesp::ui::common::PanelTypeExport));
+    ASSERT_NE(panel, nullptr);
+    ExportPanelWidget* content = panel->Content();
+    ASSERT_NE(content, nullptr);
+    content->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(0);
+    auto* list = content->findChild<ExportTaskTreeView*>("treeViewTasks");
+    ASSERT_NE(list, nullptr);
+    QTRY_VERIFY(list->isVisible() && list->viewport()->width() > 20);
+
+    // The clips dragged as the sequence's timeline drags them, sound first, dropped on the queue.
+    const auto braced = [](const qvtl::QvID& id) { return QString::fromStdString("{" + id.ToStdString() + "}"); };
+    auto* mime = new QMimeData;
+    mime->setData(kesp::ui::common::MimeFormat::SequenceObject(),
+                  kesp::ui::common::MimeFormat::WriteSequenceDragList(4, {braced(sound->ID()), braced(picture->ID())}));
+    const Qt::DropAction action = zdtest::RealDrag(list->viewport(), list->viewport()->rect().center(), mime);
+    EXPECT_NE(action, Qt::IgnoreAction);
+    ASSERT_EQ(manager->Tasks().size(), 1u);
+    ASSERT_EQ(list->Model()->rowCount(), 1);
+    const auto task = std::dynamic_pointer_cast<ExportTask>(manager->Tasks().front());
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->Name(), "Take (00;00;00;00 - 00;00;01;00)");
+    EXPECT_EQ(task->PresetName(), "Movie");
+    EXPECT_EQ(task->RenderRange().timelineId, QUuid(QString::fromStdString(sequence->ID().ToStdString())));
+    EXPECT_EQ(task->RenderRange().startFrame, 0);
+    EXPECT_EQ(task->RenderRange().endFrame, 30);
+    EXPECT_TRUE(task->ExportPath().startsWith(work.Path("out"))) << task->ExportPath().toStdString();
+
+    // Started from the panel, the client renders the sequence's span.
+    auto* startSuspend = content->findChild<QToolButton*>("toolButtonSuspendResume");
+    ASSERT_NE(startSuspend, nullptr);
+    QTest::mouseClick(startSuspend, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(int(task->CurrentState()), int(kesp::ui::common::AsyncTask::State_Finished), 180000);
+    const QStringList streams = ProbeStreams(task->ExportPath());
+    ASSERT_EQ(streams.size(), 2) << streams.join(" | ").toStdString();
+    EXPECT_EQ(streams[0].trimmed(), "h264,320,180,30");
+    EXPECT_TRUE(streams[1].startsWith("aac")) << streams[1].toStdString();
+    // The picture is the red clip's (H.264 and its colour conversion keep it within a few steps).
+    QProcess decode;
+    decode.start(
+        "ffmpeg",
+        {"-v", "error", "-i", task->ExportPath(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_TRUE(decode.waitForFinished(60000));
+    const QByteArray frame = decode.readAllStandardOutput();
+    ASSERT_EQ(frame.size(), 320 * 180 * 3);
+    const int centre = (90 * 320 + 160) * 3;
+    const int expected[3] = {230, 26, 26};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(int(quint8(frame[centre + c])), expected[c], 20) << "channel " << c;
 }
