@@ -125,11 +125,18 @@ public:
     bool Pressed() const { return m_plot->SelectedPoint() != nullptr; }
     void Step()
     {
+        Move();
+        m_plot->repaint();
+    }
+    /// The step without its repaint: the mouse move, the command, its messages and the refresh.
+    void Move()
+    {
         m_up = !m_up;
         Mouse(m_plot, QEvent::MouseMove, m_plot->CurveToPixel(QPointF(m_x, m_up ? 0.6 : 0.4)), Qt::NoButton,
               Qt::LeftButton);
-        m_plot->repaint();
     }
+    /// The plot's repaint alone.
+    void Repaint() { m_plot->repaint(); }
 
 private:
     ui::common::TonalRangeCurveWidget m_editor;
@@ -215,6 +222,11 @@ void BM_CurveDragStepGrowth(benchmark::State& state)
             }
             row.measured = zdbench::Median(measured);
             row.bare = zdbench::Median(baseline);
+            // Where the editor's step goes: the edit and its refresh, and the plot's repaint.
+            const double move = zdbench::MedianMs(201, [&] { editor.Move(); });
+            const double repaint = zdbench::MedianMs(201, [&] { editor.Repaint(); });
+            std::printf("  %5d points: the edit and refresh %.4f ms, the plot's repaint %.4f ms\n", row.size, move,
+                        repaint);
         });
         zdbench::PrintGrowth("A curve point's drag step against SetStaticValue and a repaint (points)", rows, 2.0);
         std::printf("  (the goal holds at 20 points)\n");
