@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the composite-shot panel's and the Layout panel's tool-button icons, its clock and filter pictures and the
-slice cursor, at 16 and 32 pixels.
+slice cursor, at 16 and 32 pixels; the tone curve editor's preset icons and carets, the levels carets, and the
+colour wheels' disc (100 pixels), hue handle (122) and tonal range rings (114), at 1x and 2x.
 
 Every button icon comes in four states: normal, "-hover", "-checked" and "-disabled". Each glyph
 is a list of simple shapes in a 16 x 16 unit square, drawn with 4 x 4 supersampling into an RGBA
@@ -151,6 +152,10 @@ GLYPHS = {
                                      *[rect(x - 1.5, y, x + 1.5, y + 3) for x, y in ((3, 2), (8, 6.5), (13, 11))]),
     "distribute-right": union(*[rect(x - 1.1, 1.5, x, 14.5) for x in (4.5, 9.5, 14.5)],
                               *[rect(x - 3.6, y, x - 1.6, y + 3) for x, y in ((4.5, 2), (9.5, 6.5), (14.5, 11))]),
+    # The tone curve editor's preset buttons: the S-curve and the straight curve in a frame.
+    "curves-s": union(minus(rect(1, 1, 15, 15), rect(2, 2, 14, 14)),
+                      curve(lambda x: 8 + 5.5 * math.cos((x - 2) / 12 * math.pi), 1.5)),
+    "curves-straight": union(minus(rect(1, 1, 15, 15), rect(2, 2, 14, 14)), line(2.5, 13.5, 13.5, 2.5, 1.5)),
 }
 
 # The names above whose style-sheet rules this script prints (the Layout panel's buttons).
@@ -158,6 +163,9 @@ LAYOUT_ICONS = ["mirror-vertical", "mirror-horizontal", "anticlockwise90", "cloc
                 "align-horizontally", "align-right", "align-top", "align-vertically", "align-bottom",
                 "distribute-top", "distribute-vertically", "distribute-bottom", "distribute-left",
                 "distribute-horizontally", "distribute-right"]
+
+# The names above whose style-sheet rules this script prints (the tone curve editor's presets).
+CURVE_ICONS = ["curves-s", "curves-straight"]
 
 # Plain pictures (one state).
 PICTURES = {
@@ -172,6 +180,92 @@ def cursor_slice():
     blade = union(polygon([(9, 1.5), (11.5, 1.5), (7, 10), (5, 9)]), rect(4, 10, 6.5, 14.5))
     edge = lambda x, y: any(blade(x + dx, y + dy) for dx in (-0.8, 0, 0.8) for dy in (-0.8, 0, 0.8))
     return [(edge, (0, 0, 0, 255)), (blade, (255, 255, 255, 255))]
+
+
+def caret(fill, edge):
+    """A caret of the levels and curve editors: a triangle pointing up, its edge in another colour."""
+    outer = polygon([(8, 1.5), (14.5, 14.5), (1.5, 14.5)])
+    inner = polygon([(8, 4.2), (12.6, 13.3), (3.4, 13.3)])
+    return [(outer, edge), (inner, fill)]
+
+
+CARETS = {
+    "black-caret": caret((0, 0, 0, 255), (200, 200, 200, 255)),
+    "white-caret": caret((255, 255, 255, 255), (40, 40, 40, 255)),
+    "gray-caret": caret((128, 128, 128, 255), (30, 30, 30, 255)),
+    "caret-up": caret((170, 170, 170, 255), (30, 30, 30, 255)),
+}
+
+
+def hue_colour(hue):
+    """The colour of a hue in degrees at full saturation and value, as the colour wheels grade it."""
+    h = (hue % 360.0) / 60.0
+    x = 1.0 - abs(h % 2.0 - 1.0)
+    return [(1, x, 0), (x, 1, 0), (0, 1, x), (0, x, 1), (x, 0, 1), (1, 0, x)][min(5, int(h))]
+
+
+def picture(path, size, colour_at, ss=3):
+    """An RGBA picture of size x size pixels from colour_at(u, v) -> (r, g, b, a) in 0..1 over the
+    unit square, averaged over ss x ss samples a pixel."""
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(ss):
+                for sx in range(ss):
+                    r, g, b, a = colour_at((px + (sx + 0.5) / ss) / size, (py + (sy + 0.5) / ss) / size)
+                    acc = [acc[0] + r * a, acc[1] + g * a, acc[2] + b * a, acc[3] + a]
+            a = acc[3] / (ss * ss)
+            if a <= 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append(tuple(int(round(min(1.0, acc[i] / (ss * ss) / a) * 255)) for i in range(3))
+                           + (int(round(a * 255)),))
+        rows.append(row)
+    png(path, size, rows)
+
+
+def wheel_disc(u, v):
+    """The wheel's disc: the hue turning clockwise from red at the top, white at the centre."""
+    dx, dy = u - 0.5, v - 0.5
+    r = math.hypot(dx, dy) * 2
+    if r > 1:
+        return (0, 0, 0, 0)
+    hue = math.degrees(math.atan2(dx, -dy)) % 360
+    colour = hue_colour(hue)
+    return tuple(0.85 * (1 - r + r * c) for c in colour) + (1.0,)
+
+
+def wheel_handle(u, v):
+    """The wheel's hue handle, turned by the widget: a marker at the top of its 122-pixel square,
+    on the rim around the disc."""
+    x, y = u * 122, v * 122
+    inside = polygon([(61, 11.5), (56, 3), (66, 3)])(x, y)
+    edge = polygon([(61, 13.5), (54.5, 2), (67.5, 2)])(x, y)
+    if inside:
+        return (0.9, 0.9, 0.9, 1.0)
+    return (0.1, 0.1, 0.1, 1.0) if edge else (0, 0, 0, 0)
+
+
+def wheel_ring(shade):
+    """A tonal range's ring behind its wheel, lit as the range: dark, mid or light grey."""
+    def colour_at(u, v):
+        r = math.hypot(u - 0.5, v - 0.5) * 114
+        if 50 <= r <= 57:
+            return (shade, shade, shade, 1.0)
+        return (0, 0, 0, 0)
+    return colour_at
+
+
+# The colour wheels' pictures and their sizes at 1x: the disc, the handle and the three rings.
+WHEEL_PICTURES = {
+    "color-wheel": (100, wheel_disc),
+    "color-wheel-handle": (122, wheel_handle),
+    "color-wheel-highlights": (114, wheel_ring(0.85)),
+    "color-wheel-midtones": (114, wheel_ring(0.55)),
+    "color-wheel-shadows": (114, wheel_ring(0.25)),
+}
 
 
 def write(name, layers, lines):
@@ -192,9 +286,15 @@ def main():
     for name, (shape, colour) in PICTURES.items():
         write(name, [(shape, colour)], lines)
     write("cursor-slice", cursor_slice(), lines)
+    for name, layers in CARETS.items():
+        write(name, layers, lines)
+    for name, (size, colour_at) in WHEEL_PICTURES.items():
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            picture(OUT / f"{name}{suffix}.png", size * scale, colour_at)
+            lines.append(f"    <file>images/{name}{suffix}.png</file>")
     print("\n".join(lines))
     print()
-    print("\n".join(style_rules(LAYOUT_ICONS)))
+    print("\n".join(style_rules(LAYOUT_ICONS + CURVE_ICONS)))
 
 
 def style_rules(names):

@@ -39,13 +39,19 @@ void main()
 )";
 
 // Modes: 1 blur along `step`, 2 invert `channel`, 3 brightness and contrast, 4 hue, saturation
-// and lightness (`hsl`: hue shift or hue, saturation factor or saturation, lightness; `colorize`).
-constexpr const char* FragmentSource = R"(#version 330 core
+// and lightness (`hsl`: hue shift or hue, saturation factor or saturation, lightness; `colorize`),
+// 6 tone curves, 7 levels, 8 colour wheels. Each mode gets its own program with MODE defined, so
+// the compiler keeps only that mode's code: a software rasteriser otherwise runs every branch.
+// VARIANT says, for the same reason, which of the tone curves run (bit n for curve n), which
+// levels groups run (bit g for group g) and which of them bend by their gamma (bit 5 + g), or
+// which colour wheel ranges add anything (bit r for range r). IMAGE is 1 when the input is a
+// picture, 0 when it is the plain `colour`.
+constexpr const char* FragmentSource = R"(
 uniform sampler2D image;
-uniform bool useImage;
 uniform vec4 colour;
 uniform ivec2 size;
-uniform int mode;
+const int mode = MODE;
+const int variant = VARIANT;
 uniform ivec2 step;
 uniform int taps;
 uniform float sigma;
@@ -55,7 +61,6 @@ uniform float contrast;
 uniform vec3 hsl;
 uniform bool colorize;
 uniform sampler2D curves;
-uniform int curvesOn;
 uniform float levels[25];
 uniform vec3 wheelShift[3];
 in vec2 unused;
@@ -63,9 +68,11 @@ out vec4 result;
 
 vec4 Fetch(ivec2 p)
 {
-    if (!useImage)
-        return colour;
+#if IMAGE
     return texelFetch(image, clamp(p, ivec2(0), size - 1), 0);
+#else
+    return colour;
+#endif
 }
 
 vec4 Premultiplied(vec3 c, float a) { return vec4(clamp(c, 0.0, 1.0) * a, a); }
@@ -86,7 +93,9 @@ float Level(int g, float v)
     float inWhite = levels[g * 5 + 1];
     float t = inWhite > inBlack ? clamp((v - inBlack) / (inWhite - inBlack), 0.0, 1.0) : (v >= inBlack ? 1.0 : 0.0);
     float outBlack = levels[g * 5 + 3];
-    return outBlack + (levels[g * 5 + 4] - outBlack) * pow(t, 1.0 / max(levels[g * 5 + 2], 0.01));
+    if ((variant & (32 << g)) != 0)
+        t = pow(t, 1.0 / max(levels[g * 5 + 2], 0.01));
+    return outBlack + (levels[g * 5 + 4] - outBlack) * t;
 }
 
 vec3 HueSaturation(vec3 c)
@@ -146,7 +155,7 @@ void main()
             ivec2 q = p + i * step;
             // Past the picture's edge lies nothing: the edges fade.
             if (all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, size)))
-                sum += w * (useImage ? texelFetch(image, q, 0) : colour);
+                sum += w * (IMAGE != 0 ? texelFetch(image, q, 0) : colour);
             total += w;
         }
         result = sum / total;
@@ -174,26 +183,36 @@ void main()
     if (mode == 6) {
         c = clamp(c, 0.0, 1.0);
         for (int i = 0; i < 3; ++i)
-            if ((curvesOn & (2 << i)) != 0)
+            if ((variant & (2 << i)) != 0)
                 c[i] = Tone(i + 1, c[i]);
-        if ((curvesOn & 1) != 0)
+        if ((variant & 1) != 0)
             c = vec3(Tone(0, c.r), Tone(0, c.g), Tone(0, c.b));
-        if ((curvesOn & 16) != 0)
+        if ((variant & 16) != 0)
             a = Tone(4, a);
         result = Premultiplied(c, a);
         return;
     }
     if (mode == 7) {
         c = clamp(c, 0.0, 1.0);
-        c = vec3(Level(0, c.r), Level(0, c.g), Level(0, c.b));
-        c = vec3(Level(1, c.r), Level(2, c.g), Level(3, c.b));
-        result = Premultiplied(c, Level(4, clamp(a, 0.0, 1.0)));
+        if ((variant & 1) != 0)
+            c = vec3(Level(0, c.r), Level(0, c.g), Level(0, c.b));
+        for (int i = 0; i < 3; ++i)
+            if ((variant & (2 << i)) != 0)
+                c[i] = Level(i + 1, c[i]);
+        if ((variant & 16) != 0)
+            a = Level(4, clamp(a, 0.0, 1.0));
+        result = Premultiplied(c, a);
         return;
     }
     if (mode == 8) {
         c = clamp(c, 0.0, 1.0);
         float y = dot(c, vec3(0.2126, 0.7152, 0.0722));
-        c += (1.0 - y) * (1.0 - y) * wheelShift[0] + 2.0 * y * (1.0 - y) * wheelShift[1] + y * y * wheelShift[2];
+        if ((variant & 1) != 0)
+            c += (1.0 - y) * (1.0 - y) * wheelShift[0];
+        if ((variant & 2) != 0)
+            c += 2.0 * y * (1.0 - y) * wheelShift[1];
+        if ((variant & 4) != 0)
+            c += y * y * wheelShift[2];
         result = Premultiplied(c, a);
         return;
     }
@@ -250,8 +269,11 @@ struct EffectPasses::Pass {
     float brightness = 0.0f, contrast = 0.0f;
     float hsl[3] = {0.0f, 1.0f, 0.0f};
     bool colorize = false;
-    /// Mode 6: bit n set when curve n is switched on; the five tables, 1024 entries each.
-    int curvesOn = 0;
+    /// Mode 6: bit n set when curve n is switched on; mode 7: bit g set when levels group g is
+    /// not at its defaults, bit 5 + g when its gamma is not 1; mode 8: bit r set when range r
+    /// adds anything.
+    int variant = 0;
+    /// Mode 6: the five tables, 1024 entries each.
     std::vector<float> tones;
     /// Mode 7: the five groups of levels, five values each.
     float levels[25] = {};
@@ -263,8 +285,9 @@ EffectPasses::EffectPasses() = default;
 
 EffectPasses::~EffectPasses()
 {
-    if (m_program)
-        glDeleteProgram(m_program);
+    for (const auto& [key, program] : m_programs)
+        if (program)
+            glDeleteProgram(program);
     if (m_vertexArray)
         glDeleteVertexArrays(1, &m_vertexArray);
     if (m_frameBuffer)
@@ -273,20 +296,25 @@ EffectPasses::~EffectPasses()
         glDeleteTextures(1, &m_toneTexture);
 }
 
-void EffectPasses::EnsureProgram()
+unsigned int EffectPasses::Program(int mode, int variant, bool image)
 {
-    if (m_program)
-        return;
-    m_program = LinkProgram("Effect", {{GL_VERTEX_SHADER, VertexSource}, {GL_FRAGMENT_SHADER, FragmentSource}});
-    glGenVertexArrays(1, &m_vertexArray);
-    glGenFramebuffers(1, &m_frameBuffer);
+    variant &= kVariants - 1;
+    unsigned int& program = m_programs[(mode * kVariants + variant) * 2 + (image ? 1 : 0)];
+    if (!program) {
+        const std::string fragment = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define VARIANT "
+            + std::to_string(variant) + "\n#define IMAGE " + (image ? "1" : "0") + "\n" + std::string(FragmentSource);
+        program = LinkProgram("Effect", {{GL_VERTEX_SHADER, VertexSource}, {GL_FRAGMENT_SHADER, fragment.c_str()}});
+    }
     CheckGLError();
+    return program;
 }
 
 std::shared_ptr<qvtl::gl::QvTexture> EffectPasses::Buffer(int index, int width, int height)
 {
     auto& buffer = m_buffers[index];
-    if (!buffer || buffer->Width() != width || buffer->Height() != height)
+    // A buffer still held elsewhere (the last call's result while its caller draws it) is left
+    // to its holder.
+    if (!buffer || buffer.use_count() > 1 || buffer->Width() != width || buffer->Height() != height)
         buffer = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA16F, width, height, GL_RGBA, GL_FLOAT);
     return buffer;
 }
@@ -298,17 +326,16 @@ void EffectPasses::Run(const Pass& pass, const LayerCompositor::Source& input,
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output->Name(), 0);
     glViewport(0, 0, width, height);
     glDisable(GL_BLEND);
-    glUseProgram(m_program);
+    const unsigned int program = Program(pass.mode, pass.variant, input.texture != nullptr);
+    glUseProgram(program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, input.texture ? input.texture->Name() : 0);
-    const auto at = [this](const char* name) { return glGetUniformLocation(m_program, name); };
+    const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
     glUniform1i(at("image"), 0);
-    glUniform1i(at("useImage"), input.texture ? 1 : 0);
     glUniform4f(at("colour"), input.colour[0], input.colour[1], input.colour[2], input.colour[3]);
     glUniform2i(at("size"),
                 input.texture ? static_cast<int>(std::lround(input.extent[0] * input.texture->Width())) : width,
                 input.texture ? static_cast<int>(std::lround(input.extent[1] * input.texture->Height())) : height);
-    glUniform1i(at("mode"), pass.mode);
     glUniform2i(at("step"), pass.stepX, pass.stepY);
     glUniform1i(at("taps"), pass.taps);
     glUniform1f(at("sigma"), pass.sigma);
@@ -318,7 +345,6 @@ void EffectPasses::Run(const Pass& pass, const LayerCompositor::Source& input,
     glUniform3f(at("hsl"), pass.hsl[0], pass.hsl[1], pass.hsl[2]);
     glUniform1i(at("colorize"), pass.colorize ? 1 : 0);
     glUniform1i(at("curves"), 1);
-    glUniform1i(at("curvesOn"), pass.curvesOn);
     glUniform1fv(at("levels"), 25, pass.levels);
     glUniform3fv(at("wheelShift"), 3, pass.wheelShift);
     if (!pass.tones.empty()) {
@@ -490,10 +516,10 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
                     : std::vector<float>(kToneEntries, 0.0f);
                 tone.tones.insert(tone.tones.end(), table.begin(), table.end());
                 if (on)
-                    tone.curvesOn |= 1 << curve;
+                    tone.variant |= 1 << curve;
             }
             // No curve switched on: the picture stays as it is.
-            if (tone.curvesOn == 0)
+            if (tone.variant == 0)
                 continue;
             passes.push_back(tone);
         } else if (id == IDs::LevelsPluginID) {
@@ -503,7 +529,6 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
             const char* groups[] = {"rgb", "red", "green", "blue", "alpha"};
             const char* fields[] = {"InputBlack", "InputWhite", "Gamma", "OutputBlack", "OutputWhite"};
             const float defaults[] = {0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
-            bool identity = true;
             for (int g = 0; g < 5; ++g) {
                 for (int f = 0; f < 5; ++f) {
                     const std::string key = std::string(groups[g]) + fields[f];
@@ -511,17 +536,18 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
                     if (!std::isfinite(value))
                         value = defaults[f];
                     levels.levels[g * 5 + f] = value;
-                    identity = identity && value == defaults[f];
+                    if (value != defaults[f])
+                        levels.variant |= (f == 2 ? 33 : 1) << g;
                 }
             }
-            if (identity)
+            // A group at its defaults leaves its channels as they are; nothing runs at all five.
+            if (levels.variant == 0)
                 continue;
             passes.push_back(levels);
         } else if (id == IDs::ColorWheelsPluginID) {
             Pass wheels;
             wheels.effect = effect.get();
             wheels.mode = 8;
-            bool any = false;
             // Shadows, midtones, highlights: what each range adds to the colour.
             const char* ranges[] = {"shadows", "midtones", "highlights"};
             for (int r = 0; r < 3; ++r) {
@@ -534,17 +560,21 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
                 for (int i = 0; i < 3; ++i) {
                     const float shift = (colour[std::size_t(i)] - mean) * strength + lift;
                     wheels.wheelShift[r * 3 + i] = std::isfinite(shift) ? shift : 0.0f;
-                    any = any || wheels.wheelShift[r * 3 + i] != 0.0f;
+                    if (wheels.wheelShift[r * 3 + i] != 0.0f)
+                        wheels.variant |= 1 << r;
                 }
             }
-            if (!any)
+            if (wheels.variant == 0)
                 continue;
             passes.push_back(wheels);
         }
     }
     if (passes.empty())
         return false;
-    EnsureProgram();
+    if (!m_vertexArray) {
+        glGenVertexArrays(1, &m_vertexArray);
+        glGenFramebuffers(1, &m_frameBuffer);
+    }
     // The profiled effect's passes: how many there are, and the clock of its frame.
     const ledra::EffectInstance* profiled = nullptr;
     int profiledCount = 0;
@@ -595,9 +625,8 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
     source.texture = current.texture;
     source.extent = {1.0f, 1.0f};
     source.linearFilter = true;
-    // The caller keeps the result while it draws it; the next call writes new buffers.
-    m_buffers[0].reset();
-    m_buffers[1].reset();
+    // The caller keeps the result while it draws it; the next call writes it again only once it
+    // has been let go.
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "engines/glarn/render/LayerCompositor.h"
 #include "engines/ledra/core/LedraTypes.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -81,7 +82,9 @@ public:
 
 private:
     struct Pass;
-    void EnsureProgram();
+    /// The program of one mode and variant (which tone curves, levels groups or wheel ranges
+    /// run) on a picture or a plain colour, linked at its first use.
+    unsigned int Program(int mode, int variant, bool image);
     void Run(const Pass& pass, const LayerCompositor::Source& input, const std::shared_ptr<qvtl::gl::QvTexture>& output,
              int width, int height);
     /// Runs a GLSL pass or a plug-in's; false when a plug-in's render failed (nothing written).
@@ -94,7 +97,10 @@ private:
     static constexpr int kToneEntries = 1024;
     std::shared_ptr<qvtl::gl::QvTexture> Buffer(int index, int width, int height);
 
-    unsigned int m_program = 0;
+    /// The variants of a mode's program (see Pass::variant).
+    static constexpr int kVariants = 1024;
+    /// The linked programs by (mode * kVariants + variant) * 2 + image.
+    std::map<int, unsigned int> m_programs;
     unsigned int m_vertexArray = 0;
     unsigned int m_frameBuffer = 0;
     unsigned int m_toneTexture = 0;

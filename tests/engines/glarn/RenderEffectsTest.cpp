@@ -3,6 +3,7 @@
 
 #include "GlarnRenderFixture.h"
 
+#include "engines/glarn/render/EffectPasses.h"
 #include "engines/glarn/render/GpuPassTimer.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/Curves2DInstanceData.h"
@@ -554,4 +555,47 @@ TEST(GlarnEffects, ColorWheelsTintAndLiftEachTonalRangeByItsLumaWeight)
         for (std::size_t i = 0; i < 3; ++i)
             EXPECT_NEAR(p[i], expected[i], kTolerance) << i;
     }
+}
+
+// The passes keep their buffers from call to call: a result the caller still holds is never
+// written by a later call, and one it has let go is written again with the new result.
+TEST(GlarnEffects, AHeldResultKeepsItsPixelsThroughLaterCalls)
+{
+    RenderFixture f;
+    const auto invert = Effect(BuiltIn2DPluginQvID::InvertPluginID, L"Invert", {{"channel", PropertyValue(0)}});
+    const auto brighten = Effect(BuiltIn2DPluginQvID::BrightnessContrastPluginID, L"Brightness & Contrast",
+                                 {{"brightness", PropertyValue(10.0f)}, {"contrast", PropertyValue(0.0f)}});
+    kesp::glarn::EffectPasses passes;
+    const auto apply = [&](const std::shared_ptr<EffectInstance>& effect) {
+        kesp::glarn::LayerCompositor::Source source;
+        source.colour = {0.8f, 0.2f, 0.4f, 1.0f};
+        EXPECT_TRUE(passes.Apply({effect}, 0, source, 8, 4));
+        return source.texture;
+    };
+    const auto near = [](const Texels& texels, const std::array<int, 3>& expected) {
+        const auto p = texels.At(3, 2);
+        return std::abs(p[0] - expected[0]) <= 1 && std::abs(p[1] - expected[1]) <= 1
+            && std::abs(p[2] - expected[2]) <= 1;
+    };
+    // 0.8, 0.2, 0.4 inverted; 0.1 brighter.
+    const std::array<int, 3> inverted = {51, 204, 153}, brighter = {230, 77, 128};
+    const auto first = apply(invert);
+    ASSERT_TRUE(first);
+    const auto second = apply(brighten);
+    ASSERT_TRUE(second);
+    EXPECT_NE(first->Name(), second->Name());
+    EXPECT_TRUE(near(ReadTexels(*first), inverted)) << "a held result was written";
+    EXPECT_TRUE(near(ReadTexels(*second), brighter));
+    auto third = apply(invert);
+    ASSERT_TRUE(third);
+    EXPECT_NE(third->Name(), second->Name());
+    EXPECT_TRUE(near(ReadTexels(*second), brighter)) << "a held result was written";
+    EXPECT_TRUE(near(ReadTexels(*third), inverted));
+    // Let go: the next call writes the same buffer again, with its own result.
+    const GLuint freed = third->Name();
+    third.reset();
+    const auto fourth = apply(brighten);
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->Name(), freed);
+    EXPECT_TRUE(near(ReadTexels(*fourth), brighter));
 }

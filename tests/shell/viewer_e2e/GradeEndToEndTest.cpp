@@ -1,7 +1,7 @@
-// Grading by hand in the real main window: "Curves" from the header's effect menu goes on a grey
-// plane, the master curve's middle dragged up in the inspector's curve editor brightens the
-// viewer's picture as the natural spline through the model's points says, undo brings the grey
-// back, and the curve survives a save and a reopen.
+// Grading by hand in the real main window: "Curves", "Color Wheels" and "Levels" from the header's
+// effect menu go on a grey ramp written by the test; a drag in the inspector's editor grades the
+// viewer's ramp as each effect's formula says of the model's values at probes along it, undo
+// brings the ramp back, and a saved and reopened project keeps the grade.
 
 #include "ViewerE2EFixture.h"
 
@@ -17,7 +17,7 @@
 #include "editors/colour/LevelsWidgets.h"
 #include "editors/colour/TonalRangeCurveWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
-#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/Curves2DInstanceData.h"
@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
 
 using namespace kesp::ui;
@@ -47,23 +48,40 @@ using Point2 = qvtl::matl::QvPoint<2, float>;
 
 namespace {
 
-constexpr float kGrey = 0.25f;
+// The ramp: 16 upright bands of 20 pixels, band b grey b / 15 (17 b in bytes), under a red mark
+// across x 60 .. 259 of the top 16 rows by which the test finds the shot in the view.
+constexpr int kShotWidth = 320, kShotHeight = 160;
+constexpr int kBands = 16, kBandWidth = 20, kMarkLeft = 60, kMarkWidth = 200, kMarkHeight = 16;
+// The bands probed, and the row they are probed at (away from the layer's anchor at the centre).
+constexpr int kProbeBands[] = {3, 5, 8, 11};
+constexpr int kProbeRow = 125;
 
-/// A 320 x 160 shot filled by one grey plane.
+double BandGrey(int band) { return band / double(kBands - 1); }
+
+/// A 320 x 160 shot showing the ramp, written as a picture beside the project.
 QString WriteGreyProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& layerId)
 {
+    QImage ramp(kShotWidth, kShotHeight, QImage::Format_ARGB32);
+    for (int y = 0; y < kShotHeight; ++y)
+        for (int x = 0; x < kShotWidth; ++x) {
+            const int grey = 17 * (x / kBandWidth);
+            const bool mark = y < kMarkHeight && x >= kMarkLeft && x < kMarkLeft + kMarkWidth;
+            ramp.setPixel(x, y, mark ? qRgba(255, 0, 0, 255) : qRgba(grey, grey, grey, 255));
+        }
+    const QString picturePath = folder.Path("ramp.png");
+    EXPECT_TRUE(ramp.save(picturePath));
     Editor editor;
     editor.window->NewProject();
     AudioVideoSettings settings;
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);
-    settings.SetWidth(320);
-    settings.SetHeight(160);
+    settings.SetWidth(kShotWidth);
+    settings.SetHeight(kShotHeight);
     auto shot = CompositionAsset::Create(L"Shot", settings);
-    auto plane = SolidAsset::Create(L"Grey", KespColor(kGrey, kGrey, kGrey, 1.0f, false), 320, 160, 1.0);
-    editor.Project()->Assets().All().PushBack(plane);
+    auto picture = ImageAsset::Create(picturePath.toStdWString());
+    editor.Project()->Assets().All().PushBack(picture);
     editor.Project()->Assets().All().PushBack(shot);
-    auto layer = AssetLayer::Create(plane->ID(), L"Grey", 0, 50, true, true);
+    auto layer = AssetLayer::Create(picture->ID(), L"Ramp", 0, 50, true, true);
     layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
     shot->Layers().PushBack(layer);
     shotId = shot->ID();
@@ -95,11 +113,75 @@ double ThreePointSpline(const std::vector<Point2>& p, double u)
     return std::min(1.0, std::max(0.0, y));
 }
 
-int GreyAtCentre(viewer::OpenGLView* view)
+/// The view's colours at the probed bands, read where the red mark places the shot (empty while
+/// the mark is not shown).
+std::vector<QColor> Probes(viewer::OpenGLView* view)
 {
     const QImage image = view->grabFramebuffer();
-    // Beside the centre, where a selected layer's anchor control is drawn.
-    return image.pixelColor(image.width() / 2 + 40, image.height() / 2 + 25).green();
+    QRect mark;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                mark |= QRect(x, y, 1, 1);
+        }
+    if (mark.width() < 40)
+        return {};
+    const double scale = mark.width() / double(kMarkWidth);
+    std::vector<QColor> colours;
+    for (const int band : kProbeBands) {
+        const double x = mark.left() + ((band + 0.5) * kBandWidth - kMarkLeft) * scale;
+        const double y = mark.top() + kProbeRow * scale;
+        colours.push_back(image.pixelColor(int(std::lround(x)), int(std::lround(y))));
+    }
+    return colours;
+}
+
+/// Each probed band's expected colour in bytes, from a grading of a straight grey.
+using Expected = std::vector<std::array<int, 3>>;
+
+template <class Grade>
+Expected AtProbes(Grade grade)
+{
+    Expected expected;
+    for (const int band : kProbeBands)
+        expected.push_back(grade(BandGrey(band)));
+    return expected;
+}
+
+std::array<int, 3> GreyBytes(double v)
+{
+    const int byte = int(std::lround(255.0 * std::min(1.0, std::max(0.0, v))));
+    return {byte, byte, byte};
+}
+
+/// Whether the view shows `expected` at every probe, within 2 steps.
+bool Shows(viewer::OpenGLView* view, const Expected& expected)
+{
+    const std::vector<QColor> shown = Probes(view);
+    if (shown.size() != expected.size())
+        return false;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (std::abs(shown[i].red() - expected[i][0]) > 2 || std::abs(shown[i].green() - expected[i][1]) > 2
+            || std::abs(shown[i].blue() - expected[i][2]) > 2)
+            return false;
+    return true;
+}
+
+/// The ramp as written.
+Expected Ramp() { return AtProbes(GreyBytes); }
+
+/// Waits until the view shows `expected`, then checks every probe so that a failure names them.
+void ExpectShows(viewer::OpenGLView* view, const Expected& expected)
+{
+    static_cast<void>(QTest::qWaitFor([&] { return Shows(view, expected); }, 20000));
+    const std::vector<QColor> shown = Probes(view);
+    ASSERT_EQ(shown.size(), expected.size()) << "the ramp's mark is not shown";
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_NEAR(shown[i].red(), expected[i][0], 2) << "band " << kProbeBands[i];
+        EXPECT_NEAR(shown[i].green(), expected[i][1], 2) << "band " << kProbeBands[i];
+        EXPECT_NEAR(shown[i].blue(), expected[i][2], 2) << "band " << kProbeBands[i];
+    }
 }
 
 std::vector<Point2> MasterPoints(const EffectInstance& effect)
@@ -115,18 +197,6 @@ std::vector<Point2> MasterPoints(const EffectInstance& effect)
 } // namespace
 
 namespace {
-
-QColor ColourAtCentre(viewer::OpenGLView* view)
-{
-    const QImage image = view->grabFramebuffer();
-    return image.pixelColor(image.width() / 2 + 40, image.height() / 2 + 25);
-}
-
-bool Near(const QColor& shown, const std::array<int, 3>& expected)
-{
-    return std::abs(shown.red() - expected[0]) <= 2 && std::abs(shown.green() - expected[1]) <= 2
-        && std::abs(shown.blue() - expected[2]) <= 2;
-}
 
 float FloatOf(const EffectInstance& effect, const char* key)
 {
@@ -151,7 +221,7 @@ void GradeInControls(const GreyProject& grey, const char* effectName, const qvtl
     const auto& model = shown.model;
     const auto layer = model->Composition()->Layers().GetByID(layerId);
     ASSERT_TRUE(layer);
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(GreyAtCentre(shown.view) - int(std::lround(kGrey * 255))) <= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Shows(shown.view, Ramp()), 20000);
 
     // The effect from the header's effect menu on the selected plane.
     QHash<int, QList<qvtl::QvID>> selection;
@@ -210,15 +280,15 @@ void GradeInControls(const GreyProject& grey, const char* effectName, const qvtl
     check(editor, shown.view, editor.Undo(), *effect, *rowEditor);
 }
 
-// The grading of Color Wheels on a straight colour c: Y its Rec. 709 luma, the shadows, midtones
+// The grading of Color Wheels on a straight grey v: Y = v its Rec. 709 luma, the shadows, midtones
 // and highlights weighing (1 - Y)^2, 2Y(1 - Y), Y^2; each adds (its hue's colour - that colour's
 // mean) * wheel strength * S + (L - 0.5); clamped.
-std::array<int, 3> WheelsOnGrey(const EffectInstance& effect)
+std::array<int, 3> WheelsOnGrey(const EffectInstance& effect, double v)
 {
-    const double y = kGrey;
+    const double y = v;
     const std::pair<const char*, double> ranges[] = {
         {"shadows", (1 - y) * (1 - y)}, {"midtones", 2 * y * (1 - y)}, {"highlights", y * y}};
-    double out[3] = {kGrey, kGrey, kGrey};
+    double out[3] = {v, v, v};
     for (const auto& [range, weight] : ranges) {
         const std::string prefix(range);
         const QColor hue = QColor::fromHsvF(FloatOf(effect, (prefix + "Hue").c_str()) / 360.0, 1.0, 1.0);
@@ -236,6 +306,56 @@ std::array<int, 3> WheelsOnGrey(const EffectInstance& effect)
     return bytes;
 }
 
+// Levels' rgb group on a straight grey v (the channels' own groups at their defaults):
+// oB + (oW - oB) * clamp((v - iB) / (iW - iB), 0, 1)^(1 / gamma).
+std::array<int, 3> LevelsOnGrey(const EffectInstance& effect, double v)
+{
+    const double inBlack = FloatOf(effect, "rgbInputBlack"), inWhite = FloatOf(effect, "rgbInputWhite");
+    const double outBlack = FloatOf(effect, "rgbOutputBlack"), outWhite = FloatOf(effect, "rgbOutputWhite");
+    const double t = std::min(1.0, std::max(0.0, (v - inBlack) / (inWhite - inBlack)));
+    return GreyBytes(outBlack + (outWhite - outBlack) * std::pow(t, 1.0 / FloatOf(effect, "rgbGamma")));
+}
+
+/// The values of the effect's float parameters named by each prefix followed by each field.
+std::map<std::string, float> Values(const EffectInstance& effect, std::initializer_list<const char*> prefixes,
+                                    std::initializer_list<const char*> fields)
+{
+    std::map<std::string, float> values;
+    for (const char* prefix : prefixes)
+        for (const char* field : fields) {
+            const std::string key = std::string(prefix) + field;
+            values[key] = FloatOf(effect, key.c_str());
+        }
+    return values;
+}
+
+std::map<std::string, float> WheelValues(const EffectInstance& effect)
+{
+    return Values(effect, {"shadows", "midtones", "highlights"}, {"Hue", "WheelStrength", "Strength", "Lightness"});
+}
+
+std::map<std::string, float> LevelsValues(const EffectInstance& effect)
+{
+    return Values(effect, {"rgb", "red", "green", "blue", "alpha"},
+                  {"InputBlack", "InputWhite", "Gamma", "OutputBlack", "OutputWhite"});
+}
+
+/// The saved project `saved` opened in a new main window: `check` gets the view and the effect on
+/// the ramp.
+template <class Check>
+void Reopened(const GreyProject& grey, const QString& saved, Check check)
+{
+    Editor editor;
+    common::PluginHost::UICallbacks callbacks;
+    const auto plugins = StartEffectRuntime(editor, callbacks);
+    DazezovScreen* screen = nullptr;
+    const ShownShot shown = LoadAndShowShot(editor, saved, grey.shotId, screen);
+    ASSERT_TRUE(shown.model && shown.view);
+    const auto layer = shown.model->Composition()->Layers().GetByID(grey.layerId);
+    ASSERT_TRUE(layer && layer->Dazezov().size() == 1u);
+    check(shown.view, *layer->Dazezov().At(0));
+}
+
 } // namespace
 
 TEST(GradeEndToEnd, DraggingTheMasterCurveUpBrightensTheViewerUndoRestoresItAndTheProjectKeepsIt)
@@ -243,12 +363,13 @@ TEST(GradeEndToEnd, DraggingTheMasterCurveUpBrightensTheViewerUndoRestoresItAndT
     const GreyProject grey;
     const QString saved = grey.folder.Path("graded.zavpx");
     std::vector<Point2> edited;
+    Expected expected;
     GradeInControls<common::TonalRangeCurveWidget>(
         grey, "Curves", BuiltIn2DPluginQvID::Curves2DPluginID, "curves",
         [&](Editor& editor, viewer::OpenGLView* view, QUndoStack* undo, EffectInstance& curves,
             common::TonalRangeCurveWidget& curveEditor) {
             common::CurveWidget* plot = curveEditor.Curve();
-            // The straight curve's middle dragged up: one undo entry, the picture brightened.
+            // The straight curve's middle dragged up: one undo entry, the ramp brightened.
             const int before = undo->count();
             const QPoint from = plot->CurveToPixel(QPointF(0.5, 0.5)).toPoint();
             const QPoint to = plot->CurveToPixel(QPointF(0.5, 0.75)).toPoint();
@@ -257,43 +378,37 @@ TEST(GradeEndToEnd, DraggingTheMasterCurveUpBrightensTheViewerUndoRestoresItAndT
             EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Edit Curve"));
             edited = MasterPoints(curves);
             ASSERT_EQ(edited.size(), 3u);
-            const int expected = int(std::lround(255.0 * ThreePointSpline(edited, kGrey)));
-            ASSERT_GT(expected, int(std::lround(kGrey * 255)) + 20);
-            QTest::qWaitFor([&] { return std::abs(GreyAtCentre(view) - expected) <= 2; }, 20000);
-            ASSERT_NEAR(GreyAtCentre(view), expected, 2);
+            expected = AtProbes([&](double v) { return GreyBytes(ThreePointSpline(edited, v)); });
+            ASSERT_GT(expected[0][0], Ramp()[0][0] + 20);
+            ExpectShows(view, expected);
 
-            // Undo: the grey again; redo, then the project saved with the curve.
+            // Undo: the ramp again; redo, then the project saved with the curve.
             undo->undo();
             EXPECT_EQ(MasterPoints(curves).size(), 2u);
-            QTRY_VERIFY_WITH_TIMEOUT(std::abs(GreyAtCentre(view) - int(std::lround(kGrey * 255))) <= 2, 20000);
+            ExpectShows(view, Ramp());
             undo->redo();
-            QTest::qWaitFor([&] { return std::abs(GreyAtCentre(view) - expected) <= 2; }, 20000);
-            ASSERT_NEAR(GreyAtCentre(view), expected, 2);
+            ExpectShows(view, expected);
             ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
         });
     ASSERT_FALSE(HasFatalFailure());
 
     // Reopened: the curve as it was saved.
-    Editor editor;
-    common::PluginHost::UICallbacks callbacks;
-    const auto plugins = StartEffectRuntime(editor, callbacks);
-    DazezovScreen* screen = nullptr;
-    const ShownShot shown = LoadAndShowShot(editor, saved, grey.shotId, screen);
-    ASSERT_TRUE(shown.model);
-    const auto layer = shown.model->Composition()->Layers().GetByID(grey.layerId);
-    ASSERT_TRUE(layer && layer->Dazezov().size() == 1u);
-    EXPECT_EQ(MasterPoints(*layer->Dazezov().At(0)), edited);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        std::abs(GreyAtCentre(shown.view) - int(std::lround(255.0 * ThreePointSpline(edited, kGrey)))) <= 2, 20000);
+    Reopened(grey, saved, [&](viewer::OpenGLView* view, EffectInstance& curves) {
+        EXPECT_EQ(MasterPoints(curves), edited);
+        ExpectShows(view, expected);
+    });
 }
 
-TEST(GradeEndToEnd, AHighlightsWheelDragTintsTheViewerAndUndoRestoresIt)
+TEST(GradeEndToEnd, AHighlightsWheelDragTintsTheViewerUndoRestoresItAndTheProjectKeepsIt)
 {
     const GreyProject grey;
+    const QString saved = grey.folder.Path("graded.zavpx");
+    std::map<std::string, float> values;
+    Expected expected;
     GradeInControls<common::ColorWheelsEditorWidget>(
         grey, "Color Wheels", BuiltIn2DPluginQvID::ColorWheelsPluginID, "colorWheels",
-        [](Editor&, viewer::OpenGLView* view, QUndoStack* undo, EffectInstance& effect,
-           common::ColorWheelsEditorWidget& wheels) {
+        [&](Editor& editor, viewer::OpenGLView* view, QUndoStack* undo, EffectInstance& effect,
+            common::ColorWheelsEditorWidget& wheels) {
             common::ColorWheelWidget* highlights = wheels.Wheel(0);
             ASSERT_TRUE(highlights);
             const int before = undo->count();
@@ -303,28 +418,37 @@ TEST(GradeEndToEnd, AHighlightsWheelDragTintsTheViewerAndUndoRestoresIt)
             EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Set Visual Effect Highlight Hue and Strength"));
             EXPECT_NEAR(FloatOf(effect, "highlightsHue"), 180.0f, 1.0f);
             EXPECT_NEAR(FloatOf(effect, "highlightsWheelStrength"), 45.0f / 49.0f, 0.02f);
-            const std::array<int, 3> expected = WheelsOnGrey(effect);
-            ASSERT_GE(int(std::lround(kGrey * 255)) - expected[0], 6) << "the red falls visibly";
-            static_cast<void>(QTest::qWaitFor([&] { return Near(ColourAtCentre(view), expected); }, 20000));
-            const QColor shown = ColourAtCentre(view);
-            EXPECT_NEAR(shown.red(), expected[0], 2);
-            EXPECT_NEAR(shown.green(), expected[1], 2);
-            EXPECT_NEAR(shown.blue(), expected[2], 2);
+            expected = AtProbes([&](double v) { return WheelsOnGrey(effect, v); });
+            ASSERT_GE(Ramp().back()[0] - expected.back()[0], 6) << "the red of the light bands falls visibly";
+            ExpectShows(view, expected);
 
             undo->undo();
             EXPECT_EQ(highlights->value(), 0);
-            const int grey = int(std::lround(kGrey * 255));
-            QTRY_VERIFY_WITH_TIMEOUT(Near(ColourAtCentre(view), {grey, grey, grey}), 20000);
+            ExpectShows(view, Ramp());
+            undo->redo();
+            ExpectShows(view, expected);
+            values = WheelValues(effect);
+            ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
         });
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Reopened: every wheel's values as they were saved, and the tint they give.
+    Reopened(grey, saved, [&](viewer::OpenGLView* view, EffectInstance& effect) {
+        EXPECT_EQ(WheelValues(effect), values);
+        ExpectShows(view, expected);
+    });
 }
 
-TEST(GradeEndToEnd, AnInputWhiteDragBrightensTheViewerAndUndoRestoresIt)
+TEST(GradeEndToEnd, AnInputWhiteDragBrightensTheViewerUndoRestoresItAndTheProjectKeepsIt)
 {
     const GreyProject grey;
+    const QString saved = grey.folder.Path("graded.zavpx");
+    std::map<std::string, float> values;
+    Expected expected;
     GradeInControls<common::HistogramLevelsWidget>(
         grey, "Levels", BuiltIn2DPluginQvID::LevelsPluginID, "levels",
-        [](Editor&, viewer::OpenGLView* view, QUndoStack* undo, EffectInstance& effect,
-           common::HistogramLevelsWidget& levels) {
+        [&](Editor& editor, viewer::OpenGLView* view, QUndoStack* undo, EffectInstance& effect,
+            common::HistogramLevelsWidget& levels) {
             common::InputLevels* input = levels.Input();
             ASSERT_TRUE(input && input->width() > 100);
             const int before = undo->count();
@@ -332,18 +456,24 @@ TEST(GradeEndToEnd, AnInputWhiteDragBrightensTheViewerAndUndoRestoresIt)
             zdtest::SendDrag(input, QPoint(right, 4), QPoint(right / 2, 4));
             ASSERT_EQ(undo->count(), before + 1);
             EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Set Visual Effect Input Levels"));
-            // v = oB + (oW - oB) * clamp((x - iB) / (iW - iB), 0, 1)^(1 / gamma), from the effect's values.
-            const double inBlack = FloatOf(effect, "rgbInputBlack"), inWhite = FloatOf(effect, "rgbInputWhite");
-            const double gamma = FloatOf(effect, "rgbGamma");
-            ASSERT_NEAR(inWhite, 0.5, 0.02);
-            const double t = std::min(1.0, std::max(0.0, (kGrey - inBlack) / (inWhite - inBlack)));
-            const int expected = int(std::lround(255.0 * std::pow(t, 1.0 / gamma)));
-            ASSERT_GT(expected, int(std::lround(kGrey * 255)) + 20);
-            static_cast<void>(QTest::qWaitFor([&] { return std::abs(GreyAtCentre(view) - expected) <= 2; }, 20000));
-            ASSERT_NEAR(GreyAtCentre(view), expected, 2);
+            ASSERT_NEAR(FloatOf(effect, "rgbInputWhite"), 0.5, 0.02);
+            expected = AtProbes([&](double v) { return LevelsOnGrey(effect, v); });
+            ASSERT_GT(expected[0][0], Ramp()[0][0] + 20);
+            ExpectShows(view, expected);
 
             undo->undo();
             EXPECT_FLOAT_EQ(input->WidgetData().white, 1.0f);
-            QTRY_VERIFY_WITH_TIMEOUT(std::abs(GreyAtCentre(view) - int(std::lround(kGrey * 255))) <= 2, 20000);
+            ExpectShows(view, Ramp());
+            undo->redo();
+            ExpectShows(view, expected);
+            values = LevelsValues(effect);
+            ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
         });
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Reopened: all 25 levels as they were saved, and the grade they give.
+    Reopened(grey, saved, [&](viewer::OpenGLView* view, EffectInstance& effect) {
+        EXPECT_EQ(LevelsValues(effect), values);
+        ExpectShows(view, expected);
+    });
 }
