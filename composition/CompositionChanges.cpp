@@ -39,6 +39,7 @@
 #include "timeline/PlaybackEngine.h"
 
 #include <QSet>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <string>
@@ -377,11 +378,33 @@ void CompositionModel::MoveRow(const MoveMsg& move)
         d->activeCameraDirty = true;
     if (d->actions && row) {
         const std::shared_ptr<TreeItem> top = TreeItem::TopLevelItem(row);
-        SelectionMap selection;
-        selection.insert(top->Kind(), {top->ID()});
-        SelectionChangedMsg select(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
-        Notify(select);
+        const auto document = Document();
+        QUndoStack* stack =
+            document && document->CommandProcessor().IsRunning() ? document->CommandProcessor().UndoStack() : nullptr;
+        if (!stack) {
+            SelectMovedTopRow(top->Kind(), top->ID());
+            return;
+        }
+        // Within a step only the row of the last move is selected, once the step is done: a step
+        // of many moves lays the tree and the bars out once, not once per move.
+        d->movedTopRow = {top->Kind(), top->ID()};
+        if (!d->movedTopRowFollowsStack) {
+            d->movedTopRowFollowsStack = true;
+            connect(stack, &QUndoStack::indexChanged, this, [this] {
+                const auto [kind, id] = std::exchange(d->movedTopRow, {0, qvtl::QvID::Null()});
+                if (!id.IsNull() && Rows().FindByID(id))
+                    SelectMovedTopRow(kind, id);
+            });
+        }
     }
+}
+
+void CompositionModel::SelectMovedTopRow(int kind, const qvtl::QvID& id)
+{
+    SelectionMap selection;
+    selection.insert(kind, {id});
+    SelectionChangedMsg select(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
+    Notify(select);
 }
 
 void CompositionModel::CombineSelection(SelectionChangedMsg& message)

@@ -150,6 +150,8 @@ private:
     void FieldChangedAfter(const common::FieldChangeMsg& change);
     void PropertyChangedAfter(const common::PropertyChangeMsg& change);
     void MoveRow(const common::MoveMsg& move);
+    /// Selects the top row of a moved row (the model's own selection message).
+    void SelectMovedTopRow(int kind, const qvtl::QvID& id);
     void CombineSelection(common::SelectionChangedMsg& selection);
     // Broadcast reception (CompositionBroadcast.cpp).
     void TakeIn(const common::Message& message);

@@ -92,6 +92,11 @@ struct CompositionModel::Private {
 
     std::shared_ptr<ledra::CameraLayer> activeCameraLayer;
     bool activeCameraDirty = true;
+    /// The top row (kind, identifier) that the last row move of a running step selects once the
+    /// step is done; a null identifier when none waits.
+    std::pair<int, qvtl::QvID> movedTopRow{0, qvtl::QvID::Null()};
+    /// Whether the flush of `movedTopRow` follows the document's undo stack.
+    bool movedTopRowFollowsStack = false;
     /// How often the shot was asked for its active camera (kept for diagnostics and tests).
     int activeCameraQueries = 0;
     bool viewerEdit = false;

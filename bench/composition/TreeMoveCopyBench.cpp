@@ -31,7 +31,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -73,6 +76,18 @@ struct LayerShot : zdbench::PlaneShotPanel {
             undo->undo();
         QApplication::processEvents();
     }
+    /// The median wall time of `runs` calls of `work`, each undone afterwards outside the timing.
+    double MedianOfUndone(int runs, const std::function<void()>& work)
+    {
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            times.push_back(zdbench::ElapsedMs(start));
+            UndoAll();
+        }
+        return zdbench::Median(std::move(times));
+    }
 
     std::unique_ptr<kesp::ui::composition::TreeDropDelegate> drop;
 };
@@ -105,10 +120,9 @@ void BM_TreeDropMoveGrowth(benchmark::State& state)
             kesp::ui::common::DropManager::DropData data;
             data.dropIndex = 0;
             const auto ids = shot.Bottom(row.size);
-            row.measured = zdbench::MedianMs(3, [&] {
+            row.measured = shot.MedianOfUndone(3, [&] {
                 shot.drop->DropMove({{DataType(TypeAnyLayer), ids}}, data);
                 QApplication::processEvents();
-                shot.UndoAll();
             });
             BareTree bare(kOthers + row.size, 15);
             row.bare = zdbench::MedianMs(3, [&] {
@@ -132,10 +146,9 @@ void BM_TreeDropCopyGrowth(benchmark::State& state)
             kesp::ui::common::DropManager::DropData data;
             data.dropIndex = 0;
             const auto ids = shot.Bottom(row.size);
-            row.measured = zdbench::MedianMs(3, [&] {
+            row.measured = shot.MedianOfUndone(3, [&] {
                 shot.drop->DropCopy({{DataType(TypeAnyLayer), ids}}, data);
                 QApplication::processEvents();
-                shot.UndoAll();
             });
             BareTree bare(kOthers + row.size, 15);
             row.bare = zdbench::MedianMs(3, [&] {
@@ -162,13 +175,12 @@ void BM_PasteLayersGrowth(benchmark::State& state)
         const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
             LayerShot shot(kOthers + row.size);
             const auto layers = shot.BottomLayers(row.size);
-            row.measured = zdbench::MedianMs(3, [&] {
+            row.measured = shot.MedianOfUndone(3, [&] {
                 QHash<int, QList<qvtl::QvID>> pasted;
                 kesp::ui::composition::PasteUtilities::PasteLayers(shot.model, layers, pasted);
                 QApplication::processEvents();
-                shot.UndoAll();
             });
-            row.bare = zdbench::MedianMs(3, [&] {
+            row.bare = shot.MedianOfUndone(3, [&] {
                 {
                     CommandTransaction transaction(shot.model, QStringLiteral("Paste Layer(s)"));
                     std::size_t index = 0;
@@ -178,7 +190,6 @@ void BM_PasteLayersGrowth(benchmark::State& state)
                             new InsertLayerCmd(shot.model, AbstractLayer::Copy(*layer, 0), shot.composition, index++));
                 }
                 QApplication::processEvents();
-                shot.UndoAll();
             });
         });
         zdbench::PrintGrowth("Layers pasted against their copies inserted directly", rows, 1.5);

@@ -19,9 +19,20 @@ class CompositionAsset;
 class EffectInstance;
 class KeyFrame;
 class Mask;
+class Model3DAnimationAssetInstance;
+class Model3DAssetInstance;
 class MotionPath;
 class PropertyManager;
+class Tracker;
 } // namespace kesp::ledra
+
+namespace kesp::pyxa {
+class Deflector;
+class Force;
+class FreeEmitterSystem;
+class ParticleSystem;
+class RootEmitterSystem;
+} // namespace kesp::pyxa
 
 namespace kesp::ui::common {
 class TimelineModel;
@@ -67,6 +78,48 @@ void PasteMasks(const std::shared_ptr<CompositionModel>& model, const QList<std:
 /// one step "Paste Effect(s)". A copy loses the picks that make no sense on its layer.
 void PasteDazezov(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::CompositionAsset>& shot,
                   const QList<std::shared_ptr<ledra::EffectInstance>>& effects, QHash<int, QList<qvtl::QvID>>& pasted);
+
+/// Copies of the trackers at the end of the trackers of every selected layer (a layer, tracker
+/// or tracks group row selected) that can be tracked; one step "Paste Tracker(s)". A copy whose
+/// destination layer has no row in the shot is pasted without one. Returns the copies.
+std::set<std::shared_ptr<ledra::Tracker>> PasteTrackers(const std::shared_ptr<CompositionModel>& model,
+                                                        const std::set<std::shared_ptr<ledra::Tracker>>& trackers,
+                                                        QHash<int, QList<qvtl::QvID>>& pasted);
+/// Copies of the forces at the end of the forces of every selected particle layer (a 3D effect
+/// layer, force or particle group row selected), layers outer; one step "Paste Force(s)".
+void PasteForces(const std::shared_ptr<CompositionModel>& model, const QList<std::shared_ptr<pyxa::Force>>& forces,
+                 QHash<int, QList<qvtl::QvID>>& pasted);
+/// As PasteForces for deflectors; one step "Paste Deflector(s)".
+void PasteDeflectors(const std::shared_ptr<CompositionModel>& model,
+                     const QList<std::shared_ptr<pyxa::Deflector>>& deflectors, QHash<int, QList<qvtl::QvID>>& pasted);
+/// Copies of the emitters at the end of the emitters of every selected 3D effect layer whose
+/// effect is a particle effect (other layers are skipped), layers outer; a copy's picks of its
+/// new layer are cleared; one step "Paste Emitter System(s)".
+void PasteEmitterSystems(const std::shared_ptr<CompositionModel>& model,
+                         const QList<std::shared_ptr<pyxa::RootEmitterSystem>>& emitters,
+                         QHash<int, QList<qvtl::QvID>>& pasted);
+/// Copies of the mobile emitters at the end of the mobile emitters of every selected emitter (an
+/// emitter, one of its mobile emitters or its mobile emitters group selected); a copy's picks of
+/// the emitter's layer are cleared; one step "Paste Mobile Emitter System(s)".
+void PasteMobileEmitterSystems(const std::shared_ptr<CompositionModel>& model,
+                               const QList<std::shared_ptr<pyxa::FreeEmitterSystem>>& emitters,
+                               QHash<int, QList<qvtl::QvID>>& pasted);
+/// Copies of the particle systems at the end of the particle systems of every selected emitter
+/// and mobile emitter (also the one holding a selected particle system or particle systems
+/// group), the emitters first; one step "Paste Particle System(s)".
+void PasteParticleSystems(const std::shared_ptr<CompositionModel>& model,
+                          const QList<std::shared_ptr<pyxa::ParticleSystem>>& systems,
+                          QHash<int, QList<qvtl::QvID>>& pasted);
+/// Copies of the 3D model instances at the end of the instances of every selected 3D model
+/// layer; a copy's picks of its new layer are cleared; one step "Paste 3D Model Instance(s)".
+void PasteModel3DInstances(const std::shared_ptr<CompositionModel>& model,
+                           const QList<std::shared_ptr<ledra::Model3DAssetInstance>>& instances,
+                           QHash<int, QList<qvtl::QvID>>& pasted);
+/// Copies of the animation instances at the end of the animations of the 3D model instance at or
+/// above every selected row; one step "Paste 3D Model Animation Instance(s)".
+void PasteModel3DAnimationInstances(const std::shared_ptr<CompositionModel>& model,
+                                    const QList<std::shared_ptr<ledra::Model3DAnimationAssetInstance>>& animations,
+                                    QHash<int, QList<qvtl::QvID>>& pasted);
 
 /// Whether a property row with this editor descriptor carries a value that can be copied: the
 /// boolean, text, path, orientation, list, number, angle, point, vector, scale, colour, motion

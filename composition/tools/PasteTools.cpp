@@ -2,6 +2,7 @@
 
 #include "app/KespDocument.h"
 #include "common/ClipboardUtilities.h"
+#include "common/DataUtilities.h"
 #include "common/MimeFormat.h"
 #include "composition/CompositionModel.h"
 #include "composition/dragdrop/PasteUtilities.h"
@@ -9,8 +10,16 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/tracking/Tracker.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
+#include "engines/pyxa/objects/Deflector.h"
+#include "engines/pyxa/objects/Force.h"
+#include "engines/pyxa/objects/FreeEmitterSystem.h"
+#include "engines/pyxa/objects/ParticleSystem.h"
+#include "engines/pyxa/objects/RootEmitterSystem.h"
 #include "text/TextTools.h"
 
 #include <QByteArray>
@@ -69,6 +78,70 @@ void ReadAndPaste(const std::shared_ptr<CompositionModel>& model, const QByteArr
                    QMessageBox::Ok, QString());
 }
 
+/// The objects of one plain object list of the clipboard, read by `create`, pasted by `paste`;
+/// false when the clipboard does not hold the format.
+template <class T, class Create, class Paste>
+bool PasteObjectList(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData, const QString& format,
+                     Create create, Paste paste)
+{
+    if (!mimeData->hasFormat(format))
+        return false;
+    QList<std::shared_ptr<T>> objects;
+    ReadAndPaste(
+        model, mimeData->data(format),
+        [&](QDataStream& stream) {
+            ledra::XmlDocument xml;
+            if (auto object = create(ReadElement(stream, xml)))
+                objects.append(std::move(object));
+        },
+        [&] { paste(objects); });
+    return true;
+}
+
+/// Trackers, particle parts and 3D model instances of the clipboard pasted onto the selected
+/// rows; false when the clipboard holds none of them. Particle parts lose their picks of layers
+/// that are not in the shot.
+bool PastePartFormats(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
+                      QHash<int, QList<qvtl::QvID>>& selection)
+{
+    namespace MF = common::MimeFormat;
+    using ledra::XmlNode;
+    const auto layers = common::DataUtilities::CompositionLayerSets(model->Composition()).first;
+    return PasteObjectList<ledra::Tracker>(
+               model, mimeData, MF::Tracker(), [](const XmlNode& e) { return ledra::Tracker::CreateFromXml(e); },
+               [&](const QList<std::shared_ptr<ledra::Tracker>>& trackers) {
+                   const std::set<std::shared_ptr<ledra::Tracker>> set(trackers.begin(), trackers.end());
+                   PasteUtilities::PasteTrackers(model, set, selection);
+               })
+        || PasteObjectList<ledra::Model3DAssetInstance>(
+               model, mimeData, MF::ModelInstance(),
+               [](const XmlNode& e) { return ledra::Model3DAssetInstance::CreateFromXml(e); },
+               [&](const auto& list) { PasteUtilities::PasteModel3DInstances(model, list, selection); })
+        || PasteObjectList<ledra::Model3DAnimationAssetInstance>(
+               model, mimeData, MF::ModelAnimationInstance(),
+               [](const XmlNode& e) { return ledra::Model3DAnimationAssetInstance::CreateFromXml(e); },
+               [&](const auto& list) { PasteUtilities::PasteModel3DAnimationInstances(model, list, selection); })
+        || PasteObjectList<pyxa::Force>(
+               model, mimeData, MF::Force(), [](const XmlNode& e) { return pyxa::Force::CreateFromXml(e); },
+               [&](const auto& list) { PasteUtilities::PasteForces(model, list, selection); })
+        || PasteObjectList<pyxa::Deflector>(
+               model, mimeData, MF::Deflector(),
+               [&layers](const XmlNode& e) { return pyxa::Deflector::CreateFromXml(e, layers); },
+               [&](const auto& list) { PasteUtilities::PasteDeflectors(model, list, selection); })
+        || PasteObjectList<pyxa::RootEmitterSystem>(
+               model, mimeData, MF::RootEmitterSystem(),
+               [&layers](const XmlNode& e) { return pyxa::RootEmitterSystem::CreateFromXml(e, layers); },
+               [&](const auto& list) { PasteUtilities::PasteEmitterSystems(model, list, selection); })
+        || PasteObjectList<pyxa::FreeEmitterSystem>(
+               model, mimeData, MF::FreeEmitterSystem(),
+               [&layers](const XmlNode& e) { return pyxa::FreeEmitterSystem::CreateFromXml(e, layers); },
+               [&](const auto& list) { PasteUtilities::PasteMobileEmitterSystems(model, list, selection); })
+        || PasteObjectList<pyxa::ParticleSystem>(
+               model, mimeData, MF::ParticleSystem(),
+               [&layers](const XmlNode& e) { return pyxa::ParticleSystem::CreateFromXml(e, layers); },
+               [&](const auto& list) { PasteUtilities::PasteParticleSystems(model, list, selection); });
+}
+
 /// Masks and effects of the clipboard pasted onto the selected layers; false when the clipboard
 /// holds neither.
 bool PasteObjectFormats(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
@@ -105,7 +178,7 @@ bool PasteObjectFormats(const std::shared_ptr<CompositionModel>& model, const QM
             [&] { PasteUtilities::PasteDazezov(model, model->Composition(), effects, selection); });
         return true;
     }
-    return false;
+    return PastePartFormats(model, mimeData, selection);
 }
 
 } // namespace

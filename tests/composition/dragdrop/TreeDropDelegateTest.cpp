@@ -19,6 +19,13 @@
 #include "engines/pyxa/effects/Particle3DEffect.h"
 #include "engines/pyxa/objects/Deflector.h"
 #include "engines/pyxa/objects/Force.h"
+#include "engines/pyxa/objects/FreeEmitterSystem.h"
+#include "engines/pyxa/objects/ParticleSystem.h"
+#include "engines/pyxa/objects/ParticleTexture.h"
+#include "engines/pyxa/objects/RootEmitterSystem.h"
+#include "engines/pyxa/parts/ForceShape.h"
+#include "engines/pyxa/parts/ForceStrategy.h"
+#include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/PropertyTreeItemModel.h"
 #include "inspector/TimelinePropertyTree.h"
@@ -335,6 +342,100 @@ TEST_F(TreeDrops, LookUpByIdentifiersKeepsOrderAndRepeatsAndRefusesOtherKinds)
     EXPECT_THROW(CompositionTools::ObjectsByID<Mask>(model, {effect->ID()}), boost::bad_any_cast);
     EXPECT_THROW(CompositionTools::ObjectsByID<EffectInstance>(model, {qvtl::QvID::Generate()}), boost::bad_any_cast);
     EXPECT_EQ(CompositionTools::ObjectsByID<EffectInstance>(model, {effect->ID()}).value(0), effect);
+}
+
+// Particle parts dragged between the particle layers and emitters of the shot: each kind one
+// step under its own text, the parts selected, undo puts them back.
+TEST_F(TreeDrops, ParticlePartsMoveBetweenParticleLayersAndEmitters)
+{
+    namespace pyxa = kesp::pyxa;
+    const auto system = [](const wchar_t* name) {
+        auto made = pyxa::ParticleSystem::Create(name);
+        auto texture = pyxa::ParticleTexture::Create();
+        texture->SetFrameStrategy(pyxa::FrameStrategy::Create(1));
+        made->SetTexture(texture);
+        return made;
+    };
+    std::shared_ptr<pyxa::Particle3DEffect> one, two;
+    std::shared_ptr<pyxa::RootEmitterSystem> emitter, other;
+    std::shared_ptr<pyxa::FreeEmitterSystem> mobile;
+    std::shared_ptr<pyxa::ParticleSystem> sparks;
+    std::shared_ptr<pyxa::Force> force;
+    std::shared_ptr<pyxa::Deflector> deflector;
+    std::shared_ptr<AbstractLayer> first, second;
+    BuildLetters([&] {
+        one = pyxa::Particle3DEffect::Create(L"One");
+        two = pyxa::Particle3DEffect::Create(L"Two");
+        emitter = pyxa::RootEmitterSystem::Create(L"Emitter");
+        emitter->SetParentID(one->ID());
+        one->RootEmitterSystems().PushBack(emitter);
+        sparks = system(L"Sparks");
+        sparks->SetParentID(emitter->ID());
+        emitter->ParticleSystems().PushBack(sparks);
+        other = pyxa::RootEmitterSystem::Create(L"Other");
+        other->SetParentID(two->ID());
+        two->RootEmitterSystems().PushBack(other);
+        mobile = pyxa::FreeEmitterSystem::Create(L"Mobile");
+        mobile->SetParentID(other->ID());
+        other->FreeEmitterSystems().PushBack(mobile);
+        force = pyxa::Force::Create(L"Force");
+        force->SetShape(pyxa::ForceShape::Create(1));
+        force->SetStrategy(pyxa::ForceStrategy::Create(0));
+        force->SetParentID(one->ID());
+        one->Forces().PushBack(force);
+        deflector = pyxa::Deflector::Create(L"Deflector");
+        deflector->SetParentID(one->ID());
+        one->Deflectors().PushBack(deflector);
+        first = AddLayer(Effect3DLayer::Create(L"One", one, 640, 360, 0, 40));
+        second = AddLayer(Effect3DLayer::Create(L"Two", two, 640, 360, 0, 40));
+    });
+
+    struct Step {
+        int kind;
+        qvtl::QvID dragged;
+        qvtl::QvID target;
+        const char* text;
+        std::function<bool()> moved;
+        std::function<bool()> back;
+    };
+    const std::vector<Step> steps{
+        {TypeForce, force->ID(), second->ID(), "Move Force(s)",
+         [&] { return two->Forces().Count() == 1 && one->Forces().IsEmpty(); },
+         [&] { return one->Forces().Count() == 1 && two->Forces().IsEmpty(); }},
+        {TypeDeflector, deflector->ID(), second->ID(), "Move Deflector(s)",
+         [&] { return two->Deflectors().Count() == 1 && one->Deflectors().IsEmpty(); },
+         [&] { return one->Deflectors().Count() == 1 && two->Deflectors().IsEmpty(); }},
+        {TypeEmitter, emitter->ID(), second->ID(), "Move Emitter(s)",
+         [&] {
+             return two->RootEmitterSystems().Count() == 2 && one->RootEmitterSystems().IsEmpty()
+                 && two->RootEmitterSystems()[0] == emitter;
+         },
+         [&] { return one->RootEmitterSystems().Count() == 1 && two->RootEmitterSystems().Count() == 1; }},
+        {TypeMobileEmitter, mobile->ID(), emitter->ID(), "Move Mobile Emitter(s)",
+         [&] { return emitter->FreeEmitterSystems().Count() == 1 && other->FreeEmitterSystems().IsEmpty(); },
+         [&] { return other->FreeEmitterSystems().Count() == 1 && emitter->FreeEmitterSystems().IsEmpty(); }},
+        {TypeParticleSystem, sparks->ID(), mobile->ID(), "Move Particle System(s)",
+         [&] { return mobile->ParticleSystems().Count() == 1 && emitter->ParticleSystems().IsEmpty(); },
+         [&] { return emitter->ParticleSystems().Count() == 1 && mobile->ParticleSystems().IsEmpty(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        // An undone step is replaced by the next one: the position in the stack counts the steps.
+        const int before = Stack().index();
+        auto data = At(step.target, 0);
+        drop->DropMove({{DataType(step.kind), {step.dragged}}}, data);
+        ASSERT_EQ(Stack().index(), before + 1);
+        EXPECT_EQ(Stack().text(before), QString::fromLatin1(step.text));
+        EXPECT_TRUE(step.moved());
+        EXPECT_EQ(model->Selection().value(step.kind), QList<qvtl::QvID>{step.dragged});
+        // The moved part's row follows it under its new parent.
+        const auto row = model->Rows().FindByID(step.dragged);
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(TreeItem::FindAncestorByDataType(row, model->Rows().FindByID(step.target)->Kind())
+                    == model->Rows().FindByID(step.target));
+        Stack().undo();
+        EXPECT_TRUE(step.back());
+    }
 }
 
 } // namespace
