@@ -13,6 +13,9 @@
 #include <QMimeData>
 #include <QUuid>
 
+#include <unordered_map>
+#include <utility>
+
 namespace kesp::ui::exporter {
 
 namespace {
@@ -91,7 +94,12 @@ void ExportQueueDrop::ReadLayers(const QByteArray& payload, const ledra::Project
     qint32 kind = 0;
     qint32 count = 0;
     stream >> kind >> count;
-    const auto shots = project.Assets().GetByType(ledra::AssetType_Composition);
+    // The project's layers by identifier, read once for all the dragged ones.
+    std::unordered_multimap<qvtl::QvID,
+                            std::pair<std::shared_ptr<ledra::CompositionAsset>, std::shared_ptr<ledra::AbstractLayer>>,
+                            qvtl::QvID::Hash>
+        layers;
+    bool read = false;
     // Item by item while the stream holds them: the count is only a claim.
     for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok && !stream.atEnd(); ++i) {
         QString text;
@@ -101,14 +109,23 @@ void ExportQueueDrop::ReadLayers(const QByteArray& payload, const ledra::Project
         const qvtl::QvID id = ParseId(text);
         if (id.IsNull())
             continue;
-        for (const auto& asset : shots) {
-            const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset);
-            if (!shot)
-                continue;
-            for (const auto& layer : shot->Layers()) {
-                if (layer && layer->ID() == id && ExportTaskManager::IsExportableLayer(*layer, project.Assets()))
-                    m_layers[shot].insert(layer);
+        if (!read) {
+            read = true;
+            for (const auto& asset : project.Assets().GetByType(ledra::AssetType_Composition)) {
+                const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset);
+                if (!shot)
+                    continue;
+                for (const auto& layer : shot->Layers()) {
+                    if (layer)
+                        layers.emplace(layer->ID(), std::make_pair(shot, layer));
+                }
             }
+        }
+        const auto [first, last] = layers.equal_range(id);
+        for (auto it = first; it != last; ++it) {
+            const auto& [shot, layer] = it->second;
+            if (ExportTaskManager::IsExportableLayer(*layer, project.Assets()))
+                m_layers[shot].insert(layer);
         }
     }
 }
