@@ -38,6 +38,47 @@ bool NearlyEqualPoints(const Point3& a, const Point3& b)
 
 } // namespace
 
+void AppendMaskViewPolyline(const Control& control, const MaskPolyline& line, const Control::Matrix4f& maskToWorld,
+                            double ratio, const glarn::GlarnCamera* clipCamera, QPolygonF& out)
+{
+    const Control::ViewMapping mapping = control.MakeViewMapping();
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        Point3 from = maskToWorld.TransformPoint(Point3{line[i].x, line[i].y, 0.0f});
+        Point3 to = maskToWorld.TransformPoint(Point3{line[i + 1].x, line[i + 1].y, 0.0f});
+        if (NearlyEqualPoints(from, to))
+            continue;
+        if (clipCamera && !clipCamera->ClipLineSegmentNearPlane(from, to))
+            continue;
+        const QPointF start = control.ObjectToView(from, mapping) / ratio;
+        const QPointF end = control.ObjectToView(to, mapping) / ratio;
+        if (out.isEmpty() || out.constLast() != start)
+            out.append(start);
+        out.append(end);
+    }
+}
+
+void DrawMaskCurve(QPainter& painter, const QPolygonF& curve, const QColor& colour, QPolygonF& shadow)
+{
+    const QPen kept = painter.pen();
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    if (!antialiased)
+        painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen = kept;
+    pen.setStyle(Qt::SolidLine);
+    pen.setColor(QColor(0, 0, 0, 128));
+    painter.setPen(pen);
+    shadow.resize(curve.size());
+    for (int i = 0; i < curve.size(); ++i)
+        shadow[i] = curve[i] + QPointF(1, 1);
+    painter.drawPolyline(shadow);
+    pen.setColor(colour);
+    painter.setPen(pen);
+    painter.drawPolyline(curve);
+    painter.setPen(kept);
+    if (!antialiased)
+        painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
 int MaskCurveHitSize(double devicePixelRatio)
 {
     static const int size = static_cast<int>(10.0 * devicePixelRatio);
@@ -147,51 +188,16 @@ void MaskBezierControl::paintOverlay(QPainter& painter, const std::shared_ptr<gl
         return;
 
     const Matrix4f m = MaskToWorld(*animation, *mask, time, true);
-    const ViewMapping mapping = MakeViewMapping();
     const double ratio = proxy->DevicePixelRatio() > 0 ? proxy->DevicePixelRatio() : 1.0;
-    const bool clip = camera && animation->is3D();
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        Point3 from = m.TransformPoint(Point3{line[i].x, line[i].y, 0.0f});
-        Point3 to = m.TransformPoint(Point3{line[i + 1].x, line[i + 1].y, 0.0f});
-        if (NearlyEqualPoints(from, to))
-            continue;
-        if (clip && !camera->ClipLineSegmentNearPlane(from, to))
-            continue;
-        const QPointF start = ObjectToView(from, mapping) / ratio;
-        const QPointF end = ObjectToView(to, mapping) / ratio;
-        // The pieces of a flattened curve share their joints: each joint once.
-        if (m_painted.isEmpty() || m_painted.constLast() != start)
-            m_painted.append(start);
-        m_painted.append(end);
-    }
+    AppendMaskViewPolyline(*this, line, m, ratio, camera && animation->is3D() ? camera.get() : nullptr, m_painted);
     if (m_painted.isEmpty())
         return;
 
-    // The shadow one pixel down and right, then the curve; the painter's pen and hints are put
-    // back afterwards (cheaper than saving its whole state for every segment).
-    const QPen kept = painter.pen();
-    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
-    if (!antialiased)
-        painter.setRenderHint(QPainter::Antialiasing, true);
-    QPen pen = kept;
-    pen.setStyle(Qt::SolidLine);
-    pen.setColor(QColor(0, 0, 0, 128));
-    painter.setPen(pen);
-    m_shadow.resize(m_painted.size());
-    for (int i = 0; i < m_painted.size(); ++i)
-        m_shadow[i] = m_painted[i] + QPointF(1, 1);
-    painter.drawPolyline(m_shadow);
-    if (IsHovered()) {
-        pen.setColor(Qt::white);
-    } else {
-        const auto colour = mask->OutlineColor();
-        pen.setColor(QColor::fromRgbF(colour.R(false), colour.G(false), colour.B(false), 1.0));
-    }
-    painter.setPen(pen);
-    painter.drawPolyline(m_painted);
-    painter.setPen(kept);
-    if (!antialiased)
-        painter.setRenderHint(QPainter::Antialiasing, false);
+    const auto colour = mask->OutlineColor();
+    DrawMaskCurve(painter, m_painted,
+                  IsHovered() ? QColor(Qt::white)
+                              : QColor::fromRgbF(colour.R(false), colour.G(false), colour.B(false), 1.0),
+                  m_shadow);
 }
 
 QPainterPath MaskBezierControl::PaintedPath() const

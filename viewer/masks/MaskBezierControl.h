@@ -3,6 +3,7 @@
 #include "viewer/controls/Control.h"
 #include "viewer/masks/MaskCurve.h"
 
+#include <QColor>
 #include <QPainterPath>
 #include <QPolygonF>
 
@@ -23,6 +24,17 @@ int MaskCurveHitSize(double devicePixelRatio);
 /// The polyline of one drawn segment is usable (two points or more); otherwise writes the
 /// segment's failure line to `out` ("Mask curve generation failed, point count: " ...).
 bool CheckMaskCurve(const MaskPolyline& points, const BezierSegment& segment, std::ostream& out);
+
+/// Appends the mask-space polyline `line`, placed in the world by `maskToWorld`, to `out` in the
+/// control's view pixels divided by `ratio`: collapsed pieces are skipped, pieces are cut at
+/// `clipCamera`'s near plane when one is given, and a joint shared by two pieces is added once.
+void AppendMaskViewPolyline(const Control& control, const MaskPolyline& line, const Control::Matrix4f& maskToWorld,
+                            double ratio, const glarn::GlarnCamera* clipCamera, QPolygonF& out);
+
+/// Draws a mask's curve antialiased: a translucent black shadow one pixel down and right, then
+/// the curve in `colour`. The painter's pen and hints are put back afterwards (cheaper than saving
+/// its whole state); `shadow` is a buffer kept by the caller.
+void DrawMaskCurve(QPainter& painter, const QPolygonF& curve, const QColor& colour, QPolygonF& shadow);
 
 /// One segment of a mask's curve, from a path point to the next, drawn in the viewer's painter
 /// pass in the mask's colour (white while hovered) over a shadow, and hit within

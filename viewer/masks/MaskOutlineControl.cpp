@@ -37,11 +37,6 @@ namespace {
 using Point2 = qvtl::matl::QvPoint<2, float>;
 using Point3 = Control::Point3;
 
-bool NearlyEqualPoints(const Point3& a, const Point3& b)
-{
-    return common::NearlyEqual(a.x, b.x) && common::NearlyEqual(a.y, b.y) && common::NearlyEqual(a.z, b.z);
-}
-
 Control::Matrix4f Inverted(Control::Matrix4f m)
 {
     m.Invert();
@@ -133,10 +128,11 @@ void MaskOutlineControl::paintOverlay(QPainter& painter, const std::shared_ptr<g
     if (!isActive() || m_masks.empty() || !proxy || !animation)
         return;
     const int frame = animation->currentTime();
-    const ViewMapping mapping = MakeViewMapping();
     const double ratio = proxy->DevicePixelRatio() > 0 ? proxy->DevicePixelRatio() : 1.0;
-    const bool clip = camera && animation->is3D();
+    const glarn::GlarnCamera* clipCamera = camera && animation->is3D() ? camera.get() : nullptr;
     MaskPolyline line;
+    QPolygonF drawn;
+    QPolygonF shadow;
     for (const auto& mask : Masks()) {
         const auto& path = *mask->Path();
         if (path.Points().Count() == 1)
@@ -148,41 +144,16 @@ void MaskOutlineControl::paintOverlay(QPainter& painter, const std::shared_ptr<g
             std::cerr << "Mask curve generation failed, point count: " << line.size() << std::endl;
             continue;
         }
-        const Matrix4f m = MaskBezierControl::MaskToWorld(*animation, *mask, frame, true);
-        QPainterPath drawn;
-        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-            Point3 a = m.TransformPoint(Point3{line[i].x, line[i].y, 0.0f});
-            Point3 b = m.TransformPoint(Point3{line[i + 1].x, line[i + 1].y, 0.0f});
-            if (NearlyEqualPoints(a, b))
-                continue;
-            if (clip && !camera->ClipLineSegmentNearPlane(a, b))
-                continue;
-            const QPointF from = ObjectToView(a, mapping) / ratio;
-            const QPointF to = ObjectToView(b, mapping) / ratio;
-            if (drawn.isEmpty())
-                drawn.moveTo(from);
-            drawn.lineTo(from);
-            drawn.lineTo(to);
-        }
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        QPen pen = painter.pen();
-        pen.setStyle(Qt::SolidLine);
-        pen.setColor(QColor(0, 0, 0, 128));
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.translate(1, 1);
-        painter.drawPath(drawn);
-        painter.translate(-1, -1);
-        if (IsHovered()) {
-            pen.setColor(Qt::white);
-        } else {
-            const auto colour = mask->Color();
-            pen.setColor(QColor::fromRgbF(colour.R(false), colour.G(false), colour.B(false), 1.0));
-        }
-        painter.setPen(pen);
-        painter.drawPath(drawn);
-        painter.restore();
+        drawn.clear();
+        AppendMaskViewPolyline(*this, line, MaskBezierControl::MaskToWorld(*animation, *mask, frame, true), ratio,
+                               clipCamera, drawn);
+        if (drawn.isEmpty())
+            continue;
+        const auto colour = mask->OutlineColor();
+        DrawMaskCurve(painter, drawn,
+                      IsHovered() ? QColor(Qt::white)
+                                  : QColor::fromRgbF(colour.R(false), colour.G(false), colour.B(false), 1.0),
+                      shadow);
     }
 }
 
