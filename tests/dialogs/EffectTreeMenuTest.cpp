@@ -488,4 +488,6 @@ TEST_F(EffectTreeMenuTest, FilteredRowsWaitForNoEditorsAndTheDrawnCellsShowTheSe
     EXPECT_EQ(shot.pixelColor(selectedStar.left() + 1, selectedStar.top() + 1), fill) << "so does the star's cell";
     EXPECT_NE(shot.pixelColor(plainEmpty.center()), fill) << "an unselected row's does not";
     EXPECT_LE(selectedStar.width(), 2 * selectedStar.height()) << "the star's cell is about square";
+    // The search field's clear button fades in on an animation that frees itself once done.
+    QTest::qWait(400);
 }
