@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <tuple>
 #include <unordered_set>
+#include <utility>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -232,8 +233,12 @@ void ExportTaskManager::AppendTask(const ExportTaskPtr& task)
     emit Success();
     emit TaskWasInserted(task, int32_t(m_tasks.size() - 1), true);
     // The file follows the list, so that a new export survives a crash of the editor.
-    if (std::dynamic_pointer_cast<ExportTask>(task))
-        SaveQueue();
+    if (std::dynamic_pointer_cast<ExportTask>(task)) {
+        if (m_batching)
+            m_batchAppended = true;
+        else
+            SaveQueue();
+    }
 }
 
 ExportTaskPtr ExportTaskManager::DuplicateTask(const ExportTaskPtr& task)
@@ -264,11 +269,29 @@ std::vector<ExportTaskPtr> ExportTaskManager::CreateCompositionTasks(
     const auto project = Project();
     if (!composition || !project)
         return tasks;
+    BeginBatch();
+    struct Batch {
+        ExportTaskManager& manager;
+        ~Batch() { manager.EndBatch(); }
+    } batch{*this};
     for (const auto& layer : composition->Layers()) {
         if (layer && layers.count(layer) && IsExportableLayer(*layer, project->Assets()))
             tasks.push_back(CreateTask(CompositionSource{composition, layer}, 0, nullptr, QString()));
     }
     return tasks;
+}
+
+void ExportTaskManager::BeginBatch()
+{
+    m_batching = true;
+    m_batchAppended = false;
+}
+
+void ExportTaskManager::EndBatch()
+{
+    m_batching = false;
+    if (std::exchange(m_batchAppended, false))
+        SaveQueue();
 }
 
 bool ExportTaskManager::IsExportableLayer(const ledra::AbstractLayer& layer, const ledra::AssetList& assets)
@@ -313,6 +336,11 @@ std::vector<ExportTaskPtr> ExportTaskManager::CreateSequenceTasks(
         return std::tie(a.kind, a.track, a.start) < std::tie(b.kind, b.track, b.start);
     });
     std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> exported;
+    BeginBatch();
+    struct Batch {
+        ExportTaskManager& manager;
+        ~Batch() { manager.EndBatch(); }
+    } batch{*this};
     for (const Placed& entry : placed) {
         const qvtl::QvID& linked = entry.clip->LinkedObjectID();
         // A linked pair is one export: the first of the two makes it.

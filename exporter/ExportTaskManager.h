@@ -237,6 +237,10 @@ signals:
     void TaskWasMoved(kesp::ui::exporter::ExportTaskPtr task, int32_t destinationIndex);
 
 private:
+    /// Holds the queue file's writing until EndBatch, which writes it once if tasks were
+    /// appended meanwhile (made as a batch, the tasks would each rewrite the file).
+    void BeginBatch();
+    void EndBatch();
     void RunThroughDelegate(const ExportTaskPtr& task);
     /// Hands the waiting tasks read back from a queue file to the queue.
     void QueueRestoredTasks();
@@ -262,6 +266,9 @@ private:
     std::map<QString, std::shared_ptr<ExportPreset>> m_presetsRead;
     QString m_queueFile;
     bool m_writesQueueFile = true;
+    /// While tasks are made as a batch, the queue file is written once after the last.
+    bool m_batching = false;
+    bool m_batchAppended = false;
     QString m_lastError;
 };
 
