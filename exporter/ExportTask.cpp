@@ -29,7 +29,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -38,6 +37,7 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <stdexcept>
 
 namespace kesp::ui::exporter {
 
@@ -94,7 +94,10 @@ void ExportTask::TakeProject(const std::shared_ptr<ledra::Project>& project, dou
     const QString snapshot = MakeSnapshotFileName(common::KespUserPref::SnapshotDirectory(), m_name);
     if (project && !snapshot.isEmpty()) {
         // Copied now: later edits of the open project do not reach the export.
-        m_project = ledra::Project::Copy(project, kTaskCopyOptions);
+        {
+            std::lock_guard<std::mutex> lock(m_projectMutex);
+            m_project = ledra::Project::Copy(project, kTaskCopyOptions);
+        }
         m_snapshotFuture =
             common::ComThreadPool::Instance().Enqueue([this, snapshot] { return WriteSnapshot(snapshot); });
     }
@@ -191,12 +194,53 @@ int ExportTask::WriteSnapshot(const QString& path)
     ledra::XmlDocument document;
     document.AppendXmlDeclaration();
     ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("ExportProject"));
-    m_project->Serialize(document, root);
+    {
+        std::lock_guard<std::mutex> lock(m_projectMutex);
+        m_project->Serialize(document, root);
+    }
     if (document.WriteFile(path, ledra::XmlDocument::ScratchFile) != ledra::XmlDocument::WriteOk)
         return -1;
     std::lock_guard<std::mutex> lock(m_snapshotPathMutex);
     m_snapshotPath = path;
     return 0;
+}
+
+int ExportTask::LoadSnapshot(const QString& path, const std::shared_ptr<ledra::AbstractPluginManager>& plugins)
+{
+    try {
+        ledra::XmlDocument document;
+        const int read = document.ReadFile(path);
+        // A snapshot that is gone or cannot be opened fails the task's start with its own message;
+        // one that is there but is no XML is damaged, which the user is told now.
+        if (read == ledra::XmlDocument::ContentUnreadable)
+            throw std::runtime_error(document.ErrorText().toStdString());
+        if (read != ledra::XmlDocument::ReadOk)
+            return 0;
+        const ledra::XmlNode root = document.RootElementNode();
+        if (root.IsNull())
+            return 0;
+        const ledra::XmlNode element = root.ChildNode(QStringLiteral("Project"));
+        if (element.IsNull())
+            return 0;
+        std::shared_ptr<ledra::Project> project = ledra::Project::CreateFromXml(element, plugins, nullptr, 1);
+        std::lock_guard<std::mutex> lock(m_projectMutex);
+        m_project = std::move(project);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+        // Receivers on the interface thread get it queued.
+        emit Warning(tr("The export project snapshot could not be loaded."));
+    }
+    return 0;
+}
+
+void ExportTask::StartLoadingSnapshot()
+{
+    const QString path = m_snapshotPath;
+    const std::shared_ptr<ledra::AbstractPluginManager> plugins = m_plugins.lock();
+    if (path.isEmpty())
+        return;
+    m_loadFuture =
+        common::ComThreadPool::Instance().Enqueue([this, path, plugins] { return LoadSnapshot(path, plugins); });
 }
 
 QString ExportTask::SnapshotPath() const
@@ -244,6 +288,8 @@ ExportTask::~ExportTask()
 {
     if (m_snapshotFuture.valid())
         m_snapshotFuture.wait();
+    if (m_loadFuture.valid())
+        m_loadFuture.wait();
     if (!m_removeSnapshotOnDestroy)
         return;
     const QString snapshot = SnapshotPath();
@@ -255,7 +301,8 @@ ExportTask::~ExportTask()
         std::cerr << "could not remove the export file: " << m_exportPath.toStdString() << std::endl;
 }
 
-std::shared_ptr<ExportTask> ExportTask::ReadXml(QXmlStreamReader& reader)
+std::shared_ptr<ExportTask> ExportTask::ReadXml(QXmlStreamReader& reader,
+                                                const std::shared_ptr<ledra::AbstractPluginManager>& plugins)
 {
     bool versionOk = false;
     const int version = reader.attributes().value(QLatin1String("Version")).toInt(&versionOk);
@@ -277,6 +324,7 @@ std::shared_ptr<ExportTask> ExportTask::ReadXml(QXmlStreamReader& reader)
         return found == fields.end() ? fallback : qint32(found->second.toInt());
     };
     auto task = std::make_shared<ExportTask>(text("Name"), text("ProjectName"), text("ExportPath"));
+    task->m_plugins = plugins;
     const QUuid id(text("ID"));
     if (!id.isNull())
         task->m_id = id;
@@ -318,7 +366,9 @@ std::shared_ptr<ExportTask> ExportTask::ReadXml(QXmlStreamReader& reader)
     case State_Finished:
         task->SetCurrentState(State_Finished);
         task->SetProgressValue(100);
+        task->StartLoadingSnapshot();
         break;
+    case State_Inactive: task->StartLoadingSnapshot(); break;
     case State_Error:
         task->m_startTime.clear();
         task->m_elapsedMs = 0;
@@ -330,35 +380,60 @@ std::shared_ptr<ExportTask> ExportTask::ReadXml(QXmlStreamReader& reader)
 
 std::shared_ptr<ExportTask> ExportTask::Duplicate() const
 {
-    QByteArray element;
-    {
-        QXmlStreamWriter writer(&element);
-        WriteXml(writer);
-    }
-    // The copy has not run: it is read back as a waiting task.
-    QString text = QString::fromUtf8(element);
-    text.replace(QRegularExpression(QStringLiteral("<State>\\d+</State>")), QStringLiteral("<State>0</State>"));
-    QXmlStreamReader reader(text);
-    reader.readNextStartElement();
-    const std::shared_ptr<ExportTask> copy = ReadXml(reader);
-    if (!copy)
-        return nullptr;
-    copy->m_id = QUuid::createUuid();
-    copy->m_startTime.clear();
-    copy->m_elapsedMs = 0;
-    copy->m_bankedElapsedMs = 0;
-    copy->m_currentFrame = -1;
-    copy->m_resumeOffset = 0;
+    // A fresh, unstarted task over the same range with the same preset.
+    auto copy = std::make_shared<ExportTask>(m_name, m_projectName, m_exportPath);
+    copy->m_clientManager = m_clientManager;
+    copy->m_plugins = m_plugins;
+    copy->m_range.timelineId = m_range.timelineId;
+    copy->m_range.clipId = m_range.clipId;
+    copy->m_range.startFrame = m_range.startFrame;
+    copy->m_range.endFrame = m_range.endFrame;
+    copy->m_clipName = m_clipName;
     copy->m_frameRate = m_frameRate;
-    copy->SetProgressValue(0);
-    copy->m_snapshotPath.clear();
+    copy->m_exportArea = m_exportArea;
+    copy->m_contentStartFrame = m_contentStartFrame;
+    copy->m_contentEndFrame = m_contentEndFrame;
+    copy->m_inFrame = m_inFrame;
+    copy->m_outFrame = m_outFrame;
+    copy->m_durationTimeCode = m_durationTimeCode;
+    copy->m_presetName = m_presetName;
+    copy->m_previewWidth = m_previewWidth;
+    copy->m_previewHeight = m_previewHeight;
     const QString snapshot = SnapshotPath();
-    if (!snapshot.isEmpty()) {
-        const QString copied = MakeSnapshotFileName(QFileInfo(snapshot).absolutePath(), m_name);
+    if (QFileInfo(snapshot).isFile()) {
+        const QString copied = MakeSnapshotFileName(common::KespUserPref::SnapshotDirectory(), m_name);
         QFile::remove(copied);
         if (copied.isEmpty() || !QFile::copy(snapshot, copied))
             return nullptr;
         copy->m_snapshotPath = copied;
+        std::shared_ptr<ledra::Project> project;
+        {
+            std::lock_guard<std::mutex> lock(m_projectMutex);
+            project = m_project;
+        }
+        const bool loading = m_loadFuture.valid();
+        if (!project && loading) {
+            m_loadFuture.wait();
+            std::lock_guard<std::mutex> lock(m_projectMutex);
+            project = m_project;
+        }
+        if (project) {
+            ExportTask* target = copy.get();
+            copy->m_loadFuture = common::ComThreadPool::Instance().Enqueue([target, project] {
+                auto copied = ledra::Project::Copy(project, kTaskCopyOptions);
+                std::lock_guard<std::mutex> lock(target->m_projectMutex);
+                target->m_project = std::move(copied);
+                return 0;
+            });
+        } else if (loading) {
+            // Its snapshot was read and is no project: the copy could not export either.
+            QFile::remove(copied);
+            copy->m_snapshotPath.clear();
+            throw std::runtime_error("source ExportTask project is empty");
+        } else {
+            // A task restored in a state that does not read its snapshot: the copy reads its own.
+            copy->StartLoadingSnapshot();
+        }
     }
     if (const auto preset = m_preset.lock()) {
         copy->SetPreset(preset);

@@ -19,6 +19,7 @@ class QXmlStreamWriter;
 
 namespace kesp::ledra {
 class AbstractLayer;
+class AbstractPluginManager;
 class AbstractSequenceObject;
 class CompositionAsset;
 class EditorSequence;
@@ -69,11 +70,16 @@ public:
     /// lacks a field it needs, has a version above 2 or names its timeline or clip with a text
     /// that is no identifier. A task stored as Finished is restored finished at 100 %, every
     /// other one ready to run; a cancelled one that had written frames resumes after them.
-    static std::shared_ptr<ExportTask> ReadXml(QXmlStreamReader& reader);
+    /// A task restored waiting or finished reads its snapshot's project on a worker thread with
+    /// `plugins`; a snapshot that cannot be read as a project gives a warning.
+    static std::shared_ptr<ExportTask> ReadXml(QXmlStreamReader& reader,
+                                               const std::shared_ptr<ledra::AbstractPluginManager>& plugins = nullptr);
     /// Writes the task's "ExportTask" element (version 2), as `ReadXml` reads it.
     void WriteXml(QXmlStreamWriter& writer) const;
     /// A task of its own that exports the same range with the same preset, ready to run, with
-    /// a copy of the project snapshot; null when the snapshot cannot be copied.
+    /// a copy of the project snapshot and of its project (made on a worker thread); null when
+    /// the snapshot cannot be copied. Throws `std::runtime_error` when the task has a snapshot
+    /// whose project could not be read.
     std::shared_ptr<ExportTask> Duplicate() const;
 
     const QUuid& ID() const override { return m_id; }
@@ -180,6 +186,10 @@ private:
     void BankRunTime();
     bool ClientDriven() const { return !m_clientManager.expired(); }
     int WriteSnapshot(const QString& path);
+    /// Reads the project of the snapshot at `path` (a job on the pool).
+    int LoadSnapshot(const QString& path, const std::shared_ptr<ledra::AbstractPluginManager>& plugins);
+    /// Reads the project of the task's snapshot on the pool with the plug-ins it was restored with.
+    void StartLoadingSnapshot();
     /// What both timeline constructors do first: the frame rate, the project's name, the copy
     /// of the project and the start of its snapshot's write.
     void TakeProject(const std::shared_ptr<ledra::Project>& project, double frameRate);
@@ -195,7 +205,11 @@ private:
     QString m_snapshotPath;
     mutable std::mutex m_snapshotPathMutex;
     std::future<int> m_snapshotFuture;
-    std::shared_ptr<ledra::Project> m_project; // the task's own copy
+    mutable std::mutex m_projectMutex;
+    std::shared_ptr<ledra::Project> m_project; // the task's own copy, under `m_projectMutex`
+    /// The read of a restored task's snapshot or the copy of a duplicate's project.
+    std::future<int> m_loadFuture;
+    std::weak_ptr<ledra::AbstractPluginManager> m_plugins;
     QString m_videoInfo;
     QString m_audioInfo;
     QStringList m_warnings;

@@ -15,6 +15,7 @@
 #include "platform/TaskbarButton.h"
 
 #include <algorithm>
+#include <iostream>
 #include <tuple>
 #include <unordered_set>
 #include <utility>
@@ -244,7 +245,12 @@ void ExportTaskManager::AppendTask(const ExportTaskPtr& task)
 ExportTaskPtr ExportTaskManager::DuplicateTask(const ExportTaskPtr& task)
 {
     const auto exportTask = std::dynamic_pointer_cast<ExportTask>(task);
-    const auto copy = exportTask ? exportTask->Duplicate() : nullptr;
+    std::shared_ptr<ExportTask> copy;
+    try {
+        copy = exportTask ? exportTask->Duplicate() : nullptr;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+    }
     if (!copy) {
         emit Error(tr("One or more export tasks could not be duplicated."));
         return nullptr;
@@ -540,7 +546,7 @@ bool ExportTaskManager::RestoreQueue(const QString& path)
             reader.skipCurrentElement();
             continue;
         }
-        if (std::shared_ptr<ExportTask> task = ExportTask::ReadXml(reader))
+        if (std::shared_ptr<ExportTask> task = ExportTask::ReadXml(reader, PluginManager()))
             restored.push_back(task);
         else
             allRebuilt = false;

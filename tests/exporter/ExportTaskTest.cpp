@@ -656,3 +656,123 @@ TEST_F(ExportTaskTest, ASequenceTaskTakesTheSequencesRangeOrAClipsSpanWidenedToI
     EXPECT_EQ(manager.Tasks().size(), 1u);
     kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", saved);
 }
+
+TEST_F(ExportTaskTest, ARestoredTasksSnapshotIsReadInTheBackgroundAndADamagedOneIsReported)
+{
+    using namespace kesp::ledra;
+    const QVariant saved = kesp::ui::common::KespUserPref::Value("Options", "SnapshotDirectory");
+    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", folder.Path("snapshots"));
+    AudioVideoSettings settings;
+    settings.SetFrameRate(24.0);
+    settings.SetWidth(64);
+    settings.SetHeight(36);
+    settings.SetFrameCount(100);
+    auto project = Project::Create(settings);
+    auto shot = CompositionAsset::Create(L"Shot", settings);
+    project->Assets().All().PushBack(shot);
+    QByteArray projectSnapshot;
+    {
+        ExportTask written(project, shot, nullptr, 1);
+        QFile file(written.SnapshotPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        projectSnapshot = file.readAll();
+    }
+    ASSERT_TRUE(projectSnapshot.contains("<Project"));
+
+    const QString damagedText = "The export project snapshot could not be loaded.";
+    enum Duplicated { Copied, Refused };
+    struct Row {
+        const char* name;
+        int state;
+        QByteArray snapshot; // empty: no file
+        bool warned;
+        Duplicated duplicated;
+    };
+    const std::vector<Row> rows{
+        {"waiting with a project", 0, projectSnapshot, false, Copied},
+        {"finished with a project", 9, projectSnapshot, false, Copied},
+        {"waiting with a snapshot that is no XML", 0, "<ExportProject><Project", true, Refused},
+        {"finished with a project of a newer version", 9, "<ExportProject><Project Version=\"999\"/></ExportProject>",
+         true, Refused},
+        // No project element: the start fails with its own message, nothing to say now.
+        {"waiting with an empty snapshot document", 0, "<ExportProject/>", false, Refused},
+        // Not read when restored: a copy reads its own.
+        {"cancelled with a project", 7, projectSnapshot, false, Copied},
+        {"waiting without its snapshot", 0, "", false, Copied},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = folder.Path(QStringLiteral("restored_%1.cvxs").arg(++n));
+        if (!row.snapshot.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.snapshot);
+        }
+        auto task = Read(Element(2,
+                                 "<State>" + QByteArray::number(row.state) + "</State><ProjectFilePath>" + path.toUtf8()
+                                     + "</ProjectFilePath>"));
+        ASSERT_NE(task, nullptr);
+        task->SetRemoveSnapshotOnDestroy(false);
+        if (row.warned)
+            QTRY_COMPARE(task->Warnings(), QStringList{damagedText});
+        std::shared_ptr<ExportTask> copy;
+        bool threw = false;
+        try {
+            copy = task->Duplicate();
+        } catch (const std::runtime_error& e) {
+            threw = true;
+            EXPECT_STREQ(e.what(), "source ExportTask project is empty");
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(task->Warnings().contains(damagedText), row.warned);
+        EXPECT_EQ(threw, row.duplicated == Refused);
+        if (row.duplicated == Refused)
+            continue;
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy->ID(), task->ID());
+        EXPECT_EQ(copy->CurrentState(), AsyncTask::State_Inactive);
+        if (row.snapshot.isEmpty()) {
+            EXPECT_TRUE(copy->SnapshotPath().isEmpty());
+            continue;
+        }
+        EXPECT_NE(copy->SnapshotPath(), path);
+        QFile copied(copy->SnapshotPath());
+        ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copied.readAll(), row.snapshot);
+        // The copy carries the project on: it can be duplicated in turn.
+        std::shared_ptr<ExportTask> second;
+        EXPECT_NO_THROW(second = copy->Duplicate());
+        EXPECT_NE(second, nullptr);
+    }
+    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", saved);
+}
+
+TEST_F(ExportTaskTest, DuplicatingARestoredTaskWhoseSnapshotIsDamagedIsAnErrorOfTheQueue)
+{
+    const QString path = folder.Path("damaged.cvxs");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<ExportProject><Project");
+    }
+    QFile queue(folder.Path("ExportQueue.cveq"));
+    ASSERT_TRUE(queue.open(QIODevice::WriteOnly));
+    queue.write("<ExportTasks Version=\"0\">"
+                + Element(2, "<State>0</State><ProjectFilePath>" + path.toUtf8() + "</ProjectFilePath>")
+                + "</ExportTasks>");
+    queue.close();
+    ExportTaskManager manager(5000, nullptr);
+    manager.SetWritesQueueFile(false);
+    ASSERT_TRUE(manager.RestoreQueue(queue.fileName())) << manager.LastErrorMessage().toStdString();
+    ASSERT_EQ(manager.Tasks().size(), 1u);
+    auto restored = std::dynamic_pointer_cast<ExportTask>(manager.Tasks()[0]);
+    QTRY_COMPARE(restored->Warnings(), QStringList{"The export project snapshot could not be loaded."});
+    QSignalSpy errors(&manager, &ExportTaskManager::Error);
+    EXPECT_EQ(manager.DuplicateTask(restored), nullptr);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0][0].toString(), "One or more export tasks could not be duplicated.");
+    EXPECT_EQ(manager.Tasks().size(), 1u);
+    // The damaged snapshot stays where it was.
+    EXPECT_TRUE(QFile::exists(path));
+}
