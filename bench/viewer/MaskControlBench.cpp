@@ -23,6 +23,7 @@
 #include "viewer/TimelineProxies.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/GeometryPass.h"
+#include "viewer/controls/ShadowedLineBatch.h"
 #include "viewer/masks/MaskBezierControl.h"
 #include "viewer/masks/MaskPointControl.h"
 
@@ -169,8 +170,13 @@ Figures Measure(int points)
         // The view's overlay hands the controls an antialiased painter.
         painter.setRenderHint(QPainter::Antialiasing, true);
         const GeometryPass pass;
-        for (const auto& s : scene.segments)
-            s->paintOverlay(painter, nullptr, Control::Matrix4d());
+        {
+            // As the control manager's overlay pass: the segments are stroked together, before
+            // the points are drawn over them.
+            ShadowedLineBatch lines;
+            for (const auto& s : scene.segments)
+                s->paintOverlay(painter, nullptr, Control::Matrix4d());
+        }
         for (const auto& p : scene.pointControls)
             p->paintOverlay(painter, nullptr, Control::Matrix4d());
     };

@@ -20,6 +20,7 @@
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/GeometryPass.h"
 #include "viewer/controls/PropertyModifier.h"
+#include "viewer/controls/ShadowedLineBatch.h"
 
 #include <QPainter>
 #include <QRect>
@@ -29,6 +30,9 @@
 namespace kesp::ui::viewer {
 
 namespace {
+
+/// The control of one segment of a mask's curve.
+constexpr int kMaskSegmentControlType = 1031;
 
 template <typename T>
 std::shared_ptr<TimelineObject> Wrap(const boost::any& object)
@@ -195,9 +199,14 @@ void ControlManager::PaintOverlay(QPainter& painter)
     ResetOverlayLayout();
     // The controls of one object draw from the same object and view geometry: read once.
     const GeometryPass pass;
+    // The segments of mask curves are stroked together; anything else is drawn over what came
+    // before it.
+    ShadowedLineBatch lines;
     for (const auto& control : controls) {
         if (!control->isActive())
             continue;
+        if (control->ControlType() != kMaskSegmentControlType)
+            lines.Flush();
         const bool is3D = control->Animation() && control->Animation()->is3D();
         control->paintOverlay(painter, is3D ? control->ViewCamera() : nullptr, control->ViewProjectionMatrix(is3D));
     }

@@ -1,5 +1,7 @@
 #include "viewer/masks/MaskBezierControl.h"
 
+#include "viewer/controls/ShadowedLineBatch.h"
+
 #include "dazezov/NearlyEqual.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/masks/Mask.h"
@@ -57,26 +59,12 @@ void AppendMaskViewPolyline(const Control& control, const MaskPolyline& line, co
     }
 }
 
-void DrawMaskCurve(QPainter& painter, const QPolygonF& curve, const QColor& colour, QPolygonF& shadow)
+void DrawMaskCurve(QPainter& painter, const QPolygonF& curve, const QColor& colour)
 {
-    const QPen kept = painter.pen();
-    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
-    if (!antialiased)
-        painter.setRenderHint(QPainter::Antialiasing, true);
-    QPen pen = kept;
-    pen.setStyle(Qt::SolidLine);
-    pen.setColor(QColor(0, 0, 0, 128));
-    painter.setPen(pen);
-    shadow.resize(curve.size());
-    for (int i = 0; i < curve.size(); ++i)
-        shadow[i] = curve[i] + QPointF(1, 1);
-    painter.drawPolyline(shadow);
-    pen.setColor(colour);
-    painter.setPen(pen);
-    painter.drawPolyline(curve);
-    painter.setPen(kept);
-    if (!antialiased)
-        painter.setRenderHint(QPainter::Antialiasing, false);
+    if (ShadowedLineBatch* batch = ShadowedLineBatch::Current())
+        batch->Add(painter, curve, colour);
+    else
+        ShadowedLineBatch::Draw(painter, curve, colour);
 }
 
 int MaskCurveHitSize(double devicePixelRatio)
@@ -196,8 +184,7 @@ void MaskBezierControl::paintOverlay(QPainter& painter, const std::shared_ptr<gl
     const auto colour = mask->OutlineColor();
     DrawMaskCurve(painter, m_painted,
                   IsHovered() ? QColor(Qt::white)
-                              : QColor::fromRgbF(colour.R(false), colour.G(false), colour.B(false), 1.0),
-                  m_shadow);
+                              : QColor::fromRgbF(colour.R(false), colour.G(false), colour.B(false), 1.0));
 }
 
 QPainterPath MaskBezierControl::PaintedPath() const

@@ -32,9 +32,10 @@ void AppendMaskViewPolyline(const Control& control, const MaskPolyline& line, co
                             double ratio, const glarn::GlarnCamera* clipCamera, QPolygonF& out);
 
 /// Draws a mask's curve antialiased: a translucent black shadow one pixel down and right, then
-/// the curve in `colour`. The painter's pen and hints are put back afterwards (cheaper than saving
-/// its whole state); `shadow` is a buffer kept by the caller.
-void DrawMaskCurve(QPainter& painter, const QPolygonF& curve, const QColor& colour, QPolygonF& shadow);
+/// the curve in `colour`, with the painter's pen width; the painter's pen, brush and hints are
+/// kept. Inside an overlay pass the curve joins the pass's line batch, to be stroked with the
+/// other curves of the pass.
+void DrawMaskCurve(QPainter& painter, const QPolygonF& curve, const QColor& colour);
 
 /// One segment of a mask's curve, from a path point to the next, drawn in the viewer's painter
 /// pass in the mask's colour (white while hovered) over a shadow, and hit within
@@ -76,7 +77,6 @@ private:
     /// The drawn polyline of the last paint, and the flattened curve it came from (kept to
     /// draw again without allocating).
     QPolygonF m_painted;
-    QPolygonF m_shadow;
     MaskPolyline m_line;
 };
 

@@ -132,7 +132,6 @@ void MaskOutlineControl::paintOverlay(QPainter& painter, const std::shared_ptr<g
     const glarn::GlarnCamera* clipCamera = camera && animation->is3D() ? camera.get() : nullptr;
     MaskPolyline line;
     QPolygonF drawn;
-    QPolygonF shadow;
     for (const auto& mask : Masks()) {
         const auto& path = *mask->Path();
         if (path.Points().Count() == 1)
@@ -152,8 +151,7 @@ void MaskOutlineControl::paintOverlay(QPainter& painter, const std::shared_ptr<g
         const auto colour = mask->OutlineColor();
         DrawMaskCurve(painter, drawn,
                       IsHovered() ? QColor(Qt::white)
-                                  : QColor::fromRgbF(colour.R(false), colour.G(false), colour.B(false), 1.0),
-                      shadow);
+                                  : QColor::fromRgbF(colour.R(false), colour.G(false), colour.B(false), 1.0));
     }
 }
 
