@@ -1,6 +1,10 @@
 #include "ShotPanelFixture.h"
 #include "ToneSilenceTone.h"
 
+#include "commands/SetFieldCmd.h"
+#include "common/CommandTransaction.h"
+#include "common/DataField.h"
+#include "common/DataType.h"
 #include "composition/layertimeline/AssetLayerGraphicsItem.h"
 #include "composition/layertimeline/LayerBarGpxItem.h"
 #include "composition/layertimeline/LayerWaveformManager.h"
@@ -177,6 +181,34 @@ TEST_F(LayerStrips, AFailureShowsItsTextAndANestedShotHasNoWaveform)
     QTest::qWait(100);
     EXPECT_TRUE(innerStrip->Preview().isNull());
     EXPECT_TRUE(innerStrip->ErrorText().isEmpty());
+}
+
+TEST_F(LayerStrips, ShowingAndHidingTheWaveformIsOneUndoableStep)
+{
+    layer->SetWaveformIsVisible(false);
+    ShowPanel(1400, 420);
+    AssetLayerGraphicsItem* strip = timeline->StripOf(layer);
+    ASSERT_TRUE(strip);
+    QTest::qWait(100);
+    EXPECT_TRUE(strip->Preview().isNull());
+
+    // What the layer menu's "Show Waveform" pushes.
+    const auto common = std::static_pointer_cast<kesp::ui::common::CommonModel>(model);
+    {
+        const kesp::ui::common::CommandTransaction step(common, QStringLiteral("Toggle Layer Waveform(s)"));
+        kesp::ui::common::CommonModel::Push(
+            common,
+            new kesp::ui::common::SetFieldCmd(
+                common, kesp::ui::common::TypeAssetLayer, boost::any(std::shared_ptr<AbstractLayer>(layer)),
+                kesp::ui::common::FieldAssetLayerShowWaveform, boost::any(true), boost::any(), nullptr));
+    }
+    ASSERT_TRUE(layer->WaveformIsVisible());
+    ASSERT_TRUE(WaitForPreview(layer));
+    EXPECT_FALSE(strip->Preview().isNull());
+    Stack().undo();
+    EXPECT_FALSE(layer->WaveformIsVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(strip->Preview().isNull());
 }
 
 TEST_F(LayerStrips, DoublingTheSpeedHalvesTheStripAndANarrowStripIsOnlyFilled)
