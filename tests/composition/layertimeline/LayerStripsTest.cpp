@@ -5,6 +5,7 @@
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/FieldChangeMsg.h"
 #include "composition/layertimeline/AssetLayerGraphicsItem.h"
 #include "composition/layertimeline/LayerBarGpxItem.h"
 #include "composition/layertimeline/LayerWaveformManager.h"
@@ -209,6 +210,24 @@ TEST_F(LayerStrips, ShowingAndHidingTheWaveformIsOneUndoableStep)
     EXPECT_FALSE(layer->WaveformIsVisible());
     QCoreApplication::processEvents();
     EXPECT_TRUE(strip->Preview().isNull());
+}
+
+TEST_F(LayerStrips, AnotherAudioStreamDrawsTheWaveformAgain)
+{
+    ShowPanel(1400, 420);
+    ASSERT_TRUE(WaitForPreview(layer));
+    AssetLayerGraphicsItem* strip = timeline->StripOf(layer);
+    kesp::ui::common::FieldChangeMsg stream;
+    stream.type = kesp::ui::common::TypeMediaAsset;
+    stream.id = media->ID();
+    stream.object = std::static_pointer_cast<AbstractAsset>(media);
+    stream.field = kesp::ui::common::FieldMediaAudioStream;
+    model->Notify(stream);
+    // The kept picture is dropped at once and drawn again from the stream.
+    EXPECT_TRUE(strip->Preview().isNull());
+    EXPECT_EQ(timeline->WaveformManager()->CachedWindows(media->ID()), 0u);
+    ASSERT_TRUE(WaitForPreview(layer));
+    EXPECT_FALSE(strip->Preview().isNull());
 }
 
 TEST_F(LayerStrips, DoublingTheSpeedHalvesTheStripAndANarrowStripIsOnlyFilled)
