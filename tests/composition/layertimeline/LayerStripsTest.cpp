@@ -125,6 +125,14 @@ TEST_F(LayerStrips, TheWaveformShowsOverTheTonesOnly)
     LayerBarGpxItem* bar = timeline->BarOf(layer);
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->WaveformBlend(), 1);
+    // A light style multiplies it instead.
+    timeline->SetLayerItemBorderColor(Qt::white);
+    timeline->RefreshWaveform(layer, false);
+    EXPECT_EQ(bar->WaveformBlend(), 2);
+    timeline->SetLayerItemBorderColor(Qt::black);
+    timeline->RefreshWaveform(layer, false);
+    EXPECT_EQ(bar->WaveformBlend(), 1);
+    QTest::qWait(50);
 
     // Shot frames 0..12.5 hold the first tone, 12.5..37.5 silence, 37.5..50 the second tone.
     // Over silence the strip is its fill and a flat line, the same in every column; over a tone
