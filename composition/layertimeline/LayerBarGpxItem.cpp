@@ -60,6 +60,7 @@ struct LayerBarGpxItem::Private {
     QPointer<LayerTimelineGpxView> view;
     int editing = 0;
     bool highlighted = false;
+    int waveformBlend = 0;
     int limitLeft = 0;
     int limitRight = 0;
     int firstStart = 0;
@@ -298,6 +299,16 @@ int LayerBarGpxItem::ContentFrames() const
     return std::max(0, assetLayer.MaxLength(model->Internal().Assets(), model->Settings().FrameRate(), false));
 }
 
+void LayerBarGpxItem::SetWaveformBlend(int blend)
+{
+    if (d->waveformBlend == blend)
+        return;
+    d->waveformBlend = blend;
+    update();
+}
+
+int LayerBarGpxItem::WaveformBlend() const { return d->waveformBlend; }
+
 void LayerBarGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     if (!d->view)
@@ -321,7 +332,12 @@ void LayerBarGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
     else
         fill = label ? Lightened(label->Color(), -20) : d->view->LayerItemColor();
     painter->setOpacity(0.85);
+    if (d->waveformBlend == 1)
+        painter->setCompositionMode(QPainter::CompositionMode_Plus);
+    else if (d->waveformBlend == 2)
+        painter->setCompositionMode(QPainter::CompositionMode_Multiply);
     painter->fillRect(QRectF(r.x(), r.y(), r.width() - 1, r.height()), fill);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (!isEnabled())
         painter->fillRect(QRectF(r.x() + 1, r.y(), r.width() - 2, r.height() - 1), d->view->LockBrush());
     painter->setPen(pen);

@@ -53,6 +53,10 @@ public:
     /// A field of the layer or of the composite shot changed.
     void OnFieldChanged(int fieldId);
     void SetHighlighted(bool highlighted);
+    /// How the bar's fill lies over a waveform under it: 0 covering, 1 added (dark styles),
+    /// 2 multiplied (light styles).
+    void SetWaveformBlend(int blend);
+    int WaveformBlend() const;
     bool IsHighlighted() const;
     std::shared_ptr<ledra::AbstractLayer> Layer() const;
     /// How many frames of content the layer has from its first frame; 0 when it shows no timed

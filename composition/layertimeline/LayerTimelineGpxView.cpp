@@ -1,23 +1,37 @@
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 
+#include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "common/CommandTransaction.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
+#include "common/KespSignals.h"
 #include "common/Message.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModel.h"
+#include "composition/layertimeline/AssetLayerGraphicsItem.h"
 #include "composition/layertimeline/LayerBarGpxItem.h"
 #include "composition/layertimeline/LayerManager.h"
+#include "composition/layertimeline/LayerWaveformManager.h"
 #include "composition/layertimeline/TimelineDropDelegates.h"
 #include "composition/tools/CompositionTools.h"
+#include "engines/ledra/assets/AssetInstanceList.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/media/MediaAudioStream.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "projectio/MediaHandler.h"
 #include "timeline/Snapping.h"
 #include "timeline/TimelineSelection.h"
 #include "timeline/TrackObjects.h"
@@ -33,10 +47,12 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include <boost/any.hpp>
 
+#include <cmath>
 #include <unordered_set>
 
 namespace kesp::ui::composition {
@@ -68,6 +84,23 @@ LayerTimelineGpxView::LayerTimelineGpxView(QWidget* parent)
         QToolTip::hideText();
         emit SignalDrop();
     });
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(0);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
+        if (m_waveforms)
+            m_waveforms->CancelAll(false);
+        for (const auto& layer : StripLayers())
+            RefreshWaveform(layer, false);
+    });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_refreshTimer.start(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_refreshTimer.start(); });
+    connect(this, &AbstractTimelineGpxView::ScaleWillChange, this, [this] {
+        if (m_waveforms) {
+            m_waveforms->CancelAll(false);
+            m_waveforms->ClearCache();
+        }
+        m_refreshTimer.start();
+    });
     m_overlay = new common::SnappingOverlayWidget(this);
     m_overlay->setGeometry(viewport()->geometry());
     connect(this, &AbstractTimelineGpxView::SignalObjectStartSnap, this,
@@ -81,6 +114,8 @@ void LayerTimelineGpxView::resizeEvent(QResizeEvent* event)
     TreeItemTimelineGraphicsView::resizeEvent(event);
     if (m_overlay)
         m_overlay->setGeometry(viewport()->geometry());
+    // Another width shows another part of the strips.
+    m_refreshTimer.start();
 }
 
 void LayerTimelineGpxView::showEvent(QShowEvent* event)
@@ -90,6 +125,7 @@ void LayerTimelineGpxView::showEvent(QShowEvent* event)
         m_overlay->setGeometry(viewport()->geometry());
         m_overlay->raise();
     }
+    m_refreshTimer.start();
 }
 
 namespace {
@@ -284,6 +320,233 @@ void LayerTimelineGpxView::ModelChanged(const std::shared_ptr<common::TimelineMo
     if (const auto shot = std::dynamic_pointer_cast<CompositionModel>(newModel))
         connect(&shot->LayerEdits(), &LayerManager::FinishedEditing, this,
                 &LayerTimelineGpxView::OnLayersFinishedEditing);
+    ConnectWaveforms(std::dynamic_pointer_cast<CompositionModel>(newModel));
+}
+
+void LayerTimelineGpxView::ConnectWaveforms(const std::shared_ptr<CompositionModel>& model)
+{
+    for (const QMetaObject::Connection& connection : m_waveformConnections)
+        disconnect(connection);
+    m_waveformConnections.clear();
+    if (m_waveforms)
+        m_waveforms->CancelAll(false);
+    m_waveforms.reset();
+    if (!model || !model->Project())
+        return;
+    m_waveforms = std::make_shared<LayerWaveformManager>(model->Project(), model->Composition(), this);
+    m_waveforms->SetWaveformColor(m_waveformColor);
+    m_waveforms->SetBackgroundColor(m_waveformBackgroundColor);
+    connect(m_waveforms.get(), &LayerWaveformManager::WaveformPreviewIsReady, this,
+            [this](const ledra::AssetLayerPtr& layer, const LayerWaveformManager::LayerWaveformPreview& preview) {
+                if (AssetLayerGraphicsItem* strip = StripOf(layer))
+                    strip->SetPreview(QPixmap::fromImage(preview.image), preview.firstFrame, preview.frameCount);
+            });
+    connect(m_waveforms.get(), &LayerWaveformManager::Error, this,
+            [this](const ledra::AssetLayerPtr& layer, const QString& message) {
+                if (AssetLayerGraphicsItem* strip = StripOf(layer))
+                    strip->SetError(tr("Error generating preview: '%1'").arg(message));
+            });
+    if (const auto document = model->Document()) {
+        if (const auto& hub = document->Signals())
+            m_waveformConnections.append(
+                connect(hub.get(), &common::KespSignals::AudioWaveformStyleChanged, this, [this] {
+                    if (m_waveforms) {
+                        m_waveforms->CancelAll(false);
+                        m_waveforms->ClearCache();
+                    }
+                    m_refreshTimer.start();
+                }));
+        if (const auto& media = document->MediaHandler())
+            m_waveformConnections.append(
+                connect(media.get(), &common::MediaHandler::WaveformPreviewAvailable, this,
+                        [this](const ledra::MediaAssetPtr& asset) { OnWaveformPreviewAvailable(asset); }));
+    }
+    m_refreshTimer.start();
+}
+
+std::vector<std::shared_ptr<ledra::AbstractLayer>> LayerTimelineGpxView::StripLayers() const
+{
+    std::vector<std::shared_ptr<ledra::AbstractLayer>> layers;
+    const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
+    if (!model || !model->Composition())
+        return layers;
+    for (const auto& layer : model->Composition()->Layers())
+        if (StripOf(layer))
+            layers.push_back(layer);
+    return layers;
+}
+
+AssetLayerGraphicsItem* LayerTimelineGpxView::StripOf(const std::shared_ptr<ledra::AbstractLayer>& layer) const
+{
+    const auto model = Model();
+    if (!layer || !model || layer->Type() != ledra::LayerType_Asset)
+        return nullptr;
+    const common::TreeItemTrackGraphicsItem* row = RowItem(model->ItemForObject(layer->ID()));
+    if (!row)
+        return nullptr;
+    for (QGraphicsItem* child : row->childItems())
+        if (auto* strip = dynamic_cast<AssetLayerGraphicsItem*>(child))
+            return strip;
+    return nullptr;
+}
+
+AssetLayerGraphicsItem* LayerTimelineGpxView::CreateStrip(const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                                          QGraphicsItem* rowItem)
+{
+    const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
+    if (!model || !model->Project() || !layer || !rowItem || layer->Type() != ledra::LayerType_Asset)
+        return nullptr;
+    if (AssetLayerGraphicsItem* strip = StripOf(layer))
+        return strip;
+    const auto& assetLayer = static_cast<const ledra::AssetLayer&>(*layer);
+    const auto asset = model->Project()->Assets().GetByID(assetLayer.AssetID());
+    if (!asset || (asset->Type() != ledra::AssetType_Media && asset->Type() != ledra::AssetType_Composition))
+        return nullptr;
+    auto* strip = new AssetLayerGraphicsItem(rowItem);
+    strip->SetBrush(m_assetBarBrush);
+    RefreshAssetStrip(layer, false);
+    return strip;
+}
+
+double LayerTimelineGpxView::LayerContentLength(const ledra::AssetLayer& layer, const ledra::AssetList& assets,
+                                                double frameRate)
+{
+    const auto asset = assets.GetByID(layer.AssetID());
+    if (!asset)
+        return -1.0;
+    double length = -1.0;
+    if (asset->Type() == ledra::AssetType_Media) {
+        const auto& media = static_cast<const ledra::MediaAsset&>(*asset);
+        if (media.HasVideo() && media.FrameCount() > 0 && media.FrameRate() > 0.0)
+            length = std::round(media.FrameCount() * frameRate / media.FrameRate());
+        if (const auto stream = media.AudioStream(); stream && stream->DurationSeconds() * frameRate > 0.0) {
+            const double sound = stream->DurationSeconds() * frameRate;
+            length = length < 0.0 ? sound : std::min(length, sound);
+        }
+    } else if (asset->Type() == ledra::AssetType_Composition) {
+        const auto& nested = static_cast<const ledra::CompositionAsset&>(*asset);
+        const double rate = nested.Settings().FrameRate();
+        if (rate > 0.0)
+            length = std::round(nested.Settings().FrameCount() * frameRate / rate);
+    }
+    if (length < 0.0)
+        return -1.0;
+    return length / layer.Speed();
+}
+
+void LayerTimelineGpxView::RefreshAssetStrip(const std::shared_ptr<ledra::AbstractLayer>& layer, bool force)
+{
+    const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
+    AssetLayerGraphicsItem* strip = StripOf(layer);
+    if (!model || !model->Project() || !strip)
+        return;
+    const auto& assetLayer = static_cast<const ledra::AssetLayer&>(*layer);
+    const double rate = model->Settings().FrameRate();
+    const int length = int(std::ceil(LayerContentLength(assetLayer, model->Project()->Assets(), rate)));
+    strip->SetContent(length, int(layer->StartFrame()), int(assetLayer.InstanceStart()), rate);
+    RefreshWaveform(layer, force);
+    if (LayerBarGpxItem* bar = BarOf(layer))
+        bar->update();
+}
+
+void LayerTimelineGpxView::RefreshWaveform(const std::shared_ptr<ledra::AbstractLayer>& layer, bool force)
+{
+    const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
+    AssetLayerGraphicsItem* strip = StripOf(layer);
+    if (!model || !model->Project() || !strip || !m_waveforms)
+        return;
+    const auto assetLayer = std::static_pointer_cast<ledra::AssetLayer>(layer);
+    LayerBarGpxItem* bar = BarOf(layer);
+    if (bar)
+        bar->SetWaveformBlend(0);
+    if (force) {
+        m_waveforms->Forget(assetLayer);
+        strip->ClearPreview();
+    }
+    if (!assetLayer->WaveformIsVisible()) {
+        strip->ClearPreview();
+        return;
+    }
+    std::shared_ptr<ledra::AbstractAsset> asset = model->Project()->Assets().GetByID(assetLayer->AssetID());
+    if (!asset || asset->Type() != ledra::AssetType_Media)
+        return;
+    auto media = std::static_pointer_cast<ledra::MediaAsset>(asset);
+    if (const auto& proxy = media->Proxy(); proxy && proxy->AudioAsset() && proxy->AudioAsset()->HasAudio())
+        media = proxy->AudioAsset();
+    if (!media->AudioStream() || !media->AudioStream()->WaveformPreviewAvailable())
+        return;
+    const double rate = model->Settings().FrameRate();
+    const int length = int(std::ceil(LayerContentLength(*assetLayer, model->Project()->Assets(), rate)));
+    if (length <= 0) {
+        strip->ClearPreview();
+        return;
+    }
+    // The part of the strip on screen, in shot frames.
+    const QRectF visible = mapToScene(viewport()->rect()).boundingRect().translated(-10, 0);
+    const double originX = SceneXOfFrame(0);
+    const double perFrame = SceneXOfFrame(1) - originX;
+    const QRectF stripScene = strip->sceneBoundingRect();
+    if (perFrame <= 0.0 || stripScene.bottom() < visible.top() || stripScene.top() > visible.bottom())
+        return;
+    const int contentStart = int(layer->StartFrame()) - int(assetLayer->InstanceStart());
+    const double left = std::max((visible.left() - originX) / perFrame, double(contentStart));
+    const double right = std::min((visible.right() - originX) / perFrame, double(contentStart + length));
+    if (ViewXOfFrame(right) - ViewXOfFrame(left) <= 20)
+        return;
+    const int first = std::max(int(std::floor(left)), contentStart);
+    const int last = std::min(int(std::ceil(right)), contentStart + length);
+    const QSize size(int(std::lround(ViewXOfFrame(last) - ViewXOfFrame(first))),
+                     int(strip->boundingRect().height()) - 1);
+    m_waveforms->RequestWaveformPreview(assetLayer, size, first, double(last),
+                                        tovel::WaveformPreview::Style(common::KespUserPref::AudioWaveformStyle()),
+                                        tovel::WaveformPreview::Scale(common::KespUserPref::WaveformScaleType()),
+                                        devicePixelRatioF());
+    // Bars over a waveform let it show: added on a dark style, multiplied on a light one.
+    if (bar)
+        bar->SetWaveformBlend(m_borderColor.lightness() < 128 ? 1 : 2);
+}
+
+void LayerTimelineGpxView::RefreshStripsOfAsset(const std::shared_ptr<ledra::AbstractAsset>& asset)
+{
+    const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
+    if (!model || !asset)
+        return;
+    for (const auto& layer : model->Composition()->Layers())
+        if (layer->Type() == ledra::LayerType_Asset
+            && static_cast<const ledra::AssetLayer&>(*layer).AssetID() == asset->ID())
+            RefreshAssetStrip(layer, false);
+}
+
+void LayerTimelineGpxView::RefreshWaveformsOfAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, bool force)
+{
+    const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
+    if (!model || !asset)
+        return;
+    // Only this shot's layers; layers of other shots are passed over, not an end of the walk.
+    for (const auto& layer : model->Composition()->Layers())
+        if (layer->Type() == ledra::LayerType_Asset
+            && static_cast<const ledra::AssetLayer&>(*layer).AssetID() == asset->ID())
+            RefreshWaveform(layer, force);
+}
+
+void LayerTimelineGpxView::OnWaveformPreviewAvailable(const std::shared_ptr<ledra::AbstractAsset>& asset)
+{
+    const auto model = std::dynamic_pointer_cast<CompositionModel>(Model());
+    if (!model || !model->Project() || !asset)
+        return;
+    const ledra::AssetList& assets = model->Project()->Assets();
+    if (assets.GetByID(asset->ID())) {
+        RefreshWaveformsOfAsset(asset, false);
+        return;
+    }
+    // The sound of a proxy: the media it stands for.
+    for (const auto& candidate : assets.GetByType(ledra::AssetType_Media)) {
+        const auto& proxy = std::static_pointer_cast<ledra::MediaAsset>(candidate)->Proxy();
+        if (proxy && proxy->AudioAsset() && proxy->AudioAsset()->HasAudio() && proxy->AudioAsset() == asset) {
+            RefreshWaveformsOfAsset(candidate, false);
+            return;
+        }
+    }
 }
 
 void LayerTimelineGpxView::OnLayersFinishedEditing(const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers)
@@ -464,6 +727,7 @@ LayerBarGpxItem* LayerTimelineGpxView::CreateBar(const std::shared_ptr<ledra::Ab
     auto* bar = new LayerBarGpxItem(layer, this, rowItem);
     bar->CreateHandles();
     bar->Refresh();
+    CreateStrip(layer, rowItem);
     const QSignalBlocker block(scene());
     bar->setSelected(
         model->Selection().value(common::DataUtilities::LayerDataType(layer->Type())).contains(layer->ID()));
@@ -503,9 +767,17 @@ void LayerTimelineGpxView::OnMessage(const common::Message& message)
             const auto& change = static_cast<const common::FieldChangeMsg&>(message);
             if (change.type == 1404 || change.type == 1600) {
                 // The shot's own fields reach every bar.
-                for (const auto& layer : model->Composition()->Layers())
+                for (const auto& layer : model->Composition()->Layers()) {
                     if (LayerBarGpxItem* bar = BarOf(layer))
                         bar->OnFieldChanged(change.field);
+                    if (StripOf(layer))
+                        RefreshAssetStrip(layer, false);
+                }
+                break;
+            }
+            if (change.field == common::FieldMediaAudioStream && model->Project()) {
+                // Another sound for the media: its layers' waveforms are drawn again.
+                RefreshWaveformsOfAsset(model->Project()->Assets().GetByID(change.id), true);
                 break;
             }
             if (change.type < 1500 || change.type > 1507)
@@ -515,6 +787,11 @@ void LayerTimelineGpxView::OnMessage(const common::Message& message)
                 break;
             if (LayerBarGpxItem* bar = BarOf(layer))
                 bar->OnFieldChanged(change.field);
+            if (StripOf(layer)) {
+                if (AssetLayerGraphicsItem* strip = StripOf(layer))
+                    strip->SetBrush(m_assetBarBrush);
+                RefreshAssetStrip(layer, false);
+            }
             break;
         }
         case common::MsgSelectionChanged: SelectBarsOfModel(); break;

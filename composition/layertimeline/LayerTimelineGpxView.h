@@ -8,12 +8,17 @@
 #include <QColor>
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace kesp::ledra {
+class AbstractAsset;
 class AbstractLayer;
+class AssetLayer;
+class AssetList;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -22,7 +27,10 @@ class TreeItem;
 
 namespace kesp::ui::composition {
 
+class AssetLayerGraphicsItem;
+class CompositionModel;
 class LayerBarGpxItem;
+class LayerWaveformManager;
 class TimelineDragDelegate;
 class TimelineDropDelegate;
 
@@ -35,6 +43,9 @@ class LayerTimelineGpxView : public common::TreeItemTimelineGraphicsView {
     Q_PROPERTY(QColor layerItemBorderColor READ LayerItemBorderColor WRITE SetLayerItemBorderColor)
     Q_PROPERTY(QColor layerItemColor READ LayerItemColor WRITE SetLayerItemColor)
     Q_PROPERTY(QColor layerItemSelectedColor READ LayerItemSelectedColor WRITE SetLayerItemSelectedColor)
+    Q_PROPERTY(QBrush assetBarBrush READ AssetBarBrush WRITE SetAssetBarBrush)
+    Q_PROPERTY(QColor waveformColor READ WaveformColor WRITE SetWaveformColor)
+    Q_PROPERTY(QColor waveformBackgroundColor READ WaveformBackgroundColor WRITE SetWaveformBackgroundColor)
 
 public:
     /// What lies under a point: 2300 with the row for a key frame, else the row's DataType with
@@ -63,6 +74,33 @@ public:
     LayerBarGpxItem* CreateBar(const std::shared_ptr<ledra::AbstractLayer>& layer);
     /// Makes the bars of the shot's layers that have a row and none yet.
     void SyncBars();
+
+    /// The content strip of an asset layer; null when it has none.
+    AssetLayerGraphicsItem* StripOf(const std::shared_ptr<ledra::AbstractLayer>& layer) const;
+    /// Makes the strip of an asset layer of media or a composite shot on its row (the one it
+    /// has, null for any other layer).
+    AssetLayerGraphicsItem* CreateStrip(const std::shared_ptr<ledra::AbstractLayer>& layer, QGraphicsItem* rowItem);
+    /// The length of the layer's content in composite-shot frames at `frameRate`: media the
+    /// shorter of their picture and sound, a composite shot its frame count, at the layer's
+    /// speed; -1 for other assets or none.
+    static double LayerContentLength(const ledra::AssetLayer& layer, const ledra::AssetList& assets, double frameRate);
+    /// Sizes the layer's strip and asks for its waveform again.
+    void RefreshAssetStrip(const std::shared_ptr<ledra::AbstractLayer>& layer, bool force);
+    /// Asks for the waveform of the part of the layer's strip on screen; `force` drops the kept one.
+    void RefreshWaveform(const std::shared_ptr<ledra::AbstractLayer>& layer, bool force);
+    /// The same for the shot's layers of an asset.
+    void RefreshStripsOfAsset(const std::shared_ptr<ledra::AbstractAsset>& asset);
+    void RefreshWaveformsOfAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, bool force);
+    /// A peak file of the asset (or of a proxy's sound) was made.
+    void OnWaveformPreviewAvailable(const std::shared_ptr<ledra::AbstractAsset>& asset);
+    LayerWaveformManager* WaveformManager() const { return m_waveforms.get(); }
+
+    QBrush AssetBarBrush() const { return m_assetBarBrush; }
+    void SetAssetBarBrush(const QBrush& brush) { m_assetBarBrush = brush; }
+    QColor WaveformColor() const { return m_waveformColor; }
+    void SetWaveformColor(const QColor& color) { m_waveformColor = color; }
+    QColor WaveformBackgroundColor() const { return m_waveformBackgroundColor; }
+    void SetWaveformBackgroundColor(const QColor& color) { m_waveformBackgroundColor = color; }
 
     /// Snaps the start of an object spanning [start, end) proposed at `frame` (a trim when
     /// `resizing`, else a move) to the shot's ends, in and out points, playhead and the edges of
@@ -124,6 +162,10 @@ private:
 
     /// Selects the bars of the model's selected layers, telling nobody.
     void SelectBarsOfModel();
+    /// The shot's layers that have a strip.
+    std::vector<std::shared_ptr<ledra::AbstractLayer>> StripLayers() const;
+    /// Makes the waveform manager of the model's shot and wires the refreshes.
+    void ConnectWaveforms(const std::shared_ptr<CompositionModel>& model);
 
     QColor m_borderColor = Qt::black;
     QColor m_itemColor = Qt::cyan;
@@ -133,6 +175,13 @@ private:
     std::unique_ptr<TimelineDragDelegate> m_dragDelegate;
     std::unique_ptr<TimelineDropDelegate> m_dropDelegate;
     common::DropManager* m_dropManager = nullptr;
+    QBrush m_assetBarBrush = QBrush(QColor(64, 64, 64));
+    QColor m_waveformColor = Qt::white;
+    QColor m_waveformBackgroundColor = Qt::transparent;
+    std::shared_ptr<LayerWaveformManager> m_waveforms;
+    /// Collapses the refreshes of one pass of the event loop into one.
+    QTimer m_refreshTimer;
+    QList<QMetaObject::Connection> m_waveformConnections;
 };
 
 } // namespace kesp::ui::composition

@@ -20,6 +20,14 @@ WaveformPreview::WaveformPreview(int sampleRate, std::int64_t sampleCount, int c
 {
 }
 
+void WaveformPreview::SetPreviewRangeSamples(std::int64_t firstSample, std::int64_t lastSample)
+{
+    const double rate = m_sampleRate > 0 ? double(m_sampleRate) : 1.0;
+    m_rangeStart = double(firstSample) / rate;
+    m_rangeEnd = double(lastSample) / rate;
+    m_emptyRange = lastSample <= firstSample;
+}
+
 double WaveformPreview::Level(double amplitude, Scale scale)
 {
     amplitude = std::clamp(std::abs(amplitude), 0.0, 1.0);
@@ -41,8 +49,10 @@ int WaveformPreview::CreateImage(int width, int height, int format, unsigned cha
         return Result_UnreadablePeaks;
     const std::size_t count = peaks.Count();
     const int channels = peaks.channels;
-    std::memset(bits, 0, std::size_t(width) * std::size_t(height) * 4);
     auto* pixels = reinterpret_cast<std::uint32_t*>(bits);
+    std::fill(pixels, pixels + std::size_t(width) * std::size_t(height), m_background);
+    if (m_emptyRange)
+        return Result_Ok;
     // A stream whose length is not known yet lasts as long as its peaks.
     const double seconds = m_sampleCount > 0 ? double(m_sampleCount) / m_sampleRate
                                              : double(count) * peaks.samplesPerPeak / peaks.sampleRate;
@@ -55,7 +65,7 @@ int WaveformPreview::CreateImage(int width, int height, int format, unsigned cha
         top = std::clamp(top, 0, height - 1);
         bottom = std::clamp(bottom, 0, height - 1);
         for (int y = top; y <= bottom; ++y)
-            pixels[std::size_t(y) * width + x] = 0xffffffffu;
+            pixels[std::size_t(y) * width + x] = m_waveform;
     };
     for (int x = 0; x < width; ++x) {
         // The peaks of the time this column covers; at least one.

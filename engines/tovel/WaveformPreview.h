@@ -7,8 +7,8 @@
 namespace kesp::tovel {
 
 /// Draws the picture of a stream's sound from its peak file (`WaveformPeakFileHelper`): column
-/// by column, the smallest and largest sample of the time the column covers, in white on a
-/// transparent ground.
+/// by column, the smallest and largest sample of the time the column covers, in the waveform
+/// colour (white unless set) on the background colour (transparent unless set).
 class WaveformPreview {
 public:
     /// 0 each channel in a band of its own, min to max; 1 each channel rectified, rising from
@@ -34,7 +34,14 @@ public:
     {
         m_rangeStart = startSeconds;
         m_rangeEnd = endSeconds;
+        m_emptyRange = false;
     }
+    /// The picture covers the stream's samples [first, last) at its rate (the start offset
+    /// added); a range of no samples draws the background only.
+    void SetPreviewRangeSamples(std::int64_t firstSample, std::int64_t lastSample);
+    /// Colours as four bytes: red, green, blue, alpha.
+    void SetBackgroundColor(const unsigned char rgba[4]) { m_background = Pixel(rgba); }
+    void SetWaveformColor(const unsigned char rgba[4]) { m_waveform = Pixel(rgba); }
 
     /// Draws into `bits` (`width` x `height` pixels of 32-bit ARGB, `bytes` long; format 1 is the
     /// only one). A result other than 0 leaves `bits` as they were.
@@ -44,6 +51,12 @@ public:
     static double Level(double amplitude, Scale scale);
 
 private:
+    static std::uint32_t Pixel(const unsigned char rgba[4])
+    {
+        return (std::uint32_t(rgba[3]) << 24) | (std::uint32_t(rgba[0]) << 16) | (std::uint32_t(rgba[1]) << 8)
+            | std::uint32_t(rgba[2]);
+    }
+
     int m_sampleRate;
     std::int64_t m_sampleCount;
     int m_channels;
@@ -51,6 +64,9 @@ private:
     double m_start;
     double m_rangeStart = 0.0;
     double m_rangeEnd = 0.0;
+    bool m_emptyRange = false;
+    std::uint32_t m_background = 0u;
+    std::uint32_t m_waveform = 0xffffffffu;
     Style m_style = Style_Combined;
     Scale m_scale = Scale_Decibel;
 };

@@ -133,3 +133,30 @@ TEST(WaveformPreviewTest, TheDecibelScaleAndTheFailures)
               WaveformPreview::Result_BadArguments);
     EXPECT_EQ(image, before);
 }
+
+TEST(WaveformPreviewTest, ASampleRangeAndTwoColours)
+{
+    zdtest::TempFolder folder;
+    const QString path = WritePeakFile(folder);
+    const unsigned char ground[4] = {0, 0, 64, 255}; // opaque dark blue
+    const unsigned char wave[4] = {255, 128, 0, 255}; // opaque orange
+    QImage image(10, 21, QImage::Format_ARGB32);
+    WaveformPreview preview(2560, 2560, 2, path.toStdWString(), 0.0);
+    preview.SetStyle(WaveformPreview::Style_Combined);
+    preview.SetScale(WaveformPreview::Scale_Linear);
+    preview.SetBackgroundColor(ground);
+    preview.SetWaveformColor(wave);
+    // Samples 1280..2560 are the second half second, two columns a peak: columns 0 and 1 show
+    // peak 5 (odd: a quarter), columns 2 and 3 peak 6.
+    preview.SetPreviewRangeSamples(1280, 2560);
+    ASSERT_EQ(preview.CreateImage(10, 21, 1, image.bits(), std::size_t(image.sizeInBytes())), 0);
+    EXPECT_EQ(image.pixel(0, 10), qRgb(255, 128, 0));
+    EXPECT_EQ(image.pixel(0, 10 - 4), qRgb(0, 0, 64)); // a quarter reaches 2.5 rows only
+    EXPECT_EQ(image.pixel(2, 10 - 4), qRgb(255, 128, 0)); // peak 6 (even: half) reaches 5
+    // No samples: the ground only.
+    preview.SetPreviewRangeSamples(1280, 1280);
+    ASSERT_EQ(preview.CreateImage(10, 21, 1, image.bits(), std::size_t(image.sizeInBytes())), 0);
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 21; ++y)
+            ASSERT_EQ(image.pixel(x, y), qRgb(0, 0, 64)) << x << " " << y;
+}
