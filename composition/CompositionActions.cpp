@@ -58,8 +58,10 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QWidget>
 
@@ -263,6 +265,7 @@ void CompositionActions::Build()
     m_editActions = std::make_unique<EditActionSet>(EditActionSet::Build(m_model, m_parent, m_compositionID, this));
     connect(m_editActions->rename, &QAction::triggered, this, &CompositionActions::Rename);
     connect(m_editActions->nudgeGroup, &QActionGroup::triggered, this, &CompositionActions::NudgePosition);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CompositionActions::UpdatePaste);
     m_effectPluginActions =
         std::make_unique<EffectPluginActionSet>(EffectPluginActionSet::Build(m_model, m_parent, this));
     BuildContextMenuEntries();
@@ -578,6 +581,16 @@ std::vector<std::shared_ptr<ledra::KeyFrame>> CachedSelectedKeyFrames(const Comp
 }
 
 } // namespace
+
+bool CompositionActions::UpdatePaste()
+{
+    const auto model = m_model.lock();
+    const bool enabled = model
+        && LayerFactory::CanCreateFromMimeData(model, QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
+    if (m_editActions && m_editActions->paste)
+        m_editActions->paste->setEnabled(enabled);
+    return enabled;
+}
 
 bool CompositionActions::UpdateTemporalInterpolation()
 {
@@ -1054,6 +1067,7 @@ QMenu* CompositionActions::TimelineMenu()
 void CompositionActions::OnMessage(const common::Message& message)
 {
     if (message.Type() == common::MsgSelectionChanged) {
+        UpdatePaste();
         UpdateTemporalInterpolation();
         UpdateSpatialInterpolation();
         return;

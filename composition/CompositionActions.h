@@ -127,6 +127,10 @@ public:
     void FillParentMenu();
     /// "Remove Attributes", "Paste Attributes" and "Lock" (see `EditActionSet`).
     const EditActionSet& EditActions() const { return *m_editActions; }
+    /// "Paste" is enabled when the clipboard's data can be pasted into the shot with its current
+    /// selection (LayerFactory::CanCreateFromMimeData); runs whenever the clipboard changes, from
+    /// this program or another, and on every selection change. Answers the same.
+    bool UpdatePaste();
     /// The time and view actions and the export group (see `TimelineActionSet`).
     const TimelineActionSet& TimelineActions() const { return *m_timelineActions; }
     /// The timeline tools and "Snapping" (see `ToolActionSet`).
