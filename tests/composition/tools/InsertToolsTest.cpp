@@ -3,6 +3,8 @@
 
 #include "ToolsShotFixture.h"
 
+#include "composition/dragdrop/CompositionDropDelegate.h"
+
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -235,6 +237,66 @@ TEST_F(InsertToolsTest, TheCameraQuestionBeforeThreeDimensionalLayers)
             EXPECT_EQ(shot->Layers().At(0)->EndFrame(), 100) << c.name;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+/// A view's drop delegate whose point always lies on one layer's rows of the property tree.
+class OnALayersRows : public kesp::ui::composition::CompositionDropDelegate {
+public:
+    OnALayersRows(std::shared_ptr<kesp::ui::composition::CompositionModel> model, std::shared_ptr<AbstractLayer> layer,
+                  std::shared_ptr<Model3DAssetInstance> instance)
+        : m_model(std::move(model))
+        , m_layer(std::move(layer))
+        , m_instance(std::move(instance))
+    {
+    }
+    int DropTargetType() const override { return 1; }
+    std::shared_ptr<kesp::ui::composition::CompositionModel> Model() const override { return m_model; }
+    std::shared_ptr<AbstractLayer> ItemAt(const QPoint&) const override { return m_layer; }
+    std::shared_ptr<Model3DAssetInstance> ModelInstanceAt(const QPoint&) const override { return m_instance; }
+
+private:
+    std::shared_ptr<kesp::ui::composition::CompositionModel> m_model;
+    std::shared_ptr<AbstractLayer> m_layer;
+    std::shared_ptr<Model3DAssetInstance> m_instance;
+};
+
+TEST_F(InsertToolsTest, InstancesDroppedOnAModelLayersRowsGoIntoItAsOneStepAndBecomeTheSelection)
+{
+    const auto other = std::static_pointer_cast<Model3DLayer>(AddLayer(Model3DLayer::Create(L"Other", 64, 32, 0, 100)));
+    Select({{TypeAssetLayer + 7, {modelLayer->ID(), other->ID()}}});
+    Stack().clear();
+    const std::size_t layers = shot->Layers().size();
+    OnALayersRows delegate(model, modelLayer, instance);
+    const auto dropped = Model3DAssetInstance::Create(qvtl::QvID::Generate(), L"Dropped", qvtl::QvID::Generate(), L"R");
+    DropManager::DropData data;
+    data.dropIndex = 1;
+    delegate.DropExternal({{TypeModel3DInstance, {boost::any(dropped)}}}, data);
+    EXPECT_EQ(shot->Layers().size(), layers) << "no new layer";
+    ASSERT_EQ(modelLayer->Model3DAssetInstances().Count(), 2u);
+    EXPECT_EQ(modelLayer->Model3DAssetInstances().At(1), dropped);
+    ASSERT_EQ(other->Model3DAssetInstances().Count(), 1u);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Insert 3D Model Instance(s)"));
+    EXPECT_EQ(model->Selection().value(TypeModel3DInstance),
+              (QList<qvtl::QvID>{dropped->ID(), other->Model3DAssetInstances().At(0)->ID()}));
+
+    // An animation dropped on the instance's rows: after its own, one step.
+    const auto run = Model3DAnimationAssetInstance::Create(qvtl::QvID::Generate(), L"Run");
+    data.hasDropIndex = false;
+    delegate.DropExternal({{TypeModel3DAnimationInstance, {boost::any(run)}}}, data);
+    ASSERT_EQ(instance->AnimationInstances().Count(), 2u);
+    EXPECT_EQ(instance->AnimationInstances().At(1), run);
+    ASSERT_EQ(Stack().count(), 2);
+    EXPECT_EQ(Stack().text(1), QStringLiteral("Insert 3D Model Animation Instance(s)"));
+    Stack().undo();
+    Stack().undo();
+    EXPECT_EQ(modelLayer->Model3DAssetInstances().Count(), 1u);
+    EXPECT_EQ(other->Model3DAssetInstances().Count(), 0u);
+    EXPECT_EQ(instance->AnimationInstances().Count(), 1u);
 }
 
 } // namespace
