@@ -3,6 +3,7 @@
 #include "app/KespDocument.h"
 #include "commands/LockLayersCmd.h"
 #include "commands/PublishPropertyCmd.h"
+#include "commands/ResetSelection.h"
 #include "commands/UnpublishPropertyCmd.h"
 #include "common/AssetEditing.h"
 #include "common/CommandTransaction.h"
@@ -51,6 +52,7 @@ enum : quint32 {
     CommandPaste = 13,
     CommandDuplicate = 14,
     CommandSelectAll = 15,
+    CommandReset = 16,
     CommandRemoveDazezov = 1122,
     CommandFirstNudge = 1107, // 1107 to 1114: left, right, up, down by 1, then by 10
     CommandRemoveAttributes = 1120,
@@ -141,6 +143,7 @@ EditActionSet EditActionSet::Build(const std::weak_ptr<CompositionModel>& model,
     set.paste = make(QT_TRANSLATE_NOOP("CompositionActions", "Paste"), "paste", CommandPaste);
     set.duplicate = make(QT_TRANSLATE_NOOP("CompositionActions", "Duplicate"), "", CommandDuplicate);
     set.rename = make(QT_TRANSLATE_NOOP("CompositionActions", "Rename"), "", CommandRename);
+    set.reset = make(QT_TRANSLATE_NOOP("CompositionActions", "Reset"), "", CommandReset);
     set.remove = make(QT_TRANSLATE_NOOP("CompositionActions", "Remove"), "remove", CommandRemove);
     set.removeDazezov =
         make(QT_TRANSLATE_NOOP("CompositionActions", "Remove Dazezov"), "removeDazezov", CommandRemoveDazezov);
@@ -196,6 +199,7 @@ EditActionSet EditActionSet::Build(const std::weak_ptr<CompositionModel>& model,
           std::pair<QAction*, Handler>{set.remove, &CompositionTools::RemoveSelection},
           std::pair<QAction*, Handler>{set.removeDazezov, &EditActionSet::RemoveDazezov},
           std::pair<QAction*, Handler>{set.selectAll, &CompositionTools::SelectAll},
+          std::pair<QAction*, Handler>{set.reset, &EditActionSet::Reset},
           std::pair<QAction*, Handler>{set.publish, &EditActionSet::Publish},
           std::pair<QAction*, Handler>{set.unpublish, &EditActionSet::Unpublish},
           std::pair<QAction*, Handler>{set.importMaps, &EditActionSet::ImportMaps},
@@ -315,6 +319,8 @@ void SetPublished(const std::shared_ptr<CompositionModel>& model, bool publish)
 }
 
 } // namespace
+
+void EditActionSet::Reset(const std::shared_ptr<CompositionModel>& model) { common::ResetSelection::Reset(model); }
 
 void EditActionSet::Publish(const std::shared_ptr<CompositionModel>& model) { SetPublished(model, true); }
 

@@ -37,6 +37,8 @@ struct EditActionSet {
     QPointer<QAction> duplicate;
     /// Its `triggered` is connected by the collection, which renames the row.
     QPointer<QAction> rename;
+    /// "Reset" (command 16): everything selected back to its defaults in one step.
+    QPointer<QAction> reset;
     QPointer<QAction> remove;
     QPointer<QAction> removeDazezov;
     QPointer<QAction> selectAll;
@@ -81,6 +83,8 @@ struct EditActionSet {
     /// paste-attributes dialog over the selected layers. Nothing without that data or without a
     /// selected layer; copied data that no layer can be read from is refused with a warning.
     static void PasteAttributes(const std::shared_ptr<CompositionModel>& model, QWidget* panel);
+    /// Resets everything selected to its defaults (common::ResetSelection::Reset).
+    static void Reset(const std::shared_ptr<CompositionModel>& model);
     /// Converts the box of every selected text layer to point (0) or paragraph (1) text, one
     /// undo step "Convert Text Box Mode" each (see common::TextTools::ConvertTextBoxMode).
     static void ConvertTextBoxMode(const std::shared_ptr<CompositionModel>& model, int mode);

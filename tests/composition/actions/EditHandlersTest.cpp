@@ -13,6 +13,7 @@
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/text/TextBox.h"
 #include "inspector/EditorDescriptors.h"
 #include "inspector/TreeItem.h"
@@ -79,6 +80,9 @@ TEST_F(EditHandlersTest, TheNewActionsTextsCommandsAndPlaces)
         {Edit().unpublish, "Unpublish", true},
         {Edit().importMaps, "Import Maps", true},
     };
+    ASSERT_TRUE(Edit().reset);
+    EXPECT_EQ(Edit().reset->text(), QStringLiteral("Reset"));
+    EXPECT_TRUE(panel.actions().contains(Edit().reset));
     for (const Case& c : cases) {
         ASSERT_TRUE(c.action) << c.text;
         EXPECT_EQ(c.action->text(), QString::fromLatin1(c.text));
@@ -187,6 +191,20 @@ TEST_F(EditHandlersTest, PublishSkipsPublishedRowsAndUnpublishTakesThemBackInOne
     Stack().undo();
     EXPECT_TRUE(Published(opacity));
     EXPECT_TRUE(Published(rotation));
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(EditHandlersTest, ResetPutsTheSelectedRowsPropertyBackInOneStep)
+{
+    const auto opacity = model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
+    ASSERT_TRUE(opacity);
+    const kesp::ledra::PropertyValue initial = layer->Properties()->StaticValue("opacity");
+    layer->Properties()->SetStaticValue("opacity", kesp::ledra::PropertyValue(12.0f));
+    Stack().clear();
+    Select({{TypePropertyRow, {opacity->ID()}}});
+    Edit().reset->trigger();
+    EXPECT_TRUE(layer->Properties()->StaticValue("opacity") == initial);
+    EXPECT_EQ(Stack().count(), 1);
     EXPECT_TRUE(warnings.isEmpty());
 }
 
