@@ -40,6 +40,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/FrameBlockList.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/GradeLayer.h"
@@ -50,6 +51,8 @@
 #include "engines/ledra/text/TextBox.h"
 #include "inspector/TreeItem.h"
 #include "media/PlaneSettingsDialog.h"
+#include "render/RenderCache.h"
+#include "render/RenderManager.h"
 #include "timeline/TimelineSelection.h"
 #include "widgets/BlendModeActionGroup.h"
 #include "widgets/DimensionActionGroup.h"
@@ -58,8 +61,10 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QWidget>
 
@@ -263,6 +268,8 @@ void CompositionActions::Build()
     m_editActions = std::make_unique<EditActionSet>(EditActionSet::Build(m_model, m_parent, m_compositionID, this));
     connect(m_editActions->rename, &QAction::triggered, this, &CompositionActions::Rename);
     connect(m_editActions->nudgeGroup, &QActionGroup::triggered, this, &CompositionActions::NudgePosition);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CompositionActions::UpdatePaste);
+    ConnectRenderCache();
     m_effectPluginActions =
         std::make_unique<EffectPluginActionSet>(EffectPluginActionSet::Build(m_model, m_parent, this));
     BuildContextMenuEntries();
@@ -578,6 +585,63 @@ std::vector<std::shared_ptr<ledra::KeyFrame>> CachedSelectedKeyFrames(const Comp
 }
 
 } // namespace
+
+void CompositionActions::ConnectRenderCache()
+{
+    const auto model = m_model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    const auto manager = document ? document->RenderManager() : nullptr;
+    if (!manager)
+        return;
+    viewer::RenderCache* cache = &manager->Cache();
+    const qvtl::QvID shotId = m_compositionID;
+    const auto ifThisShot = [this, shotId](const qvtl::QvID& timelineId) {
+        if (timelineId == shotId)
+            UpdateTimelineCacheActions();
+    };
+    connect(cache, &viewer::RenderCache::CacheFrameInserted, this,
+            [ifThisShot](const qvtl::QvID& id, int) { ifThisShot(id); });
+    connect(cache, &viewer::RenderCache::CacheFramesRemoved, this,
+            [ifThisShot](const qvtl::QvID& id, const ledra::FrameBlockList&) { ifThisShot(id); });
+    connect(cache, &viewer::RenderCache::CacheFramesCleared, this, ifThisShot);
+    connect(cache, &viewer::RenderCache::RefreshCacheFrames, this, &CompositionActions::UpdateTimelineCacheActions);
+    UpdateTimelineCacheActions();
+}
+
+void CompositionActions::UpdateTimelineCacheActions()
+{
+    const auto model = m_model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    const auto manager = document ? document->RenderManager() : nullptr;
+    const auto shot = model ? model->Composition() : nullptr;
+    if (!manager || !shot)
+        return;
+    const viewer::RenderCache& cache = manager->Cache();
+    const int count = static_cast<int>(shot->Settings().FrameCount());
+    const bool cached = cache.IsAvailable() && count > 0
+        && manager->HasCachedFrames(shot->ID(), ledra::FrameBlockList{ledra::FrameBlock(0, count)}, cache.Quality());
+    const std::pair<QAction*, bool> states[] = {
+        {Action(CreateTimelineCache), cache.IsCompositionCacheable(*shot, 1)},
+        {Action(CreateTimelineCacheInOut), cache.IsCompositionCacheable(*shot, 2)},
+        {Action(ClearTimelineCache), cached},
+    };
+    for (const auto& [action, enabled] : states) {
+        if (!action)
+            continue;
+        action->setVisible(true);
+        action->setEnabled(enabled);
+    }
+}
+
+bool CompositionActions::UpdatePaste()
+{
+    const auto model = m_model.lock();
+    const bool enabled = model
+        && LayerFactory::CanCreateFromMimeData(model, QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
+    if (m_editActions && m_editActions->paste)
+        m_editActions->paste->setEnabled(enabled);
+    return enabled;
+}
 
 bool CompositionActions::UpdateTemporalInterpolation()
 {
@@ -1054,6 +1118,7 @@ QMenu* CompositionActions::TimelineMenu()
 void CompositionActions::OnMessage(const common::Message& message)
 {
     if (message.Type() == common::MsgSelectionChanged) {
+        UpdatePaste();
         UpdateTemporalInterpolation();
         UpdateSpatialInterpolation();
         return;

@@ -127,6 +127,16 @@ public:
     void FillParentMenu();
     /// "Remove Attributes", "Paste Attributes" and "Lock" (see `EditActionSet`).
     const EditActionSet& EditActions() const { return *m_editActions; }
+    /// "Paste" is enabled when the clipboard's data can be pasted into the shot with its current
+    /// selection (LayerFactory::CanCreateFromMimeData); runs whenever the clipboard changes, from
+    /// this program or another, and on every selection change. Answers the same.
+    bool UpdatePaste();
+    /// With a render manager: the three timeline-cache actions shown; "Create Timeline Cache"
+    /// (and its in-to-out form) enabled when the shot can be cached over that range, "Clear
+    /// Timeline Cache" when the cache is available and holds a frame of this shot. Runs once
+    /// when built, when the render cache changes frames of this shot and when it asks for a
+    /// refresh. Nothing without a render manager.
+    void UpdateTimelineCacheActions();
     /// The time and view actions and the export group (see `TimelineActionSet`).
     const TimelineActionSet& TimelineActions() const { return *m_timelineActions; }
     /// The timeline tools and "Snapping" (see `ToolActionSet`).
@@ -198,6 +208,10 @@ public:
     /// The dialog's answer: the new shot as one step, a warning when frames of its size do not
     /// fit the graphics card, and the new shot opened in its panel.
     void MakeCompositeShotFromLayers(const QString& name, int from, int attributes);
+
+private:
+    /// The render cache's frame changes of this shot refresh the cache actions.
+    void ConnectRenderCache();
 
 signals:
     void JumpToTime();

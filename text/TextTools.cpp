@@ -60,6 +60,31 @@ void TextTools::RefreshTextBox(const std::shared_ptr<CommonModel>& model, const 
     NotifyTextBoxField(model, box, kTextField);
 }
 
+void TextTools::ConvertTextBoxMode(const std::shared_ptr<CommonModel>& model,
+                                   const std::shared_ptr<ledra::TextBox>& box, int mode)
+{
+    if (!model || !box)
+        return;
+    using Bounds = SetTextParagraphModeCmd::Bounds;
+    const Bounds old{box->MinX(), box->MinY(), box->MaxX(), box->MaxY()};
+    Bounds bounds = old;
+    const auto zero = [](float v) { return v == 0.0f; }; // plus or minus zero
+    if (zero(old.minX) && zero(old.minY) && zero(old.maxX) && zero(old.maxY)) {
+        // The laid-out text's box; its lower edge, the smaller y, is MinY.
+        const auto document = model->Document();
+        const auto& data = document ? document->TextData() : nullptr;
+        QPointF min;
+        QPointF max;
+        if (data && data->GetTextBoundingBox(box.get(), min, max)) {
+            bounds.minX = static_cast<float>(std::min(min.x(), max.x()));
+            bounds.maxX = static_cast<float>(std::max(min.x(), max.x()));
+            bounds.minY = static_cast<float>(std::min(min.y(), max.y()));
+            bounds.maxY = static_cast<float>(std::max(min.y(), max.y()));
+        }
+    }
+    CommonModel::Push(model, new SetTextParagraphModeCmd(model, box, box->Mode(), mode, old, bounds));
+}
+
 void TextTools::SetTokenFormatField(const std::shared_ptr<ledra::TextBox>& box,
                                     const std::shared_ptr<ledra::TextToken>& token, int code, const QVariant& value)
 {

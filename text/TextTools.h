@@ -28,6 +28,12 @@ public:
     /// Refits point text to the bounds its layout gives (the document's text layouts) and tells
     /// the model's views that the box's text changed (field 3400 of the text box).
     static void RefreshTextBox(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box);
+    /// Converts the box to point (0) or paragraph (1) text as one undo step "Convert Text Box
+    /// Mode", also when it has that mode already. A box whose four bounds are zero takes the
+    /// bounds of its laid-out text (the document's text layouts; the lower edge the smaller y);
+    /// any other keeps its bounds.
+    static void ConvertTextBoxMode(const std::shared_ptr<CommonModel>& model,
+                                   const std::shared_ptr<ledra::TextBox>& box, int mode);
     /// Gives the token the box's format equal to its own with one attribute replaced:
     /// 0 family, face and face key (three strings), 1 size, 2 colour, 3 outlines, 4 character
     /// spacing, 5 line spacing, 6 capitalization, 7 script, 8 underline, 9 strikethrough,

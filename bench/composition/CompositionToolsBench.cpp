@@ -11,6 +11,7 @@
 #include "common/ClipboardUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
+#include "common/DataUtilities.h"
 #include "common/MimeFormat.h"
 #include "common/ModelManager.h"
 #include "common/SelectionChangedMsg.h"
@@ -31,6 +32,7 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "inspector/PropertyEditing.h"
+#include "inspector/TreeItem.h"
 
 #include "bench/composition/ShotFixtures.h"
 #include "bench/support/GrowthTable.h"
@@ -345,5 +347,47 @@ void BM_NudgeLayersGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_NudgeLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Select All over 10, 100 and 1,000 layers against building the same selection record (each
+// layer's row looked up for its shown bit, as the record needs) and dispatching it as one
+// selection message; each run first empties the selection. Goal: at most 2 times the bare work
+// at 1,000 layers. (Without the row lookups the bare work is about a seventh of this at 1,000
+// layers: the lookups over the model's many rows are most of Select All's time.)
+void BM_SelectAllGrowth(benchmark::State& state)
+{
+    constexpr int kRounds = 20;
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            ToolsShot shot(row.size);
+            const QHash<int, QList<qvtl::QvID>> none;
+            // One selection of every layer first: what the model builds once for a selected
+            // layer is then built for both sides.
+            kesp::ui::composition::CompositionTools::SelectAll(shot.model);
+            row.measured = zdbench::MedianMs(3, [&] {
+                for (int i = 0; i < kRounds; ++i) {
+                    shot.Select(none);
+                    kesp::ui::composition::CompositionTools::SelectAll(shot.model);
+                }
+            });
+            row.bare = zdbench::MedianMs(3, [&] {
+                for (int i = 0; i < kRounds; ++i) {
+                    shot.Select(none);
+                    QHash<int, QList<qvtl::QvID>> all;
+                    for (const LayerPtr& layer : shot.composition->Layers())
+                        all[kesp::ui::common::DataUtilities::LayerDataType(layer->Type())].append(layer->ID());
+                    for (const LayerPtr& layer : shot.composition->Layers()) {
+                        const auto row = shot.model->ItemForObject(layer->ID());
+                        if (!row || !(row->State() & kesp::ui::common::TreeItem::StateAcceptedInTree))
+                            all.clear();
+                    }
+                    (void)kesp::ui::composition::CompositionTools::EditedTextLayer(shot.model);
+                    shot.Select(all);
+                }
+            });
+        });
+        zdbench::PrintGrowth("Select All against building and dispatching the same selection", rows, 2.0);
+    }
+}
+BENCHMARK(BM_SelectAllGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,11 @@
 
 #include "app/KespDocument.h"
 #include "commands/LockLayersCmd.h"
+#include "commands/PublishPropertyCmd.h"
+#include "commands/ResetSelection.h"
+#include "commands/UnpublishPropertyCmd.h"
+#include "common/AssetEditing.h"
+#include "common/CommandTransaction.h"
 #include "common/MimeFormat.h"
 #include "common/ShortcutsController.h"
 #include "composition/CompositionModel.h"
@@ -9,8 +14,16 @@
 #include "dialogs/PasteAttributesDialog.h"
 #include "dialogs/RemoveAttributesDialog.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "inspector/TreeItem.h"
+#include "text/TextTools.h"
+#include "timeline/TimelineSelection.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -39,10 +52,13 @@ enum : quint32 {
     CommandPaste = 13,
     CommandDuplicate = 14,
     CommandSelectAll = 15,
+    CommandReset = 16,
     CommandRemoveDazezov = 1122,
     CommandFirstNudge = 1107, // 1107 to 1114: left, right, up, down by 1, then by 10
     CommandRemoveAttributes = 1120,
     CommandPasteAttributes = 1121,
+    CommandPublish = 3016,
+    CommandUnpublish = 3017,
     CommandLock = 3018,
     CommandLockAll = 3019,
     CommandUnlockAll = 3020
@@ -120,25 +136,36 @@ EditActionSet EditActionSet::Build(const std::weak_ptr<CompositionModel>& model,
             panel->addAction(action);
         return action;
     };
+    // Reached from menus only: no command, no key, not on the panel.
+    const auto menuOnly = [&](const char* text) { return new QAction(Tr(text), owner); };
     set.cut = make(QT_TRANSLATE_NOOP("CompositionActions", "Cut"), "cut", CommandCut);
     set.copy = make(QT_TRANSLATE_NOOP("CompositionActions", "Copy"), "copy", CommandCopy);
     set.paste = make(QT_TRANSLATE_NOOP("CompositionActions", "Paste"), "paste", CommandPaste);
     set.duplicate = make(QT_TRANSLATE_NOOP("CompositionActions", "Duplicate"), "", CommandDuplicate);
     set.rename = make(QT_TRANSLATE_NOOP("CompositionActions", "Rename"), "", CommandRename);
+    set.reset = make(QT_TRANSLATE_NOOP("CompositionActions", "Reset"), "", CommandReset);
     set.remove = make(QT_TRANSLATE_NOOP("CompositionActions", "Remove"), "remove", CommandRemove);
     set.removeDazezov =
         make(QT_TRANSLATE_NOOP("CompositionActions", "Remove Dazezov"), "removeDazezov", CommandRemoveDazezov);
     set.selectAll = make(QT_TRANSLATE_NOOP("CompositionActions", "Select All"), "selectAll", CommandSelectAll);
+    set.convertToPointText = menuOnly(QT_TRANSLATE_NOOP("CompositionActions", "Convert to Point Text"));
+    set.convertToParagraphText = menuOnly(QT_TRANSLATE_NOOP("CompositionActions", "Convert to Paragraph Text"));
     set.removeAttributes =
         make(QT_TRANSLATE_NOOP("CompositionActions", "Remove Attributes"), "removeAttributes", CommandRemoveAttributes);
     set.pasteAttributes =
         make(QT_TRANSLATE_NOOP("CompositionActions", "Paste Attributes"), "pasteAttributes", CommandPasteAttributes);
+    set.publish = make(QT_TRANSLATE_NOOP("CompositionActions", "Publish"), "", CommandPublish);
+    set.unpublish = make(QT_TRANSLATE_NOOP("CompositionActions", "Unpublish"), "", CommandUnpublish);
     set.lockingMenu = new QMenu(Tr("Locking"), panel);
     set.lock = make(QT_TRANSLATE_NOOP("CompositionActions", "Lock"), "", CommandLock);
     set.lockAll = make(QT_TRANSLATE_NOOP("CompositionActions", "Lock All"), "", CommandLockAll);
     set.unlockAll = make(QT_TRANSLATE_NOOP("CompositionActions", "Unlock All"), "", CommandUnlockAll);
     for (QAction* action : {set.lock.data(), set.lockAll.data(), set.unlockAll.data()})
         set.lockingMenu->addAction(action);
+    set.importMaps = menuOnly(QT_TRANSLATE_NOOP("CompositionActions", "Import Maps"));
+    set.importMaps->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    if (panel)
+        panel->addAction(set.importMaps);
 
     // The eight nudges: no text, the arrow keys and Shift with them by default; data 0 to 7.
     set.nudgeGroup = new QActionGroup(owner);
@@ -172,12 +199,23 @@ EditActionSet EditActionSet::Build(const std::weak_ptr<CompositionModel>& model,
           std::pair<QAction*, Handler>{set.remove, &CompositionTools::RemoveSelection},
           std::pair<QAction*, Handler>{set.removeDazezov, &EditActionSet::RemoveDazezov},
           std::pair<QAction*, Handler>{set.selectAll, &CompositionTools::SelectAll},
+          std::pair<QAction*, Handler>{set.reset, &EditActionSet::Reset},
+          std::pair<QAction*, Handler>{set.publish, &EditActionSet::Publish},
+          std::pair<QAction*, Handler>{set.unpublish, &EditActionSet::Unpublish},
+          std::pair<QAction*, Handler>{set.importMaps, &EditActionSet::ImportMaps},
           std::pair<QAction*, Handler>{set.lock, &EditActionSet::Lock},
           std::pair<QAction*, Handler>{set.lockAll, &EditActionSet::LockAll},
           std::pair<QAction*, Handler>{set.unlockAll, &EditActionSet::UnlockAll}}) {
         QObject::connect(action, &QAction::triggered, owner, [model, guardedPanel, handler = handler] {
             if (const auto locked = model.lock())
                 Guarded(guardedPanel.data(), locked, [&] { handler(locked); });
+        });
+    }
+    for (const auto& [action, mode] : {std::pair<QAction*, int>{set.convertToPointText, 0},
+                                       std::pair<QAction*, int>{set.convertToParagraphText, 1}}) {
+        QObject::connect(action, &QAction::triggered, owner, [model, guardedPanel, mode = mode] {
+            if (const auto locked = model.lock())
+                Guarded(guardedPanel.data(), locked, [&] { ConvertTextBoxMode(locked, mode); });
         });
     }
     return set;
@@ -237,6 +275,70 @@ void EditActionSet::Lock(const std::shared_ptr<CompositionModel>& model)
     const auto layers = model->SelectionLayers();
     if (!layers.empty())
         common::CommonModel::Push(model, new common::LockLayersCmd(model, layers, true));
+}
+
+} // namespace kesp::ui::composition
+
+namespace kesp::ui::composition {
+
+void EditActionSet::ConvertTextBoxMode(const std::shared_ptr<CompositionModel>& model, int mode)
+{
+    for (const auto& layer : CompositionTools::SelectedTextLayers(*model))
+        common::TextTools::ConvertTextBoxMode(model, layer->Text(), mode);
+}
+
+std::set<std::shared_ptr<common::TreeItem>> EditActionSet::PublishingRows(const CompositionModel& model)
+{
+    std::set<std::shared_ptr<common::TreeItem>> rows = common::TimelineSelection::PropertyItems(model);
+    rows.merge(common::TimelineSelection::FieldItems(model));
+    for (const auto& layer : CompositionTools::SelectedTextLayers(model)) {
+        if (auto row = model.ItemForObject(layer->ID()))
+            rows.insert(std::move(row));
+    }
+    return rows;
+}
+
+namespace {
+
+/// One step "Publish Properties" over the publishable rows whose published state is not
+/// `publish` yet; the transaction drops itself when no row qualifies.
+void SetPublished(const std::shared_ptr<CompositionModel>& model, bool publish)
+{
+    const auto rows = EditActionSet::PublishingRows(*model);
+    const auto shot = model->Composition();
+    const common::CommandTransaction step(model, Tr("Publish Properties"));
+    for (const auto& row : rows) {
+        if (!(row->ItemFlags() & common::TreeItem::ItemPublishable))
+            continue;
+        const bool published = (row->State() & common::TreeItem::StatePublished) != 0;
+        if (publish && !published)
+            common::CommonModel::Push(model, new common::PublishPropertyCmd(model, shot, row, nullptr));
+        else if (!publish && published)
+            common::CommonModel::Push(model, new common::UnpublishPropertyCmd(model, shot, row, nullptr));
+    }
+}
+
+} // namespace
+
+void EditActionSet::Reset(const std::shared_ptr<CompositionModel>& model) { common::ResetSelection::Reset(model); }
+
+void EditActionSet::Publish(const std::shared_ptr<CompositionModel>& model) { SetPublished(model, true); }
+
+void EditActionSet::Unpublish(const std::shared_ptr<CompositionModel>& model) { SetPublished(model, false); }
+
+void EditActionSet::ImportMaps(const std::shared_ptr<CompositionModel>& model)
+{
+    const auto project = model->Project();
+    for (const auto& layer : CompositionTools::SelectedModel3DLayers(*model)) {
+        // A copy: importing may change the project while the layer's list is walked.
+        const std::vector<std::shared_ptr<ledra::Model3DAssetInstance>> instances(
+            layer->Model3DAssetInstances().begin(), layer->Model3DAssetInstances().end());
+        for (const auto& instance : instances) {
+            const auto asset = project && instance ? project->Assets().GetByID(instance->AssetID()) : nullptr;
+            if (const auto model3D = std::dynamic_pointer_cast<ledra::Model3DAsset>(asset))
+                common::AssetEditing::ImportMaps(model, model3D);
+        }
+    }
 }
 
 } // namespace kesp::ui::composition

@@ -5,12 +5,17 @@
 #include <QPointer>
 
 #include <memory>
+#include <set>
 
 class QAction;
 class QActionGroup;
 class QMenu;
 class QObject;
 class QWidget;
+
+namespace kesp::ui::common {
+class TreeItem;
+} // namespace kesp::ui::common
 
 namespace kesp::ui::composition {
 
@@ -32,6 +37,8 @@ struct EditActionSet {
     QPointer<QAction> duplicate;
     /// Its `triggered` is connected by the collection, which renames the row.
     QPointer<QAction> rename;
+    /// "Reset" (command 16): everything selected back to its defaults in one step.
+    QPointer<QAction> reset;
     QPointer<QAction> remove;
     QPointer<QAction> removeDazezov;
     QPointer<QAction> selectAll;
@@ -44,6 +51,15 @@ struct EditActionSet {
     /// The eight position nudges (commands 1107 to 1114, data 0 to 7); the collection handles
     /// the group's `triggered`.
     QPointer<QActionGroup> nudgeGroup;
+    /// "Convert to Point Text" and "Convert to Paragraph Text": menus only (no command, no key,
+    /// not added to the panel).
+    QPointer<QAction> convertToPointText;
+    QPointer<QAction> convertToParagraphText;
+    /// "Publish" (command 3016) and "Unpublish" (3017).
+    QPointer<QAction> publish;
+    QPointer<QAction> unpublish;
+    /// "Import Maps": no command; added to the panel with the widget-with-children context.
+    QPointer<QAction> importMaps;
 
     /// Creates the actions with `owner` as their parent and connects each to its handler. No
     /// exception leaves a handler: its text is shown in the tools' warning box, and whatever the
@@ -67,6 +83,24 @@ struct EditActionSet {
     /// paste-attributes dialog over the selected layers. Nothing without that data or without a
     /// selected layer; copied data that no layer can be read from is refused with a warning.
     static void PasteAttributes(const std::shared_ptr<CompositionModel>& model, QWidget* panel);
+    /// Resets everything selected to its defaults (common::ResetSelection::Reset).
+    static void Reset(const std::shared_ptr<CompositionModel>& model);
+    /// Converts the box of every selected text layer to point (0) or paragraph (1) text, one
+    /// undo step "Convert Text Box Mode" each (see common::TextTools::ConvertTextBoxMode).
+    static void ConvertTextBoxMode(const std::shared_ptr<CompositionModel>& model, int mode);
+    /// The rows Publish and Unpublish work on: the selected property and field rows and the rows
+    /// of the selected text layers, each once.
+    static std::set<std::shared_ptr<common::TreeItem>> PublishingRows(const CompositionModel& model);
+    /// Publishes every publishable row of `PublishingRows` that is not published yet, as one
+    /// step "Publish Properties"; no step when there is none.
+    static void Publish(const std::shared_ptr<CompositionModel>& model);
+    /// Withdraws every published row of `PublishingRows` in one step "Publish Properties"; no
+    /// step when there is none.
+    static void Unpublish(const std::shared_ptr<CompositionModel>& model);
+    /// Imports the texture maps of the 3D model of every instance of the selected 3D model
+    /// layers, once per instance (an asset shared by two instances twice); an instance whose
+    /// asset is not in the project is passed over.
+    static void ImportMaps(const std::shared_ptr<CompositionModel>& model);
     /// Locks the selected layers as one step "Lock Layer(s)"; nothing without a selected layer.
     static void Lock(const std::shared_ptr<CompositionModel>& model);
     /// Locks every unlocked layer of the shot ("Lock Layer(s)"); nothing when none is unlocked.

@@ -18,6 +18,8 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
 #include "shell/AnalyticsReportQueue.h"
@@ -128,8 +130,23 @@ void CompositionDropDelegate::DropExternal(const DropManager::ObjectTable& objec
     const QList<boost::any>& elements = objects.cbegin().value();
     if (key == common::TypeModel3DInstance) {
         const auto target = ItemAt(data.globalPos);
-        if (DropTargetType() == 1 && target && target->Type() == ledra::LayerType_Model3D)
-            return; // Instances into an existing 3D model layer: not taken yet.
+        if (DropTargetType() == 1 && target && target->Type() == ledra::LayerType_Model3D) {
+            // Into the 3D model layer under the drop, copies into the other selected ones.
+            {
+                const common::CommandTransaction step(model, Tr("Insert 3D Model Instance(s)"));
+                QList<std::shared_ptr<ledra::Model3DAssetInstance>> instances;
+                for (const boost::any& element : elements)
+                    instances.append(boost::any_cast<std::shared_ptr<ledra::Model3DAssetInstance>>(element));
+                const auto layer = std::static_pointer_cast<ledra::Model3DLayer>(target);
+                const std::size_t count = layer->Model3DAssetInstances().Count();
+                const std::size_t at = data.hasDropIndex
+                    ? std::min<std::size_t>(count, std::size_t(std::max<qint64>(0, data.dropIndex)))
+                    : count;
+                CompositionTools::InsertModel3DInstance(model, instances, layer, at, selection);
+            }
+            SelectAndExpand(model, selection, true);
+            return;
+        }
         common::CommandTransaction transaction(model, Tr("Insert 3D Model Layer(s)"));
         QList<boost::any> made;
         for (const boost::any& element : elements) {
@@ -142,6 +159,24 @@ void CompositionDropDelegate::DropExternal(const DropManager::ObjectTable& objec
         }
         if (!made.isEmpty())
             DropExternal({{common::TypeAnyLayer, made}}, data);
+        return;
+    }
+    if (key == common::TypeModel3DAnimationInstance) {
+        const auto instance = DropTargetType() == 1 ? ModelInstanceAt(data.globalPos) : nullptr;
+        if (!instance)
+            return;
+        {
+            const common::CommandTransaction step(model, Tr("Insert 3D Model Animation Instance(s)"));
+            QList<std::shared_ptr<ledra::Model3DAnimationAssetInstance>> animations;
+            for (const boost::any& element : elements)
+                animations.append(boost::any_cast<std::shared_ptr<ledra::Model3DAnimationAssetInstance>>(element));
+            const std::size_t count = instance->AnimationInstances().Count();
+            const std::size_t at = data.hasDropIndex
+                ? std::min<std::size_t>(count, std::size_t(std::max<qint64>(0, data.dropIndex)))
+                : count;
+            CompositionTools::InsertModel3DAnimationInstance(model, animations, instance, at, selection);
+        }
+        SelectAndExpand(model, selection, true);
         return;
     }
     if (key == common::TypeAnyEffect) {

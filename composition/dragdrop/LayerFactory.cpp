@@ -1,6 +1,9 @@
 #include "composition/dragdrop/LayerFactory.h"
 
 #include "common/AssetInsertUtilities.h"
+#include "common/MimeFormat.h"
+#include "composition/CompositionModel.h"
+#include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -12,8 +15,10 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/text/TextToken.h"
+#include "text/TextTools.h"
 
 #include <QCoreApplication>
+#include <QMimeData>
 
 #include <cmath>
 
@@ -78,6 +83,32 @@ std::shared_ptr<ledra::TextLayer> NewText(const ledra::AudioVideoSettings& setti
     layer->Text()->SetText(std::wstring(), nullptr);
     layer->Text()->Tokens().Head()->SetJustification(justification);
     return layer;
+}
+
+bool CanCreateFromMimeData(const std::shared_ptr<CompositionModel>& model, const QMimeData* data)
+{
+    if (!model || !data || data->formats().isEmpty())
+        return false;
+    if (CompositionTools::EditedTextLayer(model))
+        return data->hasText() || data->hasFormat(common::TextTools::TokensMimeType());
+    namespace MF = common::MimeFormat;
+    if (data->hasFormat(MF::CompositionLayer()))
+        return true;
+    bool anySelected = false;
+    const auto& selection = model->Selection();
+    for (auto kind = selection.cbegin(); kind != selection.cend() && !anySelected; ++kind)
+        anySelected = !kind.value().isEmpty();
+    if (!anySelected)
+        return false;
+    for (const QString& format :
+         {MF::Mask(), MF::VisualEffectInstance(), MF::AudioEffectInstance(), MF::GeometryInstance(),
+          MF::BehaviorInstance(), MF::Tracker(), MF::ModelInstance(), MF::ModelAnimationInstance(), MF::Force(),
+          MF::Deflector(), MF::RootEmitterSystem(), MF::FreeEmitterSystem(), MF::ParticleSystem(), MF::MaskMotionPath(),
+          MF::CurveMotionPath(), MF::PropertyManager()}) {
+        if (data->hasFormat(format))
+            return true;
+    }
+    return false;
 }
 
 } // namespace kesp::ui::composition::LayerFactory

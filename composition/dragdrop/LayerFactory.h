@@ -15,7 +15,11 @@ class Model3DAssetInstance;
 class TextLayer;
 } // namespace kesp::ledra
 
+class QMimeData;
+
 namespace kesp::ui::composition {
+
+class CompositionModel;
 
 /// New layers with the editor's defaults, the same wherever they are made.
 namespace LayerFactory {
@@ -46,6 +50,13 @@ std::shared_ptr<ledra::AbstractLayer> NewModel3DLayer(const std::shared_ptr<ledr
 /// justification and no characters.
 std::shared_ptr<ledra::TextLayer> NewText(const ledra::AudioVideoSettings& settings, int justification, int width,
                                           int height, int textMode);
+
+/// Whether Paste can put something of `data` into the model's shot with its current selection:
+/// copied layers always (they go on top); masks, effects, trackers, particle parts, 3D model
+/// instances, property rows and motion paths when something is selected for them to go onto;
+/// text or text tokens while a text layer is edited in the viewer. False for null data, data
+/// without formats or with none of these. Creates nothing.
+bool CanCreateFromMimeData(const std::shared_ptr<CompositionModel>& model, const QMimeData* data);
 
 } // namespace LayerFactory
 

@@ -4,6 +4,7 @@
 
 #include "commands/CompositionContentsRange.h"
 #include "commands/InsertLayerCmd.h"
+#include "commands/ModelInstanceCommands.h"
 #include "commands/RemoveAllKeyFramesCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/SetLayerDimensionsCmd.h"
@@ -12,6 +13,7 @@
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataUtilities.h"
+#include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModel.h"
 #include "composition/dragdrop/LayerFactory.h"
 #include "engines/ledra/assets/AbstractAsset.h"
@@ -22,7 +24,10 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TransformationHelper.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "timeline/CanSetAsParent.h"
@@ -383,31 +388,67 @@ void SetInOutToView(const std::shared_ptr<CompositionModel>& model, int firstFra
     SetInOut(model, firstFrame, lastFrame, QT_TRANSLATE_NOOP("CompositionTools", "Set In/Out Points To View"));
 }
 
+namespace {
+
+/// Whether the layer covers the whole shot unless cut: a picture, a plane or a 3D model.
+bool LastsAsLongAsTheShot(const ledra::AbstractLayer& layer, const ledra::Project* project)
+{
+    if (layer.Type() == ledra::LayerType_Model3D)
+        return true;
+    if (layer.Type() != ledra::LayerType_Asset || !project)
+        return false;
+    const auto asset = project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
+    return asset && (asset->Type() == ledra::AssetType_Image || asset->Type() == ledra::AssetType_Solid);
+}
+
+/// Cuts the layer at the shot's end when it reaches past it and starts before it.
+void CutAtShotEnd(ledra::AbstractLayer& layer, int startFrame, int frameCount)
+{
+    if (layer.EndFrame() >= frameCount && startFrame < frameCount)
+        layer.SetEndFrame(frameCount);
+}
+
+} // namespace
+
 void InsertLayer(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::AbstractAsset>& asset,
                  int startFrame, int at)
 {
     const auto shot = model->Composition();
     if (!shot || !asset)
         return;
-    const int shotLength = static_cast<int>(shot->Settings().FrameCount());
-    int endFrame = startFrame + std::max(1, AssetLength(*asset, shotLength));
-    if ((asset->Type() == ledra::AssetType_Image || asset->Type() == ledra::AssetType_Solid) && endFrame > shotLength)
-        endFrame = std::max(startFrame + 1, shotLength);
-    const auto layer = ledra::AssetLayer::Create(asset->ID(), asset->Name(), startFrame, endFrame, asset->HasVideo(),
-                                                 asset->HasAudio());
-    // Above the top-most selected layer, unless told where.
-    std::size_t index = at >= 0 ? static_cast<std::size_t>(at) : 0;
-    bool found = at >= 0;
-    const auto selected = model->SelectionLayers();
-    for (std::size_t i = 0; i < shot->Layers().size() && !found; ++i) {
-        if (selected.count(shot->Layers().At(i))) {
-            index = i;
-            found = true;
+    const auto layer = LayerFactory::NewAssetLayer(model->Project(), asset, shot, true);
+    if (!layer)
+        return;
+    const int count = static_cast<int>(shot->Settings().FrameCount());
+    layer->MoveLayer(startFrame);
+    if (asset->Type() == ledra::AssetType_Image || asset->Type() == ledra::AssetType_Solid)
+        CutAtShotEnd(*layer, startFrame, count);
+    // Above the top-most selected layer (a selected layer missing from the list leaves the
+    // bottom), at the top without a selection, unless told where.
+    std::size_t index = 0;
+    if (at >= 0) {
+        index = static_cast<std::size_t>(at);
+    } else {
+        const auto selected = SelectedLayers(*model);
+        index = selected.empty() ? 0 : shot->Layers().size();
+        for (std::size_t i = 0; i < shot->Layers().size() && !selected.empty(); ++i) {
+            if (selected.count(shot->Layers().At(i))) {
+                index = i;
+                break;
+            }
         }
     }
     if (index > shot->Layers().size())
         throw std::out_of_range("Index to insert layer is out of range.");
-    common::CommonModel::Push(model, new common::InsertLayerCmd(model, layer, shot, index));
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    common::CommonModel::Push(self, new common::InsertLayerCmd(self, layer, shot, index));
+
+    const common::TimelineModel::ReentrancyGuard guard(model);
+    model->SetPlayheadFrame(std::min(count - 1, static_cast<int>(layer->EndFrame())), false);
+    QHash<int, QList<qvtl::QvID>> only;
+    only[common::TypeAssetLayer].append(layer->ID());
+    common::SelectionChangedMsg message(only, common::TypeNone, qvtl::QvID::Null(), 0, 0);
+    model->Notify(message);
 }
 
 void InsertLayers(const std::shared_ptr<CompositionModel>& model,
@@ -419,18 +460,98 @@ void InsertLayers(const std::shared_ptr<CompositionModel>& model,
         return;
     if (index < 0 || static_cast<std::size_t>(index) > shot->Layers().size())
         throw std::out_of_range("Index to insert layer is out of range.");
+    const common::CommandTransaction step(model, Tr("Insert Layer(s)"));
+    const int count = static_cast<int>(shot->Settings().FrameCount());
     auto at = static_cast<std::size_t>(index);
     for (const auto& layer : layers) {
         if (!layer)
             continue;
-        if (startFrame != 0) {
-            const ledra::FrameNumber length = layer->EndFrame() - layer->StartFrame();
-            layer->SetStartFrame(startFrame);
-            layer->SetEndFrame(startFrame + length);
-        }
+        if (startFrame != 0)
+            layer->MoveLayer(startFrame - layer->StartFrame());
+        if (LastsAsLongAsTheShot(*layer, model->Project().get()))
+            CutAtShotEnd(*layer, startFrame, count);
         common::CommonModel::Push(model, new common::InsertLayerCmd(model, layer, shot, at++));
         selection[common::DataUtilities::LayerDataType(layer->Type())].append(layer->ID());
     }
+}
+
+namespace {
+
+/// Inserts the items into `target` from `index` on; when `target` is among the selected objects
+/// of `kind`, appends copies of them to every other selected object of that kind. Identifiers
+/// join `selection` under `itemKind`.
+template <class Item, class Target, class Lookup, class Copy, class Make, class CountOf>
+void InsertWithCopies(const std::shared_ptr<CompositionModel>& model, const QList<std::shared_ptr<Item>>& items,
+                      const std::shared_ptr<Target>& target, std::size_t index, int kind, int itemKind,
+                      QHash<int, QList<qvtl::QvID>>& selection, const Lookup& lookup, const Copy& copy,
+                      const Make& make, const CountOf& countOf)
+{
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    const QList<qvtl::QvID> selected = model->Selection().value(kind);
+    for (const auto& item : items) {
+        common::CommonModel::Push(self, make(item, target, index++));
+        selection[itemKind].append(item->ID());
+    }
+    if (!target || !selected.contains(target->ID()))
+        return;
+    for (const qvtl::QvID& id : selected) {
+        if (id == target->ID())
+            continue;
+        const std::shared_ptr<Target> other = lookup(id);
+        if (!other)
+            continue;
+        for (const auto& item : items) {
+            const auto copied = copy(*item);
+            common::CommonModel::Push(self, make(copied, other, countOf(*other)));
+            selection[itemKind].append(copied->ID());
+        }
+    }
+}
+
+} // namespace
+
+void InsertModel3DInstance(const std::shared_ptr<CompositionModel>& model,
+                           const QList<std::shared_ptr<ledra::Model3DAssetInstance>>& instances,
+                           const std::shared_ptr<ledra::Model3DLayer>& layer, std::size_t index,
+                           QHash<int, QList<qvtl::QvID>>& selection)
+{
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    InsertWithCopies<ledra::Model3DAssetInstance, ledra::Model3DLayer>(
+        model, instances, layer, index, common::TypeAssetLayer + 7, common::TypeModel3DInstance, selection,
+        [&model](const qvtl::QvID& id) {
+            // Any other class of layer selected as a 3D model layer: boost::bad_any_cast.
+            const auto found = model->ObjectAs<ledra::AbstractLayer>(id, common::TypeAnyLayer);
+            if (found && found->Type() != ledra::LayerType_Model3D)
+                throw boost::bad_any_cast();
+            return std::static_pointer_cast<ledra::Model3DLayer>(found);
+        },
+        [](const ledra::Model3DAssetInstance& item) { return ledra::Model3DAssetInstance::Copy(item, 0); },
+        [&self](const std::shared_ptr<ledra::Model3DAssetInstance>& item,
+                const std::shared_ptr<ledra::Model3DLayer>& into,
+                std::size_t at) { return new common::InsertModelInstanceCmd(self, item, into, at); },
+        [](const ledra::Model3DLayer& into) { return into.Model3DAssetInstances().Count(); });
+}
+
+void InsertModel3DAnimationInstance(const std::shared_ptr<CompositionModel>& model,
+                                    const QList<std::shared_ptr<ledra::Model3DAnimationAssetInstance>>& animations,
+                                    const std::shared_ptr<ledra::Model3DAssetInstance>& instance, std::size_t index,
+                                    QHash<int, QList<qvtl::QvID>>& selection)
+{
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    InsertWithCopies<ledra::Model3DAnimationAssetInstance, ledra::Model3DAssetInstance>(
+        model, animations, instance, index, common::TypeModel3DInstance, common::TypeModel3DAnimationInstance,
+        selection,
+        [&model](const qvtl::QvID& id) {
+            return boost::any_cast<std::shared_ptr<ledra::Model3DAssetInstance>>(
+                model->Object(id, common::TypeModel3DInstance));
+        },
+        [](const ledra::Model3DAnimationAssetInstance& item) {
+            return ledra::Model3DAnimationAssetInstance::Copy(item, 0);
+        },
+        [&self](const std::shared_ptr<ledra::Model3DAnimationAssetInstance>& item,
+                const std::shared_ptr<ledra::Model3DAssetInstance>& into,
+                std::size_t at) { return new common::InsertModelAnimationInstanceCmd(self, item, into, at); },
+        [](const ledra::Model3DAssetInstance& into) { return into.AnimationInstances().Count(); });
 }
 
 } // namespace kesp::ui::composition::CompositionTools

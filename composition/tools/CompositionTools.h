@@ -248,21 +248,38 @@ void SelectAll(const std::shared_ptr<CompositionModel>& model);
 void SetInOutToContents(const std::shared_ptr<CompositionModel>& model);
 /// "Set In/Out Points To View".
 void SetInOutToView(const std::shared_ptr<CompositionModel>& model, int firstFrame, int lastFrame);
-/// "Insert Layer": a layer of the asset from `startFrame`, as long as the asset (a picture or
-/// a plane as long as the shot, cut at the shot's end), above the top-most selected layer or
-/// on top without a selection, or at `index` (0 the top) when it is not negative.
-/// std::out_of_range "Index to insert layer is out of range." when that index is beyond the
-/// layer list.
+/// A layer of the asset (the layer factory's, from the trimmer) from `startFrame`, a picture or a
+/// plane cut at the shot's end, inserted above the top-most selected layer, on top without a
+/// selection, or at `index` (0 the top) when it is not negative; no transaction of its own.
+/// Then the playhead stands at its end (at most the shot's last frame) and it alone is
+/// selected. std::out_of_range "Index to insert layer is out of range." when that index is
+/// beyond the layer list. Nothing when the factory gives no layer.
 void InsertLayer(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::AbstractAsset>& asset,
                  int startFrame, int index = -1);
 
-/// Inserts the layers at consecutive indices from `index` (the first at `index`), each moved in
-/// time to start at `startFrame` when that is not 0, one command each (the caller's transaction
-/// names the step); adds each identifier to `selection` under its layer kind. std::out_of_range
-/// "Index to insert layer is out of range." when `index` is beyond the layer list.
+/// Inserts the layers at consecutive indices from `index` (the first at `index`) as one step
+/// "Insert Layer(s)" (joining the caller's open transaction), each moved in time to start at
+/// `startFrame` when that is not 0; a picture, plane or 3D model layer reaching past the shot's
+/// end is cut there when `startFrame` is before it. Adds each identifier to `selection` under
+/// its layer kind. std::out_of_range "Index to insert layer is out of range." when `index` is
+/// beyond the layer list.
 void InsertLayers(const std::shared_ptr<CompositionModel>& model,
                   const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, qint64 index,
                   QHash<int, QList<qvtl::QvID>>& selection, int startFrame);
+/// Inserts the instances into `layer` from `index` on and, when `layer` is one of the selected
+/// 3D model layers, copies of them (fresh identifiers) after the instances of every other
+/// selected one; identifiers join `selection` under 2700. No transaction of its own. A selected
+/// layer of another class throws boost::bad_any_cast.
+void InsertModel3DInstance(const std::shared_ptr<CompositionModel>& model,
+                           const QList<std::shared_ptr<ledra::Model3DAssetInstance>>& instances,
+                           const std::shared_ptr<ledra::Model3DLayer>& layer, std::size_t index,
+                           QHash<int, QList<qvtl::QvID>>& selection);
+/// The same one level down: animation instances into a 3D model instance, copies into the other
+/// selected instances; identifiers under 3100.
+void InsertModel3DAnimationInstance(const std::shared_ptr<CompositionModel>& model,
+                                    const QList<std::shared_ptr<ledra::Model3DAnimationAssetInstance>>& animations,
+                                    const std::shared_ptr<ledra::Model3DAssetInstance>& instance, std::size_t index,
+                                    QHash<int, QList<qvtl::QvID>>& selection);
 /// Gives the layers the parent layer `parentId` (null clears it) as one step "Set Layer
 /// Parent(s)". A layer that would become its own ancestor keeps its parent; when any does, the
 /// user is told once. An identifier that names no layer of the shot changes nothing.

@@ -5,6 +5,7 @@
 #include "common/DataUtilities.h"
 #include "common/MimeFormat.h"
 #include "composition/CompositionModel.h"
+#include "composition/dragdrop/LayerFactory.h"
 #include "composition/dragdrop/PasteUtilities.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -222,7 +223,7 @@ void Paste(const std::shared_ptr<CompositionModel>& model, const QMimeData* mime
         common::TextTools::PasteText(model, edited->Text(), mimeData);
         return;
     }
-    if (!mimeData)
+    if (!LayerFactory::CanCreateFromMimeData(model, mimeData))
         return;
     if (PasteLayerFormat(model, common::MimeFormat::CompositionLayer(), mimeData, selection))
         return;

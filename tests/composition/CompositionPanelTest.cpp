@@ -1033,6 +1033,7 @@ TEST_F(CompositionPanelTest, TheTimeBarShowsTheCachedFramesOfTheViewersShotOnly)
         Open();
         auto* timebar = Child<TimebarGraphicsView>("graphicsViewTimebar");
         QSignalSpy found(&manager->Cache(), &kesp::ui::viewer::RenderCache::CacheFramesFound);
+        manager->asked.clear(); // the panel's cache actions asked once when they were built
         panel->Activated();
         EXPECT_EQ(found.count(), row.shown ? 1 : 0);
         EXPECT_EQ(timebar->CachedFrames() == (FrameBlockList{FrameBlock(10, 10)}), row.shown);

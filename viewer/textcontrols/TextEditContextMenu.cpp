@@ -123,27 +123,9 @@ void TextEditContextMenu::ConvertMode()
     const auto model = proxy ? proxy->Model() : nullptr;
     if (!model || !m_box)
         return;
-    using Bounds = common::SetTextParagraphModeCmd::Bounds;
-    const Bounds old{m_box->MinX(), m_box->MinY(), m_box->MaxX(), m_box->MaxY()};
-    Bounds bounds = old;
-    const auto zero = [](float v) { return common::NearlyEqual(v, 0.0f); };
-    if (zero(old.minX) && zero(old.minY) && zero(old.maxX) && zero(old.maxY)) {
-        // The laid-out text's box, its bottom the smaller y: the box's lower edge is MinY.
-        const auto document = proxy->Document();
-        const auto data = document ? document->TextData() : nullptr;
-        QPointF min;
-        QPointF max;
-        if (data && data->GetTextBoundingBox(m_box.get(), min, max)) {
-            bounds.minX = float(std::min(min.x(), max.x()));
-            bounds.maxX = float(std::max(min.x(), max.x()));
-            bounds.minY = float(std::min(min.y(), max.y()));
-            bounds.maxY = float(std::max(min.y(), max.y()));
-        }
-    }
-    const int mode = m_box->Mode();
-    const int target = mode == ledra::TextBox::TextMode_Paragraph ? ledra::TextBox::TextMode_Point
-                                                                  : ledra::TextBox::TextMode_Paragraph;
-    common::CommonModel::Push(model, new common::SetTextParagraphModeCmd(model, m_box, mode, target, old, bounds));
+    const int target = m_box->Mode() == ledra::TextBox::TextMode_Paragraph ? ledra::TextBox::TextMode_Point
+                                                                           : ledra::TextBox::TextMode_Paragraph;
+    common::TextTools::ConvertTextBoxMode(model, m_box, target);
 }
 
 void TextEditContextMenu::ApplySize(float width, float height)

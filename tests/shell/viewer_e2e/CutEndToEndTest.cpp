@@ -225,7 +225,10 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
           Expected{edit.paste, "Paste", "paste", "Ctrl+V"}, Expected{edit.duplicate, "Duplicate", "", "Ctrl+D"},
           Expected{edit.rename, "Rename", "", "F2"}, Expected{edit.remove, "Remove", "remove", "Del"},
           Expected{edit.removeDazezov, "Remove Dazezov", "removeDazezov", "Ctrl+Alt+X"},
-          Expected{edit.selectAll, "Select All", "selectAll", "Ctrl+A"}}) {
+          Expected{edit.selectAll, "Select All", "selectAll", "Ctrl+A"}, Expected{edit.reset, "Reset", "", "Ctrl+R"},
+          Expected{edit.removeAttributes, "Remove Attributes", "removeAttributes", "Ctrl+Shift+X"},
+          Expected{edit.pasteAttributes, "Paste Attributes", "pasteAttributes", "Ctrl+Shift+V"},
+          Expected{edit.publish, "Publish", "", ""}, Expected{edit.unpublish, "Unpublish", "", ""}}) {
         ASSERT_TRUE(expected.action) << expected.text;
         EXPECT_EQ(expected.action->text(), QString::fromLatin1(expected.text));
         EXPECT_EQ(expected.action->objectName(), QString::fromLatin1(expected.name));
@@ -243,6 +246,14 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
         })) << expected.text;
     }
     EXPECT_EQ(edit.cut->toolTip(), QStringLiteral("Cut (Ctrl+X)"));
+    EXPECT_EQ(edit.reset->toolTip(), QStringLiteral("Reset (Ctrl+R)"));
+    // Reached from menus only: no key and not on the panel.
+    for (QAction* menuOnly :
+         {static_cast<QAction*>(edit.convertToPointText), static_cast<QAction*>(edit.convertToParagraphText)}) {
+        ASSERT_TRUE(menuOnly);
+        EXPECT_TRUE(menuOnly->shortcut().isEmpty()) << menuOnly->text().toStdString();
+        EXPECT_TRUE(menuOnly->associatedWidgets().isEmpty()) << menuOnly->text().toStdString();
+    }
 
     QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
     QTest::qWait(500); // the docks settle the view's size
