@@ -1299,6 +1299,7 @@ TEST_F(BinActionsTest, EveryActionHasItsTextNameContextCommandKeyAndToolTipAndAc
     const Row rows[] = {
         {actions->ImportMediaAction(), "Media", "", Qt::ApplicationShortcut, 52, "Ctrl+Shift+O"},
         {actions->ImportImageSequenceAction(), "Image Sequence", "", widget, 0, ""},
+        {actions->ImportModel3DAction(), "3D Model", "", widget, 0, ""},
         {actions->NewCompositeShotAction(), "Composite Shot", "", widget, 50, "Ctrl+Shift+N"},
         {actions->NewPlaneAction(), "Plane", "", widget, 51, "Ctrl+Shift+A"},
         {actions->NewFolderAction(), "Folder", "", widget, 0, ""},
@@ -1354,7 +1355,7 @@ TEST_F(BinActionsTest, TheContextMenuListsItsEntriesInOrderWithDottedTextsOnlyWh
     Tree()->clearSelection();
     actions->ShowContextMenu(QPoint(5, 5));
     const QStringList expected{"New>[Composite Shot...,Plane...,Voiceover...,-,Folder]",
-                               "Import>[Media...,Image Sequence...,Templates...,Composite Shot...]",
+                               "Import>[Media...,Image Sequence...,Templates...,Composite Shot...,3D Model...]",
                                "-",
                                "Select All",
                                "Cut",
