@@ -124,6 +124,7 @@ struct MediaActions::Private {
     QAction* openFileLocation = nullptr;
     QAction* importComposite = nullptr;
     QAction* importModel3D = nullptr;
+    QAction* importModel3DAnimation = nullptr;
     QAction* templates = nullptr;
     QAction* saveAs = nullptr;
     /// Whether the clipboard holds bin data, as of its last change.
@@ -255,6 +256,8 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         {&P::templates, QT_TR_NOOP("Templates"), QT_TR_NOOP("Templates..."), "", widget, 0},
         {&P::importComposite, QT_TR_NOOP("Composite Shot"), QT_TR_NOOP("Composite Shot..."), "", widget, 0},
         {&P::importModel3D, QT_TR_NOOP("3D Model"), QT_TR_NOOP("3D Model..."), "", widget, 0},
+        {&P::importModel3DAnimation, QT_TR_NOOP("3D Model Animation"), QT_TR_NOOP("3D Model Animation..."), "", widget,
+         0},
         {&P::newComposite, QT_TR_NOOP("Composite Shot"), QT_TR_NOOP("Composite Shot..."), "", widget, 50},
         {&P::newPlane, QT_TR_NOOP("Plane"), QT_TR_NOOP("Plane..."), "", widget, 51},
         {&P::newFolder, QT_TR_NOOP("Folder"), "", "", widget, 0},
@@ -318,6 +321,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         {d->saveAs, &MediaActions::SaveCompositeShotAs},
         {d->importComposite, &MediaActions::ImportCompositeShot},
         {d->importModel3D, &MediaActions::ImportModel3D},
+        {d->importModel3DAnimation, &MediaActions::ImportModel3DAnimation},
         {d->templates, &MediaActions::BrowseInstalledTemplates},
         {d->relink, &MediaActions::Relink},
         {d->properties, &MediaActions::ShowProperties},
@@ -368,6 +372,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         d->importMenu->addAction(d->templates);
         d->importMenu->addAction(d->importComposite);
         d->importMenu->addAction(d->importModel3D);
+        d->importMenu->addAction(d->importModel3DAnimation);
         d->contextMenu->addSeparator();
         for (QAction* action : {d->selectAll, d->cut, d->copy, d->paste, d->duplicate})
             d->contextMenu->addAction(action);
@@ -1286,6 +1291,8 @@ QAction* MediaActions::SaveAsAction() const { return d->saveAs; }
 
 QAction* MediaActions::ImportModel3DAction() const { return d->importModel3D; }
 
+QAction* MediaActions::ImportModel3DAnimationAction() const { return d->importModel3DAnimation; }
+
 namespace {
 
 /// The folder last used under `key` in "RecentFolders", else the desktop.
@@ -1543,14 +1550,35 @@ void MediaActions::AddModel3D(const QString& path, const std::shared_ptr<ledra::
     const auto model = d->model.lock();
     if (!model || !asset)
         return;
-    // The animations a model file holds are not read yet: only the model is filed.
-    Q_UNUSED(path);
+    const auto folder = d->tree ? d->tree->CurrentFolder() : nullptr;
     {
         common::CommandTransaction transaction(model, tr("Import 3D Model"));
-        common::AssetUtilities::RegisterAsset(model, d->tree ? d->tree->CurrentFolder() : nullptr, asset, 0, 1);
+        // The animations of the same file come first; those without frames are left out.
+        static const QStringList animated{QStringLiteral("FBX"), QStringLiteral("GLTF"), QStringLiteral("GLB")};
+        if (animated.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive))
+            MediaCommon::InsertModelAnimationAssets(model, folder, {path}, false);
+        common::AssetUtilities::RegisterAsset(model, folder, asset, 0, 1);
     }
     if (d->tree)
         d->tree->SelectItems({asset->ID()});
+}
+
+void MediaActions::ImportModel3DAnimation()
+{
+    const auto model = d->model.lock();
+    if (!model)
+        return;
+    const QStringList files = QFileDialog::getOpenFileNames(
+        d->tree, tr("Import 3D Model Animation"), RecentFolder("AddModel3D"), KespFileFilter::AnimationFilter());
+    if (files.isEmpty())
+        return;
+    kivo::CursorUtilities::AutoRevertCursor busy(Qt::BusyCursor);
+    common::KespUserPref::SetValue(QLatin1String(kRecentGroup), QStringLiteral("AddModel3D"),
+                                   QFileInfo(files.first()).absolutePath());
+    const auto ids =
+        MediaCommon::InsertModelAnimationAssets(model, d->tree ? d->tree->CurrentFolder() : nullptr, files, true);
+    if (d->tree)
+        d->tree->SelectItems(QList<qvtl::QvID>(ids.begin(), ids.end()));
 }
 
 } // namespace kesp::ui::media

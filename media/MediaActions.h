@@ -176,7 +176,12 @@ public:
     /// file that cannot be read says "The 3D model could not be imported." and files nothing.
     QAction* ImportModel3DAction() const;
     void ImportModel3D();
-    /// Files the model read from `path` as one step "Import 3D Model" and selects its row.
+    /// "3D Model Animation" (Import): every animation of the picked files as a 3D model animation
+    /// asset in the current folder, one step "Insert Assets", selected.
+    QAction* ImportModel3DAnimationAction() const;
+    void ImportModel3DAnimation();
+    /// Files the model read from `path` as one step "Import 3D Model" and selects its row; from
+    /// an FBX, glTF or GLB file its animations with frames come first, in the same step.
     void AddModel3D(const QString& path, const std::shared_ptr<kesp::ledra::Model3DAsset>& asset);
     /// "Save As...": the one selected editable composite shot as a file of its own, or as a
     /// package through the template dialog when its template publishes properties.
