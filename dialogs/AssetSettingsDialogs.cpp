@@ -10,6 +10,7 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/Model3DImportOptions.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/CopyOptions.h"
@@ -18,8 +19,11 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +31,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
 #include <functional>
 
 namespace kesp::ui::common {
@@ -122,9 +128,68 @@ Model3DSettingsDialog::Model3DSettingsDialog(const std::shared_ptr<CommonModel>&
             [this] { m_importMaps->setEnabled(m_working && HasOverrideMaps(*m_working)); });
     connect(m_ok, &QPushButton::clicked, this, &Model3DSettingsDialog::Accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(&m_import, &QFutureWatcher<ImportResult>::finished, this, &Model3DSettingsDialog::ImportFinished);
 }
 
-Model3DSettingsDialog::~Model3DSettingsDialog() = default;
+Model3DSettingsDialog::~Model3DSettingsDialog()
+{
+    // A read still going on holds no reference to the dialog; its result is dropped with it.
+    if (m_loading)
+        QApplication::restoreOverrideCursor();
+    m_import.disconnect(this);
+}
+
+void Model3DSettingsDialog::StartImport(const QString& path,
+                                        const std::shared_ptr<ledra::Model3DImportOptions>& options)
+{
+    if (m_importStarted)
+        return;
+    m_importStarted = true;
+    m_name->setText(QFileInfo(path).fileName());
+    m_name->selectAll();
+    m_path->setText(QDir::toNativeSeparators(path));
+    m_ok->setEnabled(false);
+    if (m_model)
+        m_advanced->SetProject(m_model->Document(), m_importing);
+    m_loading = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const std::wstring file = path.toStdWString();
+    const ledra::Model3DImportOptions read = options ? *options : *ledra::Model3DImportOptions::Create();
+    m_import.setFuture(QtConcurrent::run([file, read] {
+        ImportResult result;
+        try {
+            result.asset = ledra::Model3DAsset::Create(file, read);
+        } catch (const std::exception& error) {
+            result.error = QString::fromStdString(error.what());
+        } catch (...) {
+            result.error = QStringLiteral("unknown error");
+        }
+        return result;
+    }));
+}
+
+void Model3DSettingsDialog::ImportFinished()
+{
+    if (!m_loading)
+        return;
+    m_loading = false;
+    QApplication::restoreOverrideCursor();
+    const ImportResult result = m_import.result();
+    if (!result.asset) {
+        emit Error(result.error);
+        return;
+    }
+    const QString name = m_name->text();
+    result.asset->SetName(name.toStdWString());
+    // The new model is its own reference: nothing in the project shares it yet.
+    m_reference = result.asset;
+    m_working = result.asset;
+    m_materials->SetAsset(m_model, m_working);
+    m_advanced->SetAsset(m_working);
+    m_viewer->SetAsset(m_working);
+    m_ok->setEnabled(true);
+    m_importMaps->setEnabled(HasOverrideMaps(*m_working));
+}
 
 void Model3DSettingsDialog::LoadAsset(const std::shared_ptr<ledra::Model3DAsset>& asset)
 {
@@ -146,6 +211,16 @@ void Model3DSettingsDialog::LoadAsset(const std::shared_ptr<ledra::Model3DAsset>
 
 void Model3DSettingsDialog::Accept()
 {
+    if (m_importing && m_working && m_working == m_reference) {
+        const bool differ = m_advanced->OptionsDiffer();
+        m_advanced->ApplyOptions();
+        if (differ)
+            m_advanced->ReprocessGeometry();
+        m_working->SetName(m_name->text().toStdWString());
+        emit ModelLoaded(m_working);
+        accept();
+        return;
+    }
     if (m_working) {
         const bool differ = m_advanced->OptionsDiffer();
         m_advanced->ApplyOptions();

@@ -3,6 +3,8 @@
 #include "common/AssetInfo.h"
 #include "widgets/KespDialog.h"
 
+#include <QFutureWatcher>
+
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,7 @@ class CompositionAsset;
 class ImageAsset;
 class MediaAsset;
 class Model3DAsset;
+class Model3DImportOptions;
 class Project;
 } // namespace kesp::ledra
 
@@ -35,7 +38,8 @@ class Model3DViewer;
 /// existing asset (`LoadAsset`) works on a copy; OK writes the name into the copy and emits
 /// `ModelEdited` when the copy differs from the asset. "Import Maps" emits
 /// `SignalSendMapsToMediaBin` with the copy. Importing a new model is the dialog's other use:
-/// its flag is true until cleared (`SetImporting`).
+/// its flag is true until cleared (`SetImporting`); `StartImport` reads the file on the global
+/// thread pool while the dialog shows, and OK names the loaded model and emits `ModelLoaded`.
 class Model3DSettingsDialog : public KespDialog {
     Q_OBJECT
 
@@ -50,6 +54,14 @@ public:
     /// it as the working asset, OK enabled, "Import Maps" enabled when a material marked as
     /// override has a map in the diffuse, specular, bump or normal slot.
     void LoadAsset(const std::shared_ptr<ledra::Model3DAsset>& asset);
+    /// Reads the model at `path` under `options` on the global thread pool: the path (native
+    /// separators) and the file name (selected) show at once, the busy cursor until the read
+    /// ends. A model read becomes the working asset and enables OK; a failed read emits `Error`
+    /// with the reader's reason. Reads are started once per dialog.
+    void StartImport(const QString& path, const std::shared_ptr<ledra::Model3DImportOptions>& options);
+    /// Whether a read started by `StartImport` is still going on.
+    bool IsLoading() const { return m_loading; }
+
     const std::shared_ptr<ledra::Model3DAsset>& ReferenceAsset() const { return m_reference; }
     const std::shared_ptr<ledra::Model3DAsset>& WorkingAsset() const { return m_working; }
 
@@ -68,11 +80,13 @@ signals:
     void ModelEdited(const std::shared_ptr<ledra::Model3DAsset>& oldAsset,
                      const std::shared_ptr<ledra::Model3DAsset>& newAsset);
     void SignalSendMapsToMediaBin(const std::shared_ptr<ledra::Model3DAsset>& newAsset);
-    void ModelLoaded();
+    /// OK in import mode: the loaded model, named from the name field.
+    void ModelLoaded(const std::shared_ptr<ledra::Model3DAsset>& asset);
     void Error(const QString& message);
 
 private:
     void Accept();
+    void ImportFinished();
 
     std::shared_ptr<CommonModel> m_model;
     bool m_importing = true;
@@ -88,6 +102,14 @@ private:
     QLineEdit* m_path = nullptr;
     QPushButton* m_importMaps = nullptr;
     QPushButton* m_ok = nullptr;
+    /// The model read by `StartImport`, or the reader's reason for none.
+    struct ImportResult {
+        std::shared_ptr<ledra::Model3DAsset> asset;
+        QString error;
+    };
+    QFutureWatcher<ImportResult> m_import;
+    bool m_loading = false;
+    bool m_importStarted = false;
 };
 
 } // namespace kesp::ui::common

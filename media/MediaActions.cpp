@@ -11,6 +11,8 @@
 #include "common/PanelType.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "dialogs/AssetSettingsDialogs.h"
+#include "editors/model3d/Model3DAdvancedPane.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -18,6 +20,7 @@
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/Model3DImportOptions.h"
 #include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -120,6 +123,8 @@ struct MediaActions::Private {
     QAction* importMaps = nullptr;
     QAction* openFileLocation = nullptr;
     QAction* importComposite = nullptr;
+    QAction* importModel3D = nullptr;
+    QAction* importModel3DAnimation = nullptr;
     QAction* templates = nullptr;
     QAction* saveAs = nullptr;
     /// Whether the clipboard holds bin data, as of its last change.
@@ -250,6 +255,9 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         {&P::importSequence, QT_TR_NOOP("Image Sequence"), QT_TR_NOOP("Image Sequence..."), "", widget, 0},
         {&P::templates, QT_TR_NOOP("Templates"), QT_TR_NOOP("Templates..."), "", widget, 0},
         {&P::importComposite, QT_TR_NOOP("Composite Shot"), QT_TR_NOOP("Composite Shot..."), "", widget, 0},
+        {&P::importModel3D, QT_TR_NOOP("3D Model"), QT_TR_NOOP("3D Model..."), "", widget, 0},
+        {&P::importModel3DAnimation, QT_TR_NOOP("3D Model Animation"), QT_TR_NOOP("3D Model Animation..."), "", widget,
+         0},
         {&P::newComposite, QT_TR_NOOP("Composite Shot"), QT_TR_NOOP("Composite Shot..."), "", widget, 50},
         {&P::newPlane, QT_TR_NOOP("Plane"), QT_TR_NOOP("Plane..."), "", widget, 51},
         {&P::newFolder, QT_TR_NOOP("Folder"), "", "", widget, 0},
@@ -312,6 +320,8 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         {d->makeComposite, &MediaActions::MakeCompositeShotFromSelection},
         {d->saveAs, &MediaActions::SaveCompositeShotAs},
         {d->importComposite, &MediaActions::ImportCompositeShot},
+        {d->importModel3D, &MediaActions::ImportModel3D},
+        {d->importModel3DAnimation, &MediaActions::ImportModel3DAnimation},
         {d->templates, &MediaActions::BrowseInstalledTemplates},
         {d->relink, &MediaActions::Relink},
         {d->properties, &MediaActions::ShowProperties},
@@ -361,6 +371,8 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         d->importMenu->addAction(d->importSequence);
         d->importMenu->addAction(d->templates);
         d->importMenu->addAction(d->importComposite);
+        d->importMenu->addAction(d->importModel3D);
+        d->importMenu->addAction(d->importModel3DAnimation);
         d->contextMenu->addSeparator();
         for (QAction* action : {d->selectAll, d->cut, d->copy, d->paste, d->duplicate})
             d->contextMenu->addAction(action);
@@ -1277,6 +1289,10 @@ QAction* MediaActions::TemplatesAction() const { return d->templates; }
 
 QAction* MediaActions::SaveAsAction() const { return d->saveAs; }
 
+QAction* MediaActions::ImportModel3DAction() const { return d->importModel3D; }
+
+QAction* MediaActions::ImportModel3DAnimationAction() const { return d->importModel3DAnimation; }
+
 namespace {
 
 /// The folder last used under `key` in "RecentFolders", else the desktop.
@@ -1495,6 +1511,74 @@ void MediaActions::SaveCompositeShotAs()
                               tr("The composite shot could not be saved to %1").arg(QDir::toNativeSeparators(path)),
                               QMessageBox::Ok);
     }
+}
+
+void MediaActions::ImportModel3D()
+{
+    const auto model = d->model.lock();
+    if (!model || !model->Document())
+        return;
+    const QString path = QFileDialog::getOpenFileName(d->tree, tr("Import 3D Model"), RecentFolder("AddModel3D"),
+                                                      KespFileFilter::Model3DFilter());
+    if (path.isEmpty())
+        return;
+    const QFileInfo file(path);
+    common::KespUserPref::SetValue(QLatin1String(kRecentGroup), QStringLiteral("AddModel3D"), file.absolutePath());
+    // The dialog deletes itself when it closes.
+    auto* dialog = new common::Model3DSettingsDialog(model, d->Parent());
+    dialog->SetImporting(true);
+    dialog->AdvancedPane()->SetProject(model->Document(), true);
+    connect(dialog, &common::Model3DSettingsDialog::ModelLoaded, this,
+            [this, path](const std::shared_ptr<ledra::Model3DAsset>& asset) {
+                d->Guard([&] { AddModel3D(path, asset); });
+            });
+    // The dialog stays open with OK disabled: nothing was read, so nothing can be filed.
+    connect(dialog, &common::Model3DSettingsDialog::Error, this, [this](const QString&) {
+        QMessageBox::warning(d->Parent(), QString(), tr("The 3D model could not be imported."), QMessageBox::Ok);
+    });
+    connect(dialog, &common::Model3DSettingsDialog::SignalSendMapsToMediaBin, this,
+            [this](const std::shared_ptr<ledra::Model3DAsset>& asset) {
+                if (const auto media = d->model.lock())
+                    common::AssetEditing::ImportMaps(media, asset);
+            });
+    dialog->StartImport(path, ledra::Model3DImportOptions::Create());
+    dialog->exec();
+}
+
+void MediaActions::AddModel3D(const QString& path, const std::shared_ptr<ledra::Model3DAsset>& asset)
+{
+    const auto model = d->model.lock();
+    if (!model || !asset)
+        return;
+    const auto folder = d->tree ? d->tree->CurrentFolder() : nullptr;
+    {
+        common::CommandTransaction transaction(model, tr("Import 3D Model"));
+        // The animations of the same file come first; those without frames are left out.
+        static const QStringList animated{QStringLiteral("FBX"), QStringLiteral("GLTF"), QStringLiteral("GLB")};
+        if (animated.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive))
+            MediaCommon::InsertModelAnimationAssets(model, folder, {path}, false);
+        common::AssetUtilities::RegisterAsset(model, folder, asset, 0, 1);
+    }
+    if (d->tree)
+        d->tree->SelectItems({asset->ID()});
+}
+
+void MediaActions::ImportModel3DAnimation()
+{
+    const auto model = d->model.lock();
+    if (!model)
+        return;
+    const QStringList files = QFileDialog::getOpenFileNames(
+        d->tree, tr("Import 3D Model Animation"), RecentFolder("AddModel3D"), KespFileFilter::AnimationFilter());
+    if (files.isEmpty())
+        return;
+    kivo::CursorUtilities::AutoRevertCursor busy(Qt::BusyCursor);
+    common::KespUserPref::SetValue(QLatin1String(kRecentGroup), QStringLiteral("AddModel3D"),
+                                   QFileInfo(files.first()).absolutePath());
+    const auto ids =
+        MediaCommon::InsertModelAnimationAssets(model, d->tree ? d->tree->CurrentFolder() : nullptr, files, true);
+    if (d->tree)
+        d->tree->SelectItems(QList<qvtl::QvID>(ids.begin(), ids.end()));
 }
 
 } // namespace kesp::ui::media

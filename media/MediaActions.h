@@ -20,6 +20,7 @@ class AbstractAsset;
 class BinFolder;
 class CompositionAsset;
 class MediaAsset;
+class Model3DAsset;
 } // namespace kesp::ledra
 
 namespace kesp::ui::media {
@@ -170,6 +171,18 @@ public:
     void BrowseInstalledTemplates();
     /// Imports each picked template (opened when `edit`), selects them and fronts the media panel.
     void ImportInstalledTemplates(const std::vector<InstalledTemplateData>& compositions, bool edit);
+    /// "3D Model" (Import): a model file read in the background by the 3D model dialog; its OK
+    /// files the model in the current folder as one step "Import 3D Model" and selects it. A
+    /// file that cannot be read says "The 3D model could not be imported." and files nothing.
+    QAction* ImportModel3DAction() const;
+    void ImportModel3D();
+    /// "3D Model Animation" (Import): every animation of the picked files as a 3D model animation
+    /// asset in the current folder, one step "Insert Assets", selected.
+    QAction* ImportModel3DAnimationAction() const;
+    void ImportModel3DAnimation();
+    /// Files the model read from `path` as one step "Import 3D Model" and selects its row; from
+    /// an FBX, glTF or GLB file its animations with frames come first, in the same step.
+    void AddModel3D(const QString& path, const std::shared_ptr<kesp::ledra::Model3DAsset>& asset);
     /// "Save As...": the one selected editable composite shot as a file of its own, or as a
     /// package through the template dialog when its template publishes properties.
     QAction* SaveAsAction() const;

@@ -6,6 +6,7 @@
 #include "common/CommonModel.h"
 #include "common/MimeFormat.h"
 #include "composition/dragdrop/LayerFactory.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/TimeCode.h"
@@ -249,6 +250,31 @@ bool IsZipFile(const QString& path)
 }
 
 } // namespace
+
+std::vector<qvtl::QvID> InsertModelAnimationAssets(const std::shared_ptr<MediaModel>& model,
+                                                   const std::shared_ptr<ledra::BinFolder>& folder,
+                                                   const QStringList& paths, bool keepEmpty)
+{
+    std::vector<qvtl::QvID> ids;
+    if (!model)
+        return ids;
+    common::CommandTransaction transaction(model, QCoreApplication::translate("MediaCommon", "Insert Assets"));
+    for (const QString& path : paths) {
+        const std::wstring file = path.toStdWString();
+        auto animation = ledra::Model3DAnimationAsset::Create(file, 0);
+        const int count = animation->AnimationCount();
+        for (int index = 0;;) {
+            if (keepEmpty || animation->FrameCount() > 0) {
+                common::AssetUtilities::RegisterAsset(model, folder, animation, 0, 1);
+                ids.push_back(animation->ID());
+            }
+            if (++index >= count)
+                break;
+            animation = ledra::Model3DAnimationAsset::Create(file, index);
+        }
+    }
+    return ids;
+}
 
 std::vector<qvtl::QvID> InsertImportedCompositeShot(const std::shared_ptr<MediaModel>& model, const QString& path,
                                                     const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets,

@@ -93,6 +93,13 @@ std::shared_ptr<ledra::BinFolder> DuplicateFolder(const std::shared_ptr<MediaMod
                                                   const std::shared_ptr<ledra::BinFolder>& parent,
                                                   const std::shared_ptr<ledra::BinFolder>& source);
 
+/// Files every animation the files at `paths` hold, file by file, as 3D model animation assets
+/// in `folder`, as one step "Insert Assets"; without `keepEmpty` an animation without frames is
+/// left out. The identifiers filed, in filing order.
+std::vector<qvtl::QvID> InsertModelAnimationAssets(const std::shared_ptr<MediaModel>& model,
+                                                   const std::shared_ptr<ledra::BinFolder>& folder,
+                                                   const QStringList& paths, bool keepEmpty);
+
 /// Files a composite shot read from a composite-shot file, with the assets that file brought, as
 /// one "Import Composite Shot" step. Editable: a folder "Imported from <file name>" holds the shot
 /// and a sub-folder "Assets" its assets; otherwise the shot goes to the top level and its assets

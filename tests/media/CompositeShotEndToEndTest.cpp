@@ -1,7 +1,7 @@
 // New composite shots from the bin in the real main window: each way of opening "Composite
 // Shot Properties", a user template, one undo step, the shot's panel, and the way back.
 
-#include "shell/MainAppWindowFixture.h"
+#include "shell/viewer_e2e/ViewerE2EFixture.h"
 
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
@@ -174,6 +174,76 @@ TEST_P(CompositeShotEndToEnd, ANewShotFromATemplateIsOneStepWithItsPanelAndUndoT
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CompositeShotEndToEnd, ::testing::Values("shortcut", "button", "menu"));
+
+TEST(CompositeShotInTheViewer, ANewShotFromATemplateShowsInTheViewerAtItsSize)
+{
+    WriteUserTemplate();
+    Editor editor;
+    GiveRenderServices(editor);
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    QApplication::setActiveWindow(editor.window.get());
+    const auto project = content->Tree()->Model()->CurrentProject();
+    ASSERT_TRUE(project);
+    auto* button = content->findChild<QToolButton*>(QStringLiteral("toolButtonNewComp"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(AnswerWithTemplate([button] { button->click(); }));
+    const auto shot = std::static_pointer_cast<CompositionAsset>(AssetNamed(project, QStringLiteral("Title")));
+    ASSERT_TRUE(shot);
+
+    // The new shot's panel is open and the viewer shows that shot.
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+    ASSERT_TRUE(viewerPanel);
+    auto showsShot = [&] {
+        const ShownShot shown = ShotInViewer(viewerPanel);
+        return shown.model && shown.model->Composition() && shown.model->Composition()->ID() == shot->ID();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(showsShot(), 10000);
+    const ShownShot shown = ShotInViewer(viewerPanel);
+    ASSERT_TRUE(shown.view);
+    viewer::OpenGLView* view = shown.view;
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 400 && view->height() > 250, 10000);
+    QTest::qWait(500); // the docks settle the view's size
+
+    // At half size the shot's 640 x 360 frame covers 320 x 180 view pixels, centred, with the
+    // view's own colour all around it.
+    view->SetZoom(0.5, false);
+    const QColor surround = view->BackgroundColor();
+    auto frameOf = [&surround](const QImage& image) {
+        QRect frame;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - surround.red()) + std::abs(c.green() - surround.green())
+                        + std::abs(c.blue() - surround.blue())
+                    > 12)
+                    frame |= QRect(x, y, 1, 1);
+            }
+        return frame;
+    };
+    const double ratio = view->devicePixelRatioF();
+    auto drawn = [&] {
+        const QRect frame = frameOf(view->grabFramebuffer());
+        return std::abs(frame.width() - 320 * ratio) <= 2 && std::abs(frame.height() - 180 * ratio) <= 2;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drawn(), 30000);
+    const QImage image = view->grabFramebuffer();
+    const QRect frame = frameOf(image);
+    EXPECT_NEAR(frame.center().x(), image.width() / 2.0, 3.0);
+    EXPECT_NEAR(frame.center().y(), image.height() / 2.0, 3.0);
+    // The shot holds no layer yet: its frame is the viewer's default background, opaque black,
+    // edge to edge.
+    int notBlack = 0;
+    const QRect inside = frame.adjusted(2, 2, -2, -2);
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            notBlack += c.red() > 8 || c.green() > 8 || c.blue() > 8;
+        }
+    EXPECT_EQ(notBlack, 0);
+}
 
 TEST(CompositeShotFromAsset, MakeCompositeShotHoldsTheSelectedPlaneForTheShotsLength)
 {

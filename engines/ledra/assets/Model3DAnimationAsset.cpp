@@ -3,16 +3,57 @@
 #include "engines/ledra/assets/OptionalValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kesp::ledra {
 
-std::shared_ptr<Model3DAnimationAsset> Model3DAnimationAsset::Create(const std::wstring& path, int)
+namespace {
+
+/// The rate an animation's frames are counted at: the file's ticks per second when they read as
+/// a frame rate (up to 120), else the default 30 (glTF counts its ticks in milliseconds).
+double AnimationFrameRate(double ticksPerSecond)
+{
+    return ticksPerSecond > 0.0 && ticksPerSecond <= 120.0 ? ticksPerSecond : 30.0;
+}
+
+} // namespace
+
+std::shared_ptr<Model3DAnimationAsset> Model3DAnimationAsset::Create(const std::wstring& path, int index)
 {
     std::shared_ptr<Model3DAnimationAsset> asset(new Model3DAnimationAsset());
     asset->AssignNewID();
     asset->m_data.Mutable().filename = path;
-    asset->SetName(QFileInfo(QString::fromStdWString(path)).fileName().toStdWString());
+    const QString file = QString::fromStdWString(path);
+    QString name = QFileInfo(file).fileName();
+    // The file's animations, when it is there and the importer reads it; otherwise the record
+    // keeps its defaults and the file is read again when it is relinked or drawn.
+    if (index >= 0 && QFileInfo(file).isFile()) {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(QFile::encodeName(file).constData(), 0);
+        if (scene && scene->mNumAnimations > 0) {
+            asset->m_animationCount = int(scene->mNumAnimations);
+            if (unsigned(index) < scene->mNumAnimations) {
+                const aiAnimation* animation = scene->mAnimations[index];
+                const double ticks = animation->mTicksPerSecond > 0.0 ? animation->mTicksPerSecond : 25.0;
+                const double rate = AnimationFrameRate(animation->mTicksPerSecond);
+                const double seconds = std::max(0.0, animation->mDuration / ticks);
+                const double frames = std::round(seconds * rate);
+                asset->SetTiming(rate, frames < 1.0e9 ? int(frames) : 0);
+                if (scene->mNumAnimations > 1) {
+                    const QString label = QString::fromUtf8(animation->mName.C_Str());
+                    name += QStringLiteral(" (%1)").arg(label.isEmpty() ? QString::number(index + 1) : label);
+                }
+            }
+        }
+    }
+    asset->SetName(name.toStdWString());
     return asset;
 }
 
@@ -20,6 +61,7 @@ Model3DAnimationAsset::Model3DAnimationAsset(const Model3DAnimationAsset& source
     : AbstractAsset(source, options)
     , m_data(source.m_data)
     , m_importFailed(source.m_importFailed)
+    , m_animationCount(source.m_animationCount)
 {
 }
 

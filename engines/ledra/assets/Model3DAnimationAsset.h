@@ -10,7 +10,13 @@ namespace kesp::ledra {
 ///   [<FrameRateOverridden/>] [<OverriddenFrameRate/>] (only when they differ from their defaults)
 class Model3DAnimationAsset : public AbstractAsset {
 public:
-    static std::shared_ptr<Model3DAnimationAsset> Create(const std::wstring& path, int options = 0);
+    /// The animation at `index` among those the file at `path` holds, named after the file (with
+    /// the animation's name, or its number, when the file holds several), with its frame rate and
+    /// length read from the file. A file that is not there or cannot be read leaves the defaults
+    /// (30 fps, no frames) and an animation count of 0.
+    static std::shared_ptr<Model3DAnimationAsset> Create(const std::wstring& path, int index = 0);
+    /// How many animations the file held when this asset was made from it; 0 when unread.
+    int AnimationCount() const { return m_animationCount; }
 
     AssetType Type() const override { return AssetType_Model3DAnimation; }
     QString ElementName() const override;
@@ -63,6 +69,7 @@ private:
 
     SharedData<Data> m_data;
     bool m_importFailed = false;
+    int m_animationCount = 0;
 };
 
 } // namespace kesp::ledra

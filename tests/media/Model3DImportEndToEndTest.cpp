@@ -1,0 +1,405 @@
+// A 3D model into the bin from the real main window under Xvfb: File > Import > "3D Model" and
+// the bin's context menu pick a model file in Qt's own file dialog, "3D Model Properties" reads
+// it in the background, and its OK files it under the typed name as one undo step; a file with
+// nothing to draw is refused with the bin's warning and files nothing.
+
+#include "MediaEndToEnd.h"
+#include "support/BoxAnswerer.h"
+#include "support/FileDialogAnswer.h"
+#include "support/ModalDialogAnswer.h"
+#include "support/TempFolder.h"
+
+#include "app/KespUserPref.h"
+#include "dialogs/AssetSettingsDialogs.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/project/Project.h"
+#include "media/MediaActions.h"
+#include "media/MediaCommon.h"
+#include "media/MediaImportMenu.h"
+#include "media/MediaModel.h"
+#include "media/MediaTreeWidget.h"
+#include "shell/WindowHeaderWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+using zdtest::MediaContent;
+
+/// A closed box 40 wide, 20 high and 10 deep around the origin, as a Wavefront file.
+void WriteBox(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const double half[3] = {20, 10, 5};
+    QByteArray text;
+    for (int i = 0; i < 8; ++i)
+        text += "v " + QByteArray::number(i & 1 ? half[0] : -half[0]) + ' '
+            + QByteArray::number(i & 2 ? half[1] : -half[1]) + ' ' + QByteArray::number(i & 4 ? half[2] : -half[2])
+            + '\n';
+    const int quads[6][4] = {{5, 6, 8, 7}, {1, 3, 4, 2}, {2, 4, 8, 6}, {1, 5, 7, 3}, {3, 7, 8, 4}, {1, 2, 6, 5}};
+    for (const auto& q : quads)
+        text += "f " + QByteArray::number(q[0]) + ' ' + QByteArray::number(q[1]) + ' ' + QByteArray::number(q[2]) + ' '
+            + QByteArray::number(q[3]) + '\n';
+    ASSERT_EQ(file.write(text), text.size());
+}
+
+std::vector<std::shared_ptr<Model3DAsset>> Models(const std::shared_ptr<Project>& project)
+{
+    std::vector<std::shared_ptr<Model3DAsset>> models;
+    for (const auto& asset : project->Assets().GetByType(AssetType_Model3D))
+        models.push_back(std::static_pointer_cast<Model3DAsset>(asset));
+    return models;
+}
+
+/// A glTF file of one triangle on node "body" and three animations moving it: "Walk" over two
+/// seconds, "Pose" with a single key (no frames) and "Run" over one second.
+void WriteAnimatedGltf(const QString& path)
+{
+    QByteArray buffer;
+    QJsonArray views;
+    QJsonArray accessors;
+    auto add = [&](const QByteArray& bytes, int count, const char* type, QJsonArray min, QJsonArray max) {
+        views.append(QJsonObject{{"buffer", 0}, {"byteOffset", buffer.size()}, {"byteLength", bytes.size()}});
+        buffer += bytes;
+        QJsonObject accessor{
+            {"bufferView", views.size() - 1}, {"componentType", 5126}, {"count", count}, {"type", type}};
+        if (!min.isEmpty()) {
+            accessor.insert("min", min);
+            accessor.insert("max", max);
+        }
+        accessors.append(accessor);
+        return accessors.size() - 1;
+    };
+    auto floats = [](std::initializer_list<float> values) {
+        QByteArray bytes;
+        for (float v : values)
+            bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return bytes;
+    };
+    const int positions = add(floats({0, 0, 0, 1, 0, 0, 0, 1, 0}), 3, "VEC3", {0, 0, 0}, {1, 1, 0});
+    QJsonArray animations;
+    const struct {
+        const char* name;
+        float end;
+    } clips[] = {{"Walk", 2.0f}, {"Pose", 0.0f}, {"Run", 1.0f}};
+    for (const auto& clip : clips) {
+        const bool still = clip.end == 0.0f;
+        const int times =
+            still ? add(floats({0}), 1, "SCALAR", {0}, {0}) : add(floats({0, clip.end}), 2, "SCALAR", {0}, {clip.end});
+        const int moves =
+            still ? add(floats({0, 0, 0}), 1, "VEC3", {}, {}) : add(floats({0, 0, 0, 1, 0, 0}), 2, "VEC3", {}, {});
+        animations.append(QJsonObject{
+            {"name", clip.name},
+            {"samplers", QJsonArray{QJsonObject{{"input", times}, {"output", moves}}}},
+            {"channels",
+             QJsonArray{QJsonObject{{"sampler", 0}, {"target", QJsonObject{{"node", 0}, {"path", "translation"}}}}}}});
+    }
+    const QJsonObject gltf{
+        {"asset", QJsonObject{{"version", "2.0"}}},
+        {"scene", 0},
+        {"scenes", QJsonArray{QJsonObject{{"nodes", QJsonArray{0}}}}},
+        {"nodes", QJsonArray{QJsonObject{{"name", "body"}, {"mesh", 0}}}},
+        {"meshes",
+         QJsonArray{QJsonObject{
+             {"primitives", QJsonArray{QJsonObject{{"attributes", QJsonObject{{"POSITION", positions}}}}}}}}},
+        {"animations", animations},
+        {"accessors", accessors},
+        {"bufferViews", views},
+        {"buffers",
+         QJsonArray{QJsonObject{{"byteLength", buffer.size()},
+                                {"uri", QString("data:application/octet-stream;base64,") + buffer.toBase64()}}}}};
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(gltf).toJson());
+}
+
+std::vector<std::shared_ptr<Model3DAnimationAsset>> Animations(const std::shared_ptr<Project>& project)
+{
+    std::vector<std::shared_ptr<Model3DAnimationAsset>> animations;
+    for (const auto& asset : project->Assets().GetByType(AssetType_Model3DAnimation))
+        animations.push_back(std::static_pointer_cast<Model3DAnimationAsset>(asset));
+    return animations;
+}
+
+/// The entry of `menu` whose text is `text`; null when none.
+QAction* Entry(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+class Model3DImportEndToEnd : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameAsOneStepThatUndoes)
+{
+    const QByteArray road = GetParam();
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("crate.obj");
+    WriteBox(path);
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    QApplication::setActiveWindow(editor.window.get());
+    const auto project = tree->Model()->CurrentProject();
+    ASSERT_TRUE(project);
+    common::KespUserPref::SetValue("RecentFolders", "AddModel3D", QDir::tempPath());
+    const int steps = editor.Undo()->count();
+
+    QString shownName;
+    QString shownPath;
+    bool loaded = false;
+    const bool answered = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
+        [&](common::Model3DSettingsDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("3D Model Properties"));
+            shownName = dialog->NameEdit()->text();
+            shownPath = dialog->PathEdit()->text();
+            EXPECT_EQ(dialog->NameEdit()->selectedText(), shownName);
+            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"));
+            loaded = QTest::qWaitFor([ok] { return ok->isEnabled(); }, 20000);
+            if (!loaded) {
+                dialog->reject();
+                return;
+            }
+            EXPECT_FALSE(dialog->IsLoading());
+            dialog->NameEdit()->setText(QStringLiteral("Crate"));
+            ok->click();
+        },
+        [&] {
+            zdtest::AnswerFileDialog(
+                [&](QFileDialog* dialog) {
+                    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Import 3D Model"));
+                    EXPECT_TRUE(dialog->nameFilters().first().startsWith("All Supported 3D Models"));
+                    zdtest::AcceptFileName(dialog, path);
+                },
+                [&] {
+                    if (road == "menu") {
+                        editor.window->UpdateMediaMenus();
+                        QMenu* menu = editor.window->Header()->menuImport;
+                        ASSERT_TRUE(menu->isEnabled());
+                        QAction* entry = Entry(menu, QStringLiteral("3D Model"));
+                        ASSERT_TRUE(entry);
+                        entry->trigger();
+                    } else {
+                        QAction* chosen = nullptr;
+                        QTimer::singleShot(0, [&] {
+                            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                            if (popup)
+                                for (QAction* item : popup->actions())
+                                    if (item->menu() && item->text() == QStringLiteral("Import"))
+                                        chosen = Entry(item->menu(), QStringLiteral("3D Model..."));
+                            if (popup)
+                                popup->close();
+                        });
+                        content->Actions()->ShowContextMenu(QPoint(5, 5));
+                        ASSERT_TRUE(chosen);
+                        chosen->trigger();
+                    }
+                });
+        });
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(shownName, QStringLiteral("crate.obj"));
+    EXPECT_EQ(shownPath, QDir::toNativeSeparators(path));
+    EXPECT_EQ(common::KespUserPref::Value("RecentFolders", "AddModel3D").toString(), QFileInfo(path).absolutePath());
+
+    // One step; the model under its new name, read from the file, its row selected.
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Import 3D Model"));
+    const auto models = Models(project);
+    ASSERT_EQ(models.size(), 1u);
+    const auto model = models.front();
+    EXPECT_EQ(QString::fromStdWString(model->Name()), QStringLiteral("Crate"));
+    EXPECT_EQ(QString::fromStdWString(model->Filename()), path);
+    ASSERT_TRUE(model->Geometry());
+    // The default options scale the model to a standard size: the box keeps its proportions.
+    const auto box = model->BoundingBox();
+    ASSERT_GT(box[5], 0.0f);
+    EXPECT_NEAR(box[3] / box[5], 4.0f, 0.001f);
+    EXPECT_NEAR(box[4] / box[5], 2.0f, 0.001f);
+    ASSERT_TRUE(tree->ItemForID(model->ID()));
+    EXPECT_TRUE(tree->ItemForID(model->ID())->isSelected());
+
+    editor.Undo()->undo();
+    EXPECT_TRUE(Models(project).empty());
+    EXPECT_FALSE(tree->ItemForID(model->ID()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, Model3DImportEndToEnd, ::testing::Values("menu", "context"));
+
+TEST(Model3DImportRefused, AFileWithNothingToDrawWarnsKeepsOKDisabledAndCancelFilesNothing)
+{
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("empty.obj");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# no vertices, no faces\n");
+    }
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    QApplication::setActiveWindow(editor.window.get());
+    const auto project = content->Tree()->Model()->CurrentProject();
+    const int steps = editor.Undo()->count();
+
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+    bool okEnabled = true;
+    const bool answered = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
+        [&](common::Model3DSettingsDialog* dialog) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 20000));
+            okEnabled = dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled();
+            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        },
+        [&] {
+            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
+                                     [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+        });
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("The 3D model could not be imported.")});
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(editor.Undo()->count(), steps);
+    EXPECT_TRUE(Models(project).empty());
+}
+
+TEST(Model3DAnimationImport, EveryAnimationOfAFileIsAnAssetWithItsLengthAndEmptyOnesOnlyWhenKept)
+{
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("walker.gltf");
+    WriteAnimatedGltf(path);
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    const auto model = content->Tree()->Model();
+    const auto project = model->CurrentProject();
+    // glTF counts in milliseconds: its animations are counted at 30 frames a second.
+    const struct {
+        bool keepEmpty;
+        QStringList names;
+        std::vector<int> frames;
+    } cases[] = {
+        {true, {"walker.gltf (Walk)", "walker.gltf (Pose)", "walker.gltf (Run)"}, {60, 0, 30}},
+        {false, {"walker.gltf (Walk)", "walker.gltf (Run)"}, {60, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keepEmpty);
+        const int steps = editor.Undo()->index();
+        const auto ids = media::MediaCommon::InsertModelAnimationAssets(model, nullptr, {path}, c.keepEmpty);
+        ASSERT_EQ(editor.Undo()->index(), steps + 1);
+        EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Insert Assets"));
+        const auto animations = Animations(project);
+        ASSERT_EQ(animations.size(), std::size_t(c.names.size()));
+        ASSERT_EQ(ids.size(), animations.size());
+        for (std::size_t i = 0; i < animations.size(); ++i) {
+            const auto& animation = std::static_pointer_cast<Model3DAnimationAsset>(project->Assets().GetByID(ids[i]));
+            ASSERT_TRUE(animation);
+            EXPECT_EQ(QString::fromStdWString(animation->Name()), c.names[int(i)]);
+            EXPECT_EQ(animation->FrameCount(), c.frames[i]);
+            EXPECT_DOUBLE_EQ(animation->FrameRate(), 30.0);
+            EXPECT_EQ(QString::fromStdWString(animation->Filename()), path);
+        }
+        editor.Undo()->undo();
+        EXPECT_TRUE(Animations(project).empty());
+    }
+    // A file that cannot be read still gives its one asset when empty ones are kept.
+    const QString broken = folder.Path("broken.fbx");
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not an animation");
+    }
+    EXPECT_EQ(media::MediaCommon::InsertModelAnimationAssets(model, nullptr, {broken}, true).size(), 1u);
+    EXPECT_TRUE(media::MediaCommon::InsertModelAnimationAssets(model, nullptr, {broken}, false).empty());
+}
+
+TEST(Model3DAnimationImport, TheBinsImportTakesPickedFilesInOneStepAndAGltfModelBringsItsAnimationsAlong)
+{
+    zdtest::TempFolder folder;
+    const QString animated = folder.Path("walker.gltf");
+    WriteAnimatedGltf(animated);
+    // The suffix in capitals: a model file whose animations come with it all the same.
+    const QString loud = folder.Path("ROBOT.GLTF");
+    ASSERT_TRUE(QFile::copy(animated, loud));
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    QApplication::setActiveWindow(editor.window.get());
+    const auto project = tree->Model()->CurrentProject();
+    int steps = editor.Undo()->index();
+
+    // File > Import > "3D Model Animation": the three animations, one step, selected.
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Import 3D Model Animation"));
+            EXPECT_TRUE(dialog->nameFilters().first().startsWith("All Supported Animation Files"));
+            zdtest::AcceptFileName(dialog, animated);
+        },
+        [&] {
+            editor.window->UpdateMediaMenus();
+            QAction* entry = Entry(editor.window->Header()->menuImport, QStringLiteral("3D Model Animation"));
+            ASSERT_TRUE(entry);
+            entry->trigger();
+        });
+    ASSERT_EQ(editor.Undo()->index(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Insert Assets"));
+    const auto animations = Animations(project);
+    ASSERT_EQ(animations.size(), 3u);
+    for (const auto& animation : animations) {
+        ASSERT_TRUE(tree->ItemForID(animation->ID()));
+        EXPECT_TRUE(tree->ItemForID(animation->ID())->isSelected());
+    }
+    EXPECT_EQ(common::KespUserPref::Value("RecentFolders", "AddModel3D").toString(),
+              QFileInfo(animated).absolutePath());
+    editor.Undo()->undo();
+    ASSERT_TRUE(Animations(project).empty());
+
+    // "3D Model" on the glTF model: its two animations with frames and the model, one step.
+    steps = editor.Undo()->index();
+    const bool answered = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
+        [&](common::Model3DSettingsDialog* dialog) {
+            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"));
+            EXPECT_TRUE(QTest::qWaitFor([ok] { return ok->isEnabled(); }, 20000));
+            ok->click();
+        },
+        [&] {
+            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, loud); },
+                                     [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+        });
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(editor.Undo()->index(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Import 3D Model"));
+    ASSERT_EQ(Models(project).size(), 1u);
+    QStringList names;
+    for (const auto& animation : Animations(project))
+        names << QString::fromStdWString(animation->Name());
+    EXPECT_EQ(names, (QStringList{"ROBOT.GLTF (Walk)", "ROBOT.GLTF (Run)"}));
+    editor.Undo()->undo();
+    EXPECT_TRUE(Models(project).empty());
+    EXPECT_TRUE(Animations(project).empty());
+}
+
+} // namespace
