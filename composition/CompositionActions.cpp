@@ -676,24 +676,28 @@ void CompositionActions::FillParentMenu()
         m_parentGroup->removeAction(entry);
         delete entry;
     }
-    m_parentGroup->addAction(tr("None"))->setData(QVariant::fromValue(qvtl::QvID::Null()));
+    // Each entry is dressed before it joins the group: a change of a member makes the group look
+    // for its sender among all members, which would make the filling grow with the square.
+    const auto addEntry = [this, menu](const QString& text, const qvtl::QvID& id) {
+        auto* entry = new QAction(text, m_parentGroup);
+        entry->setData(QVariant::fromValue(id));
+        entry->setCheckable(true);
+        m_parentGroup->addAction(entry);
+        menu->addAction(entry);
+    };
+    addEntry(tr("None"), qvtl::QvID::Null());
     const auto model = m_model.lock();
     const auto composition = model ? model->Composition() : nullptr;
-    if (composition) {
-        const auto selected = CompositionTools::SelectedLayers(*model);
-        const QFontMetrics metrics(menu->font());
-        for (std::size_t i = 0; i < composition->Layers().size(); ++i) {
-            const auto& layer = composition->Layers().At(i);
-            if (selected.size() == 1 && selected.begin()->get() == layer.get())
-                continue;
-            const QString name = metrics.elidedText(QString::fromStdWString(layer->Name()), Qt::ElideRight, 250);
-            m_parentGroup->addAction(QStringLiteral("%1. %2").arg(i + 1).arg(name))
-                ->setData(QVariant::fromValue(layer->ID()));
-        }
-    }
-    for (QAction* entry : m_parentGroup->actions()) {
-        entry->setCheckable(true);
-        menu->addAction(entry);
+    if (!composition)
+        return;
+    const auto selected = CompositionTools::SelectedLayers(*model);
+    const QFontMetrics metrics(menu->font());
+    for (std::size_t i = 0; i < composition->Layers().size(); ++i) {
+        const auto& layer = composition->Layers().At(i);
+        if (selected.size() == 1 && selected.begin()->get() == layer.get())
+            continue;
+        const QString name = metrics.elidedText(QString::fromStdWString(layer->Name()), Qt::ElideRight, 250);
+        addEntry(QStringLiteral("%1. %2").arg(i + 1).arg(name), layer->ID());
     }
 }
 

@@ -349,10 +349,12 @@ TEST_F(LayerPropertiesTest, SpeedDurationInputsFollowTheSelection)
         EXPECT_EQ(in.durationOnly, row.expected.durationOnly);
         EXPECT_EQ(in.spansWholeMedia, row.expected.spansWholeMedia);
         EXPECT_EQ(in.duration, row.expected.duration);
-        EXPECT_EQ(in.maximum, row.expected.maximum);
-        // The walk's first layer gives the speed of a mixed selection; the set's order is free.
-        if (!(row.expected.durationOnly && row.selected.size() > 1))
+        // The walk's first layer gives the speed and maximum of a mixed selection; the set's order
+        // is free.
+        if (!(row.expected.durationOnly && row.selected.size() > 1)) {
+            EXPECT_EQ(in.maximum, row.expected.maximum);
             EXPECT_DOUBLE_EQ(in.speed, row.expected.speed);
+        }
     }
 }
 
