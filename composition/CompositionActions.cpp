@@ -676,12 +676,14 @@ void CompositionActions::FillParentMenu()
         m_parentGroup->removeAction(entry);
         delete entry;
     }
-    // Each entry is dressed before it joins the group: a change of a member makes the group look
-    // for its sender among all members, which would make the filling grow with the square.
+    // Each entry is dressed before it joins the group (an action made with the group as parent
+    // joins it at once): a change of a member makes the group look for its sender among all
+    // members, which would make the filling grow with the square.
     const auto addEntry = [this, menu](const QString& text, const qvtl::QvID& id) {
-        auto* entry = new QAction(text, m_parentGroup);
+        auto* entry = new QAction(text, nullptr);
         entry->setData(QVariant::fromValue(id));
         entry->setCheckable(true);
+        entry->setParent(m_parentGroup);
         m_parentGroup->addAction(entry);
         menu->addAction(entry);
     };
