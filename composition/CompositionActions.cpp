@@ -21,6 +21,7 @@
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
 #include "composition/CompositionModel.h"
+#include "composition/actions/CameraSettingsDialog.h"
 #include "composition/actions/EditActionSet.h"
 #include "composition/actions/EffectPluginActionSet.h"
 #include "composition/actions/KeyFrameSpatialTypeActionGroup.h"
@@ -45,8 +46,11 @@
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/GradeLayer.h"
 #include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/text/TextBox.h"
 #include "inspector/TreeItem.h"
@@ -172,6 +176,9 @@ CompositionActions::~CompositionActions()
     delete m_newLayerMenu;
     delete m_temporalMenu;
     delete m_spatialMenu;
+    for (QMenu* menu : {m_proxyMenu.data(), m_preRenderMenu.data(), m_labelMenu.data()})
+        delete menu;
+    delete m_useProxy;
     if (m_parent) {
         for (QAction* action : m_actions)
             m_parent->removeAction(action);
@@ -264,6 +271,7 @@ void CompositionActions::Build()
     }
     connect(m_newLayerGroup, &QActionGroup::triggered, this, &CompositionActions::SlotNewLayer);
     BuildLayerMenus();
+    BuildLayerServiceActions(bind);
     BuildKeyFrameActions();
     m_editActions = std::make_unique<EditActionSet>(EditActionSet::Build(m_model, m_parent, m_compositionID, this));
     connect(m_editActions->rename, &QAction::triggered, this, &CompositionActions::Rename);
@@ -312,28 +320,79 @@ void Select(CompositionModel& model, const std::shared_ptr<ledra::AbstractLayer>
 
 } // namespace
 
+namespace {
+
+/// The first selected object of that kind as `Object`; null when there is none or it is not one.
+template <class Object>
+std::shared_ptr<Object> FirstSelectedObject(const CompositionModel& model, int kind)
+{
+    const QList<qvtl::QvID> ids = model.Selection().value(kind);
+    if (ids.isEmpty())
+        return nullptr;
+    const boost::any object = model.Object(ids.first(), 1000);
+    const auto* found = boost::any_cast<std::shared_ptr<Object>>(&object);
+    return found ? *found : nullptr;
+}
+
+} // namespace
+
 void CompositionActions::SlotEditProperties()
 {
     const auto model = m_model.lock();
     const auto document = model ? model->Document() : nullptr;
-    if (!document)
+    const auto project = document ? document->Project() : nullptr;
+    if (!project)
         return;
     QWidget* window = m_parent ? m_parent->window() : nullptr;
+    const auto editAssetOf = [&](const qvtl::QvID& assetID) {
+        if (const auto asset = project->Assets().GetByID(assetID))
+            common::AssetEditing::EditAsset(asset, model, window);
+    };
     const auto layer = FirstSelectedLayer(
         *model,
         {common::TypeAssetLayer, common::TypeAssetLayer + 2, common::TypeAssetLayer + 6, common::TypeAssetLayer + 7});
-    if (!layer)
+    if (layer) {
+        if (const auto* assetLayer = dynamic_cast<const ledra::AssetLayer*>(layer.get())) {
+            editAssetOf(assetLayer->AssetID());
+        } else if (dynamic_cast<const ledra::CameraLayer*>(layer.get())) {
+            auto* dialog = new CameraSettingsDialog(layer, window);
+            connect(dialog, &CameraSettingsDialog::SignalFinished, this, &CompositionActions::SlotApplyCameraSettings);
+            dialog->exec();
+        } else if (const auto* textLayer = dynamic_cast<const ledra::TextLayer*>(layer.get())) {
+            common::TextSettingsDialog dialog(project, textLayer->Text(), window);
+            connect(&dialog, &common::TextSettingsDialog::SignalFinished, this,
+                    &CompositionActions::SlotApplyTextSettings);
+            dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+            dialog.exec();
+        } else if (const auto* modelLayer = dynamic_cast<const ledra::Model3DLayer*>(layer.get())) {
+            // None or several models: there is no one asset to edit.
+            if (modelLayer->Model3DAssetInstances().size() == 1 && modelLayer->Model3DAssetInstances().At(0))
+                editAssetOf(modelLayer->Model3DAssetInstances().At(0)->AssetID());
+        }
         return;
-    if (const auto* assetLayer = dynamic_cast<const ledra::AssetLayer*>(layer.get())) {
-        const auto project = document->Project();
-        if (const auto asset = project ? project->Assets().GetByID(assetLayer->AssetID()) : nullptr)
-            common::AssetEditing::EditAsset(asset, model, window);
-    } else if (const auto* textLayer = dynamic_cast<const ledra::TextLayer*>(layer.get())) {
-        common::TextSettingsDialog dialog(document->Project(), textLayer->Text(), window);
-        connect(&dialog, &common::TextSettingsDialog::SignalFinished, this, &CompositionActions::SlotApplyTextSettings);
-        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
-        dialog.exec();
     }
+    if (!model->Selection().value(common::TypeModel3DInstance).isEmpty()) {
+        if (const auto instance = FirstSelectedObject<ledra::Model3DAssetInstance>(*model, common::TypeModel3DInstance))
+            editAssetOf(instance->AssetID());
+        return;
+    }
+    if (const auto animation =
+            FirstSelectedObject<ledra::Model3DAnimationAssetInstance>(*model, common::TypeModel3DAnimationInstance))
+        editAssetOf(animation->AssetID());
+}
+
+void CompositionActions::SlotApplyCameraSettings(const common::CameraLayerInfo& info)
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    const auto layer = FirstSelectedLayer(*model, {common::TypeAssetLayer + 2});
+    const auto* camera = dynamic_cast<const ledra::CameraLayer*>(layer.get());
+    if (!camera
+        || (camera->Name() == info.name && common::FuzzyEqual(camera->NearClip(), info.nearClipDistance)
+            && common::FuzzyEqual(camera->FarClip(), info.farClipDistance)))
+        return;
+    common::CommonModel::Push(model, new common::EditCameraLayerCmd(model, layer, info));
 }
 
 void CompositionActions::SlotApplyTextSettings(const common::TextBoxInfo& info)
@@ -681,24 +740,30 @@ void CompositionActions::FillParentMenu()
         m_parentGroup->removeAction(entry);
         delete entry;
     }
-    m_parentGroup->addAction(tr("None"))->setData(QVariant::fromValue(qvtl::QvID::Null()));
+    // Each entry is dressed before it joins the group (an action made with the group as parent
+    // joins it at once): a change of a member makes the group look for its sender among all
+    // members, which would make the filling grow with the square.
+    const auto addEntry = [this, menu](const QString& text, const qvtl::QvID& id) {
+        auto* entry = new QAction(text, nullptr);
+        entry->setData(QVariant::fromValue(id));
+        entry->setCheckable(true);
+        entry->setParent(m_parentGroup);
+        m_parentGroup->addAction(entry);
+        menu->addAction(entry);
+    };
+    addEntry(tr("None"), qvtl::QvID::Null());
     const auto model = m_model.lock();
     const auto composition = model ? model->Composition() : nullptr;
-    if (composition) {
-        const auto selected = CompositionTools::SelectedLayers(*model);
-        const QFontMetrics metrics(menu->font());
-        for (std::size_t i = 0; i < composition->Layers().size(); ++i) {
-            const auto& layer = composition->Layers().At(i);
-            if (selected.size() == 1 && selected.begin()->get() == layer.get())
-                continue;
-            const QString name = metrics.elidedText(QString::fromStdWString(layer->Name()), Qt::ElideRight, 250);
-            m_parentGroup->addAction(QStringLiteral("%1. %2").arg(i + 1).arg(name))
-                ->setData(QVariant::fromValue(layer->ID()));
-        }
-    }
-    for (QAction* entry : m_parentGroup->actions()) {
-        entry->setCheckable(true);
-        menu->addAction(entry);
+    if (!composition)
+        return;
+    const auto selected = CompositionTools::SelectedLayers(*model);
+    const QFontMetrics metrics(menu->font());
+    for (std::size_t i = 0; i < composition->Layers().size(); ++i) {
+        const auto& layer = composition->Layers().At(i);
+        if (selected.size() == 1 && selected.begin()->get() == layer.get())
+            continue;
+        const QString name = metrics.elidedText(QString::fromStdWString(layer->Name()), Qt::ElideRight, 250);
+        addEntry(QStringLiteral("%1. %2").arg(i + 1).arg(name), layer->ID());
     }
 }
 

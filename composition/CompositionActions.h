@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,11 @@ class QPoint;
 class QWidget;
 
 namespace kesp::ui::common {
+class AssetPreRenderMenu;
 class BlendModeActionGroup;
+class ColorLabel;
+class ColorLabelMenu;
+struct CameraLayerInfo;
 class DimensionActionGroup;
 class LightTypeActionGroup;
 class TreeItem;
@@ -28,7 +33,13 @@ struct TextBoxInfo;
 namespace kesp::ledra {
 class AbstractLayer;
 class AssetLayer;
+class CompositionAsset;
+class MediaAsset;
 } // namespace kesp::ledra
+
+namespace kesp::ui::proxy {
+class ProxyMediaMenu;
+}
 
 namespace kesp::ui::composition {
 
@@ -168,6 +179,52 @@ public:
     /// The text box of the first selected text layer takes the size, as one step "Edit Text Box";
     /// nothing when the size is the box's (fuzzily).
     void SlotApplyTextSettings(const common::TextBoxInfo& info);
+    /// The first selected camera layer takes the dialog's name and clip distances as one step
+    /// "Edit Camera Layer"; nothing when they are the layer's (the distances compared fuzzily).
+    void SlotApplyCameraSettings(const common::CameraLayerInfo& info);
+
+    /// "Speed/Duration" (command 1119, no key of its own): the Speed/Duration dialog for the
+    /// selected layers, showing their common speed and duration (0 where they differ); only the
+    /// duration when a selected layer is not an asset layer. Nothing without a selection.
+    QAction* SpeedDurationAction() const { return m_speedDuration; }
+    /// What the Speed/Duration dialog opens with. Several layers: the common length, else 0; all
+    /// asset layers: their common speed (else 0), and the common longest length with
+    /// `spansWholeMedia` when every one shows its media from start to end (else 0 and false);
+    /// any other layer: duration only.
+    struct SpeedDurationInputs {
+        bool single = false;
+        bool durationOnly = false;
+        bool spansWholeMedia = false;
+        double speed = 0.0;
+        int duration = 0;
+        int maximum = 0;
+    };
+    /// For the selected layers of the shot; `single` false and all zero without a selection.
+    static SpeedDurationInputs SpeedDurationInputsOf(const CompositionModel& model);
+    void SlotEditSpeedDuration();
+    /// The dialog's answer: a speed above 0 and a duration above 0 each apply to the selected
+    /// layers, as one step; neither: nothing.
+    void SlotApplySpeedDuration(double newSpeed, int newFrameCount);
+
+    /// The layer menus the document's services offer; each is null without its service: the
+    /// proxy menu (proxy media manager), the pre-render menu (pre-render manager), "Use Proxy"
+    /// (either manager) and the label menu (colour-label manager).
+    proxy::ProxyMediaMenu* ProxyMenu() const;
+    common::AssetPreRenderMenu* PreRenderMenu() const;
+    QAction* UseProxyAction() const { return m_useProxy; }
+    common::ColorLabelMenu* LabelMenu() const;
+    /// "Set Layers(s) Use Proxies": the selected asset layers showing listed media with a picture.
+    void SetUseProxies(bool useProxy);
+    /// "Set Layer Label(s)": the label's place in the colour-label list (-1 for none or unknown) on
+    /// every selected layer.
+    void SetLabels(const std::shared_ptr<common::ColorLabel>& label);
+    /// Selects the unlocked layers that show the label (their own or their kind's); none clears.
+    void SelectLayersWithLabel(const std::shared_ptr<common::ColorLabel>& label);
+    /// Passed on to the document's proxy and pre-render managers, which report to the user.
+    void OnCreateProxies(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets, int quality);
+    void OnDestroyProxies(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets);
+    void OnCreatePreRenders(const std::vector<std::shared_ptr<ledra::CompositionAsset>>& assets);
+    void OnDeletePreRenders(const std::vector<std::shared_ptr<ledra::CompositionAsset>>& assets);
 
     /// A new layer of the type in the action's data (0 plane, 2 camera, 3 light, 4 grade, 5
     /// point, 6 text; anything else nothing) at the top of the shot, as one step, ending at the
@@ -225,6 +282,8 @@ private:
     /// "Snapping" follows the shot's snap mode.
     void CheckSnapping();
     void BuildLayerMenus();
+    /// "Speed/Duration" and the menus of the document's proxy, pre-render and label services.
+    void BuildLayerServiceActions(const std::function<void(QAction*, quint32)>& bind);
     void BuildKeyFrameActions();
     void BuildContextMenuEntries();
     /// Shows the entries of a layer row's menu for the selection; false when no layer is selected.
@@ -255,6 +314,11 @@ private:
     QPointer<QMenu> m_groupRowMenu;
     QPointer<QMenu> m_propertyRowMenu;
     QPointer<QMenu> m_timelineMenu;
+    QPointer<QAction> m_speedDuration;
+    QPointer<QAction> m_useProxy;
+    QPointer<QMenu> m_proxyMenu;
+    QPointer<QMenu> m_preRenderMenu;
+    QPointer<QMenu> m_labelMenu;
     std::unique_ptr<TimelineActionSet> m_timelineActions;
     std::unique_ptr<ToolActionSet> m_toolActions;
     std::unique_ptr<EditActionSet> m_editActions;

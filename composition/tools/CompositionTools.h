@@ -367,6 +367,17 @@ void EditSpeedDuration(const std::shared_ptr<CompositionModel>& model,
                        const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers, double speed, int duration,
                        bool setSpeed, bool setDuration);
 
+// Camera data.
+
+/// One step "Import 3D Camera Data (.fbx)": `target` (a camera layer of the shot) takes the depth
+/// of field, clip distances, start and end frames of `imported` (a camera read from a file,
+/// outside any shot), leaves its parent, alignment and focus layer, and takes every property of
+/// it: a static value as the static value (the target's keys on it stay), each key frame onto the
+/// target's key at that time (keeping its interpolation) or as a new key. `imported` is only read.
+void ImportCameraData(const std::shared_ptr<CompositionModel>& model,
+                      const std::shared_ptr<ledra::CameraLayer>& imported,
+                      const std::shared_ptr<ledra::CameraLayer>& target);
+
 // Nesting.
 
 /// "Make Composite Shot": the selected layers move, by direct data-model calls, into a new
