@@ -29,10 +29,12 @@
 #include "composition/actions/LayerOptionsActionGroup.h"
 #include "composition/actions/MakeCompositionAction.h"
 #include "composition/actions/PositionNudge.h"
+#include "composition/actions/PresetActionSet.h"
 #include "composition/actions/TimelineActionSet.h"
 #include "composition/actions/ToolActionSet.h"
 #include "composition/dragdrop/LayerFactory.h"
 #include "composition/tools/CompositionTools.h"
+#include "dazezov/PropertyIndex.h"
 #include "dialogs/ConvertToCompositionDialog.h"
 #include "dialogs/TextSettingsDialog.h"
 #include "engines/ledra/assets/AssetList.h"
@@ -40,6 +42,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/GradeLayer.h"
@@ -47,6 +50,8 @@
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/text/TextBox.h"
 #include "inspector/TreeItem.h"
 #include "media/PlaneSettingsDialog.h"
@@ -265,6 +270,7 @@ void CompositionActions::Build()
     connect(m_editActions->nudgeGroup, &QActionGroup::triggered, this, &CompositionActions::NudgePosition);
     m_effectPluginActions =
         std::make_unique<EffectPluginActionSet>(EffectPluginActionSet::Build(m_model, m_parent, this));
+    m_presetActions = std::make_unique<PresetActionSet>(PresetActionSet::Build(m_model, m_parent, this));
     BuildContextMenuEntries();
 
     if (m_parent) {
@@ -566,13 +572,31 @@ void CompositionActions::ToggleKeyFrames()
 
 namespace {
 
-/// The selected key frames that the model's caches hold, in a stable order.
-std::vector<std::shared_ptr<ledra::KeyFrame>> CachedSelectedKeyFrames(const CompositionModel& model)
+/// A selected key frame with the key-frame list of its property.
+struct SelectedKeyFrame {
+    std::shared_ptr<ledra::KeyFrame> keyFrame;
+    std::shared_ptr<ledra::PropertyManager> properties;
+    std::string key;
+};
+
+/// The selected key frames whose property the model's caches name, in a stable order; a key
+/// frame without a cached entry, or whose owner is gone, is skipped.
+std::vector<SelectedKeyFrame> CachedSelectedKeyFrames(const CompositionModel& model)
 {
-    std::vector<std::shared_ptr<ledra::KeyFrame>> keyFrames;
+    std::vector<SelectedKeyFrame> keyFrames;
     for (const auto& keyFrame : common::TimelineSelection::KeyFrames(model)) {
-        if (keyFrame && model.FindKeyFrameEntry(keyFrame))
-            keyFrames.push_back(keyFrame);
+        const auto row = keyFrame ? model.FindKeyFrameEntry(keyFrame) : nullptr;
+        const auto owner = row ? model.Rows().FindByID(row->OwnerID()) : nullptr;
+        if (!owner)
+            continue;
+        try {
+            auto properties =
+                common::DataUtilities::PropertyManager(owner->Kind(), model.Object(owner->ID(), owner->Kind()));
+            if (properties && properties->HasProperty(row->PropertyKey()))
+                keyFrames.push_back(SelectedKeyFrame{keyFrame, std::move(properties), row->PropertyKey()});
+        } catch (const std::exception&) {
+            // An owner the model no longer holds has no key frames to offer.
+        }
     }
     return keyFrames;
 }
@@ -582,7 +606,13 @@ std::vector<std::shared_ptr<ledra::KeyFrame>> CachedSelectedKeyFrames(const Comp
 bool CompositionActions::UpdateTemporalInterpolation()
 {
     const auto model = m_model.lock();
-    const auto keyFrames = model ? CachedSelectedKeyFrames(*model) : std::vector<std::shared_ptr<ledra::KeyFrame>>();
+    std::vector<std::shared_ptr<ledra::KeyFrame>> keyFrames;
+    if (model) {
+        for (const SelectedKeyFrame& entry : CachedSelectedKeyFrames(*model)) {
+            if (entry.properties->KeyFrames(entry.key).CanTemporallyInterpolate())
+                keyFrames.push_back(entry.keyFrame);
+        }
+    }
     m_temporalMenu->menuAction()->setVisible(true);
     const bool enabled = m_keyFrameTypes->SyncToKeyFrames(keyFrames);
     bool anyManual = false;
@@ -602,8 +632,21 @@ bool CompositionActions::UpdateTemporalInterpolation()
 bool CompositionActions::UpdateSpatialInterpolation()
 {
     const auto model = m_model.lock();
-    const auto keyFrames = model ? CachedSelectedKeyFrames(*model) : std::vector<std::shared_ptr<ledra::KeyFrame>>();
+    std::vector<std::shared_ptr<ledra::KeyFrame>> keyFrames;
+    bool manualBezier = false;
+    if (model) {
+        for (const SelectedKeyFrame& entry : CachedSelectedKeyFrames(*model)) {
+            if (!entry.properties->IsSpatial(entry.key))
+                continue;
+            keyFrames.push_back(entry.keyFrame);
+            const auto kind = entry.properties->KeyFrames(entry.key).SpatialType();
+            manualBezier = manualBezier || kind == ledra::KeyFrameList::SpatialData_2D
+                || kind == ledra::KeyFrameList::SpatialData_3D;
+        }
+    }
     m_spatialMenu->menuAction()->setVisible(true);
+    if (QAction* manual = m_spatialTypes->actions().value(3))
+        manual->setVisible(manualBezier);
     return m_spatialTypes->SyncToKeyFrames(keyFrames);
 }
 
@@ -812,8 +855,14 @@ std::vector<QAction*> CompositionActions::ControlPanelActions() const
          {static_cast<QAction*>(edit.cut), static_cast<QAction*>(edit.copy), static_cast<QAction*>(edit.paste),
           static_cast<QAction*>(edit.duplicate), static_cast<QAction*>(edit.rename), static_cast<QAction*>(edit.remove),
           static_cast<QAction*>(edit.selectAll), Action(CollapseAllRows), Action(PreviousKeyframe),
-          Action(NextKeyframe), Action(ToggleKeyframes), static_cast<QAction*>(m_temporalLock)}) {
+          Action(NextKeyframe), Action(ToggleKeyframes), static_cast<QAction*>(m_temporalLock),
+          static_cast<QAction*>(m_presetActions->createPreset), static_cast<QAction*>(m_presetActions->create3DPreset),
+          static_cast<QAction*>(m_presetActions->create3DPresetWithLayerProperties)}) {
         if (action)
+            actions.push_back(action);
+    }
+    if (edit.nudgeGroup) {
+        for (QAction* action : edit.nudgeGroup->actions())
             actions.push_back(action);
     }
     for (QAction* action : m_keyFrameTypes->actions())
@@ -842,10 +891,11 @@ void CompositionActions::BuildContextMenuEntries()
         {LayerMenu(TypeMenu)->menuAction(), LayerMenu(BlendMenu)->menuAction(), LayerMenu(OptionsMenu)->menuAction(),
          LayerMenu(DimensionMenu)->menuAction(), LayerMenu(ParentMenu)->menuAction(), locking},
         {edit.cut, edit.copy, edit.paste, edit.pasteAttributes, edit.duplicate},
-        {Action(MakeComposition), Action(MoveLayersToPlayhead), Action(SliceLayers)},
+        {Action(MakeComposition), Action(MoveLayersToPlayhead), Action(SliceLayers), m_presetActions->createPreset,
+         m_presetActions->create3DPreset, m_presetActions->create3DPresetWithLayerProperties},
         {addToExport},
         {edit.remove, edit.removeDazezov, edit.removeAttributes, edit.rename},
-        {m_effectPluginActions->profile},
+        {m_effectPluginActions->options, m_effectPluginActions->about, m_effectPluginActions->profile},
         {m_temporalMenu->menuAction(), m_spatialMenu->menuAction(), m_temporalLock},
         {Action(CollapseAllRows), Action(EditProperties)},
     };
@@ -913,6 +963,26 @@ bool DebugOptions()
 
 } // namespace
 
+void CompositionActions::ShowEffectEntries(bool single)
+{
+    const auto model = m_model.lock();
+    const EffectPluginActionSet& plugin = *m_effectPluginActions;
+    Show({m_presetActions->createPreset});
+    if (!model || !single)
+        return;
+    if (const auto effect = EffectPluginActionSet::SelectedEffect(*model)) {
+        const QString entry =
+            EffectPluginActionSet::OptionsEntryText(EffectPluginActionSet::OptionsButtonName(effect->Plugin().get()));
+        if (!entry.isEmpty() && plugin.options) {
+            plugin.options->setText(entry);
+            Show({plugin.options});
+        }
+        if (DebugOptions())
+            Show({plugin.profile});
+    }
+    Show({plugin.about});
+}
+
 bool CompositionActions::ShowLayerEntries(int kind)
 {
     const auto model = m_model.lock();
@@ -942,6 +1012,8 @@ bool CompositionActions::ShowLayerEntries(int kind)
         Show({edit.rename});
     Show({edit.cut, edit.copy, edit.paste, edit.duplicate, Action(MoveLayersToPlayhead), Action(SliceLayers)});
     Action(SliceLayers)->setText(tr("Slice Selected Layer(s)"));
+    if (single && kind == common::TypeEffect3DLayer)
+        Show({m_presetActions->create3DPreset, m_presetActions->create3DPresetWithLayerProperties});
     Show({edit.remove});
     if (single
         && (kind == common::TypeAssetLayer || kind == common::TypeAssetLayer + 2 || kind == common::TypeAssetLayer + 6
@@ -981,9 +1053,8 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
         if (single)
             Show({edit.rename});
         Show({edit.cut, edit.copy, edit.paste, edit.duplicate, edit.remove});
-        if (kind >= common::TypeVisualEffect && kind <= common::TypeBehaviorEffect && single
-            && EffectPluginActionSet::SelectedEffect(*model) && DebugOptions())
-            Show({m_effectPluginActions->profile});
+        if (kind == 1900 || kind == 1901 || kind == 1904 || kind == 1905)
+            ShowEffectEntries(single);
     } else if ((kind >= 2103 && kind <= 2109) || kind == 2112 || kind == 2113 || kind == 2402 || kind == 2701
                || kind == 3101) {
         Show({edit.paste});

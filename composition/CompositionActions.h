@@ -38,6 +38,7 @@ class KeyFrameTypeActionGroup;
 class LayerOptionsActionGroup;
 struct EditActionSet;
 struct EffectPluginActionSet;
+struct PresetActionSet;
 struct TimelineActionSet;
 struct ToolActionSet;
 
@@ -131,8 +132,10 @@ public:
     const TimelineActionSet& TimelineActions() const { return *m_timelineActions; }
     /// The timeline tools and "Snapping" (see `ToolActionSet`).
     const ToolActionSet& ToolActions() const { return *m_toolActions; }
-    /// "Profile..." (see `EffectPluginActionSet`).
+    /// "Options...", "About..." and "Profile..." (see `EffectPluginActionSet`).
     const EffectPluginActionSet& EffectPluginActions() const { return *m_effectPluginActions; }
+    /// "Create Preset" and the two 3D preset actions (see `PresetActionSet`).
+    const PresetActionSet& PresetActions() const { return *m_presetActions; }
     /// "Linear", "Constant", "Smooth", "Smooth In", "Smooth Out", "Manual Bezier".
     QAction* KeyFrameTypeAction(const QString& text) const;
     /// The actions whose shortcut scope follows the active panel.
@@ -215,6 +218,8 @@ private:
     void BuildContextMenuEntries();
     /// Shows the entries of a layer row's menu for the selection; false when no layer is selected.
     bool ShowLayerEntries(int kind);
+    /// Shows the preset and plug-in entries of an effect row's menu.
+    void ShowEffectEntries(bool single);
     /// Posts the selection with primary kind 1000 and no primary object.
     void PostSelection(const QHash<int, QList<qvtl::QvID>>& selection);
     /// Inserts the new layer at `index` and selects it alone.
@@ -245,6 +250,7 @@ private:
     std::unique_ptr<ToolActionSet> m_toolActions;
     std::unique_ptr<EditActionSet> m_editActions;
     std::unique_ptr<EffectPluginActionSet> m_effectPluginActions;
+    std::unique_ptr<PresetActionSet> m_presetActions;
 };
 
 } // namespace kesp::ui::composition

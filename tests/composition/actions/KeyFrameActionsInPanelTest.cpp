@@ -3,21 +3,31 @@
 // temporal interpolation is chosen from the timeline's context menu as one undo step. The controls
 // panel carries the same actions while it shows the shot.
 
+#include "support/BoxAnswerer.h"
+#include "support/FileDialogAnswer.h"
 #include "support/ShotModelFixture.h"
+#include "support/TempFolder.h"
 
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
+#include "common/KespSignals.h"
 #include "common/PanelType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
 #include "composition/CompositionActions.h"
+#include "composition/actions/EffectPluginActionSet.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
+#include "composition/actions/PresetActionSet.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "dazezov/PropertyIndex.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/zelk/EffectPlugin.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
@@ -27,8 +37,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
@@ -243,29 +257,13 @@ TEST_F(KeyFrameActionsInPanel, TheControlsPanelCarriesThePanelsActionsInOrderAnd
         EXPECT_TRUE(controls->actions().contains(action)) << action->text().toStdString();
         texts.append(action->text());
     }
-    const QStringList expected{"Cut",
-                               "Copy",
-                               "Paste",
-                               "Duplicate",
-                               "Rename",
-                               "Remove",
-                               "Select All",
-                               "Collapse All",
-                               "Previous Keyframe",
-                               "Next Keyframe",
-                               "Toggle Keyframe(s)",
-                               "Lock Temporal Control Points",
-                               "<None>",
-                               "Linear",
-                               "Smooth",
-                               "Smooth In",
-                               "Smooth Out",
-                               "Manual Bezier",
-                               "Constant",
-                               "<None>",
-                               "Linear",
-                               "Auto Bezier",
-                               "Manual Bezier"};
+    const QStringList expected{"Cut", "Copy", "Paste", "Duplicate", "Rename", "Remove", "Select All", "Collapse All",
+                               "Previous Keyframe", "Next Keyframe", "Toggle Keyframe(s)",
+                               "Lock Temporal Control Points", "Create Preset", "Create 3D Preset",
+                               "Create 3D Preset With Layer Properties",
+                               // The eight position nudges, which have keys but no text.
+                               "", "", "", "", "", "", "", "", "<None>", "Linear", "Smooth", "Smooth In", "Smooth Out",
+                               "Manual Bezier", "Constant", "<None>", "Linear", "Auto Bezier", "Manual Bezier"};
     EXPECT_EQ(texts, expected);
     std::vector<QAction*> listed = model->Actions()->ControlPanelActions();
     EXPECT_EQ(controls->InstalledActions(), listed);
@@ -381,8 +379,9 @@ TEST_F(KeyFrameActionsInPanel, TheContextMenuShowsTheBlocksOfTheRowsKindAndSelec
          TypeKeyFrame,
          false,
          true,
-         {"Cut", "Copy", "Paste", "Remove", "Temporal Interpolation", "Spatial Interpolation"},
-         {"Lock Temporal Control Points", "New Layer"}},
+         {"Cut", "Copy", "Paste", "Remove", "Temporal Interpolation"},
+         // Opacity is no spatial property.
+         {"Lock Temporal Control Points", "New Layer", "Spatial Interpolation"}},
         {"a key frame, value graph shown",
          keySelected,
          TypeKeyFrame,
@@ -462,4 +461,245 @@ TEST_F(KeyFrameActionsInPanel, ARightClickOnALayerRowOffersDuplicateWhichDuplica
     EXPECT_EQ(Stack().count(), 1);
     Stack().undo();
     EXPECT_EQ(shot->Layers().size(), before);
+}
+
+namespace {
+
+/// An effect plug-in with an options button and, when asked, its own about box; it notes the
+/// instances whose options it showed.
+class RecordingPlugin : public kesp::zelk::EffectPlugin {
+public:
+    RecordingPlugin()
+        : EffectPlugin(qvtl::QvID::Generate(), L"Recorder", VisualEffect, 1, {}, nullptr)
+    {
+    }
+    void Options(EffectInstance& instance) override { optionsShown.push_back(&instance); }
+    bool About() override
+    {
+        ++aboutAsked;
+        return ownAbout;
+    }
+    std::wstring OptionsButtonName() const override { return buttonName; }
+
+    std::vector<EffectInstance*> optionsShown;
+    int aboutAsked = 0;
+    bool ownAbout = false;
+    std::wstring buttonName = L"Tune";
+};
+
+/// The panel with two effects of the recording plug-in on its layer, the second above the first
+/// in the tree.
+class EffectActionsInPanel : public KeyFrameActionsInPanel {
+protected:
+    void SetUp() override
+    {
+        KeyFrameActionsInPanel::SetUp();
+        plugin = std::make_shared<RecordingPlugin>();
+        effects = {EffectInstance::Create(nullptr, plugin), EffectInstance::Create(nullptr, plugin)};
+        // The tree order runs against the order of addresses, in which a set of effects lists them.
+        if (effects[0].get() < effects[1].get())
+            std::swap(effects[0], effects[1]);
+        for (std::size_t i = 0; i < effects.size(); ++i) {
+            effects[i]->SetName(i == 0 ? L"First" : L"Second");
+            effects[i]->SetParent(layer->ID(), shot->ID(), 0);
+            layer->Dazezov().PushBack(effects[i]);
+        }
+        model->Reset();
+        KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("PresetsPath"), presets.Path());
+        KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("EnableDebugOptions"), false);
+    }
+    void TearDown() override
+    {
+        KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("EnableDebugOptions"), false);
+        KeyFrameActionsInPanel::TearDown();
+    }
+    void SelectEffects(const QList<std::shared_ptr<EffectInstance>>& chosen)
+    {
+        QList<qvtl::QvID> ids;
+        for (const auto& effect : chosen)
+            ids.append(effect->ID());
+        Select({{TypeVisualEffect, ids}});
+    }
+
+    std::shared_ptr<RecordingPlugin> plugin;
+    std::vector<std::shared_ptr<EffectInstance>> effects;
+    zdtest::TempFolder presets;
+};
+
+} // namespace
+
+TEST_F(EffectActionsInPanel, AnEffectRowsMenuOffersPresetsAndThePluginsEntries)
+{
+    CompositionActions& actions = *model->Actions();
+    const QPoint at = host.mapToGlobal(QPoint(40, 40));
+    struct Case {
+        const char* what;
+        std::wstring buttonName;
+        bool debugOptions;
+        int selected; // 1: the first effect, 2: both
+        QStringList has;
+        QStringList hasNot;
+    };
+    const Case cases[] = {
+        {"a name without dots gets them",
+         L"Tune",
+         false,
+         1,
+         {"Tune...", "About...", "Create Preset", "Rename", "Cut", "Copy", "Paste", "Duplicate", "Remove"},
+         {"Profile...", "Options...", "Create 3D Preset", "New Layer"}},
+        {"a name with dots is kept", L"Settings...", false, 1, {"Settings...", "About..."}, {"Settings......"}},
+        {"no name: no options entry", L"", false, 1, {"About...", "Create Preset"}, {"Options...", "Tune..."}},
+        {"debug options show the profiler", L"Tune", true, 1, {"Profile...", "Tune..."}, {}},
+        {"two effects: presets only",
+         L"Tune",
+         true,
+         2,
+         {"Create Preset", "Cut"},
+         {"Tune...", "Options...", "About...", "Profile...", "Rename"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plugin->buttonName = c.buttonName;
+        KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("EnableDebugOptions"), c.debugOptions);
+        SelectEffects(c.selected == 1 ? QList<std::shared_ptr<EffectInstance>>{effects[0]}
+                                      : QList<std::shared_ptr<EffectInstance>>{effects[1], effects[0]});
+        const ShownMenu shown = MenuShownBy([&] { actions.BuildContextMenu(TypeVisualEffect, nullptr, at); });
+        EXPECT_TRUE(shown.opened);
+        for (const QString& entry : c.has)
+            EXPECT_TRUE(shown.entries.contains(entry))
+                << entry.toStdString() << " in " << shown.entries.join(", ").toStdString();
+        for (const QString& entry : c.hasNot)
+            EXPECT_FALSE(shown.entries.contains(entry)) << entry.toStdString();
+        for (QAction* action : actions.ContextMenu()->actions())
+            EXPECT_TRUE(action->isSeparator() || action->isVisible()) << action->text().toStdString();
+    }
+}
+
+TEST_F(EffectActionsInPanel, OptionsAndAboutActOnTheOneSelectedEffect)
+{
+    const EffectPluginActionSet& set = model->Actions()->EffectPluginActions();
+    ASSERT_TRUE(set.options && set.about);
+
+    SelectEffects({effects[0], effects[1]});
+    set.options->trigger();
+    EXPECT_TRUE(plugin->optionsShown.empty());
+    {
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        set.about->trigger();
+        EXPECT_TRUE(boxes.texts.isEmpty());
+    }
+    EXPECT_EQ(plugin->aboutAsked, 0);
+
+    SelectEffects({effects[1]});
+    set.options->trigger();
+    ASSERT_EQ(plugin->optionsShown.size(), 1u);
+    EXPECT_EQ(plugin->optionsShown[0], effects[1].get());
+
+    // A plug-in with its own about box shows it; ours stays closed.
+    plugin->ownAbout = true;
+    {
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        set.about->trigger();
+        EXPECT_TRUE(boxes.texts.isEmpty());
+    }
+    EXPECT_EQ(plugin->aboutAsked, 1);
+    // Without one, ours shows the name and version.
+    plugin->ownAbout = false;
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+    set.about->trigger();
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Recorder, V1.0")});
+}
+
+TEST(EffectPluginAbout, TheTextHoldsNameVersionAndTheNonEmptyTexts)
+{
+    struct Case {
+        const char* what;
+        int major, minor;
+        std::wstring description, credits;
+        QString text;
+    };
+    const Case cases[] = {
+        {"only the second text", 2, 5, L"", L"By us", QStringLiteral("Name, V2.5\n\nBy us")},
+        {"only the first text", 2, 5, L"Blurs", L"", QStringLiteral("Name, V2.5\n\nBlurs")},
+        {"both texts", 10, 0, L"Blurs", L"By us", QStringLiteral("Name, V10.0\n\nBlurs\nBy us")},
+        {"no texts", 3, 12, L"", L"", QStringLiteral("Name, V3.12")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kesp::zelk::EffectPlugin plugin(qvtl::QvID::Generate(), L"Name", AbstractPlugin::VisualEffect, 1, {}, nullptr);
+        kesp::zelk::PluginDetails details;
+        details.majorVersion = c.major;
+        details.minorVersion = c.minor;
+        details.description = c.description;
+        details.credits = c.credits;
+        plugin.SetDetails(details);
+        EXPECT_EQ(EffectPluginActionSet::AboutText(plugin), c.text);
+    }
+    EXPECT_EQ(EffectPluginActionSet::OptionsEntryText(QStringLiteral("Setup")), QStringLiteral("Setup..."));
+    EXPECT_EQ(EffectPluginActionSet::OptionsEntryText(QStringLiteral("Setup...")), QStringLiteral("Setup..."));
+    EXPECT_EQ(EffectPluginActionSet::OptionsEntryText(QStringLiteral("Setup..")), QStringLiteral("Setup....."));
+    EXPECT_TRUE(EffectPluginActionSet::OptionsEntryText(QString()).isEmpty());
+}
+
+TEST_F(EffectActionsInPanel, CreatePresetSavesTheSelectedEffectsInTreeOrder)
+{
+    QAction* create = model->Actions()->PresetActions().createPreset;
+    ASSERT_TRUE(create);
+    QStringList inserted;
+    QObject::connect(document->Signals().get(), &KespSignals::PresetInserted,
+                     [&](const QString& path) { inserted << path; });
+
+    // Selected in reverse order; the dialog starts in the presets folder with the presets filter.
+    SelectEffects({effects[1], effects[0]});
+    QString startFolder;
+    QStringList filters;
+    QString caption;
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) {
+            startFolder = dialog->directory().absolutePath();
+            filters = dialog->nameFilters();
+            caption = dialog->windowTitle();
+            zdtest::AcceptFileName(dialog, presets.Path("Pair.cvpr"));
+        },
+        [&] { create->trigger(); });
+    EXPECT_EQ(caption, QStringLiteral("Save Preset"));
+    EXPECT_EQ(QDir(startFolder), QDir(presets.Path()));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Presets (*.cvpr)")});
+    ASSERT_EQ(inserted, QStringList{presets.Path("Pair.cvpr")});
+    QFile file(presets.Path("Pair.cvpr"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    XmlDocument reread;
+    EXPECT_EQ(reread.ReadFile(presets.Path("Pair.cvpr")), XmlDocument::ReadOk);
+    ASSERT_TRUE(text.contains(QStringLiteral("First")) && text.contains(QStringLiteral("Second")));
+    EXPECT_LT(text.indexOf(QStringLiteral("First")), text.indexOf(QStringLiteral("Second")));
+
+    // Cancelled: nothing.
+    zdtest::AnswerFileDialog([](QFileDialog* dialog) { dialog->reject(); }, [&] { create->trigger(); });
+    EXPECT_EQ(inserted.size(), 1);
+
+    // The chosen folder is gone by the time the file is written.
+    const QString gone = presets.Path("Gone");
+    ASSERT_TRUE(QDir().mkpath(gone));
+    {
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        zdtest::AnswerFileDialog(
+            [&](QFileDialog* dialog) {
+                QDir(gone).removeRecursively();
+                zdtest::AcceptFileName(dialog, QDir(gone).filePath("Late.cvpr"));
+            },
+            [&] { create->trigger(); });
+        EXPECT_EQ(boxes.texts,
+                  QStringList{QStringLiteral("Unable to retrieve the choosen path, the preset will not be saved.")});
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(gone).filePath("Late.cvpr")));
+
+    // A folder nobody can write into.
+    {
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, "/proc/zd-preset.cvpr"); },
+                                 [&] { create->trigger(); });
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Unable to write preset file.")});
+    }
+    EXPECT_EQ(inserted.size(), 1);
 }
