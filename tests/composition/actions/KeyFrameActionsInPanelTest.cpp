@@ -18,6 +18,7 @@
 #include "common/ShortcutsController.h"
 #include "composition/CompositionActions.h"
 #include "composition/actions/EffectPluginActionSet.h"
+#include "composition/actions/KeyFrameSpatialTypeActionGroup.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
 #include "composition/actions/PresetActionSet.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
@@ -702,4 +703,42 @@ TEST_F(EffectActionsInPanel, CreatePresetSavesTheSelectedEffectsInTreeOrder)
         EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Unable to write preset file.")});
     }
     EXPECT_EQ(inserted.size(), 1);
+}
+
+TEST_F(KeyFrameActionsInPanel, TheSpatialGroupFollowsOnlyTheKeyFramesOfSpatialProperties)
+{
+    CompositionActions& actions = *model->Actions();
+    std::vector<KeyFramePtr> positions;
+    KeyFrameList& list = layer->Properties()->KeyFrames("position");
+    for (const int ms : {0, 2000}) {
+        positions.push_back(
+            KeyFrame::Create(ms, PropertyValue(qvtl::matl::QvPoint<3, float>()), KeyFrame::TemporalLinear));
+        positions.back()->SetSpatialType(KeyFrame::SpatialAutoBezier);
+        list.Add(positions.back());
+    }
+    for (const auto& key : keys)
+        key->SetSpatialType(KeyFrame::SpatialLinear);
+    model->Reset();
+    const auto positionRow = model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "position"));
+    ASSERT_TRUE(positionRow);
+    QAction* autoBezier = actions.KeyFrameSpatialTypeGroup()->actions().value(2);
+    QAction* manualBezier = actions.KeyFrameSpatialTypeGroup()->actions().value(3);
+    ASSERT_TRUE(autoBezier && manualBezier);
+    ASSERT_EQ(autoBezier->text(), QStringLiteral("Auto Bezier"));
+
+    // Opacity alone: a temporal choice, no spatial one.
+    Select({{TypeKeyFrame, {keys[0]->ID(), keys[1]->ID()}}});
+    EXPECT_TRUE(actions.UpdateTemporalInterpolation());
+    EXPECT_FALSE(actions.UpdateSpatialInterpolation());
+    EXPECT_FALSE(actions.KeyFrameSpatialTypeGroup()->isEnabled());
+    EXPECT_FALSE(manualBezier->isVisible());
+
+    // With position keys the opacity keys' own spatial type is left out of the common one, and a
+    // point in space may take manual tangents.
+    Select({{TypeKeyFrame, {keys[0]->ID(), positions[0]->ID(), positions[1]->ID()}}});
+    EXPECT_TRUE(actions.UpdateSpatialInterpolation());
+    EXPECT_TRUE(autoBezier->isChecked());
+    EXPECT_TRUE(manualBezier->isVisible());
+    EXPECT_TRUE(actions.UpdateTemporalInterpolation());
+    EXPECT_TRUE(actions.KeyFrameTypeAction(QStringLiteral("Linear"))->isChecked());
 }
