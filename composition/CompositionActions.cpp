@@ -655,30 +655,49 @@ QMenu* CompositionActions::LayerMenu(LayerMenuId id) const { return m_layerMenus
 void CompositionActions::FillParentMenu()
 {
     QMenu* menu = m_layerMenus[ParentMenu];
-    menu->clear();
-    for (QAction* entry : m_parentGroup->actions()) {
-        m_parentGroup->removeAction(entry);
-        delete entry;
+    // The entries are kept from one fill to the next and only those whose layer, position or name
+    // changed are written again, so a menu opened again on the same shot costs one pass.
+    QList<QAction*> entries = m_parentGroup->actions();
+    const auto add = [&] {
+        auto* entry = new QAction(m_parentGroup);
+        entry->setCheckable(true);
+        m_parentGroup->addAction(entry);
+        menu->addAction(entry);
+        entries.append(entry);
+        return entry;
+    };
+    if (entries.isEmpty()) {
+        QAction* none = add();
+        none->setText(tr("None"));
+        none->setData(QVariant::fromValue(qvtl::QvID::Null()));
     }
-    m_parentGroup->addAction(tr("None"))->setData(QVariant::fromValue(qvtl::QvID::Null()));
+    int used = 1;
     const auto model = m_model.lock();
     const auto composition = model ? model->Composition() : nullptr;
     if (composition) {
         const auto selected = CompositionTools::SelectedLayers(*model);
+        const ledra::AbstractLayer* alone = selected.size() == 1 ? selected.begin()->get() : nullptr;
         const QFontMetrics metrics(menu->font());
-        for (std::size_t i = 0; i < composition->Layers().size(); ++i) {
-            const auto& layer = composition->Layers().At(i);
-            if (selected.size() == 1 && selected.begin()->get() == layer.get())
+        const auto& layers = composition->Layers();
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const auto& layer = layers.At(i);
+            if (layer.get() == alone)
                 continue;
-            const QString name = metrics.elidedText(QString::fromStdWString(layer->Name()), Qt::ElideRight, 250);
-            m_parentGroup->addAction(QStringLiteral("%1. %2").arg(i + 1).arg(name))
-                ->setData(QVariant::fromValue(layer->ID()));
+            QAction* entry = used < entries.size() ? entries[used] : add();
+            ++used;
+            const QString name = QString::fromStdWString(layer->Name());
+            const int position = int(i) + 1;
+            if (entry->data().value<qvtl::QvID>() == layer->ID() && entry->property("position").toInt() == position
+                && entry->property("layerName").toString() == name)
+                continue;
+            entry->setText(QStringLiteral("%1. %2").arg(position).arg(metrics.elidedText(name, Qt::ElideRight, 250)));
+            entry->setData(QVariant::fromValue(layer->ID()));
+            entry->setProperty("position", position);
+            entry->setProperty("layerName", name);
         }
     }
-    for (QAction* entry : m_parentGroup->actions()) {
-        entry->setCheckable(true);
-        menu->addAction(entry);
-    }
+    while (entries.size() > used)
+        delete entries.takeLast();
 }
 
 namespace {
