@@ -35,6 +35,7 @@
 #include "composition/dragdrop/LayerFactory.h"
 #include "composition/tools/CompositionTools.h"
 #include "dazezov/PropertyIndex.h"
+#include "dialogs/AttributeRows.h"
 #include "dialogs/ConvertToCompositionDialog.h"
 #include "dialogs/TextSettingsDialog.h"
 #include "engines/ledra/assets/AssetList.h"
@@ -1017,8 +1018,9 @@ bool CompositionActions::ShowLayerEntries(int kind)
     Show({LayerMenu(BlendMenu)->menuAction(), LayerMenu(DimensionMenu)->menuAction()});
     if (m_layerOptions->SyncToLayers(selected, model->Project()))
         Show({LayerMenu(OptionsMenu)->menuAction()});
-    Show({Action(MakeComposition), edit.removeAttributes, edit.pasteAttributes,
-          edit.lockingMenu ? edit.lockingMenu->menuAction() : nullptr});
+    UpdateMakeCompositeShot();
+    UpdateLayerAttributeActions();
+    UpdateLocking();
     FillParentMenu();
     // The entry of the common parent, when the selected layers share one.
     const qvtl::QvID parent = (*selected.begin())->ParentLayerID();
@@ -1144,8 +1146,7 @@ QMenu* CompositionActions::TimelineMenu()
 void CompositionActions::OnMessage(const common::Message& message)
 {
     if (message.Type() == common::MsgSelectionChanged) {
-        UpdateTemporalInterpolation();
-        UpdateSpatialInterpolation();
+        UpdateActions();
         return;
     }
     if (message.Type() != common::MsgFieldChange)
@@ -1158,6 +1159,187 @@ void CompositionActions::OnMessage(const common::Message& message)
         m_toolActions->CheckTool(model->TimelineTool());
     else if (change.field == common::FieldCompositeShotTimelineSnapMode)
         CheckSnapping();
+}
+
+namespace {
+
+/// A layer has attributes when it holds an effect or a mask, or one of the attribute
+/// properties away from its default.
+bool HasAttributes(const ledra::AbstractLayer& layer)
+{
+    if (!layer.BehaviorDazezov().empty() || !layer.GeometryDazezov().empty() || !layer.Dazezov().empty()
+        || !layer.Masks().empty())
+        return true;
+    const auto properties = layer.Properties();
+    if (!properties)
+        return false;
+    for (const std::string& key : common::AttributePropertyNames()) {
+        if (properties->HasProperty(key) && !properties->IsDefault(key))
+            return true;
+    }
+    return false;
+}
+
+bool HasEffects(const ledra::AbstractLayer& layer)
+{
+    return !layer.BehaviorDazezov().empty() || !layer.GeometryDazezov().empty() || !layer.Dazezov().empty();
+}
+
+void SetState(QAction* action, bool enabled)
+{
+    if (action)
+        action->setEnabled(enabled);
+}
+
+void SetShownState(QAction* action, bool enabled)
+{
+    if (!action)
+        return;
+    action->setVisible(true);
+    action->setEnabled(enabled);
+}
+
+} // namespace
+
+bool CompositionActions::UpdateRemove()
+{
+    const auto model = m_model.lock();
+    bool selected = false;
+    if (model) {
+        const CompositionModel& m = *model;
+        try {
+            selected = !CompositionTools::SelectedLayers(m).empty()
+                || !CompositionTools::SelectedEffectInstances(m).empty() || !CompositionTools::SelectedMasks(m).empty()
+                || !CompositionTools::SelectedPathPoints(m).empty() || !CompositionTools::SelectedTrackers(m).empty()
+                || !CompositionTools::SelectedEmitterShapes(m).empty()
+                || !CompositionTools::SelectedModel3DInstances(m).empty()
+                || !CompositionTools::SelectedModel3DAnimationInstances(m).empty()
+                || !CompositionTools::SelectedDeflectors(m).empty() || !CompositionTools::SelectedForces(m).empty()
+                || !CompositionTools::SelectedParticleSystems(m).empty()
+                || !CompositionTools::SelectedEmitterSystems(m).empty()
+                || !CompositionTools::SelectedMobileEmitterSystems(m).empty()
+                || !common::TimelineSelection::KeyFrames(m).empty();
+        } catch (const std::exception&) {
+            // A selection naming objects the shot does not hold as their kind: the action runs
+            // and reports it.
+            selected = SelectedCount(m) > 0;
+        }
+    }
+    SetState(m_editActions->remove, selected);
+    return selected;
+}
+
+bool CompositionActions::UpdateCopy()
+{
+    bool copy = UpdateRemove();
+    if (!copy) {
+        const auto model = m_model.lock();
+        copy = model && !common::TimelineSelection::PropertyItems(*model).empty();
+    }
+    SetState(m_editActions->copy, copy);
+    return copy;
+}
+
+void CompositionActions::UpdateMakeCompositeShot()
+{
+    const auto model = m_model.lock();
+    const auto layers =
+        model ? CompositionTools::SelectedLayers(*model) : std::set<std::shared_ptr<ledra::AbstractLayer>>();
+    const bool offered = !layers.empty() && std::none_of(layers.begin(), layers.end(), [](const auto& layer) {
+        return layer->Type() == ledra::LayerType_Camera;
+    });
+    Action(MakeComposition)->setEnabled(offered);
+    Action(MakeComposition)->setVisible(offered);
+}
+
+bool CompositionActions::CanEditProperties() const
+{
+    const auto model = m_model.lock();
+    if (!model || SelectedCount(*model) != 1)
+        return false;
+    const auto& selection = model->Selection();
+    for (const int kind : {1502, 1506, 1507, 2700, 3100}) {
+        if (!selection.value(kind).isEmpty())
+            return true;
+    }
+    const auto assets = CompositionTools::SelectedAssetLayers(*model);
+    if (assets.size() != 1)
+        return false;
+    const auto project = model->Project();
+    const auto asset = project ? project->Assets().GetByID((*assets.begin())->AssetID()) : nullptr;
+    if (const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset))
+        return static_cast<const ledra::CompositionAsset&>(*shot).Template().IsEditable();
+    return true;
+}
+
+void CompositionActions::UpdateLocking()
+{
+    const EditActionSet& edit = *m_editActions;
+    const auto model = m_model.lock();
+    const auto composition = model ? model->Composition() : nullptr;
+    bool anyLocked = false;
+    bool anyUnlocked = false;
+    for (std::size_t i = 0; composition && i < composition->Layers().size() && !(anyLocked && anyUnlocked); ++i) {
+        const bool locked = composition->Layers().At(i)->IsLocked();
+        anyLocked = anyLocked || locked;
+        anyUnlocked = anyUnlocked || !locked;
+    }
+    if (edit.lockingMenu)
+        SetShownState(edit.lockingMenu->menuAction(), true);
+    SetShownState(edit.lock, model && !CompositionTools::SelectedLayers(*model).empty());
+    SetShownState(edit.lockAll, anyUnlocked);
+    SetShownState(edit.unlockAll, anyLocked);
+}
+
+void CompositionActions::UpdateLayerAttributeActions()
+{
+    const EditActionSet& edit = *m_editActions;
+    const auto model = m_model.lock();
+    const auto layers =
+        model ? CompositionTools::SelectedLayers(*model) : std::set<std::shared_ptr<ledra::AbstractLayer>>();
+    SetShownState(edit.removeAttributes,
+                  std::any_of(layers.begin(), layers.end(), [](const auto& layer) { return HasAttributes(*layer); }));
+    SetShownState(edit.removeDazezov,
+                  std::any_of(layers.begin(), layers.end(), [](const auto& layer) { return HasEffects(*layer); }));
+    // The clipboard's copy is read on every selection change: whatever it holds, a payload that
+    // does not rebuild a layer only leaves the entry off.
+    bool paste = false;
+    if (model && !layers.empty()) {
+        try {
+            const auto copied = EditActionSet::CopiedLayer(model);
+            paste = copied && HasAttributes(*copied);
+        } catch (const std::exception&) {
+            paste = false;
+        }
+    }
+    SetShownState(edit.pasteAttributes, paste);
+}
+
+void CompositionActions::UpdateActions()
+{
+    try {
+        UpdateSelectionStates();
+    } catch (const std::exception&) {
+        // The states follow the selection as far as it could be read; nothing leaves the update.
+    }
+}
+
+void CompositionActions::UpdateSelectionStates()
+{
+    const EditActionSet& edit = *m_editActions;
+    SetState(edit.cut, UpdateRemove());
+    UpdateCopy();
+    SetState(edit.duplicate, UpdateRemove());
+    UpdateMakeCompositeShot();
+    Action(EditProperties)->setEnabled(CanEditProperties());
+    UpdateTemporalInterpolation();
+    UpdateSpatialInterpolation();
+    UpdateLayerAttributeActions();
+    const auto model = m_model.lock();
+    const auto composition = model ? model->Composition() : nullptr;
+    SetShownState(edit.selectAll, composition && composition->Layers().size() > 0);
+    SetShownState(Action(CollapseAllRows), true);
+    UpdateLocking();
 }
 
 void CompositionActions::CheckSnapping()

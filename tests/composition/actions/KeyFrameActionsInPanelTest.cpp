@@ -17,6 +17,7 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
 #include "composition/CompositionActions.h"
+#include "composition/actions/EditActionSet.h"
 #include "composition/actions/EffectPluginActionSet.h"
 #include "composition/actions/KeyFrameSpatialTypeActionGroup.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
@@ -25,6 +26,7 @@
 #include "composition/panel/CompositionPanelWidget.h"
 #include "dazezov/PropertyIndex.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -300,6 +302,17 @@ struct ShownMenu {
     QStringList checkedParents;
 };
 
+/// The entries of the menu that are shown, separators left out.
+QList<QAction*> VisibleEntries(const QMenu& menu)
+{
+    QList<QAction*> visible;
+    for (QAction* action : menu.actions()) {
+        if (!action->isSeparator() && action->isVisible())
+            visible.append(action);
+    }
+    return visible;
+}
+
 ShownMenu MenuShownBy(const std::function<void()>& open)
 {
     ShownMenu shown;
@@ -395,6 +408,7 @@ TEST_F(KeyFrameActionsInPanel, TheContextMenuShowsTheBlocksOfTheRowsKindAndSelec
         SCOPED_TRACE(c.what);
         Select(c.selection);
         actions.Action(CompositionActions::ValueGraph)->setChecked(c.valueGraph);
+        const QList<QAction*> visibleBefore = VisibleEntries(*actions.ContextMenu());
         const ShownMenu shown = MenuShownBy([&] { actions.BuildContextMenu(c.kind, nullptr, at); });
         EXPECT_EQ(shown.opened, c.opens);
         for (const QString& entry : c.has)
@@ -404,9 +418,9 @@ TEST_F(KeyFrameActionsInPanel, TheContextMenuShowsTheBlocksOfTheRowsKindAndSelec
             EXPECT_FALSE(shown.entries.contains(entry)) << entry.toStdString();
         if (shown.entries.contains(QStringLiteral("Locking")))
             EXPECT_EQ(shown.locking, (QStringList{"Lock", "Lock All", "Unlock All"}));
-        // Every entry is shown again once the menu has closed.
-        for (QAction* action : actions.ContextMenu()->actions())
-            EXPECT_TRUE(action->isSeparator() || action->isVisible()) << action->text().toStdString();
+        // Every entry shown before the menu is shown again once it has closed.
+        for (QAction* action : visibleBefore)
+            EXPECT_TRUE(action->isVisible()) << action->text().toStdString();
     }
     // The slicing entry keeps the text the layer menu gave it.
     EXPECT_EQ(actions.Action(CompositionActions::SliceLayers)->text(), QStringLiteral("Slice Selected Layer(s)"));
@@ -564,6 +578,7 @@ TEST_F(EffectActionsInPanel, AnEffectRowsMenuOffersPresetsAndThePluginsEntries)
         KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("EnableDebugOptions"), c.debugOptions);
         SelectEffects(c.selected == 1 ? QList<std::shared_ptr<EffectInstance>>{effects[0]}
                                       : QList<std::shared_ptr<EffectInstance>>{effects[1], effects[0]});
+        const QList<QAction*> visibleBefore = VisibleEntries(*actions.ContextMenu());
         const ShownMenu shown = MenuShownBy([&] { actions.BuildContextMenu(TypeVisualEffect, nullptr, at); });
         EXPECT_TRUE(shown.opened);
         for (const QString& entry : c.has)
@@ -571,8 +586,8 @@ TEST_F(EffectActionsInPanel, AnEffectRowsMenuOffersPresetsAndThePluginsEntries)
                 << entry.toStdString() << " in " << shown.entries.join(", ").toStdString();
         for (const QString& entry : c.hasNot)
             EXPECT_FALSE(shown.entries.contains(entry)) << entry.toStdString();
-        for (QAction* action : actions.ContextMenu()->actions())
-            EXPECT_TRUE(action->isSeparator() || action->isVisible()) << action->text().toStdString();
+        for (QAction* action : visibleBefore)
+            EXPECT_TRUE(action->isVisible()) << action->text().toStdString();
     }
 }
 
@@ -741,4 +756,83 @@ TEST_F(KeyFrameActionsInPanel, TheSpatialGroupFollowsOnlyTheKeyFramesOfSpatialPr
     EXPECT_TRUE(manualBezier->isVisible());
     EXPECT_TRUE(actions.UpdateTemporalInterpolation());
     EXPECT_TRUE(actions.KeyFrameTypeAction(QStringLiteral("Linear"))->isChecked());
+}
+
+TEST_F(KeyFrameActionsInPanel, TheActionsStatesFollowTheSelection)
+{
+    CompositionActions& actions = *model->Actions();
+    const EditActionSet& edit = actions.EditActions();
+    const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 40));
+    const auto moved = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Moved", 0, 40, true, true));
+    moved->Properties()->SetStaticValue("opacity", PropertyValue(0.5f));
+    struct Expected {
+        QAction* action;
+        bool enabled;
+        int shown; // -1: not looked at
+    };
+    struct Case {
+        const char* what;
+        QHash<int, QList<qvtl::QvID>> selection;
+        bool lockAll;
+        std::vector<Expected> expected;
+    };
+    QAction* make = actions.Action(CompositionActions::MakeComposition);
+    QAction* properties = actions.Action(CompositionActions::EditProperties);
+    const Case cases[] = {
+        {"nothing",
+         {},
+         false,
+         {{edit.remove, false, -1},
+          {edit.cut, false, -1},
+          {edit.copy, false, -1},
+          {edit.duplicate, false, -1},
+          {make, false, 0},
+          {properties, false, -1},
+          {edit.lock, false, 1},
+          {edit.lockAll, true, 1},
+          {edit.unlockAll, false, 1},
+          {edit.selectAll, true, 1},
+          {edit.removeAttributes, false, 1}}},
+        {"one key frame",
+         {{TypeKeyFrame, {keys[1]->ID()}}},
+         false,
+         {{edit.remove, true, -1},
+          {edit.cut, true, -1},
+          {edit.copy, true, -1},
+          {edit.duplicate, true, -1},
+          {properties, false, -1}}},
+        {"a property row alone",
+         {{TypePropertyRow, {opacityRow->ID()}}},
+         false,
+         {{edit.remove, false, -1}, {edit.copy, true, -1}}},
+        // Its animated opacity counts as an attribute.
+        {"one asset layer",
+         {{TypeAssetLayer, {layer->ID()}}},
+         false,
+         {{make, true, 1}, {properties, true, -1}, {edit.lock, true, 1}, {edit.removeAttributes, true, 1}}},
+        {"a layer and a camera",
+         {{TypeAssetLayer, {layer->ID()}}, {TypeAssetLayer + 2, {camera->ID()}}},
+         false,
+         {{make, false, 0}, {properties, false, -1}, {edit.remove, true, -1}}},
+        {"one camera", {{TypeAssetLayer + 2, {camera->ID()}}}, false, {{properties, true, -1}, {make, false, 0}}},
+        {"a layer with an attribute",
+         {{TypeAssetLayer, {moved->ID()}}},
+         false,
+         {{edit.removeAttributes, true, 1}, {edit.removeDazezov, false, 1}, {properties, true, -1}}},
+        {"every layer locked", {}, true, {{edit.lockAll, false, 1}, {edit.unlockAll, true, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t i = 0; i < shot->Layers().size(); ++i)
+            shot->Layers().At(i)->SetLocked(c.lockAll);
+        Select(c.selection);
+        for (const Expected& e : c.expected) {
+            ASSERT_TRUE(e.action);
+            EXPECT_EQ(e.action->isEnabled(), e.enabled) << e.action->text().toStdString();
+            if (e.shown >= 0)
+                EXPECT_EQ(e.action->isVisible(), e.shown == 1) << e.action->text().toStdString();
+        }
+    }
+    for (std::size_t i = 0; i < shot->Layers().size(); ++i)
+        shot->Layers().At(i)->SetLocked(false);
 }
