@@ -27,6 +27,7 @@
 #include "dazezov/PropertyIndex.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -835,4 +836,41 @@ TEST_F(KeyFrameActionsInPanel, TheActionsStatesFollowTheSelection)
     }
     for (std::size_t i = 0; i < shot->Layers().size(); ++i)
         shot->Layers().At(i)->SetLocked(false);
+}
+
+TEST_F(EffectActionsInPanel, TheThreeDPresetEntriesAreOfferedForOneThreeDEffectLayerAndSaveIt)
+{
+    CompositionActions& actions = *model->Actions();
+    const auto sparks = AddLayer(Effect3DLayer::Create(
+        L"Sparks", Abstract3DEffect::Create(qvtl::QvID::Generate(), L"Sparks"), 640, 360, 0, 100));
+    const QPoint at = host.mapToGlobal(QPoint(40, 40));
+    Select({{TypeEffect3DLayer, {sparks->ID()}}});
+    ShownMenu shown = MenuShownBy([&] { actions.BuildContextMenu(TypeEffect3DLayer, nullptr, at); });
+    EXPECT_TRUE(shown.entries.contains(QStringLiteral("Create 3D Preset")));
+    EXPECT_TRUE(shown.entries.contains(QStringLiteral("Create 3D Preset With Layer Properties")));
+    Select({{TypeEffect3DLayer, {sparks->ID()}}, {TypeAssetLayer, {layer->ID()}}});
+    shown = MenuShownBy([&] { actions.BuildContextMenu(TypeEffect3DLayer, nullptr, at); });
+    EXPECT_FALSE(shown.entries.contains(QStringLiteral("Create 3D Preset")));
+    EXPECT_FALSE(shown.entries.contains(QStringLiteral("Create 3D Preset With Layer Properties")));
+
+    // Saved with the layer's properties: the file reads back and is announced.
+    QStringList inserted;
+    QObject::connect(document->Signals().get(), &KespSignals::PresetInserted,
+                     [&](const QString& path) { inserted << path; });
+    Select({{TypeEffect3DLayer, {sparks->ID()}}});
+    zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, presets.Path("Sparks.cvpr")); },
+                             [&] { actions.PresetActions().create3DPresetWithLayerProperties->trigger(); });
+    ASSERT_EQ(inserted, QStringList{presets.Path("Sparks.cvpr")});
+    XmlDocument reread;
+    EXPECT_EQ(reread.ReadFile(presets.Path("Sparks.cvpr")), XmlDocument::ReadOk);
+    // Two 3D effect layers selected: nothing is asked.
+    Select({{TypeEffect3DLayer, {sparks->ID(), layer->ID()}}});
+    bool asked = false;
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) {
+            asked = true;
+            dialog->reject();
+        },
+        [&] { actions.PresetActions().create3DPreset->trigger(); });
+    EXPECT_FALSE(asked);
 }
