@@ -30,10 +30,13 @@
 #include "composition/actions/LayerOptionsActionGroup.h"
 #include "composition/actions/MakeCompositionAction.h"
 #include "composition/actions/PositionNudge.h"
+#include "composition/actions/PresetActionSet.h"
 #include "composition/actions/TimelineActionSet.h"
 #include "composition/actions/ToolActionSet.h"
 #include "composition/dragdrop/LayerFactory.h"
 #include "composition/tools/CompositionTools.h"
+#include "dazezov/PropertyIndex.h"
+#include "dialogs/AttributeRows.h"
 #include "dialogs/ConvertToCompositionDialog.h"
 #include "dialogs/TextSettingsDialog.h"
 #include "engines/ledra/assets/AssetList.h"
@@ -42,6 +45,7 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/FrameBlockList.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/GradeLayer.h"
@@ -52,6 +56,8 @@
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/text/TextBox.h"
 #include "inspector/TreeItem.h"
 #include "media/PlaneSettingsDialog.h"
@@ -70,6 +76,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <algorithm>
@@ -280,6 +287,7 @@ void CompositionActions::Build()
     ConnectRenderCache();
     m_effectPluginActions =
         std::make_unique<EffectPluginActionSet>(EffectPluginActionSet::Build(m_model, m_parent, this));
+    m_presetActions = std::make_unique<PresetActionSet>(PresetActionSet::Build(m_model, m_parent, this));
     BuildContextMenuEntries();
 
     if (m_parent) {
@@ -632,13 +640,31 @@ void CompositionActions::ToggleKeyFrames()
 
 namespace {
 
-/// The selected key frames that the model's caches hold, in a stable order.
-std::vector<std::shared_ptr<ledra::KeyFrame>> CachedSelectedKeyFrames(const CompositionModel& model)
+/// A selected key frame with the key-frame list of its property.
+struct SelectedKeyFrame {
+    std::shared_ptr<ledra::KeyFrame> keyFrame;
+    std::shared_ptr<ledra::PropertyManager> properties;
+    std::string key;
+};
+
+/// The selected key frames whose property the model's caches name, in a stable order; a key
+/// frame without a cached entry, or whose owner is gone, is skipped.
+std::vector<SelectedKeyFrame> CachedSelectedKeyFrames(const CompositionModel& model)
 {
-    std::vector<std::shared_ptr<ledra::KeyFrame>> keyFrames;
+    std::vector<SelectedKeyFrame> keyFrames;
     for (const auto& keyFrame : common::TimelineSelection::KeyFrames(model)) {
-        if (keyFrame && model.FindKeyFrameEntry(keyFrame))
-            keyFrames.push_back(keyFrame);
+        const auto row = keyFrame ? model.FindKeyFrameEntry(keyFrame) : nullptr;
+        const auto owner = row ? model.Rows().FindByID(row->OwnerID()) : nullptr;
+        if (!owner)
+            continue;
+        try {
+            auto properties =
+                common::DataUtilities::PropertyManager(owner->Kind(), model.Object(owner->ID(), owner->Kind()));
+            if (properties && properties->HasProperty(row->PropertyKey()))
+                keyFrames.push_back(SelectedKeyFrame{keyFrame, std::move(properties), row->PropertyKey()});
+        } catch (const std::exception&) {
+            // An owner the model no longer holds has no key frames to offer.
+        }
     }
     return keyFrames;
 }
@@ -705,7 +731,13 @@ bool CompositionActions::UpdatePaste()
 bool CompositionActions::UpdateTemporalInterpolation()
 {
     const auto model = m_model.lock();
-    const auto keyFrames = model ? CachedSelectedKeyFrames(*model) : std::vector<std::shared_ptr<ledra::KeyFrame>>();
+    std::vector<std::shared_ptr<ledra::KeyFrame>> keyFrames;
+    if (model) {
+        for (const SelectedKeyFrame& entry : CachedSelectedKeyFrames(*model)) {
+            if (entry.properties->KeyFrames(entry.key).CanTemporallyInterpolate())
+                keyFrames.push_back(entry.keyFrame);
+        }
+    }
     m_temporalMenu->menuAction()->setVisible(true);
     const bool enabled = m_keyFrameTypes->SyncToKeyFrames(keyFrames);
     bool anyManual = false;
@@ -725,8 +757,21 @@ bool CompositionActions::UpdateTemporalInterpolation()
 bool CompositionActions::UpdateSpatialInterpolation()
 {
     const auto model = m_model.lock();
-    const auto keyFrames = model ? CachedSelectedKeyFrames(*model) : std::vector<std::shared_ptr<ledra::KeyFrame>>();
+    std::vector<std::shared_ptr<ledra::KeyFrame>> keyFrames;
+    bool manualBezier = false;
+    if (model) {
+        for (const SelectedKeyFrame& entry : CachedSelectedKeyFrames(*model)) {
+            if (!entry.properties->IsSpatial(entry.key))
+                continue;
+            keyFrames.push_back(entry.keyFrame);
+            const auto kind = entry.properties->KeyFrames(entry.key).SpatialType();
+            manualBezier = manualBezier || kind == ledra::KeyFrameList::SpatialData_2D
+                || kind == ledra::KeyFrameList::SpatialData_3D;
+        }
+    }
     m_spatialMenu->menuAction()->setVisible(true);
+    if (QAction* manual = m_spatialTypes->actions().value(3))
+        manual->setVisible(manualBezier);
     return m_spatialTypes->SyncToKeyFrames(keyFrames);
 }
 
@@ -735,36 +780,55 @@ QMenu* CompositionActions::LayerMenu(LayerMenuId id) const { return m_layerMenus
 void CompositionActions::FillParentMenu()
 {
     QMenu* menu = m_layerMenus[ParentMenu];
-    menu->clear();
-    for (QAction* entry : m_parentGroup->actions()) {
-        m_parentGroup->removeAction(entry);
-        delete entry;
-    }
-    // Each entry is dressed before it joins the group (an action made with the group as parent
-    // joins it at once): a change of a member makes the group look for its sender among all
-    // members, which would make the filling grow with the square.
-    const auto addEntry = [this, menu](const QString& text, const qvtl::QvID& id) {
-        auto* entry = new QAction(text, nullptr);
-        entry->setData(QVariant::fromValue(id));
+    // The entries are kept from one fill to the next and only those whose layer, position or name
+    // changed are written again, so a menu opened again on the same shot costs one pass.
+    QList<QAction*> entries = m_parentGroup->actions();
+    // An entry is dressed before it joins the group, and rewritten with its signals blocked: the
+    // group looks for the sender of every change among all its members, which would make a fill
+    // grow with the square of the entries. The menu still hears of the changes.
+    const auto add = [&] {
+        auto* entry = new QAction(nullptr);
         entry->setCheckable(true);
         entry->setParent(m_parentGroup);
         m_parentGroup->addAction(entry);
         menu->addAction(entry);
+        entries.append(entry);
+        return entry;
     };
-    addEntry(tr("None"), qvtl::QvID::Null());
+    if (entries.isEmpty()) {
+        QAction* none = add();
+        const QSignalBlocker quiet(none);
+        none->setText(tr("None"));
+        none->setData(QVariant::fromValue(qvtl::QvID::Null()));
+    }
+    int used = 1;
     const auto model = m_model.lock();
     const auto composition = model ? model->Composition() : nullptr;
-    if (!composition)
-        return;
-    const auto selected = CompositionTools::SelectedLayers(*model);
-    const QFontMetrics metrics(menu->font());
-    for (std::size_t i = 0; i < composition->Layers().size(); ++i) {
-        const auto& layer = composition->Layers().At(i);
-        if (selected.size() == 1 && selected.begin()->get() == layer.get())
-            continue;
-        const QString name = metrics.elidedText(QString::fromStdWString(layer->Name()), Qt::ElideRight, 250);
-        addEntry(QStringLiteral("%1. %2").arg(i + 1).arg(name), layer->ID());
+    if (composition) {
+        const auto selected = CompositionTools::SelectedLayers(*model);
+        const ledra::AbstractLayer* alone = selected.size() == 1 ? selected.begin()->get() : nullptr;
+        const QFontMetrics metrics(menu->font());
+        const auto& layers = composition->Layers();
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const auto& layer = layers.At(i);
+            if (layer.get() == alone)
+                continue;
+            QAction* entry = used < entries.size() ? entries[used] : add();
+            ++used;
+            const QString name = QString::fromStdWString(layer->Name());
+            const int position = int(i) + 1;
+            if (entry->data().value<qvtl::QvID>() == layer->ID() && entry->property("position").toInt() == position
+                && entry->property("layerName").toString() == name)
+                continue;
+            const QSignalBlocker quiet(entry);
+            entry->setText(QStringLiteral("%1. %2").arg(position).arg(metrics.elidedText(name, Qt::ElideRight, 250)));
+            entry->setData(QVariant::fromValue(layer->ID()));
+            entry->setProperty("position", position);
+            entry->setProperty("layerName", name);
+        }
     }
+    while (entries.size() > used)
+        delete entries.takeLast();
 }
 
 namespace {
@@ -941,8 +1005,14 @@ std::vector<QAction*> CompositionActions::ControlPanelActions() const
          {static_cast<QAction*>(edit.cut), static_cast<QAction*>(edit.copy), static_cast<QAction*>(edit.paste),
           static_cast<QAction*>(edit.duplicate), static_cast<QAction*>(edit.rename), static_cast<QAction*>(edit.remove),
           static_cast<QAction*>(edit.selectAll), Action(CollapseAllRows), Action(PreviousKeyframe),
-          Action(NextKeyframe), Action(ToggleKeyframes), static_cast<QAction*>(m_temporalLock)}) {
+          Action(NextKeyframe), Action(ToggleKeyframes), static_cast<QAction*>(m_temporalLock),
+          static_cast<QAction*>(m_presetActions->createPreset), static_cast<QAction*>(m_presetActions->create3DPreset),
+          static_cast<QAction*>(m_presetActions->create3DPresetWithLayerProperties)}) {
         if (action)
+            actions.push_back(action);
+    }
+    if (edit.nudgeGroup) {
+        for (QAction* action : edit.nudgeGroup->actions())
             actions.push_back(action);
     }
     for (QAction* action : m_keyFrameTypes->actions())
@@ -971,10 +1041,11 @@ void CompositionActions::BuildContextMenuEntries()
         {LayerMenu(TypeMenu)->menuAction(), LayerMenu(BlendMenu)->menuAction(), LayerMenu(OptionsMenu)->menuAction(),
          LayerMenu(DimensionMenu)->menuAction(), LayerMenu(ParentMenu)->menuAction(), locking},
         {edit.cut, edit.copy, edit.paste, edit.pasteAttributes, edit.duplicate},
-        {Action(MakeComposition), Action(MoveLayersToPlayhead), Action(SliceLayers)},
+        {Action(MakeComposition), Action(MoveLayersToPlayhead), Action(SliceLayers), m_presetActions->createPreset,
+         m_presetActions->create3DPreset, m_presetActions->create3DPresetWithLayerProperties},
         {addToExport},
         {edit.remove, edit.removeDazezov, edit.removeAttributes, edit.rename},
-        {m_effectPluginActions->profile},
+        {m_effectPluginActions->options, m_effectPluginActions->about, m_effectPluginActions->profile},
         {m_temporalMenu->menuAction(), m_spatialMenu->menuAction(), m_temporalLock},
         {Action(CollapseAllRows), Action(EditProperties)},
     };
@@ -1042,6 +1113,26 @@ bool DebugOptions()
 
 } // namespace
 
+void CompositionActions::ShowEffectEntries(bool single)
+{
+    const auto model = m_model.lock();
+    const EffectPluginActionSet& plugin = *m_effectPluginActions;
+    Show({m_presetActions->createPreset});
+    if (!model || !single)
+        return;
+    if (const auto effect = EffectPluginActionSet::SelectedEffect(*model)) {
+        const QString entry =
+            EffectPluginActionSet::OptionsEntryText(EffectPluginActionSet::OptionsButtonName(effect->Plugin().get()));
+        if (!entry.isEmpty() && plugin.options) {
+            plugin.options->setText(entry);
+            Show({plugin.options});
+        }
+        if (DebugOptions())
+            Show({plugin.profile});
+    }
+    Show({plugin.about});
+}
+
 bool CompositionActions::ShowLayerEntries(int kind)
 {
     const auto model = m_model.lock();
@@ -1057,8 +1148,9 @@ bool CompositionActions::ShowLayerEntries(int kind)
     Show({LayerMenu(BlendMenu)->menuAction(), LayerMenu(DimensionMenu)->menuAction()});
     if (m_layerOptions->SyncToLayers(selected, model->Project()))
         Show({LayerMenu(OptionsMenu)->menuAction()});
-    Show({Action(MakeComposition), edit.removeAttributes, edit.pasteAttributes,
-          edit.lockingMenu ? edit.lockingMenu->menuAction() : nullptr});
+    UpdateMakeCompositeShot();
+    UpdateLayerAttributeActions();
+    UpdateLocking();
     FillParentMenu();
     // The entry of the common parent, when the selected layers share one.
     const qvtl::QvID parent = (*selected.begin())->ParentLayerID();
@@ -1071,6 +1163,8 @@ bool CompositionActions::ShowLayerEntries(int kind)
         Show({edit.rename});
     Show({edit.cut, edit.copy, edit.paste, edit.duplicate, Action(MoveLayersToPlayhead), Action(SliceLayers)});
     Action(SliceLayers)->setText(tr("Slice Selected Layer(s)"));
+    if (single && kind == common::TypeEffect3DLayer)
+        Show({m_presetActions->create3DPreset, m_presetActions->create3DPresetWithLayerProperties});
     Show({edit.remove});
     if (single
         && (kind == common::TypeAssetLayer || kind == common::TypeAssetLayer + 2 || kind == common::TypeAssetLayer + 6
@@ -1110,9 +1204,8 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
         if (single)
             Show({edit.rename});
         Show({edit.cut, edit.copy, edit.paste, edit.duplicate, edit.remove});
-        if (kind >= common::TypeVisualEffect && kind <= common::TypeBehaviorEffect && single
-            && EffectPluginActionSet::SelectedEffect(*model) && DebugOptions())
-            Show({m_effectPluginActions->profile});
+        if (kind == 1900 || kind == 1901 || kind == 1904 || kind == 1905)
+            ShowEffectEntries(single);
     } else if ((kind >= 2103 && kind <= 2109) || kind == 2112 || kind == 2113 || kind == 2402 || kind == 2701
                || kind == 3101) {
         Show({edit.paste});
@@ -1183,9 +1276,7 @@ QMenu* CompositionActions::TimelineMenu()
 void CompositionActions::OnMessage(const common::Message& message)
 {
     if (message.Type() == common::MsgSelectionChanged) {
-        UpdatePaste();
-        UpdateTemporalInterpolation();
-        UpdateSpatialInterpolation();
+        UpdateActions();
         return;
     }
     if (message.Type() != common::MsgFieldChange)
@@ -1198,6 +1289,188 @@ void CompositionActions::OnMessage(const common::Message& message)
         m_toolActions->CheckTool(model->TimelineTool());
     else if (change.field == common::FieldCompositeShotTimelineSnapMode)
         CheckSnapping();
+}
+
+namespace {
+
+/// A layer has attributes when it holds an effect or a mask, or one of the attribute
+/// properties away from its default.
+bool HasAttributes(const ledra::AbstractLayer& layer)
+{
+    if (!layer.BehaviorDazezov().empty() || !layer.GeometryDazezov().empty() || !layer.Dazezov().empty()
+        || !layer.Masks().empty())
+        return true;
+    const auto properties = layer.Properties();
+    if (!properties)
+        return false;
+    for (const std::string& key : common::AttributePropertyNames()) {
+        if (properties->HasProperty(key) && !properties->IsDefault(key))
+            return true;
+    }
+    return false;
+}
+
+bool HasEffects(const ledra::AbstractLayer& layer)
+{
+    return !layer.BehaviorDazezov().empty() || !layer.GeometryDazezov().empty() || !layer.Dazezov().empty();
+}
+
+void SetState(QAction* action, bool enabled)
+{
+    if (action)
+        action->setEnabled(enabled);
+}
+
+void SetShownState(QAction* action, bool enabled)
+{
+    if (!action)
+        return;
+    action->setVisible(true);
+    action->setEnabled(enabled);
+}
+
+} // namespace
+
+bool CompositionActions::UpdateRemove()
+{
+    const auto model = m_model.lock();
+    bool selected = false;
+    if (model) {
+        const CompositionModel& m = *model;
+        try {
+            selected = !CompositionTools::SelectedLayers(m).empty()
+                || !CompositionTools::SelectedEffectInstances(m).empty() || !CompositionTools::SelectedMasks(m).empty()
+                || !CompositionTools::SelectedPathPoints(m).empty() || !CompositionTools::SelectedTrackers(m).empty()
+                || !CompositionTools::SelectedEmitterShapes(m).empty()
+                || !CompositionTools::SelectedModel3DInstances(m).empty()
+                || !CompositionTools::SelectedModel3DAnimationInstances(m).empty()
+                || !CompositionTools::SelectedDeflectors(m).empty() || !CompositionTools::SelectedForces(m).empty()
+                || !CompositionTools::SelectedParticleSystems(m).empty()
+                || !CompositionTools::SelectedEmitterSystems(m).empty()
+                || !CompositionTools::SelectedMobileEmitterSystems(m).empty()
+                || !common::TimelineSelection::KeyFrames(m).empty();
+        } catch (const std::exception&) {
+            // A selection naming objects the shot does not hold as their kind: the action runs
+            // and reports it.
+            selected = SelectedCount(m) > 0;
+        }
+    }
+    SetState(m_editActions->remove, selected);
+    return selected;
+}
+
+bool CompositionActions::UpdateCopy()
+{
+    bool copy = UpdateRemove();
+    if (!copy) {
+        const auto model = m_model.lock();
+        copy = model && !common::TimelineSelection::PropertyItems(*model).empty();
+    }
+    SetState(m_editActions->copy, copy);
+    return copy;
+}
+
+void CompositionActions::UpdateMakeCompositeShot()
+{
+    const auto model = m_model.lock();
+    const auto layers =
+        model ? CompositionTools::SelectedLayers(*model) : std::set<std::shared_ptr<ledra::AbstractLayer>>();
+    const bool offered = !layers.empty() && std::none_of(layers.begin(), layers.end(), [](const auto& layer) {
+        return layer->Type() == ledra::LayerType_Camera;
+    });
+    Action(MakeComposition)->setEnabled(offered);
+    Action(MakeComposition)->setVisible(offered);
+}
+
+bool CompositionActions::CanEditProperties() const
+{
+    const auto model = m_model.lock();
+    if (!model || SelectedCount(*model) != 1)
+        return false;
+    const auto& selection = model->Selection();
+    for (const int kind : {1502, 1506, 1507, 2700, 3100}) {
+        if (!selection.value(kind).isEmpty())
+            return true;
+    }
+    const auto assets = CompositionTools::SelectedAssetLayers(*model);
+    if (assets.size() != 1)
+        return false;
+    const auto project = model->Project();
+    const auto asset = project ? project->Assets().GetByID((*assets.begin())->AssetID()) : nullptr;
+    if (const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset))
+        return static_cast<const ledra::CompositionAsset&>(*shot).Template().IsEditable();
+    return true;
+}
+
+void CompositionActions::UpdateLocking()
+{
+    const EditActionSet& edit = *m_editActions;
+    const auto model = m_model.lock();
+    const auto composition = model ? model->Composition() : nullptr;
+    bool anyLocked = false;
+    bool anyUnlocked = false;
+    for (std::size_t i = 0; composition && i < composition->Layers().size() && !(anyLocked && anyUnlocked); ++i) {
+        const bool locked = composition->Layers().At(i)->IsLocked();
+        anyLocked = anyLocked || locked;
+        anyUnlocked = anyUnlocked || !locked;
+    }
+    if (edit.lockingMenu)
+        SetShownState(edit.lockingMenu->menuAction(), true);
+    SetShownState(edit.lock, model && !CompositionTools::SelectedLayers(*model).empty());
+    SetShownState(edit.lockAll, anyUnlocked);
+    SetShownState(edit.unlockAll, anyLocked);
+}
+
+void CompositionActions::UpdateLayerAttributeActions()
+{
+    const EditActionSet& edit = *m_editActions;
+    const auto model = m_model.lock();
+    const auto layers =
+        model ? CompositionTools::SelectedLayers(*model) : std::set<std::shared_ptr<ledra::AbstractLayer>>();
+    SetShownState(edit.removeAttributes,
+                  std::any_of(layers.begin(), layers.end(), [](const auto& layer) { return HasAttributes(*layer); }));
+    SetShownState(edit.removeDazezov,
+                  std::any_of(layers.begin(), layers.end(), [](const auto& layer) { return HasEffects(*layer); }));
+    // The clipboard's copy is read on every selection change: whatever it holds, a payload that
+    // does not rebuild a layer only leaves the entry off.
+    bool paste = false;
+    if (model && !layers.empty()) {
+        try {
+            const auto copied = EditActionSet::CopiedLayer(model);
+            paste = copied && HasAttributes(*copied);
+        } catch (const std::exception&) {
+            paste = false;
+        }
+    }
+    SetShownState(edit.pasteAttributes, paste);
+}
+
+void CompositionActions::UpdateActions()
+{
+    try {
+        UpdateSelectionStates();
+    } catch (const std::exception&) {
+        // The states follow the selection as far as it could be read; nothing leaves the update.
+    }
+}
+
+void CompositionActions::UpdateSelectionStates()
+{
+    const EditActionSet& edit = *m_editActions;
+    SetState(edit.cut, UpdateRemove());
+    UpdateCopy();
+    SetState(edit.duplicate, UpdateRemove());
+    UpdateMakeCompositeShot();
+    Action(EditProperties)->setEnabled(CanEditProperties());
+    UpdateTemporalInterpolation();
+    UpdateSpatialInterpolation();
+    UpdateLayerAttributeActions();
+    const auto model = m_model.lock();
+    const auto composition = model ? model->Composition() : nullptr;
+    SetShownState(edit.selectAll, composition && composition->Layers().size() > 0);
+    SetShownState(Action(CollapseAllRows), true);
+    UpdateLocking();
+    UpdatePaste();
 }
 
 void CompositionActions::CheckSnapping()

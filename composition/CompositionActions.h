@@ -49,6 +49,7 @@ class KeyFrameTypeActionGroup;
 class LayerOptionsActionGroup;
 struct EditActionSet;
 struct EffectPluginActionSet;
+struct PresetActionSet;
 struct TimelineActionSet;
 struct ToolActionSet;
 
@@ -125,6 +126,19 @@ public:
     /// Each answers whether its group is enabled.
     bool UpdateTemporalInterpolation();
     bool UpdateSpatialInterpolation();
+    /// The states of the selection-dependent actions, as on every selection change: "Remove",
+    /// "Cut", "Duplicate" (some object or key frame selected), "Copy" (also a property row),
+    /// "Make Composite Shot" (layers but no camera; hidden otherwise), "Properties", the
+    /// interpolation groups, "Remove Attributes", "Remove Dazezov", "Paste Attributes" (the
+    /// clipboard's layer has attributes), "Select All", "Collapse All" and the locking entries.
+    void UpdateActions();
+    /// "Remove": true when some object or key frame is selected.
+    bool UpdateRemove();
+    /// "Copy": as "Remove", or a selected property row.
+    bool UpdateCopy();
+    /// One asset (not of a shot whose template is locked), camera, text or 3D model layer, or
+    /// one 3D model instance or animation instance, is the whole selection.
+    bool CanEditProperties() const;
 
     /// The layer menus: "Options" (Visible, Mute, Motion Blur, Show Waveform), "Blend",
     /// "Dimension", "Type" (light layers) and "Parent" (filled by `FillParentMenu`).
@@ -152,8 +166,10 @@ public:
     const TimelineActionSet& TimelineActions() const { return *m_timelineActions; }
     /// The timeline tools and "Snapping" (see `ToolActionSet`).
     const ToolActionSet& ToolActions() const { return *m_toolActions; }
-    /// "Profile..." (see `EffectPluginActionSet`).
+    /// "Options...", "About..." and "Profile..." (see `EffectPluginActionSet`).
     const EffectPluginActionSet& EffectPluginActions() const { return *m_effectPluginActions; }
+    /// "Create Preset" and the two 3D preset actions (see `PresetActionSet`).
+    const PresetActionSet& PresetActions() const { return *m_presetActions; }
     /// "Linear", "Constant", "Smooth", "Smooth In", "Smooth Out", "Manual Bezier".
     QAction* KeyFrameTypeAction(const QString& text) const;
     /// The actions whose shortcut scope follows the active panel.
@@ -288,6 +304,13 @@ private:
     void BuildContextMenuEntries();
     /// Shows the entries of a layer row's menu for the selection; false when no layer is selected.
     bool ShowLayerEntries(int kind);
+    void UpdateSelectionStates();
+    void UpdateMakeCompositeShot();
+    /// "Lock" (a layer selected), "Lock All" (an unlocked layer), "Unlock All" (a locked one).
+    void UpdateLocking();
+    void UpdateLayerAttributeActions();
+    /// Shows the preset and plug-in entries of an effect row's menu.
+    void ShowEffectEntries(bool single);
     /// Posts the selection with primary kind 1000 and no primary object.
     void PostSelection(const QHash<int, QList<qvtl::QvID>>& selection);
     /// Inserts the new layer at `index` and selects it alone.
@@ -323,6 +346,7 @@ private:
     std::unique_ptr<ToolActionSet> m_toolActions;
     std::unique_ptr<EditActionSet> m_editActions;
     std::unique_ptr<EffectPluginActionSet> m_effectPluginActions;
+    std::unique_ptr<PresetActionSet> m_presetActions;
 };
 
 } // namespace kesp::ui::composition

@@ -1,6 +1,8 @@
 // The context menu of a layer row in shots of 10, 100 and 1,000 layers, prepared for the
 // selection and shown and closed, against a bare QMenu of the same shown entries and sub-menus
 // (the Parent menu holding one entry a layer) shown and closed. Goal: at most twice the bare menu.
+// The action states after selecting 10, 100 and 1,000 layers, against one bare query of the
+// selection (the selected identifiers looked up in a map into a set). Goal: at most 30 times it.
 
 #include "app/KespDocument.h"
 #include "common/DataType.h"
@@ -16,11 +18,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+
+#include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -95,5 +101,46 @@ void BM_LayerContextMenuGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LayerContextMenuGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateActionsGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            std::shared_ptr<Project> project;
+            std::shared_ptr<CompositionAsset> composition;
+            zdbench::MakeMaskedLayerShot(row.size, project, composition, [](AssetLayer&) {});
+            const auto document = std::make_shared<KespDocument>();
+            document->SetProject(project);
+            const auto model = CompositionModel::Create(document, composition);
+            model->Reset();
+            QWidget panel;
+            const auto actions = CompositionActions::Create(model, &panel, composition->ID());
+            QHash<int, QList<qvtl::QvID>> selection;
+            for (std::size_t i = 0; i < composition->Layers().size(); ++i)
+                selection[TypeAssetLayer].append(composition->Layers()[i]->ID());
+            SelectionChangedMsg select(selection, 1000, qvtl::QvID::Null(), 0, 2);
+            model->Notify(select);
+            row.measured = zdbench::MedianMs(5, [&] { actions->UpdateActions(); });
+            // The bare query: every selected identifier looked up in a map of the layers, the
+            // layers found gathered in a set.
+            std::unordered_map<qvtl::QvID, std::shared_ptr<AbstractLayer>> byId;
+            for (std::size_t i = 0; i < composition->Layers().size(); ++i)
+                byId.emplace(composition->Layers()[i]->ID(), composition->Layers()[i]);
+            std::size_t found = 0;
+            row.bare = zdbench::MedianMs(5, [&] {
+                std::set<std::shared_ptr<AbstractLayer>> layers;
+                for (const qvtl::QvID& id : model->Selection().value(TypeAssetLayer)) {
+                    const auto it = byId.find(id);
+                    if (it != byId.end())
+                        layers.insert(it->second);
+                }
+                found += layers.size();
+            });
+            benchmark::DoNotOptimize(found);
+        });
+        zdbench::PrintGrowth("The action states after a selection of layers, against one bare query of it", rows, 30.0);
+    }
+}
+BENCHMARK(BM_UpdateActionsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

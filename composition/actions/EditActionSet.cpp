@@ -82,8 +82,9 @@ QString Tr(const char* text) { return QCoreApplication::translate("CompositionAc
 
 QWidget* WindowOf(QWidget* panel) { return panel ? panel->window() : nullptr; }
 
-/// The layer the clipboard's single-layer data describes; null when there is none.
-std::shared_ptr<ledra::AbstractLayer> CopiedLayer(const std::shared_ptr<CompositionModel>& model)
+} // namespace
+
+std::shared_ptr<ledra::AbstractLayer> EditActionSet::CopiedLayer(const std::shared_ptr<CompositionModel>& model)
 {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!mime || !mime->hasFormat(SingleLayerMimeFormat()))
@@ -99,6 +100,8 @@ std::shared_ptr<ledra::AbstractLayer> CopiedLayer(const std::shared_ptr<Composit
     return ledra::AbstractLayer::CreateFromXml(document.RootElementNode(),
                                                kespDocument ? kespDocument->PluginManager() : nullptr);
 }
+
+namespace {
 
 /// Runs an edit from an action's slot, where no exception may pass (Qt's event loop cannot be
 /// unwound): the edit's transaction has kept what was done, and the user is told why it stopped.

@@ -13,6 +13,10 @@ class QMenu;
 class QObject;
 class QWidget;
 
+namespace kesp::ledra {
+class AbstractLayer;
+}
+
 namespace kesp::ui::common {
 class TreeItem;
 } // namespace kesp::ui::common
@@ -82,6 +86,9 @@ struct EditActionSet {
     /// Re-creates the copied layer from the clipboard's single-layer data and opens the
     /// paste-attributes dialog over the selected layers. Nothing without that data or without a
     /// selected layer; copied data that no layer can be read from is refused with a warning.
+    /// The layer the clipboard's single-layer data describes; null when there is none.
+    /// std::runtime_error when the data is damaged or no XML (deep nesting is refused).
+    static std::shared_ptr<ledra::AbstractLayer> CopiedLayer(const std::shared_ptr<CompositionModel>& model);
     static void PasteAttributes(const std::shared_ptr<CompositionModel>& model, QWidget* panel);
     /// Resets everything selected to its defaults (common::ResetSelection::Reset).
     static void Reset(const std::shared_ptr<CompositionModel>& model);

@@ -405,10 +405,17 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
     // The panels' own actions carry no keys of their own; the test gives their first actions one
     // that nothing else uses (Space is the viewer's transport key, live once the sequence viewer
     // plays the editing sequence) to see where a key goes.
+    // The shot's probe is "Collapse All", which no selection turns off.
+    QAction* shotProbe = nullptr;
+    for (QAction* action : Shot(0)->Content()->Actions()) {
+        if (action->text() == QStringLiteral("Collapse All"))
+            shotProbe = action;
+    }
+    ASSERT_TRUE(shotProbe);
     editorActions.front()->setShortcut(QKeySequence(Qt::Key_F13));
-    Shot(0)->Content()->Actions().front()->setShortcut(QKeySequence(Qt::Key_F13));
+    shotProbe->setShortcut(QKeySequence(Qt::Key_F13));
     QSignalSpy editorPlay(editorActions.front(), &QAction::triggered);
-    QSignalSpy shotPlay(Shot(0)->Content()->Actions().front(), &QAction::triggered);
+    QSignalSpy shotPlay(shotProbe, &QAction::triggered);
 
     // The media panel has the focus; only application-wide keys reach beyond it.
     AbstractPanel* media = Manager().Panel(PanelTypeMedia);

@@ -14,6 +14,7 @@ class QIcon;
 namespace kesp::ledra {
 
 class AbstractPlugin;
+class EffectInstance;
 
 /// One node of the effect runtime's effect menu tree.
 struct EffectMenuNode {
@@ -69,6 +70,12 @@ public:
     /// Two descriptive texts (what it does, who made it); either may be empty.
     virtual std::wstring Description() const { return {}; }
     virtual std::wstring Credits() const { return {}; }
+    /// Shows whatever options user interface the plug-in has for the instance; none by default.
+    virtual void Options(EffectInstance& /*instance*/) { }
+    /// Shows the plug-in's own about box; false when it has none (the host then shows one).
+    virtual bool About() { return false; }
+    /// The text of the host's entry that opens `Options`; empty when the plug-in has no options.
+    virtual std::wstring OptionsButtonName() const { return {}; }
 };
 
 } // namespace kesp::ledra

@@ -7,9 +7,14 @@
 #include "common/MimeFormat.h"
 #include "composition/CompositionActions.h"
 #include "composition/actions/EditActionSet.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlNode.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDataStream>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUndoStack>
@@ -102,3 +107,56 @@ TEST_F(EditActionSetTest, EachActionRunsItsEditOnThePanelsShot)
 }
 
 } // namespace
+
+TEST_F(EditActionSetTest, PasteAttributesIsOfferedOnlyForACopiedLayerWithAttributes)
+{
+    const auto copyOnClipboard = [](const QByteArray& bytes) {
+        auto* mime = new QMimeData;
+        mime->setData(MimeFormat::SingleLayer(), bytes);
+        QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    };
+    const auto copied = [](const std::shared_ptr<kesp::ledra::AbstractLayer>& source) {
+        kesp::ledra::XmlDocument copy;
+        kesp::ledra::XmlNode holder = copy.AppendRootElementNode(QStringLiteral("Copy"));
+        source->Serialize(holder);
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << holder.FirstChildNode().ToXmlString();
+        return bytes;
+    };
+    const auto plain = kesp::ledra::AssetLayer::Create(qvtl::QvID::Null(), L"Plain", 0, 40, true, true);
+    const auto faded = kesp::ledra::AssetLayer::Create(qvtl::QvID::Null(), L"Faded", 0, 40, true, true);
+    faded->Properties()->SetStaticValue("opacity", kesp::ledra::PropertyValue(0.25f));
+    QByteArray deep;
+    {
+        QDataStream stream(&deep, QIODevice::WriteOnly);
+        stream << QString(QStringLiteral("<a>").repeated(100000));
+    }
+    QByteArray overlong;
+    {
+        QDataStream stream(&overlong, QIODevice::WriteOnly);
+        stream << quint32(0x7ffffff0) << quint16(0x3c);
+    }
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool layerSelected;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"a layer with an attribute", copied(faded), true, true},
+        {"the same with no layer selected", copied(faded), false, false},
+        {"a layer at its defaults", copied(plain), true, false},
+        {"no layer inside", "not a stream", true, false},
+        {"deep nesting", deep, true, false},
+        {"a length beyond the data", overlong, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        copyOnClipboard(c.bytes);
+        Select(c.layerSelected ? QHash<int, QList<qvtl::QvID>>{{TypeAssetLayer, {layer->ID()}}}
+                               : QHash<int, QList<qvtl::QvID>>{});
+        EXPECT_EQ(Edit().pasteAttributes->isEnabled(), c.offered);
+        EXPECT_TRUE(Edit().pasteAttributes->isVisible());
+    }
+}

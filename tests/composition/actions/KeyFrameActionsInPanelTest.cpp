@@ -3,21 +3,35 @@
 // temporal interpolation is chosen from the timeline's context menu as one undo step. The controls
 // panel carries the same actions while it shows the shot.
 
+#include "support/BoxAnswerer.h"
+#include "support/FileDialogAnswer.h"
 #include "support/ShotModelFixture.h"
+#include "support/TempFolder.h"
 
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
+#include "common/KespSignals.h"
 #include "common/PanelType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
 #include "composition/CompositionActions.h"
+#include "composition/actions/EditActionSet.h"
+#include "composition/actions/EffectPluginActionSet.h"
+#include "composition/actions/KeyFrameSpatialTypeActionGroup.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
+#include "composition/actions/PresetActionSet.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "dazezov/PropertyIndex.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/zelk/EffectPlugin.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
@@ -27,8 +41,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
@@ -243,29 +261,13 @@ TEST_F(KeyFrameActionsInPanel, TheControlsPanelCarriesThePanelsActionsInOrderAnd
         EXPECT_TRUE(controls->actions().contains(action)) << action->text().toStdString();
         texts.append(action->text());
     }
-    const QStringList expected{"Cut",
-                               "Copy",
-                               "Paste",
-                               "Duplicate",
-                               "Rename",
-                               "Remove",
-                               "Select All",
-                               "Collapse All",
-                               "Previous Keyframe",
-                               "Next Keyframe",
-                               "Toggle Keyframe(s)",
-                               "Lock Temporal Control Points",
-                               "<None>",
-                               "Linear",
-                               "Smooth",
-                               "Smooth In",
-                               "Smooth Out",
-                               "Manual Bezier",
-                               "Constant",
-                               "<None>",
-                               "Linear",
-                               "Auto Bezier",
-                               "Manual Bezier"};
+    const QStringList expected{"Cut", "Copy", "Paste", "Duplicate", "Rename", "Remove", "Select All", "Collapse All",
+                               "Previous Keyframe", "Next Keyframe", "Toggle Keyframe(s)",
+                               "Lock Temporal Control Points", "Create Preset", "Create 3D Preset",
+                               "Create 3D Preset With Layer Properties",
+                               // The eight position nudges, which have keys but no text.
+                               "", "", "", "", "", "", "", "", "<None>", "Linear", "Smooth", "Smooth In", "Smooth Out",
+                               "Manual Bezier", "Constant", "<None>", "Linear", "Auto Bezier", "Manual Bezier"};
     EXPECT_EQ(texts, expected);
     std::vector<QAction*> listed = model->Actions()->ControlPanelActions();
     EXPECT_EQ(controls->InstalledActions(), listed);
@@ -300,6 +302,17 @@ struct ShownMenu {
     QStringList locking;
     QStringList checkedParents;
 };
+
+/// The entries of the menu that are shown, separators left out.
+QList<QAction*> VisibleEntries(const QMenu& menu)
+{
+    QList<QAction*> visible;
+    for (QAction* action : menu.actions()) {
+        if (!action->isSeparator() && action->isVisible())
+            visible.append(action);
+    }
+    return visible;
+}
 
 ShownMenu MenuShownBy(const std::function<void()>& open)
 {
@@ -381,8 +394,9 @@ TEST_F(KeyFrameActionsInPanel, TheContextMenuShowsTheBlocksOfTheRowsKindAndSelec
          TypeKeyFrame,
          false,
          true,
-         {"Cut", "Copy", "Paste", "Remove", "Temporal Interpolation", "Spatial Interpolation"},
-         {"Lock Temporal Control Points", "New Layer"}},
+         {"Cut", "Copy", "Paste", "Remove", "Temporal Interpolation"},
+         // Opacity is no spatial property.
+         {"Lock Temporal Control Points", "New Layer", "Spatial Interpolation"}},
         {"a key frame, value graph shown",
          keySelected,
          TypeKeyFrame,
@@ -395,6 +409,7 @@ TEST_F(KeyFrameActionsInPanel, TheContextMenuShowsTheBlocksOfTheRowsKindAndSelec
         SCOPED_TRACE(c.what);
         Select(c.selection);
         actions.Action(CompositionActions::ValueGraph)->setChecked(c.valueGraph);
+        const QList<QAction*> visibleBefore = VisibleEntries(*actions.ContextMenu());
         const ShownMenu shown = MenuShownBy([&] { actions.BuildContextMenu(c.kind, nullptr, at); });
         EXPECT_EQ(shown.opened, c.opens);
         for (const QString& entry : c.has)
@@ -404,9 +419,9 @@ TEST_F(KeyFrameActionsInPanel, TheContextMenuShowsTheBlocksOfTheRowsKindAndSelec
             EXPECT_FALSE(shown.entries.contains(entry)) << entry.toStdString();
         if (shown.entries.contains(QStringLiteral("Locking")))
             EXPECT_EQ(shown.locking, (QStringList{"Lock", "Lock All", "Unlock All"}));
-        // Every entry is shown again once the menu has closed.
-        for (QAction* action : actions.ContextMenu()->actions())
-            EXPECT_TRUE(action->isSeparator() || action->isVisible()) << action->text().toStdString();
+        // Every entry shown before the menu is shown again once it has closed.
+        for (QAction* action : visibleBefore)
+            EXPECT_TRUE(action->isVisible()) << action->text().toStdString();
     }
     // The slicing entry keeps the text the layer menu gave it.
     EXPECT_EQ(actions.Action(CompositionActions::SliceLayers)->text(), QStringLiteral("Slice Selected Layer(s)"));
@@ -462,4 +477,400 @@ TEST_F(KeyFrameActionsInPanel, ARightClickOnALayerRowOffersDuplicateWhichDuplica
     EXPECT_EQ(Stack().count(), 1);
     Stack().undo();
     EXPECT_EQ(shot->Layers().size(), before);
+}
+
+namespace {
+
+/// An effect plug-in with an options button and, when asked, its own about box; it notes the
+/// instances whose options it showed.
+class RecordingPlugin : public kesp::zelk::EffectPlugin {
+public:
+    RecordingPlugin()
+        : EffectPlugin(qvtl::QvID::Generate(), L"Recorder", VisualEffect, 1, {}, nullptr)
+    {
+    }
+    void Options(EffectInstance& instance) override { optionsShown.push_back(&instance); }
+    bool About() override
+    {
+        ++aboutAsked;
+        return ownAbout;
+    }
+    std::wstring OptionsButtonName() const override { return buttonName; }
+
+    std::vector<EffectInstance*> optionsShown;
+    int aboutAsked = 0;
+    bool ownAbout = false;
+    std::wstring buttonName = L"Tune";
+};
+
+/// The panel with two effects of the recording plug-in on its layer, the second above the first
+/// in the tree.
+class EffectActionsInPanel : public KeyFrameActionsInPanel {
+protected:
+    void SetUp() override
+    {
+        KeyFrameActionsInPanel::SetUp();
+        plugin = std::make_shared<RecordingPlugin>();
+        effects = {EffectInstance::Create(nullptr, plugin), EffectInstance::Create(nullptr, plugin)};
+        // The tree order runs against the order of addresses, in which a set of effects lists them.
+        if (effects[0].get() < effects[1].get())
+            std::swap(effects[0], effects[1]);
+        for (std::size_t i = 0; i < effects.size(); ++i) {
+            effects[i]->SetName(i == 0 ? L"First" : L"Second");
+            effects[i]->SetParent(layer->ID(), shot->ID(), 0);
+            layer->Dazezov().PushBack(effects[i]);
+        }
+        model->Reset();
+        KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("PresetsPath"), presets.Path());
+        KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("EnableDebugOptions"), false);
+    }
+    void TearDown() override
+    {
+        KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("EnableDebugOptions"), false);
+        KeyFrameActionsInPanel::TearDown();
+    }
+    void SelectEffects(const QList<std::shared_ptr<EffectInstance>>& chosen)
+    {
+        QList<qvtl::QvID> ids;
+        for (const auto& effect : chosen)
+            ids.append(effect->ID());
+        Select({{TypeVisualEffect, ids}});
+    }
+
+    std::shared_ptr<RecordingPlugin> plugin;
+    std::vector<std::shared_ptr<EffectInstance>> effects;
+    zdtest::TempFolder presets;
+};
+
+} // namespace
+
+TEST_F(EffectActionsInPanel, AnEffectRowsMenuOffersPresetsAndThePluginsEntries)
+{
+    CompositionActions& actions = *model->Actions();
+    const QPoint at = host.mapToGlobal(QPoint(40, 40));
+    struct Case {
+        const char* what;
+        std::wstring buttonName;
+        bool debugOptions;
+        int selected; // 1: the first effect, 2: both
+        QStringList has;
+        QStringList hasNot;
+    };
+    const Case cases[] = {
+        {"a name without dots gets them",
+         L"Tune",
+         false,
+         1,
+         {"Tune...", "About...", "Create Preset", "Rename", "Cut", "Copy", "Paste", "Duplicate", "Remove"},
+         {"Profile...", "Options...", "Create 3D Preset", "New Layer"}},
+        {"a name with dots is kept", L"Settings...", false, 1, {"Settings...", "About..."}, {"Settings......"}},
+        {"no name: no options entry", L"", false, 1, {"About...", "Create Preset"}, {"Options...", "Tune..."}},
+        {"debug options show the profiler", L"Tune", true, 1, {"Profile...", "Tune..."}, {}},
+        {"two effects: presets only",
+         L"Tune",
+         true,
+         2,
+         {"Create Preset", "Cut"},
+         {"Tune...", "Options...", "About...", "Profile...", "Rename"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plugin->buttonName = c.buttonName;
+        KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("EnableDebugOptions"), c.debugOptions);
+        SelectEffects(c.selected == 1 ? QList<std::shared_ptr<EffectInstance>>{effects[0]}
+                                      : QList<std::shared_ptr<EffectInstance>>{effects[1], effects[0]});
+        const QList<QAction*> visibleBefore = VisibleEntries(*actions.ContextMenu());
+        const ShownMenu shown = MenuShownBy([&] { actions.BuildContextMenu(TypeVisualEffect, nullptr, at); });
+        EXPECT_TRUE(shown.opened);
+        for (const QString& entry : c.has)
+            EXPECT_TRUE(shown.entries.contains(entry))
+                << entry.toStdString() << " in " << shown.entries.join(", ").toStdString();
+        for (const QString& entry : c.hasNot)
+            EXPECT_FALSE(shown.entries.contains(entry)) << entry.toStdString();
+        for (QAction* action : visibleBefore)
+            EXPECT_TRUE(action->isVisible()) << action->text().toStdString();
+    }
+}
+
+TEST_F(EffectActionsInPanel, OptionsAndAboutActOnTheOneSelectedEffect)
+{
+    const EffectPluginActionSet& set = model->Actions()->EffectPluginActions();
+    ASSERT_TRUE(set.options && set.about);
+
+    SelectEffects({effects[0], effects[1]});
+    set.options->trigger();
+    EXPECT_TRUE(plugin->optionsShown.empty());
+    {
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        set.about->trigger();
+        EXPECT_TRUE(boxes.texts.isEmpty());
+    }
+    EXPECT_EQ(plugin->aboutAsked, 0);
+
+    SelectEffects({effects[1]});
+    set.options->trigger();
+    ASSERT_EQ(plugin->optionsShown.size(), 1u);
+    EXPECT_EQ(plugin->optionsShown[0], effects[1].get());
+
+    // A plug-in with its own about box shows it; ours stays closed.
+    plugin->ownAbout = true;
+    {
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        set.about->trigger();
+        EXPECT_TRUE(boxes.texts.isEmpty());
+    }
+    EXPECT_EQ(plugin->aboutAsked, 1);
+    // Without one, ours shows the name and version.
+    plugin->ownAbout = false;
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+    set.about->trigger();
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Recorder, V1.0")});
+}
+
+TEST(EffectPluginAbout, TheTextHoldsNameVersionAndTheNonEmptyTexts)
+{
+    struct Case {
+        const char* what;
+        int major, minor;
+        std::wstring description, credits;
+        QString text;
+    };
+    const Case cases[] = {
+        {"only the second text", 2, 5, L"", L"By us", QStringLiteral("Name, V2.5\n\nBy us")},
+        {"only the first text", 2, 5, L"Blurs", L"", QStringLiteral("Name, V2.5\n\nBlurs")},
+        {"both texts", 10, 0, L"Blurs", L"By us", QStringLiteral("Name, V10.0\n\nBlurs\nBy us")},
+        {"no texts", 3, 12, L"", L"", QStringLiteral("Name, V3.12")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kesp::zelk::EffectPlugin plugin(qvtl::QvID::Generate(), L"Name", AbstractPlugin::VisualEffect, 1, {}, nullptr);
+        kesp::zelk::PluginDetails details;
+        details.majorVersion = c.major;
+        details.minorVersion = c.minor;
+        details.description = c.description;
+        details.credits = c.credits;
+        plugin.SetDetails(details);
+        EXPECT_EQ(EffectPluginActionSet::AboutText(plugin), c.text);
+    }
+    EXPECT_EQ(EffectPluginActionSet::OptionsEntryText(QStringLiteral("Setup")), QStringLiteral("Setup..."));
+    EXPECT_EQ(EffectPluginActionSet::OptionsEntryText(QStringLiteral("Setup...")), QStringLiteral("Setup..."));
+    EXPECT_EQ(EffectPluginActionSet::OptionsEntryText(QStringLiteral("Setup..")), QStringLiteral("Setup....."));
+    EXPECT_TRUE(EffectPluginActionSet::OptionsEntryText(QString()).isEmpty());
+}
+
+TEST_F(EffectActionsInPanel, CreatePresetSavesTheSelectedEffectsInTreeOrder)
+{
+    QAction* create = model->Actions()->PresetActions().createPreset;
+    ASSERT_TRUE(create);
+    QStringList inserted;
+    QObject::connect(document->Signals().get(), &KespSignals::PresetInserted,
+                     [&](const QString& path) { inserted << path; });
+
+    // Selected in reverse order; the dialog starts in the presets folder with the presets filter.
+    SelectEffects({effects[1], effects[0]});
+    QString startFolder;
+    QStringList filters;
+    QString caption;
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) {
+            startFolder = dialog->directory().absolutePath();
+            filters = dialog->nameFilters();
+            caption = dialog->windowTitle();
+            zdtest::AcceptFileName(dialog, presets.Path("Pair.cvpr"));
+        },
+        [&] { create->trigger(); });
+    EXPECT_EQ(caption, QStringLiteral("Save Preset"));
+    EXPECT_EQ(QDir(startFolder), QDir(presets.Path()));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Presets (*.cvpr)")});
+    ASSERT_EQ(inserted, QStringList{presets.Path("Pair.cvpr")});
+    QFile file(presets.Path("Pair.cvpr"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    XmlDocument reread;
+    EXPECT_EQ(reread.ReadFile(presets.Path("Pair.cvpr")), XmlDocument::ReadOk);
+    ASSERT_TRUE(text.contains(QStringLiteral("First")) && text.contains(QStringLiteral("Second")));
+    EXPECT_LT(text.indexOf(QStringLiteral("First")), text.indexOf(QStringLiteral("Second")));
+
+    // Cancelled: nothing.
+    zdtest::AnswerFileDialog([](QFileDialog* dialog) { dialog->reject(); }, [&] { create->trigger(); });
+    EXPECT_EQ(inserted.size(), 1);
+
+    // The chosen folder is gone by the time the file is written.
+    const QString gone = presets.Path("Gone");
+    ASSERT_TRUE(QDir().mkpath(gone));
+    {
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        zdtest::AnswerFileDialog(
+            [&](QFileDialog* dialog) {
+                QDir(gone).removeRecursively();
+                zdtest::AcceptFileName(dialog, QDir(gone).filePath("Late.cvpr"));
+            },
+            [&] { create->trigger(); });
+        EXPECT_EQ(boxes.texts,
+                  QStringList{QStringLiteral("Unable to retrieve the choosen path, the preset will not be saved.")});
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(gone).filePath("Late.cvpr")));
+
+    // A folder nobody can write into.
+    {
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, "/proc/zd-preset.cvpr"); },
+                                 [&] { create->trigger(); });
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Unable to write preset file.")});
+    }
+    EXPECT_EQ(inserted.size(), 1);
+}
+
+TEST_F(KeyFrameActionsInPanel, TheSpatialGroupFollowsOnlyTheKeyFramesOfSpatialProperties)
+{
+    CompositionActions& actions = *model->Actions();
+    std::vector<KeyFramePtr> positions;
+    KeyFrameList& list = layer->Properties()->KeyFrames("position");
+    for (const int ms : {0, 2000}) {
+        positions.push_back(
+            KeyFrame::Create(ms, PropertyValue(qvtl::matl::QvPoint<3, float>()), KeyFrame::TemporalLinear));
+        positions.back()->SetSpatialType(KeyFrame::SpatialAutoBezier);
+        list.Add(positions.back());
+    }
+    for (const auto& key : keys)
+        key->SetSpatialType(KeyFrame::SpatialLinear);
+    model->Reset();
+    const auto positionRow = model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "position"));
+    ASSERT_TRUE(positionRow);
+    QAction* autoBezier = actions.KeyFrameSpatialTypeGroup()->actions().value(2);
+    QAction* manualBezier = actions.KeyFrameSpatialTypeGroup()->actions().value(3);
+    ASSERT_TRUE(autoBezier && manualBezier);
+    ASSERT_EQ(autoBezier->text(), QStringLiteral("Auto Bezier"));
+
+    // Opacity alone: a temporal choice, no spatial one.
+    Select({{TypeKeyFrame, {keys[0]->ID(), keys[1]->ID()}}});
+    EXPECT_TRUE(actions.UpdateTemporalInterpolation());
+    EXPECT_FALSE(actions.UpdateSpatialInterpolation());
+    EXPECT_FALSE(actions.KeyFrameSpatialTypeGroup()->isEnabled());
+    EXPECT_FALSE(manualBezier->isVisible());
+
+    // With position keys the opacity keys' own spatial type is left out of the common one, and a
+    // point in space may take manual tangents.
+    Select({{TypeKeyFrame, {keys[0]->ID(), positions[0]->ID(), positions[1]->ID()}}});
+    EXPECT_TRUE(actions.UpdateSpatialInterpolation());
+    EXPECT_TRUE(autoBezier->isChecked());
+    EXPECT_TRUE(manualBezier->isVisible());
+    EXPECT_TRUE(actions.UpdateTemporalInterpolation());
+    EXPECT_TRUE(actions.KeyFrameTypeAction(QStringLiteral("Linear"))->isChecked());
+}
+
+TEST_F(KeyFrameActionsInPanel, TheActionsStatesFollowTheSelection)
+{
+    CompositionActions& actions = *model->Actions();
+    const EditActionSet& edit = actions.EditActions();
+    const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 40));
+    const auto moved = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Moved", 0, 40, true, true));
+    moved->Properties()->SetStaticValue("opacity", PropertyValue(0.5f));
+    struct Expected {
+        QAction* action;
+        bool enabled;
+        int shown; // -1: not looked at
+    };
+    struct Case {
+        const char* what;
+        QHash<int, QList<qvtl::QvID>> selection;
+        bool lockAll;
+        std::vector<Expected> expected;
+    };
+    QAction* make = actions.Action(CompositionActions::MakeComposition);
+    QAction* properties = actions.Action(CompositionActions::EditProperties);
+    const Case cases[] = {
+        {"nothing",
+         {},
+         false,
+         {{edit.remove, false, -1},
+          {edit.cut, false, -1},
+          {edit.copy, false, -1},
+          {edit.duplicate, false, -1},
+          {make, false, 0},
+          {properties, false, -1},
+          {edit.lock, false, 1},
+          {edit.lockAll, true, 1},
+          {edit.unlockAll, false, 1},
+          {edit.selectAll, true, 1},
+          {edit.removeAttributes, false, 1}}},
+        {"one key frame",
+         {{TypeKeyFrame, {keys[1]->ID()}}},
+         false,
+         {{edit.remove, true, -1},
+          {edit.cut, true, -1},
+          {edit.copy, true, -1},
+          {edit.duplicate, true, -1},
+          {properties, false, -1}}},
+        {"a property row alone",
+         {{TypePropertyRow, {opacityRow->ID()}}},
+         false,
+         {{edit.remove, false, -1}, {edit.copy, true, -1}}},
+        // Its animated opacity counts as an attribute.
+        {"one asset layer",
+         {{TypeAssetLayer, {layer->ID()}}},
+         false,
+         {{make, true, 1}, {properties, true, -1}, {edit.lock, true, 1}, {edit.removeAttributes, true, 1}}},
+        {"a layer and a camera",
+         {{TypeAssetLayer, {layer->ID()}}, {TypeAssetLayer + 2, {camera->ID()}}},
+         false,
+         {{make, false, 0}, {properties, false, -1}, {edit.remove, true, -1}}},
+        {"one camera", {{TypeAssetLayer + 2, {camera->ID()}}}, false, {{properties, true, -1}, {make, false, 0}}},
+        {"a layer with an attribute",
+         {{TypeAssetLayer, {moved->ID()}}},
+         false,
+         {{edit.removeAttributes, true, 1}, {edit.removeDazezov, false, 1}, {properties, true, -1}}},
+        {"every layer locked", {}, true, {{edit.lockAll, false, 1}, {edit.unlockAll, true, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t i = 0; i < shot->Layers().size(); ++i)
+            shot->Layers().At(i)->SetLocked(c.lockAll);
+        Select(c.selection);
+        for (const Expected& e : c.expected) {
+            ASSERT_TRUE(e.action);
+            EXPECT_EQ(e.action->isEnabled(), e.enabled) << e.action->text().toStdString();
+            if (e.shown >= 0)
+                EXPECT_EQ(e.action->isVisible(), e.shown == 1) << e.action->text().toStdString();
+        }
+    }
+    for (std::size_t i = 0; i < shot->Layers().size(); ++i)
+        shot->Layers().At(i)->SetLocked(false);
+}
+
+TEST_F(EffectActionsInPanel, TheThreeDPresetEntriesAreOfferedForOneThreeDEffectLayerAndSaveIt)
+{
+    CompositionActions& actions = *model->Actions();
+    const auto sparks = AddLayer(Effect3DLayer::Create(
+        L"Sparks", Abstract3DEffect::Create(qvtl::QvID::Generate(), L"Sparks"), 640, 360, 0, 100));
+    const QPoint at = host.mapToGlobal(QPoint(40, 40));
+    Select({{TypeEffect3DLayer, {sparks->ID()}}});
+    ShownMenu shown = MenuShownBy([&] { actions.BuildContextMenu(TypeEffect3DLayer, nullptr, at); });
+    EXPECT_TRUE(shown.entries.contains(QStringLiteral("Create 3D Preset")));
+    EXPECT_TRUE(shown.entries.contains(QStringLiteral("Create 3D Preset With Layer Properties")));
+    Select({{TypeEffect3DLayer, {sparks->ID()}}, {TypeAssetLayer, {layer->ID()}}});
+    shown = MenuShownBy([&] { actions.BuildContextMenu(TypeEffect3DLayer, nullptr, at); });
+    EXPECT_FALSE(shown.entries.contains(QStringLiteral("Create 3D Preset")));
+    EXPECT_FALSE(shown.entries.contains(QStringLiteral("Create 3D Preset With Layer Properties")));
+
+    // Saved with the layer's properties: the file reads back and is announced.
+    QStringList inserted;
+    QObject::connect(document->Signals().get(), &KespSignals::PresetInserted,
+                     [&](const QString& path) { inserted << path; });
+    Select({{TypeEffect3DLayer, {sparks->ID()}}});
+    zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, presets.Path("Sparks.cvpr")); },
+                             [&] { actions.PresetActions().create3DPresetWithLayerProperties->trigger(); });
+    ASSERT_EQ(inserted, QStringList{presets.Path("Sparks.cvpr")});
+    XmlDocument reread;
+    EXPECT_EQ(reread.ReadFile(presets.Path("Sparks.cvpr")), XmlDocument::ReadOk);
+    // Two 3D effect layers selected: nothing is asked.
+    Select({{TypeEffect3DLayer, {sparks->ID(), layer->ID()}}});
+    bool asked = false;
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) {
+            asked = true;
+            dialog->reject();
+        },
+        [&] { actions.PresetActions().create3DPreset->trigger(); });
+    EXPECT_FALSE(asked);
 }

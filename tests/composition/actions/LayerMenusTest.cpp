@@ -150,6 +150,14 @@ TEST_F(LayerMenusTest, ParentMenuListsLayersByPositionWithoutTheOneSelectedLayer
     SelectLayers({second, third});
     actions->FillParentMenu();
     EXPECT_EQ(ParentEntries(), (QStringList{"None", "1. Layer", "2. Second", "3. Third"}));
+
+    // The kept entries follow a renamed layer and a smaller list.
+    third->SetName(L"Renamed");
+    SelectLayers({layer});
+    actions->FillParentMenu();
+    EXPECT_EQ(ParentEntries(), (QStringList{"None", "2. Second", "3. Renamed"}));
+    EXPECT_EQ(actions->ParentGroup()->actions().size(), 3);
+    EXPECT_EQ(actions->LayerMenu(Actions::ParentMenu)->actions()[1]->data().value<qvtl::QvID>(), second->ID());
 }
 
 TEST_F(LayerMenusTest, ParentMenuOfAShotWithoutLayersHoldsNoneAloneAndLongNamesAreElided)

@@ -15,6 +15,9 @@
 #include "composition/actions/TimelineActionSet.h"
 #include "composition/actions/ToolActionSet.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "exporter/ExportTask.h"
+#include "exporter/ExportTaskManager.h"
 #include "widgets/ExportCompositionActionGroup.h"
 
 #include <QAction>
@@ -172,4 +175,27 @@ TEST_F(TimelineToolActionsTest, AddToExportOpensAndActivatesTheExportPanelFirstE
                      [&](PanelType type) { seen.append(QStringLiteral("active %1").arg(int(type))); });
     emit actions->TimelineActions().exportGroup->ExportLayers({});
     EXPECT_EQ(seen, QStringList({"open 2057", "active 2057"}));
+}
+
+TEST_F(TimelineToolActionsTest, AddToExportQueuesOneTaskPerExportableLayerAfterOpeningThePanel)
+{
+    auto exports = std::make_shared<kesp::ui::exporter::ExportTaskManager>(document->ProductEdition(), nullptr);
+    exports->SetWritesQueueFile(false);
+    exports->SetProject(project);
+    document->SetExportTaskManager(exports);
+    const auto title = AddLayer(kesp::ledra::TextLayer::Create(L"Title", 200, 50, 10, 60));
+    SignalSlotController* hub = document->SignalSlotController().get();
+    std::vector<std::size_t> tasksWhenOpened;
+    QObject::connect(hub, &SignalSlotController::SignalOpenPanelFromType, &panel,
+                     [&](int32_t) { tasksWhenOpened.push_back(exports->Tasks().size()); });
+    // Both layers have something to export: one task each, queued once the
+    // panel was opened.
+    emit actions->TimelineActions().exportGroup->ExportLayers(
+        std::set<std::shared_ptr<kesp::ledra::AbstractLayer>>{layer, title});
+    EXPECT_EQ(tasksWhenOpened, std::vector<std::size_t>{0});
+    QStringList names;
+    for (const auto& task : exports->Tasks())
+        names << task->Name();
+    EXPECT_EQ(names.size(), 2);
+    EXPECT_TRUE(names.join(QLatin1Char(' ')).contains(QStringLiteral("Title"))) << names.join(", ").toStdString();
 }

@@ -173,7 +173,8 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
     auto* header = editor.window->findChild<common::WindowHeaderWidget*>();
     ASSERT_TRUE(header);
     QTRY_VERIFY(header->actionPasteAttributes->isEnabled());
-    QTRY_VERIFY(header->actionRemoveAttributes->isEnabled());
+    // The target has no attributes yet: there is nothing to remove.
+    QTRY_VERIFY(!header->actionRemoveAttributes->isEnabled());
 
     QUndoStack* undo = editor.Undo();
     const int before = undo->count();
@@ -200,6 +201,7 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
     QApplication::setActiveWindow(editor.window.get());
     tree->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(tree->hasFocus());
+    QTRY_VERIFY(header->actionRemoveAttributes->isEnabled());
     // This time by its key, Ctrl+Shift+X, in the tree.
     AcceptNextDialog(title);
     QTest::keyClick(tree, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
