@@ -4,6 +4,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/rows/ChoiceRowWidgets.h"
 #include "composition/rows/GroupRowWidgets.h"
+#include "composition/rows/LayerPropertyTreeEffect2DWidget.h"
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "composition/rows/MaskPropertyTreeWidget.h"
 #include "composition/rows/RowWidgets.h"

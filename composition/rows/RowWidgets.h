@@ -201,18 +201,6 @@ protected:
     void PushParent(const std::shared_ptr<ledra::AbstractLayer>& layer) override;
 };
 
-/// The row widget of an effect instance.
-class LayerPropertyTreeEffect2DWidget : public LabelledRowWidget {
-public:
-    LayerPropertyTreeEffect2DWidget(const std::shared_ptr<CompositionModel>& model,
-                                    const std::shared_ptr<common::TreeItem>& row,
-                                    const std::shared_ptr<ledra::EffectInstance>& effect, QWidget* parent);
-    std::shared_ptr<ledra::EffectInstance> Effect() const { return m_effect.lock(); }
-
-private:
-    std::weak_ptr<ledra::EffectInstance> m_effect;
-};
-
 /// The row widget of a 3D model animation instance: its name in an editable field.
 class Model3DAnimationAssetInstanceWidget : public LabelledRowWidget {
     Q_OBJECT
