@@ -119,6 +119,8 @@ void LayerPropertyTreeLayerWidget::Private::CreateParentLayerCombo(LayerProperty
     const auto composition = project ? ownLayer->ParentComposition(project->Assets()) : nullptr;
     parentCombo = new common::LayerComboBox(widget);
     parentCombo->SetProject(project);
+    // Every layer's row holds one: the list is built when the user opens it.
+    parentCombo->SetFillWhenOpened(true);
     parentCombo->Populate(composition, ownLayer);
     parentCombo->setProperty("special-style", QStringLiteral("property-combo"));
     parentCombo->setFocusPolicy(Qt::NoFocus);
