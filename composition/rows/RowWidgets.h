@@ -63,18 +63,10 @@ private:
         using LabelledRowWidget::LabelledRowWidget;                                                                    \
     };
 
-ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeEmitterSystemWidget)
 ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeEmitterShapeWidget)
 ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeDirectionStrategyWidget)
-ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeParticleSystemWidget)
-ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeDeflectorWidget)
-ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeForceWidget)
 ZD_LABELLED_ROW_WIDGET(FrameStrategyWidget)
-ZD_LABELLED_ROW_WIDGET(FreeEmitterSystemWidget)
-ZD_LABELLED_ROW_WIDGET(TrackerWidget)
 ZD_LABELLED_ROW_WIDGET(TrackerGroupWidget)
-ZD_LABELLED_ROW_WIDGET(Model3DAssetInstanceWidget)
-ZD_LABELLED_ROW_WIDGET(Model3DMaterialOverrideWidget)
 
 #undef ZD_LABELLED_ROW_WIDGET
 

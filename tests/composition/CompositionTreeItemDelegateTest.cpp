@@ -10,6 +10,7 @@
 #include "composition/rows/LayerPropertyTreeEffect2DWidget.h"
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "composition/rows/MaskPropertyTreeWidget.h"
+#include "composition/rows/ObjectRowWidgets.h"
 #include "composition/rows/RowWidgets.h"
 #include "dazezov/PropertyIndex.h"
 #include "engines/kivo/InLineEdit.h"
