@@ -67,39 +67,74 @@ template QString ClipboardUtilities::XmlText(const pyxa::RootEmitterSystem&);
 template QString ClipboardUtilities::XmlText(const pyxa::FreeEmitterSystem&);
 template QString ClipboardUtilities::XmlText(const pyxa::ParticleSystem&);
 
-QByteArray ClipboardUtilities::WriteXmlTexts(const QStringList& texts)
+namespace {
+
+void WriteTexts(const QStringList& texts, QDataStream& stream)
 {
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << static_cast<qint32>(texts.size());
     for (const QString& text : texts)
         stream << text;
+}
+
+/// The bytes that `write` puts on a stream of its own.
+template <class Write>
+QByteArray Written(Write write)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    write(stream);
     return bytes;
+}
+
+} // namespace
+
+QByteArray ClipboardUtilities::WriteXmlTexts(const QStringList& texts)
+{
+    return Written([&texts](QDataStream& stream) { WriteTexts(texts, stream); });
+}
+
+void ClipboardUtilities::WriteMasks(const QList<std::shared_ptr<ledra::Mask>>& masks, QDataStream& stream)
+{
+    WriteTexts(XmlTexts(masks), stream);
+}
+
+void ClipboardUtilities::WriteEffectInstances(const QList<std::shared_ptr<ledra::EffectInstance>>& effects,
+                                              QDataStream& stream)
+{
+    stream << static_cast<qint32>(effects.size());
+    for (const std::shared_ptr<ledra::EffectInstance>& effect : effects)
+        stream << XmlText(*effect) << QString::fromStdString(effect->PluginID().ToStdString());
+}
+
+void ClipboardUtilities::WriteMotionPaths(const QList<std::shared_ptr<ledra::MotionPath>>& paths, QDataStream& stream)
+{
+    WriteTexts(XmlTexts(paths), stream);
+}
+
+void ClipboardUtilities::WritePropertyManagers(const QList<std::shared_ptr<ledra::PropertyManager>>& managers,
+                                               QDataStream& stream)
+{
+    WriteTexts(XmlTexts(managers), stream);
 }
 
 QByteArray ClipboardUtilities::WriteMasks(const QList<std::shared_ptr<ledra::Mask>>& masks)
 {
-    return WriteXmlTexts(XmlTexts(masks));
+    return Written([&masks](QDataStream& stream) { WriteMasks(masks, stream); });
 }
 
 QByteArray ClipboardUtilities::WriteEffectInstances(const QList<std::shared_ptr<ledra::EffectInstance>>& effects)
 {
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << static_cast<qint32>(effects.size());
-    for (const std::shared_ptr<ledra::EffectInstance>& effect : effects)
-        stream << XmlText(*effect) << QString::fromStdString(effect->PluginID().ToStdString());
-    return bytes;
+    return Written([&effects](QDataStream& stream) { WriteEffectInstances(effects, stream); });
 }
 
 QByteArray ClipboardUtilities::WriteMotionPaths(const QList<std::shared_ptr<ledra::MotionPath>>& paths)
 {
-    return WriteXmlTexts(XmlTexts(paths));
+    return Written([&paths](QDataStream& stream) { WriteMotionPaths(paths, stream); });
 }
 
 QByteArray ClipboardUtilities::WritePropertyManagers(const QList<std::shared_ptr<ledra::PropertyManager>>& managers)
 {
-    return WriteXmlTexts(XmlTexts(managers));
+    return Written([&managers](QDataStream& stream) { WritePropertyManagers(managers, stream); });
 }
 
 namespace {

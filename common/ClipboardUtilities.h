@@ -35,6 +35,13 @@ public:
     static QByteArray WriteEffectInstances(const QList<std::shared_ptr<ledra::EffectInstance>>& effects);
     static QByteArray WriteMotionPaths(const QList<std::shared_ptr<ledra::MotionPath>>& paths);
     static QByteArray WritePropertyManagers(const QList<std::shared_ptr<ledra::PropertyManager>>& managers);
+    /// The same lists written on the caller's stream (nothing else is written; an empty list
+    /// writes the count 0 alone).
+    static void WriteMasks(const QList<std::shared_ptr<ledra::Mask>>& masks, QDataStream& stream);
+    static void WriteEffectInstances(const QList<std::shared_ptr<ledra::EffectInstance>>& effects, QDataStream& stream);
+    static void WriteMotionPaths(const QList<std::shared_ptr<ledra::MotionPath>>& paths, QDataStream& stream);
+    static void WritePropertyManagers(const QList<std::shared_ptr<ledra::PropertyManager>>& managers,
+                                      QDataStream& stream);
 
     /// The count that opens an object list; 0 for a count of 0 or less. std::runtime_error when
     /// the stream fails.

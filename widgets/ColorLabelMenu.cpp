@@ -17,6 +17,24 @@ struct ColorLabelMenu::Private {
     QPointer<QAction> mixed;
     QPointer<QAction> editLabels;
     QPointer<QAction> selectMatching;
+    /// The keys given while the menu is open, with `KeysWhileOpen`.
+    std::vector<std::pair<QPointer<QAction>, QKeySequence>> keysWhileOpen;
+    bool onlyWhileOpen = false;
+
+    void SetShortcut(QAction* action, const QString& keys)
+    {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (onlyWhileOpen)
+            keysWhileOpen.emplace_back(action, QKeySequence(keys));
+        else
+            action->setShortcut(QKeySequence(keys));
+    }
+    void GiveKeys(bool on)
+    {
+        for (const auto& [action, keys] : keysWhileOpen)
+            if (action)
+                action->setShortcut(on ? keys : QKeySequence());
+    }
 };
 
 namespace {
@@ -41,18 +59,13 @@ ColorLabelPtr LabelOfAction(const QAction* action)
     return data.value<ColorLabelWeakPtr>().lock();
 }
 
-void SetShortcut(QAction* action, const QString& keys)
-{
-    action->setShortcut(QKeySequence(keys));
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-}
-
 } // namespace
 
-ColorLabelMenu::ColorLabelMenu(QWidget* parent)
+ColorLabelMenu::ColorLabelMenu(QWidget* parent, KeyScope keys)
     : QMenu(parent)
     , d(std::make_unique<Private>())
 {
+    d->onlyWhileOpen = keys == KeysWhileOpen;
     RegisterColorLabelMetaTypes();
     setTitle(tr("Label"));
     setProperty("special-style", QStringLiteral("color-label"));
@@ -70,22 +83,22 @@ ColorLabelMenu::ColorLabelMenu(QWidget* parent)
     QAction* none = d->labels->addAction(QIcon(transparent), tr("None"));
     none->setData(QVariant::fromValue(ColorLabelWeakPtr()));
     none->setCheckable(true);
-    SetShortcut(none, QStringLiteral("0"));
+    d->SetShortcut(none, QStringLiteral("0"));
     for (int i = 1; i <= kLabelCount; ++i) {
         QAction* entry = d->labels->addAction(QStringLiteral("<Label %1>").arg(i));
         entry->setCheckable(true);
         if (i <= kShortcutCount)
-            SetShortcut(entry, QString::number(i));
+            d->SetShortcut(entry, QString::number(i));
     }
 
     d->selection = std::make_unique<QActionGroup>(nullptr);
     d->selection->setExclusive(false);
     QAction* selectNone = d->selection->addAction(QStringLiteral("<Label Selection None>"));
     selectNone->setData(QVariant::fromValue(ColorLabelWeakPtr()));
-    SetShortcut(selectNone, QStringLiteral("Alt+0"));
+    d->SetShortcut(selectNone, QStringLiteral("Alt+0"));
     for (int i = 1; i <= kShortcutCount; ++i)
-        SetShortcut(d->selection->addAction(QStringLiteral("<Label Selection %1>").arg(i)),
-                    QStringLiteral("Alt+%1").arg(i));
+        d->SetShortcut(d->selection->addAction(QStringLiteral("<Label Selection %1>").arg(i)),
+                       QStringLiteral("Alt+%1").arg(i));
 
     addActions(d->labels->actions());
     addActions(d->selection->actions());
@@ -94,7 +107,7 @@ ColorLabelMenu::ColorLabelMenu(QWidget* parent)
     addSeparator();
     d->selectMatching = addAction(tr("Select Matching Labels"));
     d->selectMatching->setData(QVariant::fromValue(ColorLabelWeakPtr()));
-    SetShortcut(d->selectMatching, QStringLiteral("Alt+M"));
+    d->SetShortcut(d->selectMatching, QStringLiteral("Alt+M"));
     d->selectMatching->setEnabled(false);
 
     connect(d->labels.get(), &QActionGroup::triggered, this,
@@ -110,10 +123,12 @@ ColorLabelMenu::ColorLabelMenu(QWidget* parent)
     connect(this, &QMenu::aboutToShow, this, [this] {
         for (QAction* action : d->selection->actions())
             action->setVisible(false);
+        d->GiveKeys(true);
     });
     connect(this, &QMenu::aboutToHide, this, [this] {
         for (QAction* action : d->selection->actions())
             action->setVisible(true);
+        d->GiveKeys(false);
     });
 }
 

@@ -29,7 +29,12 @@ class ColorLabelMenu : public QMenu {
     Q_OBJECT
 
 public:
-    explicit ColorLabelMenu(QWidget* parent);
+    /// When the keys work: while the menu is open only (a tool button's menu; many of them then
+    /// register no keys with the application), or always (a submenu whose keys work from its
+    /// parent menu).
+    enum KeyScope { KeysAlways, KeysWhileOpen };
+
+    explicit ColorLabelMenu(QWidget* parent, KeyScope keys = KeysAlways);
     ~ColorLabelMenu() override;
 
     /// Binds the menu to a label service; binding the same service again does nothing.

@@ -12,7 +12,9 @@ namespace kesp::ui::common {
 struct ColorLabelToolButton::Private {
     ColorLabelWeakPtr label;
     std::weak_ptr<ColorLabelManager> service;
-    QPointer<ColorLabelMenu> menu;
+    mutable QPointer<ColorLabelMenu> menu;
+    bool bound = false;
+    std::function<void(ColorLabelMenu*)> menuReady;
 };
 
 namespace {
@@ -35,14 +37,20 @@ ColorLabelToolButton::~ColorLabelToolButton() = default;
 void ColorLabelToolButton::SetModel(const std::shared_ptr<ColorLabelManager>& service)
 {
     const auto previous = d->service.lock();
-    if (previous == service)
+    if (previous == service && (d->bound || !service))
         return;
     if (previous)
         QObject::disconnect(previous.get(), nullptr, this, nullptr);
     d->service = service;
-    d->menu = new ColorLabelMenu(this);
-    d->menu->SetModel(service);
-    d->menu->SetCheckedLabel(d->label.lock());
+    d->bound = true;
+    delete d->menu.data();
+}
+
+void ColorLabelToolButton::SetMenuReadyHandler(std::function<void(ColorLabelMenu*)> handler)
+{
+    d->menuReady = std::move(handler);
+    if (d->menu && d->menuReady)
+        d->menuReady(d->menu);
 }
 
 void ColorLabelToolButton::SetColorLabel(const ColorLabelPtr& label)
@@ -53,7 +61,18 @@ void ColorLabelToolButton::SetColorLabel(const ColorLabelPtr& label)
         d->menu->SetCheckedLabel(label);
 }
 
-ColorLabelMenu* ColorLabelToolButton::Menu() const { return d->menu; }
+ColorLabelMenu* ColorLabelToolButton::Menu() const
+{
+    if (!d->menu && d->bound) {
+        // The menu opens only from the button: its keys are needed while it is open.
+        d->menu = new ColorLabelMenu(const_cast<ColorLabelToolButton*>(this), ColorLabelMenu::KeysWhileOpen);
+        d->menu->SetModel(d->service.lock());
+        d->menu->SetCheckedLabel(d->label.lock());
+        if (d->menuReady)
+            d->menuReady(d->menu);
+    }
+    return d->menu;
+}
 
 void ColorLabelToolButton::paintEvent(QPaintEvent* event)
 {
@@ -67,7 +86,7 @@ void ColorLabelToolButton::paintEvent(QPaintEvent* event)
 
 void ColorLabelToolButton::mousePressEvent(QMouseEvent* event)
 {
-    setMenu(d->menu);
+    setMenu(Menu());
     QToolButton::mousePressEvent(event);
     setMenu(nullptr);
 }

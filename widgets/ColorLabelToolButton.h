@@ -4,6 +4,7 @@
 
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace kesp::ui::common {
@@ -22,11 +23,15 @@ public:
     explicit ColorLabelToolButton(QWidget* parent);
     ~ColorLabelToolButton() override;
 
-    /// Binds a new menu to `service`; the same service again keeps the menu.
+    /// Binds a new menu to `service`; the same service again keeps the menu. The menu is made
+    /// when it is first needed (a press, or `Menu`): a shot's rows hold one button each.
     void SetModel(const std::shared_ptr<ColorLabelManager>& service);
+    /// Called with the menu when it is made (at once when it is there already), for the row to
+    /// connect to its signals.
+    void SetMenuReadyHandler(std::function<void(ColorLabelMenu*)> handler);
     /// Empty for no label.
     void SetColorLabel(const ColorLabelPtr& label);
-    /// The current menu; null before the first SetModel.
+    /// The current menu, made now when it is not yet; null before the first SetModel.
     ColorLabelMenu* Menu() const;
 
 protected:

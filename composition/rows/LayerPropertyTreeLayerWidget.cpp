@@ -119,6 +119,8 @@ void LayerPropertyTreeLayerWidget::Private::CreateParentLayerCombo(LayerProperty
     const auto composition = project ? ownLayer->ParentComposition(project->Assets()) : nullptr;
     parentCombo = new common::LayerComboBox(widget);
     parentCombo->SetProject(project);
+    // Every layer's row holds one: the list is built when the user opens it.
+    parentCombo->SetFillWhenOpened(true);
     parentCombo->Populate(composition, ownLayer);
     parentCombo->setProperty("special-style", QStringLiteral("property-combo"));
     parentCombo->setFocusPolicy(Qt::NoFocus);
@@ -236,13 +238,15 @@ LayerPropertyTreeLayerWidget::LayerPropertyTreeLayerWidget(const std::shared_ptr
         d->dimensionActions->UpdateFromLayers({layer}, project ? &project->Assets() : nullptr);
     }
 
-    if (d->labelButton && d->labelButton->Menu()) {
-        common::ColorLabelMenu* menu = d->labelButton->Menu();
-        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateLabelMenu(); });
-        connect(menu, &common::ColorLabelMenu::ColorLabelWasChanged, this,
-                [this](const common::ColorLabelPtr& label) { SetLabel(label); });
-        connect(menu, &common::ColorLabelMenu::SelectMatchingLabels, this,
-                [this](const common::ColorLabelPtr& label) { SelectMatchingLabels(label); });
+    if (d->labelButton) {
+        // The menu is made when the button is first pressed.
+        d->labelButton->SetMenuReadyHandler([this](common::ColorLabelMenu* menu) {
+            connect(menu, &QMenu::aboutToShow, this, [this] { UpdateLabelMenu(); });
+            connect(menu, &common::ColorLabelMenu::ColorLabelWasChanged, this,
+                    [this](const common::ColorLabelPtr& label) { SetLabel(label); });
+            connect(menu, &common::ColorLabelMenu::SelectMatchingLabels, this,
+                    [this](const common::ColorLabelPtr& label) { SelectMatchingLabels(label); });
+        });
     }
     UpdateAll();
     d->building = false;

@@ -56,15 +56,6 @@ void LabelledRowWidget::UpdateAll()
         Label()->setText(row->Label());
 }
 
-LayerPropertyTreeEffect2DWidget::LayerPropertyTreeEffect2DWidget(const std::shared_ptr<CompositionModel>& model,
-                                                                 const std::shared_ptr<common::TreeItem>& row,
-                                                                 const std::shared_ptr<ledra::EffectInstance>& effect,
-                                                                 QWidget* parent)
-    : LabelledRowWidget(model, row, parent)
-    , m_effect(effect)
-{
-}
-
 // ---- effect group rows ---------------------------------------------------------------------
 
 LayerEffectGroupRowWidget::LayerEffectGroupRowWidget(const std::shared_ptr<CompositionModel>& model,

@@ -63,18 +63,10 @@ private:
         using LabelledRowWidget::LabelledRowWidget;                                                                    \
     };
 
-ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeEmitterSystemWidget)
 ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeEmitterShapeWidget)
 ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeDirectionStrategyWidget)
-ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeParticleSystemWidget)
-ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeDeflectorWidget)
-ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeForceWidget)
 ZD_LABELLED_ROW_WIDGET(FrameStrategyWidget)
-ZD_LABELLED_ROW_WIDGET(FreeEmitterSystemWidget)
-ZD_LABELLED_ROW_WIDGET(TrackerWidget)
 ZD_LABELLED_ROW_WIDGET(TrackerGroupWidget)
-ZD_LABELLED_ROW_WIDGET(Model3DAssetInstanceWidget)
-ZD_LABELLED_ROW_WIDGET(Model3DMaterialOverrideWidget)
 
 #undef ZD_LABELLED_ROW_WIDGET
 
@@ -199,18 +191,6 @@ public:
 
 protected:
     void PushParent(const std::shared_ptr<ledra::AbstractLayer>& layer) override;
-};
-
-/// The row widget of an effect instance.
-class LayerPropertyTreeEffect2DWidget : public LabelledRowWidget {
-public:
-    LayerPropertyTreeEffect2DWidget(const std::shared_ptr<CompositionModel>& model,
-                                    const std::shared_ptr<common::TreeItem>& row,
-                                    const std::shared_ptr<ledra::EffectInstance>& effect, QWidget* parent);
-    std::shared_ptr<ledra::EffectInstance> Effect() const { return m_effect.lock(); }
-
-private:
-    std::weak_ptr<ledra::EffectInstance> m_effect;
 };
 
 /// The row widget of a 3D model animation instance: its name in an editable field.

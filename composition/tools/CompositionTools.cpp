@@ -110,6 +110,12 @@ QWidget* MessageParent(const std::shared_ptr<common::CommonModel>& model)
     return document ? document->MainWindow() : nullptr;
 }
 
+bool CanSetLayerParent(const std::shared_ptr<CompositionModel>& model, const qvtl::QvID& layerId,
+                       const qvtl::QvID& parentId)
+{
+    return CanSetAsParent(model, layerId, parentId);
+}
+
 void SetLayerParents(const std::shared_ptr<CompositionModel>& model,
                      const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, const qvtl::QvID& parentId)
 {
@@ -131,7 +137,7 @@ void SetLayerParents(const std::shared_ptr<CompositionModel>& model,
                 continue;
             // Each change runs as it is pushed, so a later layer is checked against the links
             // the earlier ones left.
-            if (!CanSetAsParent(model, layer->ID(), parentId)) {
+            if (!CanSetLayerParent(model, layer->ID(), parentId)) {
                 refused = true;
                 continue;
             }

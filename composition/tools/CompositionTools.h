@@ -280,6 +280,12 @@ void InsertModel3DAnimationInstance(const std::shared_ptr<CompositionModel>& mod
                                     const QList<std::shared_ptr<ledra::Model3DAnimationAssetInstance>>& animations,
                                     const std::shared_ptr<ledra::Model3DAssetInstance>& instance, std::size_t index,
                                     QHash<int, QList<qvtl::QvID>>& selection);
+/// Whether the layer may take `parentId` as its parent: false when the link would close a
+/// circle of parents (the candidate is the layer itself or lies below it at any depth). Both are
+/// looked up in the model as layers (boost::bad_any_cast for another object); a null parent is
+/// always allowed.
+bool CanSetLayerParent(const std::shared_ptr<CompositionModel>& model, const qvtl::QvID& layerId,
+                       const qvtl::QvID& parentId);
 /// Gives the layers the parent layer `parentId` (null clears it) as one step "Set Layer
 /// Parent(s)". A layer that would become its own ancestor keeps its parent; when any does, the
 /// user is told once. An identifier that names no layer of the shot changes nothing.
@@ -404,7 +410,10 @@ double SourceFrameRateRatio(const std::shared_ptr<CompositionModel>& model,
 /// `target`, written directly; nothing for a source of another kind.
 void MoveLayerAttributes(const std::shared_ptr<ledra::AbstractLayer>& source,
                          const std::shared_ptr<ledra::AbstractLayer>& target);
-/// The effects of the shot's other layers whose layer pickers name `layer`, with those keys.
+/// The layer pickers of the shot's other layers (their effects and 3D model nodes) that name
+/// `layer`: one record per property, with the object's identifier and that key, ordered by
+/// layer, object and key. A layer's own pickers are never reported, nor objects the shot's tree
+/// has no row for.
 ledra::ObjectPropertyNameList LayerPickerReferences(const std::shared_ptr<CompositionModel>& model,
                                                     const std::shared_ptr<ledra::AbstractLayer>& layer);
 /// Points each of the references at `layerID`, one property command each where it differs.

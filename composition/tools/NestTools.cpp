@@ -29,6 +29,7 @@
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 
@@ -85,34 +86,6 @@ void SetLength(ledra::CompositionAsset& asset, int frames)
     asset.SetOutPoint(frames);
 }
 
-/// The effects of the layers of the shot whose layer pickers name `layer`, with those keys.
-ledra::ObjectPropertyNameList PickersNaming(const ledra::CompositionAsset& composition,
-                                            const ledra::AbstractLayer& layer)
-{
-    ledra::ObjectPropertyNameList references;
-    for (const auto& other : composition.Layers()) {
-        if (!other || other.get() == &layer)
-            continue;
-        for (const auto* list : {&other->Dazezov(), &other->GeometryDazezov(), &other->BehaviorDazezov()}) {
-            for (const auto& effect : *list) {
-                if (!effect || !effect->Properties())
-                    continue;
-                ledra::ObjectPropertyNames entry{effect->ID(), {}};
-                for (const char* key : effect->LayerPickerPropertyNames()) {
-                    if (!effect->Properties()->HasProperty(key))
-                        continue;
-                    const auto* picked = boost::get<qvtl::QvID>(&effect->Properties()->StaticValue(key));
-                    if (picked && *picked == layer.ID())
-                        entry.keys.emplace_back(key);
-                }
-                if (!entry.keys.empty())
-                    references.push_back(std::move(entry));
-            }
-        }
-    }
-    return references;
-}
-
 } // namespace
 
 ledra::ObjectPropertyNameList LayerPickerReferences(const std::shared_ptr<CompositionModel>& model,
@@ -121,7 +94,29 @@ ledra::ObjectPropertyNameList LayerPickerReferences(const std::shared_ptr<Compos
     const std::shared_ptr<ledra::CompositionAsset> composition = model ? model->Composition() : nullptr;
     if (!composition || !layer)
         return {};
-    return PickersNaming(*composition, *layer);
+    ledra::ObjectPropertyNameList references;
+    for (const auto& other : composition->Layers()) {
+        if (!other || other == layer)
+            continue;
+        for (const ledra::ObjectPropertyNames& record : other->LayerPickerPropertyNames(0)) {
+            // Only what the shot's tree shows is reported.
+            const std::shared_ptr<common::TreeItem> row = model->ItemForObject(record.objectId);
+            if (!row)
+                continue;
+            const boost::any object = model->Object(row->ID(), row->Kind());
+            const auto properties = common::DataUtilities::PropertyManager(row->Kind(), object);
+            if (!properties)
+                continue;
+            for (const std::string& key : record.keys) {
+                if (!properties->HasProperty(key))
+                    continue;
+                const auto* picked = boost::get<qvtl::QvID>(&properties->StaticValue(key));
+                if (picked && *picked == layer->ID())
+                    references.push_back({record.objectId, {key}});
+            }
+        }
+    }
+    return references;
 }
 
 double SourceFrameRateRatio(const std::shared_ptr<CompositionModel>& model,

@@ -42,6 +42,16 @@ void InLineEdit::SetState(int state)
         emit TextAccepted(text());
 }
 
+void InLineEdit::SetEditableText(const QString& text)
+{
+    if (m_state == StateEditing) {
+        m_before = text;
+        return;
+    }
+    if (text != this->text())
+        setText(text);
+}
+
 void InLineEdit::Revert()
 {
     if (m_state != StateEditing)
@@ -117,6 +127,9 @@ void InLineEdit::keyPressEvent(QKeyEvent* event)
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             SetState(StateShowing);
             event->accept();
+            // As a plain line edit does on Return: the rows commit a new name on this signal
+            // (and tell an unchanged one apart themselves).
+            emit editingFinished();
             return;
         }
     }

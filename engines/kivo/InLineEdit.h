@@ -6,7 +6,8 @@ namespace kesp::ui::kivo {
 
 /// A line edit that shows its text read-only, framed like a label, until in-place editing is
 /// asked for. Return keeps the edited text, Escape (or `Revert`) restores the text from before
-/// the edit; either ends editing.
+/// the edit; either ends editing. Return also reports `editingFinished`, as a plain line edit
+/// does.
 class InLineEdit : public QLineEdit {
     Q_OBJECT
 
@@ -22,6 +23,9 @@ public:
     void SetState(int state);
     int State() const { return m_state; }
     bool IsEditing() const { return m_state == StateEditing; }
+    /// Shows `text` as the editable text, leaving the prefix and suffix. While editing, the
+    /// typed text stays and `text` becomes what Escape brings back.
+    void SetEditableText(const QString& text);
     /// Ends editing with the text from before it; nothing when not editing.
     void Revert();
     /// A tag shown after the text in a muted colour (not part of the text, not editable); an

@@ -82,6 +82,15 @@ public:
         }
         endResetModel();
     }
+    /// No layer rows, only "None" (the rows wait to be built).
+    void Clear()
+    {
+        beginResetModel();
+        m_layers.clear();
+        m_pointers.clear();
+        m_facts.clear();
+        endResetModel();
+    }
     /// The layer of list position `position` (row - 1) as the rows show it; null when it is gone.
     ledra::LayerPtr LayerAt(int position) const
     {
@@ -386,7 +395,11 @@ void LayerComboBox::Populate(std::shared_ptr<ledra::CompositionAsset> compositio
     const QSignalBlocker blocker(this);
     m_model->SetComposition(composition);
     m_proxy->SetContext(composition, ownerLayer);
-    m_model->Reset();
+    m_unfilled = m_fillWhenOpened;
+    if (m_unfilled)
+        m_model->Clear();
+    else
+        m_model->Reset();
     const auto current = m_currentLayer.lock();
     if (current && !current->ParentCompositionID().IsNull()) {
         ChooseRowOf(current.get());
@@ -433,12 +446,43 @@ ledra::LayerPtr LayerComboBox::Layer() const { return m_currentLayer.lock(); }
 void LayerComboBox::Refresh()
 {
     const QSignalBlocker blocker(this);
+    m_unfilled = false;
     m_model->Reset();
     SetLayer(m_currentLayer.lock());
 }
 
+void LayerComboBox::EnsureFilled()
+{
+    if (m_unfilled)
+        Refresh();
+}
+
+void LayerComboBox::showPopup()
+{
+    EnsureFilled();
+    QComboBox::showPopup();
+}
+
+void LayerComboBox::wheelEvent(QWheelEvent* event)
+{
+    EnsureFilled();
+    QComboBox::wheelEvent(event);
+}
+
+void LayerComboBox::keyPressEvent(QKeyEvent* event)
+{
+    EnsureFilled();
+    QComboBox::keyPressEvent(event);
+}
+
 void LayerComboBox::ChooseRowOf(const ledra::AbstractLayer* layer)
 {
+    if (m_unfilled) {
+        // Only "None" is there until the list is opened: no row is current for a layer, and
+        // `ShownText` names it meanwhile.
+        setCurrentIndex(layer || count() == 0 ? -1 : 0);
+        return;
+    }
     setCurrentIndex(
         findData(QVariant::fromValue(const_cast<ledra::AbstractLayer*>(layer)), Qt::UserRole, Qt::MatchExactly));
 }
@@ -486,6 +530,18 @@ QString LayerComboBox::ShownText() const
 {
     if (!m_initialized)
         return tr("Loading...");
+    if (m_unfilled) {
+        const auto current = m_currentLayer.lock();
+        const auto composition = m_model->composition.lock();
+        if (current && composition) {
+            const auto& layers = composition->Layers();
+            const auto found = std::find(layers.begin(), layers.end(), current);
+            if (found != layers.end())
+                return QStringLiteral("%1. %2")
+                    .arg(int(found - layers.begin()) + 1)
+                    .arg(QString::fromStdWString(current->Name()));
+        }
+    }
     return ClosedComboBoxText(*this);
 }
 

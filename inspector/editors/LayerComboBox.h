@@ -53,6 +53,15 @@ public:
     /// Rebuilds the rows and chooses the current layer again.
     void Refresh();
     bool IsInitialized() const { return m_initialized; }
+    /// With `on`, `Populate` only binds the combo: the rows are built from the shot's layers when
+    /// the list is opened, scrolled or stepped with the keys (a row of every layer of a shot holds
+    /// one such combo, so filling them all at once would grow with the square of the layers).
+    /// The closed combo shows the current layer all the same.
+    void SetFillWhenOpened(bool on) { m_fillWhenOpened = on; }
+    /// Builds the rows now when they wait for the list to be opened.
+    void EnsureFilled();
+    /// Opens the list, built first when it waits for that.
+    void showPopup() override;
     /// The text the closed combo shows, before it is elided.
     QString ShownText() const;
 
@@ -65,6 +74,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Initialize();
@@ -74,6 +85,9 @@ private:
     QPointer<LayerModel> m_model;
     QPointer<LayerFilterProxyModel> m_proxy;
     bool m_initialized = false;
+    bool m_fillWhenOpened = false;
+    /// The rows wait for the list to be opened.
+    bool m_unfilled = false;
     std::weak_ptr<ledra::AbstractLayer> m_currentLayer;
     qvtl::QvID m_pendingLayerID = qvtl::QvID::Null();
 };

@@ -302,3 +302,41 @@ TEST(LayerComboBox, TheClosedComboShowsEmptyInvalidOrTheNameElidedInTheMiddle)
     EXPECT_EQ(combo->ShownText(), "<EMPTY>");
     EXPECT_EQ(combo->grab().toImage(), zdtest::PlainComboShowing(*combo, "<EMPTY>"));
 }
+
+TEST(LayerComboBox, AComboFilledWhenOpenedNamesItsLayerClosedAndListsTheShotWhenOpened)
+{
+    Shot shot;
+    shot.Asset(L"Back");
+    auto owner = shot.Asset(L"Owner");
+    auto parent = shot.Asset(L"Parent");
+    auto combo = std::make_unique<LayerComboBox>();
+    combo->resize(200, 23);
+    combo->SetFillWhenOpened(true);
+    combo->Populate(shot.composition, owner);
+    combo->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(combo.get()));
+    QSignalSpy initialized(combo.get(), &LayerComboBox::WasInitialized);
+    ASSERT_TRUE(combo->IsInitialized() || initialized.wait(20000));
+    QSignalSpy changed(combo.get(), &LayerComboBox::LayerChanged);
+
+    EXPECT_EQ(combo->count(), 1) << "only \"None\" before the list is opened";
+    EXPECT_EQ(combo->ShownText(), QStringLiteral("None"));
+    combo->SelectLayerID(parent->ID());
+    EXPECT_EQ(combo->Layer(), parent);
+    EXPECT_EQ(combo->ShownText(), QStringLiteral("3. Parent")) << "the closed combo names the chosen layer";
+
+    combo->showPopup();
+    EXPECT_EQ(zdtest::RowTexts(*combo), (QStringList{"None", "1. Back", "3. Parent"}));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("3. Parent"));
+    combo->hidePopup();
+    EXPECT_EQ(changed.count(), 0) << "filling chooses nothing";
+
+    // Bound again (the shot's layers changed): the rows wait for the next opening, and "None"
+    // can still be chosen from the closed combo's only row.
+    combo->Populate(shot.composition, owner);
+    EXPECT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->ShownText(), QStringLiteral("3. Parent"));
+    combo->setCurrentIndex(0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<ledra::LayerPtr>(), nullptr);
+}

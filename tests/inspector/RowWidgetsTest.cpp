@@ -96,6 +96,7 @@ TEST(InLineEdit, EditsInPlaceOnlyWhenAsked)
     EXPECT_EQ(edit.text(), QStringLiteral("Layer 1")) << "read-only until editing starts";
 
     QSignalSpy accepted(&edit, &kesp::ui::kivo::InLineEdit::TextAccepted);
+    QSignalSpy finished(&edit, &QLineEdit::editingFinished);
     edit.SetState(kesp::ui::kivo::InLineEdit::StateEditing);
     QTest::keyClicks(&edit, QStringLiteral("Fog"));
     QTest::keyClick(&edit, Qt::Key_Escape);
@@ -109,6 +110,19 @@ TEST(InLineEdit, EditsInPlaceOnlyWhenAsked)
     EXPECT_EQ(edit.text(), QStringLiteral("Fog"));
     ASSERT_EQ(accepted.count(), 1);
     EXPECT_EQ(accepted[0][0].toString(), QStringLiteral("Fog"));
+    EXPECT_EQ(finished.count(), 1) << "Return finishes the editing as in a plain line edit";
+
+    // While editing, a refreshed name is what Escape brings back; outside, it is shown.
+    edit.SetState(kesp::ui::kivo::InLineEdit::StateEditing);
+    QTest::keyClicks(&edit, QStringLiteral("Mist"));
+    edit.SetEditableText(QStringLiteral("Haze"));
+    EXPECT_EQ(edit.text(), QStringLiteral("Mist")) << "the typed text stays";
+    QTest::keyClick(&edit, Qt::Key_Escape);
+    EXPECT_EQ(edit.text(), QStringLiteral("Haze"));
+    edit.SetSuffix(QStringLiteral("[Deprecated]"));
+    edit.SetEditableText(QStringLiteral("Fog"));
+    EXPECT_EQ(edit.text(), QStringLiteral("Fog"));
+    EXPECT_EQ(edit.Suffix(), QStringLiteral("[Deprecated]"));
     edit.Revert();
     EXPECT_EQ(edit.text(), QStringLiteral("Fog")) << "nothing to revert outside editing";
 }

@@ -390,3 +390,31 @@ TEST(ColorLabelCombo, DamagedStoredLabelsKeepTheCurrentOnes)
     QSettings().remove("Options/Labels");
     QCoreApplication::setOrganizationName(organisation);
 }
+
+TEST_F(LabelMenu, AToolButtonsMenuHasItsKeysOnlyWhileOpen)
+{
+    ColorLabelToolButton button(owner);
+    button.SetModel(service);
+    ColorLabelMenu* own = button.Menu();
+    ASSERT_TRUE(own);
+    const auto keysOf = [own] {
+        QList<QKeySequence> keys;
+        for (QAction* action : own->LabelActions() + own->SelectionActions())
+            keys.append(action->shortcut());
+        keys.append(own->SelectMatchingAction()->shortcut());
+        return keys;
+    };
+    for (const QKeySequence& keys : keysOf())
+        EXPECT_TRUE(keys.isEmpty()) << "a closed row menu registers no keys";
+
+    QSignalSpy changed(own, &ColorLabelMenu::ColorLabelWasChanged);
+    own->popup(owner->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(own));
+    EXPECT_EQ(own->LabelActions()[1]->shortcut(), QKeySequence("0"));
+    EXPECT_EQ(own->LabelActions()[3]->shortcut(), QKeySequence("2"));
+    EXPECT_EQ(own->SelectionActions()[1]->shortcut(), QKeySequence("Alt+1"));
+    EXPECT_EQ(own->SelectMatchingAction()->shortcut(), QKeySequence("Alt+M"));
+    own->hide();
+    for (const QKeySequence& keys : keysOf())
+        EXPECT_TRUE(keys.isEmpty()) << "closing takes the keys away again";
+}

@@ -15,6 +15,8 @@
 #include "engines/ledra/layers/ObjectXml.h"
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
@@ -380,6 +382,31 @@ void AbstractLayer::RemapLayerReferences(const LayerIdMap& map)
 }
 
 void AbstractLayer::RemapOwnLayerReferences(const LayerIdMap&) { }
+
+ObjectPropertyNameList AbstractLayer::LayerPickerPropertyNames(int mode) const
+{
+    ObjectPropertyNameList names;
+    if (mode != 0)
+        return names;
+    for (const EffectList* list : {&m_effects, &m_geometryEffects, &m_behaviorEffects}) {
+        for (const EffectInstancePtr& effect : *list) {
+            if (!effect)
+                continue;
+            const std::vector<const char*> keys = effect->LayerPickerPropertyNames();
+            if (!keys.empty())
+                names.push_back({effect->ID(), std::vector<std::string>(keys.begin(), keys.end())});
+        }
+    }
+    if (Type() == LayerType_Model3D) {
+        for (const auto& instance : static_cast<const Model3DLayer&>(*this).Model3DAssetInstances()) {
+            if (!instance || !instance->TransformNode())
+                continue;
+            ObjectPropertyNameList nodes = instance->TransformNode()->LayerPickerPropertyNames();
+            names.insert(names.end(), std::make_move_iterator(nodes.begin()), std::make_move_iterator(nodes.end()));
+        }
+    }
+    return names;
+}
 
 void AbstractLayer::MoveLayer(FrameNumber frames)
 {

@@ -7,6 +7,7 @@
 #include "engines/ledra/layers/TransformMath.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/observe/ListChangeObserver.h"
+#include "engines/ledra/properties/ObjectPropertyNameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/ledra/xml/XmlNode.h"
@@ -144,6 +145,11 @@ public:
     /// the type's own references (focus and depth layers, the layers 3D model nodes are attached
     /// to). References to layers outside the map are kept.
     void RemapLayerReferences(const LayerIdMap& map);
+    /// The layer pickers of the layer's parts, one record per object that has any: its effects
+    /// (the three lists, in order) with their picker keys, then for a 3D model layer every
+    /// transform node of its instances with "parentLayerID". `mode` 0 lists them all; the
+    /// pickers of the particle engine's parts are that engine's to list.
+    ObjectPropertyNameList LayerPickerPropertyNames(int mode) const;
 
     // Owners.
     const qvtl::QvID& ParentCompositionID() const { return m_parentCompositionId; }
@@ -245,6 +251,7 @@ protected:
     virtual LayerPtr Clone(unsigned options) const = 0;
     /// The type's own part of `RemapLayerReferences`.
     virtual void RemapOwnLayerReferences(const LayerIdMap& map);
+
     static void RemapID(qvtl::QvID& id, const LayerIdMap& map);
     /// Remaps the static values of the manager's identifier properties.
     static void RemapIDProperties(PropertyManager& properties, const LayerIdMap& map);

@@ -98,6 +98,9 @@ TEST(ParentsEndToEnd, TheParentComboLinksAndClearsWithoutMovingAndAParentCarries
     common::LayerComboBox* combo = greenRow->Controls().parentCombo.data();
     ASSERT_TRUE(combo);
     QTRY_VERIFY_WITH_TIMEOUT(combo->IsInitialized(), 10000);
+    // The list is built when it is opened, as the user opens it.
+    combo->showPopup();
+    combo->hidePopup();
 
     const auto moveRed = [&](float x) {
         common::PropertyEditing::SetValue(shown.model, common::PropertyEditing::PropertyOwner(LayerPtr(red)),
@@ -127,6 +130,9 @@ TEST(ParentsEndToEnd, TheParentComboLinksAndClearsWithoutMovingAndAParentCarries
 
     // "None": one entry; the picture stays as it is.
     const int linked = stack->count();
+    EXPECT_TRUE(combo->ShownText().endsWith(QStringLiteral("Plane"))) << "the closed combo names the parent";
+    combo->showPopup();
+    combo->hidePopup();
     const int noneRow = ComboRow(*combo, QString());
     ASSERT_GE(noneRow, 0);
     combo->setCurrentIndex(noneRow);
