@@ -6,14 +6,24 @@
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/TimelineModel.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "inspector/PropertyEditing.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kesp::ui::viewer {
 
@@ -173,6 +183,96 @@ void ConvertToUnlockedBezier(const std::shared_ptr<common::CommonModel>& model, 
         if (point->IsLocked())
             SetField(model, point, common::FieldPathPointLocked, false);
     }
+}
+
+} // namespace MaskToolModeHelper
+
+namespace MaskToolModeHelper {
+
+namespace {
+
+/// The index of the clip's video track in the sequence; -1 when it is on no video track.
+int VideoTrackIndex(const ledra::EditorSequence& sequence, const ledra::AbstractSequenceObject& clip)
+{
+    const auto& tracks = sequence.VideoTracks();
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i] && tracks[i]->ID() == clip.ParentTrackID())
+            return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+bool IsMaskTargetClip(const std::shared_ptr<ledra::Project>& project,
+                      const std::shared_ptr<ledra::AbstractSequenceObject>& clip)
+{
+    const auto sequence = project ? project->Sequence() : nullptr;
+    if (!sequence || !clip)
+        return false;
+    const int index = VideoTrackIndex(*sequence, *clip);
+    if (index < 0 || sequence->VideoTracks()[static_cast<std::size_t>(index)]->IsLocked())
+        return false;
+    // The end frame is one past the clip's last frame.
+    const int playhead = sequence->CurrentFrame();
+    if (playhead < clip->StartFrame() || playhead >= clip->EndFrame())
+        return false;
+    if (const auto* media = dynamic_cast<const ledra::AssetVisualObject*>(clip.get())) {
+        const auto asset = media->Asset(project->Assets());
+        return asset && asset->HasVideo();
+    }
+    return true;
+}
+
+std::shared_ptr<ledra::AbstractSequenceObject> FirstMaskTargetClip(
+    const std::shared_ptr<ledra::Project>& project,
+    const std::set<std::shared_ptr<ledra::AbstractSequenceObject>>& clips)
+{
+    const auto sequence = project ? project->Sequence() : nullptr;
+    if (!sequence || clips.empty())
+        return nullptr;
+    std::vector<std::pair<int, std::shared_ptr<ledra::AbstractSequenceObject>>> ordered;
+    for (const auto& clip : clips)
+        if (clip)
+            ordered.emplace_back(VideoTrackIndex(*sequence, *clip), clip);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [index, clip] : ordered)
+        if (index >= 0 && IsMaskTargetClip(project, clip))
+            return clip;
+    return nullptr;
+}
+
+bool IsMaskTargetLayer(const std::shared_ptr<ledra::Project>& project,
+                       const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    if (!project || !layer || layer->IsLocked())
+        return false;
+    const auto shot = layer->ParentComposition(project->Assets());
+    if (!shot)
+        return false;
+    // The end frame is one past the layer's last frame.
+    const int playhead = shot->LayerPlayheadFrame();
+    if (playhead < layer->StartFrame() || playhead >= layer->EndFrame())
+        return false;
+    return layer->HasVideo(project->Assets()) && layer->SupportsMasks(true);
+}
+
+std::shared_ptr<ledra::AbstractLayer> FirstMaskTargetLayer(
+    const std::shared_ptr<ledra::Project>& project, const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers)
+{
+    if (!project || layers.empty() || !*layers.begin())
+        return nullptr;
+    const auto shot = (*layers.begin())->ParentComposition(project->Assets());
+    if (!shot)
+        return nullptr;
+    std::vector<std::pair<std::size_t, std::shared_ptr<ledra::AbstractLayer>>> ordered;
+    for (const auto& layer : layers)
+        if (layer)
+            ordered.emplace_back(shot->Layers().IndexOf(layer), layer);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : ordered)
+        if (IsMaskTargetLayer(project, entry.second))
+            return entry.second;
+    return nullptr;
 }
 
 } // namespace MaskToolModeHelper

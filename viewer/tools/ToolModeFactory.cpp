@@ -2,6 +2,7 @@
 
 #include "viewer/tools/CameraToolModes.h"
 #include "viewer/tools/EditingToolModes.h"
+#include "viewer/tools/MaskShapeToolMode.h"
 #include "viewer/tools/SelectionToolMode.h"
 #include "viewer/tools/TextToolMode.h"
 
