@@ -15,6 +15,7 @@
 #include "viewer/tools/CameraToolModes.h"
 #include "viewer/tools/EditingToolModes.h"
 #include "viewer/tools/MaskShapeToolMode.h"
+#include "viewer/tools/MaskToolMode.h"
 #include "viewer/tools/SelectionToolMode.h"
 #include "viewer/tools/TextToolMode.h"
 #include "viewer/tools/ToolModeFactory.h"

@@ -59,43 +59,6 @@ std::shared_ptr<common::TimelineModel> TimelineModelOf(const std::shared_ptr<Tim
     return std::dynamic_pointer_cast<common::TimelineModel>(proxy ? proxy->Model() : nullptr);
 }
 
-/// The first selected object of the viewer that may take a mask; `first` takes the selection's
-/// first object alone, valid or not, as the target of a click.
-bool SelectedTarget(const std::shared_ptr<TimelineProxy>& proxy, bool first, MaskTarget& target)
-{
-    const auto model = TimelineModelOf(proxy);
-    const auto project = model ? model->Project() : nullptr;
-    if (!project)
-        return false;
-    const int kind = proxy->ProxyType();
-    if (kind == kSequenceViewer) {
-        const auto clips = common::DataUtilities::SelectionOwningVisualObjects(model, qvtl::QvID::Null());
-        std::shared_ptr<ledra::AbstractSequenceObject> clip;
-        if (first)
-            clip = !clips.empty() && MaskToolModeHelper::IsMaskTargetClip(project, *clips.begin()) ? *clips.begin()
-                                                                                                   : nullptr;
-        else
-            clip = MaskToolModeHelper::FirstMaskTargetClip(project, clips);
-        if (!clip)
-            return false;
-        target = std::weak_ptr<ledra::AbstractSequenceObject>(clip);
-        return true;
-    }
-    if (kind != kCompositionViewer && kind != kLayerViewer)
-        return false;
-    const auto layers = common::DataUtilities::SelectionOwningLayers(model, qvtl::QvID::Null());
-    std::shared_ptr<ledra::AbstractLayer> layer;
-    if (first)
-        layer = !layers.empty() && MaskToolModeHelper::IsMaskTargetLayer(project, *layers.begin()) ? *layers.begin()
-                                                                                                   : nullptr;
-    else
-        layer = MaskToolModeHelper::FirstMaskTargetLayer(project, layers);
-    if (!layer)
-        return false;
-    target = std::weak_ptr<ledra::AbstractLayer>(layer);
-    return true;
-}
-
 /// The one selected object when it may take a mask; false for none or several.
 bool SingleSelectedTarget(const std::shared_ptr<TimelineProxy>& proxy, MaskTarget& target)
 {
@@ -124,10 +87,16 @@ bool SingleSelectedTarget(const std::shared_ptr<TimelineProxy>& proxy, MaskTarge
 
 MaskShapeToolMode::Delegate::~Delegate() = default;
 
+std::shared_ptr<MaskShapeToolMode::Delegate> MaskShapeToolMode::Delegate::MakeDefault(
+    const std::shared_ptr<viewer::TimelineProxy>& proxy)
+{
+    return std::make_shared<DefaultDelegate>(proxy);
+}
+
 MaskShapeToolMode::MaskShapeToolMode(const std::shared_ptr<viewer::TimelineProxy>& proxy, int mode,
                                      const std::shared_ptr<Delegate>& delegate)
     : ToolMode(proxy, mode, QCursor(Qt::ArrowCursor), QCursor(Qt::ArrowCursor))
-    , m_delegate(delegate ? delegate : std::make_shared<DefaultDelegate>(proxy))
+    , m_delegate(delegate ? delegate : Delegate::MakeDefault(proxy))
 {
     m_delegate->SetManager(Manager());
 }
@@ -237,11 +206,11 @@ void MaskShapeToolMode::ShowPanel()
 bool MaskShapeToolMode::FindTarget(const MouseState& state, MaskTarget& target)
 {
     const auto proxy = TimelineProxy();
-    if (SelectedTarget(proxy, false, target))
+    if (FindMaskTarget(proxy, false, target))
         return true;
     if (!m_delegate->ClickSelect(state))
         return false;
-    return SelectedTarget(proxy, true, target);
+    return FindMaskTarget(proxy, true, target);
 }
 
 bool MaskShapeToolMode::MousePress(MouseState& state)

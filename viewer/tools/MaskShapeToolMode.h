@@ -41,6 +41,8 @@ public:
         /// The click selection round the pointer; false (and nothing selected) when nothing is there.
         virtual bool ClickSelect(const MouseState& state) = 0;
         void SetManager(const std::weak_ptr<ControlManager>& manager) { m_manager = manager; }
+        /// The delegate that forwards to the canvas selection of the view of `proxy`.
+        static std::shared_ptr<Delegate> MakeDefault(const std::shared_ptr<viewer::TimelineProxy>& proxy);
 
     protected:
         std::shared_ptr<ControlManager> LockedManager() const { return m_manager.lock(); }

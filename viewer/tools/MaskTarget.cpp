@@ -2,8 +2,10 @@
 
 #include "commands/InsertMaskCmd.h"
 #include "common/CommonModel.h"
+#include "common/DataUtilities.h"
 #include "common/ExpandMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/TimelineModel.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -22,6 +24,7 @@
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/PropertyModifier.h"
+#include "viewer/tools/MaskToolModeHelper.h"
 
 #include <QCoreApplication>
 
@@ -31,6 +34,8 @@ namespace {
 
 using Matrix4 = qvtl::matl::QvMatrix<4, 4, float>;
 
+constexpr int kSequenceViewer = 0;
+constexpr int kCompositionViewer = 1;
 constexpr int kLayerViewer = 2;
 
 std::shared_ptr<ledra::AbstractLayer> LayerOf(const MaskTarget& target)
@@ -84,6 +89,41 @@ std::pair<int, int> TargetSize(const MaskTarget& target, const std::shared_ptr<l
 }
 
 } // namespace
+
+bool FindMaskTarget(const std::shared_ptr<TimelineProxy>& proxy, bool firstOnly, MaskTarget& target)
+{
+    const auto model = std::dynamic_pointer_cast<common::TimelineModel>(proxy ? proxy->Model() : nullptr);
+    const auto project = model ? model->Project() : nullptr;
+    if (!project)
+        return false;
+    const int kind = proxy->ProxyType();
+    if (kind == kSequenceViewer) {
+        const auto clips = common::DataUtilities::SelectionOwningVisualObjects(model, qvtl::QvID::Null());
+        std::shared_ptr<ledra::AbstractSequenceObject> clip;
+        if (firstOnly)
+            clip = !clips.empty() && MaskToolModeHelper::IsMaskTargetClip(project, *clips.begin()) ? *clips.begin()
+                                                                                                   : nullptr;
+        else
+            clip = MaskToolModeHelper::FirstMaskTargetClip(project, clips);
+        if (!clip)
+            return false;
+        target = std::weak_ptr<ledra::AbstractSequenceObject>(clip);
+        return true;
+    }
+    if (kind != kCompositionViewer && kind != kLayerViewer)
+        return false;
+    const auto layers = common::DataUtilities::SelectionOwningLayers(model, qvtl::QvID::Null());
+    std::shared_ptr<ledra::AbstractLayer> layer;
+    if (firstOnly)
+        layer = !layers.empty() && MaskToolModeHelper::IsMaskTargetLayer(project, *layers.begin()) ? *layers.begin()
+                                                                                                   : nullptr;
+    else
+        layer = MaskToolModeHelper::FirstMaskTargetLayer(project, layers);
+    if (!layer)
+        return false;
+    target = std::weak_ptr<ledra::AbstractLayer>(layer);
+    return true;
+}
 
 int TargetWidth(const MaskTarget& target, const std::shared_ptr<ledra::Project>& project)
 {

@@ -25,6 +25,11 @@ class TimelineProxy;
 /// composition or layer viewer (1), held weakly so that it may go away during a drag.
 using MaskTarget = boost::variant<std::weak_ptr<ledra::AbstractSequenceObject>, std::weak_ptr<ledra::AbstractLayer>>;
 
+/// The object of the viewer of `proxy` that a new mask goes to: the first selected clip or layer
+/// that may take one, in the order of tracks or layers; with `firstOnly` the selection's first
+/// object alone, when it may. False when there is none.
+bool FindMaskTarget(const std::shared_ptr<TimelineProxy>& proxy, bool firstOnly, MaskTarget& target);
+
 /// The target's size in its own pixels: an asset's size for asset layers and media clips, the
 /// layer's or clip's own size for grade, 3D effect and 3D model targets, 0 for cameras, lights,
 /// points, text and a target that is gone.

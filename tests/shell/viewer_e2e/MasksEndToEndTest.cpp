@@ -710,3 +710,52 @@ TEST_F(MasksEndToEnd, ARectangleDrawnOnThePlaneCutsItToTheBox)
     EXPECT_TRUE(layer->Masks().empty());
     QTRY_VERIFY_WITH_TIMEOUT(IsRed((image = view->grabFramebuffer()).pixelColor(m.ToView(80, 40).toPoint())), 60000);
 }
+
+// The freehand mask tool of the real window: three clicks on the selected plane and a click on
+// the first point draw a closed triangle that cuts the plane, each click one undo step; undoing
+// them all gives the whole plane back.
+TEST_F(MasksEndToEnd, ThreeFreehandClicksAndTheFirstPointAgainMaskATriangle)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const auto layer = model->Composition()->Layers().GetByID(planeId);
+    ASSERT_TRUE(layer);
+    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    QToolButton* pen = nullptr;
+    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonMaskPen")))
+        if (button->isVisible() && button->isEnabled())
+            pen = button;
+    ASSERT_TRUE(pen);
+    pen->defaultAction()->trigger();
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1009);
+
+    QUndoStack* undo = editor->Undo();
+    const int entries = undo->count();
+    const std::vector<QPointF> triangle = {m.ToView(-80, 40), m.ToView(80, 40), m.ToView(0, -40)};
+    const auto click = [&](QPointF at) {
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        QTest::qWait(100);
+    };
+    for (const QPointF& corner : triangle)
+        click(corner);
+    ASSERT_EQ(layer->Masks().size(), 1u) << "the first click made the mask";
+    const auto mask = layer->Masks()[0];
+    ASSERT_EQ(mask->Path()->Points().Count(), 3u);
+    EXPECT_FALSE(mask->Path()->IsClosed());
+    EXPECT_EQ(undo->count(), entries + 3);
+    EXPECT_EQ(undo->text(entries), QStringLiteral("Add Mask Point"));
+
+    click(triangle[0]);
+    EXPECT_TRUE(mask->Path()->IsClosed()) << "the first point again closes the path";
+    EXPECT_EQ(mask->Path()->Points().Count(), 3u);
+    ASSERT_EQ(undo->count(), entries + 4);
+    EXPECT_EQ(undo->text(entries + 3), QStringLiteral("Set Path Closed"));
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), triangle, plane, triangle) == 0, 60000);
+
+    for (int i = 0; i < 4; ++i)
+        undo->undo();
+    EXPECT_TRUE(layer->Masks().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(IsRed((image = view->grabFramebuffer()).pixelColor(m.ToView(90, 45).toPoint()))
+                                 && IsRed(image.pixelColor(m.ToView(-90, -45).toPoint())),
+                             60000);
+}
