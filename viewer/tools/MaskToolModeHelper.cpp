@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace kesp::ui::viewer {
@@ -191,6 +192,11 @@ namespace MaskToolModeHelper {
 
 namespace {
 
+Point2 PositionAt(const ledra::PathPoint& point, ledra::TimeMs frame)
+{
+    return boost::get<Point2>(point.Properties()->ValueAtTime("position", false, frame));
+}
+
 /// The index of the clip's video track in the sequence; -1 when it is on no video track.
 int VideoTrackIndex(const ledra::EditorSequence& sequence, const ledra::AbstractSequenceObject& clip)
 {
@@ -202,6 +208,49 @@ int VideoTrackIndex(const ledra::EditorSequence& sequence, const ledra::Abstract
 }
 
 } // namespace
+
+float ClosestParameter(const ledra::PathPoint& a, const ledra::PathPoint& b, float x, float y, ledra::TimeMs frame)
+{
+    constexpr int kSteps = 1000;
+    const Point2 p0 = PositionAt(a, frame), p3 = PositionAt(b, frame);
+    const Vector2 out = Vector2ValueAtTime(*a.Properties(), "rightHandle", frame);
+    const Vector2 in = Vector2ValueAtTime(*b.Properties(), "leftHandle", frame);
+    const double c[4][2] = {{p0.x, p0.y}, {p0.x + out.x, p0.y + out.y}, {p3.x + in.x, p3.y + in.y}, {p3.x, p3.y}};
+    // The cubic at even parameter steps and the length run up to each.
+    std::vector<double> px(kSteps + 1), py(kSteps + 1), length(kSteps + 1, 0.0);
+    for (int i = 0; i <= kSteps; ++i) {
+        const double t = static_cast<double>(i) / kSteps, u = 1.0 - t;
+        const double w0 = u * u * u, w1 = 3.0 * u * u * t, w2 = 3.0 * u * t * t, w3 = t * t * t;
+        px[i] = w0 * c[0][0] + w1 * c[1][0] + w2 * c[2][0] + w3 * c[3][0];
+        py[i] = w0 * c[0][1] + w1 * c[1][1] + w2 * c[2][1] + w3 * c[3][1];
+        if (i > 0)
+            length[i] = length[i - 1] + std::hypot(px[i] - px[i - 1], py[i] - py[i - 1]);
+    }
+    const double total = length[kSteps];
+    // Walk the fractions of the length, 0 to 0.999, alongside the table.
+    float best = 0.0f;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    int segment = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        const double s = static_cast<double>(i) / kSteps;
+        double qx = px[0], qy = py[0];
+        if (total > 0.0) {
+            const double wanted = s * total;
+            while (segment < kSteps - 1 && length[segment + 1] < wanted)
+                ++segment;
+            const double span = length[segment + 1] - length[segment];
+            const double f = span > 0.0 ? (wanted - length[segment]) / span : 0.0;
+            qx = px[segment] + (px[segment + 1] - px[segment]) * f;
+            qy = py[segment] + (py[segment + 1] - py[segment]) * f;
+        }
+        const double d = std::hypot(qx - x, qy - y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<float>(s);
+        }
+    }
+    return best;
+}
 
 bool IsMaskTargetClip(const std::shared_ptr<ledra::Project>& project,
                       const std::shared_ptr<ledra::AbstractSequenceObject>& clip)

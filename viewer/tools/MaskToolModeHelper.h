@@ -32,6 +32,11 @@ qvtl::matl::QvVector2_32f Vector2ValueAtTime(const ledra::PropertyManager& prope
 /// neighbours, a third of the way to each (10 units across for a point without neighbours).
 namespace MaskToolModeHelper {
 
+/// The fraction of the segment's length, in steps of 0.001 from 0 to 0.999, at which the segment
+/// from `a` to `b` (a's right handle, b's left handle) at `frame` comes nearest to (x, y); the
+/// first of equally near samples. The length is measured along 1000 even steps of the cubic.
+float ClosestParameter(const ledra::PathPoint& a, const ledra::PathPoint& b, float x, float y, ledra::TimeMs frame);
+
 /// Whether a clip may take a new mask now: it lies on an unlocked video track of the project's
 /// sequence, the sequence's playhead is on one of its frames, and a media clip's asset has video.
 bool IsMaskTargetClip(const std::shared_ptr<ledra::Project>& project,
