@@ -14,6 +14,8 @@
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/tools/CameraToolModes.h"
 #include "viewer/tools/EditingToolModes.h"
+#include "viewer/tools/MaskShapeToolMode.h"
+#include "viewer/tools/MaskToolMode.h"
 #include "viewer/tools/SelectionToolMode.h"
 #include "viewer/tools/TextToolMode.h"
 #include "viewer/tools/ToolModeFactory.h"

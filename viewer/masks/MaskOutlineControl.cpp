@@ -21,6 +21,7 @@
 #include "viewer/masks/MaskCurve.h"
 #include "viewer/masks/MaskedLayerControl.h"
 #include "viewer/tools/EditingToolModes.h"
+#include "viewer/tools/MaskShapeToolMode.h"
 #include "viewer/tools/MaskToolModeHelper.h"
 
 #include <QCursor>

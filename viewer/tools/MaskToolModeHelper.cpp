@@ -6,14 +6,25 @@
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/TimelineModel.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "inspector/PropertyEditing.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace kesp::ui::viewer {
 
@@ -173,6 +184,144 @@ void ConvertToUnlockedBezier(const std::shared_ptr<common::CommonModel>& model, 
         if (point->IsLocked())
             SetField(model, point, common::FieldPathPointLocked, false);
     }
+}
+
+} // namespace MaskToolModeHelper
+
+namespace MaskToolModeHelper {
+
+namespace {
+
+Point2 PositionAt(const ledra::PathPoint& point, ledra::TimeMs frame)
+{
+    return boost::get<Point2>(point.Properties()->ValueAtTime("position", false, frame));
+}
+
+/// The index of the clip's video track in the sequence; -1 when it is on no video track.
+int VideoTrackIndex(const ledra::EditorSequence& sequence, const ledra::AbstractSequenceObject& clip)
+{
+    const auto& tracks = sequence.VideoTracks();
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i] && tracks[i]->ID() == clip.ParentTrackID())
+            return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+float ClosestParameter(const ledra::PathPoint& a, const ledra::PathPoint& b, float x, float y, ledra::TimeMs frame)
+{
+    constexpr int kSteps = 1000;
+    const Point2 p0 = PositionAt(a, frame), p3 = PositionAt(b, frame);
+    const Vector2 out = Vector2ValueAtTime(*a.Properties(), "rightHandle", frame);
+    const Vector2 in = Vector2ValueAtTime(*b.Properties(), "leftHandle", frame);
+    const double c[4][2] = {{p0.x, p0.y}, {p0.x + out.x, p0.y + out.y}, {p3.x + in.x, p3.y + in.y}, {p3.x, p3.y}};
+    // The cubic at even parameter steps and the length run up to each.
+    std::vector<double> px(kSteps + 1), py(kSteps + 1), length(kSteps + 1, 0.0);
+    for (int i = 0; i <= kSteps; ++i) {
+        const double t = static_cast<double>(i) / kSteps, u = 1.0 - t;
+        const double w0 = u * u * u, w1 = 3.0 * u * u * t, w2 = 3.0 * u * t * t, w3 = t * t * t;
+        px[i] = w0 * c[0][0] + w1 * c[1][0] + w2 * c[2][0] + w3 * c[3][0];
+        py[i] = w0 * c[0][1] + w1 * c[1][1] + w2 * c[2][1] + w3 * c[3][1];
+        if (i > 0)
+            length[i] = length[i - 1] + std::hypot(px[i] - px[i - 1], py[i] - py[i - 1]);
+    }
+    const double total = length[kSteps];
+    // Walk the fractions of the length, 0 to 0.999, alongside the table.
+    float best = 0.0f;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    int segment = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        const double s = static_cast<double>(i) / kSteps;
+        double qx = px[0], qy = py[0];
+        if (total > 0.0) {
+            const double wanted = s * total;
+            while (segment < kSteps - 1 && length[segment + 1] < wanted)
+                ++segment;
+            const double span = length[segment + 1] - length[segment];
+            const double f = span > 0.0 ? (wanted - length[segment]) / span : 0.0;
+            qx = px[segment] + (px[segment + 1] - px[segment]) * f;
+            qy = py[segment] + (py[segment + 1] - py[segment]) * f;
+        }
+        const double d = std::hypot(qx - x, qy - y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<float>(s);
+        }
+    }
+    return best;
+}
+
+bool IsMaskTargetClip(const std::shared_ptr<ledra::Project>& project,
+                      const std::shared_ptr<ledra::AbstractSequenceObject>& clip)
+{
+    const auto sequence = project ? project->Sequence() : nullptr;
+    if (!sequence || !clip)
+        return false;
+    const int index = VideoTrackIndex(*sequence, *clip);
+    if (index < 0 || sequence->VideoTracks()[static_cast<std::size_t>(index)]->IsLocked())
+        return false;
+    // The end frame is one past the clip's last frame.
+    const int playhead = sequence->CurrentFrame();
+    if (playhead < clip->StartFrame() || playhead >= clip->EndFrame())
+        return false;
+    if (const auto* media = dynamic_cast<const ledra::AssetVisualObject*>(clip.get())) {
+        const auto asset = media->Asset(project->Assets());
+        return asset && asset->HasVideo();
+    }
+    return true;
+}
+
+std::shared_ptr<ledra::AbstractSequenceObject> FirstMaskTargetClip(
+    const std::shared_ptr<ledra::Project>& project,
+    const std::set<std::shared_ptr<ledra::AbstractSequenceObject>>& clips)
+{
+    const auto sequence = project ? project->Sequence() : nullptr;
+    if (!sequence || clips.empty())
+        return nullptr;
+    std::vector<std::pair<int, std::shared_ptr<ledra::AbstractSequenceObject>>> ordered;
+    for (const auto& clip : clips)
+        if (clip)
+            ordered.emplace_back(VideoTrackIndex(*sequence, *clip), clip);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [index, clip] : ordered)
+        if (index >= 0 && IsMaskTargetClip(project, clip))
+            return clip;
+    return nullptr;
+}
+
+bool IsMaskTargetLayer(const std::shared_ptr<ledra::Project>& project,
+                       const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    if (!project || !layer || layer->IsLocked())
+        return false;
+    const auto shot = layer->ParentComposition(project->Assets());
+    if (!shot)
+        return false;
+    // The end frame is one past the layer's last frame.
+    const int playhead = shot->LayerPlayheadFrame();
+    if (playhead < layer->StartFrame() || playhead >= layer->EndFrame())
+        return false;
+    return layer->HasVideo(project->Assets()) && layer->SupportsMasks(true);
+}
+
+std::shared_ptr<ledra::AbstractLayer> FirstMaskTargetLayer(
+    const std::shared_ptr<ledra::Project>& project, const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers)
+{
+    if (!project || layers.empty() || !*layers.begin())
+        return nullptr;
+    const auto shot = (*layers.begin())->ParentComposition(project->Assets());
+    if (!shot)
+        return nullptr;
+    std::vector<std::pair<std::size_t, std::shared_ptr<ledra::AbstractLayer>>> ordered;
+    for (const auto& layer : layers)
+        if (layer)
+            ordered.emplace_back(shot->Layers().IndexOf(layer), layer);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : ordered)
+        if (IsMaskTargetLayer(project, entry.second))
+            return entry.second;
+    return nullptr;
 }
 
 } // namespace MaskToolModeHelper

@@ -8,7 +8,10 @@
 #include <string_view>
 
 namespace kesp::ledra {
+class AbstractLayer;
+class AbstractSequenceObject;
 class PathPoint;
+class Project;
 class PropertyManager;
 } // namespace kesp::ledra
 
@@ -28,6 +31,28 @@ qvtl::matl::QvVector2_32f Vector2ValueAtTime(const ledra::PropertyManager& prope
 /// gets default tangents on becoming a curve point: both handles along the line between its
 /// neighbours, a third of the way to each (10 units across for a point without neighbours).
 namespace MaskToolModeHelper {
+
+/// The fraction of the segment's length, in steps of 0.001 from 0 to 0.999, at which the segment
+/// from `a` to `b` (a's right handle, b's left handle) at `frame` comes nearest to (x, y); the
+/// first of equally near samples. The length is measured along 1000 even steps of the cubic.
+float ClosestParameter(const ledra::PathPoint& a, const ledra::PathPoint& b, float x, float y, ledra::TimeMs frame);
+
+/// Whether a clip may take a new mask now: it lies on an unlocked video track of the project's
+/// sequence, the sequence's playhead is on one of its frames, and a media clip's asset has video.
+bool IsMaskTargetClip(const std::shared_ptr<ledra::Project>& project,
+                      const std::shared_ptr<ledra::AbstractSequenceObject>& clip);
+/// The first clip, in the order of the tracks (the selection's order within a track), that
+/// IsMaskTargetClip accepts; null for none.
+std::shared_ptr<ledra::AbstractSequenceObject> FirstMaskTargetClip(
+    const std::shared_ptr<ledra::Project>& project,
+    const std::set<std::shared_ptr<ledra::AbstractSequenceObject>>& clips);
+/// Whether a layer may take a new mask now: unlocked, in a composite shot whose playhead is on
+/// one of its frames, showing a picture and taking masks.
+bool IsMaskTargetLayer(const std::shared_ptr<ledra::Project>& project,
+                       const std::shared_ptr<ledra::AbstractLayer>& layer);
+/// The first layer, in the composite shot's order, that IsMaskTargetLayer accepts; null for none.
+std::shared_ptr<ledra::AbstractLayer> FirstMaskTargetLayer(
+    const std::shared_ptr<ledra::Project>& project, const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers);
 
 /// "Convert to Linear": every point that is not linear becomes linear with its handles reset to
 /// their defaults. Whether anything changed.

@@ -2,6 +2,8 @@
 
 #include "viewer/tools/CameraToolModes.h"
 #include "viewer/tools/EditingToolModes.h"
+#include "viewer/tools/MaskShapeToolMode.h"
+#include "viewer/tools/MaskToolMode.h"
 #include "viewer/tools/SelectionToolMode.h"
 #include "viewer/tools/TextToolMode.h"
 

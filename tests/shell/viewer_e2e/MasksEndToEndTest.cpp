@@ -20,6 +20,7 @@
 #include "viewer/masks/MaskShapeWidget.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/tools/EditingToolModes.h"
+#include "viewer/tools/MaskShapeToolMode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -669,3 +670,92 @@ TEST_F(MasksEndToEnd, ALockedCurveCornerDraggedByItsHandleCurvesTheMaskedEdge)
 }
 
 } // namespace
+
+// The rectangle tool of the real window: a drag on the selected plane cuts it to the drawn box
+// (red inside, nothing of the plane outside), as one undo step; undo gives the whole plane back.
+TEST_F(MasksEndToEnd, ARectangleDrawnOnThePlaneCutsItToTheBox)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const auto layer = model->Composition()->Layers().GetByID(planeId);
+    ASSERT_TRUE(layer);
+    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    QToolButton* shapes = nullptr;
+    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonMaskShape")))
+        if (button->isVisible() && button->isEnabled())
+            shapes = button;
+    ASSERT_TRUE(shapes);
+    for (QAction* action : shapes->actions())
+        if (action->text() == QStringLiteral("Rectangle Mask"))
+            action->trigger();
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1004);
+
+    QUndoStack* undo = editor->Undo();
+    const int entries = undo->count();
+    const QPoint from = m.ToView(-60, 30).toPoint();
+    const QPoint to = m.ToView(40, -20).toPoint();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(view, from + (to - from) * step / 5);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_EQ(layer->Masks().size(), 1u);
+    EXPECT_EQ(undo->count(), entries + 1) << "one undo step";
+    EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Add Mask"));
+
+    const std::vector<QPointF> box = {from, QPointF(to.x(), from.y()), to, QPointF(from.x(), to.y())};
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), box, plane, box) == 0, 60000);
+    EXPECT_FALSE(IsRed(image.pixelColor(m.ToView(80, 40).toPoint()))) << "the plane's corner is cut away";
+    EXPECT_TRUE(IsRed(image.pixelColor(m.ToView(-10, 5).toPoint())));
+
+    undo->undo();
+    EXPECT_TRUE(layer->Masks().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(IsRed((image = view->grabFramebuffer()).pixelColor(m.ToView(80, 40).toPoint())), 60000);
+}
+
+// The freehand mask tool of the real window: three clicks on the selected plane and a click on
+// the first point draw a closed triangle that cuts the plane, each click one undo step; undoing
+// them all gives the whole plane back.
+TEST_F(MasksEndToEnd, ThreeFreehandClicksAndTheFirstPointAgainMaskATriangle)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const auto layer = model->Composition()->Layers().GetByID(planeId);
+    ASSERT_TRUE(layer);
+    viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
+    QToolButton* pen = nullptr;
+    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonMaskPen")))
+        if (button->isVisible() && button->isEnabled())
+            pen = button;
+    ASSERT_TRUE(pen);
+    pen->defaultAction()->trigger();
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1009);
+
+    QUndoStack* undo = editor->Undo();
+    const int entries = undo->count();
+    const std::vector<QPointF> triangle = {m.ToView(-80, 40), m.ToView(80, 40), m.ToView(0, -40)};
+    const auto click = [&](QPointF at) {
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        QTest::qWait(100);
+    };
+    for (const QPointF& corner : triangle)
+        click(corner);
+    ASSERT_EQ(layer->Masks().size(), 1u) << "the first click made the mask";
+    const auto mask = layer->Masks()[0];
+    ASSERT_EQ(mask->Path()->Points().Count(), 3u);
+    EXPECT_FALSE(mask->Path()->IsClosed());
+    EXPECT_EQ(undo->count(), entries + 3);
+    EXPECT_EQ(undo->text(entries), QStringLiteral("Add Mask Point"));
+
+    click(triangle[0]);
+    EXPECT_TRUE(mask->Path()->IsClosed()) << "the first point again closes the path";
+    EXPECT_EQ(mask->Path()->Points().Count(), 3u);
+    ASSERT_EQ(undo->count(), entries + 4);
+    EXPECT_EQ(undo->text(entries + 3), QStringLiteral("Set Path Closed"));
+    QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), triangle, plane, triangle) == 0, 60000);
+
+    for (int i = 0; i < 4; ++i)
+        undo->undo();
+    EXPECT_TRUE(layer->Masks().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(IsRed((image = view->grabFramebuffer()).pixelColor(m.ToView(90, 45).toPoint()))
+                                 && IsRed(image.pixelColor(m.ToView(-90, -45).toPoint())),
+                             60000);
+}
