@@ -1036,18 +1036,23 @@ void CompositionActions::BuildContextMenuEntries()
             addToExport = action;
     }
     QAction* locking = edit.lockingMenu ? edit.lockingMenu->menuAction() : nullptr;
+    const auto menuAction = [](QMenu* menu) { return menu ? menu->menuAction() : nullptr; };
+    // Entries of services the document does not offer are left out.
     const std::vector<std::vector<QAction*>> blocks = {
         {m_newLayerMenu->menuAction()},
         {LayerMenu(TypeMenu)->menuAction(), LayerMenu(BlendMenu)->menuAction(), LayerMenu(OptionsMenu)->menuAction(),
-         LayerMenu(DimensionMenu)->menuAction(), LayerMenu(ParentMenu)->menuAction(), locking},
+         LayerMenu(DimensionMenu)->menuAction(), LayerMenu(ParentMenu)->menuAction(), m_speedDuration,
+         menuAction(m_labelMenu), locking},
         {edit.cut, edit.copy, edit.paste, edit.pasteAttributes, edit.duplicate},
         {Action(MakeComposition), Action(MoveLayersToPlayhead), Action(SliceLayers), m_presetActions->createPreset,
          m_presetActions->create3DPreset, m_presetActions->create3DPresetWithLayerProperties},
-        {addToExport},
-        {edit.remove, edit.removeDazezov, edit.removeAttributes, edit.rename},
+        {addToExport, edit.importMaps},
+        {edit.convertToPointText, edit.convertToParagraphText},
+        {edit.reset, edit.remove, edit.removeDazezov, edit.removeAttributes, edit.rename},
         {m_effectPluginActions->options, m_effectPluginActions->about, m_effectPluginActions->profile},
         {m_temporalMenu->menuAction(), m_spatialMenu->menuAction(), m_temporalLock},
-        {Action(CollapseAllRows), Action(EditProperties)},
+        {menuAction(m_proxyMenu), menuAction(m_preRenderMenu), m_useProxy},
+        {Action(CollapseAllRows), edit.publish, edit.unpublish, Action(EditProperties)},
     };
     for (const auto& block : blocks) {
         for (QAction* action : block) {
@@ -1148,6 +1153,13 @@ bool CompositionActions::ShowLayerEntries(int kind)
     Show({LayerMenu(BlendMenu)->menuAction(), LayerMenu(DimensionMenu)->menuAction()});
     if (m_layerOptions->SyncToLayers(selected, model->Project()))
         Show({LayerMenu(OptionsMenu)->menuAction()});
+    if (kind == common::TypeAssetLayer + 6)
+        UpdateTextModeConversion();
+    UpdatePreRenderMenu();
+    UpdateProxyMenu();
+    UpdateUseProxy();
+    UpdateColorLabelMenu();
+    UpdatePublish();
     UpdateMakeCompositeShot();
     UpdateLayerAttributeActions();
     UpdateLocking();
@@ -1159,12 +1171,16 @@ bool CompositionActions::ShowLayerEntries(int kind)
     for (QAction* entry : m_parentGroup->actions())
         entry->setChecked(shared && entry->data().value<qvtl::QvID>() == parent);
     Show({LayerMenu(ParentMenu)->menuAction()});
+    Show({m_speedDuration});
     if (single)
         Show({edit.rename});
+    if (single && kind == common::TypeAssetLayer + 7)
+        Show({edit.importMaps});
     Show({edit.cut, edit.copy, edit.paste, edit.duplicate, Action(MoveLayersToPlayhead), Action(SliceLayers)});
     Action(SliceLayers)->setText(tr("Slice Selected Layer(s)"));
     if (single && kind == common::TypeEffect3DLayer)
         Show({m_presetActions->create3DPreset, m_presetActions->create3DPresetWithLayerProperties});
+    UpdateReset();
     Show({edit.remove});
     if (single
         && (kind == common::TypeAssetLayer || kind == common::TypeAssetLayer + 2 || kind == common::TypeAssetLayer + 6
@@ -1206,11 +1222,19 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
         Show({edit.cut, edit.copy, edit.paste, edit.duplicate, edit.remove});
         if (kind == 1900 || kind == 1901 || kind == 1904 || kind == 1905)
             ShowEffectEntries(single);
+        UpdateReset();
     } else if ((kind >= 2103 && kind <= 2109) || kind == 2112 || kind == 2113 || kind == 2402 || kind == 2701
                || kind == 3101) {
         Show({edit.paste});
+    } else if (kind == 1701 || kind == 1702 || kind == 1711 || kind == 1713 || kind == 1800 || kind == 1801
+               || kind == 1802 || kind == 2102 || kind == 2401 || kind == 2702 || kind == 2703) {
+        UpdateReset();
     } else if (kind == common::TypePropertyRow) {
         Show({edit.cut, edit.copy, edit.paste});
+        UpdateReset();
+        UpdatePublish();
+    } else if (kind == common::TypeFieldRow) {
+        UpdatePublish();
     } else if (kind == common::TypeKeyFrame) {
         Show({edit.cut, edit.copy, edit.paste, edit.remove});
         if (m_keyFrameTypes->isEnabled()) {
@@ -1229,8 +1253,13 @@ QMenu* CompositionActions::GroupRowMenu()
     if (!m_groupRowMenu) {
         m_groupRowMenu = new QMenu(m_parent);
         m_groupRowMenu->setObjectName(QStringLiteral("GroupRowMenu"));
+        m_groupRowMenu->addAction(m_editActions->paste);
+        m_groupRowMenu->addAction(m_editActions->reset);
+        m_groupRowMenu->addSeparator();
         m_groupRowMenu->addAction(Action(CollapseAllRows));
     }
+    UpdatePaste();
+    UpdateReset();
     return m_groupRowMenu;
 }
 
@@ -1239,15 +1268,27 @@ QMenu* CompositionActions::PropertyRowMenu()
     if (!m_propertyRowMenu) {
         m_propertyRowMenu = new QMenu(m_parent);
         m_propertyRowMenu->setObjectName(QStringLiteral("PropertyRowMenu"));
+        const EditActionSet& edit = *m_editActions;
+        m_propertyRowMenu->addActions({edit.cut, edit.copy, edit.paste});
+        m_propertyRowMenu->addSeparator();
+        m_propertyRowMenu->addActions({edit.reset, edit.remove});
+        m_propertyRowMenu->addSeparator();
         m_propertyRowMenu->addAction(Action(ToggleKeyframes));
         m_propertyRowMenu->addAction(Action(PreviousKeyframe));
         m_propertyRowMenu->addAction(Action(NextKeyframe));
         m_propertyRowMenu->addSeparator();
         m_propertyRowMenu->addMenu(m_temporalMenu);
         m_propertyRowMenu->addMenu(m_spatialMenu);
+        m_propertyRowMenu->addSeparator();
+        m_propertyRowMenu->addActions({edit.publish, edit.unpublish});
     }
+    m_editActions->cut->setEnabled(UpdateRemove());
+    UpdateCopy();
+    UpdatePaste();
+    UpdateReset();
     UpdateTemporalInterpolation();
     UpdateSpatialInterpolation();
+    UpdatePublish();
     return m_propertyRowMenu;
 }
 
@@ -1256,6 +1297,11 @@ QMenu* CompositionActions::TimelineMenu()
     if (!m_timelineMenu) {
         m_timelineMenu = new QMenu(m_parent);
         m_timelineMenu->setObjectName(QStringLiteral("TimelineMenu"));
+        const EditActionSet& edit = *m_editActions;
+        m_timelineMenu->addActions({edit.cut, edit.copy, edit.paste});
+        m_timelineMenu->addSeparator();
+        m_timelineMenu->addActions({edit.reset, edit.remove});
+        m_timelineMenu->addSeparator();
         m_timelineMenu->addAction(Action(ScrollToPlayhead));
         m_timelineMenu->addAction(Action(SetToContents));
         m_timelineMenu->addAction(Action(SetToView));
@@ -1268,6 +1314,10 @@ QMenu* CompositionActions::TimelineMenu()
         m_timelineMenu->addMenu(m_spatialMenu);
         m_timelineMenu->addAction(m_temporalLock);
     }
+    m_editActions->cut->setEnabled(UpdateRemove());
+    UpdateCopy();
+    UpdatePaste();
+    UpdateReset();
     UpdateTemporalInterpolation();
     UpdateSpatialInterpolation();
     return m_timelineMenu;
@@ -1329,6 +1379,15 @@ void SetShownState(QAction* action, bool enabled)
     action->setEnabled(enabled);
 }
 
+/// Shown and enabled together, or neither.
+void ShownAndEnabled(QAction* action, bool offered)
+{
+    if (!action)
+        return;
+    action->setVisible(offered);
+    action->setEnabled(offered);
+}
+
 } // namespace
 
 bool CompositionActions::UpdateRemove()
@@ -1368,6 +1427,67 @@ bool CompositionActions::UpdateCopy()
     }
     SetState(m_editActions->copy, copy);
     return copy;
+}
+
+void CompositionActions::UpdateTextModeConversion()
+{
+    const EditActionSet& edit = *m_editActions;
+    ShownAndEnabled(edit.convertToPointText, false);
+    ShownAndEnabled(edit.convertToParagraphText, false);
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    const auto texts = CompositionTools::SelectedTextLayers(*model);
+    if (texts.size() != 1 || !(*texts.begin())->Text())
+        return;
+    const bool point = (*texts.begin())->Text()->Mode() == ledra::TextBox::TextMode_Point;
+    ShownAndEnabled(point ? edit.convertToParagraphText : edit.convertToPointText, true);
+}
+
+void CompositionActions::UpdatePublish()
+{
+    const auto model = m_model.lock();
+    bool publish = false;
+    bool unpublish = false;
+    if (model) {
+        for (const auto& row : EditActionSet::PublishingRows(*model)) {
+            if (!(row->ItemFlags() & common::TreeItem::ItemPublishable))
+                continue;
+            const bool published = (row->State() & common::TreeItem::StatePublished) != 0;
+            publish = publish || !published;
+            unpublish = unpublish || published;
+            if (publish && unpublish)
+                break;
+        }
+    }
+    ShownAndEnabled(m_editActions->publish, publish);
+    ShownAndEnabled(m_editActions->unpublish, unpublish);
+}
+
+void CompositionActions::UpdateReset()
+{
+    const auto model = m_model.lock();
+    bool reset = false;
+    if (model) {
+        // Layers, effects, masks, path points, trackers, emitter shapes, 3D model instances and
+        // their animations and material overrides, deflectors, forces, particle and emitter
+        // systems, and plain group rows.
+        static const int kinds[] = {1500, 1501, 1502, 1503, 1504, 1505, 1506, 1507, 1900, 1901, 1904, 1905, 1600,
+                                    1602, 2400, 1701, 2700, 3100, 3150, 1705, 1706, 1703, 1700, 1712, 2102};
+        const auto& selection = model->Selection();
+        reset =
+            std::any_of(std::begin(kinds), std::end(kinds), [&](int kind) { return !selection.value(kind).isEmpty(); });
+        if (!reset) {
+            for (const auto& row : common::TimelineSelection::PropertyItems(*model)) {
+                if (!(row->ItemFlags() & common::TreeItem::ItemNoKeyFrames)) {
+                    reset = true;
+                    break;
+                }
+            }
+        }
+    }
+    m_editActions->reset->setEnabled(reset);
+    m_editActions->reset->setVisible(true);
 }
 
 void CompositionActions::UpdateMakeCompositeShot()

@@ -136,6 +136,20 @@ public:
     bool UpdateRemove();
     /// "Copy": as "Remove", or a selected property row.
     bool UpdateCopy();
+    /// The context menu's entries that follow the selection when it opens: "Convert to Point Text"
+    /// or "Convert to Paragraph Text" for one selected text layer of the other kind of box;
+    /// "Publish" and "Unpublish" for the publishable rows of `EditActionSet::PublishingRows` that
+    /// are not or are published; "Reset" for a selected object; and, where the document offers the
+    /// service, "Use Proxy" (enabled for selected media layers with proxy pictures, checked when
+    /// all of them use them), the pre-render menu (the selected shots' assets), the proxy menu
+    /// (the selected layers' media) and the colour-label menu.
+    void UpdateTextModeConversion();
+    void UpdatePublish();
+    void UpdateReset();
+    void UpdateUseProxy();
+    void UpdatePreRenderMenu();
+    void UpdateProxyMenu();
+    void UpdateColorLabelMenu();
     /// One asset (not of a shot whose template is locked), camera, text or 3D model layer, or
     /// one 3D model instance or animation instance, is the whole selection.
     bool CanEditProperties() const;

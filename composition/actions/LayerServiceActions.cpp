@@ -300,4 +300,75 @@ void CompositionActions::OnDeletePreRenders(const std::vector<std::shared_ptr<le
         document->PreRenderManager()->RemovePreRenders(assets);
 }
 
+// --- The context menu's service entries, set from the selection before the menu opens ---
+
+void CompositionActions::UpdateUseProxy()
+{
+    if (!m_useProxy)
+        return;
+    m_useProxy->setVisible(true);
+    m_useProxy->setEnabled(false);
+    m_useProxy->setChecked(false);
+    const auto model = m_model.lock();
+    const auto project = model ? model->Project() : nullptr;
+    if (!project)
+        return;
+    int using_ = 0;
+    int eligible = 0;
+    for (const auto& layer : CompositionTools::SelectedAssetLayers(*model)) {
+        const auto asset = std::dynamic_pointer_cast<ledra::MediaAsset>(project->Assets().GetByID(layer->AssetID()));
+        if (!asset || !asset->HasVideo() || asset->IsHidden() || !asset->Proxy() || !asset->Proxy()->HasVideo())
+            continue;
+        ++eligible;
+        using_ += layer->UseProxyMedia() ? 1 : 0;
+    }
+    m_useProxy->setEnabled(eligible > 0);
+    // Checked only when every such layer uses its proxy.
+    m_useProxy->setChecked(eligible > 0 && using_ == eligible);
+}
+
+void CompositionActions::UpdatePreRenderMenu()
+{
+    common::AssetPreRenderMenu* menu = PreRenderMenu();
+    const auto model = m_model.lock();
+    const auto project = model ? model->Project() : nullptr;
+    if (!menu || !project)
+        return;
+    std::vector<std::shared_ptr<ledra::CompositionAsset>> shots;
+    for (const auto& layer : CompositionTools::SelectedAssetLayers(*model)) {
+        if (auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByID(layer->AssetID())))
+            shots.push_back(std::move(shot));
+    }
+    menu->Update(shots);
+    menu->menuAction()->setVisible(true);
+}
+
+void CompositionActions::UpdateProxyMenu()
+{
+    proxy::ProxyMediaMenu* menu = ProxyMenu();
+    const auto model = m_model.lock();
+    const auto project = model ? model->Project() : nullptr;
+    if (!menu || !project)
+        return;
+    std::vector<ledra::MediaAssetPtr> media;
+    for (const auto& layer : CompositionTools::SelectedAssetLayers(*model)) {
+        auto asset = std::dynamic_pointer_cast<ledra::MediaAsset>(project->Assets().GetByID(layer->AssetID()));
+        if (asset && std::find(media.begin(), media.end(), asset) == media.end())
+            media.push_back(std::move(asset));
+    }
+    menu->SetMediaAssets(media);
+    menu->menuAction()->setVisible(true);
+}
+
+void CompositionActions::UpdateColorLabelMenu()
+{
+    common::ColorLabelMenu* menu = LabelMenu();
+    const auto model = m_model.lock();
+    const auto project = model ? model->Project() : nullptr;
+    if (!menu || !project)
+        return;
+    menu->menuAction()->setEnabled(menu->Update(CompositionTools::SelectedLayers(*model), project->Assets()));
+    menu->menuAction()->setVisible(true);
+}
+
 } // namespace kesp::ui::composition

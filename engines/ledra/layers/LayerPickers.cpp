@@ -9,6 +9,8 @@
 
 #include <boost/variant/get.hpp>
 
+#include <vector>
+
 namespace kesp::ledra {
 
 namespace {
@@ -25,11 +27,20 @@ int ClearPick(PropertyManager& properties, const std::string& key, const std::un
     return 1;
 }
 
-int ClearNodes(const Model3DTransformNode& node, const std::unordered_set<qvtl::QvID>& valid)
+/// Clears the layer picks of a node tree, walked with a list of its own rather than on the stack.
+int ClearNodes(const Model3DTransformNode& root, const std::unordered_set<qvtl::QvID>& valid)
 {
-    int cleared = node.Properties() ? ClearPick(*node.Properties(), "parentLayerID", valid) : 0;
-    for (const auto& child : node.ChildNodes())
-        cleared += ClearNodes(*child, valid);
+    int cleared = 0;
+    std::vector<const Model3DTransformNode*> pending{&root};
+    while (!pending.empty()) {
+        const Model3DTransformNode* node = pending.back();
+        pending.pop_back();
+        if (node->Properties())
+            cleared += ClearPick(*node->Properties(), "parentLayerID", valid);
+        for (const auto& child : node->ChildNodes())
+            if (child)
+                pending.push_back(child.get());
+    }
     return cleared;
 }
 

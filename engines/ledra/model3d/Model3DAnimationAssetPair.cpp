@@ -16,14 +16,34 @@ namespace kesp::ledra {
 
 namespace {
 
-void AddNodes(const aiNode* node, const std::string& parentPath, std::vector<std::string>& out)
+/// Node trees deeper than this are cut there, as the geometry reader cuts them.
+constexpr std::size_t kMaxNodeDepth = 256;
+
+/// Every node's path from the root ("root/child/..."), parents before their children and
+/// children in order, walked with a list of its own rather than on the stack.
+void AddNodes(const aiNode* root, std::vector<std::string>& out)
 {
-    if (!node)
-        return;
-    const std::string path = parentPath.empty() ? node->mName.C_Str() : parentPath + "/" + node->mName.C_Str();
-    out.push_back(path);
-    for (unsigned i = 0; i < node->mNumChildren; ++i)
-        AddNodes(node->mChildren[i], path, out);
+    struct Pending {
+        const aiNode* node;
+        std::size_t parent; // index in `out`, or npos for the root
+        std::size_t depth;
+    };
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<Pending> pending{{root, kNone, 0}};
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        if (!next.node)
+            continue;
+        const char* name = next.node->mName.C_Str();
+        out.push_back(next.parent == kNone ? std::string(name) : out[next.parent] + "/" + name);
+        if (next.depth >= kMaxNodeDepth)
+            continue;
+        const std::size_t self = out.size() - 1;
+        // Pushed last to first, so the first child comes out first.
+        for (unsigned i = next.node->mNumChildren; i-- > 0;)
+            pending.push_back({next.node->mChildren[i], self, next.depth + 1});
+    }
 }
 
 } // namespace
@@ -39,7 +59,7 @@ bool Model3DFileStructure::Read(const std::wstring& path)
     const aiScene* scene = importer.ReadFile(file.constData(), 0);
     if (!scene || !scene->mRootNode)
         return false;
-    AddNodes(scene->mRootNode, std::string(), nodes);
+    AddNodes(scene->mRootNode, nodes);
     for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
         const aiMesh* source = scene->mMeshes[i];
         Mesh mesh;

@@ -28,8 +28,10 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/zelk/EffectPlugin.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
@@ -314,7 +316,9 @@ QList<QAction*> VisibleEntries(const QMenu& menu)
     return visible;
 }
 
-ShownMenu MenuShownBy(const std::function<void()>& open)
+/// The entries of the popup menu that `open` shows; with `choose`, that entry is then picked with
+/// the keyboard as a user would, else the menu is closed.
+ShownMenu MenuShownBy(const std::function<void()>& open, const QString& choose = QString())
 {
     ShownMenu shown;
     bool returned = false;
@@ -344,6 +348,13 @@ ShownMenu MenuShownBy(const std::function<void()>& open)
                     if (entry->isChecked())
                         shown.checkedParents.append(entry->text());
                 }
+            }
+        }
+        for (QAction* action : menu->actions()) {
+            if (!choose.isEmpty() && action->isVisible() && action->isEnabled() && action->text() == choose) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
             }
         }
         menu->close();
@@ -873,4 +884,70 @@ TEST_F(EffectActionsInPanel, TheThreeDPresetEntriesAreOfferedForOneThreeDEffectL
         },
         [&] { actions.PresetActions().create3DPreset->trigger(); });
     EXPECT_FALSE(asked);
+}
+
+TEST_F(KeyFrameActionsInPanel, ATextLayersMenuConvertsItsBoxAndOffersTheLayerEntries)
+{
+    CompositionActions& actions = *model->Actions();
+    const QPoint at = host.mapToGlobal(QPoint(40, 40));
+    const auto text = std::static_pointer_cast<TextLayer>(AddLayer(TextLayer::Create(L"Title", 200, 50, 0, 40)));
+    ASSERT_EQ(text->Text()->Mode(), TextBox::TextMode_Point);
+    Select({{TypeAssetLayer + 6, {text->ID()}}});
+    Stack().clear();
+
+    ShownMenu shown = MenuShownBy([&] { actions.BuildContextMenu(TypeAssetLayer + 6, nullptr, at); },
+                                  QStringLiteral("Convert to Paragraph Text"));
+    ASSERT_TRUE(shown.opened);
+    for (const char* entry : {"Convert to Paragraph Text", "Speed/Duration", "Reset", "Remove", "Rename"})
+        EXPECT_TRUE(shown.entries.contains(QString::fromLatin1(entry)))
+            << entry << " in " << shown.entries.join(", ").toStdString();
+    // Only the other kind of box is offered; maps belong to 3D model layers.
+    for (const char* entry : {"Convert to Point Text", "Import Maps", "Unpublish"})
+        EXPECT_FALSE(shown.entries.contains(QString::fromLatin1(entry))) << entry;
+    QTRY_COMPARE(text->Text()->Mode(), TextBox::TextMode_Paragraph);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Convert Text Box Mode"));
+
+    shown = MenuShownBy([&] { actions.BuildContextMenu(TypeAssetLayer + 6, nullptr, at); });
+    EXPECT_TRUE(shown.entries.contains(QStringLiteral("Convert to Point Text")));
+    EXPECT_FALSE(shown.entries.contains(QStringLiteral("Convert to Paragraph Text")));
+    // An asset layer offers neither conversion.
+    Select({{TypeAssetLayer, {layer->ID()}}});
+    shown = MenuShownBy([&] { actions.BuildContextMenu(TypeAssetLayer, nullptr, at); });
+    EXPECT_FALSE(shown.entries.contains(QStringLiteral("Convert to Point Text")));
+    EXPECT_FALSE(shown.entries.contains(QStringLiteral("Convert to Paragraph Text")));
+    EXPECT_TRUE(shown.entries.contains(QStringLiteral("Speed/Duration")));
+    Stack().undo();
+    EXPECT_EQ(text->Text()->Mode(), TextBox::TextMode_Point);
+}
+
+TEST_F(KeyFrameActionsInPanel, APropertyRowsMenuPublishesAndUnpublishesItsRow)
+{
+    CompositionActions& actions = *model->Actions();
+    const QPoint at = host.mapToGlobal(QPoint(40, 40));
+    ASSERT_TRUE(opacityRow->ItemFlags() & TreeItem::ItemPublishable);
+    Select({{TypePropertyRow, {opacityRow->ID()}}});
+    Stack().clear();
+    const auto entriesOf = [](QMenu* menu) {
+        QStringList entries;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->isVisible())
+                entries.append(action->text());
+        return entries;
+    };
+    QMenu* menu = actions.PropertyRowMenu();
+    EXPECT_EQ(entriesOf(menu),
+              (QStringList{"Cut", "Copy", "Paste", "Reset", "Remove", "Toggle Keyframe(s)", "Previous Keyframe",
+                           "Next Keyframe", "Temporal Interpolation", "Spatial Interpolation", "Publish"}));
+    MenuShownBy([&] { menu->exec(at); }, QStringLiteral("Publish"));
+    QTRY_VERIFY(opacityRow->State() & TreeItem::StatePublished);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Publish Properties"));
+    menu = actions.PropertyRowMenu();
+    const QStringList now = entriesOf(menu);
+    EXPECT_TRUE(now.contains(QStringLiteral("Unpublish")));
+    EXPECT_FALSE(now.contains(QStringLiteral("Publish")));
+    MenuShownBy([&] { menu->exec(at); }, QStringLiteral("Unpublish"));
+    QTRY_VERIFY(!(opacityRow->State() & TreeItem::StatePublished));
+    EXPECT_EQ(Stack().count(), 2);
 }

@@ -223,3 +223,39 @@ TEST(Model3DAnimationAssetPair, MaterialsMigrateWhenTheAnimationHasEachOfTheMode
     EXPECT_FALSE(Model3DAnimationAssetPair::Create(model, Animation(folder.Path("gone.gltf")), assets)
                      ->CanMigrateAllMaterials());
 }
+
+TEST(Model3DAnimationAssetPair, ADeepNodeChainIsWalkedInOrderAndCutAtItsDepthLimit)
+{
+    // n0 > n1 > ... > n299, and n0's second child "side" after the chain.
+    zdtest::TempFolder folder;
+    QJsonArray nodes;
+    for (int i = 0; i < 300; ++i) {
+        QJsonObject node{{"name", QStringLiteral("n%1").arg(i)}};
+        if (i == 0)
+            node.insert("children", QJsonArray{1, 300});
+        else if (i + 1 < 300)
+            node.insert("children", QJsonArray{i + 1});
+        nodes.append(node);
+    }
+    nodes.append(QJsonObject{{"name", "side"}});
+    const QJsonObject gltf{{"asset", QJsonObject{{"version", "2.0"}}},
+                           {"scene", 0},
+                           {"scenes", QJsonArray{QJsonObject{{"nodes", QJsonArray{0}}}}},
+                           {"nodes", nodes}};
+    const QString path = folder.Path("chain.gltf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(gltf).toJson());
+    file.close();
+
+    Model3DFileStructure structure;
+    ASSERT_TRUE(structure.Read(path.toStdWString()));
+    ASSERT_FALSE(structure.nodes.empty());
+    const std::string& root = structure.nodes.front();
+    // The chain down to depth 256 below the file's root, then the side node.
+    EXPECT_EQ(root, "n0");
+    ASSERT_EQ(structure.nodes.size(), 258u);
+    for (std::size_t i = 1; i < 257; ++i)
+        ASSERT_EQ(structure.nodes[i], structure.nodes[i - 1] + "/n" + std::to_string(i)) << i;
+    EXPECT_EQ(structure.nodes.back(), root + "/side");
+}

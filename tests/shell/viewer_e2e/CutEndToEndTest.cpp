@@ -38,6 +38,7 @@
 #include <QClipboard>
 #include <QDataStream>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QUndoStack>
@@ -252,7 +253,10 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
          {static_cast<QAction*>(edit.convertToPointText), static_cast<QAction*>(edit.convertToParagraphText)}) {
         ASSERT_TRUE(menuOnly);
         EXPECT_TRUE(menuOnly->shortcut().isEmpty()) << menuOnly->text().toStdString();
-        EXPECT_TRUE(menuOnly->associatedWidgets().isEmpty()) << menuOnly->text().toStdString();
+        const QList<QWidget*> holders = menuOnly->associatedWidgets();
+        EXPECT_TRUE(std::all_of(holders.begin(), holders.end(), [](QWidget* w) {
+            return qobject_cast<QMenu*>(w) != nullptr;
+        })) << menuOnly->text().toStdString();
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
