@@ -106,6 +106,31 @@ QString Child(const QByteArray& element, const QString& child)
     return QStringLiteral("<missing>");
 }
 
+/// Points the export snapshots at `folder` while it lives, and back where they were after.
+class SnapshotFolderInUse {
+public:
+    explicit SnapshotFolderInUse(const QString& folder)
+        : m_saved(kesp::ui::common::KespUserPref::Value("Options", "SnapshotDirectory"))
+    {
+        kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", folder);
+    }
+    ~SnapshotFolderInUse() { kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", m_saved); }
+
+private:
+    QVariant m_saved;
+};
+
+/// A small 24 fps picture of `frames` frames.
+kesp::ledra::AudioVideoSettings SmallSettings(int frames)
+{
+    kesp::ledra::AudioVideoSettings settings;
+    settings.SetFrameRate(24.0);
+    settings.SetWidth(64);
+    settings.SetHeight(36);
+    settings.SetFrameCount(frames);
+    return settings;
+}
+
 class ExportTaskTest : public ::testing::Test {
 protected:
     /// A task ready to run in the recording client: snapshot, output folder and preset exist.
@@ -412,13 +437,8 @@ TEST_F(ExportTaskTest, RestoringAnElementByItsVersionAndState)
 TEST_F(ExportTaskTest, AShotsTaskSnapshotsTheProjectAsItWasAndTakesTheShotsRangeAndName)
 {
     using namespace kesp::ledra;
-    const QVariant saved = kesp::ui::common::KespUserPref::Value("Options", "SnapshotDirectory");
-    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", folder.Path("snapshots"));
-    AudioVideoSettings settings;
-    settings.SetFrameRate(24.0);
-    settings.SetWidth(64);
-    settings.SetHeight(36);
-    settings.SetFrameCount(100);
+    const SnapshotFolderInUse snapshots(folder.Path("snapshots"));
+    const AudioVideoSettings settings = SmallSettings(100);
     auto project = Project::Create(settings);
     auto shot = CompositionAsset::Create(L"Shot", settings);
     shot->SetInPoint(10);
@@ -478,7 +498,6 @@ TEST_F(ExportTaskTest, AShotsTaskSnapshotsTheProjectAsItWasAndTakesTheShotsRange
         ExportTask gone(project, shot, nullptr, 1);
     }
     EXPECT_EQ(QDir(folder.Path("snapshots")).entryList(QDir::Files).size(), 3);
-    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", saved);
 }
 
 TEST_F(ExportTaskTest, QuittingCancelsTheRunningTaskAndKeepsEveryTaskForTheQueueFile)
@@ -582,13 +601,8 @@ TEST_F(ExportTaskTest, ASavedQueueComesBackInANewManagerWithItsTasksOrderStatesA
 TEST_F(ExportTaskTest, ASequenceTaskTakesTheSequencesRangeOrAClipsSpanWidenedToItsLinkedClip)
 {
     using namespace kesp::ledra;
-    const QVariant saved = kesp::ui::common::KespUserPref::Value("Options", "SnapshotDirectory");
-    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", folder.Path("snapshots"));
-    AudioVideoSettings settings;
-    settings.SetFrameRate(24.0);
-    settings.SetWidth(64);
-    settings.SetHeight(36);
-    settings.SetFrameCount(200);
+    const SnapshotFolderInUse snapshots(folder.Path("snapshots"));
+    const AudioVideoSettings settings = SmallSettings(200);
     auto project = Project::Create(settings);
     const auto sequence = project->Sequence();
     sequence->SetName(L"Edit");
@@ -654,19 +668,13 @@ TEST_F(ExportTaskTest, ASequenceTaskTakesTheSequencesRangeOrAClipsSpanWidenedToI
     EXPECT_TRUE(made->ExportPath().isEmpty());
     EXPECT_EQ(manager.CreateTask(ExportTaskManager::SequenceSource{nullptr, picture}, 0, nullptr, {}), nullptr);
     EXPECT_EQ(manager.Tasks().size(), 1u);
-    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", saved);
 }
 
 TEST_F(ExportTaskTest, ARestoredTasksSnapshotIsReadInTheBackgroundAndADamagedOneIsReported)
 {
     using namespace kesp::ledra;
-    const QVariant saved = kesp::ui::common::KespUserPref::Value("Options", "SnapshotDirectory");
-    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", folder.Path("snapshots"));
-    AudioVideoSettings settings;
-    settings.SetFrameRate(24.0);
-    settings.SetWidth(64);
-    settings.SetHeight(36);
-    settings.SetFrameCount(100);
+    const SnapshotFolderInUse snapshots(folder.Path("snapshots"));
+    const AudioVideoSettings settings = SmallSettings(100);
     auto project = Project::Create(settings);
     auto shot = CompositionAsset::Create(L"Shot", settings);
     project->Assets().All().PushBack(shot);
@@ -745,7 +753,6 @@ TEST_F(ExportTaskTest, ARestoredTasksSnapshotIsReadInTheBackgroundAndADamagedOne
         EXPECT_NO_THROW(second = copy->Duplicate());
         EXPECT_NE(second, nullptr);
     }
-    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", saved);
 }
 
 TEST_F(ExportTaskTest, DuplicatingARestoredTaskWhoseSnapshotIsDamagedIsAnErrorOfTheQueue)

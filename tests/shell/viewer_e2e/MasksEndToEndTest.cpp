@@ -126,6 +126,17 @@ protected:
         plane = QRectF(m.ToView(-100, 50), m.ToView(100, -50)).toAlignedRect();
     }
 
+    /// The viewer's shown and enabled tool button of that name (the window holds one per viewer);
+    /// null when none is.
+    QToolButton* ShownToolButton(const QString& name) const
+    {
+        QToolButton* shown = nullptr;
+        for (auto* button : editor->window->findChildren<QToolButton*>(name))
+            if (button->isVisible() && button->isEnabled())
+                shown = button;
+        return shown;
+    }
+
     /// The mask tool through its button, the mask selected, its control drawn.
     void ShowMaskControl(QToolButton* pen, const qvtl::QvID& maskId)
     {
@@ -155,10 +166,7 @@ TEST_F(MasksEndToEnd, TheStarToolMasksThePlaneToAStar)
     ASSERT_TRUE(layer);
     viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
 
-    QToolButton* shapes = nullptr;
-    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonMaskShape")))
-        if (button->isVisible() && button->isEnabled())
-            shapes = button;
+    QToolButton* shapes = ShownToolButton(QStringLiteral("toolButtonMaskShape"));
     ASSERT_TRUE(shapes) << "the viewer's mask shape button";
     QAction* starAction = nullptr;
     for (QAction* action : shapes->actions())
@@ -321,10 +329,7 @@ TEST_F(MasksEndToEnd, DelInTheViewerDeletesThePickedPointsAsOneStep)
 
     // The mask tool with the mask selected shows its point controls.
     viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
-    QToolButton* pen = nullptr;
-    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonMaskPen")))
-        if (button->isVisible() && button->isEnabled())
-            pen = button;
+    QToolButton* pen = ShownToolButton(QStringLiteral("toolButtonMaskPen"));
     ASSERT_TRUE(pen);
     ShowMaskControl(pen, mask->ID());
     if (HasFatalFailure())
@@ -383,10 +388,7 @@ TEST_F(MasksEndToEnd, TwoSelectedMasksDragTogetherLiveWhileThePanelIsOpen)
     ASSERT_NO_FATAL_FAILURE(Open());
     const auto layer = model->Composition()->Layers().GetByID(planeId);
     ASSERT_TRUE(layer);
-    QToolButton* shapes = nullptr;
-    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonMaskShape")))
-        if (button->isVisible() && button->isEnabled())
-            shapes = button;
+    QToolButton* shapes = ShownToolButton(QStringLiteral("toolButtonMaskShape"));
     ASSERT_TRUE(shapes);
     const auto pick = [&](const QString& text) {
         for (QAction* action : shapes->actions())
@@ -600,10 +602,7 @@ TEST_F(MasksEndToEnd, ALockedCurveCornerDraggedByItsHandleCurvesTheMaskedEdge)
     QTRY_VERIFY_WITH_TIMEOUT(Mismatches(image = view->grabFramebuffer(), band, plane) == 0, 60000);
 
     viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
-    QToolButton* pen = nullptr;
-    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonMaskPen")))
-        if (button->isVisible() && button->isEnabled())
-            pen = button;
+    QToolButton* pen = ShownToolButton(QStringLiteral("toolButtonMaskPen"));
     ASSERT_TRUE(pen);
     ShowMaskControl(pen, mask->ID());
     if (HasFatalFailure())
@@ -679,10 +678,7 @@ TEST_F(MasksEndToEnd, ARectangleDrawnOnThePlaneCutsItToTheBox)
     const auto layer = model->Composition()->Layers().GetByID(planeId);
     ASSERT_TRUE(layer);
     viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
-    QToolButton* shapes = nullptr;
-    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonMaskShape")))
-        if (button->isVisible() && button->isEnabled())
-            shapes = button;
+    QToolButton* shapes = ShownToolButton(QStringLiteral("toolButtonMaskShape"));
     ASSERT_TRUE(shapes);
     for (QAction* action : shapes->actions())
         if (action->text() == QStringLiteral("Rectangle Mask"))
@@ -720,10 +716,7 @@ TEST_F(MasksEndToEnd, ThreeFreehandClicksAndTheFirstPointAgainMaskATriangle)
     const auto layer = model->Composition()->Layers().GetByID(planeId);
     ASSERT_TRUE(layer);
     viewer::AddToSelection(view->Proxy(), 1500, planeId, false);
-    QToolButton* pen = nullptr;
-    for (auto* button : editor->window->findChildren<QToolButton*>(QStringLiteral("toolButtonMaskPen")))
-        if (button->isVisible() && button->isEnabled())
-            pen = button;
+    QToolButton* pen = ShownToolButton(QStringLiteral("toolButtonMaskPen"));
     ASSERT_TRUE(pen);
     pen->defaultAction()->trigger();
     ASSERT_EQ(view->CurrentToolMode()->Mode(), 1009);
