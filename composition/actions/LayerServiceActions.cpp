@@ -31,6 +31,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace kesp::ui::composition {
 
@@ -351,9 +352,10 @@ void CompositionActions::UpdateProxyMenu()
     if (!menu || !project)
         return;
     std::vector<ledra::MediaAssetPtr> media;
+    std::unordered_set<const ledra::MediaAsset*> met;
     for (const auto& layer : CompositionTools::SelectedAssetLayers(*model)) {
         auto asset = std::dynamic_pointer_cast<ledra::MediaAsset>(project->Assets().GetByID(layer->AssetID()));
-        if (asset && std::find(media.begin(), media.end(), asset) == media.end())
+        if (asset && met.insert(asset.get()).second)
             media.push_back(std::move(asset));
     }
     menu->SetMediaAssets(media);
