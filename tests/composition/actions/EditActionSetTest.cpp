@@ -1,7 +1,7 @@
 // The edit actions of a composite-shot panel run the tools on the panel's shot; an edit that
 // fails is reported in the tools' warning box instead of leaving the action's slot.
 
-#include "../tools/ToolsShotFixture.h"
+#include "ActionsShotFixture.h"
 
 #include "common/CommandProcessor.h"
 #include "common/MimeFormat.h"
@@ -26,28 +26,9 @@ namespace Tools = kesp::ui::composition::CompositionTools;
 
 namespace {
 
-class EditActionSetTest : public zdtest::ToolsShotFixture {
+class EditActionSetTest : public zdtest::ActionsShotFixture {
 protected:
-    void SetUp() override
-    {
-        zdtest::ToolsShotFixture::SetUp();
-        actions = composition::CompositionActions::Create(model, &panel, shot->ID());
-        Tools::WarningBox = [this](QWidget*, const QString& text, QMessageBox::StandardButtons, const QString&) {
-            warnings.append(text);
-        };
-    }
-    void TearDown() override
-    {
-        Tools::WarningBox = Tools::DefaultWarningBox;
-        actions.reset();
-        zdtest::ToolsShotFixture::TearDown();
-    }
-    const composition::EditActionSet& Edit() const { return actions->EditActions(); }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
-
-    QWidget panel;
-    std::shared_ptr<composition::CompositionActions> actions;
-    QStringList warnings;
 };
 
 TEST_F(EditActionSetTest, AFailingCutIsShownInTheWarningBoxAndTheNextCutIsItsOwnStep)

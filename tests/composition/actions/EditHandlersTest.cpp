@@ -1,7 +1,7 @@
 // The edit set's own handlers: text-box conversion, publishing and the import of a 3D model's
 // maps, each run from its action on the panel's shot.
 
-#include "../tools/ToolsShotFixture.h"
+#include "ActionsShotFixture.h"
 #include "support/GLTestContext.h"
 
 #include "app/KespDocument.h"
@@ -29,25 +29,15 @@ namespace Tools = kesp::ui::composition::CompositionTools;
 
 namespace {
 
-class EditHandlersTest : public zdtest::ToolsShotFixture {
+class EditHandlersTest : public zdtest::ActionsShotFixture {
 protected:
     void SetUp() override
     {
         zdtest::SharedGLContext();
         zdtest::ToolsShotFixture::SetUp();
         document->InitializeGraphics();
-        actions = composition::CompositionActions::Create(model, &panel, shot->ID());
-        Tools::WarningBox = [this](QWidget*, const QString& text, QMessageBox::StandardButtons, const QString&) {
-            warnings.append(text);
-        };
+        MakeActions();
     }
-    void TearDown() override
-    {
-        Tools::WarningBox = Tools::DefaultWarningBox;
-        actions.reset();
-        zdtest::ToolsShotFixture::TearDown();
-    }
-    const composition::EditActionSet& Edit() const { return actions->EditActions(); }
 
     /// A property row of `layer` that the shot's template can publish.
     std::shared_ptr<TreeItem> PublishableRow(const std::string& key)
@@ -60,10 +50,6 @@ protected:
         return row;
     }
     static bool Published(const std::shared_ptr<TreeItem>& row) { return row->State() & TreeItem::StatePublished; }
-
-    QWidget panel;
-    std::shared_ptr<composition::CompositionActions> actions;
-    QStringList warnings;
 };
 
 TEST_F(EditHandlersTest, TheNewActionsTextsCommandsAndPlaces)

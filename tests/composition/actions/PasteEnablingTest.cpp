@@ -1,7 +1,7 @@
 // "Paste" is enabled by what the clipboard holds and what is selected, and follows the clipboard
 // when another program takes it.
 
-#include "../tools/ToolsShotFixture.h"
+#include "ActionsShotFixture.h"
 
 #include "common/MimeFormat.h"
 #include "composition/CompositionActions.h"
@@ -36,27 +36,9 @@ std::unique_ptr<QMimeData> DataOf(const QString& format)
     return data;
 }
 
-class PasteEnablingTest : public zdtest::ToolsShotFixture {
+class PasteEnablingTest : public zdtest::ActionsShotFixture {
 protected:
-    void SetUp() override
-    {
-        zdtest::ToolsShotFixture::SetUp();
-        actions = composition::CompositionActions::Create(model, &panel, shot->ID());
-        Tools::WarningBox = [this](QWidget*, const QString& text, QMessageBox::StandardButtons, const QString&) {
-            warnings.append(text);
-        };
-    }
-    void TearDown() override
-    {
-        Tools::WarningBox = Tools::DefaultWarningBox;
-        actions.reset();
-        zdtest::ToolsShotFixture::TearDown();
-    }
     QAction* Paste() const { return actions->EditActions().paste; }
-
-    QWidget panel;
-    std::shared_ptr<composition::CompositionActions> actions;
-    QStringList warnings;
 };
 
 TEST_F(PasteEnablingTest, WhatCanBePastedWithWhatSelection)
