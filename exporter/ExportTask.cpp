@@ -24,14 +24,14 @@
 #include "exporter/protocol/VideoInfoMsg.h"
 #include "exporter/protocol/WarningMsg.h"
 #include "projectio/KespFileFilter.h"
+#include "projectio/ProjectIO.h"
+#include "qvtl/QvID.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cmath>
@@ -44,18 +44,6 @@ namespace kesp::ui::exporter {
 namespace {
 
 constexpr int kWatchdogMs = 30000;
-
-/// An identifier as the queue file writes it (no braces; zeros for none). False for a text that
-/// names no identifier.
-bool ParseId(const QString& text, QUuid* id)
-{
-    *id = QUuid(text.trimmed());
-    if (!id->isNull() || text.trimmed().isEmpty())
-        return true;
-    QString rest = text.trimmed();
-    rest.remove(QLatin1Char('{')).remove(QLatin1Char('}')).remove(QLatin1Char('-')).remove(QLatin1Char('0'));
-    return rest.isEmpty();
-}
 
 QUuid ToUuid(const qvtl::QvID& id) { return QUuid(QString::fromStdString(id.ToStdString())); }
 
@@ -301,57 +289,69 @@ ExportTask::~ExportTask()
         std::cerr << "could not remove the export file: " << m_exportPath.toStdString() << std::endl;
 }
 
-std::shared_ptr<ExportTask> ExportTask::ReadXml(QXmlStreamReader& reader,
+std::shared_ptr<ExportTask> ExportTask::ReadXml(const ledra::XmlNode& element,
                                                 const std::shared_ptr<ledra::AbstractPluginManager>& plugins)
 {
-    bool versionOk = false;
-    const int version = reader.attributes().value(QLatin1String("Version")).toInt(&versionOk);
-    std::map<QString, QString> fields;
-    while (reader.readNextStartElement())
-        fields[reader.name().toString()] = reader.readElementText(QXmlStreamReader::SkipChildElements);
-    if (reader.hasError() || !versionOk || version > 2)
-        return nullptr;
-    for (const char* needed : {"Name", "ProjectName", "ExportPath", "State"}) {
-        if (fields.find(QString::fromLatin1(needed)) == fields.end())
-            return nullptr;
-    }
-    const auto text = [&fields](const char* key) {
+    common::ProjectIO::ExpectNodeName(element, QStringLiteral("ExportTask"));
+    const unsigned version = common::ProjectIO::ReadVersion(element, 2, QStringLiteral("Version"));
+    // The children the element's version stores; every one must be there, in any order.
+    static const char* const kAny[] = {"ID",          "TimelineID",    "ClipID",           "Name",
+                                       "ProjectName", "ExportPath",    "StartTime",        "PresetName",
+                                       "StartFrame",  "EndFrame",      "DurationTimeCode", "ProjectFilePath",
+                                       "State",       "ElapsedTimeMS", "CurrentFrame"};
+    static const char* const kFromVersion1[] = {"ClipName",        "FrameRateValue", "ExportArea", "ContentStartFrame",
+                                                "ContentEndFrame", "InFrame",        "OutFrame"};
+    std::map<QString, ledra::XmlNode> fields;
+    for (ledra::XmlNode child = element.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+        fields.emplace(child.Name(), child); // the first of two equal names counts
+    const auto node = [&fields](const char* key) {
         const auto found = fields.find(QString::fromLatin1(key));
-        return found == fields.end() ? QString() : found->second;
+        const ledra::XmlNode missing;
+        common::ProjectIO::ExpectNode(found == fields.end() ? missing : found->second, QString::fromLatin1(key));
+        return found->second;
     };
-    const auto number = [&fields](const char* key, qint32 fallback) {
-        const auto found = fields.find(QString::fromLatin1(key));
-        return found == fields.end() ? fallback : qint32(found->second.toInt());
+    for (const char* key : kAny)
+        node(key);
+    if (version >= 1) {
+        for (const char* key : kFromVersion1)
+            node(key);
+    }
+    const auto text = [&node](const char* key) { return node(key).Text(); };
+    // A text that is no number reads as 0.
+    const auto number = [&text](const char* key) { return qint32(text(key).trimmed().toInt(nullptr, 10)); };
+    const auto identifier = [&text](const char* key) {
+        const QString written = text(key).trimmed();
+        return ToUuid(qvtl::QvID(written.toStdString().c_str())); // throws for a text that is no identifier
     };
     auto task = std::make_shared<ExportTask>(text("Name"), text("ProjectName"), text("ExportPath"));
     task->m_plugins = plugins;
-    const QUuid id(text("ID"));
+    // A text that is no identifier keeps the fresh one: the id names the task's preview.
+    const QUuid id(text("ID").trimmed());
     if (!id.isNull())
         task->m_id = id;
-    if (!ParseId(text("TimelineID"), &task->m_range.timelineId) || !ParseId(text("ClipID"), &task->m_range.clipId))
-        return nullptr;
+    task->m_range.timelineId = identifier("TimelineID");
+    task->m_range.clipId = identifier("ClipID");
     task->m_startTime = text("StartTime");
     task->m_presetName = text("PresetName");
-    task->m_range.startFrame = number("StartFrame", -1);
-    task->m_range.endFrame = number("EndFrame", -1);
+    task->m_range.startFrame = number("StartFrame");
+    task->m_range.endFrame = number("EndFrame");
     task->m_durationTimeCode = text("DurationTimeCode");
     task->m_snapshotPath = text("ProjectFilePath");
-    task->m_elapsedMs = text("ElapsedTimeMS").toLongLong();
-    task->m_currentFrame = number("CurrentFrame", -1);
+    task->m_elapsedMs = text("ElapsedTimeMS").trimmed().toLongLong(nullptr, 10);
+    task->m_currentFrame = number("CurrentFrame");
     if (version >= 1) {
         task->m_clipName = text("ClipName");
-        if (fields.count(QStringLiteral("FrameRateValue")))
-            task->m_frameRate = text("FrameRateValue").toDouble();
-        task->m_exportArea = number("ExportArea", 1);
-        task->m_contentStartFrame = number("ContentStartFrame", 0);
-        task->m_contentEndFrame = number("ContentEndFrame", 0);
-        task->m_inFrame = number("InFrame", 0);
-        task->m_outFrame = number("OutFrame", 0);
+        task->m_frameRate = text("FrameRateValue").trimmed().toDouble();
+        task->m_exportArea = number("ExportArea");
+        task->m_contentStartFrame = number("ContentStartFrame");
+        task->m_contentEndFrame = number("ContentEndFrame");
+        task->m_inFrame = number("InFrame");
+        task->m_outFrame = number("OutFrame");
     } else {
         task->m_contentStartFrame = task->m_inFrame = task->m_range.startFrame;
         task->m_contentEndFrame = task->m_outFrame = task->m_range.endFrame;
     }
-    switch (text("State").toInt()) {
+    switch (number("State")) {
     case State_Cancelled:
         if (task->m_currentFrame >= 0) {
             task->m_resumeOffset = task->m_currentFrame;
@@ -442,15 +442,17 @@ std::shared_ptr<ExportTask> ExportTask::Duplicate() const
     return copy;
 }
 
-void ExportTask::WriteXml(QXmlStreamWriter& writer) const
+ledra::XmlNode ExportTask::WriteXml(ledra::XmlNode& parent) const
 {
-    const auto write = [&writer](const char* name, const QString& value) {
-        writer.writeTextElement(QString::fromLatin1(name), value);
+    // Waits for a snapshot being written before anything is appended.
+    const QString snapshotPath = SnapshotPath();
+    ledra::XmlNode element = parent.AppendElementNode(QStringLiteral("ExportTask"));
+    element.SetAttribute(QStringLiteral("Version"), QStringLiteral("2"));
+    const auto write = [&element](const char* name, const QString& value) {
+        element.AppendTextElementNode(QString::fromLatin1(name), value);
     };
     const auto idText = [](const QUuid& id) { return id.toString(QUuid::WithoutBraces); };
     const auto preset = m_preset.lock();
-    writer.writeStartElement(QStringLiteral("ExportTask"));
-    writer.writeAttribute(QStringLiteral("Version"), QStringLiteral("2"));
     write("ID", m_id.toString());
     write("TimelineID", idText(m_range.timelineId));
     write("ClipID", idText(m_range.clipId));
@@ -469,12 +471,12 @@ void ExportTask::WriteXml(QXmlStreamWriter& writer) const
     write("StartFrame", QString::number(m_range.startFrame));
     write("EndFrame", QString::number(m_range.endFrame));
     write("DurationTimeCode", m_durationTimeCode);
-    write("ProjectFilePath", SnapshotPath());
+    write("ProjectFilePath", snapshotPath);
     write("State", QString::number(int(CurrentState())));
     write("ElapsedTimeMS", QString::number(ElapsedTimeMS()));
     // Only an output that can be continued is worth the frame it had reached.
     write("CurrentFrame", QString::number(preset && preset->CanResume() ? m_currentFrame : -1));
-    writer.writeEndElement();
+    return element;
 }
 
 qint64 ExportTask::ElapsedTimeMS() const

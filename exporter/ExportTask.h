@@ -14,9 +14,6 @@
 #include <memory>
 #include <mutex>
 
-class QXmlStreamReader;
-class QXmlStreamWriter;
-
 namespace kesp::ledra {
 class AbstractLayer;
 class AbstractPluginManager;
@@ -24,6 +21,7 @@ class AbstractSequenceObject;
 class CompositionAsset;
 class EditorSequence;
 class Project;
+class XmlNode;
 } // namespace kesp::ledra
 
 namespace kesp::ui::exporter {
@@ -66,16 +64,19 @@ public:
     /// cancelled task.
     ~ExportTask() override;
 
-    /// Reads an "ExportTask" element (the reader stands on its start); null when the element
-    /// lacks a field it needs, has a version above 2 or names its timeline or clip with a text
-    /// that is no identifier. A task stored as Finished is restored finished at 100 %, every
-    /// other one ready to run; a cancelled one that had written frames resumes after them.
-    /// A task restored waiting or finished reads its snapshot's project on a worker thread with
-    /// `plugins`; a snapshot that cannot be read as a project gives a warning.
-    static std::shared_ptr<ExportTask> ReadXml(QXmlStreamReader& reader,
+    /// Reads an "ExportTask" element. Throws the data model's `XmlParseException` for an element
+    /// of another name, without a "Version" or without a field its version stores, its
+    /// `InvalidProjectVersionException` for a version above 2, and `std::runtime_error` when it
+    /// names its timeline or clip with a text that is no identifier. A task stored as Finished
+    /// is restored finished at 100 %, every other one ready to run; a cancelled one that had
+    /// written frames resumes after them. A task restored waiting or finished reads its
+    /// snapshot's project on a worker thread with `plugins`; a snapshot that cannot be read as a
+    /// project gives a warning.
+    static std::shared_ptr<ExportTask> ReadXml(const ledra::XmlNode& element,
                                                const std::shared_ptr<ledra::AbstractPluginManager>& plugins = nullptr);
-    /// Writes the task's "ExportTask" element (version 2), as `ReadXml` reads it.
-    void WriteXml(QXmlStreamWriter& writer) const;
+    /// Appends the task's "ExportTask" element (version 2) to `parent`, as `ReadXml` reads it,
+    /// and returns it. Waits for a snapshot that is still being written.
+    ledra::XmlNode WriteXml(ledra::XmlNode& parent) const;
     /// A task of its own that exports the same range with the same preset, ready to run, with
     /// a copy of the project snapshot and of its project (made on a worker thread); null when
     /// the snapshot cannot be copied. Throws `std::runtime_error` when the task has a snapshot

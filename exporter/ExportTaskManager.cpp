@@ -7,12 +7,14 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlException.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
 #include "exporter/presets/ExportPreset.h"
 #include "platform/KnownFolders.h"
 #include "platform/TaskbarButton.h"
+#include "projectio/ProjectIO.h"
 
 #include <algorithm>
 #include <iostream>
@@ -27,11 +29,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QTimer>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 namespace kesp::ui::exporter {
 
@@ -522,38 +521,39 @@ bool ExportTaskManager::RestoreQueue(const QString& path)
 {
     m_tasks.clear();
     m_queued.clear();
-    QFile file(path);
-    if (!file.exists())
+    ledra::XmlDocument document;
+    const int read = document.ReadFile(path);
+    if (read == ledra::XmlDocument::FileMissing)
         return false;
     const QString unreadable =
         tr("The queue could not be restored because the tasks file cannot be read or is invalid.");
-    if (!file.open(QIODevice::ReadOnly)) {
-        emit Error(unreadable);
-        return false;
+    const ledra::XmlNode root = document.RootElementNode();
+    // A file of another program or of a newer version is not a queue this one can run: it is
+    // told as an unreadable file rather than thrown at the window that restores it.
+    bool rootOk = read == ledra::XmlDocument::ReadOk && !root.IsNull();
+    if (rootOk) {
+        try {
+            common::ProjectIO::ExpectNodeName(root, QStringLiteral("ExportTasks"));
+            common::ProjectIO::ReadVersion(root, 0, QStringLiteral("Version"));
+        } catch (const ledra::XmlException&) {
+            rootOk = false;
+        }
     }
-    QXmlStreamReader reader(&file);
-    // A file of another program or of a newer version is not a queue this one can run.
-    bool versionOk = false;
-    if (!reader.readNextStartElement() || reader.name() != QLatin1String("ExportTasks")
-        || reader.attributes().value(QLatin1String("Version")).toInt(&versionOk) > 0 || !versionOk) {
+    if (!rootOk) {
         emit Error(unreadable);
         return false;
     }
     std::vector<std::shared_ptr<ExportTask>> restored;
     bool allRebuilt = true;
-    while (reader.readNextStartElement()) {
-        if (reader.name() != QLatin1String("ExportTask")) {
-            reader.skipCurrentElement();
+    for (ledra::XmlNode element = root.FirstChildNode(); !element.IsNull(); element = element.NextSiblingNode()) {
+        if (element.Name() != QLatin1String("ExportTask"))
             continue;
-        }
-        if (std::shared_ptr<ExportTask> task = ExportTask::ReadXml(reader, PluginManager()))
-            restored.push_back(task);
-        else
+        try {
+            restored.push_back(ExportTask::ReadXml(element, PluginManager()));
+        } catch (const std::exception& error) {
+            std::cerr << "an export task could not be restored: " << error.what() << std::endl;
             allRebuilt = false;
-    }
-    if (reader.hasError()) {
-        emit Error(unreadable);
-        return false;
+        }
     }
     for (const std::shared_ptr<ExportTask>& task : restored) {
         task->SetRemoveSnapshotOnDestroy(false);
@@ -580,25 +580,19 @@ bool ExportTaskManager::SaveQueue()
     if (m_queueFile.isEmpty())
         m_queueFile = StandardQueueFilePath();
     QDir().mkpath(QFileInfo(m_queueFile).absolutePath());
-    QSaveFile file(m_queueFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter writer(&file);
-    writer.setAutoFormatting(true);
-    writer.writeStartDocument();
-    writer.writeStartElement(QStringLiteral("ExportTasks"));
-    writer.writeAttribute(QStringLiteral("Version"), QStringLiteral("0"));
+    ledra::XmlDocument document;
+    document.AppendXmlDeclaration();
+    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("ExportTasks"));
+    root.SetAttribute(QStringLiteral("Version"), QStringLiteral("0"));
     bool complete = true;
     for (const ExportTaskPtr& task : m_tasks) {
         if (const auto exportTask = std::dynamic_pointer_cast<ExportTask>(task)) {
-            exportTask->WriteXml(writer);
+            exportTask->WriteXml(root);
             exportTask->SetRemoveSnapshotOnDestroy(false);
         } else
             complete = false; // a task of another kind cannot describe itself in the file
     }
-    writer.writeEndElement();
-    writer.writeEndDocument();
-    if (writer.hasError() || !file.commit())
+    if (document.WriteFile(m_queueFile) != ledra::XmlDocument::WriteOk)
         return false;
     if (!complete) {
         emit Error(tr("Some export tasks could not be saved."));

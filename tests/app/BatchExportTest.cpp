@@ -2,6 +2,7 @@
 #include "common/AsyncTaskQueue.h"
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
+#include "support/ExportTaskElement.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -50,9 +51,10 @@ QString WriteFile(const QString& path, const QByteArray& content)
 
 QByteArray Task(const char* name, const char* project, const char* output, int state)
 {
-    return QByteArray("<ExportTask Version=\"2\"><ID>{6f1c9a52-5d0e-4a1b-9e2e-0c4f1d7b2a11}</ID><Name>") + name
-        + "</Name><ProjectName>" + project + "</ProjectName><ExportPath>" + output + "</ExportPath><State>"
-        + QByteArray::number(state) + "</State><ElapsedTimeMS>0</ElapsedTimeMS></ExportTask>";
+    return zdtest::ExportTaskElement(2,
+                                     QByteArray("<ID>{6f1c9a52-5d0e-4a1b-9e2e-0c4f1d7b2a11}</ID><Name>") + name
+                                         + "</Name><ProjectName>" + project + "</ProjectName><ExportPath>" + output
+                                         + "</ExportPath><State>" + QByteArray::number(state) + "</State>");
 }
 
 QByteArray Queue(const QByteArray& tasks)

@@ -5,6 +5,7 @@
 #include "exporter/presets/MP4ExportPreset.h"
 #include "platform/TaskbarButton.h"
 
+#include "support/ExportTaskElement.h"
 #include "support/PausableTask.h"
 #include "support/ShownMessageBoxes.h"
 #include "support/TempFolder.h"
@@ -125,9 +126,11 @@ TEST(ExportTaskManager, SavedExportTasksComeBackInOrderAndOnlyTheWaitingOnesJoin
     QByteArray text = file.readAll();
     file.close();
     text.replace("</ExportTasks>",
-                 "<ExportTask Version=\"2\"><Name>Titles</Name><ProjectName>Harbour</ProjectName>"
-                 "<ExportPath>/out/titles.mov</ExportPath><State>"
-                     + QByteArray::number(AsyncTask::State_Finished) + "</State></ExportTask></ExportTasks>");
+                 zdtest::ExportTaskElement(2,
+                                           "<Name>Titles</Name><ProjectName>Harbour</ProjectName>"
+                                           "<ExportPath>/out/titles.mov</ExportPath><State>"
+                                               + QByteArray::number(AsyncTask::State_Finished) + "</State>")
+                     + "</ExportTasks>");
     WriteText(path, text);
 
     ExportTaskManager reader(5000, nullptr);
@@ -144,6 +147,43 @@ TEST(ExportTaskManager, SavedExportTasksComeBackInOrderAndOnlyTheWaitingOnesJoin
     EXPECT_EQ(second->CurrentState(), AsyncTask::State_Finished);
     EXPECT_EQ(reader.TasksInStates(ExportTaskManager::NotStarted).size(), 1u);
     EXPECT_EQ(reader.TasksInStates(ExportTaskManager::Ended).size(), 1u);
+}
+
+TEST(ExportTaskManager, ABrokenTaskAmongOthersIsLeftOutOnceAndTheOthersComeBack)
+{
+    using kesp::ui::exporter::ExportTask;
+    zdtest::TempFolder folder;
+    QByteArray noState = zdtest::ExportTaskElement(2, "<Name>Broken</Name><State>0</State>");
+    noState.replace("<State>0</State>", "");
+    const QString path = folder.Path("three.cveq");
+    WriteText(path,
+              "<?xml version=\"1.0\"?><ExportTasks Version=\"0\">"
+                  + zdtest::ExportTaskElement(2, "<Name>First</Name><State>0</State>") + noState
+                  + zdtest::ExportTaskElement(2, "<Name>Third</Name><State>9</State>")
+                  + zdtest::ExportTaskElement(2, "<Name>Named</Name><State>0</State><ClipID>clip</ClipID>")
+                  + "</ExportTasks>");
+    ExportTaskManager manager(5000, nullptr);
+    manager.SetWritesQueueFile(false);
+    QSignalSpy errors(&manager, &ExportTaskManager::Error);
+    EXPECT_FALSE(manager.RestoreQueue(path));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.front().front().toString(), "One or more export tasks could not be restored.");
+    ASSERT_EQ(manager.Tasks().size(), 2u);
+    EXPECT_EQ(manager.Tasks()[0]->Name(), "First");
+    EXPECT_EQ(manager.Tasks()[1]->Name(), "Third");
+    EXPECT_EQ(manager.Tasks()[1]->CurrentState(), AsyncTask::State_Finished);
+    EXPECT_EQ(manager.TasksInStates(ExportTaskManager::NotStarted).size(), 1u);
+
+    // Written back, the file holds what was restored, every field of each task.
+    const QString saved = ExportTaskManager::StandardQueueFilePath();
+    QFile::remove(saved);
+    manager.SetWritesQueueFile(true);
+    ASSERT_TRUE(manager.SaveQueue());
+    ExportTaskManager again(5000, nullptr);
+    again.SetWritesQueueFile(false);
+    EXPECT_TRUE(again.RestoreQueue(saved));
+    ASSERT_EQ(again.Tasks().size(), 2u);
+    EXPECT_EQ(again.Tasks()[0]->ID(), manager.Tasks()[0]->ID());
 }
 
 TEST(ExportTaskManager, RestoringAQueueFile)

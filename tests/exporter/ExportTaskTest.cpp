@@ -5,7 +5,9 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/InvalidProjectVersionException.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlParseException.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/ExportTaskManager.h"
 #include "exporter/presets/ImageSequenceExportPreset.h"
@@ -17,6 +19,7 @@
 #include "exporter/protocol/StateChangedMsg.h"
 #include "exporter/protocol/SuspendMsg.h"
 
+#include "support/ExportTaskElement.h"
 #include "support/SequenceClipsFixture.h"
 #include "support/TempFolder.h"
 
@@ -26,7 +29,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -72,25 +74,34 @@ public:
 
 QByteArray Write(const ExportTask& task)
 {
-    QByteArray bytes;
-    QXmlStreamWriter writer(&bytes);
-    task.WriteXml(writer);
-    return bytes;
+    kesp::ledra::XmlDocument document;
+    kesp::ledra::XmlNode queue = document.AppendRootElementNode(QStringLiteral("ExportTasks"));
+    return task.WriteXml(queue).ToXmlString().toUtf8();
 }
 
-std::shared_ptr<ExportTask> Read(const QByteArray& element)
+/// The element's task, or what its reading threw: "parse", "version", "identifier".
+std::shared_ptr<ExportTask> Read(const QByteArray& element, QString* thrown = nullptr)
 {
-    QXmlStreamReader reader(element);
-    reader.readNextStartElement();
-    return ExportTask::ReadXml(reader);
+    kesp::ledra::XmlDocument document;
+    EXPECT_TRUE(document.Read(element)) << element.toStdString();
+    try {
+        return ExportTask::ReadXml(document.RootElementNode());
+    } catch (const kesp::ledra::InvalidProjectVersionException&) {
+        if (thrown)
+            *thrown = QStringLiteral("version");
+    } catch (const kesp::ledra::XmlParseException&) {
+        if (thrown)
+            *thrown = QStringLiteral("parse");
+    } catch (const std::runtime_error&) {
+        if (thrown)
+            *thrown = QStringLiteral("identifier");
+    }
+    return nullptr;
 }
 
-QByteArray Element(int version, const QByteArray& children)
+QByteArray Element(int version, const QByteArray& children, const QByteArray& name = "ExportTask")
 {
-    return "<ExportTask Version=\"" + QByteArray::number(version)
-        + "\"><Name>Shot 1</Name><ProjectName>Harbour"
-          "</ProjectName><ExportPath>/out/a.mp4</ExportPath>"
-        + children + "</ExportTask>";
+    return zdtest::ExportTaskElement(version, children, name);
 }
 
 /// The text of `child` in an element.
@@ -395,27 +406,57 @@ TEST_F(ExportTaskTest, RestoringAnElementByItsVersionAndState)
     struct Row {
         const char* name;
         QByteArray element;
-        bool restored;
+        QString thrown; // empty: restored
         AsyncTask::State state;
         int progress;
         qint64 elapsed;
     };
+    QByteArray noClipName = Element(1, "<State>0</State>");
+    noClipName.replace("<ClipName></ClipName>", "");
+    QByteArray noVersion = Element(2, "<State>0</State>");
+    noVersion.replace(" Version=\"2\"", "");
     const std::vector<Row> rows{
-        {"finished", Element(2, "<State>9</State><ElapsedTimeMS>800</ElapsedTimeMS>"), true, AsyncTask::State_Finished,
-         100, 800},
-        {"failed", Element(2, "<State>10</State><ElapsedTimeMS>800</ElapsedTimeMS><StartTime>10:00:00</StartTime>"),
-         true, AsyncTask::State_Inactive, 0, 0},
-        {"cancelled without a frame", Element(2, "<State>7</State><CurrentFrame>-1</CurrentFrame>"), true,
+        {"finished",
+         Element(2, "<State>9</State><ElapsedTimeMS>800</ElapsedTimeMS>"),
+         {},
+         AsyncTask::State_Finished,
+         100,
+         800},
+        {"failed",
+         Element(2, "<State>10</State><ElapsedTimeMS>800</ElapsedTimeMS><StartTime>10:00:00</StartTime>"),
+         {},
+         AsyncTask::State_Inactive,
+         0,
+         0},
+        {"cancelled without a frame",
+         Element(2, "<State>7</State><CurrentFrame>-1</CurrentFrame>"),
+         {},
+         AsyncTask::State_Inactive,
+         0,
+         0},
+        {"a number that is none reads as 0",
+         Element(2, "<State>7</State><ElapsedTimeMS>soon</ElapsedTimeMS>"),
+         {},
+         AsyncTask::State_Inactive,
+         0,
+         0},
+        {"version 0 stores no clip name", Element(0, "<State>0</State>"), {}, AsyncTask::State_Inactive, 0, 0},
+        {"newer version", Element(3, "<State>0</State>"), "version", AsyncTask::State_Inactive, 0, 0},
+        {"no version", noVersion, "parse", AsyncTask::State_Inactive, 0, 0},
+        {"another element", Element(2, "<State>0</State>", "ExportJob"), "parse", AsyncTask::State_Inactive, 0, 0},
+        {"no state", Element(2, ""), "parse", AsyncTask::State_Inactive, 0, 0},
+        {"version 1 without its clip name", noClipName, "parse", AsyncTask::State_Inactive, 0, 0},
+        {"timeline that is no identifier", Element(2, "<State>0</State><TimelineID>harbour</TimelineID>"), "identifier",
          AsyncTask::State_Inactive, 0, 0},
-        {"newer version", Element(3, "<State>0</State>"), false, AsyncTask::State_Inactive, 0, 0},
-        {"no state", Element(2, ""), false, AsyncTask::State_Inactive, 0, 0},
-        {"timeline that is no identifier", Element(2, "<State>0</State><TimelineID>harbour</TimelineID>"), false,
+        {"clip that is no identifier", Element(2, "<State>0</State><ClipID></ClipID>"), "identifier",
          AsyncTask::State_Inactive, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        auto task = Read(row.element);
-        ASSERT_EQ(task != nullptr, row.restored);
+        QString thrown;
+        auto task = Read(row.element, &thrown);
+        EXPECT_EQ(thrown, row.thrown);
+        ASSERT_EQ(task != nullptr, row.thrown.isEmpty());
         if (!task)
             continue;
         EXPECT_EQ(task->CurrentState(), row.state);

@@ -13,6 +13,7 @@
 #include "platform/RegistryKey.h"
 
 #include "EditorChild.h"
+#include "support/ExportTaskElement.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,13 +79,14 @@ QByteArray TaskElement(const QString& name, const QString& timeline, const QStri
                        const QString& output)
 {
     const auto text = [](const QString& value) { return value.toHtmlEscaped().toUtf8(); };
-    return "<ExportTask Version=\"2\"><ID>" + text(QUuid::createUuid().toString()) + "</ID><TimelineID>"
-        + text(timeline) + "</TimelineID><ClipID>00000000-0000-0000-0000-000000000000</ClipID><Name>" + text(name)
-        + "</Name><ProjectName>Harbour</ProjectName><ExportPath>" + text(output) + "</ExportPath><PresetName>"
-        + text(preset) + "</PresetName><StartFrame>0</StartFrame><EndFrame>" + QByteArray::number(kFrames)
-        + "</EndFrame><ProjectFilePath>" + text(snapshot)
-        + "</ProjectFilePath><State>0</State><ElapsedTimeMS>0</ElapsedTimeMS><CurrentFrame>-1</CurrentFrame>"
-          "</ExportTask>\n";
+    return zdtest::ExportTaskElement(
+               2,
+               "<ID>" + text(QUuid::createUuid().toString()) + "</ID><TimelineID>" + text(timeline)
+                   + "</TimelineID><Name>" + text(name) + "</Name><ProjectName>Harbour</ProjectName><ExportPath>"
+                   + text(output) + "</ExportPath><PresetName>" + text(preset)
+                   + "</PresetName><StartFrame>0</StartFrame><EndFrame>" + QByteArray::number(kFrames)
+                   + "</EndFrame><ProjectFilePath>" + text(snapshot) + "</ProjectFilePath><State>0</State>")
+        + "\n";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "projectio/ProjectIO.h"
+#include "support/ExportTaskElement.h"
 #include "support/OfxTestBundles.h"
 #include "support/TempFolder.h"
 
@@ -54,9 +55,12 @@ QString WriteQueue(const QString& path, const QList<QStringList>& tasks)
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     QByteArray xml = "<?xml version=\"1.0\"?>\n<ExportTasks Version=\"0\">\n";
     for (const QStringList& task : tasks) {
-        xml += "<ExportTask Version=\"2\"><Name>" + task[0].toHtmlEscaped().toUtf8() + "</Name><ProjectName>"
-            + task[1].toHtmlEscaped().toUtf8() + "</ProjectName><ExportPath>" + task[2].toHtmlEscaped().toUtf8()
-            + "</ExportPath><State>" + task[3].toUtf8() + "</State><ElapsedTimeMS>0</ElapsedTimeMS></ExportTask>\n";
+        xml += zdtest::ExportTaskElement(2,
+                                         "<Name>" + task[0].toHtmlEscaped().toUtf8() + "</Name><ProjectName>"
+                                             + task[1].toHtmlEscaped().toUtf8() + "</ProjectName><ExportPath>"
+                                             + task[2].toHtmlEscaped().toUtf8() + "</ExportPath><State>"
+                                             + task[3].toUtf8() + "</State>")
+            + "\n";
     }
     xml += "</ExportTasks>\n";
     file.write(xml);

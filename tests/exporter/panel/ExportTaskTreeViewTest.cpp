@@ -14,6 +14,7 @@
 #include "engines/ledra/layers/LightLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
 #include "exporter/panel/ExportPresetComboBox.h"
@@ -26,6 +27,7 @@
 
 #include "PresetFolderTest.h"
 #include "support/BoxAnswerer.h"
+#include "support/ExportTaskElement.h"
 #include "support/FileDialogAnswer.h"
 #include "support/PausableTask.h"
 #include "support/SequenceClipsFixture.h"
@@ -395,18 +397,19 @@ namespace {
 /// `inFrame` to `outFrame`, exporting the in/out area.
 std::shared_ptr<ExportTask> ClipTask(const char* name, int inFrame, int outFrame, const char* more = "")
 {
-    const QByteArray element = QByteArray("<ExportTask Version=\"2\"><Name>") + name
-        + "</Name><ProjectName></ProjectName><ExportPath>/tmp/" + name
-        + ".mp4</ExportPath><State>0</State><TimelineID>{8a4c1d2e-1111-4222-8333-944455556666}</TimelineID>"
-          "<ClipID>{1b2c3d4e-aaaa-4bbb-8ccc-dddddddddddd}</ClipID><ClipName>"
-        + name + "</ClipName><FrameRateValue>30</FrameRateValue><ExportArea>1</ExportArea>"
-        + "<ContentStartFrame>0</ContentStartFrame><ContentEndFrame>300</ContentEndFrame><InFrame>"
-        + QByteArray::number(inFrame) + "</InFrame><OutFrame>" + QByteArray::number(outFrame)
-        + "</OutFrame><StartFrame>" + QByteArray::number(inFrame) + "</StartFrame><EndFrame>"
-        + QByteArray::number(outFrame) + "</EndFrame>" + more + "</ExportTask>";
-    QXmlStreamReader reader(element);
-    reader.readNextStartElement();
-    auto task = ExportTask::ReadXml(reader);
+    const QByteArray element = zdtest::ExportTaskElement(
+        2,
+        "<Name>" + QByteArray(name) + "</Name><ProjectName></ProjectName><ExportPath>/tmp/" + name
+            + ".mp4</ExportPath><State>0</State><TimelineID>8a4c1d2e-1111-4222-8333-944455556666</TimelineID>"
+              "<ClipID>1b2c3d4e-aaaa-4bbb-8ccc-dddddddddddd</ClipID><ClipName>"
+            + name + "</ClipName><FrameRateValue>30</FrameRateValue><ContentEndFrame>300</ContentEndFrame><InFrame>"
+            + QByteArray::number(inFrame) + "</InFrame><OutFrame>" + QByteArray::number(outFrame)
+            + "</OutFrame><StartFrame>" + QByteArray::number(inFrame) + "</StartFrame><EndFrame>"
+            + QByteArray::number(outFrame) + "</EndFrame>" + more);
+    kesp::ledra::XmlDocument document;
+    EXPECT_TRUE(document.Read(element)) << element.toStdString();
+    std::shared_ptr<ExportTask> task;
+    EXPECT_NO_THROW(task = ExportTask::ReadXml(document.RootElementNode())) << element.toStdString();
     EXPECT_NE(task, nullptr) << element.toStdString();
     if (task)
         task->SetExportArea(1);
