@@ -53,7 +53,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cmath>
@@ -326,18 +325,12 @@ int Prepare(char scenario, int frames, const QString& folder, const QString& out
     range.endFrame = frames;
     task.SetRenderRange(range);
     task.SetPresetName(presetName);
-    QFile queue(dir.filePath("q.cveq"));
-    if (!queue.open(QIODevice::WriteOnly))
-        return 1;
-    QXmlStreamWriter writer(&queue);
-    writer.setAutoFormatting(true);
-    writer.writeStartDocument();
-    writer.writeStartElement("ExportTasks");
-    writer.writeAttribute("Version", "0");
-    task.WriteXml(writer);
-    writer.writeEndElement();
-    writer.writeEndDocument();
-    return writer.hasError() ? 1 : 0;
+    kesp::ledra::XmlDocument document;
+    document.AppendXmlDeclaration();
+    kesp::ledra::XmlNode queue = document.AppendRootElementNode("ExportTasks");
+    queue.SetAttribute("Version", "0");
+    task.WriteXml(queue);
+    return document.WriteFile(dir.filePath("q.cveq")) == kesp::ledra::XmlDocument::WriteOk ? 0 : 1;
 }
 
 } // namespace
