@@ -394,7 +394,9 @@ TEST_F(VisualObjectControlTest, TabMovesTheEditingRoundATemplatesTextsOnceResume
     ASSERT_TRUE(control);
     const auto fields = control->TextEditControls();
     ASSERT_EQ(fields.size(), 3u);
-    fields[0]->SetEditing(true);
+    clip->SetSubSelectionID(texts[0]->ID());
+    for (const auto& field : fields)
+        field->updateSelection();
 
     QObject receiver;
     const auto tab = [&] {
@@ -426,6 +428,65 @@ TEST_F(VisualObjectControlTest, TabMovesTheEditingRoundATemplatesTextsOnceResume
     tab();
     EXPECT_EQ(editing(), 0) << "paused";
     fields[0]->SetEditing(false);
+}
+
+// Of a template's texts shown through the one selected clip, the box the clip's sub-selection
+// names edits and alone shows as selected; without a sub-selection every box shows as selected
+// and none edits, as with other clips selected too; a clip not selected shows none.
+TEST_F(VisualObjectControlTest, TheClipsSubSelectionNamesTheTemplateBoxThatEdits)
+{
+    std::vector<std::shared_ptr<ledra::TextLayer>> texts;
+    for (const wchar_t* words : {L"one", L"two"}) {
+        auto t = ledra::TextLayer::Create(L"Title", 400, 100, 0, 100);
+        t->Text()->SetText(words);
+        t->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
+        shot->Layers().PushBack(t);
+        shot->Template().PublishProperty(ledra::CompositionTemplateProperty::ForText(*t));
+        texts.push_back(t);
+    }
+    auto clip = ledra::AssetVisualObject::Create(shot);
+    clip->SetFrames(100, 140);
+    clip->SetTemplate(true);
+    track->InsertObject(clip);
+    Playhead(110);
+    sequenceProxy->SetToolModeCode(1003);
+    auto control = Build(clip, true);
+    ASSERT_TRUE(control);
+    const auto fields = control->TextEditControls();
+    ASSERT_EQ(fields.size(), 2u);
+    const auto state = [&] {
+        QString text;
+        for (const auto& field : fields) {
+            field->updateSelection();
+            text += field->IsEditing() ? 'E' : field->isSelected() ? 'S' : '-';
+        }
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::vector<qvtl::QvID> selected;
+        qvtl::QvID subSelection;
+        const char* expected;
+    } rows[] = {
+        {"the one clip, no sub-selection", {clip->ID()}, qvtl::QvID::Null(), "SS"},
+        {"the one clip, the second box", {clip->ID()}, texts[1]->ID(), "-E"},
+        {"the one clip, the first box", {clip->ID()}, texts[0]->ID(), "E-"},
+        {"two clips", {clip->ID(), media->ID()}, texts[0]->ID(), "SS"},
+        {"another clip", {media->ID()}, texts[0]->ID(), "--"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        kesp::ui::common::SelectionChangedMsg clear({}, 1000, qvtl::QvID::Null(), 0, 0);
+        sequenceModel->Notify(clear);
+        for (const qvtl::QvID& id : row.selected)
+            AddToSelection(sequenceProxy, 1203, id, true);
+        clip->SetSubSelectionID(row.subSelection);
+        EXPECT_EQ(state(), row.expected);
+        EXPECT_EQ(texts[0]->Text()->IsEditingMode(), row.expected[0] == 'E');
+        EXPECT_EQ(texts[1]->Text()->IsEditingMode(), row.expected[1] == 'E');
+    }
+    for (const auto& field : fields)
+        field->SetEditing(false);
 }
 
 // A template's text shown through an asset clip is active while the clip's frame, mapped into

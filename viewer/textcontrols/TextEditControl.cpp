@@ -2,6 +2,7 @@
 
 #include "app/KespDocument.h"
 #include "common/CommonModel.h"
+#include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/SignalSlotController.h"
 #include "common/TimelineModel.h"
@@ -308,8 +309,36 @@ TextEditControl::~TextEditControl()
 
 void TextEditControl::updateSelection()
 {
-    Control::updateSelection();
     const auto proxy = TimelineProxy();
+    if (const auto owner = std::static_pointer_cast<ledra::AssetVisualObject>(clip.lock()); owner && proxy) {
+        // A template's text shown through a clip: of the one selected clip, the box its
+        // sub-selection names edits, and with no sub-selection every box shows as selected;
+        // with other clips selected too, every box of the clip does.
+        // The selected clips: those selected themselves and those above selected rows.
+        const auto model = proxy->Model();
+        std::vector<qvtl::QvID> clips;
+        if (model) {
+            for (const qvtl::QvID& id : model->Selection().value(1203))
+                clips.push_back(id);
+        }
+        if (const auto timeline = std::dynamic_pointer_cast<common::TimelineModel>(model)) {
+            for (const auto& selected :
+                 common::DataUtilities::SelectionOwningVisualObjects(timeline, qvtl::QvID::Null()))
+                if (selected)
+                    clips.push_back(selected->ID());
+        }
+        const bool clipSelected = std::find(clips.begin(), clips.end(), owner->ID()) != clips.end();
+        const bool single = !clips.empty()
+            && std::all_of(clips.begin(), clips.end(), [&clips](const qvtl::QvID& id) { return id == clips.front(); });
+        const qvtl::QvID subSelection = owner->SubSelectionID();
+        const bool editing = single && clipSelected && subSelection == ObjectId();
+        setSelected(editing || (single && clipSelected && subSelection.IsNull()) || (clipSelected && !single));
+        SetEditing(editing);
+        CreateChildren();
+        update();
+        return;
+    }
+    Control::updateSelection();
     const bool alone = isSelected() && proxy && HasSingleSelectedObject(ObjectKind(), proxy);
     // A shot's text layer edits while it is the one selected; a text clip, started by a double
     // click, stops once it is no longer the one selected clip.
@@ -359,8 +388,9 @@ bool TextEditControl::TabToNext()
         box->SetSelectionEnd(box->Tokens().Tail());
     }
     box->SetCursor(head, 0);
-    SetEditing(false);
-    following->SetEditing(true);
+    // Both boxes take their state from the sub-selection.
+    updateSelection();
+    following->updateSelection();
     if (const auto proxy = following->TimelineProxy(); proxy && proxy->Model())
         common::NotifyTextBoxField(proxy->Model(), box, kCursorField);
     return true;
@@ -761,6 +791,10 @@ bool TextEditControl::mouseDoubleClick(const MouseState& state)
     if (!m_editing) {
         if (!IsPressed())
             return false;
+        // A template's box becomes the clip's sub-selection, so that the selection keeps it
+        // editing.
+        if (const auto owner = std::static_pointer_cast<ledra::AssetVisualObject>(clip.lock()))
+            owner->SetSubSelectionID(ObjectId());
         SetEditing(true);
         return true;
     }

@@ -39,7 +39,8 @@ public:
                                                    const std::shared_ptr<ControlManager>& manager);
     ~TextEditControl() override;
     /// A text layer's control edits while its layer is the one selected text layer; a text
-    /// clip's stops editing once its clip is no longer the one selected clip.
+    /// clip's stops editing once its clip is no longer the one selected clip. A template's text
+    /// edits while its clip is the one selected clip and the clip's sub-selection names it.
     void updateSelection() override;
     /// Enters or leaves editing: the control takes keys, the box shows its editing state and,
     /// while on, plain keys reach the text before the application's shortcuts. The signal hub
@@ -49,8 +50,8 @@ public:
     /// While the resize handle is dragged keys do not reach the text; afterwards they do again
     /// while editing.
     void SetKeysToText(bool on) { SetWantsKeys(on && m_editing); }
-    /// A template's text (linked in a ring): the editing moves to the next box, its whole text
-    /// selected, and the clip's sub-selection names it. False, and nothing changes, outside a
+    /// A template's text (linked in a ring): the clip's sub-selection names the next box, its
+    /// whole text selected, and both boxes take their state from it. False, and nothing changes, outside a
     /// ring or without the next box.
     bool TabToNext();
     /// The text box this control edits (a text clip's or a text layer's), or null.
