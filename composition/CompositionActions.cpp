@@ -1065,6 +1065,11 @@ void CompositionActions::BuildContextMenuEntries()
 
 QMenu* CompositionActions::ContextMenu() const { return m_contextMenu; }
 
+bool IsSingleObjectSelection(const QHash<int, QList<qvtl::QvID>>& selection)
+{
+    return selection.size() == 1 && selection.cbegin().value().size() == 1;
+}
+
 namespace {
 
 /// How many objects the selection holds, over all kinds.
@@ -1146,7 +1151,7 @@ bool CompositionActions::ShowLayerEntries(int kind)
     const auto selected = CompositionTools::SelectedLayers(*model);
     if (selected.empty())
         return false;
-    const bool single = SelectedCount(*model) == 1;
+    const bool single = IsSingleObjectSelection(model->Selection());
     const EditActionSet& edit = *m_editActions;
     if (!CompositionTools::SelectedLightLayers(*model).empty())
         Show({LayerMenu(TypeMenu)->menuAction()});
@@ -1207,7 +1212,7 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
     const ShownAgain restore(menu);
     const EditActionSet& edit = *m_editActions;
     Show({Action(CollapseAllRows)});
-    const bool single = SelectedCount(*model) == 1;
+    const bool single = IsSingleObjectSelection(model->Selection());
     static const int objectKinds[] = {1600, 1700, 1703, 1705, 1706, 1712, 1900, 1901, 1904, 1905, 2400, 2700, 3100};
     if (kind == 1000) {
         Show({m_newLayerMenu->menuAction(), edit.paste, edit.lockingMenu ? edit.lockingMenu->menuAction() : nullptr});
@@ -1505,7 +1510,7 @@ void CompositionActions::UpdateMakeCompositeShot()
 bool CompositionActions::CanEditProperties() const
 {
     const auto model = m_model.lock();
-    if (!model || SelectedCount(*model) != 1)
+    if (!model || !IsSingleObjectSelection(model->Selection()))
         return false;
     const auto& selection = model->Selection();
     for (const int kind : {1502, 1506, 1507, 2700, 3100}) {

@@ -4,6 +4,8 @@
 #include "composition/actions/KeyFrameTemporalLockAction.h"
 #include "qvtl/QvID.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -52,6 +54,11 @@ struct EffectPluginActionSet;
 struct PresetActionSet;
 struct TimelineActionSet;
 struct ToolActionSet;
+
+/// True when the selection holds exactly one object: one kind, listing one identifier. An
+/// empty table, two kinds (even with one list empty) and one kind listing none or several are
+/// not.
+bool IsSingleObjectSelection(const QHash<int, QList<qvtl::QvID>>& selection);
 
 /// The action collection of one composite shot's panel: its tools, navigation, zoom, cache and
 /// key-frame actions and its context menus. While a panel has stored it in its model, moves of

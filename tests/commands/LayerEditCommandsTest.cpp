@@ -5,7 +5,9 @@
 #include "commands/LayerEditCommands.h"
 #include "commands/ResizeObjectCmd.h"
 #include "commands/SetFieldCmd.h"
+#include "common/AssetInfo.h"
 #include "common/CommandTransaction.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
@@ -206,6 +208,40 @@ TEST_F(SequenceSettings, OnlyTheCustomAspectGivesOneChild)
     AudioVideoSettings settings = sequence->Settings();
     settings.SetCustomPixelAspectRatio(settings.CustomPixelAspectRatioValue() + 0.25);
     EXPECT_EQ(Children(EditSequenceCmd(model, settings)), std::vector<std::string>{"1217"});
+}
+
+// A recorded size matches a box within a relative 1e-5 in each dimension, so 0 matches only 0.
+TEST(SizeNearlyEqualTest, EachSideWithinARelativeHundredThousandth)
+{
+    const struct {
+        float recordedWidth, recordedHeight, boxWidth, boxHeight;
+        bool equal;
+    } rows[] = {
+        {100.0f, 40.0f, 100.0001f, 40.0f, true}, {100.0f, 40.0f, 100.01f, 40.0f, false},
+        {100.0f, 40.0f, 100.0f, 40.01f, false},  {0.0f, 40.0f, 0.00001f, 40.0f, false},
+        {0.0f, 0.0f, 0.0f, 0.0f, true},          {-50.0f, 40.0f, -50.0004f, 40.0f, true},
+    };
+    for (const auto& row : rows) {
+        const auto box = TextBox::Create();
+        box->SetMinX(0.0f);
+        box->SetMaxX(row.boxWidth);
+        box->SetMinY(0.0f);
+        box->SetMaxY(row.boxHeight);
+        EXPECT_EQ(SizeNearlyEqual(TextBoxInfo{row.recordedWidth, row.recordedHeight}, *box), row.equal)
+            << row.recordedWidth << " x " << row.recordedHeight << " against " << row.boxWidth << " x "
+            << row.boxHeight;
+    }
+}
+
+// Without a plane the settings are empty: no name, 0 x 0, square pixels.
+TEST(SolidAssetInfoTest, WithoutAPlaneTheSettingsAreEmpty)
+{
+    const SolidAssetInfo none{std::shared_ptr<SolidAsset>()};
+    EXPECT_TRUE(none.name.empty());
+    EXPECT_EQ(none.width, 0);
+    EXPECT_EQ(none.height, 0);
+    EXPECT_EQ(none.pixelAspectRatio, PAR_Square);
+    EXPECT_TRUE(none.color == KespColor());
 }
 
 } // namespace
