@@ -88,6 +88,29 @@ protected:
 
     void Playhead(int frame) { project->Sequence()->SetCurrentFrame(frame); }
 
+    /// A selected template clip at frame 110 of the shot whose published text layers hold
+    /// `words`, under the text tool, with its control.
+    std::shared_ptr<VisualObjectControl> BuildTemplateClip(std::initializer_list<const wchar_t*> words,
+                                                           std::vector<std::shared_ptr<ledra::TextLayer>>& texts,
+                                                           std::shared_ptr<ledra::AssetVisualObject>& clip)
+    {
+        for (const wchar_t* text : words) {
+            auto t = ledra::TextLayer::Create(L"Title", 400, 100, 0, 100);
+            t->Text()->SetText(text);
+            t->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
+            shot->Layers().PushBack(t);
+            shot->Template().PublishProperty(ledra::CompositionTemplateProperty::ForText(*t));
+            texts.push_back(t);
+        }
+        clip = ledra::AssetVisualObject::Create(shot);
+        clip->SetFrames(100, 140);
+        clip->SetTemplate(true);
+        track->InsertObject(clip);
+        Playhead(110);
+        sequenceProxy->SetToolModeCode(1003);
+        return Build(clip, true);
+    }
+
     std::shared_ptr<ledra::VideoTrack> track;
     std::shared_ptr<ledra::AssetVisualObject> media;
     std::shared_ptr<ledra::TextVisualObject> text;
@@ -376,21 +399,8 @@ TEST_F(VisualObjectControlTest, TabMovesTheEditingRoundATemplatesTextsOnceResume
     auto hub = std::make_shared<kesp::ui::common::SignalSlotController>();
     document->SetSignalSlotController(hub);
     std::vector<std::shared_ptr<ledra::TextLayer>> texts;
-    for (const wchar_t* words : {L"one", L"two", L"three"}) {
-        auto t = ledra::TextLayer::Create(L"Title", 400, 100, 0, 100);
-        t->Text()->SetText(words);
-        t->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
-        shot->Layers().PushBack(t);
-        shot->Template().PublishProperty(ledra::CompositionTemplateProperty::ForText(*t));
-        texts.push_back(t);
-    }
-    auto clip = ledra::AssetVisualObject::Create(shot);
-    clip->SetFrames(100, 140);
-    clip->SetTemplate(true);
-    track->InsertObject(clip);
-    Playhead(110);
-    sequenceProxy->SetToolModeCode(1003);
-    auto control = Build(clip, true);
+    std::shared_ptr<ledra::AssetVisualObject> clip;
+    auto control = BuildTemplateClip({L"one", L"two", L"three"}, texts, clip);
     ASSERT_TRUE(control);
     const auto fields = control->TextEditControls();
     ASSERT_EQ(fields.size(), 3u);
@@ -436,21 +446,8 @@ TEST_F(VisualObjectControlTest, TabMovesTheEditingRoundATemplatesTextsOnceResume
 TEST_F(VisualObjectControlTest, TheClipsSubSelectionNamesTheTemplateBoxThatEdits)
 {
     std::vector<std::shared_ptr<ledra::TextLayer>> texts;
-    for (const wchar_t* words : {L"one", L"two"}) {
-        auto t = ledra::TextLayer::Create(L"Title", 400, 100, 0, 100);
-        t->Text()->SetText(words);
-        t->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
-        shot->Layers().PushBack(t);
-        shot->Template().PublishProperty(ledra::CompositionTemplateProperty::ForText(*t));
-        texts.push_back(t);
-    }
-    auto clip = ledra::AssetVisualObject::Create(shot);
-    clip->SetFrames(100, 140);
-    clip->SetTemplate(true);
-    track->InsertObject(clip);
-    Playhead(110);
-    sequenceProxy->SetToolModeCode(1003);
-    auto control = Build(clip, true);
+    std::shared_ptr<ledra::AssetVisualObject> clip;
+    auto control = BuildTemplateClip({L"one", L"two"}, texts, clip);
     ASSERT_TRUE(control);
     const auto fields = control->TextEditControls();
     ASSERT_EQ(fields.size(), 2u);
