@@ -286,8 +286,16 @@ namespace kesp::ui::composition {
 
 void EditActionSet::ConvertTextBoxMode(const std::shared_ptr<CompositionModel>& model, int mode)
 {
-    for (const auto& layer : CompositionTools::SelectedTextLayers(*model))
-        common::TextTools::ConvertTextBoxMode(model, layer->Text(), mode);
+    const auto selected = CompositionTools::SelectedTextLayers(*model);
+    const auto shot = model->Composition();
+    if (!shot)
+        return;
+    // In the shot's order, so that the steps come in the same order whatever the set's.
+    for (std::size_t i = 0; i < shot->Layers().size() && !selected.empty(); ++i) {
+        const auto layer = std::dynamic_pointer_cast<ledra::TextLayer>(shot->Layers().At(i));
+        if (layer && selected.count(layer))
+            common::TextTools::ConvertTextBoxMode(model, layer->Text(), mode);
+    }
 }
 
 std::set<std::shared_ptr<common::TreeItem>> EditActionSet::PublishingRows(const CompositionModel& model)
