@@ -521,21 +521,28 @@ void EffectTreeMenu::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
+void EffectTreeMenu::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            const int width = area.right() - area.left() + 1;
+            const int height = area.bottom() - area.top() + 1;
+            d->tree->setMaximumHeight(static_cast<int>(0.4 * height));
+            d->tree->setMinimumWidth(static_cast<int>(0.3 * width));
+            d->tree->setMaximumWidth(static_cast<int>(0.3 * width));
+            move(area.left() + static_cast<int>(0.35 * width), area.top() + static_cast<int>(0.3 * height));
+        }
+    }
+    QWidget::setVisible(visible);
+}
+
 void EffectTreeMenu::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const int width = area.right() - area.left() + 1;
-    const int height = area.bottom() - area.top() + 1;
-    d->tree->setMaximumHeight(static_cast<int>(0.4 * height));
-    d->tree->setMinimumWidth(static_cast<int>(0.3 * width));
-    d->tree->setMaximumWidth(static_cast<int>(0.3 * width));
-    move(area.left() + static_cast<int>(0.35 * width), area.top() + static_cast<int>(0.3 * height));
     activateWindow();
     d->lineEdit->setFocus(Qt::OtherFocusReason);
 }

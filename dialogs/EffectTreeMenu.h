@@ -65,6 +65,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
+public:
+    /// Showing sizes the tree for the screen under the pointer and places the window on it
+    /// before the window appears, so that it is laid out and drawn once.
+    void setVisible(bool visible) override;
+
+protected:
 private:
     void SelectFirstEffect();
     void SelectRow(const QModelIndex& index);

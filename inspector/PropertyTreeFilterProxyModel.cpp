@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstdint>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,11 +36,88 @@ struct Node {
 
 } // namespace
 
-struct PropertyTreeFilterProxyModel::Private {
+namespace {
+
+// The filter's decisions of one pass, by row: an open-addressed table whose slots are reused
+// from pass to pass, so a decision allocates nothing once the table has grown to the tree.
+class DecisionTable {
+public:
     struct Decision {
+        const TreeItem* key = nullptr;
         std::weak_ptr<TreeItem> item;
         bool accepted = false;
     };
+
+    /// The decision kept for the row at `key`, or null.
+    const Decision* Find(const TreeItem* key) const
+    {
+        if (m_used == 0)
+            return nullptr;
+        for (std::size_t at = Slot(key);; at = (at + 1) & (m_slots.size() - 1)) {
+            const Decision& slot = m_slots[at];
+            if (slot.key == key)
+                return &slot;
+            if (!slot.key)
+                return nullptr;
+        }
+    }
+    void Store(const std::shared_ptr<TreeItem>& item, bool accepted)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            Grow();
+        Decision& slot = Place(m_slots, item.get());
+        if (!slot.key) {
+            slot.key = item.get();
+            ++m_used;
+        }
+        slot.item = item;
+        slot.accepted = accepted;
+    }
+    void clear()
+    {
+        if (m_used == 0)
+            return;
+        for (Decision& slot : m_slots) {
+            if (slot.key) {
+                slot.key = nullptr;
+                slot.item.reset();
+            }
+        }
+        m_used = 0;
+    }
+
+private:
+    std::size_t Slot(const TreeItem* key) const
+    {
+        // Rows are allocated apart: the low bits of an address say little.
+        const auto bits = reinterpret_cast<std::uintptr_t>(key);
+        return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (m_slots.size() - 1);
+    }
+    Decision& Place(std::vector<Decision>& table, const TreeItem* key) const
+    {
+        for (std::size_t at = Slot(key);; at = (at + 1) & (table.size() - 1)) {
+            Decision& slot = table[at];
+            if (!slot.key || slot.key == key)
+                return slot;
+        }
+    }
+    void Grow()
+    {
+        std::vector<Decision> old(std::max<std::size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        for (Decision& decision : old) {
+            if (decision.key)
+                Place(m_slots, decision.key) = std::move(decision);
+        }
+    }
+
+    std::vector<Decision> m_slots;
+    std::size_t m_used = 0;
+};
+
+} // namespace
+
+struct PropertyTreeFilterProxyModel::Private {
 
     std::unordered_set<std::shared_ptr<TreeItem>> expandedBeforeSearch;
     QPointer<PropertyTree> tree;
@@ -53,7 +131,7 @@ struct PropertyTreeFilterProxyModel::Private {
     bool applying = false;
     // Keyed by the row's address; the weak reference tells a live row from a new one that took
     // a freed row's place.
-    std::unordered_map<const TreeItem*, Decision> acceptCache;
+    DecisionTable acceptCache;
     std::unordered_set<std::shared_ptr<TreeItem>> matchesToExpand;
     std::unordered_set<std::shared_ptr<TreeItem>> expandedBySearch;
     bool restoring = false;
@@ -438,7 +516,7 @@ std::shared_ptr<TreeItem> ItemAt(const QPointer<PropertyTree>& tree, const QMode
 
 void PropertyTreeFilterProxyModel::StoreFilterResult(const std::shared_ptr<TreeItem>& item, bool accepted) const
 {
-    d->acceptCache[item.get()] = Private::Decision{item, accepted};
+    d->acceptCache.Store(item, accepted);
     const uint32_t bit = IsRootItemMode() ? TreeItem::StateAcceptedInTimeline : TreeItem::StateAcceptedInTree;
     item->SetStateFlags(bit, accepted);
 }
@@ -485,9 +563,9 @@ bool PropertyTreeFilterProxyModel::ChildRule(const std::shared_ptr<TreeItem>& it
 
 bool PropertyTreeFilterProxyModel::AcceptsItem(const std::shared_ptr<TreeItem>& item, const QModelIndex& index) const
 {
-    const auto cached = d->acceptCache.find(item.get());
-    if (cached != d->acceptCache.end() && cached->second.item.lock() == item)
-        return cached->second.accepted;
+    const auto* cached = d->acceptCache.Find(item.get());
+    if (cached && cached->item.lock() == item)
+        return cached->accepted;
     StoreFilterResult(item, false);
 
     const int flags = item->ItemFlags();

@@ -242,6 +242,43 @@ TEST_F(EffectTreeMenuTest, OpensAtItsPlaceOnTheScreen)
 
 namespace {
 
+/// Records the window's geometry when it is shown and counts the resizes after that.
+class ShowWatcher : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            shown = true;
+        else if (event->type() == QEvent::Resize && shown)
+            ++resizesAfterShow;
+        return false;
+    }
+    bool shown = false;
+    int resizesAfterShow = 0;
+};
+
+} // namespace
+
+// The window is sized and placed before it appears: it is never resized once shown (with its
+// rows unfiltered), so it is laid out and drawn once.
+TEST_F(EffectTreeMenuTest, AppearsAtItsSizeAndPlaceWithoutAResize)
+{
+    ShowWatcher watcher;
+    menu.installEventFilter(&watcher);
+    Show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    menu.removeEventFilter(&watcher);
+    EXPECT_TRUE(watcher.shown);
+    EXPECT_EQ(watcher.resizesAfterShow, 0);
+    const QRect area = QGuiApplication::screenAt(QCursor::pos())
+        ? QGuiApplication::screenAt(QCursor::pos())->availableGeometry()
+        : QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(menu.Tree()->width(), int(0.3 * area.width()));
+}
+
+namespace {
+
 /// A plug-in with the menu's traits: a version and two descriptive texts.
 class DescribedPlugin : public kesp::ledra::testkit::TestPlugin, public kesp::ledra::EffectMenuPlugin {
 public:

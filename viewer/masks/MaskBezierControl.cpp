@@ -38,21 +38,48 @@ bool NearlyEqualPoints(const Point3& a, const Point3& b)
     return common::NearlyEqual(a.x, b.x) && common::NearlyEqual(a.y, b.y) && common::NearlyEqual(a.z, b.z);
 }
 
+bool SameSegment(const BezierSegment& a, const BezierSegment& b)
+{
+    const auto same = [](const Point2& p, const Point2& q) { return p.x == q.x && p.y == q.y; };
+    return same(a.p0, b.p0) && same(a.p1, b.p1) && same(a.p2, b.p2) && same(a.p3, b.p3);
+}
+
 } // namespace
 
 void AppendMaskViewPolyline(const Control& control, const MaskPolyline& line, const Control::Matrix4f& maskToWorld,
                             double ratio, const glarn::GlarnCamera* clipCamera, QPolygonF& out)
 {
+    if (line.size() < 2)
+        return;
     const Control::ViewMapping mapping = control.MakeViewMapping();
+    // Each point of the line goes through the matrices once: a piece's end is the next one's
+    // start (and the flattened line holds its inner joints twice).
+    Point3 from = maskToWorld.TransformPoint(Point3{line[0].x, line[0].y, 0.0f});
+    QPointF fromView;
+    bool fromProjected = false;
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        Point3 from = maskToWorld.TransformPoint(Point3{line[i].x, line[i].y, 0.0f});
         Point3 to = maskToWorld.TransformPoint(Point3{line[i + 1].x, line[i + 1].y, 0.0f});
-        if (NearlyEqualPoints(from, to))
+        if (NearlyEqualPoints(from, to)) {
+            from = to;
+            fromProjected = false;
             continue;
-        if (clipCamera && !clipCamera->ClipLineSegmentNearPlane(from, to))
-            continue;
-        const QPointF start = control.ObjectToView(from, mapping) / ratio;
-        const QPointF end = control.ObjectToView(to, mapping) / ratio;
+        }
+        QPointF start, end;
+        if (clipCamera) {
+            Point3 a = from, b = to;
+            from = to;
+            fromProjected = false;
+            if (!clipCamera->ClipLineSegmentNearPlane(a, b))
+                continue;
+            start = control.ObjectToView(a, mapping) / ratio;
+            end = control.ObjectToView(b, mapping) / ratio;
+        } else {
+            start = fromProjected ? fromView : control.ObjectToView(from, mapping) / ratio;
+            end = control.ObjectToView(to, mapping) / ratio;
+            from = to;
+            fromView = end;
+            fromProjected = true;
+        }
         if (out.isEmpty() || out.constLast() != start)
             out.append(start);
         out.append(end);
@@ -151,33 +178,63 @@ bool MaskBezierControl::FlatViewToMask(const ledra::Mask& mask, int time, bool i
 void MaskBezierControl::paintOverlay(QPainter& painter, const std::shared_ptr<glarn::GlarnCamera>& camera,
                                      const Matrix4d&)
 {
-    m_painted.clear();
     const auto mask = m_mask.lock();
     const auto a = m_firstPoint.lock();
     const auto b = m_secondPoint.lock();
     const auto proxy = TimelineProxy();
     const auto& animation = Animation();
     if (!mask || !a || !b || !proxy || !animation)
-        return;
+        return ForgetPainted();
     const int time = animation->currentTime();
     bool straight = false;
     const BezierSegment segment = BezierSegment::Between(*a, *b, time, straight);
     if (common::NearlyEqual(segment.p0.x, segment.p3.x) && common::NearlyEqual(segment.p0.y, segment.p3.y))
-        return;
-    MaskPolyline& line = m_line;
-    line.clear();
-    if (straight) {
-        line.push_back(segment.p0);
-        line.push_back(segment.p3);
-    } else {
-        segment.Flatten(line, MaskCurveTolerance(proxy->ActiveViewStateConst().zoom), 0);
+        return ForgetPainted();
+    // The flattened curve depends on the segment's values and the zoom's tolerance alone: it is
+    // made again only when one of them changed since the last paint.
+    const float tolerance = straight ? 0.0f : MaskCurveTolerance(proxy->ActiveViewStateConst().zoom);
+    if (!m_kept.lineUsable || straight != m_kept.straight || tolerance != m_kept.tolerance
+        || !SameSegment(segment, m_kept.segment)) {
+        MaskPolyline& line = m_line;
+        line.clear();
+        if (straight) {
+            line.push_back(segment.p0);
+            line.push_back(segment.p3);
+        } else {
+            segment.Flatten(line, tolerance, 0);
+        }
+        ++m_flattenings;
+        m_kept.segment = segment;
+        m_kept.straight = straight;
+        m_kept.tolerance = tolerance;
+        m_kept.lineUsable = true;
+        m_kept.viewUsable = false;
     }
-    if (!CheckMaskCurve(line, segment, std::cerr))
-        return;
+    if (!CheckMaskCurve(m_line, segment, std::cerr))
+        return ForgetPainted();
 
     const Matrix4f m = MaskToWorld(*animation, *mask, time, true);
     const double ratio = proxy->DevicePixelRatio() > 0 ? proxy->DevicePixelRatio() : 1.0;
-    AppendMaskViewPolyline(*this, line, m, ratio, camera && animation->is3D() ? camera.get() : nullptr, m_painted);
+    const glarn::GlarnCamera* clip = camera && animation->is3D() ? camera.get() : nullptr;
+    // The view's polyline is kept too while the mask's placement and the view stay as they were
+    // (not through a camera's near plane, which is not part of the comparison).
+    const ViewMapping mapping = MakeViewMapping();
+    const bool sameView = m_kept.viewUsable && !clip && mapping.valid && m == m_kept.maskToWorld
+        && ratio == m_kept.ratio && mapping.projection == m_kept.projection
+        && mapping.canvasToView == m_kept.canvasToView && mapping.view.canvasWidth == m_kept.canvasWidth
+        && mapping.view.canvasHeight == m_kept.canvasHeight && mapping.view.viewHeight == m_kept.viewHeight;
+    if (!sameView) {
+        m_painted.clear();
+        AppendMaskViewPolyline(*this, m_line, m, ratio, clip, m_painted);
+        m_kept.viewUsable = !clip && mapping.valid;
+        m_kept.maskToWorld = m;
+        m_kept.ratio = ratio;
+        m_kept.projection = mapping.projection;
+        m_kept.canvasToView = mapping.canvasToView;
+        m_kept.canvasWidth = mapping.view.canvasWidth;
+        m_kept.canvasHeight = mapping.view.canvasHeight;
+        m_kept.viewHeight = mapping.view.viewHeight;
+    }
     if (m_painted.isEmpty())
         return;
 
@@ -185,6 +242,12 @@ void MaskBezierControl::paintOverlay(QPainter& painter, const std::shared_ptr<gl
     DrawMaskCurve(painter, m_painted,
                   IsHovered() ? QColor(Qt::white)
                               : QColor::fromRgbF(colour.R(false), colour.G(false), colour.B(false), 1.0));
+}
+
+void MaskBezierControl::ForgetPainted()
+{
+    m_painted.clear();
+    m_kept.viewUsable = false;
 }
 
 QPainterPath MaskBezierControl::PaintedPath() const

@@ -59,6 +59,9 @@ public:
     /// The drawn path of the last paint in the painter's (logical) pixels; empty when nothing
     /// was drawn.
     QPainterPath PaintedPath() const;
+    /// How many times this segment's curve has been flattened: once, and again only after its
+    /// points' values (at the current time) or the view's zoom changed.
+    std::size_t Flattenings() const { return m_flattenings; }
 
     /// The mask's space to world at a time: the object's world transform, the picture's pixel
     /// aspect ratio, then the mask's own transformation (with or without its extra transform).
@@ -71,13 +74,34 @@ private:
     /// transform at a time; false where that cannot be inverted.
     bool FlatViewToMask(const ledra::Mask& mask, int time, bool is3D, Matrix4f& inverse) const;
 
+    /// Nothing drawn in this paint: the drawn polyline is emptied.
+    void ForgetPainted();
+
+    /// What the kept curve and polyline were made from.
+    struct Kept {
+        BezierSegment segment{};
+        bool straight = false;
+        float tolerance = 0.0f;
+        bool lineUsable = false;
+        bool viewUsable = false;
+        Matrix4f maskToWorld;
+        double ratio = 0.0;
+        Matrix4d projection;
+        Matrix4d canvasToView;
+        int canvasWidth = 0;
+        int canvasHeight = 0;
+        int viewHeight = 0;
+    };
+
     std::weak_ptr<ledra::Mask> m_mask;
     std::weak_ptr<ledra::PathPoint> m_firstPoint;
     std::weak_ptr<ledra::PathPoint> m_secondPoint;
-    /// The drawn polyline of the last paint, and the flattened curve it came from (kept to
-    /// draw again without allocating).
+    /// The drawn polyline of the last paint, and the flattened curve it came from, kept between
+    /// paints while what they were made from stays the same.
     QPolygonF m_painted;
     MaskPolyline m_line;
+    Kept m_kept;
+    std::size_t m_flattenings = 0;
 };
 
 } // namespace kesp::ui::viewer

@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 using namespace kesp::ui::viewer;
 namespace ledra = kesp::ledra;
@@ -181,4 +184,73 @@ TEST(MaskCurveFailureTest, WritesTheFailureLineAndRefusesTheCurve)
     std::ostringstream quiet;
     EXPECT_TRUE(CheckMaskCurve(MaskPolyline{{1, 2}, {5, 6}}, s, quiet));
     EXPECT_TRUE(quiet.str().empty());
+}
+
+// The flattened curve is made again only when what it comes from changed; the drawn line
+// follows every change of a point or of the mask's placement.
+TEST_F(MaskBezierControlTest, TheFlattenedCurveIsKeptUntilAPointOrTheZoomChanges)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool flattenedAgain;
+        Point2 expectedEnd; // where the drawn line ends afterwards, in mask space
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, false, {200, 0}},
+        {"the second point's position",
+         [this] {
+             second->Properties()->SetStaticValue("position", ledra::PropertyValue(Point2{150, 60}));
+         },
+         true,
+         {150, 60}},
+        {"the first point's right handle",
+         [this] {
+             first->Properties()->SetStaticValue("rightHandle", ledra::PropertyValue(Vector2{0, 120}));
+         },
+         true,
+         {200, 0}},
+        {"the view's zoom", [this] { proxy->ActiveViewState().zoom = 0.2; }, true, {200, 0}},
+        {"the mask's position",
+         [this] {
+             mask->Properties()->SetStaticValue("position", ledra::PropertyValue(Point2{30, -40}));
+         },
+         false,
+         {200, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Segment({-200, 0}, {200, 0}, {0, 80}, {0, 40});
+        proxy->SetWidgetSize(800, 600);
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        const auto paint = [&] {
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            control->paintOverlay(painter, nullptr, control->ViewProjectionMatrix(false));
+        };
+        paint();
+        ASSERT_EQ(control->Flattenings(), 1u);
+        const QPainterPath before = control->PaintedPath();
+        paint();
+        EXPECT_EQ(control->Flattenings(), 1u) << "an unchanged segment is not flattened again";
+        EXPECT_EQ(control->PaintedPath(), before);
+        c.change();
+        paint();
+        EXPECT_EQ(control->Flattenings(), c.flattenedAgain ? 2u : 1u);
+        const QPainterPath after = control->PaintedPath();
+        ASSERT_GE(after.elementCount(), 2);
+        const QPointF end = after.elementAt(after.elementCount() - 1);
+        const QPointF expected = ViewOf(c.expectedEnd);
+        EXPECT_NEAR(end.x(), expected.x(), 0.01);
+        EXPECT_NEAR(end.y(), expected.y(), 0.01);
+        if (&c != &cases.front())
+            EXPECT_NE(after, before) << "the change is drawn";
+        // The pixels drawn are those of the line kept: some pixel about its middle is covered.
+        const QPointF mid = after.elementAt(after.elementCount() / 2);
+        int covered = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                covered = std::max(covered, image.pixelColor(int(mid.x()) + dx, int(mid.y()) + dy).alpha());
+        EXPECT_GT(covered, 0);
+    }
 }
