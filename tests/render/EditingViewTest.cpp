@@ -293,31 +293,44 @@ TEST_F(EditingViewTest, PrepareRefusesAGoneProxyAndSizesTheViewFromTheWidget)
     EXPECT_FALSE(orphan->Prepare(project, renderCopy));
 }
 
-// The layouts' cells, from the bottom left of a 100 x 100 view.
-TEST(EditingViewLayouts, CellsOfEachLayout)
+// The layouts' rectangles, from the bottom left of a 100 x 100 view, and a frame fitted into a
+// rectangle: a tall one pillar-boxed, a wide one letter-boxed, one of the same proportions filling it.
+TEST(EditingViewLayouts, RectanglesOfEachLayout)
 {
     const struct {
         const char* name;
         std::shared_ptr<ViewerLayoutManager> manager;
-        std::vector<QRect> cells;
+        std::vector<QRectF> rects;
     } rows[] = {
-        {"whole view", std::make_shared<ViewerLayoutManager>(0, 0.0), {QRect(0, 0, 100, 100)}},
-        {"one in a row", std::make_shared<RowViewLayoutManager>(1, 0.21), {QRect(0, 21, 100, 79)}},
+        {"nothing shown", std::make_shared<ViewerLayoutManager>(0, 0.0f), {}},
+        {"one in a row", std::make_shared<RowViewLayoutManager>(1, 0.21f), {QRectF(0, 21, 100, 57)}},
         {"two in a row",
-         std::make_shared<RowViewLayoutManager>(2, 0.21),
-         {QRect(0, 21, 50, 79), QRect(50, 21, 50, 79)}},
-        {"four",
-         std::make_shared<FourViewLayoutManager>(4, 0.12, 0.0, 0.75),
-         {QRect(0, 56, 50, 44), QRect(50, 56, 50, 44), QRect(0, 12, 50, 44), QRect(50, 12, 50, 44)}},
+         std::make_shared<RowViewLayoutManager>(2, 0.21f),
+         {QRectF(0, 21, 50, 57), QRectF(50, 21, 50, 57)}},
+        {"four, small ones outside",
+         std::make_shared<FourViewLayoutManager>(4, 0.12f, 0.0f, 0.75f),
+         {QRectF(0, 70, 25, 29), QRectF(75, 70, 25, 29), QRectF(50, 12, 50, 58), QRectF(0, 12, 50, 58)}},
+        {"four, small ones in the middle",
+         std::make_shared<FourViewLayoutManager>(4, 0.12f, 0.25f, 0.5f),
+         {QRectF(25, 70, 25, 29), QRectF(50, 70, 25, 29), QRectF(50, 12, 50, 58), QRectF(0, 12, 50, 58)}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.manager->Cells(100, 100), row.cells);
+        const std::vector<QRectF> rects = row.manager->ViewRects(100, 100);
+        ASSERT_EQ(rects.size(), row.rects.size());
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(rects[i].x(), row.rects[i].x(), 1e-4);
+            EXPECT_NEAR(rects[i].y(), row.rects[i].y(), 1e-4);
+            EXPECT_NEAR(rects[i].width(), row.rects[i].width(), 1e-4);
+            EXPECT_NEAR(rects[i].height(), row.rects[i].height(), 1e-4);
+        }
     }
-    EXPECT_EQ(ViewerLayoutManager::Fit(QRect(0, 10, 32, 38), 64, 48), QRect(0, 17, 32, 24));
-    EXPECT_EQ(ViewerLayoutManager::Fit(QRect(0, 0, 100, 10), 64, 48), QRect(43, 0, 13, 10));
-    EXPECT_TRUE(ViewerLayoutManager::Fit(QRect(), 64, 48).isEmpty());
-    EXPECT_TRUE(ViewerLayoutManager::Fit(QRect(0, 0, 10, 10), 0, 48).isEmpty());
+    EXPECT_EQ(ViewerLayoutManager::Fitted(QRectF(0, 10, 100, 50), 50, 100), QRectF(37.5, 10, 25, 50)) << "tall";
+    EXPECT_EQ(ViewerLayoutManager::Fitted(QRectF(0, 10, 100, 50), 400, 100), QRectF(0, 22.5, 100, 25)) << "wide";
+    EXPECT_EQ(ViewerLayoutManager::Fitted(QRectF(5, 5, 100, 50), 200, 100), QRectF(5, 5, 100, 50));
+    EXPECT_TRUE(ViewerLayoutManager::Fitted(QRectF(), 64, 48).isEmpty());
+    EXPECT_TRUE(ViewerLayoutManager::Fitted(QRectF(0, 0, 10, 10), 0, 48).isEmpty());
 }
 
 // Without an item of the edited state the view shows the sequence as it is; an item of the
@@ -350,17 +363,19 @@ TEST_F(EditingViewTest, OnlyEditedItemsShowTheEdit)
     thread.SetProject(project);
     const auto removeRed = Removal(red);
 
-    SetEditing(0, {Item(*red, 3, 0)}, {removeRed});
+    SetEditing(1, {Item(*red, 3, 0)}, {removeRed});
     auto job = RenderOn(thread);
     auto result = thread.GetRenderResult(job->viewId, kWidth, kHeight, true);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->viewKind, 3);
     EXPECT_FALSE(thread.GetRenderResult(job->viewId, kWidth, kHeight, false)) << "not a timeline view's frame";
     Pixels shown = Shown(thread, job->viewId);
+    // Layout 1: the frame pillar-boxed into (0, 10.08, 64, 27): 36 x 27 from x = 14.
     EXPECT_EQ(PixelAt(shown, 32, 24), kRed);
-    EXPECT_EQ(PixelAt(shown, 1, 1), kRed) << "layout 0 fills the view";
+    EXPECT_EQ(PixelAt(shown, 1, 24), kBlack) << "left of the pillar-boxed frame";
+    EXPECT_EQ(PixelAt(shown, 1, 1), kBlack) << "the bar";
 
-    // Layout 2: two previews of 32 x 24 side by side, rows 17 to 40.
+    // Layout 2: two previews of 32 x 24 side by side, rows 11.58 to 35.58.
     SetEditing(2, {Item(*red, 3, 0), Item(*red, 2, EditingPreviewItem::Kind_Edited)}, {removeRed});
     job = RenderOn(thread);
     shown = Shown(thread, job->viewId);
@@ -436,7 +451,7 @@ TEST_F(EditingViewTest, FailedPreviewPublishesNothingAndStillUndoes)
     GlarnThread& thread = *started.thread;
     thread.SetProject(project);
     auto moveBlue = std::make_shared<ResizeData>(blue, track, 11, 21, true);
-    SetEditing(0, {Item(*red, 2, EditingPreviewItem::Kind_Edited)}, {moveBlue});
+    SetEditing(1, {Item(*red, 2, EditingPreviewItem::Kind_Edited)}, {moveBlue});
 
     ASSERT_TRUE(thread.AddJob(std::make_shared<SetCancelRenderJob>(true)));
     auto job = std::make_shared<RenderEditingViewJob>(plugins, proxy);
