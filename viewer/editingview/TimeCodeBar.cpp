@@ -147,15 +147,13 @@ float TimeCodeBar::Measure(glarn::Glarn& engine, float width, float height)
         lineHeight = measured;
         if (fits)
             break;
-        m_centreSize -= 2;
-        m_sideSize -= 2;
-        m_separatorSize -= 2;
-        const bool least = m_centreSize <= kLeastSize || m_sideSize <= kLeastSize || m_separatorSize <= kLeastSize;
-        m_centreSize = std::max(m_centreSize, kLeastSize);
-        m_sideSize = std::max(m_sideSize, kLeastSize);
-        m_separatorSize = std::max(m_separatorSize, kLeastSize);
+        // Every size shrinks by 2 and stays at 2 once it got there; when all three are at 2 the
+        // line is measured once more and that is the height, fitting or not.
+        m_centreSize = std::max(m_centreSize - 2, kLeastSize);
+        m_sideSize = std::max(m_sideSize - 2, kLeastSize);
+        m_separatorSize = std::max(m_separatorSize - 2, kLeastSize);
         MakeFormats();
-        if (least) {
+        if (m_centreSize == kLeastSize && m_sideSize == kLeastSize && m_separatorSize == kLeastSize) {
             const float last = MeasureOnce(engine, width, height, fits);
             lineHeight = last < 0.0f ? 1.0f : last;
             break;

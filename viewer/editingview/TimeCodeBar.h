@@ -45,7 +45,7 @@ public:
 
     /// The height of one line of the bar's text in a box of width x height: measured once after
     /// every `SetNeedsMeasuring`, shrinking the sizes by 2 until the sample line fits in one line
-    /// (down to 2 at the least). A measure the engine cannot make (no line at all) counts as
+    /// or all three reached 2, the least. A measure the engine cannot make (no line at all) counts as
     /// failed: height 1.0, sizes at 2.
     float Measure(glarn::Glarn& engine, float width, float height);
     /// Draws the codes in the box from `origin` (bottom left) of width x the measured line height.
