@@ -24,7 +24,8 @@ struct EditingPreviewItem {
     enum Kind : std::int32_t { Kind_Edited = 2 };
 
     qvtl::QvID objectId = qvtl::QvID::Null();
-    /// The sequence frame shown.
+    /// The frame shown: an asset clip's source position in sequence frames, a grade clip's frame
+    /// counted from its start.
     std::int32_t frame = 0;
     /// The position of the frame within the drag, as the editing model keeps it.
     double value = 0.0;

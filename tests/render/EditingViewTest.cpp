@@ -160,11 +160,12 @@ protected:
         return clip;
     }
 
+    /// The item of a clip at a sequence frame: its source position (the clips' sources start at 0).
     static EditingPreviewItem Item(const kesp::ledra::AbstractSequenceObject& clip, int frame, int kind)
     {
         EditingPreviewItem item;
         item.objectId = clip.ID();
-        item.frame = frame;
+        item.frame = frame - clip.StartFrame();
         item.kind = kind;
         return item;
     }

@@ -10,6 +10,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/VisualObject.h"
 #include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvTexture.h"
@@ -62,6 +63,15 @@ bool FramePreview::FrameSize(const ledra::Project& project, const ledra::VisualO
     return width > 0 && height > 0;
 }
 
+int FramePreview::SequenceFrame(const ledra::VisualObject& object, int frame)
+{
+    if (object.ContentType() != ledra::AbstractSequenceObject::Content_Asset)
+        return frame;
+    const auto& instance = static_cast<const ledra::AssetVisualObject&>(object).AssetInstance();
+    // The source frame's sequence frame: the clip starts at its instance start.
+    return instance ? frame - (instance->InstanceStart() - object.StartFrame()) : frame;
+}
+
 int FramePreview::Render(glarn::Glarn& engine, glarn::GlarnCanvasCache& canvases, const glarn::RenderOptions& options)
 {
     if (m_canvas || m_request.objectId.IsNull())
@@ -83,8 +93,8 @@ int FramePreview::Render(glarn::Glarn& engine, glarn::GlarnCanvasCache& canvases
     const int downsample = std::max(1, options.downsample);
     m_canvas->Update(width, height, downsample);
     ClearToTransparent(m_canvas->Texture());
-    // The engine takes the sequence frame and finds the clip's own frame from its start.
-    if (engine.RenderVisualObject(object, m_request.frame, m_canvas, options, downsample) == 1) {
+    if (engine.RenderVisualObject(object, SequenceFrame(*object, m_request.frame), m_canvas, options, downsample)
+        == 1) {
         m_canvas.reset();
         return 1;
     }

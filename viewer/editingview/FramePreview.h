@@ -43,6 +43,10 @@ public:
     /// The size a clip's frame is shown at: an asset clip's asset's width times its pixel
     /// aspect ratio (truncated) by its height, a text or grade clip's the sequence's video size.
     /// False when the asset clip's asset is not in the project or the size is empty.
+    /// The sequence frame the engine renders for an item's frame: an asset clip's item frame is
+    /// its source position in sequence frames, less the clip's offset from its source (instance
+    /// start minus clip start); text and grade clips' frames are taken as they are.
+    static int SequenceFrame(const ledra::VisualObject& object, int frame);
     static bool FrameSize(const ledra::Project& project, const ledra::VisualObject& object, int& width, int& height);
 
 private:
