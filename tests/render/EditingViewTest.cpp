@@ -764,3 +764,56 @@ TEST_F(EditingViewTest, PreviewOfAGoneAssetStaysBlack)
     EXPECT_EQ(PixelAt(shown, 48, 28), kBlack);
     EXPECT_TRUE(thread.EditingRenderer().Previews()[1]->Canvas() == nullptr);
 }
+
+// Line heights reported for the sample line: with none at all the measure fails (height 1.0,
+// all sizes 2, no further try); two lines shrink the sizes until one line comes; a failure with
+// a line keeps shrinking too.
+TEST(EditingViewBar, MeasuringFromReportedLineHeights)
+{
+    {
+        auto bar = TimeCodeBar::Create();
+        int calls = 0;
+        const float height = bar->Measure(
+            [&calls](const kesp::ledra::TextBox&, std::vector<float>& heights) {
+                ++calls;
+                heights.clear();
+                return false;
+            },
+            500, 40);
+        EXPECT_FLOAT_EQ(height, 1.0f);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(bar->CentreSize(), 2);
+        EXPECT_EQ(bar->SideSize(), 2);
+        EXPECT_EQ(bar->SeparatorSize(), 2);
+        EXPECT_FALSE(bar->NeedsMeasuring());
+    }
+    {
+        auto bar = TimeCodeBar::Create();
+        int calls = 0;
+        const float height = bar->Measure(
+            [&calls](const kesp::ledra::TextBox&, std::vector<float>& heights) {
+                ++calls;
+                heights = calls < 3 ? std::vector<float>{20.0f, 20.0f} : std::vector<float>{17.0f};
+                return true;
+            },
+            500, 40);
+        EXPECT_FLOAT_EQ(height, 18.0f);
+        EXPECT_EQ(calls, 3);
+        EXPECT_EQ(bar->CentreSize(), TimeCodeBar::StartCentreSize() - 4);
+        EXPECT_EQ(bar->SideSize(), TimeCodeBar::StartSideSize() - 4);
+        EXPECT_FLOAT_EQ(bar->Measure([](const kesp::ledra::TextBox&, std::vector<float>&) { return false; }, 1, 1),
+                        18.0f)
+            << "measured once until the size changes";
+    }
+    {
+        auto bar = TimeCodeBar::Create();
+        const float height = bar->Measure(
+            [](const kesp::ledra::TextBox&, std::vector<float>& heights) {
+                heights = {9.0f};
+                return false;
+            },
+            500, 40);
+        EXPECT_FLOAT_EQ(height, 10.0f);
+        EXPECT_EQ(bar->CentreSize(), 2) << "never reported fitting: down to the least sizes";
+    }
+}

@@ -105,7 +105,7 @@ void TimeCodeBar::Layout(const std::vector<Run>& runs, float width, float height
     }
 }
 
-float TimeCodeBar::MeasureOnce(glarn::Glarn& engine, float width, float height, bool& fits)
+float TimeCodeBar::MeasureOnce(const LineHeights& lineHeights, float width, float height, bool& fits)
 {
     ++m_measureCount;
     const std::wstring sample = L" 00;00;00;00 ";
@@ -116,7 +116,7 @@ float TimeCodeBar::MeasureOnce(glarn::Glarn& engine, float width, float height, 
             {sample, m_sideFormat}},
            width, height, Align_Left);
     std::vector<float> heights;
-    const bool measured = engine.GetTextBoxLineHeightsInCurrentContext(*m_layer->Text(), heights);
+    const bool measured = lineHeights(*m_layer->Text(), heights);
     if (heights.empty()) {
         fits = false;
         return -1.0f;
@@ -127,6 +127,15 @@ float TimeCodeBar::MeasureOnce(glarn::Glarn& engine, float width, float height, 
 
 float TimeCodeBar::Measure(glarn::Glarn& engine, float width, float height)
 {
+    return Measure(
+        [&engine](const ledra::TextBox& box, std::vector<float>& heights) {
+            return engine.GetTextBoxLineHeightsInCurrentContext(box, heights);
+        },
+        width, height);
+}
+
+float TimeCodeBar::Measure(const LineHeights& lineHeights, float width, float height)
+{
     if (!m_needsMeasuring)
         return m_lineHeight;
     m_centreSize = StartCentreSize();
@@ -136,7 +145,7 @@ float TimeCodeBar::Measure(glarn::Glarn& engine, float width, float height)
     float lineHeight = 1.0f;
     for (;;) {
         bool fits = false;
-        const float measured = MeasureOnce(engine, width, height, fits);
+        const float measured = MeasureOnce(lineHeights, width, height, fits);
         if (measured < 0.0f) {
             // The engine laid out no line at all: a failed measure, the least sizes.
             lineHeight = 1.0f;
@@ -154,7 +163,7 @@ float TimeCodeBar::Measure(glarn::Glarn& engine, float width, float height)
         m_separatorSize = std::max(m_separatorSize - 2, kLeastSize);
         MakeFormats();
         if (m_centreSize == kLeastSize && m_sideSize == kLeastSize && m_separatorSize == kLeastSize) {
-            const float last = MeasureOnce(engine, width, height, fits);
+            const float last = MeasureOnce(lineHeights, width, height, fits);
             lineHeight = last < 0.0f ? 1.0f : last;
             break;
         }

@@ -5,6 +5,7 @@
 
 #include <QPointF>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,9 @@ class Glarn;
 }
 
 namespace kesp::ledra {
+class TextBox;
 class TextLayer;
-}
+} // namespace kesp::ledra
 
 namespace kesp::ui::viewer {
 
@@ -48,6 +50,10 @@ public:
     /// or all three reached 2, the least. A measure the engine cannot make (no line at all) counts as
     /// failed: height 1.0, sizes at 2.
     float Measure(glarn::Glarn& engine, float width, float height);
+    /// The heights of a box's laid-out lines, top first; false when it cannot be measured.
+    using LineHeights = std::function<bool(const ledra::TextBox& box, std::vector<float>& heights)>;
+    /// `Measure` with the line heights from `lineHeights`.
+    float Measure(const LineHeights& lineHeights, float width, float height);
     /// Draws the codes in the box from `origin` (bottom left) of width x the measured line height.
     void Draw(glarn::Glarn& engine, const QPointF& origin, float width, float height,
               const qvtl::matl::QvMatrix4_32f& projection, const EditingViewerData& data,
@@ -76,7 +82,7 @@ private:
     TimeCodeBar();
     void MakeFormats();
     void Layout(const std::vector<Run>& runs, float width, float height, int alignment);
-    float MeasureOnce(glarn::Glarn& engine, float width, float height, bool& fits);
+    float MeasureOnce(const LineHeights& lineHeights, float width, float height, bool& fits);
     std::vector<Run> CentreRuns(const EditingViewerData& data) const;
     struct Lists {
         std::vector<Run> left, right, centre;
