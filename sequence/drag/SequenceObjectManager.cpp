@@ -312,8 +312,11 @@ void SequenceObjectManager::PostEdgeViewerData()
         return;
     const auto model = Model();
     const auto project = model->Project();
+    // Only a grabbed clip the drag moves has an item with the drag's edges.
+    if (!project || !model->Internal().timelineItems.count(m_grabbed->ID()))
+        return;
     const auto item = model->CachedTimelineItem(m_grabbed->ID());
-    if (!project || !item)
+    if (!item)
         return;
     const int start = item->StartFrame();
     const int end = start + item->Length();
