@@ -24,16 +24,16 @@ namespace {
 bool SameRequest(const EditingPreviewItem& a, const EditingPreviewItem& b)
 {
     return a.objectId == b.objectId && a.frame == b.frame && qvtl::matl::AlmostEqual(a.value, b.value)
-        && a.kind == b.kind;
+        && a.kind == b.kind && a.timeCode == b.timeCode && a.printTimeCode == b.printTimeCode;
 }
 
 } // namespace
 
 EditingViewerRenderer::EditingViewerRenderer()
-    : m_layouts{std::make_shared<ViewerLayoutManager>(0, 0.0), std::make_shared<RowViewLayoutManager>(1, 0.21),
-                std::make_shared<RowViewLayoutManager>(2, 0.21),
-                std::make_shared<FourViewLayoutManager>(4, 0.12, 0.0, 0.75),
-                std::make_shared<FourViewLayoutManager>(4, 0.12, 0.25, 0.5)}
+    : m_layouts{std::make_shared<ViewerLayoutManager>(0, 0.0f), std::make_shared<RowViewLayoutManager>(1, 0.21f),
+                std::make_shared<RowViewLayoutManager>(2, 0.21f),
+                std::make_shared<FourViewLayoutManager>(4, 0.12f, 0.0f, 0.75f),
+                std::make_shared<FourViewLayoutManager>(4, 0.12f, 0.25f, 0.5f)}
 {
 }
 
@@ -71,11 +71,11 @@ int EditingViewerRenderer::Render(glarn::Glarn& engine, int width, int height, c
             return 1;
     }
     if (data.mode >= 0 && static_cast<std::size_t>(data.mode) < m_layouts.size()) {
-        m_layouts[static_cast<std::size_t>(data.mode)]->Compose(engine, data, m_previews, width, height,
-                                                                copyFrameBuffer, resource);
+        m_layouts[static_cast<std::size_t>(data.mode)]->Render(engine, data, m_previews, width, height, copyFrameBuffer,
+                                                               resource);
     } else {
         // A layout this renderer does not know shows no preview: the view is cleared to black.
-        m_layouts.front()->Compose(engine, data, {}, width, height, copyFrameBuffer, resource);
+        m_layouts.front()->Render(engine, data, {}, width, height, copyFrameBuffer, resource);
     }
 
     const auto& texture = resource.texture;

@@ -26,12 +26,13 @@ struct RenderResource;
 /// own, kept while consecutive editing renders ask for the same frame, then composed by the
 /// layout of the editing data into the view's render buffer and resolved into its texture.
 ///
-/// | layout | manager                          |
-/// |--------|----------------------------------|
-/// | 0      | one preview over the whole view  |
-/// | 1      | one preview in a row             |
-/// | 2      | two previews in a row            |
-/// | 3, 4   | four previews in a 2 x 2 grid    |
+/// | layout | manager                                                   | bar     |
+/// |--------|-----------------------------------------------------------|---------|
+/// | 0      | nothing shown (opaque black)                              | none    |
+/// | 1      | one preview above the bar                                 | 0.21 h  |
+/// | 2      | two previews side by side                                 | 0.21 h  |
+/// | 3      | two large previews, two small ones at the far left, right | 0.12 h  |
+/// | 4      | two large previews, two small ones in the middle          | 0.12 h  |
 class EditingViewerRenderer {
 public:
     EditingViewerRenderer();
@@ -52,6 +53,8 @@ public:
     /// Drops every preview (their canvases go back to the cache).
     void ClearPreviews() { m_previews.clear(); }
     glarn::GlarnCanvasCache& CanvasCache() { return m_canvases; }
+    /// The layout managers by layout index.
+    const std::vector<std::shared_ptr<ViewerLayoutManager>>& Layouts() const { return m_layouts; }
 
 private:
     std::vector<std::shared_ptr<FramePreview>> m_previews;

@@ -34,6 +34,11 @@ namespace kesp::ui::sequence {
 class SequenceModel;
 }
 
+namespace kesp::ui::viewer {
+struct EditingPreviewItem;
+struct EditingViewerData;
+} // namespace kesp::ui::viewer
+
 namespace kesp::ui::sequence {
 
 /// Small stateless helpers that the sequence edits, the sequence panel and the timeline view
@@ -97,6 +102,27 @@ SequenceObjectPtr TransitionToObject(const common::CommonModel& model, const led
 /// otherwise nothing changes (an index past the last video track included).
 void ClampToNextClip(const ledra::EditorSequence& sequence, std::size_t videoTrackIndex, int start, int& nextStart,
                      int& length);
+
+/// The frame the editing view shows of `object` for a drag of `operation` at edge `side` (the
+/// clip drag codes; `start`, `end` the dragged edges' frames):
+///   - an asset clip of media or a composite shot that is online: its source position in
+///     sequence frames (sides 14, 16: start + in - clip start; 15, 17: end + out - clip end;
+///     18: start + out - clip end; 19: end + in - clip start; 20: out; 21: in; else 0), with the
+///     time code of that position at the asset's rate, printed;
+///   - a grade clip: kind 2, a frame counted from its start, no time code;
+///   - anything else: the identifier alone.
+viewer::EditingPreviewItem ViewerFrame(const ledra::Project& project, const SequenceObjectPtr& object, int operation,
+                                       int side, int start, int end);
+/// What the editing view shows while a visual clip's edge is trimmed (14 to 17: one frame) or a
+/// cut rolled or rippled (18 to 21: the frames on both sides of it; a roll or ripple without a
+/// touching neighbour is a plain trim). The offset is the edge's move, the position the new
+/// edge, both printed. Null for an audio clip or without a sequence; mode 0 (no frame) for
+/// other operations.
+std::shared_ptr<viewer::EditingViewerData> EdgeDragViewerData(const ledra::Project& project,
+                                                              const SequenceObjectPtr& clip, int operation,
+                                                              int newStart, int newEnd);
+/// Sends the data to the viewers: field 9101 of kind 2600, broadcast, for the model's project.
+void PostEditingViewerData(common::CommonModel& model, const viewer::EditingViewerData& data);
 
 /// Elements in their source order together with a hash from identifier to element; with a
 /// repeated identifier the later element wins the hash while the items keep both.

@@ -1857,6 +1857,73 @@ bool Glarn::TextContent(const ledra::TextBox& box, double scale, Content& conten
     return true;
 }
 
+bool Glarn::GetTextBoxLineHeightsInCurrentContext(const ledra::TextBox& box, std::vector<float>& heights)
+{
+    heights.clear();
+    if (!m_textLayouts)
+        m_textLayouts = std::make_unique<GlarnTextLayoutCache>(m_fontCache);
+    const auto layout = m_textLayouts->Get(box);
+    if (!layout)
+        return false;
+    for (const GlarnTextLayout::Line& line : layout->Lines())
+        heights.push_back(static_cast<float>(line.ascent + line.descent));
+    return !heights.empty();
+}
+
+bool Glarn::RenderTextUsingCurrentContext(const qvtl::matl::QvMatrix4_32f& projection,
+                                          const qvtl::matl::QvMatrix4_32f& model, const ledra::TextBox& box)
+{
+    if (!m_textLayouts)
+        m_textLayouts = std::make_unique<GlarnTextLayoutCache>(m_fontCache);
+    const auto layout = m_textLayouts->Get(box);
+    if (!layout)
+        return false;
+    QRectF area;
+    QSize size;
+    if (!GlarnGlyphPass::Extent(*layout, 1.0, area, size))
+        return false;
+    const auto texture =
+        CreateTextureFromLFUCache(size.width(), size.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 0, nullptr, true);
+    if (!texture)
+        return false;
+    if (!m_glyphPass)
+        m_glyphPass = std::make_unique<GlarnGlyphPass>();
+    // The pass keeps the bound frame buffer, viewport, program and blending as it found them.
+    m_glyphPass->Draw(*layout, 1.0, area, size, texture);
+
+    const auto& shaders = *Shaders();
+    const int program = qvtl::gl::QvShaderProgramTable::TextureRGBA;
+    qvtl::matl::QvMatrix4_32f clipEye = projection;
+    clipEye *= model;
+    glUseProgram(shaders.ProgramName(program));
+    glUniformMatrix4fv(shaders.Locations(program).clipEyeMatrix, 1, GL_FALSE, clipEye.Data());
+    if (shaders.Locations(program).textureMap >= 0)
+        glUniform1i(shaders.Locations(program).textureMap, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->Name());
+    glBindVertexArray(VertexArrayObject()->Name());
+    glBindBuffer(GL_ARRAY_BUFFER, VertexBufferObject()->Name());
+    // The area is y up (its top() the lowest y); the texture's first row is the picture's top.
+    const auto left = static_cast<float>(area.left());
+    const auto right = static_cast<float>(area.right());
+    const auto bottom = static_cast<float>(area.top());
+    const auto top = static_cast<float>(area.bottom());
+    const float s = static_cast<float>(size.width()) / static_cast<float>(texture->Width());
+    const float t = static_cast<float>(size.height()) / static_cast<float>(texture->Height());
+    const float quad[16] = {left, bottom, 0, t, right, bottom, s, t, left, top, 0, 0, right, top, s, 0};
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    qvtl::gl::DrawTexturedQuad();
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    CheckGLError();
+    return true;
+}
+
 bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
                         const std::shared_ptr<GlarnCanvas>& canvas, Content& content, double offset)
 {

@@ -19,6 +19,7 @@
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/zelk/ScopeEffects.h"
 #include "qvtl/QvID.h"
+#include "qvtl/matl/QvMatrix.h"
 
 #include <QImage>
 
@@ -238,6 +239,16 @@ public:
                            const std::shared_ptr<qvtl::gl::QvTexture>& texture);
 
     GlarnTextureCache& TextureCache() { return m_textures; }
+
+    /// The heights (ascent plus descent, in box pixels) of the box's laid-out lines, top line
+    /// first, through the engine's text layouts and font cache; false when the box lays out no
+    /// line. Render thread, with the engine's context current.
+    bool GetTextBoxLineHeightsInCurrentContext(const ledra::TextBox& box, std::vector<float>& heights);
+    /// Draws the box's laid-out text into the bound frame buffer over the current viewport:
+    /// box-plane points (pixels, y up) go through projection x model, the glyphs blend
+    /// premultiplied over what is there. False when nothing is drawn.
+    bool RenderTextUsingCurrentContext(const qvtl::matl::QvMatrix4_32f& projection,
+                                       const qvtl::matl::QvMatrix4_32f& model, const ledra::TextBox& box);
 
 private:
     using Matrix4dT = qvtl::matl::QvMatrix<4, 4, double>;

@@ -130,6 +130,8 @@ void SequenceObjectManager::Reset()
     m_operation = 10;
     m_delta = 0;
     m_editingViewOn = false;
+    m_postedStart = INT_MIN;
+    m_postedEnd = INT_MIN;
 }
 
 void SequenceObjectManager::PostViewerMode(int mode)
@@ -300,6 +302,31 @@ void SequenceObjectManager::DragMove(int delta)
         m_viewerSwitched = true;
     }
     UpdateDragItems(delta);
+    if (m_editingViewOn)
+        PostEdgeViewerData();
+}
+
+void SequenceObjectManager::PostEdgeViewerData()
+{
+    if (!m_grabbed || m_operation < 14 || m_operation > 21)
+        return;
+    const auto model = Model();
+    const auto project = model->Project();
+    // Only a grabbed clip the drag moves has an item with the drag's edges.
+    if (!project || !model->Internal().timelineItems.count(m_grabbed->ID()))
+        return;
+    const auto item = model->CachedTimelineItem(m_grabbed->ID());
+    if (!item)
+        return;
+    const int start = item->StartFrame();
+    const int end = start + item->Length();
+    if (start == m_postedStart && end == m_postedEnd)
+        return; // the view shows these edges already
+    m_postedStart = start;
+    m_postedEnd = end;
+    const auto data = SequenceCommon::EdgeDragViewerData(*project, m_grabbed, m_operation, start, end);
+    if (data)
+        SequenceCommon::PostEditingViewerData(*model, *data);
 }
 
 void SequenceObjectManager::UpdateDragItems(int delta)

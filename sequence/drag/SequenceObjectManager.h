@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,9 @@ public:
     void SetOperation(int operation) { m_operation = operation; }
     int Delta() const { return m_delta; }
     bool EditingViewOn() const { return m_editingViewOn; }
+    /// While the editing view is on, posts what it shows for the grabbed clip's edge drag (trims,
+    /// rolls and ripples) at the drag's current edges.
+    void PostEdgeViewerData();
     const ClipPtr& GrabbedClip() const { return m_grabbed; }
     void SetGrabbedClip(const ClipPtr& clip) { m_grabbed = clip; }
     const QList<ClipPtr>& DragClips() const { return m_dragClips; }
@@ -88,6 +92,9 @@ private:
     int m_operation = 10;
     int m_delta = 0;
     bool m_editingViewOn = false;
+    /// The grabbed clip's edges the last editing-viewer data was posted for.
+    int m_postedStart = INT_MIN;
+    int m_postedEnd = INT_MIN;
     /// Whether the viewer is in its editing view on this manager's word; kept across Reset.
     bool m_viewerSwitched = false;
     /// The identifiers of the items this manager put into the model and has not withdrawn yet.

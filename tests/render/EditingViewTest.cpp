@@ -31,12 +31,15 @@
 #include "viewer/editingview/FourViewLayoutManager.h"
 #include "viewer/editingview/FramePreview.h"
 #include "viewer/editingview/RowViewLayoutManager.h"
+#include "viewer/editingview/TimeCodeBar.h"
 
 #include <GL/glew.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -72,11 +75,44 @@ Pixels ReadTexture(const qvtl::gl::QvTexture& texture)
 }
 
 /// Row 0 is the bottom row, as OpenGL keeps it.
-Rgba PixelAt(const Pixels& pixels, int x, int y)
+Rgba PixelAt(const Pixels& pixels, int x, int y, int width = kWidth)
 {
-    const std::size_t at = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+    const std::size_t at =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
 }
+
+/// Whether a pixel of the box [x0, x1) x [y0, y1) is within `tolerance` of `colour` in every
+/// channel.
+bool HasColour(const Pixels& pixels, int width, int x0, int y0, int x1, int y1, const Rgba& colour, int tolerance)
+{
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgba pixel = PixelAt(pixels, x, y, width);
+            bool near = true;
+            for (int c = 0; c < 4; ++c)
+                near = near
+                    && std::abs(pixel[static_cast<std::size_t>(c)] - colour[static_cast<std::size_t>(c)]) <= tolerance;
+            if (near)
+                return true;
+        }
+    }
+    return false;
+}
+
+/// Whether every pixel of the box is opaque black.
+bool AllBlack(const Pixels& pixels, int width, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (PixelAt(pixels, x, y, width) != Rgba{0, 0, 0, 255})
+                return false;
+        }
+    }
+    return true;
+}
+
+kesp::ledra::TimeCode Code(int frame) { return kesp::ledra::TimeCode::FromFrame(frame, 30.0); }
 
 QString ProjectText(const kesp::ledra::Project& project)
 {
@@ -112,10 +148,10 @@ protected:
     }
 
     std::shared_ptr<kesp::ledra::AssetVisualObject> AddClip(const wchar_t* name, std::array<float, 3> colour, int start,
-                                                            int end)
+                                                            int end, int width = kWidth, int height = kHeight)
     {
         auto solid = kesp::ledra::SolidAsset::Create(
-            name, kesp::ledra::KespColor(colour[0], colour[1], colour[2], 1, false), kWidth, kHeight, 1.0);
+            name, kesp::ledra::KespColor(colour[0], colour[1], colour[2], 1, false), width, height, 1.0);
         project->Assets().All().PushBack(solid);
         solids.push_back(solid);
         auto clip = kesp::ledra::AssetVisualObject::Create(solid);
@@ -124,11 +160,12 @@ protected:
         return clip;
     }
 
+    /// The item of a clip at a sequence frame: its source position (the clips' sources start at 0).
     static EditingPreviewItem Item(const kesp::ledra::AbstractSequenceObject& clip, int frame, int kind)
     {
         EditingPreviewItem item;
         item.objectId = clip.ID();
-        item.frame = frame;
+        item.frame = frame - clip.StartFrame();
         item.kind = kind;
         return item;
     }
@@ -154,13 +191,13 @@ protected:
     }
 
     /// What the editing view shows, copied as an OpenGL view copies it.
-    Pixels Shown(GlarnThread& thread, const qvtl::QvID& viewId)
+    Pixels Shown(GlarnThread& thread, const qvtl::QvID& viewId, int width = kWidth, int height = kHeight)
     {
         auto target =
-            std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE);
+            std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA, width, height, GL_RGBA, GL_UNSIGNED_BYTE);
         std::int64_t setup = -1;
         std::int64_t render = -1;
-        thread.CopyRenderResult(viewId, kWidth, kHeight, true, *frameBuffer, *gui->Shaders(), *gui->VertexArrayObject(),
+        thread.CopyRenderResult(viewId, width, height, true, *frameBuffer, *gui->Shaders(), *gui->VertexArrayObject(),
                                 *gui->VertexBufferObject(), target, setup, render);
         return ReadTexture(*target);
     }
@@ -293,31 +330,44 @@ TEST_F(EditingViewTest, PrepareRefusesAGoneProxyAndSizesTheViewFromTheWidget)
     EXPECT_FALSE(orphan->Prepare(project, renderCopy));
 }
 
-// The layouts' cells, from the bottom left of a 100 x 100 view.
-TEST(EditingViewLayouts, CellsOfEachLayout)
+// The layouts' rectangles, from the bottom left of a 100 x 100 view, and a frame fitted into a
+// rectangle: a tall one pillar-boxed, a wide one letter-boxed, one of the same proportions filling it.
+TEST(EditingViewLayouts, RectanglesOfEachLayout)
 {
     const struct {
         const char* name;
         std::shared_ptr<ViewerLayoutManager> manager;
-        std::vector<QRect> cells;
+        std::vector<QRectF> rects;
     } rows[] = {
-        {"whole view", std::make_shared<ViewerLayoutManager>(0, 0.0), {QRect(0, 0, 100, 100)}},
-        {"one in a row", std::make_shared<RowViewLayoutManager>(1, 0.21), {QRect(0, 21, 100, 79)}},
+        {"nothing shown", std::make_shared<ViewerLayoutManager>(0, 0.0f), {}},
+        {"one in a row", std::make_shared<RowViewLayoutManager>(1, 0.21f), {QRectF(0, 21, 100, 57)}},
         {"two in a row",
-         std::make_shared<RowViewLayoutManager>(2, 0.21),
-         {QRect(0, 21, 50, 79), QRect(50, 21, 50, 79)}},
-        {"four",
-         std::make_shared<FourViewLayoutManager>(4, 0.12, 0.0, 0.75),
-         {QRect(0, 56, 50, 44), QRect(50, 56, 50, 44), QRect(0, 12, 50, 44), QRect(50, 12, 50, 44)}},
+         std::make_shared<RowViewLayoutManager>(2, 0.21f),
+         {QRectF(0, 21, 50, 57), QRectF(50, 21, 50, 57)}},
+        {"four, small ones outside",
+         std::make_shared<FourViewLayoutManager>(4, 0.12f, 0.0f, 0.75f),
+         {QRectF(0, 70, 25, 29), QRectF(75, 70, 25, 29), QRectF(50, 12, 50, 58), QRectF(0, 12, 50, 58)}},
+        {"four, small ones in the middle",
+         std::make_shared<FourViewLayoutManager>(4, 0.12f, 0.25f, 0.5f),
+         {QRectF(25, 70, 25, 29), QRectF(50, 70, 25, 29), QRectF(50, 12, 50, 58), QRectF(0, 12, 50, 58)}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.manager->Cells(100, 100), row.cells);
+        const std::vector<QRectF> rects = row.manager->ViewRects(100, 100);
+        ASSERT_EQ(rects.size(), row.rects.size());
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(rects[i].x(), row.rects[i].x(), 1e-4);
+            EXPECT_NEAR(rects[i].y(), row.rects[i].y(), 1e-4);
+            EXPECT_NEAR(rects[i].width(), row.rects[i].width(), 1e-4);
+            EXPECT_NEAR(rects[i].height(), row.rects[i].height(), 1e-4);
+        }
     }
-    EXPECT_EQ(ViewerLayoutManager::Fit(QRect(0, 10, 32, 38), 64, 48), QRect(0, 17, 32, 24));
-    EXPECT_EQ(ViewerLayoutManager::Fit(QRect(0, 0, 100, 10), 64, 48), QRect(43, 0, 13, 10));
-    EXPECT_TRUE(ViewerLayoutManager::Fit(QRect(), 64, 48).isEmpty());
-    EXPECT_TRUE(ViewerLayoutManager::Fit(QRect(0, 0, 10, 10), 0, 48).isEmpty());
+    EXPECT_EQ(ViewerLayoutManager::Fitted(QRectF(0, 10, 100, 50), 50, 100), QRectF(37.5, 10, 25, 50)) << "tall";
+    EXPECT_EQ(ViewerLayoutManager::Fitted(QRectF(0, 10, 100, 50), 400, 100), QRectF(0, 22.5, 100, 25)) << "wide";
+    EXPECT_EQ(ViewerLayoutManager::Fitted(QRectF(5, 5, 100, 50), 200, 100), QRectF(5, 5, 100, 50));
+    EXPECT_TRUE(ViewerLayoutManager::Fitted(QRectF(), 64, 48).isEmpty());
+    EXPECT_TRUE(ViewerLayoutManager::Fitted(QRectF(0, 0, 10, 10), 0, 48).isEmpty());
 }
 
 // Without an item of the edited state the view shows the sequence as it is; an item of the
@@ -350,17 +400,19 @@ TEST_F(EditingViewTest, OnlyEditedItemsShowTheEdit)
     thread.SetProject(project);
     const auto removeRed = Removal(red);
 
-    SetEditing(0, {Item(*red, 3, 0)}, {removeRed});
+    SetEditing(1, {Item(*red, 3, 0)}, {removeRed});
     auto job = RenderOn(thread);
     auto result = thread.GetRenderResult(job->viewId, kWidth, kHeight, true);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->viewKind, 3);
     EXPECT_FALSE(thread.GetRenderResult(job->viewId, kWidth, kHeight, false)) << "not a timeline view's frame";
     Pixels shown = Shown(thread, job->viewId);
+    // Layout 1: the frame pillar-boxed into (0, 10.08, 64, 27): 36 x 27 from x = 14.
     EXPECT_EQ(PixelAt(shown, 32, 24), kRed);
-    EXPECT_EQ(PixelAt(shown, 1, 1), kRed) << "layout 0 fills the view";
+    EXPECT_EQ(PixelAt(shown, 1, 24), kBlack) << "left of the pillar-boxed frame";
+    EXPECT_EQ(PixelAt(shown, 1, 1), kBlack) << "the bar";
 
-    // Layout 2: two previews of 32 x 24 side by side, rows 17 to 40.
+    // Layout 2: two previews of 32 x 24 side by side, rows 11.58 to 35.58.
     SetEditing(2, {Item(*red, 3, 0), Item(*red, 2, EditingPreviewItem::Kind_Edited)}, {removeRed});
     job = RenderOn(thread);
     shown = Shown(thread, job->viewId);
@@ -436,7 +488,7 @@ TEST_F(EditingViewTest, FailedPreviewPublishesNothingAndStillUndoes)
     GlarnThread& thread = *started.thread;
     thread.SetProject(project);
     auto moveBlue = std::make_shared<ResizeData>(blue, track, 11, 21, true);
-    SetEditing(0, {Item(*red, 2, EditingPreviewItem::Kind_Edited)}, {moveBlue});
+    SetEditing(1, {Item(*red, 2, EditingPreviewItem::Kind_Edited)}, {moveBlue});
 
     ASSERT_TRUE(thread.AddJob(std::make_shared<SetCancelRenderJob>(true)));
     auto job = std::make_shared<RenderEditingViewJob>(plugins, proxy);
@@ -482,4 +534,286 @@ TEST_F(EditingViewTest, RippleStepsShiftTheAffectedClipsInASafeOrder)
     }
     EXPECT_EQ(blue->StartFrame(), 10) << "the project is not changed";
     EXPECT_TRUE(kesp::ui::sequence::RippleEditTools::RippleEdit(nullptr, {5}, affected).empty());
+}
+
+// Layout 0 shows no frame and no bar: the whole view is opaque black, whatever the items.
+TEST_F(EditingViewTest, LayoutZeroIsOpaqueBlack)
+{
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    auto item = Item(*red, 3, 0);
+    item.timeCode = Code(3);
+    item.printTimeCode = true;
+    SetEditing(0, {item});
+    proxy->EditingData().showOffset = true;
+    const auto job = RenderOn(thread);
+    EXPECT_TRUE(AllBlack(Shown(thread, job->viewId), kWidth, 0, 0, kWidth, kHeight));
+}
+
+// One frame at 1920 x 1080: the bar is 0.21 of the height (226.8 pixels) with an inset of its
+// square root (about 15.06); the frame's band runs from y = 226.8 and is trunc(0.58 x 1080) = 626
+// high, the 16:9 frame pillar-boxed into it (1112.9 wide, centred). The bar prints the frame's
+// code on the left in the side colour and the centre codes in the middle: the first and third
+// in white, the offset in blue; nothing above the measured line.
+TEST_F(EditingViewTest, OneFrameAtFullSizeWithItsTimeCodes)
+{
+    constexpr int w = 1920;
+    constexpr int h = 1080;
+    auto& settings = project->Sequence()->Settings();
+    settings.SetWidth(w);
+    settings.SetHeight(h);
+    proxy->SetWidgetSize(w, h);
+    const auto big = AddClip(L"Big red", {1, 0, 0}, 30, 40, w, h);
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    auto item = Item(*big, 32, 0);
+    item.timeCode = Code(32);
+    item.printTimeCode = true;
+    SetEditing(1, {item});
+    auto& data = proxy->EditingData();
+    data.first = Code(30);
+    data.offset = Code(5);
+    data.third = Code(35);
+    data.showFirst = data.showOffset = data.showThird = true;
+    const auto job = RenderOn(thread);
+    const Pixels shown = Shown(thread, job->viewId, w, h);
+
+    // The frame: from the spec's numbers, computed here.
+    const double barHeight = 0.21 * h;
+    const double inset = std::sqrt(barHeight);
+    EXPECT_NEAR(barHeight, 226.8, 1e-9);
+    EXPECT_NEAR(inset, 15.06, 0.01);
+    const double bandHeight = std::trunc(0.58 * h);
+    EXPECT_EQ(bandHeight, 626.0);
+    const double frameWidth = bandHeight / h * w;
+    const double left = (w - frameWidth) / 2.0;
+    // Rows 226 and 852 are partly covered (the band runs from 226.8 to 852.8).
+    EXPECT_EQ(PixelAt(shown, w / 2, 227, w), kRed) << "the band's first whole row";
+    EXPECT_EQ(PixelAt(shown, w / 2, 225, w), kBlack);
+    EXPECT_GT(PixelAt(shown, w / 2, 226, w)[0], 0);
+    EXPECT_LT(PixelAt(shown, w / 2, 226, w)[0], 255);
+    EXPECT_EQ(PixelAt(shown, w / 2, 851, w), kRed) << "the band's last whole row";
+    EXPECT_EQ(PixelAt(shown, w / 2, 853, w), kBlack);
+    EXPECT_EQ(PixelAt(shown, static_cast<int>(std::ceil(left)), 500, w), kRed);
+    EXPECT_EQ(PixelAt(shown, static_cast<int>(std::floor(left)) - 1, 500, w), kBlack) << "pillar-boxed";
+    EXPECT_EQ(PixelAt(shown, static_cast<int>(left + frameWidth) + 1, 500, w), kBlack);
+
+    const auto& bar = *thread.EditingRenderer().Layouts()[1]->Bar();
+    const float line = bar.LineHeight();
+    ASSERT_GT(line, 10.0f);
+    EXPECT_EQ(bar.CentreSize(), TimeCodeBar::StartCentreSize()) << "the sample fits at the starting sizes";
+    const int lineTop = static_cast<int>(std::ceil(inset + line)) + 1;
+    const int lineBottom = static_cast<int>(std::floor(inset)) - 1;
+    const int third = w / 3;
+    EXPECT_TRUE(HasColour(shown, w, 0, lineBottom, third, lineTop, {204, 204, 204, 255}, 3)) << "left code";
+    EXPECT_TRUE(HasColour(shown, w, third, lineBottom, 2 * third, lineTop, {66, 133, 255, 255}, 3)) << "offset";
+    EXPECT_TRUE(HasColour(shown, w, third, lineBottom, 2 * third, lineTop, {255, 255, 255, 255}, 3)) << "first, third";
+    EXPECT_TRUE(AllBlack(shown, w, 2 * third, 0, w, 226)) << "no right code";
+    EXPECT_TRUE(AllBlack(shown, w, 0, lineTop, w, 226)) << "nothing above the line";
+    EXPECT_TRUE(AllBlack(shown, w, 0, 0, w, lineBottom)) << "nothing below the inset";
+}
+
+// Two slots with one preview: the second slot stays black and no right code is printed, though
+// the left one is.
+TEST_F(EditingViewTest, TwoSlotsWithOnePreviewPrintNoRightCode)
+{
+    constexpr int w = 640;
+    constexpr int h = 360;
+    proxy->SetWidgetSize(w, h);
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    auto item = Item(*red, 3, 0);
+    item.timeCode = Code(3);
+    item.printTimeCode = true;
+    SetEditing(2, {item});
+    const auto job = RenderOn(thread);
+    const Pixels shown = Shown(thread, job->viewId, w, h);
+    const int barTop = static_cast<int>(0.21 * h);
+    EXPECT_EQ(PixelAt(shown, w / 4, h / 2, w), kRed);
+    EXPECT_TRUE(AllBlack(shown, w, w / 2, barTop + 1, w, h)) << "the empty slot";
+    EXPECT_TRUE(HasColour(shown, w, 0, 0, w / 3, barTop, {204, 204, 204, 255}, 3)) << "left code";
+    EXPECT_TRUE(AllBlack(shown, w, w / 3, 0, w, barTop)) << "no centre codes shown, no right code";
+    const auto texts = thread.EditingRenderer().Layouts()[2]->Bar()->DrawnTexts(proxy->EditingData(), item,
+                                                                                ViewerLayoutManager::EmptyItem());
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"00:00:00:03 ", L""}));
+}
+
+// Both four-frame layouts: the two large frames side by side above the bar (slot 3 left, slot 2
+// right), the two small ones above them at the far left and right (layout 3) or in the middle
+// (layout 4). Each rectangle's centre shows its clip; the bar prints the large frames' codes.
+TEST_F(EditingViewTest, FourFrameLayoutsPlaceTheirRectangles)
+{
+    constexpr int w = 400;
+    constexpr int h = 300;
+    proxy->SetWidgetSize(w, h);
+    const auto white = AddClip(L"White", {1, 1, 1}, 30, 40);
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    const std::array<std::shared_ptr<kesp::ledra::AssetVisualObject>, 4> clips{red, blue, green, white};
+    const std::array<Rgba, 4> colours{kRed, kBlue, kGreen, Rgba{255, 255, 255, 255}};
+    const std::array<int, 4> frames{3, 12, 22, 33};
+    const struct {
+        int layout;
+        double small0, small1;
+    } rows[] = {{3, 0.0, 0.75}, {4, 0.25, 0.5}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.layout);
+        QList<EditingPreviewItem> items;
+        for (std::size_t i = 0; i < 4; ++i)
+            items.push_back(Item(*clips[i], frames[i], 0));
+        SetEditing(row.layout, items);
+        const auto job = RenderOn(thread);
+        const Pixels shown = Shown(thread, job->viewId, w, h);
+        // (x, y, width, height) of slots 0 to 3.
+        const std::array<std::array<double, 4>, 4> rects{{{row.small0 * w, 0.7 * h, 0.25 * w, 0.29 * h},
+                                                          {row.small1 * w, 0.7 * h, 0.25 * w, 0.29 * h},
+                                                          {w / 2.0, 0.12 * h, w / 2.0, 0.58 * h},
+                                                          {0.0, 0.12 * h, w / 2.0, 0.58 * h}}};
+        for (std::size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const auto& r = rects[i];
+            EXPECT_EQ(PixelAt(shown, static_cast<int>(r[0] + r[2] / 2), static_cast<int>(r[1] + r[3] / 2), w),
+                      colours[i]);
+        }
+        const int gapX = row.layout == 3 ? w / 2 : w / 8;
+        EXPECT_EQ(PixelAt(shown, gapX, static_cast<int>(0.85 * h), w), kBlack) << "between or beside the small ones";
+        const auto& manager = *thread.EditingRenderer().Layouts()[static_cast<std::size_t>(row.layout)];
+        const auto& previews = thread.EditingRenderer().Previews();
+        EXPECT_EQ(manager.LeftTimeCodeSource(previews).objectId, white->ID());
+        EXPECT_EQ(manager.RightTimeCodeSource(previews).objectId, green->ID());
+    }
+}
+
+// The centre codes: the offset signed " " at zero, "+" when positive, none when negative (its
+// code carries the "-"), each code followed by a blank only when another follows.
+TEST(EditingViewBar, CentreTextSignsAndBlanks)
+{
+    const struct {
+        int offset;
+        bool first, showOffset, third;
+        std::wstring text;
+    } rows[] = {
+        {0, false, true, false, L" 00:00:00:00"},
+        {5, false, true, false, L"+00:00:00:05"},
+        {-5, false, true, false, L"-00:00:00:05"},
+        {5, true, true, true, L"00:00:01:00 +00:00:00:05 00:00:02:00"},
+        {5, true, false, true, L"00:00:01:00 00:00:02:00"},
+        {5, true, false, false, L"00:00:01:00"},
+        {5, false, false, false, L""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.offset);
+        EditingViewerData data;
+        data.offset = Code(row.offset);
+        data.first = Code(30);
+        data.third = Code(60);
+        data.showFirst = row.first;
+        data.showOffset = row.showOffset;
+        data.showThird = row.third;
+        EXPECT_EQ(TimeCodeBar::CentreText(data), row.text);
+    }
+}
+
+// The bar measures once per target size: the same size again reuses the line height; a new size
+// measures again. A very narrow target shrinks all three sizes to 2 and stops there.
+TEST_F(EditingViewTest, BarMeasuresOnlyAfterASizeChangeAndShrinksToTwo)
+{
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    SetEditing(1, {Item(*red, 3, 0)});
+    proxy->SetWidgetSize(800, 400);
+    RenderOn(thread);
+    const auto& bar = *thread.EditingRenderer().Layouts()[1]->Bar();
+    const int measured = bar.MeasureCount();
+    EXPECT_GE(measured, 1);
+    EXPECT_FALSE(bar.NeedsMeasuring());
+    EXPECT_EQ(bar.SideSize(), TimeCodeBar::StartSideSize());
+    SetEditing(1, {Item(*red, 4, 0)});
+    RenderOn(thread);
+    EXPECT_EQ(bar.MeasureCount(), measured) << "same size: not measured again";
+
+    proxy->SetWidgetSize(60, 400);
+    RenderOn(thread);
+    EXPECT_GT(bar.MeasureCount(), measured);
+    EXPECT_EQ(bar.CentreSize(), 2);
+    EXPECT_EQ(bar.SideSize(), 2);
+    EXPECT_EQ(bar.SeparatorSize(), 2);
+    EXPECT_GT(bar.LineHeight(), 0.0f);
+    // Steps of 2 from the largest start down to 2, and one more measure at 2.
+    EXPECT_EQ(bar.MeasureCount() - measured, (TimeCodeBar::StartCentreSize() - 2) / 2 + 1);
+}
+
+// A clip whose asset left the project has nothing to show: its rectangle stays black and the
+// render still succeeds.
+TEST_F(EditingViewTest, PreviewOfAGoneAssetStaysBlack)
+{
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    project->Assets().All().Remove(solids[1]);
+    SetEditing(2, {Item(*red, 3, 0), Item(*blue, 12, 0)});
+    const auto job = RenderOn(thread);
+    ASSERT_TRUE(thread.GetRenderResult(job->viewId, kWidth, kHeight, true));
+    const Pixels shown = Shown(thread, job->viewId);
+    EXPECT_EQ(PixelAt(shown, 16, 28), kRed);
+    EXPECT_EQ(PixelAt(shown, 48, 28), kBlack);
+    EXPECT_TRUE(thread.EditingRenderer().Previews()[1]->Canvas() == nullptr);
+}
+
+// Line heights reported for the sample line: with none at all the measure fails (height 1.0,
+// all sizes 2, no further try); two lines shrink the sizes until one line comes; a failure with
+// a line keeps shrinking too.
+TEST(EditingViewBar, MeasuringFromReportedLineHeights)
+{
+    {
+        auto bar = TimeCodeBar::Create();
+        int calls = 0;
+        const float height = bar->Measure(
+            [&calls](const kesp::ledra::TextBox&, std::vector<float>& heights) {
+                ++calls;
+                heights.clear();
+                return false;
+            },
+            500, 40);
+        EXPECT_FLOAT_EQ(height, 1.0f);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(bar->CentreSize(), 2);
+        EXPECT_EQ(bar->SideSize(), 2);
+        EXPECT_EQ(bar->SeparatorSize(), 2);
+        EXPECT_FALSE(bar->NeedsMeasuring());
+    }
+    {
+        auto bar = TimeCodeBar::Create();
+        int calls = 0;
+        const float height = bar->Measure(
+            [&calls](const kesp::ledra::TextBox&, std::vector<float>& heights) {
+                ++calls;
+                heights = calls < 3 ? std::vector<float>{20.0f, 20.0f} : std::vector<float>{17.0f};
+                return true;
+            },
+            500, 40);
+        EXPECT_FLOAT_EQ(height, 18.0f);
+        EXPECT_EQ(calls, 3);
+        EXPECT_EQ(bar->CentreSize(), TimeCodeBar::StartCentreSize() - 4);
+        EXPECT_EQ(bar->SideSize(), TimeCodeBar::StartSideSize() - 4);
+        EXPECT_FLOAT_EQ(bar->Measure([](const kesp::ledra::TextBox&, std::vector<float>&) { return false; }, 1, 1),
+                        18.0f)
+            << "measured once until the size changes";
+    }
+    {
+        auto bar = TimeCodeBar::Create();
+        const float height = bar->Measure(
+            [](const kesp::ledra::TextBox&, std::vector<float>& heights) {
+                heights = {9.0f};
+                return false;
+            },
+            500, 40);
+        EXPECT_FLOAT_EQ(height, 10.0f);
+        EXPECT_EQ(bar->CentreSize(), 2) << "never reported fitting: down to the least sizes";
+    }
 }

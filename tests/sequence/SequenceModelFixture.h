@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/any.hpp>
+
 namespace zdtest {
 
 class SequenceMessages : public kesp::ui::common::CommonModel::Observer {
@@ -43,6 +45,8 @@ public:
         else if (const auto* field = dynamic_cast<const FieldChangeMsg*>(&message)) {
             if (field->type != 2500)
                 texts.push_back("F" + std::to_string(field->type) + ":" + std::to_string(field->field));
+            if (field->field == 9101)
+                viewerData.push_back(field->object);
         } else if (const auto* selection = dynamic_cast<const SelectionChangedMsg*>(&message)) {
             texts.push_back("S");
             lastSelection = selection->selection;
@@ -58,6 +62,8 @@ public:
         return kept;
     }
     std::vector<std::string> texts;
+    /// The values of the editing-viewer data messages, in order.
+    std::vector<boost::any> viewerData;
     QHash<int, QList<qvtl::QvID>> lastSelection;
 };
 

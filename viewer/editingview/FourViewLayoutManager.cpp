@@ -2,25 +2,31 @@
 
 namespace kesp::ui::viewer {
 
-FourViewLayoutManager::FourViewLayoutManager(int count, double value, double firstTimeCodePosition,
-                                             double secondTimeCodePosition)
-    : ViewerLayoutManager(count, value)
-    , m_first(firstTimeCodePosition)
-    , m_second(secondTimeCodePosition)
+FourViewLayoutManager::FourViewLayoutManager(int viewCount, float barFraction, float firstSmallLeft,
+                                             float secondSmallLeft)
+    : ViewerLayoutManager(viewCount, barFraction)
+    , m_firstSmallLeft(firstSmallLeft)
+    , m_secondSmallLeft(secondSmallLeft)
 {
 }
 
-std::vector<QRect> FourViewLayoutManager::Cells(int width, int height) const
+const EditingPreviewItem& FourViewLayoutManager::LeftTimeCodeSource(const FramePreviews& previews) const
 {
-    const QRect area = PreviewArea(width, height);
-    const int midX = area.width() / 2;
-    const int midY = area.height() / 2;
-    // OpenGL counts rows from the bottom: the top row lies above the middle.
-    const QRect topLeft(area.x(), area.y() + midY, midX, area.height() - midY);
-    const QRect topRight(area.x() + midX, area.y() + midY, area.width() - midX, area.height() - midY);
-    const QRect bottomLeft(area.x(), area.y(), midX, midY);
-    const QRect bottomRight(area.x() + midX, area.y(), area.width() - midX, midY);
-    return {topLeft, topRight, bottomLeft, bottomRight};
+    return ItemAt(previews, 3);
+}
+
+const EditingPreviewItem& FourViewLayoutManager::RightTimeCodeSource(const FramePreviews& previews) const
+{
+    return ItemAt(previews, 2);
+}
+
+std::vector<QRectF> FourViewLayoutManager::ViewRects(int width, int height) const
+{
+    const double w = width;
+    const double h = height;
+    return {QRectF(m_firstSmallLeft * w, 0.7 * h, 0.25 * w, 0.29 * h),
+            QRectF(m_secondSmallLeft * w, 0.7 * h, 0.25 * w, 0.29 * h), QRectF(w / 2, 0.12 * h, w / 2, 0.58 * h),
+            QRectF(0.0, 0.12 * h, w / 2, 0.58 * h)};
 }
 
 } // namespace kesp::ui::viewer

@@ -6,8 +6,11 @@
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnCanvasCache.h"
 #include "engines/glarn/view/RenderOptions.h"
+#include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/VisualObject.h"
 #include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvTexture.h"
@@ -44,6 +47,31 @@ void ClearToTransparent(const std::shared_ptr<qvtl::gl::QvTexture>& texture)
 
 } // namespace
 
+bool FramePreview::FrameSize(const ledra::Project& project, const ledra::VisualObject& object, int& width, int& height)
+{
+    if (object.ContentType() == ledra::AbstractSequenceObject::Content_Asset) {
+        const auto asset = static_cast<const ledra::AssetVisualObject&>(object).Asset(project.Assets());
+        if (!asset)
+            return false;
+        width = static_cast<int>(asset->Width() * asset->PixelAspectRatioValue());
+        height = asset->Height();
+    } else {
+        const ledra::AudioVideoSettings& settings = project.Sequence()->Settings();
+        width = settings.Width();
+        height = settings.Height();
+    }
+    return width > 0 && height > 0;
+}
+
+int FramePreview::SequenceFrame(const ledra::VisualObject& object, int frame)
+{
+    if (object.ContentType() != ledra::AbstractSequenceObject::Content_Asset)
+        return frame;
+    const auto& instance = static_cast<const ledra::AssetVisualObject&>(object).AssetInstance();
+    // The source frame's sequence frame: the clip starts at its instance start.
+    return instance ? frame - (instance->InstanceStart() - object.StartFrame()) : frame;
+}
+
 int FramePreview::Render(glarn::Glarn& engine, glarn::GlarnCanvasCache& canvases, const glarn::RenderOptions& options)
 {
     if (m_canvas || m_request.objectId.IsNull())
@@ -52,19 +80,21 @@ int FramePreview::Render(glarn::Glarn& engine, glarn::GlarnCanvasCache& canvases
     const auto& sequence = project ? project->Sequence() : nullptr;
     if (!sequence)
         return 0;
+    const auto object = FindVisualObject(*sequence, m_request.objectId);
+    int width = 0;
+    int height = 0;
+    // A clip the edit removed, or whose asset is gone, has nothing to show: its rectangle
+    // stays black.
+    if (!object || !FrameSize(*project, *object, width, height))
+        return 0;
     m_canvas = canvases.Take();
     if (!m_canvas)
         return 1;
-    const ledra::AudioVideoSettings& settings = sequence->Settings();
     const int downsample = std::max(1, options.downsample);
-    m_canvas->Update(settings.Width(), settings.Height(), downsample);
-    const auto object = FindVisualObject(*sequence, m_request.objectId);
-    if (!object) {
-        ClearToTransparent(m_canvas->Texture());
-        return 0;
-    }
-    // The engine takes the sequence frame and finds the clip's own frame from its start.
-    if (engine.RenderVisualObject(object, m_request.frame, m_canvas, options, downsample) == 1) {
+    m_canvas->Update(width, height, downsample);
+    ClearToTransparent(m_canvas->Texture());
+    if (engine.RenderVisualObject(object, SequenceFrame(*object, m_request.frame), m_canvas, options, downsample)
+        == 1) {
         m_canvas.reset();
         return 1;
     }

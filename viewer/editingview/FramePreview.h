@@ -11,6 +11,11 @@ class GlarnCanvasCache;
 struct RenderOptions;
 } // namespace kesp::glarn
 
+namespace kesp::ledra {
+class Project;
+class VisualObject;
+} // namespace kesp::ledra
+
 namespace kesp::ui::viewer {
 
 /// One frame of the editing view: a visual clip of the editing sequence at one sequence frame,
@@ -27,12 +32,22 @@ public:
     const std::shared_ptr<glarn::GlarnCanvas>& Canvas() const { return m_canvas; }
     void ReleaseCanvas() { m_canvas.reset(); }
 
-    /// Renders the clip when there is no canvas yet and the identifier is not null: a canvas of
-    /// the cache, sized from the sequence's video settings and the options' downsample, the clip
-    /// found in the engine's current project's editing sequence. A clip that is not there (the
-    /// edit removed it) leaves the canvas empty of content (transparent). Returns 1 and releases
-    /// the canvas when the engine fails, else 0. Render thread, with its context current.
+    /// Renders the clip when there is no canvas yet and the identifier is not null: the clip
+    /// found in the engine's current project's editing sequence, into a canvas of the cache of
+    /// the clip's frame size (`FrameSize`) and the options' downsample. A clip that is not there
+    /// (the edit removed it) or whose asset is gone gets no canvas: its rectangle stays black,
+    /// the result 0. Returns 1 and releases the canvas when the engine fails, else 0.
+    /// Render thread, with its context current.
     int Render(glarn::Glarn& engine, glarn::GlarnCanvasCache& canvases, const glarn::RenderOptions& options);
+
+    /// The size a clip's frame is shown at: an asset clip's asset's width times its pixel
+    /// aspect ratio (truncated) by its height, a text or grade clip's the sequence's video size.
+    /// False when the asset clip's asset is not in the project or the size is empty.
+    /// The sequence frame the engine renders for an item's frame: an asset clip's item frame is
+    /// its source position in sequence frames, less the clip's offset from its source (instance
+    /// start minus clip start); text and grade clips' frames are taken as they are.
+    static int SequenceFrame(const ledra::VisualObject& object, int frame);
+    static bool FrameSize(const ledra::Project& project, const ledra::VisualObject& object, int& width, int& height);
 
 private:
     EditingPreviewItem m_request;

@@ -2,17 +2,21 @@
 
 namespace kesp::ui::viewer {
 
-std::vector<QRect> RowViewLayoutManager::Cells(int width, int height) const
+const EditingPreviewItem& RowViewLayoutManager::RightTimeCodeSource(const FramePreviews& previews) const
 {
-    const QRect area = PreviewArea(width, height);
-    std::vector<QRect> cells;
-    const int count = Count();
-    for (int i = 0; i < count; ++i) {
-        const int left = area.width() * i / count;
-        const int right = area.width() * (i + 1) / count;
-        cells.emplace_back(area.x() + left, area.y(), right - left, area.height());
-    }
-    return cells;
+    return ViewCount() >= 2 ? ItemAt(previews, 1) : EmptyItem();
+}
+
+std::vector<QRectF> RowViewLayoutManager::ViewRects(int width, int height) const
+{
+    std::vector<QRectF> rects;
+    if (ViewCount() <= 0)
+        return rects;
+    const double slot = static_cast<double>(width) / ViewCount();
+    const double band = static_cast<int>(0.58 * height);
+    for (int i = 0; i < ViewCount(); ++i)
+        rects.emplace_back(i * slot, 0.21 * height, slot, band);
+    return rects;
 }
 
 } // namespace kesp::ui::viewer

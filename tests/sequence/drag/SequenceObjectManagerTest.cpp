@@ -15,6 +15,7 @@
 #include "sequence/SequenceModelPrivate.h"
 #include "sequence/drag/SequenceObjectManager.h"
 #include "sequence/drag/TransitionManager.h"
+#include "viewer/EditingViewerData.h"
 
 #include "support/XmlText.h"
 
@@ -157,14 +158,14 @@ TEST_F(SequenceObjectManagerTest, MovesMoveTheItemsOnlyAndPostWhatChanged)
     Begin(b, 14);
     Record();
     Manager().DragMove(3);
-    EXPECT_EQ(messages.texts, (std::vector<std::string>{"F2600:9100", "F2501:5650", "F2501:5651"}));
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"F2600:9100", "F2501:5650", "F2501:5651", "F2600:9101"}));
     const auto item = model->CachedTimelineItem(b->ID());
     EXPECT_EQ(item->StartFrame(), 43);
     EXPECT_EQ(item->Length(), 27);
     EXPECT_EQ(Frames(b), std::make_pair(40, 70)) << "the clip stays while the drag runs";
     messages.texts.clear();
     Manager().DragMove(0);
-    EXPECT_EQ(messages.texts, (std::vector<std::string>{"F2501:5650", "F2501:5651"}));
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"F2501:5650", "F2501:5651", "F2600:9101"}));
     EXPECT_EQ(item->StartFrame(), 40);
     EXPECT_EQ(item->Length(), 30);
     messages.texts.clear();
@@ -206,6 +207,65 @@ TEST_F(SequenceObjectManagerTest, MovesMoveTheItemsOnlyAndPostWhatChanged)
     EXPECT_EQ(model->CachedTimelineItem(a->ID())->Length(), 28);
     EXPECT_EQ(model->CachedTimelineItem(c->ID())->StartFrame(), 68);
     EXPECT_EQ(model->CachedTimelineItem(c->ID())->Length(), 32);
+}
+
+// While an edge is dragged the viewer is told what to show at every new edge: a trim one frame
+// of the clip's source (A: 10-40 from source 20 of 25 fps footage in the 25 fps sequence), a roll
+// the frames on both sides of the cut, a roll without a touching neighbour a plain trim; the
+// offset and the new edge as time codes.
+TEST_F(SequenceObjectManagerTest, EdgeDragsPostWhatTheEditingViewShows)
+{
+    using ui::viewer::EditingViewerData;
+    const struct {
+        const char* name;
+        Clip grabbed;
+        int operation;
+        int delta;
+        int mode;
+        std::vector<std::pair<Clip, int>> frames;
+        int offset;
+        int position;
+    } rows[] = {
+        {"start trim", a, 14, 3, 1, {{a, 13 + 20 - 10}}, 3, 13},
+        {"end trim: the last frame before the new end", a, 15, -4, 1, {{a, 35 + 20 - 10}}, -4, 36},
+        {"rolled start", a, 18, 2, 2, {{p, 0}, {a, 12 + 20 - 10}}, 2, 12},
+        {"rolled start after a gap: a trim", e, 18, 5, 1, {{e, 205 + 0 - 200}}, 5, 205},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Select({row.grabbed});
+        Begin(row.grabbed, row.operation);
+        Record();
+        messages.viewerData.clear();
+        Manager().DragMove(row.delta);
+        ASSERT_EQ(messages.viewerData.size(), 1u);
+        const auto data = boost::any_cast<EditingViewerData>(messages.viewerData.front());
+        EXPECT_EQ(data.mode, row.mode);
+        ASSERT_EQ(data.previewItems.size(), static_cast<int>(row.frames.size()));
+        for (std::size_t i = 0; i < row.frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& item = data.previewItems[static_cast<int>(i)];
+            EXPECT_EQ(item.objectId, row.frames[i].first->ID());
+            if (row.frames[i].first == p) {
+                EXPECT_FALSE(item.printTimeCode) << "a plane has no source time code";
+                continue;
+            }
+            EXPECT_EQ(item.frame, row.frames[i].second);
+            EXPECT_TRUE(item.printTimeCode);
+            EXPECT_EQ(item.timeCode.ToFrame(), row.frames[i].second);
+            EXPECT_DOUBLE_EQ(item.timeCode.FrameRate(), 25.0);
+        }
+        EXPECT_TRUE(data.showOffset);
+        EXPECT_TRUE(data.showThird);
+        EXPECT_FALSE(data.showFirst);
+        EXPECT_EQ(data.offset.ToFrame(), row.offset);
+        EXPECT_EQ(data.offset.IsNegative(), row.offset < 0);
+        EXPECT_EQ(data.third.ToFrame(), row.position);
+        messages.viewerData.clear();
+        Manager().DragMove(row.delta);
+        EXPECT_TRUE(messages.viewerData.empty()) << "the same edges again post nothing";
+        Manager().Reset();
+    }
 }
 
 TEST_F(SequenceObjectManagerTest, EachDragCommitsAsOneNamedStepThatUndoes)

@@ -1,0 +1,148 @@
+#include "commands/AssetUtilities.h"
+#include "common/CommonModel.h"
+#include "common/DataType.h"
+#include "common/FieldChangeMsg.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/core/TimeCode.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "sequence/SequenceCommon.h"
+#include "viewer/EditingViewerData.h"
+
+#include <cmath>
+
+namespace kesp::ui::sequence::SequenceCommon {
+
+namespace {
+
+constexpr int kFieldEditingViewerData = 9101;
+
+int SourceFrame(int side, int start, int end, int in, int out, const ledra::AbstractSequenceObject& object)
+{
+    switch (side) {
+    case 14:
+    case 16: return start + in - object.StartFrame();
+    case 15:
+    case 17: return end + out - object.EndFrame();
+    case 18: return start + out - object.EndFrame();
+    case 19: return end + in - object.StartFrame();
+    case 20: return out;
+    case 21: return in;
+    default: return 0;
+    }
+}
+
+int GradeFrame(int operation, int side, int start, int end, const ledra::AbstractSequenceObject& object)
+{
+    const int last = end - object.StartFrame() - 1;
+    const bool endSide = side == 15 || side == 17;
+    switch (operation) {
+    case 15:
+    case 17:
+    case 27: return last;
+    case 26: return start - object.StartFrame();
+    case 22: return endSide ? object.Length() - 1 : 0;
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 23: return endSide ? last : 0;
+    default: return 0;
+    }
+}
+
+ledra::TimeCode Code(int frame, double rate) { return ledra::TimeCode::FromFrame(frame, rate); }
+
+} // namespace
+
+viewer::EditingPreviewItem ViewerFrame(const ledra::Project& project, const SequenceObjectPtr& object, int operation,
+                                       int side, int start, int end)
+{
+    viewer::EditingPreviewItem item;
+    if (!object)
+        return item;
+    item.objectId = object->ID();
+    if (object->ContentType() == ledra::AbstractSequenceObject::Content_Grade) {
+        item.kind = 2;
+        item.frame = GradeFrame(operation, side, start, end, *object);
+        return item;
+    }
+    if (object->ContentType() != ledra::AbstractSequenceObject::Content_Asset)
+        return item;
+    const auto instance = object->AssetInstance();
+    const auto asset = instance ? instance->Asset(project.Assets()) : nullptr;
+    if (!asset || asset->IsOffline()
+        || (asset->Type() != ledra::AssetType_Media && asset->Type() != ledra::AssetType_Composition))
+        return item;
+    item.frame = SourceFrame(side, start, end, instance->InstanceStart(), instance->InstanceEnd(), *object);
+    const double assetRate = common::AssetUtilities::AssetFrameRate(asset);
+    const double sequenceRate = project.Sequence() ? project.Sequence()->Settings().FrameRate() : 0.0;
+    const double sourceFrame = sequenceRate > 0.0 ? std::trunc(assetRate / sequenceRate * item.frame) : 0.0;
+    item.timeCode = Code(static_cast<int>(sourceFrame), assetRate > 0.0 ? assetRate : 30.0);
+    item.printTimeCode = true;
+    return item;
+}
+
+std::shared_ptr<viewer::EditingViewerData> EdgeDragViewerData(const ledra::Project& project,
+                                                              const SequenceObjectPtr& clip, int operation,
+                                                              int newStart, int newEnd)
+{
+    const auto& sequence = project.Sequence();
+    if (!clip || !sequence || clip->Type() != ledra::AbstractSequenceObject::Visual)
+        return nullptr;
+    SequenceObjectPtr previous;
+    SequenceObjectPtr next;
+    if (operation >= 18 && operation <= 21)
+        AdjacentObjects(*sequence, clip, previous, next);
+    if ((operation == 18 || operation == 20) && !previous)
+        operation = 14;
+    if ((operation == 19 || operation == 21) && !next)
+        operation = 15;
+
+    auto data = std::make_shared<viewer::EditingViewerData>();
+    const double rate = sequence->Settings().FrameRate();
+    switch (operation) {
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+        data->mode = 1;
+        data->previewItems = {ViewerFrame(project, clip, operation, operation, newStart, newEnd)};
+        break;
+    case 18:
+    case 20:
+        data->mode = 2;
+        data->previewItems = {ViewerFrame(project, previous, operation, operation, newStart, newEnd),
+                              ViewerFrame(project, clip, operation, 14, newStart, newEnd)};
+        break;
+    case 19:
+    case 21:
+        data->mode = 2;
+        data->previewItems = {ViewerFrame(project, clip, operation, 15, newStart, newEnd),
+                              ViewerFrame(project, next, operation, operation, newStart, newEnd)};
+        break;
+    default: return data;
+    }
+    const bool startEdge = operation == 14 || operation == 16 || operation == 18 || operation == 20;
+    data->showOffset = true;
+    data->showThird = true;
+    data->offset = Code(startEdge ? newStart - clip->StartFrame() : newEnd - clip->EndFrame(), rate);
+    data->third = Code(startEdge ? newStart : newEnd, rate);
+    return data;
+}
+
+void PostEditingViewerData(common::CommonModel& model, const viewer::EditingViewerData& data)
+{
+    common::FieldChangeMsg message;
+    message.type = common::TypeEditingViewerState;
+    message.id = model.Project() ? model.Project()->ID() : qvtl::QvID::Null();
+    message.object = data;
+    message.field = kFieldEditingViewerData;
+    message.marker = 1;
+    message.broadcast = true;
+    model.Notify(message);
+}
+
+} // namespace kesp::ui::sequence::SequenceCommon
