@@ -1,8 +1,10 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 
+#include "common/DataField.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/Message.h"
+#include "common/MoveMsg.h"
 #include "common/QvIDMetaType.h"
 #include "common/RemoveMsg.h"
 #include "common/TimelineItem.h"
@@ -16,7 +18,9 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
+#include "sequence/SequenceTools.h"
 #include "sequence/timeline/SequenceObjectGpxItem.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "sequence/timeline/previews/ThumbnailManager.h"
 #include "timeline/TimelineModelFollower.h"
 #include "timeline/TrackObjects.h"
@@ -30,8 +34,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -56,6 +62,22 @@ int RowHeight(const SequenceModel& model, int kind)
 }
 
 constexpr int kTimelineItem = 2501;
+constexpr int kSequence = 1200;
+constexpr int kFieldVideoPreviewSize = 1214;
+constexpr int kFieldAudioPreviewSize = 1215;
+constexpr int kFieldParentTrack = 2255;
+
+/// Warns of a failure once per text, so that a fault repeated by every message does not flood
+/// the log.
+void WarnOnce(const char* text)
+{
+    static QSet<QString> warned;
+    const QString message = QString::fromUtf8(text);
+    if (warned.contains(message))
+        return;
+    warned.insert(message);
+    qWarning("Sequence timeline: %s", text);
+}
 
 /// The kind of object an insert, remove or field change names; 0 for other messages.
 int ObjectTypeOf(const common::Message& message)
@@ -87,15 +109,17 @@ std::shared_ptr<ledra::EditorSequence> SequenceOf(const std::shared_ptr<Sequence
 } // namespace
 
 SequenceClipGpxItem::SequenceClipGpxItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, int kind,
-                                         double height, QGraphicsItem* parent)
+                                         double height, SequenceTimelineGpxView* view, QGraphicsItem* parent)
     : QGraphicsRectItem(parent)
     , m_clip(clip)
     , m_id(clip ? clip->ID() : qvtl::QvID::Null())
     , m_type(QGraphicsItem::UserType + kind)
     , m_height(height)
+    , m_view(view)
 {
     setPen(Qt::NoPen);
-    setBrush(kind == kAudioClip ? QColor(60, 140, 90) : QColor(70, 110, 170));
+    setZValue(3000);
+    setData(100, QVariant::fromValue(m_id));
     UpdateGeometry();
 }
 
@@ -107,6 +131,12 @@ void SequenceClipGpxItem::UpdateGeometry()
     const double start = static_cast<double>(clip->StartFrame()) * common::AbstractTimelineGpxView::UnitsPerFrame;
     const double width = static_cast<double>(clip->Length()) * common::AbstractTimelineGpxView::UnitsPerFrame;
     setRect(start, 1, width, m_height - 2);
+}
+
+void SequenceClipGpxItem::SetHeight(double height)
+{
+    m_height = height;
+    UpdateGeometry();
 }
 
 void SequenceClipGpxItem::SetFrameThumbnail(int which, const QImage& image)
@@ -131,15 +161,22 @@ void SequenceClipGpxItem::SetPreviewStrip(const QPixmap& strip, int first, int l
     update();
 }
 
-void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget)
 {
-    QGraphicsRectItem::paint(painter, option, widget);
+    const auto clip = m_clip.lock();
+    // A clip that has gone paints nothing.
+    if (!clip || !m_view)
+        return;
     // The pictures are drawn in view pixels, so that zooming never stretches them.
     const QRectF bar = painter->worldTransform().mapRect(rect());
+    PaintBody(painter, *clip, bar);
+    const bool small =
+        (m_type == QGraphicsItem::UserType + kVisualClip ? m_view->VideoPreviewSize() : m_view->AudioPreviewSize())
+        == ledra::EditorSequence::PreviewSize_Small;
     // While the zoom moves, the strips of the old scale are not shown.
     const auto* view = widget ? qobject_cast<const SequenceTimelineGpxView*>(widget->parentWidget()) : nullptr;
     const bool zooming = view && view->IsZooming();
-    if ((!m_strip.isNull() && !zooming) || !m_first[0].isNull() || !m_last[0].isNull()) {
+    if (!small && ((!m_strip.isNull() && !zooming) || !m_first[0].isNull() || !m_last[0].isNull())) {
         painter->save();
         const QTransform toView = painter->worldTransform();
         painter->resetTransform();
@@ -161,21 +198,67 @@ void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
         }
         painter->restore();
     }
-    if (isSelected()) {
-        QPen pen(Qt::white);
-        pen.setCosmetic(true);
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(rect());
+    if (!isEnabled()) {
+        painter->save();
+        painter->resetTransform();
+        painter->fillRect(bar, m_view->LockedTrackBrush());
+        painter->restore();
     }
+}
+
+void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequenceObject& clip,
+                                    const QRectF& bar) const
+{
+    painter->save();
+    painter->resetTransform();
+    const bool audio = m_type == QGraphicsItem::UserType + kAudioClip;
+    QRectF r = bar;
+    if (audio)
+        r.translate(0, 0.5);
+    QBrush brush = isSelected() ? m_view->ObjectItemSelectedBrush()
+                                : (audio ? m_view->AudioObjectItemBrush() : m_view->VideoObjectItemBrush());
+    if (r.width() < 3) {
+        painter->fillRect(QRectF(r.x(), r.y() + 1, r.width(), r.height() - 1), brush);
+        painter->restore();
+        return;
+    }
+    QPen pen(m_view->ObjectItemBorderColor(), 0);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    painter->setBrush(brush);
+    painter->drawRect(r);
+    // The title row: the clip's name, elided on the right, none without 30 pixels of room.
+    const QRectF title(r.x() + 5, r.y(), r.width() - 10, 24);
+    if (title.width() > 30) {
+        const QString text = Title(clip);
+        const QFontMetrics metrics(painter->font());
+        const int width = std::min(int(title.width()), metrics.boundingRect(text).width() + 5);
+        painter->setPen(isSelected() ? m_view->SelectedTextColor() : m_view->TextColor());
+        painter->drawText(QRectF(title.x(), title.y(), width, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(text, Qt::ElideRight, width));
+    }
+    painter->restore();
+}
+
+QString SequenceClipGpxItem::Title(const ledra::AbstractSequenceObject& clip)
+{
+    const QString name = QString::fromStdWString(clip.Name());
+    return name.isEmpty() ? QStringLiteral("<No Title>") : name;
 }
 
 SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
     : AbstractTimelineGpxView(EdgeMargins | RubberBandSelection | MiddleButtonPan | HorizontalAutoScroll, parent)
     , m_kind(kind)
+    , m_updateTimer(new QTimer(this))
 {
     qRegisterMetaType<qvtl::QvID>();
     SetContentItem();
+    m_updateTimer->setSingleShot(true);
+    m_updateTimer->setInterval(0);
+    connect(m_updateTimer, &QTimer::timeout, this, [this] {
+        ++m_clipRefreshes;
+        RefreshStrips(1);
+    });
 }
 
 SequenceTimelineGpxView::~SequenceTimelineGpxView()
@@ -183,7 +266,10 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     SetModel(nullptr);
     m_thumbnails.reset();
     m_clips.clear();
+    m_handles.clear();
+    m_tracks.clear();
     m_rowItems.clear();
+    m_proxy = nullptr;
     DeleteItems();
 }
 
@@ -191,59 +277,205 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
                                            const std::shared_ptr<SequenceModel>& newModel)
 {
     m_thumbnails.reset();
+    // The rows and clips of the previous model go; the new model's reset replays its own.
+    for (auto& [id, row] : m_tracks)
+        delete row;
+    m_tracks.clear();
+    m_clips.clear();
+    m_handles.clear();
+    m_indicators.clear();
+    m_rowItems.clear();
     if (newModel) {
         common::ApplyTimelineModel(*this, *newModel);
         m_thumbnails = std::make_shared<ThumbnailManager>(newModel->Document(), this);
+        // A view attached to a model that has already been reset builds the same scene.
+        if (const auto sequence = newModel->Sequence()) {
+            const auto add = [this](const std::shared_ptr<ledra::AbstractSequenceTrack>& track) {
+                SequenceTrackGpxItem* row = CreateTrackRowItem(track);
+                for (const auto& clip : track->Objects())
+                    CreateClipItem(clip, row);
+            };
+            if (m_kind == kVisualClip) {
+                for (const auto& track : sequence->VideoTracks())
+                    add(track);
+            } else {
+                for (const auto& track : sequence->AudioTracks())
+                    add(track);
+                if (const auto& master = sequence->AudioMasterTrack())
+                    add(master);
+            }
+        }
     }
+}
+
+SequenceTrackGpxItem* SequenceTimelineGpxView::CreateTrackRowItem(
+    const std::shared_ptr<ledra::AbstractSequenceTrack>& track)
+{
+    if (!track || !ContentItem())
+        return nullptr;
+    if (SequenceTrackGpxItem* row = TrackRowItem(track->ID()))
+        return row;
+    const int height = Model() ? RowHeight(*Model(), m_kind) : kFallbackRowHeight;
+    auto* row = new SequenceTrackGpxItem(track, m_kind == kVisualClip ? kVideoTrack : kAudioTrack, this, ContentItem());
+    row->setRect(0, 0, std::max(0, FrameCount()) * UnitsPerFrame, height);
+    row->setEnabled(!track->IsLocked());
+    m_tracks[track->ID()] = row;
+    return row;
+}
+
+void SequenceTimelineGpxView::RemoveTrackRowItem(const qvtl::QvID& trackId)
+{
+    const auto found = m_tracks.find(trackId);
+    if (found == m_tracks.end())
+        return;
+    SequenceTrackGpxItem* row = found->second;
+    // The clips' items go with their row.
+    for (auto it = m_clips.begin(); it != m_clips.end();) {
+        if (it->second->parentItem() == row) {
+            m_handles.erase(it->first);
+            it = m_clips.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_indicators.begin(); it != m_indicators.end();) {
+        if (it->second->parentItem() == row)
+            it = m_indicators.erase(it);
+        else
+            ++it;
+    }
+    m_rowItems.erase(std::remove(m_rowItems.begin(), m_rowItems.end(), row), m_rowItems.end());
+    m_tracks.erase(found);
+    delete row;
+}
+
+SequenceTrackGpxItem* SequenceTimelineGpxView::TrackRowItem(const qvtl::QvID& trackId) const
+{
+    const auto found = m_tracks.find(trackId);
+    return found == m_tracks.end() ? nullptr : found->second;
+}
+
+void SequenceTimelineGpxView::CreateClipItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
+                                             SequenceTrackGpxItem* row)
+{
+    if (!clip || !row || ClipItem(clip->ID()))
+        return;
+    const double height = row->rect().height();
+    auto* item = new SequenceClipGpxItem(clip, m_kind, height, this, row);
+    item->setFlag(QGraphicsItem::ItemIsSelectable);
+    item->setEnabled(row->isEnabled());
+    m_clips[clip->ID()] = item;
+    auto* handles = new SequenceObjectGpxItem(clip, this, height, row);
+    handles->CreateHandles();
+    m_handles[clip->ID()] = handles;
+    if (m_kind == kVisualClip)
+        RequestClipFrames(0, item);
+}
+
+void SequenceTimelineGpxView::RemoveClipItem(const qvtl::QvID& clipId)
+{
+    if (const auto found = m_handles.find(clipId); found != m_handles.end()) {
+        delete found->second;
+        m_handles.erase(found);
+    }
+    if (const auto found = m_clips.find(clipId); found != m_clips.end()) {
+        delete found->second;
+        m_clips.erase(found);
+    }
+}
+
+void SequenceTimelineGpxView::ReparentClipItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip)
+{
+    SequenceTrackGpxItem* row = TrackRowItem(clip->ParentTrackID());
+    SequenceClipGpxItem* item = ClipItem(clip->ID());
+    if (!item)
+        return;
+    if (!row) {
+        RemoveClipItem(clip->ID());
+        return;
+    }
+    if (item->parentItem() == row)
+        return;
+    // The handles are made for their row's height, so they are made again.
+    RemoveClipItem(clip->ID());
+    CreateClipItem(clip, row);
+}
+
+bool SequenceTimelineGpxView::IsClipOfView(const ledra::AbstractSequenceObject& clip) const
+{
+    const auto sequence = SequenceOf(Model());
+    return sequence && clip.ParentSequenceID() == sequence->ID();
+}
+
+std::shared_ptr<ledra::AbstractSequenceTrack> SequenceTimelineGpxView::TrackAtScenePoint(const QPointF& scenePos) const
+{
+    QPointF point = scenePos;
+    // A point at the very left edge of the scene finds the row just right of it.
+    if (point.x() - sceneRect().left() < 10.0)
+        point.rx() += 20.0;
+    for (const QGraphicsRectItem* row : m_rowItems) {
+        if (row->isVisible() && row->sceneBoundingRect().contains(point))
+            return static_cast<const SequenceTrackGpxItem*>(row)->Track();
+    }
+    return nullptr;
+}
+
+void SequenceTimelineGpxView::SetProxyTrackVisible(bool visible)
+{
+    if (!m_proxy || m_proxy->isVisible() == visible)
+        return;
+    m_proxy->setVisible(visible);
+    emit ProxyTrackVisibilityChanged(visible);
 }
 
 void SequenceTimelineGpxView::RebuildTrackItems()
 {
-    m_rebuildPending = false;
-    for (QGraphicsRectItem* row : m_rowItems)
-        delete row;
-    m_rowItems.clear();
-    m_clips.clear();
-    m_handles.clear();
-    m_indicators.clear();
     const auto model = Model();
     const auto sequence = SequenceOf(model);
     QGraphicsRectItem* content = ContentItem();
     if (!sequence || !content)
         return;
+    // A reset in progress sends its inserts locally; the panel lays the rows out after it.
+    if (model->DispatchMode() == common::CommonModel::DispatchLocal)
+        return;
     const int height = RowHeight(*model, m_kind);
     const double width = std::max(0, FrameCount()) * UnitsPerFrame;
-    const auto addTrack = [&](const std::shared_ptr<ledra::AbstractSequenceTrack>& track) {
-        auto* row = new QGraphicsRectItem(0, 0, width, height, content);
-        row->setPen(Qt::NoPen);
-        row->setData(0, QString::fromStdString(track->ID().ToStdString()));
-        for (const auto& clip : track->Objects()) {
-            auto* item = new SequenceClipGpxItem(clip, m_kind, height, row);
-            item->setFlag(QGraphicsItem::ItemIsSelectable);
-            m_clips[clip->ID()] = item;
-            auto* handles = new SequenceObjectGpxItem(clip, this, height, row);
-            handles->CreateHandles();
-            m_handles[clip->ID()] = handles;
+    m_rowItems.clear();
+    const auto addRow = [&](const std::shared_ptr<ledra::AbstractSequenceTrack>& track) {
+        SequenceTrackGpxItem* row = track ? TrackRowItem(track->ID()) : nullptr;
+        if (!row)
+            return;
+        row->setRect(0, 0, width, height);
+        for (QGraphicsItem* child : row->childItems()) {
+            if (child->type() == QGraphicsItem::UserType + m_kind) {
+                auto* item = static_cast<SequenceClipGpxItem*>(child);
+                if (item->rect().height() != height - 2)
+                    item->SetHeight(height);
+            }
         }
         m_rowItems.push_back(row);
     };
-    std::vector<QGraphicsItem*> rows;
     if (m_kind == kVisualClip) {
         for (const auto& track : sequence->VideoTracks())
-            addTrack(track);
+            addRow(track);
     } else {
         for (const auto& track : sequence->AudioTracks())
-            addTrack(track);
+            addRow(track);
+        addRow(sequence->AudioMasterTrack());
     }
-    rows.assign(m_rowItems.begin(), m_rowItems.end());
+    if (!m_proxy) {
+        m_proxy = new ProxyTrackGpxItem(m_kind == kVisualClip ? kVideoTrack : kAudioTrack, content);
+        m_proxy->setPen(QPen(m_dropTrackItemBorderColor));
+        m_proxy->setBrush(m_dropTrackItemBrush);
+        emit ProxyTrackVisibilityChanged(false);
+    }
+    m_proxy->setRect(0, 0, width, height);
+    std::vector<QGraphicsItem*> rows(m_rowItems.begin(), m_rowItems.end());
+    rows.push_back(m_proxy);
     if (m_kind == kVisualClip)
         LayoutRowsReversed(rows);
     else
         LayoutRows(rows);
-    // New items have no pictures yet.
-    if (m_kind == kVisualClip)
-        UpdateClipFrames();
-    RefreshStrips(1);
 }
 
 qvtl::QvID SequenceTimelineGpxView::ObjectAtScenePos(const QPointF& scenePos) const
@@ -490,19 +722,25 @@ void SequenceTimelineGpxView::EndDrop()
     HideDropIndicators();
 }
 
-void SequenceTimelineGpxView::ScheduleRebuild()
+void SequenceTimelineGpxView::ScheduleClipRefresh()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    // One rebuild for a whole burst of inserts and removals.
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending)
-            RebuildTrackItems();
-    });
+    // One refresh for a whole burst of clip changes.
+    if (!m_updateTimer->isActive())
+        m_updateTimer->start();
 }
 
 void SequenceTimelineGpxView::OnMessage(const common::Message& message)
+{
+    // The model's dispatch calls in from Qt's event loop: what a handler raises ends here, with
+    // one warning per text, and leaves the items as they are.
+    try {
+        HandleMessage(message);
+    } catch (const std::exception& error) {
+        WarnOnce(error.what());
+    }
+}
+
+void SequenceTimelineGpxView::HandleMessage(const common::Message& message)
 {
     const auto model = Model();
     if (!model)
@@ -511,24 +749,120 @@ void SequenceTimelineGpxView::OnMessage(const common::Message& message)
         OnTimelineItemMessage(message);
         return;
     }
-    if (ChangesStructure(message)) {
-        ScheduleRebuild();
+    switch (message.Type()) {
+    case common::MsgInsert: OnInsert(message); break;
+    case common::MsgRemove: OnRemove(message); break;
+    case common::MsgMove: {
+        const auto& move = static_cast<const common::MoveMsg&>(message);
+        if (move.type == (m_kind == kVisualClip ? kVideoTrack : kAudioTrack))
+            RebuildTrackItems();
+        break;
+    }
+    case common::MsgFieldChange: OnFieldChange(message); break;
+    case common::MsgSelectionChanged: MirrorSelection(); break;
+    default: break;
+    }
+}
+
+void SequenceTimelineGpxView::MirrorSelection()
+{
+    const auto model = Model();
+    if (!model || !scene())
+        return;
+    // The scene follows the model's selection without reporting it back.
+    const bool blocked = scene()->blockSignals(true);
+    scene()->clearSelection();
+    for (const auto& clip : SequenceTools::SelectedSequenceObjects(*model)) {
+        if (SequenceClipGpxItem* item = clip ? ClipItem(clip->ID()) : nullptr)
+            item->setSelected(true);
+    }
+    scene()->blockSignals(blocked);
+}
+
+void SequenceTimelineGpxView::OnInsert(const common::Message& message)
+{
+    const auto& insert = static_cast<const common::InsertMsg&>(message);
+    const int trackType = m_kind == kVisualClip ? kVideoTrack : kAudioTrack;
+    if (insert.type == trackType) {
+        CreateTrackRowItem(boost::any_cast<std::shared_ptr<ledra::AbstractSequenceTrack>>(insert.object));
+        RebuildTrackItems();
+    } else if (insert.type == m_kind) {
+        const auto clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(insert.object);
+        if (!clip || !IsClipOfView(*clip))
+            return;
+        CreateClipItem(clip, TrackRowItem(clip->ParentTrackID()));
+        ScheduleClipRefresh();
+    }
+}
+
+void SequenceTimelineGpxView::OnRemove(const common::Message& message)
+{
+    const auto& remove = static_cast<const common::RemoveMsg&>(message);
+    const int trackType = m_kind == kVisualClip ? kVideoTrack : kAudioTrack;
+    if (remove.type == trackType) {
+        RemoveTrackRowItem(remove.id);
+        RebuildTrackItems();
+    } else if (remove.type == m_kind) {
+        if (!ClipItem(remove.id))
+            return;
+        RemoveClipItem(remove.id);
+        if (m_thumbnails)
+            m_thumbnails->ClearClip(remove.id);
+        ScheduleClipRefresh();
+    }
+}
+
+void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
+{
+    const auto model = Model();
+    const auto& change = static_cast<const common::FieldChangeMsg&>(message);
+    if (change.field == common::FieldTrackLocked) {
+        if (SequenceTrackGpxItem* row = TrackRowItem(change.id)) {
+            const auto track = row->Track();
+            const bool enabled = !track || !track->IsLocked();
+            row->setEnabled(enabled);
+            row->update();
+        }
         return;
     }
-    if (message.Type() != common::MsgFieldChange)
-        return;
-    const auto& change = static_cast<const common::FieldChangeMsg&>(message);
     if (change.type == m_kind) {
-        if (SequenceClipGpxItem* item = ClipItem(change.id))
-            item->UpdateGeometry();
+        SequenceClipGpxItem* item = ClipItem(change.id);
+        if (!item)
+            return;
+        const auto clip = item->Clip();
+        if (!clip)
+            return;
+        if (change.field == kFieldParentTrack) {
+            ReparentClipItem(clip);
+            ScheduleClipRefresh();
+            return;
+        }
+        item->UpdateGeometry();
+        item->update();
         if (SequenceObjectGpxItem* handles = HandlesItem(change.id); handles && !IsDragging(handles))
             handles->Refresh();
+        if (change.field == common::FieldClipStartFrame || change.field == common::FieldClipEnd)
+            ScheduleClipRefresh();
+        return;
+    }
+    if (change.type != kSequence)
+        return;
+    if (change.field == kFieldVideoPreviewSize && m_kind == kVisualClip) {
+        RebuildTrackItems();
+        UpdateVideoThumbnails(2);
+        return;
+    }
+    if (change.field == kFieldAudioPreviewSize && m_kind == kAudioClip) {
+        RebuildTrackItems();
+        UpdateAudioWaveforms(2);
         return;
     }
     if (common::ApplyTimelineField(*this, *model, change.field) == common::TimelineField::Length) {
         const double width = std::max(0, FrameCount()) * UnitsPerFrame;
         for (QGraphicsRectItem* row : m_rowItems)
             row->setRect(0, 0, width, row->rect().height());
+        if (m_proxy)
+            m_proxy->setRect(0, 0, width, m_proxy->rect().height());
     }
 }
 
@@ -600,6 +934,75 @@ void SequenceTimelineGpxView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     AbstractTimelineGpxView::mouseDoubleClickEvent(event);
+}
+
+void SequenceTimelineGpxView::SetTrackItemBorderColor(const QColor& color)
+{
+    m_trackItemBorderColor = color;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetTrackItemBrush(const QBrush& brush)
+{
+    m_trackItemBrush = brush;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetDropTrackItemBorderColor(const QColor& color)
+{
+    m_dropTrackItemBorderColor = color;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetDropTrackItemBrush(const QBrush& brush)
+{
+    m_dropTrackItemBrush = brush;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetObjectItemBorderColor(const QColor& color)
+{
+    m_objectItemBorderColor = color;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetVideoObjectItemBrush(const QBrush& brush)
+{
+    m_videoObjectItemBrush = brush;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetAudioObjectItemBrush(const QBrush& brush)
+{
+    m_audioObjectItemBrush = brush;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetObjectItemSelectedBrush(const QBrush& brush)
+{
+    m_objectItemSelectedBrush = brush;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetTextColor(const QColor& color)
+{
+    m_textColor = color;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetSelectedTextColor(const QColor& color)
+{
+    m_selectedTextColor = color;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::RestyleItems()
+{
+    if (m_proxy) {
+        m_proxy->setPen(QPen(m_dropTrackItemBorderColor));
+        m_proxy->setBrush(m_dropTrackItemBrush);
+    }
+    viewport()->update();
 }
 
 VideoTimelineGpxView::VideoTimelineGpxView(QWidget* parent)

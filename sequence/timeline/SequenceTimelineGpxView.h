@@ -7,6 +7,7 @@
 
 #include <QGraphicsRectItem>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolButton>
 #include <unordered_map>
 
@@ -15,7 +16,8 @@
 
 namespace kesp::ledra {
 class AbstractSequenceObject;
-}
+class AbstractSequenceTrack;
+} // namespace kesp::ledra
 
 namespace kesp::ui::common {
 class IndicatorGpxItem;
@@ -23,8 +25,11 @@ class IndicatorGpxItem;
 
 namespace kesp::ui::sequence {
 
+class ProxyTrackGpxItem;
 class SequenceModel;
+class SequenceTimelineGpxView;
 class SequenceObjectGpxItem;
+class SequenceTrackGpxItem;
 class ThumbnailManager;
 
 /// A clip drawn on a track row, 40 content units a frame: QGraphicsItem::UserType + 1203 for a
@@ -32,12 +37,13 @@ class ThumbnailManager;
 class SequenceClipGpxItem : public QGraphicsRectItem {
 public:
     SequenceClipGpxItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, int kind, double height,
-                        QGraphicsItem* parent);
+                        SequenceTimelineGpxView* view, QGraphicsItem* parent);
     int type() const override { return m_type; }
     std::shared_ptr<ledra::AbstractSequenceObject> Clip() const { return m_clip.lock(); }
     const qvtl::QvID& ID() const { return m_id; }
     /// The rectangle follows the clip's frames.
     void UpdateGeometry();
+    void SetHeight(double height);
 
     /// The first (0) or last (1) frame as extracted; `copy` 0 that picture, 1 its copy 55 high,
     /// 2 the copy 23 high.
@@ -50,14 +56,21 @@ public:
     int StripFirstFrame() const { return m_stripFirst; }
     int StripLastFrame() const { return m_stripLast; }
 
+    /// The text in the bar: the clip's name, "<No Title>" without one.
+    static QString Title(const ledra::AbstractSequenceObject& clip);
+
 protected:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    /// The bar in its colour with its border and title, in view pixels.
+    void PaintBody(QPainter* painter, const ledra::AbstractSequenceObject& clip, const QRectF& bar) const;
+
     std::weak_ptr<ledra::AbstractSequenceObject> m_clip;
     qvtl::QvID m_id;
     int m_type = 0;
     double m_height = 0;
+    SequenceTimelineGpxView* m_view = nullptr;
     QPixmap m_first[3];
     QPixmap m_last[3];
     QPixmap m_strip;
@@ -73,6 +86,16 @@ class SequenceTimelineGpxView : public common::AbstractTimelineGpxView,
                                 public common::ModelObserverAdaptor<SequenceModel>,
                                 public ThumbnailClient {
     Q_OBJECT
+    Q_PROPERTY(QColor trackItemBorderColor READ TrackItemBorderColor WRITE SetTrackItemBorderColor)
+    Q_PROPERTY(QBrush trackItemBrush READ TrackItemBrush WRITE SetTrackItemBrush)
+    Q_PROPERTY(QColor dropTrackItemBorderColor READ DropTrackItemBorderColor WRITE SetDropTrackItemBorderColor)
+    Q_PROPERTY(QBrush dropTrackItemBrush READ DropTrackItemBrush WRITE SetDropTrackItemBrush)
+    Q_PROPERTY(QColor objectItemBorderColor READ ObjectItemBorderColor WRITE SetObjectItemBorderColor)
+    Q_PROPERTY(QBrush videoObjectItemBrush READ VideoObjectItemBrush WRITE SetVideoObjectItemBrush)
+    Q_PROPERTY(QBrush audioObjectItemBrush READ AudioObjectItemBrush WRITE SetAudioObjectItemBrush)
+    Q_PROPERTY(QBrush objectItemSelectedBrush READ ObjectItemSelectedBrush WRITE SetObjectItemSelectedBrush)
+    Q_PROPERTY(QColor textColor READ TextColor WRITE SetTextColor)
+    Q_PROPERTY(QColor selectedTextColor READ SelectedTextColor WRITE SetSelectedTextColor)
 
 public:
     /// `kind` 1203 (visual clips on video tracks) or 1204 (audio clips on audio tracks).
@@ -80,8 +103,44 @@ public:
     ~SequenceTimelineGpxView() override;
 
     int Kind() const { return m_kind; }
-    /// Builds the track rows and their clips from the sequence.
+    /// Lays the track rows out again: the video rows from the bottom up (the proxy row on top,
+    /// the content one pixel down), the audio rows from the top down (the master track, then the
+    /// proxy row). Rows take the height of the preview size; hidden rows take no space. Nothing
+    /// happens while the model dispatches locally (a reset in progress).
     void RebuildTrackItems();
+    /// The row of a track; null when the view shows no such track.
+    SequenceTrackGpxItem* TrackRowItem(const qvtl::QvID& trackId) const;
+    /// The track whose row lies under a scene point; a point within 10 units of the scene's left
+    /// edge counts as 20 units further right. Null when none.
+    std::shared_ptr<ledra::AbstractSequenceTrack> TrackAtScenePoint(const QPointF& scenePos) const;
+    ProxyTrackGpxItem* ProxyTrackItem() const { return m_proxy; }
+    /// Shows or hides the proxy row and reports the change.
+    void SetProxyTrackVisible(bool visible);
+    /// Times the deferred clip refresh has run: one for a whole burst of clip changes.
+    int ClipRefreshCount() const { return m_clipRefreshes; }
+
+    QColor TrackItemBorderColor() const { return m_trackItemBorderColor; }
+    void SetTrackItemBorderColor(const QColor& color);
+    QBrush TrackItemBrush() const { return m_trackItemBrush; }
+    void SetTrackItemBrush(const QBrush& brush);
+    QColor DropTrackItemBorderColor() const { return m_dropTrackItemBorderColor; }
+    void SetDropTrackItemBorderColor(const QColor& color);
+    QBrush DropTrackItemBrush() const { return m_dropTrackItemBrush; }
+    void SetDropTrackItemBrush(const QBrush& brush);
+    QColor ObjectItemBorderColor() const { return m_objectItemBorderColor; }
+    void SetObjectItemBorderColor(const QColor& color);
+    QBrush VideoObjectItemBrush() const { return m_videoObjectItemBrush; }
+    void SetVideoObjectItemBrush(const QBrush& brush);
+    QBrush AudioObjectItemBrush() const { return m_audioObjectItemBrush; }
+    void SetAudioObjectItemBrush(const QBrush& brush);
+    QBrush ObjectItemSelectedBrush() const { return m_objectItemSelectedBrush; }
+    void SetObjectItemSelectedBrush(const QBrush& brush);
+    QColor TextColor() const { return m_textColor; }
+    void SetTextColor(const QColor& color);
+    QColor SelectedTextColor() const { return m_selectedTextColor; }
+    void SetSelectedTextColor(const QColor& color);
+    /// Painted over a locked track and its clips.
+    const QBrush& LockedTrackBrush() const { return m_lockedTrackBrush; }
     /// The clip under a scene point; null when none.
     qvtl::QvID ObjectAtScenePos(const QPointF& scenePos) const;
     /// The scene rectangle of a clip's item; empty when the view shows no such clip.
@@ -138,7 +197,22 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void ScheduleRebuild();
+    SequenceTrackGpxItem* CreateTrackRowItem(const std::shared_ptr<ledra::AbstractSequenceTrack>& track);
+    void RemoveTrackRowItem(const qvtl::QvID& trackId);
+    void CreateClipItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, SequenceTrackGpxItem* row);
+    void RemoveClipItem(const qvtl::QvID& clipId);
+    /// Gives a clip's items the row of the clip's present track.
+    void ReparentClipItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip);
+    /// Whether a clip belongs to the model's sequence and to this view's kind.
+    bool IsClipOfView(const ledra::AbstractSequenceObject& clip) const;
+    void HandleMessage(const common::Message& message);
+    void OnInsert(const common::Message& message);
+    void OnRemove(const common::Message& message);
+    void OnFieldChange(const common::Message& message);
+    void ScheduleClipRefresh();
+    /// Selects exactly the items of the model's selected clips.
+    void MirrorSelection();
+    void RestyleItems();
     void RequestPreviews(int keep);
     void OnTimelineItemMessage(const common::Message& message);
     static bool IsDragging(const SequenceObjectGpxItem* handles);
@@ -151,10 +225,24 @@ private:
 
     int m_kind;
     bool m_zooming = false;
-    bool m_rebuildPending = false;
     int m_previewRequests = 0;
     int m_lastKeep = 1;
+    int m_clipRefreshes = 0;
+    QTimer* m_updateTimer = nullptr;
     std::vector<QGraphicsRectItem*> m_rowItems;
+    std::unordered_map<qvtl::QvID, SequenceTrackGpxItem*, qvtl::QvID::Hash> m_tracks;
+    ProxyTrackGpxItem* m_proxy = nullptr;
+    QColor m_trackItemBorderColor = Qt::black;
+    QBrush m_trackItemBrush = QBrush(Qt::lightGray);
+    QColor m_dropTrackItemBorderColor = Qt::black;
+    QBrush m_dropTrackItemBrush = QBrush(Qt::lightGray);
+    QColor m_objectItemBorderColor = Qt::black;
+    QBrush m_videoObjectItemBrush = QBrush(Qt::lightGray);
+    QBrush m_audioObjectItemBrush = QBrush(Qt::lightGray);
+    QBrush m_objectItemSelectedBrush = QBrush(Qt::lightGray);
+    QColor m_textColor = Qt::black;
+    QColor m_selectedTextColor = Qt::lightGray;
+    QBrush m_lockedTrackBrush = QBrush(QColor(255, 255, 255, 128), Qt::BDiagPattern);
     std::unordered_map<qvtl::QvID, SequenceClipGpxItem*, qvtl::QvID::Hash> m_clips;
     std::unordered_map<qvtl::QvID, SequenceObjectGpxItem*, qvtl::QvID::Hash> m_handles;
     std::unordered_map<qvtl::QvID, common::IndicatorGpxItem*, qvtl::QvID::Hash> m_indicators;

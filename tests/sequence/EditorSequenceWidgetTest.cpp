@@ -134,7 +134,7 @@ TEST_F(EditorSequenceWidgetTest, TheFormHoldsItsViewsAndTexts)
 
     // The views show the sequence's tracks and clips, at 40 units a frame.
     EXPECT_EQ(widget->VideoTimeline()->TrackRows().size(), 10u);
-    EXPECT_EQ(widget->AudioTimeline()->TrackRows().size(), 10u);
+    EXPECT_EQ(widget->AudioTimeline()->TrackRows().size(), 11u) << "the audio tracks and the master track";
     EXPECT_EQ(widget->VideoTrackList()->HeaderRows().size(), 10u);
     auto* item = widget->VideoTimeline()->ClipItem(videoClip->ID());
     ASSERT_TRUE(item);

@@ -1,0 +1,324 @@
+// The sequence timelines of the real panel: the stacking of the rows with the master and proxy
+// rows, clips that follow inserts, removals and moves through the model, the deferred refresh,
+// track locking, and the painted clip bars under the application's style sheet.
+
+#include "../SequenceModelFixture.h"
+
+#include "app/KespApplication.h"
+#include "commands/AssetUtilities.h"
+#include "commands/ClipCommands.h"
+#include "commands/LockTracksCmd.h"
+#include "commands/RemoveObjectCmd.h"
+#include "common/CommandProcessor.h"
+#include "common/DataField.h"
+#include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/timeline/SequenceObjectGpxItem.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "support/QtTestEnvironment.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+using namespace kesp;
+using kesp::ui::sequence::EditorSequenceWidget;
+using kesp::ui::sequence::SequenceTimelineGpxView;
+
+namespace {
+
+class SequenceTimelineView : public zdtest::SequenceModelFixture {
+protected:
+    void SetUp() override
+    {
+        zdtest::SequenceModelFixture::SetUp();
+        project->Assets().All().PushBack(plane);
+        const auto sequence = project->Sequence();
+        while (!sequence->VideoTracks().empty())
+            sequence->RemoveTrack(sequence->VideoTracks().front()->ID());
+        while (!sequence->AudioTracks().empty())
+            sequence->RemoveTrack(sequence->AudioTracks().front()->ID());
+        for (int i = 0; i < 3; ++i)
+            sequence->InsertVideoTrack(i, ledra::VideoTrack::Create(L"V" + std::to_wstring(i + 1)));
+        for (int i = 0; i < 2; ++i)
+            sequence->InsertAudioTrack(i, ledra::AudioTrack::Create(L"A" + std::to_wstring(i + 1)));
+        clip = Add(Video(0), 10, 40);
+        sound = Add<ledra::AssetAudioObject>(Audio(0), 10, 40);
+    }
+    void TearDown() override
+    {
+        widget.reset();
+        qApp->setStyleSheet(QString());
+    }
+    void Open()
+    {
+        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
+        widget->resize(1400, 800);
+        widget->Splitter()->setSizes({400, 400});
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    }
+    SequenceTimelineGpxView* VideoView() const { return widget->VideoTimeline(); }
+    SequenceTimelineGpxView* AudioView() const { return widget->AudioTimeline(); }
+    /// The y of a track's row in its view's content.
+    static double RowY(SequenceTimelineGpxView* view, const std::shared_ptr<ledra::AbstractSequenceTrack>& track)
+    {
+        auto* row = view->TrackRowItem(track->ID());
+        return row ? row->y() : -1.0;
+    }
+    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
+    void Push(ui::common::AbstractCommand* command) { document->CommandProcessor().Push(command); }
+
+    ClipPtr clip;
+    ClipPtr sound;
+    std::unique_ptr<EditorSequenceWidget> widget;
+};
+
+} // namespace
+
+TEST_F(SequenceTimelineView, RowsStackByKindWithTheMasterAndProxyRows)
+{
+    struct Row {
+        int size;
+        int height;
+    };
+    const Row rows[] = {{ledra::EditorSequence::PreviewSize_Small, 24},
+                        {ledra::EditorSequence::PreviewSize_Medium, 48},
+                        {ledra::EditorSequence::PreviewSize_Large, 80},
+                        {ledra::EditorSequence::PreviewSize_ExtraLarge, 145}};
+    Open();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.height);
+        project->Sequence()->SetSequenceVideoTrackPreviewSize(row.size);
+        project->Sequence()->SetSequenceAudioTrackPreviewSize(row.size);
+        model->Reset();
+        VideoView()->RebuildTrackItems();
+        AudioView()->RebuildTrackItems();
+        const double h = row.height;
+        // Video: V1 at the bottom, the proxy row (hidden) takes no space; content one pixel down.
+        EXPECT_EQ(RowY(VideoView(), Video(2)), 0.0);
+        EXPECT_EQ(RowY(VideoView(), Video(1)), h);
+        EXPECT_EQ(RowY(VideoView(), Video(0)), 2 * h);
+        EXPECT_EQ(VideoView()->ContentItem()->y(), 1.0);
+        EXPECT_EQ(VideoView()->ContentItem()->rect().height(), 3 * h);
+        EXPECT_EQ(VideoView()->TrackRowItem(Video(0)->ID())->rect().height(), h);
+        EXPECT_EQ(VideoView()->ClipItem(clip->ID())->rect().height(), h - 2);
+        // Audio: A1, A2, the master track, then the proxy row.
+        EXPECT_EQ(RowY(AudioView(), Audio(0)), 0.0);
+        EXPECT_EQ(RowY(AudioView(), Audio(1)), h);
+        EXPECT_EQ(RowY(AudioView(), project->Sequence()->AudioMasterTrack()), 2 * h);
+        EXPECT_EQ(AudioView()->ContentItem()->rect().height(), 3 * h);
+
+        // The proxy row shown: on top of the video rows, after the master on the audio view.
+        QSignalSpy shown(VideoView(), &SequenceTimelineGpxView::ProxyTrackVisibilityChanged);
+        VideoView()->SetProxyTrackVisible(true);
+        AudioView()->SetProxyTrackVisible(true);
+        VideoView()->RebuildTrackItems();
+        AudioView()->RebuildTrackItems();
+        ASSERT_EQ(shown.count(), 1);
+        EXPECT_TRUE(shown.at(0).at(0).toBool());
+        EXPECT_EQ(VideoView()->ProxyTrackItem()->y(), 0.0);
+        EXPECT_EQ(RowY(VideoView(), Video(2)), h);
+        EXPECT_EQ(RowY(VideoView(), Video(0)), 3 * h);
+        EXPECT_EQ(AudioView()->ProxyTrackItem()->y(), 3 * h);
+        EXPECT_EQ(AudioView()->ContentItem()->rect().height(), 4 * h);
+        VideoView()->SetProxyTrackVisible(false);
+        AudioView()->SetProxyTrackVisible(false);
+        ASSERT_EQ(shown.count(), 2);
+        EXPECT_FALSE(shown.at(1).at(0).toBool());
+    }
+}
+
+TEST_F(SequenceTimelineView, ALocalDispatchLaysNothingOut)
+{
+    Open();
+    const double before = RowY(VideoView(), Video(0));
+    project->Sequence()->SetSequenceVideoTrackPreviewSize(ledra::EditorSequence::PreviewSize_ExtraLarge);
+    model->SetDispatchMode(ui::common::CommonModel::DispatchLocal);
+    VideoView()->RebuildTrackItems();
+    EXPECT_EQ(RowY(VideoView(), Video(0)), before);
+    model->SetDispatchMode(ui::common::CommonModel::DispatchBroadcast);
+    VideoView()->RebuildTrackItems();
+    EXPECT_EQ(RowY(VideoView(), Video(0)), 2 * 145.0);
+}
+
+TEST_F(SequenceTimelineView, ClipItemsFollowInsertsRemovalsAndMovesOfTheModel)
+{
+    Open();
+    auto* video = VideoView();
+    ASSERT_TRUE(video->ClipItem(clip->ID()));
+    EXPECT_FALSE(video->ClipItem(sound->ID())) << "audio clips only on the audio view";
+    EXPECT_TRUE(AudioView()->ClipItem(sound->ID()));
+    EXPECT_FALSE(AudioView()->ClipItem(clip->ID()));
+    auto* item = video->ClipItem(clip->ID());
+    EXPECT_EQ(item->zValue(), 3000.0);
+    EXPECT_EQ(item->data(100).value<qvtl::QvID>(), clip->ID());
+    EXPECT_EQ(item->parentItem(), video->TrackRowItem(Video(0)->ID()));
+
+    // Insert: the item appears at once on the row of its track, with its handles.
+    auto added = ledra::AssetVisualObject::Create(plane);
+    added->SetFrames(0, 1);
+    Push(new ui::common::InsertObjectCmd(model, added, Video(1), 50, 70));
+    auto* inserted = video->ClipItem(added->ID());
+    ASSERT_TRUE(inserted);
+    EXPECT_EQ(inserted->parentItem(), video->TrackRowItem(Video(1)->ID()));
+    EXPECT_EQ(inserted->rect().left(), 50 * 40.0);
+    EXPECT_EQ(inserted->rect().width(), 20 * 40.0);
+    ASSERT_TRUE(video->HandlesItem(added->ID()));
+    EXPECT_EQ(video->HandlesItem(added->ID())->parentItem(), inserted->parentItem());
+
+    // Move to another track and frame: the same item changes row and place.
+    Push(new ui::common::MoveObjectCmd(model, added, Video(1), Video(2), 80));
+    ASSERT_TRUE(video->ClipItem(added->ID()));
+    EXPECT_EQ(video->ClipItem(added->ID())->parentItem(), video->TrackRowItem(Video(2)->ID()));
+    EXPECT_EQ(video->ClipItem(added->ID())->rect().left(), 80 * 40.0);
+    EXPECT_EQ(video->HandlesItem(added->ID())->parentItem(), video->TrackRowItem(Video(2)->ID()));
+    Stack().undo();
+    EXPECT_EQ(video->ClipItem(added->ID())->parentItem(), video->TrackRowItem(Video(1)->ID()));
+    EXPECT_EQ(video->ClipItem(added->ID())->rect().left(), 50 * 40.0);
+
+    // Remove: item and handles go; undo brings them back.
+    Push(new ui::common::RemoveObjectCmd(model, added, Video(1)));
+    EXPECT_FALSE(video->ClipItem(added->ID()));
+    EXPECT_FALSE(video->HandlesItem(added->ID()));
+    Stack().undo();
+    EXPECT_TRUE(video->ClipItem(added->ID()));
+    EXPECT_TRUE(video->HandlesItem(added->ID()));
+    EXPECT_EQ(video->ClipItemCount(), 2);
+}
+
+TEST_F(SequenceTimelineView, AClipOfAnotherSequenceGetsNoItemAndItsFieldsAreIgnored)
+{
+    Open();
+    auto stranger = ledra::AssetVisualObject::Create(plane);
+    stranger->SetFrames(0, 10);
+    stranger->SetParentTrackID(Video(0)->ID());
+    stranger->SetParentSequenceID(qvtl::QvID::Generate());
+    ui::common::InsertMsg insert(ui::common::TypeVisualClip, ClipPtr(stranger), Video(0)->ID(), 0);
+    model->Notify(insert);
+    EXPECT_FALSE(VideoView()->ClipItem(stranger->ID()));
+    EXPECT_EQ(VideoView()->ClipItemCount(), 1);
+}
+
+TEST_F(SequenceTimelineView, ABurstOfClipChangesRefreshesOnce)
+{
+    Open();
+    QTest::qWait(20);
+    const int before = VideoView()->ClipRefreshCount();
+    for (int i = 0; i < 200; ++i) {
+        ui::common::FieldChangeMsg change;
+        change.type = ui::common::TypeVisualClip;
+        change.id = clip->ID();
+        change.object = clip;
+        change.field = ui::common::FieldClipEnd;
+        model->Notify(change);
+    }
+    QTest::qWait(20);
+    EXPECT_EQ(VideoView()->ClipRefreshCount(), before + 1);
+}
+
+TEST_F(SequenceTimelineView, AFaultyPayloadLeavesTheItemsAndRaisesNothing)
+{
+    Open();
+    // A clip insert whose payload is not a clip, as the dispatch hands it on: the view warns and
+    // keeps what it shows. The same fault warns once however often it comes.
+    zdtest::ExpectQtMessage warnings(QStringLiteral("bad_any_cast"));
+    ui::common::InsertMsg insert(ui::common::TypeVisualClip, clip, Video(0)->ID(), 0);
+    insert.object = boost::any(42);
+    EXPECT_NO_THROW(VideoView()->OnMessage(insert));
+    ui::common::InsertMsg track(ui::common::TypeVideoTrack,
+                                std::static_pointer_cast<ledra::AbstractSequenceTrack>(Video(0)),
+                                project->Sequence()->ID(), 0);
+    track.object = boost::any(42);
+    EXPECT_NO_THROW(VideoView()->OnMessage(track));
+    EXPECT_NO_THROW(VideoView()->OnMessage(insert));
+    EXPECT_LE(warnings.Count(), 1);
+    EXPECT_EQ(VideoView()->ClipItemCount(), 1);
+    EXPECT_TRUE(VideoView()->ClipItem(clip->ID()));
+}
+
+namespace {
+
+/// White at alpha 128 over a colour, as the hatch lines of a locked row are drawn.
+QColor Hatched(const QColor& under)
+{
+    const auto blend = [](int c) { return c + ((255 - c) * 128 + 127) / 255; };
+    return QColor(blend(under.red()), blend(under.green()), blend(under.blue()));
+}
+
+bool Near(QRgb pixel, const QColor& expected, int tolerance = 3)
+{
+    return std::abs(qRed(pixel) - expected.red()) <= tolerance
+        && std::abs(qGreen(pixel) - expected.green()) <= tolerance
+        && std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+
+} // namespace
+
+TEST_F(SequenceTimelineView, TheStyledBarShowsItsColourBorderAndTitleAndALockedRowIsHatched)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    clip->SetName(L"Interview take one");
+    Open();
+    auto* view = VideoView();
+    EXPECT_EQ(view->VideoObjectItemBrush().color(), QColor(43, 63, 97));
+    EXPECT_EQ(view->AudioObjectItemBrush().color(), QColor(0, 66, 52));
+    EXPECT_EQ(view->ObjectItemSelectedBrush().color(), QColor(86, 104, 115));
+    EXPECT_EQ(view->ObjectItemBorderColor(), QColor(27, 27, 27));
+    EXPECT_EQ(view->TextColor(), QColor(204, 204, 204));
+    EXPECT_EQ(view->SelectedTextColor(), QColor(223, 223, 223));
+    EXPECT_EQ(view->font().pixelSize(), 11);
+
+    const QColor body(43, 63, 97);
+    const QColor border(27, 27, 27);
+    const auto bar = [&] { return view->mapFromScene(view->ClipItem(clip->ID())->sceneBoundingRect()).boundingRect(); };
+    const auto shown = [&] { return view->viewport()->grab().toImage(); };
+    const QRect r = bar();
+    ASSERT_GT(r.width(), 60);
+    QImage image = shown();
+    // Below the title row the bar is its plain colour; its left edge is the border line.
+    EXPECT_TRUE(Near(image.pixel(r.left() + r.width() / 2, r.bottom() - 4), body))
+        << std::hex << image.pixel(r.center());
+    EXPECT_TRUE(Near(image.pixel(r.left(), r.bottom() - 4), border, 6));
+    // The title row holds light text pixels; the bar's remainder none.
+    int light = 0;
+    for (int x = r.left() + 5; x < std::min(r.right(), r.left() + 120); ++x)
+        for (int y = r.top(); y < r.top() + 24; ++y)
+            light += qGreen(image.pixel(x, y)) > 150 ? 1 : 0;
+    EXPECT_GT(light, 10) << "the clip's name is drawn in the title row";
+
+    // A selection paints the selected colour.
+    Select({clip});
+    QTRY_VERIFY(Near(shown().pixel(r.left() + r.width() / 2, r.bottom() - 4), QColor(86, 104, 115)));
+    Select({});
+
+    // Locking V1: the row and the clip are hatched, the other rows not.
+    Push(new ui::common::LockTracksCmd(model, {Video(0)}, true));
+    EXPECT_FALSE(view->TrackRowItem(Video(0)->ID())->isEnabled());
+    EXPECT_FALSE(view->ClipItem(clip->ID())->isEnabled());
+    QTest::qWait(50);
+    image = shown();
+    int hatched = 0;
+    int plain = 0;
+    for (int x = r.left() + 2; x < r.left() + 42; ++x) {
+        for (int y = r.bottom() - 12; y < r.bottom() - 4; ++y) {
+            const QRgb pixel = image.pixel(x, y);
+            hatched += Near(pixel, Hatched(body), 8) ? 1 : 0;
+            plain += Near(pixel, body) ? 1 : 0;
+        }
+    }
+    // One pixel in eight of the back-diagonal pattern is a line.
+    EXPECT_GT(hatched, 20) << "hatch lines cross the locked clip";
+    EXPECT_GT(plain, 160) << "between the lines the bar keeps its colour";
+    Stack().undo();
+    EXPECT_TRUE(view->TrackRowItem(Video(0)->ID())->isEnabled());
+    EXPECT_TRUE(view->ClipItem(clip->ID())->isEnabled());
+}
