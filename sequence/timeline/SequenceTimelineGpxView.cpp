@@ -895,20 +895,84 @@ common::IndicatorGpxItem* SequenceTimelineGpxView::Indicator(const qvtl::QvID& i
     return found == m_indicators.end() ? nullptr : found->second;
 }
 
+bool SequenceTimelineGpxView::IsTimelineItemOfView(const common::TimelineItem& item) const
+{
+    if (item.Kind() == common::TimelineItem::ClipItem)
+        return m_kind == kVisualClip ? item.ObjectKind() != kAudioClip : item.ObjectKind() != kVisualClip;
+    return item.Lane() == TimelineKind();
+}
+
+int SequenceTimelineGpxView::TrackCount() const
+{
+    const auto sequence = SequenceOf(Model());
+    if (!sequence)
+        return 0;
+    return static_cast<int>(m_kind == kVisualClip ? sequence->VideoTracks().size() : sequence->AudioTracks().size());
+}
+
+QGraphicsItem* SequenceTimelineGpxView::IndicatorParent(const common::TimelineItem& item, bool inserting)
+{
+    const int kind = item.Kind();
+    const bool byIndex = kind == 1002 || kind == 1003 || kind == 1006;
+    const auto sequence = SequenceOf(Model());
+    if (!sequence)
+        return nullptr;
+    if (!byIndex) {
+        // The row of the track that holds the item's clip.
+        if (const auto clip = Model()->SequenceObject(item.ID()))
+            return TrackRowItem(clip->ParentTrackID());
+        const auto index = item.TrackIndex();
+        return index >= 0 && index < static_cast<std::int64_t>(m_rowItems.size())
+            ? m_rowItems[static_cast<std::size_t>(index)]
+            : nullptr;
+    }
+    const auto index = item.TrackIndex();
+    const int count = TrackCount();
+    if (index >= 0 && index < count) {
+        const auto& track = m_kind == kVisualClip
+            ? std::static_pointer_cast<ledra::AbstractSequenceTrack>(sequence->VideoTracks()[std::size_t(index)])
+            : std::static_pointer_cast<ledra::AbstractSequenceTrack>(sequence->AudioTracks()[std::size_t(index)]);
+        return TrackRowItem(track->ID());
+    }
+    // Past the last track the item stands for a new track: the proxy row.
+    if (inserting || index == count)
+        return m_proxy;
+    return nullptr;
+}
+
+void SequenceTimelineGpxView::UpdateProxyVisibility()
+{
+    if (!m_proxy)
+        return;
+    bool shown = false;
+    for (const auto& [id, indicator] : m_indicators) {
+        if (indicator->parentItem() == m_proxy && indicator->Item() && indicator->Item()->IsVisible())
+            shown = true;
+    }
+    SetProxyTrackVisible(shown);
+    RebuildTrackItems();
+}
+
 void SequenceTimelineGpxView::OnTimelineItemMessage(const common::Message& message)
 {
     if (message.Type() == common::MsgInsert) {
         const auto& insert = static_cast<const common::InsertMsg&>(message);
         const auto* held = boost::any_cast<std::shared_ptr<common::TimelineItem>>(&insert.object);
-        if (!held || !*held || (*held)->ObjectKind() != m_kind)
+        if (!held || !*held || !IsTimelineItemOfView(**held) || Indicator((*held)->ID()))
             return;
         const auto& item = *held;
-        const auto row = item->TrackIndex();
-        if (row < 0 || row >= static_cast<std::int64_t>(m_rowItems.size()) || Indicator(item->ID()))
+        if (!m_proxy)
+            RebuildTrackItems();
+        QGraphicsItem* parent = IndicatorParent(*item, true);
+        if (!parent)
             return;
-        auto* indicator = new common::IndicatorGpxItem(item, m_rowItems[static_cast<std::size_t>(row)]);
+        auto* indicator = new common::IndicatorGpxItem(item, parent);
         indicator->SetStartFrame(item->StartFrame());
         m_indicators[item->ID()] = indicator;
+        if (parent == m_proxy) {
+            SetProxyTrackVisible(true);
+            RebuildTrackItems();
+        }
     } else if (message.Type() == common::MsgRemove) {
         const auto& remove = static_cast<const common::RemoveMsg&>(message);
         const auto found = m_indicators.find(remove.id);
@@ -918,10 +982,25 @@ void SequenceTimelineGpxView::OnTimelineItemMessage(const common::Message& messa
         m_indicators.erase(found);
     } else if (message.Type() == common::MsgFieldChange) {
         const auto& change = static_cast<const common::FieldChangeMsg&>(message);
-        if (common::IndicatorGpxItem* indicator = Indicator(change.id)) {
-            indicator->SetStartFrame(indicator->Item()->StartFrame());
-            indicator->update();
+        common::IndicatorGpxItem* indicator = Indicator(change.id);
+        if (!indicator || !indicator->Item())
+            return;
+        const auto& item = indicator->Item();
+        switch (change.field) {
+        case 5650: indicator->SetStartFrame(item->StartFrame()); break;
+        case 5652: indicator->setVisible(item->IsVisible()); break;
+        case 5653: {
+            QGraphicsItem* parent = IndicatorParent(*item, false);
+            if (parent)
+                indicator->setParentItem(parent);
+            indicator->setVisible(parent && item->IsVisible());
+            indicator->SetStartFrame(item->StartFrame());
+            break;
         }
+        default: break;
+        }
+        indicator->update();
+        UpdateProxyVisibility();
     }
 }
 

@@ -21,7 +21,8 @@ class AbstractSequenceTrack;
 
 namespace kesp::ui::common {
 class IndicatorGpxItem;
-}
+class TimelineItem;
+} // namespace kesp::ui::common
 
 namespace kesp::ui::sequence {
 
@@ -215,6 +216,15 @@ private:
     void RestyleItems();
     void RequestPreviews(int keep);
     void OnTimelineItemMessage(const common::Message& message);
+    /// Whether the view shows an indicator for a drag's timeline item.
+    bool IsTimelineItemOfView(const common::TimelineItem& item) const;
+    /// The row an indicator goes on; the proxy row past the last track (on insertion, or at
+    /// exactly the track count), otherwise null.
+    QGraphicsItem* IndicatorParent(const common::TimelineItem& item, bool inserting);
+    /// The proxy row shows exactly while a visible indicator lies on it.
+    void UpdateProxyVisibility();
+    /// Video tracks, or audio tracks without the master track.
+    int TrackCount() const;
     static bool IsDragging(const SequenceObjectGpxItem* handles);
     void RefreshStrips(int keep);
     /// The clip's visible part: its first and last frame, the width in view pixels and the

@@ -13,6 +13,7 @@
 #include "common/DataField.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
+#include "common/TimelineItem.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -21,6 +22,7 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "support/QtTestEnvironment.h"
+#include "widgets/IndicatorGpxItem.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -321,4 +323,47 @@ TEST_F(SequenceTimelineView, TheStyledBarShowsItsColourBorderAndTitleAndALockedR
     Stack().undo();
     EXPECT_TRUE(view->TrackRowItem(Video(0)->ID())->isEnabled());
     EXPECT_TRUE(view->ClipItem(clip->ID())->isEnabled());
+}
+
+TEST_F(SequenceTimelineView, ADragPastTheLastTrackShowsItsIndicatorOnTheProxyRow)
+{
+    Open();
+    using ui::common::TimelineItem;
+    auto* video = VideoView();
+    QSignalSpy proxy(video, &SequenceTimelineGpxView::ProxyTrackVisibilityChanged);
+    const auto Insert = [&](const std::shared_ptr<TimelineItem>& item) {
+        ui::common::InsertMsg insert(ui::common::TypeTimelineItem, item, qvtl::QvID::Null(), 0);
+        model->Notify(insert);
+    };
+    // A dragged asset at the index past the three video tracks: the proxy row shows it.
+    auto dragged =
+        std::make_shared<TimelineItem>(TimelineItem::DraggedAssetItem, ui::common::TypeVisualClip,
+                                       qvtl::QvID::Generate(), QVariant(), 20, 10, 3, TimelineItem::VideoLane);
+    Insert(dragged);
+    ASSERT_TRUE(video->Indicator(dragged->ID()));
+    EXPECT_EQ(video->Indicator(dragged->ID())->parentItem(), video->ProxyTrackItem());
+    EXPECT_TRUE(video->ProxyTrackItem()->isVisible());
+    ASSERT_EQ(proxy.count(), 1);
+    EXPECT_TRUE(proxy.at(0).at(0).toBool());
+    EXPECT_EQ(video->ProxyTrackItem()->y(), 0.0) << "the proxy row is on top of the video rows";
+    EXPECT_FALSE(AudioView()->Indicator(dragged->ID())) << "a video-lane item is not the audio view's";
+
+    // Hidden (field 5652): the last visible indicator of the proxy row goes, and so does the row.
+    dragged->SetFlags(dragged->Flags() & ~TimelineItem::Visible);
+    ui::common::FieldChangeMsg hidden;
+    hidden.type = ui::common::TypeTimelineItem;
+    hidden.id = dragged->ID();
+    hidden.object = dragged;
+    hidden.field = 5652;
+    model->Notify(hidden);
+    EXPECT_FALSE(video->ProxyTrackItem()->isVisible());
+    ASSERT_EQ(proxy.count(), 2);
+    EXPECT_FALSE(proxy.at(1).at(0).toBool());
+
+    // An existing audio clip's item: none on the video view, one on the audio view's row.
+    auto existing = TimelineItem::CreateForClip(sound, 0);
+    Insert(existing);
+    EXPECT_FALSE(video->Indicator(existing->ID()));
+    ASSERT_TRUE(AudioView()->Indicator(existing->ID()));
+    EXPECT_EQ(AudioView()->Indicator(existing->ID())->parentItem(), AudioView()->TrackRowItem(Audio(0)->ID()));
 }
