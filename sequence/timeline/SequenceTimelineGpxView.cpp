@@ -16,11 +16,13 @@
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
 #include "sequence/timeline/SequenceObjectGpxItem.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "sequence/timeline/TransitionGpxItem.h"
 #include "sequence/timeline/previews/ThumbnailManager.h"
 #include "timeline/TimelineModelFollower.h"
 #include "timeline/TrackObjects.h"
@@ -62,6 +64,7 @@ int RowHeight(const SequenceModel& model, int kind)
 }
 
 constexpr int kTimelineItem = 2501;
+constexpr int kTransition = 1205;
 constexpr int kSequence = 1200;
 constexpr int kFieldVideoPreviewSize = 1214;
 constexpr int kFieldAudioPreviewSize = 1215;
@@ -268,6 +271,7 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     m_clips.clear();
     m_handles.clear();
     m_tracks.clear();
+    m_transitions.clear();
     m_rowItems.clear();
     m_proxy = nullptr;
     DeleteItems();
@@ -278,6 +282,11 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
 {
     m_thumbnails.reset();
     // The rows and clips of the previous model go; the new model's reset replays its own.
+    for (auto& [id, item] : m_transitions) {
+        if (!item->parentItem())
+            delete item;
+    }
+    m_transitions.clear();
     for (auto& [id, row] : m_tracks)
         delete row;
     m_tracks.clear();
@@ -294,6 +303,8 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
                 SequenceTrackGpxItem* row = CreateTrackRowItem(track);
                 for (const auto& clip : track->Objects())
                     CreateClipItem(clip, row);
+                for (const auto& transition : track->Transitions())
+                    CreateTransitionItem(transition);
             };
             if (m_kind == kVisualClip) {
                 for (const auto& track : sequence->VideoTracks())
@@ -341,6 +352,12 @@ void SequenceTimelineGpxView::RemoveTrackRowItem(const qvtl::QvID& trackId)
     for (auto it = m_indicators.begin(); it != m_indicators.end();) {
         if (it->second->parentItem() == row)
             it = m_indicators.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = m_transitions.begin(); it != m_transitions.end();) {
+        if (it->second->parentItem() == row)
+            it = m_transitions.erase(it);
         else
             ++it;
     }
@@ -399,6 +416,94 @@ void SequenceTimelineGpxView::ReparentClipItem(const std::shared_ptr<ledra::Abst
     // The handles are made for their row's height, so they are made again.
     RemoveClipItem(clip->ID());
     CreateClipItem(clip, row);
+}
+
+bool SequenceTimelineGpxView::IsTransitionOfView(const ledra::Transition& transition) const
+{
+    return transition.PluginType()
+        == (m_kind == kVisualClip ? ledra::Transition::VideoTransition : ledra::Transition::AudioTransition);
+}
+
+TransitionGpxItem* SequenceTimelineGpxView::TransitionItem(const qvtl::QvID& transitionId) const
+{
+    const auto found = m_transitions.find(transitionId);
+    return found == m_transitions.end() ? nullptr : found->second;
+}
+
+void SequenceTimelineGpxView::CreateTransitionItem(const std::shared_ptr<ledra::Transition>& transition)
+{
+    if (!transition || !IsTransitionOfView(*transition))
+        return;
+    if (TransitionGpxItem* shown = TransitionItem(transition->ID())) {
+        PlaceTransition(shown, true);
+        return;
+    }
+    // A transition that joins nothing is not shown.
+    if (transition->FromObjectID().IsNull() && transition->ToObjectID().IsNull())
+        return;
+    auto* item = new TransitionGpxItem(transition, nullptr);
+    m_transitions[transition->ID()] = item;
+    PlaceTransition(item, true);
+}
+
+void SequenceTimelineGpxView::PlaceTransition(TransitionGpxItem* item, bool inserting)
+{
+    const auto model = Model();
+    const auto transition = item->Transition();
+    if (!model || !transition)
+        return;
+    // The clips as the sequence holds them now; ones it does not hold count as absent.
+    const auto sequence = model->Sequence();
+    const auto clipOf = [&sequence](const qvtl::QvID& id) {
+        return id.IsNull() || !sequence ? nullptr : sequence->FindSequenceObjectByID(id);
+    };
+    const auto from = clipOf(transition->FromObjectID());
+    const auto to = clipOf(transition->ToObjectID());
+    int placement = TransitionGpxItem::AtStart;
+    int start = 0;
+    QGraphicsItem* row = nullptr;
+    if (from && to) {
+        placement = TransitionGpxItem::AcrossCut;
+        start = from->EndFrame() + transition->RelativeStartFrame();
+        row = TrackRowItem(from->ParentTrackID());
+    } else if (from) {
+        placement = TransitionGpxItem::AtEnd;
+        start = from->EndFrame() - static_cast<int>(transition->Length());
+        row = TrackRowItem(from->ParentTrackID());
+    } else if (to) {
+        placement = TransitionGpxItem::AtStart;
+        start = to->StartFrame();
+        row = TrackRowItem(to->ParentTrackID());
+    } else if (inserting) {
+        // Neighbours the model does not hold: an item without a row, before the first frame.
+        placement = TransitionGpxItem::AcrossCut;
+        start = -1;
+    }
+    if (item->parentItem() != row) {
+        item->setParentItem(row);
+        if (!row && scene() && item->scene() != scene())
+            scene()->addItem(item);
+    } else if (!row && scene() && !item->scene()) {
+        scene()->addItem(item);
+    }
+    item->Place(placement, start);
+}
+
+void SequenceTimelineGpxView::RepositionClipTransitions(const ledra::AbstractSequenceObject& clip)
+{
+    for (const auto& transition : {clip.IncomingTransition(), clip.OutgoingTransition()}) {
+        if (TransitionGpxItem* item = transition ? TransitionItem(transition->ID()) : nullptr)
+            PlaceTransition(item, false);
+    }
+}
+
+void SequenceTimelineGpxView::RemoveTransitionItem(const qvtl::QvID& transitionId)
+{
+    const auto found = m_transitions.find(transitionId);
+    if (found == m_transitions.end())
+        return;
+    delete found->second;
+    m_transitions.erase(found);
 }
 
 bool SequenceTimelineGpxView::IsClipOfView(const ledra::AbstractSequenceObject& clip) const
@@ -792,6 +897,8 @@ void SequenceTimelineGpxView::OnInsert(const common::Message& message)
             return;
         CreateClipItem(clip, TrackRowItem(clip->ParentTrackID()));
         ScheduleClipRefresh();
+    } else if (insert.type == kTransition) {
+        CreateTransitionItem(boost::any_cast<std::shared_ptr<ledra::Transition>>(insert.object));
     }
 }
 
@@ -809,6 +916,8 @@ void SequenceTimelineGpxView::OnRemove(const common::Message& message)
         if (m_thumbnails)
             m_thumbnails->ClearClip(remove.id);
         ScheduleClipRefresh();
+    } else if (remove.type == kTransition) {
+        RemoveTransitionItem(remove.id);
     }
 }
 
@@ -834,15 +943,25 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
             return;
         if (change.field == kFieldParentTrack) {
             ReparentClipItem(clip);
+            RepositionClipTransitions(*clip);
             ScheduleClipRefresh();
             return;
         }
         item->UpdateGeometry();
+        RepositionClipTransitions(*clip);
         item->update();
         if (SequenceObjectGpxItem* handles = HandlesItem(change.id); handles && !IsDragging(handles))
             handles->Refresh();
         if (change.field == common::FieldClipStartFrame || change.field == common::FieldClipEnd)
             ScheduleClipRefresh();
+        return;
+    }
+    if (change.type == kTransition) {
+        TransitionGpxItem* item = TransitionItem(change.id);
+        if (!item)
+            return;
+        PlaceTransition(item, false);
+        item->update();
         return;
     }
     if (change.type != kSequence)
@@ -919,7 +1038,7 @@ QGraphicsItem* SequenceTimelineGpxView::IndicatorParent(const common::TimelineIt
         return nullptr;
     if (!byIndex) {
         // The row of the track that holds the item's clip.
-        if (const auto clip = Model()->SequenceObject(item.ID()))
+        if (const auto clip = sequence->FindSequenceObjectByID(item.ID()))
             return TrackRowItem(clip->ParentTrackID());
         const auto index = item.TrackIndex();
         return index >= 0 && index < static_cast<std::int64_t>(m_rowItems.size())

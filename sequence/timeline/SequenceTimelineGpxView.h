@@ -17,6 +17,7 @@
 namespace kesp::ledra {
 class AbstractSequenceObject;
 class AbstractSequenceTrack;
+class Transition;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -32,6 +33,7 @@ class SequenceTimelineGpxView;
 class SequenceObjectGpxItem;
 class SequenceTrackGpxItem;
 class ThumbnailManager;
+class TransitionGpxItem;
 
 /// A clip drawn on a track row, 40 content units a frame: QGraphicsItem::UserType + 1203 for a
 /// visual clip, + 1204 for an audio clip.
@@ -115,6 +117,9 @@ public:
     /// edge counts as 20 units further right. Null when none.
     std::shared_ptr<ledra::AbstractSequenceTrack> TrackAtScenePoint(const QPointF& scenePos) const;
     ProxyTrackGpxItem* ProxyTrackItem() const { return m_proxy; }
+    /// The item of a transition; null when the view shows no such transition.
+    TransitionGpxItem* TransitionItem(const qvtl::QvID& transitionId) const;
+    int TransitionItemCount() const { return static_cast<int>(m_transitions.size()); }
     /// Shows or hides the proxy row and reports the change.
     void SetProxyTrackVisible(bool visible);
     /// Times the deferred clip refresh has run: one for a whole burst of clip changes.
@@ -206,6 +211,13 @@ private:
     void ReparentClipItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip);
     /// Whether a clip belongs to the model's sequence and to this view's kind.
     bool IsClipOfView(const ledra::AbstractSequenceObject& clip) const;
+    /// Places a transition's item from its clips and gives it their row.
+    void PlaceTransition(TransitionGpxItem* item, bool inserting);
+    void RepositionClipTransitions(const ledra::AbstractSequenceObject& clip);
+    void RemoveTransitionItem(const qvtl::QvID& transitionId);
+    void CreateTransitionItem(const std::shared_ptr<ledra::Transition>& transition);
+    /// The video view shows visual transitions, the audio view audio ones.
+    bool IsTransitionOfView(const ledra::Transition& transition) const;
     void HandleMessage(const common::Message& message);
     void OnInsert(const common::Message& message);
     void OnRemove(const common::Message& message);
@@ -241,6 +253,7 @@ private:
     QTimer* m_updateTimer = nullptr;
     std::vector<QGraphicsRectItem*> m_rowItems;
     std::unordered_map<qvtl::QvID, SequenceTrackGpxItem*, qvtl::QvID::Hash> m_tracks;
+    std::unordered_map<qvtl::QvID, TransitionGpxItem*, qvtl::QvID::Hash> m_transitions;
     ProxyTrackGpxItem* m_proxy = nullptr;
     QColor m_trackItemBorderColor = Qt::black;
     QBrush m_trackItemBrush = QBrush(Qt::lightGray);

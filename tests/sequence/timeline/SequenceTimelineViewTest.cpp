@@ -17,10 +17,12 @@
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/timeline/SequenceObjectGpxItem.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "sequence/timeline/TransitionGpxItem.h"
 #include "support/QtTestEnvironment.h"
 #include "widgets/IndicatorGpxItem.h"
 
@@ -366,4 +368,79 @@ TEST_F(SequenceTimelineView, ADragPastTheLastTrackShowsItsIndicatorOnTheProxyRow
     EXPECT_FALSE(video->Indicator(existing->ID()));
     ASSERT_TRUE(AudioView()->Indicator(existing->ID()));
     EXPECT_EQ(AudioView()->Indicator(existing->ID())->parentItem(), AudioView()->TrackRowItem(Audio(0)->ID()));
+}
+
+TEST_F(SequenceTimelineView, TransitionsArePlacedFromTheirClips)
+{
+    using ui::sequence::TransitionGpxItem;
+    const ClipPtr a = Add(Video(1), 0, 20);
+    const ClipPtr b = Add(Video(1), 20, 40);
+    const auto transition = [](int type, int length, int relativeStart) {
+        return ledra::Transition::Create(qvtl::QvID::Generate(), type, length, relativeStart);
+    };
+    const auto cross = transition(ledra::Transition::VideoTransition, 12, -6);
+    Video(1)->AddTransition(cross, a, b);
+    const auto fadeOut = transition(ledra::Transition::VideoTransition, 8, 0);
+    Video(1)->AddTransition(fadeOut, b, nullptr);
+    const auto fadeIn = transition(ledra::Transition::VideoTransition, 5, 0);
+    Video(0)->AddTransition(fadeIn, nullptr, clip);
+    const ClipPtr s2 = Add<ledra::AssetAudioObject>(Audio(0), 40, 60);
+    const auto audioFade = transition(ledra::Transition::AudioTransition, 6, 0);
+    Audio(0)->AddTransition(audioFade, s2, nullptr);
+    Open();
+    auto* video = VideoView();
+    struct Row {
+        const char* name;
+        std::shared_ptr<ledra::Transition> transition;
+        int placement;
+        int start;
+        QGraphicsItem* row;
+    };
+    const Row rows[] = {
+        {"both clips: across the cut", cross, TransitionGpxItem::AcrossCut, 20 - 6,
+         video->TrackRowItem(Video(1)->ID())},
+        {"from only: at the end of the from clip", fadeOut, TransitionGpxItem::AtEnd, 40 - 8,
+         video->TrackRowItem(Video(1)->ID())},
+        {"to only: at the start of the to clip", fadeIn, TransitionGpxItem::AtStart, 10,
+         video->TrackRowItem(Video(0)->ID())},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TransitionGpxItem* item = video->TransitionItem(row.transition->ID());
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->type(), QGraphicsItem::UserType + 1205);
+        EXPECT_EQ(item->zValue(), 20000.0);
+        EXPECT_EQ(item->PlacementKind(), row.placement);
+        EXPECT_EQ(item->StartFrame(), row.start);
+        EXPECT_EQ(item->parentItem(), row.row);
+        EXPECT_EQ(item->rect(), QRectF(row.start * 40.0, 0, row.transition->Length() * 40.0, 24));
+        EXPECT_EQ(item->Title(), "<No Title>");
+    }
+    EXPECT_FALSE(video->TransitionItem(audioFade->ID())) << "an audio transition is not the video view's";
+    ASSERT_TRUE(AudioView()->TransitionItem(audioFade->ID()));
+    EXPECT_EQ(AudioView()->TransitionItem(audioFade->ID())->PlacementKind(), TransitionGpxItem::AtEnd);
+
+    // Neither clip: an insert shows nothing.
+    const auto loose = transition(ledra::Transition::VideoTransition, 4, 0);
+    ui::common::InsertMsg insert(ui::common::TypeTransition, loose, qvtl::QvID::Null(), 0);
+    model->Notify(insert);
+    EXPECT_FALSE(video->TransitionItem(loose->ID()));
+
+    // The clip moves: its transition follows.
+    Push(new ui::common::MoveObjectCmd(model, b, Video(1), Video(1), 30));
+    EXPECT_EQ(video->TransitionItem(fadeOut->ID())->StartFrame(), 50 - 8);
+
+    // A field change once the clips are gone: at the start, frame 0, on no row.
+    cross->SetObjects(nullptr, nullptr);
+    ui::common::FieldChangeMsg placed;
+    placed.type = ui::common::TypeTransition;
+    placed.id = cross->ID();
+    placed.object = cross;
+    placed.field = 2302;
+    model->Notify(placed);
+    TransitionGpxItem* detached = video->TransitionItem(cross->ID());
+    ASSERT_TRUE(detached);
+    EXPECT_EQ(detached->PlacementKind(), TransitionGpxItem::AtStart);
+    EXPECT_EQ(detached->StartFrame(), 0);
+    EXPECT_FALSE(detached->parentItem());
 }
