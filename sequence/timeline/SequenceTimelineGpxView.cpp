@@ -583,13 +583,19 @@ void SequenceTimelineGpxView::RebuildTrackItems()
         LayoutRows(rows);
 }
 
-qvtl::QvID SequenceTimelineGpxView::ObjectAtScenePos(const QPointF& scenePos) const
+std::shared_ptr<ledra::AbstractSequenceObject> SequenceTimelineGpxView::ClipAtScenePoint(const QPointF& scenePos) const
 {
     for (QGraphicsItem* item : scene()->items(scenePos, Qt::IntersectsItemShape, Qt::DescendingOrder)) {
         if (item->type() == QGraphicsItem::UserType + m_kind)
-            return static_cast<SequenceClipGpxItem*>(item)->ID();
+            return static_cast<SequenceClipGpxItem*>(item)->Clip();
+        // An edge handle counts as its clip.
+        if (item->type() == common::TrackObjectHandleItem::Type) {
+            if (const auto* owner = dynamic_cast<const SequenceObjectGpxItem*>(
+                    static_cast<common::TrackObjectHandleItem*>(item)->Owner()))
+                return owner->Clip();
+        }
     }
-    return qvtl::QvID::Null();
+    return nullptr;
 }
 
 SequenceClipGpxItem* SequenceTimelineGpxView::ClipItem(const qvtl::QvID& id) const
@@ -598,7 +604,7 @@ SequenceClipGpxItem* SequenceTimelineGpxView::ClipItem(const qvtl::QvID& id) con
     return found == m_clips.end() ? nullptr : found->second;
 }
 
-QRectF SequenceTimelineGpxView::ObjectSceneRect(const qvtl::QvID& id) const
+QRectF SequenceTimelineGpxView::ClipSceneRect(const qvtl::QvID& id) const
 {
     const SequenceClipGpxItem* item = ClipItem(id);
     return item ? item->sceneBoundingRect() : QRectF();
@@ -1125,9 +1131,8 @@ void SequenceTimelineGpxView::OnTimelineItemMessage(const common::Message& messa
 
 void SequenceTimelineGpxView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const qvtl::QvID id = ObjectAtScenePos(mapToScene(event->pos()));
-    if (!id.IsNull()) {
-        emit SignalObjectDoubleClicked(id);
+    if (const auto clip = ClipAtScenePoint(mapToScene(event->pos()))) {
+        emit SignalObjectDoubleClicked(clip->ID());
         event->accept();
         return;
     }

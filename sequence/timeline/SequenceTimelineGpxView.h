@@ -147,10 +147,10 @@ public:
     void SetSelectedTextColor(const QColor& color);
     /// Painted over a locked track and its clips.
     const QBrush& LockedTrackBrush() const { return m_lockedTrackBrush; }
-    /// The clip under a scene point; null when none.
-    qvtl::QvID ObjectAtScenePos(const QPointF& scenePos) const;
+    /// The clip under a scene point, an edge handle counting as its clip; null when none.
+    std::shared_ptr<ledra::AbstractSequenceObject> ClipAtScenePoint(const QPointF& scenePos) const;
     /// The scene rectangle of a clip's item; empty when the view shows no such clip.
-    QRectF ObjectSceneRect(const qvtl::QvID& id) const;
+    QRectF ClipSceneRect(const qvtl::QvID& id) const;
     SequenceClipGpxItem* ClipItem(const qvtl::QvID& id) const;
     /// The handles of a clip; null when the view shows no such clip.
     SequenceObjectGpxItem* HandlesItem(const qvtl::QvID& id) const;

@@ -27,8 +27,11 @@
 #include "widgets/IndicatorGpxItem.h"
 
 #include <QApplication>
+#include <QGraphicsScene>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStyleOptionGraphicsItem>
 #include <QTest>
 #include <QUndoStack>
 #include <gtest/gtest.h>
@@ -443,4 +446,64 @@ TEST_F(SequenceTimelineView, TransitionsArePlacedFromTheirClips)
     EXPECT_EQ(detached->PlacementKind(), TransitionGpxItem::AtStart);
     EXPECT_EQ(detached->StartFrame(), 0);
     EXPECT_FALSE(detached->parentItem());
+}
+
+namespace {
+
+/// Paints one transition of `length` frames at `pixelsPerFrame` into a white image as a view would.
+QImage PaintTransition(const std::shared_ptr<ledra::Transition>& transition, double pixelsPerFrame, bool selected)
+{
+    QGraphicsScene scene;
+    auto* item = new ui::sequence::TransitionGpxItem(transition, nullptr);
+    scene.addItem(item);
+    item->Place(ui::sequence::TransitionGpxItem::AcrossCut, 0);
+    item->setSelected(selected);
+    QImage image(400, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(10, 8);
+    painter.scale(pixelsPerFrame / 40.0, 1.0);
+    QStyleOptionGraphicsItem option;
+    item->paint(&painter, &option, nullptr);
+    return image;
+}
+
+} // namespace
+
+TEST_F(SequenceTimelineView, ATransitionShowsNothingUnderFivePixelsThenItsBoxThenItsName)
+{
+    const auto cross = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 10, -5);
+    // The box: (0, 0, 0, 64) over white is 191 grey inside; its edge (22, 22, 22).
+    struct Row {
+        double pixelsPerFrame;
+        bool box;
+        bool text;
+    };
+    const Row rows[] = {{0.45, false, false}, {0.6, true, false}, {2.9, true, false}, {8.0, true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pixelsPerFrame);
+        const QImage image = PaintTransition(cross, row.pixelsPerFrame, false);
+        const int width = int(10 * row.pixelsPerFrame);
+        const QRgb inside = image.pixel(10 + width / 2, 8 + 20);
+        if (!row.box) {
+            EXPECT_EQ(inside, qRgb(255, 255, 255));
+            continue;
+        }
+        EXPECT_NEAR(qRed(inside), 191, 2);
+        EXPECT_NEAR(qRed(image.pixel(10, 8 + 12)), 22, 2) << "the left edge";
+        int dark = 0;
+        for (int x = 15; x < 10 + width - 5; ++x)
+            for (int y = 9; y < 8 + 23; ++y)
+                dark += qRed(image.pixel(x, y)) < 170 ? 1 : 0;
+        if (row.text)
+            EXPECT_GT(dark, 20) << "the name is drawn in (146, 146, 146)";
+        else
+            EXPECT_EQ(dark, 0);
+    }
+    // Selected: the box is the selection blue (40, 91, 191) at 150 over white.
+    const QRgb selected = PaintTransition(cross, 8.0, true).pixel(10 + 75, 8 + 20);
+    const auto over = [](int c) { return (c * 150 + 255 * 105 + 127) / 255; };
+    EXPECT_NEAR(qRed(selected), over(40), 2);
+    EXPECT_NEAR(qGreen(selected), over(91), 2);
+    EXPECT_NEAR(qBlue(selected), over(191), 2);
 }
