@@ -31,6 +31,7 @@
 #include <boost/any.hpp>
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QMenu>
@@ -69,6 +70,9 @@ constexpr int kSequence = 1200;
 constexpr int kFieldVideoPreviewSize = 1214;
 constexpr int kFieldAudioPreviewSize = 1215;
 constexpr int kFieldParentTrack = 2255;
+
+std::shared_ptr<ledra::AbstractAsset> ItemAsset(const ledra::AbstractSequenceObject& clip,
+                                                const ledra::AssetList& assets);
 
 /// Warns of a failure once per text, so that a fault repeated by every message does not flood
 /// the log.
@@ -243,10 +247,21 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
     painter->restore();
 }
 
-QString SequenceClipGpxItem::Title(const ledra::AbstractSequenceObject& clip)
+QString SequenceClipGpxItem::Title(const ledra::AbstractSequenceObject& clip) const
 {
     const QString name = QString::fromStdWString(clip.Name());
-    return name.isEmpty() ? QStringLiteral("<No Title>") : name;
+    QString title = name.isEmpty() ? QStringLiteral("<No Title>") : name;
+    const ledra::AssetList* assets = m_view ? m_view->PreviewAssets() : nullptr;
+    const auto asset = assets ? ItemAsset(clip, *assets) : nullptr;
+    if (asset && asset->IsOffline())
+        title += QCoreApplication::translate("SequenceObjectGpxItem", " [Offline]");
+    return title;
+}
+
+QString SequenceClipGpxItem::DisplayTitle() const
+{
+    const auto clip = m_clip.lock();
+    return clip ? Title(*clip) : QString();
 }
 
 SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)

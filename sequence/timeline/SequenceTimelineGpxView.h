@@ -59,8 +59,9 @@ public:
     int StripFirstFrame() const { return m_stripFirst; }
     int StripLastFrame() const { return m_stripLast; }
 
-    /// The text in the bar: the clip's name, "<No Title>" without one.
-    static QString Title(const ledra::AbstractSequenceObject& clip);
+    /// The text in the bar: the clip's name ("<No Title>" without one), with " [Offline]" while
+    /// its asset is offline; empty once the clip has gone.
+    QString DisplayTitle() const;
 
 protected:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -68,6 +69,7 @@ protected:
 private:
     /// The bar in its colour with its border and title, in view pixels.
     void PaintBody(QPainter* painter, const ledra::AbstractSequenceObject& clip, const QRectF& bar) const;
+    QString Title(const ledra::AbstractSequenceObject& clip) const;
 
     std::weak_ptr<ledra::AbstractSequenceObject> m_clip;
     qvtl::QvID m_id;

@@ -14,6 +14,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/TimelineItem.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -506,4 +507,30 @@ TEST_F(SequenceTimelineView, ATransitionShowsNothingUnderFivePixelsThenItsBoxThe
     EXPECT_NEAR(qRed(selected), over(40), 2);
     EXPECT_NEAR(qGreen(selected), over(91), 2);
     EXPECT_NEAR(qBlue(selected), over(191), 2);
+}
+
+TEST_F(SequenceTimelineView, TheBarsTitleIsTheClipsNameMarkedOfflineWhileItsMediaIsMissing)
+{
+    const auto missing = ledra::MediaAsset::Create(L"/nonexistent/zd-missing-timeline.mkv");
+    project->Assets().All().PushBack(missing);
+    ASSERT_TRUE(missing->IsOffline());
+    auto offline = ledra::AssetVisualObject::Create(missing);
+    offline->SetFrames(50, 80);
+    offline->SetName(L"Lost");
+    Video(1)->InsertObject(offline);
+    ui::common::AssetUtilities::AddAssetInstance(project->Assets(), offline->AssetInstance());
+    clip->SetName(L"Kept");
+    Open();
+    struct Row {
+        ClipPtr clip;
+        QString title;
+    };
+    const Row rows[] = {{clip, "Kept"}, {offline, "Lost [Offline]"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title.toStdString());
+        ASSERT_TRUE(VideoView()->ClipItem(row.clip->ID()));
+        EXPECT_EQ(VideoView()->ClipItem(row.clip->ID())->DisplayTitle(), row.title);
+    }
+    clip->SetName(L"");
+    EXPECT_EQ(VideoView()->ClipItem(clip->ID())->DisplayTitle(), "<No Title>");
 }
