@@ -25,6 +25,7 @@
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "sequence/timeline/TransitionGpxItem.h"
 #include "support/QtTestEnvironment.h"
+#include "support/SentMouse.h"
 #include "widgets/IndicatorGpxItem.h"
 
 #include <QApplication>
@@ -533,4 +534,42 @@ TEST_F(SequenceTimelineView, TheBarsTitleIsTheClipsNameMarkedOfflineWhileItsMedi
     }
     clip->SetName(L"");
     EXPECT_EQ(VideoView()->ClipItem(clip->ID())->DisplayTitle(), "<No Title>");
+}
+
+TEST_F(SequenceTimelineView, DraggingTheEndEdgeIsOneResizeStepThatTheBarShowsAndUndoTakesBack)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    Open();
+    auto* view = VideoView();
+    const QColor body(43, 63, 97);
+    auto* row = view->TrackRowItem(Video(0)->ID());
+    const auto xOf = [&](int frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 0)).x(); };
+    ASSERT_GE(xOf(1) - xOf(0), 2) << "frames must be told apart by the mouse";
+    const int y = view->mapFromScene(view->ClipSceneRect(clip->ID()).center()).y();
+    // The last column of the bar's colour on the row, left of `limit`.
+    const auto barEnd = [&](int limit) {
+        const QImage image = view->viewport()->grab().toImage();
+        int end = -1;
+        for (int x = xOf(clip->StartFrame()) + 2; x < limit; ++x)
+            if (Near(image.pixel(x, y + 8), body))
+                end = x;
+        return end;
+    };
+    const int limit = xOf(60);
+    ASSERT_NEAR(barEnd(limit), xOf(40), 2);
+
+    Select({clip});
+    QTest::qWait(50);
+    const int steps = Stack().index();
+    zdtest::SendDrag(view->viewport(), QPoint(xOf(40) - 3, y), QPoint(xOf(30) - 3, y));
+    ASSERT_EQ(Stack().index(), steps + 1) << "one undo step";
+    EXPECT_TRUE(Stack().text(steps).startsWith("Resize Clip")) << Stack().text(steps).toStdString();
+    EXPECT_EQ(clip->EndFrame(), 30);
+    // Unselected again, the bar shows its own colour up to its new end.
+    Select({});
+    QTRY_VERIFY(std::abs(barEnd(limit) - xOf(30)) <= 2);
+
+    Stack().undo();
+    EXPECT_EQ(clip->EndFrame(), 40);
+    QTRY_VERIFY(std::abs(barEnd(limit) - xOf(40)) <= 2);
 }
