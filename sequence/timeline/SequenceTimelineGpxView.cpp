@@ -70,6 +70,11 @@ constexpr int kSequence = 1200;
 constexpr int kFieldVideoPreviewSize = 1214;
 constexpr int kFieldAudioPreviewSize = 1215;
 constexpr int kFieldParentTrack = 2255;
+constexpr int kFieldTimelineTool = 4500;
+constexpr int kSelectionTool = 1000;
+constexpr int kDragTool = 1001;
+constexpr int kSlipTool = 1003;
+constexpr int kSlideTool = 1004;
 
 std::shared_ptr<ledra::AbstractAsset> ItemAsset(const ledra::AbstractSequenceObject& clip,
                                                 const ledra::AssetList& assets);
@@ -399,6 +404,7 @@ void SequenceTimelineGpxView::CreateClipItem(const std::shared_ptr<ledra::Abstra
     m_clips[clip->ID()] = item;
     auto* handles = new SequenceObjectGpxItem(clip, this, height, row);
     handles->CreateHandles();
+    ShowHandlesForTool(handles);
     m_handles[clip->ID()] = handles;
     if (m_kind == kVisualClip)
         RequestClipFrames(0, item);
@@ -848,6 +854,33 @@ void SequenceTimelineGpxView::EndDrop()
     HideDropIndicators();
 }
 
+void SequenceTimelineGpxView::ApplyTool(int tool)
+{
+    m_currentTool = tool;
+    // The hand tool pans the view and leaves the items alone.
+    setDragMode(tool == kDragTool ? QGraphicsView::ScrollHandDrag : QGraphicsView::NoDrag);
+    setInteractive(tool != kDragTool);
+    for (const auto& [id, handles] : m_handles)
+        ShowHandlesForTool(handles);
+    int options = Options();
+    options = tool == kSelectionTool ? options | RubberBandSelection : options & ~RubberBandSelection;
+    options = tool == kSlipTool ? options & ~(HorizontalAutoScroll | VerticalAutoScroll)
+                                : options | HorizontalAutoScroll | VerticalAutoScroll;
+    SetOptions(options);
+}
+
+void SequenceTimelineGpxView::ShowHandlesForTool(SequenceObjectGpxItem* handles) const
+{
+    // Slip and slide take the clip by its body; every other tool by its edges.
+    const bool body = m_currentTool == kSlipTool || m_currentTool == kSlideTool;
+    if (auto* handle = handles->BodyHandle())
+        handle->setVisible(body);
+    for (common::TrackObjectHandleItem* edge : {handles->StartHandle(), handles->EndHandle()}) {
+        if (edge)
+            edge->setVisible(!body);
+    }
+}
+
 void SequenceTimelineGpxView::ScheduleClipRefresh()
 {
     // One refresh for a whole burst of clip changes.
@@ -987,6 +1020,10 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
     }
     if (change.type != kSequence)
         return;
+    if (change.field == kFieldTimelineTool) {
+        ApplyTool(model->TimelineTool());
+        return;
+    }
     if (change.field == kFieldVideoPreviewSize && m_kind == kVisualClip) {
         RebuildTrackItems();
         UpdateVideoThumbnails(2);

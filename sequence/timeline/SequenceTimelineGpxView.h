@@ -122,6 +122,11 @@ public:
     /// The item of a transition; null when the view shows no such transition.
     TransitionGpxItem* TransitionItem(const qvtl::QvID& transitionId) const;
     int TransitionItemCount() const { return static_cast<int>(m_transitions.size()); }
+    /// Applies the sequence's timeline tool: the hand tool (1001) pans a non-interactive view;
+    /// slip and slide (1003, 1004) show the clips' body handles, the other tools their edges;
+    /// rubber-band selection only with the selection tool (1000); no auto-scroll while slipping.
+    void ApplyTool(int tool);
+    int CurrentTool() const { return m_currentTool; }
     /// Shows or hides the proxy row and reports the change.
     void SetProxyTrackVisible(bool visible);
     /// Times the deferred clip refresh has run: one for a whole burst of clip changes.
@@ -225,6 +230,7 @@ private:
     void OnRemove(const common::Message& message);
     void OnFieldChange(const common::Message& message);
     void ScheduleClipRefresh();
+    void ShowHandlesForTool(SequenceObjectGpxItem* handles) const;
     /// Selects exactly the items of the model's selected clips.
     void MirrorSelection();
     void RestyleItems();
@@ -252,6 +258,7 @@ private:
     int m_previewRequests = 0;
     int m_lastKeep = 1;
     int m_clipRefreshes = 0;
+    int m_currentTool = 1000;
     QTimer* m_updateTimer = nullptr;
     std::vector<QGraphicsRectItem*> m_rowItems;
     std::unordered_map<qvtl::QvID, SequenceTrackGpxItem*, qvtl::QvID::Hash> m_tracks;

@@ -20,6 +20,8 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceActions.h"
+#include "sequence/SequenceCommon.h"
 #include "sequence/timeline/SequenceObjectGpxItem.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
@@ -28,6 +30,7 @@
 #include "support/SentMouse.h"
 #include "widgets/IndicatorGpxItem.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -572,4 +575,44 @@ TEST_F(SequenceTimelineView, DraggingTheEndEdgeIsOneResizeStepThatTheBarShowsAnd
     Stack().undo();
     EXPECT_EQ(clip->EndFrame(), 40);
     QTRY_VERIFY(std::abs(barEnd(limit) - xOf(40)) <= 2);
+}
+
+TEST_F(SequenceTimelineView, TheToolDecidesHandlesRubberBandAutoScrollAndPanning)
+{
+    namespace Common = ui::sequence::SequenceCommon;
+    using View = ui::common::AutoScrollingGpxView;
+    Open();
+    struct Row {
+        int tool;
+        bool body;
+        bool rubberBand;
+        bool autoScroll;
+        bool interactive;
+    };
+    const Row rows[] = {
+        {Common::SelectionTool, false, true, true, true}, {Common::DragTool, false, false, true, false},
+        {Common::SliceTool, false, false, true, true},    {Common::SlipTool, true, false, false, true},
+        {Common::SlideTool, true, false, true, true},     {Common::RippleEditTool, false, false, true, true},
+    };
+    auto* view = VideoView();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tool);
+        widget->Actions()->ToolAction(row.tool)->trigger();
+        ASSERT_EQ(view->CurrentTool(), row.tool);
+        auto* handles = view->HandlesItem(clip->ID());
+        ASSERT_TRUE(handles);
+        EXPECT_EQ(handles->BodyHandle()->isVisible(), row.body);
+        EXPECT_EQ(handles->StartHandle()->isVisible(), !row.body);
+        EXPECT_EQ(handles->EndHandle()->isVisible(), !row.body);
+        EXPECT_EQ(bool(view->Options() & View::RubberBandSelection), row.rubberBand);
+        EXPECT_EQ(bool(view->Options() & View::HorizontalAutoScroll), row.autoScroll);
+        EXPECT_EQ(bool(view->Options() & View::VerticalAutoScroll), row.autoScroll);
+        EXPECT_EQ(view->isInteractive(), row.interactive);
+        EXPECT_EQ(view->dragMode(), row.interactive ? QGraphicsView::NoDrag : QGraphicsView::ScrollHandDrag);
+        // A clip made under the tool shows the same handles.
+        Push(new ui::common::InsertObjectCmd(model, ledra::AssetVisualObject::Create(plane), Video(2), 60, 70));
+        const auto made = Video(2)->Objects().Items().back();
+        EXPECT_EQ(view->HandlesItem(made->ID())->BodyHandle()->isVisible(), row.body);
+        Stack().undo();
+    }
 }
