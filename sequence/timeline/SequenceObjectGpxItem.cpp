@@ -62,9 +62,10 @@ void SequenceObjectGpxItem::CreateHandles()
     }
     start->SetAnchor(common::TrackObjectHandleItem::AnchorRight);
     end->SetAnchor(common::TrackObjectHandleItem::AnchorLeft);
-    body->setZValue(4);
-    start->setZValue(4.5);
-    end->setZValue(4.5);
+    // Above the clip's bar (3000): the body, then the start edge, then the end edge on top.
+    body->setZValue(3500);
+    start->setZValue(4000);
+    end->setZValue(5000);
     SetHandles(start, body, end);
     UpdateGeometry();
 }

@@ -1,8 +1,10 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 
+#include "common/DataField.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/Message.h"
+#include "common/MoveMsg.h"
 #include "common/QvIDMetaType.h"
 #include "common/RemoveMsg.h"
 #include "common/TimelineItem.h"
@@ -14,9 +16,13 @@
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
+#include "sequence/SequenceTools.h"
 #include "sequence/timeline/SequenceObjectGpxItem.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "sequence/timeline/TransitionGpxItem.h"
 #include "sequence/timeline/previews/ThumbnailManager.h"
 #include "timeline/TimelineModelFollower.h"
 #include "timeline/TrackObjects.h"
@@ -25,13 +31,16 @@
 #include <boost/any.hpp>
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -56,6 +65,31 @@ int RowHeight(const SequenceModel& model, int kind)
 }
 
 constexpr int kTimelineItem = 2501;
+constexpr int kTransition = 1205;
+constexpr int kSequence = 1200;
+constexpr int kFieldVideoPreviewSize = 1214;
+constexpr int kFieldAudioPreviewSize = 1215;
+constexpr int kFieldParentTrack = 2255;
+constexpr int kFieldTimelineTool = 4500;
+constexpr int kSelectionTool = 1000;
+constexpr int kDragTool = 1001;
+constexpr int kSlipTool = 1003;
+constexpr int kSlideTool = 1004;
+
+std::shared_ptr<ledra::AbstractAsset> ItemAsset(const ledra::AbstractSequenceObject& clip,
+                                                const ledra::AssetList& assets);
+
+/// Warns of a failure once per text, so that a fault repeated by every message does not flood
+/// the log.
+void WarnOnce(const char* text)
+{
+    static QSet<QString> warned;
+    const QString message = QString::fromUtf8(text);
+    if (warned.contains(message))
+        return;
+    warned.insert(message);
+    qWarning("Sequence timeline: %s", text);
+}
 
 /// The kind of object an insert, remove or field change names; 0 for other messages.
 int ObjectTypeOf(const common::Message& message)
@@ -87,15 +121,17 @@ std::shared_ptr<ledra::EditorSequence> SequenceOf(const std::shared_ptr<Sequence
 } // namespace
 
 SequenceClipGpxItem::SequenceClipGpxItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, int kind,
-                                         double height, QGraphicsItem* parent)
+                                         double height, SequenceTimelineGpxView* view, QGraphicsItem* parent)
     : QGraphicsRectItem(parent)
     , m_clip(clip)
     , m_id(clip ? clip->ID() : qvtl::QvID::Null())
     , m_type(QGraphicsItem::UserType + kind)
     , m_height(height)
+    , m_view(view)
 {
     setPen(Qt::NoPen);
-    setBrush(kind == kAudioClip ? QColor(60, 140, 90) : QColor(70, 110, 170));
+    setZValue(3000);
+    setData(100, QVariant::fromValue(m_id));
     UpdateGeometry();
 }
 
@@ -107,6 +143,12 @@ void SequenceClipGpxItem::UpdateGeometry()
     const double start = static_cast<double>(clip->StartFrame()) * common::AbstractTimelineGpxView::UnitsPerFrame;
     const double width = static_cast<double>(clip->Length()) * common::AbstractTimelineGpxView::UnitsPerFrame;
     setRect(start, 1, width, m_height - 2);
+}
+
+void SequenceClipGpxItem::SetHeight(double height)
+{
+    m_height = height;
+    UpdateGeometry();
 }
 
 void SequenceClipGpxItem::SetFrameThumbnail(int which, const QImage& image)
@@ -131,15 +173,22 @@ void SequenceClipGpxItem::SetPreviewStrip(const QPixmap& strip, int first, int l
     update();
 }
 
-void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget)
 {
-    QGraphicsRectItem::paint(painter, option, widget);
+    const auto clip = m_clip.lock();
+    // A clip that has gone paints nothing.
+    if (!clip || !m_view)
+        return;
     // The pictures are drawn in view pixels, so that zooming never stretches them.
     const QRectF bar = painter->worldTransform().mapRect(rect());
+    PaintBody(painter, *clip, bar);
+    const bool small =
+        (m_type == QGraphicsItem::UserType + kVisualClip ? m_view->VideoPreviewSize() : m_view->AudioPreviewSize())
+        == ledra::EditorSequence::PreviewSize_Small;
     // While the zoom moves, the strips of the old scale are not shown.
     const auto* view = widget ? qobject_cast<const SequenceTimelineGpxView*>(widget->parentWidget()) : nullptr;
     const bool zooming = view && view->IsZooming();
-    if ((!m_strip.isNull() && !zooming) || !m_first[0].isNull() || !m_last[0].isNull()) {
+    if (!small && ((!m_strip.isNull() && !zooming) || !m_first[0].isNull() || !m_last[0].isNull())) {
         painter->save();
         const QTransform toView = painter->worldTransform();
         painter->resetTransform();
@@ -161,21 +210,78 @@ void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
         }
         painter->restore();
     }
-    if (isSelected()) {
-        QPen pen(Qt::white);
-        pen.setCosmetic(true);
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(rect());
+    if (!isEnabled()) {
+        painter->save();
+        painter->resetTransform();
+        painter->fillRect(bar, m_view->LockedTrackBrush());
+        painter->restore();
     }
+}
+
+void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequenceObject& clip,
+                                    const QRectF& bar) const
+{
+    painter->save();
+    painter->resetTransform();
+    const bool audio = m_type == QGraphicsItem::UserType + kAudioClip;
+    QRectF r = bar;
+    if (audio)
+        r.translate(0, 0.5);
+    QBrush brush = isSelected() ? m_view->ObjectItemSelectedBrush()
+                                : (audio ? m_view->AudioObjectItemBrush() : m_view->VideoObjectItemBrush());
+    if (r.width() < 3) {
+        painter->fillRect(QRectF(r.x(), r.y() + 1, r.width(), r.height() - 1), brush);
+        painter->restore();
+        return;
+    }
+    QPen pen(m_view->ObjectItemBorderColor(), 0);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    painter->setBrush(brush);
+    painter->drawRect(r);
+    // The title row: the clip's name, elided on the right, none without 30 pixels of room.
+    const QRectF title(r.x() + 5, r.y(), r.width() - 10, 24);
+    if (title.width() > 30) {
+        const QString text = Title(clip);
+        const QFontMetrics metrics(painter->font());
+        const int width = std::min(int(title.width()), metrics.boundingRect(text).width() + 5);
+        painter->setPen(isSelected() ? m_view->SelectedTextColor() : m_view->TextColor());
+        painter->drawText(QRectF(title.x(), title.y(), width, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(text, Qt::ElideRight, width));
+    }
+    painter->restore();
+}
+
+QString SequenceClipGpxItem::Title(const ledra::AbstractSequenceObject& clip) const
+{
+    const QString name = QString::fromStdWString(clip.Name());
+    QString title = name.isEmpty() ? QStringLiteral("<No Title>") : name;
+    const ledra::AssetList* assets = m_view ? m_view->PreviewAssets() : nullptr;
+    const auto asset = assets ? ItemAsset(clip, *assets) : nullptr;
+    if (asset && asset->IsOffline())
+        title += QCoreApplication::translate("SequenceObjectGpxItem", " [Offline]");
+    return title;
+}
+
+QString SequenceClipGpxItem::DisplayTitle() const
+{
+    const auto clip = m_clip.lock();
+    return clip ? Title(*clip) : QString();
 }
 
 SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
     : AbstractTimelineGpxView(EdgeMargins | RubberBandSelection | MiddleButtonPan | HorizontalAutoScroll, parent)
     , m_kind(kind)
+    , m_updateTimer(new QTimer(this))
 {
     qRegisterMetaType<qvtl::QvID>();
     SetContentItem();
+    m_updateTimer->setSingleShot(true);
+    m_updateTimer->setInterval(0);
+    connect(m_updateTimer, &QTimer::timeout, this, [this] {
+        ++m_clipRefreshes;
+        RefreshStrips(1);
+    });
 }
 
 SequenceTimelineGpxView::~SequenceTimelineGpxView()
@@ -183,7 +289,11 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     SetModel(nullptr);
     m_thumbnails.reset();
     m_clips.clear();
+    m_handles.clear();
+    m_tracks.clear();
+    m_transitions.clear();
     m_rowItems.clear();
+    m_proxy = nullptr;
     DeleteItems();
 }
 
@@ -191,68 +301,322 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
                                            const std::shared_ptr<SequenceModel>& newModel)
 {
     m_thumbnails.reset();
+    // The rows and clips of the previous model go; the new model's reset replays its own.
+    for (auto& [id, item] : m_transitions) {
+        if (!item->parentItem())
+            delete item;
+    }
+    m_transitions.clear();
+    for (auto& [id, row] : m_tracks)
+        delete row;
+    m_tracks.clear();
+    m_clips.clear();
+    m_handles.clear();
+    m_indicators.clear();
+    m_rowItems.clear();
     if (newModel) {
         common::ApplyTimelineModel(*this, *newModel);
         m_thumbnails = std::make_shared<ThumbnailManager>(newModel->Document(), this);
+        // A view attached to a model that has already been reset builds the same scene.
+        if (const auto sequence = newModel->Sequence()) {
+            const auto add = [this](const std::shared_ptr<ledra::AbstractSequenceTrack>& track) {
+                SequenceTrackGpxItem* row = CreateTrackRowItem(track);
+                for (const auto& clip : track->Objects())
+                    CreateClipItem(clip, row);
+                for (const auto& transition : track->Transitions())
+                    CreateTransitionItem(transition);
+            };
+            if (m_kind == kVisualClip) {
+                for (const auto& track : sequence->VideoTracks())
+                    add(track);
+            } else {
+                for (const auto& track : sequence->AudioTracks())
+                    add(track);
+                if (const auto& master = sequence->AudioMasterTrack())
+                    add(master);
+            }
+        }
     }
+}
+
+SequenceTrackGpxItem* SequenceTimelineGpxView::CreateTrackRowItem(
+    const std::shared_ptr<ledra::AbstractSequenceTrack>& track)
+{
+    if (!track || !ContentItem())
+        return nullptr;
+    if (SequenceTrackGpxItem* row = TrackRowItem(track->ID()))
+        return row;
+    const int height = Model() ? RowHeight(*Model(), m_kind) : kFallbackRowHeight;
+    auto* row = new SequenceTrackGpxItem(track, m_kind == kVisualClip ? kVideoTrack : kAudioTrack, this, ContentItem());
+    row->setRect(0, 0, std::max(0, FrameCount()) * UnitsPerFrame, height);
+    row->setEnabled(!track->IsLocked());
+    m_tracks[track->ID()] = row;
+    return row;
+}
+
+void SequenceTimelineGpxView::RemoveTrackRowItem(const qvtl::QvID& trackId)
+{
+    const auto found = m_tracks.find(trackId);
+    if (found == m_tracks.end())
+        return;
+    SequenceTrackGpxItem* row = found->second;
+    // The clips' items go with their row.
+    for (auto it = m_clips.begin(); it != m_clips.end();) {
+        if (it->second->parentItem() == row) {
+            m_handles.erase(it->first);
+            it = m_clips.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_indicators.begin(); it != m_indicators.end();) {
+        if (it->second->parentItem() == row)
+            it = m_indicators.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = m_transitions.begin(); it != m_transitions.end();) {
+        if (it->second->parentItem() == row)
+            it = m_transitions.erase(it);
+        else
+            ++it;
+    }
+    m_rowItems.erase(std::remove(m_rowItems.begin(), m_rowItems.end(), row), m_rowItems.end());
+    m_tracks.erase(found);
+    delete row;
+}
+
+SequenceTrackGpxItem* SequenceTimelineGpxView::TrackRowItem(const qvtl::QvID& trackId) const
+{
+    const auto found = m_tracks.find(trackId);
+    return found == m_tracks.end() ? nullptr : found->second;
+}
+
+void SequenceTimelineGpxView::CreateClipItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
+                                             SequenceTrackGpxItem* row)
+{
+    if (!clip || !row || ClipItem(clip->ID()))
+        return;
+    const double height = row->rect().height();
+    auto* item = new SequenceClipGpxItem(clip, m_kind, height, this, row);
+    item->setFlag(QGraphicsItem::ItemIsSelectable);
+    item->setEnabled(row->isEnabled());
+    m_clips[clip->ID()] = item;
+    auto* handles = new SequenceObjectGpxItem(clip, this, height, row);
+    handles->CreateHandles();
+    ShowHandlesForTool(handles);
+    m_handles[clip->ID()] = handles;
+    if (m_kind == kVisualClip)
+        RequestClipFrames(0, item);
+}
+
+void SequenceTimelineGpxView::RemoveClipItem(const qvtl::QvID& clipId)
+{
+    if (const auto found = m_handles.find(clipId); found != m_handles.end()) {
+        delete found->second;
+        m_handles.erase(found);
+    }
+    if (const auto found = m_clips.find(clipId); found != m_clips.end()) {
+        delete found->second;
+        m_clips.erase(found);
+    }
+}
+
+void SequenceTimelineGpxView::ReparentClipItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip)
+{
+    SequenceTrackGpxItem* row = TrackRowItem(clip->ParentTrackID());
+    SequenceClipGpxItem* item = ClipItem(clip->ID());
+    if (!item)
+        return;
+    if (!row) {
+        RemoveClipItem(clip->ID());
+        return;
+    }
+    if (item->parentItem() == row)
+        return;
+    // The handles are made for their row's height, so they are made again.
+    RemoveClipItem(clip->ID());
+    CreateClipItem(clip, row);
+}
+
+bool SequenceTimelineGpxView::IsTransitionOfView(const ledra::Transition& transition) const
+{
+    return transition.PluginType()
+        == (m_kind == kVisualClip ? ledra::Transition::VideoTransition : ledra::Transition::AudioTransition);
+}
+
+TransitionGpxItem* SequenceTimelineGpxView::TransitionItem(const qvtl::QvID& transitionId) const
+{
+    const auto found = m_transitions.find(transitionId);
+    return found == m_transitions.end() ? nullptr : found->second;
+}
+
+void SequenceTimelineGpxView::CreateTransitionItem(const std::shared_ptr<ledra::Transition>& transition)
+{
+    if (!transition || !IsTransitionOfView(*transition))
+        return;
+    if (TransitionGpxItem* shown = TransitionItem(transition->ID())) {
+        PlaceTransition(shown, true);
+        return;
+    }
+    // A transition that joins nothing is not shown.
+    if (transition->FromObjectID().IsNull() && transition->ToObjectID().IsNull())
+        return;
+    auto* item = new TransitionGpxItem(transition, nullptr);
+    m_transitions[transition->ID()] = item;
+    PlaceTransition(item, true);
+}
+
+void SequenceTimelineGpxView::PlaceTransition(TransitionGpxItem* item, bool inserting)
+{
+    const auto model = Model();
+    const auto transition = item->Transition();
+    if (!model || !transition)
+        return;
+    // The clips as the sequence holds them now; ones it does not hold count as absent.
+    const auto sequence = model->Sequence();
+    const auto clipOf = [&sequence](const qvtl::QvID& id) {
+        return id.IsNull() || !sequence ? nullptr : sequence->FindSequenceObjectByID(id);
+    };
+    const auto from = clipOf(transition->FromObjectID());
+    const auto to = clipOf(transition->ToObjectID());
+    int placement = TransitionGpxItem::AtStart;
+    int start = 0;
+    QGraphicsItem* row = nullptr;
+    if (from && to) {
+        placement = TransitionGpxItem::AcrossCut;
+        start = from->EndFrame() + transition->RelativeStartFrame();
+        row = TrackRowItem(from->ParentTrackID());
+    } else if (from) {
+        placement = TransitionGpxItem::AtEnd;
+        start = from->EndFrame() - static_cast<int>(transition->Length());
+        row = TrackRowItem(from->ParentTrackID());
+    } else if (to) {
+        placement = TransitionGpxItem::AtStart;
+        start = to->StartFrame();
+        row = TrackRowItem(to->ParentTrackID());
+    } else if (inserting) {
+        // Neighbours the model does not hold: an item without a row, before the first frame.
+        placement = TransitionGpxItem::AcrossCut;
+        start = -1;
+    }
+    if (item->parentItem() != row) {
+        item->setParentItem(row);
+        if (!row && scene() && item->scene() != scene())
+            scene()->addItem(item);
+    } else if (!row && scene() && !item->scene()) {
+        scene()->addItem(item);
+    }
+    item->Place(placement, start);
+}
+
+void SequenceTimelineGpxView::RepositionClipTransitions(const ledra::AbstractSequenceObject& clip)
+{
+    for (const auto& transition : {clip.IncomingTransition(), clip.OutgoingTransition()}) {
+        if (TransitionGpxItem* item = transition ? TransitionItem(transition->ID()) : nullptr)
+            PlaceTransition(item, false);
+    }
+}
+
+void SequenceTimelineGpxView::RemoveTransitionItem(const qvtl::QvID& transitionId)
+{
+    const auto found = m_transitions.find(transitionId);
+    if (found == m_transitions.end())
+        return;
+    delete found->second;
+    m_transitions.erase(found);
+}
+
+bool SequenceTimelineGpxView::IsClipOfView(const ledra::AbstractSequenceObject& clip) const
+{
+    const auto sequence = SequenceOf(Model());
+    return sequence && clip.ParentSequenceID() == sequence->ID();
+}
+
+std::shared_ptr<ledra::AbstractSequenceTrack> SequenceTimelineGpxView::TrackAtScenePoint(const QPointF& scenePos) const
+{
+    QPointF point = scenePos;
+    // A point at the very left edge of the scene finds the row just right of it.
+    if (point.x() - sceneRect().left() < 10.0)
+        point.rx() += 20.0;
+    for (const QGraphicsRectItem* row : m_rowItems) {
+        if (row->isVisible() && row->sceneBoundingRect().contains(point))
+            return static_cast<const SequenceTrackGpxItem*>(row)->Track();
+    }
+    return nullptr;
+}
+
+void SequenceTimelineGpxView::SetProxyTrackVisible(bool visible)
+{
+    if (!m_proxy || m_proxy->isVisible() == visible)
+        return;
+    m_proxy->setVisible(visible);
+    emit ProxyTrackVisibilityChanged(visible);
 }
 
 void SequenceTimelineGpxView::RebuildTrackItems()
 {
-    m_rebuildPending = false;
-    for (QGraphicsRectItem* row : m_rowItems)
-        delete row;
-    m_rowItems.clear();
-    m_clips.clear();
-    m_handles.clear();
-    m_indicators.clear();
     const auto model = Model();
     const auto sequence = SequenceOf(model);
     QGraphicsRectItem* content = ContentItem();
     if (!sequence || !content)
         return;
+    // A reset in progress sends its inserts locally; the panel lays the rows out after it.
+    if (model->DispatchMode() == common::CommonModel::DispatchLocal)
+        return;
     const int height = RowHeight(*model, m_kind);
     const double width = std::max(0, FrameCount()) * UnitsPerFrame;
-    const auto addTrack = [&](const std::shared_ptr<ledra::AbstractSequenceTrack>& track) {
-        auto* row = new QGraphicsRectItem(0, 0, width, height, content);
-        row->setPen(Qt::NoPen);
-        row->setData(0, QString::fromStdString(track->ID().ToStdString()));
-        for (const auto& clip : track->Objects()) {
-            auto* item = new SequenceClipGpxItem(clip, m_kind, height, row);
-            item->setFlag(QGraphicsItem::ItemIsSelectable);
-            m_clips[clip->ID()] = item;
-            auto* handles = new SequenceObjectGpxItem(clip, this, height, row);
-            handles->CreateHandles();
-            m_handles[clip->ID()] = handles;
+    m_rowItems.clear();
+    const auto addRow = [&](const std::shared_ptr<ledra::AbstractSequenceTrack>& track) {
+        SequenceTrackGpxItem* row = track ? TrackRowItem(track->ID()) : nullptr;
+        if (!row)
+            return;
+        row->setRect(0, 0, width, height);
+        for (QGraphicsItem* child : row->childItems()) {
+            if (child->type() == QGraphicsItem::UserType + m_kind) {
+                auto* item = static_cast<SequenceClipGpxItem*>(child);
+                if (item->rect().height() != height - 2)
+                    item->SetHeight(height);
+            }
         }
         m_rowItems.push_back(row);
     };
-    std::vector<QGraphicsItem*> rows;
     if (m_kind == kVisualClip) {
         for (const auto& track : sequence->VideoTracks())
-            addTrack(track);
+            addRow(track);
     } else {
         for (const auto& track : sequence->AudioTracks())
-            addTrack(track);
+            addRow(track);
+        addRow(sequence->AudioMasterTrack());
     }
-    rows.assign(m_rowItems.begin(), m_rowItems.end());
+    if (!m_proxy) {
+        m_proxy = new ProxyTrackGpxItem(m_kind == kVisualClip ? kVideoTrack : kAudioTrack, content);
+        m_proxy->setPen(QPen(m_dropTrackItemBorderColor));
+        m_proxy->setBrush(m_dropTrackItemBrush);
+        emit ProxyTrackVisibilityChanged(false);
+    }
+    m_proxy->setRect(0, 0, width, height);
+    std::vector<QGraphicsItem*> rows(m_rowItems.begin(), m_rowItems.end());
+    rows.push_back(m_proxy);
     if (m_kind == kVisualClip)
         LayoutRowsReversed(rows);
     else
         LayoutRows(rows);
-    // New items have no pictures yet.
-    if (m_kind == kVisualClip)
-        UpdateClipFrames();
-    RefreshStrips(1);
 }
 
-qvtl::QvID SequenceTimelineGpxView::ObjectAtScenePos(const QPointF& scenePos) const
+std::shared_ptr<ledra::AbstractSequenceObject> SequenceTimelineGpxView::ClipAtScenePoint(const QPointF& scenePos) const
 {
     for (QGraphicsItem* item : scene()->items(scenePos, Qt::IntersectsItemShape, Qt::DescendingOrder)) {
         if (item->type() == QGraphicsItem::UserType + m_kind)
-            return static_cast<SequenceClipGpxItem*>(item)->ID();
+            return static_cast<SequenceClipGpxItem*>(item)->Clip();
+        // An edge handle counts as its clip.
+        if (item->type() == common::TrackObjectHandleItem::Type) {
+            if (const auto* owner = dynamic_cast<const SequenceObjectGpxItem*>(
+                    static_cast<common::TrackObjectHandleItem*>(item)->Owner()))
+                return owner->Clip();
+        }
     }
-    return qvtl::QvID::Null();
+    return nullptr;
 }
 
 SequenceClipGpxItem* SequenceTimelineGpxView::ClipItem(const qvtl::QvID& id) const
@@ -261,7 +625,7 @@ SequenceClipGpxItem* SequenceTimelineGpxView::ClipItem(const qvtl::QvID& id) con
     return found == m_clips.end() ? nullptr : found->second;
 }
 
-QRectF SequenceTimelineGpxView::ObjectSceneRect(const qvtl::QvID& id) const
+QRectF SequenceTimelineGpxView::ClipSceneRect(const qvtl::QvID& id) const
 {
     const SequenceClipGpxItem* item = ClipItem(id);
     return item ? item->sceneBoundingRect() : QRectF();
@@ -490,19 +854,52 @@ void SequenceTimelineGpxView::EndDrop()
     HideDropIndicators();
 }
 
-void SequenceTimelineGpxView::ScheduleRebuild()
+void SequenceTimelineGpxView::ApplyTool(int tool)
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    // One rebuild for a whole burst of inserts and removals.
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending)
-            RebuildTrackItems();
-    });
+    m_currentTool = tool;
+    // The hand tool pans the view and leaves the items alone.
+    setDragMode(tool == kDragTool ? QGraphicsView::ScrollHandDrag : QGraphicsView::NoDrag);
+    setInteractive(tool != kDragTool);
+    for (const auto& [id, handles] : m_handles)
+        ShowHandlesForTool(handles);
+    int options = Options();
+    options = tool == kSelectionTool ? options | RubberBandSelection : options & ~RubberBandSelection;
+    options = tool == kSlipTool ? options & ~(HorizontalAutoScroll | VerticalAutoScroll)
+                                : options | HorizontalAutoScroll | VerticalAutoScroll;
+    SetOptions(options);
+}
+
+void SequenceTimelineGpxView::ShowHandlesForTool(SequenceObjectGpxItem* handles) const
+{
+    // Slip and slide take the clip by its body; every other tool by its edges.
+    const bool body = m_currentTool == kSlipTool || m_currentTool == kSlideTool;
+    if (auto* handle = handles->BodyHandle())
+        handle->setVisible(body);
+    for (common::TrackObjectHandleItem* edge : {handles->StartHandle(), handles->EndHandle()}) {
+        if (edge)
+            edge->setVisible(!body);
+    }
+}
+
+void SequenceTimelineGpxView::ScheduleClipRefresh()
+{
+    // One refresh for a whole burst of clip changes.
+    if (!m_updateTimer->isActive())
+        m_updateTimer->start();
 }
 
 void SequenceTimelineGpxView::OnMessage(const common::Message& message)
+{
+    // The model's dispatch calls in from Qt's event loop: what a handler raises ends here, with
+    // one warning per text, and leaves the items as they are.
+    try {
+        HandleMessage(message);
+    } catch (const std::exception& error) {
+        WarnOnce(error.what());
+    }
+}
+
+void SequenceTimelineGpxView::HandleMessage(const common::Message& message)
 {
     const auto model = Model();
     if (!model)
@@ -511,24 +908,138 @@ void SequenceTimelineGpxView::OnMessage(const common::Message& message)
         OnTimelineItemMessage(message);
         return;
     }
-    if (ChangesStructure(message)) {
-        ScheduleRebuild();
+    switch (message.Type()) {
+    case common::MsgInsert: OnInsert(message); break;
+    case common::MsgRemove: OnRemove(message); break;
+    case common::MsgMove: {
+        const auto& move = static_cast<const common::MoveMsg&>(message);
+        if (move.type == (m_kind == kVisualClip ? kVideoTrack : kAudioTrack))
+            RebuildTrackItems();
+        break;
+    }
+    case common::MsgFieldChange: OnFieldChange(message); break;
+    case common::MsgSelectionChanged: MirrorSelection(); break;
+    default: break;
+    }
+}
+
+void SequenceTimelineGpxView::MirrorSelection()
+{
+    const auto model = Model();
+    if (!model || !scene())
+        return;
+    // The scene follows the model's selection without reporting it back.
+    const bool blocked = scene()->blockSignals(true);
+    scene()->clearSelection();
+    for (const auto& clip : SequenceTools::SelectedSequenceObjects(*model)) {
+        if (SequenceClipGpxItem* item = clip ? ClipItem(clip->ID()) : nullptr)
+            item->setSelected(true);
+    }
+    scene()->blockSignals(blocked);
+}
+
+void SequenceTimelineGpxView::OnInsert(const common::Message& message)
+{
+    const auto& insert = static_cast<const common::InsertMsg&>(message);
+    const int trackType = m_kind == kVisualClip ? kVideoTrack : kAudioTrack;
+    if (insert.type == trackType) {
+        CreateTrackRowItem(boost::any_cast<std::shared_ptr<ledra::AbstractSequenceTrack>>(insert.object));
+        RebuildTrackItems();
+    } else if (insert.type == m_kind) {
+        const auto clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(insert.object);
+        if (!clip || !IsClipOfView(*clip))
+            return;
+        CreateClipItem(clip, TrackRowItem(clip->ParentTrackID()));
+        ScheduleClipRefresh();
+    } else if (insert.type == kTransition) {
+        CreateTransitionItem(boost::any_cast<std::shared_ptr<ledra::Transition>>(insert.object));
+    }
+}
+
+void SequenceTimelineGpxView::OnRemove(const common::Message& message)
+{
+    const auto& remove = static_cast<const common::RemoveMsg&>(message);
+    const int trackType = m_kind == kVisualClip ? kVideoTrack : kAudioTrack;
+    if (remove.type == trackType) {
+        RemoveTrackRowItem(remove.id);
+        RebuildTrackItems();
+    } else if (remove.type == m_kind) {
+        if (!ClipItem(remove.id))
+            return;
+        RemoveClipItem(remove.id);
+        if (m_thumbnails)
+            m_thumbnails->ClearClip(remove.id);
+        ScheduleClipRefresh();
+    } else if (remove.type == kTransition) {
+        RemoveTransitionItem(remove.id);
+    }
+}
+
+void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
+{
+    const auto model = Model();
+    const auto& change = static_cast<const common::FieldChangeMsg&>(message);
+    if (change.field == common::FieldTrackLocked) {
+        if (SequenceTrackGpxItem* row = TrackRowItem(change.id)) {
+            const auto track = row->Track();
+            const bool enabled = !track || !track->IsLocked();
+            row->setEnabled(enabled);
+            row->update();
+        }
         return;
     }
-    if (message.Type() != common::MsgFieldChange)
-        return;
-    const auto& change = static_cast<const common::FieldChangeMsg&>(message);
     if (change.type == m_kind) {
-        if (SequenceClipGpxItem* item = ClipItem(change.id))
-            item->UpdateGeometry();
+        SequenceClipGpxItem* item = ClipItem(change.id);
+        if (!item)
+            return;
+        const auto clip = item->Clip();
+        if (!clip)
+            return;
+        if (change.field == kFieldParentTrack) {
+            ReparentClipItem(clip);
+            RepositionClipTransitions(*clip);
+            ScheduleClipRefresh();
+            return;
+        }
+        item->UpdateGeometry();
+        RepositionClipTransitions(*clip);
+        item->update();
         if (SequenceObjectGpxItem* handles = HandlesItem(change.id); handles && !IsDragging(handles))
             handles->Refresh();
+        if (change.field == common::FieldClipStartFrame || change.field == common::FieldClipEnd)
+            ScheduleClipRefresh();
+        return;
+    }
+    if (change.type == kTransition) {
+        TransitionGpxItem* item = TransitionItem(change.id);
+        if (!item)
+            return;
+        PlaceTransition(item, false);
+        item->update();
+        return;
+    }
+    if (change.type != kSequence)
+        return;
+    if (change.field == kFieldTimelineTool) {
+        ApplyTool(model->TimelineTool());
+        return;
+    }
+    if (change.field == kFieldVideoPreviewSize && m_kind == kVisualClip) {
+        RebuildTrackItems();
+        UpdateVideoThumbnails(2);
+        return;
+    }
+    if (change.field == kFieldAudioPreviewSize && m_kind == kAudioClip) {
+        RebuildTrackItems();
+        UpdateAudioWaveforms(2);
         return;
     }
     if (common::ApplyTimelineField(*this, *model, change.field) == common::TimelineField::Length) {
         const double width = std::max(0, FrameCount()) * UnitsPerFrame;
         for (QGraphicsRectItem* row : m_rowItems)
             row->setRect(0, 0, width, row->rect().height());
+        if (m_proxy)
+            m_proxy->setRect(0, 0, width, m_proxy->rect().height());
     }
 }
 
@@ -561,20 +1072,84 @@ common::IndicatorGpxItem* SequenceTimelineGpxView::Indicator(const qvtl::QvID& i
     return found == m_indicators.end() ? nullptr : found->second;
 }
 
+bool SequenceTimelineGpxView::IsTimelineItemOfView(const common::TimelineItem& item) const
+{
+    if (item.Kind() == common::TimelineItem::ClipItem)
+        return m_kind == kVisualClip ? item.ObjectKind() != kAudioClip : item.ObjectKind() != kVisualClip;
+    return item.Lane() == TimelineKind();
+}
+
+int SequenceTimelineGpxView::TrackCount() const
+{
+    const auto sequence = SequenceOf(Model());
+    if (!sequence)
+        return 0;
+    return static_cast<int>(m_kind == kVisualClip ? sequence->VideoTracks().size() : sequence->AudioTracks().size());
+}
+
+QGraphicsItem* SequenceTimelineGpxView::IndicatorParent(const common::TimelineItem& item, bool inserting)
+{
+    const int kind = item.Kind();
+    const bool byIndex = kind == 1002 || kind == 1003 || kind == 1006;
+    const auto sequence = SequenceOf(Model());
+    if (!sequence)
+        return nullptr;
+    if (!byIndex) {
+        // The row of the track that holds the item's clip.
+        if (const auto clip = sequence->FindSequenceObjectByID(item.ID()))
+            return TrackRowItem(clip->ParentTrackID());
+        const auto index = item.TrackIndex();
+        return index >= 0 && index < static_cast<std::int64_t>(m_rowItems.size())
+            ? m_rowItems[static_cast<std::size_t>(index)]
+            : nullptr;
+    }
+    const auto index = item.TrackIndex();
+    const int count = TrackCount();
+    if (index >= 0 && index < count) {
+        const auto& track = m_kind == kVisualClip
+            ? std::static_pointer_cast<ledra::AbstractSequenceTrack>(sequence->VideoTracks()[std::size_t(index)])
+            : std::static_pointer_cast<ledra::AbstractSequenceTrack>(sequence->AudioTracks()[std::size_t(index)]);
+        return TrackRowItem(track->ID());
+    }
+    // Past the last track the item stands for a new track: the proxy row.
+    if (inserting || index == count)
+        return m_proxy;
+    return nullptr;
+}
+
+void SequenceTimelineGpxView::UpdateProxyVisibility()
+{
+    if (!m_proxy)
+        return;
+    bool shown = false;
+    for (const auto& [id, indicator] : m_indicators) {
+        if (indicator->parentItem() == m_proxy && indicator->Item() && indicator->Item()->IsVisible())
+            shown = true;
+    }
+    SetProxyTrackVisible(shown);
+    RebuildTrackItems();
+}
+
 void SequenceTimelineGpxView::OnTimelineItemMessage(const common::Message& message)
 {
     if (message.Type() == common::MsgInsert) {
         const auto& insert = static_cast<const common::InsertMsg&>(message);
         const auto* held = boost::any_cast<std::shared_ptr<common::TimelineItem>>(&insert.object);
-        if (!held || !*held || (*held)->ObjectKind() != m_kind)
+        if (!held || !*held || !IsTimelineItemOfView(**held) || Indicator((*held)->ID()))
             return;
         const auto& item = *held;
-        const auto row = item->TrackIndex();
-        if (row < 0 || row >= static_cast<std::int64_t>(m_rowItems.size()) || Indicator(item->ID()))
+        if (!m_proxy)
+            RebuildTrackItems();
+        QGraphicsItem* parent = IndicatorParent(*item, true);
+        if (!parent)
             return;
-        auto* indicator = new common::IndicatorGpxItem(item, m_rowItems[static_cast<std::size_t>(row)]);
+        auto* indicator = new common::IndicatorGpxItem(item, parent);
         indicator->SetStartFrame(item->StartFrame());
         m_indicators[item->ID()] = indicator;
+        if (parent == m_proxy) {
+            SetProxyTrackVisible(true);
+            RebuildTrackItems();
+        }
     } else if (message.Type() == common::MsgRemove) {
         const auto& remove = static_cast<const common::RemoveMsg&>(message);
         const auto found = m_indicators.find(remove.id);
@@ -584,22 +1159,105 @@ void SequenceTimelineGpxView::OnTimelineItemMessage(const common::Message& messa
         m_indicators.erase(found);
     } else if (message.Type() == common::MsgFieldChange) {
         const auto& change = static_cast<const common::FieldChangeMsg&>(message);
-        if (common::IndicatorGpxItem* indicator = Indicator(change.id)) {
-            indicator->SetStartFrame(indicator->Item()->StartFrame());
-            indicator->update();
+        common::IndicatorGpxItem* indicator = Indicator(change.id);
+        if (!indicator || !indicator->Item())
+            return;
+        const auto& item = indicator->Item();
+        switch (change.field) {
+        case 5650: indicator->SetStartFrame(item->StartFrame()); break;
+        case 5652: indicator->setVisible(item->IsVisible()); break;
+        case 5653: {
+            QGraphicsItem* parent = IndicatorParent(*item, false);
+            if (parent)
+                indicator->setParentItem(parent);
+            indicator->setVisible(parent && item->IsVisible());
+            indicator->SetStartFrame(item->StartFrame());
+            break;
         }
+        default: break;
+        }
+        indicator->update();
+        UpdateProxyVisibility();
     }
 }
 
 void SequenceTimelineGpxView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const qvtl::QvID id = ObjectAtScenePos(mapToScene(event->pos()));
-    if (!id.IsNull()) {
-        emit SignalObjectDoubleClicked(id);
+    if (const auto clip = ClipAtScenePoint(mapToScene(event->pos()))) {
+        emit SignalObjectDoubleClicked(clip->ID());
         event->accept();
         return;
     }
     AbstractTimelineGpxView::mouseDoubleClickEvent(event);
+}
+
+void SequenceTimelineGpxView::SetTrackItemBorderColor(const QColor& color)
+{
+    m_trackItemBorderColor = color;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetTrackItemBrush(const QBrush& brush)
+{
+    m_trackItemBrush = brush;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetDropTrackItemBorderColor(const QColor& color)
+{
+    m_dropTrackItemBorderColor = color;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetDropTrackItemBrush(const QBrush& brush)
+{
+    m_dropTrackItemBrush = brush;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetObjectItemBorderColor(const QColor& color)
+{
+    m_objectItemBorderColor = color;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetVideoObjectItemBrush(const QBrush& brush)
+{
+    m_videoObjectItemBrush = brush;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetAudioObjectItemBrush(const QBrush& brush)
+{
+    m_audioObjectItemBrush = brush;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetObjectItemSelectedBrush(const QBrush& brush)
+{
+    m_objectItemSelectedBrush = brush;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetTextColor(const QColor& color)
+{
+    m_textColor = color;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::SetSelectedTextColor(const QColor& color)
+{
+    m_selectedTextColor = color;
+    RestyleItems();
+}
+
+void SequenceTimelineGpxView::RestyleItems()
+{
+    if (m_proxy) {
+        m_proxy->setPen(QPen(m_dropTrackItemBorderColor));
+        m_proxy->setBrush(m_dropTrackItemBrush);
+    }
+    viewport()->update();
 }
 
 VideoTimelineGpxView::VideoTimelineGpxView(QWidget* parent)

@@ -7,6 +7,7 @@
 
 #include <QGraphicsRectItem>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolButton>
 #include <unordered_map>
 
@@ -15,29 +16,37 @@
 
 namespace kesp::ledra {
 class AbstractSequenceObject;
-}
+class AbstractSequenceTrack;
+class Transition;
+} // namespace kesp::ledra
 
 namespace kesp::ui::common {
 class IndicatorGpxItem;
-}
+class TimelineItem;
+} // namespace kesp::ui::common
 
 namespace kesp::ui::sequence {
 
+class ProxyTrackGpxItem;
 class SequenceModel;
+class SequenceTimelineGpxView;
 class SequenceObjectGpxItem;
+class SequenceTrackGpxItem;
 class ThumbnailManager;
+class TransitionGpxItem;
 
 /// A clip drawn on a track row, 40 content units a frame: QGraphicsItem::UserType + 1203 for a
 /// visual clip, + 1204 for an audio clip.
 class SequenceClipGpxItem : public QGraphicsRectItem {
 public:
     SequenceClipGpxItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, int kind, double height,
-                        QGraphicsItem* parent);
+                        SequenceTimelineGpxView* view, QGraphicsItem* parent);
     int type() const override { return m_type; }
     std::shared_ptr<ledra::AbstractSequenceObject> Clip() const { return m_clip.lock(); }
     const qvtl::QvID& ID() const { return m_id; }
     /// The rectangle follows the clip's frames.
     void UpdateGeometry();
+    void SetHeight(double height);
 
     /// The first (0) or last (1) frame as extracted; `copy` 0 that picture, 1 its copy 55 high,
     /// 2 the copy 23 high.
@@ -50,14 +59,23 @@ public:
     int StripFirstFrame() const { return m_stripFirst; }
     int StripLastFrame() const { return m_stripLast; }
 
+    /// The text in the bar: the clip's name ("<No Title>" without one), with " [Offline]" while
+    /// its asset is offline; empty once the clip has gone.
+    QString DisplayTitle() const;
+
 protected:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    /// The bar in its colour with its border and title, in view pixels.
+    void PaintBody(QPainter* painter, const ledra::AbstractSequenceObject& clip, const QRectF& bar) const;
+    QString Title(const ledra::AbstractSequenceObject& clip) const;
+
     std::weak_ptr<ledra::AbstractSequenceObject> m_clip;
     qvtl::QvID m_id;
     int m_type = 0;
     double m_height = 0;
+    SequenceTimelineGpxView* m_view = nullptr;
     QPixmap m_first[3];
     QPixmap m_last[3];
     QPixmap m_strip;
@@ -73,6 +91,16 @@ class SequenceTimelineGpxView : public common::AbstractTimelineGpxView,
                                 public common::ModelObserverAdaptor<SequenceModel>,
                                 public ThumbnailClient {
     Q_OBJECT
+    Q_PROPERTY(QColor trackItemBorderColor READ TrackItemBorderColor WRITE SetTrackItemBorderColor)
+    Q_PROPERTY(QBrush trackItemBrush READ TrackItemBrush WRITE SetTrackItemBrush)
+    Q_PROPERTY(QColor dropTrackItemBorderColor READ DropTrackItemBorderColor WRITE SetDropTrackItemBorderColor)
+    Q_PROPERTY(QBrush dropTrackItemBrush READ DropTrackItemBrush WRITE SetDropTrackItemBrush)
+    Q_PROPERTY(QColor objectItemBorderColor READ ObjectItemBorderColor WRITE SetObjectItemBorderColor)
+    Q_PROPERTY(QBrush videoObjectItemBrush READ VideoObjectItemBrush WRITE SetVideoObjectItemBrush)
+    Q_PROPERTY(QBrush audioObjectItemBrush READ AudioObjectItemBrush WRITE SetAudioObjectItemBrush)
+    Q_PROPERTY(QBrush objectItemSelectedBrush READ ObjectItemSelectedBrush WRITE SetObjectItemSelectedBrush)
+    Q_PROPERTY(QColor textColor READ TextColor WRITE SetTextColor)
+    Q_PROPERTY(QColor selectedTextColor READ SelectedTextColor WRITE SetSelectedTextColor)
 
 public:
     /// `kind` 1203 (visual clips on video tracks) or 1204 (audio clips on audio tracks).
@@ -80,12 +108,56 @@ public:
     ~SequenceTimelineGpxView() override;
 
     int Kind() const { return m_kind; }
-    /// Builds the track rows and their clips from the sequence.
+    /// Lays the track rows out again: the video rows from the bottom up (the proxy row on top,
+    /// the content one pixel down), the audio rows from the top down (the master track, then the
+    /// proxy row). Rows take the height of the preview size; hidden rows take no space. Nothing
+    /// happens while the model dispatches locally (a reset in progress).
     void RebuildTrackItems();
-    /// The clip under a scene point; null when none.
-    qvtl::QvID ObjectAtScenePos(const QPointF& scenePos) const;
+    /// The row of a track; null when the view shows no such track.
+    SequenceTrackGpxItem* TrackRowItem(const qvtl::QvID& trackId) const;
+    /// The track whose row lies under a scene point; a point within 10 units of the scene's left
+    /// edge counts as 20 units further right. Null when none.
+    std::shared_ptr<ledra::AbstractSequenceTrack> TrackAtScenePoint(const QPointF& scenePos) const;
+    ProxyTrackGpxItem* ProxyTrackItem() const { return m_proxy; }
+    /// The item of a transition; null when the view shows no such transition.
+    TransitionGpxItem* TransitionItem(const qvtl::QvID& transitionId) const;
+    int TransitionItemCount() const { return static_cast<int>(m_transitions.size()); }
+    /// Applies the sequence's timeline tool: the hand tool (1001) pans a non-interactive view;
+    /// slip and slide (1003, 1004) show the clips' body handles, the other tools their edges;
+    /// rubber-band selection only with the selection tool (1000); no auto-scroll while slipping.
+    void ApplyTool(int tool);
+    int CurrentTool() const { return m_currentTool; }
+    /// Shows or hides the proxy row and reports the change.
+    void SetProxyTrackVisible(bool visible);
+    /// Times the deferred clip refresh has run: one for a whole burst of clip changes.
+    int ClipRefreshCount() const { return m_clipRefreshes; }
+
+    QColor TrackItemBorderColor() const { return m_trackItemBorderColor; }
+    void SetTrackItemBorderColor(const QColor& color);
+    QBrush TrackItemBrush() const { return m_trackItemBrush; }
+    void SetTrackItemBrush(const QBrush& brush);
+    QColor DropTrackItemBorderColor() const { return m_dropTrackItemBorderColor; }
+    void SetDropTrackItemBorderColor(const QColor& color);
+    QBrush DropTrackItemBrush() const { return m_dropTrackItemBrush; }
+    void SetDropTrackItemBrush(const QBrush& brush);
+    QColor ObjectItemBorderColor() const { return m_objectItemBorderColor; }
+    void SetObjectItemBorderColor(const QColor& color);
+    QBrush VideoObjectItemBrush() const { return m_videoObjectItemBrush; }
+    void SetVideoObjectItemBrush(const QBrush& brush);
+    QBrush AudioObjectItemBrush() const { return m_audioObjectItemBrush; }
+    void SetAudioObjectItemBrush(const QBrush& brush);
+    QBrush ObjectItemSelectedBrush() const { return m_objectItemSelectedBrush; }
+    void SetObjectItemSelectedBrush(const QBrush& brush);
+    QColor TextColor() const { return m_textColor; }
+    void SetTextColor(const QColor& color);
+    QColor SelectedTextColor() const { return m_selectedTextColor; }
+    void SetSelectedTextColor(const QColor& color);
+    /// Painted over a locked track and its clips.
+    const QBrush& LockedTrackBrush() const { return m_lockedTrackBrush; }
+    /// The clip under a scene point, an edge handle counting as its clip; null when none.
+    std::shared_ptr<ledra::AbstractSequenceObject> ClipAtScenePoint(const QPointF& scenePos) const;
     /// The scene rectangle of a clip's item; empty when the view shows no such clip.
-    QRectF ObjectSceneRect(const qvtl::QvID& id) const;
+    QRectF ClipSceneRect(const qvtl::QvID& id) const;
     SequenceClipGpxItem* ClipItem(const qvtl::QvID& id) const;
     /// The handles of a clip; null when the view shows no such clip.
     SequenceObjectGpxItem* HandlesItem(const qvtl::QvID& id) const;
@@ -138,9 +210,41 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void ScheduleRebuild();
+    SequenceTrackGpxItem* CreateTrackRowItem(const std::shared_ptr<ledra::AbstractSequenceTrack>& track);
+    void RemoveTrackRowItem(const qvtl::QvID& trackId);
+    void CreateClipItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, SequenceTrackGpxItem* row);
+    void RemoveClipItem(const qvtl::QvID& clipId);
+    /// Gives a clip's items the row of the clip's present track.
+    void ReparentClipItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip);
+    /// Whether a clip belongs to the model's sequence and to this view's kind.
+    bool IsClipOfView(const ledra::AbstractSequenceObject& clip) const;
+    /// Places a transition's item from its clips and gives it their row.
+    void PlaceTransition(TransitionGpxItem* item, bool inserting);
+    void RepositionClipTransitions(const ledra::AbstractSequenceObject& clip);
+    void RemoveTransitionItem(const qvtl::QvID& transitionId);
+    void CreateTransitionItem(const std::shared_ptr<ledra::Transition>& transition);
+    /// The video view shows visual transitions, the audio view audio ones.
+    bool IsTransitionOfView(const ledra::Transition& transition) const;
+    void HandleMessage(const common::Message& message);
+    void OnInsert(const common::Message& message);
+    void OnRemove(const common::Message& message);
+    void OnFieldChange(const common::Message& message);
+    void ScheduleClipRefresh();
+    void ShowHandlesForTool(SequenceObjectGpxItem* handles) const;
+    /// Selects exactly the items of the model's selected clips.
+    void MirrorSelection();
+    void RestyleItems();
     void RequestPreviews(int keep);
     void OnTimelineItemMessage(const common::Message& message);
+    /// Whether the view shows an indicator for a drag's timeline item.
+    bool IsTimelineItemOfView(const common::TimelineItem& item) const;
+    /// The row an indicator goes on; the proxy row past the last track (on insertion, or at
+    /// exactly the track count), otherwise null.
+    QGraphicsItem* IndicatorParent(const common::TimelineItem& item, bool inserting);
+    /// The proxy row shows exactly while a visible indicator lies on it.
+    void UpdateProxyVisibility();
+    /// Video tracks, or audio tracks without the master track.
+    int TrackCount() const;
     static bool IsDragging(const SequenceObjectGpxItem* handles);
     void RefreshStrips(int keep);
     /// The clip's visible part: its first and last frame, the width in view pixels and the
@@ -151,10 +255,26 @@ private:
 
     int m_kind;
     bool m_zooming = false;
-    bool m_rebuildPending = false;
     int m_previewRequests = 0;
     int m_lastKeep = 1;
+    int m_clipRefreshes = 0;
+    int m_currentTool = 1000;
+    QTimer* m_updateTimer = nullptr;
     std::vector<QGraphicsRectItem*> m_rowItems;
+    std::unordered_map<qvtl::QvID, SequenceTrackGpxItem*, qvtl::QvID::Hash> m_tracks;
+    std::unordered_map<qvtl::QvID, TransitionGpxItem*, qvtl::QvID::Hash> m_transitions;
+    ProxyTrackGpxItem* m_proxy = nullptr;
+    QColor m_trackItemBorderColor = Qt::black;
+    QBrush m_trackItemBrush = QBrush(Qt::lightGray);
+    QColor m_dropTrackItemBorderColor = Qt::black;
+    QBrush m_dropTrackItemBrush = QBrush(Qt::lightGray);
+    QColor m_objectItemBorderColor = Qt::black;
+    QBrush m_videoObjectItemBrush = QBrush(Qt::lightGray);
+    QBrush m_audioObjectItemBrush = QBrush(Qt::lightGray);
+    QBrush m_objectItemSelectedBrush = QBrush(Qt::lightGray);
+    QColor m_textColor = Qt::black;
+    QColor m_selectedTextColor = Qt::lightGray;
+    QBrush m_lockedTrackBrush = QBrush(QColor(255, 255, 255, 128), Qt::BDiagPattern);
     std::unordered_map<qvtl::QvID, SequenceClipGpxItem*, qvtl::QvID::Hash> m_clips;
     std::unordered_map<qvtl::QvID, SequenceObjectGpxItem*, qvtl::QvID::Hash> m_handles;
     std::unordered_map<qvtl::QvID, common::IndicatorGpxItem*, qvtl::QvID::Hash> m_indicators;

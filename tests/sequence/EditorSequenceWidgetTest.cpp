@@ -134,7 +134,7 @@ TEST_F(EditorSequenceWidgetTest, TheFormHoldsItsViewsAndTexts)
 
     // The views show the sequence's tracks and clips, at 40 units a frame.
     EXPECT_EQ(widget->VideoTimeline()->TrackRows().size(), 10u);
-    EXPECT_EQ(widget->AudioTimeline()->TrackRows().size(), 10u);
+    EXPECT_EQ(widget->AudioTimeline()->TrackRows().size(), 11u) << "the audio tracks and the master track";
     EXPECT_EQ(widget->VideoTrackList()->HeaderRows().size(), 10u);
     auto* item = widget->VideoTimeline()->ClipItem(videoClip->ID());
     ASSERT_TRUE(item);
@@ -143,9 +143,14 @@ TEST_F(EditorSequenceWidgetTest, TheFormHoldsItsViewsAndTexts)
     EXPECT_EQ(item->rect().width(), 800.0);
     ASSERT_TRUE(widget->AudioTimeline()->ClipItem(audioClip->ID()));
     EXPECT_EQ(widget->AudioTimeline()->ClipItem(audioClip->ID())->type(), QGraphicsItem::UserType + 1204);
-    const QRectF shown = widget->VideoTimeline()->ObjectSceneRect(videoClip->ID());
-    EXPECT_EQ(widget->VideoTimeline()->ObjectAtScenePos(shown.center()), videoClip->ID());
-    EXPECT_TRUE(widget->VideoTimeline()->ObjectAtScenePos(shown.center() + QPointF(shown.width(), 0)).IsNull());
+    const QRectF shown = widget->VideoTimeline()->ClipSceneRect(videoClip->ID());
+    ASSERT_TRUE(widget->VideoTimeline()->ClipAtScenePoint(shown.center()));
+    EXPECT_EQ(widget->VideoTimeline()->ClipAtScenePoint(shown.center())->ID(), videoClip->ID());
+    // The end edge's handle counts as the clip.
+    ASSERT_TRUE(widget->VideoTimeline()->ClipAtScenePoint(QPointF(shown.right() - 1, shown.center().y())));
+    EXPECT_EQ(widget->VideoTimeline()->ClipAtScenePoint(QPointF(shown.right() - 1, shown.center().y()))->ID(),
+              videoClip->ID());
+    EXPECT_TRUE(widget->VideoTimeline()->ClipAtScenePoint(shown.center() + QPointF(shown.width(), 0)) == nullptr);
 }
 
 TEST_F(EditorSequenceWidgetTest, TheTimebarMenuHasSevenEntriesWithTheSeparatorFourth)
@@ -281,8 +286,8 @@ TEST_F(EditorSequenceWidgetTest, ABandOverBothTimelinesSelectsTheirClips)
     auto* audio = widget->AudioTimeline();
     video->verticalScrollBar()->setValue(video->verticalScrollBar()->maximum());
     audio->verticalScrollBar()->setValue(0);
-    const QRectF videoRect = video->ObjectSceneRect(videoClip->ID());
-    const QRectF audioRect = audio->ObjectSceneRect(audioClip->ID());
+    const QRectF videoRect = video->ClipSceneRect(videoClip->ID());
+    const QRectF audioRect = audio->ClipSceneRect(audioClip->ID());
     const QPoint videoCentre = video->mapFromScene(videoRect.center());
     const QPoint audioCentre = audio->mapFromScene(audioRect.center());
     ASSERT_TRUE(video->viewport()->rect().contains(videoCentre));
@@ -521,9 +526,9 @@ TEST_F(EditorSequenceRequestsTest, ADoubleClickedMediaClipOpensTheTrimmer)
     // The plane clip is no media: nothing.
     auto* video = widget->VideoTimeline();
     QTest::mouseDClick(video->viewport(), Qt::LeftButton, Qt::NoModifier,
-                       video->mapFromScene(video->ObjectSceneRect(videoClip->ID()).center()));
+                       video->mapFromScene(video->ClipSceneRect(videoClip->ID()).center()));
     EXPECT_EQ(opened.count(), 0);
-    const QPoint centre = video->mapFromScene(video->ObjectSceneRect(clip->ID()).center());
+    const QPoint centre = video->mapFromScene(video->ClipSceneRect(clip->ID()).center());
     ASSERT_TRUE(video->viewport()->rect().contains(centre));
     QTest::mouseDClick(video->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     ASSERT_EQ(opened.count(), 1);

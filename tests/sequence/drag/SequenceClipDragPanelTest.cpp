@@ -85,10 +85,7 @@ protected:
         const QPointF scene = handles->parentItem()->mapToScene(frame * 40.0, 0);
         return View()->mapFromScene(scene).x();
     }
-    int YOf(const ClipPtr& clip) const
-    {
-        return View()->mapFromScene(View()->ObjectSceneRect(clip->ID()).center()).y();
-    }
+    int YOf(const ClipPtr& clip) const { return View()->mapFromScene(View()->ClipSceneRect(clip->ID()).center()).y(); }
     /// Where a press lands on the zone of the clip.
     QPoint PointOf(const ClipPtr& clip, int zone) const
     {

@@ -98,8 +98,9 @@ TEST_F(ClipPictures, StartEndShowsTheFirstAndLastSourceFramesAtTheBarsEnds)
     EXPECT_NEAR(qGreen(right), 0, 2);
     // Between the two frames the bar keeps its own colour.
     const QRgb middle = shown.pixel(bar.center());
-    EXPECT_EQ(qRed(middle), 70);
-    EXPECT_EQ(qGreen(middle), 110);
+    const QColor body = widget->VideoTimeline()->VideoObjectItemBrush().color();
+    EXPECT_EQ(qRed(middle), body.red());
+    EXPECT_EQ(qGreen(middle), body.green());
     EXPECT_FALSE(backend->ReadOnThread(std::this_thread::get_id())) << "no frame is read on the GUI thread";
 }
 
@@ -133,8 +134,9 @@ TEST_F(ClipPictures, FullShowsAStripOfRisingFramesThatAZoomHidesUntilTheRefresh)
     view->viewport()->repaint();
     const QRect zoomed = Bar();
     const QRgb during = Shown().pixel(zoomed.left() + 3, zoomed.center().y());
-    EXPECT_EQ(qRed(during), 70);
-    EXPECT_EQ(qGreen(during), 110);
+    const QColor body = view->VideoObjectItemBrush().color();
+    EXPECT_EQ(qRed(during), body.red());
+    EXPECT_EQ(qGreen(during), body.green());
     QTRY_VERIFY_WITH_TIMEOUT(!view->IsZooming(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!Item()->PreviewStrip().isNull(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(qGreen(Shown().pixel(Bar().left() + 3, Bar().center().y())) < 10, 10000);

@@ -1,0 +1,142 @@
+// The video timeline of the editing sequence against a bare scene of the same clip items, at
+// 50, 500 and 5,000 clips on 20 video tracks, in a 1600 x 900 window:
+// - a model reset into the shown view, to its first paint (goal: at most 2 times a bare scene of
+//   as many transform-ignoring clip items, three handle rects each, on 20 rows, built and painted);
+// - one zoom step with one repaint (goal: at most 1.5 times the bare scene scaled and repainted).
+
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+
+#include "bench/sequence/SequenceBenchProject.h"
+#include "bench/support/GrowthTable.h"
+
+#include <QApplication>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace kesp::ledra;
+using kesp::ui::sequence::VideoTimelineGpxView;
+
+constexpr int kTracks = 20;
+constexpr int kClipFrames = 10;
+
+struct Timeline : zdbench::SequenceBenchProject {
+    explicit Timeline(int clips)
+        : SequenceBenchProject((clips / kTracks) * kClipFrames + 10, kTracks, 1)
+    {
+        const auto sequence = project->Sequence();
+        sequence->SetSequenceTrackPreviewMode(EditorSequence::PreviewMode_None);
+        const int perTrack = clips / kTracks;
+        for (int t = 0; t < kTracks; ++t)
+            for (int i = 0; i < perTrack; ++i) {
+                const int first = i * kClipFrames;
+                Place(*sequence->VideoTracks()[std::size_t(t)],
+                      MakeClip<AssetVisualObject>(first, first + kClipFrames - 1), true);
+            }
+        Open();
+    }
+};
+
+/// A bare scene: 20 rows of transform-ignoring clip rectangles, each with three handle rects.
+struct BareScene {
+    explicit BareScene(int clips)
+    {
+        view.setScene(&scene);
+        const int perTrack = clips / kTracks;
+        for (int t = 0; t < kTracks; ++t) {
+            auto* row = scene.addRect(0, t * 48.0, perTrack * kClipFrames * 40.0, 48);
+            for (int i = 0; i < perTrack; ++i) {
+                auto* clip = new QGraphicsRectItem(0, 0, (kClipFrames - 1) * 40.0 * scale, 46, row);
+                clip->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+                clip->setFlag(QGraphicsItem::ItemIsSelectable);
+                clip->setPos(i * kClipFrames * 40.0, t * 48.0 + 1);
+                for (int h = 0; h < 3; ++h)
+                    new QGraphicsRectItem(h * 10.0, 0, 8, 46, clip);
+            }
+        }
+        view.resize(1600, 900);
+        view.show();
+    }
+    void Zoom(double factor)
+    {
+        view.scale(factor, 1.0);
+        view.viewport()->repaint();
+    }
+
+    double scale = 1.0;
+    QGraphicsScene scene;
+    QGraphicsView view;
+};
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+void BM_ModelResetGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({50, 500, 5000}, [](zdbench::GrowthRow& row) {
+            Timeline timeline(row.size);
+            row.measured = zdbench::MedianMs(5, [&] {
+                VideoTimelineGpxView view;
+                view.resize(1600, 900);
+                view.show();
+                view.SetModel(timeline.model);
+                timeline.model->Reset();
+                view.RebuildTrackItems();
+                view.viewport()->repaint();
+                Settle();
+            });
+            row.bare = zdbench::MedianMs(5, [&] {
+                BareScene bare(row.size);
+                bare.view.viewport()->repaint();
+                Settle();
+            });
+        });
+        zdbench::PrintGrowth("A model reset of N clips on 20 video tracks into the shown video timeline, to its "
+                             "first paint, against a bare scene of N transform-ignoring items with three handles",
+                             rows, 2.0);
+    }
+}
+BENCHMARK(BM_ModelResetGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ZoomStepGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({50, 500, 5000}, [](zdbench::GrowthRow& row) {
+            Timeline timeline(row.size);
+            VideoTimelineGpxView view;
+            view.resize(1600, 900);
+            view.show();
+            view.SetModel(timeline.model);
+            timeline.model->Reset();
+            view.RebuildTrackItems();
+            Settle();
+            int step = 0;
+            row.measured = zdbench::MedianMs(11, [&] {
+                view.SetScalePower((++step % 2) ? 0.5 : 0.6, false);
+                view.viewport()->repaint();
+            });
+            BareScene bare(row.size);
+            Settle();
+            row.bare = zdbench::MedianMs(11, [&] { bare.Zoom((++step % 2) ? 1.25 : 0.8); });
+        });
+        zdbench::PrintGrowth("One zoom step of the video timeline over N clips with one repaint, against the bare "
+                             "scene scaled and repainted",
+                             rows, 1.5);
+    }
+}
+BENCHMARK(BM_ZoomStepGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QGraphicsRectItem>
+
+#include <memory>
+
+namespace kesp::ledra {
+class AbstractSequenceTrack;
+}
+
+namespace kesp::ui::sequence {
+
+class SequenceTimelineGpxView;
+
+/// The row of one track on a sequence timeline: QGraphicsItem::UserType + 1201 for a video
+/// track, + 1202 for an audio track. Its clips are its children. The row spans the sequence in
+/// content units; it draws the dividing line (at the top of a video row, at the bottom of an
+/// audio row) and, while the track is locked (the row disabled), the locked hatch over itself.
+class SequenceTrackGpxItem : public QGraphicsRectItem {
+public:
+    SequenceTrackGpxItem(const std::shared_ptr<ledra::AbstractSequenceTrack>& track, int trackType,
+                         SequenceTimelineGpxView* view, QGraphicsItem* parent);
+    int type() const override { return m_type; }
+    /// The row's rectangle: the line it draws lies inside it.
+    QRectF boundingRect() const override { return rect(); }
+    std::shared_ptr<ledra::AbstractSequenceTrack> Track() const { return m_track.lock(); }
+    /// Sets the row's height, keeping its width.
+    void SetHeight(double height);
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    std::weak_ptr<ledra::AbstractSequenceTrack> m_track;
+    int m_type;
+    SequenceTimelineGpxView* m_view;
+};
+
+/// The extra row past the last track that stands for a new track while a drag would make one.
+/// Hidden otherwise; a hidden proxy row takes no space.
+class ProxyTrackGpxItem : public QGraphicsRectItem {
+public:
+    /// `trackType` 1201 (video view) or 1202 (audio view).
+    ProxyTrackGpxItem(int trackType, QGraphicsItem* parent);
+    int TrackType() const { return m_trackType; }
+    QRectF boundingRect() const override { return rect(); }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    int m_trackType;
+};
+
+} // namespace kesp::ui::sequence

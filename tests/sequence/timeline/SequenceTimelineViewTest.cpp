@@ -1,0 +1,618 @@
+// The sequence timelines of the real panel: the stacking of the rows with the master and proxy
+// rows, clips that follow inserts, removals and moves through the model, the deferred refresh,
+// track locking, and the painted clip bars under the application's style sheet.
+
+#include "../SequenceModelFixture.h"
+
+#include "app/KespApplication.h"
+#include "commands/AssetUtilities.h"
+#include "commands/ClipCommands.h"
+#include "commands/LockTracksCmd.h"
+#include "commands/RemoveObjectCmd.h"
+#include "common/CommandProcessor.h"
+#include "common/DataField.h"
+#include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
+#include "common/TimelineItem.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceActions.h"
+#include "sequence/SequenceCommon.h"
+#include "sequence/timeline/SequenceObjectGpxItem.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "sequence/timeline/TransitionGpxItem.h"
+#include "support/QtTestEnvironment.h"
+#include "support/SentMouse.h"
+#include "widgets/IndicatorGpxItem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStyleOptionGraphicsItem>
+#include <QTest>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+using namespace kesp;
+using kesp::ui::sequence::EditorSequenceWidget;
+using kesp::ui::sequence::SequenceTimelineGpxView;
+
+namespace {
+
+class SequenceTimelineView : public zdtest::SequenceModelFixture {
+protected:
+    void SetUp() override
+    {
+        zdtest::SequenceModelFixture::SetUp();
+        project->Assets().All().PushBack(plane);
+        const auto sequence = project->Sequence();
+        while (!sequence->VideoTracks().empty())
+            sequence->RemoveTrack(sequence->VideoTracks().front()->ID());
+        while (!sequence->AudioTracks().empty())
+            sequence->RemoveTrack(sequence->AudioTracks().front()->ID());
+        for (int i = 0; i < 3; ++i)
+            sequence->InsertVideoTrack(i, ledra::VideoTrack::Create(L"V" + std::to_wstring(i + 1)));
+        for (int i = 0; i < 2; ++i)
+            sequence->InsertAudioTrack(i, ledra::AudioTrack::Create(L"A" + std::to_wstring(i + 1)));
+        clip = Add(Video(0), 10, 40);
+        sound = Add<ledra::AssetAudioObject>(Audio(0), 10, 40);
+    }
+    void TearDown() override
+    {
+        widget.reset();
+        qApp->setStyleSheet(QString());
+    }
+    void Open()
+    {
+        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
+        widget->resize(1400, 800);
+        widget->Splitter()->setSizes({400, 400});
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    }
+    SequenceTimelineGpxView* VideoView() const { return widget->VideoTimeline(); }
+    SequenceTimelineGpxView* AudioView() const { return widget->AudioTimeline(); }
+    /// The y of a track's row in its view's content.
+    static double RowY(SequenceTimelineGpxView* view, const std::shared_ptr<ledra::AbstractSequenceTrack>& track)
+    {
+        auto* row = view->TrackRowItem(track->ID());
+        return row ? row->y() : -1.0;
+    }
+    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
+    void Push(ui::common::AbstractCommand* command) { document->CommandProcessor().Push(command); }
+
+    ClipPtr clip;
+    ClipPtr sound;
+    std::unique_ptr<EditorSequenceWidget> widget;
+};
+
+} // namespace
+
+TEST_F(SequenceTimelineView, RowsStackByKindWithTheMasterAndProxyRows)
+{
+    struct Row {
+        int size;
+        int height;
+    };
+    const Row rows[] = {{ledra::EditorSequence::PreviewSize_Small, 24},
+                        {ledra::EditorSequence::PreviewSize_Medium, 48},
+                        {ledra::EditorSequence::PreviewSize_Large, 80},
+                        {ledra::EditorSequence::PreviewSize_ExtraLarge, 145}};
+    Open();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.height);
+        project->Sequence()->SetSequenceVideoTrackPreviewSize(row.size);
+        project->Sequence()->SetSequenceAudioTrackPreviewSize(row.size);
+        model->Reset();
+        VideoView()->RebuildTrackItems();
+        AudioView()->RebuildTrackItems();
+        const double h = row.height;
+        // Video: V1 at the bottom, the proxy row (hidden) takes no space; content one pixel down.
+        EXPECT_EQ(RowY(VideoView(), Video(2)), 0.0);
+        EXPECT_EQ(RowY(VideoView(), Video(1)), h);
+        EXPECT_EQ(RowY(VideoView(), Video(0)), 2 * h);
+        EXPECT_EQ(VideoView()->ContentItem()->y(), 1.0);
+        EXPECT_EQ(VideoView()->ContentItem()->rect().height(), 3 * h);
+        EXPECT_EQ(VideoView()->TrackRowItem(Video(0)->ID())->rect().height(), h);
+        EXPECT_EQ(VideoView()->ClipItem(clip->ID())->rect().height(), h - 2);
+        // Audio: A1, A2, the master track, then the proxy row.
+        EXPECT_EQ(RowY(AudioView(), Audio(0)), 0.0);
+        EXPECT_EQ(RowY(AudioView(), Audio(1)), h);
+        EXPECT_EQ(RowY(AudioView(), project->Sequence()->AudioMasterTrack()), 2 * h);
+        EXPECT_EQ(AudioView()->ContentItem()->rect().height(), 3 * h);
+
+        // The proxy row shown: on top of the video rows, after the master on the audio view.
+        QSignalSpy shown(VideoView(), &SequenceTimelineGpxView::ProxyTrackVisibilityChanged);
+        VideoView()->SetProxyTrackVisible(true);
+        AudioView()->SetProxyTrackVisible(true);
+        VideoView()->RebuildTrackItems();
+        AudioView()->RebuildTrackItems();
+        ASSERT_EQ(shown.count(), 1);
+        EXPECT_TRUE(shown.at(0).at(0).toBool());
+        EXPECT_EQ(VideoView()->ProxyTrackItem()->y(), 0.0);
+        EXPECT_EQ(RowY(VideoView(), Video(2)), h);
+        EXPECT_EQ(RowY(VideoView(), Video(0)), 3 * h);
+        EXPECT_EQ(AudioView()->ProxyTrackItem()->y(), 3 * h);
+        EXPECT_EQ(AudioView()->ContentItem()->rect().height(), 4 * h);
+        VideoView()->SetProxyTrackVisible(false);
+        AudioView()->SetProxyTrackVisible(false);
+        ASSERT_EQ(shown.count(), 2);
+        EXPECT_FALSE(shown.at(1).at(0).toBool());
+    }
+}
+
+TEST_F(SequenceTimelineView, ALocalDispatchLaysNothingOut)
+{
+    Open();
+    const double before = RowY(VideoView(), Video(0));
+    project->Sequence()->SetSequenceVideoTrackPreviewSize(ledra::EditorSequence::PreviewSize_ExtraLarge);
+    model->SetDispatchMode(ui::common::CommonModel::DispatchLocal);
+    VideoView()->RebuildTrackItems();
+    EXPECT_EQ(RowY(VideoView(), Video(0)), before);
+    model->SetDispatchMode(ui::common::CommonModel::DispatchBroadcast);
+    VideoView()->RebuildTrackItems();
+    EXPECT_EQ(RowY(VideoView(), Video(0)), 2 * 145.0);
+}
+
+TEST_F(SequenceTimelineView, ClipItemsFollowInsertsRemovalsAndMovesOfTheModel)
+{
+    Open();
+    auto* video = VideoView();
+    ASSERT_TRUE(video->ClipItem(clip->ID()));
+    EXPECT_FALSE(video->ClipItem(sound->ID())) << "audio clips only on the audio view";
+    EXPECT_TRUE(AudioView()->ClipItem(sound->ID()));
+    EXPECT_FALSE(AudioView()->ClipItem(clip->ID()));
+    auto* item = video->ClipItem(clip->ID());
+    EXPECT_EQ(item->zValue(), 3000.0);
+    EXPECT_EQ(item->data(100).value<qvtl::QvID>(), clip->ID());
+    EXPECT_EQ(item->parentItem(), video->TrackRowItem(Video(0)->ID()));
+
+    // Insert: the item appears at once on the row of its track, with its handles.
+    auto added = ledra::AssetVisualObject::Create(plane);
+    added->SetFrames(0, 1);
+    Push(new ui::common::InsertObjectCmd(model, added, Video(1), 50, 70));
+    auto* inserted = video->ClipItem(added->ID());
+    ASSERT_TRUE(inserted);
+    EXPECT_EQ(inserted->parentItem(), video->TrackRowItem(Video(1)->ID()));
+    EXPECT_EQ(inserted->rect().left(), 50 * 40.0);
+    EXPECT_EQ(inserted->rect().width(), 20 * 40.0);
+    ASSERT_TRUE(video->HandlesItem(added->ID()));
+    EXPECT_EQ(video->HandlesItem(added->ID())->parentItem(), inserted->parentItem());
+
+    // Move to another track and frame: the same item changes row and place.
+    Push(new ui::common::MoveObjectCmd(model, added, Video(1), Video(2), 80));
+    ASSERT_TRUE(video->ClipItem(added->ID()));
+    EXPECT_EQ(video->ClipItem(added->ID())->parentItem(), video->TrackRowItem(Video(2)->ID()));
+    EXPECT_EQ(video->ClipItem(added->ID())->rect().left(), 80 * 40.0);
+    EXPECT_EQ(video->HandlesItem(added->ID())->parentItem(), video->TrackRowItem(Video(2)->ID()));
+    Stack().undo();
+    EXPECT_EQ(video->ClipItem(added->ID())->parentItem(), video->TrackRowItem(Video(1)->ID()));
+    EXPECT_EQ(video->ClipItem(added->ID())->rect().left(), 50 * 40.0);
+
+    // Remove: item and handles go; undo brings them back.
+    Push(new ui::common::RemoveObjectCmd(model, added, Video(1)));
+    EXPECT_FALSE(video->ClipItem(added->ID()));
+    EXPECT_FALSE(video->HandlesItem(added->ID()));
+    Stack().undo();
+    EXPECT_TRUE(video->ClipItem(added->ID()));
+    EXPECT_TRUE(video->HandlesItem(added->ID()));
+    EXPECT_EQ(video->ClipItemCount(), 2);
+}
+
+TEST_F(SequenceTimelineView, AClipOfAnotherSequenceGetsNoItemAndItsFieldsAreIgnored)
+{
+    Open();
+    auto stranger = ledra::AssetVisualObject::Create(plane);
+    stranger->SetFrames(0, 10);
+    stranger->SetParentTrackID(Video(0)->ID());
+    stranger->SetParentSequenceID(qvtl::QvID::Generate());
+    ui::common::InsertMsg insert(ui::common::TypeVisualClip, ClipPtr(stranger), Video(0)->ID(), 0);
+    model->Notify(insert);
+    EXPECT_FALSE(VideoView()->ClipItem(stranger->ID()));
+    EXPECT_EQ(VideoView()->ClipItemCount(), 1);
+}
+
+TEST_F(SequenceTimelineView, ABurstOfClipChangesRefreshesOnce)
+{
+    Open();
+    QTest::qWait(20);
+    const int before = VideoView()->ClipRefreshCount();
+    for (int i = 0; i < 200; ++i) {
+        ui::common::FieldChangeMsg change;
+        change.type = ui::common::TypeVisualClip;
+        change.id = clip->ID();
+        change.object = clip;
+        change.field = ui::common::FieldClipEnd;
+        model->Notify(change);
+    }
+    QTest::qWait(20);
+    EXPECT_EQ(VideoView()->ClipRefreshCount(), before + 1);
+}
+
+TEST_F(SequenceTimelineView, AFaultyPayloadLeavesTheItemsAndRaisesNothing)
+{
+    Open();
+    // A clip insert whose payload is not a clip, as the dispatch hands it on: the view warns and
+    // keeps what it shows. The same fault warns once however often it comes.
+    zdtest::ExpectQtMessage warnings(QStringLiteral("bad_any_cast"));
+    ui::common::InsertMsg insert(ui::common::TypeVisualClip, clip, Video(0)->ID(), 0);
+    insert.object = boost::any(42);
+    EXPECT_NO_THROW(VideoView()->OnMessage(insert));
+    ui::common::InsertMsg track(ui::common::TypeVideoTrack,
+                                std::static_pointer_cast<ledra::AbstractSequenceTrack>(Video(0)),
+                                project->Sequence()->ID(), 0);
+    track.object = boost::any(42);
+    EXPECT_NO_THROW(VideoView()->OnMessage(track));
+    EXPECT_NO_THROW(VideoView()->OnMessage(insert));
+    EXPECT_LE(warnings.Count(), 1);
+    EXPECT_EQ(VideoView()->ClipItemCount(), 1);
+    EXPECT_TRUE(VideoView()->ClipItem(clip->ID()));
+}
+
+namespace {
+
+/// White at alpha 128 over a colour, as the hatch lines of a locked row are drawn.
+QColor Hatched(const QColor& under)
+{
+    const auto blend = [](int c) { return c + ((255 - c) * 128 + 127) / 255; };
+    return QColor(blend(under.red()), blend(under.green()), blend(under.blue()));
+}
+
+bool Near(QRgb pixel, const QColor& expected, int tolerance = 3)
+{
+    return std::abs(qRed(pixel) - expected.red()) <= tolerance
+        && std::abs(qGreen(pixel) - expected.green()) <= tolerance
+        && std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+
+} // namespace
+
+TEST_F(SequenceTimelineView, TheStyledBarShowsItsColourBorderAndTitleAndALockedRowIsHatched)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    clip->SetName(L"Interview take one");
+    Open();
+    auto* view = VideoView();
+    EXPECT_EQ(view->VideoObjectItemBrush().color(), QColor(43, 63, 97));
+    EXPECT_EQ(view->AudioObjectItemBrush().color(), QColor(0, 66, 52));
+    EXPECT_EQ(view->ObjectItemSelectedBrush().color(), QColor(86, 104, 115));
+    EXPECT_EQ(view->ObjectItemBorderColor(), QColor(27, 27, 27));
+    EXPECT_EQ(view->TextColor(), QColor(204, 204, 204));
+    EXPECT_EQ(view->SelectedTextColor(), QColor(223, 223, 223));
+    EXPECT_EQ(view->font().pixelSize(), 11);
+
+    const QColor body(43, 63, 97);
+    const QColor border(27, 27, 27);
+    const auto bar = [&] { return view->mapFromScene(view->ClipItem(clip->ID())->sceneBoundingRect()).boundingRect(); };
+    const auto shown = [&] { return view->viewport()->grab().toImage(); };
+    const QRect r = bar();
+    ASSERT_GT(r.width(), 60);
+    QImage image = shown();
+    // Below the title row the bar is its plain colour; its left edge is the border line.
+    EXPECT_TRUE(Near(image.pixel(r.left() + r.width() / 2, r.bottom() - 4), body))
+        << std::hex << image.pixel(r.center());
+    EXPECT_TRUE(Near(image.pixel(r.left(), r.bottom() - 4), border, 6));
+    // The title row holds light text pixels; the bar's remainder none.
+    int light = 0;
+    for (int x = r.left() + 5; x < std::min(r.right(), r.left() + 120); ++x)
+        for (int y = r.top(); y < r.top() + 24; ++y)
+            light += qGreen(image.pixel(x, y)) > 150 ? 1 : 0;
+    EXPECT_GT(light, 10) << "the clip's name is drawn in the title row";
+
+    // A selection paints the selected colour.
+    Select({clip});
+    QTRY_VERIFY(Near(shown().pixel(r.left() + r.width() / 2, r.bottom() - 4), QColor(86, 104, 115)));
+    Select({});
+
+    // Locking V1: the row and the clip are hatched, the other rows not.
+    Push(new ui::common::LockTracksCmd(model, {Video(0)}, true));
+    EXPECT_FALSE(view->TrackRowItem(Video(0)->ID())->isEnabled());
+    EXPECT_FALSE(view->ClipItem(clip->ID())->isEnabled());
+    QTest::qWait(50);
+    image = shown();
+    int hatched = 0;
+    int plain = 0;
+    for (int x = r.left() + 2; x < r.left() + 42; ++x) {
+        for (int y = r.bottom() - 12; y < r.bottom() - 4; ++y) {
+            const QRgb pixel = image.pixel(x, y);
+            hatched += Near(pixel, Hatched(body), 8) ? 1 : 0;
+            plain += Near(pixel, body) ? 1 : 0;
+        }
+    }
+    // One pixel in eight of the back-diagonal pattern is a line.
+    EXPECT_GT(hatched, 20) << "hatch lines cross the locked clip";
+    EXPECT_GT(plain, 160) << "between the lines the bar keeps its colour";
+    Stack().undo();
+    EXPECT_TRUE(view->TrackRowItem(Video(0)->ID())->isEnabled());
+    EXPECT_TRUE(view->ClipItem(clip->ID())->isEnabled());
+}
+
+TEST_F(SequenceTimelineView, ADragPastTheLastTrackShowsItsIndicatorOnTheProxyRow)
+{
+    Open();
+    using ui::common::TimelineItem;
+    auto* video = VideoView();
+    QSignalSpy proxy(video, &SequenceTimelineGpxView::ProxyTrackVisibilityChanged);
+    const auto Insert = [&](const std::shared_ptr<TimelineItem>& item) {
+        ui::common::InsertMsg insert(ui::common::TypeTimelineItem, item, qvtl::QvID::Null(), 0);
+        model->Notify(insert);
+    };
+    // A dragged asset at the index past the three video tracks: the proxy row shows it.
+    auto dragged =
+        std::make_shared<TimelineItem>(TimelineItem::DraggedAssetItem, ui::common::TypeVisualClip,
+                                       qvtl::QvID::Generate(), QVariant(), 20, 10, 3, TimelineItem::VideoLane);
+    Insert(dragged);
+    ASSERT_TRUE(video->Indicator(dragged->ID()));
+    EXPECT_EQ(video->Indicator(dragged->ID())->parentItem(), video->ProxyTrackItem());
+    EXPECT_TRUE(video->ProxyTrackItem()->isVisible());
+    ASSERT_EQ(proxy.count(), 1);
+    EXPECT_TRUE(proxy.at(0).at(0).toBool());
+    EXPECT_EQ(video->ProxyTrackItem()->y(), 0.0) << "the proxy row is on top of the video rows";
+    EXPECT_FALSE(AudioView()->Indicator(dragged->ID())) << "a video-lane item is not the audio view's";
+
+    // Hidden (field 5652): the last visible indicator of the proxy row goes, and so does the row.
+    dragged->SetFlags(dragged->Flags() & ~TimelineItem::Visible);
+    ui::common::FieldChangeMsg hidden;
+    hidden.type = ui::common::TypeTimelineItem;
+    hidden.id = dragged->ID();
+    hidden.object = dragged;
+    hidden.field = 5652;
+    model->Notify(hidden);
+    EXPECT_FALSE(video->ProxyTrackItem()->isVisible());
+    ASSERT_EQ(proxy.count(), 2);
+    EXPECT_FALSE(proxy.at(1).at(0).toBool());
+
+    // An existing audio clip's item: none on the video view, one on the audio view's row.
+    auto existing = TimelineItem::CreateForClip(sound, 0);
+    Insert(existing);
+    EXPECT_FALSE(video->Indicator(existing->ID()));
+    ASSERT_TRUE(AudioView()->Indicator(existing->ID()));
+    EXPECT_EQ(AudioView()->Indicator(existing->ID())->parentItem(), AudioView()->TrackRowItem(Audio(0)->ID()));
+}
+
+TEST_F(SequenceTimelineView, TransitionsArePlacedFromTheirClips)
+{
+    using ui::sequence::TransitionGpxItem;
+    const ClipPtr a = Add(Video(1), 0, 20);
+    const ClipPtr b = Add(Video(1), 20, 40);
+    const auto transition = [](int type, int length, int relativeStart) {
+        return ledra::Transition::Create(qvtl::QvID::Generate(), type, length, relativeStart);
+    };
+    const auto cross = transition(ledra::Transition::VideoTransition, 12, -6);
+    Video(1)->AddTransition(cross, a, b);
+    const auto fadeOut = transition(ledra::Transition::VideoTransition, 8, 0);
+    Video(1)->AddTransition(fadeOut, b, nullptr);
+    const auto fadeIn = transition(ledra::Transition::VideoTransition, 5, 0);
+    Video(0)->AddTransition(fadeIn, nullptr, clip);
+    const ClipPtr s2 = Add<ledra::AssetAudioObject>(Audio(0), 40, 60);
+    const auto audioFade = transition(ledra::Transition::AudioTransition, 6, 0);
+    Audio(0)->AddTransition(audioFade, s2, nullptr);
+    Open();
+    auto* video = VideoView();
+    struct Row {
+        const char* name;
+        std::shared_ptr<ledra::Transition> transition;
+        int placement;
+        int start;
+        QGraphicsItem* row;
+    };
+    const Row rows[] = {
+        {"both clips: across the cut", cross, TransitionGpxItem::AcrossCut, 20 - 6,
+         video->TrackRowItem(Video(1)->ID())},
+        {"from only: at the end of the from clip", fadeOut, TransitionGpxItem::AtEnd, 40 - 8,
+         video->TrackRowItem(Video(1)->ID())},
+        {"to only: at the start of the to clip", fadeIn, TransitionGpxItem::AtStart, 10,
+         video->TrackRowItem(Video(0)->ID())},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TransitionGpxItem* item = video->TransitionItem(row.transition->ID());
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->type(), QGraphicsItem::UserType + 1205);
+        EXPECT_EQ(item->zValue(), 20000.0);
+        EXPECT_EQ(item->PlacementKind(), row.placement);
+        EXPECT_EQ(item->StartFrame(), row.start);
+        EXPECT_EQ(item->parentItem(), row.row);
+        EXPECT_EQ(item->rect(), QRectF(row.start * 40.0, 0, row.transition->Length() * 40.0, 24));
+        EXPECT_EQ(item->Title(), "<No Title>");
+    }
+    EXPECT_FALSE(video->TransitionItem(audioFade->ID())) << "an audio transition is not the video view's";
+    ASSERT_TRUE(AudioView()->TransitionItem(audioFade->ID()));
+    EXPECT_EQ(AudioView()->TransitionItem(audioFade->ID())->PlacementKind(), TransitionGpxItem::AtEnd);
+
+    // Neither clip: an insert shows nothing.
+    const auto loose = transition(ledra::Transition::VideoTransition, 4, 0);
+    ui::common::InsertMsg insert(ui::common::TypeTransition, loose, qvtl::QvID::Null(), 0);
+    model->Notify(insert);
+    EXPECT_FALSE(video->TransitionItem(loose->ID()));
+
+    // The clip moves: its transition follows.
+    Push(new ui::common::MoveObjectCmd(model, b, Video(1), Video(1), 30));
+    EXPECT_EQ(video->TransitionItem(fadeOut->ID())->StartFrame(), 50 - 8);
+
+    // A field change once the clips are gone: at the start, frame 0, on no row.
+    cross->SetObjects(nullptr, nullptr);
+    ui::common::FieldChangeMsg placed;
+    placed.type = ui::common::TypeTransition;
+    placed.id = cross->ID();
+    placed.object = cross;
+    placed.field = 2302;
+    model->Notify(placed);
+    TransitionGpxItem* detached = video->TransitionItem(cross->ID());
+    ASSERT_TRUE(detached);
+    EXPECT_EQ(detached->PlacementKind(), TransitionGpxItem::AtStart);
+    EXPECT_EQ(detached->StartFrame(), 0);
+    EXPECT_FALSE(detached->parentItem());
+}
+
+namespace {
+
+/// Paints one transition of `length` frames at `pixelsPerFrame` into a white image as a view would.
+QImage PaintTransition(const std::shared_ptr<ledra::Transition>& transition, double pixelsPerFrame, bool selected)
+{
+    QGraphicsScene scene;
+    auto* item = new ui::sequence::TransitionGpxItem(transition, nullptr);
+    scene.addItem(item);
+    item->Place(ui::sequence::TransitionGpxItem::AcrossCut, 0);
+    item->setSelected(selected);
+    QImage image(400, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(10, 8);
+    painter.scale(pixelsPerFrame / 40.0, 1.0);
+    QStyleOptionGraphicsItem option;
+    item->paint(&painter, &option, nullptr);
+    return image;
+}
+
+} // namespace
+
+TEST_F(SequenceTimelineView, ATransitionShowsNothingUnderFivePixelsThenItsBoxThenItsName)
+{
+    const auto cross = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 10, -5);
+    // The box: (0, 0, 0, 64) over white is 191 grey inside; its edge (22, 22, 22).
+    struct Row {
+        double pixelsPerFrame;
+        bool box;
+        bool text;
+    };
+    const Row rows[] = {{0.45, false, false}, {0.6, true, false}, {2.9, true, false}, {8.0, true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pixelsPerFrame);
+        const QImage image = PaintTransition(cross, row.pixelsPerFrame, false);
+        const int width = int(10 * row.pixelsPerFrame);
+        const QRgb inside = image.pixel(10 + width / 2, 8 + 20);
+        if (!row.box) {
+            EXPECT_EQ(inside, qRgb(255, 255, 255));
+            continue;
+        }
+        EXPECT_NEAR(qRed(inside), 191, 2);
+        EXPECT_NEAR(qRed(image.pixel(10, 8 + 12)), 22, 2) << "the left edge";
+        int dark = 0;
+        for (int x = 15; x < 10 + width - 5; ++x)
+            for (int y = 9; y < 8 + 23; ++y)
+                dark += qRed(image.pixel(x, y)) < 170 ? 1 : 0;
+        if (row.text)
+            EXPECT_GT(dark, 20) << "the name is drawn in (146, 146, 146)";
+        else
+            EXPECT_EQ(dark, 0);
+    }
+    // Selected: the box is the selection blue (40, 91, 191) at 150 over white.
+    const QRgb selected = PaintTransition(cross, 8.0, true).pixel(10 + 75, 8 + 20);
+    const auto over = [](int c) { return (c * 150 + 255 * 105 + 127) / 255; };
+    EXPECT_NEAR(qRed(selected), over(40), 2);
+    EXPECT_NEAR(qGreen(selected), over(91), 2);
+    EXPECT_NEAR(qBlue(selected), over(191), 2);
+}
+
+TEST_F(SequenceTimelineView, TheBarsTitleIsTheClipsNameMarkedOfflineWhileItsMediaIsMissing)
+{
+    const auto missing = ledra::MediaAsset::Create(L"/nonexistent/zd-missing-timeline.mkv");
+    project->Assets().All().PushBack(missing);
+    ASSERT_TRUE(missing->IsOffline());
+    auto offline = ledra::AssetVisualObject::Create(missing);
+    offline->SetFrames(50, 80);
+    offline->SetName(L"Lost");
+    Video(1)->InsertObject(offline);
+    ui::common::AssetUtilities::AddAssetInstance(project->Assets(), offline->AssetInstance());
+    clip->SetName(L"Kept");
+    Open();
+    struct Row {
+        ClipPtr clip;
+        QString title;
+    };
+    const Row rows[] = {{clip, "Kept"}, {offline, "Lost [Offline]"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title.toStdString());
+        ASSERT_TRUE(VideoView()->ClipItem(row.clip->ID()));
+        EXPECT_EQ(VideoView()->ClipItem(row.clip->ID())->DisplayTitle(), row.title);
+    }
+    clip->SetName(L"");
+    EXPECT_EQ(VideoView()->ClipItem(clip->ID())->DisplayTitle(), "<No Title>");
+}
+
+TEST_F(SequenceTimelineView, DraggingTheEndEdgeIsOneResizeStepThatTheBarShowsAndUndoTakesBack)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    Open();
+    auto* view = VideoView();
+    const QColor body(43, 63, 97);
+    auto* row = view->TrackRowItem(Video(0)->ID());
+    const auto xOf = [&](int frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 0)).x(); };
+    ASSERT_GE(xOf(1) - xOf(0), 2) << "frames must be told apart by the mouse";
+    const int y = view->mapFromScene(view->ClipSceneRect(clip->ID()).center()).y();
+    // The last column of the bar's colour on the row, left of `limit`.
+    const auto barEnd = [&](int limit) {
+        const QImage image = view->viewport()->grab().toImage();
+        int end = -1;
+        for (int x = xOf(clip->StartFrame()) + 2; x < limit; ++x)
+            if (Near(image.pixel(x, y + 8), body))
+                end = x;
+        return end;
+    };
+    const int limit = xOf(60);
+    ASSERT_NEAR(barEnd(limit), xOf(40), 2);
+
+    Select({clip});
+    QTest::qWait(50);
+    const int steps = Stack().index();
+    zdtest::SendDrag(view->viewport(), QPoint(xOf(40) - 3, y), QPoint(xOf(30) - 3, y));
+    ASSERT_EQ(Stack().index(), steps + 1) << "one undo step";
+    EXPECT_TRUE(Stack().text(steps).startsWith("Resize Clip")) << Stack().text(steps).toStdString();
+    EXPECT_EQ(clip->EndFrame(), 30);
+    // Unselected again, the bar shows its own colour up to its new end.
+    Select({});
+    QTRY_VERIFY(std::abs(barEnd(limit) - xOf(30)) <= 2);
+
+    Stack().undo();
+    EXPECT_EQ(clip->EndFrame(), 40);
+    QTRY_VERIFY(std::abs(barEnd(limit) - xOf(40)) <= 2);
+}
+
+TEST_F(SequenceTimelineView, TheToolDecidesHandlesRubberBandAutoScrollAndPanning)
+{
+    namespace Common = ui::sequence::SequenceCommon;
+    using View = ui::common::AutoScrollingGpxView;
+    Open();
+    struct Row {
+        int tool;
+        bool body;
+        bool rubberBand;
+        bool autoScroll;
+        bool interactive;
+    };
+    const Row rows[] = {
+        {Common::SelectionTool, false, true, true, true}, {Common::DragTool, false, false, true, false},
+        {Common::SliceTool, false, false, true, true},    {Common::SlipTool, true, false, false, true},
+        {Common::SlideTool, true, false, true, true},     {Common::RippleEditTool, false, false, true, true},
+    };
+    auto* view = VideoView();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tool);
+        widget->Actions()->ToolAction(row.tool)->trigger();
+        ASSERT_EQ(view->CurrentTool(), row.tool);
+        auto* handles = view->HandlesItem(clip->ID());
+        ASSERT_TRUE(handles);
+        EXPECT_EQ(handles->BodyHandle()->isVisible(), row.body);
+        EXPECT_EQ(handles->StartHandle()->isVisible(), !row.body);
+        EXPECT_EQ(handles->EndHandle()->isVisible(), !row.body);
+        EXPECT_EQ(bool(view->Options() & View::RubberBandSelection), row.rubberBand);
+        EXPECT_EQ(bool(view->Options() & View::HorizontalAutoScroll), row.autoScroll);
+        EXPECT_EQ(bool(view->Options() & View::VerticalAutoScroll), row.autoScroll);
+        EXPECT_EQ(view->isInteractive(), row.interactive);
+        EXPECT_EQ(view->dragMode(), row.interactive ? QGraphicsView::NoDrag : QGraphicsView::ScrollHandDrag);
+        // A clip made under the tool shows the same handles.
+        Push(new ui::common::InsertObjectCmd(model, ledra::AssetVisualObject::Create(plane), Video(2), 60, 70));
+        const auto made = Video(2)->Objects().Items().back();
+        EXPECT_EQ(view->HandlesItem(made->ID())->BodyHandle()->isVisible(), row.body);
+        Stack().undo();
+    }
+}
