@@ -353,7 +353,9 @@ using Plan = ParticleSimulation::Plan;
 void Spawn(State& state, const Plan& plan, int stream, const EmitterSystem& emitter, const float origin[3], double t,
            std::uint64_t key, std::uint32_t born)
 {
-    if (state.live[stream] >= ParticleSimulation::kMaxParticlesPerStream)
+    // A layer shape emits from its source layer's pixels, which only the renderer has.
+    if (state.live[stream] >= ParticleSimulation::kMaxParticlesPerStream
+        || emitter.Shape()->Type() == EmitterShapeLayer)
         return;
     const PropertyManager& s = *plan.settings[stream];
     Draws draws(key);
@@ -408,13 +410,16 @@ void Step(State& state, const Plan& plan)
     state.particles.resize(kept);
     std::vector<State::Mobile> dying;
     kept = 0;
-    for (auto& mobile : state.mobiles) {
+    for (std::size_t i = 0; i < state.mobiles.size(); ++i) {
+        auto& mobile = state.mobiles[i];
         Advance(mobile.body, dt, 1.0f);
         if (mobile.body.age >= mobile.body.life) {
             dying.push_back(std::move(mobile));
             continue;
         }
-        state.mobiles[kept++] = std::move(mobile);
+        if (kept != i)
+            state.mobiles[kept] = std::move(mobile);
+        ++kept;
     }
     state.mobiles.resize(kept);
 
@@ -422,6 +427,8 @@ void Step(State& state, const Plan& plan)
     const float zero[3] = {0, 0, 0};
     for (std::size_t i = 0; i < plan.sources.size(); ++i) {
         const auto& source = plan.sources[i];
+        if (source.emitter->Shape()->Type() == EmitterShapeLayer)
+            continue;
         const std::uint32_t n = Births(state.owed[i], Float(*source.settings, "particlesPerSecond", t), step);
         for (std::uint32_t j = 0; j < n; ++j) {
             const std::uint32_t born = state.born[i]++;

@@ -318,11 +318,12 @@ TEST(ParticleSimulationTest, MobileEmittersReleaseTheirSystemsOnBirthOrOnDeath)
         mobile->ParticleSystems().PushBack(trail);
         effect->RootEmitterSystems().Front()->FreeEmitterSystems().PushBack(mobile);
         ParticleSimulation simulation;
-        const auto early = simulation.FrameAt(*effect, 900); // one mobile emitter, not dead yet
+        // Two a second: the first mobile emitter is born at 0.5 s and dies at 1.5 s.
+        const auto early = simulation.FrameAt(*effect, 900);
         const auto late = simulation.FrameAt(*effect, 1600); // the first has died
         ASSERT_EQ(early.streams.size(), 2u);
         if (event == ActivateOnBirth) {
-            EXPECT_GT(early.sprites.size(), 20u);
+            EXPECT_NEAR(double(early.sprites.size()), 16.0, 1.0); // 0.4 s at 40 a second
         } else {
             EXPECT_EQ(early.sprites.size(), 0u);
             EXPECT_EQ(late.sprites.size(), 40u); // a second's worth, all where it died
