@@ -25,7 +25,9 @@
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
+#include "render/GlarnJob.h"
 #include "render/GlarnThread.h"
+#include "render/ParticleSprites.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
 #include "shell/AnalyticsReportQueue.h"
@@ -136,8 +138,18 @@ const std::shared_ptr<common::EffectTreeMenu>& KespDocument::EffectTreeMenu() co
 
 void KespDocument::SetParticleEngine(const std::shared_ptr<pyxa::Pyxa>& engine)
 {
-    if (!d->particleEngine)
-        d->particleEngine = engine;
+    if (d->particleEngine)
+        return;
+    d->particleEngine = engine;
+    ShowParticlesInRenders();
+}
+
+void KespDocument::ShowParticlesInRenders()
+{
+    if (!d->particleEngine || !d->renderManager || !d->renderManager->Thread())
+        return;
+    d->renderManager->Thread()->AddJob(
+        std::make_shared<viewer::SetEffect3DSpriteSourceJob>(viewer::ParticleSpriteSource(d->particleEngine)));
 }
 
 void KespDocument::SetTimelineCache(const std::shared_ptr<ledra::CacheDBManager>& cache)
@@ -316,6 +328,7 @@ void KespDocument::SetRenderManager(const std::shared_ptr<viewer::RenderManager>
         // No picture of the program's own yet: the engine draws its built-in one for offline media.
         thread->SetOfflineMediaImage(QImage());
     }
+    ShowParticlesInRenders();
     if (d->pluginManager)
         manager->SetPluginManager(d->pluginManager);
     if (d->timelineCache)

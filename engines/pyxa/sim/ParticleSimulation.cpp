@@ -178,11 +178,11 @@ Vector3 Direction(const DirectionStrategy* strategy, const Point3& centre, const
     case DirectionDisc: {
         const PropertyManager& p = *strategy->Properties();
         const float spread = float(Float(p, "radius", t) * kPi / 180.0);
-        // Around the trajectory's axis (its -y, up the picture): the cone fills its angle, the
+        // Around the trajectory's axis (its y, up the picture): the cone fills its angle, the
         // disc leaves at the angle, all around.
         const float tilt = type == DirectionCone ? std::acos(1.0f - draws.Unit() * (1.0f - std::cos(spread))) : spread;
         const float around = float(2.0 * kPi) * draws.Unit();
-        Vector3 d = {std::sin(tilt) * std::cos(around), -std::cos(tilt), std::sin(tilt) * std::sin(around)};
+        Vector3 d = {std::sin(tilt) * std::cos(around), std::cos(tilt), std::sin(tilt) * std::sin(around)};
         Turn(p, t).RotateVector(d);
         return d;
     }

@@ -194,11 +194,11 @@ TEST(ParticleSimulationTest, TrajectoriesSendParticlesTheirWay)
         int trajectory;
         std::function<bool(const ParticleSprite&)> check;
     } cases[] = {
-        // Cone of 30 degrees about the up direction (-y).
+        // Cone of 30 degrees about the up direction (+y).
         {DirectionCone,
          [](const ParticleSprite& s) {
              const float v = std::hypot(s.velocity[0], s.velocity[1], s.velocity[2]);
-             return -s.velocity[1] / v >= std::cos(30 * 3.14159265f / 180) - 1e-4f;
+             return s.velocity[1] / v >= std::cos(30 * 3.14159265f / 180) - 1e-4f;
          }},
         {DirectionExplode,
          [](const ParticleSprite& s) { return std::hypot(s.velocity[0], s.velocity[1], s.velocity[2]) > 99; }},
