@@ -8,6 +8,7 @@
 #include "common/ModelManager.h"
 #include "dazezov/DazezovFavoritesManager.h"
 #include "dialogs/EffectTreeMenu.h"
+#include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/text/GlarnTextData.h"
@@ -148,8 +149,13 @@ void KespDocument::ShowParticlesInRenders()
 {
     if (!d->particleEngine || !d->renderManager || !d->renderManager->Thread())
         return;
-    d->renderManager->Thread()->AddJob(
-        std::make_shared<viewer::SetEffect3DSpriteSourceJob>(viewer::ParticleSpriteSource(d->particleEngine)));
+    const auto& thread = d->renderManager->Thread();
+    auto source = viewer::ParticleSpriteSource(d->particleEngine);
+    // Before the thread runs its engine is set here, as the offline-media picture is; after, on the thread.
+    if (thread->IsRunning())
+        thread->AddJob(std::make_shared<viewer::SetEffect3DSpriteSourceJob>(std::move(source)));
+    else if (thread->Engine())
+        thread->Engine()->SetEffect3DSpriteSource(std::move(source));
 }
 
 void KespDocument::SetTimelineCache(const std::shared_ptr<ledra::CacheDBManager>& cache)

@@ -14,6 +14,8 @@ namespace kesp::ui::viewer {
 
 namespace {
 
+constexpr std::size_t kMaxSimulations = 64;
+
 struct SpriteSource {
     std::shared_ptr<pyxa::Pyxa> engine;
     std::unordered_map<qvtl::QvID, std::unique_ptr<pyxa::ParticleSimulation>> simulations;
@@ -43,6 +45,10 @@ struct SpriteSource {
         const auto* effect = dynamic_cast<const pyxa::Particle3DEffect*>(layer.Effect().get());
         if (!effect)
             return {};
+        // Effects that left the project keep no simulation for long: past the bound all are
+        // dropped and the live ones simulated again from the start (to the same particles).
+        if (simulations.size() >= kMaxSimulations && !simulations.count(effect->ID()))
+            simulations.clear();
         auto& simulation = simulations[effect->ID()];
         if (!simulation)
             simulation = std::make_unique<pyxa::ParticleSimulation>();
