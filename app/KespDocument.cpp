@@ -8,6 +8,7 @@
 #include "common/ModelManager.h"
 #include "dazezov/DazezovFavoritesManager.h"
 #include "dialogs/EffectTreeMenu.h"
+#include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/text/GlarnTextData.h"
@@ -25,7 +26,9 @@
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
+#include "render/GlarnJob.h"
 #include "render/GlarnThread.h"
+#include "render/ParticleSprites.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
 #include "shell/AnalyticsReportQueue.h"
@@ -136,8 +139,23 @@ const std::shared_ptr<common::EffectTreeMenu>& KespDocument::EffectTreeMenu() co
 
 void KespDocument::SetParticleEngine(const std::shared_ptr<pyxa::Pyxa>& engine)
 {
-    if (!d->particleEngine)
-        d->particleEngine = engine;
+    if (d->particleEngine)
+        return;
+    d->particleEngine = engine;
+    ShowParticlesInRenders();
+}
+
+void KespDocument::ShowParticlesInRenders()
+{
+    if (!d->particleEngine || !d->renderManager || !d->renderManager->Thread())
+        return;
+    const auto& thread = d->renderManager->Thread();
+    auto source = viewer::ParticleSpriteSource(d->particleEngine);
+    // Before the thread runs its engine is set here, as the offline-media picture is; after, on the thread.
+    if (thread->IsRunning())
+        thread->AddJob(std::make_shared<viewer::SetEffect3DSpriteSourceJob>(std::move(source)));
+    else if (thread->Engine())
+        thread->Engine()->SetEffect3DSpriteSource(std::move(source));
 }
 
 void KespDocument::SetTimelineCache(const std::shared_ptr<ledra::CacheDBManager>& cache)
@@ -316,6 +334,7 @@ void KespDocument::SetRenderManager(const std::shared_ptr<viewer::RenderManager>
         // No picture of the program's own yet: the engine draws its built-in one for offline media.
         thread->SetOfflineMediaImage(QImage());
     }
+    ShowParticlesInRenders();
     if (d->pluginManager)
         manager->SetPluginManager(d->pluginManager);
     if (d->timelineCache)

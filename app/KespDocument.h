@@ -193,6 +193,8 @@ public:
     void OnApplicationStateChanged(Qt::ApplicationState state);
 
 private:
+    /// Hands the render thread the particle sprites once both the thread and the particle engine are there.
+    void ShowParticlesInRenders();
     struct Private;
     std::unique_ptr<Private> d;
 };

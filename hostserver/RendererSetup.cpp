@@ -6,6 +6,7 @@
 #include "engines/ledra/text/FontCache.h"
 #include "hostserver/ProjectCache.h"
 #include "hostserver/ServerStartup.h"
+#include "render/ParticleSprites.h"
 
 #include <QCoreApplication>
 #include <QPixmap>
@@ -61,6 +62,8 @@ std::shared_ptr<glarn::Glarn>& PrepareRenderer(ServerState& state, const std::ws
                                               QCoreApplication::organizationName().toStdString(),
                                               QCoreApplication::applicationName().toStdString(), true, false, false);
         state.renderer->SetProject(project, true);
+        // Particle layers are drawn as the editor's viewer draws them.
+        state.renderer->SetEffect3DSpriteSource(ui::viewer::ParticleSpriteSource(GetEffectEngine(state)));
     }
     state.offlineMediaImage = QPixmap(QStringLiteral(":/watermarks/OfflineMedia/offline-media300.png")).toImage();
     state.renderer->SetOfflineMediaImage(state.offlineMediaImage);

@@ -167,6 +167,11 @@ void SetPlaybackJob::Run(const std::shared_ptr<glarn::Glarn>& engine)
 
 void SetCancelRenderJob::Run(const std::shared_ptr<glarn::Glarn>& engine) { engine->SetCancelRender(cancel); }
 
+void SetEffect3DSpriteSourceJob::Run(const std::shared_ptr<glarn::Glarn>& engine)
+{
+    engine->SetEffect3DSpriteSource(source);
+}
+
 void SetDefaultEnvironmentMapJob::Run(const std::shared_ptr<glarn::Glarn>& engine)
 {
     engine->SetDefaultEnvironmentMap(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/glarn/render/Effect3DSprites.h"
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/glarn/view/RenderOptions.h"
 #include "engines/ledra/media/MediaPath.h"
@@ -203,6 +204,21 @@ protected:
 
 public:
     const bool cancel;
+};
+
+/// Makes the engine draw 3D effect layers with the sprites of `source`.
+class SetEffect3DSpriteSourceJob : public GenericJob {
+public:
+    explicit SetEffect3DSpriteSourceJob(glarn::Effect3DSpriteSource source)
+        : source(std::move(source))
+    {
+    }
+
+protected:
+    void Run(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+public:
+    const glarn::Effect3DSpriteSource source;
 };
 
 class SetDefaultEnvironmentMapJob : public GenericJob {

@@ -44,6 +44,7 @@
 #include "projectio/ProjectPaths.h"
 #include "qvtl/QvID.h"
 #include "qvtl/gl/QvRenderContext.h"
+#include "render/ParticleSprites.h"
 #include "renderclient/Exporter.h"
 #include "renderclient/PreRenderExportDelegate.h"
 #include "sequence/SequenceUtilities.h"
@@ -695,6 +696,8 @@ void ExportClient::InitializeParticles()
 {
     const QString textures = ExistingFolderOrEmpty(common::KespApplication::RegistryPath(L"Textures"));
     d->particles = pyxa::Pyxa::Create({L"*.png"}, textures.toStdWString());
+    if (d->renderer)
+        d->renderer->SetEffect3DSpriteSource(viewer::ParticleSpriteSource(d->particles));
 }
 
 void ExportClient::InitializeRenderer()
@@ -706,6 +709,9 @@ void ExportClient::InitializeRenderer()
                                        QCoreApplication::applicationName().toStdString(), false, false, false);
     // Offline media are drawn as this picture (the renderer's own plain one when it is missing).
     d->renderer->SetOfflineMediaImage(QImage(QStringLiteral(":/watermarks/OfflineMedia/offline-media300.png")));
+    // Particle layers export as the viewer shows them.
+    if (d->particles)
+        d->renderer->SetEffect3DSpriteSource(viewer::ParticleSpriteSource(d->particles));
 }
 
 void ExportClient::InitializeMediaHandler()

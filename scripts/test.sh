@@ -12,6 +12,8 @@ build="$root/build"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$build"
 "$root/scripts/format.sh" --check
+# The particle textures the editor ships, in the texture folder a run from the build folder uses.
+python3 "$root/scripts/make_particle_textures.py" "$build/run/Textures"
 
 export QT_QPA_PLATFORM=xcb
 export LIBGL_ALWAYS_SOFTWARE=1

@@ -22,6 +22,7 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/layers/LayerAlignment.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
@@ -1353,6 +1354,10 @@ bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra:
         DrawModel3DLayer(composition, layer, frame, target, offset);
         return true;
     }
+    if (layer.Type() == ledra::LayerType_Effect3D) {
+        DrawEffect3DLayer(composition, layer, frame, target, offset);
+        return true;
+    }
     Content content;
     Placement placement;
     if (!LayerSurface(composition, layer, frame, target, depth, offset, content, placement))
@@ -1660,6 +1665,90 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     m_compositor->Draw(source, ToFloat(Scaling(2.0, 2.0)), placement.opacity, placement.blendMode, nullptr,
                        target.clampHigh, frame);
     glDisable(GL_SCISSOR_TEST);
+}
+
+void Glarn::DrawEffect3DLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                              ledra::FrameNumber frame, const Target& target, double offset)
+{
+    const auto* effectLayer = dynamic_cast<const ledra::Effect3DLayer*>(&layer);
+    if (!effectLayer || !m_spriteSource || !target.canvas->Texture())
+        return;
+    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate());
+    std::vector<Effect3DSpriteBatch> batches = m_spriteSource(*effectLayer, double(time) + offset);
+    if (batches.empty())
+        return;
+    Placement placement = LayerPlacement(layer, time, offset);
+    PlaceInOuterSpace(target, placement);
+    const Matrix4d world = ToDouble(placement.world);
+    // Seen through the camera, a sprite's quad is built in eye space about its centre, so that it
+    // faces the eye whatever the layer's turn; its side grows with the layer's scale.
+    const bool seen = target.camera != nullptr;
+    const Matrix4d eyeFromLayer = seen ? ToDouble(target.camera->EyeMatrixView()) * world : target.flat * world;
+    const Matrix4d clipFromEye = seen ? target.camera->ClipEyeMatrix_64f() : Matrix4d();
+    const double unit = std::sqrt(world(0, 0) * world(0, 0) + world(1, 0) * world(1, 0) + world(2, 0) * world(2, 0));
+    struct Quad {
+        double depth;
+        std::size_t batch;
+        Matrix4d clip;
+        float alpha;
+        std::array<float, 4> colour;
+    };
+    std::vector<Quad> quads;
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        for (const auto& sprite : batches[b].sprites) {
+            const double p[3] = {sprite.position[0], sprite.position[1], sprite.position[2]};
+            double centre[3];
+            for (int r = 0; r < 3; ++r)
+                centre[r] = eyeFromLayer(r, 0) * p[0] + eyeFromLayer(r, 1) * p[1] + eyeFromLayer(r, 2) * p[2]
+                    + eyeFromLayer(r, 3);
+            // Behind the eye: not drawn.
+            if (seen && centre[2] >= -1e-3)
+                continue;
+            const double side = sprite.size * (seen ? unit : 1.0);
+            const double turn = sprite.angle * 3.14159265358979323846 / 180.0;
+            Matrix4d quad;
+            quad(0, 0) = std::cos(turn) * side;
+            quad(1, 0) = std::sin(turn) * side;
+            quad(0, 1) = -std::sin(turn) * side;
+            quad(1, 1) = std::cos(turn) * side;
+            quad(0, 3) = centre[0];
+            quad(1, 3) = centre[1];
+            quad(2, 3) = centre[2];
+            if (!seen) {
+                // Flat: the layer's own matrix places the sprite on the canvas.
+                Matrix4d local = quad;
+                local(0, 3) = p[0];
+                local(1, 3) = p[1];
+                local(2, 3) = p[2];
+                quad = eyeFromLayer * local;
+            }
+            const float a = std::clamp(sprite.colour[3], 0.0f, 1.0f);
+            quads.push_back({seen ? centre[2] : 0.0,
+                             b,
+                             seen ? clipFromEye * quad : FlatAtAnyDepth(quad),
+                             a,
+                             {sprite.colour[0] * a, sprite.colour[1] * a, sprite.colour[2] * a, a}});
+        }
+    }
+    // Farthest first (the most negative eye depth).
+    std::stable_sort(quads.begin(), quads.end(), [](const Quad& x, const Quad& y) { return x.depth < y.depth; });
+    std::vector<LayerCompositor::Source> sources(batches.size());
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        if (batches[b].image.isNull())
+            continue;
+        const QImage image = batches[b].image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        sources[b].texture = CreateTextureFromLFUCache(image.width(), image.height(), GL_RGBA8, GL_RGBA,
+                                                       GL_UNSIGNED_BYTE, image.bytesPerLine(), image.constBits(), true);
+    }
+    m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
+    for (const auto& quad : quads) {
+        LayerCompositor::Source source = sources[quad.batch];
+        const bool flatColour = !source.texture;
+        if (flatColour)
+            source.colour = quad.colour;
+        m_compositor->Draw(source, ToFloat(quad.clip), placement.opacity * (flatColour ? 1.0f : quad.alpha),
+                           batches[quad.batch].blend, nullptr, target.clampHigh, frame);
+    }
 }
 
 bool Glarn::DrawContent(const Placement& placement, const Content& content, const Target& target,

@@ -3,6 +3,7 @@
 #include "engines/glarn/GlarnTextureCache.h"
 #include "engines/glarn/Model3DAnimationCache.h"
 #include "engines/glarn/Model3DGeometryCache.h"
+#include "engines/glarn/render/Effect3DSprites.h"
 #include "engines/glarn/render/EffectPasses.h"
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/glarn/render/LayerCompositor.h"
@@ -90,6 +91,8 @@ public:
     /// The effect runtime whose profiler the effect passes report to (kept weakly; none: no
     /// profiling).
     void SetEffectRuntime(const std::weak_ptr<zelk::PluginManager>& runtime) { m_effectRuntime = runtime; }
+    /// Where 3D effect layers get their sprites; without one they draw nothing.
+    void SetEffect3DSpriteSource(Effect3DSpriteSource source) { m_spriteSource = std::move(source); }
 
     /// What `Render(view)` draws next: a composite shot or an editing sequence at a frame.
     int SetComposition(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
@@ -319,6 +322,9 @@ private:
     /// The nested shot a layer unrolls (an asset layer of a composite shot stored as "3D
     /// Unrolled"); null for every other layer, which draws as it is (a "3D Plane" at most).
     const ledra::CompositionAsset* UnrolledShot(const ledra::AbstractLayer& layer) const;
+    /// Draws a 3D effect layer's sprites as quads facing the eye, farthest first.
+    void DrawEffect3DLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                           ledra::FrameNumber frame, const Target& target, double offset);
     /// Draws a layer's content; false when the render was cancelled inside (nested shots).
     bool DrawLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                    ledra::FrameNumber frame, const Target& target, int depth);
@@ -463,6 +469,7 @@ private:
     std::unique_ptr<GlarnGlyphPass> m_glyphPass;
     std::unique_ptr<EffectPasses> m_effects;
     std::weak_ptr<zelk::PluginManager> m_effectRuntime;
+    Effect3DSpriteSource m_spriteSource;
     GlarnCanvasCache m_canvasCache;
     std::shared_ptr<GlarnCanvas> m_frameCanvas;
     std::unique_ptr<ExportTarget> m_exportTarget;

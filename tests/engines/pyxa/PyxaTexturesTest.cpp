@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -50,4 +52,39 @@ TEST(PyxaTextures, AMissingFolderOrNoPatternsGiveEmptyLists)
         EXPECT_TRUE(engine->ParticleTextures().empty());
         EXPECT_TRUE(engine->MuzzleFlashTextures().empty());
     }
+}
+
+TEST(ParticleTextureScriptTest, TheScriptDrawsTheShippedTexturesThatTheEngineLists)
+{
+    zdtest::TempFolder folder;
+    QProcess script;
+    script.start(QStringLiteral("python3"),
+                 {QStringLiteral(ZD_SCRIPTS_DIR "/make_particle_textures.py"), folder.Path()});
+    ASSERT_TRUE(script.waitForFinished(60000));
+    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    const auto engine = Pyxa::Create({L"*.png"}, folder.Path().toStdWString());
+    const std::vector<std::wstring> expected = {L"Ring", L"Smoke Puff", L"Soft Dot", L"Spark", L"Star"};
+    EXPECT_EQ(Names(engine->ParticleTextures()), expected);
+    for (const auto& texture : engine->ParticleTextures()) {
+        const QImage image(QString::fromStdWString(texture->FilePath()));
+        ASSERT_EQ(image.size(), QSize(64, 64)) << texture->FilePath().size();
+        // White with the shape in its alpha: clear corners, something solid inside.
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(63, 63)), 0);
+        int solid = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const QRgb p = image.pixel(x, y);
+                solid += qAlpha(p) > 128;
+                ASSERT_TRUE(qAlpha(p) == 0 || (qRed(p) == 255 && qGreen(p) == 255 && qBlue(p) == 255));
+            }
+        EXPECT_GT(solid, 20) << QString::fromStdWString(texture->DisplayName()).toStdString();
+    }
+    // A second run leaves the files as they are.
+    const QString dot = folder.Path(QStringLiteral("Particles/Soft Dot.png"));
+    QFile(dot).resize(10);
+    script.start(QStringLiteral("python3"),
+                 {QStringLiteral(ZD_SCRIPTS_DIR "/make_particle_textures.py"), folder.Path()});
+    ASSERT_TRUE(script.waitForFinished(60000));
+    EXPECT_EQ(QFileInfo(dot).size(), 10);
 }

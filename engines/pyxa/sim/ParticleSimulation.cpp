@@ -1,0 +1,572 @@
+#include "engines/pyxa/sim/ParticleSimulation.h"
+
+#include "engines/ledra/layers/TransformMath.h"
+#include "engines/ledra/xml/XmlDocument.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kesp::pyxa {
+
+using ledra::PropertyManager;
+using Point3 = qvtl::matl::QvPoint<3, float>;
+using Vector3 = qvtl::matl::QvVector<3, float>;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::uint64_t Mix(std::uint64_t x)
+{
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+/// The random numbers of one particle: a sequence fixed by the key.
+class Draws {
+public:
+    explicit Draws(std::uint64_t key)
+        : m_state(Mix(key))
+    {
+    }
+    /// Uniform in [0, 1).
+    float Unit()
+    {
+        m_state = Mix(m_state);
+        return float((m_state >> 40) * (1.0 / 16777216.0));
+    }
+    /// Uniform in [-1, 1).
+    float Signed() { return Unit() * 2.0f - 1.0f; }
+    std::uint32_t Word()
+    {
+        m_state = Mix(m_state);
+        return std::uint32_t(m_state >> 32);
+    }
+
+private:
+    std::uint64_t m_state;
+};
+
+float Float(const PropertyManager& p, const char* key, double t)
+{
+    return boost::get<float>(p.ValueAtFractionalTime(key, false, t));
+}
+bool Bool(const PropertyManager& p, const char* key) { return boost::get<bool>(p.StaticValue(key)); }
+int Int(const PropertyManager& p, const char* key) { return boost::get<int>(p.StaticValue(key)); }
+unsigned UInt(const PropertyManager& p, const char* key) { return boost::get<unsigned>(p.StaticValue(key)); }
+Vector3 Vec(const PropertyManager& p, const char* key, double t)
+{
+    return boost::get<Vector3>(p.ValueAtFractionalTime(key, false, t));
+}
+Point3 Pt(const PropertyManager& p, const char* key, double t)
+{
+    return boost::get<Point3>(p.ValueAtFractionalTime(key, false, t));
+}
+
+/// A value and its variation: value + variation x a draw in [-1, 1), kept at or above `low`.
+float Varied(float value, float variation, Draws& draws, float low = -1e30f)
+{
+    return std::max(low, value + variation * draws.Signed());
+}
+
+/// A curve over a particle's life: keyframe times run from 0 (birth) to 1000 (death).
+class LifeCurve {
+public:
+    LifeCurve(const PropertyManager& p, const char* key)
+        : m_p(&p)
+        , m_key(key)
+        , m_static(p.IsStatic(key))
+        , m_value(m_static ? boost::get<float>(p.StaticValue(key)) : 0.0f)
+    {
+    }
+    float At(float fraction) const
+    {
+        return m_static ? m_value : boost::get<float>(m_p->ValueAtFractionalTime(m_key, false, fraction * 1000.0));
+    }
+
+private:
+    const PropertyManager* m_p;
+    const char* m_key;
+    bool m_static;
+    float m_value;
+};
+
+Vector3 Normalised(Vector3 v, Draws& draws)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (length > 1e-6f)
+        return {v.x / length, v.y / length, v.z / length};
+    // A direction picked evenly over the sphere.
+    const float z = draws.Signed();
+    const float a = float(2.0 * kPi) * draws.Unit();
+    const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+    return {r * std::cos(a), r * std::sin(a), z};
+}
+
+/// A point of the shape in its own space (before its placement).
+Point3 ShapePoint(const EmitterShape& shape, double t, std::uint64_t born, Draws& draws)
+{
+    const PropertyManager& p = *shape.Properties();
+    const bool boundary = p.HasProperty("boundary") && Bool(p, "boundary");
+    const bool grid = p.HasProperty("grid") && Bool(p, "grid");
+    // Grid points cycle in birth order; their place along an axis of n points runs from -1 to 1.
+    auto gridAxis = [&](const char* key, std::uint64_t& index) {
+        const unsigned n = std::max(1u, UInt(p, key));
+        const unsigned i = unsigned(index % n);
+        index /= n;
+        return n == 1 ? 0.0f : float(i) / float(n - 1) * 2.0f - 1.0f;
+    };
+    switch (shape.Type()) {
+    case EmitterShapePoint: return {0, 0, 0};
+    case EmitterShapeCircle: {
+        const float radius = Float(p, "radius", t);
+        const float a = grid ? float(2.0 * kPi) * float(born % std::max(1u, UInt(p, "segments")))
+                / float(std::max(1u, UInt(p, "segments")))
+                             : float(2.0 * kPi) * draws.Unit();
+        const float r = boundary || grid ? radius : radius * std::sqrt(draws.Unit());
+        return {r * std::cos(a), r * std::sin(a), 0};
+    }
+    case EmitterShapeQuad:
+    case EmitterShapeCube: {
+        const float hw = Float(p, "width", t) / 2, hh = Float(p, "height", t) / 2;
+        const float hd = shape.Type() == EmitterShapeCube ? Float(p, "depth", t) / 2 : 0.0f;
+        float u[3];
+        if (grid) {
+            std::uint64_t index = born;
+            u[0] = gridAxis("gridX", index);
+            u[1] = gridAxis("gridY", index);
+            u[2] = shape.Type() == EmitterShapeCube ? gridAxis("gridZ", index) : 0.0f;
+        } else {
+            u[0] = draws.Signed();
+            u[1] = draws.Signed();
+            u[2] = shape.Type() == EmitterShapeCube ? draws.Signed() : 0.0f;
+            if (boundary) {
+                // One coordinate pushed to a side (an edge of the quad, a face of the cube).
+                const int axes = shape.Type() == EmitterShapeCube ? 3 : 2;
+                const int axis = std::min(axes - 1, int(draws.Unit() * axes));
+                u[axis] = draws.Unit() < 0.5f ? -1.0f : 1.0f;
+            }
+        }
+        return {u[0] * hw, u[1] * hh, u[2] * hd};
+    }
+    case EmitterShapeSphere: {
+        const float radius = Float(p, "radius", t);
+        Vector3 d = Normalised({0, 0, 0}, draws);
+        const float r = boundary ? radius : radius * std::cbrt(draws.Unit());
+        return {d.x * r, d.y * r, d.z * r};
+    }
+    default: return {0, 0, 0};
+    }
+}
+
+ledra::Matrix4 Turn(const PropertyManager& p, double t)
+{
+    return ledra::TransformMath::Placement(
+        Point3(), Point3(), ledra::Scale3D(100, 100, 100),
+        boost::get<ledra::Orientation3D>(p.ValueAtFractionalTime("orientation", false, t)), Float(p, "rotationX", t),
+        Float(p, "rotationY", t), Float(p, "rotationZ", t));
+}
+
+/// The direction of a particle born at `at` (the effect layer's space) from a shape centred on `centre`.
+Vector3 Direction(const DirectionStrategy* strategy, const Point3& centre, const Point3& at, double t, Draws& draws)
+{
+    const int type = strategy ? strategy->TypeCode() : int(DirectionExplode);
+    switch (type) {
+    case DirectionCone:
+    case DirectionDisc: {
+        const PropertyManager& p = *strategy->Properties();
+        const float spread = float(Float(p, "radius", t) * kPi / 180.0);
+        // Around the trajectory's axis (its y, up the picture): the cone fills its angle, the
+        // disc leaves at the angle, all around.
+        const float tilt = type == DirectionCone ? std::acos(1.0f - draws.Unit() * (1.0f - std::cos(spread))) : spread;
+        const float around = float(2.0 * kPi) * draws.Unit();
+        Vector3 d = {std::sin(tilt) * std::cos(around), std::cos(tilt), std::sin(tilt) * std::sin(around)};
+        Turn(p, t).RotateVector(d);
+        return d;
+    }
+    case DirectionImplode: {
+        Vector3 d = Normalised({centre.x - at.x, centre.y - at.y, centre.z - at.z}, draws);
+        return d;
+    }
+    case DirectionRandom: return Normalised({0, 0, 0}, draws);
+    case DirectionTarget: {
+        const Point3 target = Pt(*strategy->Properties(), "target", t);
+        return Normalised({target.x - at.x, target.y - at.y, target.z - at.z}, draws);
+    }
+    case DirectionExplode:
+    default: return Normalised({at.x - centre.x, at.y - centre.y, at.z - centre.z}, draws);
+    }
+}
+
+QString Fingerprint(const Particle3DEffect& effect)
+{
+    ledra::XmlDocument document;
+    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Fingerprint"));
+    effect.Serialize(root);
+    return document.ToXmlString(ledra::XmlDocument::ScratchFile);
+}
+
+} // namespace
+
+struct ParticleSimulation::Plan {
+    /// Something that releases particles or mobile emitters from a root emitter's shape.
+    struct Source {
+        const EmitterSystem* emitter;
+        const PropertyManager* settings;
+        std::uint32_t seed;
+        int stream; // the stream it feeds, or -1 for mobile emitters
+        int mobile; // the mobile emitter it releases, or -1
+    };
+    struct Mobile {
+        const FreeEmitterSystem* emitter;
+        std::vector<int> streams;
+    };
+    std::vector<ParticleStream> streams;
+    std::vector<const PropertyManager*> settings; // per stream
+    std::vector<Source> sources;
+    std::vector<Mobile> mobiles;
+
+    explicit Plan(const Particle3DEffect& effect)
+    {
+        for (const auto& root : effect.RootEmitterSystems()) {
+            if (!Bool(*root->Properties(), "active"))
+                continue;
+            for (const auto& system : root->ParticleSystems()) {
+                if (!Bool(*system->Properties(), "active"))
+                    continue;
+                sources.push_back({root.get(), system->Properties().get(), UInt(*system->Properties(), "seed"),
+                                   AddStream(system, system->Texture()), -1});
+            }
+            for (const auto& mobile : root->FreeEmitterSystems()) {
+                if (!Bool(*mobile->Properties(), "active"))
+                    continue;
+                Mobile entry{mobile.get(), {}};
+                for (const auto& system : mobile->ParticleSystems()) {
+                    if (Bool(*system->Properties(), "active"))
+                        entry.streams.push_back(AddStream(system, system->Texture()));
+                }
+                sources.push_back({root.get(), mobile->Properties().get(), UInt(*mobile->Properties(), "seed"), -1,
+                                   int(mobiles.size())});
+                mobiles.push_back(std::move(entry));
+            }
+        }
+    }
+
+    int AddStream(const std::shared_ptr<ParticleSystem>& system, const std::shared_ptr<ParticleTexture>& texture)
+    {
+        const PropertyManager& p = *system->Properties();
+        ParticleStream stream;
+        stream.system = system;
+        stream.texture = texture;
+        stream.blend = Int(p, "blend");
+        stream.billboard = Bool(p, "billboard");
+        stream.alignToMotion = Bool(p, "alignToMotion");
+        stream.intersectSoften = boost::get<float>(p.StaticValue("intersectSoften"));
+        streams.push_back(std::move(stream));
+        settings.push_back(&p);
+        return int(streams.size()) - 1;
+    }
+};
+
+namespace {
+
+struct Body {
+    float p[3], v[3], a[3];
+    float age, life; // seconds
+    std::uint32_t key;
+};
+
+/// A new body released from `emitter`'s shape (offset by `origin`) with `settings` at effect time `t`.
+Body Release(const EmitterSystem& emitter, const PropertyManager& settings, const float origin[3], double t,
+             std::uint32_t born, Draws& draws)
+{
+    const EmitterShape& shape = *emitter.Shape();
+    const ledra::Matrix4 placement = shape.TransformationAtTime(nullptr, nullptr, t, false);
+    const Point3 local = ShapePoint(shape, t, born, draws);
+    Point3 at = placement.TransformPoint(local);
+    Point3 centre = placement.TransformPoint(Point3());
+    at = {at.x + origin[0], at.y + origin[1], at.z + origin[2]};
+    centre = {centre.x + origin[0], centre.y + origin[1], centre.z + origin[2]};
+    const Vector3 d = Direction(emitter.DirectionStrategy().get(), centre, at, t, draws);
+    const float speed = Varied(Float(settings, "speed", t), Float(settings, "speedVariation", t), draws, 0.0f);
+    const Vector3 acc = Vec(settings, "acceleration", t);
+    const Vector3 accVar = Vec(settings, "accelerationVariation", t);
+    Body body;
+    body.p[0] = at.x;
+    body.p[1] = at.y;
+    body.p[2] = at.z;
+    body.v[0] = d.x * speed;
+    body.v[1] = d.y * speed;
+    body.v[2] = d.z * speed;
+    body.a[0] = Varied(acc.x, accVar.x, draws);
+    body.a[1] = Varied(acc.y, accVar.y, draws);
+    body.a[2] = Varied(acc.z, accVar.z, draws);
+    body.age = 0.0f;
+    body.life = Varied(Float(settings, "life", t), Float(settings, "lifeVariation", t), draws, 0.0f);
+    body.key = draws.Word();
+    return body;
+}
+
+/// Moves a body on by `dt` seconds: velocity from the acceleration, then the place from the velocity.
+void Advance(Body& body, float dt, float speedFactor)
+{
+    for (int i = 0; i < 3; ++i) {
+        body.v[i] += body.a[i] * dt;
+        body.p[i] += body.v[i] * speedFactor * dt;
+    }
+    body.age += dt;
+}
+
+} // namespace
+
+struct ParticleSimulation::State {
+    struct Particle {
+        Body body;
+        float scale, angle, spin;
+        float colour[4];
+        int stream;
+    };
+    struct Mobile {
+        Body body;
+        int type;
+        bool emitting;
+        std::vector<double> owed;
+        std::vector<std::uint32_t> born;
+    };
+    std::int64_t step = 0;
+    std::vector<Particle> particles;
+    std::vector<Mobile> mobiles;
+    std::vector<double> owed; // per source
+    std::vector<std::uint32_t> born;
+    std::vector<std::size_t> live; // per stream
+
+    std::size_t Size() const { return particles.size() + mobiles.size() + 1; }
+};
+
+namespace {
+
+using State = ParticleSimulation::State;
+using Plan = ParticleSimulation::Plan;
+
+void Spawn(State& state, const Plan& plan, int stream, const EmitterSystem& emitter, const float origin[3], double t,
+           std::uint64_t key, std::uint32_t born)
+{
+    // A layer shape emits from its source layer's pixels, which only the renderer has.
+    if (state.live[stream] >= ParticleSimulation::kMaxParticlesPerStream
+        || emitter.Shape()->Type() == EmitterShapeLayer)
+        return;
+    const PropertyManager& s = *plan.settings[stream];
+    Draws draws(key);
+    State::Particle particle;
+    particle.body = Release(emitter, s, origin, t, born, draws);
+    particle.scale = Varied(Float(s, "scale", t), Float(s, "scaleVariation", t), draws, 0.0f);
+    particle.angle = Varied(Float(s, "angle", t), Float(s, "angleVariation", t), draws);
+    particle.spin = Varied(Float(s, "spin", t), Float(s, "spinVariation", t), draws);
+    const auto colour = boost::get<ledra::KespColor>(s.ValueAtFractionalTime("color", false, t));
+    const float colourVariation = Float(s, "colorVariation", t) / 100.0f;
+    const float rgb[3] = {float(colour.R(false)), float(colour.G(false)), float(colour.B(false))};
+    for (int i = 0; i < 3; ++i)
+        particle.colour[i] = std::clamp(rgb[i] + colourVariation * draws.Signed(), 0.0f, 1.0f);
+    particle.colour[3] =
+        std::clamp(Float(s, "alpha", t) * (1.0f + Float(s, "alphaVariation", t) / 100.0f * draws.Signed()), 0.0f, 1.0f);
+    particle.stream = stream;
+    state.particles.push_back(particle);
+    ++state.live[stream];
+}
+
+/// Births over one sub-step of `dt` seconds at a rate: the fraction owed is carried over.
+std::uint32_t Births(double& owed, double perSecond, double dt)
+{
+    owed += std::max(0.0, perSecond) * dt;
+    const double whole = std::floor(owed + 1e-6);
+    owed -= whole;
+    return std::uint32_t(std::min(whole, 1e6));
+}
+
+std::uint64_t KeyOf(std::uint32_t seed, std::uint64_t salt, std::uint32_t born)
+{
+    return (std::uint64_t(born) << 32) ^ Mix((std::uint64_t(seed) << 20) ^ salt);
+}
+
+void Step(State& state, const Plan& plan)
+{
+    const double step = ParticleSimulation::kStepMs / 1000.0;
+    const float dt = float(step);
+    const double t = double(state.step + 1) * ParticleSimulation::kStepMs; // the end of the sub-step
+    // Age and move what lives; the dead leave in order.
+    std::size_t kept = 0;
+    for (auto& particle : state.particles) {
+        const PropertyManager& s = *plan.settings[particle.stream];
+        const float fraction = particle.body.life > 0 ? particle.body.age / particle.body.life : 1.0f;
+        Advance(particle.body, dt, LifeCurve(s, "speedOverlife").At(std::min(fraction, 1.0f)));
+        if (particle.body.age >= particle.body.life) {
+            --state.live[particle.stream];
+            continue;
+        }
+        state.particles[kept++] = particle;
+    }
+    state.particles.resize(kept);
+    std::vector<State::Mobile> dying;
+    kept = 0;
+    for (std::size_t i = 0; i < state.mobiles.size(); ++i) {
+        auto& mobile = state.mobiles[i];
+        Advance(mobile.body, dt, 1.0f);
+        if (mobile.body.age >= mobile.body.life) {
+            dying.push_back(std::move(mobile));
+            continue;
+        }
+        if (kept != i)
+            state.mobiles[kept] = std::move(mobile);
+        ++kept;
+    }
+    state.mobiles.resize(kept);
+
+    // Root emitters release particles and mobile emitters.
+    const float zero[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < plan.sources.size(); ++i) {
+        const auto& source = plan.sources[i];
+        if (source.emitter->Shape()->Type() == EmitterShapeLayer)
+            continue;
+        const std::uint32_t n = Births(state.owed[i], Float(*source.settings, "particlesPerSecond", t), step);
+        for (std::uint32_t j = 0; j < n; ++j) {
+            const std::uint32_t born = state.born[i]++;
+            const std::uint64_t key = KeyOf(source.seed, i, born);
+            if (source.stream >= 0) {
+                Spawn(state, plan, source.stream, *source.emitter, zero, t, key, born);
+                continue;
+            }
+            const auto& type = plan.mobiles[source.mobile];
+            Draws draws(key);
+            State::Mobile mobile;
+            mobile.body = Release(*source.emitter, *source.settings, zero, t, born, draws);
+            mobile.type = source.mobile;
+            mobile.emitting = Int(*type.emitter->Properties(), "freeEmitterActivationEvent") == ActivateOnBirth;
+            mobile.owed.assign(type.streams.size(), 0.0);
+            mobile.born.assign(type.streams.size(), 0);
+            state.mobiles.push_back(std::move(mobile));
+        }
+    }
+    // Mobile emitters release their systems' particles: while they live when activated on
+    // birth, a second's worth at once where they die when activated on death.
+    auto emitFrom = [&](State::Mobile& mobile, bool burst) {
+        const auto& type = plan.mobiles[mobile.type];
+        for (std::size_t k = 0; k < type.streams.size(); ++k) {
+            const int stream = type.streams[k];
+            const PropertyManager& s = *plan.settings[stream];
+            const double rate = Float(s, "particlesPerSecond", t);
+            const std::uint32_t n = burst ? std::uint32_t(std::min(rate, 1e6)) : Births(mobile.owed[k], rate, step);
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const std::uint32_t born = mobile.born[k]++;
+                const std::uint64_t key = KeyOf(UInt(s, "seed"), (std::uint64_t(mobile.body.key) << 8) ^ k, born);
+                Spawn(state, plan, stream, *type.emitter, mobile.body.p, t, key, born);
+            }
+        }
+    };
+    for (auto& mobile : state.mobiles) {
+        if (mobile.emitting)
+            emitFrom(mobile, false);
+    }
+    for (auto& mobile : dying) {
+        if (Int(*plan.mobiles[mobile.type].emitter->Properties(), "freeEmitterActivationEvent") == ActivateOnDeath)
+            emitFrom(mobile, true);
+    }
+    ++state.step;
+}
+
+} // namespace
+
+ParticleSimulation::ParticleSimulation() = default;
+ParticleSimulation::~ParticleSimulation() = default;
+
+double ParticleSimulation::EffectTime(const Particle3DEffect& effect, double layerTimeMs)
+{
+    const PropertyManager& p = *effect.Properties();
+    const float scale = p.HasProperty("timeScale") ? Float(p, "timeScale", layerTimeMs) : 100.0f;
+    const float shift = p.HasProperty("timeShift") ? Float(p, "timeShift", layerTimeMs) : 0.0f;
+    return layerTimeMs * double(scale) / 100.0 + double(shift) * 1000.0;
+}
+
+void ParticleSimulation::Reset(const QString& fingerprint)
+{
+    m_fingerprint = fingerprint;
+    m_cursor.reset();
+    m_snapshots.clear();
+}
+
+ParticleFrame ParticleSimulation::FrameAt(const Particle3DEffect& effect, double layerTimeMs)
+{
+    const QString fingerprint = Fingerprint(effect);
+    if (fingerprint != m_fingerprint)
+        Reset(fingerprint);
+    const Plan plan(effect);
+    ParticleFrame frame;
+    frame.streams = plan.streams;
+    const double t = EffectTime(effect, layerTimeMs);
+    if (!(t >= 0.0) || plan.sources.empty())
+        return frame;
+    const auto target = std::int64_t(std::floor(t / kStepMs + 1e-9));
+    const double remainder = std::max(0.0, t - double(target) * kStepMs) / 1000.0;
+
+    // Go on from the last state reached when it is not past the time, else from the nearest kept state.
+    if (!m_cursor || m_cursor->step > target) {
+        auto kept = m_snapshots.upper_bound(target);
+        if (kept != m_snapshots.begin()) {
+            --kept;
+            m_cursor = std::make_unique<State>(*kept->second);
+        } else {
+            m_cursor = std::make_unique<State>();
+            m_cursor->owed.assign(plan.sources.size(), 0.0);
+            m_cursor->born.assign(plan.sources.size(), 0);
+            m_cursor->live.assign(plan.streams.size(), 0);
+        }
+    }
+    while (m_cursor->step < target) {
+        Step(*m_cursor, plan);
+        ++m_stepsComputed;
+        if (m_cursor->step % kSnapshotSteps == 0 && !m_snapshots.count(m_cursor->step)) {
+            m_snapshots.emplace(m_cursor->step, std::make_unique<State>(*m_cursor));
+            std::size_t total = 0;
+            for (const auto& [step, state] : m_snapshots)
+                total += state->Size();
+            if (total > kMaxKeptParticles) {
+                bool drop = false;
+                for (auto it = m_snapshots.begin(); it != m_snapshots.end(); drop = !drop)
+                    it = drop ? m_snapshots.erase(it) : std::next(it);
+            }
+        }
+    }
+
+    // The particles at the time: the sub-step's state moved on by the remainder, not kept.
+    frame.sprites.reserve(m_cursor->particles.size());
+    for (const auto& particle : m_cursor->particles) {
+        Body body = particle.body;
+        const PropertyManager& s = *plan.settings[particle.stream];
+        const float before = body.life > 0 ? body.age / body.life : 1.0f;
+        Advance(body, float(remainder), LifeCurve(s, "speedOverlife").At(std::min(before, 1.0f)));
+        if (body.age >= body.life)
+            continue;
+        const float fraction = body.age / body.life;
+        ParticleSprite sprite;
+        for (int i = 0; i < 3; ++i) {
+            sprite.position[i] = body.p[i];
+            sprite.velocity[i] = body.v[i];
+        }
+        sprite.scale = particle.scale * LifeCurve(s, "scaleOverlife").At(fraction);
+        sprite.angle = particle.angle + particle.spin * body.age + LifeCurve(s, "angleOverlife").At(fraction);
+        const auto tint =
+            boost::get<ledra::KespColor>(s.ValueAtFractionalTime("colorOverlife", false, fraction * 1000.0));
+        const float tints[3] = {float(tint.R(false)), float(tint.G(false)), float(tint.B(false))};
+        for (int i = 0; i < 3; ++i)
+            sprite.colour[i] = particle.colour[i] * tints[i];
+        sprite.colour[3] = particle.colour[3] * std::clamp(LifeCurve(s, "alphaOverlife").At(fraction), 0.0f, 1.0f);
+        sprite.lifeFraction = fraction;
+        sprite.stream = particle.stream;
+        sprite.key = body.key;
+        frame.sprites.push_back(sprite);
+    }
+    return frame;
+}
+
+} // namespace kesp::pyxa

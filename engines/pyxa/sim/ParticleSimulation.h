@@ -1,0 +1,98 @@
+#pragma once
+
+#include "engines/pyxa/effects/Particle3DEffect.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace kesp::pyxa {
+
+/// A particle stream of a simulated effect: a particle system of a root emitter or of a mobile
+/// emitter, in the order the effect lists them (root emitters, each with its systems and then its
+/// mobile emitters' systems).
+struct ParticleStream {
+    std::shared_ptr<ParticleSystem> system;
+    std::shared_ptr<ParticleTexture> texture;
+    /// Drawing settings read at the time asked for.
+    int blend = 0;
+    bool billboard = true;
+    bool alignToMotion = false;
+    float intersectSoften = 0.0f;
+};
+
+/// One live particle as drawn at the time asked for, in the space of the effect's layer (pixels).
+struct ParticleSprite {
+    float position[3] = {0, 0, 0};
+    float velocity[3] = {0, 0, 0};
+    /// Size in percent of the texture's size (100 the natural size), over-life curve applied.
+    float scale = 100.0f;
+    /// Turn in degrees about the line of sight.
+    float angle = 0.0f;
+    /// Straight colour and alpha, over-life curves applied.
+    float colour[4] = {1, 1, 1, 1};
+    /// Age over life, 0 at birth and below 1 while it lives.
+    float lifeFraction = 0.0f;
+    /// Index into the frame's streams.
+    int stream = 0;
+    /// A number fixed at birth, the same for a particle on every path to the time (frame choice).
+    std::uint32_t key = 0;
+};
+
+struct ParticleFrame {
+    std::vector<ParticleStream> streams;
+    std::vector<ParticleSprite> sprites;
+};
+
+/// The particle effect simulated as a function of (effect, time). Time runs from the layer's
+/// start in fixed sub-steps of `kStepMs`; the state after every `kSnapshotSteps` sub-steps is
+/// kept, so that a jump starts from the nearest kept state before it and playback goes on from
+/// the last state reached. Both paths compute the same sub-steps, so they give the same particles.
+/// A time between two sub-steps moves the particles of the earlier one on by the remainder
+/// without keeping it. Any change to the effect (its written form) drops the kept states.
+///
+/// Randomness comes from each system's "seed" and the particle's birth number, never from the
+/// path taken. Mobile emitters travel as particles of their root emitter; one activated on birth
+/// releases its systems' particles while it lives, one activated on death releases a second's
+/// worth of each system at the place it dies. Layer-shaped emitters emit nothing here (their
+/// pixels are the renderer's).
+class ParticleSimulation {
+public:
+    static constexpr double kStepMs = 10.0;
+    static constexpr int kSnapshotSteps = 50;
+    /// At most this many particles are kept in snapshots together; beyond it every other
+    /// snapshot is dropped (later jumps compute a little further).
+    static constexpr std::size_t kMaxKeptParticles = 1000000;
+    /// No stream holds more live particles than this; births beyond it are skipped.
+    static constexpr std::size_t kMaxParticlesPerStream = 200000;
+
+    ParticleSimulation();
+    ~ParticleSimulation();
+
+    /// The particles of `effect` at `layerTimeMs` from its layer's start (before the effect's
+    /// time shift and scale). None before the effect's time zero.
+    ParticleFrame FrameAt(const Particle3DEffect& effect, double layerTimeMs);
+
+    /// Sub-steps computed since the simulation was made (for checking that kept states are used).
+    std::int64_t StepsComputed() const { return m_stepsComputed; }
+    std::size_t SnapshotCount() const { return m_snapshots.size(); }
+
+    /// The effect's own time of a layer time: scaled by "timeScale" and shifted by "timeShift".
+    static double EffectTime(const Particle3DEffect& effect, double layerTimeMs);
+
+    struct State;
+    struct Plan;
+
+private:
+    void Reset(const QString& fingerprint);
+
+    QString m_fingerprint;
+    std::unique_ptr<State> m_cursor;
+    std::map<std::int64_t, std::unique_ptr<State>> m_snapshots;
+    std::int64_t m_stepsComputed = 0;
+};
+
+} // namespace kesp::pyxa

@@ -1,0 +1,87 @@
+#include "render/ParticleSprites.h"
+
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/pyxa/Pyxa.h"
+#include "engines/pyxa/effects/Particle3DEffect.h"
+#include "engines/pyxa/sim/ParticleSimulation.h"
+
+#include <QString>
+
+#include <map>
+#include <unordered_map>
+
+namespace kesp::ui::viewer {
+
+namespace {
+
+constexpr std::size_t kMaxSimulations = 64;
+
+struct SpriteSource {
+    std::shared_ptr<pyxa::Pyxa> engine;
+    std::unordered_map<qvtl::QvID, std::unique_ptr<pyxa::ParticleSimulation>> simulations;
+    std::map<std::wstring, QImage> images;
+
+    const QImage& Image(const pyxa::ParticleTexture* texture)
+    {
+        static const QImage none;
+        if (!texture || !engine)
+            return none;
+        const auto& p = *texture->Properties();
+        if (boost::get<int>(p.StaticValue("source")) != pyxa::TextureSourceBuiltIn)
+            return none;
+        const int index = boost::get<int>(p.StaticValue("installerIndex"));
+        const auto& textures = engine->ParticleTextures();
+        if (index < 0 || std::size_t(index) >= textures.size())
+            return none;
+        const std::wstring& path = textures[std::size_t(index)]->FilePath();
+        auto found = images.find(path);
+        if (found == images.end())
+            found = images.emplace(path, QImage(QString::fromStdWString(path))).first;
+        return found->second;
+    }
+
+    std::vector<glarn::Effect3DSpriteBatch> operator()(const ledra::Effect3DLayer& layer, double time)
+    {
+        const auto* effect = dynamic_cast<const pyxa::Particle3DEffect*>(layer.Effect().get());
+        if (!effect)
+            return {};
+        // Effects that left the project keep no simulation for long: past the bound all are
+        // dropped and the live ones simulated again from the start (to the same particles).
+        if (simulations.size() >= kMaxSimulations && !simulations.count(effect->ID()))
+            simulations.clear();
+        auto& simulation = simulations[effect->ID()];
+        if (!simulation)
+            simulation = std::make_unique<pyxa::ParticleSimulation>();
+        const pyxa::ParticleFrame frame = simulation->FrameAt(*effect, time);
+        std::vector<glarn::Effect3DSpriteBatch> batches(frame.streams.size());
+        std::vector<float> sides(frame.streams.size(), kUntexturedSide);
+        for (std::size_t i = 0; i < frame.streams.size(); ++i) {
+            batches[i].image = Image(frame.streams[i].texture.get());
+            batches[i].blend = frame.streams[i].blend;
+            if (!batches[i].image.isNull())
+                sides[i] = float(batches[i].image.width());
+        }
+        for (const auto& particle : frame.sprites) {
+            glarn::Effect3DSprite sprite;
+            for (int k = 0; k < 3; ++k)
+                sprite.position[k] = particle.position[k];
+            for (int k = 0; k < 4; ++k)
+                sprite.colour[k] = particle.colour[k];
+            sprite.size = sides[std::size_t(particle.stream)] * particle.scale / 100.0f;
+            sprite.angle = particle.angle;
+            batches[std::size_t(particle.stream)].sprites.push_back(sprite);
+        }
+        return batches;
+    }
+};
+
+} // namespace
+
+glarn::Effect3DSpriteSource ParticleSpriteSource(const std::shared_ptr<pyxa::Pyxa>& engine)
+{
+    auto source = std::make_shared<SpriteSource>();
+    source->engine = engine;
+    return [source](const ledra::Effect3DLayer& layer, double time) { return (*source)(layer, time); };
+}
+
+} // namespace kesp::ui::viewer

@@ -1,0 +1,139 @@
+#include "GlarnRenderFixture.h"
+
+#include "engines/glarn/view/GlarnCamera.h"
+#include "engines/ledra/effects/Abstract3DEffect.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zdtest::glarn;
+using kesp::glarn::Effect3DSprite;
+using kesp::glarn::Effect3DSpriteBatch;
+using kesp::glarn::GlarnCamera;
+
+constexpr int kWidth = 96;
+constexpr int kHeight = 64;
+
+struct SpriteScene {
+    RenderFixture f{kWidth, kHeight};
+    std::shared_ptr<kesp::ledra::Effect3DLayer> layer;
+    std::vector<Effect3DSpriteBatch> batches;
+    std::vector<double> askedTimes;
+
+    SpriteScene()
+    {
+        auto effect = kesp::ledra::Abstract3DEffect::Create(qvtl::QvID(), L"Effect");
+        layer = kesp::ledra::Effect3DLayer::Create(L"Particles", effect, kWidth, kHeight, 0, 100);
+        layer->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().Insert(0, layer);
+        f.engine->SetEffect3DSpriteSource([this](const kesp::ledra::Effect3DLayer&, double time) {
+            askedTimes.push_back(time);
+            return batches;
+        });
+    }
+};
+
+/// Where a point of the shot's space shows through the default camera: the eye at z = zoom
+/// looks down -z with a vertical half-angle of 20 degrees, y up, one unit a pixel at z = 0.
+std::array<double, 2> Projected(double x, double y, double z)
+{
+    const double zoom = kHeight * 0.5 / std::tan(20.0 * 3.14159265358979323846 / 180.0);
+    const double k = zoom / (zoom - z);
+    return {kWidth / 2.0 + x * k, kHeight / 2.0 - y * k};
+}
+
+Effect3DSprite Sprite(float x, float y, float z, float size, std::array<float, 4> colour, float angle = 0)
+{
+    Effect3DSprite s;
+    s.position[0] = x;
+    s.position[1] = y;
+    s.position[2] = z;
+    s.size = size;
+    s.angle = angle;
+    for (int i = 0; i < 4; ++i)
+        s.colour[i] = colour[i];
+    return s;
+}
+
+TEST(RenderEffect3DSpritesTest, FlatSpritesCoverTheirSquaresThroughTheCamera)
+{
+    struct Case {
+        float x, y, z, size;
+    } cases[] = {{0, 0, 0, 20}, {20, -10, 0, 10}, {-15, 8, -200, 16}, {10, 5, 50, 12}};
+    for (const auto& c : cases) {
+        SpriteScene scene;
+        scene.batches.push_back({QImage(), 0, {Sprite(c.x, c.y, c.z, c.size, {1, 0, 0, 1})}});
+        const Picture picture = scene.f.Render(10);
+        ASSERT_TRUE(picture.delivered);
+        // The square's corners through the camera: probes a pixel and a half inside and outside.
+        const auto low = Projected(c.x - c.size / 2, c.y + c.size / 2, c.z);
+        const auto high = Projected(c.x + c.size / 2, c.y - c.size / 2, c.z);
+        const int inner[4] = {int(std::ceil(low[0] + 1.5)), int(std::ceil(low[1] + 1.5)), int(high[0] - 2.5),
+                              int(high[1] - 2.5)};
+        for (int x : {inner[0], inner[2]})
+            for (int y : {inner[1], inner[3]})
+                EXPECT_TRUE(PixelNear(picture, x, y, {1, 0, 0, 1}, 0.02f)) << c.x << "," << c.y << "," << c.z;
+        EXPECT_TRUE(PixelNear(picture, int(low[0] - 2.5), int((low[1] + high[1]) / 2), {0, 0, 0, 1}, 0.02f));
+        EXPECT_TRUE(PixelNear(picture, int(high[0] + 2.5), int((low[1] + high[1]) / 2), {0, 0, 0, 1}, 0.02f));
+        EXPECT_TRUE(PixelNear(picture, int((low[0] + high[0]) / 2), int(high[1] + 2.5), {0, 0, 0, 1}, 0.02f));
+        // Asked at the layer's time of frame 10 at 25 frames a second.
+        ASSERT_FALSE(scene.askedTimes.empty());
+        EXPECT_NEAR(scene.askedTimes.back(), 400.0, 1e-6);
+    }
+}
+
+TEST(RenderEffect3DSpritesTest, NearerSpritesCoverFartherOnesAndAlphaBlends)
+{
+    SpriteScene scene;
+    // Listed nearest first: drawing still puts the far one underneath.
+    scene.batches.push_back({QImage(), 0, {Sprite(0, 0, 40, 10, {0, 0, 1, 1}), Sprite(0, 0, 0, 30, {0, 1, 0, 1})}});
+    scene.batches.push_back({QImage(), 0, {Sprite(-30, 0, 0, 12, {1, 1, 1, 0.5f})}});
+    const Picture picture = scene.f.Render(0);
+    const auto centre = Projected(0, 0, 0);
+    EXPECT_TRUE(PixelNear(picture, int(centre[0]), int(centre[1]), {0, 0, 1, 1}, 0.02f));
+    const auto side = Projected(10, 0, 0);
+    EXPECT_TRUE(PixelNear(picture, int(side[0]), int(side[1]), {0, 1, 0, 1}, 0.02f));
+    const auto half = Projected(-30, 0, 0);
+    EXPECT_TRUE(PixelNear(picture, int(half[0]), int(half[1]), {0.5f, 0.5f, 0.5f, 1}, 0.03f));
+}
+
+TEST(RenderEffect3DSpritesTest, ATexturedSpriteShowsItsImageTurnedByItsAngle)
+{
+    // Left half red, right half blue; turned 180 degrees the red shows on the right.
+    QImage image(16, 16, QImage::Format_RGBA8888);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.setPixelColor(x, y, x < 8 ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    for (float angle : {0.0f, 180.0f}) {
+        SpriteScene scene;
+        scene.batches.push_back({image, 0, {Sprite(0, 0, 0, 32, {1, 1, 1, 1}, angle)}});
+        const Picture picture = scene.f.Render(0);
+        const auto left = Projected(-8, 0, 0);
+        const auto right = Projected(8, 0, 0);
+        const std::array<float, 4> red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+        EXPECT_TRUE(PixelNear(picture, int(left[0]), int(left[1]), angle == 0 ? red : blue, 0.03f)) << angle;
+        EXPECT_TRUE(PixelNear(picture, int(right[0]), int(right[1]), angle == 0 ? blue : red, 0.03f)) << angle;
+    }
+}
+
+TEST(RenderEffect3DSpritesTest, NoSourceNoSpritesOrASpriteBehindTheEyeDrawNothing)
+{
+    {
+        SpriteScene behind;
+        // The default camera's eye is at z = 32 / tan 20 degrees, about 88.
+        behind.batches.push_back({QImage(), 0, {Sprite(0, 0, 120, 30, {1, 1, 1, 1})}});
+        const Picture picture = behind.f.Render(0);
+        EXPECT_TRUE(PixelNear(picture, kWidth / 2, kHeight / 2, {0, 0, 0, 1}, 0.01f));
+    }
+    SpriteScene scene;
+    const Picture empty = scene.f.Render(0);
+    EXPECT_TRUE(PixelNear(empty, kWidth / 2, kHeight / 2, {0, 0, 0, 1}, 0.01f));
+    scene.f.engine->SetEffect3DSpriteSource({});
+    scene.batches.push_back({QImage(), 0, {Sprite(0, 0, 0, 30, {1, 1, 1, 1})}});
+    const Picture unsourced = scene.f.Render(0);
+    EXPECT_TRUE(PixelNear(unsourced, kWidth / 2, kHeight / 2, {0, 0, 0, 1}, 0.01f));
+}
+
+} // namespace

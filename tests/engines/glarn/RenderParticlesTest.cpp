@@ -1,0 +1,117 @@
+// Particle effect layers simulated by the particle engine and drawn by the renderer, as the
+// viewer and the exports draw them.
+#include "GlarnRenderFixture.h"
+
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/pyxa/Pyxa.h"
+#include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/Particle3DEffect.h"
+#include "render/ParticleSprites.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zdtest::glarn;
+using namespace kesp::pyxa;
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+struct ParticleScene {
+    RenderFixture f{kWidth, kHeight};
+    std::shared_ptr<kesp::ledra::Effect3DLayer> layer;
+    std::shared_ptr<ParticleSystem> system;
+
+    explicit ParticleScene(const std::shared_ptr<Pyxa>& engine = nullptr)
+    {
+        layer = Pyxa::CreateEffect3DLayer(EffectGUID::Particle3DEffect, nullptr, kWidth, kHeight);
+        layer->SetEndFrame(100);
+        layer->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().Insert(0, layer);
+        auto& effect = static_cast<Particle3DEffect&>(*layer->Effect());
+        auto emitter = RootEmitterSystem::Create(L"Emitter");
+        emitter->SetShape(EmitterShapeSphere);
+        emitter->Shape()->Properties()->SetStaticValue("radius", 50.0f);
+        emitter->SetDirectionStrategy(DirectionStrategy::Create(DirectionRandom));
+        system = ParticleSystem::Create(L"System");
+        system->Properties()->SetStaticValue("particlesPerSecond", 10.0f);
+        system->Properties()->SetStaticValue("life", 10.0f);
+        system->Properties()->SetStaticValue("speed", 5.0f);
+        system->Properties()->SetStaticValue("color", kesp::ledra::KespColor(1, 1, 1, 1, false));
+        emitter->ParticleSystems().PushBack(system);
+        effect.RootEmitterSystems().PushBack(emitter);
+        f.engine->SetEffect3DSpriteSource(kesp::ui::viewer::ParticleSpriteSource(engine));
+    }
+
+    /// Pixels brighter than the black background.
+    static int Lit(const Picture& picture)
+    {
+        int lit = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                lit += picture.At(x, y)[0] > 0.1f;
+        return lit;
+    }
+};
+
+TEST(RenderParticlesTest, AParticleLayerShowsSpritesAndTwoRendersOfAFrameAgree)
+{
+    ParticleScene scene;
+    const Picture first = scene.f.Render(50); // 2 s: twenty particles
+    const Picture second = scene.f.Render(50);
+    EXPECT_GT(ParticleScene::Lit(first), 100);
+    EXPECT_EQ(first.values, second.values);
+    // Played up to the frame, the same picture.
+    ParticleScene played;
+    for (int frame = 0; frame < 50; ++frame)
+        played.f.Render(frame);
+    EXPECT_EQ(played.f.Render(50).values, first.values);
+}
+
+TEST(RenderParticlesTest, RaisingTheRateAddsSpritesAndLoweringItTakesThemAway)
+{
+    ParticleScene scene;
+    const int few = ParticleScene::Lit(scene.f.Render(25));
+    scene.system->Properties()->SetStaticValue("particlesPerSecond", 80.0f);
+    const int many = ParticleScene::Lit(scene.f.Render(25));
+    EXPECT_GT(many, few * 3);
+    scene.system->Properties()->SetStaticValue("particlesPerSecond", 10.0f);
+    EXPECT_EQ(ParticleScene::Lit(scene.f.Render(25)), few);
+}
+
+TEST(RenderParticlesTest, BuiltInTexturesAreDrawnAndAMissingOneDrawsFlatSprites)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Particles")));
+    QImage dot(24, 24, QImage::Format_RGBA8888);
+    dot.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(dot.save(folder.filePath(QStringLiteral("Particles/green.png"))));
+    const auto engine = Pyxa::Create({L"*.png"}, folder.path().toStdWString());
+    ASSERT_EQ(engine->ParticleTextures().size(), 1u);
+    for (int index : {0, 5}) {
+        ParticleScene scene(engine);
+        scene.system->Texture()->Properties()->SetStaticValue("source", int(TextureSourceBuiltIn));
+        scene.system->Texture()->Properties()->SetStaticValue("installerIndex", index);
+        const Picture picture = scene.f.Render(50);
+        int green = 0, white = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const auto p = picture.At(x, y);
+                green += p[1] > 0.5f && p[0] < 0.1f;
+                white += p[0] > 0.5f && p[1] > 0.5f;
+            }
+        if (index == 0) {
+            EXPECT_GT(green, 200); // 24-pixel squares
+            EXPECT_EQ(white, 0);
+        } else {
+            EXPECT_EQ(green, 0); // beyond the installed textures: flat white squares
+            EXPECT_GT(white, 50);
+        }
+    }
+}
+
+} // namespace
