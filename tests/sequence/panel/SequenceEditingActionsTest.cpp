@@ -551,3 +551,15 @@ TEST_F(SequenceEditingActionsTest, ConvertingAnEmptyPointBoxTakesTheMeasuredBoun
     EXPECT_EQ(box->MinX(), 0.0f);
     EXPECT_EQ(box->MaxY(), 0.0f);
 }
+
+TEST_F(SequenceEditingActionsTest, AnEditThatBreaksOffIsReportedAndTheSlotReturns)
+{
+    const ClipPtr clip = Add(Video(0), 0, 10);
+    Pick({clip});
+    // Without its document the edit cannot open its undo step: the slot reports why.
+    document.reset();
+    actions->RemoveAction()->trigger();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_FALSE(warnings.front().isEmpty());
+    EXPECT_EQ(Video(0)->Objects().Count(), 1u);
+}
