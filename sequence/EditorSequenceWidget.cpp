@@ -43,6 +43,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBasicTimer>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -1122,9 +1123,41 @@ bool EditorSequenceWidget::eventFilter(QObject* watched, QEvent* event)
         band->hide();
         d->band.autoScrollTimer.stop();
         break;
+    case QEvent::ContextMenu: {
+        if (!m_actions)
+            break;
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        ShowTimelineMenu(view, menuEvent->pos(), menuEvent->globalPos());
+        return true;
+    }
     default: break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void EditorSequenceWidget::ShowTimelineMenu(SequenceTimelineGpxView* view, const QPoint& viewPos,
+                                            const QPoint& globalPos)
+{
+    const auto model = m_model.lock();
+    const auto sequence = model ? model->Sequence() : nullptr;
+    if (!sequence || !m_actions)
+        return;
+    const QPointF scenePos = view->mapToScene(viewPos);
+    std::shared_ptr<ledra::AbstractSequenceTrack> track;
+    // The rows follow the tracks of the view's kind, in order.
+    const auto& rows = view->TrackRows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i]->sceneBoundingRect().contains(scenePos))
+            continue;
+        if (view->Kind() == common::TypeVisualClip && i < sequence->VideoTracks().size())
+            track = sequence->VideoTracks()[i];
+        else if (view->Kind() == common::TypeAudioClip && i < sequence->AudioTracks().size())
+            track = sequence->AudioTracks()[i];
+        break;
+    }
+    const qvtl::QvID clipId = view->ObjectAtScenePos(scenePos);
+    const auto clip = clipId.IsNull() ? nullptr : sequence->FindSequenceObjectByID(clipId);
+    m_actions->ShowTimelineContextMenu(std::max(0, view->FrameAtViewX(viewPos.x())), track, clip, nullptr, globalPos);
 }
 
 void EditorSequenceWidget::timerEvent(QTimerEvent* event)

@@ -33,6 +33,7 @@ namespace kesp::ui::sequence {
 
 class AudioTimelineGpxView;
 class AudioTrackListGpxView;
+class SequenceTimelineGpxView;
 class SequenceActions;
 class SequenceModel;
 class VideoTimelineGpxView;
@@ -129,6 +130,8 @@ private:
     void UpdateBand(const QPoint& overlayPoint);
     void ShowDropIndicator(bool video, const QPoint& globalPt);
     void OnObjectDoubleClicked(const qvtl::QvID& id);
+    /// The context menu of a right click in a timeline view, at the frame, track and clip there.
+    void ShowTimelineMenu(SequenceTimelineGpxView* view, const QPoint& viewPos, const QPoint& globalPos);
     /// Shows where a drag in the view snapped: the playhead highlight, the slot's line and its
     /// in- or out-point caret.
     void ShowSnap(common::AbstractTimelineGpxView* view, bool start, const QPoint& globalPt);

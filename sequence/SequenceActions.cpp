@@ -2,20 +2,36 @@
 
 #include "app/KespDocument.h"
 #include "commands/KeyFrameActions.h"
+#include "commands/ResetSelection.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
+#include "common/MimeFormat.h"
+#include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
 #include "composition/actions/KeyFrameSpatialTypeActionGroup.h"
 #include "composition/actions/KeyFrameTemporalLockAction.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
+#include "composition/tools/CompositionTools.h"
+#include "dialogs/AttributeRows.h"
 #include "dialogs/ConvertToCompositionDialog.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/Enumerations.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/text/TextBox.h"
+#include "inspector/TreeItem.h"
+#include "sequence/PasteConflictsDialog.h"
+#include "sequence/RippleEditTools.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
+#include "timeline/TimelineSelection.h"
 #include "widgets/BlendModeActionGroup.h"
 #include "widgets/ColorLabelMenu.h"
 #include "widgets/ObjectOptionsActionGroup.h"
@@ -23,8 +39,13 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QVariant>
 #include <QWidget>
 
@@ -119,9 +140,44 @@ struct SequenceActions::Private {
         QPointer<QAction> grade;
     };
 
+    struct TrackGroup {
+        QPointer<QAction> insert;
+        QPointer<QAction> remove;
+        QPointer<QAction> removeEmpty;
+        QPointer<QAction> rename;
+    };
+    struct ContextGroup {
+        ContextTarget target;
+        QPointer<QAction> cut;
+        QPointer<QAction> copy;
+        QPointer<QAction> paste;
+        QPointer<QAction> duplicate;
+        QPointer<QAction> reset;
+        QPointer<QAction> remove;
+        QPointer<QAction> removeDazezov;
+        QPointer<QAction> selectAll;
+        QPointer<QAction> link;
+        QPointer<QAction> unlink;
+        QPointer<QAction> pasteHere;
+        QPointer<QAction> rippleDeleteGap;
+        QPointer<QAction> rippleDeleteClip;
+        QPointer<QAction> openInTrimmer;
+        QPointer<QAction> slice;
+        QPointer<QAction> toPointText;
+        QPointer<QAction> toParagraphText;
+        QPointer<QAction> createPreset;
+        QPointer<QAction> removeAttributes;
+        QPointer<QAction> pasteAttributes;
+    };
+
     std::weak_ptr<SequenceModel> model;
     QPointer<QWidget> widget;
     QPointer<QMenu> contextMenu;
+    QPointer<QMenu> treeMenu;
+    QPointer<QMenu> timelineMenu;
+    QPointer<QMenu> treeSubMenu;
+    TrackGroup tracks;
+    ContextGroup context;
     ViewGroup view;
     KeyFrameGroup keyFrames;
     ToolGroup tools;
@@ -150,7 +206,58 @@ struct SequenceActions::Private {
             widget->addAction(action);
         return action;
     }
+    /// The same with the object name the panel's lookups use.
+    QAction* MakeNamed(const char* text, const char* name, quint32 command)
+    {
+        QAction* action = Make(text, owner, true, command, true);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    }
+    QObject* owner = nullptr;
+
+    /// The model; std::bad_weak_ptr when it has gone.
+    std::shared_ptr<SequenceModel> Model() const { return std::shared_ptr<SequenceModel>(model); }
+
+    // The state updates: each reads the selection and the project and sets its actions'
+    // enabled, visible and checked state.
+    void UpdateCut();
+    void UpdateCopy();
+    void UpdatePaste();
+    void UpdateDuplicate();
+    void UpdateRename();
+    void UpdateReset();
+    void UpdateRemove();
+    void UpdateRemoveDazezov();
+    void UpdateSelectAll();
+    void UpdateLinkUnlink();
+    void UpdateMakeCompositeShot();
+    void UpdateRippleDelete();
+    void UpdateOpenInTrimmer();
+    void UpdateSlice();
+    void UpdateSpeedDuration();
+    void UpdateCollapseAll();
+    void UpdateConvertTextMode();
+    void UpdateCreatePreset(bool treeSelectionMenu);
+    void UpdateRemoveAttributes();
+    void UpdatePasteAttributes();
+    void UpdateProperties();
+    void UpdateClipMenus();
+    void UpdateKeyFrameNavigation();
+    void UpdateScrollToPlayhead();
 };
+
+template <class Handler>
+void SequenceActions::Guarded(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        // The edit's transaction has kept what was done; the user is told why it stopped.
+        QWidget* panel = PanelWidget();
+        composition::CompositionTools::WarningBox(panel ? panel->window() : nullptr, QString::fromUtf8(error.what()),
+                                                  QMessageBox::Ok, QString());
+    }
+}
 
 SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QWidget* widget,
                                  const qvtl::QvID& shortcutContext)
@@ -164,6 +271,7 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
     d->shortcutContext = shortcutContext;
     const auto document = model->Document();
     d->shortcuts = document ? document->ShortcutsController() : nullptr;
+    d->owner = this;
     auto& p = *d;
 
     // The view group.
@@ -292,8 +400,7 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
         if (p.shortcuts)
             p.shortcuts->RegisterAction(1107 + quint32(code), nudge, p.shortcutContext);
         nudge->setCheckable(false);
-        // Within the panel, so that other panels' arrow keys stay theirs.
-        nudge->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        // Qt's default context: the arrows move the selection wherever the window's focus is.
         if (widget)
             widget->addAction(nudge);
     }
@@ -301,6 +408,85 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
         bool converted = false;
         const int code = nudge->data().toInt(&converted);
         NudgePosition(converted ? code : 0);
+    });
+
+    // The track lists' commands; the lists act on them themselves.
+    p.tracks.insert = p.Make(QT_TR_NOOP("Insert Track"), this, true, kNoCommand, true);
+    p.tracks.remove = p.Make(QT_TR_NOOP("Delete Track"), this, true, kNoCommand, true);
+    p.tracks.removeEmpty = p.Make(QT_TR_NOOP("Delete Empty Tracks"), this, true, kNoCommand, true);
+    p.tracks.rename = p.Make(QT_TR_NOOP("Rename Track"), this, true, kNoCommand, true);
+
+    // The editing actions of the context menu.
+    auto& c = p.context;
+    c.target.frame = model->PlayheadFrame();
+    c.cut = p.MakeNamed(QT_TR_NOOP("Cut"), "cut", 11);
+    c.copy = p.MakeNamed(QT_TR_NOOP("Copy"), "copy", 12);
+    c.paste = p.MakeNamed(QT_TR_NOOP("Paste"), "paste", 13);
+    c.duplicate = p.MakeNamed(QT_TR_NOOP("Duplicate"), "duplicate", 14);
+    c.reset = p.Make(QT_TR_NOOP("Reset"), this, true, 16, true);
+    c.remove = p.MakeNamed(QT_TR_NOOP("Remove"), "remove", 9);
+    c.removeDazezov = p.MakeNamed(QT_TR_NOOP("Remove Dazezov"), "removeDazezov", 1122);
+    c.selectAll = p.MakeNamed(QT_TR_NOOP("Select All"), "selectAll", 15);
+    c.link = p.Make(QT_TR_NOOP("Link"), this, true, 2100, true);
+    c.unlink = p.Make(QT_TR_NOOP("Unlink"), this, true, 2101, true);
+    c.pasteHere = p.MakeNamed(QT_TR_NOOP("Paste Here"), "paste", kNoCommand);
+    c.rippleDeleteGap = p.Make(QT_TR_NOOP("Ripple Delete Gap"), this, false, kNoCommand, true);
+    c.rippleDeleteClip = p.MakeNamed(QT_TR_NOOP("Ripple Delete Clip"), "rippleDelete", 2013);
+    c.openInTrimmer = p.Make(QT_TR_NOOP("Open in Trimmer"), this, true, 2110, true);
+    c.slice = p.MakeNamed(QT_TR_NOOP("Slice"), "sliceSelected", 1118);
+    c.toPointText = p.Make(QT_TR_NOOP("Convert to Point Text"), this, false, kNoCommand, false);
+    c.toParagraphText = p.Make(QT_TR_NOOP("Convert to Paragraph Text"), this, false, kNoCommand, false);
+    c.createPreset = p.Make(QT_TR_NOOP("Create Preset..."), this, false, kNoCommand, true);
+    c.removeAttributes = p.MakeNamed(QT_TR_NOOP("Remove Attributes..."), "removeAttributes", 1120);
+    c.pasteAttributes = p.MakeNamed(QT_TR_NOOP("Paste Attributes..."), "pasteAttributes", 1121);
+    const auto forward = [this](QAction* action, auto handler) {
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+    };
+    forward(c.cut, [this] { Cut(); });
+    forward(c.copy, [this] { Copy(); });
+    connect(c.paste, &QAction::triggered, this, &SequenceActions::Paste);
+    connect(c.pasteHere, &QAction::triggered, this, &SequenceActions::Paste);
+    forward(c.duplicate, [this] {
+        if (const auto locked = ModelOrNull())
+            SequenceTools::DuplicateMasks(locked);
+    });
+    forward(c.reset, [this] {
+        if (const auto locked = ModelOrNull())
+            common::ResetSelection::Reset(locked);
+    });
+    forward(c.remove, [this] {
+        if (const auto locked = ModelOrNull())
+            SequenceTools::RemoveSelection(locked);
+    });
+    forward(c.removeDazezov, [this] {
+        if (const auto locked = ModelOrNull())
+            SequenceTools::RemoveDazezov(locked, SequenceTools::SelectedSequenceObjects(*locked));
+    });
+    forward(c.selectAll, [this] {
+        if (const auto locked = ModelOrNull())
+            SequenceTools::SelectAll(locked);
+    });
+    forward(c.link, [this] {
+        if (const auto locked = ModelOrNull())
+            SequenceTools::LinkClips(locked);
+    });
+    forward(c.unlink, [this] {
+        if (const auto locked = ModelOrNull())
+            SequenceTools::UnlinkClips(locked);
+    });
+    forward(c.rippleDeleteGap, [this] { RippleDeleteGap(); });
+    forward(c.rippleDeleteClip, [this] { RippleDeleteClip(); });
+    forward(c.openInTrimmer, [this] { OpenInTrimmer(); });
+    forward(c.slice, [this] { SliceAtPlayhead(); });
+    forward(c.toPointText, [this] { ConvertTextBoxMode(0); });
+    forward(c.toParagraphText, [this] { ConvertTextBoxMode(1); });
+    forward(c.removeAttributes, [this] { ShowRemoveAttributesDialog(PanelWidget()); });
+    forward(c.pasteAttributes, [this] { ShowPasteAttributesDialog(PanelWidget()); });
+    forward(p.properties, [this] { ShowClipProperties(PanelWidget()); });
+    // "Paste" follows what the clipboard holds, whoever put it there.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        if (d && !d->model.expired())
+            d->UpdatePaste();
     });
 
     // The main context menu; entries whose action does not exist are left out.
@@ -311,12 +497,35 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
         p.clips.labelMenu,
         p.speedDuration,
         p.rename,
+        c.reset,
+        nullptr,
+        c.selectAll,
+        c.cut,
+        c.copy,
+        c.pasteHere,
+        c.paste,
+        c.pasteAttributes,
+        c.duplicate,
         nullptr,
         p.view.scrollToPlayhead,
         p.view.setToContents,
         p.view.setToView,
         nullptr,
         p.makeCompositeShot,
+        c.slice,
+        c.link,
+        c.unlink,
+        c.openInTrimmer,
+        nullptr,
+        c.toPointText,
+        c.toParagraphText,
+        nullptr,
+        c.remove,
+        c.removeDazezov,
+        c.removeAttributes,
+        c.createPreset,
+        c.rippleDeleteGap,
+        c.rippleDeleteClip,
         nullptr,
         p.keyFrames.previous,
         p.keyFrames.next,
@@ -330,20 +539,6 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
         p.collapseAll,
         p.properties,
     };
-    // The clip menus show the selected clips' blend mode, motion blur and label when it opens.
-    connect(p.contextMenu, &QMenu::aboutToShow, this, [this] {
-        const auto locked = ModelOrNull();
-        if (!locked || !d)
-            return;
-        const auto self = std::static_pointer_cast<common::CommonModel>(locked);
-        const auto& c = d->clips;
-        if (c.blendMenu)
-            c.blendMenu->menuAction()->setEnabled(c.blendModes->Update(self));
-        if (c.optionsMenu)
-            c.optionsMenu->menuAction()->setEnabled(c.options->Update(self));
-        if (c.labelMenu)
-            c.labelMenu->menuAction()->setEnabled(c.labelMenu->Update(SequenceTools::SelectedSequenceObjects(*locked)));
-    });
     for (QObject* entry : entries) {
         if (!entry)
             p.contextMenu->addSeparator();
@@ -469,16 +664,31 @@ std::vector<QAction*> SequenceActions::EditingActions() const
     // "Cut", "Copy", "Paste", "Duplicate", "Rename", "Reset", "Remove", "Remove Dazezov",
     // "Select All", "Link", "Unlink", "Paste Here", "Ripple Delete Gap", "Ripple Delete Clip",
     // "Slice", "Speed/Duration...", "Collapse All", "Create Preset...", "Previous Keyframe",
-    // "Next Keyframe", "Toggle Keyframe(s)", "Lock Temporal Control Points": the clip and
-    // editing entries this panel does not have yet are null.
-    std::vector<QAction*> actions(22, nullptr);
-    actions[4] = d->rename;
-    actions[15] = d->speedDuration;
-    actions[16] = d->collapseAll;
-    actions[18] = d->keyFrames.previous;
-    actions[19] = d->keyFrames.next;
-    actions[20] = d->keyFrames.toggle;
-    actions[21] = d->keyFrames.temporalLock;
+    // "Next Keyframe", "Toggle Keyframe(s)", "Lock Temporal Control Points"; null where an
+    // action has gone.
+    const auto& c = d->context;
+    std::vector<QAction*> actions = {c.cut,
+                                     c.copy,
+                                     c.paste,
+                                     c.duplicate,
+                                     d->rename,
+                                     c.reset,
+                                     c.remove,
+                                     c.removeDazezov,
+                                     c.selectAll,
+                                     c.link,
+                                     c.unlink,
+                                     c.pasteHere,
+                                     c.rippleDeleteGap,
+                                     c.rippleDeleteClip,
+                                     c.slice,
+                                     d->speedDuration,
+                                     d->collapseAll,
+                                     c.createPreset,
+                                     d->keyFrames.previous,
+                                     d->keyFrames.next,
+                                     d->keyFrames.toggle,
+                                     d->keyFrames.temporalLock};
     actions.push_back(d->makeCompositeShot);
     // The eight nudges, in data order.
     for (int code = 0; code < 8; ++code)
@@ -594,14 +804,25 @@ void SequenceActions::OnMakeCompositeShot()
 
 void SequenceActions::OnMessage(const common::Message& message)
 {
-    if (message.Type() == common::MsgSelectionChanged && d && d->makeCompositeShot) {
-        const auto model = d->model.lock();
-        d->makeCompositeShot->setEnabled(model && OneClipOrLinkedPair(SequenceTools::SelectedSequenceObjects(*model)));
+    if (!d || d->model.expired())
+        return;
+    if (message.Type() == common::MsgSelectionChanged) {
+        UpdateAll();
         return;
     }
-    if (message.Type() != common::MsgFieldChange || !d)
+    if (message.Type() == common::MsgInsert || message.Type() == common::MsgRemove) {
+        const boost::any& value = message.Type() == common::MsgInsert
+            ? static_cast<const common::InsertMsg&>(message).object
+            : static_cast<const common::RemoveMsg&>(message).object;
+        if (boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&value))
+            d->UpdateSelectAll();
+        return;
+    }
+    if (message.Type() != common::MsgFieldChange)
         return;
     const auto& change = static_cast<const common::FieldChangeMsg&>(message);
+    if (boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&change.object))
+        UpdateAll();
     if (change.type != common::TypeSequence)
         return;
     const auto model = d->model.lock();
@@ -620,6 +841,696 @@ void SequenceActions::OnMessage(const common::Message& message)
         if (d->tools.syncScrolling)
             d->tools.syncScrolling->setChecked(sequence->TimelineScrollSyncMode());
     }
+}
+
+} // namespace kesp::ui::sequence
+
+// The editing actions' accessors, their state updates and the menus that show them.
+
+namespace kesp::ui::sequence {
+
+std::vector<QAction*> SequenceActions::TrackActions() const
+{
+    return {d->tracks.insert, d->tracks.remove, d->tracks.removeEmpty, d->tracks.rename};
+}
+
+QAction* SequenceActions::CutAction() const { return d->context.cut; }
+QAction* SequenceActions::CopyAction() const { return d->context.copy; }
+QAction* SequenceActions::PasteAction() const { return d->context.paste; }
+QAction* SequenceActions::PasteHereAction() const { return d->context.pasteHere; }
+QAction* SequenceActions::DuplicateAction() const { return d->context.duplicate; }
+QAction* SequenceActions::ResetAction() const { return d->context.reset; }
+QAction* SequenceActions::RemoveAction() const { return d->context.remove; }
+QAction* SequenceActions::RemoveDazezovAction() const { return d->context.removeDazezov; }
+QAction* SequenceActions::SelectAllAction() const { return d->context.selectAll; }
+QAction* SequenceActions::LinkAction() const { return d->context.link; }
+QAction* SequenceActions::UnlinkAction() const { return d->context.unlink; }
+QAction* SequenceActions::RippleDeleteGapAction() const { return d->context.rippleDeleteGap; }
+QAction* SequenceActions::RippleDeleteClipAction() const { return d->context.rippleDeleteClip; }
+QAction* SequenceActions::OpenInTrimmerAction() const { return d->context.openInTrimmer; }
+QAction* SequenceActions::SliceAction() const { return d->context.slice; }
+QAction* SequenceActions::ConvertToPointTextAction() const { return d->context.toPointText; }
+QAction* SequenceActions::ConvertToParagraphTextAction() const { return d->context.toParagraphText; }
+QAction* SequenceActions::CreatePresetAction() const { return d->context.createPreset; }
+QAction* SequenceActions::RemoveAttributesAction() const { return d->context.removeAttributes; }
+QAction* SequenceActions::PasteAttributesAction() const { return d->context.pasteAttributes; }
+const SequenceActions::ContextTarget& SequenceActions::Target() const { return d->context.target; }
+
+namespace {
+
+using ObjectPtr = std::shared_ptr<ledra::AbstractSequenceObject>;
+
+void Set(QAction* action, bool enabled, bool visible = true)
+{
+    if (!action)
+        return;
+    action->setVisible(visible);
+    action->setEnabled(enabled);
+}
+
+bool TrackLocked(const ledra::EditorSequence& sequence, const qvtl::QvID& trackId)
+{
+    const auto track = sequence.FindSequenceTrackByID(trackId);
+    return track && track->IsLocked();
+}
+
+/// The asset a clip plays, resolved in the project; null for a text or grade clip and for an
+/// asset the project does not have.
+std::shared_ptr<ledra::AbstractAsset> AssetOf(const ledra::AbstractSequenceObject& clip, const ledra::Project& project)
+{
+    const auto instance = clip.AssetInstance();
+    return instance ? instance->Asset(project.Assets()) : nullptr;
+}
+
+bool IsAssetClip(const ledra::AbstractSequenceObject& clip)
+{
+    return clip.ContentType() == ledra::AbstractSequenceObject::Content_Asset && clip.AssetInstance();
+}
+
+/// Whether the clip's attribute properties differ from their defaults.
+bool HasChangedAttributes(const ledra::AbstractSequenceObject& clip)
+{
+    const auto& properties = clip.Properties();
+    if (!properties)
+        return false;
+    for (const std::string& name : common::AttributePropertyNames()) {
+        if (properties->HasProperty(name) && !properties->IsDefault(name))
+            return true;
+    }
+    return false;
+}
+
+bool HasMasks(const ledra::AbstractSequenceObject& clip)
+{
+    const auto* visual = dynamic_cast<const ledra::VisualObject*>(&clip);
+    return visual && !visual->Masks().empty();
+}
+
+/// The one clip of a single-clip clipboard format: its XML, empty when the stream holds none.
+QString SingleClipXml(const QMimeData& data, const QString& format, int index = 0)
+{
+    QByteArray bytes = data.data(format);
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    QString xml;
+    for (int i = 0; i <= index; ++i) {
+        xml.clear();
+        stream >> xml;
+    }
+    return stream.status() == QDataStream::Ok ? xml : QString();
+}
+
+QString Versioned(const char* name) { return QLatin1String(name) + QCoreApplication::applicationVersion(); }
+
+} // namespace
+
+void SequenceActions::Private::UpdateCut()
+{
+    const auto m = Model();
+    const bool any = !SequenceTools::SelectedSequenceObjects(*m).empty()
+        || !composition::CompositionTools::SelectedEffectInstances(*m).empty()
+        || !composition::CompositionTools::SelectedMasks(*m).empty()
+        || !common::TimelineSelection::KeyFrames(*m).empty();
+    Set(context.cut, any);
+}
+
+void SequenceActions::Private::UpdateCopy()
+{
+    const auto m = Model();
+    bool any = !SequenceTools::SelectedSequenceObjects(*m).empty()
+        || !composition::CompositionTools::SelectedEffectInstances(*m).empty()
+        || !composition::CompositionTools::SelectedMasks(*m).empty()
+        || !common::TimelineSelection::KeyFrames(*m).empty();
+    if (!any) {
+        for (const auto& row : common::TimelineSelection::PropertyItems(*m))
+            any = any || (row && row->RowKindOf() == common::TreeItem::RowProperty);
+    }
+    Set(context.copy, any);
+}
+
+void SequenceActions::Private::UpdatePaste()
+{
+    const auto m = Model();
+    const auto& target = context.target;
+    if (target.track && target.track->IsLocked()) {
+        Set(context.paste, false);
+        Set(context.pasteHere, false);
+        return;
+    }
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    const bool can = data && SequenceCommon::CanPasteMimeData(*m, *data);
+    Set(context.paste, can);
+    Set(context.pasteHere, can);
+}
+
+void SequenceActions::Private::UpdateDuplicate()
+{
+    const auto m = Model();
+    Set(context.duplicate,
+        !composition::CompositionTools::SelectedEffectInstances(*m).empty()
+            || !composition::CompositionTools::SelectedMasks(*m).empty());
+}
+
+void SequenceActions::Private::UpdateRename()
+{
+    const auto m = Model();
+    const auto effects = composition::CompositionTools::SelectedEffectInstances(*m);
+    bool enabled = false;
+    if (!effects.empty())
+        enabled = effects.size() == 1;
+    else
+        enabled = composition::CompositionTools::SelectedMasks(*m).size() == 1;
+    Set(rename, enabled);
+}
+
+void SequenceActions::Private::UpdateReset()
+{
+    const auto m = Model();
+    bool enabled = !SequenceTools::SelectedSequenceObjects(*m).empty()
+        || !composition::CompositionTools::SelectedEffectInstances(*m).empty()
+        || !composition::CompositionTools::SelectedMasks(*m).empty()
+        || !composition::CompositionTools::SelectedPropertyGroups(*m).empty();
+    if (!enabled) {
+        for (const auto& row : common::TimelineSelection::PropertyItems(*m))
+            enabled = enabled || (row && !(row->ItemFlags() & 0x20));
+    }
+    Set(context.reset, enabled);
+}
+
+void SequenceActions::Private::UpdateRemove()
+{
+    const auto m = Model();
+    Set(context.remove,
+        !SequenceTools::SelectedSequenceObjects(*m).empty() || !SequenceTools::SelectedTransitions(*m).empty()
+            || !composition::CompositionTools::SelectedEffectInstances(*m).empty()
+            || !composition::CompositionTools::SelectedMasks(*m).empty()
+            || !common::TimelineSelection::KeyFrames(*m).empty());
+}
+
+void SequenceActions::Private::UpdateRemoveDazezov()
+{
+    const auto m = Model();
+    bool any = false;
+    for (const ObjectPtr& clip : SequenceTools::SelectedSequenceObjects(*m))
+        any = any || !clip->Dazezov().empty();
+    Set(context.removeDazezov, any);
+}
+
+void SequenceActions::Private::UpdateSelectAll()
+{
+    const auto m = Model();
+    const auto sequence = m->Sequence();
+    Set(context.selectAll, sequence && !sequence->IsEmpty());
+}
+
+void SequenceActions::Private::UpdateLinkUnlink()
+{
+    const auto m = Model();
+    const auto visual = SequenceTools::SelectedVisualObjects(*m);
+    const auto audio = SequenceTools::SelectedAudioObjects(*m);
+    bool link = false;
+    bool unlink = false;
+    if (visual.size() == 1 && audio.size() == 1) {
+        const auto& v = *visual.begin();
+        const auto& a = *audio.begin();
+        const bool linked = v->LinkedObjectID() == a->ID() && a->LinkedObjectID() == v->ID();
+        link = !linked;
+        unlink = linked;
+    }
+    Set(context.link, link);
+    Set(context.unlink, unlink);
+}
+
+void SequenceActions::Private::UpdateMakeCompositeShot()
+{
+    const auto m = Model();
+    Set(makeCompositeShot, false);
+    const auto sequence = m->Sequence();
+    const auto project = m->Project();
+    if (!sequence || !project || !makeCompositeShot)
+        return;
+    const auto selected = SequenceTools::SelectedSequenceObjects(*m);
+    const auto usableAsset = [&](const ledra::AbstractSequenceObject& clip) {
+        if (!IsAssetClip(clip))
+            return true;
+        const auto asset = AssetOf(clip, *project);
+        return !asset || (asset->Type() != ledra::AssetType_Composition && !asset->IsOffline());
+    };
+    bool enabled = false;
+    if (selected.size() == 1) {
+        const auto& clip = *selected.begin();
+        if (TrackLocked(*sequence, clip->ParentTrackID()))
+            return;
+        if (!clip->LinkedObjectID().IsNull()) {
+            const auto linked = sequence->FindSequenceObjectByID(clip->LinkedObjectID());
+            if (linked && TrackLocked(*sequence, linked->ParentTrackID()))
+                return;
+        }
+        const auto kind = clip->ContentType();
+        enabled = kind != ledra::AbstractSequenceObject::Content_Text
+            && kind != ledra::AbstractSequenceObject::Content_Grade && usableAsset(*clip);
+    } else if (selected.size() == 2) {
+        const auto& first = *selected.begin();
+        const auto& second = *std::next(selected.begin());
+        enabled = ledra::AbstractSequenceObject::AreLinked(*first, *second)
+            && !TrackLocked(*sequence, first->ParentTrackID()) && !TrackLocked(*sequence, second->ParentTrackID())
+            && usableAsset(*first) && usableAsset(*second);
+    }
+    makeCompositeShot->setEnabled(enabled);
+}
+
+void SequenceActions::Private::UpdateRippleDelete()
+{
+    const auto m = Model();
+    const auto sequence = m->Sequence();
+    if (!sequence)
+        return;
+    const auto selected = SequenceTools::SelectedSequenceObjects(*m);
+    const RippleEditTools::ClipSet clips(selected.begin(), selected.end());
+    Set(context.rippleDeleteClip, RippleEditTools::CanRippleDeleteClip(*sequence, clips));
+    Set(context.rippleDeleteGap,
+        RippleEditTools::CanRippleDeleteGap(*sequence, context.target.frame, context.target.track));
+}
+
+void SequenceActions::Private::UpdateOpenInTrimmer()
+{
+    if (!context.openInTrimmer)
+        return;
+    const auto m = Model();
+    const auto selected = SequenceTools::SelectedSequenceObjects(*m);
+    const auto isMediaClip = [](const ledra::AbstractSequenceObject& clip) {
+        const auto instance = clip.AssetInstance();
+        return clip.ContentType() == ledra::AbstractSequenceObject::Content_Asset && instance
+            && instance->GetAssetType() == ledra::AssetType_Media;
+    };
+    bool visible = false;
+    if (selected.size() == 1)
+        visible = isMediaClip(**selected.begin());
+    else if (selected.size() == 2)
+        visible = isMediaClip(**selected.begin())
+            && (*selected.begin())->LinkedObjectID() == (*std::next(selected.begin()))->ID();
+    context.openInTrimmer->setVisible(visible);
+}
+
+void SequenceActions::Private::UpdateSlice()
+{
+    if (context.slice)
+        context.slice->setVisible(!SequenceTools::SelectedSequenceObjects(*Model()).empty());
+}
+
+void SequenceActions::Private::UpdateSpeedDuration()
+{
+    if (speedDuration)
+        speedDuration->setVisible(!SequenceTools::SelectedSequenceObjects(*Model()).empty());
+}
+
+void SequenceActions::Private::UpdateCollapseAll() { Set(collapseAll, true); }
+
+void SequenceActions::Private::UpdateConvertTextMode()
+{
+    Set(context.toPointText, false, false);
+    Set(context.toParagraphText, false, false);
+    const auto m = Model();
+    std::vector<const ledra::TextVisualObject*> texts;
+    for (const ObjectPtr& clip : SequenceTools::SelectedVisualObjects(*m)) {
+        if (const auto* text = dynamic_cast<const ledra::TextVisualObject*>(clip.get()))
+            texts.push_back(text);
+    }
+    if (texts.size() != 1 || !texts.front()->Text())
+        return;
+    const int mode = int(texts.front()->Text()->Mode());
+    if (mode == 0)
+        Set(context.toParagraphText, true);
+    else if (mode == 1)
+        Set(context.toPointText, true);
+}
+
+void SequenceActions::Private::UpdateCreatePreset(bool treeSelectionMenu)
+{
+    if (!treeSelectionMenu) {
+        Set(context.createPreset, false, false);
+        return;
+    }
+    Set(context.createPreset, !composition::CompositionTools::SelectedEffectInstances(*Model()).empty());
+}
+
+void SequenceActions::Private::UpdateRemoveAttributes()
+{
+    bool any = false;
+    for (const ObjectPtr& clip : SequenceTools::SelectedSequenceObjects(*Model()))
+        any = any || !clip->Dazezov().empty() || HasMasks(*clip) || HasChangedAttributes(*clip);
+    Set(context.removeAttributes, any);
+}
+
+void SequenceActions::Private::UpdatePasteAttributes()
+{
+    const auto m = Model();
+    Set(context.pasteAttributes, false);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data || SequenceTools::SelectedSequenceObjects(*m).empty() || !context.pasteAttributes)
+        return;
+    bool enabled = false;
+    const QString visualFormat = Versioned("application/kesp-visual-sequence-object-");
+    const QString audioFormat = Versioned("application/kesp-audio-sequence-object-");
+    if (data->hasFormat(visualFormat)) {
+        if (const auto clip = SequenceActions::VisualObjectFromXml(SingleClipXml(*data, visualFormat)))
+            enabled = !clip->Dazezov().empty() || !clip->BehaviorDazezov().empty() || HasMasks(*clip)
+                || HasChangedAttributes(*clip);
+    } else if (data->hasFormat(audioFormat)) {
+        if (const auto clip = SequenceActions::AudioObjectFromXml(SingleClipXml(*data, audioFormat)))
+            enabled = !clip->Dazezov().empty() || HasChangedAttributes(*clip);
+    }
+    context.pasteAttributes->setEnabled(enabled);
+}
+
+void SequenceActions::Private::UpdateProperties()
+{
+    if (!properties)
+        return;
+    const auto m = Model();
+    properties->setVisible(true);
+    properties->setEnabled(false);
+    const auto project = m->Project();
+    if (!project)
+        return;
+    const auto visual = SequenceTools::SelectedVisualObjects(*m);
+    const auto audio = SequenceTools::SelectedAudioObjects(*m);
+    const auto editable = [&](const ledra::AbstractSequenceObject& clip) {
+        if (!IsAssetClip(clip))
+            return false;
+        switch (clip.AssetInstance()->GetAssetType()) {
+        case ledra::AssetType_Media:
+        case ledra::AssetType_Image:
+        case ledra::AssetType_Solid: return true;
+        case ledra::AssetType_Composition: {
+            const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(AssetOf(clip, *project));
+            return shot && shot->Template().IsEditable();
+        }
+        default: return false;
+        }
+    };
+    bool enabled = false;
+    if (visual.size() + audio.size() == 1) {
+        enabled = editable(visual.empty() ? **audio.begin() : **visual.begin());
+    } else if (visual.size() == 1 && audio.size() == 1) {
+        const auto& v = **visual.begin();
+        const auto& a = **audio.begin();
+        enabled = ledra::AbstractSequenceObject::AreLinked(v, a) && IsAssetClip(v) && IsAssetClip(a)
+            && v.AssetInstance()->AssetID() == a.AssetInstance()->AssetID() && editable(v);
+    }
+    properties->setEnabled(enabled);
+}
+
+void SequenceActions::Private::UpdateClipMenus()
+{
+    const auto m = Model();
+    const auto self = std::static_pointer_cast<common::CommonModel>(m);
+    if (clips.blendMenu)
+        clips.blendMenu->menuAction()->setEnabled(clips.blendModes->Update(self));
+    if (clips.optionsMenu)
+        clips.optionsMenu->menuAction()->setEnabled(clips.options->Update(self));
+    if (clips.labelMenu)
+        clips.labelMenu->menuAction()->setEnabled(clips.labelMenu->Update(SequenceTools::SelectedSequenceObjects(*m)));
+    // Clip options belong to clips: the menus show only with one selected.
+    const auto selected = SequenceTools::SelectedSequenceObjects(*m);
+    const bool anyVisual = !SequenceTools::SelectedVisualObjects(*m).empty();
+    if (clips.blendMenu)
+        clips.blendMenu->menuAction()->setVisible(anyVisual);
+    if (clips.optionsMenu)
+        clips.optionsMenu->menuAction()->setVisible(anyVisual);
+    if (clips.labelMenu)
+        clips.labelMenu->menuAction()->setVisible(true);
+    if (clips.useProxy)
+        clips.useProxy->setVisible(true);
+}
+
+void SequenceActions::Private::UpdateKeyFrameNavigation()
+{
+    for (QAction* action : {keyFrames.previous.data(), keyFrames.next.data(), keyFrames.toggle.data()})
+        Set(action, true);
+}
+
+void SequenceActions::Private::UpdateScrollToPlayhead()
+{
+    Set(view.scrollToPlayhead, true);
+    Set(view.setToContents, true);
+    Set(view.setToView, true);
+}
+
+void SequenceActions::UpdateAll()
+{
+    auto& p = *d;
+    p.UpdateCut();
+    p.UpdateCopy();
+    p.UpdatePaste();
+    p.UpdateDuplicate();
+    p.UpdateClipMenus();
+    p.UpdateKeyFrameNavigation();
+    p.UpdateMakeCompositeShot();
+    p.UpdateOpenInTrimmer();
+    p.UpdateProperties();
+    p.UpdateRename();
+    p.UpdateCreatePreset(false);
+    p.UpdateReset();
+    p.UpdateSlice();
+    p.UpdateSpeedDuration();
+    p.UpdateRemove();
+    p.UpdateLinkUnlink();
+    p.UpdateRemoveAttributes();
+    p.UpdatePasteAttributes();
+    p.UpdateRemoveDazezov();
+    p.UpdateSelectAll();
+    p.UpdateCollapseAll();
+    p.UpdateScrollToPlayhead();
+    p.UpdateConvertTextMode();
+}
+
+template <class Prepare>
+void SequenceActions::RunMainMenu(const QPoint& globalPos, Prepare&& prepare)
+{
+    QMenu* menu = d->contextMenu;
+    if (!menu)
+        return;
+    std::vector<QPointer<QAction>> hidden;
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible() && !action->isSeparator()) {
+            hidden.emplace_back(action);
+            action->setVisible(false);
+        }
+    }
+    // The entries come back whatever the updates or the menu throw.
+    struct Restore {
+        std::vector<QPointer<QAction>>& actions;
+        ~Restore()
+        {
+            for (const auto& action : actions) {
+                if (action)
+                    action->setVisible(true);
+            }
+        }
+    } restore{hidden};
+    prepare();
+    menu->exec(globalPos);
+}
+
+void SequenceActions::ShowTimelineContextMenu(int frame, std::shared_ptr<ledra::AbstractSequenceTrack> track,
+                                              std::shared_ptr<ledra::AbstractSequenceObject> clip,
+                                              std::shared_ptr<ledra::Transition> transition, const QPoint& globalPos)
+{
+    if (QAction* drag = ToolAction(SequenceCommon::DragTool); drag && drag->isChecked())
+        return;
+    d->context.target = ContextTarget{frame, std::move(track), std::move(clip), std::move(transition), 101};
+    struct Close {
+        ContextTarget& target;
+        ~Close() { target.origin = 100; }
+    } close{d->context.target};
+    RunMainMenu(globalPos, [this] {
+        auto& p = *d;
+        p.UpdateClipMenus();
+        p.UpdateSpeedDuration();
+        p.UpdateReset();
+        p.UpdateSelectAll();
+        p.UpdateCut();
+        p.UpdateCopy();
+        p.UpdatePaste();
+        p.UpdatePasteAttributes();
+        p.UpdateScrollToPlayhead();
+        p.UpdateMakeCompositeShot();
+        p.UpdateSlice();
+        p.UpdateLinkUnlink();
+        p.UpdateOpenInTrimmer();
+        p.UpdateRemove();
+        p.UpdateRemoveDazezov();
+        p.UpdateRemoveAttributes();
+        p.UpdateRippleDelete();
+        p.UpdateProperties();
+        p.UpdateConvertTextMode();
+    });
+}
+
+void SequenceActions::ShowTreeContextMenu(const QPoint& globalPos)
+{
+    RunMainMenu(globalPos, [this] {
+        auto& p = *d;
+        p.UpdateReset();
+        p.UpdateCut();
+        p.UpdateCopy();
+        p.UpdatePaste();
+        p.UpdateRemove();
+        for (QMenu* menu : {p.keyFrames.temporalMenu.data(), p.keyFrames.spatialMenu.data()}) {
+            if (menu)
+                menu->menuAction()->setVisible(true);
+        }
+        if (p.keyFrames.temporalLock)
+            p.keyFrames.temporalLock->setVisible(true);
+        p.UpdateKeyFrameNavigation();
+        p.UpdateCollapseAll();
+        p.UpdateScrollToPlayhead();
+    });
+}
+
+void SequenceActions::ShowTreeSelectionMenu(const QPoint& globalPos)
+{
+    RunMainMenu(globalPos, [this] {
+        auto& p = *d;
+        p.UpdateRename();
+        p.UpdateReset();
+        p.UpdateCut();
+        p.UpdateCopy();
+        p.UpdatePaste();
+        p.UpdateDuplicate();
+        p.UpdateRemove();
+        p.UpdateCreatePreset(true);
+        p.UpdateCollapseAll();
+    });
+}
+
+namespace {
+
+void Fill(QMenu* menu, const QList<QObject*>& entries)
+{
+    for (QObject* entry : entries) {
+        if (!entry)
+            menu->addSeparator();
+        else if (auto* sub = qobject_cast<QMenu*>(entry))
+            menu->addMenu(sub);
+        else
+            menu->addAction(static_cast<QAction*>(entry));
+    }
+}
+
+} // namespace
+
+QMenu* SequenceActions::BuildTreeMenu()
+{
+    auto& p = *d;
+    if (!p.treeMenu) {
+        p.treeMenu = new QMenu(p.widget);
+        Fill(p.treeMenu, {p.context.paste, p.context.reset, nullptr, p.collapseAll});
+    }
+    p.UpdatePaste();
+    p.UpdateReset();
+    p.UpdateCollapseAll();
+    return p.treeMenu;
+}
+
+QMenu* SequenceActions::BuildTimelineMenu()
+{
+    auto& p = *d;
+    if (!p.timelineMenu) {
+        p.timelineMenu = new QMenu(p.widget);
+        Fill(p.timelineMenu,
+             {p.context.cut, p.context.copy, p.context.paste, nullptr, p.context.reset, p.context.remove, nullptr,
+              p.keyFrames.toggle, p.keyFrames.previous, p.keyFrames.next, nullptr, p.keyFrames.temporalMenu,
+              p.keyFrames.spatialMenu});
+    }
+    p.UpdateCut();
+    p.UpdateCopy();
+    p.UpdatePaste();
+    p.UpdateReset();
+    p.UpdateRemove();
+    p.UpdateKeyFrameNavigation();
+    return p.timelineMenu;
+}
+
+QMenu* SequenceActions::BuildTreeSubMenu()
+{
+    auto& p = *d;
+    if (!p.treeSubMenu) {
+        p.treeSubMenu = new QMenu(p.widget);
+        Fill(p.treeSubMenu,
+             {p.context.cut, p.context.copy, p.context.paste, nullptr, p.context.reset, p.context.remove, nullptr,
+              p.keyFrames.toggle, p.keyFrames.previous, p.keyFrames.next, nullptr, p.keyFrames.temporalMenu,
+              p.keyFrames.spatialMenu, p.keyFrames.temporalLock});
+    }
+    p.UpdateCut();
+    p.UpdateCopy();
+    p.UpdatePaste();
+    p.UpdateReset();
+    p.UpdateRemove();
+    p.UpdateKeyFrameNavigation();
+    p.UpdateScrollToPlayhead();
+    return p.treeSubMenu;
+}
+
+} // namespace kesp::ui::sequence
+
+// Pasting: it reads and refreshes the context target.
+
+namespace kesp::ui::sequence {
+
+void SequenceActions::Paste()
+{
+    const bool here = d && sender() && sender() == d->context.pasteHere.data();
+    Guarded([this, here] { PasteClipboard(here); });
+}
+
+void SequenceActions::PasteClipboard(bool here)
+{
+    const auto model = ModelOrNull();
+    if (!model)
+        return;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data)
+        return;
+    // Only clips are pasted onto the timeline; masks and effects stay on the clipboard.
+    if (!data->hasFormat(common::MimeFormat::SequenceObject()))
+        return;
+    QByteArray bytes = data->data(common::MimeFormat::SequenceObject());
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    SequenceCommon::SequenceClipboardRead read;
+    const int result = SequenceCommon::ReadSequenceObjects(*model, stream, read);
+    QWidget* window = PanelWidget() ? PanelWidget()->window() : nullptr;
+    if (result == SequenceCommon::ReadMissingAsset)
+        composition::CompositionTools::WarningBox(
+            window, tr("One or more clips could not be pasted because the associated asset(s) could not be found."),
+            QMessageBox::Ok, QString());
+    if (read.clips.isEmpty())
+        return;
+    auto& target = d->context.target;
+    if (!here) {
+        // "Paste" lands at the playhead: on the clicked track only while its menu is open.
+        if (target.origin == 100)
+            target = ContextTarget{model->PlayheadFrame(), nullptr, nullptr, nullptr, 100};
+        else
+            target.frame = model->PlayheadFrame();
+    }
+    if (!SequenceCommon::HasPasteConflicts(*model, target.frame, target.track, read.clips, read.trackIndexes)) {
+        SequenceTools::PasteClips(model, data, target.frame, target.track, SequenceTools::PasteOverlay);
+        return;
+    }
+    auto* dialog = new PasteConflictsDialog(window);
+    const auto pasteWith = [this, data](int mode) {
+        return [this, data, mode] {
+            Guarded([this, data, mode] {
+                if (const auto locked = ModelOrNull())
+                    SequenceTools::PasteClips(locked, data, d->context.target.frame, d->context.target.track, mode);
+            });
+        };
+    };
+    connect(dialog, &PasteConflictsDialog::Overlay, this, pasteWith(SequenceTools::PasteOverlay));
+    connect(dialog, &PasteConflictsDialog::Insert, this, pasteWith(SequenceTools::PasteInsert));
+    connect(dialog, &PasteConflictsDialog::Create, this, pasteWith(SequenceTools::PasteNewTracks));
+    dialog->exec();
 }
 
 } // namespace kesp::ui::sequence

@@ -14,11 +14,16 @@
 class QAction;
 class QActionGroup;
 class QMenu;
+class QMimeData;
+class QPoint;
 class QWidget;
 
 namespace kesp::ledra {
+class AbstractSequenceObject;
+class AbstractSequenceTrack;
 class Mask;
-}
+class Transition;
+} // namespace kesp::ledra
 
 namespace kesp::ui::common {
 class BlendModeActionGroup;
@@ -102,9 +107,92 @@ public:
     QAction* SpeedDurationAction() const;
     QActionGroup* NudgeGroup() const;
 
+    /// The track lists' commands: "Insert Track", "Delete Track", "Delete Empty Tracks",
+    /// "Rename Track"; nothing here is connected to them.
+    std::vector<QAction*> TrackActions() const;
+
+    /// The editing actions of the clips and their rows.
+    QAction* CutAction() const;
+    QAction* CopyAction() const;
+    QAction* PasteAction() const;
+    QAction* PasteHereAction() const;
+    QAction* DuplicateAction() const;
+    QAction* ResetAction() const;
+    QAction* RemoveAction() const;
+    QAction* RemoveDazezovAction() const;
+    QAction* SelectAllAction() const;
+    QAction* LinkAction() const;
+    QAction* UnlinkAction() const;
+    QAction* RippleDeleteGapAction() const;
+    QAction* RippleDeleteClipAction() const;
+    QAction* OpenInTrimmerAction() const;
+    QAction* SliceAction() const;
+    QAction* ConvertToPointTextAction() const;
+    QAction* ConvertToParagraphTextAction() const;
+    QAction* CreatePresetAction() const;
+    QAction* RemoveAttributesAction() const;
+    QAction* PasteAttributesAction() const;
+
+    /// Where the last timeline context menu was opened: the frame, track, clip and transition
+    /// under the cursor, origin 101 while that menu is open and 100 otherwise. Before the first
+    /// menu: the playhead frame and nothing else.
+    struct ContextTarget {
+        int frame = 0;
+        std::shared_ptr<ledra::AbstractSequenceTrack> track;
+        std::shared_ptr<ledra::AbstractSequenceObject> clip;
+        std::shared_ptr<ledra::Transition> transition;
+        int origin = 100;
+    };
+    const ContextTarget& Target() const;
+
     /// The actions shared with the timeline controls panel, in their fixed order; null where
     /// the action does not exist.
     std::vector<QAction*> EditingActions() const;
+
+    /// Brings every action's enabled, visible and checked state up to date with the selection
+    /// and the project (all but the ripple deletions and the timeline cache).
+    void UpdateAll();
+
+    /// The main context menu for a right click on the timeline at `frame` over the track, clip
+    /// and transition (each may be null): only the entries that apply are shown. Nothing with
+    /// the drag tool.
+    void ShowTimelineContextMenu(int frame, std::shared_ptr<ledra::AbstractSequenceTrack> track,
+                                 std::shared_ptr<ledra::AbstractSequenceObject> clip,
+                                 std::shared_ptr<ledra::Transition> transition, const QPoint& globalPos);
+    /// The main context menu as the property tree's menu, and as its selection menu.
+    void ShowTreeContextMenu(const QPoint& globalPos);
+    void ShowTreeSelectionMenu(const QPoint& globalPos);
+    /// The menus of a group row, of a field or property row or a key frame, and of the key-frame
+    /// area; made on first use (again when deleted) and updated on every call.
+    QMenu* BuildTreeMenu();
+    QMenu* BuildTimelineMenu();
+    QMenu* BuildTreeSubMenu();
+
+    /// The clipboard actions. Cut and Copy put the selection's data on the clipboard. Paste
+    /// tells "Paste" (at the playhead) from "Paste Here" (where the timeline menu was opened) by
+    /// the action that sent it; occupied frames ask how to resolve the conflict.
+    void Cut();
+    void Copy();
+    void Paste();
+    /// The paste itself; `here` pastes at the context target's frame and track.
+    void PasteClipboard(bool here);
+    void ShowPasteAttributesDialog(QWidget* panel);
+    void ShowRemoveAttributesDialog(QWidget* panel);
+    /// A visual or audio clip read from one clip's XML; null when the text is no readable XML
+    /// (entities and deep nesting are refused) or holds a clip of the other kind.
+    static std::shared_ptr<ledra::AbstractSequenceObject> VisualObjectFromXml(const QString& xml);
+    static std::shared_ptr<ledra::AbstractSequenceObject> AudioObjectFromXml(const QString& xml);
+
+    /// The clip commands of the context menu: slicing the selected clips at the playhead (they
+    /// stay selected), closing the gap at the context target, deleting the selected clips with
+    /// their gap, showing the clip in the trimmer, converting text boxes (0 point, 1 paragraph
+    /// text) and editing the clip's asset.
+    void SliceAtPlayhead();
+    void RippleDeleteGap();
+    void RippleDeleteClip();
+    void OpenInTrimmer();
+    void ConvertTextBoxMode(int newMode);
+    void ShowClipProperties(QWidget* panel);
 
     void OnMessage(const common::Message& message) override;
 
@@ -185,6 +273,13 @@ private:
     void PostSequenceField(int field);
     void PostSelection(const QHash<int, QList<qvtl::QvID>>& selection);
     void JumpToKeyFrame(bool next);
+    /// Runs a handler from an action's slot: a broken invariant it throws is shown as a warning
+    /// over the panel's window instead of leaving the event loop.
+    template <class Handler>
+    void Guarded(Handler&& handler);
+    /// Hides the main menu's entries, runs `prepare`, shows the menu and restores the entries.
+    template <class Prepare>
+    void RunMainMenu(const QPoint& globalPos, Prepare&& prepare);
 
     std::unique_ptr<Private> d;
 };

@@ -332,6 +332,18 @@ int ReadSequenceObjects(const SequenceModel& model, QDataStream& stream, Sequenc
     return result;
 }
 
+bool CanPasteMimeData(const SequenceModel& model, const QMimeData& data)
+{
+    if (data.hasFormat(MimeFormat::SequenceObject()))
+        return true;
+    if (data.hasFormat(MimeFormat::Mask()) && !SequenceTools::SelectedVisualObjects(model).empty())
+        return true;
+    const bool effects = data.hasFormat(MimeFormat::SequenceVisualEffectInstance())
+        || data.hasFormat(MimeFormat::SequenceAudioEffectInstance())
+        || data.hasFormat(MimeFormat::SequenceBehaviorEffectInstance());
+    return effects && !SequenceTools::SelectedSequenceObjects(model).empty();
+}
+
 bool HasPasteConflicts(const SequenceModel& model, int frame, const TrackPtr& targetTrack,
                        const QList<SequenceObjectPtr>& clips, const QList<quint64>& trackIndexes)
 {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QDataStream;
+class QMimeData;
 
 namespace kesp::ledra {
 class AbstractAsset;
@@ -326,6 +327,9 @@ int ReadSequenceObject(const SequenceModel& model, QDataStream& stream, quint64*
 /// records. 10 when all were read; 11 when a clip's asset was missing or a record was damaged,
 /// in which case the reading stops at the damaged record and what was read before it stays.
 int ReadSequenceObjects(const SequenceModel& model, QDataStream& stream, SequenceClipboardRead& read);
+/// Whether the clipboard data can be pasted into the model with its current selection: clips of
+/// the sequence anywhere, masks onto a selected visual clip, effects onto a selected clip.
+bool CanPasteMimeData(const SequenceModel& model, const QMimeData& data);
 /// Whether pasting the clips at `frame` (with the first clip of each kind on `targetTrack` when
 /// it is of that kind) would put one over an existing clip. Tracks not there yet do not count.
 bool HasPasteConflicts(const SequenceModel& model, int frame,

@@ -11,6 +11,7 @@
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/KespSignals.h"
+#include "common/MimeFormat.h"
 #include "common/SignalSlotController.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
@@ -31,14 +32,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QRubberBand>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -597,4 +602,60 @@ TEST_F(EditorSequenceWidgetTest, SnapsShowTheirLineCaretAndPlayheadHighlight)
     video->ShowObjectEndSnap(64, 20);
     EXPECT_FALSE(overlay->endPoint.isNull());
     EXPECT_TRUE(overlay->startPoint.isNull());
+}
+
+TEST_F(EditorSequenceWidgetTest, RightClicksOnTheTimelineShowTheFittingEntriesAndPasteWhereClicked)
+{
+    project->Assets().All().PushBack(plane);
+    Open();
+    auto* video = widget->VideoTimeline();
+    video->verticalScrollBar()->setValue(video->verticalScrollBar()->maximum());
+    video->horizontalScrollBar()->setValue(0);
+    const QRectF clipRect = video->ObjectSceneRect(videoClip->ID());
+    const QPoint onClip = video->mapFromScene(clipRect.center());
+    ASSERT_TRUE(video->viewport()->rect().contains(onClip));
+    model->Reset();
+    Select({videoClip});
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+
+    // Answers the menu the right click opens: the visible entries, then the chosen one.
+    const auto rightClick = [&](const QPoint& at, const QString& choice) {
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* chosen = nullptr;
+            for (QAction* entry : menu ? menu->actions() : QList<QAction*>()) {
+                if (entry->isVisible() && !entry->isSeparator())
+                    shown << entry->text();
+                if (entry->isVisible() && entry->isEnabled() && entry->text() == choice)
+                    chosen = entry;
+            }
+            if (menu)
+                menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, video->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(video->viewport(), &event);
+        QTest::qWait(30);
+        return shown;
+    };
+    const QStringList onClipEntries = rightClick(onClip, "Copy");
+    EXPECT_TRUE(onClipEntries.contains("Slice") && onClipEntries.contains("Speed/Duration..."));
+    EXPECT_TRUE(onClipEntries.contains("Blend") && onClipEntries.contains("Cut"));
+    EXPECT_FALSE(onClipEntries.contains("Rename") || onClipEntries.contains("Duplicate"));
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(common::MimeFormat::SequenceObject()));
+
+    const QPoint empty(int(video->ViewXOfFrame(60)), onClip.y());
+    ASSERT_TRUE(video->viewport()->rect().contains(empty));
+    const int frame = video->FrameAtViewX(empty.x());
+    QUndoStack& stack = *document->CommandProcessor().UndoStack();
+    const int steps = stack.index();
+    const QStringList emptyEntries = rightClick(empty, "Paste Here");
+    EXPECT_TRUE(emptyEntries.contains("Paste Here") && emptyEntries.contains("Ripple Delete Gap"));
+    EXPECT_EQ(stack.index(), steps + 1);
+    ASSERT_EQ(Video(0)->Objects().Count(), 2u);
+    EXPECT_EQ(Video(0)->Objects().LastByTime()->StartFrame(), frame);
+    stack.undo();
+    EXPECT_EQ(Video(0)->Objects().Count(), 1u);
 }

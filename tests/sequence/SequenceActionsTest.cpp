@@ -284,7 +284,23 @@ TEST_F(SequenceActionsTest, EditingActionsAndTheContextMenuKeepTheirOrder)
     const auto temporal = actions->TemporalInterpolationMenu()->actions();
     const auto spatial = actions->SpatialInterpolationMenu()->actions();
     ASSERT_EQ(editing.size(), 22u + 1u + 8u + std::size_t(temporal.size() + spatial.size()));
-    EXPECT_EQ(editing[4], actions->RenameRowAction());
+    const std::vector<QAction*> first = {actions->CutAction(),
+                                         actions->CopyAction(),
+                                         actions->PasteAction(),
+                                         actions->DuplicateAction(),
+                                         actions->RenameRowAction(),
+                                         actions->ResetAction(),
+                                         actions->RemoveAction(),
+                                         actions->RemoveDazezovAction(),
+                                         actions->SelectAllAction(),
+                                         actions->LinkAction(),
+                                         actions->UnlinkAction(),
+                                         actions->PasteHereAction(),
+                                         actions->RippleDeleteGapAction(),
+                                         actions->RippleDeleteClipAction(),
+                                         actions->SliceAction()};
+    EXPECT_EQ(std::vector<QAction*>(editing.begin(), editing.begin() + 15), first);
+    EXPECT_EQ(editing[17], actions->CreatePresetAction());
     EXPECT_EQ(editing[15], actions->SpeedDurationAction());
     EXPECT_EQ(editing[16], actions->CollapseAllAction());
     EXPECT_EQ(editing[18], actions->PreviousKeyFrameAction());
@@ -305,12 +321,35 @@ TEST_F(SequenceActionsTest, EditingActionsAndTheContextMenuKeepTheirOrder)
                                   "Label",
                                   "Speed/Duration...",
                                   "Rename",
+                                  "Reset",
+                                  "---",
+                                  "Select All",
+                                  "Cut",
+                                  "Copy",
+                                  "Paste Here",
+                                  "Paste",
+                                  "Paste Attributes...",
+                                  "Duplicate",
                                   "---",
                                   "Scroll To Playhead",
                                   "Set To Contents",
                                   "Set To View",
                                   "---",
                                   "Make Composite Shot",
+                                  "Slice",
+                                  "Link",
+                                  "Unlink",
+                                  "Open in Trimmer",
+                                  "---",
+                                  "Convert to Point Text",
+                                  "Convert to Paragraph Text",
+                                  "---",
+                                  "Remove",
+                                  "Remove Dazezov",
+                                  "Remove Attributes...",
+                                  "Create Preset...",
+                                  "Ripple Delete Gap",
+                                  "Ripple Delete Clip",
                                   "---",
                                   "Previous Keyframe",
                                   "Next Keyframe",

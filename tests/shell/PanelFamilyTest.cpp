@@ -412,9 +412,16 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
             shotProbe = action;
     }
     ASSERT_TRUE(shotProbe);
-    editorActions.front()->setShortcut(QKeySequence(Qt::Key_F13));
+    // The editor's probe is "Previous Keyframe": its clip actions follow the selection.
+    QAction* editorProbe = nullptr;
+    for (QAction* action : editorActions) {
+        if (action->text() == QStringLiteral("Previous Keyframe"))
+            editorProbe = action;
+    }
+    ASSERT_TRUE(editorProbe);
+    editorProbe->setShortcut(QKeySequence(Qt::Key_F13));
     shotProbe->setShortcut(QKeySequence(Qt::Key_F13));
-    QSignalSpy editorPlay(editorActions.front(), &QAction::triggered);
+    QSignalSpy editorPlay(editorProbe, &QAction::triggered);
     QSignalSpy shotPlay(shotProbe, &QAction::triggered);
 
     // The media panel has the focus; only application-wide keys reach beyond it.
