@@ -147,7 +147,7 @@ void MediaAssetTreeWidget::RequestPreview()
     if (!previewer || IsLoadingPreview())
         return;
     SetLoadingPreview(true);
-    previewer->RequestMediaFrame(m_asset, 0);
+    previewer->RequestMediaFrame(m_asset, 0, 0, devicePixelRatioF(), MediaPreviewer::Thumbnail);
 }
 
 } // namespace kesp::ui::media

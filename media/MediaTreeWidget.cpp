@@ -15,6 +15,7 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
 #include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"
@@ -170,14 +171,21 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
     d->stash->hide();
     d->collator.setNumericMode(true);
     d->previewer = std::make_shared<MediaPreviewer>();
+    d->previewer->SetPreviewSize(QSize(AbstractMediaWidget::ThumbnailWidth, AbstractMediaWidget::ThumbnailHeight));
     d->previewer->SetWaveformSize(QSize(AbstractMediaWidget::ThumbnailWidth, AbstractMediaWidget::ThumbnailHeight));
+    d->previewer->SetAspectRatioMode(Qt::KeepAspectRatio);
     connect(d->previewer.get(), &MediaPreviewer::ImageReady, this,
-            [this](const ledra::AssetPtr& asset, const QImage& preview) {
+            [this](const ledra::ImageAssetPtr& asset, const QImage& preview) {
                 if (auto* widget = RowWidget(asset->ID()))
                     widget->ShowPreview(preview);
             });
     connect(d->previewer.get(), &MediaPreviewer::MediaFrameReady, this,
-            [this](const ledra::AssetPtr& asset, int, const QImage& preview) {
+            [this](const ledra::MediaAssetPtr& asset, int, int, const QImage& preview) {
+                if (auto* widget = RowWidget(asset->ID()))
+                    widget->ShowPreview(preview);
+            });
+    connect(d->previewer.get(), &MediaPreviewer::CompositionFrameReady, this,
+            [this](const ledra::CompositionAssetPtr& asset, int, int, const QImage& preview) {
                 if (auto* widget = RowWidget(asset->ID()))
                     widget->ShowPreview(preview);
             });
