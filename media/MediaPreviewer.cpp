@@ -129,8 +129,16 @@ LoadResult LoadMediaFrame(const std::weak_ptr<ledra::MediaAsset>& weak,
     if (Cancelled() || !asset)
         return Failed(failed);
     std::shared_ptr<ledra::MediaAssetReader> reader = MediaPreviewer::UsesOwnReader(purpose) ? nullptr : managed;
-    if (!reader) {
-        // A reader of the clone's own, opened here so that the GUI thread never waits for it.
+    // A reader of the clone's own is opened here and closed when the body ends, on this thread,
+    // so that the GUI thread neither opens nor closes files and decoders.
+    const bool own = !reader;
+    common::ScopedCall close(nullptr, [&] {
+        if (own) {
+            reader.reset();
+            asset->Open(nullptr);
+        }
+    });
+    if (own) {
         asset->Open(asset->Backend());
         reader = asset->GetReader();
     }
@@ -139,11 +147,25 @@ LoadResult LoadMediaFrame(const std::weak_ptr<ledra::MediaAsset>& weak,
     // The reader's codes count the other way: 0 full, 1 half, 2 quarter.
     const int code = 2 - MediaPreviewer::ResolutionForDownsample(downsample);
     QImage image;
-    if (ledra::MediaFrameReads::GetVideoFrameUsingFrameRate(*reader, 0.0, frame, code, image, startFlags | 8) != 0)
-        return Failed(failed);
-    if (Cancelled())
-        return Failed(failed);
-    image = MediaPreviewer::Fitted(image, box, mode, ratio);
+    if (code == 0) {
+        // Full resolution: the decoded pixels are fitted as they are, and only the small result
+        // is converted, which spares two passes over the whole frame.
+        ledra::VideoFramePixels pixels;
+        if (frame < 0 || !reader->ReadVideoFrame(frame, pixels) || pixels.width <= 0 || pixels.height <= 0
+            || pixels.rgba.size() < std::size_t(pixels.width) * std::size_t(pixels.height) * 4)
+            return Failed(failed);
+        if (Cancelled())
+            return Failed(failed);
+        const QImage straight(pixels.rgba.data(), pixels.width, pixels.height, pixels.width * 4,
+                              QImage::Format_RGBA8888);
+        image = MediaPreviewer::Fitted(straight, box, mode, ratio).convertToFormat(QImage::Format_ARGB32);
+    } else {
+        if (ledra::MediaFrameReads::GetVideoFrameUsingFrameRate(*reader, 0.0, frame, code, image, startFlags | 8) != 0)
+            return Failed(failed);
+        if (Cancelled())
+            return Failed(failed);
+        image = MediaPreviewer::Fitted(image, box, mode, ratio);
+    }
     image.setDevicePixelRatio(ratio);
     return {true, image, QString()};
 }
