@@ -507,3 +507,25 @@ TEST_F(MediaPreviewerTest, WaveformsAreInvertedWithAlphaKeptAndStartAtTheMergedO
     const QImage shifted = ready[1][3].value<QImage>();
     EXPECT_EQ(shifted.pixel(10, 3), qRgba(0, 0, 0, 255));
 }
+
+TEST_F(MediaPreviewerTest, QuittingTheApplicationClearsThePreviewer)
+{
+    const auto backend = std::make_shared<CountingMedia>(64, 36, qRgb(9, 9, 9));
+    const auto media = MediaOn(backend, L"/clips/quit.mp4");
+    MediaPreviewer previewer;
+    QSignalSpy frames(&previewer, &MediaPreviewer::MediaFrameReady);
+    QSignalSpy errors(&previewer, &MediaPreviewer::Error);
+    backend->Close();
+    previewer.RequestMediaFrame(media, 0, 0, 1.0, MediaPreviewer::Preview);
+    ASSERT_TRUE(backend->WaitHeld(1));
+    std::thread opener([&] {
+        QThread::msleep(50);
+        backend->Open();
+    });
+    // What the application tells its objects as it quits.
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    opener.join();
+    EXPECT_EQ(previewer.PendingCount(), 0);
+    QTest::qWait(30);
+    EXPECT_EQ(frames.count() + errors.count(), 0);
+}
