@@ -15,8 +15,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -141,6 +143,40 @@ double PreviewerMs(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets
     return zdbench::ElapsedMs(start);
 }
 
+/// The longest gap, in milliseconds, between the ticks of a 20 ms timer on the GUI thread while
+/// `count` thumbnails are asked for and arrive.
+double LongestTimerGapMs(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets)
+{
+    MediaPreviewer previewer;
+    previewer.SetPreviewSize(QSize(106, 60));
+    previewer.SetAspectRatioMode(Qt::KeepAspectRatio);
+    std::size_t answers = 0;
+    QObject::connect(&previewer, &MediaPreviewer::MediaFrameReady, [&] { ++answers; });
+    QObject::connect(&previewer, &MediaPreviewer::Error, [&] { ++answers; });
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(20);
+    QElapsedTimer clock;
+    double last = 0.0;
+    double longest = 0.0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    timer.start();
+    for (const auto& asset : assets)
+        previewer.RequestMediaFrame(asset, 0, 0, 2.0, MediaPreviewer::Thumbnail);
+    while (answers < assets.size())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // The ticks of the last answers' handling too.
+    const double end = double(clock.nsecsElapsed()) / 1e6 + 60.0;
+    while (double(clock.nsecsElapsed()) / 1e6 < end)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return longest;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -174,6 +210,17 @@ int main(int argc, char** argv)
     if (failures > 0) {
         std::printf("  %d thumbnails failed\n", failures);
         met = false;
+    }
+
+    // The GUI thread keeps ticking while thumbnails load.
+    std::printf("Longest gap of a 20 ms timer on the GUI thread while thumbnails load (goal: at most 100 ms)\n");
+    std::printf("  %8s %10s %8s\n", "clips", "gap ms", "goal");
+    for (int count : {1, 10, 100}) {
+        const auto assets = OpenAssets(files, count, media);
+        const double gap = LongestTimerGapMs(assets);
+        const bool rowMet = gap <= 100.0;
+        met = met && rowMet;
+        std::printf("  %8d %10.1f %8s\n", count, gap, rowMet ? "met" : "NOT met");
     }
 
     // Requests for one asset while its first loader runs: the running one and the newest decode.
