@@ -18,6 +18,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "media/AssetTreeWidget.h"
@@ -26,6 +27,7 @@
 #include "media/MediaAssetTreeWidget.h"
 #include "media/MediaCommon.h"
 #include "media/MediaPreviewer.h"
+#include "media/SolidAssetTreeWidget.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
 #include "widgets/TreeWidgetOverlay.h"
@@ -500,6 +502,8 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
         widget = new MediaAssetTreeWidget(std::static_pointer_cast<ledra::MediaAsset>(asset), d->previewer, nullptr);
     else if (kind == TypeImageAsset)
         widget = new ImageAssetTreeWidget(std::static_pointer_cast<ledra::ImageAsset>(asset), d->previewer, nullptr);
+    else if (kind == TypeSolidAsset)
+        widget = new SolidAssetTreeWidget(std::static_pointer_cast<ledra::SolidAsset>(asset), nullptr);
     else
         widget = new AssetTreeWidget(asset, kind, nullptr);
     connect(widget, &AbstractMediaWidget::RenameRequested, this,
