@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kesp::ui::media {
@@ -24,6 +25,7 @@ struct AbstractMediaWidget::Private {
     QLineEdit* name = nullptr;
     kivo::AnimatedThumbnail* thumbnail = nullptr;
     QLabel* description = nullptr;
+    QLabel* warning = nullptr;
     QVBoxLayout* text = nullptr;
     QHBoxLayout* row = nullptr;
 };
@@ -118,6 +120,34 @@ int AbstractMediaWidget::DisplayMode() const { return d->mode; }
 kivo::AnimatedThumbnail* AbstractMediaWidget::Thumbnail() const { return d->thumbnail; }
 
 QLabel* AbstractMediaWidget::Description() const { return d->description; }
+
+QLabel* AbstractMediaWidget::WarningLabel() const { return d->warning; }
+
+void AbstractMediaWidget::SetWarnings(const QStringList& warnings)
+{
+    if (warnings.isEmpty()) {
+        if (d->warning)
+            d->warning->hide();
+        return;
+    }
+    if (!d->warning) {
+        d->warning = new QLabel(this);
+        d->warning->setObjectName(QStringLiteral("labelWarning"));
+        QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        policy.setHeightForWidth(d->warning->sizePolicy().hasHeightForWidth());
+        d->warning->setSizePolicy(policy);
+        const QString path = QStringLiteral(":/images/images/exclamation.png");
+        d->warning->setPixmap(QPixmap(path));
+        d->warning->setProperty("pixmap-path", path);
+        d->warning->hide();
+        d->row->addWidget(d->warning, 0, Qt::AlignTop);
+    }
+    const QString tip = warnings.join(QStringLiteral("\n\n"));
+    QTimer::singleShot(0, d->warning, [label = d->warning, tip] {
+        label->setToolTip(tip);
+        label->show();
+    });
+}
 
 bool AbstractMediaWidget::IsLoadingPreview() const { return d->loading; }
 

@@ -3,6 +3,7 @@
 #include "engines/kivo/AnimatedThumbnail.h"
 #include "qvtl/QvID.h"
 
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -48,6 +49,12 @@ public:
     bool IsLoadingPreview() const;
     void ShowPreview(const QImage& preview);
     void ShowErrorPreview();
+    /// Shows the warning icon "labelWarning" with the texts as its tooltip, one blank line
+    /// between them, on the next turn of the event loop; no texts hide it at once. The icon is
+    /// made when first needed.
+    void SetWarnings(const QStringList& warnings);
+    /// Null until a row first has warnings.
+    QLabel* WarningLabel() const;
 
 signals:
     void RenameRequested(QString name);

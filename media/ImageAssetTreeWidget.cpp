@@ -37,7 +37,7 @@ void ImageAssetTreeWidget::RequestPreview()
         return;
     }
     SetLoadingPreview(true);
-    previewer->RequestImage(m_asset);
+    previewer->RequestImage(m_asset, devicePixelRatioF());
 }
 
 } // namespace kesp::ui::media

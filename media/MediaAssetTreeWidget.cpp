@@ -2,10 +2,13 @@
 
 #include "app/KespUserPref.h"
 #include "common/DataType.h"
+#include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/media/MediaAudioStream.h"
+#include "engines/qvmedia/QvMediaStartup.h"
+#include "engines/qvmedia/QvVideoCodec.h"
 #include "media/MediaPreviewer.h"
 
 #include <QLabel>
@@ -42,6 +45,36 @@ MediaAssetTreeWidget::MediaAssetTreeWidget(const std::shared_ptr<ledra::MediaAss
 {
     setObjectName(QStringLiteral("MediaAssetTreeWidget"));
     AddPreviewParts(true);
+    UpdateWarnings();
+}
+
+QStringList MediaAssetTreeWidget::Warnings(const ledra::MediaAsset& asset, bool hevcAvailable)
+{
+    QStringList warnings;
+    if (!asset.HasVideo())
+        return warnings;
+    const auto reader = asset.GetReader();
+    if (reader && reader->Status() == ledra::MediaAssetReader::Usable && reader->Info().variableFrameRate)
+        warnings << tr("Media has a variable frame rate.\nConvert media to a constant frame rate before importing "
+                       "to synchronize video frames and audio samples.");
+    if (asset.VideoStreamInfo().codec == tso::media::QvVideoCodec_HEVC && !hevcAvailable)
+        warnings << tr("Install HEVC Video Extensions.\nOpen the media properties to learn more.");
+    return warnings;
+}
+
+void MediaAssetTreeWidget::UpdateWarnings()
+{
+    if (const auto& proxy = m_asset->Proxy(); proxy && proxy->State() == ledra::AssetProxy::ProxyState_Failed) {
+        SetWarnings({});
+        return;
+    }
+    SetWarnings(Warnings(*m_asset, tso::media::QvMediaIsHEVCAvailable()));
+}
+
+void MediaAssetTreeWidget::Refresh()
+{
+    AbstractMediaWidget::Refresh();
+    UpdateWarnings();
 }
 
 MediaAssetTreeWidget::~MediaAssetTreeWidget() = default;
@@ -147,7 +180,7 @@ void MediaAssetTreeWidget::RequestPreview()
     if (!previewer || IsLoadingPreview())
         return;
     SetLoadingPreview(true);
-    previewer->RequestMediaFrame(m_asset, 0);
+    previewer->RequestMediaFrame(m_asset, 0, 0, devicePixelRatioF(), MediaPreviewer::Thumbnail);
 }
 
 } // namespace kesp::ui::media

@@ -27,6 +27,12 @@ public:
     /// The description of the asset's facts: "Loading...", or "%1 x %2 pixels\n%3 @ %4fps" for
     /// video and "<channels> @ %1Hz" for sound, or "Load Error".
     static QString Describe(const ledra::MediaAsset& asset);
+    /// The warnings of the asset's media: a variable frame rate, and HEVC video when no HEVC
+    /// decoder is there.
+    static QStringList Warnings(const ledra::MediaAsset& asset, bool hevcAvailable);
+    /// Shows the warnings; a proxy that failed shows its own and hides the row's.
+    void UpdateWarnings();
+    void Refresh() override;
 
     /// A waveform answer: shown in preview mode when style and scale are the current preferences,
     /// over the ground colour at a quarter opacity; an answer for older preferences is dropped.

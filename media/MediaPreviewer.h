@@ -9,69 +9,108 @@
 #include <QObject>
 #include <QSize>
 
-#include <functional>
+#include <atomic>
 #include <memory>
+
+namespace kesp::ledra {
+class CompositionAsset;
+class ImageAsset;
+using ImageAssetPtr = std::shared_ptr<ImageAsset>;
+using CompositionAssetPtr = std::shared_ptr<CompositionAsset>;
+} // namespace kesp::ledra
 
 namespace kesp::ui::media {
 
-/// Computes the thumbnails of the bin's rows off the GUI thread: a still image scaled from its
-/// file, or the first frames of video decoded through the asset's media backend. Each asset has
-/// at most one answer per kind in flight; a newer request for the same asset and kind makes the
-/// older answer be dropped. Waveforms are drawn from the audio stream's peak file. Answers arrive on the GUI thread
-/// through the signals.
+/// Makes the previews of the bin's rows and of the trimmer away from the GUI thread: the
+/// picture of a still, one video frame of a media asset (or of its proxy's video) or of a
+/// composite shot's pre-render, and the waveform picture of an audio stream.
+///
+/// Every request takes an independent copy of the asset on the GUI thread; the worker reads
+/// only that copy. Per asset and kind one loader runs at a time and one request waits, the
+/// newest; results and errors arrive on the GUI thread through the signals, carrying the
+/// asset the caller passed. Workers run on Qt's global thread pool; thumbnails, images and
+/// waveforms at the lowest thread priority (which the default scheduler of Linux ignores: the
+/// calls stay for schedulers that honour them).
 class MediaPreviewer : public QObject {
     Q_OBJECT
 
 public:
-    enum PreviewKind { PreviewImage = 0, PreviewMediaFrame = 1, PreviewWaveform = 2 };
+    /// What a frame is for: its reader, the flags given to the reader and the thread priority.
+    enum RequestFramePurpose { Preview = 0, Playback = 1, Thumbnail = 2 };
 
-    explicit MediaPreviewer(QObject* parent = nullptr);
+    /// The outcome of a loader body.
+    struct LoadResult {
+        bool ok = false;
+        QImage image;
+        QString error;
+    };
+
+    MediaPreviewer();
     ~MediaPreviewer() override;
 
-    /// The size previews are scaled to fit, keeping their aspect ratio (106 x 60 by default).
+    /// The box image and frame previews are fitted into; invalid (the default) means no fitting.
     void SetPreviewSize(const QSize& size);
     QSize PreviewSize() const;
     /// The size of waveform pictures in device-independent pixels; invalid (the default) makes
     /// every waveform fail.
     void SetWaveformSize(const QSize& size);
     QSize WaveformSize() const;
+    void SetAspectRatioMode(Qt::AspectRatioMode mode);
+    Qt::AspectRatioMode AspectRatioMode() const;
 
-    /// An image asset's file, scaled.
-    void RequestImage(const ledra::AssetPtr& imageAsset);
-    /// Frame `frame` of a media asset's video (a sequence's frame counted from its first file).
-    void RequestMediaFrame(const ledra::AssetPtr& mediaAsset, int frame);
-    /// The picture of a media asset's sound from its audio stream's peak file, drawn at the
-    /// waveform size times `devicePixelRatio`; "The audio waveform cannot be displayed." on failure.
-    void RequestWaveform(const ledra::AssetPtr& mediaAsset, tovel::WaveformPreview::Style style,
+    void RequestImage(const ledra::ImageAssetPtr& imageAsset, double devicePixelRatio);
+    /// A frame of the asset's proxy video when it has one with video, else of the asset.
+    void RequestMediaFrame(const ledra::MediaAssetPtr& mediaAsset, int frame, int downsample, double devicePixelRatio,
+                           RequestFramePurpose purpose);
+    /// Frame 0 of the composite shot's pre-render at full resolution, as a thumbnail.
+    void RequestCompositionFrame(const ledra::CompositionAssetPtr& compAsset, double devicePixelRatio);
+    void RequestWaveform(const ledra::MediaAssetPtr& mediaAsset, tovel::WaveformPreview::Style style,
                          tovel::WaveformPreview::Scale scale, double devicePixelRatio);
-    /// Waits for every running loader and forgets every pending request; no answer follows.
+    /// Cancels everything: waits for every running loader, forgets every waiting request; no
+    /// result or error follows for them. Also run on the application's quit and by the destructor.
     void Clear();
     /// Loaders still running.
     int PendingCount() const;
 
-    /// The scaling every preview gets; public so that a caller can compare with its own images.
-    static QImage Scaled(const QImage& image, const QSize& size);
-
-    struct LoadResult {
-        QImage image;
-        QString error;
-    };
-    using Watcher = QFutureWatcher<LoadResult>;
+    /// The reader flags of a purpose (12, or 8 for playback), the reader's resolution code of a
+    /// downsample (2 full, 1 half, 0 quarter) and whether the purpose decodes with a reader of
+    /// its own at the lowest priority.
+    static int ReaderFlags(RequestFramePurpose purpose);
+    static int ResolutionForDownsample(int downsample);
+    static bool UsesOwnReader(RequestFramePurpose purpose);
+    /// The fitting every image and frame preview gets: the box times the device pixel ratio
+    /// (each side rounded) in `mode`, smoothly; the image unchanged for an invalid box.
+    static QImage Fitted(const QImage& image, const QSize& box, Qt::AspectRatioMode mode, double devicePixelRatio);
+    /// Pixel-aspect correction of a still: width times `factor`, truncated toward zero.
+    static QImage AspectCorrected(const QImage& image, double factor);
+    /// The process-wide cancel flag: true only while some previewer runs `Clear`.
+    static std::atomic<bool>& CancelFlag();
 
 signals:
-    void ImageReady(kesp::ledra::AssetPtr imageAsset, QImage preview);
-    void MediaFrameReady(kesp::ledra::AssetPtr mediaAsset, int frame, QImage preview);
-    void MediaWaveformReady(kesp::ledra::AssetPtr mediaAsset, kesp::tovel::WaveformPreview::Style style,
+    void ImageReady(kesp::ledra::ImageAssetPtr imageAsset, QImage preview);
+    void MediaFrameReady(kesp::ledra::MediaAssetPtr mediaAsset, int frame, int downsample, QImage preview);
+    void MediaWaveformReady(kesp::ledra::MediaAssetPtr mediaAsset, kesp::tovel::WaveformPreview::Style style,
                             kesp::tovel::WaveformPreview::Scale scale, QImage preview);
+    void CompositionFrameReady(kesp::ledra::CompositionAssetPtr compAsset, int frame, int downsample, QImage preview);
     void Error(kesp::ledra::AssetPtr asset, QString errorMessage);
 
 private:
-    Watcher* NewWatcher();
-    void Start(int kind, const ledra::AssetPtr& asset, const QFuture<LoadResult>& load,
-               const std::function<void(const QImage&)>& ready);
+    enum Kind { KindImage = 0, KindFrame = 1, KindWaveform = 2 };
+    void StartImage(const ledra::AssetPtr& asset);
+    void StartFrame(const ledra::AssetPtr& asset);
+    void StartWaveform(const ledra::AssetPtr& asset);
+    QFutureWatcher<QImage>* NewWatcher(Kind kind, const ledra::AssetPtr& asset);
+    /// Takes the watcher's result, frees the asset's slot, starts its waiting request and
+    /// returns the error text (empty on success).
+    QString Finish(Kind kind, const ledra::AssetPtr& asset, QFutureWatcher<QImage>* watcher, QImage& image);
 
     struct Private;
     std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::media
+
+Q_DECLARE_METATYPE(kesp::ledra::ImageAssetPtr)
+Q_DECLARE_METATYPE(kesp::ledra::CompositionAssetPtr)
+Q_DECLARE_METATYPE(kesp::tovel::WaveformPreview::Style)
+Q_DECLARE_METATYPE(kesp::tovel::WaveformPreview::Scale)

@@ -15,8 +15,10 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
 #include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "media/AssetTreeWidget.h"
@@ -25,6 +27,7 @@
 #include "media/MediaAssetTreeWidget.h"
 #include "media/MediaCommon.h"
 #include "media/MediaPreviewer.h"
+#include "media/SolidAssetTreeWidget.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
 #include "widgets/TreeWidgetOverlay.h"
@@ -170,14 +173,21 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
     d->stash->hide();
     d->collator.setNumericMode(true);
     d->previewer = std::make_shared<MediaPreviewer>();
+    d->previewer->SetPreviewSize(QSize(AbstractMediaWidget::ThumbnailWidth, AbstractMediaWidget::ThumbnailHeight));
     d->previewer->SetWaveformSize(QSize(AbstractMediaWidget::ThumbnailWidth, AbstractMediaWidget::ThumbnailHeight));
+    d->previewer->SetAspectRatioMode(Qt::KeepAspectRatio);
     connect(d->previewer.get(), &MediaPreviewer::ImageReady, this,
-            [this](const ledra::AssetPtr& asset, const QImage& preview) {
+            [this](const ledra::ImageAssetPtr& asset, const QImage& preview) {
                 if (auto* widget = RowWidget(asset->ID()))
                     widget->ShowPreview(preview);
             });
     connect(d->previewer.get(), &MediaPreviewer::MediaFrameReady, this,
-            [this](const ledra::AssetPtr& asset, int, const QImage& preview) {
+            [this](const ledra::MediaAssetPtr& asset, int, int, const QImage& preview) {
+                if (auto* widget = RowWidget(asset->ID()))
+                    widget->ShowPreview(preview);
+            });
+    connect(d->previewer.get(), &MediaPreviewer::CompositionFrameReady, this,
+            [this](const ledra::CompositionAssetPtr& asset, int, int, const QImage& preview) {
                 if (auto* widget = RowWidget(asset->ID()))
                     widget->ShowPreview(preview);
             });
@@ -492,6 +502,8 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
         widget = new MediaAssetTreeWidget(std::static_pointer_cast<ledra::MediaAsset>(asset), d->previewer, nullptr);
     else if (kind == TypeImageAsset)
         widget = new ImageAssetTreeWidget(std::static_pointer_cast<ledra::ImageAsset>(asset), d->previewer, nullptr);
+    else if (kind == TypeSolidAsset)
+        widget = new SolidAssetTreeWidget(std::static_pointer_cast<ledra::SolidAsset>(asset), nullptr);
     else
         widget = new AssetTreeWidget(asset, kind, nullptr);
     connect(widget, &AbstractMediaWidget::RenameRequested, this,
