@@ -639,7 +639,7 @@ TEST_F(PanelFamilyTest, TheMetersShowTheMasterOutput)
     ASSERT_NE(meters->Content(), nullptr);
     EXPECT_EQ(meters->layout()->contentsMargins(), QMargins(10, 15, 10, 10));
     EXPECT_EQ(meters->Content()->Document(), m_document);
-    EXPECT_TRUE(meters->Content()->IsMaster());
+    EXPECT_TRUE(meters->Content()->UseMaster());
     EXPECT_EQ(meters->Content()->TrackIndex(), -1);
     EXPECT_EQ(meters->focusProxy(), meters->Content());
 }
