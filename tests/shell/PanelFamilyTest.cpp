@@ -315,14 +315,30 @@ TEST_F(PanelFamilyTest, APinnedControlsPanelKeepsItsContent)
 
     content->PinButton()->setChecked(true);
     EXPECT_TRUE(controls->IsLocked());
+    struct Posts : CommonModel::Observer {
+        using CommonModel::Observer::SetObservedModel;
+        void OnMessage(const Message& message) override
+        {
+            if (const auto* selection = dynamic_cast<const SelectionChangedMsg*>(&message))
+                last = *selection;
+        }
+        SelectionChangedMsg last{{}, 0, qvtl::QvID::Generate(), 9, 9};
+    } posts;
+    posts.SetObservedModel(ShotModel(0));
     SelectionChangedMsg select(TypeAssetLayer, qvtl::QvID::Generate(), qvtl::QvID::Null());
     ShotModel(0)->Notify(select);
     ASSERT_FALSE(ShotModel(0)->Selection().isEmpty());
     Activate(Manager().Panel(PanelTypeEditor));
     EXPECT_EQ(content->Model(), ShotModel(0));
     EXPECT_TRUE(content->isVisible());
-    // Instead of following, the pinned panel clears the selection of what it shows.
+    // Instead of following, the pinned panel posts an empty selection on what it shows.
     EXPECT_TRUE(ShotModel(0)->Selection().isEmpty());
+    EXPECT_TRUE(posts.last.selection.isEmpty());
+    EXPECT_EQ(posts.last.primaryType, 1000);
+    EXPECT_TRUE(posts.last.primaryID.IsNull());
+    EXPECT_EQ(posts.last.modifiers, 0);
+    EXPECT_EQ(posts.last.command, 0);
+    EXPECT_TRUE(posts.last.broadcast);
 
     content->PinButton()->setChecked(false);
     EXPECT_EQ(content->Model(), SequenceModel());
