@@ -7,6 +7,8 @@
 #include "support/GLTestContext.h"
 
 #include "app/KespDocument.h"
+#include "commands/TrackCommands.h"
+#include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/ModelManager.h"
@@ -21,6 +23,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/testing/SampleProject.h"
 #include "engines/ledra/text/TextBox.h"
@@ -44,6 +47,7 @@
 #include "shell/docking/ContainerManager.h"
 #include "text/TextPanelWidget.h"
 #include "timeline/AudioMetersWidget.h"
+#include "timeline/AudioMixerPanelWidget.h"
 #include "timeline/ScaleControlWidget.h"
 #include "timeline/SetTimelineViewActive.h"
 #include "timeline/TimebarGraphicsView.h"
@@ -64,6 +68,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -646,6 +651,28 @@ TEST_F(PanelFamilyTest, ViewsShareTheRenderContextAndSurviveAMoveToAnotherWindow
     EXPECT_FALSE(panel->IsUndocked());
     EXPECT_EQ(Frame(shown).pixelColor(5, 5), shown->ClearColor());
     EXPECT_EQ(panel->CompositionViewer()->Views().front(), shown);
+}
+
+TEST_F(PanelFamilyTest, TheAudioMixerShowsTheSequencesTracksAndMutesOneByItsButton)
+{
+    Activate(Manager().Panel(PanelTypeEditor));
+    auto* mixer = Manager().Panel(PanelTypeAudioMixer)->findChild<AudioMixerPanelWidget*>();
+    ASSERT_NE(mixer, nullptr);
+    const auto& sequence = m_project->Sequence();
+    EXPECT_EQ(mixer->Strips().size(), sequence->AudioTracks().size() + 1);
+    auto track = kesp::ledra::AudioTrack::Create(L"Voice");
+    TrackCommands::InsertTrack(track, sequence, 0, SequenceModel());
+    ASSERT_EQ(mixer->Strips().size(), sequence->AudioTracks().size() + 1);
+    AudioMixingTrackWidget* strip = mixer->Strips().front();
+    ASSERT_EQ(strip->Track(), track);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mixer->window()));
+    QTest::mouseClick(strip->MuteButton(), Qt::LeftButton);
+    EXPECT_TRUE(track->IsMuted());
+    QUndoStack* undo = m_document->CommandProcessor().UndoStack();
+    EXPECT_EQ(undo->text(undo->count() - 1), "Set Audio Track Muted");
+    undo->undo();
+    EXPECT_FALSE(track->IsMuted());
+    EXPECT_FALSE(strip->MuteButton()->isChecked());
 }
 
 TEST_F(PanelFamilyTest, TheMetersShowTheMasterOutput)
