@@ -16,7 +16,7 @@ AudioMetersPanel::AudioMetersPanel(const std::shared_ptr<common::KespDocument>& 
     box->setContentsMargins(10, 15, 10, 10);
     m_content = new common::AudioMetersWidget(this);
     m_content->SetDocument(document);
-    m_content->SetMaster(true);
+    m_content->SetUseMaster(true);
     m_content->SetTrackIndex(-1);
     box->addWidget(m_content);
     setFocusProxy(m_content);

@@ -37,7 +37,7 @@ void ControlsPanel::OnMessage(const common::Message& message)
         return;
     }
     if (auto* controls = qobject_cast<common::TimelineControlPanel*>(Content()))
-        controls->NotifyEmptySelection();
+        common::PostEmptySelection(*controls);
 }
 
 QWidget* ControlsPanel::CreateContent()

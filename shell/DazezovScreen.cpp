@@ -341,9 +341,9 @@ void DazezovScreen::SetMetering(AbstractPanel* panel, bool on)
         return;
     if (auto* meters = panel->findChild<common::AudioMetersWidget*>()) {
         if (on)
-            meters->StartMetering();
+            meters->RegisterMeterObserver();
         else
-            meters->StopMetering();
+            meters->UnregisterMeterObserver();
     }
 }
 

@@ -92,10 +92,11 @@ QToolButton* TimelineControlPanel::ValueGraphButton() const { return m_graphButt
 
 QToolButton* TimelineControlPanel::AutoZoomButton() const { return m_autoZoom; }
 
-void TimelineControlPanel::NotifyEmptySelection()
+void PostEmptySelection(TimelineControlPanel& panel)
 {
-    if (const auto model = Model()) {
-        SelectionChangedMsg message({}, 1000, qvtl::QvID::Null(), 0, 2);
+    if (const auto model = panel.Model()) {
+        SelectionChangedMsg message({}, 1000, qvtl::QvID::Null(), 0, 0);
+        message.broadcast = true;
         model->Notify(message);
     }
 }

@@ -35,9 +35,6 @@ public:
     ~TimelineControlPanel() override;
 
     QToolButton* PinButton() const;
-    /// Dispatches an empty selection (kind 1000, null identifier) to the observed model.
-    void NotifyEmptySelection();
-
     TimelinePropertyTree* PropertyTree() const;
     ControlPanelTimelineGraphicsView* KeyFrameRows() const;
     ControlPanelValueGraphGraphicsView* ValueGraph() const;
@@ -66,5 +63,10 @@ private:
     QPointer<QToolButton> m_graphButton;
     QPointer<QToolButton> m_autoZoom;
 };
+
+/// Posts an empty selection on the panel's model (primary kind 1000, a null primary, both
+/// integers 0, broadcast): what a pinned panel does with every message it receives, so that the
+/// object it keeps showing is not also the selection.
+void PostEmptySelection(TimelineControlPanel& panel);
 
 } // namespace kesp::ui::common

@@ -369,7 +369,28 @@ float PlaybackEngine::SourceGain(const Source& source, ledra::FrameNumber frame)
     return gain;
 }
 
-OutputBlock PlaybackEngine::MixFrame(ledra::FrameNumber frame, int speed, bool backward, std::vector<float>& block)
+AbstractAudioMeterObserver::~AbstractAudioMeterObserver() = default;
+
+namespace {
+
+/// The peaks and clip flags of interleaved stereo samples.
+AudioLevelRecord MeasureStereo(const float* samples, std::size_t frames)
+{
+    AudioLevelRecord record;
+    record.status = 1;
+    for (std::size_t i = 0; i < frames; ++i) {
+        record.left = std::max(record.left, std::abs(samples[i * 2]));
+        record.right = std::max(record.right, std::abs(samples[i * 2 + 1]));
+    }
+    record.clippedLeft = record.left > 1.0f ? 1 : 0;
+    record.clippedRight = record.right > 1.0f ? 1 : 0;
+    return record;
+}
+
+} // namespace
+
+OutputBlock PlaybackEngine::MixFrame(ledra::FrameNumber frame, int speed, bool backward, std::vector<float>& block,
+                                     AudioMetrics* metrics)
 {
     constexpr int channels = 2;
     const auto first = static_cast<std::int64_t>(std::llround(double(frame) * m_sampleRate / m_frameRate));
@@ -377,7 +398,14 @@ OutputBlock PlaybackEngine::MixFrame(ledra::FrameNumber frame, int speed, bool b
     const int count = int(std::max<std::int64_t>(next - first, 0));
     block.assign(std::size_t(count) * channels, 0.0f);
     const double stride = std::max(speed, 1);
-    for (Source& source : m_sources) {
+    if (metrics) {
+        metrics->tracks.assign(m_sources.size(), AudioLevelRecord());
+        for (AudioLevelRecord& record : metrics->tracks)
+            record.status = 1;
+    }
+    std::vector<float> own;
+    for (std::size_t index = 0; index < m_sources.size(); ++index) {
+        Source& source = m_sources[index];
         if (frame < source.start || frame >= source.end || (source.layer && source.layer->IsMuted()))
             continue;
         if (!source.samples)
@@ -395,19 +423,35 @@ OutputBlock PlaybackEngine::MixFrame(ledra::FrameNumber frame, int speed, bool b
         const float gain = SourceGain(source, frame);
         const std::vector<float>& samples = *source.samples;
         const auto available = static_cast<std::int64_t>(samples.size() / channels);
+        own.assign(block.size(), 0.0f);
         for (int i = 0; i < count; ++i) {
             const int n = backward ? count - 1 - i : i;
             const auto at = static_cast<std::int64_t>(std::floor(seconds * m_sampleRate + n * step + 1e-6));
             if (at < 0 || at >= available)
                 continue;
             for (int c = 0; c < channels; ++c) {
-                float& value = block[std::size_t(i) * channels + std::size_t(c)];
-                value = std::clamp(value + gain * samples[std::size_t(at) * channels + std::size_t(c)], -1.0f, 1.0f);
+                const std::size_t k = std::size_t(i) * channels + std::size_t(c);
+                own[k] = gain * samples[std::size_t(at) * channels + std::size_t(c)];
+                block[k] += own[k];
             }
         }
+        if (metrics)
+            metrics->tracks[index] = MeasureStereo(own.data(), std::size_t(count));
     }
-    if (m_mixer)
+    // The master's levels are those of the mix before the output's limit, so that going above
+    // full scale shows; what is heard is limited to it.
+    AudioLevelRecord master = MeasureStereo(block.data(), std::size_t(count));
+    for (float& value : block)
+        value = std::clamp(value, -1.0f, 1.0f);
+    if (m_mixer) {
         m_mixer->Process(block, channels);
+        if (m_mixer->IsAllMuted()) {
+            master.left = master.right = 0.0f;
+            master.clippedLeft = master.clippedRight = 0;
+        }
+    }
+    if (metrics)
+        metrics->master = master;
     OutputBlock info;
     info.timeline = m_timeline;
     info.frame = frame;
@@ -429,12 +473,16 @@ Err PlaybackEngine::PlayFrame(int frame)
         return Err_FrameOutOfRange;
     std::vector<float> block;
     OutputBlock info;
+    AudioMetrics metrics;
     {
         std::lock_guard<std::mutex> lock(m_mixer ? m_mixer->Mutex() : m_runMutex);
-        info = MixFrame(frame, 1, false, block);
+        info = MixFrame(frame, 1, false, block, &metrics);
     }
     if (m_output)
         m_output->Write(info, block);
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    for (AbstractAudioMeterObserver* observer : m_meterObservers)
+        observer->MeterRenderOneShotMetrics(metrics);
     return Err_None;
 }
 
@@ -461,9 +509,54 @@ Err PlaybackEngine::PlayFromFrame(int frame, PlaybackDirection direction, int sp
     if (m_output)
         m_output->Stop();
     m_playing = true;
+    {
+        std::lock_guard<std::mutex> lock(m_observerMutex);
+        m_meterRunning = true;
+        const auto period = static_cast<std::int32_t>(std::lround(1000.0 / m_frameRate));
+        for (AbstractAudioMeterObserver* observer : m_meterObservers)
+            observer->MeterPlaybackStarted(period);
+    }
     m_thread.reset(QThread::create([this] { MixLoop(); }));
     m_thread->start();
     return Err_None;
+}
+
+void PlaybackEngine::AnnounceStopped()
+{
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    if (!m_meterRunning.exchange(false))
+        return;
+    for (AbstractAudioMeterObserver* observer : m_meterObservers)
+        observer->MeterPlaybackStopped();
+}
+
+void PlaybackEngine::AddMeterObserver(AbstractAudioMeterObserver* observer)
+{
+    if (!observer)
+        return;
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    if (std::find(m_meterObservers.begin(), m_meterObservers.end(), observer) == m_meterObservers.end())
+        m_meterObservers.push_back(observer);
+}
+
+void PlaybackEngine::RemoveMeterObserver(AbstractAudioMeterObserver* observer)
+{
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    m_meterObservers.erase(std::remove(m_meterObservers.begin(), m_meterObservers.end(), observer),
+                           m_meterObservers.end());
+}
+
+AudioMetrics PlaybackEngine::CurrentPlaybackMetrics() const
+{
+    AudioMetrics none;
+    if (!IsPlaying())
+        return none;
+    std::lock_guard<std::mutex> lock(m_runMutex);
+    const std::int64_t heard = m_output ? m_output->PlayedSampleFrames() : 0;
+    for (const QueuedBlock& queued : m_queue)
+        if (queued.end > heard)
+            return queued.metrics;
+    return m_queue.empty() ? none : m_queue.back().metrics;
 }
 
 void PlaybackEngine::MixLoop()
@@ -509,9 +602,10 @@ void PlaybackEngine::MixLoop()
         const bool backward = m_backward;
         lock.unlock();
         OutputBlock info;
+        AudioMetrics metrics;
         {
             std::lock_guard<std::mutex> mixLock(m_mixer ? m_mixer->Mutex() : m_runMutex);
-            info = MixFrame(frame, speed, backward, block);
+            info = MixFrame(frame, speed, backward, block, &metrics);
         }
         lock.lock();
         if (generation != m_generation)
@@ -519,7 +613,7 @@ void PlaybackEngine::MixLoop()
         info.position = written;
         if (m_output)
             m_output->Write(info, block);
-        m_queue.push_back({written + info.sampleFrames, frame});
+        m_queue.push_back({written + info.sampleFrames, frame, std::move(metrics)});
         m_nextFrame = backward ? frame - speed : frame + speed;
         // What was heard long ago is of no more use; the last block heard stays for the clock.
         const std::int64_t nowHeard = m_output ? m_output->PlayedSampleFrames() : written;
@@ -527,6 +621,8 @@ void PlaybackEngine::MixLoop()
             m_queue.pop_front();
     }
     m_playing = false;
+    lock.unlock();
+    AnnounceStopped();
 }
 
 ledra::FrameNumber PlaybackEngine::DropUnheardLocked()
@@ -598,6 +694,7 @@ Err PlaybackEngine::Stop()
         m_thread.reset();
     }
     m_playing = false;
+    AnnounceStopped();
     {
         std::lock_guard<std::mutex> lock(m_runMutex);
         m_queue.clear();

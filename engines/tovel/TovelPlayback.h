@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/core/LedraTypes.h"
+#include "engines/tovel/AudioMetrics.h"
 #include "qvtl/QvID.h"
 
 #include <QString>
@@ -213,6 +214,14 @@ public:
     const std::shared_ptr<AudioOutput>& Output() const { return m_output; }
     const std::shared_ptr<AudioMixer>& Mixer() const { return m_mixer; }
 
+    /// Meter observers hear of each continuous run's start (with the frame period in
+    /// milliseconds) and stop, and get the levels of each single played frame. An observer
+    /// removed is called no more once this returns.
+    void AddMeterObserver(AbstractAudioMeterObserver* observer);
+    void RemoveMeterObserver(AbstractAudioMeterObserver* observer);
+    /// The levels of the block heard now; status 0 everywhere while not playing.
+    AudioMetrics CurrentPlaybackMetrics() const;
+
 private:
     struct Source {
         QString path;
@@ -233,12 +242,16 @@ private:
 
     /// Mixes the sound of `frame` into `block` (stereo), `speed` samples on per sample, reversed
     /// when `backward`; then the mixer's master bus. The output block's description.
-    OutputBlock MixFrame(ledra::FrameNumber frame, int speed, bool backward, std::vector<float>& block);
+    OutputBlock MixFrame(ledra::FrameNumber frame, int speed, bool backward, std::vector<float>& block,
+                         AudioMetrics* metrics = nullptr);
+    /// Tells the observers that the run stopped, once per run.
+    void AnnounceStopped();
     void MixLoop();
     /// A block written in the current run: where it ends in the output's run, and its frame.
     struct QueuedBlock {
         std::int64_t end = 0;
         ledra::FrameNumber frame = 0;
+        AudioMetrics metrics;
     };
     /// Drops the queued blocks not heard yet; the first of them, or -1 when none.
     ledra::FrameNumber DropUnheardLocked();
@@ -269,6 +282,11 @@ private:
     PlaybackCallback m_callback;
     void* m_user = nullptr;
     std::deque<QueuedBlock> m_queue;
+
+    mutable std::mutex m_observerMutex;
+    std::vector<AbstractAudioMeterObserver*> m_meterObservers;
+    /// Set while a run's start was announced and its stop not yet.
+    std::atomic<bool> m_meterRunning{false};
 };
 
 } // namespace kesp::tovel

@@ -7,6 +7,8 @@
 #include "support/GLTestContext.h"
 
 #include "app/KespDocument.h"
+#include "commands/TrackCommands.h"
+#include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/ModelManager.h"
@@ -21,6 +23,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/testing/SampleProject.h"
 #include "engines/ledra/text/TextBox.h"
@@ -44,6 +47,7 @@
 #include "shell/docking/ContainerManager.h"
 #include "text/TextPanelWidget.h"
 #include "timeline/AudioMetersWidget.h"
+#include "timeline/AudioMixerPanelWidget.h"
 #include "timeline/ScaleControlWidget.h"
 #include "timeline/SetTimelineViewActive.h"
 #include "timeline/TimebarGraphicsView.h"
@@ -64,6 +68,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -315,14 +320,30 @@ TEST_F(PanelFamilyTest, APinnedControlsPanelKeepsItsContent)
 
     content->PinButton()->setChecked(true);
     EXPECT_TRUE(controls->IsLocked());
+    struct Posts : CommonModel::Observer {
+        using CommonModel::Observer::SetObservedModel;
+        void OnMessage(const Message& message) override
+        {
+            if (const auto* selection = dynamic_cast<const SelectionChangedMsg*>(&message))
+                last = *selection;
+        }
+        SelectionChangedMsg last{{}, 0, qvtl::QvID::Generate(), 9, 9};
+    } posts;
+    posts.SetObservedModel(ShotModel(0));
     SelectionChangedMsg select(TypeAssetLayer, qvtl::QvID::Generate(), qvtl::QvID::Null());
     ShotModel(0)->Notify(select);
     ASSERT_FALSE(ShotModel(0)->Selection().isEmpty());
     Activate(Manager().Panel(PanelTypeEditor));
     EXPECT_EQ(content->Model(), ShotModel(0));
     EXPECT_TRUE(content->isVisible());
-    // Instead of following, the pinned panel clears the selection of what it shows.
+    // Instead of following, the pinned panel posts an empty selection on what it shows.
     EXPECT_TRUE(ShotModel(0)->Selection().isEmpty());
+    EXPECT_TRUE(posts.last.selection.isEmpty());
+    EXPECT_EQ(posts.last.primaryType, 1000);
+    EXPECT_TRUE(posts.last.primaryID.IsNull());
+    EXPECT_EQ(posts.last.modifiers, 0);
+    EXPECT_EQ(posts.last.command, 0);
+    EXPECT_TRUE(posts.last.broadcast);
 
     content->PinButton()->setChecked(false);
     EXPECT_EQ(content->Model(), SequenceModel());
@@ -639,6 +660,28 @@ TEST_F(PanelFamilyTest, ViewsShareTheRenderContextAndSurviveAMoveToAnotherWindow
     EXPECT_EQ(panel->CompositionViewer()->Views().front(), shown);
 }
 
+TEST_F(PanelFamilyTest, TheAudioMixerShowsTheSequencesTracksAndMutesOneByItsButton)
+{
+    Activate(Manager().Panel(PanelTypeEditor));
+    auto* mixer = Manager().Panel(PanelTypeAudioMixer)->findChild<AudioMixerPanelWidget*>();
+    ASSERT_NE(mixer, nullptr);
+    const auto& sequence = m_project->Sequence();
+    EXPECT_EQ(mixer->Strips().size(), sequence->AudioTracks().size() + 1);
+    auto track = kesp::ledra::AudioTrack::Create(L"Voice");
+    TrackCommands::InsertTrack(track, sequence, 0, SequenceModel());
+    ASSERT_EQ(mixer->Strips().size(), sequence->AudioTracks().size() + 1);
+    AudioMixingTrackWidget* strip = mixer->Strips().front();
+    ASSERT_EQ(strip->Track(), track);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mixer->window()));
+    QTest::mouseClick(strip->MuteButton(), Qt::LeftButton);
+    EXPECT_TRUE(track->IsMuted());
+    QUndoStack* undo = m_document->CommandProcessor().UndoStack();
+    EXPECT_EQ(undo->text(undo->count() - 1), "Set Audio Track Muted");
+    undo->undo();
+    EXPECT_FALSE(track->IsMuted());
+    EXPECT_FALSE(strip->MuteButton()->isChecked());
+}
+
 TEST_F(PanelFamilyTest, TheMetersShowTheMasterOutput)
 {
     auto* meters = dynamic_cast<AudioMetersPanel*>(Manager().Panel(PanelTypeAudioMeters));
@@ -646,7 +689,7 @@ TEST_F(PanelFamilyTest, TheMetersShowTheMasterOutput)
     ASSERT_NE(meters->Content(), nullptr);
     EXPECT_EQ(meters->layout()->contentsMargins(), QMargins(10, 15, 10, 10));
     EXPECT_EQ(meters->Content()->Document(), m_document);
-    EXPECT_TRUE(meters->Content()->IsMaster());
+    EXPECT_TRUE(meters->Content()->UseMaster());
     EXPECT_EQ(meters->Content()->TrackIndex(), -1);
     EXPECT_EQ(meters->focusProxy(), meters->Content());
 }

@@ -246,8 +246,9 @@ void PlaybackWidget::BuildForm()
     verticalLayout->addWidget(bottom);
 
     // The meter shows the master mix, small: no scale, no "Hold Peaks".
-    d->audioMeterIcon->SetTrack(true, -1);
-    d->audioMeterIcon->SetShowScale(false);
+    d->audioMeterIcon->SetUseMaster(true);
+    d->audioMeterIcon->SetTrackIndex(-1);
+    d->audioMeterIcon->SetShowLabels(false);
     if (const auto holdPeaks = d->audioMeterIcon->HoldPeaksAction())
         holdPeaks->setVisible(false);
 }

@@ -21,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <thread>
 
 using namespace kesp::ledra;
 using namespace kesp::tovel;
@@ -226,4 +230,117 @@ TEST_F(TovelPlaybackTest, ALayerPlaysFromItsAssetStartAtItsSpeedAndNotWhenMuted)
         else
             EXPECT_EQ(output->Record()[0].peak, 0.0f);
     }
+}
+
+namespace {
+
+/// Writes down what the engine tells meter observers, from whichever thread.
+class MeterLog : public AbstractAudioMeterObserver {
+public:
+    void MeterPlaybackStarted(std::int32_t refreshRateMs) override { Add("started " + std::to_string(refreshRateMs)); }
+    void MeterPlaybackStopped() override { Add("stopped"); }
+    void MeterRenderOneShotMetrics(const AudioMetrics& metrics) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        oneShots.push_back(metrics);
+        calls.push_back("one-shot");
+    }
+    std::vector<std::string> Calls() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls;
+    }
+
+    mutable std::mutex mutex;
+    std::vector<std::string> calls;
+    std::vector<AudioMetrics> oneShots;
+
+private:
+    void Add(const std::string& call)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back(call);
+    }
+};
+
+} // namespace
+
+TEST_F(TovelPlaybackTest, MeterObserversHearOfRunsAndGetEachPlayedFramesLevels)
+{
+    const auto& playback = library->Playback();
+    ASSERT_EQ(playback->Initialize(project, shot), Err_None);
+    MeterLog log;
+    playback->AddMeterObserver(&log);
+    playback->AddMeterObserver(&log); // once is enough
+
+    // A played frame: the master and the one sound layer's track at the tone's half scale; a
+    // frame before the layer: levels of silence.
+    ASSERT_EQ(playback->PlayFrame(20), Err_None);
+    ASSERT_EQ(playback->PlayFrame(5), Err_None);
+    ASSERT_EQ(log.oneShots.size(), 2u);
+    for (const AudioLevelRecord& record : {log.oneShots[0].master, log.oneShots[0].tracks.at(0)}) {
+        EXPECT_EQ(record.status, 1);
+        EXPECT_NEAR(record.left, 0.5f, 0.02f);
+        EXPECT_NEAR(record.right, 0.5f, 0.02f);
+        EXPECT_FALSE(record.clippedLeft || record.clippedRight);
+    }
+    ASSERT_EQ(log.oneShots[1].tracks.size(), 1u);
+    EXPECT_EQ(log.oneShots[1].master.status, 1);
+    EXPECT_EQ(log.oneShots[1].master.left, 0.0f);
+
+    // Not playing: no levels.
+    EXPECT_EQ(playback->CurrentPlaybackMetrics().master.status, 0);
+    // A run: started with the frame period, the levels of what is heard, one stop.
+    ASSERT_EQ(playback->PlayFromFrame(20, PlaybackDirection_Forward, 1, nullptr, nullptr), Err_None);
+    for (int i = 0; i < 200 && playback->CurrentPlaybackMetrics().master.status == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const AudioMetrics heard = playback->CurrentPlaybackMetrics();
+    EXPECT_EQ(heard.master.status, 1);
+    EXPECT_NEAR(heard.master.left, 0.5f, 0.02f);
+    playback->Stop();
+    playback->Stop();
+    EXPECT_EQ(log.Calls(), (std::vector<std::string>{"one-shot", "one-shot", "started 40", "stopped"}));
+
+    // A run that reaches the end stops by itself, on the mix thread, once.
+    ASSERT_EQ(playback->PlayFromFrame(97, PlaybackDirection_Forward, 1, nullptr, nullptr), Err_None);
+    for (int i = 0; i < 400 && playback->IsPlaying(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(playback->IsPlaying());
+    playback->Stop();
+    EXPECT_EQ(log.Calls().size(), 6u);
+    EXPECT_EQ(log.Calls().back(), "stopped");
+
+    // Removed: told nothing more.
+    playback->RemoveMeterObserver(&log);
+    ASSERT_EQ(playback->PlayFrame(20), Err_None);
+    EXPECT_EQ(log.oneShots.size(), 2u);
+}
+
+TEST_F(TovelPlaybackTest, TheMasterMeterShowsAMixAboveFullScaleAsClipped)
+{
+    // Three layers of the half-scale tone in phase: the mix peaks at 1.5.
+    auto second = AssetLayer::Create(sound->ID(), L"Tone 2", 10, 60, false, true);
+    second->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(second);
+    auto third = AssetLayer::Create(sound->ID(), L"Tone 3", 10, 60, false, true);
+    third->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(third);
+    const auto& playback = library->Playback();
+    ASSERT_EQ(playback->Initialize(project, shot), Err_None);
+    MeterLog log;
+    playback->AddMeterObserver(&log);
+    output->ClearRecord();
+    ASSERT_EQ(playback->PlayFrame(20), Err_None);
+    ASSERT_EQ(log.oneShots.size(), 1u);
+    const AudioMetrics& metrics = log.oneShots[0];
+    ASSERT_EQ(metrics.tracks.size(), 3u);
+    for (const AudioLevelRecord& track : metrics.tracks) {
+        EXPECT_NEAR(track.left, 0.5f, 0.02f);
+        EXPECT_FALSE(track.clippedLeft);
+    }
+    EXPECT_NEAR(metrics.master.left, 1.5f, 0.05f);
+    EXPECT_TRUE(metrics.master.clippedLeft && metrics.master.clippedRight);
+    // What is heard is limited to full scale.
+    EXPECT_NEAR(output->Record().at(0).peak, 1.0f, 1e-6);
+    playback->RemoveMeterObserver(&log);
 }

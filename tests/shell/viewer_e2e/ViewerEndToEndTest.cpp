@@ -23,6 +23,7 @@
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/ViewerPanel.h"
+#include "timeline/AudioMetersWidget.h"
 #include "timeline/PlaybackEngine.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
@@ -39,6 +40,7 @@
 
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <cmath>
@@ -183,10 +185,17 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
     ASSERT_TRUE(bar->Engine()->IsPlaying());
     EXPECT_TRUE(editor.document->RenderManager()->IsPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(model->PlayheadFrame() > 0, 10000);
+    // The transport bar's meter hears of the run from the playback library and polls it.
+    auto* meter = bar->findChild<common::AudioMetersWidget*>(QStringLiteral("audioMeterIcon"));
+    ASSERT_TRUE(meter);
+    auto* polling = meter->findChild<QTimer*>();
+    ASSERT_TRUE(polling);
+    QTRY_VERIFY_WITH_TIMEOUT(polling->isActive(), 5000);
     bar->TogglePlayback();
     EXPECT_FALSE(bar->Engine()->IsPlaying());
     EXPECT_FALSE(editor.document->RenderManager()->IsPlaying());
     EXPECT_FALSE(view->IsPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!polling->isActive(), 5000);
 }
 
 TEST(ViewerEndToEnd, TheTransportKeysPlayStopAndMoveThePlayheadFromTheViewerAndTheShotPanel)

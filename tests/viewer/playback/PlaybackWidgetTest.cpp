@@ -328,9 +328,9 @@ TEST_F(PlaybackWidgetTest, TheMeterShowsTheMasterMixWithoutScaleOrHoldPeaks)
     Bind();
     auto* meter = bar->findChild<common::AudioMetersWidget*>(QStringLiteral("audioMeterIcon"));
     ASSERT_TRUE(meter);
-    EXPECT_TRUE(meter->IsMaster());
+    EXPECT_TRUE(meter->UseMaster());
     EXPECT_EQ(meter->TrackIndex(), -1);
-    EXPECT_FALSE(meter->IsScaleShown());
+    EXPECT_FALSE(meter->ShowLabels());
     ASSERT_TRUE(meter->HoldPeaksAction());
     EXPECT_EQ(meter->HoldPeaksAction()->text(), QStringLiteral("Hold Peaks"));
     EXPECT_FALSE(meter->HoldPeaksAction()->isVisible());
