@@ -1143,20 +1143,8 @@ void EditorSequenceWidget::ShowTimelineMenu(SequenceTimelineGpxView* view, const
     if (!sequence || !m_actions)
         return;
     const QPointF scenePos = view->mapToScene(viewPos);
-    std::shared_ptr<ledra::AbstractSequenceTrack> track;
-    // The rows follow the tracks of the view's kind, in order.
-    const auto& rows = view->TrackRows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!rows[i]->sceneBoundingRect().contains(scenePos))
-            continue;
-        if (view->Kind() == common::TypeVisualClip && i < sequence->VideoTracks().size())
-            track = sequence->VideoTracks()[i];
-        else if (view->Kind() == common::TypeAudioClip && i < sequence->AudioTracks().size())
-            track = sequence->AudioTracks()[i];
-        break;
-    }
-    const qvtl::QvID clipId = view->ObjectAtScenePos(scenePos);
-    const auto clip = clipId.IsNull() ? nullptr : sequence->FindSequenceObjectByID(clipId);
+    const auto track = view->TrackAtScenePoint(scenePos);
+    const auto clip = view->ClipAtScenePoint(scenePos);
     m_actions->ShowTimelineContextMenu(std::max(0, view->FrameAtViewX(viewPos.x())), track, clip, nullptr, globalPos);
 }
 

@@ -611,7 +611,7 @@ TEST_F(EditorSequenceWidgetTest, RightClicksOnTheTimelineShowTheFittingEntriesAn
     auto* video = widget->VideoTimeline();
     video->verticalScrollBar()->setValue(video->verticalScrollBar()->maximum());
     video->horizontalScrollBar()->setValue(0);
-    const QRectF clipRect = video->ObjectSceneRect(videoClip->ID());
+    const QRectF clipRect = video->ClipSceneRect(videoClip->ID());
     const QPoint onClip = video->mapFromScene(clipRect.center());
     ASSERT_TRUE(video->viewport()->rect().contains(onClip));
     model->Reset();
