@@ -4,6 +4,7 @@
 // for 1, 10 and 100 meters, one second of playback each; prints the ratio and the growth.
 
 #include "app/KespDocument.h"
+#include "bench/support/MonoWav.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -47,21 +48,10 @@ double ThreadCpuSeconds()
 
 void WriteTone(const QString& path)
 {
-    const int count = Frames * Rate / Fps;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        std::abort();
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + count * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(Rate) << quint32(Rate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(count * 2);
-    for (int i = 0; i < count; ++i) // a tone whose level swells, so that the meters keep changing
-        out << qint16(
-            std::lround(16383.0 * (0.5 + 0.5 * std::sin(i * 6.0 / Rate)) * std::sin(2.0 * M_PI * 1000.0 * i / Rate)));
+    // A tone whose level swells, so that the meters keep changing.
+    zdbench::WriteMonoWav(path, Rate, Frames * Rate / Fps, 16383.0, [](int i) {
+        return (0.5 + 0.5 * std::sin(i * 6.0 / Rate)) * std::sin(2.0 * M_PI * 1000.0 * i / Rate);
+    });
 }
 
 /// The bare baseline: two bars filled to a level read from an atomic.

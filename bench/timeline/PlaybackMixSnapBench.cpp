@@ -4,6 +4,7 @@
 // a bare scan of their edges (goal: at most 2x). Three sizes ten times apart each; the programme
 // prints the growth per size step.
 
+#include "bench/support/MonoWav.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -37,20 +38,8 @@ constexpr int MaxFrames = 1000;
 /// A 16-bit mono WAV of a half-scale 1 kHz tone, `frames` frames long at 25 fps.
 void WriteTone(const QString& path, int frames)
 {
-    const int count = frames * Rate / Fps;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        std::abort();
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + count * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(Rate) << quint32(Rate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(count * 2);
-    for (int i = 0; i < count; ++i)
-        out << qint16(std::lround(16383.0 * std::sin(2.0 * M_PI * 1000.0 * i / Rate)));
+    zdbench::WriteMonoWav(path, Rate, frames * Rate / Fps, 16383.0,
+                          [](int i) { return std::sin(2.0 * M_PI * 1000.0 * i / Rate); });
 }
 
 struct MixScene {

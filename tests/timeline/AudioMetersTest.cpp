@@ -3,6 +3,7 @@
 // it shows, its stored preference, its colours from the application's style sheet, and the
 // levels of real playback through the playback library on the null output.
 
+#include "ToneShot.h"
 #include "support/TempFolder.h"
 
 #include "app/KespDocument.h"
@@ -368,24 +369,12 @@ class MeteredPlaybackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        using namespace kesp::ledra;
-        const QString wav = folder.Path(QStringLiteral("tone.wav"));
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg",
-                     {"-v", "error", "-y", "-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*1000*t):s=48000:d=2", wav});
-        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(100);
-        project = Project::Create(settings);
-        shot = CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(shot);
-        auto sound = MediaAsset::Create(wav.toStdWString());
-        sound->SetMediaInfo(false, true, 0, 0, 25.0, 50);
-        project->Assets().All().PushBack(sound);
-        auto layer = AssetLayer::Create(sound->ID(), L"Tone", 10, 60, false, true);
-        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-        shot->Layers().PushBack(layer);
+        zdtest::ToneShot tone;
+        tone.Make(folder.Path(QStringLiteral("tone.wav")), 2, 100, 10, 60);
+        if (HasFatalFailure())
+            return;
+        project = tone.project;
+        shot = tone.shot;
         output = std::make_shared<kesp::tovel::NullAudioOutput>();
         library = kesp::tovel::Tovel::Create();
         library->SetAudioOutput(output);

@@ -2,6 +2,7 @@
 // run, scrubbing, mixer changes and the signal order; then its engines on the real library with
 // the null output, whose clock runs in real time.
 
+#include "ToneShot.h"
 #include "support/ScriptedPlaybackDelegate.h"
 #include "support/TempFolder.h"
 
@@ -525,23 +526,12 @@ class RealPlaybackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString wav = folder.Path(QStringLiteral("tone.wav"));
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg",
-                     {"-v", "error", "-y", "-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*1000*t):s=48000:d=1", wav});
-        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(25);
-        project = Project::Create(settings);
-        shot = CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(shot);
-        auto sound = MediaAsset::Create(wav.toStdWString());
-        sound->SetMediaInfo(false, true, 0, 0, 25.0, 25);
-        project->Assets().All().PushBack(sound);
-        auto layer = AssetLayer::Create(sound->ID(), L"Tone", 0, 25, false, true);
-        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-        shot->Layers().PushBack(layer);
+        zdtest::ToneShot tone;
+        tone.Make(folder.Path(QStringLiteral("tone.wav")), 1, 25, 0, 25);
+        if (HasFatalFailure())
+            return;
+        project = tone.project;
+        shot = tone.shot;
         output = std::make_shared<kesp::tovel::NullAudioOutput>();
         library = kesp::tovel::Tovel::Create();
         library->SetAudioOutput(output);
