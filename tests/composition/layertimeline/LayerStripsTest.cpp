@@ -1,5 +1,6 @@
 #include "ShotPanelFixture.h"
 #include "ToneSilenceTone.h"
+#include "support/HeldThreadPool.h"
 
 #include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
@@ -230,10 +231,14 @@ TEST_F(LayerStrips, AnotherAudioStreamDrawsTheWaveformAgain)
     stream.id = media->ID();
     stream.object = std::static_pointer_cast<AbstractAsset>(media);
     stream.field = kesp::ui::common::FieldMediaAudioStream;
-    model->Notify(stream);
-    // The kept picture is dropped at once and drawn again from the stream.
-    EXPECT_TRUE(strip->Preview().isNull());
-    EXPECT_EQ(timeline->WaveformManager()->CachedWindows(media->ID()), 0u);
+    {
+        // The drawing that follows waits until the drop is checked.
+        const zdtest::HeldThreadPool held;
+        model->Notify(stream);
+        // The kept picture is dropped at once and drawn again from the stream.
+        EXPECT_TRUE(strip->Preview().isNull());
+        EXPECT_EQ(timeline->WaveformManager()->CachedWindows(media->ID()), 0u);
+    }
     ASSERT_TRUE(WaitForPreview(layer));
     EXPECT_FALSE(strip->Preview().isNull());
 }
