@@ -194,6 +194,60 @@ void ClipboardUtilities::ReadList(QDataStream& stream, const std::function<void(
         throw std::runtime_error(messages.join(QStringLiteral("\n\n")).toStdString());
 }
 
+ledra::XmlNode ClipboardUtilities::ReadElement(QDataStream& stream, ledra::XmlDocument& xml)
+{
+    QString text;
+    stream >> text;
+    if (stream.status() != QDataStream::Ok)
+        Damaged();
+    if (!xml.Read(text))
+        throw std::runtime_error(ClipboardTr("The copied data cannot be read: %1").arg(xml.ErrorText()).toStdString());
+    return xml.RootElementNode();
+}
+
+namespace {
+
+/// Runs an object list's reader, turning its exception into the failure text.
+void ReadListReporting(const QByteArray& bytes, QString& failure, const std::function<void(QDataStream&)>& readOne)
+{
+    failure.clear();
+    QDataStream stream(bytes);
+    try {
+        ClipboardUtilities::ReadList(stream, [&](QString&) { readOne(stream); });
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace
+
+QList<std::shared_ptr<ledra::Mask>> ClipboardUtilities::ReadMasks(const QByteArray& bytes, QString& failure)
+{
+    QList<std::shared_ptr<ledra::Mask>> masks;
+    ReadListReporting(bytes, failure, [&masks](QDataStream& stream) {
+        ledra::XmlDocument xml;
+        if (auto mask = ledra::Mask::CreateFromXml(ReadElement(stream, xml)))
+            masks.append(std::move(mask));
+    });
+    return masks;
+}
+
+QList<std::shared_ptr<ledra::EffectInstance>> ClipboardUtilities::ReadEffectInstances(const KespDocument& document,
+                                                                                      const QByteArray& bytes,
+                                                                                      QString& failure)
+{
+    QList<std::shared_ptr<ledra::EffectInstance>> effects;
+    ReadListReporting(bytes, failure, [&effects, &document](QDataStream& stream) {
+        ledra::XmlDocument xml;
+        const ledra::XmlNode element = ReadElement(stream, xml);
+        QString pluginId;
+        stream >> pluginId;
+        if (auto effect = ledra::EffectInstance::CreateFromXml(element, document.PluginManager()))
+            effects.append(std::move(effect));
+    });
+    return effects;
+}
+
 std::shared_ptr<ledra::AbstractLayer> ClipboardUtilities::ReadLayer(const KespDocument& document, QDataStream& stream,
                                                                     QString& error)
 {

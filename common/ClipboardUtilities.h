@@ -8,11 +8,14 @@
 #include <memory>
 
 class QDataStream;
+class QString;
 
 namespace kesp::ledra {
 class AbstractLayer;
 class CompositionAsset;
 class EffectInstance;
+class XmlDocument;
+class XmlNode;
 class Mask;
 class MotionPath;
 class PropertyManager;
@@ -60,6 +63,16 @@ public:
     /// the XML reader).
     static std::shared_ptr<ledra::AbstractLayer> ReadLayer(const KespDocument& document, QDataStream& stream,
                                                            QString& error);
+    /// The XML element of the next object of an object list, read into `xml`; std::runtime_error
+    /// when the stream fails or the text is no XML (deep nesting and entities are refused).
+    static ledra::XmlNode ReadElement(QDataStream& stream, ledra::XmlDocument& xml);
+    /// The masks of a mask list, and the effect instances of an effect list rebuilt with the
+    /// document's plug-ins (an effect whose plug-in is not installed is left out). What could
+    /// not be read is told in `failure`, left empty when everything was read; the objects read
+    /// before a damaged one are kept.
+    static QList<std::shared_ptr<ledra::Mask>> ReadMasks(const QByteArray& bytes, QString& failure);
+    static QList<std::shared_ptr<ledra::EffectInstance>> ReadEffectInstances(const KespDocument& document,
+                                                                             const QByteArray& bytes, QString& failure);
 
     /// The XML element of an object that serialises under a parent node, as text.
     template <class T>

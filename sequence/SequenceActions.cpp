@@ -1492,9 +1492,11 @@ void SequenceActions::PasteClipboard(bool here)
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data)
         return;
-    // Only clips are pasted onto the timeline; masks and effects stay on the clipboard.
-    if (!data->hasFormat(common::MimeFormat::SequenceObject()))
+    // What is not a clip goes onto the selected clips.
+    if (!data->hasFormat(common::MimeFormat::SequenceObject())) {
+        SequenceTools::PasteAttributes(model, data);
         return;
+    }
     QByteArray bytes = data->data(common::MimeFormat::SequenceObject());
     QDataStream stream(&bytes, QIODevice::ReadOnly);
     SequenceCommon::SequenceClipboardRead read;

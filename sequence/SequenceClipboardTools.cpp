@@ -5,13 +5,17 @@
 #include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
 #include "commands/ConnectAssetInstancesCmd.h"
+#include "commands/InsertMaskCmd.h"
 #include "commands/TrackCommands.h"
 #include "commands/TransitionCommands.h"
+#include "common/ClipboardUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
+#include "common/DataUtilities.h"
 #include "common/MimeFormat.h"
 #include "common/PanelType.h"
 #include "common/SelectionChangedMsg.h"
+#include "composition/dragdrop/PasteUtilities.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetType.h"
@@ -19,6 +23,7 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
@@ -45,6 +50,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 namespace kesp::ui::sequence {
@@ -193,6 +199,23 @@ std::vector<SequenceObjectPtr> OrderByTrack(const SequenceModel& model, const st
     for (const auto& entry : byTrack)
         ordered.push_back(entry.second);
     return ordered;
+}
+
+std::vector<SequenceObjectPtr> InTimelineOrder(const SequenceModel& model, const std::set<SequenceObjectPtr>& clips)
+{
+    // Video tracks before audio tracks, each kind by track index, each track by start.
+    std::multimap<std::tuple<int, std::size_t, int>, SequenceObjectPtr> ordered;
+    for (const SequenceObjectPtr& clip : clips) {
+        const auto track = model.ObjectAs<ledra::AbstractSequenceTrack>(clip->ParentTrackID(), common::TypeNone);
+        const int kind = track->Type() == ledra::AbstractSequenceTrack::Audio ? 1 : 0;
+        const std::size_t index = common::TrackCommands::FindTrackIndex(*model.Sequence(), track);
+        ordered.emplace(std::make_tuple(kind, index, static_cast<int>(clip->StartFrame())), clip);
+    }
+    std::vector<SequenceObjectPtr> result;
+    result.reserve(ordered.size());
+    for (const auto& entry : ordered)
+        result.push_back(entry.second);
+    return result;
 }
 
 int ReadSequenceObject(const SequenceModel& model, QDataStream& stream, quint64* trackIndex, SequenceObjectPtr* clip,
@@ -405,6 +428,50 @@ std::shared_ptr<ledra::TextBox> SequenceTools::ActiveTextBox(const ModelPtr& mod
                 return std::static_pointer_cast<ledra::TextLayer>(layer)->Text();
     }
     return nullptr;
+}
+
+void SequenceTools::PasteAttributes(const ModelPtr& model, const QMimeData* mimeData)
+{
+    if (!model || !mimeData)
+        return;
+    if (const auto box = ActiveTextBox(model)) {
+        common::TextTools::PasteText(model, box, mimeData);
+        return;
+    }
+    QHash<int, QList<qvtl::QvID>> pasted;
+    QString failure;
+    const auto effectFormat = [mimeData]() -> QString {
+        for (const QString& format :
+             {MimeFormat::SequenceVisualEffectInstance(), MimeFormat::SequenceBehaviorEffectInstance(),
+              MimeFormat::SequenceAudioEffectInstance()})
+            if (mimeData->hasFormat(format))
+                return format;
+        return {};
+    }();
+    if (mimeData->hasFormat(MimeFormat::Mask())) {
+        const auto masks = common::ClipboardUtilities::ReadMasks(mimeData->data(MimeFormat::Mask()), failure);
+        const auto clips = SequenceCommon::InTimelineOrder(
+            *model, common::DataUtilities::SelectionOwningVisualObjects(model, qvtl::QvID::Null()));
+        // No transaction: every mask added to every clip is a step of its own.
+        for (const auto& mask : masks) {
+            for (const ClipPtr& clip : clips) {
+                const auto copy = ledra::Mask::Copy(*mask, 0);
+                CommonModel::Push(model, new common::AppendMaskCmd(model, copy, clip));
+                pasted[common::TypeMask].append(copy->ID());
+            }
+        }
+    } else if (!effectFormat.isEmpty()) {
+        if (const auto document = model->Document()) {
+            const auto effects =
+                common::ClipboardUtilities::ReadEffectInstances(*document, mimeData->data(effectFormat), failure);
+            if (!effects.isEmpty())
+                composition::PasteUtilities::PasteDazezov(model, effects, pasted);
+        }
+    } else {
+        CompositionTools::PastePropertyFormats(model, mimeData, pasted);
+    }
+    CompositionTools::WarnUnpasted(model, failure);
+    CompositionTools::SelectAndExpand(model, pasted);
 }
 
 QMimeData* SequenceTools::CopyClips(const ModelPtr& model)

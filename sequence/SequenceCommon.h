@@ -317,6 +317,8 @@ int WriteSequenceObject(const SequenceModel& model, const SequenceObjectPtr& cli
 /// clips of one track in the set's order.
 std::vector<SequenceObjectPtr> OrderByTrack(const SequenceModel& model, const std::set<SequenceObjectPtr>& clips,
                                             bool reverse);
+/// The clips by the index of their track within its kind, the clips of one track by start.
+std::vector<SequenceObjectPtr> InTimelineOrder(const SequenceModel& model, const std::set<SequenceObjectPtr>& clips);
 /// Reads one record, every field checked as it is read: 10 with the outputs filled, 11 for a
 /// clip whose asset the project lacks, 12 for a record that ends early, has another kind, holds
 /// text that is no XML or no clip, or names a clip the model does not hold.

@@ -262,6 +262,13 @@ public:
     /// left out; the pasted clips are selected (also when none was pasted).
     static void PasteClips(const ModelPtr& model, const QMimeData* mimeData, int frame, const TrackPtr& targetTrack,
                            int mode);
+    /// What is not a clip, pasted onto the clips: while a selected clip's text is edited, the
+    /// clipboard goes into that text; otherwise the first the clipboard holds of masks (each
+    /// appended to each visual clip that owns the selection, a step "Add Mask" apiece), effect
+    /// instances (visual, behaviour, audio: one step "Paste Effect(s)"), property values and
+    /// motion paths ("Paste Properties"). What was pasted becomes the selection, its rows
+    /// expanded; what could not be read is told in one warning.
+    static void PasteAttributes(const ModelPtr& model, const QMimeData* mimeData);
 
     // Links and duplicates.
 

@@ -39,6 +39,10 @@ class TimelineModel;
 class TreeItem;
 } // namespace kesp::ui::common
 
+namespace kesp::ui::sequence {
+class SequenceModel;
+} // namespace kesp::ui::sequence
+
 namespace kesp::ui::composition {
 
 class CompositionModel;
@@ -77,6 +81,11 @@ void PasteMasks(const std::shared_ptr<CompositionModel>& model, const QList<std:
 /// effect or effect group row selected) that takes their plug-in, effects outer, layers inner;
 /// one step "Paste Effect(s)". A copy loses the picks that make no sense on its layer.
 void PasteDazezov(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::CompositionAsset>& shot,
+                  const QList<std::shared_ptr<ledra::EffectInstance>>& effects, QHash<int, QList<qvtl::QvID>>& pasted);
+/// Copies of the effects onto every clip of the editing sequence that owns the selection (a
+/// selected clip, or the clip above a selected row) and takes their plug-in, effects outer,
+/// clips inner in timeline order (by track, then by start); one step "Paste Effect(s)".
+void PasteDazezov(const std::shared_ptr<sequence::SequenceModel>& model,
                   const QList<std::shared_ptr<ledra::EffectInstance>>& effects, QHash<int, QList<qvtl::QvID>>& pasted);
 
 /// Copies of the trackers at the end of the trackers of every selected layer (a layer, tracker

@@ -222,7 +222,7 @@ void Duplicate(const std::shared_ptr<CompositionModel>& model);
 
 /// Makes the objects of the record the selection and expands their rows, in two messages;
 /// nothing for an empty record.
-void SelectAndExpand(const std::shared_ptr<CompositionModel>& model, const QHash<int, QList<qvtl::QvID>>& created);
+void SelectAndExpand(const std::shared_ptr<common::CommonModel>& model, const QHash<int, QList<qvtl::QvID>>& created);
 /// Pastes the clipboard's layers into the shot: at the top of its layer list in clipboard
 /// order, the earliest starting at the playhead, as one step "Paste Layer(s)"; the pasted
 /// layers become the selection and their rows are expanded. While a text layer is edited in
@@ -235,8 +235,11 @@ bool PasteLayerFormat(const std::shared_ptr<CompositionModel>& model, const QStr
 /// The copied properties and motion paths onto the selected property rows, as one step "Paste
 /// Properties"; what the payload or a pairing refuses is told in one warning. True when the
 /// data had any of their formats.
-bool PastePropertyFormats(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
+bool PastePropertyFormats(const std::shared_ptr<common::TimelineModel>& model, const QMimeData* mimeData,
                           QHash<int, QList<qvtl::QvID>>& created);
+/// The warning that tells what a paste could not read ("One or more items could not be pasted");
+/// nothing for an empty text.
+void WarnUnpasted(const std::shared_ptr<common::CommonModel>& model, const QString& failure);
 
 /// Selects every unlocked layer of the shot whose row is in the tree, in one selection message
 /// (no undo step); while a text layer is edited in the viewer, all of its text instead. Nothing

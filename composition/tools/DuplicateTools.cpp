@@ -37,7 +37,7 @@ QList<std::shared_ptr<T>> Resolved(const CompositionModel& model, const QList<qv
 
 } // namespace
 
-void SelectAndExpand(const std::shared_ptr<CompositionModel>& model, const QHash<int, QList<qvtl::QvID>>& created)
+void SelectAndExpand(const std::shared_ptr<common::CommonModel>& model, const QHash<int, QList<qvtl::QvID>>& created)
 {
     using namespace common;
     if (created.isEmpty())

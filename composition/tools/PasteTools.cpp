@@ -47,19 +47,6 @@ void HandOverMessageFunctions()
     PasteUtilities::QuestionBox = QuestionBox;
 }
 
-/// The XML element of one object of an object list; std::runtime_error when the stream fails
-/// or the text is no XML (deep nesting and entities are refused by the reader).
-ledra::XmlNode ReadElement(QDataStream& stream, ledra::XmlDocument& xml)
-{
-    QString text;
-    stream >> text;
-    if (stream.status() != QDataStream::Ok)
-        throw std::runtime_error(Tr("The copied data is damaged.").toStdString());
-    if (!xml.Read(text))
-        throw std::runtime_error(Tr("The copied data cannot be read: %1").arg(xml.ErrorText()).toStdString());
-    return xml.RootElementNode();
-}
-
 /// Runs `read` on the payload, then `paste` with what it kept; a payload it could not read
 /// entirely is reported after the paste of the rest.
 void ReadAndPaste(const std::shared_ptr<CompositionModel>& model, const QByteArray& bytes,
@@ -74,9 +61,7 @@ void ReadAndPaste(const std::shared_ptr<CompositionModel>& model, const QByteArr
     }
     HandOverMessageFunctions();
     paste();
-    if (!pasteError.isEmpty())
-        WarningBox(MessageParent(model), Tr("One or more items could not be pasted: \n\n %1").arg(pasteError),
-                   QMessageBox::Ok, QString());
+    WarnUnpasted(model, pasteError);
 }
 
 /// The objects of one plain object list of the clipboard, read by `create`, pasted by `paste`;
@@ -92,7 +77,7 @@ bool PasteObjectList(const std::shared_ptr<CompositionModel>& model, const QMime
         model, mimeData->data(format),
         [&](QDataStream& stream) {
             ledra::XmlDocument xml;
-            if (auto object = create(ReadElement(stream, xml)))
+            if (auto object = create(common::ClipboardUtilities::ReadElement(stream, xml)))
                 objects.append(std::move(object));
         },
         [&] { paste(objects); });
@@ -148,16 +133,12 @@ bool PastePartFormats(const std::shared_ptr<CompositionModel>& model, const QMim
 bool PasteObjectFormats(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
                         QHash<int, QList<qvtl::QvID>>& selection)
 {
+    QString failure;
     if (mimeData->hasFormat(common::MimeFormat::Mask())) {
-        QList<std::shared_ptr<ledra::Mask>> masks;
-        ReadAndPaste(
-            model, mimeData->data(common::MimeFormat::Mask()),
-            [&](QDataStream& stream) {
-                ledra::XmlDocument xml;
-                if (auto mask = ledra::Mask::CreateFromXml(ReadElement(stream, xml)))
-                    masks.append(std::move(mask));
-            },
-            [&] { PasteUtilities::PasteMasks(model, masks, selection); });
+        const auto masks = common::ClipboardUtilities::ReadMasks(mimeData->data(common::MimeFormat::Mask()), failure);
+        HandOverMessageFunctions();
+        PasteUtilities::PasteMasks(model, masks, selection);
+        WarnUnpasted(model, failure);
         return true;
     }
     const std::shared_ptr<common::KespDocument> document = model->Document();
@@ -165,24 +146,24 @@ bool PasteObjectFormats(const std::shared_ptr<CompositionModel>& model, const QM
                                   common::MimeFormat::GeometryInstance(), common::MimeFormat::BehaviorInstance()}) {
         if (!mimeData->hasFormat(format) || !document)
             continue;
-        QList<std::shared_ptr<ledra::EffectInstance>> effects;
-        ReadAndPaste(
-            model, mimeData->data(format),
-            [&](QDataStream& stream) {
-                ledra::XmlDocument xml;
-                const ledra::XmlNode element = ReadElement(stream, xml);
-                QString pluginId;
-                stream >> pluginId;
-                if (auto effect = ledra::EffectInstance::CreateFromXml(element, document->PluginManager()))
-                    effects.append(std::move(effect));
-            },
-            [&] { PasteUtilities::PasteDazezov(model, model->Composition(), effects, selection); });
+        const auto effects =
+            common::ClipboardUtilities::ReadEffectInstances(*document, mimeData->data(format), failure);
+        HandOverMessageFunctions();
+        PasteUtilities::PasteDazezov(model, model->Composition(), effects, selection);
+        WarnUnpasted(model, failure);
         return true;
     }
     return PastePartFormats(model, mimeData, selection);
 }
 
 } // namespace
+
+void WarnUnpasted(const std::shared_ptr<common::CommonModel>& model, const QString& failure)
+{
+    if (!failure.isEmpty())
+        WarningBox(MessageParent(model), Tr("One or more items could not be pasted: \n\n %1").arg(failure),
+                   QMessageBox::Ok, QString());
+}
 
 bool PasteLayerFormat(const std::shared_ptr<CompositionModel>& model, const QString& format, const QMimeData* mimeData,
                       QHash<int, QList<qvtl::QvID>>& selection)
@@ -208,9 +189,7 @@ bool PasteLayerFormat(const std::shared_ptr<CompositionModel>& model, const QStr
         HandOverMessageFunctions();
         PasteUtilities::PasteLayers(model, layers, selection);
     }
-    if (!pasteError.isEmpty())
-        WarningBox(MessageParent(model), Tr("One or more items could not be pasted: \n\n %1").arg(pasteError),
-                   QMessageBox::Ok, QString());
+    WarnUnpasted(model, pasteError);
     return true;
 }
 

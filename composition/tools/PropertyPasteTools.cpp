@@ -21,8 +21,6 @@ namespace kesp::ui::composition::CompositionTools {
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("CompositionTools", text); }
-
 /// The objects of an object list under `format`, each rebuilt from its XML text by `read`.
 template <class T, class Read>
 QList<std::shared_ptr<T>> ReadObjects(const QMimeData& mimeData, const QString& format, Read read)
@@ -48,7 +46,7 @@ QList<std::shared_ptr<T>> ReadObjects(const QMimeData& mimeData, const QString& 
 
 } // namespace
 
-bool PastePropertyFormats(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
+bool PastePropertyFormats(const std::shared_ptr<common::TimelineModel>& model, const QMimeData* mimeData,
                           QHash<int, QList<qvtl::QvID>>& created)
 {
     namespace MimeFormat = common::MimeFormat;
@@ -79,9 +77,7 @@ bool PastePropertyFormats(const std::shared_ptr<CompositionModel>& model, const 
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    if (!failure.isEmpty())
-        WarningBox(MessageParent(model), Tr("One or more items could not be pasted: \n\n %1").arg(failure),
-                   QMessageBox::Ok, QString());
+    WarnUnpasted(model, failure);
     return true;
 }
 

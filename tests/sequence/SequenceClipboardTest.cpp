@@ -1,15 +1,20 @@
 #include "SequenceModelFixture.h"
 
 #include "commands/AssetUtilities.h"
+#include "common/ClipboardUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
+#include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/sequence/VisualObject.h"
 #include "sequence/PasteConflictsDialog.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceTools.h"
@@ -398,6 +403,158 @@ TEST_F(SequenceClipboardTest, CopyInOneDocumentPastesInAnother)
     SequenceTools::PasteClips(secondModel, mime.get(), 40, nullptr, SequenceTools::PasteOverlay);
     EXPECT_EQ(FramesOf(*secondProject->Sequence()->VideoTracks().front()), (Frames{{40, 50}}));
     EXPECT_EQ(FramesOf(*Video(0)), (Frames{{0, 10}}));
+}
+
+/// Masks and effects on the clipboard, pasted onto the clips of the selection.
+class SequencePasteAttributesTest : public SequenceClipboardTest {
+protected:
+    void SetUp() override
+    {
+        SequenceClipboardTest::SetUp();
+        savedWarning = ui::composition::CompositionTools::WarningBox;
+        ui::composition::CompositionTools::WarningBox =
+            [this](QWidget*, const QString& text, QMessageBox::StandardButtons, const QString&) { warnings << text; };
+    }
+    void TearDown() override
+    {
+        ui::composition::CompositionTools::WarningBox = savedWarning;
+        SequenceClipboardTest::TearDown();
+    }
+    static ledra::VisualObject::MaskList& Masks(const Clip& clip)
+    {
+        return std::static_pointer_cast<ledra::VisualObject>(clip)->Masks();
+    }
+    static QStringList MaskNames(const Clip& clip)
+    {
+        QStringList names;
+        for (const auto& mask : Masks(clip))
+            names << QString::fromStdWString(mask->Name());
+        return names;
+    }
+    static std::shared_ptr<ledra::Mask> NewMask(const wchar_t* name)
+    {
+        return ledra::Mask::Create(qvtl::QvID::Null(), name);
+    }
+    static std::shared_ptr<ledra::EffectInstance> NewEffect(const wchar_t* name)
+    {
+        return ledra::EffectInstance::Create(qvtl::QvID::Generate(), ledra::EffectInstance::VisualEffect, 1, name);
+    }
+    std::function<void(QWidget*, const QString&, QMessageBox::StandardButtons, const QString&)> savedWarning;
+    QStringList warnings;
+};
+
+TEST_F(SequencePasteAttributesTest, MasksGoToTheEndOfEveryVisualClipOfTheSelectionAStepEachAndWinOverEffects)
+{
+    const Clip a = Add(Video(0), 0, 10);
+    const Clip b = Add(Video(0), 20, 30);
+    const Clip c = Add(Video(1), 0, 10);
+    const Clip sound = Add<ledra::AssetAudioObject>(Audio(0), 0, 10);
+    Masks(a).PushBack(NewMask(L"Kept"));
+    model->Reset();
+    QMimeData data;
+    data.setData(MimeFormat::Mask(), ClipboardUtilities::WriteMasks({NewMask(L"One"), NewMask(L"Two")}));
+    data.setData(MimeFormat::SequenceVisualEffectInstance(),
+                 ClipboardUtilities::WriteEffectInstances({NewEffect(L"Blur")}));
+    Select({a, b, c, sound});
+    const QString before = Saved();
+    const int steps = Stack().count();
+    Record();
+    SequenceTools::PasteAttributes(model, &data);
+
+    ASSERT_EQ(Stack().count(), steps + 6);
+    for (int i = steps; i < steps + 6; ++i)
+        EXPECT_EQ(Stack().text(i), QStringLiteral("Add Mask"));
+    EXPECT_EQ(MaskNames(a), (QStringList{"Kept", "One", "Two"}));
+    EXPECT_EQ(MaskNames(b), (QStringList{"One", "Two"}));
+    EXPECT_EQ(MaskNames(c), (QStringList{"One", "Two"}));
+    EXPECT_TRUE(a->Dazezov().empty());
+    // The six copies, each its own object, are the new selection.
+    ASSERT_EQ(messages.Only("S").size(), 1u);
+    QList<qvtl::QvID> copies;
+    for (const Clip& clip : {a, b, c})
+        for (const auto& mask : Masks(clip))
+            if (mask->Name() != L"Kept")
+                copies << mask->ID();
+    const QList<qvtl::QvID> selected = messages.lastSelection.value(TypeMask);
+    EXPECT_EQ(selected.size(), 6);
+    for (const qvtl::QvID& copy : copies)
+        EXPECT_TRUE(selected.contains(copy));
+    EXPECT_TRUE(warnings.isEmpty());
+    for (int i = 0; i < 6; ++i)
+        Stack().undo();
+    EXPECT_EQ(Saved(), before);
+}
+
+TEST_F(SequencePasteAttributesTest, ASelectedMaskNamesItsClipAndNoClipPastesNothing)
+{
+    const Clip a = Add(Video(0), 0, 10);
+    const Clip b = Add(Video(0), 20, 30);
+    const auto held = NewMask(L"Held");
+    Masks(b).PushBack(held);
+    model->Reset();
+    QMimeData data;
+    data.setData(MimeFormat::Mask(), ClipboardUtilities::WriteMasks({NewMask(L"One")}));
+
+    SelectIds({{TypeMask, {held->ID()}}});
+    SequenceTools::PasteAttributes(model, &data);
+    EXPECT_TRUE(MaskNames(a).isEmpty());
+    EXPECT_EQ(MaskNames(b), (QStringList{"Held", "One"}));
+
+    Select({});
+    const QString before = Saved();
+    const int steps = Stack().count();
+    Record();
+    SequenceTools::PasteAttributes(model, &data);
+    EXPECT_EQ(Stack().count(), steps);
+    EXPECT_EQ(Saved(), before);
+    EXPECT_TRUE(messages.Only("S").empty());
+}
+
+TEST_F(SequencePasteAttributesTest, EffectsGoOntoTheClipsThatTakeThemInOneStep)
+{
+    const Clip a = Add(Video(0), 0, 10);
+    const Clip b = Add(Video(1), 0, 10);
+    const Clip sound = Add<ledra::AssetAudioObject>(Audio(0), 0, 10);
+    model->Reset();
+    QMimeData data;
+    data.setData(MimeFormat::SequenceVisualEffectInstance(),
+                 ClipboardUtilities::WriteEffectInstances({NewEffect(L"Blur"), NewEffect(L"Glow")}));
+    Select({a, b, sound});
+    const int steps = Stack().count();
+    Record();
+    SequenceTools::PasteAttributes(model, &data);
+
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Stack().count(), steps + 1);
+    EXPECT_EQ(LastStep(), QStringLiteral("Paste Effect(s)"));
+    for (const Clip& clip : {a, b}) {
+        ASSERT_EQ(clip->Dazezov().size(), 2u);
+        EXPECT_EQ(clip->Dazezov()[0]->Name(), L"Blur");
+        EXPECT_EQ(clip->Dazezov()[1]->Name(), L"Glow");
+    }
+    EXPECT_TRUE(sound->Dazezov().empty());
+    EXPECT_EQ(messages.lastSelection.value(TypeVisualEffect).size(), 4);
+    Stack().undo();
+    EXPECT_TRUE(a->Dazezov().empty());
+    EXPECT_TRUE(b->Dazezov().empty());
+}
+
+TEST_F(SequencePasteAttributesTest, ADamagedMaskListPastesWhatWasReadAndSaysSo)
+{
+    const Clip a = Add(Video(0), 0, 10);
+    model->Reset();
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << qint32(3) << ClipboardUtilities::XmlText(*NewMask(L"Good")) << QStringLiteral("<Mask><unclosed>");
+    }
+    QMimeData data;
+    data.setData(MimeFormat::Mask(), bytes);
+    Select({a});
+    SequenceTools::PasteAttributes(model, &data);
+    EXPECT_EQ(MaskNames(a), (QStringList{"Good"}));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.front().startsWith(QStringLiteral("One or more items could not be pasted")));
 }
 
 TEST(PasteConflictsDialogTest, TheDialogShowsItsRowsAndTheirTexts)

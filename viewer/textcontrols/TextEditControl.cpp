@@ -310,7 +310,7 @@ TextEditControl::~TextEditControl()
 void TextEditControl::updateSelection()
 {
     const auto proxy = TimelineProxy();
-    if (const auto owner = std::static_pointer_cast<ledra::AssetVisualObject>(clip.lock()); owner && proxy) {
+    if (const auto owner = OwningClip(); owner && proxy) {
         // A template's text shown through a clip: of the one selected clip, the box its
         // sub-selection names edits, and with no sub-selection every box shows as selected;
         // with other clips selected too, every box of the clip does.
@@ -374,7 +374,7 @@ void TextEditControl::SetEditing(bool on)
 
 bool TextEditControl::TabToNext()
 {
-    const auto owner = std::static_pointer_cast<ledra::AssetVisualObject>(clip.lock());
+    const auto owner = OwningClip();
     const auto following = next.lock();
     const auto box = following ? following->EditedTextBox() : nullptr;
     if (!owner || !box)
@@ -396,12 +396,18 @@ bool TextEditControl::TabToNext()
     return true;
 }
 
+std::shared_ptr<ledra::AssetVisualObject> TextEditControl::OwningClip() const
+{
+    // Only a template's controls are given a clip, and that clip is always an asset clip.
+    return std::static_pointer_cast<ledra::AssetVisualObject>(clip.lock());
+}
+
 std::shared_ptr<ledra::TextBox> TextEditControl::EditedTextBox() const { return TextBoxOf(*Object()); }
 
 std::shared_ptr<ledra::AbstractLayer> TextEditControl::TemplateLayer(
     std::shared_ptr<ledra::AssetVisualObject>& owner) const
 {
-    owner = std::static_pointer_cast<ledra::AssetVisualObject>(clip.lock());
+    owner = OwningClip();
     if (!owner || !Object())
         return nullptr;
     const auto* layer = std::get_if<std::shared_ptr<ledra::AbstractLayer>>(&Object()->GetObject());
@@ -793,7 +799,7 @@ bool TextEditControl::mouseDoubleClick(const MouseState& state)
             return false;
         // A template's box becomes the clip's sub-selection, so that the selection keeps it
         // editing.
-        if (const auto owner = std::static_pointer_cast<ledra::AssetVisualObject>(clip.lock()))
+        if (const auto owner = OwningClip())
             owner->SetSubSelectionID(ObjectId());
         SetEditing(true);
         return true;

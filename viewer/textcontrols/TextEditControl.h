@@ -138,6 +138,8 @@ public:
     std::weak_ptr<void> editedClip;
 
 private:
+    /// The asset clip that shows this template's text, or null for a layer's or clip's own text.
+    std::shared_ptr<ledra::AssetVisualObject> OwningClip() const;
     /// The layer of a template's text shown through an asset clip, with that clip; null
     /// otherwise or when either is gone.
     std::shared_ptr<ledra::AbstractLayer> TemplateLayer(std::shared_ptr<ledra::AssetVisualObject>& owner) const;

@@ -11,8 +11,10 @@
 #include "common/ShortcutsController.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/sequence/VisualObject.h"
 #include "engines/ledra/text/TextBox.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
@@ -448,6 +450,32 @@ TEST_F(SequenceEditingActionsTest, CopyAndPasteAtThePlayheadThenHereWithTheConfl
         Stack().undo();
         EXPECT_EQ(Video(0)->Objects().Count(), 2u);
     }
+}
+
+TEST_F(SequenceEditingActionsTest, ACopiedMaskIsPastedOntoTheSelectedClip)
+{
+    const ClipPtr first = Add(Video(0), 0, 10);
+    const ClipPtr second = Add(Video(1), 0, 10);
+    auto& firstMasks = std::static_pointer_cast<ledra::VisualObject>(first)->Masks();
+    auto& secondMasks = std::static_pointer_cast<ledra::VisualObject>(second)->Masks();
+    const auto mask = ledra::Mask::Create(first->ID(), L"Garbage Matte");
+    firstMasks.PushBack(mask);
+    model->Reset();
+    SelectIds({{common::TypeMask, {mask->ID()}}});
+    actions->CopyAction()->trigger();
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(common::MimeFormat::Mask()));
+
+    Select({second});
+    ASSERT_TRUE(actions->PasteAction()->isEnabled());
+    const int steps = Stack().index();
+    actions->PasteAction()->trigger();
+    EXPECT_EQ(Stack().index(), steps + 1);
+    EXPECT_EQ(Stack().text(steps), QStringLiteral("Add Mask"));
+    ASSERT_EQ(secondMasks.Count(), 1u);
+    EXPECT_EQ(secondMasks[0]->Name(), L"Garbage Matte");
+    EXPECT_NE(secondMasks[0]->ID(), mask->ID());
+    EXPECT_EQ(firstMasks.Count(), 1u);
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 TEST_F(SequenceEditingActionsTest, PastesOfMissingAssetsWarnAndPasteNothing)
