@@ -211,13 +211,15 @@ void DeliverDragsTo(TrackListGpxView* source, QWidget* targetViewport, const QPo
     });
 }
 
-/// A left-button press and a move of the start-drag distance at `from` in the viewport.
-void PressAndPull(QWidget* viewport, const QPoint& from)
+/// A left-button press and a move of the start-drag distance at `from` in the viewport; the
+/// release follows only when no drag took it, as the window system's drag does.
+void PressAndPull(QWidget* viewport, const QPoint& from, const DragSeen& seen)
 {
     const QPoint to = from + QPoint(0, QApplication::startDragDistance());
     zdtest::SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     zdtest::SendMouse(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    if (!seen.dragging)
+        zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
 } // namespace
@@ -316,9 +318,9 @@ TEST_F(TrackHeaderTest, EachSwitchIsOneStepThatUndoFollows)
         QToolButton* button = Part(c.track, c.button);
         const bool before = c.state();
         ASSERT_EQ(button->isChecked(), before);
-        const int count = Stack().count();
+        const int count = Stack().index();
         ClickPart(c.track, c.button);
-        ASSERT_EQ(Stack().count(), count + 1);
+        ASSERT_EQ(Stack().index(), count + 1);
         EXPECT_EQ(Stack().text(count), c.undoText);
         EXPECT_EQ(c.state(), !before);
         EXPECT_EQ(button->isChecked(), !before);
@@ -332,10 +334,10 @@ TEST_F(TrackHeaderTest, EachSwitchIsOneStepThatUndoFollows)
             v1->SetVisible(changedQuietly);
         else
             a1->SetMuted(changedQuietly);
-        const int quiet = Stack().count();
+        const int quiet = Stack().index();
         ClickPart(c.track, c.button);
         EXPECT_EQ(button->isChecked(), changedQuietly);
-        EXPECT_EQ(Stack().count(), quiet);
+        EXPECT_EQ(Stack().index(), quiet);
     }
 }
 
@@ -501,7 +503,8 @@ TEST_F(TrackHeaderTest, RowsStackInListOrderWithTheMasterAndTheProxyRow)
     EXPECT_TRUE(Column(true)->IsLayoutPending());
     Settle();
     EXPECT_EQ(Column(true)->HeaderRows().size(), 8u);
-    EXPECT_DOUBLE_EQ(Row(added.back())->sceneBoundingRect().bottom(), Column(true)->ContentItem()->rect().height());
+    EXPECT_DOUBLE_EQ(Row(added.back())->sceneBoundingRect().bottom(),
+                     Column(true)->ContentItem()->sceneBoundingRect().bottom());
 }
 
 TEST_F(TrackHeaderTest, DraggingAHeaderOntoAnotherMovesTheTrackThere)
@@ -540,8 +543,8 @@ TEST_F(TrackHeaderTest, DraggingAHeaderOntoAnotherMovesTheTrackThere)
         DragSeen seen;
         DeliverDragsTo(column, column->viewport(), target, seen, Header(dragged));
         QSignalSpy shown(column, &TrackListGpxView::ShowDropIndicator);
-        const int count = Stack().count();
-        PressAndPull(column->viewport(), At(dragged, QPointF(150, 20)));
+        const int count = Stack().index();
+        PressAndPull(column->viewport(), At(dragged, QPointF(150, 20)), seen);
 
         EXPECT_TRUE(seen.dragging);
         EXPECT_TRUE(seen.selected) << "the dragged header shows selected";
@@ -552,12 +555,12 @@ TEST_F(TrackHeaderTest, DraggingAHeaderOntoAnotherMovesTheTrackThere)
         EXPECT_EQ(seen.idText, QString::fromStdString(dragged->ID().ToStdString()));
         if (!c.moved) {
             EXPECT_EQ(shown.count(), 0);
-            EXPECT_EQ(Stack().count(), count);
+            EXPECT_EQ(Stack().index(), count);
             EXPECT_EQ(tracks(), before);
             continue;
         }
         ASSERT_EQ(shown.count(), 1);
-        ASSERT_EQ(Stack().count(), count + 1);
+        ASSERT_EQ(Stack().index(), count + 1);
         EXPECT_EQ(Stack().text(count), "Move Track");
         EXPECT_EQ(tracks().at(c.to), dragged);
         // The line stands on the edge of the target row where the track ends up (before the move).
@@ -592,18 +595,18 @@ TEST_F(TrackHeaderTest, HeaderDragsThatMayNotLandAreRefused)
         DragSeen seen;
         DeliverDragsTo(ColumnOf(c.dragged), c.target->viewport(), At(c.onto, QPointF(150, 20)), seen, nullptr);
         QSignalSpy shown(c.target, &TrackListGpxView::ShowDropIndicator);
-        const int count = Stack().count();
-        PressAndPull(ColumnOf(c.dragged)->viewport(), At(c.dragged, QPointF(150, 20)));
+        const int count = Stack().index();
+        PressAndPull(ColumnOf(c.dragged)->viewport(), At(c.dragged, QPointF(150, 20)), seen);
         EXPECT_TRUE(seen.dragging);
         EXPECT_FALSE(seen.accepted);
         EXPECT_EQ(shown.count(), 0);
-        EXPECT_EQ(Stack().count(), count);
+        EXPECT_EQ(Stack().index(), count);
     }
 
     // The master row starts no drag.
     DragSeen seen;
     DeliverDragsTo(Column(false), Column(false)->viewport(), At(Audio(1), QPointF(150, 20)), seen, nullptr);
-    PressAndPull(Column(false)->viewport(), At(Master(), QPointF(150, 20)));
+    PressAndPull(Column(false)->viewport(), At(Master(), QPointF(150, 20)), seen);
     EXPECT_FALSE(seen.dragging);
 
     // A drop of the format while no drag of this view runs (another program's) moves nothing.
@@ -628,10 +631,11 @@ TEST_F(TrackHeaderTest, APressAtTheViewportsCornerStartsADrag)
     TrackListGpxView* column = Column(false);
     ASSERT_TRUE(column->RowItem(Audio(0))->sceneBoundingRect().contains(column->mapToScene(QPoint(0, 0))));
     DragSeen seen;
+    const auto a1 = Audio(0);
     DeliverDragsTo(column, column->viewport(), At(Audio(2), QPointF(150, 20)), seen, nullptr);
-    PressAndPull(column->viewport(), QPoint(0, 0));
+    PressAndPull(column->viewport(), QPoint(0, 0), seen);
     EXPECT_TRUE(seen.dragging);
-    EXPECT_EQ(project->Sequence()->AudioTracks().at(2), Audio(2)) << "moved: A1 is now last";
+    EXPECT_EQ(project->Sequence()->AudioTracks().at(2), a1) << "moved: A1 is now last";
     EXPECT_EQ(Stack().text(Stack().count() - 1), "Move Track");
 }
 
@@ -747,9 +751,14 @@ TEST_F(TrackHeaderTest, TheOptionsButtonSetsTheRowSizesOfHeadersAndTimelines)
     for (QAction* entry : button->menu()->actions())
         titles << entry->text();
     EXPECT_EQ(titles.join('|'), "Video Size|Audio Size|Preview Mode");
-    for (QMenu* menu : {button->VideoSizeMenu(), button->AudioSizeMenu(), button->PreviewModeMenu()}) {
-        for (QAction* entry : menu->actions())
-            EXPECT_FALSE(entry->isChecked()) << "no marks before the first change";
+    {
+        // A button of its own: no marks before the first change of its settings.
+        TrackOptionsButton fresh;
+        fresh.SetModel(model);
+        for (QMenu* menu : {fresh.VideoSizeMenu(), fresh.AudioSizeMenu(), fresh.PreviewModeMenu()}) {
+            for (QAction* entry : menu->actions())
+                EXPECT_FALSE(entry->isChecked()) << "no marks before the first change";
+        }
     }
 
     struct Case {
@@ -803,11 +812,17 @@ TEST_F(TrackHeaderTest, TheOptionsButtonSetsTheRowSizesOfHeadersAndTimelines)
     change.field = 1215;
     model->Notify(change);
     EXPECT_TRUE(button->AudioSizeMenu()->actions().at(2)->isChecked());
+    const auto checkedMode = [&] {
+        QAction* checked = nullptr;
+        for (QAction* entry : button->PreviewModeMenu()->actions())
+            checked = entry->isChecked() ? entry : checked;
+        return checked;
+    };
+    QAction* modeBefore = checkedMode();
     sequence->SetSequenceTrackPreviewMode(1002);
     common::InsertMsg other(1213, boost::any(), qvtl::QvID::Null(), 1213);
     model->Notify(other);
-    for (QAction* entry : button->PreviewModeMenu()->actions())
-        EXPECT_FALSE(entry->isChecked());
+    EXPECT_EQ(checkedMode(), modeBefore);
     Settle();
 
     // An entry without an integer value stores nothing: the rows could not be laid out after it.
