@@ -3,6 +3,7 @@
 // to the laid-out, painted headers (goal: at most 1.5 times a bare scene that stacks as many
 // proxy widgets holding a widget of the header's form, built and painted).
 
+#include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/timeline/headers/AudioTrackListGpxView.h"

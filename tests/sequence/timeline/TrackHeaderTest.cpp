@@ -834,3 +834,42 @@ TEST_F(TrackHeaderTest, TheOptionsButtonSetsTheRowSizesOfHeadersAndTimelines)
     EXPECT_EQ(sequence->SequenceVideoTrackPreviewSize(), before);
     EXPECT_TRUE(messages.Only("F1200:").empty());
 }
+
+TEST_F(TrackHeaderTest, LargeFromTheOptionsButtonsMenuResizesHeaderAndTimelineRows)
+{
+    Open();
+    auto* button = widget->findChild<TrackOptionsButton*>("toolButtonTrackOptions");
+    ASSERT_TRUE(button);
+    // Walks the menus as the keyboard does: "Video Size", then "Large".
+    QStringList path = {"Video Size", "Large"};
+    QTimer walker;
+    walker.setInterval(10);
+    QObject::connect(&walker, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible() || path.isEmpty())
+            return;
+        for (QAction* entry : menu->actions()) {
+            if (entry->text() != path.front())
+                continue;
+            if (menu->activeAction() == entry && entry->menu())
+                return; // waiting for the sub-menu
+            path.pop_front();
+            menu->setActiveAction(entry);
+            QTest::keyClick(menu, entry->menu() ? Qt::Key_Right : Qt::Key_Return);
+            return;
+        }
+    });
+    walker.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWaitFor([&] { return path.isEmpty() && !QApplication::activePopupWidget(); }, 3000);
+    walker.stop();
+    ASSERT_TRUE(path.isEmpty());
+    EXPECT_EQ(project->Sequence()->SequenceVideoTrackPreviewSize(), 1002);
+    Settle();
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Header(Video(i))->height(), 80);
+        const QRectF rowRect = widget->VideoTimeline()->TrackRowItem(Video(i)->ID())->sceneBoundingRect();
+        EXPECT_EQ(widget->VideoTimeline()->mapFromScene(rowRect).boundingRect().height() - 1, 80);
+        EXPECT_DOUBLE_EQ(Row(Video(i))->sceneBoundingRect().height(), 80);
+    }
+}
