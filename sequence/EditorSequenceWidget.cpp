@@ -33,6 +33,9 @@
 #include "sequence/SequenceModelPrivate.h"
 #include "sequence/SequenceTools.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/headers/AudioTrackListGpxView.h"
+#include "sequence/timeline/headers/TrackOptionsButton.h"
+#include "sequence/timeline/headers/VideoTrackListGpxView.h"
 #include "timeline/ScaleControlWidget.h"
 #include "timeline/SnappingOverlayWidget.h"
 #include "timeline/TimebarGraphicsView.h"
@@ -299,9 +302,9 @@ EditorSequenceWidget::EditorSequenceWidget(const std::shared_ptr<SequenceModel>&
     if (model)
         model->Reset();
     d->videoTimeline->RebuildTrackItems();
-    d->videoTracks->BuildTrackItems();
+    d->videoTracks->LayoutRows();
     d->audioTimeline->RebuildTrackItems();
-    d->audioTracks->BuildTrackItems();
+    d->audioTracks->LayoutRows();
     // The lowest video tracks, next to the audio area, show first.
     d->videoTimeline->centerOn(0, d->videoTimeline->sceneRect().bottom());
     d->videoTracks->SetScalingEnabled(false);
@@ -671,27 +674,27 @@ void EditorSequenceWidget::ConnectViews()
     connect(d->audioTracks, &common::AbstractTimelineGpxView::SignalScrolledY, this,
             [this](int32_t y) { ScrolledVertically(false, false, y); });
     connect(video, &SequenceTimelineGpxView::ProxyTrackVisibilityChanged, d->videoTracks,
-            &SequenceTrackListGpxView::OnProxyTrackVisibilityChanged);
+            &TrackListGpxView::SetProxyTrackVisible);
     connect(audio, &SequenceTimelineGpxView::ProxyTrackVisibilityChanged, d->audioTracks,
-            &SequenceTrackListGpxView::OnProxyTrackVisibilityChanged);
+            &TrackListGpxView::SetProxyTrackVisible);
 
     // D
     connect(d->spinBoxCurrentTime, &QAbstractSpinBox::editingFinished, this, [this] {
         d->timebar->CenterOnPlayhead();
         setFocus(Qt::OtherFocusReason);
     });
-    connect(d->videoTracks, &SequenceTrackListGpxView::ShowDropIndicator, this,
+    connect(d->videoTracks, &TrackListGpxView::ShowDropIndicator, this,
             [this](QPoint globalPt) { ShowDropIndicator(true, globalPt); });
     connect(
-        d->videoTracks, &SequenceTrackListGpxView::HideDropIndicator, d->videoTracks,
+        d->videoTracks, &TrackListGpxView::HideDropIndicator, d->videoTracks,
         [this] {
             if (d && d->videoDropIndicator)
                 d->videoDropIndicator->hide();
         },
         Qt::DirectConnection);
-    connect(d->audioTracks, &SequenceTrackListGpxView::ShowDropIndicator, this,
+    connect(d->audioTracks, &TrackListGpxView::ShowDropIndicator, this,
             [this](QPoint globalPt) { ShowDropIndicator(false, globalPt); });
-    connect(d->audioTracks, &SequenceTrackListGpxView::HideDropIndicator, this, [this] {
+    connect(d->audioTracks, &TrackListGpxView::HideDropIndicator, this, [this] {
         if (d->audioDropIndicator)
             d->audioDropIndicator->hide();
     });

@@ -420,6 +420,10 @@ void DropManager::Drop(QWidget* watched, QDropEvent* event)
         } else if (format == Format(QStringLiteral("visual-transition-object"))
                    || format == Format(QStringLiteral("audio-transition-object"))) {
             Guarded(watched, [&] { m_delegate->DropMove({{DataType(1205), {m_data.transitionID}}}, m_data); });
+        } else if (format == Format(QStringLiteral("sequence-video-track"))
+                   || format == Format(QStringLiteral("sequence-audio-track"))) {
+            // A track header moved within its column: the validator's record says from where to where.
+            Guarded(watched, [&] { m_delegate->DropMove({}, m_data); });
         } else if (format == MimeFormat::SequenceObject()) {
             const IdTable ids{{DataType(1206), m_data.sequenceObjectIDs}};
             if (QApplication::keyboardModifiers() & Qt::ControlModifier)

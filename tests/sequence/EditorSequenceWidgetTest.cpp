@@ -25,6 +25,8 @@
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceModelPrivate.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/headers/AudioTrackListGpxView.h"
+#include "sequence/timeline/headers/VideoTrackListGpxView.h"
 #include "timeline/ScaleControlWidget.h"
 #include "timeline/SnappingOverlayWidget.h"
 #include "timeline/TimebarGraphicsView.h"

@@ -1,0 +1,197 @@
+#include "sequence/timeline/headers/AudioTrackListWidget.h"
+
+#include "common/FieldChangeMsg.h"
+#include "engines/kivo/ElidedLabel.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "sequence/SequenceCommon.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/timeline/headers/TrackHeaderControls.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QPainter>
+#include <QStyleOption>
+#include <QToolButton>
+
+namespace kesp::ui::sequence {
+
+namespace {
+
+constexpr int kAudioTrack = 1202;
+constexpr int kFieldAudioPreviewSize = 1215;
+constexpr int kFieldMuted = 2001;
+constexpr int kFieldGraphMode = 2003;
+constexpr int kFieldName = 2050;
+constexpr int kFieldLocked = 2052;
+/// Below this height the envelope toggle does not fit beneath the other switches.
+constexpr int kGraphButtonMinHeight = 25;
+
+} // namespace
+
+struct AudioTrackListWidget::Private {
+    QGridLayout* layout = nullptr;
+    QSpacerItem* spacer = nullptr;
+    QToolButton* graph = nullptr;
+    QToolButton* mute = nullptr;
+    QToolButton* lock = nullptr;
+    kivo::ElidedLabel* name = nullptr;
+};
+
+AudioTrackListWidget::AudioTrackListWidget(const std::shared_ptr<SequenceModel>& model,
+                                           const std::shared_ptr<ledra::AudioTrack>& track, bool isMaster)
+    : d(std::make_unique<Private>())
+    , m_model(model)
+    , m_track(track)
+    , m_master(isMaster)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("AudioTrackListWidget"));
+    resize(200, 51);
+    setMinimumSize(200, 0);
+    setMaximumSize(200, QWIDGETSIZE_MAX);
+    setFocusPolicy(Qt::ClickFocus);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setProperty("special-style", QStringLiteral("audio-track-widget"));
+
+    d->layout = new QGridLayout(this);
+    d->layout->setObjectName(QStringLiteral("gridLayout"));
+    d->layout->setHorizontalSpacing(3);
+    d->layout->setVerticalSpacing(0);
+    d->layout->setContentsMargins(0, 0, 6, 0);
+    d->lock = TrackHeaderControls::MakeSwitch(this, "toolButtonLock", "item-lock", false);
+    d->layout->addWidget(d->lock, 0, 0);
+    d->mute = TrackHeaderControls::MakeSwitch(this, "toolButtonMute", "mute", true);
+    d->layout->addWidget(d->mute, 0, 1);
+    d->name = new kivo::ElidedLabel(this);
+    d->name->setObjectName(QStringLiteral("labelTrackName"));
+    d->name->setText(QStringLiteral("Audio 2 (dummy text)"));
+    d->layout->addWidget(d->name, 0, 2);
+    d->graph = TrackHeaderControls::MakeSwitch(this, "toolButtonToggleGraph", "editorTrackGraph", false);
+    d->graph->setToolTip(QCoreApplication::translate("AudioTrackListWidget", "Toggle Track/Clip Envelopes"));
+    d->layout->addWidget(d->graph, 1, 1);
+    d->spacer = new QSpacerItem(20, 23, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    d->layout->addItem(d->spacer, 2, 1);
+    QMetaObject::connectSlotsByName(this);
+
+    const auto guarded = [this](void (AudioTrackListWidget::*handler)(bool)) {
+        return [this, handler](bool checked) {
+            TrackHeaderControls::Guarded("AudioTrackListWidget", [&] { (this->*handler)(checked); });
+        };
+    };
+    if (isMaster) {
+        d->mute->setEnabled(false);
+        d->mute->hide();
+        d->graph->setEnabled(false);
+        d->graph->hide();
+        d->layout->addItem(new QSpacerItem(30, 1, QSizePolicy::Minimum, QSizePolicy::Minimum), 0, 0);
+    } else {
+        connect(d->mute, &QToolButton::clicked, this, guarded(&AudioTrackListWidget::SetTrackMuted));
+        connect(d->graph, &QToolButton::clicked, this, guarded(&AudioTrackListWidget::ToggleGraphMode));
+    }
+    connect(d->lock, &QToolButton::clicked, this, guarded(&AudioTrackListWidget::SetTrackLocked));
+}
+
+AudioTrackListWidget::~AudioTrackListWidget() = default;
+
+void AudioTrackListWidget::SyncFromTrack()
+{
+    const auto track = std::shared_ptr<ledra::AudioTrack>(m_track);
+    d->name->setText(QString::fromStdWString(track->Name()));
+    d->lock->setChecked(track->IsLocked());
+    d->mute->setChecked(track->IsMuted());
+    d->graph->setChecked(track->GraphMode() == ledra::AudioTrack::TrackGraph);
+    OnFieldChanged(kFieldAudioPreviewSize);
+}
+
+void AudioTrackListWidget::OnFieldChanged(int field)
+{
+    switch (field) {
+    case kFieldAudioPreviewSize: {
+        const auto model = std::shared_ptr<SequenceModel>(m_model);
+        const auto sequence = model->Sequence();
+        if (!sequence)
+            throw std::runtime_error("Unknown audio preview size");
+        setFixedHeight(SequenceCommon::TrackHeight(*sequence, kAudioTrack));
+        break;
+    }
+    case kFieldMuted: d->mute->setChecked(std::shared_ptr<ledra::AudioTrack>(m_track)->IsMuted()); break;
+    case kFieldGraphMode:
+        d->graph->setChecked(std::shared_ptr<ledra::AudioTrack>(m_track)->GraphMode() == ledra::AudioTrack::TrackGraph);
+        break;
+    case kFieldName:
+        d->name->setText(QString::fromStdWString(std::shared_ptr<ledra::AudioTrack>(m_track)->Name()));
+        break;
+    case kFieldLocked: d->lock->setChecked(std::shared_ptr<ledra::AudioTrack>(m_track)->IsLocked()); break;
+    default: break;
+    }
+}
+
+void AudioTrackListWidget::ShowRenameDialog()
+{
+    const auto name = TrackHeaderControls::AskTrackName(
+        QCoreApplication::translate("AudioTrackListWidget", "Rename Audio Track"),
+        QCoreApplication::translate("AudioTrackListWidget", "Track Name: "), d->name->text());
+    if (!name)
+        return;
+    const auto model = std::shared_ptr<SequenceModel>(m_model);
+    const auto track = std::shared_ptr<ledra::AudioTrack>(m_track);
+    TrackHeaderControls::PushTrackName(model, kAudioTrack, track, *name);
+}
+
+void AudioTrackListWidget::paintEvent(QPaintEvent*)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void AudioTrackListWidget::mouseDoubleClickEvent(QMouseEvent*)
+{
+    const auto track = m_track.lock();
+    if (track && !track->IsLocked() && !track->IsMaster())
+        ShowRenameDialog();
+}
+
+void AudioTrackListWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (d->graph->isEnabled())
+        d->graph->setVisible(height() >= kGraphButtonMinHeight);
+}
+
+void AudioTrackListWidget::SetTrackMuted(bool checked)
+{
+    const auto track = std::shared_ptr<ledra::AudioTrack>(m_track);
+    if (track->IsMuted() == checked)
+        return;
+    TrackHeaderControls::PushTrackField(std::shared_ptr<SequenceModel>(m_model), kAudioTrack, track, kFieldMuted,
+                                        checked);
+}
+
+void AudioTrackListWidget::SetTrackLocked(bool checked)
+{
+    const auto model = std::shared_ptr<SequenceModel>(m_model);
+    const auto track = std::shared_ptr<ledra::AudioTrack>(m_track);
+    TrackHeaderControls::PushTrackLock(model, track, checked);
+}
+
+void AudioTrackListWidget::ToggleGraphMode(bool checked)
+{
+    const int mode = checked ? ledra::AudioTrack::TrackGraph : ledra::AudioTrack::ClipGraphs;
+    const auto track = std::shared_ptr<ledra::AudioTrack>(m_track);
+    if (track->GraphMode() == mode)
+        return;
+    track->SetGraphMode(mode);
+    const auto model = std::shared_ptr<SequenceModel>(m_model);
+    common::FieldChangeMsg message;
+    message.type = kAudioTrack;
+    message.id = track->ID();
+    message.object = std::shared_ptr<ledra::AbstractSequenceTrack>(track);
+    message.field = kFieldGraphMode;
+    message.marker = 1;
+    model->Notify(message);
+}
+
+} // namespace kesp::ui::sequence
