@@ -235,49 +235,50 @@ void CurveWidget::paintEvent(QPaintEvent*)
     painter.restore();
     DrawPointMarkers(painter, ToQt(points));
     if (m_selectedPoint)
-        DrawPointMarker(painter, PositionOf(*m_selectedPoint), true);
+        DrawPointMarker(painter, PositionOf(*m_selectedPoint), true, WholePixels(painter));
 }
 
 void CurveWidget::DrawPointMarkers(QPainter& painter, const QVector<QPointF>& points) const
 {
-    // Without scaling, the painter draws a point's outlined 3 x 3 square (see DrawPointMarker)
-    // as a white 4 x 4 ring round 2 x 2 black at the whole pixels below its corner, whatever the
-    // fraction: those pixels are filled directly, which is several times quicker.
-    const QTransform device = painter.deviceTransform();
-    const bool wholePixels = device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx())
-        && device.dy() == std::floor(device.dy());
-    if (!wholePixels) {
-        for (const QPointF& point : points)
-            DrawPointMarker(painter, point, false);
-        return;
-    }
-    const QColor ring(Qt::white), inside(Qt::black);
-    for (const QPointF& point : points) {
-        const QPointF at = CurveToPixel(point);
-        const int x = int(std::floor(at.x() - 2)), y = int(std::floor(at.y() - 2));
-        painter.fillRect(QRect(x + 1, y + 1, 2, 2), inside);
-        painter.fillRect(QRect(x, y, 4, 1), ring);
-        painter.fillRect(QRect(x, y + 3, 4, 1), ring);
-        painter.fillRect(QRect(x, y + 1, 1, 2), ring);
-        painter.fillRect(QRect(x + 3, y + 1, 1, 2), ring);
-    }
+    const bool wholePixels = WholePixels(painter);
+    for (const QPointF& point : points)
+        DrawPointMarker(painter, point, false, wholePixels);
 }
 
-void CurveWidget::DrawPointMarker(QPainter& painter, const QPointF& position, bool selected) const
+bool CurveWidget::WholePixels(const QPainter& painter)
 {
+    const QTransform device = painter.deviceTransform();
+    return device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx())
+        && device.dy() == std::floor(device.dy());
+}
+
+void CurveWidget::DrawPointMarker(QPainter& painter, const QPointF& position, bool selected, bool wholePixels) const
+{
+    // A square of 3 (5 when selected) outlined in white.
+    const QPointF at = CurveToPixel(position);
+    const int side = selected ? 5 : 3;
+    const double offset = selected ? 3 : 2;
+    const QColor fill = selected ? m_curveColor : QColor(Qt::black);
+    if (wholePixels) {
+        // Unscaled, the painter draws that square as a white ring one pixel wider than the side
+        // round (side - 1) squared of the fill, at the whole pixels below its corner whatever the
+        // fraction: those pixels are filled directly, which is several times quicker.
+        const int x = int(std::floor(at.x() - offset)), y = int(std::floor(at.y() - offset));
+        const QColor ring(Qt::white);
+        painter.fillRect(QRect(x + 1, y + 1, side - 1, side - 1), fill);
+        painter.fillRect(QRect(x, y, side + 1, 1), ring);
+        painter.fillRect(QRect(x, y + side, side + 1, 1), ring);
+        painter.fillRect(QRect(x, y + 1, 1, side - 1), ring);
+        painter.fillRect(QRect(x + side, y + 1, 1, side - 1), ring);
+        return;
+    }
     const QPen pen = painter.pen();
     const QBrush brush = painter.brush();
     QPen white(Qt::white);
     white.setCosmetic(true);
     painter.setPen(white);
-    const QPointF at = CurveToPixel(position);
-    if (selected) {
-        painter.setBrush(m_curveColor);
-        painter.drawRect(QRectF(at.x() - 3, at.y() - 3, 5, 5));
-    } else {
-        painter.setBrush(Qt::black);
-        painter.drawRect(QRectF(at.x() - 2, at.y() - 2, 3, 3));
-    }
+    painter.setBrush(fill);
+    painter.drawRect(QRectF(at.x() - offset, at.y() - offset, side, side));
     painter.setPen(pen);
     painter.setBrush(brush);
 }

@@ -92,8 +92,10 @@ private:
     void UpdateDragBounds();
     void UpdateCarets();
     QRect CaretRect(double x) const;
-    void DrawPointMarker(QPainter& painter, const QPointF& position, bool selected) const;
+    void DrawPointMarker(QPainter& painter, const QPointF& position, bool selected, bool wholePixels) const;
     void DrawPointMarkers(QPainter& painter, const QVector<QPointF>& points) const;
+    /// The painter maps the widget's pixels onto whole device pixels, unscaled.
+    static bool WholePixels(const QPainter& painter);
     /// The fixed picture at the widget's size and pixel ratio, drawn again only when stale.
     const QPixmap& Background();
     void DrawBackground(QPainter& painter) const;

@@ -497,4 +497,19 @@ TEST_F(CurveEditorTest, EachPointIsMarkedByAWhiteRingRoundBlack)
         EXPECT_EQ(image.pixelColor(x - 1, y + 1), QColor(90, 90, 90)) << "nothing left of the ring";
         EXPECT_EQ(image.pixelColor(x + 4, y + 2), QColor(90, 90, 90)) << "nothing right of it";
     }
+    // The pressed point: a ring of 6 x 6 round 4 x 4 of the curve's colour, at its pixel less 3.
+    Plot()->SetCurveColor(QColor(0, 0, 255));
+    Press(Pixel(0.7391, 0.61));
+    ASSERT_NE(Plot()->SelectedPoint(), nullptr);
+    const QImage pressed = Plot()->grab().toImage();
+    Release(Pixel(0.7391, 0.61));
+    const double px = Left + (Right - Left) * 0.7391f, py = Bottom - (Bottom - Top) * 0.61f;
+    const int x = int(std::floor(px - 3)), y = int(std::floor(py - 3));
+    for (int dy = 0; dy < 6; ++dy) {
+        for (int dx = 0; dx < 6; ++dx) {
+            const bool inner = dx >= 1 && dx <= 4 && dy >= 1 && dy <= 4;
+            EXPECT_EQ(pressed.pixelColor(x + dx, y + dy), inner ? QColor(0, 0, 255) : QColor(Qt::white))
+                << dx << ", " << dy;
+        }
+    }
 }
