@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -101,6 +103,36 @@ double MenuMs(const std::shared_ptr<Catalogue>& catalogue,
     });
 }
 
+/// Where the menu's time goes, printed for reading: the medians of five openings, phase by phase
+/// (made and rebuilt, shown and painted, filtered and painted, closed and destroyed).
+void PrintMenuPhases(int size, const std::shared_ptr<Catalogue>& catalogue,
+                     const std::shared_ptr<ui::effects::DazezovFavoritesManager>& favourites,
+                     const std::shared_ptr<ui::common::KespSignals>& hub)
+{
+    std::vector<double> build, show, filter, close;
+    for (int i = 0; i < 5; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        auto menu = std::make_unique<ui::common::EffectTreeMenu>();
+        menu->Rebuild({}, catalogue, hub, nullptr, favourites);
+        build.push_back(zdbench::ElapsedMs(start));
+        start = std::chrono::steady_clock::now();
+        menu->show();
+        Settle();
+        show.push_back(zdbench::ElapsedMs(start));
+        start = std::chrono::steady_clock::now();
+        menu->SearchField()->setText(QStringLiteral("glow"));
+        menu->Tree()->FilterProxyModel()->SearchTimer()->stop();
+        menu->Tree()->FilterProxyModel()->ApplyFilter();
+        Settle();
+        filter.push_back(zdbench::ElapsedMs(start));
+        start = std::chrono::steady_clock::now();
+        menu.reset();
+        close.push_back(zdbench::ElapsedMs(start));
+    }
+    std::printf("  %5d effects: made %.2f ms, shown %.2f ms, filtered %.2f ms, destroyed %.2f ms\n", size,
+                zdbench::Median(build), zdbench::Median(show), zdbench::Median(filter), zdbench::Median(close));
+}
+
 /// `viewSize` empty: the view at the size Qt gives it; otherwise shown at that size.
 double BareMs(const std::shared_ptr<Catalogue>& catalogue, int favourites, const QSize& viewSize = QSize())
 {
@@ -159,6 +191,7 @@ int main(int argc, char** argv)
         BareMs(catalogue, row.size / 10); // warm
         row.bare = BareMs(catalogue, row.size / 10);
         row.measured = MenuMs(catalogue, favourites, hub);
+        PrintMenuPhases(row.size, catalogue, favourites, hub);
         ui::common::EffectTreeMenu probe;
         probe.Rebuild({}, catalogue, hub, nullptr, favourites);
         probe.show();

@@ -35,6 +35,7 @@ CurveWidget::CurveWidget(QWidget* parent)
     , m_plotRect(PlotRectOf(size()))
 {
     m_sortedPositions = {QPointF(0, 0), QPointF(1, 1)};
+    setAttribute(Qt::WA_OpaquePaintEvent, m_backgroundColor.alpha() == 255);
     m_caretPixmap = KespApplication::LoadPixmap(QStringLiteral(":/images/images/caret-up.png"), devicePixelRatioF());
 }
 
@@ -52,18 +53,23 @@ void CurveWidget::SetPath(const PathPtr& path)
 void CurveWidget::SetBackgroundColor(const QColor& color)
 {
     m_backgroundColor = color;
+    // An opaque background covers the whole widget: nothing under it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent, color.alpha() == 255);
+    DropBackground();
     update();
 }
 
 void CurveWidget::SetGridColor(const QColor& color)
 {
     m_gridColor = color;
+    DropBackground();
     update();
 }
 
 void CurveWidget::SetIdentityLineColor(const QColor& color)
 {
     m_identityLineColor = color;
+    DropBackground();
     update();
 }
 
@@ -142,9 +148,26 @@ QRect CurveWidget::CaretRect(double x) const
     return QRect(int(left + (right - left) * x - 8), m_plotRect.bottom() + 7, 16, 16);
 }
 
-void CurveWidget::paintEvent(QPaintEvent*)
+void CurveWidget::DropBackground() { m_background = QPixmap(); }
+
+const QPixmap& CurveWidget::Background()
 {
-    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (!m_background.isNull() && m_background.size() == pixels && m_background.devicePixelRatio() == ratio)
+        return m_background;
+    m_background = QPixmap(pixels);
+    m_background.setDevicePixelRatio(ratio);
+    // An opaque background fills the picture, which is then copied without blending.
+    m_background.fill(m_backgroundColor.alpha() == 255 ? m_backgroundColor : QColor(Qt::transparent));
+    QPainter painter(&m_background);
+    DrawBackground(painter);
+    ++m_backgroundRenders;
+    return m_background;
+}
+
+void CurveWidget::DrawBackground(QPainter& painter) const
+{
     const int left = m_plotRect.left(), right = m_plotRect.right();
     const int top = m_plotRect.top(), bottom = m_plotRect.bottom();
     painter.fillRect(rect(), m_backgroundColor);
@@ -179,45 +202,83 @@ void CurveWidget::paintEvent(QPaintEvent*)
     horizontal.setColorAt(1, Qt::black);
     painter.setBrush(horizontal);
     painter.drawRect(QRect(QPoint(left - 2, bottom + 2), QPoint(right + 1, bottom + 6)));
-    painter.setBrush(Qt::NoBrush);
+}
+
+void CurveWidget::paintEvent(QPaintEvent*)
+{
+    // The frame, grid and tone bars stay the same through a drag: only the carets, the curve and
+    // its points are drawn at each step, over the kept picture.
+    const QPixmap& background = Background();
+    QPainter painter(this);
+    const int left = m_plotRect.left(), right = m_plotRect.right();
+    const int bottom = m_plotRect.bottom();
+    painter.drawPixmap(0, 0, background);
 
     for (const double x : {m_firstX, m_lastX})
         painter.drawPixmap(int(left + (right - left) * x - 8), bottom + 3, m_caretPixmap);
 
     if (!m_path)
         return;
-    const QVector<QPointF> samples = SampleCurve(int((right - left + 1) / devicePixelRatioF()));
-    if (samples.isEmpty())
+    // The points are read once for both the curve and their markers.
+    const auto points = ledra::ToneCurve::DisplayPoints(ledra::ToneCurve::Positions(*m_path, m_time));
+    const auto samples = ledra::ToneCurve::Sample(points, int((right - left + 1) / devicePixelRatioF()));
+    if (samples.empty())
         return;
-    QPainterPath curve(CurveToPixel(samples.front()));
-    for (const QPointF& sample : samples)
-        curve.lineTo(CurveToPixel(sample));
+    QPainterPath curve(CurveToPixel(QPointF(samples.front().first, samples.front().second)));
+    curve.reserve(int(samples.size()) + 1);
+    for (const auto& sample : samples)
+        curve.lineTo(CurveToPixel(QPointF(sample.first, sample.second)));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(m_curveColor);
     painter.drawPath(curve);
     painter.restore();
-    for (const QPointF& point : DisplayPoints())
-        DrawPointMarker(painter, point, false);
+    DrawPointMarkers(painter, ToQt(points));
     if (m_selectedPoint)
-        DrawPointMarker(painter, PositionOf(*m_selectedPoint), true);
+        DrawPointMarker(painter, PositionOf(*m_selectedPoint), true, WholePixels(painter));
 }
 
-void CurveWidget::DrawPointMarker(QPainter& painter, const QPointF& position, bool selected) const
+void CurveWidget::DrawPointMarkers(QPainter& painter, const QVector<QPointF>& points) const
 {
+    const bool wholePixels = WholePixels(painter);
+    for (const QPointF& point : points)
+        DrawPointMarker(painter, point, false, wholePixels);
+}
+
+bool CurveWidget::WholePixels(const QPainter& painter)
+{
+    const QTransform device = painter.deviceTransform();
+    return device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx())
+        && device.dy() == std::floor(device.dy());
+}
+
+void CurveWidget::DrawPointMarker(QPainter& painter, const QPointF& position, bool selected, bool wholePixels) const
+{
+    // A square of 3 (5 when selected) outlined in white.
+    const QPointF at = CurveToPixel(position);
+    const int side = selected ? 5 : 3;
+    const double offset = selected ? 3 : 2;
+    const QColor fill = selected ? m_curveColor : QColor(Qt::black);
+    if (wholePixels) {
+        // Unscaled, the painter draws that square as a white ring one pixel wider than the side
+        // round (side - 1) squared of the fill, at the whole pixels below its corner whatever the
+        // fraction: those pixels are filled directly, which is several times quicker.
+        const int x = int(std::floor(at.x() - offset)), y = int(std::floor(at.y() - offset));
+        const QColor ring(Qt::white);
+        painter.fillRect(QRect(x + 1, y + 1, side - 1, side - 1), fill);
+        painter.fillRect(QRect(x, y, side + 1, 1), ring);
+        painter.fillRect(QRect(x, y + side, side + 1, 1), ring);
+        painter.fillRect(QRect(x, y + 1, 1, side - 1), ring);
+        painter.fillRect(QRect(x + side, y + 1, 1, side - 1), ring);
+        return;
+    }
     const QPen pen = painter.pen();
     const QBrush brush = painter.brush();
     QPen white(Qt::white);
     white.setCosmetic(true);
     painter.setPen(white);
-    const QPointF at = CurveToPixel(position);
-    if (selected) {
-        painter.setBrush(m_curveColor);
-        painter.drawRect(QRectF(at.x() - 3, at.y() - 3, 5, 5));
-    } else {
-        painter.setBrush(Qt::black);
-        painter.drawRect(QRectF(at.x() - 2, at.y() - 2, 3, 3));
-    }
+    painter.setBrush(fill);
+    painter.drawRect(QRectF(at.x() - offset, at.y() - offset, side, side));
     painter.setPen(pen);
     painter.setBrush(brush);
 }
@@ -322,6 +383,7 @@ void CurveWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_plotRect = PlotRectOf(size());
+    DropBackground();
     UpdatePoints();
 }
 

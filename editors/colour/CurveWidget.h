@@ -73,6 +73,10 @@ public:
     QVector<QPointF> SampleCurve(int samplesPerUnit) const;
 
     const PointPtr& SelectedPoint() const { return m_selectedPoint; }
+    /// How many times the plot's fixed picture (background, frame, grid, identity line and the
+    /// two tone bars) has been drawn: once, and again after a resize, a change of one of its
+    /// colours or of the screen's pixel ratio.
+    int BackgroundRenders() const { return m_backgroundRenders; }
     double FirstX() const { return m_firstX; }
     double LastX() const { return m_lastX; }
 
@@ -88,7 +92,14 @@ private:
     void UpdateDragBounds();
     void UpdateCarets();
     QRect CaretRect(double x) const;
-    void DrawPointMarker(QPainter& painter, const QPointF& position, bool selected) const;
+    void DrawPointMarker(QPainter& painter, const QPointF& position, bool selected, bool wholePixels) const;
+    void DrawPointMarkers(QPainter& painter, const QVector<QPointF>& points) const;
+    /// The painter maps the widget's pixels onto whole device pixels, unscaled.
+    static bool WholePixels(const QPainter& painter);
+    /// The fixed picture at the widget's size and pixel ratio, drawn again only when stale.
+    const QPixmap& Background();
+    void DrawBackground(QPainter& painter) const;
+    void DropBackground();
 
     QRect m_plotRect;
     QVector<QPointF> m_sortedPositions;
@@ -107,6 +118,8 @@ private:
     int m_time = 0;
     QPointer<TonalRangeCurveWidget> m_owner;
     QPixmap m_caretPixmap;
+    QPixmap m_background;
+    int m_backgroundRenders = 0;
 };
 
 } // namespace kesp::ui::common

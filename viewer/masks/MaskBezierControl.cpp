@@ -187,7 +187,7 @@ void MaskBezierControl::paintOverlay(QPainter& painter, const std::shared_ptr<gl
         return ForgetPainted();
     const int time = animation->currentTime();
     bool straight = false;
-    const BezierSegment segment = BezierSegment::Between(*a, *b, time, straight);
+    const BezierSegment segment = m_reading.Read(*a, *b, time, straight);
     if (common::NearlyEqual(segment.p0.x, segment.p3.x) && common::NearlyEqual(segment.p0.y, segment.p3.y))
         return ForgetPainted();
     // The flattened curve depends on the segment's values and the zoom's tolerance alone: it is
@@ -300,7 +300,8 @@ bool MaskBezierControl::hitTest(int x, int y)
         return false;
     }
     const QRectF square = QRectF(QPointF(corners[0].x, corners[0].y), QPointF(corners[1].x, corners[1].y)).normalized();
-    const BezierSegment segment = BezierSegment::Between(*a, *b, time);
+    bool straight = false;
+    const BezierSegment segment = m_reading.Read(*a, *b, time, straight);
     if (a->IsLinear() && b->IsLinear()) {
         const QLineF line(segment.p0.x, segment.p0.y, segment.p3.x, segment.p3.y);
         const QPointF c[4] = {square.topLeft(), square.topRight(), square.bottomRight(), square.bottomLeft()};

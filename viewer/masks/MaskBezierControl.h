@@ -100,6 +100,7 @@ private:
     /// paints while what they were made from stays the same.
     QPolygonF m_painted;
     MaskPolyline m_line;
+    BezierSegmentReading m_reading;
     Kept m_kept;
     std::size_t m_flattenings = 0;
 };

@@ -4,6 +4,7 @@
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/properties/PropertySetRevision.h"
 #include "viewer/tools/MaskToolModeHelper.h"
 
 #include <QPainterPath>
@@ -78,6 +79,43 @@ BezierSegment BezierSegment::Between(const ledra::PathPoint& a, const ledra::Pat
     const auto left = Vector2ValueAtTime(*b.Properties(), "leftHandle", time);
     straight = Straight(a, b, right, left);
     return {p0, {p0.x + right.x, p0.y + right.y}, {p3.x + left.x, p3.y + left.y}, p3};
+}
+
+BezierSegment BezierSegmentReading::Read(const ledra::PathPoint& a, const ledra::PathPoint& b, ledra::TimeMs time,
+                                         bool& straight)
+{
+    const std::uint64_t revision = ledra::PropertySetRevision();
+    if (revision != m_revision || m_a.point != &a || m_b.point != &b) {
+        ++m_lookUps;
+        LookUp(m_a, a, "rightHandle");
+        LookUp(m_b, b, "leftHandle");
+        m_revision = revision;
+    }
+    if (!Static(m_a) || !Static(m_b))
+        return BezierSegment::Between(a, b, time, straight);
+    const Point p0 = boost::get<Point>(*m_a.position);
+    const Point p3 = boost::get<Point>(*m_b.position);
+    const auto right = boost::get<qvtl::matl::QvVector2_32f>(*m_a.handle);
+    const auto left = boost::get<qvtl::matl::QvVector2_32f>(*m_b.handle);
+    straight = Straight(a, b, right, left);
+    return {p0, {p0.x + right.x, p0.y + right.y}, {p3.x + left.x, p3.y + left.y}, p3};
+}
+
+void BezierSegmentReading::LookUp(Source& source, const ledra::PathPoint& point, const char* handleKey)
+{
+    // Nothing is kept from a lookup that fails: the next read tries again, and Between reports it.
+    source = Source();
+    const ledra::PropertyManager& properties = *point.Properties();
+    const ledra::PropertyValue& position = properties.StaticValue("position");
+    const ledra::KeyFrameList& positionKeys = properties.KeyFrames("position");
+    const ledra::PropertyValue& handle = properties.StaticValue(handleKey);
+    const ledra::KeyFrameList& handleKeys = properties.KeyFrames(handleKey);
+    source = {&point, &position, &positionKeys, &handle, &handleKeys};
+}
+
+bool BezierSegmentReading::Static(const Source& source)
+{
+    return source.point && source.positionKeys->IsEmpty() && source.handleKeys->IsEmpty();
 }
 
 float BezierSegment::ChordDistance(const Point& q) const

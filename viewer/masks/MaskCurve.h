@@ -1,13 +1,16 @@
 #pragma once
 
 #include "engines/ledra/core/LedraTypes.h"
+#include "engines/ledra/properties/PropertyValue.h"
 #include "qvtl/matl/QvPoint.h"
 #include "viewer/effectcontrols/RotatedRect.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace kesp::ledra {
+class KeyFrameList;
 class MotionPath;
 class PathPoint;
 } // namespace kesp::ledra
@@ -41,6 +44,34 @@ struct BezierSegment {
 
 private:
     void FlattenWithin(MaskPolyline& points, float tolerance, int depth, std::size_t& spareSplits) const;
+};
+
+/// Reads one segment's values as BezierSegment::Between does, without looking its four
+/// properties up by name at each call: the static values and keyframe lists found at the first
+/// read are read through directly while no property manager's set of properties has changed
+/// (ledra::PropertySetRevision). Animated values are interpolated as before. GUI thread only.
+class BezierSegmentReading {
+public:
+    /// BezierSegment::Between(a, b, time, straight).
+    BezierSegment Read(const ledra::PathPoint& a, const ledra::PathPoint& b, ledra::TimeMs time, bool& straight);
+    /// How many times the properties were looked up by name.
+    std::size_t LookUps() const { return m_lookUps; }
+
+private:
+    /// One point's half of the segment: its position and one handle.
+    struct Source {
+        const ledra::PathPoint* point = nullptr;
+        const ledra::PropertyValue* position = nullptr;
+        const ledra::KeyFrameList* positionKeys = nullptr;
+        const ledra::PropertyValue* handle = nullptr;
+        const ledra::KeyFrameList* handleKeys = nullptr;
+    };
+    static void LookUp(Source& source, const ledra::PathPoint& point, const char* handleKey);
+    static bool Static(const Source& source);
+
+    Source m_a, m_b;
+    std::uint64_t m_revision = 0;
+    std::size_t m_lookUps = 0;
 };
 
 /// The flattening tolerance of a view zoom: 1 / max(zoom, 0.1), kept within [0.5, 10] mask units.

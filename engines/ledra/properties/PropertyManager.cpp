@@ -1,4 +1,5 @@
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/properties/PropertySetRevision.h"
 
 #include "engines/ledra/properties/KeyFrameHelper.h"
 #include "engines/ledra/properties/PropertyValueXml.h"
@@ -7,12 +8,15 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <limits>
 #include <stdexcept>
 
 namespace kesp::ledra {
 
 namespace {
+
+std::atomic<std::uint64_t> g_propertySetRevision{1};
 
 const QString kManagerTag = QStringLiteral("PropertyManager");
 const QString kPropertyTag = QStringLiteral("Property");
@@ -138,6 +142,10 @@ XmlNode RequiredChild(const XmlNode& parent, const char* tag)
 
 } // namespace
 
+std::uint64_t PropertySetRevision() { return g_propertySetRevision.load(std::memory_order_acquire); }
+
+void ChangePropertySetRevision() { g_propertySetRevision.fetch_add(1, std::memory_order_acq_rel); }
+
 PropertyManager::Property& PropertyManager::Get(std::string_view key)
 {
     auto it = m_byKey.find(key);
@@ -177,6 +185,7 @@ PropertyManagerPtr PropertyManager::Copy(const PropertyManagerPtr& source, int o
 void PropertyManager::CreateProperty(std::string_view key, const PropertyValue& defaultValue, int flags,
                                      const PropertyValueRange* range)
 {
+    ChangePropertySetRevision();
     auto it = m_byKey.find(key);
     Property* property = nullptr;
     if (it != m_byKey.end()) {
@@ -204,6 +213,7 @@ bool PropertyManager::HasProperty(std::string_view key) const { return m_byKey.f
 
 void PropertyManager::RemoveProperty(std::string_view key)
 {
+    ChangePropertySetRevision();
     auto it = m_byKey.find(key);
     if (it == m_byKey.end())
         return;
@@ -324,6 +334,7 @@ void PropertyManager::CopyProperty(Property& target, const Property& source, int
 
 void PropertyManager::TakeCopyOf(const PropertyManager& source, int option)
 {
+    ChangePropertySetRevision();
     if (&source == this)
         return;
     for (const auto& from : source.m_order) {
@@ -529,6 +540,7 @@ void PropertyManager::Deserialize(const XmlNode& element)
             list.Add(keyFrame);
         }
     }
+    ChangePropertySetRevision();
     // A manager without properties takes what was read as it is.
     if (m_order.empty()) {
         m_order.swap(scratch.m_order);

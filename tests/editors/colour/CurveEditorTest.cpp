@@ -20,6 +20,8 @@
 #include <QUndoStack>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace kesp;
 using namespace kesp::ui::common;
@@ -426,3 +428,88 @@ TEST_F(CurveEditorTest, ItFollowsTheChannelAndThePlayheadAndIgnoresOtherCurves)
 }
 
 } // namespace
+
+// The frame, grid and tone bars are drawn once and kept through a drag; a colour, a resize or a
+// new size draws them again, and what is shown always has the current colours and places.
+TEST_F(CurveEditorTest, TheFixedPictureIsKeptThroughADragAndRedrawnWhenItsLookChanges)
+{
+    // The frame's left edge runs down column Left - 2 between the grid's rows: at row 50 it is
+    // the grid colour whatever the curve does.
+    const auto frameColour = [this] { return Plot()->grab().toImage().pixelColor(int(Left) - 2, 50); };
+    Plot()->SetGridColor(QColor(0, 200, 0));
+    EXPECT_EQ(frameColour(), QColor(0, 200, 0));
+    const int first = Plot()->BackgroundRenders();
+
+    // A drag step repaints the curve over the kept picture.
+    Press(Pixel(0.5, 0.7));
+    Move(Pixel(0.5, 0.2));
+    const QImage dragged = Plot()->grab().toImage();
+    Release(Pixel(0.5, 0.2));
+    EXPECT_EQ(Plot()->BackgroundRenders(), first) << "a drag draws no fixed picture";
+    EXPECT_EQ(dragged.pixelColor(int(Left) - 2, 50), QColor(0, 200, 0));
+    EXPECT_NEAR(At(1).y, Curve(Pixel(0.5, 0.2)).y(), 1e-6);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        QPoint probe; // a pixel of the frame after the change
+        QColor expected;
+    };
+    const std::vector<Change> changes = {
+        {"the grid colour", [this] { Plot()->SetGridColor(QColor(200, 0, 0)); }, QPoint(int(Left) - 2, 50),
+         QColor(200, 0, 0)},
+        {"the background colour", [this] { Plot()->SetBackgroundColor(QColor(10, 20, 30)); }, QPoint(2, 2),
+         QColor(10, 20, 30)},
+        // The large editor's plot is 483 x 488: its frame's right edge is column 483 - 8 + 2.
+        {"the size", [this] { editor->SetLarge(true); }, QPoint(483 - 8 + 2, 50), QColor(200, 0, 0)},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const int before = Plot()->BackgroundRenders();
+        change.apply();
+        const QImage shown = Plot()->grab().toImage();
+        EXPECT_EQ(Plot()->BackgroundRenders(), before + 1);
+        EXPECT_EQ(shown.pixelColor(change.probe), change.expected);
+    }
+}
+
+// A point is marked by a white ring of 4 x 4 pixels round 2 x 2 black ones, at the whole pixels
+// below the square's corner (the point's pixel less 2), wherever the point falls between pixels.
+TEST_F(CurveEditorTest, EachPointIsMarkedByAWhiteRingRoundBlack)
+{
+    Plot()->SetBackgroundColor(QColor(90, 90, 90));
+    Plot()->SetGridColor(QColor(90, 90, 90));
+    Plot()->SetIdentityLineColor(QColor(90, 90, 90));
+    Plot()->SetCurveColor(QColor(90, 90, 90));
+    SetPoints({{0, 0}, {0.2113f, 0.3377f}, {0.5f, 0.7f}, {0.7391f, 0.61f}, {1, 1}});
+    const QImage image = Plot()->grab().toImage();
+    for (const QPointF& point : {QPointF(0.2113f, 0.3377f), QPointF(0.5f, 0.7f), QPointF(0.7391f, 0.61f)}) {
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(point.x()).arg(point.y()).toStdString());
+        const double px = Left + (Right - Left) * point.x(), py = Bottom - (Bottom - Top) * point.y();
+        const int x = int(std::floor(px - 2)), y = int(std::floor(py - 2));
+        for (int dy = 0; dy < 4; ++dy) {
+            for (int dx = 0; dx < 4; ++dx) {
+                const bool inner = dx >= 1 && dx <= 2 && dy >= 1 && dy <= 2;
+                EXPECT_EQ(image.pixelColor(x + dx, y + dy), inner ? QColor(Qt::black) : QColor(Qt::white))
+                    << dx << ", " << dy;
+            }
+        }
+        EXPECT_EQ(image.pixelColor(x - 1, y + 1), QColor(90, 90, 90)) << "nothing left of the ring";
+        EXPECT_EQ(image.pixelColor(x + 4, y + 2), QColor(90, 90, 90)) << "nothing right of it";
+    }
+    // The pressed point: a ring of 6 x 6 round 4 x 4 of the curve's colour, at its pixel less 3.
+    Plot()->SetCurveColor(QColor(0, 0, 255));
+    Press(Pixel(0.7391, 0.61));
+    ASSERT_NE(Plot()->SelectedPoint(), nullptr);
+    const QImage pressed = Plot()->grab().toImage();
+    Release(Pixel(0.7391, 0.61));
+    const double px = Left + (Right - Left) * 0.7391f, py = Bottom - (Bottom - Top) * 0.61f;
+    const int x = int(std::floor(px - 3)), y = int(std::floor(py - 3));
+    for (int dy = 0; dy < 6; ++dy) {
+        for (int dx = 0; dx < 6; ++dx) {
+            const bool inner = dx >= 1 && dx <= 4 && dy >= 1 && dy <= 4;
+            EXPECT_EQ(pressed.pixelColor(x + dx, y + dy), inner ? QColor(0, 0, 255) : QColor(Qt::white))
+                << dx << ", " << dy;
+        }
+    }
+}

@@ -1,12 +1,16 @@
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/properties/PropertySetRevision.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
 
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 using namespace kesp::ledra;
 using qvtl::matl::QvPoint;
@@ -294,4 +298,66 @@ TEST(PropertyManagerXml, WholeNumbersAndTruthValuesReadAsWrittenOrByHand)
         EXPECT_EQ(read->StaticValue("k").which(), row.expected.which());
         EXPECT_EQ(read->Flags("k"), 3);
     }
+}
+
+// The process-wide property-set revision moves with every property made, redefined or removed
+// and every copy or read that may replace properties; value and keyframe edits leave it, and so
+// do reads.
+TEST_F(PropertyManagerFixture, ThePropertySetRevisionMovesOnlyWhenPropertiesComeOrGo)
+{
+    using Point3 = QvPoint<3, float>;
+    const PropertyManagerPtr source = PropertyManager::Copy(manager, 0);
+    QDomDocument document;
+    document.appendChild(source->Serialize(document));
+    struct Case {
+        const char* what;
+        std::function<void(PropertyManager&)> change;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"reading values, flags and keyframes",
+         [](PropertyManager& m) {
+             (void)m.ValueAtTime("opacity", 100);
+             (void)m.StaticValue("position");
+             (void)m.Flags("name");
+             (void)m.Range("opacity");
+             (void)m.KeyFrames("opacity").Count();
+             (void)m.PropertyNames();
+         },
+         false},
+        {"a static value",
+         [](PropertyManager& m) {
+             m.SetStaticValue("position", Point3{1, 2, 3});
+         },
+         false},
+        {"a default value", [](PropertyManager& m) { m.SetDefaultValue("speed", 2.0); }, false},
+        {"a range", [](PropertyManager& m) { m.SetRange("opacity", 0.0f, 50.0f); }, false},
+        {"flags", [](PropertyManager& m) { m.SetFlags("name", PropertyManager::Flag_ResetDisabled); }, false},
+        {"a keyframe through the list", [](PropertyManager& m) { m.KeyFrames("position").Set(10, Point3{}); }, false},
+        {"a reset", [](PropertyManager& m) { m.Reset(); }, false},
+        {"one value taken", [&](PropertyManager& m) { m.TakeValueOf("opacity", *source, "opacity"); }, false},
+        {"a new property", [](PropertyManager& m) { m.CreateProperty("scale", 1.0); }, true},
+        {"a property redefined", [](PropertyManager& m) { m.CreateProperty("speed", 3.0); }, true},
+        {"a property removed", [](PropertyManager& m) { m.RemoveProperty("name"); }, true},
+        {"a copy taken", [&](PropertyManager& m) { m.TakeCopyOf(*source, 0); }, true},
+        {"read from XML", [&](PropertyManager& m) { m.Deserialize(document.documentElement()); }, true},
+        {"a new manager's properties", [](PropertyManager&) { PropertyManager::Create()->CreateProperty("a", 1.0); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const std::uint64_t before = PropertySetRevision();
+        c.change(*manager);
+        if (c.moves)
+            EXPECT_NE(PropertySetRevision(), before);
+        else
+            EXPECT_EQ(PropertySetRevision(), before);
+    }
+    // A read that fails changes nothing, the revision included.
+    const std::uint64_t before = PropertySetRevision();
+    QDomDocument bad;
+    ASSERT_TRUE(bad.setContent(QStringLiteral("<PropertyManager><Property/></PropertyManager>")));
+    EXPECT_THROW(manager->Deserialize(bad.documentElement()), std::runtime_error);
+    EXPECT_EQ(PropertySetRevision(), before);
 }

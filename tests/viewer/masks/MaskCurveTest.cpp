@@ -8,7 +8,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 using kesp::ledra::MotionPath;
 using kesp::ledra::PathPoint;
@@ -184,4 +188,85 @@ TEST(MaskCurveTest, ToleranceFollowsTheZoomWithinItsRange)
     for (const Row& row : {Row{0.05, 10}, Row{0.1, 10}, Row{0.2, 5}, Row{1, 1}, Row{1.5, 1 / 1.5f}, Row{2, 0.5f},
                            Row{4, 0.5f}, Row{0, 10}})
         EXPECT_FLOAT_EQ(kesp::ui::viewer::MaskCurveTolerance(row.zoom), row.tolerance) << row.zoom;
+}
+
+// A segment read through the references kept from its first read always equals a fresh read
+// by name, through every change of values, keyframes, linear flags or property sets; names are
+// looked up again only after some manager's set of properties changed.
+TEST(MaskCurveTest, AKeptSegmentReadingEqualsAFreshOneThroughEveryChange)
+{
+    using kesp::ui::viewer::BezierSegmentReading;
+    struct Step {
+        const char* what;
+        std::function<void(PathPoint& a, PathPoint& b)> change;
+        bool looksUpAgain;
+        kesp::ledra::TimeMs time = 0;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [](PathPoint&, PathPoint&) {}, false},
+        {"another time", [](PathPoint&, PathPoint&) {}, false, 400},
+        {"B's position",
+         [](PathPoint&, PathPoint& b) {
+             b.Properties()->SetStaticValue("position", PropertyValue(Point{50, 5}));
+         },
+         false},
+        {"A's right handle",
+         [](PathPoint& a, PathPoint&) {
+             a.Properties()->SetStaticValue("rightHandle", PropertyValue(Vector{0, 9}));
+         },
+         false},
+        {"A's right handle equal to B's left: straight",
+         [](PathPoint& a, PathPoint& b) {
+             a.Properties()->SetStaticValue("rightHandle", b.Properties()->StaticValue("leftHandle"));
+         },
+         false},
+        {"A made linear", [](PathPoint& a, PathPoint&) { a.SetLinear(true); }, false},
+        {"keyframes on B's left handle through its list",
+         [](PathPoint&, PathPoint& b) {
+             auto& list = b.Properties()->KeyFrames("leftHandle");
+             list.Set(0, PropertyValue(Vector{-4, 0}));
+             list.Set(1000, PropertyValue(Vector{-14, 20}));
+         },
+         false},
+        {"animated, halfway", [](PathPoint&, PathPoint&) {}, false, 500},
+        {"the keyframes cleared through the list",
+         [](PathPoint&, PathPoint& b) { b.Properties()->KeyFrames("leftHandle").Clear(); }, false, 500},
+        {"a property made on another manager",
+         [](PathPoint&, PathPoint&) { PathPoint::Create(1.0f, 1.0f, qvtl::QvID::Null()); }, true},
+        {"B's properties replaced by a copy of A's",
+         [](PathPoint& a, PathPoint& b) { b.Properties()->TakeCopyOf(*a.Properties(), 0); }, true},
+        {"A's position redefined in place",
+         [](PathPoint& a, PathPoint&) {
+             a.Properties()->CreateProperty("position", PropertyValue(Point{7, 8}));
+         },
+         true},
+    };
+    const auto path = MakePath({{{0, 0}, {}, {3, 4}, false}, {{40, 0}, {-3, 4}, {}, false}}, false);
+    PathPoint& a = *path->Points()[0];
+    PathPoint& b = *path->Points()[1];
+    BezierSegmentReading reading;
+    bool straight = true;
+    reading.Read(a, b, 0, straight);
+    ASSERT_EQ(reading.LookUps(), 1u);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::size_t before = reading.LookUps();
+        step.change(a, b);
+        const BezierSegment kept = reading.Read(a, b, step.time, straight);
+        EXPECT_EQ(reading.LookUps(), before + (step.looksUpAgain ? 1 : 0));
+        bool freshStraight = !straight;
+        const BezierSegment fresh = BezierSegment::Between(a, b, step.time, freshStraight);
+        EXPECT_EQ(straight, freshStraight);
+        for (const auto& [p, q] :
+             {std::pair{kept.p0, fresh.p0}, {kept.p1, fresh.p1}, {kept.p2, fresh.p2}, {kept.p3, fresh.p3}}) {
+            EXPECT_EQ(p.x, q.x);
+            EXPECT_EQ(p.y, q.y);
+        }
+    }
+    // A property gone is reported as a read by name reports it, and read again once it is back.
+    b.Properties()->RemoveProperty("leftHandle");
+    EXPECT_THROW(reading.Read(a, b, 0, straight), std::invalid_argument);
+    b.Properties()->CreateProperty("leftHandle", PropertyValue(Vector{-1, 1}));
+    const float bx = boost::get<Point>(b.Properties()->StaticValue("position")).x;
+    EXPECT_EQ(reading.Read(a, b, 0, straight).p2.x, bx - 1.0f);
 }
