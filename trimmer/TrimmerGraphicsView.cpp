@@ -222,15 +222,19 @@ void TrimmerGraphicsView::SetDownsampleMode(int mode)
 
 void TrimmerGraphicsView::SetHudText(const QString& text)
 {
-    d->hudLabel->setText(text);
-    d->hudLabel->setVisible(!text.isEmpty());
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        d->hudLabel->setText(text);
+        d->hudLabel->hide();
         return;
+    }
+    // The width is fixed before the text goes in, so that a long text never widens the view.
     const QMargins margins = d->hudLabel->contentsMargins();
     const int wanted = d->hudLabel->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + 5;
-    d->hudLabel->setFixedWidth(std::min(wanted, width()));
-    const int room = d->hudLabel->contentsRect().width() - 2;
+    const int labelWidth = std::min(wanted, width());
+    d->hudLabel->setFixedWidth(labelWidth);
+    const int room = labelWidth - margins.left() - margins.right() - 2 * d->hudLabel->frameWidth() - 2;
     d->hudLabel->setText(d->hudLabel->fontMetrics().elidedText(text, Qt::ElideRight, room));
+    d->hudLabel->show();
     d->dragButtonsAvailable = false;
 }
 

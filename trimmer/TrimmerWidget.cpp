@@ -352,7 +352,6 @@ TrimmerWidget::TrimmerWidget(QWidget* parent)
 TrimmerWidget::~TrimmerWidget()
 {
     d->engine.reset();
-    d->mapper.setModel(nullptr);
     if (d->loader)
         d->loader->Stop();
     d->loader.reset();

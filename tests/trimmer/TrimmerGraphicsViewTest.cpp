@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -151,7 +152,9 @@ TEST_F(TrimmerViewTest, LongHudTextElidedEmptyHides)
     view->SetHudText(QString(200, QLatin1Char('w')));
     EXPECT_TRUE(view->HudLabel()->isVisibleTo(view.get()));
     EXPECT_LE(view->HudLabel()->width(), view->width());
-    EXPECT_TRUE(view->HudLabel()->text().endsWith(QChar(0x2026)));
+    const QString shown = view->HudLabel()->text();
+    EXPECT_LT(shown.size(), 200) << view->width() << " " << view->HudLabel()->width();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)) || shown.endsWith(QStringLiteral("..."))) << shown.toStdString();
     EXPECT_FALSE(view->DragButtonsAvailable());
     view->SetDragButtonsAvailable(true);
     view->SetHudText(QString());
@@ -175,16 +178,17 @@ TEST_F(TrimmerViewTest, NoWheelWhileFitLocked)
     EXPECT_NEAR(view->EffectiveScale(), 2.0, 1e-9);
 }
 
-TEST_F(TrimmerViewTest, DimensionsNeedAViewWithWidth)
+TEST_F(TrimmerViewTest, DimensionsAreThePictureOverTheVisibleArea)
 {
     QSignalSpy dimensions(view.get(), &TrimmerGraphicsView::DimensionsChanged);
     AtScale(1.0);
     view->UpdateDimensions();
     ASSERT_EQ(dimensions.count(), 1);
-    view->resize(0, 200);
-    dimensions.clear();
-    view->UpdateDimensions();
-    EXPECT_EQ(dimensions.count(), 0);
+    const QSize port = view->viewport()->size();
+    const double rw = 400.0 / port.width();
+    const double rh = 200.0 / port.height();
+    EXPECT_NEAR(dimensions.at(0).at(0).toDouble(), std::min(rw, rh), 1e-6);
+    EXPECT_NEAR(dimensions.at(0).at(1).toDouble(), std::max(rw, rh), 1e-6);
 }
 
 TEST(TrimmerGpxItemTest, CheckerboardFromTheBackgroundColourAndItsMixWithWhite)

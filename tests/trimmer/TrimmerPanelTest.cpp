@@ -227,6 +227,8 @@ TEST_F(TrimmerPanelTest, ASetOnAClipAsksTheSequenceToTrimIt)
     other->Notify(open);
     ASSERT_EQ(model->Source(), SequenceClip);
     EXPECT_EQ(Widget()->View()->NameLabel()->text(), QStringLiteral("clip - 00:00:03:00"));
+    qRegisterMetaType<SequenceObjectPtr>("ledra::SequenceObjectPtr");
+    qRegisterMetaType<FrameNumber>("ledra::FrameNumber");
     QSignalSpy trims(document->Signals().get(), &KespSignals::TrimSequenceObjectStart);
     const int steps = Undo()->count();
     Actions()->SetInPoint()->trigger();
@@ -244,6 +246,8 @@ TEST_F(TrimmerPanelTest, InsertionFollowsTheActiveTimelineKind)
         bool overlay;
     };
     const Row rows[] = {{1404, true, false}, {1200, true, true}, {1000, false, false}};
+    Select(AddMedia(100));
+    ASSERT_TRUE(Actions()->InsertGroup()->isEnabled());
     for (const Row& row : rows) {
         project->Metadata().SetIntegerValue(project->ID(), 11000, row.kind);
         FieldChangeMsg change;
@@ -378,6 +382,7 @@ TEST_F(TrimmerPanelTest, InsertAndOverlayAskForTheShownAsset)
     change.type = 1150;
     change.field = 11000;
     other->Notify(change);
+    qRegisterMetaType<AssetPtr>("ledra::AssetPtr");
     QSignalSpy inserts(document->Signals().get(), &KespSignals::InsertTrimmerAsset);
     QSignalSpy overlays(document->Signals().get(), &KespSignals::OverlayTrimmerAsset);
     panel->findChild<QToolButton*>(QStringLiteral("toolButtonInsert"))->click();
