@@ -14,6 +14,7 @@
 
 #include <boost/any.hpp>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace kesp::ui::trimmer {
@@ -43,16 +44,26 @@ const Remembered* Find(const RememberedMap& map, const std::shared_ptr<AbstractA
     return &it->second;
 }
 
-void Store(RememberedMap& map, const std::shared_ptr<AbstractAsset>& asset, int value)
-{
-    for (auto it = map.begin(); it != map.end();) {
-        if (it->second.asset.expired())
-            it = map.erase(it);
-        else
-            ++it;
+/// Expired entries are swept once the map has doubled since the last sweep, so that a write
+/// costs a constant time on average however many assets were shown.
+struct RememberedStore {
+    RememberedMap map;
+    std::size_t sweepAt = 16;
+
+    void Store(const std::shared_ptr<AbstractAsset>& asset, int value)
+    {
+        if (map.size() >= sweepAt) {
+            for (auto it = map.begin(); it != map.end();) {
+                if (it->second.asset.expired())
+                    it = map.erase(it);
+                else
+                    ++it;
+            }
+            sweepAt = std::max<std::size_t>(16, 2 * map.size());
+        }
+        map[asset.get()] = Remembered{asset, value};
     }
-    map[asset.get()] = Remembered{asset, value};
-}
+};
 
 } // namespace
 
@@ -61,8 +72,8 @@ struct TrimmerModel::Private {
     int source = TrimmerSourceNone;
     std::shared_ptr<AbstractAsset> asset;
     std::shared_ptr<AbstractSequenceObject> sequenceObject;
-    RememberedMap playheads;
-    RememberedMap viewModes;
+    RememberedStore playheads;
+    RememberedStore viewModes;
 };
 
 std::shared_ptr<TrimmerModel> TrimmerModel::Create(const std::shared_ptr<common::KespDocument>& document)
@@ -95,7 +106,7 @@ int TrimmerModel::Playhead() const
 {
     if (!d->asset)
         return 0;
-    const Remembered* entry = Find(d->playheads, d->asset);
+    const Remembered* entry = Find(d->playheads.map, d->asset);
     const int stored = entry ? entry->value : 0;
     return stored < FrameCount(*d->asset) ? stored : 0;
 }
@@ -103,32 +114,35 @@ int TrimmerModel::Playhead() const
 void TrimmerModel::SetPlayhead(int frame)
 {
     if (d->asset)
-        Store(d->playheads, d->asset, frame);
+        d->playheads.Store(d->asset, frame);
 }
 
 int TrimmerModel::ViewMode()
 {
     if (!d->asset)
         return TrimmerViewNone;
-    if (const Remembered* entry = Find(d->viewModes, d->asset))
+    if (const Remembered* entry = Find(d->viewModes.map, d->asset))
         return entry->value;
     const int mode = d->asset->HasVideo() ? Video : d->asset->HasAudio() ? Audio : TrimmerViewNone;
     if (mode != TrimmerViewNone)
-        Store(d->viewModes, d->asset, mode);
+        d->viewModes.Store(d->asset, mode);
     return mode;
 }
 
 void TrimmerModel::SetViewMode(int mode)
 {
     if (d->asset && (mode == Video || mode == Audio))
-        Store(d->viewModes, d->asset, mode);
+        d->viewModes.Store(d->asset, mode);
 }
 
 TrimmerActions* TrimmerModel::Actions() const { return d->actions; }
 
 void TrimmerModel::SetActions(TrimmerActions* actions) { d->actions = actions; }
 
-int TrimmerModel::RememberedCount() const { return static_cast<int>(d->playheads.size() + d->viewModes.size()); }
+int TrimmerModel::RememberedCount() const
+{
+    return static_cast<int>(d->playheads.map.size() + d->viewModes.map.size());
+}
 
 std::shared_ptr<AbstractAsset> TrimmerModel::SelectionCandidate(const common::Message& message) const
 {
@@ -147,7 +161,7 @@ std::shared_ptr<AbstractAsset> TrimmerModel::SelectionCandidate(const common::Me
 
 void TrimmerModel::Forget()
 {
-    d->playheads.erase(d->asset.get());
+    d->playheads.map.erase(d->asset.get());
     d->source = TrimmerSourceNone;
     d->asset.reset();
     d->sequenceObject.reset();

@@ -848,7 +848,7 @@ void TrimmerWidget::OnMediaFrameReady(const std::shared_ptr<MediaAsset>& mediaAs
     const auto model = Model();
     if (!model || !mediaAsset || mediaAsset != model->Asset() || model->ViewMode() != Video)
         return;
-    const bool stopped = !d->engine || d->engine->CurrentFrame() < 0;
+    const bool stopped = !d->engine || !d->engine->IsPlaying();
     if (downsample != (stopped ? d->pausedMode : d->playbackMode))
         return;
     d->frameItem->SetImage(preview);
@@ -970,7 +970,7 @@ void TrimmerWidget::Play(int direction, int speed)
 {
     const auto model = Model();
     const auto media = ShownMedia();
-    if (!model || !media || !d->engine || d->engine->CurrentFrame() >= 0)
+    if (!model || !media || !d->engine || d->engine->IsPlaying())
         return;
     const int start = model->Playhead();
     const int in = d->slider->InPoint();
@@ -988,7 +988,7 @@ void TrimmerWidget::RunPlaybackCommand(int command)
     if (!media || media->IsOffline() || !d->engine)
         return;
     using Engine = common::PlaybackEngine;
-    const bool stopped = d->engine->CurrentFrame() < 0;
+    const bool stopped = !d->engine->IsPlaying();
     const bool forward = d->engine->CurrentDirection() == Engine::Forward;
     const int s = d->engine->CurrentSpeed();
     switch (command) {
@@ -1145,8 +1145,7 @@ void TrimmerWidget::OnDownsampleResolutionChanged(common::ProfileType profileTyp
     else
         return;
     const auto media = ShownMedia();
-    if (profileType == common::ProfileTypePaused && media && media->HasVideo() && d->engine
-        && d->engine->CurrentFrame() < 0)
+    if (profileType == common::ProfileTypePaused && media && media->HasVideo() && d->engine && !d->engine->IsPlaying())
         d->previewer.RequestMediaFrame(media, d->slider->value(), d->pausedMode, devicePixelRatioF(),
                                        media::MediaPreviewer::Preview);
 }

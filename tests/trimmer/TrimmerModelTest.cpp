@@ -275,8 +275,19 @@ TEST_F(TrimmerModelTest, RemembersNoAssetThatTheProjectDropped)
         passing.reset();
         EXPECT_TRUE(watch.expired()) << "the model keeps a dropped asset alive";
     }
+    // Entries of dropped assets are swept as more assets are shown: a long session keeps a
+    // bounded table.
+    for (int i = 0; i < 200; ++i) {
+        auto passing = Media(L"passing", true, false, 30);
+        project->Assets().All().PushBack(passing);
+        SelectOne(passing);
+        model->SetPlayhead(i % 30);
+        EXPECT_EQ(model->ViewMode(), Video);
+        SelectOne(first);
+        project->Assets().All().Remove(passing->ID());
+        recorder.assetsSeen.clear();
+    }
     model->SetPlayhead(1);
     model->SetViewMode(Video);
-    // Only the shown asset's two entries remain once the expired ones are swept.
-    EXPECT_EQ(model->RememberedCount(), 2);
+    EXPECT_LT(model->RememberedCount(), 80);
 }

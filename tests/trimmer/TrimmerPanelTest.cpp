@@ -18,8 +18,10 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/tovel/Tovel.h"
 #include "media/MediaCommon.h"
 #include "shell/TrimmerPanel.h"
+#include "timeline/MediaPlaybackEngine.h"
 #include "trimmer/TrimmerActions.h"
 #include "trimmer/TrimmerGpxItem.h"
 #include "trimmer/TrimmerGraphicsView.h"
@@ -410,4 +412,78 @@ TEST(TrimmerDragPayload, OneXmlDocumentUnderTheVersionedFormat)
     EXPECT_TRUE(payload.contains("UseVideo=\"1\""));
     EXPECT_TRUE(payload.contains("UseAudio=\"0\""));
     EXPECT_TRUE(kesp::ui::media::MediaCommon::TrimmerFormat().startsWith("application/kesp-media-trimmer-"));
+}
+
+namespace {
+
+/// The panel with the document's playback library on the null output.
+class TrimmerPlaybackTest : public TrimmerPanelTest {
+protected:
+    void SetUp() override
+    {
+        qputenv("ZD_AUDIO_OUTPUT", "null");
+        TrimmerPanelTest::SetUp();
+        panel.reset();
+        document->SetTovel(kesp::tovel::Tovel::Create());
+        panel = std::make_unique<TrimmerPanel>(model, nullptr);
+        panel->resize(640, 420);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+    void TearDown() override
+    {
+        if (Widget() && Widget()->Engine())
+            Widget()->Engine()->Stop();
+        TrimmerPanelTest::TearDown();
+    }
+    QToolButton* PlayButton() const { return panel->findChild<QToolButton*>(QStringLiteral("toolButtonPlay")); }
+};
+
+} // namespace
+
+TEST_F(TrimmerPlaybackTest, PlaysTheLoadersFramesAndStops)
+{
+    const auto media = AddDecoded();
+    Select(media);
+    ASSERT_EQ(ShownRed(0), 0);
+    Actions()->PlayPause()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Widget()->Slider()->value() >= 10; }, 5000));
+    EXPECT_EQ(PlayButton()->property("icon-image").toString(), QStringLiteral("pause"));
+    Actions()->PlayPause()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Widget()->Engine()->CurrentFrame() < 0; }, 2000));
+    EXPECT_EQ(PlayButton()->property("icon-image").toString(), QStringLiteral("play"));
+    const int stoppedAt = Widget()->Slider()->value();
+    EXPECT_EQ(model->Playhead(), stoppedAt);
+    // The picture left on screen is the frame the playhead stands on.
+    EXPECT_EQ(ShownRed(2 * stoppedAt), 2 * stoppedAt);
+}
+
+TEST_F(TrimmerPlaybackTest, ShuttleStepsTheSpeedAndTurns)
+{
+    const auto media = AddDecoded();
+    Select(media);
+    ASSERT_EQ(ShownRed(0), 0);
+    using Engine = PlaybackEngine;
+    struct Row {
+        QAction* action;
+        Engine::Direction direction;
+        int speed;
+    };
+    TrimmerActions* a = Actions();
+    const Row rows[] = {
+        {a->ShuttleRight(), Engine::Forward, 1}, {a->ShuttleRight(), Engine::Forward, 2},
+        {a->ShuttleRight(), Engine::Forward, 3}, {a->ShuttleRight(), Engine::Forward, 4},
+        {a->ShuttleRight(), Engine::Forward, 4}, {a->ShuttleLeft(), Engine::Forward, 3},
+        {a->ShuttleLeft(), Engine::Forward, 2},  {a->ShuttleLeft(), Engine::Forward, 1},
+        {a->ShuttleLeft(), Engine::Backward, 1},
+    };
+    Widget()->Slider()->setValue(25);
+    for (const Row& row : rows) {
+        row.action->trigger();
+        ASSERT_TRUE(Widget()->Engine()->IsPlaying()) << row.speed;
+        EXPECT_EQ(Widget()->Engine()->CurrentDirection(), row.direction) << row.speed;
+        EXPECT_EQ(Widget()->Engine()->CurrentSpeed(), row.speed);
+    }
+    a->ShuttleStop()->trigger();
+    EXPECT_FALSE(Widget()->Engine()->IsPlaying());
 }
