@@ -240,6 +240,45 @@ TEST_F(TrimmerPanelTest, ASetOnAClipAsksTheSequenceToTrimIt)
     EXPECT_EQ(media->TrimmerInPoint(), 0);
 }
 
+TEST_F(TrimmerPanelTest, OpenInTrimmerStartsOnTheFrameUnderTheSequencePlayhead)
+{
+    const auto media = AddMedia(100);
+    auto clip = AssetVisualObject::Create(media);
+    clip->SetFrames(10, 40);
+    const auto open = [&] {
+        FieldChangeMsg message;
+        message.type = TypeSequenceObject;
+        message.id = clip->ID();
+        message.object = std::shared_ptr<AbstractSequenceObject>(clip);
+        message.field = 2258;
+        other->Notify(message);
+    };
+    // Inside the clip: sequence frame 20 is clip frame 10, at 30 fps; the media runs at 25 fps.
+    project->Sequence()->SetCurrentFrame(20);
+    open();
+    EXPECT_EQ(model->Playhead(), 9);
+    EXPECT_EQ(Widget()->Slider()->value(), 9);
+    // Outside the clip the trimmer opens on the playhead stored for the asset.
+    Select(AddMedia(10));
+    model->SetPlayhead(0);
+    Select(media);
+    model->SetPlayhead(33);
+    Select(AddMedia(10));
+    project->Sequence()->SetCurrentFrame(80);
+    open();
+    EXPECT_EQ(model->Source(), SequenceClip);
+    EXPECT_EQ(model->Playhead(), 33);
+}
+
+TEST_F(TrimmerPanelTest, AudioWithoutItsWaveformKeepsTheLoadingMessage)
+{
+    const auto voice = AddMedia(100, false, true);
+    Select(voice);
+    EXPECT_EQ(model->ViewMode(), Audio);
+    EXPECT_EQ(Widget()->View()->HudLabel()->text(), QStringLiteral("Generating preview..."));
+    EXPECT_TRUE(Widget()->FrameItem()->Image().isNull());
+}
+
 TEST_F(TrimmerPanelTest, InsertionFollowsTheActiveTimelineKind)
 {
     struct Row {
