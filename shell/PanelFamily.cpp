@@ -16,7 +16,9 @@
 #include "shell/SequenceTimelinePanel.h"
 #include "shell/StartPanel.h"
 #include "shell/TextPanel.h"
+#include "shell/TrimmerPanel.h"
 #include "shell/ViewerPanel.h"
+#include "trimmer/TrimmerModel.h"
 
 namespace kesp::ui {
 
@@ -42,6 +44,8 @@ AbstractPanel* PanelFamily::Create(common::PanelType type, QWidget* parent,
     case common::PanelTypeStart: return new StartPanel(contentModel, parent);
     case common::PanelTypeScopes: return new ScopesPanel(parent);
     case common::PanelTypePreview360: return new Preview360Panel(parent);
+    case common::PanelTypeTrimmer:
+        return new TrimmerPanel(std::dynamic_pointer_cast<trimmer::TrimmerModel>(contentModel), parent);
     default: return nullptr;
     }
 }

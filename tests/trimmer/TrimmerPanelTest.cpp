@@ -1,0 +1,528 @@
+// The trimmer panel as the editor builds it: the widget, its actions and the model, on a real
+// document under Xvfb, with real decoded media for the pictures.
+
+#include "support/QtTestEnvironment.h"
+#include "tests/sequence/timeline/previews/RecordingMediaBackend.h"
+
+#include "app/KespDocument.h"
+#include "common/CommandProcessor.h"
+#include "common/DataType.h"
+#include "common/FieldChangeMsg.h"
+#include "common/KespSignals.h"
+#include "common/LedraMetaTypes.h"
+#include "common/SelectionChangedMsg.h"
+#include "common/ShortcutsController.h"
+#include "engines/kivo/ElidedLabel.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/tovel/Tovel.h"
+#include "media/MediaCommon.h"
+#include "shell/TrimmerPanel.h"
+#include "timeline/MediaPlaybackEngine.h"
+#include "trimmer/TrimmerActions.h"
+#include "trimmer/TrimmerGpxItem.h"
+#include "trimmer/TrimmerGraphicsView.h"
+#include "trimmer/TrimmerModel.h"
+#include "trimmer/TrimmerWidget.h"
+#include "widgets/TrimmerSlider.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QGraphicsLineItem>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kesp::ui;
+using namespace kesp::ui::common;
+using namespace kesp::ui::trimmer;
+using namespace kesp::ledra;
+
+namespace {
+
+class TrimmerPanelTest : public zdtest::FrameCodedVideoTest {
+protected:
+    void SetUp() override
+    {
+        AudioVideoSettings settings;
+        settings.SetFrameRate(30.0);
+        project = Project::Create(settings);
+        document = std::make_shared<KespDocument>();
+        shortcuts = std::make_shared<ShortcutsController>(document->ProductEdition(), true);
+        document->SetShortcutsController(shortcuts);
+        document->SetProject(project);
+        model = TrimmerModel::Create(document);
+        other = TrimmerModel::Create(document);
+        panel = std::make_unique<TrimmerPanel>(model, nullptr);
+        panel->resize(640, 420);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        document->CommandProcessor().UndoStack()->clear();
+    }
+
+    std::shared_ptr<MediaAsset> AddMedia(int frames, bool video = true, bool audio = true)
+    {
+        auto media = MediaAsset::Create(L"/nowhere/clip.mp4");
+        media->SetName(L"clip");
+        media->SetMediaInfo(video, audio, 64, 48, 25.0, frames);
+        project->Assets().All().PushBack(media);
+        return media;
+    }
+    std::shared_ptr<MediaAsset> AddDecoded()
+    {
+        auto media = MediaAsset::Create(s_video.toStdWString());
+        media->Open(std::make_shared<tso::media::QvMediaBackend>());
+        EXPECT_FALSE(media->IsOffline());
+        project->Assets().All().PushBack(media);
+        return media;
+    }
+    void Select(const std::shared_ptr<AbstractAsset>& asset)
+    {
+        SelectionChangedMsg message(asset->Type() == AssetType_Image ? TypeImageAsset : TypeMediaAsset, asset->ID(),
+                                    qvtl::QvID::Null());
+        other->Notify(message);
+    }
+    TrimmerWidget* Widget() const { return panel->Content(); }
+    TrimmerActions* Actions() const { return panel->Actions(); }
+    QUndoStack* Undo() const { return document->CommandProcessor().UndoStack(); }
+    /// Waits for the decoded picture to reach the item and returns its red at the centre.
+    int ShownRed(int expected)
+    {
+        int red = -1;
+        for (int i = 0; i < 200; ++i) {
+            QTest::qWait(10);
+            const QImage& image = Widget()->FrameItem()->Image();
+            if (!image.isNull()) {
+                red = image.pixelColor(image.width() / 2, image.height() / 2).red();
+                if (red == expected)
+                    break;
+            }
+        }
+        return red;
+    }
+
+    std::shared_ptr<Project> project;
+    std::shared_ptr<KespDocument> document;
+    std::shared_ptr<ShortcutsController> shortcuts;
+    std::shared_ptr<TrimmerModel> model;
+    std::shared_ptr<TrimmerModel> other;
+    std::unique_ptr<TrimmerPanel> panel;
+};
+
+} // namespace
+
+TEST_F(TrimmerPanelTest, TheActionsTable)
+{
+    struct Row {
+        QAction* action;
+        const char* text;
+        QActionGroup* group;
+        const char* keys;
+    };
+    TrimmerActions* a = Actions();
+    const Row rows[] = {
+        {a->LoopPlayback(), "Loop Playback", a->TransportGroup(), "Ctrl+L"},
+        {a->SetInPoint(), "Set In Point", a->TransportGroup(), "I"},
+        {a->SetOutPoint(), "Set Out Point", a->TransportGroup(), "O"},
+        {a->MoveToStart(), "Move Playhead To Start", a->TransportGroup(), "Home"},
+        {a->MoveToEnd(), "Move Playhead To End", a->TransportGroup(), "End"},
+        {a->NextFrame(), "Next Frame", a->TransportGroup(), "."},
+        {a->PreviousFrame(), "Previous Frame", a->TransportGroup(), ","},
+        {a->JumpForward(), "Jump 10 Frames Forward", a->TransportGroup(), nullptr},
+        {a->JumpBackward(), "Jump 10 Frames Backward", a->TransportGroup(), nullptr},
+        {a->MoveToInPoint(), "Move Playhead to In Point", a->TransportGroup(), "Shift+I"},
+        {a->MoveToOutPoint(), "Move Playhead to Out Point", a->TransportGroup(), "Shift+O"},
+        {a->MoveToNextEditPoint(), "Move Playhead to Next Edit Point", a->TransportGroup(), "PgDown"},
+        {a->MoveToPreviousEditPoint(), "Move Playhead to Previous Edit Point", a->TransportGroup(), "PgUp"},
+        {a->PlayPause(), "Play/Pause", a->TransportGroup(), "Space"},
+        {a->InsertClip(), "Insert Clip", a->InsertGroup(), "B"},
+        {a->OverlayClip(), "Overlay Clip", a->InsertGroup(), ""},
+        {a->ShuttleLeft(), "Shuttle Left", a->TransportGroup(), "J"},
+        {a->ShuttleRight(), "Shuttle Right", a->TransportGroup(), "L"},
+        {a->ShuttleStop(), "Shuttle Stop", a->TransportGroup(), "K"},
+        {a->ScaleToFit(), "Scale to Fit", a->ViewGroup(), nullptr},
+        {a->ZoomIn(), "Zoom In", a->ViewGroup(), nullptr},
+        {a->ZoomOut(), "Zoom Out", a->ViewGroup(), nullptr},
+    };
+    ASSERT_EQ(a->AllActions().size(), std::size(rows));
+    for (const Row& row : rows) {
+        ASSERT_NE(row.action, nullptr) << row.text;
+        EXPECT_EQ(row.action->text(), QString::fromLatin1(row.text));
+        EXPECT_EQ(row.action->actionGroup(), row.group) << row.text;
+        EXPECT_EQ(row.action->shortcutContext(), Qt::WidgetWithChildrenShortcut) << row.text;
+        EXPECT_TRUE(Widget()->actions().contains(row.action)) << row.text;
+        if (row.keys)
+            EXPECT_EQ(row.action->shortcut().toString(), QString::fromLatin1(row.keys)) << row.text;
+    }
+    EXPECT_TRUE(a->LoopPlayback()->isCheckable());
+    EXPECT_TRUE(a->SetInPoint()->property("trigger-on-mouse-down").toBool());
+    EXPECT_EQ(a->SetOutPoint()->property("tracked-action-event-name").toString(), "trimmer set out point");
+    EXPECT_TRUE(a->InsertClip()->property("track-action").toBool());
+    EXPECT_FALSE(a->InsertClip()->property("trigger-on-mouse-down").isValid());
+    for (QActionGroup* group : {a->TransportGroup(), a->InsertGroup(), a->ViewGroup()})
+        EXPECT_FALSE(group->isEnabled());
+    const std::vector<QAction*> transport = a->TransportActions();
+    ASSERT_EQ(transport.size(), 19u);
+    EXPECT_EQ(transport.front(), a->PreviousFrame());
+    EXPECT_EQ(transport[6], a->SetInPoint());
+    EXPECT_EQ(transport.back(), a->OverlayClip());
+}
+
+TEST_F(TrimmerPanelTest, SettingInAndOutPointsAsOneStepEach)
+{
+    struct Row {
+        bool setIn;
+        int playhead;
+        int in;
+        int out;
+        int wantIn;
+        int wantOut;
+    };
+    const Row rows[] = {
+        {true, 50, 0, 40, 50, 50}, {true, 30, 0, 40, 30, 40},   {false, 10, 20, 90, 10, 10},
+        {true, 40, 0, 40, 40, 40}, {false, 60, 20, 90, 20, 60}, {true, 150, 20, 90, 0, 90},
+    };
+    const auto media = AddMedia(100);
+    Select(media);
+    ASSERT_EQ(model->Asset(), media);
+    EXPECT_TRUE(Actions()->TransportGroup()->isEnabled());
+    for (const Row& row : rows) {
+        media->SetTrimmerInPoint(row.in);
+        media->SetTrimmerOutPoint(row.out);
+        model->SetPlayhead(row.playhead);
+        const int steps = Undo()->count();
+        (row.setIn ? Actions()->SetInPoint() : Actions()->SetOutPoint())->trigger();
+        EXPECT_EQ(media->TrimmerInPoint(), row.wantIn) << row.playhead;
+        EXPECT_EQ(media->TrimmerOutPoint(), row.wantOut) << row.playhead;
+        ASSERT_EQ(Undo()->count(), steps + 1) << row.playhead;
+        EXPECT_EQ(Undo()->text(steps), QStringLiteral("Set Trimmer In/Out Point(s)"));
+        // The slider's markers follow the asset's points.
+        EXPECT_EQ(Widget()->Slider()->InPoint(), row.wantIn);
+        EXPECT_EQ(Widget()->Slider()->OutPoint(), row.wantOut);
+    }
+    Undo()->undo();
+    EXPECT_EQ(media->TrimmerInPoint(), 20);
+}
+
+TEST_F(TrimmerPanelTest, ASetOnAClipAsksTheSequenceToTrimIt)
+{
+    const auto media = AddMedia(100);
+    auto clip = AssetVisualObject::Create(media);
+    clip->SetFrames(90, 120);
+    FieldChangeMsg open;
+    open.type = TypeSequenceObject;
+    open.id = clip->ID();
+    open.object = std::shared_ptr<AbstractSequenceObject>(clip);
+    open.field = 2258;
+    other->Notify(open);
+    ASSERT_EQ(model->Source(), SequenceClip);
+    EXPECT_EQ(Widget()->View()->NameLabel()->text(), QStringLiteral("clip - 00:00:03:00"));
+    qRegisterMetaType<SequenceObjectPtr>("ledra::SequenceObjectPtr");
+    qRegisterMetaType<FrameNumber>("ledra::FrameNumber");
+    QSignalSpy trims(document->Signals().get(), &KespSignals::TrimSequenceObjectStart);
+    const int steps = Undo()->count();
+    Actions()->SetInPoint()->trigger();
+    ASSERT_EQ(trims.count(), 1);
+    // Nothing was pushed in the transaction (the trim was refused): no step is kept.
+    EXPECT_EQ(Undo()->count(), steps);
+    EXPECT_EQ(media->TrimmerInPoint(), 0);
+}
+
+TEST_F(TrimmerPanelTest, OpenInTrimmerStartsOnTheFrameUnderTheSequencePlayhead)
+{
+    const auto media = AddMedia(100);
+    auto clip = AssetVisualObject::Create(media);
+    clip->SetFrames(10, 40);
+    const auto open = [&] {
+        FieldChangeMsg message;
+        message.type = TypeSequenceObject;
+        message.id = clip->ID();
+        message.object = std::shared_ptr<AbstractSequenceObject>(clip);
+        message.field = 2258;
+        other->Notify(message);
+    };
+    // Inside the clip: sequence frame 20 is clip frame 10, at 30 fps; the media runs at 25 fps.
+    project->Sequence()->SetCurrentFrame(20);
+    open();
+    EXPECT_EQ(model->Playhead(), 9);
+    EXPECT_EQ(Widget()->Slider()->value(), 9);
+    // Outside the clip the trimmer opens on the playhead stored for the asset.
+    Select(AddMedia(10));
+    model->SetPlayhead(0);
+    Select(media);
+    model->SetPlayhead(33);
+    Select(AddMedia(10));
+    project->Sequence()->SetCurrentFrame(80);
+    open();
+    EXPECT_EQ(model->Source(), SequenceClip);
+    EXPECT_EQ(model->Playhead(), 33);
+}
+
+TEST_F(TrimmerPanelTest, AudioWithoutItsWaveformKeepsTheLoadingMessage)
+{
+    const auto voice = AddMedia(100, false, true);
+    Select(voice);
+    EXPECT_EQ(model->ViewMode(), Audio);
+    EXPECT_EQ(Widget()->View()->HudLabel()->text(), QStringLiteral("Generating preview..."));
+    EXPECT_TRUE(Widget()->FrameItem()->Image().isNull());
+}
+
+TEST_F(TrimmerPanelTest, InsertionFollowsTheActiveTimelineKind)
+{
+    struct Row {
+        int kind;
+        bool insert;
+        bool overlay;
+    };
+    const Row rows[] = {{1404, true, false}, {1200, true, true}, {1000, false, false}};
+    Select(AddMedia(100));
+    ASSERT_TRUE(Actions()->InsertGroup()->isEnabled());
+    for (const Row& row : rows) {
+        project->Metadata().SetIntegerValue(project->ID(), 11000, row.kind);
+        FieldChangeMsg change;
+        change.type = 1150;
+        change.field = 11000;
+        other->Notify(change);
+        EXPECT_EQ(Actions()->InsertClip()->isEnabled(), row.insert) << row.kind;
+        EXPECT_EQ(Actions()->OverlayClip()->isEnabled(), row.overlay) << row.kind;
+    }
+}
+
+TEST_F(TrimmerPanelTest, TheWidgetModelByRow)
+{
+    TrimmerWidgetModel& rows = *Widget()->WidgetModel();
+    EXPECT_EQ(rows.rowCount(), 3);
+    EXPECT_TRUE(rows.setData(rows.index(0), QStringLiteral("12.00 fps"), Qt::DisplayRole));
+    EXPECT_TRUE(rows.setData(rows.index(1), 7, Qt::UserRole));
+    EXPECT_TRUE(rows.setData(rows.index(2), QStringLiteral("9"), Qt::EditRole));
+    EXPECT_EQ(rows.data(rows.index(0), Qt::DecorationRole).toString(), QStringLiteral("12.00 fps"));
+    EXPECT_EQ(rows.data(rows.index(1), Qt::ToolTipRole).toInt(), 7);
+    EXPECT_EQ(rows.data(rows.index(2)).toInt(), 9);
+    EXPECT_FALSE(rows.setData(rows.index(3), 1));
+    EXPECT_FALSE(rows.data(rows.index(3)).isValid());
+}
+
+TEST_F(TrimmerPanelTest, UnsetPointsBecomeTheWholeMediaOneUnsetPointStays)
+{
+    const auto whole = AddMedia(100);
+    Select(whole);
+    EXPECT_EQ(whole->TrimmerInPoint(), 0);
+    EXPECT_EQ(whole->TrimmerOutPoint(), 99);
+    EXPECT_EQ(Undo()->count(), 0);
+    const auto half = AddMedia(80);
+    half->SetTrimmerInPoint(-1);
+    half->SetTrimmerOutPoint(30);
+    Select(half);
+    EXPECT_EQ(half->TrimmerInPoint(), -1);
+    EXPECT_EQ(half->TrimmerOutPoint(), 30);
+}
+
+TEST_F(TrimmerPanelTest, MediaWithoutStreamsHasNoTimeline)
+{
+    const auto media = AddMedia(0, false, false);
+    Select(media);
+    EXPECT_EQ(Widget()->Slider()->maximum(), 0);
+    EXPECT_FALSE(Widget()->Slider()->isEnabled());
+    for (QActionGroup* group : {Actions()->TransportGroup(), Actions()->InsertGroup(), Actions()->ViewGroup()})
+        EXPECT_FALSE(group->isEnabled());
+}
+
+TEST_F(TrimmerPanelTest, MarkersShadeAndThePlayheadLineInWaveformUnits)
+{
+    const auto media = AddMedia(100);
+    Select(media);
+    media->SetTrimmerInPoint(10);
+    media->SetTrimmerOutPoint(19);
+    FieldChangeMsg change;
+    change.type = TypeMediaAsset;
+    change.id = media->ID();
+    change.object = std::shared_ptr<AbstractAsset>(media);
+    change.field = 2805;
+    other->Notify(change);
+    EXPECT_EQ(Widget()->FrameItem()->InEdge(), 250);
+    EXPECT_EQ(Widget()->FrameItem()->OutEdge(), 500);
+    Widget()->Slider()->setValue(50);
+    const QLineF line = Widget()->PlayheadLine()->line();
+    EXPECT_EQ(line, QLineF(1250, 0, 1250, 600));
+    EXPECT_EQ(model->Playhead(), 50);
+}
+
+TEST_F(TrimmerPanelTest, NavigationMovesThePlayheadWithinTheMarks)
+{
+    const auto media = AddMedia(100);
+    media->SetTrimmerInPoint(10);
+    media->SetTrimmerOutPoint(20);
+    Select(media);
+    struct Row {
+        QAction* action;
+        int from;
+        int to;
+    };
+    TrimmerActions* a = Actions();
+    const Row rows[] = {
+        {a->MoveToNextEditPoint(), 5, 10},
+        {a->MoveToNextEditPoint(), 10, 20},
+        {a->MoveToNextEditPoint(), 20, 99},
+        {a->MoveToPreviousEditPoint(), 25, 20},
+        {a->MoveToPreviousEditPoint(), 15, 10},
+        {a->MoveToPreviousEditPoint(), 10, 0},
+        {a->JumpBackward(), 4, 0},
+        {a->JumpForward(), 95, 99},
+        {a->NextFrame(), 7, 8},
+        {a->PreviousFrame(), 7, 6},
+        {a->MoveToStart(), 40, 0},
+        {a->MoveToEnd(), 40, 99},
+        {a->MoveToInPoint(), 40, 10},
+        {a->MoveToOutPoint(), 40, 20},
+    };
+    for (const Row& row : rows) {
+        Widget()->Slider()->setValue(row.from);
+        row.action->trigger();
+        EXPECT_EQ(Widget()->Slider()->value(), row.to) << row.action->text().toStdString() << " " << row.from;
+        EXPECT_EQ(model->Playhead(), row.to);
+    }
+}
+
+TEST_F(TrimmerPanelTest, ShowsTheDecodedFrameOfThePlayhead)
+{
+    const auto media = AddDecoded();
+    Select(media);
+    EXPECT_EQ(ShownRed(0), 0);
+    EXPECT_TRUE(Actions()->TransportGroup()->isEnabled());
+    EXPECT_EQ(Widget()->Slider()->maximum(), 49);
+    Widget()->Slider()->setValue(18);
+    EXPECT_EQ(ShownRed(36), 36);
+    EXPECT_TRUE(Widget()->findChild<QWidget*>(QStringLiteral("toolBarTop"))->isVisible());
+    EXPECT_TRUE(Widget()->View()->DragButtonsAvailable() == (media->HasVideo() && media->HasAudio()));
+    // Shown again later, the asset opens on its remembered frame.
+    const auto plain = AddMedia(10);
+    Select(plain);
+    Select(media);
+    EXPECT_EQ(Widget()->Slider()->value(), 18);
+    EXPECT_EQ(ShownRed(36), 36);
+}
+
+TEST_F(TrimmerPanelTest, InsertAndOverlayAskForTheShownAsset)
+{
+    const auto media = AddMedia(100);
+    Select(media);
+    project->Metadata().SetIntegerValue(project->ID(), 11000, 1200);
+    FieldChangeMsg change;
+    change.type = 1150;
+    change.field = 11000;
+    other->Notify(change);
+    qRegisterMetaType<AssetPtr>("ledra::AssetPtr");
+    QSignalSpy inserts(document->Signals().get(), &KespSignals::InsertTrimmerAsset);
+    QSignalSpy overlays(document->Signals().get(), &KespSignals::OverlayTrimmerAsset);
+    panel->findChild<QToolButton*>(QStringLiteral("toolButtonInsert"))->click();
+    panel->findChild<QToolButton*>(QStringLiteral("toolButtonOverlay"))->click();
+    ASSERT_EQ(inserts.count(), 1);
+    ASSERT_EQ(overlays.count(), 1);
+    EXPECT_EQ(inserts.at(0).at(0).value<AssetPtr>(), media);
+}
+
+TEST(TrimmerPlaybackTicks, HalfAFramePeriodAtLeastTen)
+{
+    EXPECT_EQ(TrimmerWidget::TickInterval(25.0), 20);
+    EXPECT_EQ(TrimmerWidget::TickInterval(29.97), 16);
+    EXPECT_EQ(TrimmerWidget::TickInterval(60.0), 10);
+    EXPECT_EQ(TrimmerWidget::TickInterval(0.0), 10);
+}
+
+TEST(TrimmerDragPayload, OneXmlDocumentUnderTheVersionedFormat)
+{
+    const qvtl::QvID id = qvtl::QvID::Generate();
+    const QByteArray payload = kesp::ui::media::MediaCommon::TrimmerMimeData(id, true, false);
+    EXPECT_TRUE(payload.startsWith("<?xml"));
+    EXPECT_TRUE(payload.contains("<Asset"));
+    EXPECT_TRUE(payload.contains(QByteArray::fromStdString(id.ToStdString())));
+    EXPECT_TRUE(payload.contains("UseVideo=\"1\""));
+    EXPECT_TRUE(payload.contains("UseAudio=\"0\""));
+    EXPECT_TRUE(kesp::ui::media::MediaCommon::TrimmerFormat().startsWith("application/kesp-media-trimmer-"));
+}
+
+namespace {
+
+/// The panel with the document's playback library on the null output.
+class TrimmerPlaybackTest : public TrimmerPanelTest {
+protected:
+    void SetUp() override
+    {
+        qputenv("ZD_AUDIO_OUTPUT", "null");
+        TrimmerPanelTest::SetUp();
+        panel.reset();
+        document->SetTovel(kesp::tovel::Tovel::Create());
+        panel = std::make_unique<TrimmerPanel>(model, nullptr);
+        panel->resize(640, 420);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+    void TearDown() override
+    {
+        if (Widget() && Widget()->Engine())
+            Widget()->Engine()->Stop();
+        TrimmerPanelTest::TearDown();
+    }
+    QToolButton* PlayButton() const { return panel->findChild<QToolButton*>(QStringLiteral("toolButtonPlay")); }
+};
+
+} // namespace
+
+TEST_F(TrimmerPlaybackTest, PlaysTheLoadersFramesAndStops)
+{
+    const auto media = AddDecoded();
+    Select(media);
+    ASSERT_EQ(ShownRed(0), 0);
+    Actions()->PlayPause()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Widget()->Slider()->value() >= 10; }, 5000));
+    EXPECT_EQ(PlayButton()->property("icon-image").toString(), QStringLiteral("pause"));
+    Actions()->PlayPause()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Widget()->Engine()->CurrentFrame() < 0; }, 2000));
+    EXPECT_EQ(PlayButton()->property("icon-image").toString(), QStringLiteral("play"));
+    const int stoppedAt = Widget()->Slider()->value();
+    EXPECT_EQ(model->Playhead(), stoppedAt);
+    // The picture left on screen is the frame the playhead stands on.
+    EXPECT_EQ(ShownRed(2 * stoppedAt), 2 * stoppedAt);
+}
+
+TEST_F(TrimmerPlaybackTest, ShuttleStepsTheSpeedAndTurns)
+{
+    const auto media = AddDecoded();
+    Select(media);
+    ASSERT_EQ(ShownRed(0), 0);
+    using Engine = PlaybackEngine;
+    struct Row {
+        QAction* action;
+        Engine::Direction direction;
+        int speed;
+    };
+    TrimmerActions* a = Actions();
+    const Row rows[] = {
+        {a->ShuttleRight(), Engine::Forward, 1}, {a->ShuttleRight(), Engine::Forward, 2},
+        {a->ShuttleRight(), Engine::Forward, 3}, {a->ShuttleRight(), Engine::Forward, 4},
+        {a->ShuttleRight(), Engine::Forward, 4}, {a->ShuttleLeft(), Engine::Forward, 3},
+        {a->ShuttleLeft(), Engine::Forward, 2},  {a->ShuttleLeft(), Engine::Forward, 1},
+        {a->ShuttleLeft(), Engine::Backward, 1},
+    };
+    Widget()->Slider()->setValue(25);
+    for (const Row& row : rows) {
+        row.action->trigger();
+        ASSERT_TRUE(Widget()->Engine()->IsPlaying()) << row.speed;
+        EXPECT_EQ(Widget()->Engine()->CurrentDirection(), row.direction) << row.speed;
+        EXPECT_EQ(Widget()->Engine()->CurrentSpeed(), row.speed);
+    }
+    a->ShuttleStop()->trigger();
+    EXPECT_FALSE(Widget()->Engine()->IsPlaying());
+}
