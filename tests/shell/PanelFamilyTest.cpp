@@ -263,7 +263,8 @@ TEST_F(PanelFamilyTest, TheCurrentTimelineFollowsTheActiveTimelinePanel)
         EXPECT_EQ(ContentModel(PanelTypeAudioMixer), row.sequenceContent);
         EXPECT_EQ(ContentShown(PanelTypeAudioMixer), row.sequenceContent != nullptr);
         EXPECT_EQ(ContentModel(PanelTypeControls), row.content);
-        EXPECT_EQ(ContentShown(PanelTypeControls), row.content != nullptr);
+        // The controls show themselves only while they show an object, and nothing is selected.
+        EXPECT_FALSE(ContentShown(PanelTypeControls));
         // The text panel and the layout panel's two editors observe the active timeline's model
         // where it is a timeline model (a composite shot's); they are shown for any active
         // timeline.
@@ -335,7 +336,8 @@ TEST_F(PanelFamilyTest, APinnedControlsPanelKeepsItsContent)
     ASSERT_FALSE(ShotModel(0)->Selection().isEmpty());
     Activate(Manager().Panel(PanelTypeEditor));
     EXPECT_EQ(content->Model(), ShotModel(0));
-    EXPECT_TRUE(content->isVisible());
+    // The selected identifier names no layer of the shot: there is no object to show.
+    EXPECT_FALSE(content->isVisible());
     // Instead of following, the pinned panel posts an empty selection on what it shows.
     EXPECT_TRUE(ShotModel(0)->Selection().isEmpty());
     EXPECT_TRUE(posts.last.selection.isEmpty());
