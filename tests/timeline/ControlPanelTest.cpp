@@ -476,14 +476,25 @@ TEST_F(ControlPanel, ARightClickOnADisabledRowOpensNothingAndBelowTheRowsTheRoot
     TimelinePropertyTree* tree = panel->PropertyTree();
     QApplication::processEvents();
     ASSERT_GT(tree->model()->rowCount(), 0);
-    const QModelIndex first = tree->model()->index(0, 0);
-    const QPoint onFirst = tree->visualRect(first).center();
+    const QPoint onFirst = tree->visualRect(tree->model()->index(0, 0)).center();
 
-    const auto row = tree->ItemFromIndex(first);
-    ASSERT_TRUE(row);
-    row->SetStateFlags(TreeItem::StateEnabled, false);
-    EXPECT_FALSE(MenuOpenedBy([&] { panel->ShowTreeMenu(onFirst); })) << "a disabled row opens no menu";
-    row->SetStateFlags(TreeItem::StateEnabled, true);
+    // Every row of the shown layer disabled, as a locked layer's are.
+    const std::function<void(const std::shared_ptr<TreeItem>&, bool)> enable =
+        [&](const std::shared_ptr<TreeItem>& item, bool on) {
+            item->SetEnabled(on, model);
+            for (const auto& child : item->Children())
+                enable(child, on);
+        };
+    enable(layerRow, false);
+    QApplication::processEvents();
+    ASSERT_TRUE(tree->indexAt(onFirst).isValid());
+    ASSERT_FALSE(tree->indexAt(onFirst).flags() & Qt::ItemIsEnabled);
+    const auto disabledMenu = MenuOpenedBy([&] { panel->ShowTreeMenu(onFirst); });
+    EXPECT_FALSE(disabledMenu) << "a disabled row opens no menu: "
+                               << disabledMenu.value_or(QStringList()).join(", ").toStdString();
+    enable(layerRow, true);
+    tree->collapseAll();
+    QApplication::processEvents();
 
     const QPoint below(10, tree->viewport()->height() - 2);
     ASSERT_FALSE(tree->indexAt(below).isValid());
