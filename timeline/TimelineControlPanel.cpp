@@ -24,6 +24,7 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/PropertyTreeItemModel.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TreeItem.h"
 #include "sequence/SequenceActions.h"
@@ -959,8 +960,8 @@ void TimelineControlPanel::ShowTreeMenu(const QPoint& viewportPos)
             return;
         row = tree->ItemFromIndex(index);
     }
-    if (!row)
-        row = tree->RootItem();
+    if (!row && tree->SourceModel())
+        row = tree->SourceModel()->RootItem();
     const int rowKind = row ? row->RowKindOf() : -1;
     if (model->ModelKind() == KindSequence) {
         const auto cut = SequenceActionsOf(model);

@@ -2,6 +2,7 @@
 // follows (and keeps while pinned), its breadcrumb, its reaction to removals, the scale keys,
 // the context menus of its tree and the drag-and-drop delegates it swaps per timeline kind.
 
+#include "support/SequenceClipsFixture.h"
 #include "support/ShotModelFixture.h"
 
 #include "app/KespUserPref.h"
@@ -17,6 +18,9 @@
 #include "engines/kivo/SearchLineEdit.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TreeItem.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTreeDropDelegates.h"
 #include "timeline/ControlPanelTimelineGraphicsView.h"
@@ -155,22 +159,26 @@ TEST_F(ControlPanel, TheFormHoldsItsWidgetsWithTheirNamesPropertiesAndTexts)
         auto* widget = panel->findChild<QWidget*>(QString::fromLatin1(row.name));
         ASSERT_NE(widget, nullptr) << row.name;
         EXPECT_STREQ(widget->metaObject()->className(), row.className) << row.name;
-        if (row.property)
+        if (row.property) {
             EXPECT_EQ(widget->property(row.property).toString(), QString::fromLatin1(row.value)) << row.name;
-        if (row.toolTip)
+        }
+        if (row.toolTip) {
             EXPECT_EQ(widget->toolTip(), QString::fromLatin1(row.toolTip)) << row.name;
-        if (row.text)
+        }
+        if (row.text) {
             EXPECT_EQ(Text(widget), QString::fromLatin1(row.text)) << row.name;
+        }
         if (auto* button = qobject_cast<QToolButton*>(widget)) {
             EXPECT_TRUE(button->property("no-background").toBool()) << row.name;
             EXPECT_EQ(button->property("icon-only").toBool(), std::string(row.name) != "toolButtonGraph") << row.name;
         }
         const bool takesFocus =
             std::string(row.name) == "lineEditSearch" || std::string(row.name) == "treeViewProperties";
-        if (takesFocus)
+        if (takesFocus) {
             EXPECT_EQ(widget->focusPolicy(), Qt::StrongFocus) << row.name;
-        else if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractSpinBox*>(widget))
+        } else if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)) {
             EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus) << row.name;
+        }
     }
     EXPECT_EQ(panel->SearchField()->placeholderText(), QStringLiteral("Search in Controls"));
     EXPECT_FALSE(panel->SearchField()->acceptDrops());
@@ -345,6 +353,41 @@ TEST_F(ControlPanel, TheBreadcrumbNamesTheShotTheLayerAndItsLengthInTheTimeForma
     rename.field = 3000;
     model->Notify(rename);
     EXPECT_EQ(panel->Breadcrumb()->text(), QStringLiteral("Shot > Renamed [00:00:04:00]"));
+}
+
+TEST_F(ControlPanel, TheSequencesBreadcrumbTellsAudioFromVideoAndGivesClipsTheirLength)
+{
+    zdtest::SequenceClips clips(project);
+    const auto visual = clips.AddVisual(0, 40);
+    const auto audio = clips.AddAudio(5, 25);
+    project->Sequence()->SetName(L"Edit");
+    const auto cut = kesp::ui::sequence::SequenceModel::Create(document);
+    cut->SetDispatchMode(CommonModel::DispatchBroadcast);
+    cut->Reset();
+    cut->SetTimeDisplayFormat(1001);
+    const auto panel = MakePanel();
+    panel->SetModel(cut);
+    struct Case {
+        int kind;
+        qvtl::QvID id;
+        QString tail;
+    };
+    const Case cases[] = {
+        {TypeVisualClip, visual->ID(), QStringLiteral(" [40] (Video)")},
+        {TypeAudioClip, audio->ID(), QStringLiteral(" [20] (Audio)")},
+        {TypeAudioTrack, project->Sequence()->AudioTracks().at(0)->ID(), QStringLiteral(" (Audio)")},
+        {TypeVideoTrack, project->Sequence()->VideoTracks().at(0)->ID(), QStringLiteral(" (Video)")},
+    };
+    for (const Case& row : cases) {
+        SelectionChangedMsg select(row.kind, row.id, qvtl::QvID::Null());
+        cut->Notify(select);
+        const auto shown = cut->ItemForObject(row.id);
+        ASSERT_TRUE(shown) << row.kind;
+        ASSERT_EQ(panel->CurrentRow(), shown) << row.kind;
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->Breadcrumb()->text(), QStringLiteral("Edit > ") + shown->Label() + row.tail) << row.kind;
+    }
+    panel->SetModel(nullptr);
 }
 
 TEST_F(ControlPanel, AnOwnerOfUnknownKindLeavesAnEmptyBreadcrumbWhileTheLookUpStillThrows)
