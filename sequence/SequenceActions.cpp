@@ -37,6 +37,8 @@
 #include "widgets/ObjectOptionsActionGroup.h"
 #include "widgets/ProjectSettingsDialog.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QClipboard>
@@ -657,6 +659,13 @@ QAction* SequenceActions::ManualBezierAction() const
 QAction* SequenceActions::ConstantAction() const
 {
     return TemporalType(d->keyFrames.temporalTypes.get(), ledra::KeyFrame::TemporalConstant);
+}
+
+std::vector<QAction*> SequenceActions::FillActionGroups() const
+{
+    std::vector<QAction*> actions = EditingActions();
+    actions.erase(std::remove(actions.begin(), actions.end(), nullptr), actions.end());
+    return actions;
 }
 
 std::vector<QAction*> SequenceActions::EditingActions() const

@@ -148,6 +148,10 @@ public:
     /// The actions shared with the timeline controls panel, in their fixed order; null where
     /// the action does not exist.
     std::vector<QAction*> EditingActions() const;
+    /// The editing actions that the timeline controls panel adds to its property tree while it
+    /// shows this sequence, and removes again when it leaves it: `EditingActions` without the
+    /// gone ones.
+    std::vector<QAction*> FillActionGroups() const;
 
     /// Brings every action's enabled, visible and checked state up to date with the selection
     /// and the project (all but the ripple deletions and the timeline cache).

@@ -77,6 +77,8 @@ std::shared_ptr<ledra::EditorSequence> SequenceModel::Sequence() const
     return project ? project->Sequence() : nullptr;
 }
 
+std::shared_ptr<SequenceActions> SequenceModel::Actions() const { return Internal().actions; }
+
 qvtl::QvID SequenceModel::ID() const
 {
     const auto sequence = Sequence();

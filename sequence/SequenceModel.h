@@ -24,6 +24,7 @@ class PluginServices;
 
 namespace kesp::ui::sequence {
 
+class SequenceActions;
 class SequenceDropPreview;
 class SequenceObjectManager;
 class TransitionManager;
@@ -66,6 +67,8 @@ public:
     qvtl::QvID ID() const override;
     /// The project's editing sequence; empty without a project.
     std::shared_ptr<ledra::EditorSequence> Sequence() const;
+    /// The sequence panel's actions; empty while no panel shows the sequence.
+    std::shared_ptr<SequenceActions> Actions() const;
     /// Kind 1000 answers a cached track, else goes through the object's row (empty when there is
     /// none, never throwing); 1200 is the sequence; a cached kind answers its cache's exact
     /// shared-pointer type or throws std::out_of_range "invalid unordered_map<K, T> key"; other

@@ -218,6 +218,12 @@ void AbstractTimelineGpxView::SetTimeFormat(int format)
     viewport()->update();
 }
 
+void AbstractTimelineGpxView::SetObjectRange(int first, int last)
+{
+    m_objectRange = {first, last};
+    viewport()->update();
+}
+
 void AbstractTimelineGpxView::SetFrameCount(int count)
 {
     m_frameCount = count;

@@ -136,6 +136,10 @@ public:
     int InPoint() const { return m_inPoint; }
     int OutPoint() const { return m_outPoint; }
     int Playhead() const { return m_playhead; }
+    /// The first and last frame of the object the view is shown beside (the controls panel's
+    /// object); repaints. Both 0 until set.
+    virtual void SetObjectRange(int first, int last);
+    FrameRange ObjectRange() const { return m_objectRange; }
 
     /// The zoom law: the whole timeline at power 0, 40 pixels a frame at power 1.
     void SetScalePower(double power, bool scrollToPlayhead);
@@ -226,6 +230,7 @@ private:
 
     bool m_scalingEnabled = true;
     int m_frameCount = -1;
+    FrameRange m_objectRange;
     int m_inPoint = -1;
     int m_outPoint = -1;
     int m_timeFormat = 1000;

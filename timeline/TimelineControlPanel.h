@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ModelObserverAdaptor.h"
+#include "composition/dragdrop/DropManager.h"
 #include "qvtl/QvID.h"
 
 #include <QPointer>
@@ -10,23 +11,40 @@
 #include <vector>
 
 class QAction;
-
+class QLabel;
+class QMenu;
+class QSplitter;
 class QStackedWidget;
 class QToolButton;
 
+namespace kesp::ui::kivo {
+class ElidedLabel;
+class MiniSplitter;
+class SearchLineEdit;
+} // namespace kesp::ui::kivo
+
 namespace kesp::ui::common {
 
+class ControlPanelTimebarGraphicsView;
 class ControlPanelTimelineGraphicsView;
 class ControlPanelValueGraphGraphicsView;
+class ElidedToolButton;
+class ScaleControlWidget;
 class ShortcutsController;
+class TimelineDurationSpinBox;
+class TimelineModel;
 class TimelinePropertyTree;
+class TreeItem;
 
-/// The controls of the current timeline's selected object: its property tree (the rows below the
-/// object) beside their key-frame rows or, on the graph page ("toolButtonValueGraph", checkable),
-/// the value graph of the selected property with its auto-zoom button ("toolButtonAutoZoom",
-/// enabled on the graph page only), and the pin button ("toolButtonPin", checkable), with which
-/// the panel stops following the current timeline and keeps its rows and its graph's property.
-class TimelineControlPanel : public QWidget, public ModelObserverAdaptor<CommonModel> {
+/// The content of the controls panel: the property tree of one top-level object of the current
+/// timeline (a layer of a composite shot; a clip, track or transition of the sequence) beside
+/// its key-frame rows or its value graph, with a breadcrumb above, the current time, the search
+/// field, the editor-size, key-frame and interpolation buttons and the pin around them.
+///
+/// The object shown follows the model's selection (its top-level row) unless the pin is down;
+/// the panel is visible only while it shows an object. It keeps "ControlPanel"/"SplitterState"
+/// and "ControlPanel"/"TimelineIsVisible" from one run to the next.
+class TimelineControlPanel : public QWidget, public ModelObserverAdaptor<TimelineModel> {
     Q_OBJECT
 
 public:
@@ -34,34 +52,77 @@ public:
                          QWidget* parent);
     ~TimelineControlPanel() override;
 
+    /// A request to show is honoured only while an object is shown; hiding always is.
+    void setVisible(bool visible) override;
+
     QToolButton* PinButton() const;
+    QToolButton* TimelineButton() const;
+    /// The checkable "Display Timeline" action behind the timeline button.
+    QAction* TimelineAction() const;
+    QAction* IncrementScaleAction() const;
+    QAction* DecrementScaleAction() const;
+    kivo::ElidedLabel* Breadcrumb() const;
+    kivo::MiniSplitter* Splitter() const;
+    kivo::SearchLineEdit* SearchField() const;
+    TimelineDurationSpinBox* TimeCounter() const;
+    ScaleControlWidget* ScaleWidget() const;
     TimelinePropertyTree* PropertyTree() const;
+    ControlPanelTimebarGraphicsView* Timebar() const;
     ControlPanelTimelineGraphicsView* KeyFrameRows() const;
     ControlPanelValueGraphGraphicsView* ValueGraph() const;
-    /// The editing and key frame actions of the shown composite shot's panel, installed on this
-    /// panel so that their keys work here; they follow the shot shown.
-    std::vector<QAction*> InstalledActions() const;
     QToolButton* ValueGraphButton() const;
     QToolButton* AutoZoomButton() const;
+    QToolButton* LargeEditorsButton() const;
+    QToolButton* SmallEditorsButton() const;
+    /// The actions of the shown timeline's actions object that the tree carries while it shows
+    /// that timeline, so that their keys work there.
+    std::vector<QAction*> InstalledActions() const;
+    /// The top-level row whose object is shown; empty when none.
+    std::shared_ptr<TreeItem> CurrentRow() const;
+    /// The drag validator and drop delegate of the tree, replaced on every model change.
+    DropManager::Validator* DragDelegate() const;
+    DropManager::Delegate* DropDelegate() const;
+    DropManager* TreeDropManager() const;
 
-    /// A new selection shows the rows of its object.
     void OnMessage(const Message& message) override;
-    void ModelChanged(const std::shared_ptr<CommonModel>& oldModel,
-                      const std::shared_ptr<CommonModel>& newModel) override;
+    void ModelChanged(const std::shared_ptr<TimelineModel>& previous,
+                      const std::shared_ptr<TimelineModel>& current) override;
+
+    /// The menus of the three views for a right click at a viewport position (what their
+    /// context-menu requests run).
+    void ShowTreeMenu(const QPoint& viewportPos);
+    void ShowTimelineMenu(const QPoint& viewportPos);
+    void ShowValueGraphMenu(const QPoint& viewportPos);
 
 private:
-    /// Swaps the installed actions for those of the model's composite-shot panel, if any.
-    void InstallActions(const std::shared_ptr<CommonModel>& model);
+    void BuildForm();
+    void ConnectViews();
+    void RestoreSettings();
+    void OnTimelineToggled(bool on);
+    void OnLockToggled(bool locked);
+    void FollowSelection();
+    void UpdateBreadcrumb();
+    void UpdateTimeRange();
+    void DetachActions(const std::shared_ptr<TimelineModel>& previous);
+    void AttachActions(const std::shared_ptr<TimelineModel>& current);
+    void ReplaceDropHandlers(const std::shared_ptr<TimelineModel>& current);
+    void SetCurrentRow(const std::shared_ptr<TreeItem>& row);
+    void ClearIndicators();
+    /// Runs `menu` at the global position when there is one.
+    static void RunMenu(QMenu* menu, const QPoint& globalPos);
 
+    struct Form;
+    std::unique_ptr<Form> f;
+    std::weak_ptr<TreeItem> m_currentRow;
+    std::unique_ptr<DropManager::Validator> m_dragDelegate;
+    std::unique_ptr<DropManager::Delegate> m_dropDelegate;
+    std::unique_ptr<DropManager> m_dropManager;
+    QPointer<QAction> m_timelineAction;
+    QPointer<QAction> m_increment;
+    QPointer<QAction> m_decrement;
+    qvtl::QvID m_panelId;
     std::vector<QPointer<QAction>> m_installed;
     std::vector<QMetaObject::Connection> m_actionConnections;
-    QPointer<QToolButton> m_pin;
-    QPointer<TimelinePropertyTree> m_tree;
-    QPointer<ControlPanelTimelineGraphicsView> m_rows;
-    QPointer<ControlPanelValueGraphGraphicsView> m_graph;
-    QPointer<QStackedWidget> m_pages;
-    QPointer<QToolButton> m_graphButton;
-    QPointer<QToolButton> m_autoZoom;
 };
 
 /// Posts an empty selection on the panel's model (primary kind 1000, a null primary, both

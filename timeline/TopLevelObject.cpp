@@ -26,4 +26,11 @@ TopLevelObject FindTopLevelObject(const TimelineModel& model, const std::shared_
     throw std::runtime_error("unsupported top level type");
 }
 
+TopLevelObject TopLevelObjectOf(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& row)
+{
+    if (!model)
+        throw std::runtime_error("unsupported top level type");
+    return FindTopLevelObject(*model, row);
+}
+
 } // namespace kesp::ui::common

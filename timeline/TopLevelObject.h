@@ -24,5 +24,7 @@ using TopLevelObject =
 /// The owner of the row's key frames; std::runtime_error "unsupported top level type" when the
 /// model gives anything else (nothing included).
 TopLevelObject FindTopLevelObject(const TimelineModel& model, const std::shared_ptr<TreeItem>& row);
+/// The same for a model held by pointer; an empty model throws as an empty owner does.
+TopLevelObject TopLevelObjectOf(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& row);
 
 } // namespace kesp::ui::common

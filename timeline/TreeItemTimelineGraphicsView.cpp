@@ -620,6 +620,23 @@ void TreeItemTimelineGraphicsView::OnMessage(const Message& message)
     }
 }
 
+TreeItemTimelineGraphicsView::Hit TreeItemTimelineGraphicsView::HitTest(const QPoint& viewportPos) const
+{
+    Hit hit;
+    for (QGraphicsItem* item : items(viewportPos)) {
+        for (QGraphicsItem* each = item; each; each = each->parentItem()) {
+            if (each->type() != TreeItemTrackGraphicsItem::Type)
+                continue;
+            if (const auto row = static_cast<TreeItemTrackGraphicsItem*>(each)->Row()) {
+                hit.objectKind = row->Kind();
+                hit.row = row;
+                return hit;
+            }
+        }
+    }
+    return hit;
+}
+
 void TreeItemTimelineGraphicsView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QGraphicsItem* item = itemAt(event->pos());

@@ -57,6 +57,12 @@ public:
     /// Deletes the rows of the item and its descendants, with their marks.
     void RemoveRows(const std::shared_ptr<TreeItem>& item, bool* changed);
     TreeItemTrackGraphicsItem* RowItem(const std::shared_ptr<TreeItem>& item) const;
+    /// The row at a viewport position: its object kind (1000 when there is none) and the row.
+    struct Hit {
+        int objectKind = 1000;
+        std::weak_ptr<TreeItem> row;
+    };
+    Hit HitTest(const QPoint& viewportPos) const;
     TimelineKeyFrameGraphicsItem* KeyFrameItem(const ledra::KeyFramePtr& keyFrame) const;
     /// A relayout now, or, within 250 ms of the last one or while the model resets, once the
     /// event loop is reached again (updates off meanwhile).

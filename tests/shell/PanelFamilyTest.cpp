@@ -20,6 +20,7 @@
 #include "common/TimelineModel.h"
 #include "composition/CompositionModel.h"
 #include "composition/panel/CompositionPanelWidget.h"
+#include "engines/kivo/ElidedLabel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
@@ -263,7 +264,8 @@ TEST_F(PanelFamilyTest, TheCurrentTimelineFollowsTheActiveTimelinePanel)
         EXPECT_EQ(ContentModel(PanelTypeAudioMixer), row.sequenceContent);
         EXPECT_EQ(ContentShown(PanelTypeAudioMixer), row.sequenceContent != nullptr);
         EXPECT_EQ(ContentModel(PanelTypeControls), row.content);
-        EXPECT_EQ(ContentShown(PanelTypeControls), row.content != nullptr);
+        // The controls show themselves only while they show an object, and nothing is selected.
+        EXPECT_FALSE(ContentShown(PanelTypeControls));
         // The text panel and the layout panel's two editors observe the active timeline's model
         // where it is a timeline model (a composite shot's); they are shown for any active
         // timeline.
@@ -335,7 +337,8 @@ TEST_F(PanelFamilyTest, APinnedControlsPanelKeepsItsContent)
     ASSERT_FALSE(ShotModel(0)->Selection().isEmpty());
     Activate(Manager().Panel(PanelTypeEditor));
     EXPECT_EQ(content->Model(), ShotModel(0));
-    EXPECT_TRUE(content->isVisible());
+    // The selected identifier names no layer of the shot: there is no object to show.
+    EXPECT_FALSE(content->isVisible());
     // Instead of following, the pinned panel posts an empty selection on what it shows.
     EXPECT_TRUE(ShotModel(0)->Selection().isEmpty());
     EXPECT_TRUE(posts.last.selection.isEmpty());
@@ -522,6 +525,55 @@ TEST_F(PanelFamilyTest, TypedLettersReachTheViewerWhileATextBoxIsEdited)
     EXPECT_EQ(log.activated.size(), 2u);
     EXPECT_EQ(shot->KeyEvent().type(), QEvent::None);
     EXPECT_EQ(shot->KeyEvent().key(), 0);
+}
+
+TEST_F(PanelFamilyTest, TheControlsDockShowsTheSelectedLayerOfTheActiveShotAndKeepsItWhilePinned)
+{
+    auto* controls = PanelOf<ControlsPanel>(PanelTypeControls);
+    Activate(Shot(0));
+    auto* content = qobject_cast<TimelineControlPanel*>(controls->Content());
+    ASSERT_NE(content, nullptr);
+    const auto shot = std::dynamic_pointer_cast<TimelineModel>(ShotModel(0));
+    ASSERT_TRUE(shot);
+    EXPECT_FALSE(content->isVisible()) << "nothing selected";
+
+    auto asset = std::dynamic_pointer_cast<ledra::CompositionAsset>(m_project->Assets().GetByID(m_shots[0]));
+    ASSERT_TRUE(asset);
+    std::vector<std::shared_ptr<ledra::TextLayer>> layers;
+    for (const wchar_t* name : {L"Title", L"Subtitle"}) {
+        auto layer = ledra::TextLayer::Create(name, 400, 100, 0, 50);
+        layer->SetParentComposition(asset->ID(), std::static_pointer_cast<ledra::LayerContainer>(asset));
+        asset->Layers().PushBack(layer);
+        InsertMsg insert(1506, std::shared_ptr<ledra::AbstractLayer>(layer), asset->ID(),
+                         int(asset->Layers().size()) - 1);
+        shot->Notify(insert);
+        layers.push_back(layer);
+    }
+    const auto select = [&](const std::shared_ptr<ledra::TextLayer>& layer) {
+        SelectionChangedMsg message({{1506, {layer->ID()}}}, 1000, qvtl::QvID::Null(), 0, 0);
+        shot->Notify(message);
+    };
+    shot->SetTimeDisplayFormat(1001);
+    select(layers[0]);
+    EXPECT_TRUE(content->isVisible());
+    EXPECT_EQ(content->CurrentRow(), shot->ItemForObject(layers[0]->ID()));
+    EXPECT_EQ(content->Breadcrumb()->text(), QStringLiteral("Opening > Title [50]"));
+
+    // The pin, clicked as the user does, keeps the first layer and locks the dock.
+    QTest::mouseClick(content->PinButton(), Qt::LeftButton);
+    EXPECT_TRUE(controls->IsLocked());
+    select(layers[1]);
+    EXPECT_EQ(content->CurrentRow(), shot->ItemForObject(layers[0]->ID()));
+    QTest::mouseClick(content->PinButton(), Qt::LeftButton);
+    EXPECT_FALSE(controls->IsLocked());
+    EXPECT_EQ(content->CurrentRow(), shot->ItemForObject(layers[1]->ID()));
+    EXPECT_EQ(content->Breadcrumb()->text(), QStringLiteral("Opening > Subtitle [50]"));
+
+    // The sequence becomes the active timeline: the shot's object goes, the panel hides.
+    Activate(Manager().Panel(PanelTypeEditor));
+    EXPECT_EQ(content->Model(), SequenceModel());
+    EXPECT_FALSE(content->CurrentRow());
+    EXPECT_FALSE(content->isVisible());
 }
 
 TEST_F(PanelFamilyTest, ViewersAreMadeOnceAndFollowTheTimeline)

@@ -21,7 +21,9 @@
 #include "timeline/AudioMixerPanelWidget.h"
 #include "timeline/SequencePlaybackEngine.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -198,6 +200,37 @@ TEST_F(AudioMixerTest, EditsWhileStoppedAreCommandsMadeAtOnce)
     EXPECT_FALSE(strip->MuteButton()->isChecked()) << "the undo's message refreshes the strip";
     Undo()->redo();
     EXPECT_TRUE(strip->MuteButton()->isChecked());
+}
+
+TEST_F(AudioMixerTest, AHeldLevelKeyIsOneUndoStepAndTheNextPressAnother)
+{
+    AudioMixingTrackWidget* strip = Strip(1);
+    AudioLevelSlider* slider = strip->LevelEditor()->Slider();
+    slider->setFocus();
+    const int before = Undo()->count();
+    const float start = Level(Audio(1));
+    const auto send = [slider](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent event(type, Qt::Key_Up, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(slider, &event);
+    };
+    // A held key: the first press, the repeats with their repeated releases, the last release.
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 4; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    EXPECT_EQ(Undo()->count(), before + 1) << "one held key, one step";
+    const float held = Level(Audio(1));
+    EXPECT_FLOAT_EQ(held, float(strip->LevelEditor()->Value()));
+    EXPECT_GT(held, start);
+
+    QTest::keyClick(slider, Qt::Key_Up);
+    EXPECT_EQ(Undo()->count(), before + 2) << "a new press is a new step";
+    Undo()->undo();
+    EXPECT_FLOAT_EQ(Level(Audio(1)), held);
+    Undo()->undo();
+    EXPECT_FLOAT_EQ(Level(Audio(1)), start) << "the held key's whole move is undone at once";
 }
 
 TEST_F(AudioMixerTest, UncheckingAnimationRemovesTheKeyframesAndKeepsTheLevelAtThePlayhead)

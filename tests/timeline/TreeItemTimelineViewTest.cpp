@@ -24,6 +24,7 @@
 #include "timeline/TreeItemTrackGraphicsItem.h"
 #include "widgets/TipLabel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QTest>
@@ -294,16 +295,18 @@ TEST_F(KeyFrameRows, TheControlsPanelShowsTheSelectedObjectsMarksAndIgnoresInAnd
     TimelineControlPanel panel(qvtl::QvID::Generate(), nullptr, nullptr);
     panel.resize(1200, 400);
     panel.SetModel(model);
+    panel.TimelineAction()->setChecked(true);
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     ControlPanelTimelineGraphicsView* rows = panel.KeyFrameRows();
     ASSERT_TRUE(rows);
     EXPECT_TRUE(rows->IsControlPanelLayout());
     EXPECT_FALSE(rows->RootItem()) << "nothing selected, nothing shown";
+    EXPECT_FALSE(panel.isVisible());
 
     opacityRow->ExpandAncestors(TreeItem::StateExpandedInTimeline, nullptr);
     SelectionChangedMsg select(TypeAssetLayer, layer->ID(), qvtl::QvID::Null());
     model->Notify(select);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     ASSERT_EQ(rows->RootItem(), layerRow);
     EXPECT_FALSE(rows->RowItem(layerRow)) << "the object itself has no row in the controls panel";
     for (int i = 0; i < 3; ++i) {

@@ -26,6 +26,7 @@
 #include "timeline/graph/ValueGraphKeyFrameGraphicsItem.h"
 #include "widgets/TipLabel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -649,6 +650,10 @@ TEST_F(ValueGraph, TheControlsPanelsGraphPageKeepsItsInAndOutAndLocksWithThePin)
     TimelineControlPanel panel(qvtl::QvID::Generate(), nullptr, nullptr);
     panel.resize(1000, 400);
     panel.SetModel(model);
+    panel.TimelineAction()->setChecked(true);
+    // The panel shows itself once it shows an object.
+    SelectionChangedMsg layerSelected(TypeAssetLayer, layer->ID(), qvtl::QvID::Null());
+    model->Notify(layerSelected);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     ControlPanelValueGraphGraphicsView* graph = panel.ValueGraph();

@@ -260,7 +260,7 @@ TEST_F(KeyFrameActionsInPanel, TheControlsPanelCarriesThePanelsActionsInOrderAnd
     controls->SetModel(model);
     QStringList texts;
     for (QAction* action : controls->InstalledActions()) {
-        EXPECT_TRUE(controls->actions().contains(action)) << action->text().toStdString();
+        EXPECT_TRUE(controls->PropertyTree()->actions().contains(action)) << action->text().toStdString();
         texts.append(action->text());
     }
     const QStringList expected{"Cut", "Copy", "Paste", "Duplicate", "Rename", "Remove", "Select All", "Collapse All",
@@ -290,7 +290,7 @@ TEST_F(KeyFrameActionsInPanel, TheControlsPanelCarriesThePanelsActionsInOrderAnd
     controls->SetModel(nullptr);
     EXPECT_TRUE(controls->InstalledActions().empty());
     for (QAction* action : listed)
-        EXPECT_FALSE(controls->actions().contains(action)) << action->text().toStdString();
+        EXPECT_FALSE(controls->PropertyTree()->actions().contains(action)) << action->text().toStdString();
     delete controls;
 }
 
