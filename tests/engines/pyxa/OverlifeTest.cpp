@@ -213,4 +213,36 @@ TEST(OverlifeCurves, ManualBezierHandlesShapeTheScaleCurve)
     EXPECT_TRUE(early && middle);
 }
 
+TEST(OverlifeCurves, AMobileEmittersOwnSpeedOverLifeMovesIt)
+{
+    // A mobile emitter flying out at 300 pixels a second for one second releases a second's worth
+    // of its trail where it dies: 300 pixels out, or at the start when its speed over life is 0.
+    for (const float speedOverlife : {1.0f, 0.0f}) {
+        SCOPED_TRACE(speedOverlife);
+        auto effect = Effect(kOwn);
+        System(*effect)->Properties()->SetStaticValue("particlesPerSecond", 0.0f);
+        auto mobile = FreeEmitterSystem::Create(L"Mobile");
+        auto& m = *mobile->Properties();
+        m.SetStaticValue("particlesPerSecond", 2.0f);
+        m.SetStaticValue("life", 1.0f);
+        m.SetStaticValue("speed", 300.0f);
+        m.SetStaticValue("speedOverlife", speedOverlife);
+        m.SetStaticValue("freeEmitterActivationEvent", int(ActivateOnDeath));
+        auto trail = ParticleSystem::Create(L"Trail");
+        trail->Properties()->SetStaticValue("particlesPerSecond", 10.0f);
+        trail->Properties()->SetStaticValue("life", 10.0f);
+        trail->Properties()->SetStaticValue("speed", 0.0f);
+        mobile->ParticleSystems().PushBack(trail);
+        effect->RootEmitterSystems().Front()->FreeEmitterSystems().PushBack(mobile);
+        ParticleSimulation simulation;
+        const auto frame = simulation.FrameAt(*effect, 1600); // the first has died at 1.5 s
+        ASSERT_EQ(frame.sprites.size(), 10u);
+        for (const auto& s : frame.sprites) {
+            const float d = std::sqrt(s.position[0] * s.position[0] + s.position[1] * s.position[1]
+                                      + s.position[2] * s.position[2]);
+            EXPECT_NEAR(d, 300.0f * speedOverlife, 3.0f);
+        }
+    }
+}
+
 } // namespace
