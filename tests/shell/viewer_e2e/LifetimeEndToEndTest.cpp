@@ -1,7 +1,8 @@
 // The Lifetime panel in the real main window, end to end: a saved project's particle system
 // chosen in the composite-shot panel's tree shows in the Lifetime panel; the "Decline" preset on
-// "Scale" and a red stop on "Color" are one undo step each and show in the viewer's picture (young
-// sprites about three times as wide as old ones, old ones red), and Ctrl+Z takes both back.
+// "Scale", and on "Color" the type "Gradient" and a stop clicked in at the end of the bar and made
+// red in the swatch's colour dialog, show in the viewer's picture (young sprites about three times
+// as wide as old ones, old ones red), one undo step each, and Ctrl+Z takes them all back.
 
 #include "ViewerE2EFixture.h"
 
@@ -25,11 +26,15 @@
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "widgets/ColorGradient.h"
+#include "widgets/ColorGradientWidget.h"
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -239,24 +244,48 @@ TEST(LifetimeEndToEnd, ThePanelEditsTheSystemChosenInTheShotTreeAndUndoTakesItBa
     ASSERT_NE(typeBefore, kesp::pyxa::ColorSettings::Gradient);
     type->setCurrentIndex(1);
     EXPECT_EQ(sparks->Color().ColorType(), kesp::pyxa::ColorSettings::Gradient);
-    color->SlotInsertStop(100, Qt::red);
+    // A click under the bar at its right end puts a stop at 100, one "Add Keyframe"; the
+    // swatch's colour dialog makes it red, one "Set Particle System Color Keyframe".
+    common::ColorGradient* strip = color->ColorGradient()->Gradient();
+    ASSERT_TRUE(strip && strip->isVisible());
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(strip->width() - 13, 18));
+    ASSERT_EQ(stack->count(), before + 3);
+    EXPECT_EQ(stack->text(before + 2), "Add Keyframe");
+    EXPECT_EQ(color->ColorGradient()->SelectedLocation(), 100);
+    QWidget* swatch = color->ColorGradient()->Swatch();
+    ASSERT_TRUE(swatch && swatch->isVisible());
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            dialog->setCurrentColor(Qt::red);
+            dialog->accept();
+            answered = true;
+        }
+    });
+    answer.start(50);
+    QTest::mouseClick(swatch, Qt::LeftButton);
+    EXPECT_TRUE(answered);
     const KeyFrameList& colours = sparks->Properties()->KeyFrames("colorOverlife");
     ASSERT_TRUE(colours.Exists(1000));
     EXPECT_FLOAT_EQ(boost::get<KespColor>(colours.At(1000)->Value()).R(false), 1.0f);
-    EXPECT_EQ(stack->count(), before + 3);
+    ASSERT_EQ(stack->count(), before + 4);
+    EXPECT_EQ(stack->text(before + 3), "Set Particle System Color Keyframe");
     // The colour over life runs from the seeded white at mid-life to red at death: at 95 % of
     // the life (1, 0.1, 0.1); young sprites stay white.
-    QTRY_VERIFY_WITH_TIMEOUT((picture = Probe(view->grabFramebuffer(), place, kNear, kFar)).farColour.green() < 60,
-                             30000);
-    EXPECT_GT(picture.farColour.red(), 200);
-    EXPECT_LT(picture.farColour.blue(), 60);
+    // The black stop's picture may still be on show for a moment: wait for the red one.
+    const auto isOldRed = [&](const StreamPicture& p) {
+        return p.farColour.red() > 200 && p.farColour.green() < 60 && p.farColour.blue() < 60;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(isOldRed(picture = Probe(view->grabFramebuffer(), place, kNear, kFar)), 30000);
     EXPECT_TRUE(IsWhite(picture.nearColour)) << picture.nearColour.name().toStdString();
     EXPECT_GT(picture.red, 50);
     EXPECT_TRUE(declined(picture));
 
-    // Ctrl+Z three times: the stop, the type and the preset go again.
+    // Ctrl+Z four times: the colour, the stop, the type and the preset go again.
     QApplication::setActiveWindow(editor.window.get());
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(colours.Exists(1000));
     EXPECT_EQ(sparks->Color().ColorType(), typeBefore);
