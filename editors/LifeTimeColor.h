@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ModelObserverAdaptor.h"
+#include "editors/CompositionModelObserver.h"
 #include "editors/OverlifeTarget.h"
 
 #include <QColor>
@@ -22,8 +23,9 @@ class CompositionModel;
 /// "alphaOverlife" as the stops of a gradient bar (life 10 x location), with the engine's
 /// colour settings of that channel (type, mix, loops, keyframes only). Every change is an undo
 /// step, except the live loop preview and the keyframe seeded into a property without any.
-class LifeTimeColor : public QWidget, public common::ModelObserverAdaptor<CompositionModel> {
+class LifeTimeColor : public QWidget, public CompositionModelObserver {
     Q_OBJECT
+    Q_INTERFACES(kesp::ui::composition::CompositionModelObserver)
 
 public:
     LifeTimeColor();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ModelObserverAdaptor.h"
+#include "editors/CompositionModelObserver.h"
 #include "editors/OverlifeTarget.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "qvtl/QvID.h"
@@ -25,8 +26,9 @@ class CompositionModel;
 /// to 10), with its keyframes, the selected keyframe's handles, the hovered keyframe and dashed
 /// background curves of other properties. The graph sits 3 pixels inside the widget on every
 /// side; W and H are the widget's size minus 7.
-class LifeTimeGraph : public QWidget, public common::ModelObserverAdaptor<CompositionModel> {
+class LifeTimeGraph : public QWidget, public CompositionModelObserver {
     Q_OBJECT
+    Q_INTERFACES(kesp::ui::composition::CompositionModelObserver)
     Q_PROPERTY(QColor fillColor READ FillColor WRITE SetFillColor)
     Q_PROPERTY(QColor lineColor READ LineColor WRITE SetLineColor)
     Q_PROPERTY(QColor borderColor READ BorderColor WRITE SetBorderColor)

@@ -3,6 +3,7 @@
 
 #include "../composition/tools/ToolsShotFixture.h"
 
+#include "editors/LifeTimeColor.h"
 #include "editors/LifeTimeGraph.h"
 #include "editors/LifeTimeWidget.h"
 #include "editors/OverlifeListModel.h"
@@ -342,6 +343,27 @@ TEST_F(GraphTest, BelowEightPixelsNothingIsDrawn)
         EXPECT_FALSE(Grab().isNull());
         EXPECT_EQ(graph->KeyFrameAtPoint(QPoint(3, 3)), -1);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(OverlifeEditors, AMetaCastToTheObserverNameFindsTheObserverBase)
+{
+    const char* const name = "composition::CompositionModelObserver";
+    LifeTimeGraph graph(nullptr);
+    QObject* object = &graph;
+    EXPECT_EQ(object->qt_metacast(name), static_cast<CompositionModelObserver*>(&graph));
+    EXPECT_EQ(qobject_cast<CompositionModelObserver*>(object), static_cast<CompositionModelObserver*>(&graph));
+    LifeTimeColor color;
+    object = &color;
+    EXPECT_EQ(object->qt_metacast(name), static_cast<CompositionModelObserver*>(&color));
+    EXPECT_EQ(object->qt_metacast("LifeTimeColor"), nullptr);
+    EXPECT_EQ(object->qt_metacast("kesp::ui::composition::LifeTimeColor"), &color);
+    // Another widget has no such base.
+    QWidget plain;
+    EXPECT_EQ(static_cast<QObject*>(&plain)->qt_metacast(name), nullptr);
 }
 
 } // namespace

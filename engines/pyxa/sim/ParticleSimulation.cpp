@@ -1,5 +1,7 @@
 #include "engines/pyxa/sim/ParticleSimulation.h"
 
+#include "engines/pyxa/sim/Overlife.h"
+
 #include "engines/ledra/layers/TransformMath.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
@@ -70,28 +72,6 @@ float Varied(float value, float variation, Draws& draws, float low = -1e30f)
 {
     return std::max(low, value + variation * draws.Signed());
 }
-
-/// A curve over a particle's life: keyframe times run from 0 (birth) to 1000 (death).
-class LifeCurve {
-public:
-    LifeCurve(const PropertyManager& p, const char* key)
-        : m_p(&p)
-        , m_key(key)
-        , m_static(p.IsStatic(key))
-        , m_value(m_static ? boost::get<float>(p.StaticValue(key)) : 0.0f)
-    {
-    }
-    float At(float fraction) const
-    {
-        return m_static ? m_value : boost::get<float>(m_p->ValueAtFractionalTime(m_key, false, fraction * 1000.0));
-    }
-
-private:
-    const PropertyManager* m_p;
-    const char* m_key;
-    bool m_static;
-    float m_value;
-};
 
 Vector3 Normalised(Vector3 v, Draws& draws)
 {
@@ -225,6 +205,8 @@ struct ParticleSimulation::Plan {
     };
     std::vector<ParticleStream> streams;
     std::vector<const PropertyManager*> settings; // per stream
+    std::vector<OverlifeSet> overlife; // per stream
+    std::vector<OverlifeSet> mobileOverlife; // per mobile emitter
     std::vector<Source> sources;
     std::vector<Mobile> mobiles;
 
@@ -250,6 +232,7 @@ struct ParticleSimulation::Plan {
                 sources.push_back({root.get(), mobile->Properties().get(), UInt(*mobile->Properties(), "seed"), -1,
                                    int(mobiles.size())});
                 mobiles.push_back(std::move(entry));
+                mobileOverlife.emplace_back(*mobile->Properties(), mobile->Color());
             }
         }
     }
@@ -266,6 +249,7 @@ struct ParticleSimulation::Plan {
         stream.intersectSoften = boost::get<float>(p.StaticValue("intersectSoften"));
         streams.push_back(std::move(stream));
         settings.push_back(&p);
+        overlife.emplace_back(p, system->Color());
         return int(streams.size()) - 1;
     }
 };
@@ -310,11 +294,14 @@ Body Release(const EmitterSystem& emitter, const PropertyManager& settings, cons
 }
 
 /// Moves a body on by `dt` seconds: velocity from the acceleration, then the place from the velocity.
-void Advance(Body& body, float dt, float speedFactor)
+/// The over-life curves at the body's age scale its speed and add to its acceleration.
+void Advance(Body& body, float dt, const OverlifeSet& overlife)
 {
+    const float fraction = body.life > 0 ? std::min(body.age / body.life, 1.0f) : 1.0f;
+    const float speed = overlife.speed.At(fraction);
     for (int i = 0; i < 3; ++i) {
-        body.v[i] += body.a[i] * dt;
-        body.p[i] += body.v[i] * speedFactor * dt;
+        body.v[i] += (body.a[i] + overlife.acceleration[i].At(fraction)) * dt;
+        body.p[i] += body.v[i] * speed * dt;
     }
     body.age += dt;
 }
@@ -325,7 +312,11 @@ struct ParticleSimulation::State {
     struct Particle {
         Body body;
         float scale, angle, spin;
+        /// Degrees turned so far by the spin over life.
+        float turn;
         float colour[4];
+        /// Draws for a random colour and alpha over life.
+        float picks[2];
         int stream;
     };
     struct Mobile {
@@ -371,6 +362,9 @@ void Spawn(State& state, const Plan& plan, int stream, const EmitterSystem& emit
         particle.colour[i] = std::clamp(rgb[i] + colourVariation * draws.Signed(), 0.0f, 1.0f);
     particle.colour[3] =
         std::clamp(Float(s, "alpha", t) * (1.0f + Float(s, "alphaVariation", t) / 100.0f * draws.Signed()), 0.0f, 1.0f);
+    particle.turn = 0.0f;
+    particle.picks[0] = draws.Unit();
+    particle.picks[1] = draws.Unit();
     particle.stream = stream;
     state.particles.push_back(particle);
     ++state.live[stream];
@@ -398,9 +392,10 @@ void Step(State& state, const Plan& plan)
     // Age and move what lives; the dead leave in order.
     std::size_t kept = 0;
     for (auto& particle : state.particles) {
-        const PropertyManager& s = *plan.settings[particle.stream];
+        const OverlifeSet& overlife = plan.overlife[std::size_t(particle.stream)];
         const float fraction = particle.body.life > 0 ? particle.body.age / particle.body.life : 1.0f;
-        Advance(particle.body, dt, LifeCurve(s, "speedOverlife").At(std::min(fraction, 1.0f)));
+        particle.turn += overlife.spin.At(std::min(fraction, 1.0f)) * dt;
+        Advance(particle.body, dt, overlife);
         if (particle.body.age >= particle.body.life) {
             --state.live[particle.stream];
             continue;
@@ -412,7 +407,7 @@ void Step(State& state, const Plan& plan)
     kept = 0;
     for (std::size_t i = 0; i < state.mobiles.size(); ++i) {
         auto& mobile = state.mobiles[i];
-        Advance(mobile.body, dt, 1.0f);
+        Advance(mobile.body, dt, plan.mobileOverlife[std::size_t(mobile.type)]);
         if (mobile.body.age >= mobile.body.life) {
             dying.push_back(std::move(mobile));
             continue;
@@ -542,9 +537,10 @@ ParticleFrame ParticleSimulation::FrameAt(const Particle3DEffect& effect, double
     frame.sprites.reserve(m_cursor->particles.size());
     for (const auto& particle : m_cursor->particles) {
         Body body = particle.body;
-        const PropertyManager& s = *plan.settings[particle.stream];
+        const OverlifeSet& overlife = plan.overlife[std::size_t(particle.stream)];
         const float before = body.life > 0 ? body.age / body.life : 1.0f;
-        Advance(body, float(remainder), LifeCurve(s, "speedOverlife").At(std::min(before, 1.0f)));
+        const float turn = particle.turn + overlife.spin.At(std::min(before, 1.0f)) * float(remainder);
+        Advance(body, float(remainder), overlife);
         if (body.age >= body.life)
             continue;
         const float fraction = body.age / body.life;
@@ -553,14 +549,11 @@ ParticleFrame ParticleSimulation::FrameAt(const Particle3DEffect& effect, double
             sprite.position[i] = body.p[i];
             sprite.velocity[i] = body.v[i];
         }
-        sprite.scale = particle.scale * LifeCurve(s, "scaleOverlife").At(fraction);
-        sprite.angle = particle.angle + particle.spin * body.age + LifeCurve(s, "angleOverlife").At(fraction);
-        const auto tint =
-            boost::get<ledra::KespColor>(s.ValueAtFractionalTime("colorOverlife", false, fraction * 1000.0));
-        const float tints[3] = {float(tint.R(false)), float(tint.G(false)), float(tint.B(false))};
-        for (int i = 0; i < 3; ++i)
-            sprite.colour[i] = particle.colour[i] * tints[i];
-        sprite.colour[3] = particle.colour[3] * std::clamp(LifeCurve(s, "alphaOverlife").At(fraction), 0.0f, 1.0f);
+        sprite.scale = particle.scale * overlife.scale.At(fraction);
+        sprite.angle = particle.angle + particle.spin * body.age + turn + overlife.angle.At(fraction);
+        std::copy(particle.colour, particle.colour + 4, sprite.colour);
+        overlife.colour.Apply(fraction, particle.picks[0], sprite.colour);
+        overlife.alpha.Apply(fraction, particle.picks[1], sprite.colour);
         sprite.lifeFraction = fraction;
         sprite.stream = particle.stream;
         sprite.key = body.key;

@@ -30,9 +30,11 @@ struct ParticleSprite {
     float velocity[3] = {0, 0, 0};
     /// Size in percent of the texture's size (100 the natural size), over-life curve applied.
     float scale = 100.0f;
-    /// Turn in degrees about the line of sight.
+    /// Turn in degrees about the line of sight: the angle, the spin and the spin over life turned
+    /// so far, and the angle over life.
     float angle = 0.0f;
-    /// Straight colour and alpha, over-life curves applied.
+    /// Straight colour and alpha, with the colour and alpha over life as the system's colour
+    /// settings apply them (`OverlifeChannel`).
     float colour[4] = {1, 1, 1, 1};
     /// Age over life, 0 at birth and below 1 while it lives.
     float lifeFraction = 0.0f;

@@ -277,6 +277,7 @@ TEST(ParticleSimulationTest, OverLifeCurvesShapeScaleAndAlpha)
     p.KeyFrames("scaleOverlife").Add(kesp::ledra::KeyFrame::Create(0, 1.0f, 1));
     p.KeyFrames("scaleOverlife").Add(kesp::ledra::KeyFrame::Create(1000, 3.0f, 1));
     p.SetStaticValue("alphaOverlife", 0.5f);
+    FirstSystem(*effect)->Color().SetAlphaType(ColorSettings::Gradient);
     ParticleSimulation simulation;
     const auto frame = simulation.FrameAt(*effect, 3000);
     ASSERT_FALSE(frame.sprites.empty());
