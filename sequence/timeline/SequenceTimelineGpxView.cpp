@@ -1371,15 +1371,6 @@ int SequenceTimelineGpxView::SnapDropFrame(int frame, int, int, int) const
     return std::clamp(frame, 0, std::max(0, maxFrame - 1));
 }
 
-void SequenceTimelineGpxView::WarnOnce(const char* text)
-{
-    const QString message = QString::fromLocal8Bit(text);
-    if (m_warned.contains(message))
-        return;
-    m_warned.insert(message);
-    qWarning("Sequence timeline: %s", text);
-}
-
 void SequenceTimelineGpxView::mousePressEvent(QMouseEvent* event)
 {
     const auto model = Model();

@@ -265,8 +265,6 @@ private:
     void EmitDragComplete(const std::shared_ptr<SequenceModel>& model) const;
     /// The drop preview, indicators and tip taken away.
     void ClearDropPreview(const std::shared_ptr<SequenceModel>& model);
-    /// A fault of the model met inside a mouse handler, shown once per text.
-    void WarnOnce(const char* text);
 
     SequenceTrackGpxItem* CreateTrackRowItem(const std::shared_ptr<ledra::AbstractSequenceTrack>& track);
     void RemoveTrackRowItem(const qvtl::QvID& trackId);
@@ -344,7 +342,6 @@ private:
     std::unique_ptr<TimelineDragDelegate> m_dragDelegate;
     std::unique_ptr<TimelineDropDelegate> m_dropDelegate;
     common::DropManager* m_dropManager = nullptr;
-    QSet<QString> m_warned;
 };
 
 class VideoTimelineGpxView : public SequenceTimelineGpxView {
