@@ -21,6 +21,7 @@
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceTools.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "sequence/timeline/TimelineDragDelegate.h"
 #include "support/QtTestEnvironment.h"
 
@@ -68,6 +69,7 @@ protected:
         plugins->AddPlugin(blur);
         plugins->AddPlugin(echo);
         document->SetPluginManager(plugins);
+        document->SetSignalSlotController(std::make_shared<ui::common::SignalSlotController>());
         const auto sequence = project->Sequence();
         sequence->Settings().SetFrameCount(1000);
         while (!sequence->VideoTracks().empty())
@@ -213,8 +215,12 @@ TEST_F(TimelineDropTest, DragsAreValidatedWhereTheCursorIs)
 
     // Below the last track the index is the track count; with Alt a video-only plane adds nothing
     // to the length over the audio view.
-    const QPoint below(At(VideoView(), Video(0), 60).x(), VideoView()->viewport()->height() - 3);
-    ASSERT_FALSE(VideoView()->TrackAtScenePoint(VideoView()->mapToScene(below)));
+    QPoint below(At(VideoView(), Video(0), 60).x(), -1);
+    for (int y = 1; y < VideoView()->viewport()->height() - 1 && below.y() < 0; ++y) {
+        if (!VideoView()->TrackAtScenePoint(VideoView()->mapToScene(QPoint(below.x(), y))))
+            below.setY(y);
+    }
+    ASSERT_GE(below.y(), 0);
     EXPECT_TRUE(DragTo(VideoView(), below, media.get()));
     EXPECT_EQ(videoData.dropIndex, 2);
     Leave(VideoView());
@@ -380,10 +386,6 @@ TEST_F(TimelineDropTest, PressesSliceSelectAndClearByTool)
     // Selection tool: a click on a clip selects it as the primary object.
     QTest::mouseClick(VideoView()->viewport(), Qt::LeftButton, Qt::NoModifier, At(VideoView(), Video(0), 20));
     EXPECT_EQ(model->Selection().value(ui::common::TypeVisualClip), QList<qvtl::QvID>{clip->ID()});
-    // A right press only reaches the base handler: the selection stays.
-    QTest::mousePress(VideoView()->viewport(), Qt::RightButton, Qt::NoModifier, At(VideoView(), Video(0), 70));
-    QTest::mouseRelease(VideoView()->viewport(), Qt::RightButton, Qt::NoModifier, At(VideoView(), Video(0), 70));
-    EXPECT_EQ(model->Selection().value(ui::common::TypeVisualClip), QList<qvtl::QvID>{clip->ID()});
 
     // An audio-only selection is cleared by a click on empty video space.
     Select({sound});
@@ -392,6 +394,10 @@ TEST_F(TimelineDropTest, PressesSliceSelectAndClearByTool)
 
     // Slice: a locked track slices nothing; otherwise one step at the press frame.
     model->SetTimelineTool(ui::sequence::SequenceCommon::SliceTool);
+    // A right press reaches only the base handler.
+    QTest::mousePress(VideoView()->viewport(), Qt::RightButton, Qt::NoModifier, At(VideoView(), Video(0), 25));
+    QTest::mouseRelease(VideoView()->viewport(), Qt::RightButton, Qt::NoModifier, At(VideoView(), Video(0), 25));
+    EXPECT_EQ(Stack().count(), 0);
     Video(0)->SetLocked(true);
     QTest::mouseClick(VideoView()->viewport(), Qt::LeftButton, Qt::NoModifier, At(VideoView(), Video(0), 25));
     EXPECT_EQ(Stack().count(), 0);
@@ -422,6 +428,7 @@ TEST_F(TimelineDropTest, AClipDragCarriesThePressedClipFirstAndTheGrabOffset)
             payload = drag->mimeData()->data(ui::common::MimeFormat::SequenceObject());
         QTest::keyClick(widget->windowHandle(), Qt::Key_Escape);
     });
+    ASSERT_TRUE(document->SignalSlotController());
     QSignalSpy done(document->SignalSlotController().get(), &ui::common::SignalSlotController::SignalExternalDragComplete);
     const QPoint press = At(VideoView(), Video(0), 130);
     QTest::mousePress(VideoView()->viewport(), Qt::LeftButton, Qt::NoModifier, press);
