@@ -127,8 +127,7 @@ void BM_MediaDragMoveGrowth(benchmark::State& state)
             QApplication::sendEvent(view->viewport(), &enter);
             int step = 0;
             row.measured = zdbench::MedianMs(51, [&] {
-                QDragMoveEvent move(at + QPoint(4 * (++step % 2), 0), actions, &mime, Qt::LeftButton,
-                                    Qt::NoModifier);
+                QDragMoveEvent move(at + QPoint(4 * (++step % 2), 0), actions, &mime, Qt::LeftButton, Qt::NoModifier);
                 QApplication::sendEvent(view->viewport(), &move);
             });
             QDragLeaveEvent leave;

@@ -46,6 +46,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSimpleTextItem>
 #include <QMenu>
 #include <QMimeData>
@@ -150,6 +151,15 @@ SequenceClipGpxItem::SequenceClipGpxItem(const std::shared_ptr<ledra::AbstractSe
     setData(100, QVariant::fromValue(m_id));
     setFlag(QGraphicsItem::ItemIsSelectable);
     UpdateGeometry();
+}
+
+void SequenceClipGpxItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (m_view && m_view->DraggableHandleAt(event->scenePos())) {
+        event->ignore();
+        return;
+    }
+    QGraphicsRectItem::mousePressEvent(event);
 }
 
 void SequenceClipGpxItem::TransitionZoneWidths(const ledra::AbstractSequenceObject& clip, double frameRate,
@@ -994,6 +1004,9 @@ void SequenceTimelineGpxView::MirrorSelection()
     for (const auto& clip : SequenceTools::SelectedSequenceObjects(*model)) {
         if (SequenceClipGpxItem* item = clip ? ClipItem(clip->ID()) : nullptr)
             item->setSelected(true);
+        // The handles' owner too, so that a press on a selected clip's edge keeps the selection.
+        if (SequenceObjectGpxItem* handles = clip ? HandlesItem(clip->ID()) : nullptr)
+            handles->setSelected(true);
     }
     scene()->blockSignals(blocked);
 }
@@ -1357,6 +1370,19 @@ int SequenceTimelineGpxView::RoundedFrame(double frames)
     return a + static_cast<int>(frames - a + 0.5);
 }
 
+bool SequenceTimelineGpxView::DraggableHandleAt(const QPointF& scenePos) const
+{
+    if (!scene())
+        return false;
+    // The view's lookup: handles keep their size in pixels whatever the zoom.
+    for (QGraphicsItem* item : items(mapFromScene(scenePos))) {
+        if (item->type() == common::TrackObjectHandleItem::Type && item->isVisible()
+            && static_cast<common::TrackObjectHandleItem*>(item)->IsDraggable())
+            return true;
+    }
+    return false;
+}
+
 int SequenceTimelineGpxView::FrameAtViewPoint(const QPoint& viewPos) const
 {
     const QPointF scenePoint = mapToScene(viewPos);
@@ -1449,7 +1475,8 @@ bool SequenceTimelineGpxView::HandlePress(QMouseEvent* event, const std::shared_
         QGraphicsItem* item = itemAt(event->pos());
         m_pressedItem = nullptr;
         if (item && item->data(100).isValid()
-            && (IsClipItemType(item->type(), m_kind) || item->type() == TransitionGpxItem::Type))
+            && (IsClipItemType(item->type(), m_kind) || item->type() == TransitionGpxItem::Type)
+            && !DraggableHandleAt(scenePos))
             m_pressedItem = item;
         break;
     }
@@ -1665,7 +1692,9 @@ void SequenceTimelineGpxView::mouseDoubleClickEvent(QMouseEvent* event)
 void SequenceTimelineGpxView::OnSceneSelectionChanged()
 {
     const auto model = Model();
-    if (!model || !scene())
+    // An edge handle taking its drag rearranges the scene's selection for its looks only: the
+    // model's selection decides what the drag takes along.
+    if (!model || !scene() || (AutoScroll() && AutoScroll()->Handle()))
         return;
     const bool blocked = scene()->blockSignals(true);
     try {
@@ -1681,8 +1710,9 @@ void SequenceTimelineGpxView::OnSceneSelectionChanged()
         }
         std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> clipIds;
         for (QGraphicsItem* item : scene()->selectedItems()) {
-            if (IsClipItemType(item->type(), m_kind)) {
-                const auto clip = static_cast<SequenceClipGpxItem*>(item)->Clip();
+            const auto* handles = dynamic_cast<const SequenceObjectGpxItem*>(item);
+            if (handles || IsClipItemType(item->type(), m_kind)) {
+                const auto clip = handles ? handles->Clip() : static_cast<SequenceClipGpxItem*>(item)->Clip();
                 if (!clip)
                     continue;
                 clips.insert(clip);

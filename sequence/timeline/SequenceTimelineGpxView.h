@@ -75,6 +75,8 @@ public:
 
 protected:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    /// A press over an edge handle that drags with the present tool is the handle's.
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     /// The bar in its colour with its border and title, in view pixels.
@@ -219,6 +221,8 @@ public:
     int SnapDropFrame(int frame, int start, int end, int length) const;
     /// A content x divided by 40, rounded half up (negative values too).
     static int RoundedFrame(double frames);
+    /// Whether an edge handle that drags with the present tool lies under the scene point.
+    bool DraggableHandleAt(const QPointF& scenePos) const;
     /// The frame under a view point, the content x truncated first.
     int FrameAtViewPoint(const QPoint& viewPos) const;
 

@@ -159,7 +159,8 @@ protected:
         for (const auto& c : clips)
             ids.append(Id(c->ID()));
         auto mime = std::make_unique<QMimeData>();
-        mime->setData(ui::common::MimeFormat::SequenceObject(), ui::common::MimeFormat::WriteSequenceDragList(grab, ids));
+        mime->setData(ui::common::MimeFormat::SequenceObject(),
+                      ui::common::MimeFormat::WriteSequenceDragList(grab, ids));
         return mime;
     }
     static std::vector<std::pair<int, int>> Frames(const ledra::AbstractSequenceTrack& track)
@@ -233,8 +234,9 @@ TEST_F(TimelineDropTest, DragsAreValidatedWhereTheCursorIs)
     Leave(VideoView());
 
     // The right edge zone refuses media but takes the drag in.
-    const QPoint right = VideoView()->mapFromScene(
-        QPointF(VideoView()->sceneRect().right() - 4, VideoView()->TrackRowItem(Video(0)->ID())->sceneBoundingRect().center().y()));
+    const QPoint right =
+        VideoView()->mapFromScene(QPointF(VideoView()->sceneRect().right() - 4,
+                                          VideoView()->TrackRowItem(Video(0)->ID())->sceneBoundingRect().center().y()));
     if (VideoView()->viewport()->rect().contains(right)) {
         EXPECT_FALSE(DragTo(VideoView(), right, media.get()));
         EXPECT_TRUE(videoCheck->FormatsAccepted());
@@ -429,7 +431,8 @@ TEST_F(TimelineDropTest, AClipDragCarriesThePressedClipFirstAndTheGrabOffset)
         QTest::keyClick(widget->windowHandle(), Qt::Key_Escape);
     });
     ASSERT_TRUE(document->SignalSlotController());
-    QSignalSpy done(document->SignalSlotController().get(), &ui::common::SignalSlotController::SignalExternalDragComplete);
+    QSignalSpy done(document->SignalSlotController().get(),
+                    &ui::common::SignalSlotController::SignalExternalDragComplete);
     const QPoint press = At(VideoView(), Video(0), 130);
     QTest::mousePress(VideoView()->viewport(), Qt::LeftButton, Qt::NoModifier, press);
     QMouseEvent move(QEvent::MouseMove, press + QPoint(1, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
