@@ -1370,6 +1370,15 @@ int SequenceTimelineGpxView::RoundedFrame(double frames)
     return a + static_cast<int>(frames - a + 0.5);
 }
 
+std::shared_ptr<ledra::Transition> SequenceTimelineGpxView::TransitionAtViewPoint(const QPoint& viewPos) const
+{
+    for (QGraphicsItem* item : items(viewPos)) {
+        if (item->type() == TransitionGpxItem::Type)
+            return static_cast<TransitionGpxItem*>(item)->Transition();
+    }
+    return nullptr;
+}
+
 bool SequenceTimelineGpxView::DraggableHandleAt(const QPointF& scenePos) const
 {
     if (!scene())

@@ -221,6 +221,8 @@ public:
     int SnapDropFrame(int frame, int start, int end, int length) const;
     /// A content x divided by 40, rounded half up (negative values too).
     static int RoundedFrame(double frames);
+    /// The transition whose item lies under a view point; null when none.
+    std::shared_ptr<ledra::Transition> TransitionAtViewPoint(const QPoint& viewPos) const;
     /// Whether an edge handle that drags with the present tool lies under the scene point.
     bool DraggableHandleAt(const QPointF& scenePos) const;
     /// The frame under a view point, the content x truncated first.

@@ -68,6 +68,7 @@ protected:
         project->Assets().All().PushBack(footage);
         plugins->AddPlugin(blur);
         plugins->AddPlugin(echo);
+        plugins->AddPlugin(dissolve);
         document->SetPluginManager(plugins);
         document->SetSignalSlotController(std::make_shared<ui::common::SignalSlotController>());
         const auto sequence = project->Sequence();
@@ -179,6 +180,8 @@ protected:
         qvtl::QvID::Generate(), L"Blur", ledra::AbstractPlugin::VisualEffect, 1);
     std::shared_ptr<ledra::testkit::TestPlugin> echo = std::make_shared<ledra::testkit::TestPlugin>(
         qvtl::QvID::Generate(), L"Echo", ledra::AbstractPlugin::AudioEffect, 1);
+    std::shared_ptr<ledra::testkit::TestPlugin> dissolve = std::make_shared<ledra::testkit::TestPlugin>(
+        qvtl::QvID::Generate(), L"Dissolve", ledra::AbstractPlugin::VisualTransition, 1);
     std::unique_ptr<EditorSequenceWidget> widget;
 };
 
@@ -447,4 +450,44 @@ TEST_F(TimelineDropTest, AClipDragCarriesThePressedClipFirstAndTheGrabOffset)
     EXPECT_EQ(ids.front(), Id(second->ID()));
     EXPECT_EQ(grab, 130 - 10);
     EXPECT_EQ(Stack().count(), 0);
+}
+
+TEST_F(TimelineDropTest, ANewTransitionIsCentredOnTheCutOrFadesAtAFreeEdge)
+{
+    Open();
+    const auto next = Add(Video(0), 40, 80);
+    model->Reset();
+    auto transition = std::make_unique<QMimeData>();
+    transition->setData(EffectsResource("visualtransition"),
+                        ui::common::MimeFormat::WriteSingleString(Id(dissolve->ID())));
+    const DropManager::DropData& data = VideoView()->Drops()->Data();
+
+    // Over empty space: nothing to join.
+    EXPECT_FALSE(DragTo(VideoView(), At(VideoView(), Video(1), 50), transition.get()));
+    Leave(VideoView());
+
+    // The end cross zone of a clip touching the next: across the cut, centred on it.
+    EXPECT_TRUE(DragTo(VideoView(), At(VideoView(), Video(0), 39.6), transition.get()));
+    const int length = data.dropLength;
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(data.dropFrame, static_cast<int>(std::trunc(40 - length * 0.5)));
+    EXPECT_EQ(data.targetIDs[1], clip->ID());
+    EXPECT_EQ(data.targetIDs[2], next->ID());
+    Leave(VideoView());
+
+    // The free end of the last clip: a fade-out ending at its end.
+    EXPECT_TRUE(DragTo(VideoView(), At(VideoView(), Video(0), 79), transition.get()));
+    EXPECT_EQ(data.dropFrame + data.dropLength, 80);
+    EXPECT_EQ(data.targetIDs[1], next->ID());
+    EXPECT_TRUE(data.targetIDs[2].IsNull());
+    Leave(VideoView());
+
+    // Dropped across the cut: one step, the transition joins both clips.
+    ASSERT_TRUE(Drop(VideoView(), At(VideoView(), Video(0), 39.6), transition.get()));
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Insert Transition(s)"));
+    ASSERT_TRUE(clip->OutgoingTransition());
+    EXPECT_EQ(clip->OutgoingTransition(), next->IncomingTransition());
+    Stack().undo();
+    EXPECT_FALSE(clip->OutgoingTransition());
 }
