@@ -6,6 +6,8 @@
 #include "common/InsertMsg.h"
 #include "common/MoveMsg.h"
 #include "common/RemoveMsg.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
@@ -86,6 +88,18 @@ std::size_t TrackCommands::TrackCount(const ledra::EditorSequence& sequence, con
     std::size_t count = 0;
     FindTrackIndex(sequence, track, &count);
     return count;
+}
+
+bool TrackCommands::IsCompatibleTrack(const ledra::AbstractAsset& asset, int trackKind)
+{
+    const auto type = asset.Type();
+    if (type == ledra::AssetType_Model3DAnimation)
+        return false;
+    if (trackKind == 0)
+        return type == ledra::AssetType_Model3D || asset.HasVideo();
+    if (trackKind == 1)
+        return type != ledra::AssetType_Model3D && asset.HasAudio();
+    return false;
 }
 
 int TrackCommands::TrackDataType(const ledra::AbstractSequenceTrack& track)

@@ -4,6 +4,7 @@
 #include <memory>
 
 namespace kesp::ledra {
+class AbstractAsset;
 class AbstractSequenceTrack;
 class EditorSequence;
 } // namespace kesp::ledra
@@ -39,6 +40,10 @@ public:
     /// when `to` is past the end once the track has left); posts a MoveMsg (field 2051).
     static void MoveTrack(const TrackPtr& track, const SequencePtr& from, std::size_t fromIndex, const SequencePtr& to,
                           std::size_t toIndex, const std::shared_ptr<CommonModel>& model);
+    /// Whether the asset can make a clip on a track of the kind (0 video, 1 audio): video
+    /// tracks take assets with pictures and 3D models, audio tracks assets with sound; 3D model
+    /// animations go on neither.
+    static bool IsCompatibleTrack(const ledra::AbstractAsset& asset, int trackKind);
     /// The message kind of a track: 1201 video, 1202 audio; std::invalid_argument "Unknown track
     /// type" for any other.
     static int TrackDataType(const ledra::AbstractSequenceTrack& track);

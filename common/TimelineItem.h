@@ -21,8 +21,9 @@ class TimelineItem : public std::enable_shared_from_this<TimelineItem> {
 public:
     enum ItemKind : int { ClipItem = 1001, DraggedAssetItem = 1002 };
     enum Lane : int { NoLane = 100, VideoLane = 101, AudioLane = 102 };
-    /// State bits: bit 0 visible, bit 1 set at construction, bit 2 set while dragged in.
-    enum Flag : int { Visible = 0x1, Initial = 0x2, DraggedIn = 0x4 };
+    /// State bits: bit 0 visible, bit 1 set at construction, bit 2 set while dragged in, bit 3
+    /// while a drop preview puts the item over a clip that is not dragged (not placeable).
+    enum Flag : int { Visible = 0x1, Initial = 0x2, DraggedIn = 0x4, Overlapping = 0x8 };
 
     /// Both copies of length, start frame and track index take the given values; flags are 3.
     TimelineItem(int itemKind, int objectKind, const qvtl::QvID& id, const QVariant& object, int length, int startFrame,

@@ -1148,7 +1148,8 @@ void EditorSequenceWidget::ShowTimelineMenu(SequenceTimelineGpxView* view, const
     const QPointF scenePos = view->mapToScene(viewPos);
     const auto track = view->TrackAtScenePoint(scenePos);
     const auto clip = view->ClipAtScenePoint(scenePos);
-    m_actions->ShowTimelineContextMenu(std::max(0, view->FrameAtViewX(viewPos.x())), track, clip, nullptr, globalPos);
+    m_actions->ShowTimelineContextMenu(std::max(0, view->FrameAtViewPoint(viewPos)), track, clip,
+                                       view->TransitionAtViewPoint(viewPos), globalPos);
 }
 
 void EditorSequenceWidget::timerEvent(QTimerEvent* event)

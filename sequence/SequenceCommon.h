@@ -224,6 +224,8 @@ struct DragPlacement {
     std::size_t anchorTrack = 0;
     std::size_t lowestAnchorTrack = 0;
     std::size_t highestAnchorTrack = 0;
+    /// Target track index minus `anchorTrack`, rewritten with the vertical direction.
+    int trackDelta = 0;
 };
 
 /// The edge handles of a clip: both visible; per edge 1001, or 1002 (start) / 1000 (end) when

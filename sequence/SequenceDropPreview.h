@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/dragdrop/DropManager.h"
+#include "sequence/SequenceCommon.h"
 
 #include <memory>
 
@@ -31,7 +32,14 @@ public:
 
     /// Shows or moves the preview for the drag's present target.
     void Update(const common::DropManager::DropData& data);
-    /// Takes the preview away.
+    /// A drag of the timeline's own clips: each dragged clip's timeline item (kind 2501, made
+    /// on the first call of a drag) moves by the drop frame's distance from the earliest start,
+    /// and the clips of the first clip's kind by `trackDelta` when dropped on a view of that
+    /// kind. An item that would lie over a clip that is not dragged is marked `Overlapping`.
+    void UpdateClipDrag(const SequenceCommon::DragPlacement& placement, int dropFrame, bool onAudioView);
+    /// Whether every identified clip has a timeline item not marked `Overlapping`.
+    bool AllPlaceable(const QList<qvtl::QvID>& ids) const;
+    /// Takes the preview away, the clip drag's timeline items included.
     void RemovePreviewItems();
     /// Gives the editing viewer back its mode: posts a field change of kind 2600 on the model.
     void RestoreViewerMode();
@@ -43,6 +51,8 @@ public:
 private:
     std::weak_ptr<SequenceModel> m_model;
     Items m_items;
+    /// The clips whose timeline items this preview made.
+    QList<qvtl::QvID> m_clipItems;
 };
 
 } // namespace kesp::ui::sequence

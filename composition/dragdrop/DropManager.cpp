@@ -19,6 +19,7 @@
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/pyxa/Pyxa.h"
 
@@ -31,6 +32,7 @@
 #include <QWidget>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -403,6 +405,16 @@ void DropManager::Drop(QWidget* watched, QDropEvent* event)
                 layers[DataType(1508)].append(layer);
             }
             objects = layers;
+        } else if (format == MimeFormat::EffectsResource("visualtransition")
+                   || format == MimeFormat::EffectsResource("audiotransition")) {
+            // A new transition of the plug-in, as long as the validator placed it.
+            QString text;
+            if (model->ModelKind() != kSequenceModel || !MimeFormat::ReadSingleString(mime->data(format), text)
+                || IdOf(text).IsNull() || !AnyInstalled(model, {text}))
+                continue;
+            const int pluginType = format == MimeFormat::EffectsResource("visualtransition") ? 2 : 3;
+            objects[DataType(1205)].append(
+                ledra::Transition::Create(IdOf(text), pluginType, std::max(1, m_data.dropLength), 0));
         } else if (effectFormats.contains(format)) {
             AddEffects(watched, mime, format, objects, readPaths);
         } else if (MimeFormat::IdentifierDragListFormats().contains(format)) {

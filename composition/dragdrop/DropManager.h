@@ -66,6 +66,9 @@ public:
         const QMimeData* mimeData = nullptr;
         /// What a validator passes to its delegate.
         boost::any extra;
+        /// The editing-sequence validators' summary of the dragged clips, filled on the first
+        /// validation of a clip drag.
+        boost::any sequenceWork;
     };
     using ObjectTable = QHash<DataType, QList<boost::any>>;
     using IdTable = QHash<DataType, QList<qvtl::QvID>>;

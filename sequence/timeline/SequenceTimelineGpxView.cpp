@@ -1,12 +1,17 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 
+#include "app/KespDocument.h"
+#include "commands/TrackCommands.h"
 #include "common/DataField.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/Message.h"
+#include "common/MimeFormat.h"
 #include "common/MoveMsg.h"
 #include "common/QvIDMetaType.h"
 #include "common/RemoveMsg.h"
+#include "common/SelectionChangedMsg.h"
+#include "common/SignalSlotController.h"
 #include "common/TimelineItem.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
@@ -18,31 +23,43 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "sequence/SequenceCommon.h"
+#include "sequence/SequenceDropPreview.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
 #include "sequence/timeline/SequenceObjectGpxItem.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "sequence/timeline/TimelineDragDelegate.h"
+#include "sequence/timeline/TimelineDropDelegate.h"
 #include "sequence/timeline/TransitionGpxItem.h"
 #include "sequence/timeline/previews/ThumbnailManager.h"
+#include "shell/AnalyticsReportQueue.h"
+#include "timeline/Snapping.h"
 #include "timeline/TimelineModelFollower.h"
 #include "timeline/TrackObjects.h"
+#include "widgets/Drag.h"
 #include "widgets/IndicatorGpxItem.h"
 
 #include <boost/any.hpp>
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSimpleTextItem>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <unordered_set>
 
 namespace kesp::ui::sequence {
 
@@ -132,7 +149,34 @@ SequenceClipGpxItem::SequenceClipGpxItem(const std::shared_ptr<ledra::AbstractSe
     setPen(Qt::NoPen);
     setZValue(3000);
     setData(100, QVariant::fromValue(m_id));
+    setFlag(QGraphicsItem::ItemIsSelectable);
     UpdateGeometry();
+}
+
+void SequenceClipGpxItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (m_view && m_view->DraggableHandleAt(event->scenePos())) {
+        event->ignore();
+        return;
+    }
+    QGraphicsRectItem::mousePressEvent(event);
+}
+
+void SequenceClipGpxItem::TransitionZoneWidths(const ledra::AbstractSequenceObject& clip, double frameRate,
+                                               double scale, double barWidth, int& startWidth, int& endWidth)
+{
+    const double w = barWidth - 3.0;
+    const double second = static_cast<double>(static_cast<int>(frameRate)) * 40.0 * scale;
+    startWidth = endWidth = second > 0.5 * w ? static_cast<int>(0.25 * w) : static_cast<int>(second);
+    if (const auto incoming = clip.IncomingTransition())
+        startWidth = static_cast<int>((incoming->RelativeStartFrame() + incoming->Length()) * 40.0 * scale);
+    if (const auto outgoing = clip.OutgoingTransition()) {
+        const double frames =
+            outgoing->RelativeStartFrame() != 0 ? -outgoing->RelativeStartFrame() : outgoing->Length();
+        endWidth = static_cast<int>(frames * 40.0 * scale);
+    }
+    startWidth = std::max(startWidth, 20);
+    endWidth = std::max(endWidth, 20);
 }
 
 void SequenceClipGpxItem::UpdateGeometry()
@@ -282,10 +326,28 @@ SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
         ++m_clipRefreshes;
         RefreshStrips(1);
     });
+    m_dragDelegate = std::make_unique<TimelineDragDelegate>(this);
+    m_dropDelegate = std::make_unique<TimelineDropDelegate>(this);
+    m_dropManager = new common::DropManager(qvtl::QvID::Null(), m_dragDelegate.get(), m_dropDelegate.get(), this);
+    viewport()->setAcceptDrops(true);
+    viewport()->installEventFilter(m_dropManager);
+    connect(m_dropManager, &common::DropManager::SignalDragEnter, this, &SequenceTimelineGpxView::OnDragEnter);
+    connect(m_dropManager, &common::DropManager::SignalDragMoved, this, &SequenceTimelineGpxView::OnDragMoved);
+    connect(m_dropManager, &common::DropManager::SignalDragAccepted, this, &SequenceTimelineGpxView::OnDragAccepted);
+    connect(m_dropManager, &common::DropManager::SignalDragRejected, this, &SequenceTimelineGpxView::OnDragRejected);
+    connect(m_dropManager, &common::DropManager::SignalDrop, this, &SequenceTimelineGpxView::OnDrop);
+    if (scene())
+        connect(scene(), &QGraphicsScene::selectionChanged, this, &SequenceTimelineGpxView::OnSceneSelectionChanged);
 }
 
 SequenceTimelineGpxView::~SequenceTimelineGpxView()
 {
+    // The manager calls the delegates: it goes first.
+    viewport()->removeEventFilter(m_dropManager);
+    delete m_dropManager;
+    m_dropManager = nullptr;
+    if (scene())
+        disconnect(scene(), nullptr, this, nullptr);
     SetModel(nullptr);
     m_thumbnails.reset();
     m_clips.clear();
@@ -301,6 +363,9 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
                                            const std::shared_ptr<SequenceModel>& newModel)
 {
     m_thumbnails.reset();
+    m_pressedItem = nullptr;
+    if (m_dropManager)
+        m_dropManager->SetModel(newModel);
     // The rows and clips of the previous model go; the new model's reset replays its own.
     for (auto& [id, item] : m_transitions) {
         if (!item->parentItem())
@@ -360,6 +425,7 @@ void SequenceTimelineGpxView::RemoveTrackRowItem(const qvtl::QvID& trackId)
     if (found == m_tracks.end())
         return;
     SequenceTrackGpxItem* row = found->second;
+    m_pressedItem = nullptr;
     // The clips' items go with their row.
     for (auto it = m_clips.begin(); it != m_clips.end();) {
         if (it->second->parentItem() == row) {
@@ -417,6 +483,8 @@ void SequenceTimelineGpxView::RemoveClipItem(const qvtl::QvID& clipId)
         m_handles.erase(found);
     }
     if (const auto found = m_clips.find(clipId); found != m_clips.end()) {
+        if (m_pressedItem == found->second)
+            m_pressedItem = nullptr;
         delete found->second;
         m_clips.erase(found);
     }
@@ -523,6 +591,8 @@ void SequenceTimelineGpxView::RemoveTransitionItem(const qvtl::QvID& transitionI
     const auto found = m_transitions.find(transitionId);
     if (found == m_transitions.end())
         return;
+    if (m_pressedItem == found->second)
+        m_pressedItem = nullptr;
     delete found->second;
     m_transitions.erase(found);
 }
@@ -934,6 +1004,9 @@ void SequenceTimelineGpxView::MirrorSelection()
     for (const auto& clip : SequenceTools::SelectedSequenceObjects(*model)) {
         if (SequenceClipGpxItem* item = clip ? ClipItem(clip->ID()) : nullptr)
             item->setSelected(true);
+        // The handles' owner too, so that a press on a selected clip's edge keeps the selection.
+        if (SequenceObjectGpxItem* handles = clip ? HandlesItem(clip->ID()) : nullptr)
+            handles->setSelected(true);
     }
     scene()->blockSignals(blocked);
 }
@@ -1181,16 +1254,6 @@ void SequenceTimelineGpxView::OnTimelineItemMessage(const common::Message& messa
     }
 }
 
-void SequenceTimelineGpxView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (const auto clip = ClipAtScenePoint(mapToScene(event->pos()))) {
-        emit SignalObjectDoubleClicked(clip->ID());
-        event->accept();
-        return;
-    }
-    AbstractTimelineGpxView::mouseDoubleClickEvent(event);
-}
-
 void SequenceTimelineGpxView::SetTrackItemBorderColor(const QColor& color)
 {
     m_trackItemBorderColor = color;
@@ -1268,6 +1331,512 @@ VideoTimelineGpxView::VideoTimelineGpxView(QWidget* parent)
 AudioTimelineGpxView::AudioTimelineGpxView(QWidget* parent)
     : SequenceTimelineGpxView(kAudioClip, parent)
 {
+}
+
+// Mouse input, the timeline's own drags and the drags passing over the view.
+
+namespace {
+
+constexpr int kKeyFrameItem = 2300;
+constexpr int kFieldNone = 0;
+
+bool IsClipItemType(int type, int kind) { return type == QGraphicsItem::UserType + kind; }
+
+/// The selection message kind of a clip: 1203 visual, 1204 audio.
+int ClipDataType(const ledra::AbstractSequenceObject& clip)
+{
+    switch (clip.ObjectKind()) {
+    case ledra::AbstractSequenceObject::Visual: return kVisualClip;
+    case ledra::AbstractSequenceObject::Audio: return kAudioClip;
+    default: throw std::invalid_argument("Unknown object type");
+    }
+}
+
+void PostSelection(const std::shared_ptr<SequenceModel>& model, const QHash<int, QList<qvtl::QvID>>& selection,
+                   int primaryKind, const qvtl::QvID& primary)
+{
+    common::SelectionChangedMsg message(selection, primaryKind, primary, 0, 0);
+    message.broadcast = true;
+    model->Notify(message);
+}
+
+} // namespace
+
+int SequenceTimelineGpxView::RoundedFrame(double frames)
+{
+    if (frames >= 0)
+        return static_cast<int>(frames + 0.5);
+    const int a = static_cast<int>(frames - 1);
+    return a + static_cast<int>(frames - a + 0.5);
+}
+
+std::shared_ptr<ledra::Transition> SequenceTimelineGpxView::TransitionAtViewPoint(const QPoint& viewPos) const
+{
+    for (QGraphicsItem* item : items(viewPos)) {
+        if (item->type() == TransitionGpxItem::Type)
+            return static_cast<TransitionGpxItem*>(item)->Transition();
+    }
+    return nullptr;
+}
+
+bool SequenceTimelineGpxView::DraggableHandleAt(const QPointF& scenePos) const
+{
+    if (!scene())
+        return false;
+    // The view's lookup: handles keep their size in pixels whatever the zoom.
+    for (QGraphicsItem* item : items(mapFromScene(scenePos))) {
+        if (item->type() == common::TrackObjectHandleItem::Type && item->isVisible()
+            && static_cast<common::TrackObjectHandleItem*>(item)->IsDraggable())
+            return true;
+    }
+    return false;
+}
+
+int SequenceTimelineGpxView::FrameAtViewPoint(const QPoint& viewPos) const
+{
+    const QPointF scenePoint = mapToScene(viewPos);
+    const QPointF content = ContentItem() ? ContentItem()->mapFromScene(scenePoint) : scenePoint;
+    return RoundedFrame(std::trunc(content.x()) / UnitsPerFrame);
+}
+
+int SequenceTimelineGpxView::SnapDropFrame(int frame, int, int, int) const
+{
+    const auto model = Model();
+    const int maxFrame = model ? SequenceCommon::MaxFrameCount(*model) : 0;
+    return std::clamp(frame, 0, std::max(0, maxFrame - 1));
+}
+
+void SequenceTimelineGpxView::mousePressEvent(QMouseEvent* event)
+{
+    const auto model = Model();
+    if (!model || !model->Sequence()) {
+        AbstractTimelineGpxView::mousePressEvent(event);
+        return;
+    }
+    bool baseRan = false;
+    try {
+        baseRan = HandlePress(event, model);
+    } catch (const std::exception& error) {
+        // An item whose object has gone, or an object of a kind the model does not know.
+        WarnOnce(error.what());
+        if (!baseRan)
+            AbstractTimelineGpxView::mousePressEvent(event);
+    }
+}
+
+bool SequenceTimelineGpxView::HandlePress(QMouseEvent* event, const std::shared_ptr<SequenceModel>& model)
+{
+    if (event->button() != Qt::LeftButton) {
+        AbstractTimelineGpxView::mousePressEvent(event);
+        return true;
+    }
+    m_pressPosition = event->pos();
+    const int tool = model->TimelineTool();
+    const QPointF scenePos = mapToScene(event->pos());
+    const int frame = FrameAtViewX(event->pos().x());
+    const auto document = model->Document();
+    if (const auto reporter = document ? document->AnalyticsReporter() : nullptr)
+        reporter->ReportToolUsed(tool, frame);
+    const auto sequence = model->Sequence();
+    switch (tool) {
+    case SequenceCommon::SliceTool: {
+        const auto clip = ClipAtScenePoint(scenePos);
+        if (!clip)
+            return true;
+        const auto track = model->CachedTrack(clip->ParentTrackID());
+        if (!track || track->IsLocked())
+            return true;
+        int snapped = -1;
+        QList<std::shared_ptr<ledra::AbstractSequenceObject>> hits;
+        common::Snapping::SequenceSnap(sequence, 1.0 / HorizontalScale(), frame, &snapped, &hits);
+        const int slice =
+            snapped == -1 || snapped == clip->StartFrame() || snapped == clip->EndFrame() ? frame : snapped;
+        if (QApplication::keyboardModifiers() & Qt::AltModifier)
+            SequenceTools::SliceAllClips(model, slice, {});
+        else
+            SequenceTools::SliceClip(model, clip, slice);
+        return true;
+    }
+    case SequenceCommon::TrackSelectTool:
+    case SequenceCommon::TrackSelectBackTool: {
+        const auto track = TrackAtScenePoint(scenePos);
+        if (!track)
+            return true;
+        const auto modifiers = QApplication::keyboardModifiers();
+        const bool includeLinked = !(modifiers & Qt::AltModifier);
+        const bool after = tool == SequenceCommon::TrackSelectTool;
+        if (modifiers & Qt::ShiftModifier) {
+            if (after)
+                SequenceTools::SelectTrackClipsAfter(model, track, frame, includeLinked);
+            else
+                SequenceTools::SelectTrackClipsBefore(model, track, frame, includeLinked);
+        } else if (after) {
+            SequenceTools::SelectClipsAfter(model, frame, includeLinked);
+        } else {
+            SequenceTools::SelectClipsBefore(model, frame, includeLinked);
+        }
+        return true;
+    }
+    case SequenceCommon::SelectionTool:
+    case SequenceCommon::RippleEditTool:
+    case SequenceCommon::RollEditTool:
+    case SequenceCommon::RateStretchTool: {
+        QGraphicsItem* item = itemAt(event->pos());
+        m_pressedItem = nullptr;
+        if (item && item->data(100).isValid()
+            && (IsClipItemType(item->type(), m_kind) || item->type() == TransitionGpxItem::Type)
+            && !DraggableHandleAt(scenePos))
+            m_pressedItem = item;
+        break;
+    }
+    default: break;
+    }
+    // The drag, slip and slide tools, and the tools above on anything else.
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers == (Qt::ControlModifier | Qt::AltModifier)) {
+        if (const auto clip = ClipAtScenePoint(scenePos)) {
+            SelectLabel(model, *clip);
+            return true;
+        }
+        AbstractTimelineGpxView::mousePressEvent(event);
+        return true;
+    }
+    if (modifiers != Qt::NoModifier) {
+        AbstractTimelineGpxView::mousePressEvent(event);
+        return true;
+    }
+    QGraphicsItem* item = itemAt(event->pos());
+    const bool audioSelected = !SequenceTools::SelectedAudioObjects(*model).empty();
+    const bool visualSelected = !SequenceTools::SelectedVisualObjects(*model).empty();
+    const int type = item ? item->type() - QGraphicsItem::UserType : 0;
+    const bool clearOther = (type == kVideoTrack && audioSelected) || (type == kAudioTrack && visualSelected)
+        || (!item && m_kind == kVisualClip && audioSelected) || (!item && m_kind == kAudioClip && visualSelected);
+    if (clearOther)
+        PostSelection(model, {}, common::TypeNone, qvtl::QvID::Null());
+    AbstractTimelineGpxView::mousePressEvent(event);
+    return true;
+}
+
+void SequenceTimelineGpxView::SelectLabel(const std::shared_ptr<SequenceModel>& model,
+                                          const ledra::AbstractSequenceObject& clip)
+{
+    const auto sequence = model->Sequence();
+    QHash<int, QList<qvtl::QvID>> selection;
+    const auto label = clip.Label();
+    const auto add = [&](const auto& tracks) {
+        for (const auto& track : tracks) {
+            for (const auto& other : track->Objects()) {
+                if (other->Label() == label)
+                    selection[ClipDataType(*other)].append(other->ID());
+            }
+        }
+    };
+    add(sequence->VideoTracks());
+    add(sequence->AudioTracks());
+    PostSelection(model, selection, common::TypeNone, qvtl::QvID::Null());
+}
+
+void SequenceTimelineGpxView::mouseMoveEvent(QMouseEvent* event)
+{
+    const auto model = Model();
+    if (!model || !model->Sequence() || dragMode() != QGraphicsView::NoDrag) {
+        AbstractTimelineGpxView::mouseMoveEvent(event);
+        return;
+    }
+    try {
+        HandleMove(event, model);
+    } catch (const std::exception& error) {
+        WarnOnce(error.what());
+        m_pressedItem = nullptr;
+        AbstractTimelineGpxView::mouseMoveEvent(event);
+    }
+}
+
+void SequenceTimelineGpxView::HandleMove(QMouseEvent* event, const std::shared_ptr<SequenceModel>& model)
+{
+    const int tool = model->TimelineTool();
+    const bool leftOnly = event->buttons() == Qt::LeftButton;
+    if (tool == SequenceCommon::SelectionTool || tool == SequenceCommon::RippleEditTool
+        || tool == SequenceCommon::RollEditTool || tool == SequenceCommon::RateStretchTool) {
+        if (leftOnly && m_pressedItem) {
+            if (m_pressedItem->type() == TransitionGpxItem::Type) {
+                if ((m_pressPosition - event->pos()).manhattanLength() >= QApplication::startDragDistance()) {
+                    const auto transition = static_cast<TransitionGpxItem*>(m_pressedItem)->Transition();
+                    if (!transition)
+                        throw std::bad_weak_ptr();
+                    m_pressedItem = nullptr;
+                    StartTransitionDrag(model, *transition);
+                    return;
+                }
+            } else if (!SequenceTools::SelectedSequenceObjects(*model).empty()) {
+                StartClipDrag(model);
+                return;
+            }
+        }
+    } else if ((tool == SequenceCommon::TrackSelectTool || tool == SequenceCommon::TrackSelectBackTool) && leftOnly
+               && !SequenceTools::SelectedSequenceObjects(*model).empty()) {
+        StartTrackSelectDrag(model);
+        return;
+    }
+    AbstractTimelineGpxView::mouseMoveEvent(event);
+}
+
+void SequenceTimelineGpxView::StartClipDrag(const std::shared_ptr<SequenceModel>& model)
+{
+    QList<std::shared_ptr<ledra::AbstractSequenceObject>> objects;
+    for (const auto& clip : SequenceTools::SelectedSequenceObjects(*model))
+        objects.append(clip);
+    m_dragTrackOffset = 0;
+    const auto pressed = static_cast<SequenceClipGpxItem*>(m_pressedItem)->Clip();
+    if (!pressed)
+        throw std::bad_weak_ptr();
+    m_pressedItem = nullptr;
+    // The pressed clip always leads the payload.
+    objects.removeAll(pressed);
+    objects.prepend(pressed);
+    RunObjectDrag(model, objects);
+}
+
+void SequenceTimelineGpxView::StartTrackSelectDrag(const std::shared_ptr<SequenceModel>& model)
+{
+    QList<std::shared_ptr<ledra::AbstractSequenceObject>> objects;
+    for (const auto& clip : SequenceTools::SelectedSequenceObjects(*model)) {
+        if (clip->ObjectKind() == ledra::AbstractSequenceObject::Visual)
+            objects.prepend(clip);
+        else
+            objects.append(clip);
+    }
+    m_dragTrackOffset = 0;
+    const auto sequence = model->Sequence();
+    if (const auto pressedTrack = TrackAtScenePoint(mapToScene(m_pressPosition))) {
+        const auto p = static_cast<int>(common::TrackCommands::FindTrackIndex(*sequence, pressedTrack));
+        const bool video = pressedTrack->Type() == ledra::AbstractSequenceTrack::Video;
+        if (!video)
+            objects.prepend(objects.takeLast());
+        const qvtl::QvID firstTrack = objects.front()->ParentTrackID();
+        const auto find = [&](const auto& tracks) {
+            for (std::size_t i = 0; i < tracks.size(); ++i) {
+                if (tracks[i]->ID() == firstTrack) {
+                    m_dragTrackOffset = static_cast<int>(i) - p;
+                    return;
+                }
+            }
+        };
+        if (video)
+            find(sequence->VideoTracks());
+        else
+            find(sequence->AudioTracks());
+    }
+    RunObjectDrag(model, objects);
+}
+
+void SequenceTimelineGpxView::RunObjectDrag(const std::shared_ptr<SequenceModel>& model,
+                                            const QList<std::shared_ptr<ledra::AbstractSequenceObject>>& objects)
+{
+    const int grab = FrameAtViewPoint(m_pressPosition) - SequenceCommon::EarliestStart(objects);
+    QStringList ids;
+    for (const auto& clip : objects)
+        ids.append(QString::fromStdString(clip->ID().ToStdString()));
+    auto* mime = new QMimeData;
+    mime->setData(common::MimeFormat::SequenceObject(), common::MimeFormat::WriteSequenceDragList(grab, ids));
+    auto* drag = new common::Drag(this);
+    drag->setMimeData(mime);
+    m_clipDragRunning = true;
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    m_clipDragRunning = false;
+    EmitDragComplete(model);
+}
+
+void SequenceTimelineGpxView::StartTransitionDrag(const std::shared_ptr<SequenceModel>& model,
+                                                  const ledra::Transition& transition)
+{
+    const QString kind = transition.PluginType() == 3 ? QStringLiteral("audio-transition-object")
+                                                      : QStringLiteral("visual-transition-object");
+    auto* mime = new QMimeData;
+    mime->setData(common::DropManager::Format(kind),
+                  common::MimeFormat::WriteTaggedIdentifier(QString::fromStdString(transition.ID().ToStdString())));
+    auto* drag = new common::Drag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+    EmitDragComplete(model);
+}
+
+void SequenceTimelineGpxView::EmitDragComplete(const std::shared_ptr<SequenceModel>& model) const
+{
+    const auto document = model ? model->Document() : nullptr;
+    if (const auto controller = document ? document->SignalSlotController() : nullptr)
+        emit controller->SignalExternalDragComplete();
+}
+
+void SequenceTimelineGpxView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressedItem = nullptr;
+    ShowObjectStartSnap(0, 0);
+    ShowObjectEndSnap(0, 0);
+    AbstractTimelineGpxView::mouseReleaseEvent(event);
+}
+
+void SequenceTimelineGpxView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const auto model = Model();
+    if (model && (event->buttons() & Qt::LeftButton)) {
+        QGraphicsItem* item = itemAt(event->pos());
+        if (item && item->type() == QGraphicsItem::UserType + kKeyFrameItem) {
+            // Key frames move the playhead; their items belong to the clip value graphs.
+            event->accept();
+            return;
+        }
+        if (item && IsClipItemType(item->type(), m_kind))
+            emit SignalObjectDoubleClicked(static_cast<SequenceClipGpxItem*>(item)->ID());
+        else if (item && item->type() == common::TrackObjectHandleItem::Type) {
+            if (const auto* owner = dynamic_cast<const SequenceObjectGpxItem*>(
+                    static_cast<common::TrackObjectHandleItem*>(item)->Owner()))
+                if (const auto clip = owner->Clip())
+                    emit SignalObjectDoubleClicked(clip->ID());
+        }
+    }
+    AbstractTimelineGpxView::mouseDoubleClickEvent(event);
+}
+
+void SequenceTimelineGpxView::OnSceneSelectionChanged()
+{
+    const auto model = Model();
+    // An edge handle taking its drag rearranges the scene's selection for its looks only: the
+    // model's selection decides what the drag takes along.
+    if (!model || !scene() || (AutoScroll() && AutoScroll()->Handle()))
+        return;
+    const bool blocked = scene()->blockSignals(true);
+    try {
+        const common::CommonModel::Observer::BlockGuard guard(this);
+        const bool ctrl = QApplication::keyboardModifiers() == Qt::ControlModifier;
+        SequenceTools::ObjectSet clips;
+        SequenceTools::ObjectSet kept;
+        std::set<std::shared_ptr<ledra::Transition>> transitions;
+        if (ctrl) {
+            kept = m_kind == kVisualClip ? SequenceTools::SelectedAudioObjects(*model)
+                                         : SequenceTools::SelectedVisualObjects(*model);
+            transitions = SequenceTools::SelectedTransitions(*model);
+        }
+        std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> clipIds;
+        for (QGraphicsItem* item : scene()->selectedItems()) {
+            const auto* handles = dynamic_cast<const SequenceObjectGpxItem*>(item);
+            if (handles || IsClipItemType(item->type(), m_kind)) {
+                const auto clip = handles ? handles->Clip() : static_cast<SequenceClipGpxItem*>(item)->Clip();
+                if (!clip)
+                    continue;
+                clips.insert(clip);
+                clipIds.insert(clip->ID());
+                if (ctrl && !clip->LinkedObjectID().IsNull() && model->IsSequenceObjectCached(clip->LinkedObjectID())) {
+                    const auto linked = model->CachedSequenceObject(clip->LinkedObjectID());
+                    clips.insert(linked);
+                    clipIds.insert(linked->ID());
+                }
+            } else if (item->type() == TransitionGpxItem::Type) {
+                if (const auto transition = static_cast<TransitionGpxItem*>(item)->Transition())
+                    transitions.insert(transition);
+            }
+        }
+        for (const auto& clip : kept) {
+            if (clip->LinkedObjectID().IsNull() || clipIds.count(clip->LinkedObjectID()))
+                clips.insert(clip);
+        }
+        QHash<int, QList<qvtl::QvID>> selection;
+        for (const auto& clip : clips)
+            selection[ClipDataType(*clip)].append(clip->ID());
+        for (const auto& transition : transitions)
+            selection[kTransition].append(transition->ID());
+        int primaryKind = common::TypeNone;
+        qvtl::QvID primary = qvtl::QvID::Null();
+        if (clips.size() == 1) {
+            primaryKind = ClipDataType(**clips.begin());
+            primary = (*clips.begin())->ID();
+        }
+        PostSelection(model, selection, primaryKind, primary);
+    } catch (const std::exception& error) {
+        WarnOnce(error.what());
+    }
+    scene()->blockSignals(blocked);
+}
+
+void SequenceTimelineGpxView::ClearDropPreview(const std::shared_ptr<SequenceModel>& model)
+{
+    if (model) {
+        SequenceDropPreview& preview = model->DropPreview();
+        preview.RemovePreviewItems();
+        preview.RestoreViewerMode();
+        preview.Reset();
+    }
+    ShowObjectStartSnap(0, 0);
+    ShowObjectEndSnap(0, 0);
+    QToolTip::hideText();
+}
+
+void SequenceTimelineGpxView::OnDragEnter(const common::DropManager::DropData& data) { OnDragMoved(data); }
+
+void SequenceTimelineGpxView::OnDragMoved(const common::DropManager::DropData& data)
+{
+    const auto model = Model();
+    if (!model)
+        return;
+    try {
+        if (m_dragDelegate->FormatsAccepted() && m_dropManager->DragAccepted()) {
+            SequenceDropPreview& preview = model->DropPreview();
+            if (preview.mode == SequenceCommon::DropNothing)
+                preview.mode = SequenceCommon::DropModeFromMime(data.formats);
+            if (const auto* placement = boost::any_cast<SequenceCommon::DragPlacement>(&data.sequenceWork);
+                placement && !placement->objects.isEmpty())
+                preview.UpdateClipDrag(*placement, data.dropFrame, m_kind != kVisualClip);
+            preview.Update(data);
+            SequenceCommon::ClipDropState state;
+            state.formats = data.formats;
+            state.startFrame = data.dropFrame;
+            state.length = data.dropLength;
+            state.trackIndex = static_cast<int>(data.dropIndex);
+            state.objectUnderCursor = data.targetIDs[0];
+            state.draggedItemCount = data.sequenceObjectIDs.size();
+            const QString tip = SequenceCommon::ClipToolTip(*model, state);
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(data.globalPos, tip, viewport(), viewport()->rect());
+        } else {
+            ClearDropPreview(model);
+        }
+    } catch (const std::exception& error) {
+        WarnOnce(error.what());
+    }
+    if (data.event && data.event->type() == QEvent::DragMove) {
+        if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+            if (data.event->dropAction() == Qt::MoveAction)
+                data.event->setDropAction(Qt::CopyAction);
+        } else if (data.event->dropAction() == Qt::CopyAction) {
+            data.event->setDropAction(Qt::MoveAction);
+        }
+        data.event->accept();
+    }
+}
+
+void SequenceTimelineGpxView::OnDragAccepted()
+{
+    if (!Scroller()->IsActive() && (Options() & (HorizontalAutoScroll | VerticalAutoScroll)))
+        Scroller()->StartScrolling();
+    QToolTip::hideText();
+}
+
+void SequenceTimelineGpxView::OnDragRejected() { ClearDropPreview(Model()); }
+
+void SequenceTimelineGpxView::OnDrop()
+{
+    QToolTip::hideText();
+    // The dropped clips' places are committed now; their previews go.
+    ClearDropPreview(Model());
+}
+
+void SequenceTimelineGpxView::scrollContentsBy(int dx, int dy)
+{
+    AbstractTimelineGpxView::scrollContentsBy(dx, dy);
+    if (m_dropManager && m_dropManager->DragAccepted())
+        m_dropManager->RefreshDragState();
 }
 
 } // namespace kesp::ui::sequence

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/ModelObserverAdaptor.h"
+#include "composition/dragdrop/DropManager.h"
 #include "qvtl/QvID.h"
 #include "sequence/timeline/previews/ThumbnailClient.h"
 #include "timeline/AbstractTimelineGpxView.h"
 
 #include <QGraphicsRectItem>
 #include <QPixmap>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <unordered_map>
@@ -33,6 +35,8 @@ class SequenceTimelineGpxView;
 class SequenceObjectGpxItem;
 class SequenceTrackGpxItem;
 class ThumbnailManager;
+class TimelineDragDelegate;
+class TimelineDropDelegate;
 class TransitionGpxItem;
 
 /// A clip drawn on a track row, 40 content units a frame: QGraphicsItem::UserType + 1203 for a
@@ -59,12 +63,20 @@ public:
     int StripFirstFrame() const { return m_stripFirst; }
     int StripLastFrame() const { return m_stripLast; }
 
+    /// The widths in view pixels of the zones at the clip's start and end where a dropped
+    /// transition lands: one second of frames, or a quarter of the bar when a second is more
+    /// than half of it; an existing transition's own extent; never under 20.
+    static void TransitionZoneWidths(const ledra::AbstractSequenceObject& clip, double frameRate, double scale,
+                                     double barWidth, int& startWidth, int& endWidth);
+
     /// The text in the bar: the clip's name ("<No Title>" without one), with " [Offline]" while
     /// its asset is offline; empty once the clip has gone.
     QString DisplayTitle() const;
 
 protected:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    /// A press over an edge handle that drags with the present tool is the handle's.
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     /// The bar in its colour with its border and title, in view pixels.
@@ -196,6 +208,26 @@ public:
     /// Ends a drag over the timeline.
     void EndDrop();
 
+    /// The drop manager watching the viewport, with the view's drag and drop delegates.
+    common::DropManager* Drops() const { return m_dropManager; }
+    TimelineDragDelegate* DragDelegate() const { return m_dragDelegate.get(); }
+    /// The track index difference of this view's own clip drag (0 for a drag of the clips
+    /// alone; the track-select drag's offset from the pressed track).
+    int DragTrackOffset() const { return m_dragTrackOffset; }
+    /// Whether a clip drag this view started is running (its drag loop has not returned).
+    bool IsRunningClipDrag() const { return m_clipDragRunning; }
+    /// Where a dragged range of `length` frames lands when its start is under `frame`: the frame
+    /// kept within the ten hours of the sequence.
+    int SnapDropFrame(int frame, int start, int end, int length) const;
+    /// A content x divided by 40, rounded half up (negative values too).
+    static int RoundedFrame(double frames);
+    /// The transition whose item lies under a view point; null when none.
+    std::shared_ptr<ledra::Transition> TransitionAtViewPoint(const QPoint& viewPos) const;
+    /// Whether an edge handle that drags with the present tool lies under the scene point.
+    bool DraggableHandleAt(const QPointF& scenePos) const;
+    /// The frame under a view point, the content x truncated first.
+    int FrameAtViewPoint(const QPoint& viewPos) const;
+
     void OnMessage(const common::Message& message) override;
     void ModelChanged(const std::shared_ptr<SequenceModel>& oldModel,
                       const std::shared_ptr<SequenceModel>& newModel) override;
@@ -205,11 +237,41 @@ signals:
     void SignalObjectDoubleClicked(qvtl::QvID id);
     void ProxyTrackVisibilityChanged(bool isVisible);
 
+public slots:
+    /// The scene's selection becomes the model's: the clips (with exactly Ctrl their linked
+    /// clips, keeping the other view's clips that are unlinked) and transitions.
+    void OnSceneSelectionChanged();
+    void OnDragEnter(const kesp::ui::common::DropManager::DropData& data);
+    void OnDragMoved(const kesp::ui::common::DropManager::DropData& data);
+    void OnDragAccepted();
+    void OnDragRejected();
+    void OnDrop();
+
 protected:
     bool IsItemInteractive(QGraphicsItem* item) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    /// The press with the model at hand; false when the base press has not run.
+    bool HandlePress(QMouseEvent* event, const std::shared_ptr<SequenceModel>& model);
+    void HandleMove(QMouseEvent* event, const std::shared_ptr<SequenceModel>& model);
+    /// Selects every clip whose colour label is the clip's, on both kinds of track.
+    void SelectLabel(const std::shared_ptr<SequenceModel>& model, const ledra::AbstractSequenceObject& clip);
+    /// The drags of the timeline's own objects; each ends with SignalExternalDragComplete.
+    void StartClipDrag(const std::shared_ptr<SequenceModel>& model);
+    void StartTransitionDrag(const std::shared_ptr<SequenceModel>& model, const ledra::Transition& transition);
+    void StartTrackSelectDrag(const std::shared_ptr<SequenceModel>& model);
+    /// Runs a drag of the objects (the payload of the timeline's clips) and ends it.
+    void RunObjectDrag(const std::shared_ptr<SequenceModel>& model,
+                       const QList<std::shared_ptr<ledra::AbstractSequenceObject>>& objects);
+    void EmitDragComplete(const std::shared_ptr<SequenceModel>& model) const;
+    /// The drop preview, indicators and tip taken away.
+    void ClearDropPreview(const std::shared_ptr<SequenceModel>& model);
+
     SequenceTrackGpxItem* CreateTrackRowItem(const std::shared_ptr<ledra::AbstractSequenceTrack>& track);
     void RemoveTrackRowItem(const qvtl::QvID& trackId);
     void CreateClipItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, SequenceTrackGpxItem* row);
@@ -279,6 +341,13 @@ private:
     std::unordered_map<qvtl::QvID, SequenceObjectGpxItem*, qvtl::QvID::Hash> m_handles;
     std::unordered_map<qvtl::QvID, common::IndicatorGpxItem*, qvtl::QvID::Hash> m_indicators;
     std::shared_ptr<ThumbnailManager> m_thumbnails;
+    QPoint m_pressPosition;
+    QGraphicsItem* m_pressedItem = nullptr;
+    int m_dragTrackOffset = 0;
+    bool m_clipDragRunning = false;
+    std::unique_ptr<TimelineDragDelegate> m_dragDelegate;
+    std::unique_ptr<TimelineDropDelegate> m_dropDelegate;
+    common::DropManager* m_dropManager = nullptr;
 };
 
 class VideoTimelineGpxView : public SequenceTimelineGpxView {

@@ -1,0 +1,198 @@
+// Drags over the editing-sequence timeline at 20 tracks of 25, 250 and 2,500 clips, each
+// against a bare counterpart in the same run:
+// - one validated move of a media drag (the validation, the target index, frame and length,
+//   the drop preview and the tip; goal: at most 2 times a bare `items(point)` lookup plus one
+//   `SequenceObjectList::FindAfterFrame`);
+// - one move of a drag of 50 selected clips of the timeline (their previews moved and the view
+//   repainted; goal: at most 1.5 times moving 50 bare rect items and repainting).
+
+#include "app/KespDocument.h"
+#include "commands/AssetUtilities.h"
+#include "common/MimeFormat.h"
+#include "composition/dragdrop/DropManager.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+
+#include "bench/support/GrowthTable.h"
+
+#include <QApplication>
+#include <QDragMoveEvent>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QMimeData>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace kesp::ledra;
+using kesp::ui::common::DropManager;
+using kesp::ui::common::KespDocument;
+using kesp::ui::sequence::EditorSequenceWidget;
+using kesp::ui::sequence::SequenceModel;
+using kesp::ui::sequence::SequenceTimelineGpxView;
+using Clip = std::shared_ptr<AbstractSequenceObject>;
+
+constexpr int kTracks = 20;
+constexpr int kClipFrames = 10;
+constexpr int kGap = 5;
+
+QString Id(const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); }
+
+/// Clips of ten frames with gaps of five on twenty video tracks.
+struct Sequence {
+    explicit Sequence(int perTrack)
+    {
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(perTrack * (kClipFrames + kGap) + 100);
+        project = Project::Create(settings);
+        plane = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+        project->Assets().All().PushBack(plane);
+        const auto sequence = project->Sequence();
+        while (sequence->VideoTracks().size() < kTracks)
+            sequence->InsertVideoTrack(sequence->VideoTracks().size(), VideoTrack::Create(L"Video"));
+        for (int t = 0; t < kTracks; ++t) {
+            for (int i = 0; i < perTrack; ++i) {
+                auto video = AssetVisualObject::Create(plane);
+                const int start = i * (kClipFrames + kGap);
+                video->SetFrames(start, start + kClipFrames);
+                sequence->VideoTracks()[std::size_t(t)]->InsertObject(video);
+                kesp::ui::common::AssetUtilities::AddAssetInstance(project->Assets(), video->AssetInstance());
+            }
+        }
+        document = std::make_shared<KespDocument>();
+        document->SetProject(project);
+        model = SequenceModel::Create(document);
+    }
+    std::shared_ptr<Project> project;
+    std::shared_ptr<SolidAsset> plane;
+    std::shared_ptr<KespDocument> document;
+    std::shared_ptr<SequenceModel> model;
+};
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+/// A drag enter at the point, then the measured moves between it and its neighbour.
+double MeasureMoves(SequenceTimelineGpxView* view, const QPoint& at, QMimeData* mime)
+{
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    int step = 0;
+    const double ms = zdbench::MedianMs(21, [&] {
+        QDragMoveEvent move(at + QPoint(4 * (++step % 2), 0), actions, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        view->viewport()->repaint();
+    });
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(view->viewport(), &leave);
+    return ms;
+}
+
+void BM_MediaDragMoveGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({25, 250, 2500}, [](zdbench::GrowthRow& row) {
+            Sequence sequence(row.size);
+            EditorSequenceWidget widget(sequence.model, nullptr);
+            widget.resize(1600, 900);
+            widget.show();
+            Settle();
+            sequence.model->Reset();
+            Settle();
+            SequenceTimelineGpxView* view = widget.VideoTimeline();
+            const QPoint at = view->viewport()->rect().center();
+            QMimeData mime;
+            mime.setData(DropManager::Format(QStringLiteral("media-tree")),
+                         "<MediaData><MediaAssets><MediaAsset><Asset ID=\"" + Id(sequence.plane->ID()).toUtf8()
+                             + "\"/></MediaAsset></MediaAssets></MediaData>");
+            // Without the repaint, which both sides would share.
+            const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+            QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &enter);
+            int step = 0;
+            row.measured = zdbench::MedianMs(51, [&] {
+                QDragMoveEvent move(at + QPoint(4 * (++step % 2), 0), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(view->viewport(), &move);
+            });
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(view->viewport(), &leave);
+            const auto& track = *sequence.project->Sequence()->VideoTracks()[0];
+            std::size_t found = 0;
+            row.bare = zdbench::MedianMs(51, [&] {
+                const QPointF scenePoint = view->mapToScene(at + QPoint(4 * (++step % 2), 0));
+                found += view->scene()->items(scenePoint).size();
+                found += track.Objects().FindAfterFrame(row.size * (kClipFrames + kGap) / 2, false).size();
+            });
+            benchmark::DoNotOptimize(found);
+        });
+        zdbench::PrintGrowth("One validated media drag move over 20 tracks (validation, target, preview, tip), "
+                             "against a bare items(point) lookup and one FindAfterFrame",
+                             rows, 2.0);
+    }
+}
+BENCHMARK(BM_MediaDragMoveGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ClipDragMoveGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({25, 250, 2500}, [](zdbench::GrowthRow& row) {
+            Sequence sequence(row.size);
+            EditorSequenceWidget widget(sequence.model, nullptr);
+            widget.resize(1600, 900);
+            widget.show();
+            Settle();
+            sequence.model->Reset();
+            Settle();
+            SequenceTimelineGpxView* view = widget.VideoTimeline();
+            QStringList ids;
+            const auto& tracks = sequence.project->Sequence()->VideoTracks();
+            for (int i = 0; i < 50; ++i) {
+                const auto& objects = tracks[std::size_t(i % kTracks)]->Objects();
+                ids.append(Id((*(objects.begin() + std::min<int>(i / kTracks, row.size - 1)))->ID()));
+            }
+            QMimeData mime;
+            mime.setData(kesp::ui::common::MimeFormat::SequenceObject(),
+                         kesp::ui::common::MimeFormat::WriteSequenceDragList(0, ids));
+            row.measured = MeasureMoves(view, view->viewport()->rect().center(), &mime);
+
+            QGraphicsScene scene;
+            std::vector<QGraphicsRectItem*> items;
+            for (int t = 0; t < kTracks; ++t)
+                for (int i = 0; i < row.size; ++i)
+                    items.push_back(scene.addRect(i * (kClipFrames + kGap) * 40.0, t * 48.0, kClipFrames * 40.0, 46));
+            QGraphicsView bare(&scene);
+            bare.resize(1600, 450);
+            bare.show();
+            Settle();
+            int step = 0;
+            row.bare = zdbench::MedianMs(21, [&] {
+                const double shift = 40.0 * (1 + (++step % 2));
+                for (int i = 0; i < 50; ++i)
+                    items[std::size_t(i)]->setPos(shift, 0);
+                bare.viewport()->repaint();
+            });
+        });
+        zdbench::PrintGrowth("One move of a drag of 50 timeline clips (previews moved, repaint), against moving 50 "
+                             "bare rect items and repainting",
+                             rows, 1.5);
+    }
+}
+BENCHMARK(BM_ClipDragMoveGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

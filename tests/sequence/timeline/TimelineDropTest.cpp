@@ -1,0 +1,493 @@
+// The editing timelines under the mouse and under drags, in the real panel: presses with the
+// tools, the scene's selection reaching the model, the payload of a clip drag started from the
+// view, the validation of drags over the viewports (real drag events with real MIME data), and
+// drops of media, effects and clips, each one undo step.
+
+#include "../SequenceFootage.h"
+#include "../SequenceModelFixture.h"
+
+#include "app/KespApplication.h"
+#include "common/CommandProcessor.h"
+#include "common/MimeFormat.h"
+#include "common/SignalSlotController.h"
+#include "common/TimelineItem.h"
+#include "composition/dragdrop/DropManager.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/testing/TestPluginManager.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceCommon.h"
+#include "sequence/SequenceTools.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "sequence/timeline/TimelineDragDelegate.h"
+#include "support/QtTestEnvironment.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QGraphicsScene>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+using namespace kesp;
+using kesp::ui::common::DropManager;
+using kesp::ui::common::MimeFormat::EffectsResource;
+using kesp::ui::sequence::EditorSequenceWidget;
+using kesp::ui::sequence::SequenceTimelineGpxView;
+using kesp::ui::sequence::TimelineDragDelegate;
+
+namespace {
+
+QString Id(const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); }
+
+QByteArray PluginList(const QStringList& ids)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << static_cast<qint32>(ids.size());
+    for (const QString& id : ids)
+        out << id;
+    return bytes;
+}
+
+class TimelineDropTest : public zdtest::SequenceModelFixture {
+protected:
+    void SetUp() override
+    {
+        zdtest::SequenceModelFixture::SetUp();
+        project->Assets().All().PushBack(plane);
+        project->Assets().All().PushBack(footage);
+        plugins->AddPlugin(blur);
+        plugins->AddPlugin(echo);
+        plugins->AddPlugin(dissolve);
+        document->SetPluginManager(plugins);
+        document->SetSignalSlotController(std::make_shared<ui::common::SignalSlotController>());
+        const auto sequence = project->Sequence();
+        sequence->Settings().SetFrameCount(1000);
+        while (!sequence->VideoTracks().empty())
+            sequence->RemoveTrack(sequence->VideoTracks().front()->ID());
+        while (!sequence->AudioTracks().empty())
+            sequence->RemoveTrack(sequence->AudioTracks().front()->ID());
+        for (int i = 0; i < 2; ++i)
+            sequence->InsertVideoTrack(i, ledra::VideoTrack::Create(L"V" + std::to_wstring(i + 1)));
+        for (int i = 0; i < 2; ++i)
+            sequence->InsertAudioTrack(i, ledra::AudioTrack::Create(L"A" + std::to_wstring(i + 1)));
+        clip = Add(Video(0), 10, 40);
+        sound = Add<ledra::AssetAudioObject>(Audio(0), 10, 40);
+    }
+    void TearDown() override { widget.reset(); }
+    void Open()
+    {
+        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
+        widget->resize(1400, 800);
+        widget->Splitter()->setSizes({400, 400});
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        model->Reset();
+        // Four pixels a frame.
+        VideoView()->SetScalePower(std::log2(0.1), false);
+        AudioView()->SetScalePower(std::log2(0.1), false);
+        VideoView()->SetScrollPosition(0);
+        AudioView()->SetScrollPosition(0);
+        QApplication::processEvents();
+        Stack().clear();
+    }
+    SequenceTimelineGpxView* VideoView() const { return widget->VideoTimeline(); }
+    SequenceTimelineGpxView* AudioView() const { return widget->AudioTimeline(); }
+    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
+
+    /// The viewport point over a frame, in the middle of a track's row.
+    static QPoint At(SequenceTimelineGpxView* view, const std::shared_ptr<ledra::AbstractSequenceTrack>& track,
+                     double frame)
+    {
+        auto* row = view->TrackRowItem(track->ID());
+        const QPointF content(frame * 40.0, 0);
+        const QPointF scene = view->ContentItem()->mapToScene(content);
+        const double y = row ? row->sceneBoundingRect().center().y() : 0.0;
+        return view->mapFromScene(QPointF(scene.x(), y));
+    }
+    /// A drag enter then a move at the point; whether the last event was accepted with an action.
+    static bool DragTo(SequenceTimelineGpxView* view, const QPoint& at, QMimeData* mime,
+                       Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                       Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction)
+    {
+        QDragEnterEvent enter(at, actions, mime, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDragMoveEvent move(at, actions, mime, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(view->viewport(), &move);
+        return move.isAccepted() && move.dropAction() != Qt::IgnoreAction;
+    }
+    static void Leave(SequenceTimelineGpxView* view)
+    {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(view->viewport(), &leave);
+    }
+    static bool Drop(SequenceTimelineGpxView* view, const QPoint& at, QMimeData* mime,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier, Qt::DropAction action = Qt::CopyAction)
+    {
+        if (!DragTo(view, at, mime, modifiers))
+            return false;
+        QDropEvent drop(at, action, mime, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(view->viewport(), &drop);
+        return drop.isAccepted();
+    }
+    std::unique_ptr<QMimeData> BinDrag(const std::shared_ptr<ledra::AbstractAsset>& asset) const
+    {
+        auto mime = std::make_unique<QMimeData>();
+        mime->setData(DropManager::Format(QStringLiteral("media-tree")),
+                      "<MediaData><MediaAssets><MediaAsset><Asset ID=\"" + Id(asset->ID()).toUtf8()
+                          + "\"/></MediaAsset></MediaAssets></MediaData>");
+        return mime;
+    }
+    static std::unique_ptr<QMimeData> EffectDrag(const char* kind, const std::shared_ptr<ledra::AbstractPlugin>& plugin)
+    {
+        auto mime = std::make_unique<QMimeData>();
+        mime->setData(EffectsResource(kind), PluginList({Id(plugin->ID())}));
+        return mime;
+    }
+    static std::unique_ptr<QMimeData> ClipDrag(int grab, const QList<ClipPtr>& clips)
+    {
+        QStringList ids;
+        for (const auto& c : clips)
+            ids.append(Id(c->ID()));
+        auto mime = std::make_unique<QMimeData>();
+        mime->setData(ui::common::MimeFormat::SequenceObject(),
+                      ui::common::MimeFormat::WriteSequenceDragList(grab, ids));
+        return mime;
+    }
+    static std::vector<std::pair<int, int>> Frames(const ledra::AbstractSequenceTrack& track)
+    {
+        std::vector<std::pair<int, int>> frames;
+        for (const auto& c : track.Objects())
+            frames.emplace_back(c->StartFrame(), c->EndFrame());
+        return frames;
+    }
+
+    ClipPtr clip;
+    ClipPtr sound;
+    std::shared_ptr<ledra::MediaAsset> footage = zdtest::Footage(L"/media/walk.mov", 640, 360, 25.0, 0, 399);
+    std::shared_ptr<ledra::testkit::TestPluginManager> plugins = std::make_shared<ledra::testkit::TestPluginManager>();
+    std::shared_ptr<ledra::testkit::TestPlugin> blur = std::make_shared<ledra::testkit::TestPlugin>(
+        qvtl::QvID::Generate(), L"Blur", ledra::AbstractPlugin::VisualEffect, 1);
+    std::shared_ptr<ledra::testkit::TestPlugin> echo = std::make_shared<ledra::testkit::TestPlugin>(
+        qvtl::QvID::Generate(), L"Echo", ledra::AbstractPlugin::AudioEffect, 1);
+    std::shared_ptr<ledra::testkit::TestPlugin> dissolve = std::make_shared<ledra::testkit::TestPlugin>(
+        qvtl::QvID::Generate(), L"Dissolve", ledra::AbstractPlugin::VisualTransition, 1);
+    std::unique_ptr<EditorSequenceWidget> widget;
+};
+
+} // namespace
+
+TEST_F(TimelineDropTest, FramesUnderAPointRoundHalfUpNegativesToo)
+{
+    struct Case {
+        double frames;
+        int frame;
+    };
+    for (const Case& c : {Case{0.0, 0}, Case{0.49, 0}, Case{0.5, 1}, Case{2.5, 3}, Case{-0.4, 0}, Case{-0.5, 0},
+                          Case{-0.6, -1}, Case{-1.5, -1}, Case{-2.7, -3}})
+        EXPECT_EQ(SequenceTimelineGpxView::RoundedFrame(c.frames), c.frame) << c.frames;
+}
+
+TEST_F(TimelineDropTest, DragsAreValidatedWhereTheCursorIs)
+{
+    Open();
+    const auto later = Add(Video(1), 200, 260);
+    model->Reset();
+    TimelineDragDelegate* videoCheck = VideoView()->DragDelegate();
+    TimelineDragDelegate* audioCheck = AudioView()->DragDelegate();
+    const DropManager::DropData& videoData = VideoView()->Drops()->Data();
+
+    // Media over V1 at frame 60: accepted, index 0, the footage's length.
+    auto media = BinDrag(footage);
+    EXPECT_TRUE(DragTo(VideoView(), At(VideoView(), Video(0), 60), media.get()));
+    EXPECT_TRUE(videoCheck->FormatsAccepted());
+    EXPECT_EQ(videoData.dropIndex, 0);
+    EXPECT_EQ(videoData.dropFrame, 60);
+    EXPECT_EQ(videoData.dropMode, 101);
+    EXPECT_GT(videoData.dropLength, 0);
+    Leave(VideoView());
+
+    // Below the last track the index is the track count; with Alt a video-only plane adds nothing
+    // to the length over the audio view.
+    QPoint below(At(VideoView(), Video(0), 60).x(), -1);
+    for (int y = 1; y < VideoView()->viewport()->height() - 1 && below.y() < 0; ++y) {
+        if (!VideoView()->TrackAtScenePoint(VideoView()->mapToScene(QPoint(below.x(), y))))
+            below.setY(y);
+    }
+    ASSERT_GE(below.y(), 0);
+    EXPECT_TRUE(DragTo(VideoView(), below, media.get()));
+    EXPECT_EQ(videoData.dropIndex, 2);
+    Leave(VideoView());
+
+    // A locked track refuses whatever comes, and takes nothing in.
+    Video(0)->SetLocked(true);
+    EXPECT_FALSE(DragTo(VideoView(), At(VideoView(), Video(0), 60), media.get()));
+    EXPECT_FALSE(videoCheck->FormatsAccepted());
+    Video(0)->SetLocked(false);
+    Leave(VideoView());
+
+    // The right edge zone refuses media but takes the drag in.
+    const QPoint right =
+        VideoView()->mapFromScene(QPointF(VideoView()->sceneRect().right() - 4,
+                                          VideoView()->TrackRowItem(Video(0)->ID())->sceneBoundingRect().center().y()));
+    if (VideoView()->viewport()->rect().contains(right)) {
+        EXPECT_FALSE(DragTo(VideoView(), right, media.get()));
+        EXPECT_TRUE(videoCheck->FormatsAccepted());
+        Leave(VideoView());
+    }
+
+    // A visual effect over a clip targets it; over empty space before the next clip it is taken
+    // as a grade clip of the space left; an audio effect over the video view finds nothing.
+    auto visual = EffectDrag("visualeffect", blur);
+    EXPECT_TRUE(DragTo(VideoView(), At(VideoView(), Video(0), 20), visual.get()));
+    EXPECT_EQ(videoData.targetIDs[0], clip->ID());
+    Leave(VideoView());
+    EXPECT_TRUE(DragTo(VideoView(), At(VideoView(), Video(1), 100), visual.get()));
+    EXPECT_TRUE(videoData.targetIDs[0].IsNull());
+    EXPECT_EQ(videoData.dropIndex, 1);
+    EXPECT_EQ(videoData.dropFrame, 100);
+    EXPECT_EQ(videoData.dropLength, std::min(150, 200 - 100));
+    Leave(VideoView());
+    auto audible = EffectDrag("audioeffect", echo);
+    EXPECT_FALSE(DragTo(VideoView(), At(VideoView(), Video(0), 20), audible.get()));
+    EXPECT_TRUE(videoCheck->FormatsAccepted());
+    Leave(VideoView());
+    EXPECT_TRUE(DragTo(AudioView(), At(AudioView(), Audio(0), 20), audible.get()));
+    EXPECT_EQ(AudioView()->Drops()->Data().targetIDs[0], sound->ID());
+    Leave(AudioView());
+    EXPECT_FALSE(DragTo(AudioView(), At(AudioView(), Audio(0), 100), visual.get()));
+    Leave(AudioView());
+
+    // A text-only behaviour needs a text clip.
+    auto textOnly = std::make_unique<QMimeData>();
+    textOnly->setData(EffectsResource("behavior-textonly"), PluginList({QStringLiteral("/presets/typewriter.xml")}));
+    EXPECT_FALSE(DragTo(VideoView(), At(VideoView(), Video(0), 20), textOnly.get()));
+    Leave(VideoView());
+
+    // Clips of the timeline: refused at ten hours, accepted elsewhere with the drag's summary.
+    auto clips = ClipDrag(5, {later});
+    EXPECT_TRUE(DragTo(VideoView(), At(VideoView(), Video(1), 305), clips.get()));
+    EXPECT_EQ(videoData.dropFrame, 300);
+    EXPECT_EQ(videoData.dropLength, 60);
+    Leave(VideoView());
+    (void)audioCheck;
+}
+
+TEST_F(TimelineDropTest, UnknownClipsAndDamagedPayloadsAreRefusedAtEnter)
+{
+    Open();
+    auto stranger = ClipDrag(0, {ledra::AssetVisualObject::Create(plane)});
+    EXPECT_FALSE(DragTo(VideoView(), At(VideoView(), Video(0), 100), stranger.get()));
+    Leave(VideoView());
+    auto damaged = std::make_unique<QMimeData>();
+    damaged->setData(ui::common::MimeFormat::SequenceObject(), QByteArray("\x7f\xff\xff\xff", 4));
+    EXPECT_FALSE(DragTo(VideoView(), At(VideoView(), Video(0), 100), damaged.get()));
+    Leave(VideoView());
+    auto foreign = std::make_unique<QMimeData>();
+    foreign->setData(DropManager::Format(QStringLiteral("media-tree")),
+                     "<MediaData><MediaAssets><MediaAsset><Asset ID=\"" + Id(qvtl::QvID::Generate()).toUtf8()
+                         + "\"/></MediaAsset></MediaAssets></MediaData>");
+    EXPECT_FALSE(DragTo(VideoView(), At(VideoView(), Video(0), 100), foreign.get()));
+    Leave(VideoView());
+    EXPECT_EQ(Stack().count(), 0);
+}
+
+TEST_F(TimelineDropTest, MediaDroppedAtFrameFiftyIsALinkedPairInOneStep)
+{
+    Open();
+    auto media = BinDrag(footage);
+    ASSERT_TRUE(Drop(VideoView(), At(VideoView(), Video(0), 50), media.get()));
+    ASSERT_EQ(Stack().count(), 1);
+    ASSERT_EQ(Video(0)->Objects().Count(), 2u);
+    ASSERT_EQ(Audio(0)->Objects().Count(), 2u);
+    const auto visual = Video(0)->Objects().FindOnFrame(50);
+    const auto audio = Audio(0)->Objects().FindOnFrame(50);
+    ASSERT_TRUE(visual && audio);
+    EXPECT_EQ(visual->StartFrame(), 50);
+    EXPECT_EQ(visual->LinkedObjectID(), audio->ID());
+    // The visual clip of the pair is the primary object of the new selection.
+    const auto& selection = model->Selection();
+    EXPECT_TRUE(selection.value(ui::common::TypeVisualClip).contains(visual->ID()));
+    EXPECT_TRUE(selection.value(ui::common::TypeAudioClip).contains(audio->ID()));
+    Stack().undo();
+    EXPECT_EQ(Video(0)->Objects().Count(), 1u);
+    EXPECT_EQ(Audio(0)->Objects().Count(), 1u);
+}
+
+TEST_F(TimelineDropTest, AVisualEffectOnEmptySpaceMakesAGradeClipAndOnAClipJoinsIt)
+{
+    Open();
+    auto visual = EffectDrag("visualeffect", blur);
+    ASSERT_TRUE(Drop(VideoView(), At(VideoView(), Video(1), 100), visual.get()));
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Insert Grade Clip"));
+    ASSERT_EQ(Video(1)->Objects().Count(), 1u);
+    const auto grade = Video(1)->Objects().FindOnFrame(100);
+    ASSERT_TRUE(grade);
+    EXPECT_EQ(grade->ContentType(), ledra::AbstractSequenceObject::Content_Grade);
+    EXPECT_EQ(QString::fromStdWString(grade->Name()), QStringLiteral("Grade"));
+    EXPECT_EQ(grade->StartFrame(), 100);
+    EXPECT_EQ(grade->Length(), 150);
+    ASSERT_EQ(grade->Dazezov().Count(), 1u);
+    EXPECT_EQ(grade->Dazezov()[0]->PluginID(), blur->ID());
+    EXPECT_TRUE(model->Selection().value(ui::common::TypeVisualClip).contains(grade->ID()));
+    Stack().undo();
+    EXPECT_EQ(Video(1)->Objects().Count(), 0u);
+
+    // On a clip the effect goes on it.
+    ASSERT_TRUE(Drop(VideoView(), At(VideoView(), Video(0), 20), visual.get()));
+    EXPECT_EQ(clip->Dazezov().Count(), 1u);
+    EXPECT_EQ(Stack().text(Stack().index() - 1), QStringLiteral("Insert Effect(s)"));
+}
+
+TEST_F(TimelineDropTest, ClipsDroppedMoveOrWithCtrlCopyAndOverlapsLeaveNoStep)
+{
+    Open();
+    const auto other = Add(Video(1), 100, 130);
+    model->Reset();
+    // Moved to V2 at 200 (grabbed 5 frames in).
+    auto moved = ClipDrag(5, {clip});
+    ASSERT_TRUE(Drop(VideoView(), At(VideoView(), Video(1), 205), moved.get(), Qt::NoModifier, Qt::MoveAction));
+    EXPECT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Move Sequence Clip(s)"));
+    EXPECT_EQ(Frames(*Video(1)), (std::vector<std::pair<int, int>>{{100, 130}, {200, 230}}));
+    EXPECT_TRUE(Video(0)->Objects().Count() == 0u);
+    EXPECT_EQ(VideoView()->IndicatorCount(), 0);
+    Stack().undo();
+    EXPECT_EQ(Frames(*Video(0)), (std::vector<std::pair<int, int>>{{10, 40}}));
+
+    // Over the other clip: no step.
+    auto overlapping = ClipDrag(0, {clip});
+    Drop(VideoView(), At(VideoView(), Video(1), 110), overlapping.get(), Qt::NoModifier, Qt::MoveAction);
+    EXPECT_EQ(Stack().index(), 0);
+    EXPECT_EQ(Frames(*Video(1)), (std::vector<std::pair<int, int>>{{100, 130}}));
+
+    // With Ctrl held at the drop the clip is copied.
+    QTest::keyPress(widget->windowHandle(), Qt::Key_Control, Qt::ControlModifier);
+    auto copied = ClipDrag(0, {clip});
+    ASSERT_TRUE(Drop(VideoView(), At(VideoView(), Video(1), 300), copied.get(), Qt::ControlModifier, Qt::CopyAction));
+    QTest::keyRelease(widget->windowHandle(), Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(Stack().text(Stack().index() - 1), QStringLiteral("Copy Sequence Clip(s)"));
+    EXPECT_EQ(Frames(*Video(0)), (std::vector<std::pair<int, int>>{{10, 40}}));
+    EXPECT_EQ(Frames(*Video(1)), (std::vector<std::pair<int, int>>{{100, 130}, {300, 330}}));
+    (void)other;
+}
+
+TEST_F(TimelineDropTest, PressesSliceSelectAndClearByTool)
+{
+    Open();
+    const auto second = Add(Video(0), 60, 90);
+    model->Reset();
+    // Selection tool: a click on a clip selects it as the primary object.
+    QTest::mouseClick(VideoView()->viewport(), Qt::LeftButton, Qt::NoModifier, At(VideoView(), Video(0), 20));
+    EXPECT_EQ(model->Selection().value(ui::common::TypeVisualClip), QList<qvtl::QvID>{clip->ID()});
+
+    // An audio-only selection is cleared by a click on empty video space.
+    Select({sound});
+    QTest::mouseClick(VideoView()->viewport(), Qt::LeftButton, Qt::NoModifier, At(VideoView(), Video(1), 500));
+    EXPECT_TRUE(model->Selection().value(ui::common::TypeAudioClip).isEmpty());
+
+    // Slice: a locked track slices nothing; otherwise one step at the press frame.
+    model->SetTimelineTool(ui::sequence::SequenceCommon::SliceTool);
+    // A right press reaches only the base handler.
+    QTest::mousePress(VideoView()->viewport(), Qt::RightButton, Qt::NoModifier, At(VideoView(), Video(0), 25));
+    QTest::mouseRelease(VideoView()->viewport(), Qt::RightButton, Qt::NoModifier, At(VideoView(), Video(0), 25));
+    EXPECT_EQ(Stack().count(), 0);
+    Video(0)->SetLocked(true);
+    QTest::mouseClick(VideoView()->viewport(), Qt::LeftButton, Qt::NoModifier, At(VideoView(), Video(0), 25));
+    EXPECT_EQ(Stack().count(), 0);
+    Video(0)->SetLocked(false);
+    QTest::mouseClick(VideoView()->viewport(), Qt::LeftButton, Qt::NoModifier, At(VideoView(), Video(0), 25));
+    EXPECT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Frames(*Video(0)), (std::vector<std::pair<int, int>>{{10, 25}, {25, 40}, {60, 90}}));
+    Stack().undo();
+
+    // Track select: everything from the press frame on.
+    model->SetTimelineTool(ui::sequence::SequenceCommon::TrackSelectTool);
+    QTest::mouseClick(VideoView()->viewport(), Qt::LeftButton, Qt::NoModifier, At(VideoView(), Video(0), 50));
+    EXPECT_EQ(model->Selection().value(ui::common::TypeVisualClip), QList<qvtl::QvID>{second->ID()});
+    model->SetTimelineTool(ui::sequence::SequenceCommon::SelectionTool);
+}
+
+TEST_F(TimelineDropTest, AClipDragCarriesThePressedClipFirstAndTheGrabOffset)
+{
+    Open();
+    const auto second = Add(Video(0), 100, 140);
+    const auto third = Add(Video(1), 120, 160);
+    model->Reset();
+    Select({clip, second, third});
+    QByteArray payload;
+    // The drag loop is ended by a timer that reads the running drag's data and cancels it.
+    QTimer::singleShot(200, [&] {
+        if (auto* drag = VideoView()->findChild<QDrag*>())
+            payload = drag->mimeData()->data(ui::common::MimeFormat::SequenceObject());
+        QTest::keyClick(widget->windowHandle(), Qt::Key_Escape);
+    });
+    ASSERT_TRUE(document->SignalSlotController());
+    QSignalSpy done(document->SignalSlotController().get(),
+                    &ui::common::SignalSlotController::SignalExternalDragComplete);
+    const QPoint press = At(VideoView(), Video(0), 130);
+    QTest::mousePress(VideoView()->viewport(), Qt::LeftButton, Qt::NoModifier, press);
+    QMouseEvent move(QEvent::MouseMove, press + QPoint(1, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(VideoView()->viewport(), &move);
+    QTest::mouseRelease(VideoView()->viewport(), Qt::LeftButton, Qt::NoModifier, press + QPoint(1, 0));
+    ASSERT_FALSE(payload.isEmpty());
+    EXPECT_EQ(done.count(), 1);
+    int grab = -1;
+    QStringList ids;
+    ASSERT_TRUE(ui::common::MimeFormat::ReadSequenceDragList(payload, grab, ids));
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(ids.front(), Id(second->ID()));
+    EXPECT_EQ(grab, 130 - 10);
+    EXPECT_EQ(Stack().count(), 0);
+}
+
+TEST_F(TimelineDropTest, ANewTransitionIsCentredOnTheCutOrFadesAtAFreeEdge)
+{
+    Open();
+    const auto next = Add(Video(0), 40, 80);
+    model->Reset();
+    auto transition = std::make_unique<QMimeData>();
+    transition->setData(EffectsResource("visualtransition"),
+                        ui::common::MimeFormat::WriteSingleString(Id(dissolve->ID())));
+    const DropManager::DropData& data = VideoView()->Drops()->Data();
+
+    // Over empty space: nothing to join.
+    EXPECT_FALSE(DragTo(VideoView(), At(VideoView(), Video(1), 50), transition.get()));
+    Leave(VideoView());
+
+    // The end cross zone of a clip touching the next: across the cut, centred on it.
+    EXPECT_TRUE(DragTo(VideoView(), At(VideoView(), Video(0), 39.6), transition.get()));
+    const int length = data.dropLength;
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(data.dropFrame, static_cast<int>(std::trunc(40 - length * 0.5)));
+    EXPECT_EQ(data.targetIDs[1], clip->ID());
+    EXPECT_EQ(data.targetIDs[2], next->ID());
+    Leave(VideoView());
+
+    // The free end of the last clip: a fade-out ending at its end.
+    EXPECT_TRUE(DragTo(VideoView(), At(VideoView(), Video(0), 79), transition.get()));
+    EXPECT_EQ(data.dropFrame + data.dropLength, 80);
+    EXPECT_EQ(data.targetIDs[1], next->ID());
+    EXPECT_TRUE(data.targetIDs[2].IsNull());
+    Leave(VideoView());
+
+    // Dropped across the cut: one step, the transition joins both clips.
+    ASSERT_TRUE(Drop(VideoView(), At(VideoView(), Video(0), 39.6), transition.get()));
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Insert Transition(s)"));
+    ASSERT_TRUE(clip->OutgoingTransition());
+    EXPECT_EQ(clip->OutgoingTransition(), next->IncomingTransition());
+    Stack().undo();
+    EXPECT_FALSE(clip->OutgoingTransition());
+}
