@@ -237,6 +237,14 @@ PropertyTree::PropertyTree(QWidget* parent)
     connect(d->proxy, &QAbstractItemModel::rowsAboutToBeInserted, this, &PropertyTree::OnStructureChange);
     connect(d->proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PropertyTree::OnStructureChange);
     connect(d->proxy, &QAbstractItemModel::rowsAboutToBeMoved, this, &PropertyTree::OnStructureChange);
+    // A source that reports a batch of row changes at once announces it before the first change
+    // and settles it when first read: the rows this tree laid out are stale meanwhile, so
+    // anything that asks the tree lays it out again first, which settles the source.
+    connect(d->proxy, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
+        OnStructureChange();
+        scheduleDelayedItemsLayout();
+    });
+    connect(d->proxy, &QAbstractItemModel::layoutChanged, this, &PropertyTree::OnStructureChange);
 }
 
 PropertyTree::~PropertyTree()
@@ -335,6 +343,7 @@ void PropertyTree::RefreshItem(const std::shared_ptr<TreeItem>& item)
     if (!d->proxy)
         return;
     d->proxy->ClearAcceptCache();
+    d->proxy->SettleSource();
     d->proxy->invalidate();
     const QModelIndex at = ProxyIndex(d->proxy, SourceModel(), item);
     if (at.isValid() && item->IsVisible()) {
@@ -400,6 +409,7 @@ void PropertyTree::SetRootItem(const std::shared_ptr<TreeItem>& item)
         d->rootItem.reset();
         setRootIndex(QModelIndex());
         d->proxy->ClearAcceptCache();
+        d->proxy->SettleSource();
         d->proxy->invalidate();
         return;
     }
@@ -411,6 +421,7 @@ void PropertyTree::SetRootItem(const std::shared_ptr<TreeItem>& item)
         const QSignalBlocker blocker(selection);
         setRootIndex(QModelIndex());
         d->proxy->ClearAcceptCache();
+        d->proxy->SettleSource();
         d->proxy->invalidate();
     }
     setRootIndex(ProxyIndex(d->proxy, SourceModel(), item));
