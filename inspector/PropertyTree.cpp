@@ -317,6 +317,13 @@ QModelIndex ProxyIndex(const PropertyTreeFilterProxyModel* proxy, const Property
 
 bool PropertyTree::UpdateItem(const std::shared_ptr<TreeItem>& item)
 {
+    // While the source holds row changes the tree has not heard of, mapping the row would report
+    // them now, once per updated row: the row is checked when the queue is flushed instead.
+    if (item && SourceModel() && SourceModel()->HasUnreportedChanges()) {
+        d->pendingRowUpdates.push_back(item);
+        d->rowUpdateTimer.start();
+        return true;
+    }
     const QModelIndex at = ProxyIndex(d->proxy, SourceModel(), item);
     if (!at.isValid() || !IsRowVisible(at))
         return false;
@@ -330,7 +337,7 @@ void PropertyTree::FlushRowUpdates()
     const std::vector<std::shared_ptr<TreeItem>> pending = std::exchange(d->pendingRowUpdates, {});
     for (const std::shared_ptr<TreeItem>& item : pending) {
         const QModelIndex first = ProxyIndex(d->proxy, SourceModel(), item);
-        if (!first.isValid())
+        if (!first.isValid() || !IsRowVisible(first))
             continue;
         const QModelIndex last = first.sibling(first.row(), 1);
         if (last.isValid())

@@ -1255,6 +1255,9 @@ TEST_F(CompositionPanelTest, ARemovalAndItsUndoReachTheTreeAsOneLayoutChangeEach
     for (int i = 1; i <= 4; ++i)
         layers.push_back(
             AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Layer " + std::to_wstring(i), 0, 100, true, true)));
+    document->SetModelManager(std::make_shared<ModelManager>(document));
+    document->ModelManager()->Remove(shot->ID());
+    document->ModelManager()->Add(model);
     Open();
     TimelinePropertyTree* tree = Tree();
     QAbstractItemModel* proxy = tree->FilterProxyModel();
