@@ -2,6 +2,8 @@
 // see an insertion and announcing the inserted object's children after them; announcing a
 // removed object's children before the observers see it and uncaching it after them.
 
+#include "app/KespDocument.h"
+#include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
@@ -47,6 +49,9 @@
 #include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+
+#include <QTimer>
+#include <QUndoStack>
 
 #include <vector>
 
@@ -99,8 +104,32 @@ void RemoveFrameThenTexture(MessageCascade& cascade, const std::shared_ptr<pyxa:
 
 } // namespace
 
+void CompositionModel::OpenRowBatch()
+{
+    if (d->rowBatchOpen)
+        return;
+    const auto document = Document();
+    if (!document || !document->CommandProcessor().IsRunning())
+        return;
+    d->rowBatchOpen = true;
+    PropertyTreeModel().BeginBatch();
+    if (!d->stepEndConnection)
+        d->stepEndConnection = connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this,
+                                       &CompositionModel::CloseRowBatch);
+    QTimer::singleShot(0, this, &CompositionModel::CloseRowBatch);
+}
+
+void CompositionModel::CloseRowBatch()
+{
+    if (!d->rowBatchOpen)
+        return;
+    d->rowBatchOpen = false;
+    PropertyTreeModel().EndBatch();
+}
+
 void CompositionModel::BeforeNotify(const Message& message)
 {
+    OpenRowBatch();
     if (message.Type() == MsgSelectionChanged) {
         // The selection is combined with the previous one first, so that the base class and
         // every observer see the combined selection. Notify hands its own message here.

@@ -139,6 +139,11 @@ protected:
 private:
     CompositionModel(const std::shared_ptr<common::KespDocument>& document,
                      const std::shared_ptr<ledra::AbstractAsset>& asset);
+    // The rows changed by one undo step reach the views as one change of the tree's layout:
+    // opened by the step's first message, closed when the undo stack announces the step's end
+    // (or when the event loop runs next, for a step that records nothing).
+    void OpenRowBatch();
+    void CloseRowBatch();
     void PostShotField(int field, bool broadcast);
     // The insertion and removal cascades (CompositionMessages.cpp).
     void InsertChildren(int kind, const boost::any& object);

@@ -64,6 +64,9 @@ struct CompositionModel::Private {
 
     std::shared_ptr<ledra::CompositionAsset> composition;
     QPointer<CompositionModel> model;
+    /// Whether the tree model's batch for the running undo step is open.
+    bool rowBatchOpen = false;
+    QMetaObject::Connection stepEndConnection;
 
     ObjectCache<ledra::AbstractLayer> layerCache;
     ObjectCache<ledra::Mask> maskCache;

@@ -237,6 +237,14 @@ PropertyTree::PropertyTree(QWidget* parent)
     connect(d->proxy, &QAbstractItemModel::rowsAboutToBeInserted, this, &PropertyTree::OnStructureChange);
     connect(d->proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PropertyTree::OnStructureChange);
     connect(d->proxy, &QAbstractItemModel::rowsAboutToBeMoved, this, &PropertyTree::OnStructureChange);
+    // A source that reports a batch of row changes at once announces it before the first change
+    // and settles it when first read: the rows this tree laid out are stale meanwhile, so
+    // anything that asks the tree lays it out again first, which settles the source.
+    connect(d->proxy, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
+        OnStructureChange();
+        scheduleDelayedItemsLayout();
+    });
+    connect(d->proxy, &QAbstractItemModel::layoutChanged, this, &PropertyTree::OnStructureChange);
 }
 
 PropertyTree::~PropertyTree()
@@ -309,6 +317,13 @@ QModelIndex ProxyIndex(const PropertyTreeFilterProxyModel* proxy, const Property
 
 bool PropertyTree::UpdateItem(const std::shared_ptr<TreeItem>& item)
 {
+    // While the source holds row changes the tree has not heard of, mapping the row would report
+    // them now, once per updated row: the row is checked when the queue is flushed instead.
+    if (item && SourceModel() && SourceModel()->HasUnreportedChanges()) {
+        d->pendingRowUpdates.push_back(item);
+        d->rowUpdateTimer.start();
+        return true;
+    }
     const QModelIndex at = ProxyIndex(d->proxy, SourceModel(), item);
     if (!at.isValid() || !IsRowVisible(at))
         return false;
@@ -322,7 +337,7 @@ void PropertyTree::FlushRowUpdates()
     const std::vector<std::shared_ptr<TreeItem>> pending = std::exchange(d->pendingRowUpdates, {});
     for (const std::shared_ptr<TreeItem>& item : pending) {
         const QModelIndex first = ProxyIndex(d->proxy, SourceModel(), item);
-        if (!first.isValid())
+        if (!first.isValid() || !IsRowVisible(first))
             continue;
         const QModelIndex last = first.sibling(first.row(), 1);
         if (last.isValid())
@@ -335,6 +350,7 @@ void PropertyTree::RefreshItem(const std::shared_ptr<TreeItem>& item)
     if (!d->proxy)
         return;
     d->proxy->ClearAcceptCache();
+    d->proxy->SettleSource();
     d->proxy->invalidate();
     const QModelIndex at = ProxyIndex(d->proxy, SourceModel(), item);
     if (at.isValid() && item->IsVisible()) {
@@ -400,6 +416,7 @@ void PropertyTree::SetRootItem(const std::shared_ptr<TreeItem>& item)
         d->rootItem.reset();
         setRootIndex(QModelIndex());
         d->proxy->ClearAcceptCache();
+        d->proxy->SettleSource();
         d->proxy->invalidate();
         return;
     }
@@ -411,6 +428,7 @@ void PropertyTree::SetRootItem(const std::shared_ptr<TreeItem>& item)
         const QSignalBlocker blocker(selection);
         setRootIndex(QModelIndex());
         d->proxy->ClearAcceptCache();
+        d->proxy->SettleSource();
         d->proxy->invalidate();
     }
     setRootIndex(ProxyIndex(d->proxy, SourceModel(), item));

@@ -63,7 +63,8 @@ public:
     std::shared_ptr<TreeItem> ItemFromIndex(const QModelIndex& index) const;
 
     /// Queues a repaint of a visible row (1 ms later, one flush for every call before it); false
-    /// when the row is not shown or lies in a collapsed branch.
+    /// when the row is not shown or lies in a collapsed branch. While the source model holds row
+    /// changes not reported yet the row is queued and checked when the queue is flushed.
     bool UpdateItem(const std::shared_ptr<TreeItem>& item);
     /// For a row whose flags or state changed: refilters and refreshes the row's editors.
     void RefreshItem(const std::shared_ptr<TreeItem>& item);

@@ -136,6 +136,7 @@ struct PropertyTreeFilterProxyModel::Private {
     std::unordered_set<std::shared_ptr<TreeItem>> expandedBySearch;
     bool restoring = false;
     QPersistentModelIndex sourceRootIndex;
+    QPointer<PropertyTreeItemModel> treeSource;
     int searchDelay = 500;
     bool filterItemsActive = false;
     bool searchWasActive = false;
@@ -442,6 +443,7 @@ void PropertyTreeFilterProxyModel::ClearSearch()
     d->expandedBySearch.clear();
     d->filterItems.clear();
     d->filterItemsActive = false;
+    SettleSource();
     invalidate();
 }
 
@@ -464,8 +466,82 @@ void PropertyTreeFilterProxyModel::ClearFilterIDs()
 
 void PropertyTreeFilterProxyModel::ClearAcceptCache() { d->acceptCache.clear(); }
 
+void PropertyTreeFilterProxyModel::SettleSource() const
+{
+    PropertyTreeItemModel* source = d->treeSource.data();
+    if (source && source->HasUnreportedChanges())
+        source->Settle();
+}
+
+QModelIndex PropertyTreeFilterProxyModel::index(int row, int column, const QModelIndex& parent) const
+{
+    SettleSource();
+    return QSortFilterProxyModel::index(row, column, parent);
+}
+
+QModelIndex PropertyTreeFilterProxyModel::parent(const QModelIndex& child) const
+{
+    SettleSource();
+    return QSortFilterProxyModel::parent(child);
+}
+
+QModelIndex PropertyTreeFilterProxyModel::sibling(int row, int column, const QModelIndex& index) const
+{
+    SettleSource();
+    return QSortFilterProxyModel::sibling(row, column, index);
+}
+
+int PropertyTreeFilterProxyModel::rowCount(const QModelIndex& parent) const
+{
+    SettleSource();
+    return QSortFilterProxyModel::rowCount(parent);
+}
+
+int PropertyTreeFilterProxyModel::columnCount(const QModelIndex& parent) const
+{
+    SettleSource();
+    return QSortFilterProxyModel::columnCount(parent);
+}
+
+bool PropertyTreeFilterProxyModel::hasChildren(const QModelIndex& parent) const
+{
+    SettleSource();
+    return QSortFilterProxyModel::hasChildren(parent);
+}
+
+QVariant PropertyTreeFilterProxyModel::data(const QModelIndex& index, int role) const
+{
+    SettleSource();
+    return QSortFilterProxyModel::data(index, role);
+}
+
+bool PropertyTreeFilterProxyModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    SettleSource();
+    return QSortFilterProxyModel::setData(index, value, role);
+}
+
+Qt::ItemFlags PropertyTreeFilterProxyModel::flags(const QModelIndex& index) const
+{
+    SettleSource();
+    return QSortFilterProxyModel::flags(index);
+}
+
+QModelIndex PropertyTreeFilterProxyModel::mapToSource(const QModelIndex& proxyIndex) const
+{
+    SettleSource();
+    return QSortFilterProxyModel::mapToSource(proxyIndex);
+}
+
+QModelIndex PropertyTreeFilterProxyModel::mapFromSource(const QModelIndex& sourceIndex) const
+{
+    SettleSource();
+    return QSortFilterProxyModel::mapFromSource(sourceIndex);
+}
+
 void PropertyTreeFilterProxyModel::setSourceModel(QAbstractItemModel* model)
 {
+    d->treeSource = qobject_cast<PropertyTreeItemModel*>(model);
     if (QAbstractItemModel* old = sourceModel())
         disconnect(old, nullptr, this, nullptr);
     if (model)
@@ -666,6 +742,7 @@ void PropertyTreeFilterProxyModel::SetHideTreeWhileFiltering(bool hide) { d->hid
 
 void PropertyTreeFilterProxyModel::ApplyFilter()
 {
+    SettleSource();
     const kivo::CursorUtilities::AutoRevertCursor waiting(Qt::WaitCursor);
     emit FilterWasSet();
 

@@ -64,6 +64,21 @@ public:
     void SetHideTreeWhileFiltering(bool hide);
 
     void setSourceModel(QAbstractItemModel* model) override;
+    /// Lets a property-tree source report the rows changed in its open batch, so that what is
+    /// read next through this proxy matches the source's rows. Every read below does so first.
+    void SettleSource() const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
 
     /// The normalised form of a search text: every operator with its two operands bracketed.
     static QString BuildExpression(const QString& text);

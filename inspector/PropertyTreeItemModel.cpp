@@ -15,6 +15,11 @@ namespace kesp::ui::common {
 struct PropertyTreeItemModel::Private {
     std::shared_ptr<TreeItem> root;
     std::unordered_map<qvtl::QvID, QModelIndex> indexCache;
+    int batchDepth = 0;
+    bool unreported = false;
+    // Rows that left the tree in the unreported part of a batch, by address: an index still
+    // pointing at one may point at freed memory.
+    std::unordered_map<const TreeItem*, std::weak_ptr<TreeItem>> leaving;
 };
 
 PropertyTreeItemModel::PropertyTreeItemModel(QObject* parent)
@@ -26,6 +31,9 @@ PropertyTreeItemModel::PropertyTreeItemModel(QObject* parent)
     connect(this, &QAbstractItemModel::rowsAboutToBeInserted, this, &PropertyTreeItemModel::ClearCache);
     connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PropertyTreeItemModel::ClearCache);
     connect(this, &QAbstractItemModel::rowsAboutToBeMoved, this, &PropertyTreeItemModel::ClearCache);
+    // Connected before any view: a changed row is reported to views that already know the
+    // batch's rows.
+    connect(this, &QAbstractItemModel::dataChanged, this, &PropertyTreeItemModel::Settle);
 }
 
 PropertyTreeItemModel::~PropertyTreeItemModel() = default;
@@ -47,6 +55,7 @@ void PropertyTreeItemModel::ClearCache()
 
 void PropertyTreeItemModel::SetRootItem(const std::shared_ptr<TreeItem>& root)
 {
+    Settle();
     beginResetModel();
     ClearCache();
     d->root = root;
@@ -54,6 +63,74 @@ void PropertyTreeItemModel::SetRootItem(const std::shared_ptr<TreeItem>& root)
 }
 
 const std::shared_ptr<TreeItem>& PropertyTreeItemModel::RootItem() const { return d->root; }
+
+void PropertyTreeItemModel::BeginBatch() { ++d->batchDepth; }
+
+void PropertyTreeItemModel::EndBatch()
+{
+    if (d->batchDepth == 0)
+        return;
+    if (--d->batchDepth == 0)
+        Settle();
+}
+
+bool PropertyTreeItemModel::IsBatching() const { return d->batchDepth > 0; }
+
+bool PropertyTreeItemModel::HasUnreportedChanges() const { return d->unreported; }
+
+bool PropertyTreeItemModel::Batched()
+{
+    if (d->batchDepth == 0)
+        return false;
+    if (!d->unreported) {
+        // Views and proxies store their persistent indexes against the rows as they are now.
+        emit layoutAboutToBeChanged();
+        d->unreported = true;
+    }
+    ClearCache();
+    return true;
+}
+
+void PropertyTreeItemModel::NoteLeaving(const std::shared_ptr<TreeItem>& item)
+{
+    std::vector<TreeItem*> pending{item.get()};
+    while (!pending.empty()) {
+        TreeItem* row = pending.back();
+        pending.pop_back();
+        d->leaving.emplace(row, row->shared_from_this());
+        for (const std::shared_ptr<TreeItem>& child : row->Children())
+            pending.push_back(child.get());
+    }
+}
+
+void PropertyTreeItemModel::Settle()
+{
+    if (!d->unreported)
+        return;
+    d->unreported = false;
+    ClearCache();
+    // Every persistent index is found again from its row, once for the whole batch; indexes of
+    // rows that left the tree become invalid.
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& old : from) {
+        auto* raw = static_cast<TreeItem*>(old.internalPointer());
+        std::shared_ptr<TreeItem> row;
+        const auto gone = d->leaving.find(raw);
+        if (gone != d->leaving.end())
+            row = gone->second.lock();
+        else if (raw)
+            row = raw->shared_from_this();
+        QModelIndex now = row ? IndexFromItem(row) : QModelIndex();
+        if (now.isValid() && old.column() != 0)
+            now = now.sibling(now.row(), old.column());
+        to.append(now);
+    }
+    d->leaving.clear();
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
+}
 
 TreeItem* PropertyTreeItemModel::ItemOf(const QModelIndex& index) const
 {
@@ -123,9 +200,13 @@ QModelIndex PropertyTreeItemModel::InsertItem(const std::shared_ptr<TreeItem>& p
         parent->InsertChild(at, item);
         return QModelIndex();
     }
-    beginInsertRows(parentIndex, at, at);
-    parent->InsertChild(at, item);
-    endInsertRows();
+    if (Batched()) {
+        parent->InsertChild(at, item);
+    } else {
+        beginInsertRows(parentIndex, at, at);
+        parent->InsertChild(at, item);
+        endInsertRows();
+    }
     const QModelIndex result = index(at, 0, parentIndex);
     if (result.isValid())
         d->indexCache.emplace(item->ID(), result);
@@ -144,6 +225,11 @@ void PropertyTreeItemModel::RemoveItem(const std::shared_ptr<TreeItem>& item)
         linked->UnlinkItem(item);
     const QModelIndex parentIndex = IndexFromItem(parentItem);
     if (!parentIndex.isValid() && parentItem != d->root) {
+        parentItem->RemoveChild(item);
+        return;
+    }
+    if (Batched()) {
+        NoteLeaving(item);
         parentItem->RemoveChild(item);
         return;
     }
@@ -176,6 +262,13 @@ QModelIndex PropertyTreeItemModel::MoveItem(const std::shared_ptr<TreeItem>& ite
     const int row = position < 0 ? 0 : (position > count ? count : position);
     // Qt counts the destination before the moved row is taken out.
     const int destination = row + (sameParent && row > sourceRow ? 1 : 0);
+    if (sameParent && (destination == sourceRow || destination == sourceRow + 1))
+        return IndexFromItem(item);
+    if (Batched()) {
+        oldParent->RemoveChild(item);
+        newParent->InsertChild(row, item);
+        return IndexFromItem(item);
+    }
     if (!beginMoveRows(sourceParentIndex, sourceRow, sourceRow, destinationParentIndex, destination))
         return IndexFromItem(item);
     oldParent->RemoveChild(item);

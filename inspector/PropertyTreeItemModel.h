@@ -15,6 +15,12 @@ class TreeItem;
 /// only through `InsertItem`, `RemoveItem`, `MoveItem` and `SetRootItem`, so that views hear of
 /// every structural change. Indexes of rows are cached by row identifier; every structural change
 /// empties the cache.
+///
+/// Between `BeginBatch` and `EndBatch` the rows change at once but the views hear of all the
+/// changes as one layout change: views and proxies re-map their persistent indexes once instead
+/// of once per row. Until the change is reported (`Settle`, the outermost `EndBatch`, or before
+/// any other signal of this model) only this model's own tree is current: a proxy over it must
+/// settle it before it is read.
 class PropertyTreeItemModel : public QAbstractItemModel {
     Q_OBJECT
 
@@ -29,6 +35,18 @@ public:
 
     /// Installs `root` (which may be empty) inside one model reset.
     void SetRootItem(const std::shared_ptr<TreeItem>& root);
+
+    /// Opens one level of a batch of structural changes (see the class comment).
+    void BeginBatch();
+    /// Closes one level; closing the outermost reports what changed within the batch.
+    void EndBatch();
+    /// Whether a batch is open.
+    bool IsBatching() const;
+    /// Whether rows changed in the open batch that the views have not heard of yet.
+    bool HasUnreportedChanges() const;
+    /// Reports the changes made so far in the open batch as one layout change; the batch stays
+    /// open. Nothing when there are none.
+    void Settle();
     const std::shared_ptr<TreeItem>& RootItem() const;
 
     /// The column-0 index of a row; invalid for an empty pointer, the root and rows without a
@@ -67,6 +85,12 @@ protected:
 private:
     struct Private;
     void ClearCache();
+    /// Called before a row changes: in a batch, announces the layout change once and answers
+    /// true (the change is then made without further signals).
+    bool Batched();
+    /// Remembers the rows of a subtree leaving the tree within a batch, so that indexes of them
+    /// can be told from indexes of live rows when the batch is reported.
+    void NoteLeaving(const std::shared_ptr<TreeItem>& item);
     void SetCheck(TreeItem* row, int state);
 
     std::unique_ptr<Private> d;

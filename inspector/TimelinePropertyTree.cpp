@@ -495,8 +495,10 @@ void TimelinePropertyTree::FinishStep()
     // nor have rows in a collapsed branch, which get theirs when the branch is expanded (as in a
     // tree opened on the finished shot; a span kept there would only be carried through every
     // later change of the rows).
+    // A row the typed search hides ends the search, as for a row inserted outside a step.
     std::vector<QModelIndex> rows;
     rows.reserve(inserted.size());
+    bool hiddenBySearch = false;
     for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
         const std::shared_ptr<TreeItem> row = it->lock();
         if (!row)
@@ -505,8 +507,19 @@ void TimelinePropertyTree::FinishStep()
         if (!source.isValid())
             continue;
         const QModelIndex proxy = FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
-        if (proxy.isValid() && IsRowVisible(proxy))
+        if (!proxy.isValid()) {
+            hiddenBySearch = hiddenBySearch || !FilterProxyModel()->TypedSearchText().isEmpty();
+            continue;
+        }
+        if ((Options() & OptionRootItem) && TreeItem::TopLevelItem(row) != RootItem())
+            continue;
+        if (IsRowVisible(proxy))
             rows.push_back(proxy);
+    }
+    if (hiddenBySearch) {
+        FilterProxyModel()->ClearSearch();
+        OpenAllRowEditors();
+        return;
     }
     OpenRowEditorsFrom(std::move(rows));
 }
@@ -572,6 +585,14 @@ void TimelinePropertyTree::OnMessage(const Message& message)
         StartListTimerFor(insert.type);
         if (insert.type == 3100)
             AnnounceAnimationOwner(insert.parentId);
+        // Within a step the row is looked at when the step ends: mapping it through the filter
+        // now would make the tree's model report every row of the step on its own.
+        if (InStep()) {
+            d->insertedRows.push_back(row);
+            if (!d->stepEndTimer.isActive())
+                d->stepEndTimer.start();
+            break;
+        }
         const QModelIndex source = SourceModel()->IndexFromItem(row);
         const QModelIndex proxy = FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
         if (!proxy.isValid()) {
@@ -584,13 +605,8 @@ void TimelinePropertyTree::OnMessage(const Message& message)
         if ((Options() & OptionRootItem) && TreeItem::TopLevelItem(row) != RootItem())
             break;
         // A row in a collapsed branch gets its span and editors when the branch is expanded.
-        if (InStep()) {
-            d->insertedRows.push_back(row);
-            if (!d->stepEndTimer.isActive())
-                d->stepEndTimer.start();
-        } else if (IsRowVisible(proxy)) {
+        if (IsRowVisible(proxy))
             OpenRowEditors(proxy);
-        }
         break;
     }
     case MsgRemove: {

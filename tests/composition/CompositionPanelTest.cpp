@@ -19,6 +19,7 @@
 #include "composition/dragdrop/TreeDragDelegate.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
+#include "composition/tools/CompositionTools.h"
 #include "dazezov/PropertyIndex.h"
 #include "dialogs/ConvertToCompositionDialog.h"
 #include "engines/kivo/DoubleEditorWidget.h"
@@ -80,6 +81,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -1243,4 +1245,57 @@ TEST_F(CompositionPanelTest, TheMakeCompositeShotButtonNestsTheSelectedLayersAsO
     document->CommandProcessor().UndoStack()->undo();
     ASSERT_EQ(shot->Layers().size(), 2u);
     EXPECT_FALSE(project->Assets().All().GetByID(nested->ID()));
+}
+
+// Removing layers and undoing it reach the panel's tree as one change of its layout each: no
+// row signals per layer, the rows gone, then back in their order with their editors.
+TEST_F(CompositionPanelTest, ARemovalAndItsUndoReachTheTreeAsOneLayoutChangeEach)
+{
+    std::vector<std::shared_ptr<AbstractLayer>> layers{layer};
+    for (int i = 1; i <= 4; ++i)
+        layers.push_back(
+            AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Layer " + std::to_wstring(i), 0, 100, true, true)));
+    document->SetModelManager(std::make_shared<ModelManager>(document));
+    document->ModelManager()->Remove(shot->ID());
+    document->ModelManager()->Add(model);
+    Open();
+    TimelinePropertyTree* tree = Tree();
+    QAbstractItemModel* proxy = tree->FilterProxyModel();
+    struct Shown {
+        QStringList labels;
+        std::vector<bool> editors;
+    };
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        Shown rows;
+        for (int row = 0; row < proxy->rowCount(tree->rootIndex()); ++row) {
+            const QModelIndex at = proxy->index(row, 0, tree->rootIndex());
+            rows.labels << at.data().toString();
+            rows.editors.push_back(tree->indexWidget(at) || tree->indexWidget(at.sibling(row, 1)));
+        }
+        return rows;
+    };
+    const Shown before = shown();
+    ASSERT_EQ(before.labels.size(), 5);
+    ASSERT_TRUE(std::all_of(before.editors.begin(), before.editors.end(), [](bool open) { return open; }));
+    qRegisterMetaType<QList<QPersistentModelIndex>>();
+    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    QSignalSpy inserted(proxy, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(proxy, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(proxy, &QAbstractItemModel::layoutChanged);
+
+    kesp::ui::composition::CompositionTools::RemoveLayers(model, {layers[1], layers[3]});
+    const Shown after = shown();
+    EXPECT_EQ(removed.count() + inserted.count(), 0);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(after.labels.size(), 3);
+    EXPECT_FALSE(after.labels.contains(before.labels[1]));
+    EXPECT_FALSE(after.labels.contains(before.labels[3]));
+
+    document->CommandProcessor().UndoStack()->undo();
+    const Shown undone = shown();
+    EXPECT_EQ(removed.count() + inserted.count(), 0);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(undone.labels, before.labels);
+    EXPECT_EQ(undone.editors, before.editors);
 }

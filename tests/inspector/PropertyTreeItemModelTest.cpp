@@ -335,3 +335,70 @@ TEST_F(PropertyTreeItemModelTest, TesterFollowsAViewThroughEveryChange)
     model.SetRootItem(root);
     EXPECT_EQ(model.rowCount(), 2);
 }
+
+// The row changes of one batch reach a view as one layout change: no row signals, persistent
+// indexes found again from their rows (moved rows at their new places, rows that left the tree
+// and the rows below them invalid, also when freed), and Qt's tester content throughout.
+TEST_F(PropertyTreeItemModelTest, ABatchReportsItsRowChangesAsOneLayoutChange)
+{
+    QTreeView view;
+    view.setModel(&model);
+    view.expandAll();
+    const QPersistentModelIndex first = model.IndexFromItem(rows[0]);
+    const QPersistentModelIndex secondValue = model.IndexFromItem(rows[1]).sibling(1, 1);
+    const QPersistentModelIndex third = model.IndexFromItem(rows[2]);
+    const QPersistentModelIndex leafIndex = model.IndexFromItem(leaf);
+    auto fresh = Group("fresh");
+    auto freshChild = Group("fresh child");
+    fresh->AppendChild(freshChild);
+
+    qRegisterMetaType<QList<QPersistentModelIndex>>();
+    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy aboutToChange(&model, &QAbstractItemModel::layoutAboutToBeChanged);
+    QSignalSpy changed(&model, &QAbstractItemModel::layoutChanged);
+
+    model.BeginBatch();
+    EXPECT_FALSE(model.HasUnreportedChanges()) << "nothing changed yet";
+    model.InsertItem(root, 0, fresh);
+    model.BeginBatch();
+    model.MoveItem(rows[1], root, 3);
+    model.EndBatch();
+    EXPECT_EQ(changed.count(), 0) << "an inner level reports nothing";
+    model.RemoveItem(rows[2]);
+    model.RemoveItem(fresh);
+    model.InsertItem(root, 1, fresh);
+    EXPECT_TRUE(model.HasUnreportedChanges());
+    EXPECT_EQ(model.IndexFromItem(rows[1]).row(), 2) << "the model's own rows are current";
+    rows[2].reset();
+    model.EndBatch();
+
+    EXPECT_EQ(inserted.count() + removed.count() + moved.count(), 0);
+    EXPECT_EQ(aboutToChange.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(model.IsBatching());
+    EXPECT_EQ(QModelIndex(first), model.IndexFromItem(rows[0]));
+    EXPECT_EQ(first.row(), 0);
+    EXPECT_EQ(secondValue.row(), 2);
+    EXPECT_EQ(secondValue.column(), 1);
+    EXPECT_EQ(secondValue.internalPointer(), rows[1].get());
+    EXPECT_FALSE(third.isValid()) << "removed and freed";
+    EXPECT_EQ(leafIndex.parent(), QModelIndex(secondValue.sibling(2, 0)));
+    EXPECT_EQ(model.IndexFromItem(freshChild).parent(), model.IndexFromItem(fresh));
+    EXPECT_EQ(model.rowCount(), 3);
+
+    // A change of a row's data within a batch is reported after the rows it belongs to.
+    std::vector<const char*> order;
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, &view, [&] { order.push_back("layout"); });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &view, [&] { order.push_back("data"); });
+    model.BeginBatch();
+    model.RemoveItem(fresh);
+    const QModelIndex leafNow = model.IndexFromItem(leaf);
+    emit model.dataChanged(leafNow, leafNow);
+    model.EndBatch();
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_STREQ(order.front(), "layout");
+    EXPECT_EQ(changed.count(), 2) << "the close had nothing left to report";
+}

@@ -734,3 +734,48 @@ TEST_F(ViewFixture, RowSelectionsGiveWhatQtsSelectionModelGives)
             EXPECT_EQ(tree->selectionModel()->selection(), plain.selection());
     }
 }
+
+// Rows changed in a batch of the source model: the shown tree may be painted and asked about
+// its rows before the batch closes (it lays itself out again first, which settles the source),
+// and afterwards keeps the selection, expansions, spans and editors of the rows that stayed.
+TEST_F(ViewFixture, RowsChangedInABatchKeepTheirSelectionExpansionSpansAndEditors)
+{
+    groups[1]->SetItemFlags(groups[1]->ItemFlags() | TreeItem::ItemFullRow);
+    objects[1]->SetStateFlags(TreeItem::StateExpanded, true);
+    Show(PropertyTree::OptionPersistentEditors);
+    tree->OpenAllRowEditors();
+    tree->selectionModel()->select(At(objects[2]), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(tree->isExpanded(At(objects[1])));
+    ASSERT_TRUE(tree->isPersistentEditorOpen(At(groups[1])));
+    qRegisterMetaType<QList<QPersistentModelIndex>>();
+    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    QSignalSpy removed(tree->FilterProxyModel(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(tree->FilterProxyModel(), &QAbstractItemModel::layoutChanged);
+
+    auto fresh = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QStringLiteral("Fresh"), 1500, 0x1003);
+    model.BeginBatch();
+    model.RemoveItem(objects[0]);
+    model.InsertItem(root, 0, fresh);
+    model.MoveItem(objects[2], root, 1);
+    objects[0].reset();
+    groups[0].reset();
+    properties.erase(properties.begin(), properties.begin() + 3);
+    tree->viewport()->repaint();
+    EXPECT_EQ(changed.count(), 1) << "the paint laid the tree out on the settled rows";
+    model.InsertItem(root, 3, TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QStringLiteral("Last"), 1500, 0x1003));
+    EXPECT_EQ(tree->indexBelow(At(fresh)), At(objects[2])) << "asked before the close";
+    model.EndBatch();
+
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(tree->FilterProxyModel()->rowCount(), 4);
+    const QModelIndexList selected = tree->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(tree->ItemFromIndex(selected.front()), objects[2]);
+    EXPECT_TRUE(tree->isExpanded(At(objects[1])));
+    EXPECT_TRUE(tree->isPersistentEditorOpen(At(groups[1])));
+    EXPECT_TRUE(tree->isFirstColumnSpanned(At(groups[1]).row(), At(groups[1]).parent()));
+    EXPECT_GT(tree->visualRect(At(objects[1])).top(), tree->visualRect(At(objects[2])).top());
+    EXPECT_GT(tree->visualRect(At(objects[2])).top(), tree->visualRect(At(fresh)).top());
+    tree->viewport()->repaint();
+}
