@@ -946,6 +946,37 @@ void TimelineControlPanel::RunMenu(QMenu* menu, const QPoint& globalPos)
         menu->exec(globalPos);
 }
 
+void TimelineControlPanel::ShowRowMenu(const std::shared_ptr<TimelineModel>& model,
+                                       const std::shared_ptr<TreeItem>& row, int objectKind, const QPoint& global,
+                                       bool fromTree)
+{
+    const int rowKind = row ? row->RowKindOf() : -1;
+    const bool valueRow = rowKind == TreeItem::RowField || rowKind == TreeItem::RowProperty;
+    if (model->ModelKind() == KindSequence) {
+        const auto cut = SequenceActionsOf(model);
+        if (!cut)
+            return;
+        if (valueRow)
+            RunMenu(cut->BuildTimelineMenu(), global);
+        else if (rowKind == TreeItem::RowGroup)
+            RunMenu(cut->BuildTreeMenu(), global);
+        else if (fromTree)
+            cut->ShowTreeSelectionMenu(global);
+        else
+            cut->ShowTreeContextMenu(global);
+    } else if (model->ModelKind() == KindComposition) {
+        const auto shot = ShotActions(model);
+        if (!shot)
+            return;
+        if (valueRow)
+            RunMenu(shot->PropertyRowMenu(), global);
+        else if (rowKind == TreeItem::RowGroup)
+            RunMenu(shot->GroupRowMenu(), global);
+        else
+            shot->BuildContextMenu(row ? objectKind : 1000, row, global);
+    }
+}
+
 void TimelineControlPanel::ShowTreeMenu(const QPoint& viewportPos)
 {
     const auto model = Model();
@@ -962,30 +993,7 @@ void TimelineControlPanel::ShowTreeMenu(const QPoint& viewportPos)
     }
     if (!row && tree->SourceModel())
         row = tree->SourceModel()->RootItem();
-    const int rowKind = row ? row->RowKindOf() : -1;
-    if (model->ModelKind() == KindSequence) {
-        const auto cut = SequenceActionsOf(model);
-        if (!cut)
-            return;
-        if (rowKind == TreeItem::RowField || rowKind == TreeItem::RowProperty)
-            RunMenu(cut->BuildTimelineMenu(), global);
-        else if (rowKind == TreeItem::RowGroup)
-            RunMenu(cut->BuildTreeMenu(), global);
-        else
-            cut->ShowTreeSelectionMenu(global);
-    } else if (model->ModelKind() == KindComposition) {
-        const auto shot = ShotActions(model);
-        if (!shot)
-            return;
-        if (rowKind == TreeItem::RowField || rowKind == TreeItem::RowProperty)
-            RunMenu(shot->PropertyRowMenu(), global);
-        else if (rowKind == TreeItem::RowGroup)
-            RunMenu(shot->GroupRowMenu(), global);
-        else if (row)
-            shot->BuildContextMenu(row->Kind(), row, global);
-        else
-            shot->BuildContextMenu(1000, nullptr, global);
-    }
+    ShowRowMenu(model, row, row ? row->Kind() : 1000, global, true);
 }
 
 void TimelineControlPanel::ShowTimelineMenu(const QPoint& viewportPos)
@@ -997,30 +1005,7 @@ void TimelineControlPanel::ShowTimelineMenu(const QPoint& viewportPos)
     const QPoint global = timeline->viewport()->mapToGlobal(viewportPos);
     const TreeItemTimelineGraphicsView::Hit hit = timeline->HitTest(viewportPos);
     const auto row = hit.row.lock();
-    const int rowKind = row ? row->RowKindOf() : -1;
-    if (model->ModelKind() == KindSequence) {
-        const auto cut = SequenceActionsOf(model);
-        if (!cut)
-            return;
-        if (rowKind == TreeItem::RowField || rowKind == TreeItem::RowProperty)
-            RunMenu(cut->BuildTimelineMenu(), global);
-        else if (rowKind == TreeItem::RowGroup)
-            RunMenu(cut->BuildTreeMenu(), global);
-        else
-            cut->ShowTreeContextMenu(global);
-    } else if (model->ModelKind() == KindComposition) {
-        const auto shot = ShotActions(model);
-        if (!shot)
-            return;
-        if (rowKind == TreeItem::RowField || rowKind == TreeItem::RowProperty)
-            RunMenu(shot->PropertyRowMenu(), global);
-        else if (rowKind == TreeItem::RowGroup)
-            RunMenu(shot->GroupRowMenu(), global);
-        else if (row)
-            shot->BuildContextMenu(hit.objectKind, row, global);
-        else
-            shot->BuildContextMenu(1000, nullptr, global);
-    }
+    ShowRowMenu(model, row, hit.objectKind, global, false);
 }
 
 void TimelineControlPanel::ShowValueGraphMenu(const QPoint& viewportPos)

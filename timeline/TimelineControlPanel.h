@@ -110,6 +110,11 @@ private:
     void ClearIndicators();
     /// Runs `menu` at the global position when there is one.
     static void RunMenu(QMenu* menu, const QPoint& globalPos);
+    /// The right-click menu of a row of the tree or the timeline (null: the empty area):
+    /// value rows, group rows, then the object's own menu of `objectKind`; an empty area of the
+    /// tree shows the sequence's selection menu, of the timeline its context menu.
+    static void ShowRowMenu(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& row,
+                            int objectKind, const QPoint& global, bool fromTree);
 
     struct Form;
     std::unique_ptr<Form> f;

@@ -1001,37 +1001,28 @@ void TrimmerWidget::RunPlaybackCommand(int command)
             d->engine->Stop();
         break;
     case CommandShuttleRight:
+    case CommandShuttleLeft: {
+        // A press the way it plays speeds it up, to four at most; a press against it slows it
+        // down and turns it round past the first speed.
+        const bool right = command == CommandShuttleRight;
+        const auto toward = right ? Engine::Forward : Engine::Backward;
+        const auto away = right ? Engine::Backward : Engine::Forward;
         if (stopped) {
-            Play(Engine::Forward, 1);
-        } else if (forward) {
+            Play(toward, 1);
+        } else if (forward == right) {
             if (s < 4) {
                 d->engine->Stop();
-                Play(Engine::Forward, s + 1);
+                Play(toward, s + 1);
             }
         } else {
             d->engine->Stop();
             if (s == 1)
-                Play(Engine::Forward, 1);
+                Play(toward, 1);
             else
-                Play(Engine::Backward, s - 1);
+                Play(away, s - 1);
         }
         break;
-    case CommandShuttleLeft:
-        if (stopped) {
-            Play(Engine::Backward, 1);
-        } else if (!forward) {
-            if (s < 4) {
-                d->engine->Stop();
-                Play(Engine::Backward, s + 1);
-            }
-        } else {
-            d->engine->Stop();
-            if (s == 1)
-                Play(Engine::Backward, 1);
-            else
-                Play(Engine::Forward, s - 1);
-        }
-        break;
+    }
     case CommandShuttleStop: d->engine->Stop(); break;
     default: break;
     }

@@ -60,23 +60,6 @@ bool IsVisualTransition(const DropData& data)
         || data.formats.contains(common::DropManager::Format(QStringLiteral("visual-transition-object")));
 }
 
-/// A clip of the model's caches; null for an identifier it does not hold.
-ClipPtr ClipOf(const SequenceModel& model, const qvtl::QvID& id)
-{
-    if (id.IsNull() || !model.IsSequenceObjectCached(id))
-        return nullptr;
-    return model.CachedSequenceObject(id);
-}
-
-TransitionPtr TransitionOf(const SequenceModel& model, const qvtl::QvID& id)
-{
-    if (id.IsNull())
-        return nullptr;
-    const auto& transitions = model.Internal().transitions;
-    const auto found = transitions.find(id);
-    return found == transitions.end() ? nullptr : found->second;
-}
-
 /// The limit of a drop that starts at `frame`: nothing past ten hours.
 int LimitToMax(int frame, int length, int maxFrame)
 {
@@ -120,6 +103,23 @@ QStringList TimelineDragDelegate::AcceptedFormats() const
 Qt::DropActions TimelineDragDelegate::SupportedActions() const
 {
     return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+}
+
+std::shared_ptr<ledra::AbstractSequenceObject> TimelineDragDelegate::ClipOf(const SequenceModel& model,
+                                                                            const qvtl::QvID& id)
+{
+    if (id.IsNull() || !model.IsSequenceObjectCached(id))
+        return nullptr;
+    return model.CachedSequenceObject(id);
+}
+
+std::shared_ptr<ledra::Transition> TimelineDragDelegate::TransitionOf(const SequenceModel& model, const qvtl::QvID& id)
+{
+    if (id.IsNull())
+        return nullptr;
+    const auto& transitions = model.Internal().transitions;
+    const auto found = transitions.find(id);
+    return found == transitions.end() ? nullptr : found->second;
 }
 
 TimelineDragDelegate::Family TimelineDragDelegate::FamilyOf(const DropData& data)
@@ -217,7 +217,7 @@ bool TimelineDragDelegate::FillPlacement(DropData& data) const
         return false;
     // Clips of another project, or gone since the drag began, are no drag of this timeline.
     for (const qvtl::QvID& id : data.sequenceObjectIDs) {
-        if (!ClipOf(*model, id))
+        if (!TimelineDragDelegate::ClipOf(*model, id))
             return false;
     }
     SequenceCommon::DragPlacement placement;
@@ -359,7 +359,7 @@ qint64 TimelineDragDelegate::DropIndex(DropData& data)
         return TrackIndexAt(data);
     }
     case EffectFamily: {
-        const ClipPtr target = model ? ClipOf(*model, data.targetIDs[0]) : nullptr;
+        const ClipPtr target = model ? TimelineDragDelegate::ClipOf(*model, data.targetIDs[0]) : nullptr;
         if (IsBehavior(data) && !IsVisualEffect(data) && !IsAudioEffect(data))
             return target ? static_cast<qint64>(target->BehaviorDazezov().Count()) : 0;
         if (target)
@@ -367,7 +367,7 @@ qint64 TimelineDragDelegate::DropIndex(DropData& data)
         return IsVisualEffect(data) ? TrackIndexAt(data) : 0;
     }
     case TextOnlyFamily: {
-        const ClipPtr target = model ? ClipOf(*model, data.targetIDs[0]) : nullptr;
+        const ClipPtr target = model ? TimelineDragDelegate::ClipOf(*model, data.targetIDs[0]) : nullptr;
         return target ? static_cast<qint64>(target->BehaviorDazezov().Count()) : 0;
     }
     default: return 0;
@@ -458,7 +458,7 @@ int TimelineDragDelegate::PlaceTransition(DropData& data)
     ClipPtr previous;
     ClipPtr next;
     SequenceCommon::AdjacentObjects(*sequence, clip, previous, next);
-    const TransitionPtr moving = TransitionOf(*model, data.transitionID);
+    const TransitionPtr moving = TimelineDragDelegate::TransitionOf(*model, data.transitionID);
     const bool cross = moving && moving->FromObject() && moving->ToObject();
     const bool fadeOut = moving && moving->FromObject() && !moving->ToObject();
     const bool fadeIn = moving && !moving->FromObject() && moving->ToObject();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/dragdrop/DropManager.h"
+#include "qvtl/QvID.h"
 
 #include <QPointF>
 #include <QStringList>
@@ -57,6 +58,10 @@ public:
         ClipFamily
     };
     static Family FamilyOf(const DropData& data);
+    /// The clip or transition a drag names, from the model's caches; null for an identifier
+    /// the model does not hold (payloads come from any program on the display).
+    static std::shared_ptr<ledra::AbstractSequenceObject> ClipOf(const SequenceModel& model, const qvtl::QvID& id);
+    static std::shared_ptr<ledra::Transition> TransitionOf(const SequenceModel& model, const qvtl::QvID& id);
 
 private:
     QPointF ScenePoint(const DropData& data) const;

@@ -34,6 +34,7 @@
 #include "sequence/SequenceTools.h"
 #include "sequence/TransitionTools.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/TimelineDragDelegate.h"
 #include "shell/AnalyticsReportQueue.h"
 
 #include <boost/any.hpp>
@@ -54,22 +55,6 @@ constexpr int kSequenceObjects = 1206;
 
 using ClipPtr = std::shared_ptr<ledra::AbstractSequenceObject>;
 using TransitionPtr = std::shared_ptr<ledra::Transition>;
-
-ClipPtr ClipOf(const SequenceModel& model, const qvtl::QvID& id)
-{
-    if (id.IsNull() || !model.IsSequenceObjectCached(id))
-        return nullptr;
-    return model.CachedSequenceObject(id);
-}
-
-TransitionPtr TransitionOf(const SequenceModel& model, const qvtl::QvID& id)
-{
-    if (id.IsNull())
-        return nullptr;
-    const auto& transitions = model.Internal().transitions;
-    const auto found = transitions.find(id);
-    return found == transitions.end() ? nullptr : found->second;
-}
 
 template <class T>
 std::shared_ptr<T> FirstOf(const common::DropManager::ObjectTable& objects, int key)
@@ -164,7 +149,7 @@ void TimelineDropDelegate::DropExternal(const common::DropManager::ObjectTable& 
 
     if (objects.contains(common::DataType(kEffects))) {
         const auto effects = EffectsOf(objects);
-        if (const ClipPtr target = ClipOf(*model, data.targetIDs[0])) {
+        if (const ClipPtr target = TimelineDragDelegate::ClipOf(*model, data.targetIDs[0])) {
             Inserted selection;
             DropInsertTools::InsertDazezov(model, effects, target, selection);
             EmitDragComplete(model);
@@ -192,8 +177,8 @@ void TimelineDropDelegate::DropExternal(const common::DropManager::ObjectTable& 
             properties = true;
         }
     } else if (const auto transition = FirstOf<ledra::Transition>(objects, kTransition)) {
-        const ClipPtr from = ClipOf(*model, data.targetIDs[1]);
-        const ClipPtr to = ClipOf(*model, data.targetIDs[2]);
+        const ClipPtr from = TimelineDragDelegate::ClipOf(*model, data.targetIDs[1]);
+        const ClipPtr to = TimelineDragDelegate::ClipOf(*model, data.targetIDs[2]);
         if (from || to) {
             Inserted selection;
             {
@@ -319,12 +304,13 @@ void TimelineDropDelegate::DropMove(const common::DropManager::IdTable& objects,
             if (data.targetIDs[0].IsNull() || id.IsNull())
                 continue;
             // A transition of another sequence or instance is no transition to move here.
-            const TransitionPtr transition = TransitionOf(*model, id);
+            const TransitionPtr transition = TimelineDragDelegate::TransitionOf(*model, id);
             if (!transition)
                 continue;
             const common::CommandTransaction step(model, tr("Move Transition(s)"));
-            TransitionTools::MoveTransitions(model, *sequence, transition, ClipOf(*model, data.targetIDs[1]),
-                                             ClipOf(*model, data.targetIDs[2]), data.dropLength);
+            TransitionTools::MoveTransitions(model, *sequence, transition,
+                                             TimelineDragDelegate::ClipOf(*model, data.targetIDs[1]),
+                                             TimelineDragDelegate::ClipOf(*model, data.targetIDs[2]), data.dropLength);
         } else if (it.key() == common::DataType(kSequenceObjects)) {
             const auto* placement = boost::any_cast<SequenceCommon::DragPlacement>(&data.sequenceWork);
             if (!placement || placement->objects.isEmpty())
