@@ -986,7 +986,7 @@ void SequenceActions::Private::UpdatePaste()
         return;
     }
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    const bool can = data && SequenceCommon::CanPasteMimeData(*m, *data);
+    const bool can = data && SequenceCommon::CanPasteMimeData(m, *data);
     Set(context.paste, can);
     Set(context.pasteHere, can);
 }

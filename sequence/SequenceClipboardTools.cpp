@@ -355,16 +355,21 @@ int ReadSequenceObjects(const SequenceModel& model, QDataStream& stream, Sequenc
     return result;
 }
 
-bool CanPasteMimeData(const SequenceModel& model, const QMimeData& data)
+bool CanPasteMimeData(const std::shared_ptr<SequenceModel>& model, const QMimeData& data)
 {
     if (data.hasFormat(MimeFormat::SequenceObject()))
         return true;
-    if (data.hasFormat(MimeFormat::Mask()) && !SequenceTools::SelectedVisualObjects(model).empty())
-        return true;
-    const bool effects = data.hasFormat(MimeFormat::SequenceVisualEffectInstance())
+    const qvtl::QvID anywhere = qvtl::QvID::Null();
+    if (data.hasFormat(MimeFormat::Mask()))
+        return !common::DataUtilities::SelectionOwningVisualObjects(model, anywhere).empty();
+    if (data.hasFormat(MimeFormat::SequenceVisualEffectInstance())
         || data.hasFormat(MimeFormat::SequenceAudioEffectInstance())
-        || data.hasFormat(MimeFormat::SequenceBehaviorEffectInstance());
-    return effects && !SequenceTools::SelectedSequenceObjects(model).empty();
+        || data.hasFormat(MimeFormat::SequenceBehaviorEffectInstance()))
+        return !common::DataUtilities::SelectionOwningSequenceObjects(model, anywhere).empty();
+    if (data.hasFormat(MimeFormat::PropertyManager()) || data.hasFormat(MimeFormat::MaskMotionPath())
+        || data.hasFormat(MimeFormat::CurveMotionPath()))
+        return !model->Selection().value(common::TypePropertyRow).isEmpty();
+    return false;
 }
 
 bool HasPasteConflicts(const SequenceModel& model, int frame, const TrackPtr& targetTrack,

@@ -332,8 +332,9 @@ int ReadSequenceObject(const SequenceModel& model, QDataStream& stream, quint64*
 /// in which case the reading stops at the damaged record and what was read before it stays.
 int ReadSequenceObjects(const SequenceModel& model, QDataStream& stream, SequenceClipboardRead& read);
 /// Whether the clipboard data can be pasted into the model with its current selection: clips of
-/// the sequence anywhere, masks onto a selected visual clip, effects onto a selected clip.
-bool CanPasteMimeData(const SequenceModel& model, const QMimeData& data);
+/// the sequence anywhere, masks onto a visual clip that owns a selected row, effects onto a clip
+/// that owns one, property values and motion paths onto selected property rows.
+bool CanPasteMimeData(const std::shared_ptr<SequenceModel>& model, const QMimeData& data);
 /// Whether pasting the clips at `frame` (with the first clip of each kind on `targetTrack` when
 /// it is of that kind) would put one over an existing clip. Tracks not there yet do not count.
 bool HasPasteConflicts(const SequenceModel& model, int frame,

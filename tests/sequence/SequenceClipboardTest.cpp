@@ -539,6 +539,42 @@ TEST_F(SequencePasteAttributesTest, EffectsGoOntoTheClipsThatTakeThemInOneStep)
     EXPECT_TRUE(b->Dazezov().empty());
 }
 
+TEST_F(SequencePasteAttributesTest, PasteIsOfferedWhenTheSelectionHasSomewhereToPutIt)
+{
+    const Clip picture = Add(Video(0), 0, 10);
+    const Clip sound = Add<ledra::AssetAudioObject>(Audio(0), 0, 10);
+    const auto held = NewMask(L"Held");
+    Masks(picture).PushBack(held);
+    model->Reset();
+    const auto data = [](const QString& format) {
+        auto mime = std::make_shared<QMimeData>();
+        mime->setData(format, QByteArray(4, '\0'));
+        return mime;
+    };
+    const QString masks = MimeFormat::Mask();
+    const QString effects = MimeFormat::SequenceAudioEffectInstance();
+    const QString properties = MimeFormat::PropertyManager();
+    const struct {
+        const char* name;
+        QString format;
+        Selection selection;
+        bool offered;
+    } cases[] = {
+        {"masks, nothing selected", masks, {}, false},
+        {"masks, a mask of the clip selected", masks, {{TypeMask, {held->ID()}}}, true},
+        {"masks, only a sound clip selected", masks, {{TypeAudioClip, {sound->ID()}}}, false},
+        {"effects, a sound clip selected", effects, {{TypeAudioClip, {sound->ID()}}}, true},
+        {"effects, nothing selected", effects, {}, false},
+        {"properties, a clip selected", properties, {{TypeVisualClip, {picture->ID()}}}, false},
+        {"properties, a property row selected", properties, {{TypePropertyRow, {qvtl::QvID::Generate()}}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectIds(c.selection);
+        EXPECT_EQ(SequenceCommon::CanPasteMimeData(model, *data(c.format)), c.offered);
+    }
+}
+
 TEST_F(SequencePasteAttributesTest, ADamagedMaskListPastesWhatWasReadAndSaysSo)
 {
     const Clip a = Add(Video(0), 0, 10);
