@@ -30,8 +30,10 @@ public:
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (m_view && watched == m_view && event->type() == QEvent::Show) {
-            QPointer<TrimmerGraphicsView> view = m_view;
+        // The view is compared as a plain object: events also come while it is being destroyed,
+        // when it is no longer a view.
+        if (m_view && watched == m_view.data() && event->type() == QEvent::Show) {
+            auto* view = static_cast<TrimmerGraphicsView*>(watched);
             m_view = nullptr;
             view->removeEventFilter(this);
             view->FitInView();
@@ -40,7 +42,7 @@ public:
     }
 
 private:
-    QPointer<TrimmerGraphicsView> m_view;
+    QPointer<QObject> m_view;
 };
 
 bool Near(double a, double b) { return std::abs(a - b) <= 1e-12 * std::min(std::abs(a), std::abs(b)); }
