@@ -29,7 +29,8 @@ class Transition;
 
 namespace kesp::ui::common {
 class CommonModel;
-}
+class TimelineItem;
+} // namespace kesp::ui::common
 
 namespace kesp::ui::sequence {
 class SequenceModel;
@@ -124,6 +125,8 @@ std::shared_ptr<viewer::EditingViewerData> EdgeDragViewerData(const ledra::Proje
                                                               int newStart, int newEnd);
 /// Sends the data to the viewers: field 9101 of kind 2600, broadcast, for the model's project.
 void PostEditingViewerData(common::CommonModel& model, const viewer::EditingViewerData& data);
+/// Tells every view that one field of a cached timeline item changed (broadcast).
+void PostItemField(common::CommonModel& model, const std::shared_ptr<common::TimelineItem>& item, int field);
 
 /// Elements in their source order together with a hash from identifier to element; with a
 /// repeated identifier the later element wins the hash while the items keep both.

@@ -10,6 +10,7 @@
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceModelPrivate.h"
 
@@ -28,18 +29,6 @@ void SequenceDropPreview::Update(const common::DropManager::DropData& data)
 }
 
 namespace {
-
-void PostItemField(SequenceModel& model, const std::shared_ptr<common::TimelineItem>& item, int field)
-{
-    common::FieldChangeMsg message;
-    message.type = common::TypeTimelineItem;
-    message.id = item->ID();
-    message.object = item;
-    message.field = field;
-    message.marker = 1;
-    message.broadcast = true;
-    model.Notify(message);
-}
 
 /// The item cached for a clip; null when none is.
 std::shared_ptr<common::TimelineItem> CachedItem(const SequenceModel& model, const qvtl::QvID& id)
@@ -109,9 +98,9 @@ void SequenceDropPreview::UpdateClipDrag(const SequenceCommon::DragPlacement& pl
         item->SetFlags(overlapping ? (item->Flags() | common::TimelineItem::Overlapping)
                                    : (item->Flags() & ~common::TimelineItem::Overlapping));
         if (changedTrack)
-            PostItemField(*model, item, 5653);
+            SequenceCommon::PostItemField(*model, item, 5653);
         else if (moved)
-            PostItemField(*model, item, 5650);
+            SequenceCommon::PostItemField(*model, item, 5650);
     }
 }
 

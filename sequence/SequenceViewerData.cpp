@@ -2,6 +2,7 @@
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
+#include "common/TimelineItem.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/project/Project.h"
@@ -140,6 +141,18 @@ void PostEditingViewerData(common::CommonModel& model, const viewer::EditingView
     message.id = model.Project() ? model.Project()->ID() : qvtl::QvID::Null();
     message.object = data;
     message.field = kFieldEditingViewerData;
+    message.marker = 1;
+    message.broadcast = true;
+    model.Notify(message);
+}
+
+void PostItemField(common::CommonModel& model, const std::shared_ptr<common::TimelineItem>& item, int field)
+{
+    common::FieldChangeMsg message;
+    message.type = common::TypeTimelineItem;
+    message.id = item->ID();
+    message.object = item;
+    message.field = field;
     message.marker = 1;
     message.broadcast = true;
     model.Notify(message);

@@ -87,17 +87,34 @@ void Settle()
         QApplication::processEvents();
 }
 
-/// A drag enter at the point, then the measured moves between it and its neighbour.
-double MeasureMoves(SequenceTimelineGpxView* view, const QPoint& at, QMimeData* mime)
+/// The sequence in a shown editing widget with its rows laid out.
+struct ShownSequence : Sequence {
+    explicit ShownSequence(int perTrack)
+        : Sequence(perTrack)
+        , widget(model, nullptr)
+    {
+        widget.resize(1600, 900);
+        widget.show();
+        Settle();
+        model->Reset();
+        Settle();
+    }
+    EditorSequenceWidget widget;
+};
+
+/// A drag enter at the point, then the median of `repeats` moves between it and its neighbour,
+/// each repainted when `repaint` is set.
+double MeasureMoves(SequenceTimelineGpxView* view, const QPoint& at, QMimeData* mime, int repeats, bool repaint)
 {
     const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
     QDragEnterEvent enter(at, actions, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &enter);
     int step = 0;
-    const double ms = zdbench::MedianMs(21, [&] {
+    const double ms = zdbench::MedianMs(repeats, [&] {
         QDragMoveEvent move(at + QPoint(4 * (++step % 2), 0), actions, mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &move);
-        view->viewport()->repaint();
+        if (repaint)
+            view->viewport()->repaint();
     });
     QDragLeaveEvent leave;
     QApplication::sendEvent(view->viewport(), &leave);
@@ -108,30 +125,16 @@ void BM_MediaDragMoveGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
         const auto rows = zdbench::MeasureSizes({25, 250, 2500}, [](zdbench::GrowthRow& row) {
-            Sequence sequence(row.size);
-            EditorSequenceWidget widget(sequence.model, nullptr);
-            widget.resize(1600, 900);
-            widget.show();
-            Settle();
-            sequence.model->Reset();
-            Settle();
-            SequenceTimelineGpxView* view = widget.VideoTimeline();
+            ShownSequence sequence(row.size);
+            SequenceTimelineGpxView* view = sequence.widget.VideoTimeline();
             const QPoint at = view->viewport()->rect().center();
             QMimeData mime;
             mime.setData(DropManager::Format(QStringLiteral("media-tree")),
                          "<MediaData><MediaAssets><MediaAsset><Asset ID=\"" + Id(sequence.plane->ID()).toUtf8()
                              + "\"/></MediaAsset></MediaAssets></MediaData>");
             // Without the repaint, which both sides would share.
-            const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-            QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(view->viewport(), &enter);
+            row.measured = MeasureMoves(view, at, &mime, 51, false);
             int step = 0;
-            row.measured = zdbench::MedianMs(51, [&] {
-                QDragMoveEvent move(at + QPoint(4 * (++step % 2), 0), actions, &mime, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(view->viewport(), &move);
-            });
-            QDragLeaveEvent leave;
-            QApplication::sendEvent(view->viewport(), &leave);
             const auto& track = *sequence.project->Sequence()->VideoTracks()[0];
             std::size_t found = 0;
             row.bare = zdbench::MedianMs(51, [&] {
@@ -152,14 +155,8 @@ void BM_ClipDragMoveGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
         const auto rows = zdbench::MeasureSizes({25, 250, 2500}, [](zdbench::GrowthRow& row) {
-            Sequence sequence(row.size);
-            EditorSequenceWidget widget(sequence.model, nullptr);
-            widget.resize(1600, 900);
-            widget.show();
-            Settle();
-            sequence.model->Reset();
-            Settle();
-            SequenceTimelineGpxView* view = widget.VideoTimeline();
+            ShownSequence sequence(row.size);
+            SequenceTimelineGpxView* view = sequence.widget.VideoTimeline();
             QStringList ids;
             const auto& tracks = sequence.project->Sequence()->VideoTracks();
             for (int i = 0; i < 50; ++i) {
@@ -169,7 +166,7 @@ void BM_ClipDragMoveGrowth(benchmark::State& state)
             QMimeData mime;
             mime.setData(kesp::ui::common::MimeFormat::SequenceObject(),
                          kesp::ui::common::MimeFormat::WriteSequenceDragList(0, ids));
-            row.measured = MeasureMoves(view, view->viewport()->rect().center(), &mime);
+            row.measured = MeasureMoves(view, view->viewport()->rect().center(), &mime, 21, true);
 
             QGraphicsScene scene;
             std::vector<QGraphicsRectItem*> items;

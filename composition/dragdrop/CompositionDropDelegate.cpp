@@ -36,21 +36,6 @@ using common::DropManager;
 
 QString Tr(const char* text) { return QCoreApplication::translate("TreeDropDelegate", text); }
 
-void SelectAndExpand(const std::shared_ptr<CompositionModel>& model, const QHash<int, QList<qvtl::QvID>>& selection,
-                     bool expand)
-{
-    if (selection.isEmpty())
-        return;
-    common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
-    select.broadcast = true;
-    model->Notify(select);
-    if (!expand)
-        return;
-    common::ExpandMsg expandRows;
-    expandRows.items = selection;
-    model->Notify(expandRows);
-}
-
 } // namespace
 
 CompositionDropDelegate::~CompositionDropDelegate() = default;
@@ -70,7 +55,7 @@ void CompositionDropDelegate::InsertDroppedLayers(const QList<std::shared_ptr<le
         return;
     CompositionTools::InsertLayers(model, layers, camera == 2 ? data.dropIndex + 1 : data.dropIndex, selection,
                                    data.dropFrame);
-    SelectAndExpand(model, selection, false);
+    CompositionTools::SelectAndExpand(model, selection, true, false);
 }
 
 void CompositionDropDelegate::DropExternal(const DropManager::ObjectTable& objects, DropManager::DropData& data)
@@ -144,7 +129,7 @@ void CompositionDropDelegate::DropExternal(const DropManager::ObjectTable& objec
                     : count;
                 CompositionTools::InsertModel3DInstance(model, instances, layer, at, selection);
             }
-            SelectAndExpand(model, selection, true);
+            CompositionTools::SelectAndExpand(model, selection, true, true);
             return;
         }
         common::CommandTransaction transaction(model, Tr("Insert 3D Model Layer(s)"));
@@ -176,7 +161,7 @@ void CompositionDropDelegate::DropExternal(const DropManager::ObjectTable& objec
                 : count;
             CompositionTools::InsertModel3DAnimationInstance(model, animations, instance, at, selection);
         }
-        SelectAndExpand(model, selection, true);
+        CompositionTools::SelectAndExpand(model, selection, true, true);
         return;
     }
     if (key == common::TypeAnyEffect) {
@@ -193,7 +178,7 @@ void CompositionDropDelegate::DropExternal(const DropManager::ObjectTable& objec
         const auto controller = document ? document->SignalSlotController() : nullptr;
         if (controller)
             emit controller->SignalExternalDragComplete();
-        SelectAndExpand(model, selection, true);
+        CompositionTools::SelectAndExpand(model, selection, true, true);
         if (controller && !selection.isEmpty()) {
             emit controller->SignalOpenPanelFromType(static_cast<int32_t>(common::PanelTypeControls));
             emit controller->SignalSetPanelActive(common::PanelTypeControls);

@@ -65,18 +65,6 @@ using common::CommonModel;
 
 QString Tr(const char* text) { return QCoreApplication::translate("TreeDropDelegate", text); }
 
-void SelectAndExpand(const std::shared_ptr<CompositionModel>& model, const Selection& selection)
-{
-    if (!model || selection.isEmpty())
-        return;
-    common::SelectionChangedMsg select(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
-    select.broadcast = true;
-    model->Notify(select);
-    common::ExpandMsg expand;
-    expand.items = selection;
-    model->Notify(expand);
-}
-
 /// The row of the kind at or above the row under the point; null when there is none.
 std::shared_ptr<common::TreeItem> RowOfKindAt(common::TimelinePropertyTree* tree, const QPoint& globalPos, int kind)
 {
@@ -298,7 +286,7 @@ void TreeDropDelegate::DropMove(const DropManager::IdTable& ids, DropManager::Dr
         return;
     Selection selection;
     // Whatever ends the drop, what moved so far is selected and shown.
-    const auto show = qScopeGuard([&] { SelectAndExpand(model, selection); });
+    const auto show = qScopeGuard([&] { CompositionTools::SelectAndExpand(model, selection, true); });
     const auto at = static_cast<std::uint64_t>(std::max<qint64>(data.dropIndex, 0));
     using LayerPtr = std::shared_ptr<ledra::AbstractLayer>;
     const auto fixed = [](int key) { return [key](const auto&) { return key; }; };
@@ -658,7 +646,7 @@ void TreeDropDelegate::DropCopy(const DropManager::IdTable& ids, DropManager::Dr
         default: break;
         }
     }
-    SelectAndExpand(model, selection);
+    CompositionTools::SelectAndExpand(model, selection, true);
 }
 
 } // namespace kesp::ui::composition

@@ -221,8 +221,10 @@ void Duplicate(const std::shared_ptr<CompositionModel>& model);
 // Paste and select all.
 
 /// Makes the objects of the record the selection and expands their rows, in two messages;
-/// nothing for an empty record.
-void SelectAndExpand(const std::shared_ptr<common::CommonModel>& model, const QHash<int, QList<qvtl::QvID>>& created);
+/// nothing for an empty record or no model. A broadcast selection also reaches the panels that
+/// do not show the model; `expand` false leaves the rows as they are.
+void SelectAndExpand(const std::shared_ptr<common::CommonModel>& model, const QHash<int, QList<qvtl::QvID>>& created,
+                     bool broadcast = false, bool expand = true);
 /// Pastes the clipboard's layers into the shot: at the top of its layer list in clipboard
 /// order, the earliest starting at the playhead, as one step "Paste Layer(s)"; the pasted
 /// layers become the selection and their rows are expanded. While a text layer is edited in

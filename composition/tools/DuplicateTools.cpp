@@ -37,16 +37,20 @@ QList<std::shared_ptr<T>> Resolved(const CompositionModel& model, const QList<qv
 
 } // namespace
 
-void SelectAndExpand(const std::shared_ptr<common::CommonModel>& model, const QHash<int, QList<qvtl::QvID>>& created)
+void SelectAndExpand(const std::shared_ptr<common::CommonModel>& model, const QHash<int, QList<qvtl::QvID>>& created,
+                     bool broadcast, bool expand)
 {
     using namespace common;
-    if (created.isEmpty())
+    if (!model || created.isEmpty())
         return;
     SelectionChangedMsg selection(created, TypeNone, qvtl::QvID::Null(), 0, 0);
+    selection.broadcast = broadcast;
     model->Notify(selection);
-    ExpandMsg expand;
-    expand.items = created;
-    model->Notify(expand);
+    if (!expand)
+        return;
+    ExpandMsg rows;
+    rows.items = created;
+    model->Notify(rows);
 }
 
 void Duplicate(const std::shared_ptr<CompositionModel>& model)

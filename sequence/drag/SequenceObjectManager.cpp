@@ -85,18 +85,6 @@ bool Outermost(int side, const ClipPtr& clip, const QList<ClipPtr>& clips)
     return true;
 }
 
-void PostItemField(SequenceModel& model, const std::shared_ptr<common::TimelineItem>& item, int field)
-{
-    common::FieldChangeMsg message;
-    message.type = common::TypeTimelineItem;
-    message.id = item->ID();
-    message.object = item;
-    message.field = field;
-    message.marker = 1;
-    message.broadcast = true;
-    model.Notify(message);
-}
-
 } // namespace
 
 std::shared_ptr<SequenceModel> SequenceObjectManager::Model() const { return std::shared_ptr<SequenceModel>(m_model); }
@@ -352,9 +340,9 @@ void SequenceObjectManager::UpdateDragItems(int delta)
         default: break;
         }
         if (item->StartFrame() != oldStart)
-            PostItemField(*model, item, kFieldItemStart);
+            SequenceCommon::PostItemField(*model, item, kFieldItemStart);
         if (item->Length() != oldLength)
-            PostItemField(*model, item, kFieldItemLength);
+            SequenceCommon::PostItemField(*model, item, kFieldItemLength);
     }
 }
 

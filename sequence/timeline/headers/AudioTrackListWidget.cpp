@@ -3,15 +3,11 @@
 #include "common/FieldChangeMsg.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "engines/ledra/sequence/AudioTrack.h"
-#include "engines/ledra/sequence/EditorSequence.h"
-#include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/timeline/headers/TrackHeaderControls.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QPainter>
-#include <QStyleOption>
 #include <QToolButton>
 
 namespace kesp::ui::sequence {
@@ -45,28 +41,13 @@ AudioTrackListWidget::AudioTrackListWidget(const std::shared_ptr<SequenceModel>&
     , m_track(track)
     , m_master(isMaster)
 {
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("AudioTrackListWidget"));
-    resize(200, 51);
-    setMinimumSize(200, 0);
-    setMaximumSize(200, QWIDGETSIZE_MAX);
-    setFocusPolicy(Qt::ClickFocus);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    setProperty("special-style", QStringLiteral("audio-track-widget"));
-
-    d->layout = new QGridLayout(this);
-    d->layout->setObjectName(QStringLiteral("gridLayout"));
-    d->layout->setHorizontalSpacing(3);
-    d->layout->setVerticalSpacing(0);
-    d->layout->setContentsMargins(0, 0, 6, 0);
+    d->layout = TrackHeaderControls::SetUpHeader(this, "AudioTrackListWidget", 51, "audio-track-widget",
+                                                 QStringLiteral("Audio 2 (dummy text)"), d->name);
     d->lock = TrackHeaderControls::MakeSwitch(this, "toolButtonLock", "item-lock", false);
     d->layout->addWidget(d->lock, 0, 0);
     d->mute = TrackHeaderControls::MakeSwitch(this, "toolButtonMute", "mute", true);
     d->layout->addWidget(d->mute, 0, 1);
-    d->name = new kivo::ElidedLabel(this);
-    d->name->setObjectName(QStringLiteral("labelTrackName"));
-    d->name->setText(QStringLiteral("Audio 2 (dummy text)"));
-    d->layout->addWidget(d->name, 0, 2);
     d->graph = TrackHeaderControls::MakeSwitch(this, "toolButtonToggleGraph", "editorTrackGraph", false);
     d->graph->setToolTip(QCoreApplication::translate("AudioTrackListWidget", "Toggle Track/Clip Envelopes"));
     d->layout->addWidget(d->graph, 1, 1);
@@ -107,14 +88,9 @@ void AudioTrackListWidget::SyncFromTrack()
 void AudioTrackListWidget::OnFieldChanged(int field)
 {
     switch (field) {
-    case kFieldAudioPreviewSize: {
-        const auto model = std::shared_ptr<SequenceModel>(m_model);
-        const auto sequence = model->Sequence();
-        if (!sequence)
-            throw std::runtime_error("Unknown audio preview size");
-        setFixedHeight(SequenceCommon::TrackHeight(*sequence, kAudioTrack));
+    case kFieldAudioPreviewSize:
+        TrackHeaderControls::FitTrackHeight(std::shared_ptr<SequenceModel>(m_model), kAudioTrack, this);
         break;
-    }
     case kFieldMuted: d->mute->setChecked(std::shared_ptr<ledra::AudioTrack>(m_track)->IsMuted()); break;
     case kFieldGraphMode:
         d->graph->setChecked(std::shared_ptr<ledra::AudioTrack>(m_track)->GraphMode() == ledra::AudioTrack::TrackGraph);
@@ -139,13 +115,7 @@ void AudioTrackListWidget::ShowRenameDialog()
     TrackHeaderControls::PushTrackName(model, kAudioTrack, track, *name);
 }
 
-void AudioTrackListWidget::paintEvent(QPaintEvent*)
-{
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-}
+void AudioTrackListWidget::paintEvent(QPaintEvent*) { TrackHeaderControls::PaintStyled(this); }
 
 void AudioTrackListWidget::mouseDoubleClickEvent(QMouseEvent*)
 {

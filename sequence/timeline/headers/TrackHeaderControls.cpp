@@ -2,17 +2,64 @@
 
 #include "commands/LockTracksCmd.h"
 #include "commands/SetFieldCmd.h"
+#include "engines/kivo/ElidedLabel.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 
 #include <QDebug>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
+
+#include <stdexcept>
 
 #include <set>
 
 namespace kesp::ui::sequence::TrackHeaderControls {
+
+QGridLayout* SetUpHeader(QWidget* header, const char* objectName, int height, const char* style,
+                         const QString& placeholder, kivo::ElidedLabel*& name)
+{
+    if (header->objectName().isEmpty())
+        header->setObjectName(QString::fromLatin1(objectName));
+    header->resize(200, height);
+    header->setMinimumSize(200, 0);
+    header->setMaximumSize(200, QWIDGETSIZE_MAX);
+    header->setFocusPolicy(Qt::ClickFocus);
+    header->setProperty("special-style", QString::fromLatin1(style));
+
+    auto* layout = new QGridLayout(header);
+    layout->setObjectName(QStringLiteral("gridLayout"));
+    layout->setHorizontalSpacing(3);
+    layout->setVerticalSpacing(0);
+    layout->setContentsMargins(0, 0, 6, 0);
+    name = new kivo::ElidedLabel(header);
+    name->setObjectName(QStringLiteral("labelTrackName"));
+    name->setText(placeholder);
+    layout->addWidget(name, 0, 2);
+    return layout;
+}
+
+void FitTrackHeight(const std::shared_ptr<SequenceModel>& model, int kind, QWidget* header)
+{
+    const auto sequence = model->Sequence();
+    if (!sequence)
+        throw std::runtime_error(kind == 1201 ? "Unknown video preview size" : "Unknown audio preview size");
+    header->setFixedHeight(SequenceCommon::TrackHeight(*sequence, kind));
+}
+
+void PaintStyled(QWidget* header)
+{
+    QStyleOption option;
+    option.initFrom(header);
+    QPainter painter(header);
+    header->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, header);
+}
 
 QToolButton* MakeSwitch(QWidget* parent, const char* objectName, const char* style, bool checked)
 {

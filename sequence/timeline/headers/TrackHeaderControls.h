@@ -6,8 +6,13 @@
 #include <memory>
 #include <optional>
 
+class QGridLayout;
 class QToolButton;
 class QWidget;
+
+namespace kesp::ui::kivo {
+class ElidedLabel;
+}
 
 namespace kesp::ledra {
 class AbstractSequenceTrack;
@@ -19,6 +24,19 @@ class SequenceModel;
 
 /// The pieces the video and the audio track headers share.
 namespace TrackHeaderControls {
+
+/// Sets up a header widget of 200 pixels' width and `height` (`objectName`, click focus, the
+/// style sheet's `style`) and gives it its grid: the switches in columns 0 and 1 of row 0, the
+/// elided name label (its placeholder text `placeholder`) in column 2, returned in `name`.
+QGridLayout* SetUpHeader(QWidget* header, const char* objectName, int height, const char* style,
+                         const QString& placeholder, kivo::ElidedLabel*& name);
+
+/// Gives a header the row height its track kind (1201 video, 1202 audio) has in the model's
+/// sequence; throws when the model has no sequence.
+void FitTrackHeight(const std::shared_ptr<SequenceModel>& model, int kind, QWidget* header);
+
+/// Paints a header's style-sheet background.
+void PaintStyled(QWidget* header);
 
 /// A checkable icon switch of a header: no focus, delayed popup, icon only, left arrow (the style
 /// sheet draws the arrow as the icon chosen by `style` and the checked state).

@@ -1,16 +1,12 @@
 #include "sequence/timeline/headers/VideoTrackListWidget.h"
 
 #include "engines/kivo/ElidedLabel.h"
-#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
-#include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/timeline/headers/TrackHeaderControls.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QPainter>
-#include <QStyleOption>
 #include <QToolButton>
 
 namespace kesp::ui::sequence {
@@ -39,27 +35,12 @@ VideoTrackListWidget::VideoTrackListWidget(const std::shared_ptr<SequenceModel>&
     , m_model(model)
     , m_track(track)
 {
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("VideoTrackListWidget"));
-    resize(200, 31);
-    setMinimumSize(200, 0);
-    setMaximumSize(200, QWIDGETSIZE_MAX);
-    setFocusPolicy(Qt::ClickFocus);
-    setProperty("special-style", QStringLiteral("video-track-widget"));
-
-    d->layout = new QGridLayout(this);
-    d->layout->setObjectName(QStringLiteral("gridLayout"));
-    d->layout->setHorizontalSpacing(3);
-    d->layout->setVerticalSpacing(0);
-    d->layout->setContentsMargins(0, 0, 6, 0);
+    d->layout = TrackHeaderControls::SetUpHeader(this, "VideoTrackListWidget", 31, "video-track-widget",
+                                                 QStringLiteral("Video 2 (dummy text)"), d->name);
     d->lock = TrackHeaderControls::MakeSwitch(this, "toolButtonLock", "item-lock", false);
     d->layout->addWidget(d->lock, 0, 0);
     d->visible = TrackHeaderControls::MakeSwitch(this, "toolButtonVisible", "visible", true);
     d->layout->addWidget(d->visible, 0, 1);
-    d->name = new kivo::ElidedLabel(this);
-    d->name->setObjectName(QStringLiteral("labelTrackName"));
-    d->name->setText(QStringLiteral("Video 2 (dummy text)"));
-    d->layout->addWidget(d->name, 0, 2);
     d->spacer = new QSpacerItem(20, 23, QSizePolicy::Minimum, QSizePolicy::Expanding);
     d->layout->addItem(d->spacer, 1, 1);
     QMetaObject::connectSlotsByName(this);
@@ -86,14 +67,9 @@ void VideoTrackListWidget::SyncFromTrack()
 void VideoTrackListWidget::OnFieldChanged(int field)
 {
     switch (field) {
-    case kFieldVideoPreviewSize: {
-        const auto model = std::shared_ptr<SequenceModel>(m_model);
-        const auto sequence = model->Sequence();
-        if (!sequence)
-            throw std::runtime_error("Unknown video preview size");
-        setFixedHeight(SequenceCommon::TrackHeight(*sequence, kVideoTrack));
+    case kFieldVideoPreviewSize:
+        TrackHeaderControls::FitTrackHeight(std::shared_ptr<SequenceModel>(m_model), kVideoTrack, this);
         break;
-    }
     case kFieldVisible: d->visible->setChecked(std::shared_ptr<ledra::VideoTrack>(m_track)->IsVisible()); break;
     case kFieldName:
         d->name->setText(QString::fromStdWString(std::shared_ptr<ledra::VideoTrack>(m_track)->Name()));
@@ -115,13 +91,7 @@ void VideoTrackListWidget::ShowRenameDialog()
     TrackHeaderControls::PushTrackName(model, kVideoTrack, track, *name);
 }
 
-void VideoTrackListWidget::paintEvent(QPaintEvent*)
-{
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-}
+void VideoTrackListWidget::paintEvent(QPaintEvent*) { TrackHeaderControls::PaintStyled(this); }
 
 void VideoTrackListWidget::mouseDoubleClickEvent(QMouseEvent*)
 {
