@@ -106,6 +106,7 @@ std::shared_ptr<TreeItem> CompositionModel::Private::ObjectRow(const qvtl::QvID&
 
 void CompositionModel::Private::ClearCaches()
 {
+    removedExpansion.clear();
     layerCache.clear();
     maskCache.clear();
     pathPointCache.clear();
@@ -170,6 +171,7 @@ void CompositionModel::Private::CacheWithRow(ObjectCache<T>& cache, const char* 
         row->SetStateFlags(ExpandedBit, true);
     if (placement.prepare)
         placement.prepare(row);
+    RestoreRemovedExpansion(row);
     owner.PropertyTreeModel().InsertItem(
         placement.parent,
         placement.position < 0 ? static_cast<int>(placement.parent->Children().size()) : placement.position, row);
@@ -567,14 +569,53 @@ void CompositionModel::Private::UncacheParticleTexture(const qvtl::QvID& id)
     Uncache(id, particleTextureCache);
 }
 
+namespace {
+
+constexpr uint32_t ExpansionBits = TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline;
+
+/// Calls `visit` for the row and every row below it, without recursing on the tree's depth.
+template <typename Visit>
+void EachRow(const std::shared_ptr<TreeItem>& top, Visit&& visit)
+{
+    std::vector<std::shared_ptr<TreeItem>> pending{top};
+    while (!pending.empty()) {
+        const std::shared_ptr<TreeItem> row = std::move(pending.back());
+        pending.pop_back();
+        visit(row);
+        for (const auto& child : row->Children())
+            pending.push_back(child);
+    }
+}
+
+} // namespace
+
 void CompositionModel::Private::RemoveTreeItem(const qvtl::QvID& id)
 {
     CompositionModel& owner = Model();
     const std::shared_ptr<TreeItem> row = owner.Rows().FindByID(id);
     if (!row)
         return;
+    // Only rows the model registers by identifier come back with the same one.
+    EachRow(row, [&](const std::shared_ptr<TreeItem>& each) {
+        if (!each->ID().IsNull() && owner.Rows().FindByID(each->ID()) == each)
+            removedExpansion[each->ID()] = each->State() & ExpansionBits;
+    });
     owner.PropertyTreeModel().RemoveItem(row);
     owner.Rows().Remove(row);
+}
+
+void CompositionModel::Private::RestoreRemovedExpansion(const std::shared_ptr<TreeItem>& row)
+{
+    if (removedExpansion.empty())
+        return;
+    EachRow(row, [&](const std::shared_ptr<TreeItem>& each) {
+        const auto it = removedExpansion.find(each->ID());
+        if (it == removedExpansion.end())
+            return;
+        each->SetStateFlags(ExpansionBits, false);
+        each->SetStateFlags(it->second, true);
+        removedExpansion.erase(it);
+    });
 }
 
 } // namespace kesp::ui::composition

@@ -175,7 +175,14 @@ struct CompositionModel::Private {
     void UncacheMotionPath(const qvtl::QvID& id);
     void UncachePathPoint(const qvtl::QvID& id);
     void UncacheEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect);
+    /// Removes the object's row, remembering how it and the registered rows below it were
+    /// expanded, so that the row the undo brings back opens as it was.
     void RemoveTreeItem(const qvtl::QvID& id);
+    /// Gives a new row, and the registered rows below it, the expansion remembered for their
+    /// identifiers when they went, and forgets it.
+    void RestoreRemovedExpansion(const std::shared_ptr<common::TreeItem>& row);
+    /// The expansion bits of removed rows by identifier; emptied with the caches.
+    std::unordered_map<qvtl::QvID, uint32_t> removedExpansion;
     /// After registering an object's rows: their animatable, undo and publishing flags for the
     /// object and each of its sub-objects.
     void RefreshRows(int kind, const boost::any& object);

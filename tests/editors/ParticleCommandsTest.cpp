@@ -553,6 +553,34 @@ TEST_F(ParticlePanelTest, RemovingAParticleSystemDropsItsRowAndUndoBringsItBack)
     EXPECT_EQ(system->ParentID(), emitter->ID());
 }
 
+TEST_F(ParticlePanelTest, AnUndoneRemovalBringsTheRowBackOpenedOrClosedAsItWas)
+{
+    const qvtl::QvID id = system->ID();
+    const uint32_t both = TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline;
+    for (const uint32_t bits : {both, 0u, uint32_t(TreeItem::StateExpanded)}) {
+        Stack().clear();
+        model->Reset();
+        QApplication::processEvents();
+        const auto row = model->TreeItemForID(id);
+        ASSERT_TRUE(row);
+        row->SetStateFlags(both, false);
+        row->SetStateFlags(bits, true);
+        Select({{TypeParticleSystem, {id}}});
+        kesp::ui::composition::CompositionTools::RemoveSelection(model);
+        ASSERT_FALSE(model->TreeItemForID(id));
+        Stack().undo();
+        const auto back = model->TreeItemForID(id);
+        ASSERT_TRUE(back) << bits;
+        EXPECT_NE(back, row) << "a new row";
+        EXPECT_EQ(back->State() & both, bits) << bits;
+        // Redo and undo again: the second removal remembers the restored state.
+        Stack().redo();
+        Stack().undo();
+        ASSERT_TRUE(model->TreeItemForID(id));
+        EXPECT_EQ(model->TreeItemForID(id)->State() & both, bits) << bits;
+    }
+}
+
 TEST_F(ParticlePanelTest, APointShapeOnAnExplodingEmitterShowsARandomTrajectoryAndUndoRestoresBoth)
 {
     emitter->SetShape(pyxa::EmitterShape::Create(3));

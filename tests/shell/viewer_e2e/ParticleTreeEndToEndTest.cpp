@@ -132,6 +132,11 @@ TEST_F(ParticleTreeEndToEnd, DelRemovesAParticleSystemsRowAndCtrlZBringsItBack)
 {
     ASSERT_TRUE(shown.model->TreeItemForID(ids.sparks));
     Click(ids.sparks);
+    // The system's row opened, as a click on its arrow does; its sibling's left as it is.
+    tree->expand(ViewIndex(ids.sparks));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tree->isExpanded(ViewIndex(ids.sparks)));
+    const bool smokeOpen = tree->isExpanded(ViewIndex(ids.smoke));
     auto emitter = std::static_pointer_cast<Particle3DEffect>(
                        std::dynamic_pointer_cast<Effect3DLayer>(shown.model->Composition()->Layers().At(0))->Effect())
                        ->RootEmitterSystems()
@@ -156,6 +161,9 @@ TEST_F(ParticleTreeEndToEnd, DelRemovesAParticleSystemsRowAndCtrlZBringsItBack)
     EXPECT_EQ(ViewIndex(ids.sparks).parent(), ViewIndex(ids.smoke).parent());
     EXPECT_LT(ViewIndex(ids.sparks).row(), ViewIndex(ids.smoke).row());
     EXPECT_EQ(shown.model->TreeItemForID(ids.sparks)->Label(), QStringLiteral("Sparks"));
+    // Open again as it was when removed; the sibling untouched.
+    EXPECT_TRUE(tree->isExpanded(ViewIndex(ids.sparks)));
+    EXPECT_EQ(tree->isExpanded(ViewIndex(ids.smoke)), smokeOpen);
 }
 
 TEST_F(ParticleTreeEndToEnd, ResetOnAnExplodingSphereEmitterMakesAPointWithARandomTrajectory)
