@@ -116,7 +116,13 @@ ImportInstalledTemplatesDialog::ImportInstalledTemplatesDialog(QWidget* parent,
     connect(d->cancel, &QToolButton::clicked, this, &QDialog::reject);
     connect(d->import, &QToolButton::clicked, this, &QDialog::accept);
     connect(d->edit, &QToolButton::clicked, this, [this] { done(EditResult); });
-    connect(d->list, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
+    // The clicks of a double click toggle the row twice in a multi-selection list: the row
+    // double-clicked is picked for sure before the import.
+    connect(d->list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            d->list->selectionModel()->select(index, QItemSelectionModel::Select);
+        accept();
+    });
     connect(d->list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const bool any = d->list->selectionModel()->hasSelection();
         d->import->setEnabled(any);
