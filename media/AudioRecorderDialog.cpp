@@ -1,6 +1,7 @@
 #include "media/AudioRecorderDialog.h"
 
 #include "app/KespUserPref.h"
+#include "media/AudioLevelsIODevice.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioInput>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtEndian>
+
+#include <vector>
 
 namespace kesp::ui::media {
 
@@ -54,6 +57,7 @@ struct AudioRecorderDialog::Private {
     std::weak_ptr<common::KespDocument> document;
     int sampleRate = 0;
     QComboBox* input = nullptr;
+    QComboBox* rates = nullptr;
     QLabel* time = nullptr;
     QPushButton* record = nullptr;
     std::unique_ptr<QAudioInput> audio;
@@ -92,6 +96,14 @@ AudioRecorderDialog::AudioRecorderDialog(const std::shared_ptr<common::KespDocum
     d->input = new QComboBox(content);
     d->input->setObjectName(QStringLiteral("comboBoxInput"));
     layout->addWidget(d->input);
+    auto* rateLabel = new QLabel(tr("Sample Rate:"), content);
+    rateLabel->setObjectName(QStringLiteral("labelSampleRate"));
+    rateLabel->setProperty("special-style", QStringLiteral("property-label"));
+    layout->addWidget(rateLabel);
+    d->rates = new QComboBox(content);
+    d->rates->setObjectName(QStringLiteral("comboBoxSampleRate"));
+    rateLabel->setBuddy(d->rates);
+    layout->addWidget(d->rates);
     d->time = new QLabel(tr("Record Time: 00:00:00"), content);
     d->time->setObjectName(QStringLiteral("labelRecordTime"));
     layout->addWidget(d->time);
@@ -107,10 +119,25 @@ AudioRecorderDialog::AudioRecorderDialog(const std::shared_ptr<common::KespDocum
     if (chosen >= 0)
         d->input->setCurrentIndex(chosen);
     auto refresh = [this] {
-        const bool found = !d->Device().isNull();
+        const QAudioDeviceInfo device = d->Device();
+        const bool found = !device.isNull();
         d->record->setEnabled(found);
         if (!found)
             d->time->setText(tr("Input device not found."));
+        // The rates the device takes, the preferred one (or the nearest) selected; without a
+        // device the list stays as it was, disabled.
+        d->rates->setEnabled(found);
+        if (!found)
+            return;
+        d->rates->clear();
+        std::vector<int> rates;
+        for (int rate : device.supportedSampleRates()) {
+            rates.push_back(rate);
+            d->rates->addItem(QString::number(rate) + QStringLiteral(" Hz"), rate);
+        }
+        const int chosen = ChooseSampleRateIndex(rates, d->sampleRate);
+        if (chosen >= 0)
+            d->rates->setCurrentIndex(chosen);
     };
     refresh();
     connect(d->input, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, refresh](int index) {
@@ -125,14 +152,8 @@ AudioRecorderDialog::AudioRecorderDialog(const std::shared_ptr<common::KespDocum
             StartRecording();
     });
     d->clock.setInterval(250);
-    connect(&d->clock, &QTimer::timeout, this, [this] {
-        const qint64 seconds = d->elapsed.elapsed() / 1000;
-        d->time->setText(tr("Record time: ")
-                         + QStringLiteral("%1:%2:%3")
-                               .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                               .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                               .arg(seconds % 60, 2, 10, QLatin1Char('0')));
-    });
+    connect(&d->clock, &QTimer::timeout, this,
+            [this] { d->time->setText(tr("Record time: ") + FormatRecordTime(d->elapsed.elapsed())); });
 }
 
 AudioRecorderDialog::~AudioRecorderDialog()
@@ -154,7 +175,10 @@ void AudioRecorderDialog::StartRecording()
         return;
     }
     QAudioFormat format;
-    format.setSampleRate(d->sampleRate > 0 ? d->sampleRate : device.preferredFormat().sampleRate());
+    const int chosenRate = d->rates->currentData().toInt();
+    format.setSampleRate(chosenRate > 0          ? chosenRate
+                             : d->sampleRate > 0 ? d->sampleRate
+                                                 : device.preferredFormat().sampleRate());
     format.setChannelCount(1);
     format.setSampleSize(16);
     format.setSampleType(QAudioFormat::SignedInt);
@@ -176,6 +200,8 @@ void AudioRecorderDialog::StartRecording()
         return;
     }
     d->file.write(WaveHeader(format, 0));
+    d->input->setEnabled(false);
+    d->rates->setEnabled(false);
     d->audio = std::make_unique<QAudioInput>(device, format);
     d->audio->start(&d->file);
     d->record->setText(tr("Stop"));
@@ -197,6 +223,9 @@ void AudioRecorderDialog::StopRecording()
     d->file.write(WaveHeader(d->format, dataBytes));
     d->file.close();
     d->record->setText(tr("Record"));
+    d->input->setEnabled(true);
+    d->rates->setEnabled(!d->Device().isNull());
+    d->time->setText(tr("Record time: ") + FormatRecordTime(0));
     emit RecordingSaved(d->file.fileName());
 }
 

@@ -8,6 +8,7 @@
 class QWidget;
 
 namespace kesp::ledra {
+class AbstractPluginUITreeNode;
 class CompositionAsset;
 } // namespace kesp::ledra
 
@@ -18,19 +19,21 @@ class KespDocument;
 namespace kesp::ui::media {
 
 /// One installed template: the composite-shot file, its name (the file name without its last
-/// extension), its category (the package it came in, or empty), its thumbnail (empty when none).
+/// extension), its group (the package it came in, or empty), its thumbnail (empty when none).
 struct InstalledTemplateData {
-    QString path;
+    QString filePath;
     QString name;
-    QString category;
+    QString group;
     QString thumbnailPath;
     bool selected = false;
 };
 
-/// What the template save dialog commits: the package to write and an optional picture.
+/// What the template save dialog commits: the package to write, an optional picture and the
+/// published properties' controls with the names the user gave them (a copy of the shot's).
 struct TemplateSaveInfo {
     QString filePath;
     QString thumbnailPath;
+    std::shared_ptr<ledra::AbstractPluginUITreeNode> publishedProperties;
 };
 
 /// The composite-shot extension of an edition with its dot (".zavpxcs", ".cvcs"); only the dot

@@ -11,10 +11,10 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "media/CompositionSettingsDialogModel.h"
+#include "media/PARListModel.h"
 #include "widgets/DialogFooter.h"
 #include "widgets/DurationSpinBox.h"
 #include "widgets/FramerateValidator.h"
-#include "widgets/PARComboBox.h"
 #include "widgets/StringLengthValidator.h"
 #include "widgets/TemplateButtons.h"
 #include "widgets/TemplateListModel.h"
@@ -118,7 +118,7 @@ struct CompositionSettingsDialog::Private {
     std::weak_ptr<ledra::AbstractAsset> asset;
     common::TemplateManager templates;
     CompositionSettingsDialogModel model;
-    common::PARComboBoxListModel* aspectList = nullptr;
+    PARListModel* aspectList = nullptr;
     QDataWidgetMapper mapper;
     bool makeFromAsset = false;
 
@@ -375,7 +375,7 @@ CompositionSettingsDialog::CompositionSettingsDialog(const std::shared_ptr<ledra
 {
     d->project = project;
     d->asset = asset;
-    d->aspectList = new common::PARComboBoxListModel(this);
+    d->aspectList = new PARListModel(this);
     d->makeFromAsset = makeFromAsset;
 
     d->SetupUi(ContentWidget());
@@ -500,10 +500,8 @@ CompositionSettingsDialog::CompositionSettingsDialog(const std::shared_ptr<ledra
     // matching template.
     connect(&d->model, &QAbstractItemModel::modelReset, this, [this] {
         const double value = d->model.Value(Rows::RowPixelAspectValue).toDouble();
-        d->aspectList->BeginReset();
         d->aspectList->SetCustomValue(ledra::AudioVideoSettings::PARFromValue(value) == ledra::PAR_Custom ? value
-                                                                                                          : -1.0);
-        d->aspectList->EndReset();
+                                                                                                          : 0.0);
         d->mapper.toFirst();
         const double rate = d->model.Value(Rows::RowFrameRate).toDouble();
         if (rate > 0.0)

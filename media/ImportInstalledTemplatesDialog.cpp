@@ -1,15 +1,16 @@
 #include "media/ImportInstalledTemplatesDialog.h"
 
+#include "media/InstalledTemplatesListModel.h"
+
 #include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
-#include <QListWidget>
-#include <QPixmap>
+#include <QListView>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace kesp::ui::media {
 
@@ -17,80 +18,152 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("ImportInstalledTemplatesDialog", text); }
 
-/// The result `done` receives for "Edit".
-constexpr int kEditResult = 2;
+QToolButton* TextButton(const char* name, const QString& text, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setProperty("icon-image", QString());
+    return button;
+}
 
 } // namespace
 
+struct ImportInstalledTemplatesDialog::Private {
+    InstalledTemplatesListModel* model = nullptr;
+    QListView* list = nullptr;
+    QToolButton* cancel = nullptr;
+    QToolButton* edit = nullptr;
+    QToolButton* import = nullptr;
+
+    void SetupUi(QWidget* content)
+    {
+        content->setProperty("fill-background", QStringLiteral("panel"));
+        auto* layout = new QVBoxLayout(content);
+        layout->setObjectName(QStringLiteral("verticalLayout"));
+        layout->setSpacing(0);
+        layout->setContentsMargins(0, 0, 0, 0);
+
+        auto* main = new QWidget(content);
+        main->setObjectName(QStringLiteral("widgetMain"));
+        auto* grid = new QGridLayout(main);
+        grid->setObjectName(QStringLiteral("gridLayout_2"));
+        grid->setSpacing(6);
+        grid->setContentsMargins(12, 12, 12, 12);
+        auto* group = new QGroupBox(main);
+        group->setObjectName(QStringLiteral("groupBoxSelectCompositeShots"));
+        auto* groupLayout = new QVBoxLayout(group);
+        groupLayout->setObjectName(QStringLiteral("verticalLayout_3"));
+        groupLayout->setSpacing(0);
+        groupLayout->setContentsMargins(0, 0, 0, 0);
+        auto* heading = new QLabel(Tr("Select Templates to Import"), group);
+        heading->setObjectName(QStringLiteral("labelSelectTemplates"));
+        heading->setProperty("heading", true);
+        groupLayout->addWidget(heading);
+        auto* listHolder = new QWidget(group);
+        listHolder->setObjectName(QStringLiteral("widgetSelectCompositeShots"));
+        auto* listLayout = new QVBoxLayout(listHolder);
+        listLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+        listLayout->setSpacing(0);
+        listLayout->setContentsMargins(0, 0, 0, 0);
+        list = new QListView(listHolder);
+        list->setObjectName(QStringLiteral("listViewInstalledTemplates"));
+        list->setSelectionMode(QAbstractItemView::MultiSelection);
+        list->setTextElideMode(Qt::ElideMiddle);
+        list->setProperty("special-style", QStringLiteral("no-border"));
+        listLayout->addWidget(list);
+        groupLayout->addWidget(listHolder);
+        grid->addWidget(group, 0, 0);
+        layout->addWidget(main);
+
+        auto* footer = new QWidget(content);
+        footer->setObjectName(QStringLiteral("widgetFooter"));
+        footer->setProperty("fill-important", true);
+        auto* buttons = new QHBoxLayout(footer);
+        buttons->setObjectName(QStringLiteral("horizontalLayout"));
+        cancel = TextButton("toolButtonCancel", Tr("Cancel"), footer);
+        edit = TextButton("toolButtonEdit", Tr("Edit"), footer);
+        import = TextButton("toolButtonImport", Tr("Import"), footer);
+        buttons->addWidget(cancel);
+        buttons->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        buttons->addWidget(edit);
+        buttons->addWidget(import);
+        layout->addWidget(footer);
+
+        QWidget::setTabOrder(list, import);
+        QWidget::setTabOrder(import, edit);
+        QWidget::setTabOrder(edit, cancel);
+    }
+};
+
 ImportInstalledTemplatesDialog::ImportInstalledTemplatesDialog(QWidget* parent,
                                                                std::vector<InstalledTemplateData> templates)
-    : KespDialog(QCoreApplication::translate("kesp::ui::media::ImportInstalledTemplatesDialog", "Installed Templates"),
-                 parent, common::Resizable)
-    , m_templates(std::move(templates))
+    : KespDialog(Tr("Installed Templates"), parent, common::Resizable)
+    , d(std::make_unique<Private>())
 {
     setObjectName(QStringLiteral("ImportInstalledTemplatesDialog"));
+    d->model = new InstalledTemplatesListModel(this, this);
+    d->SetupUi(ContentWidget());
     resize(529, 379);
     setMinimumSize(350, 200);
-    auto* layout = new QVBoxLayout(ContentWidget());
-    auto* heading = new QLabel(Tr("Select Templates to Import"));
-    heading->setObjectName(QStringLiteral("labelSelectTemplates"));
-    layout->addWidget(heading);
-    m_list = new QListWidget;
-    m_list->setObjectName(QStringLiteral("listViewInstalledTemplates"));
-    m_list->setSelectionMode(QAbstractItemView::MultiSelection);
-    m_list->setTextElideMode(Qt::ElideMiddle);
-    m_list->setIconSize(QSize(64, 36));
-    layout->addWidget(m_list);
+    d->list->setModel(d->model);
 
-    std::sort(m_templates.begin(), m_templates.end(),
-              [](const auto& a, const auto& b) { return a.name.toLower() < b.name.toLower(); });
-    for (const auto& entry : m_templates) {
-        auto* item = new QListWidgetItem(entry.name, m_list);
-        if (!entry.thumbnailPath.isEmpty())
-            item->setIcon(QIcon(QPixmap(entry.thumbnailPath)));
-    }
-
-    auto* footer = new QWidget;
-    footer->setObjectName(QStringLiteral("widgetFooter"));
-    auto* buttons = new QHBoxLayout(footer);
-    auto* cancel = new QToolButton;
-    cancel->setObjectName(QStringLiteral("toolButtonCancel"));
-    cancel->setText(Tr("Cancel"));
-    m_edit = new QToolButton;
-    m_edit->setObjectName(QStringLiteral("toolButtonEdit"));
-    m_edit->setText(Tr("Edit"));
-    m_import = new QToolButton;
-    m_import->setObjectName(QStringLiteral("toolButtonImport"));
-    m_import->setText(Tr("Import"));
-    buttons->addWidget(cancel);
-    buttons->addStretch();
-    buttons->addWidget(m_edit);
-    buttons->addWidget(m_import);
-    layout->addWidget(footer);
-    m_import->setEnabled(false);
-    m_edit->setEnabled(false);
-    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
-        const bool any = !m_list->selectedItems().isEmpty();
-        m_import->setEnabled(any);
-        m_edit->setEnabled(any);
+    d->import->setEnabled(false);
+    d->edit->setEnabled(false);
+    d->list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(d->list, &QWidget::customContextMenuRequested, this, &ImportInstalledTemplatesDialog::ShowContextMenu);
+    connect(d->cancel, &QToolButton::clicked, this, &QDialog::reject);
+    connect(d->import, &QToolButton::clicked, this, &QDialog::accept);
+    connect(d->edit, &QToolButton::clicked, this, [this] { done(EditResult); });
+    // The clicks of a double click toggle the row twice in a multi-selection list: the row
+    // double-clicked is picked for sure before the import.
+    connect(d->list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            d->list->selectionModel()->select(index, QItemSelectionModel::Select);
+        accept();
     });
-    connect(cancel, &QToolButton::clicked, this, &QDialog::reject);
-    connect(m_import, &QToolButton::clicked, this, &QDialog::accept);
-    connect(m_edit, &QToolButton::clicked, this, [this] { done(kEditResult); });
+    connect(d->list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const bool any = d->list->selectionModel()->hasSelection();
+        d->import->setEnabled(any);
+        d->edit->setEnabled(any);
+    });
+    d->model->SetTemplates(std::move(templates));
 }
 
 ImportInstalledTemplatesDialog::~ImportInstalledTemplatesDialog() = default;
 
+QListView* ImportInstalledTemplatesDialog::List() const { return d->list; }
+
+InstalledTemplatesListModel* ImportInstalledTemplatesDialog::Model() const { return d->model; }
+
+void ImportInstalledTemplatesDialog::ShowContextMenu(const QPoint& point)
+{
+    const QModelIndex index = d->list->currentIndex();
+    d->list->selectionModel()->clearSelection();
+    if (index.isValid())
+        d->list->selectionModel()->select(index, QItemSelectionModel::Select);
+    QMenu menu(ContentWidget());
+    menu.addAction(Tr("Import"), this, [this] { accept(); });
+    menu.addAction(Tr("Edit"), this, [this] { done(EditResult); });
+    menu.addSeparator();
+    const int row = index.row();
+    menu.addAction(Tr("Uninstall"), this, [this, row] { d->model->Uninstall(row); });
+    menu.exec(d->list->viewport()->mapToGlobal(point));
+}
+
 void ImportInstalledTemplatesDialog::done(int result)
 {
     QDialog::done(result);
-    if (result != QDialog::Accepted && result != kEditResult)
+    if (result != QDialog::Accepted && result != EditResult)
         return;
     std::vector<InstalledTemplateData> picked;
-    for (int row = 0; row < m_list->count() && row < int(m_templates.size()); ++row)
-        if (m_list->item(row)->isSelected())
-            picked.push_back(m_templates[std::size_t(row)]);
-    emit ImportTemplates(picked, result == kEditResult);
+    const auto& templates = d->model->Templates();
+    for (const QModelIndex& index : d->list->selectionModel()->selectedIndexes())
+        if (index.row() >= 0 && std::size_t(index.row()) < templates.size())
+            picked.push_back(templates[std::size_t(index.row())]);
+    if (!picked.empty())
+        emit ImportTemplates(picked, result == EditResult);
 }
 
 } // namespace kesp::ui::media

@@ -1448,7 +1448,7 @@ void MediaActions::ImportInstalledTemplates(const std::vector<InstalledTemplateD
         return;
     QList<qvtl::QvID> ids;
     for (const InstalledTemplateData& entry : compositions)
-        for (const auto& id : MediaCommon::InsertCompositeShotFile(model, entry.path,
+        for (const auto& id : MediaCommon::InsertCompositeShotFile(model, entry.filePath,
                                                                    MediaCommon::PackageContentFolder(), d->tree, edit))
             ids << id;
     if (d->tree)

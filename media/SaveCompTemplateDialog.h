@@ -5,9 +5,7 @@
 
 #include <memory>
 
-class QLineEdit;
-class QTreeWidget;
-class QToolButton;
+class QTreeView;
 
 namespace kesp::ledra {
 class CompositionAsset;
@@ -15,10 +13,14 @@ class CompositionAsset;
 
 namespace kesp::ui::media {
 
+class CompositionTemplatePropertiesModel;
+
 /// "Save Composite Shot Template": the package to write ("saveFilePathEdit", chosen with
-/// "toolButtonFile"), an optional thumbnail ("toolButtonThumbnailFile", "toolButtonThumbnailClear")
-/// and the composite shot's published properties ("treeViewCompTemplateProperties"). "Save"
-/// emits the record; the caller writes the package.
+/// "toolButtonFile"), an optional thumbnail ("labelPreview", "toolButtonThumbnailFile",
+/// "toolButtonThumbnailClear") and the names of the composite shot's published properties
+/// ("treeViewCompTemplateProperties"), edited on a copy of the shot's controls so the shot itself
+/// keeps its own. "Save" remembers the folders and emits the record; the caller writes the
+/// package.
 class SaveCompTemplateDialog : public common::KespDialog {
     Q_OBJECT
 
@@ -27,9 +29,17 @@ public:
                            const TemplateSaveInfo& info, QWidget* parent);
     ~SaveCompTemplateDialog() override;
 
-    const TemplateSaveInfo& Info() const { return m_info; }
-    void SetFilePath(const QString& path);
-    void SetThumbnailPath(const QString& path);
+    const TemplateSaveInfo& Info() const;
+    CompositionTemplatePropertiesModel* Model() const;
+    /// Whether a thumbnail browse started from the recent media folder.
+    bool BrowsedFromRecentFolder() const;
+
+    void SetSavePath(const QString& path);
+    /// Shows the picture at `path` and keeps the path, or the default picture and no path when
+    /// `path` names no readable image.
+    void SetThumbnail(const QString& path);
+    void BrowseSaveLocation();
+    void BrowseThumbnail();
 
 public slots:
     void done(int result) override;
@@ -38,11 +48,8 @@ signals:
     void SaveCompTemplate(kesp::ui::media::TemplateSaveInfo templateSaveInfo);
 
 private:
-    int m_edition = 0;
-    TemplateSaveInfo m_info;
-    QLineEdit* m_path = nullptr;
-    QLineEdit* m_thumbnail = nullptr;
-    QTreeWidget* m_properties = nullptr;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::media

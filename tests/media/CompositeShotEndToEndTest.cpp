@@ -401,6 +401,10 @@ TEST(BinRecording, FileRecordVoiceoverFollowsTheCurrentTimelineAndOpensTheRecord
         EXPECT_FALSE(button->isEnabled());
         EXPECT_EQ(recorder->findChild<QLabel*>(QStringLiteral("labelRecordTime"))->text(),
                   QStringLiteral("Input device not found."));
+        // No device: its rates cannot be chosen either.
+        auto* rates = recorder->findChild<QComboBox*>(QStringLiteral("comboBoxSampleRate"));
+        ASSERT_TRUE(rates);
+        EXPECT_FALSE(rates->isEnabled());
     }
     recorder->close();
 }

@@ -345,12 +345,12 @@ TEST_F(CompositeShotImportTest, ScansFindCompositeShotFilesAtAnyDepthAndListInst
     std::vector<InstalledTemplateData> list;
     CollectInstalledTemplates(5000, temp.Path("Objects"), list, QString());
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].path, temp.Path("Objects/Loose.zavpxcs"));
-    EXPECT_EQ(list[0].category, QString());
+    EXPECT_EQ(list[0].filePath, temp.Path("Objects/Loose.zavpxcs"));
+    EXPECT_EQ(list[0].group, QString());
     EXPECT_EQ(list[0].thumbnailPath, QString());
-    EXPECT_EQ(list[1].path, temp.Path("Objects/Name.zavpxcs/Name.zavpxcs"));
+    EXPECT_EQ(list[1].filePath, temp.Path("Objects/Name.zavpxcs/Name.zavpxcs"));
     EXPECT_EQ(list[1].name, QString("Name"));
-    EXPECT_EQ(list[1].category, QString("Name"));
+    EXPECT_EQ(list[1].group, QString("Name"));
     EXPECT_EQ(list[1].thumbnailPath, temp.Path("Objects/Name.zavpxcs/Name.png"));
     EXPECT_FALSE(list[1].selected);
 
@@ -524,9 +524,11 @@ TEST_F(InstalledTemplatesTest, TemplatesAreListedIgnoringCaseAndTwoPickedForEdit
     QStringList listed;
     zdtest::AnswerModalDialog<ImportInstalledTemplatesDialog>(
         [&](ImportInstalledTemplatesDialog* dialog) {
-            for (int row = 0; row < dialog->List()->count(); ++row) {
-                listed << dialog->List()->item(row)->text();
-                dialog->List()->item(row)->setSelected(true);
+            auto* list = dialog->List();
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                listed << index.data().toString();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
             }
             dialog->findChild<QToolButton*>("toolButtonEdit")->click();
         },

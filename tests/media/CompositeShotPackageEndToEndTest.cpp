@@ -78,7 +78,7 @@ TEST(CompositeShotPackageEndToEnd, ATemplateShotSavedAsAPackageImportsBackWithIt
         if (!dialog || !dialog->isVisible())
             return;
         answer.stop();
-        dialog->SetFilePath(package);
+        dialog->SetSavePath(package);
         dialog->findChild<QToolButton*>("toolButtonSave")->click();
     });
     answer.start(20);

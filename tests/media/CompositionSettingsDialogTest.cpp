@@ -11,6 +11,7 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/CompositionSettingsDialogModel.h"
+#include "media/PARListModel.h"
 #include "widgets/AVTemplate.h"
 #include "widgets/DurationSpinBox.h"
 #include "widgets/TemplateListModel.h"
@@ -256,3 +257,26 @@ TEST_F(CompositionSettingsDialogTest, EditingTheRateKeepsTheLengthInTime)
 }
 
 } // namespace
+
+TEST_F(CompositionSettingsDialogTest, AspectListShowsTheNinthRowOnlyForACustomRatio)
+{
+    auto custom = Shot();
+    auto settings = custom->Settings();
+    settings.SetPixelAspectRatio(PAR_Custom);
+    settings.SetCustomPixelAspectRatio(1.7);
+    custom->SetSettings(settings);
+    Open(custom, false);
+    auto* aspect = Child<QComboBox>("comboBoxAspectRatio");
+    ASSERT_TRUE(aspect);
+    EXPECT_TRUE(qobject_cast<PARListModel*>(aspect->model()));
+    ASSERT_EQ(aspect->count(), 9);
+    EXPECT_EQ(aspect->itemText(8), QStringLiteral("Custom (1.7)"));
+    EXPECT_EQ(aspect->currentIndex(), 8);
+    dialog->close();
+    QTest::qWait(0);
+
+    Open(Shot(), false);
+    aspect = Child<QComboBox>("comboBoxAspectRatio");
+    EXPECT_EQ(aspect->count(), 8);
+    EXPECT_EQ(aspect->currentIndex(), 0);
+}
