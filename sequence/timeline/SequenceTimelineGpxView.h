@@ -6,6 +6,7 @@
 #include "sequence/timeline/previews/ThumbnailClient.h"
 #include "timeline/AbstractTimelineGpxView.h"
 
+#include <QCursor>
 #include <QGraphicsRectItem>
 #include <QPixmap>
 #include <QSet>
@@ -139,6 +140,10 @@ public:
     /// rubber-band selection only with the selection tool (1000); no auto-scroll while slipping.
     void ApplyTool(int tool);
     int CurrentTool() const { return m_currentTool; }
+    /// The cursor of the track-select tools: all tracks forward (1008) or backward (1009), one
+    /// track while Shift is among `modifiers`; the arrow for any other tool.
+    static QCursor ToolCursor(int tool, double ratio, Qt::KeyboardModifiers modifiers);
+    static QCursor ToolCursor(int tool, double ratio);
     /// Shows or hides the proxy row and reports the change.
     void SetProxyTrackVisible(bool visible);
     /// Times the deferred clip refresh has run: one for a whole burst of clip changes.
@@ -216,9 +221,16 @@ public:
     int DragTrackOffset() const { return m_dragTrackOffset; }
     /// Whether a clip drag this view started is running (its drag loop has not returned).
     bool IsRunningClipDrag() const { return m_clipDragRunning; }
+    /// Where a dragged object's start (`SnapObjectStart`) or end (`SnapObjectEnd`) at `frame`
+    /// snaps, for an object that spanned start .. end when the drag began: the snap flags (0 when
+    /// it does not snap, also with snapping off and for an edge resized onto its other edge), the
+    /// frame in `snapped`. The snapped edge shows its indicator; a clip-edge snap whose far edge
+    /// meets a clip of the same length (or the playhead, in or out point) shows the other one.
+    int SnapObjectStart(int frame, int start, int end, int* snapped, bool resizing);
+    int SnapObjectEnd(int frame, int start, int end, int* snapped, bool resizing);
     /// Where a dragged range of `length` frames lands when its start is under `frame`: the frame
-    /// kept within the ten hours of the sequence.
-    int SnapDropFrame(int frame, int start, int end, int length) const;
+    /// kept within the ten hours of the sequence, snapped by its start or else by its end.
+    int SnapDropFrame(int frame, int start, int end, int length);
     /// A content x divided by 40, rounded half up (negative values too).
     static int RoundedFrame(double frames);
     /// The transition whose item lies under a view point; null when none.
@@ -248,6 +260,8 @@ public slots:
     void OnDrop();
 
 protected:
+    /// Watches the program's key events: Shift swaps the track-select cursors. Never consumes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool IsItemInteractive(QGraphicsItem* item) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -267,7 +281,9 @@ private:
     void StartTrackSelectDrag(const std::shared_ptr<SequenceModel>& model);
     /// Runs a drag of the objects (the payload of the timeline's clips) and ends it.
     void RunObjectDrag(const std::shared_ptr<SequenceModel>& model,
-                       const QList<std::shared_ptr<ledra::AbstractSequenceObject>>& objects);
+                       const QList<std::shared_ptr<ledra::AbstractSequenceObject>>& objects, bool trackSelect);
+    /// A middle-button hand drag works with the hand tool and gives the previous tool back.
+    void OnDragModeChanged(QGraphicsView::DragMode mode);
     void EmitDragComplete(const std::shared_ptr<SequenceModel>& model) const;
     /// The drop preview, indicators and tip taken away.
     void ClearDropPreview(const std::shared_ptr<SequenceModel>& model);
@@ -321,6 +337,7 @@ private:
     int m_lastKeep = 1;
     int m_clipRefreshes = 0;
     int m_currentTool = 1000;
+    int m_savedTool = 1000;
     QTimer* m_updateTimer = nullptr;
     std::vector<QGraphicsRectItem*> m_rowItems;
     std::unordered_map<qvtl::QvID, SequenceTrackGpxItem*, qvtl::QvID::Hash> m_tracks;
