@@ -3,6 +3,8 @@
 #include "app/KespApplication.h"
 #include "app/KespDocument.h"
 #include "commands/TrackCommands.h"
+#include "common/ColorLabel.h"
+#include "common/ColorLabelManager.h"
 #include "common/DataField.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
@@ -23,6 +25,7 @@
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceDropPreview.h"
@@ -60,6 +63,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <exception>
 #include <unordered_set>
@@ -277,8 +281,15 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
     QRectF r = bar;
     if (audio)
         r.translate(0, 0.5);
+    const QColor label = LabelColor();
     QBrush brush = isSelected() ? m_view->ObjectItemSelectedBrush()
                                 : (audio ? m_view->AudioObjectItemBrush() : m_view->VideoObjectItemBrush());
+    if (label.isValid()) {
+        // Unselected, a label is shown softened: half its saturation, lighter when it is dark.
+        brush = QBrush(isSelected() ? label
+                                    : QColor::fromHsl(label.hslHue(), int(0.5 * label.hslSaturation()),
+                                                      label.lightness() < 128 ? 150 : 80, 255));
+    }
     if (r.width() < 3) {
         painter->fillRect(QRectF(r.x(), r.y() + 1, r.width(), r.height() - 1), brush);
         painter->restore();
@@ -289,15 +300,48 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
     painter->setPen(pen);
     painter->setBrush(brush);
     painter->drawRect(r);
-    // The title row: the clip's name, elided on the right, none without 30 pixels of room.
-    const QRectF title(r.x() + 5, r.y(), r.width() - 10, 24);
+    // The frames past the end of the clip's source are hatched.
+    const int mediaEnd = MediaEndFrame();
+    if (mediaEnd >= 0 && clip.Length() > 0) {
+        const double c = mediaEnd * r.width() / static_cast<double>(clip.Length());
+        if (c < r.width())
+            painter->fillRect(QRectF(r.x() + c, r.y(), r.width() - c, r.height()),
+                              QBrush(m_view->ObjectItemBorderColor(), Qt::BDiagPattern));
+    }
+    // The title row: the clip's name, elided on the right, none without 30 pixels of room; a
+    // linked clip keeps room for its mark after the name.
+    const double d = 5;
+    QRectF title(r.x() + d, r.y(), r.width() - 5 - d, 24);
+    const bool linkDue = !clip.LinkedObjectID().IsNull() && title.width() > 26;
+    if (linkDue)
+        title.setWidth(title.width() - 26);
+    double x = d;
     if (title.width() > 30) {
         const QString text = Title(clip);
         const QFontMetrics metrics(painter->font());
         const int width = std::min(int(title.width()), metrics.boundingRect(text).width() + 5);
-        painter->setPen(isSelected() ? m_view->SelectedTextColor() : m_view->TextColor());
+        QColor textColor = isSelected() ? m_view->SelectedTextColor() : m_view->TextColor();
+        if (label.isValid()) {
+            const double luma = 0.299 * label.red() + 0.587 * label.green() + 0.114 * label.blue();
+            textColor = isSelected()
+                ? (luma > 127 ? QColor(Qt::black) : QColor(Qt::white))
+                : QColor::fromHsl(label.hslHue(), label.hsvSaturation(), label.lightness() < 128 ? 80 : 150, 255);
+        }
+        painter->setPen(textColor);
         painter->drawText(QRectF(title.x(), title.y(), width, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           metrics.elidedText(text, Qt::ElideRight, width));
+        x = int(d + width);
+    }
+    if (linkDue && r.width() - x >= 26) {
+        const QPixmap mark =
+            common::KespApplication::LoadPixmap(isSelected() ? QStringLiteral(":/images/images/linked-hover.png")
+                                                             : QStringLiteral(":/images/images/linked.png"),
+                                                m_view->devicePixelRatioF());
+        // Over a label's colour the mark inverts what lies under it, so it reads on any label.
+        if (label.isValid())
+            painter->setCompositionMode(QPainter::CompositionMode_Difference);
+        painter->drawPixmap(QPointF(r.x() + x + 5, r.y() + 5), mark);
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     painter->restore();
 }
@@ -311,6 +355,35 @@ QString SequenceClipGpxItem::Title(const ledra::AbstractSequenceObject& clip) co
     if (asset && asset->IsOffline())
         title += QCoreApplication::translate("SequenceObjectGpxItem", " [Offline]");
     return title;
+}
+
+int SequenceClipGpxItem::MediaEndFrame() const
+{
+    const auto clip = m_clip.lock();
+    const ledra::AssetList* assets = m_view ? m_view->PreviewAssets() : nullptr;
+    const auto asset = clip && assets ? ItemAsset(*clip, *assets) : nullptr;
+    const auto instance = clip ? clip->AssetInstance() : nullptr;
+    if (!asset || !instance
+        || (asset->Type() != ledra::AssetType_Media && asset->Type() != ledra::AssetType_Composition))
+        return -1;
+    const auto length = clip->SourceLength(*assets, m_view->SequenceFrameRate(), 0);
+    if (length <= 0 || length >= INT_MAX)
+        return -1;
+    const qint64 first = instance->InstanceStart();
+    const qint64 last = instance->InstanceEnd();
+    if (first >= length)
+        return 0;
+    return static_cast<int>(std::min<qint64>(last + 1, length) - first);
+}
+
+QColor SequenceClipGpxItem::LabelColor() const
+{
+    const auto clip = m_clip.lock();
+    const auto model = m_view ? m_view->Model() : nullptr;
+    const auto document = model ? model->Document() : nullptr;
+    const auto& labels = document ? document->ColorLabelManager() : nullptr;
+    const auto label = labels && clip ? labels->LabelForSequenceObject(clip) : nullptr;
+    return label ? label->Color() : QColor();
 }
 
 QString SequenceClipGpxItem::DisplayTitle() const

@@ -73,6 +73,12 @@ public:
     /// The text in the bar: the clip's name ("<No Title>" without one), with " [Offline]" while
     /// its asset is offline; empty once the clip has gone.
     QString DisplayTitle() const;
+    /// The number of frames from the clip's start after which its source media runs out (the
+    /// clip's length when the source covers it, 0 when the in point lies past the source's end);
+    /// -1 for a clip without media or composite-shot source, or one whose source never ends.
+    int MediaEndFrame() const;
+    /// The clip's colour label (its own, else its asset kind's default); invalid without one.
+    QColor LabelColor() const;
 
 protected:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -203,6 +209,7 @@ public:
 
     QObject* ThumbnailClientObject() override { return this; }
     int TimelineKind() const override;
+    double SequenceFrameRate() const;
     const ledra::AssetList* PreviewAssets() const override;
     int VideoPreviewSize() const override;
     int AudioPreviewSize() const override;
@@ -328,7 +335,6 @@ private:
     /// The clip's visible part: its first and last frame, the width in view pixels and the
     /// start in scene units from the clip's left edge; false when 20 units or less show.
     bool VisiblePart(SequenceClipGpxItem* item, int& first, int& last, int& width, int& startX) const;
-    double SequenceFrameRate() const;
     int PreviewMode() const;
 
     int m_kind;

@@ -2,6 +2,7 @@
 // rows, clips that follow inserts, removals and moves through the model, the deferred refresh,
 // track locking, and the painted clip bars under the application's style sheet.
 
+#include "../SequenceFootage.h"
 #include "../SequenceModelFixture.h"
 
 #include "app/KespApplication.h"
@@ -828,4 +829,58 @@ TEST_F(SequenceTimelineView, AMiddleButtonDragPansWithTheHandAndGivesTheToolBack
     EXPECT_EQ(model->TimelineTool(), Common::SliceTool);
     EXPECT_EQ(view->CurrentTool(), Common::SliceTool);
     EXPECT_TRUE(view->isInteractive());
+}
+
+TEST_F(SequenceTimelineView, FramesPastTheSourcesEndAreHatchedAndALinkedClipShowsItsMark)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    project->Sequence()->Settings().SetFrameCount(1000);
+    // 400 frames of footage at the sequence's rate under a clip of 600 frames on V2.
+    const auto footage = zdtest::Footage(L"/media/walk.mov", 640, 360, 25.0, 0, 399);
+    project->Assets().All().PushBack(footage);
+    const auto longer = ledra::AssetVisualObject::Create(footage);
+    longer->SetFrames(100, 700);
+    Video(1)->InsertObject(longer);
+    ui::common::AssetUtilities::AddAssetInstance(project->Assets(), longer->AssetInstance());
+    Open();
+    auto* view = VideoView();
+    auto* item = view->ClipItem(longer->ID());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->MediaEndFrame(), 400);
+    // A plane never runs out.
+    EXPECT_EQ(view->ClipItem(clip->ID())->MediaEndFrame(), -1);
+
+    auto* row = view->TrackRowItem(Video(1)->ID());
+    const auto xOf = [&](int frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 0)).x(); };
+    const QRect bar = view->mapFromScene(item->sceneBoundingRect()).boundingRect();
+    // Hatch lines inside the bar between two frames of the clip: pixels far darker than the bar's
+    // blue (the border's grey, dimmed with the rest while the panel is not the active one).
+    const auto lines = [&](int first, int last) {
+        const QImage image = view->viewport()->grab().toImage();
+        int count = 0;
+        for (int x = xOf(first); x < xOf(last); ++x)
+            for (int y = bar.top() + 2; y < bar.bottom() - 2; ++y)
+                count += qBlue(image.pixel(x, y)) < 40 ? 1 : 0;
+        return count;
+    };
+    ASSERT_GT(xOf(650) - xOf(520), 40);
+    EXPECT_GT(lines(520, 680), 40) << "the frames past the source's end are hatched";
+    EXPECT_EQ(lines(120, 480), 0) << "the frames the source covers are not";
+
+    // The in point past the source's end: the whole bar is hatched.
+    longer->AssetInstance()->SetInstanceStart(450);
+    EXPECT_EQ(item->MediaEndFrame(), 0);
+    item->update();
+    QTRY_VERIFY(lines(120, 380) > 40);
+    longer->AssetInstance()->SetInstanceStart(0);
+
+    // The link mark follows the title; an unlinked clip's title row has none of its pixels.
+    const QRect first = view->mapFromScene(view->ClipItem(clip->ID())->sceneBoundingRect()).boundingRect();
+    const auto titleRow = [&] {
+        return view->viewport()->grab(first.adjusted(0, 0, 0, 24 - first.height())).toImage();
+    };
+    const QImage unlinked = titleRow();
+    Link(clip, sound);
+    view->ClipItem(clip->ID())->update();
+    QTRY_VERIFY(titleRow() != unlinked);
 }
