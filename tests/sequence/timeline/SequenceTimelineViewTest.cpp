@@ -10,6 +10,8 @@
 #include "commands/ClipCommands.h"
 #include "commands/LockTracksCmd.h"
 #include "commands/RemoveObjectCmd.h"
+#include "common/ColorLabel.h"
+#include "common/ColorLabelManager.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
 #include "common/FieldChangeMsg.h"
@@ -883,4 +885,29 @@ TEST_F(SequenceTimelineView, FramesPastTheSourcesEndAreHatchedAndALinkedClipShow
     Link(clip, sound);
     view->ClipItem(clip->ID())->update();
     QTRY_VERIFY(titleRow() != unlinked);
+}
+
+TEST_F(SequenceTimelineView, ALabelledBarIsSoftenedUntilSelected)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    auto labels = std::make_shared<ui::common::ColorLabelManager>();
+    labels->ResetDefaults();
+    ASSERT_TRUE(labels->Label(3));
+    const QColor dark(120, 20, 20);
+    labels->Label(3)->SetColor(dark);
+    document->SetColorLabelManager(labels);
+    clip->SetLabel(static_cast<ledra::LabelNumber>(3));
+    Open();
+    auto* view = VideoView();
+    ASSERT_EQ(view->ClipItem(clip->ID())->LabelColor(), dark);
+    const QRect r = view->mapFromScene(view->ClipItem(clip->ID())->sceneBoundingRect()).boundingRect();
+    const QPoint probe(r.left() + r.width() / 2, r.bottom() - 4);
+    const auto shown = [&] { return view->viewport()->grab().toImage().pixel(probe); };
+    // Worked out here: the label's hue, half its saturation, lightness 150 for a dark label.
+    const QColor softened = QColor::fromHsl(dark.hslHue(), dark.hslSaturation() / 2, 150);
+    QTRY_VERIFY(Near(shown(), softened, 4));
+    Select({clip});
+    QTRY_VERIFY(Near(shown(), dark, 4));
+    Select({});
+    document->SetColorLabelManager(nullptr);
 }
