@@ -783,6 +783,9 @@ TEST_F(SequenceTimelineView, EachToolShowsItsCursorAndShiftPicksOneTrack)
         {Common::TrackSelectTool, ":/images/images/cursor-all-track-forward.png", {30, 10}},
         {Common::TrackSelectBackTool, ":/images/images/cursor-all-track-backward.png", {1, 10}},
     };
+    // No key held: the application forgets what earlier key events left it.
+    QTest::keyRelease(widget.get(), Qt::Key_Shift, Qt::NoModifier);
+    ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.tool);
         widget->Actions()->ToolAction(row.tool)->trigger();
@@ -808,7 +811,7 @@ TEST_F(SequenceTimelineView, EachToolShowsItsCursorAndShiftPicksOneTrack)
         const QString single = QString(row.image).replace("all-track", "single-track");
         QTest::keyPress(widget.get(), Qt::Key_Shift, Qt::ShiftModifier);
         EXPECT_TRUE(SameCursor(view->viewport()->cursor(), single, row.hotSpot));
-        QTest::keyRelease(widget.get(), Qt::Key_Shift, Qt::ShiftModifier);
+        QTest::keyRelease(widget.get(), Qt::Key_Shift, Qt::NoModifier);
         EXPECT_TRUE(SameCursor(view->viewport()->cursor(), row.image, row.hotSpot));
     }
     EXPECT_EQ(SequenceTimelineGpxView::ToolCursor(Common::SelectionTool, 1.0, Qt::ShiftModifier).shape(),
