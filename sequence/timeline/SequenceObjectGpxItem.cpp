@@ -104,6 +104,17 @@ void SequenceObjectGpxItem::ConstrainEnd(int& frame)
 
 void SequenceObjectGpxItem::ConstrainMove(int& startFrame) { ConstrainStart(startFrame); }
 
+bool SequenceObjectGpxItem::SnapStart(int frame, int* snappedFrame)
+{
+    return m_timeline
+        && m_timeline->SnapObjectStart(frame, SavedStartFrame(), SavedEndFrame(), snappedFrame, true) != 0;
+}
+
+bool SequenceObjectGpxItem::SnapEnd(int frame, int* snappedFrame)
+{
+    return m_timeline && m_timeline->SnapObjectEnd(frame, SavedStartFrame(), SavedEndFrame(), snappedFrame, true) != 0;
+}
+
 void SequenceObjectGpxItem::BeginEdit(int handleKind)
 {
     AbstractTrackObject::BeginEdit(handleKind);

@@ -31,6 +31,9 @@ public:
     void ConstrainStart(int& frame) override;
     void ConstrainEnd(int& frame) override;
     void ConstrainMove(int& startFrame) override;
+    /// An edge dragged near a notable frame snaps to it (the view's snapping, as a resize).
+    bool SnapStart(int frame, int* snappedFrame) override;
+    bool SnapEnd(int frame, int* snappedFrame) override;
     void BeginEdit(int handleKind) override;
     void EndEdit(int handleKind) override;
     void StartChanged() override;

@@ -1,7 +1,10 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 
+#include "app/KespApplication.h"
 #include "app/KespDocument.h"
 #include "commands/TrackCommands.h"
+#include "common/ColorLabel.h"
+#include "common/ColorLabelManager.h"
 #include "common/DataField.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
@@ -13,6 +16,7 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
 #include "common/TimelineItem.h"
+#include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/project/Project.h"
@@ -21,6 +25,7 @@
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceDropPreview.h"
@@ -48,6 +53,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSimpleTextItem>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -57,6 +63,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <exception>
 #include <unordered_set>
@@ -92,6 +99,9 @@ constexpr int kSelectionTool = 1000;
 constexpr int kDragTool = 1001;
 constexpr int kSlipTool = 1003;
 constexpr int kSlideTool = 1004;
+constexpr int kSliceTool = 1002;
+constexpr int kTrackSelectTool = 1008;
+constexpr int kTrackSelectBackTool = 1009;
 
 std::shared_ptr<ledra::AbstractAsset> ItemAsset(const ledra::AbstractSequenceObject& clip,
                                                 const ledra::AssetList& assets);
@@ -271,8 +281,15 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
     QRectF r = bar;
     if (audio)
         r.translate(0, 0.5);
+    const QColor label = LabelColor();
     QBrush brush = isSelected() ? m_view->ObjectItemSelectedBrush()
                                 : (audio ? m_view->AudioObjectItemBrush() : m_view->VideoObjectItemBrush());
+    if (label.isValid()) {
+        // Unselected, a label is shown softened: half its saturation, lighter when it is dark.
+        brush = QBrush(isSelected() ? label
+                                    : QColor::fromHsl(label.hslHue(), int(0.5 * label.hslSaturation()),
+                                                      label.lightness() < 128 ? 150 : 80, 255));
+    }
     if (r.width() < 3) {
         painter->fillRect(QRectF(r.x(), r.y() + 1, r.width(), r.height() - 1), brush);
         painter->restore();
@@ -283,15 +300,48 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
     painter->setPen(pen);
     painter->setBrush(brush);
     painter->drawRect(r);
-    // The title row: the clip's name, elided on the right, none without 30 pixels of room.
-    const QRectF title(r.x() + 5, r.y(), r.width() - 10, 24);
+    // The frames past the end of the clip's source are hatched.
+    const int mediaEnd = MediaEndFrame();
+    if (mediaEnd >= 0 && clip.Length() > 0) {
+        const double c = mediaEnd * r.width() / static_cast<double>(clip.Length());
+        if (c < r.width())
+            painter->fillRect(QRectF(r.x() + c, r.y(), r.width() - c, r.height()),
+                              QBrush(m_view->ObjectItemBorderColor(), Qt::BDiagPattern));
+    }
+    // The title row: the clip's name, elided on the right, none without 30 pixels of room; a
+    // linked clip keeps room for its mark after the name.
+    const double d = 5;
+    QRectF title(r.x() + d, r.y(), r.width() - 5 - d, 24);
+    const bool linkDue = !clip.LinkedObjectID().IsNull() && title.width() > 26;
+    if (linkDue)
+        title.setWidth(title.width() - 26);
+    double x = d;
     if (title.width() > 30) {
         const QString text = Title(clip);
         const QFontMetrics metrics(painter->font());
         const int width = std::min(int(title.width()), metrics.boundingRect(text).width() + 5);
-        painter->setPen(isSelected() ? m_view->SelectedTextColor() : m_view->TextColor());
+        QColor textColor = isSelected() ? m_view->SelectedTextColor() : m_view->TextColor();
+        if (label.isValid()) {
+            const double luma = 0.299 * label.red() + 0.587 * label.green() + 0.114 * label.blue();
+            textColor = isSelected()
+                ? (luma > 127 ? QColor(Qt::black) : QColor(Qt::white))
+                : QColor::fromHsl(label.hslHue(), label.hsvSaturation(), label.lightness() < 128 ? 80 : 150, 255);
+        }
+        painter->setPen(textColor);
         painter->drawText(QRectF(title.x(), title.y(), width, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           metrics.elidedText(text, Qt::ElideRight, width));
+        x = int(d + width);
+    }
+    if (linkDue && r.width() - x >= 26) {
+        const QPixmap mark =
+            common::KespApplication::LoadPixmap(isSelected() ? QStringLiteral(":/images/images/linked-hover.png")
+                                                             : QStringLiteral(":/images/images/linked.png"),
+                                                m_view->devicePixelRatioF());
+        // Over a label's colour the mark inverts what lies under it, so it reads on any label.
+        if (label.isValid())
+            painter->setCompositionMode(QPainter::CompositionMode_Difference);
+        painter->drawPixmap(QPointF(r.x() + x + 5, r.y() + 5), mark);
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     painter->restore();
 }
@@ -305,6 +355,35 @@ QString SequenceClipGpxItem::Title(const ledra::AbstractSequenceObject& clip) co
     if (asset && asset->IsOffline())
         title += QCoreApplication::translate("SequenceObjectGpxItem", " [Offline]");
     return title;
+}
+
+int SequenceClipGpxItem::MediaEndFrame() const
+{
+    const auto clip = m_clip.lock();
+    const ledra::AssetList* assets = m_view ? m_view->PreviewAssets() : nullptr;
+    const auto asset = clip && assets ? ItemAsset(*clip, *assets) : nullptr;
+    const auto instance = clip ? clip->AssetInstance() : nullptr;
+    if (!asset || !instance
+        || (asset->Type() != ledra::AssetType_Media && asset->Type() != ledra::AssetType_Composition))
+        return -1;
+    const auto length = clip->SourceLength(*assets, m_view->SequenceFrameRate(), 0);
+    if (length <= 0 || length >= INT_MAX)
+        return -1;
+    const qint64 first = instance->InstanceStart();
+    const qint64 last = instance->InstanceEnd();
+    if (first >= length)
+        return 0;
+    return static_cast<int>(std::min<qint64>(last + 1, length) - first);
+}
+
+QColor SequenceClipGpxItem::LabelColor() const
+{
+    const auto clip = m_clip.lock();
+    const auto model = m_view ? m_view->Model() : nullptr;
+    const auto document = model ? model->Document() : nullptr;
+    const auto& labels = document ? document->ColorLabelManager() : nullptr;
+    const auto label = labels && clip ? labels->LabelForSequenceObject(clip) : nullptr;
+    return label ? label->Color() : QColor();
 }
 
 QString SequenceClipGpxItem::DisplayTitle() const
@@ -338,6 +417,36 @@ SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
     connect(m_dropManager, &common::DropManager::SignalDrop, this, &SequenceTimelineGpxView::OnDrop);
     if (scene())
         connect(scene(), &QGraphicsScene::selectionChanged, this, &SequenceTimelineGpxView::OnSceneSelectionChanged);
+    connect(this, &AbstractTimelineGpxView::DragModeChanged, this, &SequenceTimelineGpxView::OnDragModeChanged);
+    qApp->installEventFilter(this);
+}
+
+void SequenceTimelineGpxView::OnDragModeChanged(QGraphicsView::DragMode mode)
+{
+    const auto model = Model();
+    if (!model)
+        return;
+    if (mode == QGraphicsView::ScrollHandDrag) {
+        m_savedTool = model->TimelineTool();
+        model->SetTimelineTool(kDragTool);
+    } else if (mode == QGraphicsView::NoDrag) {
+        model->SetTimelineTool(m_savedTool);
+    }
+}
+
+bool SequenceTimelineGpxView::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (key && (m_currentTool == kTrackSelectTool || m_currentTool == kTrackSelectBackTool) && Model()) {
+        const auto* keyEvent = static_cast<const QKeyEvent*>(event);
+        // The event's own modifiers: the application's may not have caught up with it yet.
+        if (event->type() == QEvent::KeyPress && keyEvent->modifiers() == Qt::ShiftModifier)
+            viewport()->setCursor(ToolCursor(m_currentTool, devicePixelRatioF(), keyEvent->modifiers()));
+        else if (event->type() == QEvent::KeyRelease && keyEvent->key() == Qt::Key_Shift)
+            viewport()->setCursor(
+                ToolCursor(m_currentTool, devicePixelRatioF(), keyEvent->modifiers() & ~Qt::ShiftModifier));
+    }
+    return AbstractTimelineGpxView::eventFilter(watched, event);
 }
 
 SequenceTimelineGpxView::~SequenceTimelineGpxView()
@@ -924,12 +1033,55 @@ void SequenceTimelineGpxView::EndDrop()
     HideDropIndicators();
 }
 
+QCursor SequenceTimelineGpxView::ToolCursor(int tool, double ratio, Qt::KeyboardModifiers modifiers)
+{
+    const bool single = modifiers & Qt::ShiftModifier;
+    if (tool == kTrackSelectTool) {
+        return QCursor(common::KespApplication::LoadPixmap(
+                           single ? QStringLiteral(":/images/images/cursor-single-track-forward.png")
+                                  : QStringLiteral(":/images/images/cursor-all-track-forward.png"),
+                           ratio),
+                       30, 10);
+    }
+    if (tool == kTrackSelectBackTool) {
+        return QCursor(common::KespApplication::LoadPixmap(
+                           single ? QStringLiteral(":/images/images/cursor-single-track-backward.png")
+                                  : QStringLiteral(":/images/images/cursor-all-track-backward.png"),
+                           ratio),
+                       1, 10);
+    }
+    return QCursor(Qt::ArrowCursor);
+}
+
+QCursor SequenceTimelineGpxView::ToolCursor(int tool, double ratio)
+{
+    return ToolCursor(tool, ratio, QGuiApplication::keyboardModifiers());
+}
+
 void SequenceTimelineGpxView::ApplyTool(int tool)
 {
     m_currentTool = tool;
+    kivo::CursorUtilities::RevertMouseCursor();
+    setInteractive(true);
     // The hand tool pans the view and leaves the items alone.
     setDragMode(tool == kDragTool ? QGraphicsView::ScrollHandDrag : QGraphicsView::NoDrag);
     setInteractive(tool != kDragTool);
+    const double ratio = devicePixelRatioF();
+    const auto centred = [ratio](const char* path) {
+        return QCursor(common::KespApplication::LoadPixmap(QString::fromLatin1(path), ratio), -1, -1);
+    };
+    switch (tool) {
+    case kDragTool: break; // the hand drag sets its own cursor
+    case kSliceTool: viewport()->setCursor(centred(":/images/images/cursor-slice.png")); break;
+    case kSlipTool: viewport()->setCursor(centred(":/images/images/cursor-slip-invalid.png")); break;
+    case kSlideTool: viewport()->setCursor(centred(":/images/images/cursor-slide-invalid.png")); break;
+    case kTrackSelectTool:
+    case kTrackSelectBackTool: viewport()->setCursor(ToolCursor(tool, ratio)); break;
+    default:
+        if (tool >= kSelectionTool && tool <= kTrackSelectBackTool)
+            viewport()->unsetCursor();
+        break;
+    }
     for (const auto& [id, handles] : m_handles)
         ShowHandlesForTool(handles);
     int options = Options();
@@ -1399,11 +1551,122 @@ int SequenceTimelineGpxView::FrameAtViewPoint(const QPoint& viewPos) const
     return RoundedFrame(std::trunc(content.x()) / UnitsPerFrame);
 }
 
-int SequenceTimelineGpxView::SnapDropFrame(int frame, int, int, int) const
+namespace {
+
+using SnapHits = QList<std::shared_ptr<ledra::AbstractSequenceObject>>;
+
+/// The flags of an object's far edge after a clip-edge snap: 4 when one of the clips snapped to
+/// lines up with the whole object, then the playhead, in and out point at the far edge.
+int FarEdgeFlags(const ledra::EditorSequence& sequence, int farEdge, bool anyAligned)
+{
+    int flags = anyAligned ? common::Snapping::SnapClipEdge : 0;
+    if (farEdge == sequence.CurrentFrame())
+        flags |= common::Snapping::SnapPlayhead;
+    if (farEdge == sequence.InPoint())
+        flags |= common::Snapping::SnapInPoint;
+    if (farEdge == sequence.OutPoint())
+        flags |= common::Snapping::SnapOutPoint;
+    return flags;
+}
+
+void StoreSnapObjects(common::AbstractTimelineGpxView::SnapRecord& record, int frame, const SnapHits& objects)
+{
+    record.frame = frame;
+    record.objects.assign(objects.begin(), objects.end());
+    record.targets.clear();
+}
+
+} // namespace
+
+int SequenceTimelineGpxView::SnapObjectStart(int frame, int start, int end, int* snapped, bool resizing)
+{
+    ShowObjectEndSnap(0, 0);
+    const auto model = Model();
+    const auto sequence = model ? model->Sequence() : nullptr;
+    if (!sequence || sequence->TimelineSnapMode() == ledra::SnapMode_Off) {
+        ShowObjectStartSnap(0, 0);
+        return 0;
+    }
+    int frameSnapped = frame;
+    SnapHits hits;
+    const int flags = common::Snapping::SequenceSnap(sequence, 1.0 / HorizontalScale(), frame, &frameSnapped, &hits);
+    if (flags == 0 || (resizing && frameSnapped == end)) {
+        ShowObjectStartSnap(0, 0);
+        ShowObjectEndSnap(0, 0);
+        return 0;
+    }
+    if (snapped)
+        *snapped = frameSnapped;
+    StoreSnapObjects(StartSnap(), frameSnapped, hits);
+    ShowObjectStartSnap(flags, frameSnapped);
+    if (flags & common::Snapping::SnapClipEdge) {
+        const int farEdge = resizing ? end : frameSnapped + (end - start);
+        const int length = resizing ? end - frameSnapped : end - start;
+        SnapHits aligned;
+        for (const auto& hit : hits)
+            if (hit && hit->StartFrame() == frameSnapped && hit->Length() == length)
+                aligned.append(hit);
+        const int farFlags = FarEdgeFlags(*sequence, farEdge, !aligned.isEmpty());
+        if (farFlags != 0) {
+            StoreSnapObjects(EndSnap(), farEdge, aligned);
+            ShowObjectEndSnap(farFlags, farEdge);
+        }
+    }
+    return flags;
+}
+
+int SequenceTimelineGpxView::SnapObjectEnd(int frame, int start, int end, int* snapped, bool resizing)
+{
+    ShowObjectStartSnap(0, 0);
+    const auto model = Model();
+    const auto sequence = model ? model->Sequence() : nullptr;
+    if (!sequence || sequence->TimelineSnapMode() == ledra::SnapMode_Off) {
+        ShowObjectEndSnap(0, 0);
+        return 0;
+    }
+    int frameSnapped = frame;
+    SnapHits hits;
+    const int flags = common::Snapping::SequenceSnap(sequence, 1.0 / HorizontalScale(), frame, &frameSnapped, &hits);
+    if (flags == 0 || (resizing && frameSnapped == start)) {
+        ShowObjectStartSnap(0, 0);
+        ShowObjectEndSnap(0, 0);
+        return 0;
+    }
+    if (snapped)
+        *snapped = frameSnapped;
+    StoreSnapObjects(EndSnap(), frameSnapped, hits);
+    ShowObjectEndSnap(flags, frameSnapped);
+    if (flags & common::Snapping::SnapClipEdge) {
+        const int farEdge = resizing ? start : frameSnapped - (end - start);
+        const int length = resizing ? frameSnapped - start : end - start;
+        SnapHits aligned;
+        for (const auto& hit : hits)
+            if (hit && hit->EndFrame() == frameSnapped && hit->Length() == length)
+                aligned.append(hit);
+        const int farFlags = FarEdgeFlags(*sequence, farEdge, !aligned.isEmpty());
+        if (farFlags != 0) {
+            StoreSnapObjects(StartSnap(), farEdge, aligned);
+            ShowObjectStartSnap(farFlags, farEdge);
+        }
+    }
+    return flags;
+}
+
+int SequenceTimelineGpxView::SnapDropFrame(int frame, int start, int end, int length)
 {
     const auto model = Model();
     const int maxFrame = model ? SequenceCommon::MaxFrameCount(*model) : 0;
-    return std::clamp(frame, 0, std::max(0, maxFrame - 1));
+    const int clamped = std::clamp(frame, 0, std::max(0, maxFrame - 1));
+    // A snap that would put the start before the sequence or past its ten hours is not taken.
+    const auto inRange = [&](int value) { return value >= 0 && value < std::max(1, maxFrame); };
+    int snapped = clamped;
+    if (SnapObjectStart(clamped, start, end, &snapped, false) != 0 && inRange(snapped))
+        return snapped;
+    if (SnapObjectEnd(clamped + length, start, end, &snapped, false) != 0 && inRange(snapped - length))
+        return snapped - length;
+    ShowObjectStartSnap(0, 0);
+    ShowObjectEndSnap(0, 0);
+    return clamped;
 }
 
 void SequenceTimelineGpxView::mousePressEvent(QMouseEvent* event)
@@ -1594,7 +1857,7 @@ void SequenceTimelineGpxView::StartClipDrag(const std::shared_ptr<SequenceModel>
     // The pressed clip always leads the payload.
     objects.removeAll(pressed);
     objects.prepend(pressed);
-    RunObjectDrag(model, objects);
+    RunObjectDrag(model, objects, false);
 }
 
 void SequenceTimelineGpxView::StartTrackSelectDrag(const std::shared_ptr<SequenceModel>& model)
@@ -1627,11 +1890,12 @@ void SequenceTimelineGpxView::StartTrackSelectDrag(const std::shared_ptr<Sequenc
         else
             find(sequence->AudioTracks());
     }
-    RunObjectDrag(model, objects);
+    RunObjectDrag(model, objects, true);
 }
 
 void SequenceTimelineGpxView::RunObjectDrag(const std::shared_ptr<SequenceModel>& model,
-                                            const QList<std::shared_ptr<ledra::AbstractSequenceObject>>& objects)
+                                            const QList<std::shared_ptr<ledra::AbstractSequenceObject>>& objects,
+                                            bool trackSelect)
 {
     const int grab = FrameAtViewPoint(m_pressPosition) - SequenceCommon::EarliestStart(objects);
     QStringList ids;
@@ -1644,6 +1908,9 @@ void SequenceTimelineGpxView::RunObjectDrag(const std::shared_ptr<SequenceModel>
     m_clipDragRunning = true;
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     m_clipDragRunning = false;
+    // The drag loop showed its own cursors over the viewport: the tool's comes back.
+    if (trackSelect)
+        viewport()->setCursor(ToolCursor(model->TimelineTool(), devicePixelRatioF()));
     EmitDragComplete(model);
 }
 

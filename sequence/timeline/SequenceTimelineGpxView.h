@@ -6,6 +6,7 @@
 #include "sequence/timeline/previews/ThumbnailClient.h"
 #include "timeline/AbstractTimelineGpxView.h"
 
+#include <QCursor>
 #include <QGraphicsRectItem>
 #include <QPixmap>
 #include <QSet>
@@ -72,6 +73,12 @@ public:
     /// The text in the bar: the clip's name ("<No Title>" without one), with " [Offline]" while
     /// its asset is offline; empty once the clip has gone.
     QString DisplayTitle() const;
+    /// The number of frames from the clip's start after which its source media runs out (the
+    /// clip's length when the source covers it, 0 when the in point lies past the source's end);
+    /// -1 for a clip without media or composite-shot source, or one whose source never ends.
+    int MediaEndFrame() const;
+    /// The clip's colour label (its own, else its asset kind's default); invalid without one.
+    QColor LabelColor() const;
 
 protected:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -139,6 +146,10 @@ public:
     /// rubber-band selection only with the selection tool (1000); no auto-scroll while slipping.
     void ApplyTool(int tool);
     int CurrentTool() const { return m_currentTool; }
+    /// The cursor of the track-select tools: all tracks forward (1008) or backward (1009), one
+    /// track while Shift is among `modifiers`; the arrow for any other tool.
+    static QCursor ToolCursor(int tool, double ratio, Qt::KeyboardModifiers modifiers);
+    static QCursor ToolCursor(int tool, double ratio);
     /// Shows or hides the proxy row and reports the change.
     void SetProxyTrackVisible(bool visible);
     /// Times the deferred clip refresh has run: one for a whole burst of clip changes.
@@ -198,6 +209,7 @@ public:
 
     QObject* ThumbnailClientObject() override { return this; }
     int TimelineKind() const override;
+    double SequenceFrameRate() const;
     const ledra::AssetList* PreviewAssets() const override;
     int VideoPreviewSize() const override;
     int AudioPreviewSize() const override;
@@ -216,9 +228,16 @@ public:
     int DragTrackOffset() const { return m_dragTrackOffset; }
     /// Whether a clip drag this view started is running (its drag loop has not returned).
     bool IsRunningClipDrag() const { return m_clipDragRunning; }
+    /// Where a dragged object's start (`SnapObjectStart`) or end (`SnapObjectEnd`) at `frame`
+    /// snaps, for an object that spanned start .. end when the drag began: the snap flags (0 when
+    /// it does not snap, also with snapping off and for an edge resized onto its other edge), the
+    /// frame in `snapped`. The snapped edge shows its indicator; a clip-edge snap whose far edge
+    /// meets a clip of the same length (or the playhead, in or out point) shows the other one.
+    int SnapObjectStart(int frame, int start, int end, int* snapped, bool resizing);
+    int SnapObjectEnd(int frame, int start, int end, int* snapped, bool resizing);
     /// Where a dragged range of `length` frames lands when its start is under `frame`: the frame
-    /// kept within the ten hours of the sequence.
-    int SnapDropFrame(int frame, int start, int end, int length) const;
+    /// kept within the ten hours of the sequence, snapped by its start or else by its end.
+    int SnapDropFrame(int frame, int start, int end, int length);
     /// A content x divided by 40, rounded half up (negative values too).
     static int RoundedFrame(double frames);
     /// The transition whose item lies under a view point; null when none.
@@ -248,6 +267,8 @@ public slots:
     void OnDrop();
 
 protected:
+    /// Watches the program's key events: Shift swaps the track-select cursors. Never consumes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool IsItemInteractive(QGraphicsItem* item) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -267,7 +288,9 @@ private:
     void StartTrackSelectDrag(const std::shared_ptr<SequenceModel>& model);
     /// Runs a drag of the objects (the payload of the timeline's clips) and ends it.
     void RunObjectDrag(const std::shared_ptr<SequenceModel>& model,
-                       const QList<std::shared_ptr<ledra::AbstractSequenceObject>>& objects);
+                       const QList<std::shared_ptr<ledra::AbstractSequenceObject>>& objects, bool trackSelect);
+    /// A middle-button hand drag works with the hand tool and gives the previous tool back.
+    void OnDragModeChanged(QGraphicsView::DragMode mode);
     void EmitDragComplete(const std::shared_ptr<SequenceModel>& model) const;
     /// The drop preview, indicators and tip taken away.
     void ClearDropPreview(const std::shared_ptr<SequenceModel>& model);
@@ -312,7 +335,6 @@ private:
     /// The clip's visible part: its first and last frame, the width in view pixels and the
     /// start in scene units from the clip's left edge; false when 20 units or less show.
     bool VisiblePart(SequenceClipGpxItem* item, int& first, int& last, int& width, int& startX) const;
-    double SequenceFrameRate() const;
     int PreviewMode() const;
 
     int m_kind;
@@ -321,6 +343,7 @@ private:
     int m_lastKeep = 1;
     int m_clipRefreshes = 0;
     int m_currentTool = 1000;
+    int m_savedTool = 1000;
     QTimer* m_updateTimer = nullptr;
     std::vector<QGraphicsRectItem*> m_rowItems;
     std::unordered_map<qvtl::QvID, SequenceTrackGpxItem*, qvtl::QvID::Hash> m_tracks;

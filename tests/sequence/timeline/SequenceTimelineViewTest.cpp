@@ -2,6 +2,7 @@
 // rows, clips that follow inserts, removals and moves through the model, the deferred refresh,
 // track locking, and the painted clip bars under the application's style sheet.
 
+#include "../SequenceFootage.h"
 #include "../SequenceModelFixture.h"
 
 #include "app/KespApplication.h"
@@ -9,6 +10,8 @@
 #include "commands/ClipCommands.h"
 #include "commands/LockTracksCmd.h"
 #include "commands/RemoveObjectCmd.h"
+#include "common/ColorLabel.h"
+#include "common/ColorLabelManager.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
 #include "common/FieldChangeMsg.h"
@@ -28,6 +31,7 @@
 #include "sequence/timeline/TransitionGpxItem.h"
 #include "support/QtTestEnvironment.h"
 #include "support/SentMouse.h"
+#include "timeline/Snapping.h"
 #include "widgets/IndicatorGpxItem.h"
 
 #include <QAction>
@@ -40,6 +44,8 @@
 #include <QTest>
 #include <QUndoStack>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace kesp;
 using kesp::ui::sequence::EditorSequenceWidget;
@@ -615,4 +621,296 @@ TEST_F(SequenceTimelineView, TheToolDecidesHandlesRubberBandAutoScrollAndPanning
         EXPECT_EQ(view->HandlesItem(made->ID())->BodyHandle()->isVisible(), row.body);
         Stack().undo();
     }
+}
+
+namespace {
+
+/// 3.6 pixels a frame (a sequence of 1000 frames zoomed in): things snap within two frames.
+void ZoomIn(SequenceTimelineGpxView* view)
+{
+    // The zoom law: scale = fit + (1 - fit) (10000^power - 1) / 9999.
+    const double fit = (view->viewport()->width() - 20.0) / (view->FrameCount() * 40.0);
+    ASSERT_LT(fit, 0.09);
+    const double k = (0.09 - fit) / (1.0 - fit);
+    view->SetScalePower(std::log10(k * 9999.0 + 1.0) / 4.0, false);
+    view->SetScrollPosition(0);
+    QApplication::processEvents();
+    ASSERT_NEAR(view->HorizontalScale(), 0.09, 1e-6);
+    ASSERT_EQ(ui::common::Snapping::Radius(1.0 / view->HorizontalScale()), 3);
+}
+
+bool SameCursor(const QCursor& cursor, const QString& path, const QPoint& hotSpot)
+{
+    const QPixmap expected = ui::common::KespApplication::LoadPixmap(path, 1.0);
+    return !expected.isNull() && cursor.shape() == Qt::BitmapCursor && cursor.hotSpot() == hotSpot
+        && cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32)
+        == expected.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+TEST_F(SequenceTimelineView, SnapsFollowTheToggleAndShowTheFarEdgeOfAnAlignedMove)
+{
+    project->Sequence()->Settings().SetFrameCount(1000);
+    Open();
+    auto* view = VideoView();
+    ZoomIn(view);
+    const auto other = Add(Video(1), 60, 90);
+    struct Case {
+        const char* what;
+        bool end;
+        int frame;
+        bool resizing;
+        int flags;
+        int snapped;
+        int startFlags;
+        int startFrame;
+        int endFlags;
+        int endFrame;
+    };
+    // The moved clip spans 10 .. 40 (30 frames, as the other one on V2 at 60 .. 90).
+    const Case cases[] = {
+        {"a start near another clip's start", false, 61, false, 4, 60, 4, 60, 4, 90},
+        {"an end meeting a same-length clip's end", true, 89, false, 4, 90, 4, 60, 4, 90},
+        {"a resized start onto its own end", false, 39, true, 0, -7, 0, 0, 0, 0},
+        {"a resized end onto its own start", true, 11, true, 0, -7, 0, 0, 0, 0},
+        {"a resized end near another clip's end", true, 88, true, 4, 90, 0, 0, 4, 90},
+        {"nothing within reach", false, 150, false, 0, -7, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int snapped = -7;
+        const int flags = c.end ? view->SnapObjectEnd(c.frame, 10, 40, &snapped, c.resizing)
+                                : view->SnapObjectStart(c.frame, 10, 40, &snapped, c.resizing);
+        EXPECT_EQ(flags, c.flags);
+        EXPECT_EQ(snapped, c.snapped);
+        EXPECT_EQ(view->StartSnap().flags, c.startFlags);
+        EXPECT_EQ(view->EndSnap().flags, c.endFlags);
+        if (c.startFlags)
+            EXPECT_EQ(view->StartSnap().frame, c.startFrame);
+        if (c.endFlags)
+            EXPECT_EQ(view->EndSnap().frame, c.endFrame);
+    }
+    // The far edge of an aligned move also names the clip it lines up with.
+    int snapped = 0;
+    view->SnapObjectEnd(89, 10, 40, &snapped, false);
+    ASSERT_EQ(view->StartSnap().objects.size(), 1u);
+    EXPECT_EQ(view->StartSnap().objects.front(), std::static_pointer_cast<void>(other));
+
+    // Switched off from the panel's magnet button, nothing snaps and both indicators go.
+    QAction* snapping = widget->Actions()->SnappingAction();
+    ASSERT_TRUE(snapping && snapping->isCheckable());
+    if (snapping->isChecked())
+        snapping->trigger();
+    ASSERT_EQ(project->Sequence()->TimelineSnapMode(), ledra::SnapMode_Off);
+    EXPECT_EQ(view->SnapObjectStart(61, 10, 40, &snapped, false), 0);
+    EXPECT_EQ(view->SnapObjectEnd(89, 10, 40, &snapped, false), 0);
+    EXPECT_EQ(view->StartSnap().flags, 0);
+    EXPECT_EQ(view->EndSnap().flags, 0);
+    snapping->trigger();
+    ASSERT_EQ(project->Sequence()->TimelineSnapMode(), ledra::SnapMode_On);
+}
+
+TEST_F(SequenceTimelineView, ADropFrameStaysInTheSequenceAndSnapsByItsStartOrItsEnd)
+{
+    project->Sequence()->Settings().SetFrameCount(1000);
+    Open();
+    auto* view = VideoView();
+    ZoomIn(view);
+    Add(Video(1), 60, 90);
+    const int last = ui::sequence::SequenceCommon::MaxFrameCount(*model) - 1;
+    ASSERT_GT(last, 100000);
+    struct Case {
+        int frame;
+        int length;
+        int start;
+    };
+    const Case cases[] = {
+        {-5, 10, 0}, // before the sequence: its first frame
+        {last + 500, 10, last}, // past ten hours: the last frame
+        {150, 10, 150}, // nothing near
+        {41, 10, 40}, // the start onto the clip's end
+        {49, 10, 50}, // the end (59) onto the other clip's start
+        {2, 8, 0}, // the start onto the sequence's start
+        {4, 38, 2}, // the end (42) onto the clip's end
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(view->SnapDropFrame(c.frame, 0, c.length, c.length), c.start) << c.frame << " + " << c.length;
+}
+
+TEST_F(SequenceTimelineView, AnEdgeDraggedNearAnotherClipSnapsOntoItUnlessSnappingIsOff)
+{
+    project->Sequence()->Settings().SetFrameCount(1000);
+    Open();
+    auto* view = VideoView();
+    ZoomIn(view);
+    // A clip on V2 starting at 52: the end edge of the clip on V1 dragged to 50 lands on 52.
+    Add(Video(1), 52, 80);
+    auto* row = view->TrackRowItem(Video(0)->ID());
+    const auto xOf = [&](int frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 0)).x(); };
+    const int y = view->mapFromScene(view->ClipSceneRect(clip->ID()).center()).y();
+    Select({clip});
+    QTest::qWait(50);
+    zdtest::SendDrag(view->viewport(), QPoint(xOf(40) - 2, y), QPoint(xOf(50) - 2, y));
+    EXPECT_EQ(clip->EndFrame(), 52);
+    EXPECT_EQ(view->StartSnap().flags, 0) << "the release hides the indicators";
+    EXPECT_EQ(view->EndSnap().flags, 0);
+    Stack().undo();
+    ASSERT_EQ(clip->EndFrame(), 40);
+
+    widget->Actions()->SnappingAction()->trigger();
+    ASSERT_EQ(project->Sequence()->TimelineSnapMode(), ledra::SnapMode_Off);
+    Select({clip});
+    QTest::qWait(50);
+    zdtest::SendDrag(view->viewport(), QPoint(xOf(40) - 2, y), QPoint(xOf(50) - 2, y));
+    EXPECT_EQ(clip->EndFrame(), 50);
+}
+
+TEST_F(SequenceTimelineView, EachToolShowsItsCursorAndShiftPicksOneTrack)
+{
+    namespace Common = ui::sequence::SequenceCommon;
+    Open();
+    auto* view = VideoView();
+    struct Row {
+        int tool;
+        const char* image;
+        QPoint hotSpot;
+    };
+    const Row rows[] = {
+        {Common::SliceTool, ":/images/images/cursor-slice.png", {-1, -1}},
+        {Common::SlipTool, ":/images/images/cursor-slip-invalid.png", {-1, -1}},
+        {Common::SlideTool, ":/images/images/cursor-slide-invalid.png", {-1, -1}},
+        {Common::TrackSelectTool, ":/images/images/cursor-all-track-forward.png", {30, 10}},
+        {Common::TrackSelectBackTool, ":/images/images/cursor-all-track-backward.png", {1, 10}},
+    };
+    // No key held: the application forgets what earlier key events left it.
+    QTest::keyRelease(widget.get(), Qt::Key_Shift, Qt::NoModifier);
+    ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tool);
+        widget->Actions()->ToolAction(row.tool)->trigger();
+        ASSERT_TRUE(view->viewport()->testAttribute(Qt::WA_SetCursor));
+        const QCursor cursor = view->viewport()->cursor();
+        QPoint hotSpot = row.hotSpot;
+        if (hotSpot.x() < 0) {
+            const QPixmap picture = ui::common::KespApplication::LoadPixmap(row.image, 1.0);
+            hotSpot = QPoint(picture.width() / 2, picture.height() / 2);
+        }
+        EXPECT_TRUE(SameCursor(cursor, row.image, hotSpot)) << row.image;
+    }
+    // The selection tool and the edit tools leave the viewport's own cursor.
+    for (int tool : {Common::SelectionTool, Common::RippleEditTool, Common::RollEditTool, Common::RateStretchTool}) {
+        widget->Actions()->ToolAction(tool)->trigger();
+        EXPECT_FALSE(view->viewport()->testAttribute(Qt::WA_SetCursor)) << tool;
+    }
+
+    // Shift held over a track-select tool: the one-track picture, and back on release.
+    for (const Row& row : {rows[3], rows[4]}) {
+        SCOPED_TRACE(row.tool);
+        widget->Actions()->ToolAction(row.tool)->trigger();
+        const QString single = QString(row.image).replace("all-track", "single-track");
+        QTest::keyPress(widget.get(), Qt::Key_Shift, Qt::ShiftModifier);
+        EXPECT_TRUE(SameCursor(view->viewport()->cursor(), single, row.hotSpot));
+        QTest::keyRelease(widget.get(), Qt::Key_Shift, Qt::NoModifier);
+        EXPECT_TRUE(SameCursor(view->viewport()->cursor(), row.image, row.hotSpot));
+    }
+    EXPECT_EQ(SequenceTimelineGpxView::ToolCursor(Common::SelectionTool, 1.0, Qt::ShiftModifier).shape(),
+              Qt::ArrowCursor);
+}
+
+TEST_F(SequenceTimelineView, AMiddleButtonDragPansWithTheHandAndGivesTheToolBack)
+{
+    namespace Common = ui::sequence::SequenceCommon;
+    Open();
+    auto* view = VideoView();
+    widget->Actions()->ToolAction(Common::SliceTool)->trigger();
+    const QPoint at(200, view->viewport()->height() / 2);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::MiddleButton, Qt::MiddleButton);
+    EXPECT_EQ(model->TimelineTool(), Common::DragTool);
+    EXPECT_EQ(view->CurrentTool(), Common::DragTool);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseMove, at + QPoint(-40, 0), Qt::NoButton, Qt::MiddleButton);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonRelease, at + QPoint(-40, 0), Qt::MiddleButton,
+                      Qt::NoButton);
+    EXPECT_EQ(model->TimelineTool(), Common::SliceTool);
+    EXPECT_EQ(view->CurrentTool(), Common::SliceTool);
+    EXPECT_TRUE(view->isInteractive());
+}
+
+TEST_F(SequenceTimelineView, FramesPastTheSourcesEndAreHatchedAndALinkedClipShowsItsMark)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    project->Sequence()->Settings().SetFrameCount(1000);
+    // 400 frames of footage at the sequence's rate under a clip of 600 frames on V2.
+    const auto footage = zdtest::Footage(L"/media/walk.mov", 640, 360, 25.0, 0, 399);
+    project->Assets().All().PushBack(footage);
+    const auto longer = ledra::AssetVisualObject::Create(footage);
+    longer->SetFrames(100, 700);
+    Video(1)->InsertObject(longer);
+    ui::common::AssetUtilities::AddAssetInstance(project->Assets(), longer->AssetInstance());
+    Open();
+    auto* view = VideoView();
+    auto* item = view->ClipItem(longer->ID());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->MediaEndFrame(), 400);
+    // A plane never runs out.
+    EXPECT_EQ(view->ClipItem(clip->ID())->MediaEndFrame(), -1);
+
+    auto* row = view->TrackRowItem(Video(1)->ID());
+    const auto xOf = [&](int frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 0)).x(); };
+    const QRect bar = view->mapFromScene(item->sceneBoundingRect()).boundingRect();
+    // Hatch lines inside the bar between two frames of the clip: pixels far darker than the bar's
+    // blue (the border's grey, dimmed with the rest while the panel is not the active one).
+    const auto lines = [&](int first, int last) {
+        const QImage image = view->viewport()->grab().toImage();
+        int count = 0;
+        for (int x = xOf(first); x < xOf(last); ++x)
+            for (int y = bar.top() + 2; y < bar.bottom() - 2; ++y)
+                count += qBlue(image.pixel(x, y)) < 40 ? 1 : 0;
+        return count;
+    };
+    ASSERT_GT(xOf(650) - xOf(520), 40);
+    EXPECT_GT(lines(520, 680), 40) << "the frames past the source's end are hatched";
+    EXPECT_EQ(lines(120, 480), 0) << "the frames the source covers are not";
+
+    // The in point past the source's end: the whole bar is hatched.
+    longer->AssetInstance()->SetInstanceStart(450);
+    EXPECT_EQ(item->MediaEndFrame(), 0);
+    item->update();
+    QTRY_VERIFY(lines(120, 380) > 40);
+    longer->AssetInstance()->SetInstanceStart(0);
+
+    // The link mark follows the title; an unlinked clip's title row has none of its pixels.
+    const QRect first = view->mapFromScene(view->ClipItem(clip->ID())->sceneBoundingRect()).boundingRect();
+    const auto titleRow = [&] {
+        return view->viewport()->grab(first.adjusted(0, 0, 0, 24 - first.height())).toImage();
+    };
+    const QImage unlinked = titleRow();
+    Link(clip, sound);
+    view->ClipItem(clip->ID())->update();
+    QTRY_VERIFY(titleRow() != unlinked);
+}
+
+TEST_F(SequenceTimelineView, ALabelledBarIsSoftenedUntilSelected)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    auto labels = std::make_shared<ui::common::ColorLabelManager>();
+    labels->ResetDefaults();
+    ASSERT_TRUE(labels->Label(3));
+    const QColor dark(120, 20, 20);
+    labels->Label(3)->SetColor(dark);
+    document->SetColorLabelManager(labels);
+    clip->SetLabel(static_cast<ledra::LabelNumber>(3));
+    Open();
+    auto* view = VideoView();
+    ASSERT_EQ(view->ClipItem(clip->ID())->LabelColor(), dark);
+    const QRect r = view->mapFromScene(view->ClipItem(clip->ID())->sceneBoundingRect()).boundingRect();
+    const QPoint probe(r.left() + r.width() / 2, r.bottom() - 4);
+    const auto shown = [&] { return view->viewport()->grab().toImage().pixel(probe); };
+    // Worked out here: the label's hue, half its saturation, lightness 150 for a dark label.
+    const QColor softened = QColor::fromHsl(dark.hslHue(), dark.hslSaturation() / 2, 150);
+    QTRY_VERIFY(Near(shown(), softened, 4));
+    Select({clip});
+    QTRY_VERIFY(Near(shown(), dark, 4));
+    Select({});
+    document->SetColorLabelManager(nullptr);
 }

@@ -18,13 +18,16 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceTools.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "sequence/timeline/TimelineDragDelegate.h"
 #include "support/QtTestEnvironment.h"
+#include "timeline/Snapping.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDataStream>
 #include <QDrag>
@@ -490,4 +493,62 @@ TEST_F(TimelineDropTest, ANewTransitionIsCentredOnTheCutOrFadesAtAFreeEdge)
     EXPECT_EQ(clip->OutgoingTransition(), next->IncomingTransition());
     Stack().undo();
     EXPECT_FALSE(clip->OutgoingTransition());
+}
+
+TEST_F(TimelineDropTest, MediaDroppedNearAClipsEndStartsThereUnlessSnappingIsOff)
+{
+    Open();
+    const int radius = ui::common::Snapping::Radius(1.0 / VideoView()->HorizontalScale());
+    ASSERT_GE(radius, 2);
+    // Within reach of the clip's end (40) on the empty V2, and past the reach of every other
+    // notable frame.
+    const int near = 40 + radius - 1;
+    auto media = BinDrag(footage);
+    ASSERT_TRUE(Drop(VideoView(), At(VideoView(), Video(1), near + 0.2), media.get()));
+    ASSERT_EQ(Video(1)->Objects().Count(), 1u);
+    EXPECT_EQ(Video(1)->Objects().Items().front()->StartFrame(), 40);
+    EXPECT_EQ(VideoView()->StartSnap().flags, 0) << "the drop hides the indicators";
+    Stack().undo();
+    ASSERT_EQ(Video(1)->Objects().Count(), 0u);
+
+    widget->Actions()->SnappingAction()->trigger();
+    ASSERT_EQ(project->Sequence()->TimelineSnapMode(), ledra::SnapMode_Off);
+    media = BinDrag(footage);
+    ASSERT_TRUE(Drop(VideoView(), At(VideoView(), Video(1), near + 0.2), media.get()));
+    ASSERT_EQ(Video(1)->Objects().Count(), 1u);
+    EXPECT_EQ(Video(1)->Objects().Items().front()->StartFrame(), near);
+}
+
+TEST_F(TimelineDropTest, ATrackSelectDragGivesTheToolsCursorBack)
+{
+    Open();
+    const auto second = Add(Video(0), 100, 140);
+    model->Reset();
+    model->SetTimelineTool(ui::sequence::SequenceCommon::TrackSelectTool);
+    auto* viewport = VideoView()->viewport();
+    const QCursor tool = viewport->cursor();
+    ASSERT_EQ(tool.shape(), Qt::BitmapCursor);
+    ASSERT_EQ(tool.hotSpot(), QPoint(30, 10));
+    bool dragging = false;
+    // The drag loop is ended by a timer that changes the viewport's cursor as the drag does and
+    // cancels the drag.
+    QTimer::singleShot(200, [&] {
+        dragging = VideoView()->IsRunningClipDrag();
+        viewport->setCursor(Qt::ForbiddenCursor);
+        QTest::keyClick(widget->windowHandle(), Qt::Key_Escape);
+    });
+    QSignalSpy done(document->SignalSlotController().get(),
+                    &ui::common::SignalSlotController::SignalExternalDragComplete);
+    const QPoint press = At(VideoView(), Video(0), 90);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, press);
+    ASSERT_EQ(model->Selection().value(ui::common::TypeVisualClip), QList<qvtl::QvID>{second->ID()});
+    QMouseEvent move(QEvent::MouseMove, press + QPoint(30, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, press + QPoint(30, 0));
+    EXPECT_TRUE(dragging);
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(viewport->cursor().hotSpot(), QPoint(30, 10));
+    EXPECT_EQ(viewport->cursor().pixmap().toImage(), tool.pixmap().toImage());
+    model->SetTimelineTool(ui::sequence::SequenceCommon::SelectionTool);
 }

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Draws the editing timeline's tool cursors at 32 pixels and @2x (64): the slip and slide cursors
+(hot spot in the centre) and the track-select cursors, forwards (hot spot on the arrow tip at
+(30, 10)) and backwards (tip at (1, 10)), for all tracks (a doubled arrow) and for one track
+(a single arrow, shown while Shift is held).
+
+Shapes are in a 16 x 16 unit square (one unit is two pixels at 1x), drawn with the panel icons'
+helpers. Run from the repository root; it rewrites the files it names in resources/images/ and
+prints the resource lines for resources/Style.qrc.
+"""
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from make_motion_path_icons import png, render  # noqa: E402
+from make_panel_icons import line, polygon, rect, ring, union  # noqa: E402
+
+OUT = Path("resources/images")
+DARK = (0, 0, 0, 255)
+LIGHT = (255, 255, 255, 255)
+RED = (220, 40, 40, 255)
+
+
+def outlined(shape, width=0.7):
+    """A white shape on a dark edge, readable on light and dark rows."""
+    edge = lambda x, y: any(shape(x + dx, y + dy) for dx in (-width, 0, width) for dy in (-width, 0, width))
+    return [(edge, DARK), (shape, LIGHT)]
+
+
+def arrow_right(tip_x, tip_y, length):
+    """A horizontal arrow whose tip stands at (tip_x, tip_y)."""
+    head = polygon([(tip_x, tip_y), (tip_x - 3.0, tip_y - 2.5), (tip_x - 3.0, tip_y + 2.5)])
+    return union(head, rect(tip_x - length, tip_y - 0.8, tip_x - 2.9, tip_y + 0.8))
+
+
+def mirrored(shape):
+    return lambda x, y: shape(16.0 - x, y)
+
+
+def track_select(single):
+    # The tip at unit (15, 5): pixel (30, 10) at 1x.
+    shape = arrow_right(15.0, 5.0, 9.0)
+    if not single:
+        shape = union(shape, arrow_right(15.0, 11.0, 9.0))
+    shape = union(shape, rect(4.0, 2.0, 5.2, 14.0))
+    return shape
+
+
+def slip_or_slide(slide):
+    # Two arrows apart from a bar in the centre; the slide cursor has brackets about the bar.
+    bar = rect(7.3, 4.0, 8.7, 12.0)
+    arrows = union(arrow_right(15.0, 8.0, 5.0), mirrored(arrow_right(15.0, 8.0, 5.0)))
+    shape = union(bar, arrows)
+    if slide:
+        shape = union(shape, rect(5.0, 3.0, 6.0, 13.0), rect(10.0, 3.0, 11.0, 13.0))
+    layers = outlined(shape)
+    # The small "not here" mark of a tool that waits for a clip.
+    layers += [(ring(12.5, 13.0, 2.6, 0.9), RED), (line(10.8, 14.7, 14.2, 11.3, 0.9), RED)]
+    return layers
+
+
+CURSORS = {
+    "cursor-slip-invalid": slip_or_slide(False),
+    "cursor-slide-invalid": slip_or_slide(True),
+    "cursor-all-track-forward": outlined(track_select(False)),
+    "cursor-single-track-forward": outlined(track_select(True)),
+    "cursor-all-track-backward": outlined(mirrored(track_select(False))),
+    "cursor-single-track-backward": outlined(mirrored(track_select(True))),
+}
+
+
+def main():
+    lines = []
+    for name, layers in CURSORS.items():
+        for size, suffix in ((32, ""), (64, "@2x")):
+            png(OUT / f"{name}{suffix}.png", size, render(size, layers))
+            lines.append(f"    <file>images/{name}{suffix}.png</file>")
+    print("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()
