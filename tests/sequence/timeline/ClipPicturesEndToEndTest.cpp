@@ -10,12 +10,18 @@
 #include "timeline/ScaleControlWidget.h"
 
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
+#include "projectio/MediaHandler.h"
+#include "tests/viewer/panels/PlaybackStateMessage.h"
+#include "timeline/TovelPlaybackData.h"
 
 #include <QSlider>
 #include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 using namespace kesp;
@@ -151,4 +157,98 @@ TEST_F(ClipPictures, ASmallTrackAsksForNothing)
     EXPECT_TRUE(Item()->FrameThumbnail(0, 0).isNull());
     EXPECT_TRUE(Item()->PreviewStrip().isNull());
     EXPECT_EQ(backend->Reads(), 0);
+}
+
+namespace {
+
+/// The clip pictures with the document's real playback engine (on the null output) and media
+/// handler.
+class ClipPicturesWhilePlaying : public ClipPictures {
+protected:
+    void SetUp() override
+    {
+        qputenv("ZD_AUDIO_OUTPUT", "null");
+        ClipPictures::SetUp();
+        // A sequence long enough that the playback cannot reach its end during the test.
+        project->Sequence()->Settings().SetFrameCount(30 * 600);
+        document->SetTovel(tovel::Tovel::Create());
+        document->SetMediaHandler(ui::common::MediaHandler::Create());
+    }
+    void TearDown() override
+    {
+        if (document->Tovel())
+            document->Tovel()->Playback()->Stop();
+        ClipPictures::TearDown();
+    }
+    void Play()
+    {
+        const auto& engine = document->Tovel()->Playback();
+        ASSERT_EQ(engine->Initialize(project, project->Sequence()), tovel::Err_None);
+        ASSERT_EQ(engine->PlayFromFrame(0, tovel::PlaybackDirection_Forward, 1, nullptr, nullptr), tovel::Err_None);
+        ASSERT_TRUE(engine->IsPlaying());
+    }
+    bool BothFrames() const { return !Item()->FrameThumbnail(0, 0).isNull() && !Item()->FrameThumbnail(1, 0).isNull(); }
+};
+
+} // namespace
+
+TEST_F(ClipPicturesWhilePlaying, NothingIsAskedForWhilePlayingAndTheStopAsksAgain)
+{
+    Play();
+    Open(ledra::EditorSequence::PreviewMode_StartEnd);
+    auto* view = widget->VideoTimeline();
+    ASSERT_TRUE(Item());
+    EXPECT_TRUE(view->IsPlaybackRunning());
+    // Every way in holds back while the engine plays.
+    view->UpdateClipFrames();
+    view->RequestClipFrames(0, Item());
+    view->OnMediaActive(true);
+    auto stopped = std::make_shared<ui::timeline::TovelPlaybackData>();
+    stopped->state = 2;
+    auto stopMessage = zdtest::PlaybackStateMessage(stopped);
+    model->Notify(stopMessage);
+    QTest::qWait(300);
+    EXPECT_EQ(backend->Reads(), 0);
+    EXPECT_TRUE(Item()->FrameThumbnail(0, 0).isNull());
+    ASSERT_TRUE(document->Tovel()->Playback()->IsPlaying());
+
+    // The playback bar announces the stop: the first and last frames come.
+    document->Tovel()->Playback()->Stop();
+    EXPECT_FALSE(view->IsPlaybackRunning());
+    model->Notify(stopMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(BothFrames(), 20000);
+    EXPECT_GT(backend->Reads(), 0);
+    EXPECT_NEAR(qRed(Item()->FrameThumbnail(0, 0).toImage().pixel(0, 0)), 20, 2);
+    EXPECT_NEAR(qRed(Item()->FrameThumbnail(1, 0).toImage().pixel(0, 0)), 78, 2);
+    EXPECT_FALSE(backend->ReadOnThread(std::this_thread::get_id()));
+}
+
+TEST_F(ClipPicturesWhilePlaying, MediaGoneCancelsWhatIsOutstandingAndBackAsksAgain)
+{
+    Open(ledra::EditorSequence::PreviewMode_StartEnd);
+    QTRY_VERIFY_WITH_TIMEOUT(BothFrames(), 20000);
+    Item()->SetFrameThumbnail(0, QImage());
+    Item()->SetFrameThumbnail(1, QImage());
+    const int before = backend->Reads();
+
+    // The media come back while reads are held: the first frame is being read, the last waits.
+    backend->CloseGate();
+    emit document->MediaHandler()->MediaActive(true);
+    ASSERT_TRUE(backend->WaitForHeldRead());
+    // The media go: the cancel waits for the read in hand (let through in a moment) and drops
+    // the waiting one.
+    std::thread opener([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        backend->OpenGate();
+    });
+    emit document->MediaHandler()->MediaActive(false);
+    opener.join();
+    QTest::qWait(300);
+    EXPECT_EQ(backend->Reads(), before + 1);
+    EXPECT_TRUE(Item()->FrameThumbnail(1, 0).isNull()) << "the waiting read was dropped";
+
+    // Back again: both frames come.
+    emit document->MediaHandler()->MediaActive(true);
+    QTRY_VERIFY_WITH_TIMEOUT(BothFrames(), 20000);
+    EXPECT_NEAR(qRed(Item()->FrameThumbnail(1, 0).toImage().pixel(0, 0)), 78, 2);
 }
