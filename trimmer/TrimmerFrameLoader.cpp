@@ -57,6 +57,13 @@ TrimmerFrameLoader::~TrimmerFrameLoader()
 
 void TrimmerFrameLoader::Recycle(RecordPtr record)
 {
+    // The buffer of the picture last handed out may still be on screen after a failed take or a
+    // stop: it waits aside until the next picture is handed out.
+    if (record.get() == m_shownRecord) {
+        m_shownRecord = nullptr;
+        m_shown = std::move(record);
+        return;
+    }
     record->resolution = 0;
     record->frame = -1;
     record->width = record->height = record->bytesPerLine = 0;
@@ -106,6 +113,8 @@ void TrimmerFrameLoader::Reset()
     m_decoded.clear();
     m_finished.clear();
     m_free.clear();
+    m_shown.reset();
+    m_shownRecord = nullptr;
     m_reader.reset();
     m_asset.reset();
     m_frameCount = 0;
@@ -340,6 +349,15 @@ bool TrimmerFrameLoader::TakeFinished(int frame, int resolution)
     for (std::size_t i = 0; i < drop; ++i)
         Recycle(std::move(m_finished[i]));
     m_finished.erase(m_finished.begin(), m_finished.begin() + std::ptrdiff_t(drop));
+    if (ok) {
+        // The picture handed out before this one is replaced on screen now: its buffer may be
+        // decoded into again. This one's is kept from the worker until the next.
+        if (m_shown) {
+            Recycle(std::move(m_shown));
+            m_shown.reset();
+        }
+        m_shownRecord = m_image.constBits() == m_finished.front()->buffer.data() ? m_finished.front().get() : nullptr;
+    }
     return ok && !m_image.isNull();
 }
 

@@ -70,6 +70,10 @@ private:
     std::vector<RecordPtr> m_finished;
     QImage m_image;
     std::vector<RecordPtr> m_free;
+    /// Pool lock: the record whose buffer the last picture handed out wraps, and that record
+    /// once recycled, held aside from the free list until the next picture is handed out.
+    const Record* m_shownRecord = nullptr;
+    RecordPtr m_shown;
     std::mutex m_poolLock;
     int m_capacity = 0;
     int m_requestFirst = -1;

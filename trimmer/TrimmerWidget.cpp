@@ -53,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace kesp::ui::trimmer {
 
@@ -65,6 +66,17 @@ namespace {
 constexpr double WaveformWidth = 2500.0;
 constexpr double WaveformHeight = 600.0;
 constexpr int FieldOpenInTrimmer = 2258;
+
+/// The first and last source frames of a clip, on a video track or an audio one.
+std::pair<int, int> ClipSourceRange(const ledra::AbstractSequenceObject& clip)
+{
+    if (clip.ObjectKind() == ledra::AbstractSequenceObject::Visual) {
+        const auto& visual = static_cast<const ledra::AssetVisualObject&>(clip);
+        return {visual.SourceStart(), visual.SourceEnd()};
+    }
+    const auto& audio = static_cast<const ledra::AssetAudioObject&>(clip);
+    return {audio.SourceStart(), audio.SourceEnd()};
+}
 
 } // namespace
 
@@ -365,6 +377,7 @@ QGraphicsLineItem* TrimmerWidget::PlayheadLine() const { return d->playheadLine;
 common::TrimmerSlider* TrimmerWidget::Slider() const { return d->slider; }
 TrimmerWidgetModel* TrimmerWidget::WidgetModel() const { return &d->widgetModel; }
 common::MediaPlaybackEngine* TrimmerWidget::Engine() const { return d->engine.get(); }
+TrimmerFrameLoader* TrimmerWidget::FrameLoader() const { return d->loader.get(); }
 int TrimmerWidget::PausedDownsampleMode() const { return d->pausedMode; }
 int TrimmerWidget::PlaybackDownsampleMode() const { return d->playbackMode; }
 
@@ -518,11 +531,7 @@ void TrimmerWidget::OnMessage(const common::Message& message)
             if (clip && asset && project && project->Sequence()) {
                 const int f = project->Sequence()->CurrentFrame();
                 if (clip->StartFrame() <= f && f <= clip->EndFrame()) {
-                    int sourceStart = 0;
-                    if (clip->ObjectKind() == ledra::AbstractSequenceObject::Visual)
-                        sourceStart = static_cast<const ledra::AssetVisualObject&>(*clip).SourceStart();
-                    else
-                        sourceStart = static_cast<const ledra::AssetAudioObject&>(*clip).SourceStart();
+                    const int sourceStart = ClipSourceRange(*clip).first;
                     model->SetPlayhead(SourceFrameForClipFrame(f + sourceStart - clip->StartFrame(), clip));
                 }
             }
@@ -536,16 +545,7 @@ void TrimmerWidget::OnMessage(const common::Message& message)
             const auto clip = model->SequenceObject();
             const auto* changed = boost::any_cast<ledra::SequenceObjectPtr>(&change.object);
             if (model->Source() == SequenceClip && clip && changed && *changed == clip) {
-                int start = 0;
-                int end = 0;
-                if (clip->ObjectKind() == ledra::AbstractSequenceObject::Visual) {
-                    start = static_cast<const ledra::AssetVisualObject&>(*clip).SourceStart();
-                    end = static_cast<const ledra::AssetVisualObject&>(*clip).SourceEnd();
-                } else {
-                    start = static_cast<const ledra::AssetAudioObject&>(*clip).SourceStart();
-                    end = static_cast<const ledra::AssetAudioObject&>(*clip).SourceEnd();
-                }
-                SetInOutMarkers(SourceFrameForClipFrame(start, clip), SourceFrameForClipFrame(end, clip));
+                SetClipMarkers(clip);
             }
             break;
         }
@@ -617,16 +617,7 @@ void TrimmerWidget::ShowCurrentAsset()
             d->slider->setValue(playhead);
             if (model->Source() == SequenceClip && model->SequenceObject()) {
                 const auto clip = model->SequenceObject();
-                int start = 0;
-                int end = 0;
-                if (clip->ObjectKind() == ledra::AbstractSequenceObject::Visual) {
-                    start = static_cast<const ledra::AssetVisualObject&>(*clip).SourceStart();
-                    end = static_cast<const ledra::AssetVisualObject&>(*clip).SourceEnd();
-                } else {
-                    start = static_cast<const ledra::AssetAudioObject&>(*clip).SourceStart();
-                    end = static_cast<const ledra::AssetAudioObject&>(*clip).SourceEnd();
-                }
-                SetInOutMarkers(SourceFrameForClipFrame(start, clip), SourceFrameForClipFrame(end, clip));
+                SetClipMarkers(clip);
             } else {
                 SetInOutMarkers(media->TrimmerInPoint(), media->TrimmerOutPoint());
             }
@@ -801,6 +792,12 @@ void TrimmerWidget::ShowMessage(const std::shared_ptr<AbstractAsset>& asset, con
     d->view->SetHudText(text);
     d->frameItem->SetImage(QImage());
     d->view->UpdateDimensions();
+}
+
+void TrimmerWidget::SetClipMarkers(const std::shared_ptr<ledra::AbstractSequenceObject>& clip)
+{
+    const auto [start, end] = ClipSourceRange(*clip);
+    SetInOutMarkers(SourceFrameForClipFrame(start, clip), SourceFrameForClipFrame(end, clip));
 }
 
 void TrimmerWidget::SetInOutMarkers(int inFrame, int outFrame)
@@ -1058,7 +1055,13 @@ void TrimmerWidget::SetPlayButtonIcon(const QString& icon)
 
 void TrimmerWidget::OnPlaybackStopped()
 {
+    // The picture left on screen may wrap one of the loader's buffers, which the next batch
+    // overwrites and a reset frees: it takes the loader's own copy made at the stop.
+    const QImage& shown = d->frameItem->Image();
+    const bool loaderPicture = !shown.isNull() && shown.constBits() == d->loader->Image().constBits();
     d->loader->Stop();
+    if (loaderPicture)
+        d->frameItem->SetImage(d->loader->Image());
     SetPlayButtonIcon(QStringLiteral("play"));
     const auto model = Model();
     const auto media = ShownMedia();

@@ -23,6 +23,7 @@ class TrimmerSlider;
 
 namespace kesp::ui::trimmer {
 
+class TrimmerFrameLoader;
 class TrimmerGpxItem;
 class TrimmerGraphicsView;
 
@@ -71,6 +72,8 @@ public:
     common::TrimmerSlider* Slider() const;
     TrimmerWidgetModel* WidgetModel() const;
     common::MediaPlaybackEngine* Engine() const;
+    /// Decodes ahead the frames of a forward playback at normal speed.
+    TrimmerFrameLoader* FrameLoader() const;
     int PausedDownsampleMode() const;
     int PlaybackDownsampleMode() const;
 
@@ -105,6 +108,8 @@ private:
     void RequestPreview();
     void ShowMessage(const std::shared_ptr<ledra::AbstractAsset>& asset, const QString& text);
     void SetInOutMarkers(int inFrame, int outFrame);
+    /// The in and out markers at the source frames a clip of the sequence uses.
+    void SetClipMarkers(const std::shared_ptr<ledra::AbstractSequenceObject>& clip);
     void OnImageReady(const std::shared_ptr<ledra::ImageAsset>& imageAsset, const QImage& preview);
     void OnMediaWaveformReady(const std::shared_ptr<ledra::MediaAsset>& mediaAsset, int style, int scale,
                               const QImage& preview);

@@ -8,6 +8,7 @@
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "sequence/timeline/previews/VisualPreviewActiveObject.h"
 
+#include "bench/support/BareFfmpegDecoder.h"
 #include "bench/support/GrowthTable.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -122,6 +124,37 @@ void BM_FilmStripGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FilmStripGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FilmStripAgainstBareFfmpeg(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({2, 20, 200}, [](zdbench::GrowthRow& row) {
+            const auto asset = OpenVideo();
+            const auto info = StripOf(row.size);
+            row.measured = zdbench::MedianMs(3, [&] {
+                VisualPreviewActiveObject object(nullptr);
+                Waiter waiter;
+                object.ExtractFilmStrip(asset, qvtl::QvID(), 0, info, waiter.Callback());
+                waiter.WaitFor(1);
+            });
+            // One decoder on the file, forward through the tiles' frames, each scaled straight
+            // to its tile.
+            const auto geometry = VisualPreviewActiveObject::Geometry(1920, 1080, 1.0, 0, info);
+            std::vector<std::uint8_t> tile(std::size_t(geometry.tileWidth) * 55 * 4);
+            row.bare = zdbench::MedianMs(3, [&] {
+                zdbench::BareFfmpegDecoder decoder(Video().toStdString());
+                for (int i = 0; i < geometry.tileCount; ++i)
+                    decoder.Frame(VisualPreviewActiveObject::TileFrame(i, geometry, info), geometry.tileWidth, 55,
+                                  tile.data(), geometry.tileWidth * 4);
+                benchmark::DoNotOptimize(tile.data());
+            });
+        });
+        zdbench::PrintGrowth("A film strip of N tiles of a 1080p H.264 clip on the preview worker, against a bare "
+                             "FFmpeg program decoding the same frames with one decoder and scaling each to its tile",
+                             rows, 1.2);
+    }
+}
+BENCHMARK(BM_FilmStripAgainstBareFfmpeg)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CachedStripGrowth(benchmark::State& state)
 {

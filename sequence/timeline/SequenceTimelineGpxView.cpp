@@ -19,6 +19,8 @@
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/AssetProxy.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
@@ -27,6 +29,9 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/Transition.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
+#include "projectio/MediaHandler.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceDropPreview.h"
 #include "sequence/SequenceModel.h"
@@ -40,6 +45,7 @@
 #include "shell/AnalyticsReportQueue.h"
 #include "timeline/Snapping.h"
 #include "timeline/TimelineModelFollower.h"
+#include "timeline/TovelPlaybackData.h"
 #include "timeline/TrackObjects.h"
 #include "widgets/Drag.h"
 #include "widgets/IndicatorGpxItem.h"
@@ -93,6 +99,7 @@ constexpr int kTransition = 1205;
 constexpr int kSequence = 1200;
 constexpr int kFieldVideoPreviewSize = 1214;
 constexpr int kFieldAudioPreviewSize = 1215;
+constexpr int kFieldPlaybackState = 5560;
 constexpr int kFieldParentTrack = 2255;
 constexpr int kFieldTimelineTool = 4500;
 constexpr int kSelectionTool = 1000;
@@ -472,6 +479,8 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
                                            const std::shared_ptr<SequenceModel>& newModel)
 {
     m_thumbnails.reset();
+    disconnect(m_mediaActiveConnection);
+    disconnect(m_waveformConnection);
     m_pressedItem = nullptr;
     if (m_dropManager)
         m_dropManager->SetModel(newModel);
@@ -491,6 +500,14 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
     if (newModel) {
         common::ApplyTimelineModel(*this, *newModel);
         m_thumbnails = std::make_shared<ThumbnailManager>(newModel->Document(), this);
+        if (const auto document = newModel->Document(); document && document->MediaHandler()) {
+            common::MediaHandler* handler = document->MediaHandler().get();
+            m_mediaActiveConnection =
+                connect(handler, &common::MediaHandler::MediaActive, this, &SequenceTimelineGpxView::OnMediaActive);
+            m_waveformConnection =
+                connect(handler, &common::MediaHandler::WaveformPreviewAvailable, this,
+                        [this](const ledra::MediaAssetPtr& asset) { OnWaveformPreviewAvailable(asset); });
+        }
         // A view attached to a model that has already been reset builds the same scene.
         if (const auto sequence = newModel->Sequence()) {
             const auto add = [this](const std::shared_ptr<ledra::AbstractSequenceTrack>& track) {
@@ -884,7 +901,8 @@ int SourceStartOf(const ledra::AbstractSequenceObject& clip)
 void SequenceTimelineGpxView::RequestClipFrames(int which, SequenceClipGpxItem* item)
 {
     const ledra::AssetList* assets = PreviewAssets();
-    if (!m_thumbnails || !item || !assets || VideoPreviewSize() == ledra::EditorSequence::PreviewSize_Small)
+    if (!m_thumbnails || !item || !assets || VideoPreviewSize() == ledra::EditorSequence::PreviewSize_Small
+        || IsPlaybackRunning())
         return;
     const std::shared_ptr<ledra::AbstractSequenceObject> clip = item->Clip();
     const std::shared_ptr<ledra::AbstractAsset> asset = clip ? ItemAsset(*clip, *assets) : nullptr;
@@ -906,7 +924,7 @@ void SequenceTimelineGpxView::RequestClipFrames(int which, SequenceClipGpxItem* 
 void SequenceTimelineGpxView::UpdateClipFrames()
 {
     if (!m_thumbnails || VideoPreviewSize() == ledra::EditorSequence::PreviewSize_Small
-        || PreviewMode() == ledra::EditorSequence::PreviewMode_None)
+        || PreviewMode() == ledra::EditorSequence::PreviewMode_None || IsPlaybackRunning())
         return;
     m_thumbnails->Cancel();
     for (const auto& [id, item] : m_clips)
@@ -942,7 +960,7 @@ bool SequenceTimelineGpxView::RequestClipStrip(SequenceClipGpxItem* item)
 {
     const ledra::AssetList* assets = PreviewAssets();
     if (!m_thumbnails || !item || !assets || VideoPreviewSize() == ledra::EditorSequence::PreviewSize_Small
-        || PreviewMode() != ledra::EditorSequence::PreviewMode_Full)
+        || PreviewMode() != ledra::EditorSequence::PreviewMode_Full || IsPlaybackRunning())
         return false;
     const std::shared_ptr<ledra::AbstractSequenceObject> clip = item->Clip();
     const std::shared_ptr<ledra::AbstractAsset> asset = clip ? ItemAsset(*clip, *assets) : nullptr;
@@ -959,7 +977,7 @@ bool SequenceTimelineGpxView::RequestClipWaveform(SequenceClipGpxItem* item)
 {
     const ledra::AssetList* assets = PreviewAssets();
     if (!m_thumbnails || !item || !assets || AudioPreviewSize() == ledra::EditorSequence::PreviewSize_Small
-        || PreviewMode() == ledra::EditorSequence::PreviewMode_None)
+        || PreviewMode() == ledra::EditorSequence::PreviewMode_None || IsPlaybackRunning())
         return false;
     const std::shared_ptr<ledra::AbstractSequenceObject> clip = item->Clip();
     const std::shared_ptr<ledra::AbstractAsset> asset = clip ? ItemAsset(*clip, *assets) : nullptr;
@@ -980,7 +998,8 @@ void SequenceTimelineGpxView::RefreshStrips(int keep)
     const int size = video ? VideoPreviewSize() : AudioPreviewSize();
     const int mode = PreviewMode();
     if (size == ledra::EditorSequence::PreviewSize_Small
-        || (video ? mode != ledra::EditorSequence::PreviewMode_Full : mode == ledra::EditorSequence::PreviewMode_None))
+        || (video ? mode != ledra::EditorSequence::PreviewMode_Full : mode == ledra::EditorSequence::PreviewMode_None)
+        || IsPlaybackRunning())
         return;
     m_thumbnails->Cancel();
     const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
@@ -995,6 +1014,65 @@ void SequenceTimelineGpxView::RefreshStrips(int keep)
         else
             RequestClipWaveform(item);
     }
+}
+
+bool SequenceTimelineGpxView::IsPlaybackRunning() const
+{
+    const auto model = Model();
+    const auto document = model ? model->Document() : nullptr;
+    const std::shared_ptr<tovel::Tovel> tovel = document ? document->Tovel() : nullptr;
+    const auto& engine = tovel ? tovel->Playback() : nullptr;
+    return engine && engine->IsPlaying();
+}
+
+void SequenceTimelineGpxView::OnMediaActive(bool active)
+{
+    if (!m_thumbnails)
+        return;
+    if (!active) {
+        m_thumbnails->Cancel();
+        return;
+    }
+    if (m_kind == kVisualClip) {
+        UpdateClipFrames();
+        UpdateVideoThumbnails(1);
+    } else {
+        UpdateAudioWaveforms(1);
+    }
+}
+
+void SequenceTimelineGpxView::OnWaveformPreviewAvailable(const std::shared_ptr<ledra::MediaAsset>& asset)
+{
+    const auto model = Model();
+    const auto& project = model ? model->Project() : nullptr;
+    const auto sequence = model ? model->Sequence() : nullptr;
+    if (m_kind != kAudioClip || !asset || !project || !sequence)
+        return;
+    std::shared_ptr<ledra::AbstractAsset> owner = project->Assets().GetByID(asset->ID());
+    if (!owner) {
+        // A proxy's audio is not in the project: its clips are those of the media it belongs to.
+        for (const auto& candidate : project->Assets().All()) {
+            if (!candidate || candidate->Type() != ledra::AssetType_Media)
+                continue;
+            const auto& proxy = static_cast<const ledra::MediaAsset&>(*candidate).Proxy();
+            if (proxy && proxy->AudioAsset() == asset && asset->HasAudio()) {
+                owner = candidate;
+                break;
+            }
+        }
+    }
+    if (!owner)
+        return;
+    std::vector<SequenceClipGpxItem*> items;
+    owner->Instances().ForEach([&](const std::shared_ptr<ledra::AbstractAssetInstance>& instance) {
+        const auto clipInstance = std::dynamic_pointer_cast<ledra::SequenceAssetInstance>(instance);
+        if (!clipInstance || clipInstance->InstanceKind() != 1 || clipInstance->ParentTimelineID() != sequence->ID())
+            return;
+        if (SequenceClipGpxItem* item = ClipItem(clipInstance->Clip().ID()))
+            items.push_back(item);
+    });
+    for (SequenceClipGpxItem* item : items)
+        RequestClipWaveform(item);
 }
 
 void SequenceTimelineGpxView::OnFrameExtracted(const qvtl::QvID& clipID, VisualPreviewActiveObject::FrameType type,
@@ -1204,6 +1282,18 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
 {
     const auto model = Model();
     const auto& change = static_cast<const common::FieldChangeMsg&>(message);
+    if (change.type == common::TypePlaybackControlsState && change.field == kFieldPlaybackState) {
+        // The playback bar's state: a start asked for cancels the pictures on their way, a stop
+        // asks for them again.
+        const auto* data = boost::any_cast<std::shared_ptr<timeline::TovelPlaybackData>>(&change.object);
+        if (!data || !*data || !m_thumbnails)
+            return;
+        if ((*data)->state == 0)
+            m_thumbnails->Cancel();
+        else if ((*data)->state == 2)
+            OnMediaActive(true);
+        return;
+    }
     if (change.field == common::FieldTrackLocked) {
         if (SequenceTrackGpxItem* row = TrackRowItem(change.id)) {
             const auto track = row->Track();

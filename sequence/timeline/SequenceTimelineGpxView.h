@@ -19,6 +19,7 @@
 
 namespace kesp::ledra {
 class AbstractSequenceObject;
+class MediaAsset;
 class AbstractSequenceTrack;
 class Transition;
 } // namespace kesp::ledra
@@ -206,6 +207,14 @@ public:
     bool RequestClipWaveform(SequenceClipGpxItem* item);
     /// Null until the view has a model.
     ThumbnailManager* Thumbnails() const { return m_thumbnails.get(); }
+    /// The media came back (true): the pictures are asked for again, those shown kept until
+    /// the new ones arrive. The media went (false): everything outstanding is cancelled.
+    void OnMediaActive(bool active);
+    /// The audio view asks for the waveforms of its clips of the media, or of the media whose
+    /// proxy's audio it is, now that its waveform preview exists.
+    void OnWaveformPreviewAvailable(const std::shared_ptr<ledra::MediaAsset>& asset);
+    /// Whether the document's playback engine plays: nothing is asked for meanwhile.
+    bool IsPlaybackRunning() const;
 
     QObject* ThumbnailClientObject() override { return this; }
     int TimelineKind() const override;
@@ -364,6 +373,9 @@ private:
     std::unordered_map<qvtl::QvID, SequenceObjectGpxItem*, qvtl::QvID::Hash> m_handles;
     std::unordered_map<qvtl::QvID, common::IndicatorGpxItem*, qvtl::QvID::Hash> m_indicators;
     std::shared_ptr<ThumbnailManager> m_thumbnails;
+    /// To the document media handler's `MediaActive` and `WaveformPreviewAvailable`.
+    QMetaObject::Connection m_mediaActiveConnection;
+    QMetaObject::Connection m_waveformConnection;
     QPoint m_pressPosition;
     QGraphicsItem* m_pressedItem = nullptr;
     int m_dragTrackOffset = 0;

@@ -128,6 +128,25 @@ TEST_F(TrimmerLoader, ThePictureLeftAtAStopSurvivesTheNextBatch)
     EXPECT_NEAR(qRed(kept.pixel(32, 24)), 40, 2);
 }
 
+TEST_F(TrimmerLoader, ThePictureOnScreenKeepsItsBufferWhenTheNextTakeFails)
+{
+    TrimmerFrameLoader loader;
+    loader.SetAsset(asset);
+    loader.Request(0, 50, 2); // the pool fills with frames 0..9 while this sleeps
+    ASSERT_TRUE(loader.TakeFrame(5));
+    // What the screen holds: a picture sharing the loader's buffer, as the widget shows it.
+    const QImage shown = loader.Image();
+    ASSERT_NEAR(qRed(shown.pixel(32, 24)), 10, 2);
+    // Far ahead: the take fails, every frame before is recycled and the worker sent on. It
+    // fills the pool with frames 31.. meanwhile, and the picture on screen stays frame 5.
+    EXPECT_FALSE(loader.TakeFrame(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NEAR(qRed(shown.pixel(32, 24)), 10, 2);
+    ASSERT_TRUE(loader.TakeFrame(31));
+    EXPECT_NEAR(qRed(loader.Image().pixel(32, 24)), 62, 2);
+    loader.Stop();
+}
+
 TEST_F(TrimmerLoader, WithoutAReaderNothingIsDecodedAndDestructionIsPrompt)
 {
     auto offline = kesp::ledra::MediaAsset::Create(s_folder->Path("missing.mkv").toStdWString());

@@ -5,6 +5,7 @@
 #include "tests/sequence/timeline/previews/RecordingMediaBackend.h"
 
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
@@ -23,6 +24,7 @@
 #include "shell/TrimmerPanel.h"
 #include "timeline/MediaPlaybackEngine.h"
 #include "trimmer/TrimmerActions.h"
+#include "trimmer/TrimmerFrameLoader.h"
 #include "trimmer/TrimmerGpxItem.h"
 #include "trimmer/TrimmerGraphicsView.h"
 #include "trimmer/TrimmerModel.h"
@@ -31,6 +33,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFile>
 #include <QGraphicsLineItem>
 #include <QLabel>
 #include <QSignalSpy>
@@ -40,6 +43,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace kesp::ui;
 using namespace kesp::ui::common;
@@ -525,4 +530,129 @@ TEST_F(TrimmerPlaybackTest, ShuttleStepsTheSpeedAndTurns)
     }
     a->ShuttleStop()->trigger();
     EXPECT_FALSE(Widget()->Engine()->IsPlaying());
+}
+
+namespace {
+
+constexpr int PatternWidth = 64;
+constexpr int PatternHeight = 48;
+constexpr int PatternFrames = 60;
+
+/// A lossless movie whose every pixel is known: red 2 x frame, green 4 x column, blue 5 x row;
+/// and its frames as the ffmpeg program itself decodes them, RGB bytes one frame after another.
+struct PatternMovie {
+    zdtest::TempFolder folder;
+    QString path;
+    QByteArray frames;
+
+    bool Make()
+    {
+        path = folder.Path(QStringLiteral("pattern.mkv"));
+        const QString raw = folder.Path(QStringLiteral("pattern.rgb"));
+        if (!zdtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2.4", "-vf",
+                                "format=gbrp,geq=r='2*N':g='4*X':b='5*Y'", "-c:v", "ffv1", path})
+            || !zdtest::RunFfmpeg({"-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", raw}))
+            return false;
+        QFile file(raw);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        frames = file.readAll();
+        return frames.size() == PatternFrames * PatternWidth * PatternHeight * 3;
+    }
+    QColor Pixel(int frame, int x, int y) const
+    {
+        const int at = ((frame * PatternHeight + y) * PatternWidth + x) * 3;
+        return QColor(quint8(frames[at]), quint8(frames[at + 1]), quint8(frames[at + 2]));
+    }
+};
+
+/// What the screen showed when the engine displayed one frame.
+struct ShownFrame {
+    int frame = -1;
+    bool fromLoader = false;
+    QImage screen;
+    std::vector<QPoint> points;
+};
+
+} // namespace
+
+TEST_F(TrimmerPlaybackTest, ForwardPlaybackShowsTheLoadersFramesOnScreen)
+{
+    PatternMovie movie;
+    ASSERT_TRUE(movie.Make());
+    KespUserPref::SetValue(QStringLiteral("Options/Profiles"), QStringLiteral("PlaybackDownsampleMode"), 2);
+    const auto backend = std::make_shared<zdtest::RecordingMediaBackend>();
+    const auto media = MediaAsset::Create(movie.path.toStdWString());
+    media->Open(backend);
+    ASSERT_FALSE(media->IsOffline());
+    project->Assets().All().PushBack(media);
+    Select(media);
+    ASSERT_EQ(ShownRed(0), 0);
+    ASSERT_EQ(Widget()->PlaybackDownsampleMode(), 2);
+
+    // Pixel centres over the whole picture, sampled on screen after each frame the engine displays.
+    const QPoint samples[] = {{2, 3}, {31, 24}, {60, 44}, {10, 40}, {50, 6}};
+    std::vector<ShownFrame> shown;
+    const auto connection = QObject::connect(
+        Widget()->Engine(), &MediaPlaybackEngine::DisplayFrame, Widget(),
+        [&](const std::shared_ptr<MediaAsset>&, FrameNumber frame) {
+            // The paused picture came from the previewer at another size: the user fits the
+            // playing picture to the view once.
+            if (shown.empty())
+                Widget()->View()->FitInView();
+            ShownFrame record;
+            record.frame = int(frame);
+            const QImage& picture = Widget()->FrameItem()->Image();
+            record.fromLoader =
+                !picture.isNull() && picture.constBits() == Widget()->FrameLoader()->Image().constBits();
+            record.screen = Widget()->View()->viewport()->grab().toImage();
+            for (const QPoint& sample : samples) {
+                const QPointF scene = Widget()->FrameItem()->mapToScene(QPointF(sample) + QPointF(0.5, 0.5));
+                record.points.push_back(Widget()->View()->mapFromScene(scene));
+            }
+            shown.push_back(std::move(record));
+        });
+    Actions()->PlayPause()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Widget()->Slider()->value() >= 40; }, 10000));
+    Actions()->PlayPause()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Widget()->Engine()->CurrentFrame() < 0; }, 2000));
+    QObject::disconnect(connection);
+
+    int fromLoader = 0;
+    for (const ShownFrame& record : shown) {
+        if (!record.fromLoader)
+            continue;
+        ++fromLoader;
+        ASSERT_GE(record.frame, 0);
+        ASSERT_LT(record.frame, PatternFrames);
+        for (std::size_t i = 0; i < record.points.size(); ++i) {
+            const QColor expected = movie.Pixel(record.frame, samples[i].x(), samples[i].y());
+            ASSERT_TRUE(record.screen.rect().contains(record.points[i])) << record.frame << " sample " << i;
+            const QColor actual = record.screen.pixelColor(record.points[i]);
+            EXPECT_NEAR(actual.red(), expected.red(), 3) << "frame " << record.frame << " sample " << i;
+            EXPECT_NEAR(actual.green(), expected.green(), 3) << "frame " << record.frame << " sample " << i;
+            EXPECT_NEAR(actual.blue(), expected.blue(), 3) << "frame " << record.frame << " sample " << i;
+        }
+    }
+    // Forward playback at normal speed takes its pictures from the loader, decoded off the GUI
+    // thread; a frame the loader could not hand over in time is skipped, never shown wrong.
+    EXPECT_GE(fromLoader, 10) << shown.size() << " frames displayed";
+    EXPECT_FALSE(backend->ReadOnThread(std::this_thread::get_id()));
+
+    // After the stop the picture left on screen no longer shares a pooled buffer: a new batch
+    // decoding into the pool leaves it as it was.
+    const QImage left = Widget()->FrameItem()->Image();
+    ASSERT_FALSE(left.isNull());
+    const QColor before = left.pixelColor(31, 24);
+    TrimmerFrameLoader* loader = Widget()->FrameLoader();
+    loader->Request(0, PatternFrames, 2);
+    int taken = 0;
+    for (int frame = 0; frame < PatternFrames; ++frame) {
+        for (int attempt = 0; attempt < 50 && !loader->TakeFrame(frame); ++attempt)
+            QTest::qWait(5);
+        taken += loader->Image().isNull() ? 0 : 1;
+    }
+    EXPECT_GT(taken, 20);
+    EXPECT_EQ(Widget()->FrameItem()->Image().pixelColor(31, 24), before);
+    loader->Stop();
 }

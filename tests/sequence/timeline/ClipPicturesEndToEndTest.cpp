@@ -9,13 +9,23 @@
 #include "support/TempFolder.h"
 #include "timeline/ScaleControlWidget.h"
 
+#include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
+#include "engines/tovel/WaveformPeakFileHelper.h"
+#include "projectio/MediaHandler.h"
+#include "tests/viewer/panels/PlaybackStateMessage.h"
+#include "timeline/TovelPlaybackData.h"
 
 #include <QSlider>
 #include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 using namespace kesp;
@@ -151,4 +161,160 @@ TEST_F(ClipPictures, ASmallTrackAsksForNothing)
     EXPECT_TRUE(Item()->FrameThumbnail(0, 0).isNull());
     EXPECT_TRUE(Item()->PreviewStrip().isNull());
     EXPECT_EQ(backend->Reads(), 0);
+}
+
+namespace {
+
+/// The clip pictures with the document's real playback engine (on the null output) and media
+/// handler.
+class ClipPicturesWhilePlaying : public ClipPictures {
+protected:
+    void SetUp() override
+    {
+        qputenv("ZD_AUDIO_OUTPUT", "null");
+        ClipPictures::SetUp();
+        document->SetTovel(tovel::Tovel::Create());
+        document->SetMediaHandler(ui::common::MediaHandler::Create());
+    }
+    void TearDown() override
+    {
+        if (document->Tovel())
+            document->Tovel()->Playback()->Stop();
+        ClipPictures::TearDown();
+    }
+    void Play()
+    {
+        // A sequence long enough that the playback cannot reach its end during the test.
+        project->Sequence()->Settings().SetFrameCount(30 * 600);
+        const auto& engine = document->Tovel()->Playback();
+        ASSERT_EQ(engine->Initialize(project, project->Sequence()), tovel::Err_None);
+        ASSERT_EQ(engine->PlayFromFrame(0, tovel::PlaybackDirection_Forward, 1, nullptr, nullptr), tovel::Err_None);
+        ASSERT_TRUE(engine->IsPlaying());
+    }
+    bool BothFrames() const { return !Item()->FrameThumbnail(0, 0).isNull() && !Item()->FrameThumbnail(1, 0).isNull(); }
+};
+
+} // namespace
+
+TEST_F(ClipPicturesWhilePlaying, NothingIsAskedForWhilePlayingAndTheStopAsksAgain)
+{
+    Play();
+    Open(ledra::EditorSequence::PreviewMode_StartEnd);
+    auto* view = widget->VideoTimeline();
+    ASSERT_TRUE(Item());
+    EXPECT_TRUE(view->IsPlaybackRunning());
+    // Every way in holds back while the engine plays.
+    view->UpdateClipFrames();
+    view->RequestClipFrames(0, Item());
+    view->OnMediaActive(true);
+    auto stopped = std::make_shared<ui::timeline::TovelPlaybackData>();
+    stopped->state = 2;
+    auto stopMessage = zdtest::PlaybackStateMessage(stopped);
+    model->Notify(stopMessage);
+    QTest::qWait(300);
+    EXPECT_EQ(backend->Reads(), 0);
+    EXPECT_TRUE(Item()->FrameThumbnail(0, 0).isNull());
+    ASSERT_TRUE(document->Tovel()->Playback()->IsPlaying());
+
+    // The playback bar announces the stop: the first and last frames come.
+    document->Tovel()->Playback()->Stop();
+    EXPECT_FALSE(view->IsPlaybackRunning());
+    model->Notify(stopMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(BothFrames(), 20000);
+    EXPECT_GT(backend->Reads(), 0);
+    EXPECT_NEAR(qRed(Item()->FrameThumbnail(0, 0).toImage().pixel(0, 0)), 20, 2);
+    EXPECT_NEAR(qRed(Item()->FrameThumbnail(1, 0).toImage().pixel(0, 0)), 78, 2);
+    EXPECT_FALSE(backend->ReadOnThread(std::this_thread::get_id()));
+}
+
+TEST_F(ClipPicturesWhilePlaying, MediaGoneCancelsWhatIsOutstandingAndBackAsksAgain)
+{
+    Open(ledra::EditorSequence::PreviewMode_StartEnd);
+    QTRY_VERIFY_WITH_TIMEOUT(BothFrames(), 20000);
+    Item()->SetFrameThumbnail(0, QImage());
+    Item()->SetFrameThumbnail(1, QImage());
+    const int before = backend->Reads();
+
+    // The media come back while reads are held: the first frame is being read, the last waits.
+    backend->CloseGate();
+    emit document->MediaHandler()->MediaActive(true);
+    ASSERT_TRUE(backend->WaitForHeldRead());
+    // The media go: the cancel waits for the read in hand (let through in a moment) and drops
+    // the waiting one.
+    std::thread opener([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        backend->OpenGate();
+    });
+    emit document->MediaHandler()->MediaActive(false);
+    opener.join();
+    QTest::qWait(300);
+    EXPECT_EQ(backend->Reads(), before + 1);
+    EXPECT_TRUE(Item()->FrameThumbnail(1, 0).isNull()) << "the waiting read was dropped";
+
+    // Back again: both frames come.
+    emit document->MediaHandler()->MediaActive(true);
+    QTRY_VERIFY_WITH_TIMEOUT(BothFrames(), 20000);
+    EXPECT_NEAR(qRed(Item()->FrameThumbnail(1, 0).toImage().pixel(0, 0)), 78, 2);
+}
+
+TEST_F(ClipPicturesWhilePlaying, AWaveformWaitsForItsPreviewAndAProxysAudioReachesItsOwner)
+{
+    // Two audio clips: one of a sound file, one of a media whose proxy's audio is another file.
+    // Neither file has its waveform preview yet.
+    const auto& tovel = document->Tovel();
+    ASSERT_EQ(tovel->Initialize(folder.Path(QStringLiteral("cache/Media Cache"))), tovel::Tovel::InitResult_Ok);
+    const auto makeWav = [this](const QString& name) {
+        const QString path = folder.Path(name);
+        EXPECT_TRUE(zdtest::RunFfmpeg({"-f", "lavfi", "-i",
+                                       "aevalsrc=exprs='0.8*sin(2*PI*440*t)|0.8*sin(2*PI*440*t)':s=48000:d=2", "-c:a",
+                                       "pcm_s16le", path}));
+        auto sound = ledra::MediaAsset::Create(path.toStdWString());
+        sound->Open(std::make_shared<tso::media::QvMediaBackend>());
+        EXPECT_TRUE(sound->AudioStream());
+        return sound;
+    };
+    const auto sound = makeWav(QStringLiteral("sound.wav"));
+    const auto proxyAudio = makeWav(QStringLiteral("proxy.wav"));
+    project->Assets().All().PushBack(sound);
+    auto proxy = ledra::AssetProxy::Create();
+    proxy->SetAudioAsset(proxyAudio);
+    media->SetProxy(proxy);
+    const auto sequence = project->Sequence();
+    sequence->InsertAudioTrack(1, ledra::AudioTrack::Create(L"Audio 2"));
+    sequence->SetSequenceAudioTrackPreviewSize(ledra::EditorSequence::PreviewSize_Large);
+    const auto addClip = [&](const std::shared_ptr<ledra::MediaAsset>& asset, int track) {
+        auto audio = ledra::AssetAudioObject::Create(asset);
+        audio->SetFrames(0, 29);
+        sequence->AudioTracks().at(track)->InsertObject(audio);
+        ui::common::AssetUtilities::AddAssetInstance(project->Assets(), audio->AssetInstance());
+        return audio;
+    };
+    const auto soundClip = addClip(sound, 0);
+    const auto mediaClip = addClip(media, 1);
+    Open(ledra::EditorSequence::PreviewMode_StartEnd);
+    auto* view = widget->AudioTimeline();
+    SequenceClipGpxItem* soundItem = view->ClipItem(soundClip->ID());
+    SequenceClipGpxItem* mediaItem = view->ClipItem(mediaClip->ID());
+    ASSERT_TRUE(soundItem && mediaItem);
+    view->UpdateAudioWaveforms(0);
+    QTest::qWait(300);
+    EXPECT_TRUE(soundItem->PreviewStrip().isNull());
+    EXPECT_TRUE(mediaItem->PreviewStrip().isNull());
+
+    const auto ready = [&](const std::shared_ptr<ledra::MediaAsset>& asset) {
+        const std::wstring peaks = tovel::WaveformPeakFileHelper::CreateWaveformPeakFile(
+            asset, tovel->MediaCacheFolderPath(), tovel->MediaCacheErrorLog(), tovel->OpenMediaDatabaseConnection(),
+            L".cvpk");
+        ASSERT_FALSE(peaks.empty());
+        ASSERT_TRUE(tovel::WaveformPeakFileHelper::SetWaveformPreviewAvailable(asset, peaks));
+        emit document->MediaHandler()->WaveformPreviewAvailable(asset);
+    };
+    // The announcement for the sound file brings its clip a waveform, and only that clip.
+    ready(sound);
+    QTRY_VERIFY_WITH_TIMEOUT(!soundItem->PreviewStrip().isNull(), 20000);
+    QTest::qWait(200);
+    EXPECT_TRUE(mediaItem->PreviewStrip().isNull());
+    // The proxy's audio is in no bin: its announcement reaches the clips of the media it serves.
+    ready(proxyAudio);
+    QTRY_VERIFY_WITH_TIMEOUT(!mediaItem->PreviewStrip().isNull(), 20000);
 }
