@@ -20,6 +20,8 @@
 #include <QAbstractItemView>
 #include <QPainter>
 
+#include <stdexcept>
+
 namespace kesp::ui::composition {
 
 using namespace common;
@@ -140,6 +142,10 @@ QWidget* CompositionTreeItemDelegate::createEditor(QWidget* parent, const QStyle
         default: return PropertyTreeItemDelegate::createEditor(parent, option, index);
         }
     } catch (const boost::bad_any_cast& error) {
+        WarnRowFailureOnce("No editor can be made for the row", *row, error);
+        return nullptr;
+    } catch (const std::runtime_error& error) {
+        // An emitter part under an owner that is no emitter.
         WarnRowFailureOnce("No editor can be made for the row", *row, error);
         return nullptr;
     }

@@ -1,13 +1,20 @@
 #include "composition/rows/GroupRowWidgets.h"
 
 #include "app/KespDocument.h"
+#include "commands/InsertTrackerCmd.h"
 #include "common/DataType.h"
+#include "common/DataUtilities.h"
 #include "common/ExpandMsg.h"
+#include "common/PanelType.h"
 #include "common/SelectionChangedMsg.h"
+#include "common/SignalSlotController.h"
 #include "composition/CompositionModel.h"
 #include "dazezov/PropertyIndex.h"
 #include "editors/ParticleListCommands.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/tracking/Tracker.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
 #include "engines/pyxa/objects/Deflector.h"
 #include "engines/pyxa/objects/Force.h"
@@ -18,11 +25,14 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QToolButton>
 #include <QVariant>
 
 #include <boost/any.hpp>
 
+#include <algorithm>
+#include <stdexcept>
 #include <type_traits>
 
 namespace kesp::ui::composition {
@@ -44,6 +54,25 @@ std::shared_ptr<T> Held(const boost::any& object)
         if constexpr (std::is_base_of_v<ledra::Abstract3DEffect, T>)
             return std::dynamic_pointer_cast<T>(*effect);
     return nullptr;
+}
+
+/// Makes the object the selection and opens its row: the message opens the rows above it, the
+/// row itself takes the expanded state of both tree kinds here.
+void SelectAndOpen(CompositionModel& model, int kind, const qvtl::QvID& id)
+{
+    QHash<int, QList<qvtl::QvID>> objects;
+    objects[kind] = {id};
+    common::SelectionChangedMsg select(objects, common::TypeNone, qvtl::QvID::Null(), 0, 2);
+    model.Notify(select);
+    common::ExpandMsg expand;
+    expand.items = objects;
+    model.Notify(expand);
+    const auto row = model.Rows().FindByID(id);
+    if (!row)
+        return;
+    const auto opened = common::TreeItem::CreateGroupItem(QString(), 0, 0);
+    opened->SetState(row->State() | common::TreeItem::StateExpanded | common::TreeItem::StateExpandedInTimeline);
+    common::TreeItem::InheritExpansionState(opened, row, model.shared_from_this());
 }
 
 } // namespace
@@ -76,16 +105,8 @@ std::shared_ptr<T> ParticleGroupRowWidget::Owner() const
 
 void ParticleGroupRowWidget::SelectAndExpand(int kind, const qvtl::QvID& id) const
 {
-    const auto model = Model();
-    if (!model)
-        return;
-    QHash<int, QList<qvtl::QvID>> objects;
-    objects[kind] = {id};
-    common::SelectionChangedMsg select(objects, common::TypeNone, qvtl::QvID::Null(), 0, 2);
-    model->Notify(select);
-    common::ExpandMsg expand;
-    expand.items = objects;
-    model->Notify(expand);
+    if (const auto model = Model())
+        SelectAndOpen(*model, kind, id);
 }
 
 EmitterSystemGroupWidget::EmitterSystemGroupWidget(const std::shared_ptr<CompositionModel>& model,
@@ -208,6 +229,73 @@ void LayerPropertyTreeParticleGroupWidget::Insert()
     const auto self = std::static_pointer_cast<common::CommonModel>(model);
     common::CommonModel::Push(self, new common::InsertParticleSystemCmd(self, system, owner, count));
     SelectAndExpand(common::TypeParticleSystem, system->ID());
+}
+
+TrackerGroupWidget::TrackerGroupWidget(const std::shared_ptr<CompositionModel>& model,
+                                       const std::shared_ptr<common::TreeItem>& row, QWidget* parent)
+    : LabelledRowWidget(model, row, parent)
+{
+    if (model && row) {
+        try {
+            // The group stands under its layer, whose ID it carries as its owner.
+            m_layer = model->GetLayer(row->OwnerID(), common::TypeNone);
+        } catch (const boost::bad_any_cast&) {
+        }
+    }
+    m_button = new QToolButton(this);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setArrowType(Qt::LeftArrow);
+    m_button->setToolTip(QCoreApplication::translate("TrackerGroupWidget", "Insert Tracker"));
+    m_button->setProperty("special-style", QStringLiteral("property-icon-button"));
+    m_button->setProperty("no-background", true);
+    m_button->setProperty("icon-image", QStringLiteral("new-add-plus"));
+    Layout()->addWidget(m_button);
+    connect(m_button, &QToolButton::clicked, this, [this] { AddTracker(); });
+}
+
+void TrackerGroupWidget::AddTracker()
+{
+    const auto layer = m_layer.lock();
+    const auto model = Model();
+    if (!layer || !model || !model->Project())
+        return;
+    const ledra::AssetList& assets = model->Project()->Assets();
+    if (!layer->HasVideo(assets)) {
+        QMessageBox::warning(window(), QString(),
+                             QCoreApplication::translate("TrackerGroupWidget",
+                                                         "A tracker cannot be created because the layer has no video."),
+                             QMessageBox::Ok);
+        return;
+    }
+    std::pair<int, int> size;
+    try {
+        size = common::DataUtilities::LayerDimensions(layer, assets);
+    } catch (const std::logic_error&) {
+        return; // a layer without a picture size tracks nothing
+    }
+    const auto document = model->Document();
+    const float smaller = static_cast<float>(std::min(size.first, size.second));
+    const float feature = std::min(smaller, common::DataUtilities::HandleSize());
+    const float search = common::DataUtilities::DefaultTrackingFeatureSize(layer, document);
+    const common::DataUtilities::Point2 secondary = common::DataUtilities::DefaultTrackingSearchOffset(layer, document);
+    const std::size_t count = layer->Trackers().Count();
+    const std::wstring name =
+        QCoreApplication::translate("TrackerGroupWidget", "Tracker %1").arg(count + 1).toStdWString();
+    const auto tracker = ledra::Tracker::Create(layer->ID(), name, common::DataUtilities::Point2{0.0f, 0.0f}, secondary,
+                                                feature, search);
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    common::CommonModel::Push(self, new common::AppendTrackerCmd(self, tracker, layer));
+
+    SelectAndOpen(*model, common::TypeTracker, tracker->ID());
+
+    // The user goes on in the tracking panel, with the layer's viewer current.
+    const auto controller = document ? document->SignalSlotController() : nullptr;
+    if (!controller)
+        return;
+    emit controller->SignalOpenPanelFromType(common::PanelTypeTrack);
+    emit controller->SignalSetPanelActive(common::PanelTypeTrack);
+    emit controller->SignalOpenPanelFromType(common::PanelTypeLayer);
+    emit controller->SignalSetCurrentPanel(common::PanelTypeLayer);
 }
 
 } // namespace kesp::ui::composition

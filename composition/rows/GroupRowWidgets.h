@@ -7,6 +7,10 @@
 
 class QToolButton;
 
+namespace kesp::ledra {
+class AbstractLayer;
+} // namespace kesp::ledra
+
 namespace kesp::pyxa {
 class Particle3DEffect;
 class RootEmitterSystem;
@@ -96,6 +100,24 @@ public:
 
 private:
     void Insert() override;
+};
+
+/// The group row of a layer's trackers: its "+" adds a tracker after the layer's last one as one
+/// undo step ("Add Tracker"), selects it, opens its row and brings up the tracking panel with
+/// the layer viewer current. A layer without video gets a warning and no tracker.
+class TrackerGroupWidget : public LabelledRowWidget {
+    Q_OBJECT
+
+public:
+    TrackerGroupWidget(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<common::TreeItem>& row,
+                       QWidget* parent);
+    QToolButton* InsertButton() const { return m_button; }
+
+private:
+    void AddTracker();
+
+    std::weak_ptr<ledra::AbstractLayer> m_layer;
+    QToolButton* m_button = nullptr;
 };
 
 } // namespace kesp::ui::composition

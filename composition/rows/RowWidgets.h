@@ -56,20 +56,6 @@ private:
     std::weak_ptr<CompositionModel> m_model;
 };
 
-// The labelled row widgets, one class per row kind of the composite-shot tree.
-#define ZD_LABELLED_ROW_WIDGET(Name)                                                                                   \
-    class Name : public LabelledRowWidget {                                                                            \
-    public:                                                                                                            \
-        using LabelledRowWidget::LabelledRowWidget;                                                                    \
-    };
-
-ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeEmitterShapeWidget)
-ZD_LABELLED_ROW_WIDGET(LayerPropertyTreeDirectionStrategyWidget)
-ZD_LABELLED_ROW_WIDGET(FrameStrategyWidget)
-ZD_LABELLED_ROW_WIDGET(TrackerGroupWidget)
-
-#undef ZD_LABELLED_ROW_WIDGET
-
 /// The group row of a layer's effects, geometry effects or behaviours: its "+" prepares the
 /// document's effect menu for the composite shot with the group's categories, opens it and makes
 /// the layer the selection; the effect the user picks there is inserted by the composite-shot

@@ -7,6 +7,7 @@
 #include "common/InsertKeyFrameMsg.h"
 #include "common/InsertMsg.h"
 #include "composition/CompositionModel.h"
+#include "composition/rows/GroupRowWidgets.h"
 #include "composition/rows/LayerPropertyTreeEffect2DWidget.h"
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "composition/rows/MaskPropertyTreeWidget.h"

@@ -17,11 +17,13 @@
 #include "engines/pyxa/objects/Force.h"
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
+#include "engines/pyxa/objects/ParticleTexture.h"
 #include "engines/pyxa/objects/RootEmitterSystem.h"
 #include "engines/pyxa/parts/DeflectorShape.h"
 #include "engines/pyxa/parts/EmitterShape.h"
 #include "engines/pyxa/parts/ForceShape.h"
 #include "engines/pyxa/parts/ForceStrategy.h"
+#include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/TreeItem.h"
 #include "support/ShotModelFixture.h"
 
@@ -99,7 +101,10 @@ TEST_F(GroupRowWidgetsTest, TwoClicksOnTheDeflectorsPlusAppendTwoCuboidDeflector
     const auto second = effect->Deflectors().At(1);
     EXPECT_EQ(second->Shape()->Type(), pyxa::DeflectorShapeCuboid);
     EXPECT_EQ(Selected(TypeDeflector), std::vector<qvtl::QvID>{second->ID()});
-    EXPECT_TRUE(model->Rows().FindByID(second->ID())) << "the new deflector has its row";
+    const auto secondRow = model->Rows().FindByID(second->ID());
+    ASSERT_TRUE(secondRow) << "the new deflector has its row";
+    EXPECT_TRUE(secondRow->State() & TreeItem::StateExpanded) << "and the row is open";
+    EXPECT_TRUE(secondRow->State() & TreeItem::StateExpandedInTimeline);
 
     undo->undo();
     undo->undo();
@@ -179,8 +184,10 @@ TEST_F(GroupRowWidgetsTest, AShapeOrTypePickPutsANewPartInPlaceInOneStepAndTheCu
 {
     const auto deflector = pyxa::Deflector::Create(0);
     const auto force = pyxa::Force::Create(0, 0);
+    const auto system = pyxa::ParticleSystem::Create(L"Sparks");
     effect->Deflectors().PushBack(deflector);
     effect->Forces().PushBack(force);
+    emitter->ParticleSystems().PushBack(system);
     model->Reset();
     const auto partRow = [&](const qvtl::QvID& owner, int kind) -> std::shared_ptr<TreeItem> {
         const auto ownerRow = model->Rows().FindByID(owner);
@@ -219,6 +226,15 @@ TEST_F(GroupRowWidgetsTest, AShapeOrTypePickPutsANewPartInPlaceInOneStepAndTheCu
          {{"Direction", 0}, {"Attraction", 1}, {"Detraction", 2}, {"Turbulence", 3}},
          3,
          "Set Force Type"},
+        {"texture frame",
+         [&] {
+             return new FrameStrategyWidget(model, model->Rows().FindByID(system->Texture()->FrameStrategy()->ID()),
+                                            &host);
+         },
+         [&] { return int(system->Texture()->FrameStrategy()->Type()); },
+         {{"Single", 0}, {"Random", 1}, {"Animated", 2}},
+         2,
+         "Set Texture Frame"},
     };
     QUndoStack* undo = document->CommandProcessor().UndoStack();
     for (const Case& each : cases) {

@@ -1,6 +1,7 @@
 // The controls of a layer's row in the composite-shot tree, in a real window.
 
 #include "app/KespDocument.h"
+#include "commands/RelinkAssetCmd.h"
 #include "common/ColorLabelManager.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
@@ -11,8 +12,10 @@
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "composition/rows/RowWidgets.h"
 #include "dazezov/PropertyIndex.h"
+#include "dialogs/RelinkFile.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/kivo/SlideToggleButton.h"
+#include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
@@ -26,6 +29,8 @@
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/media/MediaManager.h"
+#include "engines/ledra/media/MediaPath.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
@@ -33,10 +38,12 @@
 #include "engines/pyxa/Pyxa.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/EffectTypes.h"
+#include "engines/qvmedia/QvMediaBackend.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 #include "inspector/editors/LayerComboBox.h"
+#include "projectio/MediaHandler.h"
 #include "support/BoxAnswerer.h"
 #include "support/ShotModelFixture.h"
 #include "support/TempFolder.h"
@@ -162,6 +169,44 @@ TEST_F(LayerRowWidgetTest, AssetLayersShowTheirTypeTag)
         const auto row = RowOf(user);
         EXPECT_EQ(row->NameEdit()->Suffix(), each.tag);
     }
+}
+
+TEST_F(LayerRowWidgetTest, AnOfflineClipRelinkedToAPictureIsTaggedMediaAfterTheReloadAnnouncement)
+{
+    // The editor's own media backend and handler, as the application runs them.
+    const auto backend = tso::media::QvMediaBackend::InstallAsDefault();
+    project->SetMediaBackend(backend);
+    const auto handler = MediaHandler::Create();
+    document->SetMediaHandler(handler);
+    zdtest::TempFolder folder;
+    const QString picture = folder.Path("picture.png");
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(picture));
+    const std::wstring missing = folder.Path("missing.mov").toStdWString();
+    const auto clip = MediaAsset::Create(missing);
+    project->Assets().All().PushBack(clip);
+    project->MediaManager()->Adopt(clip);
+    clip->Reload(MediaAsset::ReloadOption_Reopen);
+    const auto user = AddLayer(AssetLayer::Create(clip->ID(), L"Clip", 0, 10, true, true));
+    const auto row = RowOf(user);
+    row->UpdateAll();
+    EXPECT_EQ(row->NameEdit()->Suffix(), "[Media - Offline]");
+
+    RelinkFile entry;
+    entry.asset = clip;
+    entry.path = MediaPath::CreateFilePath(missing);
+    entry.undoable = true;
+    CommonModel::Push(model, new RelinkAssetCmd(model, entry, MediaPath::CreateFilePath(picture.toStdWString())));
+    EXPECT_FALSE(clip->IsOffline()) << "the relink opens the new file";
+    // The media handler announces the reload as field 2501 of the asset.
+    row->UpdateField(2501);
+    EXPECT_EQ(row->NameEdit()->Suffix(), "[Media]");
+
+    document->CommandProcessor().UndoStack()->undo();
+    EXPECT_TRUE(clip->IsOffline());
+    row->UpdateField(2501);
+    EXPECT_EQ(row->NameEdit()->Suffix(), "[Media - Offline]");
+    handler->CancelAll();
+    AbstractMediaBackend::SetDefault(nullptr);
 }
 
 TEST_F(LayerRowWidgetTest, AClipWindowPicksItsParentLayerAndKeepsItWhenTheListChanges)

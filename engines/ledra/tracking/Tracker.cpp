@@ -36,6 +36,21 @@ TrackerPtr Tracker::Create(const qvtl::QvID& parentLayerId, const std::wstring& 
     return tracker;
 }
 
+TrackerPtr Tracker::Create(const qvtl::QvID& parentLayerId, const std::wstring& name,
+                           const qvtl::matl::QvPoint<2, float>& primary, const qvtl::matl::QvPoint<2, float>& secondary,
+                           float featureSize, float searchSize)
+{
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    TrackerPtr tracker = Create(parentLayerId, name, featureSize, 0.0f);
+    const auto place = [&](const TrackingPointPtr& point, const Point2& at) {
+        point->Properties()->SetStaticValue("featurePosition", PropertyValue(at));
+        point->Properties()->SetStaticValue("searchDimensions", PropertyValue(Point2{searchSize, searchSize}));
+    };
+    place(tracker->m_primary, primary);
+    place(tracker->m_secondary, secondary);
+    return tracker;
+}
+
 TrackerPtr Tracker::Copy(const Tracker& source, unsigned options)
 {
     TrackerPtr tracker(new Tracker());

@@ -26,6 +26,12 @@ public:
     /// A single-point tracker; both points are made, the secondary one hidden.
     static TrackerPtr Create(const qvtl::QvID& parentLayerId, const std::wstring& name, float featureSize,
                              float searchMargin);
+    /// A single-point tracker whose primary feature sits at `primary` and whose hidden secondary
+    /// one at `secondary` (both relative to the centre of the layer), each a square of
+    /// `featureSize` pixels searched in a square of `searchSize` pixels.
+    static TrackerPtr Create(const qvtl::QvID& parentLayerId, const std::wstring& name,
+                             const qvtl::matl::QvPoint<2, float>& primary,
+                             const qvtl::matl::QvPoint<2, float>& secondary, float featureSize, float searchSize);
     static TrackerPtr Copy(const Tracker& source, unsigned options);
     static TrackerPtr Copy(const std::shared_ptr<const Tracker>& source, unsigned options)
     {

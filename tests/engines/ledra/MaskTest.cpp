@@ -132,6 +132,26 @@ TEST(TrackerTest, PointsBelongToTheirTrackerAndStartCentred)
     EXPECT_NE(copy->PrimaryTrackingPoint()->Properties(), tracker->PrimaryTrackingPoint()->Properties());
 }
 
+TEST(TrackerTest, ATrackerOfTwoPointsAndTwoSizesPlacesBothFeatures)
+{
+    const TrackerPtr tracker = Tracker::Create(qvtl::QvID::Generate(), L"T", Point2{0, 0}, Point2{30, 0}, 30.0f, 60.0f);
+    EXPECT_TRUE(tracker->PrimaryTrackingPoint()->IsVisible());
+    EXPECT_FALSE(tracker->SecondaryTrackingPoint()->IsVisible());
+    struct Case {
+        TrackingPointPtr point;
+        Point2 at;
+    };
+    for (const Case& each : {Case{tracker->PrimaryTrackingPoint(), Point2{0, 0}},
+                             Case{tracker->SecondaryTrackingPoint(), Point2{30, 0}}}) {
+        const PropertyManager& p = *each.point->Properties();
+        EXPECT_EQ(each.point->ParentTrackerID(), tracker->ID());
+        EXPECT_EQ(boost::get<Point2>(p.StaticValue("featurePosition")), each.at);
+        EXPECT_EQ(boost::get<Point2>(p.StaticValue("featureDimensions")), (Point2{30, 30}));
+        EXPECT_EQ(boost::get<Point2>(p.StaticValue("searchDimensions")), (Point2{60, 60}));
+        EXPECT_EQ(boost::get<Point2>(p.StaticValue("searchPosition")), (Point2{0, 0}));
+    }
+}
+
 class Rain3DEffect : public Abstract3DEffect {
 public:
     int drops = 0;

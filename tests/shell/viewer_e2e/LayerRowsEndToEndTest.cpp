@@ -4,6 +4,9 @@
 
 #include "ViewerE2EFixture.h"
 
+#include "media/MediaEndToEnd.h"
+#include "support/QtTestEnvironment.h"
+
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
@@ -15,10 +18,12 @@
 #include "dazezov/PropertyIndex.h"
 #include "engines/kivo/SlideToggleButton.h"
 #include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/tracking/Tracker.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/EffectTypes.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
@@ -27,6 +32,7 @@
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "shell/AbstractPanel.h"
 
 #include <QTest>
 #include <QUndoStack>
@@ -230,6 +236,85 @@ TEST(LayerRowsEndToEnd, ThePlusOfTheDeflectorsAddsARowAndPickingLayerReplacesIts
     QTRY_VERIFY_WITH_TIMEOUT((shapeRow = shapeOf()) != nullptr && shapeRow->Combo()
                                  && shapeRow->Combo()->currentText() == QStringLiteral("Layer"),
                              10000);
+}
+
+/// The fixture's shot with a clip layer over a picture file, which the editor reads as media.
+QString WriteClipProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& clipId)
+{
+    Editor editor;
+    const auto [shot, plane] = editor.NewRedPlaneShotProject();
+    shotId = shot->ID();
+    const QString picture = folder.Path("frame.png");
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    EXPECT_TRUE(image.save(picture));
+    auto clip = MediaAsset::Create(picture.toStdWString());
+    clip->SetMediaInfo(true, false, 64, 48, 25.0, 50);
+    editor.Project()->Assets().All().PushBack(clip);
+    auto layer = AssetLayer::Create(clip->ID(), L"Clip", 0, 50, true, true);
+    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(layer);
+    clipId = layer->ID();
+    const QString path = folder.Path("clip.zavpx");
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+TEST(LayerRowsEndToEnd, ThePlusOfTheTracksAddsATrackerAndLeavesTheUserInTheTrackPanelWithTheLayerViewerCurrent)
+{
+    zdtest::TempFolder folder;
+    qvtl::QvID shotId = qvtl::QvID::Null();
+    qvtl::QvID clipId = qvtl::QvID::Null();
+    const QString path = WriteClipProject(folder, shotId, clipId);
+    Editor editor;
+    zdtest::MediaServices services{editor};
+    // The machine has no sound server.
+    zdtest::ExpectQtMessage noServer{QStringLiteral("PulseAudioService")};
+    DazezovScreen* screen = OpenFixtureShot(editor, path, shotId);
+    ASSERT_TRUE(screen);
+    QWidget* shotPanel = screen->PanelManager().PanelByID(shotId);
+    ASSERT_TRUE(shotPanel);
+    auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+    ASSERT_TRUE(tree);
+    const ShownShot shown = ShowShotInViewer(editor, screen, shotId);
+    const std::shared_ptr<composition::CompositionModel> model = shown.model;
+    ASSERT_TRUE(model);
+    const auto clip = model->Composition()->Layers().GetByID(clipId);
+    ASSERT_TRUE(clip);
+
+    const auto group = model->Rows().FindByKey(clipId.ToStdString() + "tracks");
+    ASSERT_TRUE(group);
+    ExpandTo(tree, model, group);
+    const auto groupOf = [&]() -> composition::TrackerGroupWidget* {
+        for (auto* each : shotPanel->findChildren<composition::TrackerGroupWidget*>())
+            if (each->Item() == group && each->isVisible())
+                return each;
+        return nullptr;
+    };
+    composition::TrackerGroupWidget* groupRow = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((groupRow = groupOf()) != nullptr, 10000);
+    QUndoStack* stack = editor.document->CommandProcessor().UndoStack();
+    const int before = stack->count();
+    QTest::mouseClick(groupRow->InsertButton(), Qt::LeftButton);
+    ASSERT_EQ(clip->Trackers().Count(), 1u);
+    ASSERT_EQ(stack->count(), before + 1);
+    EXPECT_EQ(stack->text(before), QStringLiteral("Add Tracker"));
+    const auto tracker = clip->Trackers().At(0);
+    EXPECT_TRUE(model->Rows().FindByID(tracker->ID())) << "the tracker has its row";
+
+    // The Track panel is open and the Layer panel current. (The Track panel is made active before
+    // the Layer panel opens, and opening the Layer panel beside the viewer activates it in turn.)
+    AbstractPanel* track = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((track = screen->PanelManager().Panel(common::PanelTypeTrack)) != nullptr, 10000);
+    AbstractPanel* layerPanel = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((layerPanel = screen->PanelManager().Panel(common::PanelTypeLayer)) != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(track->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(layerPanel->IsCurrent(), 10000);
+
+    // Ctrl+Z takes the tracker away again.
+    QApplication::setActiveWindow(editor.window.get());
+    QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(clip->Trackers().Count(), 0u);
 }
 
 } // namespace
