@@ -4,6 +4,8 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/model3d/Model3DMaterialOverride.h"
 #include "engines/ledra/model3d/Model3DTransformNode.h"
@@ -43,6 +45,19 @@ std::shared_ptr<T> ObjectOf(const common::CommonModel& model, const qvtl::QvID& 
     return boost::any_cast<std::shared_ptr<T>>(model.Object(id, kAnyKind));
 }
 
+/// The model's object of a kind; null when the model holds none.
+template <typename T>
+std::shared_ptr<T> CachedObject(const common::CommonModel& model, const qvtl::QvID& id, int kind)
+{
+    try {
+        return boost::any_cast<std::shared_ptr<T>>(model.Object(id, kind));
+    } catch (const boost::bad_any_cast&) {
+        return nullptr;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 bool RowIsUnder(const common::CommonModel& model, const qvtl::QvID& id, const qvtl::QvID& layerId)
 {
     const auto row = model.TreeItemForID(id);
@@ -75,6 +90,11 @@ std::set<std::shared_ptr<ledra::Mask>> SelectionOwningMasks(const std::shared_pt
         return result;
     ForEachSelected(*model, [&](const qvtl::QvID& id) {
         auto row = model->TreeItemForID(id);
+        // Path points keep no row of their own: they stand for the mask that holds their path.
+        if (!row)
+            if (const auto point = CachedObject<ledra::PathPoint>(*model, id, 1602))
+                if (const auto path = CachedObject<ledra::MotionPath>(*model, point->ParentPathID(), 1604))
+                    row = model->TreeItemForID(path->ParentID());
         if (!row)
             return;
         if (!owner.IsNull()) {
