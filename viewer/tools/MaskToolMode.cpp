@@ -472,10 +472,11 @@ bool MaskToolMode::MouseMove(MouseState& state)
             // The handle is pulled out from the point itself.
             const auto point = PathPointOfControl(*pending);
             const ledra::TimeMs time = TimeOf(*pending);
+            // The press below finds the handle where it lies now, not where it was drawn.
+            static_cast<MaskHandleControl&>(*pending).ForgetPaintedPosition();
             if (point
                 && (!IsZero(Vector2ValueAtTime(*point->Properties(), "leftHandle", time))
                     || !IsZero(Vector2ValueAtTime(*point->Properties(), "rightHandle", time)))) {
-                static_cast<MaskHandleControl&>(*pending).ForgetPaintedPosition();
                 const auto model = TimelineProxy()->Model();
                 for (const char* key : {"leftHandle", "rightHandle"})
                     common::CommonModel::Push(
