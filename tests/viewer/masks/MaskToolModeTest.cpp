@@ -10,6 +10,7 @@
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/masks/MaskHandleControl.h"
@@ -430,4 +431,31 @@ TEST_F(MaskToolModeTest, DoubleClicksSelectAllPointsOrTheOwningLayer)
     const QHash<int, QList<qvtl::QvID>> expected{{1500, {layer->ID()}}};
     EXPECT_EQ(model->Selection(), expected);
     EXPECT_EQ(mask->Path()->Points().Count(), 3u);
+}
+
+TEST_F(MaskToolModeTest, APointAddedToAnAnimatedPathGetsEveryKeyFrameOfThePath)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(1009));
+    Click(-40, 20);
+    ASSERT_EQ(layer->Masks().size(), 1u);
+    const auto mask = layer->Masks()[0];
+    auto& path = mask->Properties()->KeyFrames("motionPath");
+    const auto shape = mask->Properties()->StaticValue("motionPath");
+    path.Set(0, shape);
+    path.Set(50, shape);
+    model->SetPlayheadFrame(20, false);
+    QCoreApplication::processEvents();
+    Click(40, 20);
+    ASSERT_EQ(mask->Path()->Points().Count(), 2u);
+    const auto point = PointAt(1);
+    const Point2 at = PositionOf(1);
+    for (const char* key : {"position", "leftHandle", "rightHandle"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(point->Properties()->KeyFrames(key).Locations(), (std::vector<int>{0, 50}));
+    }
+    for (int time : {0, 50}) {
+        EXPECT_EQ(boost::get<Point2>(point->Properties()->ValueAtTime("position", false, time)), at);
+        EXPECT_EQ(boost::get<Vector2>(point->Properties()->ValueAtTime("rightHandle", false, time)), (Vector2{0, 0}));
+    }
+    EXPECT_TRUE(PointAt(0)->Properties()->IsStatic("position")) << "points already there are left alone";
 }
