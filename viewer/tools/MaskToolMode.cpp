@@ -405,11 +405,15 @@ bool MaskToolMode::MousePress(MouseState& state)
         }
         const auto current = m_currentMask.lock();
         if (current && current->Path()->IsClosed()) {
-            // Beside a closed mask the points are let go; a drag from here bands them.
-            QHash<int, QList<qvtl::QvID>> selection = model->Selection();
-            selection.remove(common::TypePathPoint);
-            PostSelection(model, selection);
-            emit RefreshView();
+            // Beside a closed mask: the mask's own controls (its box) take the press; otherwise a
+            // drag bands points onto those already picked, and a plain click lets them go.
+            if (Manager()->MousePress(state, qvtl::QvID::Null())) {
+                emit RefreshView();
+                return true;
+            }
+            m_bandPress = true;
+            m_bandMoved = false;
+            m_pointsBeforeBand = model->Selection().value(common::TypePathPoint);
             return true;
         }
         MaskTarget target;
@@ -442,6 +446,9 @@ bool MaskToolMode::SelectPointsInBand(const MouseState& state)
     QHash<int, QList<qvtl::QvID>> selection;
     selection[common::TypeMask] << mask->ID();
     auto& points = selection[common::TypePathPoint];
+    if (m_bandPress)
+        points = m_pointsBeforeBand;
+    m_bandMoved = true;
     for (const auto& control : Manager()->ControlsOfType(kPointControl, ControlManager::FilterActive))
         if (control->MarqueeSelectable() && control->intersectsRect(band) && !points.contains(control->ObjectId()))
             points << control->ObjectId();
@@ -529,6 +536,15 @@ bool MaskToolMode::MouseRelease(MouseState& state)
         return true;
     }
     Manager()->MouseRelease(state);
+    const bool click = m_bandPress && !m_bandMoved;
+    m_bandPress = false;
+    m_bandMoved = false;
+    if (click) {
+        const auto model = TimelineProxy()->Model();
+        QHash<int, QList<qvtl::QvID>> selection = model->Selection();
+        selection.remove(common::TypePathPoint);
+        PostSelection(model, selection);
+    }
     emit RefreshView();
     if (state.releaseButton != Qt::RightButton)
         return true;
@@ -544,6 +560,8 @@ bool MaskToolMode::MouseDoubleClick(MouseState& state)
 {
     // The view sends no release for a double click: what the second press began ends here.
     m_currentMask.reset();
+    m_bandPress = false;
+    m_bandMoved = false;
     if (const auto pending = std::move(m_pendingControl)) {
         m_pendingControl.reset();
         pending->HandleMouseRelease(state);

@@ -4,6 +4,9 @@
 #include "viewer/tools/MaskTarget.h"
 #include "viewer/tools/ToolMode.h"
 
+#include "qvtl/QvID.h"
+
+#include <QList>
 #include <QtGlobal>
 
 #include <functional>
@@ -96,6 +99,11 @@ private:
     std::shared_ptr<Control> m_pendingControl;
     std::weak_ptr<ledra::Mask> m_currentMask;
     bool m_rubberBandActive = false;
+    /// A left press beside a closed current mask: the points picked before it, and whether a
+    /// band has been drawn since (a release without one is a click that lets the points go).
+    bool m_bandPress = false;
+    bool m_bandMoved = false;
+    QList<qvtl::QvID> m_pointsBeforeBand;
     qint64 m_pressTime = 0;
     std::function<qint64()> m_clock;
 };

@@ -398,9 +398,11 @@ TEST_F(MaskToolModeTest, ABandBesideAClosedMaskSelectsThePointsInsideItOnEveryMo
     ASSERT_TRUE(mask->Path()->IsClosed());
     SelectPoint(1);
 
-    Press(-150, 100);
-    EXPECT_FALSE(model->Selection().contains(1602)) << "the press lets the points go";
+    // A click beside the closed mask lets the points go; the mask stays selected.
+    Click(-150, 100);
+    EXPECT_FALSE(model->Selection().contains(1602));
     EXPECT_EQ(model->Selection().value(1600), QList<qvtl::QvID>{mask->ID()}) << "the mask stays selected";
+    Press(-150, 100);
     MoveTo(0, 0);
     MoveTo(150, -100);
     EXPECT_TRUE(Tool()->AcceptsRubberBand());
