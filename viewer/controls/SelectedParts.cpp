@@ -2,7 +2,10 @@
 
 #include "common/CommonModel.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/model3d/Model3DMaterialOverride.h"
 #include "engines/ledra/model3d/Model3DTransformNode.h"
@@ -42,6 +45,19 @@ std::shared_ptr<T> ObjectOf(const common::CommonModel& model, const qvtl::QvID& 
     return boost::any_cast<std::shared_ptr<T>>(model.Object(id, kAnyKind));
 }
 
+/// The model's object of a kind; null when the model holds none.
+template <typename T>
+std::shared_ptr<T> CachedObject(const common::CommonModel& model, const qvtl::QvID& id, int kind)
+{
+    try {
+        return boost::any_cast<std::shared_ptr<T>>(model.Object(id, kind));
+    } catch (const boost::bad_any_cast&) {
+        return nullptr;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 bool RowIsUnder(const common::CommonModel& model, const qvtl::QvID& id, const qvtl::QvID& layerId)
 {
     const auto row = model.TreeItemForID(id);
@@ -65,6 +81,68 @@ std::vector<std::shared_ptr<T>> KeepUnder(std::vector<std::shared_ptr<T>> object
 }
 
 } // namespace
+
+std::set<std::shared_ptr<ledra::Mask>> SelectionOwningMasks(const std::shared_ptr<common::CommonModel>& model,
+                                                            const qvtl::QvID& owner)
+{
+    std::set<std::shared_ptr<ledra::Mask>> result;
+    if (!model)
+        return result;
+    ForEachSelected(*model, [&](const qvtl::QvID& id) {
+        auto row = model->TreeItemForID(id);
+        // Path points keep no row of their own: they stand for the mask that holds their path.
+        if (!row)
+            if (const auto point = CachedObject<ledra::PathPoint>(*model, id, 1602))
+                if (const auto path = CachedObject<ledra::MotionPath>(*model, point->ParentPathID(), 1604))
+                    row = model->TreeItemForID(path->ParentID());
+        if (!row)
+            return;
+        if (!owner.IsNull()) {
+            const auto top = common::TreeItem::TopLevelItem(row);
+            if (!top || top->ID() != owner)
+                return;
+        }
+        while (row && row->Kind() != 1600)
+            row = row->Parent();
+        if (row)
+            result.insert(ObjectOf<ledra::Mask>(*model, row->ID()));
+    });
+    return result;
+}
+
+std::set<std::shared_ptr<common::TreeItem>> SelectedModelItems(const std::shared_ptr<common::CommonModel>& model)
+{
+    std::set<std::shared_ptr<common::TreeItem>> result;
+    if (!model)
+        return result;
+    ForEachSelected(*model, [&](const qvtl::QvID& id) {
+        if (auto row = model->TreeItemForID(id))
+            result.insert(std::move(row));
+    });
+    return result;
+}
+
+void Selected3DModelParts(const std::shared_ptr<ledra::AbstractLayer>& layer,
+                          const std::shared_ptr<common::CommonModel>& model,
+                          std::set<std::shared_ptr<ledra::Model3DAssetInstance>>& instances,
+                          std::set<std::shared_ptr<ledra::Model3DTransformNode>>& nodes)
+{
+    constexpr int kInstance = 2700, kNode = 2702;
+    for (const auto& item : SelectedModelItems(model)) {
+        const auto top = common::TreeItem::TopLevelItem(item);
+        if (!top || ObjectOf<ledra::AbstractLayer>(*model, top->ID()) != layer)
+            continue;
+        if (item->Kind() == kInstance) {
+            instances.insert(ObjectOf<ledra::Model3DAssetInstance>(*model, item->ID()));
+        } else if (item->Kind() == kNode) {
+            nodes.insert(ObjectOf<ledra::Model3DTransformNode>(*model, item->ID()));
+        } else if (const auto node = common::TreeItem::FindAncestorByDataType(item, kNode)) {
+            nodes.insert(ObjectOf<ledra::Model3DTransformNode>(*model, node->ID()));
+        } else if (const auto instance = common::TreeItem::FindAncestorByDataType(item, kInstance)) {
+            instances.insert(ObjectOf<ledra::Model3DAssetInstance>(*model, instance->ID()));
+        }
+    }
+}
 
 template <typename T>
 std::vector<std::shared_ptr<T>> SelectedOwners(const std::shared_ptr<TimelineProxy>& proxy, std::set<int> kinds)
@@ -200,7 +278,7 @@ std::set<std::shared_ptr<pyxa::Force>> SelectedForcesOfLayer(const std::shared_p
 std::set<std::shared_ptr<ledra::Mask>> SelectedMasksInLayer(const std::shared_ptr<common::CommonModel>& model,
                                                             const qvtl::QvID& layerId)
 {
-    return SelectedAncestorsInLayer<ledra::Mask>(model, layerId, {1600});
+    return SelectionOwningMasks(model, layerId);
 }
 
 std::set<std::shared_ptr<ledra::Tracker>> SelectedTrackersOfLayer(const std::shared_ptr<common::CommonModel>& model,

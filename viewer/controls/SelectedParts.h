@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace kesp::ledra {
+class AbstractLayer;
 class EffectInstance;
 class Mask;
 class Model3DAssetInstance;
@@ -25,7 +26,8 @@ class Force;
 
 namespace kesp::ui::common {
 class CommonModel;
-}
+class TreeItem;
+} // namespace kesp::ui::common
 
 namespace kesp::ui::viewer {
 
@@ -36,6 +38,20 @@ class TimelineProxy;
 // asked for. They read the model and change nothing. A selected identifier without a row, or
 // without an owner of the kind, is skipped; an object stored under another type than the one
 // asked for raises boost::bad_any_cast.
+
+/// The masks that own a selected row (the mask's own row, its path, a point or any row below
+/// the mask), each once; with a non-null `owner` only rows under that layer's or clip's row.
+std::set<std::shared_ptr<ledra::Mask>> SelectionOwningMasks(const std::shared_ptr<common::CommonModel>& model,
+                                                            const qvtl::QvID& owner);
+/// The rows of the selected identifiers that the model holds.
+std::set<std::shared_ptr<common::TreeItem>> SelectedModelItems(const std::shared_ptr<common::CommonModel>& model);
+/// The 3D model instances and transform nodes of the layer that a selected row stands for: the
+/// instance or node row itself, else the nearest node above the row, else the nearest instance.
+/// Rows of other layers are ignored.
+void Selected3DModelParts(const std::shared_ptr<ledra::AbstractLayer>& layer,
+                          const std::shared_ptr<common::CommonModel>& model,
+                          std::set<std::shared_ptr<ledra::Model3DAssetInstance>>& instances,
+                          std::set<std::shared_ptr<ledra::Model3DTransformNode>>& nodes);
 
 /// The objects of the given kinds that own a selected row (the row itself or its nearest
 /// ancestor of the kind), kind by kind in ascending order, each once. Audio clips (1204) and

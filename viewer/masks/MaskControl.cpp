@@ -581,17 +581,18 @@ void MaskControl::MoveSelection(const Point2& press, const Point2& move)
     }
 }
 
-void MaskControl::OnLeftHandleMoved(const WeakPoint& point, const Point2& press, const Point2& move, bool)
+void MaskControl::OnLeftHandleMoved(const WeakPoint& point, const Point2& press, const Point2& move, bool lockLengths)
 {
-    MoveHandle(point, press, move, true);
+    MoveHandle(point, press, move, true, lockLengths);
 }
 
-void MaskControl::OnRightHandleMoved(const WeakPoint& point, const Point2& press, const Point2& move, bool)
+void MaskControl::OnRightHandleMoved(const WeakPoint& point, const Point2& press, const Point2& move, bool lockLengths)
 {
-    MoveHandle(point, press, move, false);
+    MoveHandle(point, press, move, false, lockLengths);
 }
 
-void MaskControl::MoveHandle(const WeakPoint& weak, const Point2& press, const Point2& move, bool left)
+void MaskControl::MoveHandle(const WeakPoint& weak, const Point2& press, const Point2& move, bool left,
+                             bool lockLengths)
 {
     const auto point = weak.lock();
     const auto model = ModelOf(*this);
@@ -611,8 +612,9 @@ void MaskControl::MoveHandle(const WeakPoint& weak, const Point2& press, const P
                                              ledra::PropertyValue(n), Label("Handle(s)"));
     if (!point->IsLocked())
         return;
-    // A locked point keeps its tangent straight: the other handle turns opposite, same length.
-    const float length = Length(b->second.x, b->second.y);
+    // A locked point keeps its tangent straight: the other handle turns opposite, at its own
+    // length, or at the dragged one's when the lengths are locked too.
+    const float length = lockLengths ? Length(n.x, n.y) : Length(b->second.x, b->second.y);
     Vector2 unit = n;
     if (!(std::fabs(n.x) <= 1e-5f && std::fabs(n.y) <= 1e-5f)) {
         const float l = Length(n.x, n.y);

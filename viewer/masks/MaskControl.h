@@ -86,7 +86,8 @@ public:
 
 private:
     struct Private;
-    void MoveHandle(const std::weak_ptr<ledra::PathPoint>& point, const Point2& press, const Point2& move, bool left);
+    void MoveHandle(const std::weak_ptr<ledra::PathPoint>& point, const Point2& press, const Point2& move, bool left,
+                    bool lockLengths);
     void ConnectPoint(const std::shared_ptr<MaskPointControl>& control);
     bool TransformationInvertible() const;
 

@@ -40,6 +40,17 @@ public:
     bool hitTest(int x, int y) override;
 
     int Side() const { return m_side; }
+    std::shared_ptr<ledra::Mask> Mask() const { return m_mask.lock(); }
+    std::shared_ptr<ledra::PathPoint> Point() const { return m_point.lock(); }
+    /// A drag keeps the other handle opposite at this handle's length (for a locked point).
+    void SetLockLengths(bool lock) { m_lockLengths = lock; }
+    bool LocksLengths() const { return m_lockLengths; }
+    /// Hits answer where the handle lies now until the next paint.
+    void ForgetPaintedPosition()
+    {
+        m_paintRan = false;
+        m_paintedValid = false;
+    }
     /// The handle's property name.
     const char* Key() const { return m_side == 0 ? "leftHandle" : "rightHandle"; }
 

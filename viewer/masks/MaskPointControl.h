@@ -64,6 +64,7 @@ public:
     const std::shared_ptr<MaskHandleControl>& LeftHandle() const { return m_left; }
     const std::shared_ptr<MaskHandleControl>& RightHandle() const { return m_right; }
     std::shared_ptr<ledra::PathPoint> Point() const { return m_point.lock(); }
+    std::shared_ptr<ledra::Mask> Mask() const { return m_mask.lock(); }
     /// Children: the two handle controls while selected and not linear, else none.
     void UpdateHandles();
 

@@ -2,10 +2,13 @@
 
 #include "commands/ResetPropertyValueCmd.h"
 #include "commands/SetFieldCmd.h"
+#include "commands/SetKeyFrameDataCmd.h"
+#include "commands/SetPropertyCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/TimelineModel.h"
+#include "dazezov/NearlyEqual.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -17,7 +20,6 @@
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
-#include "inspector/PropertyEditing.h"
 
 #include <QCoreApplication>
 
@@ -36,24 +38,12 @@ using Points = std::set<std::shared_ptr<ledra::PathPoint>>;
 
 bool IsZero(const Vector2& v) { return std::fabs(v.x) <= 1e-5f && std::fabs(v.y) <= 1e-5f; }
 
-Point2 Position(const ledra::PathPoint& point)
-{
-    return boost::get<Point2>(point.Properties()->StaticValue("position"));
-}
-
 void SetField(const std::shared_ptr<common::CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point,
               int field, bool value)
 {
     common::CommonModel::Push(model,
                               new common::SetFieldCmd(model, common::TypePathPoint, boost::any(point), field,
                                                       boost::any(value), boost::any(), nullptr));
-}
-
-void SetHandle(const std::shared_ptr<common::CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point,
-               const char* key, const Vector2& value)
-{
-    if (const auto timeline = std::dynamic_pointer_cast<common::TimelineModel>(model))
-        common::PropertyEditing::SetValue(timeline, point, key, ledra::PropertyValue(value));
 }
 
 /// The path that holds the point, found among the model's objects; null when it is gone.
@@ -66,53 +56,31 @@ std::shared_ptr<ledra::MotionPath> PathOf(const common::CommonModel& model, cons
     }
 }
 
-/// Handles along the line between the point's neighbours, a third of the way to each.
-std::pair<Vector2, Vector2> DefaultTangents(const common::CommonModel& model, const ledra::PathPoint& point)
+/// The playhead in the time of the mask whose path holds the point; 0 outside a timeline.
+ledra::TimeMs PointTime(const common::CommonModel& model, const ledra::MotionPath* path)
 {
-    const Point2 at = Position(point);
-    const std::pair<Vector2, Vector2> across{Vector2{-10.0f, 0.0f}, Vector2{10.0f, 0.0f}};
-    const auto path = PathOf(model, point);
-    if (!path)
-        return across;
-    const auto& list = path->Points();
-    const std::size_t count = list.size();
-    std::size_t index = count;
-    for (std::size_t i = 0; i < count; ++i)
-        if (list[i].get() == &point)
-            index = i;
-    if (index == count || count < 2)
-        return across;
-    const bool closed = path->IsClosed();
-    const std::size_t before = index > 0 ? index - 1 : (closed ? count - 1 : index);
-    const std::size_t after = index + 1 < count ? index + 1 : (closed ? 0 : index);
-    const Point2 prev = Position(*list[before]);
-    const Point2 next = Position(*list[after]);
-    float dx = next.x - prev.x, dy = next.y - prev.y;
-    const float length = std::hypot(dx, dy);
-    if (length <= 1e-5f)
-        return across;
-    dx /= length;
-    dy /= length;
-    const float toPrev = std::hypot(at.x - prev.x, at.y - prev.y) / 3.0f;
-    const float toNext = std::hypot(next.x - at.x, next.y - at.y) / 3.0f;
-    return {Vector2{-dx * toPrev, -dy * toPrev}, Vector2{dx * toNext, dy * toNext}};
+    const auto* timeline = dynamic_cast<const common::TimelineModel*>(&model);
+    return timeline && path ? timeline->ObjectPlayheadTime(path->ParentID()) : 0;
 }
 
-/// The shared steps of the two curve conversions: a linear point stops being linear and a zero
-/// handle gets the default tangents.
-void MakeCurvePoint(const std::shared_ptr<common::CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point)
+Vector2 HandleAt(const ledra::PathPoint& point, const char* key, ledra::TimeMs time)
 {
-    if (point->IsLinear())
+    return Vector2ValueAtTime(*point.Properties(), key, time);
+}
+
+/// The shared steps of the two curve conversions: a linear point stops being linear (true) and
+/// a zero handle gets smooth handles.
+bool MakeCurvePoint(const std::shared_ptr<common::CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point,
+                    const ledra::MotionPath* path, ledra::TimeMs time)
+{
+    bool changed = false;
+    if (point->IsLinear()) {
         SetField(model, point, common::FieldPathPointLinear, false);
-    const Vector2 left = boost::get<Vector2>(point->Properties()->StaticValue("leftHandle"));
-    const Vector2 right = boost::get<Vector2>(point->Properties()->StaticValue("rightHandle"));
-    if (IsZero(left) || IsZero(right)) {
-        const auto [defaultLeft, defaultRight] = DefaultTangents(*model, *point);
-        if (IsZero(left))
-            SetHandle(model, point, "leftHandle", defaultLeft);
-        if (IsZero(right))
-            SetHandle(model, point, "rightHandle", defaultRight);
+        changed = true;
     }
+    if (path && (IsZero(HandleAt(*point, "leftHandle", time)) || IsZero(HandleAt(*point, "rightHandle", time))))
+        MaskToolModeHelper::SmoothHandles(*path, point, model, time);
+    return changed;
 }
 
 } // namespace
@@ -126,9 +94,99 @@ qvtl::matl::QvVector2_32f Vector2ValueAtTime(const ledra::PropertyManager& prope
 
 namespace MaskToolModeHelper {
 
+void SmoothHandles(const ledra::MotionPath& path, const std::shared_ptr<ledra::PathPoint>& point,
+                   const std::shared_ptr<common::CommonModel>& model, ledra::TimeMs time)
+{
+    if (!point || !model)
+        return;
+    const auto& list = path.Points();
+    const std::size_t count = list.size();
+    std::size_t index = count;
+    for (std::size_t i = 0; i < count; ++i)
+        if (list[i] == point)
+            index = i;
+    const bool closed = path.IsClosed();
+    std::shared_ptr<ledra::PathPoint> previous, next;
+    if (index < count && count >= 2) {
+        if (index > 0)
+            previous = list[index - 1];
+        else if (closed)
+            previous = list[count - 1];
+        if (index + 1 < count)
+            next = list[index + 1];
+        else if (closed)
+            next = list[0];
+    }
+    const Point2 p = boost::get<Point2>(point->Properties()->ValueAtTime("position", false, time));
+    double ax = p.x - 150.0, ay = p.y, bx = p.x + 150.0, by = p.y;
+    if (previous) {
+        const Point2 a = boost::get<Point2>(previous->Properties()->ValueAtTime("position", false, time));
+        ax = a.x;
+        ay = a.y;
+    }
+    if (next) {
+        const Point2 b = boost::get<Point2>(next->Properties()->ValueAtTime("position", false, time));
+        bx = b.x;
+        by = b.y;
+    }
+    if (previous && !next) {
+        bx = 2.0 * p.x - ax;
+        by = 2.0 * p.y - ay;
+    } else if (next && !previous) {
+        ax = 2.0 * p.x - bx;
+        ay = 2.0 * p.y - by;
+    }
+    const double d1 = std::hypot(p.x - ax, p.y - ay), d2 = std::hypot(bx - p.x, by - p.y);
+    const double r = common::NearlyEqual(static_cast<float>(d1 + d2), 0.0f) ? d1 : d1 / (d1 + d2);
+    const double m1x = (ax + p.x) / 2.0, m1y = (ay + p.y) / 2.0;
+    const double m2x = (p.x + bx) / 2.0, m2y = (p.y + by) / 2.0;
+    const double dx = m1x + (m2x - m1x) * r, dy = m1y + (m2y - m1y) * r;
+    SetPointProperty(model, point, "leftHandle",
+                     ledra::PropertyValue(Vector2{static_cast<float>(m1x - dx), static_cast<float>(m1y - dy)}));
+    SetPointProperty(model, point, "rightHandle",
+                     ledra::PropertyValue(Vector2{static_cast<float>(m2x - dx), static_cast<float>(m2y - dy)}));
+}
+
+void SetPointProperty(const std::shared_ptr<common::CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point,
+                      const std::string& name, const ledra::PropertyValue& value)
+{
+    if (!model || !point)
+        return;
+    const auto& properties = *point->Properties();
+    if (properties.IsStatic(name)) {
+        common::CommonModel::Push(model,
+                                  new common::SetPropertyCmd(model, common::TypePathPoint, boost::any(point), name,
+                                                             QString(), value, nullptr, false));
+        return;
+    }
+    properties.KeyFrames(name).ForEach([&](const ledra::KeyFramePtr& keyFrame) {
+        common::CommonModel::Push(model,
+                                  new common::SetKeyFrameDataCmd(
+                                      model, nullptr, common::TypePathPoint, boost::any(point), name, keyFrame->ID(),
+                                      common::SetKeyFrameDataCmd::FieldValue, value, keyFrame->Value()));
+    });
+}
+
+void ResetPointProperty(const std::shared_ptr<common::CommonModel>& model,
+                        const std::shared_ptr<ledra::PathPoint>& point, const std::string& name)
+{
+    if (!model || !point)
+        return;
+    const auto& properties = *point->Properties();
+    if (properties.IsStatic(name)) {
+        common::CommonModel::Push(model,
+                                  new common::SetPropertyCmd(model, common::TypePathPoint, boost::any(point), name,
+                                                             QString(), properties.DefaultValue(name), nullptr, false));
+        return;
+    }
+    // Every key frame goes; the static value becomes the default.
+    common::CommonModel::Push(model,
+                              new common::ResetPropertyValueCmd(model, std::weak_ptr<ledra::PathPoint>(point), name));
+}
+
 bool ConvertToLinear(const std::shared_ptr<common::CommonModel>& model, const Points& points)
 {
-    if (!model)
+    if (!model || points.empty())
         return false;
     bool changed = false;
     const common::CommandTransaction step(model,
@@ -137,53 +195,61 @@ bool ConvertToLinear(const std::shared_ptr<common::CommonModel>& model, const Po
         if (!point || point->IsLinear())
             continue;
         SetField(model, point, common::FieldPathPointLinear, true);
-        for (const char* key : {"leftHandle", "rightHandle"}) {
-            if (!point->Properties()->IsDefault(key))
-                common::CommonModel::Push(
-                    model, new common::ResetPropertyValueCmd(model, std::weak_ptr<ledra::PathPoint>(point), key));
-        }
+        ResetPointProperty(model, point, "leftHandle");
+        ResetPointProperty(model, point, "rightHandle");
         changed = true;
     }
     return changed;
 }
 
-void ConvertToLockedBezier(const std::shared_ptr<common::CommonModel>& model, const Points& points)
+bool ConvertToLockedBezier(const std::shared_ptr<common::CommonModel>& model, const Points& points)
 {
-    if (!model)
-        return;
+    if (!model || points.empty())
+        return false;
+    bool changed = false;
     const common::CommandTransaction step(
         model, QCoreApplication::translate("MaskToolModeHelper", "Convert to Locked Bezier"));
     for (const auto& point : points) {
         if (!point)
             continue;
-        MakeCurvePoint(model, point);
+        const auto path = PathOf(*model, *point);
+        const ledra::TimeMs time = PointTime(*model, path.get());
+        changed = MakeCurvePoint(model, point, path.get(), time) || changed;
         if (point->IsLocked())
             continue;
         SetField(model, point, common::FieldPathPointLocked, true);
-        const Vector2 left = boost::get<Vector2>(point->Properties()->StaticValue("leftHandle"));
-        const Vector2 right = boost::get<Vector2>(point->Properties()->StaticValue("rightHandle"));
+        changed = true;
+        const Vector2 left = HandleAt(*point, "leftHandle", time);
+        const Vector2 right = HandleAt(*point, "rightHandle", time);
         if (IsZero(left) || IsZero(right))
             continue;
         const float leftLength = std::hypot(left.x, left.y);
         const float rightLength = std::hypot(right.x, right.y);
-        SetHandle(model, point, "rightHandle",
-                  Vector2{-left.x / leftLength * rightLength, -left.y / leftLength * rightLength});
+        SetPointProperty(
+            model, point, "rightHandle",
+            ledra::PropertyValue(Vector2{-left.x / leftLength * rightLength, -left.y / leftLength * rightLength}));
     }
+    return changed;
 }
 
-void ConvertToUnlockedBezier(const std::shared_ptr<common::CommonModel>& model, const Points& points)
+bool ConvertToUnlockedBezier(const std::shared_ptr<common::CommonModel>& model, const Points& points)
 {
-    if (!model)
-        return;
+    if (!model || points.empty())
+        return false;
+    bool changed = false;
     const common::CommandTransaction step(
         model, QCoreApplication::translate("MaskToolModeHelper", "Convert to Unlocked Bezier"));
     for (const auto& point : points) {
         if (!point)
             continue;
-        MakeCurvePoint(model, point);
-        if (point->IsLocked())
+        const auto path = PathOf(*model, *point);
+        changed = MakeCurvePoint(model, point, path.get(), PointTime(*model, path.get())) || changed;
+        if (point->IsLocked()) {
             SetField(model, point, common::FieldPathPointLocked, false);
+            changed = true;
+        }
     }
+    return changed;
 }
 
 } // namespace MaskToolModeHelper

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "engines/ledra/core/LedraTypes.h"
+#include "engines/ledra/properties/PropertyValue.h"
 #include "qvtl/matl/QvVector.h"
 
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
 
 namespace kesp::ledra {
 class AbstractLayer;
 class AbstractSequenceObject;
+class MotionPath;
 class PathPoint;
 class Project;
 class PropertyManager;
@@ -26,10 +29,9 @@ namespace kesp::ui::viewer {
 qvtl::matl::QvVector2_32f Vector2ValueAtTime(const ledra::PropertyManager& properties, std::string_view key,
                                              ledra::TimeMs time);
 
-/// The mask tool's conversions of path points between linear, locked-curve and unlocked-curve,
-/// each one undo step on the model (none when nothing changes). A point whose handle is zero
-/// gets default tangents on becoming a curve point: both handles along the line between its
-/// neighbours, a third of the way to each (10 units across for a point without neighbours).
+/// The mask tools' services for path points: the segment search, smooth handles, undoable
+/// property edits and the conversions between linear, locked-curve and unlocked-curve points,
+/// each conversion one undo step on the model.
 namespace MaskToolModeHelper {
 
 /// The fraction of the segment's length, in steps of 0.001 from 0 to 0.999, at which the segment
@@ -54,15 +56,32 @@ bool IsMaskTargetLayer(const std::shared_ptr<ledra::Project>& project,
 std::shared_ptr<ledra::AbstractLayer> FirstMaskTargetLayer(
     const std::shared_ptr<ledra::Project>& project, const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers);
 
-/// "Convert to Linear": every point that is not linear becomes linear with its handles reset to
-/// their defaults. Whether anything changed.
+/// Gives the point handles from its neighbours at `time` (the path wraps when closed; a missing
+/// neighbour is the other mirrored through the point; a lone point gets 150 units each way):
+/// both handles on one line parallel to the chord between the neighbours, together half its
+/// length, in the ratio of the distances to them. Written with SetPointProperty, left first.
+void SmoothHandles(const ledra::MotionPath& path, const std::shared_ptr<ledra::PathPoint>& point,
+                   const std::shared_ptr<common::CommonModel>& model, ledra::TimeMs time);
+/// An undoable edit of one property of a path point: the static value when it is not animated,
+/// else the same value written into every key frame.
+void SetPointProperty(const std::shared_ptr<common::CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point,
+                      const std::string& name, const ledra::PropertyValue& value);
+/// An undoable reset of one property of a path point: its default value when it is not
+/// animated, else all its key frames removed.
+void ResetPointProperty(const std::shared_ptr<common::CommonModel>& model,
+                        const std::shared_ptr<ledra::PathPoint>& point, const std::string& name);
+
+/// "Convert to Linear": every point that is not linear becomes linear with its handles reset.
+/// Whether a point's type changed.
 bool ConvertToLinear(const std::shared_ptr<common::CommonModel>& model,
                      const std::set<std::shared_ptr<ledra::PathPoint>>& points);
-/// "Convert to Locked Bezier": curve points, locked, the right handle turned opposite the left.
-void ConvertToLockedBezier(const std::shared_ptr<common::CommonModel>& model,
+/// "Convert to Locked Bezier": curve points (zero handles smoothed), locked, the right handle
+/// turned opposite the left at its own length. Whether a point's type changed.
+bool ConvertToLockedBezier(const std::shared_ptr<common::CommonModel>& model,
                            const std::set<std::shared_ptr<ledra::PathPoint>>& points);
-/// "Convert to Unlocked Bezier": curve points, unlocked.
-void ConvertToUnlockedBezier(const std::shared_ptr<common::CommonModel>& model,
+/// "Convert to Unlocked Bezier": curve points (zero handles smoothed), unlocked. Whether a
+/// point's type changed.
+bool ConvertToUnlockedBezier(const std::shared_ptr<common::CommonModel>& model,
                              const std::set<std::shared_ptr<ledra::PathPoint>>& points);
 
 } // namespace MaskToolModeHelper
