@@ -144,8 +144,8 @@ LoadResult LoadMediaFrame(const std::weak_ptr<ledra::MediaAsset>& weak,
     }
     if (!reader || reader->Status() != ledra::MediaAssetReader::Usable || !reader->HasVideo())
         return Failed(failed);
-    // The reader's codes count the other way: 0 full, 1 half, 2 quarter.
-    const int code = 2 - MediaPreviewer::ResolutionForDownsample(downsample);
+    // The reader's resolution code: 0 full, 1 half, 2 quarter (downsample 2, 1 and 0).
+    const int code = MediaPreviewer::ResolutionForDownsample(downsample);
     QImage image;
     if (code == 0) {
         // Full resolution: the decoded pixels are fitted as they are, and only the small result

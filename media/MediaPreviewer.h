@@ -73,8 +73,8 @@ public:
     int PendingCount() const;
 
     /// The reader flags of a purpose (12, or 8 for playback), the reader's resolution code of a
-    /// downsample (2 full, 1 half, 0 quarter) and whether the purpose decodes with a reader of
-    /// its own at the lowest priority.
+    /// downsample (downsample 2 full, 1 half, 0 quarter give the codes 0, 1 and 2) and whether the purpose decodes with
+    /// a reader of its own at the lowest priority.
     static int ReaderFlags(RequestFramePurpose purpose);
     static int ResolutionForDownsample(int downsample);
     static bool UsesOwnReader(RequestFramePurpose purpose);

@@ -348,16 +348,25 @@ TEST_F(MediaPreviewerTest, PurposesPickFlagsResolutionAndReader)
          {Resolution{0, 2}, Resolution{1, 1}, Resolution{2, 0}, Resolution{3, 0}, Resolution{-1, 0}})
         EXPECT_EQ(MediaPreviewer::ResolutionForDownsample(r.downsample), r.resolution) << r.downsample;
 
-    // Downsample 1 decodes at half size; the managed reader serves previews, none is opened.
+    // Downsample 2 is the full picture, 1 half and 0 a quarter of it, as the user's resolution
+    // choices count; the managed reader serves previews, none is opened.
     const auto backend = std::make_shared<CountingMedia>(64, 36, qRgb(50, 60, 70));
     const auto media = MediaOn(backend, L"/clips/half.mp4");
     const auto managed = media->GetReader();
     MediaPreviewer previewer;
     QSignalSpy frames(&previewer, &MediaPreviewer::MediaFrameReady);
-    previewer.RequestMediaFrame(media, 2, 1, 1.0, MediaPreviewer::Playback);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 10000));
-    EXPECT_EQ(frames[0][2].toInt(), 1);
-    EXPECT_EQ(frames[0][3].value<QImage>().size(), QSize(32, 18));
+    struct Size {
+        int downsample;
+        QSize size;
+    };
+    const Size sizes[] = {{2, QSize(64, 36)}, {1, QSize(32, 18)}, {0, QSize(16, 9)}};
+    for (const Size& size : sizes) {
+        frames.clear();
+        previewer.RequestMediaFrame(media, 2, size.downsample, 1.0, MediaPreviewer::Playback);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 10000)) << size.downsample;
+        EXPECT_EQ(frames[0][2].toInt(), size.downsample);
+        EXPECT_EQ(frames[0][3].value<QImage>().size(), size.size) << size.downsample;
+    }
     EXPECT_EQ(media->GetReader(), managed);
 }
 
