@@ -94,18 +94,25 @@ struct Waiter {
     }
 };
 
+/// The median of three film strips of the clip extracted on the preview worker.
+double MeasureFilmStrip(const std::shared_ptr<kesp::ledra::MediaAsset>& asset,
+                        const VisualPreviewActiveObject::FilmStripInfo& info)
+{
+    return zdbench::MedianMs(3, [&] {
+        VisualPreviewActiveObject object(nullptr);
+        Waiter waiter;
+        object.ExtractFilmStrip(asset, qvtl::QvID(), 0, info, waiter.Callback());
+        waiter.WaitFor(1);
+    });
+}
+
 void BM_FilmStripGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
         const auto rows = zdbench::MeasureSizes({2, 20, 200}, [](zdbench::GrowthRow& row) {
             const auto asset = OpenVideo();
             const auto info = StripOf(row.size);
-            row.measured = zdbench::MedianMs(3, [&] {
-                VisualPreviewActiveObject object(nullptr);
-                Waiter waiter;
-                object.ExtractFilmStrip(asset, qvtl::QvID(), 0, info, waiter.Callback());
-                waiter.WaitFor(1);
-            });
+            row.measured = MeasureFilmStrip(asset, info);
             const auto geometry = VisualPreviewActiveObject::Geometry(1920, 1080, 1.0, 0, info);
             row.bare = zdbench::MedianMs(3, [&] {
                 const auto reader = tso::media::QvMediaBackend().OpenReader(asset->Filename(), std::wstring());
@@ -131,12 +138,7 @@ void BM_FilmStripAgainstBareFfmpeg(benchmark::State& state)
         const auto rows = zdbench::MeasureSizes({2, 20, 200}, [](zdbench::GrowthRow& row) {
             const auto asset = OpenVideo();
             const auto info = StripOf(row.size);
-            row.measured = zdbench::MedianMs(3, [&] {
-                VisualPreviewActiveObject object(nullptr);
-                Waiter waiter;
-                object.ExtractFilmStrip(asset, qvtl::QvID(), 0, info, waiter.Callback());
-                waiter.WaitFor(1);
-            });
+            row.measured = MeasureFilmStrip(asset, info);
             // One decoder on the file, forward through the tiles' frames, each scaled straight
             // to its tile.
             const auto geometry = VisualPreviewActiveObject::Geometry(1920, 1080, 1.0, 0, info);

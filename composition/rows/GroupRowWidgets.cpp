@@ -82,14 +82,8 @@ ParticleGroupRowWidget::ParticleGroupRowWidget(const std::shared_ptr<Composition
                                                const QString& toolTip)
     : LabelledRowWidget(model, row, parent)
 {
-    m_button = new QToolButton(this);
-    m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setArrowType(Qt::LeftArrow);
+    m_button = AddInsertButton(toolTip, false);
     m_button->setPopupMode(QToolButton::InstantPopup);
-    m_button->setToolTip(toolTip);
-    m_button->setProperty("special-style", QStringLiteral("property-icon-button"));
-    m_button->setProperty("icon-image", QStringLiteral("new-add-plus"));
-    Layout()->addWidget(m_button);
     connect(m_button, &QToolButton::clicked, this, [this] { Insert(); });
 }
 
@@ -234,22 +228,10 @@ void LayerPropertyTreeParticleGroupWidget::Insert()
 TrackerGroupWidget::TrackerGroupWidget(const std::shared_ptr<CompositionModel>& model,
                                        const std::shared_ptr<common::TreeItem>& row, QWidget* parent)
     : LabelledRowWidget(model, row, parent)
+    // The group stands under its layer, whose ID it carries as its owner.
+    , m_layer(OwnerLayer())
 {
-    if (model && row) {
-        try {
-            // The group stands under its layer, whose ID it carries as its owner.
-            m_layer = model->GetLayer(row->OwnerID(), common::TypeNone);
-        } catch (const boost::bad_any_cast&) {
-        }
-    }
-    m_button = new QToolButton(this);
-    m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setArrowType(Qt::LeftArrow);
-    m_button->setToolTip(QCoreApplication::translate("TrackerGroupWidget", "Insert Tracker"));
-    m_button->setProperty("special-style", QStringLiteral("property-icon-button"));
-    m_button->setProperty("no-background", true);
-    m_button->setProperty("icon-image", QStringLiteral("new-add-plus"));
-    Layout()->addWidget(m_button);
+    m_button = AddInsertButton(QCoreApplication::translate("TrackerGroupWidget", "Insert Tracker"), true);
     connect(m_button, &QToolButton::clicked, this, [this] { AddTracker(); });
 }
 

@@ -49,6 +49,33 @@ LabelledRowWidget::LabelledRowWidget(const std::shared_ptr<CompositionModel>& mo
 
 LabelledRowWidget::~LabelledRowWidget() = default;
 
+std::shared_ptr<ledra::AbstractLayer> LabelledRowWidget::OwnerLayer() const
+{
+    const auto model = Model();
+    const auto row = Item();
+    if (!model || !row)
+        return nullptr;
+    try {
+        return model->GetLayer(row->OwnerID(), common::TypeNone);
+    } catch (const boost::bad_any_cast&) {
+        return nullptr;
+    }
+}
+
+QToolButton* LabelledRowWidget::AddInsertButton(const QString& toolTip, bool plain)
+{
+    auto* button = new QToolButton(this);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setArrowType(Qt::LeftArrow);
+    button->setToolTip(toolTip);
+    button->setProperty("special-style", QStringLiteral("property-icon-button"));
+    if (plain)
+        button->setProperty("no-background", true);
+    button->setProperty("icon-image", QStringLiteral("new-add-plus"));
+    Layout()->addWidget(button);
+    return button;
+}
+
 void LabelledRowWidget::UpdateAll()
 {
     const auto row = Item();
@@ -63,22 +90,10 @@ LayerEffectGroupRowWidget::LayerEffectGroupRowWidget(const std::shared_ptr<Compo
                                                      Group group, const QString& toolTip)
     : LabelledRowWidget(model, row, parent)
     , m_group(group)
+    // The group stands under its layer, whose ID it carries as its owner.
+    , m_layer(OwnerLayer())
 {
-    if (model && row) {
-        try {
-            // The group stands under its layer, whose ID it carries as its owner.
-            m_layer = model->GetLayer(row->OwnerID(), common::TypeNone);
-        } catch (const boost::bad_any_cast&) {
-        }
-    }
-    m_button = new QToolButton(this);
-    m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setArrowType(Qt::LeftArrow);
-    m_button->setToolTip(toolTip);
-    m_button->setProperty("special-style", QStringLiteral("property-icon-button"));
-    m_button->setProperty("no-background", true);
-    m_button->setProperty("icon-image", QStringLiteral("new-add-plus"));
-    Layout()->addWidget(m_button);
+    m_button = AddInsertButton(toolTip, true);
     connect(m_button, &QToolButton::clicked, this, [this] { InsertEffect(); });
 }
 

@@ -52,6 +52,13 @@ public:
     /// The label follows the row's label.
     void UpdateAll() override;
 
+protected:
+    /// The layer a group row stands under (the row's owner); null when the owner is no layer.
+    std::shared_ptr<ledra::AbstractLayer> OwnerLayer() const;
+    /// Adds a group's "+" button at the row's end: no focus, its tool tip, the plus icon; with
+    /// `plain` it draws no background.
+    QToolButton* AddInsertButton(const QString& toolTip, bool plain);
+
 private:
     std::weak_ptr<CompositionModel> m_model;
 };

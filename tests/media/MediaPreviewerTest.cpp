@@ -221,7 +221,8 @@ TEST_F(MediaPreviewerTest, ProxyVideoIsDecodedAndTheSignalCarriesTheAsset)
 
     MediaPreviewer previewer;
     QSignalSpy frames(&previewer, &MediaPreviewer::MediaFrameReady);
-    previewer.RequestMediaFrame(media, 0, 0, 1.0, MediaPreviewer::Thumbnail);
+    // At full resolution (downsample 2) the picture is the proxy's own size.
+    previewer.RequestMediaFrame(media, 0, 2, 1.0, MediaPreviewer::Thumbnail);
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 10000));
     EXPECT_EQ(frames[0][0].value<ledra::MediaAssetPtr>(), media);
     const QImage image = frames[0][3].value<QImage>();
