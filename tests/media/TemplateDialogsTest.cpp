@@ -121,6 +121,9 @@ protected:
                          [this](const TemplateSaveInfo& saved) { emitted.push_back(saved); });
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        // Without a window manager the dialog is not active by itself, and an
+        // inactive window's editor never holds the application's focus.
+        QApplication::setActiveWindow(dialog);
     }
     template <typename T>
     T* Child(const char* name) const
@@ -137,8 +140,9 @@ protected:
         const QPoint at = Tree()->visualRect(index).center();
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, at);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        ASSERT_TRUE(editor);
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) != nullptr; }, 5000));
         editor->selectAll();
         QTest::keyClick(editor, Qt::Key_Delete);
         QTest::keyClicks(editor, text);
