@@ -49,15 +49,10 @@ using Vector2 = qvtl::matl::QvVector<2, float>;
 
 namespace {
 
-struct MaskScene {
+struct MaskScene : BenchLayerScene {
     explicit MaskScene(int points)
     {
         using namespace kesp::ledra;
-        const BenchShot base = MakeBenchShot(1800, 1000);
-        document = base.document;
-        shot = base.shot;
-        layer = AssetLayer::Create(base.plane->ID(), L"Layer", 0, 100, true, true);
-        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
         mask = Mask::Create(layer->ID(), L"Mask");
         // A wavy ring over most of the picture, every point a curve point.
         for (int i = 0; i < points; ++i) {
@@ -74,17 +69,7 @@ struct MaskScene {
         }
         mask->Path()->SetClosed(true);
         layer->Masks().PushBack(mask);
-        shot->Layers().PushBack(layer);
-        document->SetProject(base.project);
-        model = kesp::ui::composition::CompositionModel::Create(document, shot);
-        model->Reset();
-        proxy = MakeCompositionProxy(model, 0, nullptr);
-        proxy->SetWidgetSize(1920, 1080);
-        proxy->SetDevicePixelRatio(1.0);
-        proxy->RecreateView(1920, 1080, 1);
-        proxy->View()->Canvas()->Update(1920, 1080, 1);
-        proxy->ActiveViewState().zoom = 1.0;
-        manager = std::make_shared<ControlManager>(proxy);
+        Show();
         auto object =
             std::make_shared<TimelineObject>(TimelineObject::Object(std::static_pointer_cast<AbstractLayer>(layer)));
         const auto& list = mask->Path()->Points();
@@ -97,13 +82,7 @@ struct MaskScene {
         }
     }
 
-    std::shared_ptr<kesp::ui::common::KespDocument> document;
-    std::shared_ptr<kesp::ledra::CompositionAsset> shot;
-    std::shared_ptr<kesp::ledra::AssetLayer> layer;
     std::shared_ptr<kesp::ledra::Mask> mask;
-    std::shared_ptr<kesp::ui::composition::CompositionModel> model;
-    std::shared_ptr<TimelineProxy> proxy;
-    std::shared_ptr<ControlManager> manager;
     std::vector<std::shared_ptr<MaskBezierControl>> segments;
     std::vector<std::shared_ptr<MaskPointControl>> pointControls;
 };

@@ -54,39 +54,18 @@ namespace {
 using zdbench::ElapsedMs;
 using zdbench::Median;
 
-struct Scene {
+struct Scene : BenchLayerScene {
     Scene()
     {
         using namespace kesp::ledra;
-        const BenchShot base = MakeBenchShot(1800, 1000);
-        document = base.document;
-        shot = base.shot;
-        layer = AssetLayer::Create(base.plane->ID(), L"Layer", 0, 100, true, true);
-        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
         mask = Mask::Create(layer->ID(), L"Mask");
         layer->Masks().PushBack(mask);
-        shot->Layers().PushBack(layer);
-        document->SetProject(base.project);
-        model = kesp::ui::composition::CompositionModel::Create(document, shot);
-        model->Reset();
-        proxy = MakeCompositionProxy(model, 0, nullptr);
-        proxy->SetWidgetSize(1920, 1080);
-        proxy->SetDevicePixelRatio(1.0);
-        proxy->RecreateView(1920, 1080, 1);
-        proxy->View()->Canvas()->Update(1920, 1080, 1);
-        proxy->ActiveViewState().zoom = 1.0;
-        manager = std::make_shared<ControlManager>(proxy);
+        Show();
         object =
             std::make_shared<TimelineObject>(TimelineObject::Object(std::static_pointer_cast<AbstractLayer>(layer)));
     }
 
-    std::shared_ptr<common::KespDocument> document;
-    std::shared_ptr<kesp::ledra::CompositionAsset> shot;
-    std::shared_ptr<kesp::ledra::AssetLayer> layer;
     std::shared_ptr<kesp::ledra::Mask> mask;
-    std::shared_ptr<kesp::ui::composition::CompositionModel> model;
-    std::shared_ptr<TimelineProxy> proxy;
-    std::shared_ptr<ControlManager> manager;
     std::shared_ptr<TimelineObject> object;
 };
 

@@ -37,15 +37,10 @@ namespace {
 
 volatile int g_sink = 0;
 
-struct LayerWithMasks {
+struct LayerWithMasks : BenchLayerScene {
     explicit LayerWithMasks(int masks)
     {
         using namespace kesp::ledra;
-        const BenchShot base = MakeBenchShot(1800, 1000);
-        document = base.document;
-        shot = base.shot;
-        layer = AssetLayer::Create(base.plane->ID(), L"Layer", 0, 100, true, true);
-        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
         for (int i = 0; i < masks; ++i) {
             auto other = Mask::Create(layer->ID(), L"Mask");
             const float x = static_cast<float>(i % 40) * 20.0f - 400.0f, y = static_cast<float>(i / 40) * 20.0f;
@@ -56,17 +51,7 @@ struct LayerWithMasks {
         }
         drawn = Mask::Create(layer->ID(), L"Star");
         layer->Masks().PushBack(drawn);
-        shot->Layers().PushBack(layer);
-        document->SetProject(base.project);
-        model = kesp::ui::composition::CompositionModel::Create(document, shot);
-        model->Reset();
-        proxy = MakeCompositionProxy(model, 0, nullptr);
-        proxy->SetWidgetSize(1920, 1080);
-        proxy->SetDevicePixelRatio(1.0);
-        proxy->RecreateView(1920, 1080, 1);
-        proxy->View()->Canvas()->Update(1920, 1080, 1);
-        proxy->ActiveViewState().zoom = 1.0;
-        manager = std::make_shared<ControlManager>(proxy);
+        Show();
         manager->SetControlTypes(MaskToolControlTypes(1));
         manager->CreateControlForObject(1500, boost::any(std::static_pointer_cast<AbstractLayer>(layer)), layer->ID());
         // The drawn mask alone selected, as the shape tool leaves it: its layer shows its controls.
@@ -76,13 +61,7 @@ struct LayerWithMasks {
         model->Notify(message);
     }
 
-    std::shared_ptr<common::KespDocument> document;
-    std::shared_ptr<kesp::ledra::CompositionAsset> shot;
-    std::shared_ptr<kesp::ledra::AssetLayer> layer;
     std::shared_ptr<kesp::ledra::Mask> drawn;
-    std::shared_ptr<kesp::ui::composition::CompositionModel> model;
-    std::shared_ptr<TimelineProxy> proxy;
-    std::shared_ptr<ControlManager> manager;
 };
 
 void BM_StarDragOnALayerWithMasks(benchmark::State& state)

@@ -38,15 +38,11 @@ namespace {
 
 constexpr int kKeyFrames = 100;
 
-struct PathScene {
+struct PathScene : BenchLayerScene {
     PathScene()
+        : BenchLayerScene(64, 64)
     {
         using namespace kesp::ledra;
-        const BenchShot base = MakeBenchShot(64, 64);
-        document = base.document;
-        shot = base.shot;
-        layer = AssetLayer::Create(base.plane->ID(), L"Layer", 0, 100, true, true);
-        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
         // A loose spiral over the canvas, one key frame every 40 ms.
         auto& list = layer->Properties()->KeyFrames("position");
         for (int i = 0; i < kKeyFrames; ++i) {
@@ -60,17 +56,7 @@ struct PathScene {
             keyFrame->SetSpatialOutgoingControlPoint({60.0f * std::sin(angle), -60.0f * std::cos(angle), 0.0f});
             list.Add(keyFrame);
         }
-        shot->Layers().PushBack(layer);
-        document->SetProject(base.project);
-        model = kesp::ui::composition::CompositionModel::Create(document, shot);
-        model->Reset();
-        proxy = MakeCompositionProxy(model, 0, nullptr);
-        proxy->SetWidgetSize(1920, 1080);
-        proxy->SetDevicePixelRatio(1.0);
-        proxy->RecreateView(1920, 1080, 1);
-        proxy->View()->Canvas()->Update(1920, 1080, 1);
-        proxy->ActiveViewState().zoom = 1.0;
-        manager = std::make_shared<ControlManager>(proxy);
+        Show();
         auto object =
             std::make_shared<TimelineObject>(TimelineObject::Object(std::static_pointer_cast<AbstractLayer>(layer)));
         path = std::make_shared<MotionPathControl>(object, manager);
@@ -84,12 +70,6 @@ struct PathScene {
         proxy.reset();
     }
 
-    std::shared_ptr<kesp::ui::common::KespDocument> document;
-    std::shared_ptr<kesp::ledra::CompositionAsset> shot;
-    std::shared_ptr<kesp::ledra::AssetLayer> layer;
-    std::shared_ptr<kesp::ui::composition::CompositionModel> model;
-    std::shared_ptr<TimelineProxy> proxy;
-    std::shared_ptr<ControlManager> manager;
     std::shared_ptr<MotionPathControl> path;
 };
 

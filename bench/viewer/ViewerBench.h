@@ -3,6 +3,7 @@
 #include <memory>
 
 namespace kesp::ledra {
+class AssetLayer;
 class CompositionAsset;
 class Project;
 class SolidAsset;
@@ -12,6 +13,15 @@ namespace kesp::ui::common {
 class KespDocument;
 class KespRenderContext;
 } // namespace kesp::ui::common
+
+namespace kesp::ui::composition {
+class CompositionModel;
+}
+
+namespace kesp::ui::viewer {
+class ControlManager;
+class TimelineProxy;
+} // namespace kesp::ui::viewer
 
 /// The shared render context made by the benchmark program's main.
 std::shared_ptr<kesp::ui::common::KespRenderContext> BenchRenderContext();
@@ -25,3 +35,19 @@ struct BenchShot {
     std::shared_ptr<kesp::ledra::SolidAsset> plane;
 };
 BenchShot MakeBenchShot(int planeWidth, int planeHeight);
+
+/// One layer on the bench shot's plane (1800 x 1000 unless told), seen through a 1920 x 1080 view at zoom 1
+/// with a control manager. The constructor makes the layer outside the shot: fill it (masks, key
+/// frames), then `Show` puts it in the shot and makes the model, the view and the manager.
+struct BenchLayerScene {
+    BenchLayerScene(int planeWidth = 1800, int planeHeight = 1000);
+    void Show();
+
+    BenchShot base;
+    std::shared_ptr<kesp::ui::common::KespDocument> document;
+    std::shared_ptr<kesp::ledra::CompositionAsset> shot;
+    std::shared_ptr<kesp::ledra::AssetLayer> layer;
+    std::shared_ptr<kesp::ui::composition::CompositionModel> model;
+    std::shared_ptr<kesp::ui::viewer::TimelineProxy> proxy;
+    std::shared_ptr<kesp::ui::viewer::ControlManager> manager;
+};

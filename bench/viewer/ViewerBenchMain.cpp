@@ -5,11 +5,17 @@
 #include "app/KespDocument.h"
 #include "app/KespRenderContext.h"
 #include "app/OpenGLStartup.h"
+#include "composition/CompositionModel.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/view/GlarnCanvas.h"
+#include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "qvtl/gl/GLInfo.h"
+#include "viewer/TimelineProxies.h"
+#include "viewer/controls/ControlManager.h"
 
 #include <QApplication>
 
@@ -39,6 +45,32 @@ BenchShot MakeBenchShot(int planeWidth, int planeHeight)
     made.plane = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), planeWidth, planeHeight, 1.0);
     made.project->Assets().All().PushBack(made.plane);
     return made;
+}
+
+BenchLayerScene::BenchLayerScene(int planeWidth, int planeHeight)
+    : base(MakeBenchShot(planeWidth, planeHeight))
+    , document(base.document)
+    , shot(base.shot)
+{
+    using namespace kesp::ledra;
+    layer = AssetLayer::Create(base.plane->ID(), L"Layer", 0, 100, true, true);
+    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+}
+
+void BenchLayerScene::Show()
+{
+    using namespace kesp::ui::viewer;
+    shot->Layers().PushBack(layer);
+    document->SetProject(base.project);
+    model = kesp::ui::composition::CompositionModel::Create(document, shot);
+    model->Reset();
+    proxy = MakeCompositionProxy(model, 0, nullptr);
+    proxy->SetWidgetSize(1920, 1080);
+    proxy->SetDevicePixelRatio(1.0);
+    proxy->RecreateView(1920, 1080, 1);
+    proxy->View()->Canvas()->Update(1920, 1080, 1);
+    proxy->ActiveViewState().zoom = 1.0;
+    manager = std::make_shared<ControlManager>(proxy);
 }
 
 int main(int argc, char** argv)

@@ -40,19 +40,6 @@ protected:
 
     QUndoStack* Stack() const { return document->CommandProcessor().UndoStack(); }
 
-    /// A click at the canvas point (x, y), as the window system sends it.
-    void Click(double x, double y)
-    {
-        const QPoint at = WidgetPointOf(x, y).toPoint();
-        for (auto [type, button, buttons] :
-             {std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
-              std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton, Qt::MouseButtons(Qt::NoButton)}}) {
-            QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, buttons, Qt::NoModifier);
-            QApplication::sendEvent(view, &event);
-        }
-        QCoreApplication::processEvents();
-    }
-
     MaskToolMode* Tool() const { return dynamic_cast<MaskToolMode*>(view->CurrentToolMode().get()); }
 
     /// The tool reads this clock for its press timing.
@@ -80,6 +67,12 @@ protected:
     void Release(double x, double y, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         Send(QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton, modifiers);
+    }
+    /// A click at the canvas point (x, y), as the window system sends it.
+    void Click(double x, double y)
+    {
+        Press(x, y);
+        Release(x, y);
     }
     void DoubleClick(double x, double y)
     {
