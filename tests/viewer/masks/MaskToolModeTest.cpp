@@ -106,6 +106,15 @@ protected:
         ox = a.x + 60.0 * kx;
         oy = a.y - 30.0 * ky;
     }
+    /// The triangle closed by a click on its first point in mode 1009, its middle point selected.
+    void CloseTriangle()
+    {
+        ASSERT_NO_FATAL_FAILURE(Start(1009));
+        ASSERT_NO_FATAL_FAILURE(ClickTriangle());
+        Click(-60, 30);
+        ASSERT_TRUE(layer->Masks()[0]->Path()->IsClosed());
+        SelectPoint(1);
+    }
     QPointF CanvasOf(const Point2& mask) const { return {(mask.x - ox) / kx, (mask.y - oy) / ky}; }
 
     Point2 PositionOf(std::size_t index) const
@@ -384,12 +393,8 @@ TEST_F(MaskToolModeTest, TheClosingSegmentInsertsAfterTheLastPoint)
 
 TEST_F(MaskToolModeTest, ABandBesideAClosedMaskSelectsThePointsInsideItOnEveryMove)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(1009));
-    ASSERT_NO_FATAL_FAILURE(ClickTriangle());
-    Click(-60, 30);
+    ASSERT_NO_FATAL_FAILURE(CloseTriangle());
     const auto mask = layer->Masks()[0];
-    ASSERT_TRUE(mask->Path()->IsClosed());
-    SelectPoint(1);
 
     // A click beside the closed mask lets the points go; the mask stays selected.
     Click(-150, 100);
@@ -409,12 +414,8 @@ TEST_F(MaskToolModeTest, ABandBesideAClosedMaskSelectsThePointsInsideItOnEveryMo
 
 TEST_F(MaskToolModeTest, DoubleClicksSelectAllPointsOrTheOwningLayer)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(1009));
-    ASSERT_NO_FATAL_FAILURE(ClickTriangle());
-    Click(-60, 30);
+    ASSERT_NO_FATAL_FAILURE(CloseTriangle());
     const auto mask = layer->Masks()[0];
-    ASSERT_TRUE(mask->Path()->IsClosed());
-    SelectPoint(1);
 
     DoubleClick(60, 30);
     EXPECT_EQ(model->Selection().value(1600), QList<qvtl::QvID>{mask->ID()});
