@@ -792,6 +792,11 @@ void SequenceTimelineGpxView::RebuildTrackItems()
         emit ProxyTrackVisibilityChanged(false);
     }
     m_proxy->setRect(0, 0, width, height);
+    StackTrackRows();
+}
+
+void SequenceTimelineGpxView::StackTrackRows()
+{
     std::vector<QGraphicsItem*> rows(m_rowItems.begin(), m_rowItems.end());
     rows.push_back(m_proxy);
     if (m_kind == kVisualClip)
@@ -1441,8 +1446,12 @@ void SequenceTimelineGpxView::UpdateProxyVisibility()
         if (indicator->parentItem() == m_proxy && indicator->Item() && indicator->Item()->IsVisible())
             shown = true;
     }
+    // Called for every indicator change of a drag: the rows move only when the proxy row comes
+    // or goes, and their sizes never change here.
+    if (m_proxy->isVisible() == shown)
+        return;
     SetProxyTrackVisible(shown);
-    RebuildTrackItems();
+    StackTrackRows();
 }
 
 void SequenceTimelineGpxView::OnTimelineItemMessage(const common::Message& message)

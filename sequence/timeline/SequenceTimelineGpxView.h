@@ -337,6 +337,8 @@ private:
     QGraphicsItem* IndicatorParent(const common::TimelineItem& item, bool inserting);
     /// The proxy row shows exactly while a visible indicator lies on it.
     void UpdateProxyVisibility();
+    /// Stacks the track rows and the proxy row as they are.
+    void StackTrackRows();
     /// Video tracks, or audio tracks without the master track.
     int TrackCount() const;
     static bool IsDragging(const SequenceObjectGpxItem* handles);
