@@ -23,9 +23,11 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/core/PyxaTypes.h"
 #include "engines/pyxa/effects/EffectTypes.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
@@ -52,6 +54,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -414,4 +417,71 @@ TEST_F(ParticleRowsInPanelTest, AddTrackerOnALayerWithoutPictureWarnsAndChangesN
     EXPECT_EQ(shown, "A tracker cannot be created because the layer has no video.");
     EXPECT_EQ(Undo()->index(), steps);
     EXPECT_EQ(unknownLayer->Trackers().Count(), 0u);
+}
+
+TEST_F(ParticleRowsInPanelTest, ALayerTextureShowsItsFrameRowUnderAppearanceAndAPickIsOneStep)
+{
+    // A built-in texture has no frame row on screen; the user picks "Layer" as its source.
+    const auto texture = system->Texture();
+    const auto single = texture->FrameStrategy();
+    ASSERT_EQ(single->Type(), pyxa::FrameSingle);
+    const auto frameRow = model->Rows().FindByID(single->ID());
+    ASSERT_TRUE(frameRow);
+    EXPECT_FALSE(frameRow->IsVisible());
+    const auto sourceRow = model->Rows().FindByKey(TreeItem::MakePropertyKey(texture->ID(), "source"));
+    ASSERT_TRUE(sourceRow);
+    EXPECT_EQ(sourceRow->Label(), "Texture Source");
+    ASSERT_EQ(sourceRow->Parent(), frameRow->Parent());
+    EXPECT_EQ(frameRow->Parent()->Label(), "Appearance");
+    const auto place =
+        std::find(frameRow->Parent()->Children().begin(), frameRow->Parent()->Children().end(), frameRow);
+    EXPECT_EQ(place - frameRow->Parent()->Children().begin(), 2) << "after the texture's anchor and its source";
+
+    tree->scrollTo(tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(sourceRow)));
+    tree->OpenAllRowEditors();
+    const QModelIndex source = model->PropertyTreeModel().IndexFromItem(sourceRow);
+    auto* sourceCombo = qobject_cast<QComboBox*>(
+        tree->indexWidget(tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 1))));
+    ASSERT_TRUE(sourceCombo);
+    Pick(sourceCombo, "Layer");
+    ASSERT_TRUE(texture->Properties()->StaticValue("source") == PropertyValue(int(pyxa::TextureSourceLayer)));
+    EXPECT_TRUE(frameRow->IsVisible());
+
+    auto* frame = ShownFor<FrameStrategyWidget>(single->ID());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Item()->Label(), "Frame");
+    EXPECT_EQ(Texts(*frame->Combo()), (QStringList{"Single", "Random", "Animated"}));
+    EXPECT_EQ(frame->Combo()->currentText(), "Single");
+
+    // The current choice records nothing.
+    const int steps = Undo()->index();
+    Pick(frame->Combo(), "Single");
+    EXPECT_EQ(Undo()->index(), steps);
+    EXPECT_EQ(texture->FrameStrategy(), single);
+
+    // Another choice: one step; the new choice's row takes the old one's place with its own rows.
+    frame = ShownFor<FrameStrategyWidget>(single->ID());
+    ASSERT_TRUE(frame);
+    Pick(frame->Combo(), "Animated");
+    EXPECT_EQ(texture->FrameStrategy()->Type(), pyxa::FrameAnimated);
+    ASSERT_EQ(Undo()->index(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), "Set Texture Frame");
+    EXPECT_FALSE(model->Rows().FindByID(single->ID()));
+    frame = ShownFor<FrameStrategyWidget>(texture->FrameStrategy()->ID());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Combo()->currentText(), "Animated");
+    const auto animatedRow = frame->Item();
+    QStringList labels;
+    for (const auto& child : animatedRow->Children())
+        labels << child->Label();
+    EXPECT_EQ(labels, (QStringList{"Start Frame", "Number of Frames", "Loop"}));
+    ASSERT_TRUE(animatedRow->Parent());
+    const auto& siblings = animatedRow->Parent()->Children();
+    EXPECT_EQ(std::find(siblings.begin(), siblings.end(), animatedRow) - siblings.begin(), 2);
+
+    Undo()->undo();
+    EXPECT_EQ(texture->FrameStrategy(), single);
+    frame = ShownFor<FrameStrategyWidget>(single->ID());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Combo()->currentText(), "Single");
 }

@@ -4,6 +4,7 @@
 // red in the swatch's colour dialog, show in the viewer's picture (young sprites about three times
 // as wide as old ones, old ones red), one undo step each, and Ctrl+Z takes them all back.
 
+#include "ParticleShotFixture.h"
 #include "ViewerE2EFixture.h"
 
 #include "common/CommandProcessor.h"
@@ -61,36 +62,29 @@ constexpr float kSide = 24.0f;
 QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
 {
     using namespace kesp::pyxa;
-    Editor editor;
-    const auto [shot, plane] = editor.NewRedPlaneShotProject();
-    ids.shot = shot->ID();
-    auto layer = Pyxa::CreateEffect3DLayer(EffectGUID::Particle3DEffect, nullptr, 640, 360);
-    layer->SetStartFrame(0);
-    layer->SetEndFrame(50);
-    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-    auto& effect = static_cast<Particle3DEffect&>(*layer->Effect());
-    effect.Properties()->SetStaticValue("timeShift", 5.0f);
-    auto emitter = RootEmitterSystem::Create(L"Emitter");
-    emitter->SetParentID(effect.ID());
-    emitter->SetShape(EmitterShapePoint);
-    emitter->Shape()->Properties()->SetStaticValue("position", Point3{kStartX, kStreamY, 0});
-    auto direction = DirectionStrategy::Create(DirectionTarget);
-    direction->Properties()->SetStaticValue("target", Point3{5000.0f, kStreamY, 0});
-    emitter->SetDirectionStrategy(direction);
-    auto system = ParticleSystem::Create(L"Sparks");
-    system->SetParentID(emitter->ID());
-    auto& p = *system->Properties();
-    p.SetStaticValue("particlesPerSecond", 100.0f);
-    p.SetStaticValue("life", 4.0f);
-    p.SetStaticValue("speed", kLength / 4.0f);
-    p.SetStaticValue("scale", 300.0f);
-    system->Texture()->Properties()->SetStaticValue("source", int(TextureSourceNone));
-    emitter->ParticleSystems().PushBack(system);
-    effect.RootEmitterSystems().PushBack(emitter);
-    ids.system = system->ID();
-    shot->Layers().Insert(0, layer);
-    const QString path = folder.Path("lifetime.zavpx");
-    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    ParticleShotSettings settings;
+    settings.file = QStringLiteral("lifetime.zavpx");
+    settings.timeShift = 5.0f;
+    settings.shape = EmitterShapePoint;
+    settings.shapeValues = [](PropertyManager& shape) {
+        shape.SetStaticValue("position", Point3{kStartX, kStreamY, 0});
+    };
+    settings.trajectory = DirectionTarget;
+    settings.trajectoryValues = [](PropertyManager& trajectory) {
+        trajectory.SetStaticValue("target", Point3{5000.0f, kStreamY, 0});
+    };
+    settings.systems = {{L"Sparks",
+                         [](PropertyManager& p) {
+                             p.SetStaticValue("particlesPerSecond", 100.0f);
+                             p.SetStaticValue("life", 4.0f);
+                             p.SetStaticValue("speed", kLength / 4.0f);
+                             p.SetStaticValue("scale", 300.0f);
+                         },
+                         true}};
+    ParticleShotIds written;
+    const QString path = WriteParticleShot(folder, settings, written);
+    ids.shot = written.shot;
+    ids.system = written.systems.at(0);
     return path;
 }
 

@@ -5,6 +5,7 @@
 // graph's picture following them; a ticked "Speed" row drawn as a dashed background curve.
 // The picture is checked against the curve worked out here from the keyframes.
 
+#include "ParticleShotFixture.h"
 #include "ViewerE2EFixture.h"
 
 #include "app/KespApplication.h"
@@ -56,27 +57,15 @@ constexpr float kSpeedStatic = -5.0f;
 QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
 {
     using namespace kesp::pyxa;
-    Editor editor;
-    const auto [shot, plane] = editor.NewRedPlaneShotProject();
-    ids.shot = shot->ID();
-    auto layer = Pyxa::CreateEffect3DLayer(EffectGUID::Particle3DEffect, nullptr, 640, 360);
-    layer->SetStartFrame(0);
-    layer->SetEndFrame(50);
-    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-    auto& effect = static_cast<Particle3DEffect&>(*layer->Effect());
-    auto emitter = RootEmitterSystem::Create(L"Emitter");
-    emitter->SetParentID(effect.ID());
-    emitter->SetShape(EmitterShapePoint);
-    emitter->SetDirectionStrategy(DirectionStrategy::Create(DirectionRandom));
-    auto system = ParticleSystem::Create(L"Sparks");
-    system->SetParentID(emitter->ID());
-    system->Properties()->SetStaticValue("speedOverlife", kSpeedStatic);
-    emitter->ParticleSystems().PushBack(system);
-    effect.RootEmitterSystems().PushBack(emitter);
-    ids.system = system->ID();
-    shot->Layers().Insert(0, layer);
-    const QString path = folder.Path("graph.zavpx");
-    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    ParticleShotSettings settings;
+    settings.file = QStringLiteral("graph.zavpx");
+    settings.shape = EmitterShapePoint;
+    settings.trajectory = DirectionRandom;
+    settings.systems = {{L"Sparks", [](PropertyManager& p) { p.SetStaticValue("speedOverlife", kSpeedStatic); }}};
+    ParticleShotIds written;
+    const QString path = WriteParticleShot(folder, settings, written);
+    ids.shot = written.shot;
+    ids.system = written.systems.at(0);
     return path;
 }
 

@@ -3,6 +3,7 @@
 // place; "Reset" (Ctrl+R) on an exploding emitter with a sphere shape makes the shape a point and
 // the trajectory random, whose rows the tree shows, and Ctrl+Z restores both parts.
 
+#include "ParticleShotFixture.h"
 #include "ViewerE2EFixture.h"
 
 #include "composition/CompositionModel.h"
@@ -34,29 +35,17 @@ struct Ids {
 /// A shot with a particle layer whose emitter, a sphere exploding outwards, feeds two systems.
 QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
 {
-    Editor editor;
-    const auto [shot, plane] = editor.NewRedPlaneShotProject();
-    ids.shot = shot->ID();
-    auto layer = Pyxa::CreateEffect3DLayer(EffectGUID::Particle3DEffect, nullptr, 640, 360);
-    layer->SetStartFrame(0);
-    layer->SetEndFrame(50);
-    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-    auto& effect = static_cast<Particle3DEffect&>(*layer->Effect());
-    auto emitter = RootEmitterSystem::Create(L"Emitter");
-    emitter->SetParentID(effect.ID());
-    emitter->SetShape(EmitterShapeSphere);
-    emitter->SetDirectionStrategy(DirectionStrategy::Create(DirectionExplode));
-    ids.emitter = emitter->ID();
-    for (const wchar_t* name : {L"Sparks", L"Smoke"}) {
-        auto system = ParticleSystem::Create(name);
-        system->SetParentID(emitter->ID());
-        emitter->ParticleSystems().PushBack(system);
-        (name[1] == L'p' ? ids.sparks : ids.smoke) = system->ID();
-    }
-    effect.RootEmitterSystems().PushBack(emitter);
-    shot->Layers().Insert(0, layer);
-    const QString path = folder.Path(QStringLiteral("parts.zavpx"));
-    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    ParticleShotSettings settings;
+    settings.file = QStringLiteral("parts.zavpx");
+    settings.shape = EmitterShapeSphere;
+    settings.trajectory = DirectionExplode;
+    settings.systems = {{L"Sparks"}, {L"Smoke"}};
+    ParticleShotIds written;
+    const QString path = WriteParticleShot(folder, settings, written);
+    ids.shot = written.shot;
+    ids.emitter = written.emitter;
+    ids.sparks = written.systems.at(0);
+    ids.smoke = written.systems.at(1);
     return path;
 }
 

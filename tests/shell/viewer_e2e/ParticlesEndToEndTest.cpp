@@ -3,6 +3,7 @@
 // typing a higher "Particles Per Second" into the system's row in the shot's panel adds sprites
 // in the viewer, and Ctrl+Z takes them away again.
 
+#include "ParticleShotFixture.h"
 #include "ViewerE2EFixture.h"
 
 #include "engines/kivo/DoubleEditorWidget.h"
@@ -34,34 +35,26 @@ struct ParticleIds {
 /// seconds ahead) that barely move.
 QString WriteParticleProject(zdtest::TempFolder& folder, ParticleIds& ids)
 {
-    Editor editor;
-    const auto [shot, plane] = editor.NewRedPlaneShotProject();
-    ids.shot = shot->ID();
-    auto layer = Pyxa::CreateEffect3DLayer(EffectGUID::Particle3DEffect, nullptr, 640, 360);
-    layer->SetStartFrame(0);
-    layer->SetEndFrame(50);
-    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-    auto& effect = static_cast<Particle3DEffect&>(*layer->Effect());
-    effect.Properties()->SetStaticValue("timeShift", 2.0f);
-    auto emitter = RootEmitterSystem::Create(L"Emitter");
-    emitter->SetParentID(effect.ID());
-    emitter->SetShape(EmitterShapeSphere);
-    emitter->Shape()->Properties()->SetStaticValue("position", Point3{210, 0, 0});
-    emitter->Shape()->Properties()->SetStaticValue("radius", 100.0f);
-    emitter->SetDirectionStrategy(DirectionStrategy::Create(DirectionRandom));
-    auto system = ParticleSystem::Create(L"Sparks");
-    system->SetParentID(emitter->ID());
-    auto& p = *system->Properties();
-    p.SetStaticValue("particlesPerSecond", 10.0f);
-    p.SetStaticValue("life", 10.0f);
-    p.SetStaticValue("speed", 1.0f);
-    system->Texture()->Properties()->SetStaticValue("source", int(TextureSourceNone));
-    emitter->ParticleSystems().PushBack(system);
-    effect.RootEmitterSystems().PushBack(emitter);
-    ids.system = system->ID();
-    shot->Layers().Insert(0, layer);
-    const QString path = folder.Path(QStringLiteral("particles.zavpx"));
-    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    ParticleShotSettings settings;
+    settings.file = QStringLiteral("particles.zavpx");
+    settings.timeShift = 2.0f;
+    settings.shape = EmitterShapeSphere;
+    settings.shapeValues = [](PropertyManager& shape) {
+        shape.SetStaticValue("position", Point3{210, 0, 0});
+        shape.SetStaticValue("radius", 100.0f);
+    };
+    settings.trajectory = DirectionRandom;
+    settings.systems = {{L"Sparks",
+                         [](PropertyManager& p) {
+                             p.SetStaticValue("particlesPerSecond", 10.0f);
+                             p.SetStaticValue("life", 10.0f);
+                             p.SetStaticValue("speed", 1.0f);
+                         },
+                         true}};
+    ParticleShotIds written;
+    const QString path = WriteParticleShot(folder, settings, written);
+    ids.shot = written.shot;
+    ids.system = written.systems.at(0);
     return path;
 }
 
