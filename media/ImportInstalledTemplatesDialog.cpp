@@ -1,5 +1,7 @@
 #include "media/ImportInstalledTemplatesDialog.h"
 
+#include "media/SettingsFormParts.h"
+
 #include "media/InstalledTemplatesListModel.h"
 
 #include <QCoreApplication>
@@ -18,16 +20,6 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("ImportInstalledTemplatesDialog", text); }
 
-QToolButton* TextButton(const char* name, const QString& text, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(text);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setProperty("icon-image", QString());
-    return button;
-}
-
 } // namespace
 
 struct ImportInstalledTemplatesDialog::Private {
@@ -39,11 +31,7 @@ struct ImportInstalledTemplatesDialog::Private {
 
     void SetupUi(QWidget* content)
     {
-        content->setProperty("fill-background", QStringLiteral("panel"));
-        auto* layout = new QVBoxLayout(content);
-        layout->setObjectName(QStringLiteral("verticalLayout"));
-        layout->setSpacing(0);
-        layout->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout* layout = form::Root(content);
 
         auto* main = new QWidget(content);
         main->setObjectName(QStringLiteral("widgetMain"));
@@ -77,19 +65,15 @@ struct ImportInstalledTemplatesDialog::Private {
         grid->addWidget(group, 0, 0);
         layout->addWidget(main);
 
-        auto* footer = new QWidget(content);
-        footer->setObjectName(QStringLiteral("widgetFooter"));
-        footer->setProperty("fill-important", true);
-        auto* buttons = new QHBoxLayout(footer);
-        buttons->setObjectName(QStringLiteral("horizontalLayout"));
-        cancel = TextButton("toolButtonCancel", Tr("Cancel"), footer);
-        edit = TextButton("toolButtonEdit", Tr("Edit"), footer);
-        import = TextButton("toolButtonImport", Tr("Import"), footer);
+        QHBoxLayout* buttons = form::Footer(content, layout);
+        QWidget* footer = buttons->parentWidget();
+        cancel = form::TextButton(footer, "toolButtonCancel", Tr("Cancel"), false);
+        edit = form::TextButton(footer, "toolButtonEdit", Tr("Edit"), false);
+        import = form::TextButton(footer, "toolButtonImport", Tr("Import"), false);
         buttons->addWidget(cancel);
         buttons->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
         buttons->addWidget(edit);
         buttons->addWidget(import);
-        layout->addWidget(footer);
 
         QWidget::setTabOrder(list, import);
         QWidget::setTabOrder(import, edit);

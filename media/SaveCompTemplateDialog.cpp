@@ -1,5 +1,7 @@
 #include "media/SaveCompTemplateDialog.h"
 
+#include "media/SettingsFormParts.h"
+
 #include "app/KespApplication.h"
 #include "app/KespUserPref.h"
 #include "engines/kivo/AnimatedThumbnail.h"
@@ -42,17 +44,6 @@ QToolButton* IconButton(const char* name, const char* icon, const QString& toolT
     return button;
 }
 
-QToolButton* TextButton(const char* name, const QString& text, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(text);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setProperty("special-style", QStringLiteral("bloated"));
-    button->setProperty("icon-image", QString());
-    return button;
-}
-
 } // namespace
 
 struct SaveCompTemplateDialog::Private {
@@ -73,11 +64,7 @@ struct SaveCompTemplateDialog::Private {
 
     void SetupUi(QWidget* content)
     {
-        content->setProperty("fill-background", QStringLiteral("panel"));
-        auto* layout = new QVBoxLayout(content);
-        layout->setObjectName(QStringLiteral("verticalLayout"));
-        layout->setSpacing(0);
-        layout->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout* layout = form::Root(content);
 
         auto* main = new QWidget(content);
         main->setObjectName(QStringLiteral("widgetMain"));
@@ -152,19 +139,15 @@ struct SaveCompTemplateDialog::Private {
         mainLayout->addWidget(treeViewCompTemplateProperties);
         layout->addWidget(main);
 
-        auto* footer = new QWidget(content);
-        footer->setObjectName(QStringLiteral("widgetFooter"));
-        footer->setProperty("fill-important", true);
-        auto* footerLayout = new QHBoxLayout(footer);
-        footerLayout->setObjectName(QStringLiteral("horizontalLayout"));
+        QHBoxLayout* footerLayout = form::Footer(content, layout);
         footerLayout->setSpacing(6);
         footerLayout->setContentsMargins(12, 12, 12, 12);
-        toolButtonCancel = TextButton("toolButtonCancel", Tr("Cancel"), footer);
-        toolButtonSave = TextButton("toolButtonSave", Tr("Save"), footer);
+        QWidget* footer = footerLayout->parentWidget();
+        toolButtonCancel = form::TextButton(footer, "toolButtonCancel", Tr("Cancel"), true);
+        toolButtonSave = form::TextButton(footer, "toolButtonSave", Tr("Save"), true);
         footerLayout->addWidget(toolButtonCancel);
         footerLayout->addStretch();
         footerLayout->addWidget(toolButtonSave);
-        layout->addWidget(footer);
 
         QWidget::setTabOrder(toolButtonFile, toolButtonThumbnailFile);
         QWidget::setTabOrder(toolButtonThumbnailFile, toolButtonThumbnailClear);

@@ -71,4 +71,35 @@ QToolButton* RelinkLine(QWidget* widget, const char* context, const char* icon, 
     return button;
 }
 
+QVBoxLayout* Root(QWidget* content)
+{
+    content->setProperty("fill-background", QStringLiteral("panel"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+QHBoxLayout* Footer(QWidget* parent, QVBoxLayout* into)
+{
+    auto* footer = Named<QWidget>(parent, "widgetFooter");
+    footer->setProperty("fill-important", true);
+    auto* layout = new QHBoxLayout(footer);
+    layout->setObjectName(QStringLiteral("horizontalLayout"));
+    into->addWidget(footer);
+    return layout;
+}
+
+QToolButton* TextButton(QWidget* parent, const char* name, const QString& text, bool bloated)
+{
+    auto* button = Named<QToolButton>(parent, name);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (bloated)
+        button->setProperty("special-style", QStringLiteral("bloated"));
+    button->setProperty("icon-image", QString());
+    return button;
+}
+
 } // namespace kesp::ui::media::form

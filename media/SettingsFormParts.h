@@ -7,6 +7,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace kesp::ui::media::form {
@@ -34,5 +35,14 @@ QHBoxLayout* Warning(QWidget* widget, const char* context, const char* icon, con
 /// The relink line in `widget`: the warning icon, the text, a spacer and "toolButtonRelink"
 /// ("Relink", icon "linked"), which is returned.
 QToolButton* RelinkLine(QWidget* widget, const char* context, const char* icon, const char* label, const char* text);
+
+/// The root of a dialog's form: `content` filled as a panel ("fill-background") with the
+/// vertical layout "verticalLayout" (spacing and margins 0), which is returned.
+QVBoxLayout* Root(QWidget* content);
+/// A footer widget "widgetFooter" ("fill-important") added to `into`, with its horizontal
+/// layout "horizontalLayout", which is returned; the caller fills it.
+QHBoxLayout* Footer(QWidget* parent, QVBoxLayout* into);
+/// A text-only tool button ("icon-image" empty), "bloated" when asked.
+QToolButton* TextButton(QWidget* parent, const char* name, const QString& text, bool bloated);
 
 } // namespace kesp::ui::media::form

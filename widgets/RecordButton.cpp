@@ -69,6 +69,14 @@ void RecordButton::SetCountdownDuration(int milliseconds)
     d->countdown->setDuration(milliseconds);
 }
 
+void RecordButton::SetIdle()
+{
+    d->countdown->stop();
+    d->state = Idle;
+    d->progress = 1.0f;
+    update();
+}
+
 void RecordButton::OnClicked()
 {
     switch (d->state) {

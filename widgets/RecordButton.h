@@ -29,6 +29,8 @@ public:
     int CountdownDigit() const;
     /// The countdown's length, 3000 ms; tests shorten it.
     void SetCountdownDuration(int milliseconds);
+    /// Back to the idle face, a running countdown dropped; emits nothing.
+    void SetIdle();
 
 signals:
     void StartRecording();

@@ -28,6 +28,7 @@
 #include "shell/WindowHeaderWidget.h"
 #include "widgets/AVTemplate.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QAudioDeviceInfo>
@@ -394,8 +395,8 @@ TEST(BinRecording, FileRecordVoiceoverFollowsTheCurrentTimelineAndOpensTheRecord
                 return true;
         return false;
     }));
-    EXPECT_FALSE(recorder->isModal());
-    auto* button = recorder->findChild<QPushButton*>(QStringLiteral("pushButtonRecord"));
+    EXPECT_TRUE(recorder->isModal());
+    auto* button = recorder->findChild<QAbstractButton*>(QStringLiteral("pushButtonRecord"));
     ASSERT_TRUE(button);
     if (QAudioDeviceInfo::availableDevices(QAudio::AudioInput).isEmpty()) {
         EXPECT_FALSE(button->isEnabled());

@@ -4,6 +4,7 @@
 
 #include "MediaEndToEnd.h"
 #include "RecordingProgram.h"
+#include "TestAudioSource.h"
 #include "support/BoxAnswerer.h"
 #include "support/TempFolder.h"
 
@@ -17,9 +18,11 @@
 #include "engines/tovel/AudioSync.h"
 #include "engines/tovel/ConformedAudioFileHelper.h"
 #include "engines/tovel/Tovel.h"
+#include "media/AudioRecorderDialog.h"
 #include "media/MediaActions.h"
 #include "media/MediaModel.h"
 #include "media/MediaPanelWidget.h"
+#include "media/MediaRecordMenu.h"
 #include "media/MediaTreeWidget.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
@@ -27,14 +30,21 @@
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/MediaPanel.h"
+#include "shell/WindowHeaderWidget.h"
+#include "widgets/RecordButton.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QMenu>
+#include <QSettings>
+#include <QTest>
 #include <QTimer>
+#include <QtEndian>
 
 #include <cmath>
 #include <memory>
@@ -195,4 +205,65 @@ TEST(MediaBinOtherProgramsEndToEnd, AMovieAndItsSoundRecordedApartMergeInStep)
 
     editor.Undo()->undo();
     EXPECT_FALSE(content->Tree()->ItemForID(merged->ID()));
+}
+
+TEST(BinRecording, AVoiceoverRecordedFromFileRecordLandsInTheBin)
+{
+    zdtest::ScopedTestAudioSource input;
+    zdtest::TempFolder voiceovers;
+    QSettings().setValue("Options/VoiceoverPath", voiceovers.Path());
+    kesp::ui::common::KespUserPref::SetValue("Options", "VoiceoverVolume", 100);
+    Editor editor;
+    MediaServices services(editor);
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    const auto project = content->Tree()->Model()->CurrentProject();
+    project->Metadata().SetIntegerValue(project->ID(), 11000, 1200);
+    project->Metadata().SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
+    editor.window->UpdateMediaMenus();
+    auto* record = editor.window->Header()->menuRecord;
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->actions().size(), 1);
+    QAction* voiceover = record->actions().first();
+    ASSERT_TRUE(voiceover->isEnabled());
+    const size_t before = project->Bin()->Assets().size();
+
+    voiceover->trigger();
+    media::AudioRecorderDialog* recorder = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if ((recorder = qobject_cast<media::AudioRecorderDialog*>(top)) && top->isVisible())
+                return true;
+        return false;
+    }));
+    auto* button = recorder->findChild<kesp::ui::common::RecordButton*>(QStringLiteral("pushButtonRecord"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isEnabled());
+    button->SetCountdownDuration(1);
+    // The sequence's sound rate is the one offered.
+    const int rate = recorder->findChild<QComboBox*>(QStringLiteral("comboBoxSampleRate"))->currentData().toInt();
+    EXPECT_EQ(rate, content->Actions()->CurrentTimelineSampleRate());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->IsRecording(); }));
+    ASSERT_TRUE(input->Recording());
+    // One second of a 440 Hz tone.
+    QByteArray tone(rate * 2, '\0');
+    for (int i = 0; i < rate; ++i)
+        qToLittleEndian(qint16(std::lround(8000 * std::sin(2 * M_PI * 440.0 * i / rate))),
+                        reinterpret_cast<uchar*>(tone.data()) + 2 * i);
+    input->Recording()->Feed(tone);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_FALSE(recorder->IsRecording());
+
+    const QStringList files = QDir(voiceovers.Path()).entryList({"VO_*.wav"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    ASSERT_EQ(project->Bin()->Assets().size(), before + 1);
+    const auto asset = std::dynamic_pointer_cast<MediaAsset>(project->Bin()->Assets().back());
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(QFileInfo(QString::fromStdWString(asset->Filename())).fileName(), files.first());
+    // The recording is read as sound like any imported file.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return asset->AudioStream() && asset->AudioStream()->SamplesAvailable(); }, 20000));
+    recorder->close();
 }

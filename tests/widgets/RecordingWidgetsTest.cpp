@@ -63,6 +63,32 @@ TEST_F(Record, TwoClicksWithinTheCountdownEmitNothing)
     EXPECT_EQ(stop.count(), 0);
 }
 
+TEST_F(Record, SetIdleReturnsFromRecordingOrACountdownWithoutASignal)
+{
+    QSignalSpy start(button, &RecordButton::StartRecording);
+    QSignalSpy stop(button, &RecordButton::StopRecording);
+    button->SetCountdownDuration(1);
+    Click();
+    ASSERT_TRUE(start.wait(20000));
+    ASSERT_EQ(button->CurrentState(), RecordButton::Recording);
+    button->SetIdle();
+    EXPECT_EQ(button->CurrentState(), RecordButton::Idle);
+    EXPECT_EQ(stop.count(), 0);
+
+    // A countdown dropped by SetIdle never ends in StartRecording, and the next click counts down again.
+    button->SetCountdownDuration(100000);
+    Click();
+    ASSERT_EQ(button->CurrentState(), RecordButton::CountingDown);
+    button->SetIdle();
+    EXPECT_EQ(button->CurrentState(), RecordButton::Idle);
+    EXPECT_FLOAT_EQ(button->Progress(), 1.0f);
+    EXPECT_EQ(button->CountdownDigit(), 0);
+    Click();
+    EXPECT_EQ(button->CurrentState(), RecordButton::CountingDown);
+    EXPECT_EQ(start.count(), 1);
+    EXPECT_EQ(stop.count(), 0);
+}
+
 TEST_F(Record, ADisabledButtonDrawsAtHalfOpacity)
 {
     button->SetMainColor(QColor(255, 0, 0));
