@@ -28,6 +28,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -44,7 +45,7 @@ constexpr int kInputPollMs = 2000;
 //   "data" <data bytes>
 QByteArray WaveHeader(const QAudioFormat& format, quint32 dataBytes)
 {
-    QByteArray header(kHeaderBytes, '\0');
+    std::array<char, kHeaderBytes> header{};
     char* p = header.data();
     auto put32 = [](char* at, quint32 value) { qToLittleEndian(value, reinterpret_cast<uchar*>(at)); };
     auto put16 = [](char* at, quint16 value) { qToLittleEndian(value, reinterpret_cast<uchar*>(at)); };
@@ -63,7 +64,7 @@ QByteArray WaveHeader(const QAudioFormat& format, quint32 dataBytes)
     put16(p + 34, bits);
     memcpy(p + 36, "data", 4);
     put32(p + 40, dataBytes);
-    return header;
+    return QByteArray(header.data(), kHeaderBytes);
 }
 
 // The recording's file: samples written to it go after a header that `Finish` completes. The
