@@ -2,7 +2,9 @@
 """Draws the editing timeline's tool cursors at 32 pixels and @2x (64): the slip and slide cursors
 (hot spot in the centre) and the track-select cursors, forwards (hot spot on the arrow tip at
 (30, 10)) and backwards (tip at (1, 10)), for all tracks (a doubled arrow) and for one track
-(a single arrow, shown while Shift is held).
+(a single arrow, shown while Shift is held); and the clip edge cursors shown over a clip's
+edges and body (hot spot in the centre): resize, ripple and rate stretch for each edge, roll,
+slip and slide.
 
 Shapes are in a 16 x 16 unit square (one unit is two pixels at 1x), drawn with the panel icons'
 helpers. Run from the repository root; it rewrites the files it names in resources/images/ and
@@ -59,7 +61,43 @@ def slip_or_slide(slide):
     return layers
 
 
+def edge_cursor(style):
+    """A bar at the edge with an arrow pointing out of the clip (to the left); the ripple
+    cursor adds a bracket behind the bar, the stretch cursor a second, opposite arrow."""
+    bar = rect(7.3, 3.0, 8.7, 13.0)
+    shape = union(bar, mirrored(arrow_right(15.0, 8.0, 7.0)))
+    if style == "ripple":
+        shape = union(shape, rect(8.7, 3.0, 11.0, 4.2), rect(8.7, 11.8, 11.0, 13.0))
+    elif style == "stretch":
+        shape = union(shape, arrow_right(15.0, 8.0, 6.0))
+        shape = union(shape, rect(5.0, 3.0, 6.2, 13.0))
+    return shape
+
+
+def rolling():
+    # Two bars, the cut between them, arrows to both sides.
+    shape = union(rect(6.0, 3.0, 7.2, 13.0), rect(8.8, 3.0, 10.0, 13.0))
+    return union(shape, arrow_right(15.5, 8.0, 5.0), mirrored(arrow_right(15.5, 8.0, 5.0)))
+
+
+def slip_or_slide_valid(slide):
+    bar = rect(7.3, 4.0, 8.7, 12.0)
+    shape = union(bar, arrow_right(15.0, 8.0, 5.0), mirrored(arrow_right(15.0, 8.0, 5.0)))
+    if slide:
+        shape = union(shape, rect(5.0, 3.0, 6.0, 13.0), rect(10.0, 3.0, 11.0, 13.0))
+    return outlined(shape)
+
+
 CURSORS = {
+    "cursor-resize-left": outlined(edge_cursor("resize")),
+    "cursor-resize-right": outlined(mirrored(edge_cursor("resize"))),
+    "cursor-ripple-left": outlined(edge_cursor("ripple")),
+    "cursor-ripple-right": outlined(mirrored(edge_cursor("ripple"))),
+    "cursor-stretch-left": outlined(edge_cursor("stretch")),
+    "cursor-stretch-right": outlined(mirrored(edge_cursor("stretch"))),
+    "cursor-rolling": outlined(rolling()),
+    "cursor-slip": slip_or_slide_valid(False),
+    "cursor-slide": slip_or_slide_valid(True),
     "cursor-slip-invalid": slip_or_slide(False),
     "cursor-slide-invalid": slip_or_slide(True),
     "cursor-all-track-forward": outlined(track_select(False)),

@@ -46,7 +46,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QBasicTimer>
-#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -238,7 +237,8 @@ EditorSequenceWidget::EditorSequenceWidget(const std::shared_ptr<SequenceModel>&
     connect(m_transformActions.get(), &common::TransformActionGroup::FitToObjectsFrameHeight, this, fitEach(2));
     connect(m_transformActions.get(), &common::TransformActionGroup::CenterObjectsInFrame, this, fitEach(-1));
     for (QGraphicsView* view : TimelineViews()) {
-        view->setContextMenuPolicy(Qt::ActionsContextMenu);
+        // Each timeline view opens its own menu for what lies under the pointer.
+        view->setContextMenuPolicy(Qt::DefaultContextMenu);
         view->addAction(m_inOutToContents);
         view->addAction(m_removeEmptyTracks);
     }
@@ -1126,30 +1126,9 @@ bool EditorSequenceWidget::eventFilter(QObject* watched, QEvent* event)
         band->hide();
         d->band.autoScrollTimer.stop();
         break;
-    case QEvent::ContextMenu: {
-        if (!m_actions)
-            break;
-        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-        ShowTimelineMenu(view, menuEvent->pos(), menuEvent->globalPos());
-        return true;
-    }
     default: break;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void EditorSequenceWidget::ShowTimelineMenu(SequenceTimelineGpxView* view, const QPoint& viewPos,
-                                            const QPoint& globalPos)
-{
-    const auto model = m_model.lock();
-    const auto sequence = model ? model->Sequence() : nullptr;
-    if (!sequence || !m_actions)
-        return;
-    const QPointF scenePos = view->mapToScene(viewPos);
-    const auto track = view->TrackAtScenePoint(scenePos);
-    const auto clip = view->ClipAtScenePoint(scenePos);
-    m_actions->ShowTimelineContextMenu(std::max(0, view->FrameAtViewPoint(viewPos)), track, clip,
-                                       view->TransitionAtViewPoint(viewPos), globalPos);
 }
 
 void EditorSequenceWidget::timerEvent(QTimerEvent* event)

@@ -130,8 +130,6 @@ private:
     void UpdateBand(const QPoint& overlayPoint);
     void ShowDropIndicator(bool video, const QPoint& globalPt);
     void OnObjectDoubleClicked(const qvtl::QvID& id);
-    /// The context menu of a right click in a timeline view, at the frame, track and clip there.
-    void ShowTimelineMenu(SequenceTimelineGpxView* view, const QPoint& viewPos, const QPoint& globalPos);
     /// Shows where a drag in the view snapped: the playhead highlight, the slot's line and its
     /// in- or out-point caret.
     void ShowSnap(common::AbstractTimelineGpxView* view, bool start, const QPoint& globalPt);

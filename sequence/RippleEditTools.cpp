@@ -142,6 +142,9 @@ bool RippleEditTools::CanRippleDeleteGap(const ledra::EditorSequence& sequence, 
         *gapStart = 0;
     if (gapEnd)
         *gapEnd = 0;
+    // Only a frame of the sequence lies in a gap: not one left of its start or past its limit.
+    if (frame < 0 || frame >= SequenceCommon::MaxFrameCount(sequence))
+        return false;
     if (!track || track->IsLocked() || track->Objects().FindOnFrame(frame))
         return false;
     ClipPtr before;

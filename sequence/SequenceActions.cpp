@@ -988,7 +988,8 @@ void SequenceActions::Private::UpdatePaste()
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     const bool can = data && SequenceCommon::CanPasteMimeData(m, *data);
     Set(context.paste, can);
-    Set(context.pasteHere, can);
+    // A right click past the sequence's last frame has nowhere to paste.
+    Set(context.pasteHere, can && m && target.frame < SequenceCommon::MaxFrameCount(*m));
 }
 
 void SequenceActions::Private::UpdateDuplicate()
@@ -1518,7 +1519,13 @@ void SequenceActions::PasteClipboard(bool here)
     if (read.clips.isEmpty())
         return;
     auto& target = d->context.target;
-    if (!here) {
+    if (here) {
+        // The menu's frame is where the pointer was: before the start pastes at the start,
+        // past the last frame nothing is pasted.
+        if (target.frame >= SequenceCommon::MaxFrameCount(*model))
+            return;
+        target.frame = std::max(0, target.frame);
+    } else {
         // "Paste" lands at the playhead: on the clicked track only while its menu is open.
         if (target.origin == 100)
             target = ContextTarget{model->PlayheadFrame(), nullptr, nullptr, nullptr, 100};

@@ -1,5 +1,7 @@
 #include "sequence/timeline/SequenceObjectGpxItem.h"
 
+#include "app/KespApplication.h"
+#include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
@@ -7,6 +9,9 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -201,6 +206,55 @@ SequenceObjectHandle::SequenceObjectHandle(SequenceTimelineGpxView* view, int ki
 bool SequenceObjectHandle::IsDraggable() const
 {
     return m_clipOwner && m_clipOwner->OperationFor(Kind()) != SequenceCommon::DragNone;
+}
+
+QString SequenceObjectHandle::HoverCursorImage(int tool, int kind)
+{
+    const bool start = kind == StartHandle;
+    const bool end = kind == EndHandle;
+    const bool body = kind == BodyHandle;
+    const auto edges = [&](const char* left, const char* right) {
+        return start ? QString::fromLatin1(left) : end ? QString::fromLatin1(right) : QString();
+    };
+    const auto any = [&](const char* path) { return start || end || body ? QString::fromLatin1(path) : QString(); };
+    switch (tool) {
+    case SequenceCommon::SelectionTool:
+        return edges(":/images/images/cursor-resize-left.png", ":/images/images/cursor-resize-right.png");
+    case SequenceCommon::SlipTool: return any(":/images/images/cursor-slip.png");
+    case SequenceCommon::SlideTool: return any(":/images/images/cursor-slide.png");
+    case SequenceCommon::RippleEditTool:
+        return edges(":/images/images/cursor-ripple-left.png", ":/images/images/cursor-ripple-right.png");
+    case SequenceCommon::RollEditTool: return any(":/images/images/cursor-rolling.png");
+    case SequenceCommon::RateStretchTool:
+        return edges(":/images/images/cursor-stretch-left.png", ":/images/images/cursor-stretch-right.png");
+    default: return {};
+    }
+}
+
+void SequenceObjectHandle::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
+{
+    const QList<QGraphicsView*> views = scene() ? scene()->views() : QList<QGraphicsView*>();
+    const auto model = m_clipOwner ? m_clipOwner->Model() : nullptr;
+    if (model && !m_hoverCursorSet && !views.isEmpty() && views.first()->isInteractive()) {
+        const QString image = HoverCursorImage(model->TimelineTool(), Kind());
+        if (!image.isEmpty() && m_clipOwner->OperationFor(Kind()) != SequenceCommon::DragNone) {
+            const QPixmap pixmap = common::KespApplication::LoadPixmap(image, views.first()->devicePixelRatioF());
+            if (!pixmap.isNull()) {
+                kivo::CursorUtilities::SetMouseCursor(QCursor(pixmap, -1, -1));
+                m_hoverCursorSet = true;
+            }
+        }
+    }
+    QGraphicsItem::hoverEnterEvent(event);
+}
+
+void SequenceObjectHandle::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    if (m_hoverCursorSet) {
+        kivo::CursorUtilities::RevertMouseCursor();
+        m_hoverCursorSet = false;
+    }
+    QGraphicsItem::hoverLeaveEvent(event);
 }
 
 QString SequenceObjectHandle::DragLabel(int frame) const

@@ -69,9 +69,19 @@ public:
     bool IsDraggable() const override;
     /// A rolling edit, or a ripple of other than one selected clip, shows the signed offset.
     QString DragLabel(int frame) const override;
+    /// The picture of the cursor that announces the tool's drag of the handle's kind; empty
+    /// when the tool has none for it (the Selection, Ripple Edit and Rate Stretch tools on the
+    /// body, and every other tool than 1000 and 1003 to 1007).
+    static QString HoverCursorImage(int tool, int kind);
+
+protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
 
 private:
     SequenceObjectGpxItem* m_clipOwner;
+    /// Whether the hover set a cursor that its leave gives back.
+    bool m_hoverCursorSet = false;
 };
 
 } // namespace kesp::ui::sequence

@@ -32,6 +32,7 @@
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/TovelPlayback.h"
 #include "projectio/MediaHandler.h"
+#include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceDropPreview.h"
 #include "sequence/SequenceModel.h"
@@ -2062,6 +2063,32 @@ void SequenceTimelineGpxView::mouseDoubleClickEvent(QMouseEvent* event)
         }
     }
     AbstractTimelineGpxView::mouseDoubleClickEvent(event);
+}
+
+void SequenceTimelineGpxView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const auto model = Model();
+    const auto actions = model ? model->Actions() : nullptr;
+    if (!model || !model->Sequence() || !actions) {
+        AbstractTimelineGpxView::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    try {
+        if (QGraphicsItem* item = itemAt(event->pos());
+            item && item->type() == QGraphicsItem::UserType + kKeyFrameItem) {
+            if (QMenu* menu = actions->BuildTimelineMenu())
+                menu->exec(event->globalPos());
+            return;
+        }
+        const QPointF scenePos = mapToScene(event->pos());
+        const auto transition = TransitionAtViewPoint(event->pos());
+        const auto clip = ClipAtScenePoint(scenePos);
+        const auto track = TrackAtScenePoint(scenePos);
+        actions->ShowTimelineContextMenu(FrameAtViewPoint(event->pos()), track, clip, transition, event->globalPos());
+    } catch (const std::exception& error) {
+        WarnOnce(error.what());
+    }
 }
 
 void SequenceTimelineGpxView::OnSceneSelectionChanged()

@@ -283,6 +283,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    /// The timeline menu for the frame, track, clip and transition under the pointer; a key
+    /// frame's menu over a key frame. The frame may lie before 0 or past the sequence's end:
+    /// the commands check it.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:

@@ -23,6 +23,7 @@
 #include "render/RenderManager.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
+#include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModelPrivate.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/headers/AudioTrackListGpxView.h"
@@ -48,6 +49,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,7 @@
 
 using kesp::ui::sequence::EditorSequenceWidget;
 using kesp::ui::sequence::SequenceActions;
+using kesp::ui::sequence::SequenceCommon::MaxFrameCount;
 namespace common = kesp::ui::common;
 namespace ledra = kesp::ledra;
 
@@ -660,4 +663,99 @@ TEST_F(EditorSequenceWidgetTest, RightClicksOnTheTimelineShowTheFittingEntriesAn
     EXPECT_EQ(Video(0)->Objects().LastByTime()->StartFrame(), frame);
     stack.undo();
     EXPECT_EQ(Video(0)->Objects().Count(), 1u);
+}
+
+TEST_F(EditorSequenceWidgetTest, ARightClickBeforeTheStartOrPastTheLimitNeverPastesOrClosesAGapThere)
+{
+    project->Assets().All().PushBack(plane);
+    Open();
+    auto* video = widget->VideoTimeline();
+    QWindow* window = widget->windowHandle();
+    ASSERT_TRUE(window);
+    video->verticalScrollBar()->setValue(video->verticalScrollBar()->maximum());
+    video->horizontalScrollBar()->setValue(0);
+    model->Reset();
+    Select({videoClip});
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    widget->Actions()->CopyAction()->trigger();
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(common::MimeFormat::SequenceObject()));
+    QUndoStack& stack = *document->CommandProcessor().UndoStack();
+
+    // A real right click through the window; the menu that opens is read and answered.
+    struct Shown {
+        QStringList enabled;
+        QStringList disabled;
+    };
+    const auto rightClick = [&](const QPoint& inView, const QString& choice) {
+        Shown shown;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* chosen = nullptr;
+            for (QAction* entry : menu ? menu->actions() : QList<QAction*>()) {
+                if (!entry->isVisible() || entry->isSeparator())
+                    continue;
+                (entry->isEnabled() ? shown.enabled : shown.disabled) << entry->text();
+                if (entry->isEnabled() && entry->text() == choice)
+                    chosen = entry;
+            }
+            if (menu)
+                menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+        const QPoint at = video->viewport()->mapTo(widget.get(), inView);
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, at);
+        QTest::qWait(30);
+        return shown;
+    };
+    const int rowY = int(video->mapFromScene(video->ClipSceneRect(videoClip->ID()).center()).y());
+    const int rowAboveY = rowY - int(video->ClipSceneRect(videoClip->ID()).height()) - 2;
+    ASSERT_EQ(video->TrackAtScenePoint(video->mapToScene(QPoint(0, rowAboveY)))->ID(), Video(1)->ID());
+
+    // Left of frame 0 on the first track, whose clip starts at 10: the gap before the clip
+    // is not under the pointer, so it is not closed.
+    ASSERT_LT(video->FrameAtViewPoint(QPoint(0, rowY)), 0);
+    int steps = stack.index();
+    Shown left = rightClick(QPoint(0, rowY), "Ripple Delete Gap");
+    EXPECT_TRUE(left.disabled.contains("Ripple Delete Gap")) << left.enabled.join(", ").toStdString();
+    EXPECT_EQ(stack.index(), steps);
+    EXPECT_EQ(videoClip->StartFrame(), 10);
+    // Inside the gap it is offered and closes it.
+    const QPoint inGap(int(video->ViewXOfFrame(5)), rowY);
+    Shown gap = rightClick(inGap, "Ripple Delete Gap");
+    EXPECT_TRUE(gap.enabled.contains("Ripple Delete Gap"));
+    EXPECT_EQ(stack.index(), steps + 1);
+    EXPECT_EQ(videoClip->StartFrame(), 0);
+    stack.undo();
+    ASSERT_EQ(videoClip->StartFrame(), 10);
+
+    // Left of frame 0 on the empty second track: pasted at the start.
+    steps = stack.index();
+    left = rightClick(QPoint(0, rowAboveY), "Paste Here");
+    EXPECT_TRUE(left.enabled.contains("Paste Here"));
+    EXPECT_EQ(stack.index(), steps + 1);
+    ASSERT_EQ(Video(1)->Objects().Count(), 1u);
+    EXPECT_EQ(Video(1)->Objects().LastByTime()->StartFrame(), 0);
+    stack.undo();
+    EXPECT_EQ(Video(1)->Objects().Count(), 0u);
+
+    // Past the sequence's last frame: nowhere to paste and no gap.
+    const int limit = MaxFrameCount(*model);
+    video->SetFrameCount(limit + 200);
+    QTest::qWait(20);
+    video->horizontalScrollBar()->setValue(video->horizontalScrollBar()->maximum());
+    const QPoint farRight(video->viewport()->width() - 2, rowAboveY);
+    ASSERT_GE(video->FrameAtViewPoint(farRight), limit);
+    steps = stack.index();
+    const Shown right = rightClick(farRight, "Paste Here");
+    EXPECT_TRUE(right.disabled.contains("Paste Here")) << right.enabled.join(", ").toStdString();
+    EXPECT_FALSE(right.enabled.contains("Ripple Delete Gap"));
+    EXPECT_EQ(stack.index(), steps);
+    EXPECT_EQ(Video(1)->Objects().Count(), 0u);
+    // Even when run with the menu's frame past the limit, the commands change nothing.
+    widget->Actions()->PasteHereAction()->setEnabled(true);
+    widget->Actions()->PasteHereAction()->trigger();
+    widget->Actions()->RippleDeleteGapAction()->setEnabled(true);
+    widget->Actions()->RippleDeleteGapAction()->trigger();
+    EXPECT_EQ(stack.index(), steps);
 }

@@ -446,7 +446,9 @@ TEST_F(SequenceTimingTest, ThePanelsMenusRunTheEdits)
     ui::sequence::EditorSequenceWidget panel(model, nullptr);
     const auto views = panel.TimelineViews();
     for (QGraphicsView* view : views) {
-        EXPECT_EQ(view->contextMenuPolicy(), Qt::ActionsContextMenu);
+        // The view opens its own menu for what lies under the pointer; the actions stay on
+        // it for their shortcuts.
+        EXPECT_EQ(view->contextMenuPolicy(), Qt::DefaultContextMenu);
         EXPECT_TRUE(view->actions().contains(panel.InOutToContentsAction()));
         EXPECT_TRUE(view->actions().contains(panel.RemoveEmptyTracksAction()));
     }

@@ -46,6 +46,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <tuple>
 
 using namespace kesp;
 using kesp::ui::sequence::EditorSequenceWidget;
@@ -913,4 +915,78 @@ TEST_F(SequenceTimelineView, ALabelledBarIsSoftenedUntilSelected)
     QTRY_VERIFY(Near(shown(), dark, 4));
     Select({});
     document->SetColorLabelManager(nullptr);
+}
+
+TEST_F(SequenceTimelineView, HoveringAClipsEdgesAndBodyShowsTheToolsDragCursor)
+{
+    namespace Common = ui::sequence::SequenceCommon;
+    project->Sequence()->Settings().SetFrameCount(1000);
+    Open();
+    auto* view = VideoView();
+    ZoomIn(view);
+    auto* row = view->TrackRowItem(Video(0)->ID());
+    const auto xOf = [&](int frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 0)).x(); };
+    const int y = view->mapFromScene(view->ClipSceneRect(clip->ID()).center()).y();
+    const QPoint away(xOf(200), y);
+    const QPoint startEdge(xOf(10) + 2, y);
+    const QPoint body(xOf(25), y);
+    const QPoint endEdge(xOf(40) - 2, y);
+    Select({clip});
+    QTest::qWait(50);
+    const auto hover = [&](const QPoint& at) {
+        zdtest::SendMouse(view->viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        const QCursor* shown = QApplication::overrideCursor();
+        return shown ? std::optional<QCursor>(*shown) : std::nullopt;
+    };
+    struct Row {
+        int tool;
+        const char* start;
+        const char* body;
+        const char* end;
+    };
+    const Row rows[] = {
+        {Common::SelectionTool, "resize-left", nullptr, "resize-right"},
+        {Common::SlipTool, "slip", "slip", "slip"},
+        {Common::SlideTool, "slide", "slide", "slide"},
+        {Common::RippleEditTool, "ripple-left", nullptr, "ripple-right"},
+        // The roll tool drags no body: its picture shows on the edges only.
+        {Common::RollEditTool, "rolling", nullptr, "rolling"},
+        {Common::RateStretchTool, "stretch-left", nullptr, "stretch-right"},
+        {Common::SliceTool, nullptr, nullptr, nullptr},
+        {Common::TrackSelectTool, nullptr, nullptr, nullptr},
+    };
+    for (const Row& r : rows) {
+        widget->Actions()->ToolAction(r.tool)->trigger();
+        for (const auto& [at, name, kind] : {std::tuple{startEdge, r.start, "start"}, std::tuple{body, r.body, "body"},
+                                             std::tuple{endEdge, r.end, "end"}}) {
+            SCOPED_TRACE(std::to_string(r.tool) + " " + kind);
+            ASSERT_FALSE(hover(away)) << "leaving a handle gives the cursor back";
+            const auto shown = hover(at);
+            if (!name) {
+                EXPECT_FALSE(shown);
+                continue;
+            }
+            const QString image = QStringLiteral(":/images/images/cursor-%1.png").arg(name);
+            const QPixmap picture = ui::common::KespApplication::LoadPixmap(image, 1.0);
+            ASSERT_TRUE(shown);
+            EXPECT_TRUE(SameCursor(*shown, image, QPoint(picture.width() / 2, picture.height() / 2))) << name;
+        }
+        hover(away);
+    }
+
+    // A locked track's clip cannot be dragged: no cursor on its edges.
+    widget->Actions()->ToolAction(Common::SelectionTool)->trigger();
+    Video(0)->SetLocked(true);
+    model->Reset();
+    QTest::qWait(50);
+    EXPECT_FALSE(hover(away));
+    EXPECT_FALSE(hover(endEdge));
+    hover(away);
+    // Nor in a view that is not interactive (the hand tool).
+    Video(0)->SetLocked(false);
+    model->Reset();
+    QTest::qWait(50);
+    widget->Actions()->ToolAction(Common::DragTool)->trigger();
+    EXPECT_FALSE(hover(endEdge));
+    hover(away);
 }
