@@ -165,7 +165,7 @@ TEST_F(TrimmerEndToEnd, PickedInTheBinShownPlayedAndMarked)
 
 // The marked range of a movie with sound, picked in the bin, reaches the editing sequence at its
 // playhead: "B" in the trimmer inserts a linked pair, rippling what follows; the Overlay button
-// writes over what is there; a drag of "Use Video" onto the video timeline places video only.
+// and "N" write over what is there; a drag of "Use Video" onto the video timeline places video only.
 // Each is one step that undo takes back.
 TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
 {
@@ -258,6 +258,18 @@ TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
     KeepingTheSequenceSettings([&] { QTest::mouseClick(overlayButton, Qt::LeftButton); });
     EXPECT_EQ(video(), (Frames{{10, 15}, {15, 15 + length}, {15 + length, 10 + 2 * length}}));
     EXPECT_EQ(audio(), (Frames{{10, 15}, {15, 15 + length}, {15 + length, 10 + 2 * length}}));
+    ASSERT_EQ(undo.count(), steps + 3);
+    EXPECT_EQ(undo.text(steps + 2), QStringLiteral("Overlay Sequence Clip(s)"));
+    // This edition's set gives the overlay the key N: the same step once more.
+    undo.undo();
+    EXPECT_EQ(video(), (Frames{{10, 10 + length}, {10 + length, 10 + 2 * length}}));
+    sequenceModel->SetPlayheadFrame(15, false);
+    KeepingTheSequenceSettings([&] {
+        QApplication::setActiveWindow(editor.window.get());
+        widget->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
+    });
+    EXPECT_EQ(video(), (Frames{{10, 15}, {15, 15 + length}, {15 + length, 10 + 2 * length}}));
     ASSERT_EQ(undo.count(), steps + 3);
     EXPECT_EQ(undo.text(steps + 2), QStringLiteral("Overlay Sequence Clip(s)"));
     undo.undo();
