@@ -61,33 +61,33 @@ struct ActionRow {
     int group;
     quint32 command;
     /// 0 none, 1 fires on press and is tracked, 2 tracked only.
-    int tracking;
-    const char* event;
+    int tracking = 0;
+    const char* event = nullptr;
 };
 
 const ActionRow kRows[IndexCount] = {
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Loop Playback"), GroupTransport, 31, 0, nullptr},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Loop Playback"), GroupTransport, 31},
     {QT_TRANSLATE_NOOP("TrimmerActions", "Set In Point"), GroupTransport, 20, 1, "trimmer set in point"},
     {QT_TRANSLATE_NOOP("TrimmerActions", "Set Out Point"), GroupTransport, 21, 1, "trimmer set out point"},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Move Playhead To Start"), GroupTransport, 26, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Move Playhead To End"), GroupTransport, 27, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Next Frame"), GroupTransport, 23, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Previous Frame"), GroupTransport, 22, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Jump 10 Frames Forward"), GroupTransport, 25, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Jump 10 Frames Backward"), GroupTransport, 24, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Move Playhead to In Point"), GroupTransport, 28, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Move Playhead to Out Point"), GroupTransport, 29, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Move Playhead to Next Edit Point"), GroupTransport, 1101, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Move Playhead to Previous Edit Point"), GroupTransport, 1100, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Play/Pause"), GroupTransport, 30, 0, nullptr},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Move Playhead To Start"), GroupTransport, 26},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Move Playhead To End"), GroupTransport, 27},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Next Frame"), GroupTransport, 23},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Previous Frame"), GroupTransport, 22},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Jump 10 Frames Forward"), GroupTransport, 25},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Jump 10 Frames Backward"), GroupTransport, 24},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Move Playhead to In Point"), GroupTransport, 28},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Move Playhead to Out Point"), GroupTransport, 29},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Move Playhead to Next Edit Point"), GroupTransport, 1101},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Move Playhead to Previous Edit Point"), GroupTransport, 1100},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Play/Pause"), GroupTransport, 30},
     {QT_TRANSLATE_NOOP("TrimmerActions", "Insert Clip"), GroupInsert, 4000, 2, "trimmer insert clip"},
     {QT_TRANSLATE_NOOP("TrimmerActions", "Overlay Clip"), GroupInsert, 4001, 2, "trimmer overlay clip"},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Shuttle Left"), GroupTransport, 32, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Shuttle Right"), GroupTransport, 33, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Shuttle Stop"), GroupTransport, 34, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Scale to Fit"), GroupView, 40, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Zoom In"), GroupView, 41, 0, nullptr},
-    {QT_TRANSLATE_NOOP("TrimmerActions", "Zoom Out"), GroupView, 42, 0, nullptr},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Shuttle Left"), GroupTransport, 32},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Shuttle Right"), GroupTransport, 33},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Shuttle Stop"), GroupTransport, 34},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Scale to Fit"), GroupView, 40},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Zoom In"), GroupView, 41},
+    {QT_TRANSLATE_NOOP("TrimmerActions", "Zoom Out"), GroupView, 42},
 };
 
 } // namespace

@@ -50,9 +50,11 @@ struct Editor {
     // server refuses the focus hand-back to a window that is no longer mapped.
     zdtest::ExpectQtMessage unmappedFocus{QStringLiteral("major code: 42 (SetInputFocus)")};
 
-    /// `customShortcuts`: the user's shortcut file counts, as in the editor itself.
-    explicit Editor(bool customShortcuts = false)
+    /// `customShortcuts`: the user's shortcut file counts, as in the editor itself. `edition`: the
+    /// product edition the window is made for, with its shortcut set and layouts.
+    explicit Editor(bool customShortcuts = false, int edition = 5000)
     {
+        document->SetProductEdition(edition);
         kesp::ui::InitResources();
         // The first project asks how much room the timeline cache has; the tests that look at
         // that answer set their own probe.
@@ -62,7 +64,7 @@ struct Editor {
         KespUserPref::SetValue("Options", "AutoSavePath", folder.Path("AutoSave"));
         QDir().mkpath(folder.Path("AutoSave"));
         document->SetSignalSlotController(std::make_shared<kesp::ui::common::SignalSlotController>());
-        document->SetShortcutsController(kesp::ui::common::ShortcutsController::Create(5000, !customShortcuts));
+        document->SetShortcutsController(kesp::ui::common::ShortcutsController::Create(edition, !customShortcuts));
         document->SetModelManager(std::make_shared<kesp::ui::common::ModelManager>(document));
         // The playback library on the null output, whose clock runs in real time, with its media
         // cache in the test's folder (the document takes one library, this one).
@@ -70,7 +72,7 @@ struct Editor {
         library->SetAudioOutput(std::make_shared<kesp::tovel::NullAudioOutput>());
         EXPECT_EQ(library->Initialize(folder.Path("MediaCache")), kesp::tovel::Tovel::InitResult_Ok);
         document->SetTovel(library);
-        model = kesp::ui::WindowSystemModel::Create(document);
+        model = kesp::ui::WindowSystemModel::Create(document, kesp::ui::common::KespProductEdition(edition));
         window = std::make_unique<kesp::ui::MainAppWindow>();
         document->SetMainWindow(window.get());
         window->SetModel(model);

@@ -12,10 +12,53 @@
 
 namespace zdtest {
 
+/// Steers a drag that is about to start: once started, timers in the drag's own loop put the
+/// real pointer on `target` at `at` in a few steps and release the button there. Escape ends a
+/// drag the window system never delivered, so a run cannot hang.
+class DragSteer {
+public:
+    DragSteer(QWidget* target, const QPoint& at)
+        : m_target(target)
+        , m_global(target->mapToGlobal(at))
+    {
+        m_steer.setInterval(100);
+        QObject::connect(&m_steer, &QTimer::timeout, [this] { Step(); });
+        m_giveUp.setSingleShot(true);
+        QObject::connect(&m_giveUp, &QTimer::timeout,
+                         [this] { QTest::keyClick(m_target->window()->windowHandle(), Qt::Key_Escape); });
+    }
+    void Start()
+    {
+        m_steer.start();
+        m_giveUp.start(20000);
+    }
+
+private:
+    void Step()
+    {
+        ++m_step;
+        if (m_step <= 4) {
+            // Towards the target, the last steps on it, so that it sees an enter and moves.
+            QCursor::setPos(m_step < 3 ? m_global - QPoint(0, 3 - m_step) : m_global);
+            return;
+        }
+        if (QCursor::pos() != m_global && m_step < 50)
+            return;
+        m_steer.stop();
+        QWindow* window = m_target->window()->windowHandle();
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(m_global));
+    }
+
+    QWidget* m_target;
+    QPoint m_global;
+    int m_step = 0;
+    QTimer m_steer;
+    QTimer m_giveUp;
+};
+
 /// A real drag and drop through the window system: a small source window starts `QDrag::exec`
-/// with `mime` (taken); timers in the drag's own loop put the real pointer on `target` at `at`
-/// in a few steps and release the button there. Escape ends a drag the window system never
-/// delivered, so a run cannot hang. The drop action the drag ended with.
+/// with `mime` (taken), steered onto `target` at `at` by a `DragSteer`. The drop action the drag
+/// ended with.
 inline Qt::DropAction RealDrag(QWidget* target, const QPoint& at, QMimeData* mime,
                                Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction,
                                Qt::DropAction preferred = Qt::CopyAction)
@@ -28,33 +71,12 @@ inline Qt::DropAction RealDrag(QWidget* target, const QPoint& at, QMimeData* mim
         delete mime;
         return Qt::IgnoreAction;
     }
-    const QPoint global = target->mapToGlobal(at);
     QCursor::setPos(source->mapToGlobal(QPoint(20, 20)));
     QTest::qWaitFor([&] { return QCursor::pos() == source->mapToGlobal(QPoint(20, 20)); }, 5000);
     auto* drag = new QDrag(source.get());
     drag->setMimeData(mime);
-    int step = 0;
-    QTimer steer;
-    steer.setInterval(100);
-    QObject::connect(&steer, &QTimer::timeout, [&] {
-        ++step;
-        if (step <= 4) {
-            // Towards the target, the last steps on it, so that it sees an enter and moves.
-            QCursor::setPos(step < 3 ? global - QPoint(0, 3 - step) : global);
-            return;
-        }
-        if (QCursor::pos() != global && step < 50)
-            return;
-        steer.stop();
-        QWindow* window = target->window()->windowHandle();
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(global));
-    });
-    QTimer giveUp;
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout,
-                     [target] { QTest::keyClick(target->window()->windowHandle(), Qt::Key_Escape); });
-    steer.start();
-    giveUp.start(20000);
+    DragSteer steer(target, at);
+    steer.Start();
     return drag->exec(actions, preferred);
 }
 

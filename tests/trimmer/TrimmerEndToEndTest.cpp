@@ -1,30 +1,49 @@
 // The trimmer in the real main window: a movie dropped on the bin and picked there shows in the
 // trimmer panel, plays on the null output, and takes its in and out points from the keys and
-// the buttons, one undo step each.
+// the buttons, one undo step each; its marked range goes onto the editing sequence by the
+// Insert key, the Overlay button and a drag of "Use Video" onto the video timeline.
 
 #include "tests/media/MediaEndToEnd.h"
 #include "tests/sequence/timeline/previews/RecordingMediaBackend.h"
+#include "tests/support/DragDriver.h"
+#include "tests/support/ModalDialogAnswer.h"
+#include "tests/support/SentMouse.h"
 
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "media/MediaTreeWidget.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "shell/SequenceTimelinePanel.h"
 #include "shell/TrimmerPanel.h"
+#include "shell/docking/Tab.h"
 #include "timeline/MediaPlaybackEngine.h"
 #include "trimmer/TrimmerActions.h"
 #include "trimmer/TrimmerGpxItem.h"
+#include "trimmer/TrimmerGraphicsView.h"
 #include "trimmer/TrimmerWidget.h"
+#include "widgets/DragButton.h"
 #include "widgets/TrimmerSlider.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -52,6 +71,38 @@ int CentreRed(trimmer::TrimmerWidget* widget)
 {
     const QImage& image = widget->FrameItem()->Image();
     return image.isNull() ? -1 : image.pixelColor(image.width() / 2, image.height() / 2).red();
+}
+
+using Frames = std::vector<std::pair<int, int>>;
+
+template <typename Tracks>
+Frames FramesOf(const Tracks& tracks)
+{
+    Frames frames;
+    for (const auto& track : tracks)
+        for (const auto& clip : track->Objects())
+            frames.emplace_back(int(clip->StartFrame()), int(clip->EndFrame()));
+    return frames;
+}
+
+Tab* TabOf(const QWidget& window, const AbstractPanel* panel)
+{
+    for (Tab* tab : window.findChildren<Tab*>())
+        if (tab->Panel() == panel)
+            return tab;
+    return nullptr;
+}
+
+/// Runs `edit`, answering "No" to the question whether the sequence should take the clip's
+/// settings, which the first clip of an empty sequence asks; true when it was asked.
+bool KeepingTheSequenceSettings(const std::function<void()>& edit)
+{
+    return zdtest::AnswerModalDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); },
+                                                  [&] {
+                                                      edit();
+                                                      QCoreApplication::processEvents();
+                                                  },
+                                                  false);
 }
 
 } // namespace
@@ -110,4 +161,159 @@ TEST_F(TrimmerEndToEnd, PickedInTheBinShownPlayedAndMarked)
     editor.Undo()->undo();
     EXPECT_EQ(media->TrimmerInPoint(), 0);
     EXPECT_EQ(media->TrimmerOutPoint(), 49);
+}
+
+// The marked range of a movie with sound, picked in the bin, reaches the editing sequence at its
+// playhead: "B" in the trimmer inserts a linked pair, rippling what follows; the Overlay button
+// and "N" write over what is there; a drag of "Use Video" onto the video timeline places video only.
+// Each is one step that undo takes back.
+TEST_F(TrimmerEndToEnd, TheMarkedRangeGoesOntoTheSequenceByKeyButtonAndDrag)
+{
+    // The sibling edition, whose window holds the editing sequence.
+    Editor editor(false, 6000);
+    zdtest::MediaServices services(editor);
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = zdtest::MediaContent(editor);
+    ASSERT_TRUE(content);
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    auto* panel = qobject_cast<TrimmerPanel*>(screen->PanelManager().Panel(common::PanelTypeTrimmer));
+    ASSERT_TRUE(panel);
+    trimmer::TrimmerWidget* widget = panel->Content();
+    trimmer::TrimmerActions* actions = panel->Actions();
+    auto* editorPanel = qobject_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
+    ASSERT_TRUE(editorPanel);
+    const auto sequenceModel =
+        std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
+    ASSERT_TRUE(sequenceModel);
+
+    const QString movie = s_folder->Path(QStringLiteral("framecoded-sound.avi"));
+    ASSERT_TRUE(zdtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2", "-f", "lavfi", "-i",
+                                   "sine=frequency=440:sample_rate=48000:duration=2", "-vf",
+                                   "format=gbrp,geq=r='2*N':g=0:b=0", "-c:v", "ffv1", "-c:a", "pcm_s16le", movie}));
+    media::MediaTreeWidget* tree = content->Tree();
+    ASSERT_TRUE(DropFile(tree->viewport(), QPoint(100, tree->viewport()->height() - 5), movie));
+    const auto project = editor.Project();
+    ASSERT_EQ(project->Bin()->Assets().size(), 1u);
+    const auto media = std::dynamic_pointer_cast<MediaAsset>(project->Bin()->Assets().front());
+    ASSERT_TRUE(media);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return media->IsMediaLoaded() && media->HasVideo() && media->HasAudio(); }, 10000));
+    tree->SelectItems({media->ID()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CentreRed(widget) == 0; }, 5000)) << CentreRed(widget);
+
+    // In 37, out 60: 24 frames.
+    widget->Slider()->setValue(37);
+    actions->SetInPoint()->trigger();
+    actions->MoveToEnd()->trigger();
+    actions->SetOutPoint()->trigger();
+    ASSERT_EQ(media->TrimmerInPoint(), 37);
+    ASSERT_EQ(media->TrimmerOutPoint(), 49);
+    // The whole movie is 50 frames; the marked range is frames 37 to 49, 13 frames.
+    const int length = 13;
+    ASSERT_TRUE(actions->InsertClip()->isEnabled()) << "the editing sequence is not the active timeline";
+    ASSERT_TRUE(actions->OverlayClip()->isEnabled());
+
+    const auto sequence = project->Sequence();
+    ASSERT_TRUE(sequence);
+    const auto video = [&] { return FramesOf(sequence->VideoTracks()); };
+    const auto audio = [&] { return FramesOf(sequence->AudioTracks()); };
+    QUndoStack& undo = *editor.Undo();
+    const int steps = undo.count();
+
+    // "B" once the trimmer's tab is clicked and the trimmer has the focus.
+    sequenceModel->SetPlayheadFrame(10, false);
+    QApplication::setActiveWindow(editor.window.get());
+    Tab* trimmerTab = TabOf(*editor.window, panel);
+    ASSERT_TRUE(trimmerTab);
+    QTest::mouseClick(trimmerTab, Qt::LeftButton);
+    ASSERT_TRUE(panel->IsActive());
+    const auto pressB = [&] {
+        QApplication::setActiveWindow(editor.window.get());
+        widget->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return widget->hasFocus() || widget->isAncestorOf(QApplication::focusWidget()); }, 2000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    };
+    EXPECT_TRUE(KeepingTheSequenceSettings(pressB)) << "the first clip asks about the settings";
+    ASSERT_EQ(video(), (Frames{{10, 10 + length}}));
+    ASSERT_EQ(audio(), (Frames{{10, 10 + length}}));
+    const auto videoClip = sequence->VideoTracks().front()->Objects().At(0);
+    const auto audioClip = sequence->AudioTracks().front()->Objects().At(0);
+    EXPECT_EQ(videoClip->LinkedObjectID(), audioClip->ID());
+    EXPECT_EQ(audioClip->LinkedObjectID(), videoClip->ID());
+    ASSERT_EQ(undo.count(), steps + 1);
+    EXPECT_EQ(undo.text(steps), QStringLiteral("Insert Sequence Clip(s)"));
+
+    // A second insert at the first clip's start ripples it on.
+    sequenceModel->SetPlayheadFrame(10, false);
+    KeepingTheSequenceSettings(pressB);
+    EXPECT_EQ(video(), (Frames{{10, 10 + length}, {10 + length, 10 + 2 * length}}));
+    ASSERT_EQ(undo.count(), steps + 2);
+
+    // The Overlay button writes over the end of the first clip and the start of the second.
+    sequenceModel->SetPlayheadFrame(15, false);
+    auto* overlayButton = widget->findChild<QToolButton*>(QStringLiteral("toolButtonOverlay"));
+    ASSERT_TRUE(overlayButton);
+    KeepingTheSequenceSettings([&] { QTest::mouseClick(overlayButton, Qt::LeftButton); });
+    EXPECT_EQ(video(), (Frames{{10, 15}, {15, 15 + length}, {15 + length, 10 + 2 * length}}));
+    EXPECT_EQ(audio(), (Frames{{10, 15}, {15, 15 + length}, {15 + length, 10 + 2 * length}}));
+    ASSERT_EQ(undo.count(), steps + 3);
+    EXPECT_EQ(undo.text(steps + 2), QStringLiteral("Overlay Sequence Clip(s)"));
+    // This edition's set gives the overlay the key N: the same step once more.
+    undo.undo();
+    EXPECT_EQ(video(), (Frames{{10, 10 + length}, {10 + length, 10 + 2 * length}}));
+    sequenceModel->SetPlayheadFrame(15, false);
+    KeepingTheSequenceSettings([&] {
+        QApplication::setActiveWindow(editor.window.get());
+        widget->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
+    });
+    EXPECT_EQ(video(), (Frames{{10, 15}, {15, 15 + length}, {15 + length, 10 + 2 * length}}));
+    ASSERT_EQ(undo.count(), steps + 3);
+    EXPECT_EQ(undo.text(steps + 2), QStringLiteral("Overlay Sequence Clip(s)"));
+    undo.undo();
+    undo.undo();
+    undo.undo();
+    EXPECT_TRUE(video().empty());
+    EXPECT_TRUE(audio().empty());
+
+    // "Use Video" dragged from the trimmer onto the video timeline: a video clip only.
+    sequence::VideoTimelineGpxView* timeline = editorPanel->Content()->VideoTimeline();
+    ASSERT_TRUE(timeline);
+    trimmer::TrimmerGraphicsView* view = widget->View();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(view, &enter);
+    common::DragButton* useVideo = nullptr;
+    for (auto* button : view->findChildren<common::DragButton*>())
+        if (button->text() == QStringLiteral("Use Video"))
+            useVideo = button;
+    ASSERT_TRUE(useVideo);
+    ASSERT_TRUE(useVideo->isVisible());
+    const QPoint from = useVideo->rect().center();
+    QCursor::setPos(useVideo->mapToGlobal(from));
+    // The editor's tab brought to the front; on the first video track's row, near the left.
+    Tab* editorTab = TabOf(*editor.window, editorPanel);
+    ASSERT_TRUE(editorTab);
+    QTest::mouseClick(editorTab, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline->viewport()->height() > 60; }, 3000));
+    auto* row = timeline->TrackRowItem(sequence->VideoTracks().front()->ID());
+    ASSERT_TRUE(row);
+    const QPoint dropAt(60, timeline->mapFromScene(QPointF(0.0, row->sceneBoundingRect().center().y())).y());
+    ASSERT_TRUE(timeline->viewport()->rect().contains(dropAt))
+        << dropAt.x() << "," << dropAt.y() << " in " << timeline->viewport()->width() << "x"
+        << timeline->viewport()->height();
+    zdtest::DragSteer steer(timeline->viewport(), dropAt);
+    steer.Start();
+    KeepingTheSequenceSettings([&] {
+        zdtest::SendMouse(useVideo, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        zdtest::SendMouse(useVideo, QEvent::MouseMove, from + QPoint(QApplication::startDragDistance() + 10, 0),
+                          Qt::NoButton, Qt::LeftButton);
+    });
+    ASSERT_EQ(sequence->VideoTracks().front()->Objects().Count(), 1u);
+    EXPECT_TRUE(audio().empty());
+    EXPECT_EQ(video().front().second - video().front().first, length);
+    ASSERT_EQ(undo.count(), steps + 1);
+    undo.undo();
+    EXPECT_TRUE(video().empty());
 }
