@@ -137,16 +137,6 @@ int ObjectTypeOf(const common::Message& message)
     }
 }
 
-/// Whether a message changes which tracks or clips exist. The timeline items of a drag come
-/// and go without changing the rows.
-bool ChangesStructure(const common::Message& message)
-{
-    const int type = message.Type();
-    if (ObjectTypeOf(message) == kTimelineItem)
-        return false;
-    return type == common::MsgInsert || type == common::MsgRemove || type == common::MsgMove;
-}
-
 /// The model's sequence; none without a model.
 std::shared_ptr<ledra::EditorSequence> SequenceOf(const std::shared_ptr<SequenceModel>& model)
 {

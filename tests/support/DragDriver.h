@@ -72,7 +72,8 @@ inline Qt::DropAction RealDrag(QWidget* target, const QPoint& at, QMimeData* mim
         return Qt::IgnoreAction;
     }
     QCursor::setPos(source->mapToGlobal(QPoint(20, 20)));
-    QTest::qWaitFor([&] { return QCursor::pos() == source->mapToGlobal(QPoint(20, 20)); }, 5000);
+    // Where the pointer got to is checked by the drag's own steering.
+    (void)QTest::qWaitFor([&] { return QCursor::pos() == source->mapToGlobal(QPoint(20, 20)); }, 5000);
     auto* drag = new QDrag(source.get());
     drag->setMimeData(mime);
     DragSteer steer(target, at);

@@ -178,8 +178,10 @@ TEST_F(ViewerDrops, TheViewerKeepsItsLayoutOnlyWhileItDropsAlsoWhenTheDropFails)
     delegate.DropExternal(assets, media);
     EXPECT_FALSE(model->IsViewerEdit());
     ASSERT_EQ(shot->Layers().size(), 3u);
-    for (const auto& each : shot->Layers())
-        if (each != layer)
+    for (const auto& each : shot->Layers()) {
+        if (each != layer) {
             EXPECT_EQ(each->StartFrame(), 12);
+        }
+    }
     EXPECT_EQ(Stack().count(), 1);
 }
