@@ -17,7 +17,6 @@
 #include "TestAudioSource.h"
 
 #include <QApplication>
-#include <QApplicationStateChangeEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -34,6 +33,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace kesp::ui::common;
@@ -106,6 +106,7 @@ protected:
     AudioRecorderDialog* Open(int rate = 48000)
     {
         dialog = new AudioRecorderDialog(document, rate, nullptr);
+        guard = std::make_unique<zdtest::WindowStateGuard>(dialog.data());
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.data()));
         Button()->SetCountdownDuration(1);
@@ -147,6 +148,7 @@ protected:
     std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
     std::shared_ptr<AnalyticsReportQueue> analytics = std::make_shared<AnalyticsReportQueue>(kZavoraEdition, false);
     QPointer<AudioRecorderDialog> dialog;
+    std::unique_ptr<zdtest::WindowStateGuard> guard;
 };
 
 TEST_F(AudioRecorderDialogTest, TheRecordButtonRecordsTheInputsSamplesIntoANewWaveFile)
@@ -297,12 +299,7 @@ TEST_F(AudioRecorderDialogTest, InputElsewhereEndsTheRecordingWhileInputInTheDia
         {"a key in the dialog", [&] { QTest::keyClick(dialog.data(), Qt::Key_A); }, false},
         {"a key on a form label", [&] { QTest::keyClick(label, Qt::Key_B); }, false},
         {"a single click elsewhere", [&] { QTest::mouseClick(&elsewhere, Qt::LeftButton); }, false},
-        {"the application active again",
-         [&] {
-             QApplicationStateChangeEvent event(Qt::ApplicationActive);
-             QApplication::sendEvent(qApp, &event);
-         },
-         false},
+        {"the application active again", [&] { guard->Send(Qt::ApplicationActive); }, false},
         {"a key elsewhere", [&] { QTest::keyClick(&elsewhere, Qt::Key_A); }, true},
         {"a double click in the dialog", [&] { QTest::mouseDClick(label, Qt::LeftButton); }, true},
         {"a context menu",
@@ -317,12 +314,7 @@ TEST_F(AudioRecorderDialogTest, InputElsewhereEndsTheRecordingWhileInputInTheDia
              QApplication::sendEvent(&elsewhere, &event);
          },
          true},
-        {"leaving the application",
-         [&] {
-             QApplicationStateChangeEvent event(Qt::ApplicationInactive);
-             QApplication::sendEvent(qApp, &event);
-         },
-         true},
+        {"leaving the application", [&] { guard->Send(Qt::ApplicationInactive); }, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

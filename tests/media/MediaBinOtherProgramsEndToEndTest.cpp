@@ -241,6 +241,7 @@ TEST(BinRecording, AVoiceoverRecordedFromFileRecordLandsInTheBin)
     ASSERT_TRUE(button);
     ASSERT_TRUE(button->isEnabled());
     button->SetCountdownDuration(1);
+    zdtest::WindowStateGuard guard(recorder);
     // The sequence's sound rate is the one offered.
     const int rate = recorder->findChild<QComboBox*>(QStringLiteral("comboBoxSampleRate"))->currentData().toInt();
     EXPECT_EQ(rate, content->Actions()->CurrentTimelineSampleRate());

@@ -4,7 +4,10 @@
 // samples a test feeds them, when it feeds them.
 
 #include "media/AudioInputSource.h"
+#include "media/AudioRecorderDialog.h"
 
+#include <QApplication>
+#include <QApplicationStateChangeEvent>
 #include <QIODevice>
 
 #include <algorithm>
@@ -145,6 +148,40 @@ public:
     ~ScopedTestAudioSource() { kesp::ui::media::AudioInputSource::SetCurrent(nullptr); }
     TestAudioSource* operator->() const { return source.get(); }
     std::shared_ptr<TestAudioSource> source = std::make_shared<TestAudioSource>();
+};
+
+/// Holds back the application-state changes the window system sends while a recording runs.
+/// The test programs share one X server, so another program's pointer moves can take the focus
+/// from this program's windows, and the recorder rightly ends a recording when the application
+/// goes inactive. A test's own state changes go through `Send`.
+class WindowStateGuard : public QObject {
+public:
+    explicit WindowStateGuard(kesp::ui::media::AudioRecorderDialog* recorder)
+    {
+        // The recorder puts its filter on the application when a recording begins; this one goes
+        // on after it, so it sees each event first.
+        connect(recorder, &kesp::ui::media::AudioRecorderDialog::RecordingBegun, this, [this] {
+            qApp->removeEventFilter(this);
+            qApp->installEventFilter(this);
+        });
+    }
+    ~WindowStateGuard() override { qApp->removeEventFilter(this); }
+    void Send(Qt::ApplicationState state)
+    {
+        QApplicationStateChangeEvent event(state);
+        m_own = &event;
+        QApplication::sendEvent(qApp, &event);
+        m_own = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return event->type() == QEvent::ApplicationStateChange && event != m_own;
+    }
+
+private:
+    QEvent* m_own = nullptr;
 };
 
 } // namespace zdtest
