@@ -43,6 +43,19 @@ constexpr int kInputPollMs = 2000;
 // A canonical RIFF/WAVE header for PCM samples:
 //   "RIFF" <size - 8> "WAVE" "fmt " 16 <1 PCM> <channels> <rate> <bytes/s> <block> <bits>
 //   "data" <data bytes>
+/// The input format the recorder asks for: mono 16-bit little-endian PCM at the rate.
+QAudioFormat MonoPcm16(int rate)
+{
+    QAudioFormat format;
+    format.setSampleRate(rate);
+    format.setChannelCount(1);
+    format.setSampleSize(16);
+    format.setSampleType(QAudioFormat::SignedInt);
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setCodec(QStringLiteral("audio/pcm"));
+    return format;
+}
+
 QByteArray WaveHeader(const QAudioFormat& format, quint32 dataBytes)
 {
     std::array<char, kHeaderBytes> header{};
@@ -348,14 +361,7 @@ void AudioRecorderDialog::RestartLevelMonitor()
         d->record->setEnabled(false);
         return;
     }
-    QAudioFormat wanted;
-    wanted.setSampleRate(8000);
-    wanted.setChannelCount(1);
-    wanted.setSampleSize(16);
-    wanted.setSampleType(QAudioFormat::SignedInt);
-    wanted.setByteOrder(QAudioFormat::LittleEndian);
-    wanted.setCodec(QStringLiteral("audio/pcm"));
-    const QAudioFormat format = d->source->NearestFormat(name, wanted);
+    const QAudioFormat format = d->source->NearestFormat(name, MonoPcm16(8000));
     d->levels = std::make_unique<AudioLevelsIODevice>(format);
     d->levels->open(QIODevice::WriteOnly);
     d->levelInput = d->source->Open(name, format);
@@ -403,14 +409,7 @@ void AudioRecorderDialog::BeginRecording()
         return;
     }
     const int rate = d->rates->count() > 0 ? d->rates->currentData().toInt() : 0;
-    QAudioFormat wanted;
-    wanted.setSampleRate(rate);
-    wanted.setChannelCount(1);
-    wanted.setSampleSize(16);
-    wanted.setSampleType(QAudioFormat::SignedInt);
-    wanted.setByteOrder(QAudioFormat::LittleEndian);
-    wanted.setCodec(QStringLiteral("audio/pcm"));
-    const QAudioFormat format = d->source->NearestFormat(name, wanted);
+    const QAudioFormat format = d->source->NearestFormat(name, MonoPcm16(rate));
     // The file is mono 16-bit little-endian PCM; an input that cannot give that is not recorded.
     if (format.channelCount() != 1 || format.sampleSize() != 16 || format.sampleType() != QAudioFormat::SignedInt
         || format.byteOrder() != QAudioFormat::LittleEndian || format.sampleRate() <= 0) {

@@ -3,6 +3,8 @@
 
 #include "shell/viewer_e2e/ViewerE2EFixture.h"
 
+#include "TestAudioSource.h"
+
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
 #include "dialogs/AssetSettingsDialogs.h"
@@ -388,13 +390,8 @@ TEST(BinRecording, FileRecordVoiceoverFollowsTheCurrentTimelineAndOpensTheRecord
     metadata.SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
     content->Actions()->UpdateActions();
     voiceover->trigger();
-    media::AudioRecorderDialog* recorder = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if ((recorder = qobject_cast<media::AudioRecorderDialog*>(top)) && top->isVisible())
-                return true;
-        return false;
-    }));
+    media::AudioRecorderDialog* recorder = zdtest::ShownRecorder();
+    ASSERT_TRUE(recorder);
     EXPECT_TRUE(recorder->isModal());
     auto* button = recorder->findChild<QAbstractButton*>(QStringLiteral("pushButtonRecord"));
     ASSERT_TRUE(button);

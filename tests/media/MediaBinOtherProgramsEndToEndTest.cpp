@@ -230,13 +230,8 @@ TEST(BinRecording, AVoiceoverRecordedFromFileRecordLandsInTheBin)
     const size_t before = project->Bin()->Assets().size();
 
     voiceover->trigger();
-    media::AudioRecorderDialog* recorder = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if ((recorder = qobject_cast<media::AudioRecorderDialog*>(top)) && top->isVisible())
-                return true;
-        return false;
-    }));
+    media::AudioRecorderDialog* recorder = zdtest::ShownRecorder();
+    ASSERT_TRUE(recorder);
     auto* button = recorder->findChild<kesp::ui::common::RecordButton*>(QStringLiteral("pushButtonRecord"));
     ASSERT_TRUE(button);
     ASSERT_TRUE(button->isEnabled());

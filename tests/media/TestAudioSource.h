@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QApplicationStateChangeEvent>
 #include <QIODevice>
+#include <QTest>
 
 #include <algorithm>
 #include <cstring>
@@ -149,6 +150,19 @@ public:
     TestAudioSource* operator->() const { return source.get(); }
     std::shared_ptr<TestAudioSource> source = std::make_shared<TestAudioSource>();
 };
+
+/// The recorder dialog once it is shown (a menu entry opens it); null if none shows.
+inline kesp::ui::media::AudioRecorderDialog* ShownRecorder()
+{
+    kesp::ui::media::AudioRecorderDialog* recorder = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if ((recorder = qobject_cast<kesp::ui::media::AudioRecorderDialog*>(top)) && top->isVisible())
+                return true;
+        return false;
+    });
+    return shown ? recorder : nullptr;
+}
 
 /// Holds back the application-state changes the window system sends while a recording runs.
 /// The test programs share one X server, so another program's pointer moves can take the focus
