@@ -84,12 +84,7 @@ void RecordButton::OnClicked()
         d->state = CountingDown;
         d->countdown->start();
         break;
-    case CountingDown:
-        d->countdown->stop();
-        d->state = Idle;
-        d->progress = 1.0f;
-        update();
-        break;
+    case CountingDown: SetIdle(); break;
     case Recording:
         d->state = Idle;
         update();
