@@ -1,3 +1,4 @@
+#include "support/OwnXServer.h"
 #include "support/QtTestEnvironment.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@ __attribute__((weak)) std::unique_ptr<QApplication> zdtest::CreateGuiApplication
 
 int main(int argc, char** argv)
 {
+    // Before anything connects to a display; it outlives the application.
+    const zdtest::OwnXServer xServer;
     ::testing::InitGoogleTest(&argc, argv);
     zdtest::IsolateUserFolders();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
