@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSlider>
@@ -93,7 +94,8 @@ public:
 
     bool Begin()
     {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // A file that appeared under this name since it was chosen is left as it is.
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return false;
         if (m_file.write(WaveHeader(m_format, 0)) != kHeaderBytes)
             return false;
@@ -417,11 +419,15 @@ void AudioRecorderDialog::BeginRecording()
         d->record->SetIdle();
         return;
     }
-    d->outputPath = QDir::toNativeSeparators(folder + QStringLiteral("/VO_")
-                                             + QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_hhmmss"))
-                                             + QStringLiteral(".wav"));
-    auto writer = std::make_unique<WaveFileWriter>(QDir::fromNativeSeparators(d->outputPath), format,
-                                                   [this](qint64 ms) { ShowDuration(ms); });
+    // Named after the second it starts in; a second recording in that second, or a file already
+    // there, takes the next free "_N" name rather than writing over it.
+    const QString stem =
+        folder + QStringLiteral("/VO_") + QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_hhmmss"));
+    QString path = stem + QStringLiteral(".wav");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stem + QStringLiteral("_%1.wav").arg(n);
+    d->outputPath = QDir::toNativeSeparators(path);
+    auto writer = std::make_unique<WaveFileWriter>(path, format, [this](qint64 ms) { ShowDuration(ms); });
     auto capture = d->source->Open(name, format);
     if (!capture || !writer->Begin()) {
         d->time->setText(tr("The voiceover file cannot be written."));

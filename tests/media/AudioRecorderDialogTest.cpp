@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -215,6 +217,43 @@ TEST_F(AudioRecorderDialogTest, TheRecordButtonRecordsTheInputsSamplesIntoANewWa
         ASSERT_EQ(wave.samples[i], tone[i]) << "sample " << i;
     // Samples after the stop go nowhere.
     EXPECT_FALSE(source->Recording());
+}
+
+// A recording never writes over a file: one named after the same second (an earlier recording
+// in that second, or any file already there) makes it take the next free "_N" name.
+TEST_F(AudioRecorderDialogTest, ARecordingInASecondThatHasAFileTakesTheNextFreeName)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList earlier;
+    for (int second = -1; second <= 10; ++second) {
+        const QString name =
+            QStringLiteral("VO_%1.wav").arg(now.addSecs(second).toString(QStringLiteral("yyMMdd_hhmmss")));
+        QFile file(QDir(folder.Path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("an earlier take");
+        earlier << file.fileName();
+    }
+    Open();
+    QStringList paths;
+    QObject::connect(dialog.data(), &AudioRecorderDialog::RecordingSaved,
+                     [&](const QString& saved) { paths << QDir::fromNativeSeparators(saved); });
+    for (const int length : {4800, 9600}) {
+        StartRecording();
+        source->Recording()->Feed(Samples(Tone(length, 48000, 440.0, 9000.0)));
+        QTest::mouseClick(Button(), Qt::LeftButton);
+        ASSERT_FALSE(dialog->IsRecording());
+    }
+    ASSERT_EQ(paths.size(), 2);
+    EXPECT_NE(paths[0], paths[1]);
+    EXPECT_TRUE(paths[0].endsWith(QStringLiteral("_2.wav"))) << paths[0].toStdString();
+    EXPECT_TRUE(QRegularExpression("_[23]\\.wav$").match(paths[1]).hasMatch()) << paths[1].toStdString();
+    EXPECT_EQ(ReadWave(paths[0]).samples.size(), 4800u);
+    EXPECT_EQ(ReadWave(paths[1]).samples.size(), 9600u);
+    for (const QString& path : earlier) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(file.readAll(), QByteArray("an earlier take")) << path.toStdString();
+    }
 }
 
 TEST_F(AudioRecorderDialogTest, MuteAndVolumeGoWithTheRecordingAndTheOpeningIsReported)
