@@ -1,5 +1,6 @@
 #include "support/OwnXServer.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -94,22 +95,42 @@ int ReadDisplayNumber(int fd)
     return text.empty() ? -1 : std::atoi(text.c_str());
 }
 
+// The end of what the server wrote into `fd`, on one line.
+std::string LastWords(int fd)
+{
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size <= 0)
+        return {};
+    std::string text(static_cast<size_t>(std::min<off_t>(size, 1000)), '\0');
+    const ssize_t got = ::pread(fd, text.data(), text.size(), size - static_cast<off_t>(text.size()));
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
 } // namespace
 
 OwnXServer::OwnXServer()
 {
     if (!Wanted())
         return;
-    if (!Start())
-        std::fprintf(stderr,
-                     "Could not start a virtual X server of this test program's own; using the display "
-                     "it was given.\n");
+    // A server that did not come up (a machine short of memory or time) gets one more try.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        if (Start())
+            return;
+        std::fprintf(stderr, "Could not start a virtual X server of this test program's own (try %d)%s\n", attempt,
+                     m_lastError.empty() ? "." : (": " + m_lastError).c_str());
+    }
+    std::fprintf(stderr, "Using the display this test program was given.\n");
 }
 
 OwnXServer::~OwnXServer() { Stop(); }
 
 bool OwnXServer::Start()
 {
+    m_lastError.clear();
     m_authFile = WriteAuthFile();
     if (m_authFile.empty())
         return false;
@@ -118,6 +139,12 @@ bool OwnXServer::Start()
         Stop();
         return false;
     }
+    // What the server says goes into a file of its own, read back when it does not start.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string logPath = std::string(tmp && *tmp ? tmp : "/tmp") + "/zd-xvfb-XXXXXX";
+    const int log = ::mkstemp(logPath.data());
+    if (log >= 0)
+        ::fcntl(log, F_SETFD, FD_CLOEXEC);
     // Everything the child needs is made before the fork: it only calls what is safe there.
     const std::string fdText = std::to_string(pipeFds[1]);
     const char* args[] = {"Xvfb",     "-displayfd", fdText.c_str(), "-auth",      m_authFile.c_str(),
@@ -140,7 +167,7 @@ bool OwnXServer::Start()
         if (null >= 0) {
             ::dup2(null, STDIN_FILENO);
             ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
+            ::dup2(log >= 0 ? log : null, STDERR_FILENO);
         }
         // The write end is the one descriptor the server keeps open across exec.
         ::fcntl(pipeFds[1], F_SETFD, 0);
@@ -151,7 +178,16 @@ bool OwnXServer::Start()
     m_pid = pid;
     const int display = ReadDisplayNumber(pipeFds[0]);
     ::close(pipeFds[0]);
+    if (log >= 0) {
+        // The server keeps writing to the open file; the name is not needed any more.
+        ::unlink(logPath.c_str());
+        if (display < 0)
+            m_lastError = LastWords(log);
+        ::close(log);
+    }
     if (display < 0) {
+        if (m_lastError.empty())
+            m_lastError = "it gave no display number";
         Stop();
         return false;
     }

@@ -27,6 +27,7 @@ private:
 
     pid_t m_pid = -1;
     std::string m_authFile;
+    std::string m_lastError;
 };
 
 } // namespace zdtest
