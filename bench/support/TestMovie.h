@@ -34,27 +34,15 @@ inline QString MakeTestMovie(const QString& folder, const QString& name, int sec
 {
     const QDir dir(folder);
     const QString path = dir.filePath(name);
-    const int piece = seconds < 10 ? seconds : 10;
-    const QString first = seconds > 10 ? dir.filePath(QStringLiteral("piece-") + name) : path;
-    QStringList arguments{"-f", "lavfi", "-i",
-                          QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=%1").arg(piece)};
+    const int made = seconds < 10 ? seconds : 10;
+    const QString first = seconds > 10 ? dir.filePath(QStringLiteral("first-") + name) : path;
+    QStringList arguments{"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=%1").arg(made)};
     if (sound)
-        arguments << "-f"
-                  << "lavfi"
-                  << "-i" << QStringLiteral("sine=frequency=1000:sample_rate=48000:duration=%1").arg(piece) << "-ac"
-                  << "2"
-                  << "-c:a"
-                  << "aac";
-    arguments << "-c:v"
-              << "libx264"
-              << "-preset"
-              << "veryfast"
-              << "-crf"
-              << "23"
-              << "-g"
-              << "50"
-              << "-pix_fmt"
-              << "yuv420p" << first;
+        arguments += QStringList{
+            "-f",  "lavfi", "-i",   QStringLiteral("sine=frequency=1000:sample_rate=48000:duration=%1").arg(made),
+            "-ac", "2",     "-c:a", "aac"};
+    arguments +=
+        QStringList{"-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-g", "50", "-pix_fmt", "yuv420p", first};
     if (!detail::RunFfmpeg(arguments))
         return QString();
     if (seconds > 10
