@@ -10,11 +10,10 @@
 
 #include "bench/support/BareFfmpegDecoder.h"
 #include "bench/support/GrowthTable.h"
+#include "bench/support/TestMovie.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -35,16 +34,8 @@ QString Video()
 {
     static QTemporaryDir folder;
     static QString path;
-    if (path.isEmpty()) {
-        path = QDir(folder.path()).filePath(QStringLiteral("testsrc2_1080p.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=10", "-c:v",
-                      "libx264", "-preset", "veryfast", "-crf", "23", "-g", "50", "-pix_fmt", "yuv420p", path});
-        ffmpeg.waitForFinished(300000);
-        if (ffmpeg.exitCode() != 0)
-            std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
-    }
+    if (path.isEmpty())
+        path = zdbench::MakeTestMovie(folder.path(), QStringLiteral("testsrc2_1080p.mp4"));
     return path;
 }
 

@@ -3,7 +3,8 @@
 // The bare FFmpeg program the picture benchmarks measure the media reads against: one decoder
 // on one open file, decoding forward and seeking only when a key frame lies between the last
 // decoded frame and the one asked for, each frame scaled by libswscale straight to the size
-// asked for as BGRA bytes.
+// asked for as BGRA bytes. It decodes on one thread unless told otherwise (0: as many as
+// FFmpeg picks).
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -21,7 +22,7 @@ namespace zdbench {
 
 class BareFfmpegDecoder {
 public:
-    explicit BareFfmpegDecoder(const std::string& path)
+    explicit BareFfmpegDecoder(const std::string& path, int threads = 1)
     {
         if (avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0
             || avformat_find_stream_info(m_format, nullptr) < 0)
@@ -32,6 +33,8 @@ public:
         AVStream* stream = m_format->streams[m_stream];
         const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
         m_decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+        if (m_decoder)
+            m_decoder->thread_count = threads;
         if (!m_decoder || avcodec_parameters_to_context(m_decoder, stream->codecpar) < 0
             || avcodec_open2(m_decoder, codec, nullptr) < 0)
             return;

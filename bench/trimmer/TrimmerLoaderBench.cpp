@@ -4,13 +4,12 @@
 
 #include "bench/support/BareFfmpegDecoder.h"
 #include "bench/support/GrowthTable.h"
+#include "bench/support/TestMovie.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "trimmer/TrimmerFrameLoader.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -19,28 +18,11 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-QString MakeVideo(const QTemporaryDir& folder)
-{
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("testsrc2_1080p.mp4"));
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=10", "-c:v",
-                  "libx264", "-preset", "veryfast", "-crf", "23", "-g", "50", "-pix_fmt", "yuv420p", path});
-    ffmpeg.waitForFinished(300000);
-    if (ffmpeg.exitCode() != 0)
-        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
-    return path;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;
-    const QString video = MakeVideo(folder);
+    const QString video = zdbench::MakeTestMovie(folder.path(), QStringLiteral("testsrc2_1080p.mp4"));
     const auto asset = kesp::ledra::MediaAsset::Create(video.toStdWString());
     asset->Open(std::make_shared<tso::media::QvMediaBackend>());
     int skipped = 0;
