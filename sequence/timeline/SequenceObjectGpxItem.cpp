@@ -203,6 +203,12 @@ SequenceObjectHandle::SequenceObjectHandle(SequenceTimelineGpxView* view, int ki
 {
 }
 
+SequenceObjectHandle::~SequenceObjectHandle()
+{
+    if (m_hoverCursorSet && qApp)
+        kivo::CursorUtilities::RevertMouseCursor();
+}
+
 bool SequenceObjectHandle::IsDraggable() const
 {
     return m_clipOwner && m_clipOwner->OperationFor(Kind()) != SequenceCommon::DragNone;

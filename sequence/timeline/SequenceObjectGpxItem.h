@@ -65,6 +65,9 @@ private:
 class SequenceObjectHandle : public common::TrackObjectHandleItem {
 public:
     SequenceObjectHandle(SequenceTimelineGpxView* view, int kind, SequenceObjectGpxItem* owner, QGraphicsItem* parent);
+    /// A handle that goes while the pointer is over it (its clip removed, trimmed away or the
+    /// view reset) gets no hover leave: the cursor its hover set is given back here.
+    ~SequenceObjectHandle() override;
 
     bool IsDraggable() const override;
     /// A rolling edit, or a ripple of other than one selected clip, shows the signed offset.

@@ -16,16 +16,19 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
 #include "common/TimelineItem.h"
+#include "engines/kivo/ColorPainting.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/Transition.h"
@@ -102,6 +105,7 @@ constexpr int kFieldVideoPreviewSize = 1214;
 constexpr int kFieldAudioPreviewSize = 1215;
 constexpr int kFieldPlaybackState = 5560;
 constexpr int kFieldParentTrack = 2255;
+constexpr int kFieldTrackGraphMode = 2003;
 constexpr int kFieldTimelineTool = 4500;
 constexpr int kSelectionTool = 1000;
 constexpr int kDragTool = 1001;
@@ -233,10 +237,14 @@ void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
         return;
     // The pictures are drawn in view pixels, so that zooming never stretches them.
     const QRectF bar = painter->worldTransform().mapRect(rect());
-    PaintBody(painter, *clip, bar);
     const bool small =
         (m_type == QGraphicsItem::UserType + kVisualClip ? m_view->VideoPreviewSize() : m_view->AudioPreviewSize())
         == ledra::EditorSequence::PreviewSize_Small;
+    painter->save();
+    // Under the track's own value graph the audio clips step back to half their strength.
+    if (OnTrackGraphRow())
+        painter->setOpacity(0.5 * painter->opacity());
+    PaintBody(painter, *clip, bar, painter->worldTransform().m11(), small);
     // While the zoom moves, the strips of the old scale are not shown.
     const auto* view = widget ? qobject_cast<const SequenceTimelineGpxView*>(widget->parentWidget()) : nullptr;
     const bool zooming = view && view->IsZooming();
@@ -268,10 +276,22 @@ void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
         painter->fillRect(bar, m_view->LockedTrackBrush());
         painter->restore();
     }
+    painter->restore();
 }
 
-void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequenceObject& clip,
-                                    const QRectF& bar) const
+bool SequenceClipGpxItem::OnTrackGraphRow() const
+{
+    if (m_type != QGraphicsItem::UserType + kAudioClip)
+        return false;
+    const auto* row = parentItem() && parentItem()->type() == QGraphicsItem::UserType + kAudioTrack
+        ? static_cast<const SequenceTrackGpxItem*>(parentItem())
+        : nullptr;
+    const auto track = row ? std::dynamic_pointer_cast<ledra::AudioTrack>(row->Track()) : nullptr;
+    return track && track->GraphMode() == ledra::AudioTrack::TrackGraph;
+}
+
+void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequenceObject& clip, const QRectF& bar,
+                                    double pixelsPerUnit, bool small) const
 {
     painter->save();
     painter->resetTransform();
@@ -307,8 +327,13 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
                               QBrush(m_view->ObjectItemBorderColor(), Qt::BDiagPattern));
     }
     // The title row: the clip's name, elided on the right, none without 30 pixels of room; a
-    // linked clip keeps room for its mark after the name.
-    const double d = 5;
+    // linked clip keeps room for its mark after the name. The name starts past the end of the
+    // transition into the clip, which covers the row's start.
+    double d = 5;
+    if (const auto incoming = clip.IncomingTransition()) {
+        const double frames = static_cast<double>(incoming->RelativeStartFrame() + incoming->Length());
+        d += std::max(0, static_cast<int>(frames * common::AbstractTimelineGpxView::UnitsPerFrame * pixelsPerUnit));
+    }
     QRectF title(r.x() + d, r.y(), r.width() - 5 - d, 24);
     const bool linkDue = !clip.LinkedObjectID().IsNull() && title.width() > 26;
     if (linkDue)
@@ -341,7 +366,32 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
         painter->drawPixmap(QPointF(r.x() + x + 5, r.y() + 5), mark);
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
+    // A plane's colour fills the bar below the title row; the squares show through a colour that
+    // is not opaque.
+    const QColor plane = small ? QColor() : PlaneColor();
+    const QRectF swatch(r.x() + 2, r.y() + 24, r.width() - 4, r.height() - 26);
+    if (plane.isValid() && swatch.width() > 2 && swatch.height() > 0) {
+        if (plane.alpha() < 255)
+            kivo::ColorPainting::PaintCheckerboard(swatch.toAlignedRect(), *painter, CheckerLight(), CheckerDark());
+        QPen edge(plane, 0);
+        edge.setCosmetic(true);
+        painter->setPen(edge);
+        painter->setBrush(plane);
+        painter->drawRect(swatch);
+    }
     painter->restore();
+}
+
+QColor SequenceClipGpxItem::PlaneColor() const
+{
+    const auto clip = m_clip.lock();
+    const ledra::AssetList* assets = m_view ? m_view->PreviewAssets() : nullptr;
+    const auto asset = clip && assets ? ItemAsset(*clip, *assets) : nullptr;
+    if (!asset || asset->Type() != ledra::AssetType_Solid)
+        return QColor();
+    const ledra::KespColor& color = static_cast<const ledra::SolidAsset&>(*asset).Color();
+    return QColor::fromRgbF(std::clamp(double(color.R(false)), 0.0, 1.0), std::clamp(double(color.G(false)), 0.0, 1.0),
+                            std::clamp(double(color.B(false)), 0.0, 1.0), std::clamp(double(color.A()), 0.0, 1.0));
 }
 
 QString SequenceClipGpxItem::Title(const ledra::AbstractSequenceObject& clip) const
@@ -1059,16 +1109,26 @@ void SequenceTimelineGpxView::OnWaveformPreviewAvailable(const std::shared_ptr<l
     }
     if (!owner)
         return;
+    for (SequenceClipGpxItem* item : ClipItemsOfAsset(*owner))
+        RequestClipWaveform(item);
+}
+
+std::vector<SequenceClipGpxItem*> SequenceTimelineGpxView::ClipItemsOfAsset(const ledra::AbstractAsset& asset) const
+{
     std::vector<SequenceClipGpxItem*> items;
-    owner->Instances().ForEach([&](const std::shared_ptr<ledra::AbstractAssetInstance>& instance) {
+    const auto sequence = SequenceOf(Model());
+    if (!sequence)
+        return items;
+    // Visual clips on the video view, audio clips on the audio view.
+    const int kind = m_kind == kAudioClip ? 1 : 0;
+    asset.Instances().ForEach([&](const std::shared_ptr<ledra::AbstractAssetInstance>& instance) {
         const auto clipInstance = std::dynamic_pointer_cast<ledra::SequenceAssetInstance>(instance);
-        if (!clipInstance || clipInstance->InstanceKind() != 1 || clipInstance->ParentTimelineID() != sequence->ID())
+        if (!clipInstance || clipInstance->InstanceKind() != kind || clipInstance->ParentTimelineID() != sequence->ID())
             return;
         if (SequenceClipGpxItem* item = ClipItem(clipInstance->Clip().ID()))
             items.push_back(item);
     });
-    for (SequenceClipGpxItem* item : items)
-        RequestClipWaveform(item);
+    return items;
 }
 
 void SequenceTimelineGpxView::OnFrameExtracted(const qvtl::QvID& clipID, VisualPreviewActiveObject::FrameType type,
@@ -1296,6 +1356,27 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
             const bool enabled = !track || !track->IsLocked();
             row->setEnabled(enabled);
             row->update();
+        }
+        return;
+    }
+    if (change.field == kFieldTrackGraphMode && change.type == kAudioTrack) {
+        // The clips of a track that shows its own value graph are drawn at half strength.
+        if (SequenceTrackGpxItem* row = m_kind == kAudioClip ? TrackRowItem(change.id) : nullptr) {
+            for (QGraphicsItem* child : row->childItems()) {
+                if (child->type() == QGraphicsItem::UserType + kAudioClip)
+                    child->update();
+            }
+        }
+        return;
+    }
+    if (change.type >= common::TypeMediaAsset && change.type <= common::TypeCompositionAsset) {
+        // An asset's change (a plane's colour, media reloaded or relinked, a shot's length)
+        // shows on the bars of its clips.
+        const auto& project = model->Project();
+        const auto asset = project ? project->Assets().GetByID(change.id) : nullptr;
+        if (asset) {
+            for (SequenceClipGpxItem* item : ClipItemsOfAsset(*asset))
+                item->update();
         }
         return;
     }

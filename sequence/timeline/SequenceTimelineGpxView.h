@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace kesp::ledra {
+class AbstractAsset;
 class AbstractSequenceObject;
 class MediaAsset;
 class AbstractSequenceTrack;
@@ -80,6 +81,11 @@ public:
     int MediaEndFrame() const;
     /// The clip's colour label (its own, else its asset kind's default); invalid without one.
     QColor LabelColor() const;
+    /// The colour of the plane the clip plays; invalid for a clip of any other source.
+    QColor PlaneColor() const;
+    /// The squares shown through a plane's swatch where its colour is not opaque.
+    static QColor CheckerLight() { return QColor(204, 204, 204); }
+    static QColor CheckerDark() { return QColor(153, 153, 153); }
 
 protected:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -87,8 +93,12 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
-    /// The bar in its colour with its border and title, in view pixels.
-    void PaintBody(QPainter* painter, const ledra::AbstractSequenceObject& clip, const QRectF& bar) const;
+    /// The bar in its colour with its border, title, marks and a plane's swatch, in view pixels;
+    /// `pixelsPerUnit` is the view's horizontal scale.
+    void PaintBody(QPainter* painter, const ledra::AbstractSequenceObject& clip, const QRectF& bar,
+                   double pixelsPerUnit, bool small) const;
+    /// Whether the clip lies on an audio track that shows its own value graph over its clips.
+    bool OnTrackGraphRow() const;
     QString Title(const ledra::AbstractSequenceObject& clip) const;
 
     std::weak_ptr<ledra::AbstractSequenceObject> m_clip;
@@ -314,6 +324,8 @@ private:
     void RemoveClipItem(const qvtl::QvID& clipId);
     /// Gives a clip's items the row of the clip's present track.
     void ReparentClipItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip);
+    /// The items of the asset's clips in this view's sequence and of its kind.
+    std::vector<SequenceClipGpxItem*> ClipItemsOfAsset(const ledra::AbstractAsset& asset) const;
     /// Whether a clip belongs to the model's sequence and to this view's kind.
     bool IsClipOfView(const ledra::AbstractSequenceObject& clip) const;
     /// Places a transition's item from its clips and gives it their row.

@@ -6,10 +6,13 @@
 #include "../SequenceModelFixture.h"
 
 #include "app/KespApplication.h"
+#include "commands/AssetEditCommands.h"
 #include "commands/AssetUtilities.h"
 #include "commands/ClipCommands.h"
 #include "commands/LockTracksCmd.h"
 #include "commands/RemoveObjectCmd.h"
+#include "commands/RemoveTrackCmd.h"
+#include "common/AssetInfo.h"
 #include "common/ColorLabel.h"
 #include "common/ColorLabelManager.h"
 #include "common/CommandProcessor.h"
@@ -29,6 +32,7 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "sequence/timeline/TransitionGpxItem.h"
+#include "sequence/timeline/headers/AudioTrackListGpxView.h"
 #include "support/QtTestEnvironment.h"
 #include "support/SentMouse.h"
 #include "timeline/Snapping.h"
@@ -42,15 +46,20 @@
 #include <QSplitter>
 #include <QStyleOptionGraphicsItem>
 #include <QTest>
+#include <QToolButton>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <tuple>
 
 using namespace kesp;
 using kesp::ui::sequence::EditorSequenceWidget;
+using kesp::ui::sequence::SequenceClipGpxItem;
 using kesp::ui::sequence::SequenceTimelineGpxView;
 
 namespace {
@@ -304,9 +313,10 @@ TEST_F(SequenceTimelineView, TheStyledBarShowsItsColourBorderAndTitleAndALockedR
     const QRect r = bar();
     ASSERT_GT(r.width(), 60);
     QImage image = shown();
-    // Below the title row the bar is its plain colour; its left edge is the border line.
-    EXPECT_TRUE(Near(image.pixel(r.left() + r.width() / 2, r.bottom() - 4), body))
-        << std::hex << image.pixel(r.center());
+    // Right of the name the bar is its plain colour (below the title row the plane's colour
+    // fills it); its left edge is the border line.
+    const QPoint plain(r.right() - 8, r.top() + 4);
+    EXPECT_TRUE(Near(image.pixel(plain), body)) << std::hex << image.pixel(plain);
     EXPECT_TRUE(Near(image.pixel(r.left(), r.bottom() - 4), border, 6));
     // The title row holds light text pixels; the bar's remainder none.
     int light = 0;
@@ -317,7 +327,7 @@ TEST_F(SequenceTimelineView, TheStyledBarShowsItsColourBorderAndTitleAndALockedR
 
     // A selection paints the selected colour.
     Select({clip});
-    QTRY_VERIFY(Near(shown().pixel(r.left() + r.width() / 2, r.bottom() - 4), QColor(86, 104, 115)));
+    QTRY_VERIFY(Near(shown().pixel(plain), QColor(86, 104, 115)));
     Select({});
 
     // Locking V1: the row and the clip are hatched, the other rows not.
@@ -327,17 +337,17 @@ TEST_F(SequenceTimelineView, TheStyledBarShowsItsColourBorderAndTitleAndALockedR
     QTest::qWait(50);
     image = shown();
     int hatched = 0;
-    int plain = 0;
-    for (int x = r.left() + 2; x < r.left() + 42; ++x) {
-        for (int y = r.bottom() - 12; y < r.bottom() - 4; ++y) {
+    int unhatched = 0;
+    for (int x = r.right() - 42; x < r.right() - 2; ++x) {
+        for (int y = r.top() + 4; y < r.top() + 12; ++y) {
             const QRgb pixel = image.pixel(x, y);
             hatched += Near(pixel, Hatched(body), 8) ? 1 : 0;
-            plain += Near(pixel, body) ? 1 : 0;
+            unhatched += Near(pixel, body) ? 1 : 0;
         }
     }
     // One pixel in eight of the back-diagonal pattern is a line.
     EXPECT_GT(hatched, 20) << "hatch lines cross the locked clip";
-    EXPECT_GT(plain, 160) << "between the lines the bar keeps its colour";
+    EXPECT_GT(unhatched, 160) << "between the lines the bar keeps its colour";
     Stack().undo();
     EXPECT_TRUE(view->TrackRowItem(Video(0)->ID())->isEnabled());
     EXPECT_TRUE(view->ClipItem(clip->ID())->isEnabled());
@@ -628,16 +638,21 @@ TEST_F(SequenceTimelineView, TheToolDecidesHandlesRubberBandAutoScrollAndPanning
 namespace {
 
 /// 3.6 pixels a frame (a sequence of 1000 frames zoomed in): things snap within two frames.
-void ZoomIn(SequenceTimelineGpxView* view)
+void ZoomTo(SequenceTimelineGpxView* view, double scale)
 {
     // The zoom law: scale = fit + (1 - fit) (10000^power - 1) / 9999.
     const double fit = (view->viewport()->width() - 20.0) / (view->FrameCount() * 40.0);
-    ASSERT_LT(fit, 0.09);
-    const double k = (0.09 - fit) / (1.0 - fit);
+    ASSERT_LT(fit, scale);
+    const double k = (scale - fit) / (1.0 - fit);
     view->SetScalePower(std::log10(k * 9999.0 + 1.0) / 4.0, false);
     view->SetScrollPosition(0);
     QApplication::processEvents();
-    ASSERT_NEAR(view->HorizontalScale(), 0.09, 1e-6);
+    ASSERT_NEAR(view->HorizontalScale(), scale, 1e-6);
+}
+
+void ZoomIn(SequenceTimelineGpxView* view)
+{
+    ZoomTo(view, 0.09);
     ASSERT_EQ(ui::common::Snapping::Radius(1.0 / view->HorizontalScale()), 3);
 }
 
@@ -906,7 +921,8 @@ TEST_F(SequenceTimelineView, ALabelledBarIsSoftenedUntilSelected)
     auto* view = VideoView();
     ASSERT_EQ(view->ClipItem(clip->ID())->LabelColor(), dark);
     const QRect r = view->mapFromScene(view->ClipItem(clip->ID())->sceneBoundingRect()).boundingRect();
-    const QPoint probe(r.left() + r.width() / 2, r.bottom() - 4);
+    // In the title row right of the name: below it the plane's colour fills the bar.
+    const QPoint probe(r.right() - 8, r.top() + 4);
     const auto shown = [&] { return view->viewport()->grab().toImage().pixel(probe); };
     // Worked out here: the label's hue, half its saturation, lightness 150 for a dark label.
     const QColor softened = QColor::fromHsl(dark.hslHue(), dark.hslSaturation() / 2, 150);
@@ -989,4 +1005,217 @@ TEST_F(SequenceTimelineView, HoveringAClipsEdgesAndBodyShowsTheToolsDragCursor)
     widget->Actions()->ToolAction(Common::DragTool)->trigger();
     EXPECT_FALSE(hover(endEdge));
     hover(away);
+}
+
+TEST_F(SequenceTimelineView, AnEdgeThatGoesUnderThePointerGivesItsCursorBack)
+{
+    project->Sequence()->Settings().SetFrameCount(1000);
+    Open();
+    auto* view = VideoView();
+    ZoomIn(view);
+    auto* row = view->TrackRowItem(Video(0)->ID());
+    const auto xOf = [&](int frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 0)).x(); };
+    const int y = view->mapFromScene(view->ClipSceneRect(clip->ID()).center()).y();
+    const QPoint away(xOf(200), y);
+    const QPoint endEdge(xOf(40) - 2, y);
+    Select({clip});
+    QTest::qWait(50);
+    const auto hover = [&](const QPoint& at) {
+        zdtest::SendMouse(view->viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        return QGuiApplication::overrideCursor() != nullptr;
+    };
+    // The edge's handle goes while the pointer rests on it: no leave ever reaches it.
+    struct Case {
+        const char* what;
+        std::function<void()> remove;
+        std::function<void()> restore;
+    };
+    const Case cases[] = {
+        {"the clip removed", [&] { Push(new ui::common::RemoveObjectCmd(model, clip, Video(0))); },
+         [&] { Stack().undo(); }},
+        {"the clip moved to another track (its handles made anew)",
+         [&] { Push(new ui::common::MoveObjectCmd(model, clip, Video(0), Video(1), 10)); }, [&] { Stack().undo(); }},
+        {"its track removed", [&] { Push(new ui::common::RemoveTrackCmd(model, Video(0), project->Sequence())); },
+         [&] { Stack().undo(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(hover(away));
+        ASSERT_TRUE(hover(endEdge)) << "the end edge shows the resize cursor";
+        c.remove();
+        EXPECT_FALSE(QGuiApplication::overrideCursor());
+        c.restore();
+        // The rows are laid out again once the event loop runs.
+        QTest::qWait(50);
+        ASSERT_TRUE(view->HandlesItem(clip->ID()));
+        EXPECT_FALSE(QGuiApplication::overrideCursor());
+        // The edge made anew sets and gives back its cursor as before.
+        EXPECT_TRUE(hover(endEdge));
+        EXPECT_FALSE(hover(away));
+    }
+    // The panel closed with the pointer on the edge.
+    ASSERT_TRUE(hover(endEdge));
+    widget.reset();
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
+namespace {
+
+/// The first column of a grabbed title row, from `from` on, that holds a light text pixel; -1
+/// when none.
+int FirstTextColumn(const QImage& image, int from, int to, int top)
+{
+    for (int x = std::max(0, from); x < std::min(image.width(), to); ++x)
+        for (int y = top + 2; y < top + 22; ++y)
+            if (qGreen(image.pixel(x, y)) > 150)
+                return x;
+    return -1;
+}
+
+/// `over` drawn at `alpha` (0 to 1) over `under`.
+QColor Over(const QColor& over, double alpha, const QColor& under)
+{
+    const auto mix = [alpha](int a, int b) { return int(std::lround(alpha * a + (1.0 - alpha) * b)); };
+    return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue()));
+}
+
+} // namespace
+
+TEST_F(SequenceTimelineView, TheTitleStartsPastTheTransitionIntoTheClipAtEveryZoom)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    project->Sequence()->Settings().SetFrameCount(1000);
+    clip->SetName(L"First take");
+    const ClipPtr next = Add(Video(0), 40, 70);
+    next->SetName(L"Second take");
+    // A cross of 20 frames centred on the cut: it ends 10 frames into the second clip.
+    const auto cross = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 20, -10);
+    Video(0)->AddTransition(cross, clip, next);
+    Open();
+    auto* view = VideoView();
+    ASSERT_TRUE(view->TransitionItem(cross->ID()));
+    // The transition's own box covers the start of the row: hidden here, the row shows whole.
+    view->TransitionItem(cross->ID())->setVisible(false);
+    auto* row = view->TrackRowItem(Video(0)->ID());
+    const auto xOf = [&](double frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 0)).x(); };
+    for (const double scale : {0.09, 0.3}) {
+        SCOPED_TRACE(scale);
+        ZoomTo(view, scale);
+        QTest::qWait(20);
+        const QImage image = view->viewport()->grab().toImage();
+        const int top = view->mapFromScene(view->ClipSceneRect(next->ID()).topLeft()).y();
+        // Without a transition the name starts 5 pixels into the bar; after one, 5 pixels past
+        // the transition's end.
+        const int first = FirstTextColumn(image, xOf(10) + 1, xOf(40), top);
+        EXPECT_GE(first, xOf(10) + 5);
+        EXPECT_LE(first, xOf(10) + 5 + 2);
+        const int second = FirstTextColumn(image, xOf(40) + 1, xOf(70), top);
+        EXPECT_GE(second, xOf(40 - 10 + 20) + 5) << "the name is not under the transition";
+        EXPECT_LE(second, xOf(40 - 10 + 20) + 5 + 2);
+    }
+}
+
+TEST_F(SequenceTimelineView, APlanesBarShowsItsColourBelowTheTitleWithSquaresThroughATranslucentOne)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    Open();
+    auto* view = VideoView();
+    const QRect r = view->mapFromScene(view->ClipItem(clip->ID())->sceneBoundingRect()).boundingRect();
+    ASSERT_GT(r.width(), 100);
+    const QColor body(43, 63, 97);
+    const QColor red(255, 0, 0);
+    const auto shown = [&] { return view->viewport()->grab().toImage(); };
+    // The swatch's inside, clear of its edges: (x + 2, y + 24, width - 4, height - 26) of the bar.
+    const auto inside = [&](const QImage& image) {
+        QList<QRgb> pixels;
+        for (int x = r.left() + 4; x < r.right() - 4; ++x)
+            for (int y = r.top() + 26; y < r.bottom() - 3; ++y)
+                pixels.append(image.pixel(x, y));
+        return pixels;
+    };
+    const auto all = [](const QList<QRgb>& pixels, const QColor& colour) {
+        return std::all_of(pixels.begin(), pixels.end(), [&](QRgb pixel) { return Near(pixel, colour); });
+    };
+    QImage image = shown();
+    EXPECT_TRUE(all(inside(image), red)) << "the plane is red";
+    // The title row keeps the bar's colour right of the name.
+    EXPECT_TRUE(Near(image.pixel(r.right() - 6, r.top() + 3), body));
+    EXPECT_TRUE(Near(image.pixel(r.right() - 6, r.top() + 20), body));
+
+    // Half-transparent green through the plane's edit: the squares show through.
+    ui::common::SolidAssetInfo info(plane);
+    info.color = ledra::KespColor(0, 1, 0, 0.5, false);
+    Push(new ui::common::EditSolidAssetCmd(model, plane, info));
+    const QColor overLight = Over(QColor(0, 255, 0), 0.5, SequenceClipGpxItem::CheckerLight());
+    const QColor overDark = Over(QColor(0, 255, 0), 0.5, SequenceClipGpxItem::CheckerDark());
+    QTRY_VERIFY(!all(inside(shown()), red));
+    image = shown();
+    const QList<QRgb> pixels = inside(image);
+    const auto count = [&](const QColor& colour) {
+        return std::count_if(pixels.begin(), pixels.end(), [&](QRgb pixel) { return Near(pixel, colour); });
+    };
+    EXPECT_EQ(count(overLight) + count(overDark), pixels.size()) << "nothing but the colour over the squares";
+    EXPECT_GT(count(overLight), pixels.size() / 4);
+    EXPECT_GT(count(overDark), pixels.size() / 4);
+
+    Stack().undo();
+    QTRY_VERIFY(all(inside(shown()), red));
+    // A clip of media has no swatch: its bar keeps its colour below the title.
+    Push(new ui::common::RemoveObjectCmd(model, clip, Video(0)));
+    const auto footage = zdtest::Footage(L"/media/walk.mov", 640, 360, 25.0, 0, 399);
+    project->Assets().All().PushBack(footage);
+    const auto media = ledra::AssetVisualObject::Create(footage);
+    media->SetFrames(0, 1);
+    Push(new ui::common::InsertObjectCmd(model, media, Video(0), 10, 40));
+    QTRY_VERIFY(all(inside(shown()), body));
+}
+
+TEST_F(SequenceTimelineView, AudioClipsStepBackToHalfUnderTheirTracksOwnGraph)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    Open();
+    auto* view = AudioView();
+    auto* row = view->TrackRowItem(Audio(0)->ID());
+    const auto xOf = [&](int frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 0)).x(); };
+    const QRect r = view->mapFromScene(view->ClipItem(sound->ID())->sceneBoundingRect()).boundingRect();
+    ASSERT_GT(r.width(), 100);
+    // Two probes of the bar (its colour in the title row, the plane's below it) and the row's own
+    // colour beside the clip at the same heights.
+    const QPoint title(r.right() - 6, r.top() + 4);
+    const QPoint swatch(r.left() + r.width() / 2, r.top() + 34);
+    const int beside = xOf(70);
+    const QColor body(0, 66, 52);
+    const QColor red(255, 0, 0);
+    const auto probes = [&] {
+        const QImage image = view->viewport()->grab().toImage();
+        return std::array<QColor, 4>{QColor(image.pixel(title)), QColor(image.pixel(swatch)),
+                                     QColor(image.pixel(beside, title.y())), QColor(image.pixel(beside, swatch.y()))};
+    };
+    auto shown = probes();
+    EXPECT_TRUE(Near(shown[0].rgb(), body));
+    EXPECT_TRUE(Near(shown[1].rgb(), red));
+
+    // The header's envelope switch shows the track's own graph.
+    auto* header = widget->AudioTrackList()->HeaderWidget(Audio(0));
+    auto* toggle = header ? header->findChild<QToolButton*>(QStringLiteral("toolButtonToggleGraph")) : nullptr;
+    ASSERT_TRUE(toggle);
+    auto* column = widget->AudioTrackList();
+    QTRY_VERIFY(!column->IsLayoutPending());
+    const QPoint at = column->mapFromScene(column->RowItem(Audio(0))->mapToScene(QRectF(toggle->geometry()).center()));
+    zdtest::SendClick(column->viewport(), at);
+    ASSERT_EQ(Audio(0)->GraphMode(), ledra::AudioTrack::TrackGraph);
+    const auto half = [&] {
+        shown = probes();
+        // The whole painting is at half strength: the plane's colour over the bar's, both halved.
+        return Near(shown[0].rgb(), Over(body, 0.5, shown[2]), 4)
+            && Near(shown[1].rgb(), Over(red, 0.5, Over(body, 0.5, shown[3])), 4);
+    };
+    QTRY_VERIFY(half());
+    // The video clip on V1 is not dimmed.
+    const QRect v = VideoView()->mapFromScene(VideoView()->ClipItem(clip->ID())->sceneBoundingRect()).boundingRect();
+    EXPECT_TRUE(Near(VideoView()->viewport()->grab().toImage().pixel(v.left() + v.width() / 2, v.top() + 34), red));
+
+    zdtest::SendClick(column->viewport(), at);
+    ASSERT_EQ(Audio(0)->GraphMode(), ledra::AudioTrack::ClipGraphs);
+    QTRY_VERIFY(Near(probes()[0].rgb(), body) && Near(probes()[1].rgb(), red));
 }
