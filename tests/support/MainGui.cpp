@@ -1,4 +1,3 @@
-#include "support/OwnXServer.h"
 #include "support/QtTestEnvironment.h"
 
 #include <QApplication>
@@ -29,8 +28,6 @@ __attribute__((weak)) std::unique_ptr<QApplication> zdtest::CreateGuiApplication
 
 int main(int argc, char** argv)
 {
-    // Before anything connects to a display; it outlives the application.
-    const zdtest::OwnXServer xServer;
     ::testing::InitGoogleTest(&argc, argv);
     zdtest::IsolateUserFolders();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -29,9 +29,6 @@ bool IsEnvironmentNoise(const QString& text)
         "libEGL warning",
         "MESA-LOADER",
         "propagateSizeHints",
-        // A window hidden and shown again before the server's notice of the hiding came back:
-        // Qt still thinks it mapped and says so, then sets its state as for any hidden window.
-        "setNetWmStateOnUnmappedWindow() called on mapped window",
     };
     for (const char* n : noise) {
         if (text.contains(QLatin1String(n)))
@@ -39,9 +36,9 @@ bool IsEnvironmentNoise(const QString& text)
     }
     if (!text.contains(QLatin1String("XCB error:")))
         return false;
-    // A request naming a window that was destroyed before the X server read it (a window of this
-    // program just closed, or a child program's): the server answers BadWindow and nothing
-    // changes.
+    // A request naming a window that was destroyed before the shared X server read it (a window
+    // of this program just closed, or another test program's passing under the pointer): the
+    // server answers BadWindow and nothing changes.
     if (text.contains(QLatin1String("(BadWindow)")))
         return true;
     // A focus request for a window that went unviewable before the server read it: the server
