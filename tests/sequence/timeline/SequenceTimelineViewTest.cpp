@@ -64,6 +64,8 @@ using kesp::ui::sequence::SequenceTimelineGpxView;
 
 namespace {
 
+void ZoomIn(SequenceTimelineGpxView* view);
+
 class SequenceTimelineView : public zdtest::SequenceModelFixture {
 protected:
     void SetUp() override
@@ -96,6 +98,32 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
     }
     SequenceTimelineGpxView* VideoView() const { return widget->VideoTimeline(); }
+    /// The video view of a 1,000-frame sequence, zoomed in, with the clip selected: where the
+    /// hover cases move the pointer.
+    SequenceTimelineGpxView* OpenForHover()
+    {
+        project->Sequence()->Settings().SetFrameCount(1000);
+        Open();
+        auto* view = VideoView();
+        ZoomIn(view);
+        Select({clip});
+        QTest::qWait(50);
+        return view;
+    }
+    /// The point of `view` at `frame`, `dx` pixels on, in the middle of the clip's row.
+    QPoint OnClipRow(SequenceTimelineGpxView* view, int frame, int dx = 0) const
+    {
+        auto* row = view->TrackRowItem(Video(0)->ID());
+        const int y = view->mapFromScene(view->ClipSceneRect(clip->ID()).center()).y();
+        return QPoint(view->mapFromScene(row->mapToScene(frame * 40.0, 0)).x() + dx, y);
+    }
+    /// Moves the pointer to `at` on `view`; the override cursor shown then, if any.
+    static std::optional<QCursor> HoverAt(SequenceTimelineGpxView* view, const QPoint& at)
+    {
+        zdtest::SendMouse(view->viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        const QCursor* shown = QApplication::overrideCursor();
+        return shown ? std::optional<QCursor>(*shown) : std::nullopt;
+    }
     SequenceTimelineGpxView* AudioView() const { return widget->AudioTimeline(); }
     /// The y of a track's row in its view's content.
     static double RowY(SequenceTimelineGpxView* view, const std::shared_ptr<ledra::AbstractSequenceTrack>& track)
@@ -703,10 +731,12 @@ TEST_F(SequenceTimelineView, SnapsFollowTheToggleAndShowTheFarEdgeOfAnAlignedMov
         EXPECT_EQ(snapped, c.snapped);
         EXPECT_EQ(view->StartSnap().flags, c.startFlags);
         EXPECT_EQ(view->EndSnap().flags, c.endFlags);
-        if (c.startFlags)
+        if (c.startFlags) {
             EXPECT_EQ(view->StartSnap().frame, c.startFrame);
-        if (c.endFlags)
+        }
+        if (c.endFlags) {
             EXPECT_EQ(view->EndSnap().frame, c.endFrame);
+        }
     }
     // The far edge of an aligned move also names the clip it lines up with.
     int snapped = 0;
@@ -936,24 +966,12 @@ TEST_F(SequenceTimelineView, ALabelledBarIsSoftenedUntilSelected)
 TEST_F(SequenceTimelineView, HoveringAClipsEdgesAndBodyShowsTheToolsDragCursor)
 {
     namespace Common = ui::sequence::SequenceCommon;
-    project->Sequence()->Settings().SetFrameCount(1000);
-    Open();
-    auto* view = VideoView();
-    ZoomIn(view);
-    auto* row = view->TrackRowItem(Video(0)->ID());
-    const auto xOf = [&](int frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 0)).x(); };
-    const int y = view->mapFromScene(view->ClipSceneRect(clip->ID()).center()).y();
-    const QPoint away(xOf(200), y);
-    const QPoint startEdge(xOf(10) + 2, y);
-    const QPoint body(xOf(25), y);
-    const QPoint endEdge(xOf(40) - 2, y);
-    Select({clip});
-    QTest::qWait(50);
-    const auto hover = [&](const QPoint& at) {
-        zdtest::SendMouse(view->viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-        const QCursor* shown = QApplication::overrideCursor();
-        return shown ? std::optional<QCursor>(*shown) : std::nullopt;
-    };
+    auto* view = OpenForHover();
+    const QPoint away = OnClipRow(view, 200);
+    const QPoint startEdge = OnClipRow(view, 10, 2);
+    const QPoint body = OnClipRow(view, 25);
+    const QPoint endEdge = OnClipRow(view, 40, -2);
+    const auto hover = [&](const QPoint& at) { return HoverAt(view, at); };
     struct Row {
         int tool;
         const char* start;
@@ -1009,21 +1027,10 @@ TEST_F(SequenceTimelineView, HoveringAClipsEdgesAndBodyShowsTheToolsDragCursor)
 
 TEST_F(SequenceTimelineView, AnEdgeThatGoesUnderThePointerGivesItsCursorBack)
 {
-    project->Sequence()->Settings().SetFrameCount(1000);
-    Open();
-    auto* view = VideoView();
-    ZoomIn(view);
-    auto* row = view->TrackRowItem(Video(0)->ID());
-    const auto xOf = [&](int frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 0)).x(); };
-    const int y = view->mapFromScene(view->ClipSceneRect(clip->ID()).center()).y();
-    const QPoint away(xOf(200), y);
-    const QPoint endEdge(xOf(40) - 2, y);
-    Select({clip});
-    QTest::qWait(50);
-    const auto hover = [&](const QPoint& at) {
-        zdtest::SendMouse(view->viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-        return QGuiApplication::overrideCursor() != nullptr;
-    };
+    auto* view = OpenForHover();
+    const QPoint away = OnClipRow(view, 200);
+    const QPoint endEdge = OnClipRow(view, 40, -2);
+    const auto hover = [&](const QPoint& at) { return HoverAt(view, at).has_value(); };
     // The edge's handle goes while the pointer rests on it: no leave ever reaches it.
     struct Case {
         const char* what;
