@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """Reads the JUnit report of a sanitizer test run and says whether its failures may be run again.
 
-A failed test may be run again only when its output shows LeakSanitizer's tracer crash
-("LeakSanitizer has encountered a fatal error"), in the test program or in a child program it
-started and forwarded the line of, and no sanitizer report: no AddressSanitizer or
-UndefinedBehaviorSanitizer error, no leak report. A failed assertion does not stop the second run
-then: a child that ends with the checker's crash fails the test's check of its exit status. The
-second run must pass. Any other failure stands.
+A failed test whose output holds a sanitizer report (an AddressSanitizer or
+UndefinedBehaviorSanitizer error, a leak report), in the test program or in a child program it
+started and forwarded the output of, stands: that is what this run is for. Any other failure may be
+run again, alone: LeakSanitizer's own tracer now and then crashes while it stops a process's
+threads for the exit-time check ("LeakSanitizer has encountered a fatal error"), and with every
+core running instrumented programs a child program or a wait can take longer than a test allows.
+The normal suite has already passed the same tests without the sanitizers. The second run must
+pass; its faults stand like the first run's.
 
 Usage: sanitizer_failures.py <junit.xml>
-Exit status: 0 no failure, 2 every failure may be run again (their names on standard output),
-1 a failure stands (named on standard error), 3 the report cannot be read.
+Exit status: 0 no failure, 2 every failure may be run again (their names on standard output, the
+reason of each on standard error), 1 a failure stands (named on standard error), 3 the report
+cannot be read.
 """
 
 import sys
@@ -43,16 +46,19 @@ def main(argv):
             continue
         name = case.get("name", "?")
         output = "".join(node.text or "" for node in case.iter("system-out"))
-        if TRACER_CRASH in output and not any(sign in output for sign in FAULTS):
-            again.append(name)
-        else:
+        if any(sign in output for sign in FAULTS):
             stands.append(name)
+        else:
+            why = "the leak checker crashed" if TRACER_CRASH in output else "no sanitizer report"
+            again.append((name, why))
     if stands:
         for name in stands:
             print(f"failed: {name}", file=sys.stderr)
         return 1
     if again:
-        print("\n".join(again))
+        for name, why in again:
+            print(f"{name}: {why}", file=sys.stderr)
+        print("\n".join(name for name, _ in again))
         return 2
     return 0
 

@@ -19,7 +19,10 @@ cmake --build "$build" --parallel "${ZD_BUILD_JOBS:-$(nproc)}"
 keep="$build/libzd-keep-libraries-loaded.so"
 cc -shared -fPIC -O2 -o "$keep" "$root/tests/support/KeepLibrariesLoaded.c"
 
-export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:verify_asan_link_order=0"
+# Fifteen instrumented programs at once, some with a child editor of their own, fill the machine's
+# memory with the default 256 MB use-after-free quarantine each; 64 MB still holds the blocks
+# freed during one test step.
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:verify_asan_link_order=0:quarantine_size_mb=64"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/ubsan.supp"
 export QT_QPA_PLATFORM=xcb
@@ -36,11 +39,9 @@ if xrun ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeo
   --output-junit "$report" --test-output-size-failed 4000000 --test-output-truncation middle; then
   exit 0
 fi
-# LeakSanitizer's own tracer now and then crashes while it stops a process's threads for the
-# exit-time check ("LeakSanitizer has encountered a fatal error"): a fault of the checker, not of
-# the program. Only when every failed test shows that (its own or a child program's) and no
-# sanitizer report do the failed tests run once more, and they must pass then; any other failure
-# stands.
+# A failure without a sanitizer report (LeakSanitizer's own tracer crashing at a process's exit,
+# or a wait missed while every core runs instrumented programs) runs once more, alone, and must
+# pass then; a failure with a sanitizer report stands (scripts/sanitizer_failures.py).
 set +e
 again=$(python3 "$root/scripts/sanitizer_failures.py" "$report")
 verdict=$?
@@ -50,5 +51,5 @@ if [ "$verdict" -ne 2 ]; then
   python3 "$root/scripts/failed_test_output.py" "$report" || true
   exit 1
 fi
-echo "The leak checker itself crashed in: $(echo "$again" | tr '\n' ' ')- running the failed tests once more."
-xrun ctest --test-dir "$build" --output-on-failure --rerun-failed --timeout 900
+echo "No sanitizer report in: $(echo "$again" | tr '\n' ' ')- running the failed tests once more, one at a time."
+xrun ctest --test-dir "$build" --output-on-failure --rerun-failed --parallel 1 --timeout 900

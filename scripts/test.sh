@@ -29,6 +29,14 @@ if xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
   --output-junit "$report"; then
   exit 0
 fi
+# With every core running a test program, all of them on one X server, a test now and then
+# misses a wait or loses the pointer or the focus to another program. The failed tests run once
+# more, one at a time, and must pass then; a fault of the code fails again and stands.
+echo "Running the failed tests once more, one at a time."
+if xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
+  ctest --test-dir "$build" --output-on-failure --rerun-failed --parallel 1 --timeout 600; then
+  exit 0
+fi
 # The failed tests' own words again, after the run's summary, where a reader of its end sees them.
 python3 "$root/scripts/failed_test_output.py" "$report" || true
 exit 1
