@@ -85,9 +85,6 @@ QString MediaAssetTreeWidget::Describe(const ledra::MediaAsset& asset)
 {
     if (!asset.IsMediaLoaded())
         return tr("Loading...");
-    // The sound's facts are told once its samples are conformed to the project's rate.
-    if (const auto stream = asset.AudioStream(); stream && !stream->SamplesAvailable())
-        return tr("Conforming Audio...");
     const auto reader = asset.GetReader();
     if (!reader || reader->Status() != ledra::MediaAssetReader::Usable)
         return tr("Load Error");

@@ -24,9 +24,8 @@ public:
                          const std::shared_ptr<MediaPreviewer>& previewer, QWidget* parent);
     ~MediaAssetTreeWidget() override;
 
-    /// The description of the asset's facts: "Loading...", "Conforming Audio..." while the sound's
-    /// samples are not there, else "%1 x %2 pixels\n%3 @ %4fps" for video and "<channels> @ %1Hz"
-    /// for sound, or "Load Error".
+    /// The description of the asset's facts: "Loading...", or "%1 x %2 pixels\n%3 @ %4fps" for
+    /// video and "<channels> @ %1Hz" for sound, or "Load Error".
     static QString Describe(const ledra::MediaAsset& asset);
     /// The warnings of the asset's media: a variable frame rate, and HEVC video when no HEVC
     /// decoder is there.

@@ -18,15 +18,19 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "media/AssetTreeWidget.h"
 #include "media/BinFolderTreeWidget.h"
+#include "media/CompositionAssetTreeWidget.h"
 #include "media/ImageAssetTreeWidget.h"
 #include "media/MediaAssetTreeWidget.h"
 #include "media/MediaCommon.h"
 #include "media/MediaPreviewer.h"
+#include "media/Model3DAssetTreeWidget.h"
 #include "media/SolidAssetTreeWidget.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
@@ -504,6 +508,14 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
         widget = new ImageAssetTreeWidget(std::static_pointer_cast<ledra::ImageAsset>(asset), d->previewer, nullptr);
     else if (kind == TypeSolidAsset)
         widget = new SolidAssetTreeWidget(std::static_pointer_cast<ledra::SolidAsset>(asset), nullptr);
+    else if (kind == TypeCompositionAsset)
+        widget = new CompositionAssetTreeWidget(std::static_pointer_cast<ledra::CompositionAsset>(asset), d->previewer,
+                                                nullptr);
+    else if (kind == TypeModel3DAsset)
+        widget = new Model3DAssetTreeWidget(std::static_pointer_cast<ledra::Model3DAsset>(asset), nullptr);
+    else if (kind == TypeModel3DAnimationAsset)
+        widget =
+            new Model3DAnimationAssetTreeWidget(std::static_pointer_cast<ledra::Model3DAnimationAsset>(asset), nullptr);
     else
         widget = new AssetTreeWidget(asset, kind, nullptr);
     connect(widget, &AbstractMediaWidget::RenameRequested, this,

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "media/AbstractMediaWidget.h"
+
+#include <memory>
+
+namespace kesp::ledra {
+class CompositionAsset;
+}
+
+namespace kesp::ui::media {
+
+class MediaPreviewer;
+
+/// The row widget of a composite shot: its stored thumbnail file scaled to the preview height,
+/// else frame 0 of its pre-render through the previewer, else the composite-shot picture; and
+/// "%1 x %2 pixels\n%3 @ %4fps, stereo @ %5Hz" as description.
+class CompositionAssetTreeWidget : public AbstractMediaWidget {
+    Q_OBJECT
+
+public:
+    CompositionAssetTreeWidget(const std::shared_ptr<ledra::CompositionAsset>& asset,
+                               const std::shared_ptr<MediaPreviewer>& previewer, QWidget* parent);
+    ~CompositionAssetTreeWidget() override;
+
+    /// The description of the shot's settings: size, length as a time code at its rate, the rate
+    /// to three decimals in its shortest form and the sample rate.
+    static QString Describe(const ledra::CompositionAsset& asset);
+    /// A previewer error shows the composite-shot picture.
+    void ShowErrorPreview() override;
+
+protected:
+    QString StoredName() const override;
+    QString DescriptionText() const override;
+    void RequestPreview() override;
+
+private:
+    void ShowDefaultPreview();
+
+    std::shared_ptr<ledra::CompositionAsset> m_asset;
+    std::weak_ptr<MediaPreviewer> m_previewer;
+};
+
+} // namespace kesp::ui::media
