@@ -27,6 +27,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -43,12 +44,14 @@
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
 #include "media/AbstractMediaWidget.h"
+#include "media/CompositionAssetTreeWidget.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
 #include "media/MediaWidgetModel.h"
+#include "media/Model3DAssetTreeWidget.h"
 #include "media/PlaneSettingsDialog.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/PreRenderTask.h"
@@ -1124,6 +1127,36 @@ TEST_F(MediaPanelTest, AThumbnailAnimatesOnlyWhileItsPreviewIsOnItsWayInPreviewM
     EXPECT_FALSE(row->Thumbnail()->pixmap(Qt::ReturnByValue).isNull());
     row->SetDisplayMode(AbstractMediaWidget::ListMode);
     EXPECT_FALSE(row->Thumbnail()->IsAnimated());
+}
+
+TEST_F(MediaPanelTest, ShotsModelsAndAnimationsShowTheirOwnPanesWithTheirDescriptions)
+{
+    const auto teapot = Model3DAsset::Create(L"/models/teapot.obj");
+    File(nullptr, teapot);
+    const auto walk = Model3DAnimationAsset::Create(L"/models/gone/walker.gltf");
+    File(nullptr, walk);
+    Build();
+    struct Row {
+        qvtl::QvID id;
+        const char* pane;
+        QString description;
+    };
+    const Row rows[] = {
+        {shot->ID(), "CompositionAssetTreeWidget", "1920 x 1080 pixels\n00:00:04:00 @ 25fps, stereo @ 48000Hz"},
+        {teapot->ID(), "Model3DAssetTreeWidget", "0 face(s)\n0 transform group(s)"},
+        {walk->ID(), "Model3DAnimationAssetTreeWidget", "File Not Found"},
+    };
+    for (const Row& row : rows) {
+        AbstractMediaWidget* widget = Tree()->RowWidget(row.id);
+        ASSERT_TRUE(widget) << row.pane;
+        EXPECT_EQ(widget->objectName(), row.pane);
+        EXPECT_EQ(widget->height(), 68) << row.pane;
+        EXPECT_EQ(widget->Description()->text(), row.description) << row.pane;
+        ASSERT_TRUE(widget->Thumbnail()) << row.pane;
+        EXPECT_FALSE(widget->Thumbnail()->pixmap(Qt::ReturnByValue).isNull()) << row.pane;
+        EXPECT_FALSE(widget->Thumbnail()->IsAnimated()) << row.pane;
+    }
+    EXPECT_TRUE(dynamic_cast<CompositionAssetTreeWidget*>(Tree()->RowWidget(shot->ID())));
 }
 
 TEST_F(MediaPanelTest, LibraryRequestsImportMediaAndCompositeShotsOnceWhateverTheNumberOfBins)
