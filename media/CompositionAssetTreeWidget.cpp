@@ -10,6 +10,7 @@
 #include "media/MediaPreviewer.h"
 
 #include <QImage>
+#include <QMouseEvent>
 
 namespace kesp::ui::media {
 
@@ -44,6 +45,13 @@ QString CompositionAssetTreeWidget::Describe(const ledra::CompositionAsset& asse
 }
 
 QString CompositionAssetTreeWidget::DescriptionText() const { return Describe(*m_asset); }
+
+void CompositionAssetTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_asset->Template().IsEditable())
+        emit OpenComposition(ID(), -100.0);
+    AbstractMediaWidget::mouseDoubleClickEvent(event);
+}
 
 void CompositionAssetTreeWidget::ShowDefaultPreview()
 {

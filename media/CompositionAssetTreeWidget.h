@@ -14,7 +14,8 @@ class MediaPreviewer;
 
 /// The row widget of a composite shot: its stored thumbnail file scaled to the preview height,
 /// else frame 0 of its pre-render through the previewer, else the composite-shot picture; and
-/// "%1 x %2 pixels\n%3 @ %4fps, stereo @ %5Hz" as description.
+/// "%1 x %2 pixels\n%3 @ %4fps, stereo @ %5Hz" as description. A left double click on a shot
+/// whose template may be edited asks for the shot to open.
 class CompositionAssetTreeWidget : public AbstractMediaWidget {
     Q_OBJECT
 
@@ -29,7 +30,12 @@ public:
     /// A previewer error shows the composite-shot picture.
     void ShowErrorPreview() override;
 
+signals:
+    /// The shot is to open in its editor at the default position (-100 sub-frames).
+    void OpenComposition(qvtl::QvID id, double ctiSubFrames);
+
 protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     QString StoredName() const override;
     QString DescriptionText() const override;
     void RequestPreview() override;

@@ -521,6 +521,14 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
     connect(widget, &AbstractMediaWidget::RenameRequested, this,
             [this, widget](const QString& name) { Rename(widget, name); });
     connect(widget, &AbstractMediaWidget::RelinkAsset, this, [this, widget] { Relink(widget); });
+    if (auto* shotPane = qobject_cast<CompositionAssetTreeWidget*>(widget))
+        connect(shotPane, &CompositionAssetTreeWidget::OpenComposition, this,
+                [this](const qvtl::QvID& id, double ctiSubFrames) {
+                    const auto model = Model();
+                    const auto document = model ? model->Document() : nullptr;
+                    if (const auto& controller = document ? document->SignalSlotController() : nullptr)
+                        emit controller->SignalOpenComposition(id, ctiSubFrames);
+                });
     widget->SetDisplayMode(Setting(FieldMediaPanelDisplayMode) == AbstractMediaWidget::ListMode
                                ? AbstractMediaWidget::ListMode
                                : AbstractMediaWidget::PreviewMode);

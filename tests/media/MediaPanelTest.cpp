@@ -1135,6 +1135,11 @@ TEST_F(MediaPanelTest, ShotsModelsAndAnimationsShowTheirOwnPanesWithTheirDescrip
     File(nullptr, teapot);
     const auto walk = Model3DAnimationAsset::Create(L"/models/gone/walker.gltf");
     File(nullptr, walk);
+    AudioVideoSettings settings;
+    auto locked = CompositionAsset::Create(L"Locked", settings);
+    locked->Template().SetEditable(false);
+    File(nullptr, locked);
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
     Build();
     struct Row {
         qvtl::QvID id;
@@ -1157,6 +1162,27 @@ TEST_F(MediaPanelTest, ShotsModelsAndAnimationsShowTheirOwnPanesWithTheirDescrip
         EXPECT_FALSE(widget->Thumbnail()->IsAnimated()) << row.pane;
     }
     EXPECT_TRUE(dynamic_cast<CompositionAssetTreeWidget*>(Tree()->RowWidget(shot->ID())));
+
+    // A left double click on a shot's row opens it; a right one, or one on a shot whose template
+    // may not be edited, does not.
+    QStringList opened;
+    QObject::connect(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition, panel.get(),
+                     [&](const qvtl::QvID& id, double ctiSubFrames) {
+                         opened << QStringLiteral("%1 %2").arg(id == shot->ID() ? "shot" : "other").arg(ctiSubFrames);
+                     });
+    struct Click {
+        qvtl::QvID id;
+        Qt::MouseButton button;
+        QStringList opened;
+    };
+    for (const Click& click : {Click{shot->ID(), Qt::RightButton, {}}, Click{locked->ID(), Qt::LeftButton, {}},
+                               Click{shot->ID(), Qt::LeftButton, {"shot -100"}}}) {
+        opened.clear();
+        AbstractMediaWidget* widget = Tree()->RowWidget(click.id);
+        Tree()->scrollToItem(Tree()->ItemForID(click.id));
+        QTest::mouseDClick(widget, click.button, Qt::NoModifier, QPoint(widget->width() - 20, widget->height() / 2));
+        EXPECT_EQ(opened, click.opened) << widget->ShownName().toStdString() << " " << int(click.button);
+    }
 }
 
 TEST_F(MediaPanelTest, LibraryRequestsImportMediaAndCompositeShotsOnceWhateverTheNumberOfBins)
