@@ -73,6 +73,8 @@ protected:
     /// Builds the thumbnail and description beside the name (asset rows); with `relinks` a click
     /// on the thumbnail emits `RelinkAsset`.
     void AddPreviewParts(bool relinks = false);
+    /// Puts a small indicator at the end of the row, beside the warning icon.
+    void AddIndicator(QWidget* indicator);
 
 private:
     void FinishEditing();

@@ -1,6 +1,7 @@
 #include "media/CompositionAssetTreeWidget.h"
 
 #include "app/KespApplication.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -10,6 +11,7 @@
 #include "media/MediaPreviewer.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 
 namespace kesp::ui::media {
@@ -23,6 +25,42 @@ CompositionAssetTreeWidget::CompositionAssetTreeWidget(const std::shared_ptr<led
 {
     setObjectName(QStringLiteral("CompositionAssetTreeWidget"));
     AddPreviewParts();
+    m_templateIcon = new QLabel(this);
+    m_templateIcon->setObjectName(QStringLiteral("labelTemplate"));
+    m_templateIcon->setPixmap(
+        common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/publish.png"), devicePixelRatioF()));
+    m_templateIcon->setToolTip(tr("Composite Shot Template"));
+    AddIndicator(m_templateIcon);
+    UpdatePublishedIndicator();
+}
+
+void CompositionAssetTreeWidget::UpdatePublishedIndicator()
+{
+    m_templateIcon->setVisible(m_asset->Template().HasPublishedProperties());
+}
+
+void CompositionAssetTreeWidget::OnFieldChanged(int field)
+{
+    // The field that tells a new thumbnail file.
+    constexpr int thumbnailField = 2627;
+    // The field that tells a change of the published properties.
+    constexpr int publishedField = 2623;
+    switch (field) {
+    case common::FieldAssetWidth:
+    case common::FieldAssetHeight:
+    case common::FieldCompositeShotDuration:
+    case common::FieldCompositeShotAssetFrameRate:
+    case common::FieldCompositeShotAudioSampleRate:
+        if (DisplayMode() == PreviewMode && Description())
+            Description()->setText(DescriptionText());
+        break;
+    case publishedField: UpdatePublishedIndicator(); break;
+    case thumbnailField:
+        if (DisplayMode() == PreviewMode)
+            RequestPreview();
+        break;
+    default: break;
+    }
 }
 
 CompositionAssetTreeWidget::~CompositionAssetTreeWidget() = default;

@@ -29,6 +29,12 @@ public:
     static QString Describe(const ledra::CompositionAsset& asset);
     /// A previewer error shows the composite-shot picture.
     void ShowErrorPreview() override;
+    /// Follows a change of one of the shot's fields: its size, length, rate and sample rate
+    /// (the description, in preview mode), its published properties (the template icon) and its
+    /// thumbnail file (the preview, in preview mode).
+    void OnFieldChanged(int field);
+    /// Shown while the shot's template publishes properties.
+    QLabel* TemplateIcon() const { return m_templateIcon; }
 
 signals:
     /// The shot is to open in its editor at the default position (-100 sub-frames).
@@ -42,9 +48,11 @@ protected:
 
 private:
     void ShowDefaultPreview();
+    void UpdatePublishedIndicator();
 
     std::shared_ptr<ledra::CompositionAsset> m_asset;
     std::weak_ptr<MediaPreviewer> m_previewer;
+    QLabel* m_templateIcon = nullptr;
 };
 
 } // namespace kesp::ui::media

@@ -1478,6 +1478,10 @@ void MediaTreeWidget::OnMessage(const Message& message)
             if (!d->loading)
                 ApplySorting();
         }
+        // A shot's pane also follows its settings, its published properties and its thumbnail.
+        if (change.type == TypeCompositionAsset)
+            if (auto* pane = qobject_cast<CompositionAssetTreeWidget*>(RowWidget(change.id)))
+                pane->OnFieldChanged(change.field);
         break;
     }
     default: break;

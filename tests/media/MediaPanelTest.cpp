@@ -25,6 +25,7 @@
 #include "dialogs/AssetSettingsDialogs.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/CompositionTemplateProperty.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
@@ -1183,6 +1184,31 @@ TEST_F(MediaPanelTest, ShotsModelsAndAnimationsShowTheirOwnPanesWithTheirDescrip
         QTest::mouseDClick(widget, click.button, Qt::NoModifier, QPoint(widget->width() - 20, widget->height() / 2));
         EXPECT_EQ(opened, click.opened) << widget->ShownName().toStdString() << " " << int(click.button);
     }
+
+    // The shot's pane follows the changes the model tells: its size in the description, its
+    // published properties in the template icon; its pixel aspect changes nothing.
+    auto* shotPane = qobject_cast<CompositionAssetTreeWidget*>(Tree()->RowWidget(shot->ID()));
+    ASSERT_TRUE(shotPane);
+    EXPECT_TRUE(shotPane->TemplateIcon()->isHidden());
+    const auto tell = [&](int field) {
+        FieldChangeMsg change;
+        change.type = TypeCompositionAsset;
+        change.id = shot->ID();
+        change.field = field;
+        model->Notify(change);
+    };
+    shot->Settings().SetWidth(1280);
+    tell(2605);
+    EXPECT_EQ(shotPane->Description()->text(), "1920 x 1080 pixels\n00:00:04:00 @ 25fps, stereo @ 48000Hz");
+    tell(2506);
+    EXPECT_EQ(shotPane->Description()->text(), "1280 x 1080 pixels\n00:00:04:00 @ 25fps, stereo @ 48000Hz");
+    const CompositionTemplateProperty published(qvtl::QvID::Generate(), qvtl::QvID::Null(), L"Opacity");
+    shot->Template().PublishProperty(published);
+    tell(2623);
+    EXPECT_FALSE(shotPane->TemplateIcon()->isHidden());
+    shot->Template().UnpublishProperty(published);
+    tell(2623);
+    EXPECT_TRUE(shotPane->TemplateIcon()->isHidden());
 }
 
 TEST_F(MediaPanelTest, LibraryRequestsImportMediaAndCompositeShotsOnceWhateverTheNumberOfBins)

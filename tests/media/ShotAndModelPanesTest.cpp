@@ -184,6 +184,21 @@ TEST(ShotPaneTest, AStoredThumbnailIsScaledToThePreviewHeightAndNeverAnimates)
     EXPECT_FALSE(pane.Thumbnail()->IsAnimated());
     QTest::qWait(20);
     EXPECT_EQ(requests.count(), 0);
+
+    // A new thumbnail file told in list mode changes nothing; in preview mode it shows.
+    const QString second = folder.filePath("second.png");
+    QImage red(100, 100, QImage::Format_ARGB32);
+    red.fill(qRgb(220, 30, 30));
+    ASSERT_TRUE(red.save(second));
+    shot->SetThumbnailPath(second.toStdWString());
+    pane.SetDisplayMode(AbstractMediaWidget::ListMode);
+    pane.OnFieldChanged(2627);
+    EXPECT_EQ(Shown(pane), offline);
+    pane.SetDisplayMode(AbstractMediaWidget::PreviewMode);
+    pane.OnFieldChanged(2627);
+    const QImage square = Shown(pane);
+    EXPECT_EQ(square.size(), QSize(int(60 * ratio), int(60 * ratio)));
+    EXPECT_EQ(QColor(square.pixel(5, 5)), QColor(220, 30, 30));
 }
 
 TEST(ShotPaneTest, APreRenderWithVideoAnimatesThePlaceholderUntilItsFrameArrives)
