@@ -149,6 +149,12 @@ void AbstractMediaWidget::SetWarnings(const QStringList& warnings)
     });
 }
 
+void AbstractMediaWidget::AddIndicator(QWidget* indicator)
+{
+    indicator->setParent(this);
+    d->row->addWidget(indicator, 0, Qt::AlignTop);
+}
+
 bool AbstractMediaWidget::IsLoadingPreview() const { return d->loading; }
 
 void AbstractMediaWidget::SetLoadingPreview(bool loading)

@@ -48,7 +48,7 @@ public:
     /// True from a preview request until its answer.
     bool IsLoadingPreview() const;
     void ShowPreview(const QImage& preview);
-    void ShowErrorPreview();
+    virtual void ShowErrorPreview();
     /// Shows the warning icon "labelWarning" with the texts as its tooltip, one blank line
     /// between them, on the next turn of the event loop; no texts hide it at once. The icon is
     /// made when first needed.
@@ -73,6 +73,8 @@ protected:
     /// Builds the thumbnail and description beside the name (asset rows); with `relinks` a click
     /// on the thumbnail emits `RelinkAsset`.
     void AddPreviewParts(bool relinks = false);
+    /// Puts a small indicator at the end of the row, beside the warning icon.
+    void AddIndicator(QWidget* indicator);
 
 private:
     void FinishEditing();

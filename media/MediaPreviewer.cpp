@@ -515,20 +515,22 @@ void MediaPreviewer::RequestWaveform(const ledra::MediaAssetPtr& mediaAsset, tov
     request.scale = scale;
     request.devicePixelRatio = devicePixelRatio;
     request.clone = mediaAsset->Duplicate();
-    if (const auto stream = mediaAsset->AudioStream()) {
+    // The stream's facts are read from the copy, as the worker would see them.
+    const ledra::MediaAsset& copy = request.clone ? *request.clone : *mediaAsset;
+    if (const auto stream = copy.AudioStream()) {
         request.sampleRate = stream->SourceSampleRate();
         request.channels = stream->Channels();
         request.peakFile = stream->WaveformPeakFilename();
-        if (const auto reader = mediaAsset->GetReader()) {
-            const ledra::MediaInfo info = reader->Info();
-            request.sampleCount =
-                std::int64_t(std::llround(double(info.durationMicroseconds) / 1e6 * request.sampleRate));
-        }
+        double seconds = stream->DurationSeconds();
+        // The copy opens no reader of its own; the asset's tells the length when the stream does not.
+        if (const auto reader = mediaAsset->GetReader(); seconds <= 0.0 && reader)
+            seconds = double(reader->Info().durationMicroseconds) / 1e6;
+        request.sampleCount = std::int64_t(std::llround(seconds * request.sampleRate));
     }
     // A merged sound whose start is skipped (the merge's first sample is not the file's first)
     // shows from there.
-    if (mediaAsset->IsMerged() && mediaAsset->MergedAudioOffset() > 0.0)
-        request.startOffset = mediaAsset->MergedAudioOffset();
+    if (copy.IsMerged() && copy.MergedAudioOffset() > 0.0)
+        request.startOffset = copy.MergedAudioOffset();
     d->waveforms[mediaAsset] = request;
     const auto& list = d->inFlight[KindWaveform];
     if (std::find(list.begin(), list.end(), mediaAsset->ID()) == list.end())

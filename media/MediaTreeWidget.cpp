@@ -18,15 +18,19 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "media/AssetTreeWidget.h"
 #include "media/BinFolderTreeWidget.h"
+#include "media/CompositionAssetTreeWidget.h"
 #include "media/ImageAssetTreeWidget.h"
 #include "media/MediaAssetTreeWidget.h"
 #include "media/MediaCommon.h"
 #include "media/MediaPreviewer.h"
+#include "media/Model3DAssetTreeWidget.h"
 #include "media/SolidAssetTreeWidget.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
@@ -504,11 +508,27 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
         widget = new ImageAssetTreeWidget(std::static_pointer_cast<ledra::ImageAsset>(asset), d->previewer, nullptr);
     else if (kind == TypeSolidAsset)
         widget = new SolidAssetTreeWidget(std::static_pointer_cast<ledra::SolidAsset>(asset), nullptr);
+    else if (kind == TypeCompositionAsset)
+        widget = new CompositionAssetTreeWidget(std::static_pointer_cast<ledra::CompositionAsset>(asset), d->previewer,
+                                                nullptr);
+    else if (kind == TypeModel3DAsset)
+        widget = new Model3DAssetTreeWidget(std::static_pointer_cast<ledra::Model3DAsset>(asset), nullptr);
+    else if (kind == TypeModel3DAnimationAsset)
+        widget =
+            new Model3DAnimationAssetTreeWidget(std::static_pointer_cast<ledra::Model3DAnimationAsset>(asset), nullptr);
     else
         widget = new AssetTreeWidget(asset, kind, nullptr);
     connect(widget, &AbstractMediaWidget::RenameRequested, this,
             [this, widget](const QString& name) { Rename(widget, name); });
     connect(widget, &AbstractMediaWidget::RelinkAsset, this, [this, widget] { Relink(widget); });
+    if (auto* shotPane = qobject_cast<CompositionAssetTreeWidget*>(widget))
+        connect(shotPane, &CompositionAssetTreeWidget::OpenComposition, this,
+                [this](const qvtl::QvID& id, double ctiSubFrames) {
+                    const auto model = Model();
+                    const auto document = model ? model->Document() : nullptr;
+                    if (const auto& controller = document ? document->SignalSlotController() : nullptr)
+                        emit controller->SignalOpenComposition(id, ctiSubFrames);
+                });
     widget->SetDisplayMode(Setting(FieldMediaPanelDisplayMode) == AbstractMediaWidget::ListMode
                                ? AbstractMediaWidget::ListMode
                                : AbstractMediaWidget::PreviewMode);
@@ -1458,6 +1478,10 @@ void MediaTreeWidget::OnMessage(const Message& message)
             if (!d->loading)
                 ApplySorting();
         }
+        // A shot's pane also follows its settings, its published properties and its thumbnail.
+        if (change.type == TypeCompositionAsset)
+            if (auto* pane = qobject_cast<CompositionAssetTreeWidget*>(RowWidget(change.id)))
+                pane->OnFieldChanged(change.field);
         break;
     }
     default: break;

@@ -25,8 +25,10 @@
 #include "dialogs/AssetSettingsDialogs.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/CompositionTemplateProperty.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -43,12 +45,14 @@
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
 #include "media/AbstractMediaWidget.h"
+#include "media/CompositionAssetTreeWidget.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
 #include "media/MediaWidgetModel.h"
+#include "media/Model3DAssetTreeWidget.h"
 #include "media/PlaneSettingsDialog.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/PreRenderTask.h"
@@ -1124,6 +1128,87 @@ TEST_F(MediaPanelTest, AThumbnailAnimatesOnlyWhileItsPreviewIsOnItsWayInPreviewM
     EXPECT_FALSE(row->Thumbnail()->pixmap(Qt::ReturnByValue).isNull());
     row->SetDisplayMode(AbstractMediaWidget::ListMode);
     EXPECT_FALSE(row->Thumbnail()->IsAnimated());
+}
+
+TEST_F(MediaPanelTest, ShotsModelsAndAnimationsShowTheirOwnPanesWithTheirDescriptions)
+{
+    const auto teapot = Model3DAsset::Create(L"/models/teapot.obj");
+    File(nullptr, teapot);
+    const auto walk = Model3DAnimationAsset::Create(L"/models/gone/walker.gltf");
+    File(nullptr, walk);
+    AudioVideoSettings settings;
+    auto locked = CompositionAsset::Create(L"Locked", settings);
+    locked->Template().SetEditable(false);
+    File(nullptr, locked);
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+    Build();
+    struct Row {
+        qvtl::QvID id;
+        const char* pane;
+        QString description;
+    };
+    const Row rows[] = {
+        {shot->ID(), "CompositionAssetTreeWidget", "1920 x 1080 pixels\n00:00:04:00 @ 25fps, stereo @ 48000Hz"},
+        {teapot->ID(), "Model3DAssetTreeWidget", "0 face(s)\n0 transform group(s)"},
+        {walk->ID(), "Model3DAnimationAssetTreeWidget", "File Not Found"},
+    };
+    for (const Row& row : rows) {
+        AbstractMediaWidget* widget = Tree()->RowWidget(row.id);
+        ASSERT_TRUE(widget) << row.pane;
+        EXPECT_EQ(widget->objectName(), row.pane);
+        EXPECT_EQ(widget->height(), 68) << row.pane;
+        EXPECT_EQ(widget->Description()->text(), row.description) << row.pane;
+        ASSERT_TRUE(widget->Thumbnail()) << row.pane;
+        EXPECT_FALSE(widget->Thumbnail()->pixmap(Qt::ReturnByValue).isNull()) << row.pane;
+        EXPECT_FALSE(widget->Thumbnail()->IsAnimated()) << row.pane;
+    }
+    EXPECT_TRUE(dynamic_cast<CompositionAssetTreeWidget*>(Tree()->RowWidget(shot->ID())));
+
+    // A left double click on a shot's row opens it; a right one, or one on a shot whose template
+    // may not be edited, does not.
+    QStringList opened;
+    QObject::connect(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition, panel.get(),
+                     [&](const qvtl::QvID& id, double ctiSubFrames) {
+                         opened << QStringLiteral("%1 %2").arg(id == shot->ID() ? "shot" : "other").arg(ctiSubFrames);
+                     });
+    struct Click {
+        qvtl::QvID id;
+        Qt::MouseButton button;
+        QStringList opened;
+    };
+    for (const Click& click : {Click{shot->ID(), Qt::RightButton, {}}, Click{locked->ID(), Qt::LeftButton, {}},
+                               Click{shot->ID(), Qt::LeftButton, {"shot -100"}}}) {
+        opened.clear();
+        AbstractMediaWidget* widget = Tree()->RowWidget(click.id);
+        Tree()->scrollToItem(Tree()->ItemForID(click.id));
+        QTest::mouseDClick(widget, click.button, Qt::NoModifier, QPoint(widget->width() - 20, widget->height() / 2));
+        EXPECT_EQ(opened, click.opened) << widget->ShownName().toStdString() << " " << int(click.button);
+    }
+
+    // The shot's pane follows the changes the model tells: its size in the description, its
+    // published properties in the template icon; its pixel aspect changes nothing.
+    auto* shotPane = qobject_cast<CompositionAssetTreeWidget*>(Tree()->RowWidget(shot->ID()));
+    ASSERT_TRUE(shotPane);
+    EXPECT_TRUE(shotPane->TemplateIcon()->isHidden());
+    const auto tell = [&](int field) {
+        FieldChangeMsg change;
+        change.type = TypeCompositionAsset;
+        change.id = shot->ID();
+        change.field = field;
+        model->Notify(change);
+    };
+    shot->Settings().SetWidth(1280);
+    tell(2605);
+    EXPECT_EQ(shotPane->Description()->text(), "1920 x 1080 pixels\n00:00:04:00 @ 25fps, stereo @ 48000Hz");
+    tell(2506);
+    EXPECT_EQ(shotPane->Description()->text(), "1280 x 1080 pixels\n00:00:04:00 @ 25fps, stereo @ 48000Hz");
+    const CompositionTemplateProperty published(qvtl::QvID::Generate(), qvtl::QvID::Null(), L"Opacity");
+    shot->Template().PublishProperty(published);
+    tell(2623);
+    EXPECT_FALSE(shotPane->TemplateIcon()->isHidden());
+    shot->Template().UnpublishProperty(published);
+    tell(2623);
+    EXPECT_TRUE(shotPane->TemplateIcon()->isHidden());
 }
 
 TEST_F(MediaPanelTest, LibraryRequestsImportMediaAndCompositeShotsOnceWhateverTheNumberOfBins)

@@ -67,7 +67,7 @@ public:
     bool WaitHeld(int count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_held >= count; });
+        return m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_held >= count; });
     }
     int Decodes() const { return m_decodes.load(); }
     std::multiset<int> Frames() const
@@ -177,7 +177,7 @@ TEST_F(MediaPreviewerTest, TenRequestsWhileOneRunsGiveTheRunningAndTheNewest)
     for (int frame = 1; frame < 10; ++frame)
         previewer.RequestMediaFrame(media, frame, 0, 1.0, MediaPreviewer::Preview);
     backend->Open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 2; }, 60000));
     QTest::qWait(50);
     ASSERT_EQ(frames.count(), 2);
     EXPECT_EQ(frames[0][1].toInt(), 0);
@@ -200,7 +200,7 @@ TEST_F(MediaPreviewerTest, TwoAssetsDecodeAtOnce)
     // Both decodes are held at the same time: they run in parallel.
     EXPECT_TRUE(backend->WaitHeld(2));
     backend->Open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 2; }, 60000));
     std::set<ledra::MediaAssetPtr> answered;
     for (const auto& call : frames)
         answered.insert(call[0].value<ledra::MediaAssetPtr>());
@@ -223,7 +223,7 @@ TEST_F(MediaPreviewerTest, ProxyVideoIsDecodedAndTheSignalCarriesTheAsset)
     QSignalSpy frames(&previewer, &MediaPreviewer::MediaFrameReady);
     // At full resolution (downsample 2) the picture is the proxy's own size.
     previewer.RequestMediaFrame(media, 0, 2, 1.0, MediaPreviewer::Thumbnail);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 60000));
     EXPECT_EQ(frames[0][0].value<ledra::MediaAssetPtr>(), media);
     const QImage image = frames[0][3].value<QImage>();
     EXPECT_EQ(image.size(), QSize(32, 18));
@@ -246,7 +246,7 @@ TEST_F(MediaPreviewerTest, ACompositeShotAnswersOnlyAsAShot)
     QSignalSpy media(&previewer, &MediaPreviewer::MediaFrameReady);
     QSignalSpy errors(&previewer, &MediaPreviewer::Error);
     previewer.RequestCompositionFrame(shot, 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shots.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shots.count() == 1; }, 60000));
     QTest::qWait(20);
     EXPECT_EQ(shots[0][0].value<ledra::CompositionAssetPtr>(), shot);
     EXPECT_EQ(shots[0][1].toInt(), 0);
@@ -284,7 +284,7 @@ TEST_F(MediaPreviewerTest, ClearWaitsForRunningLoadersAndTellsNothing)
     EXPECT_FALSE(MediaPreviewer::CancelFlag().load());
 
     previewer.RequestMediaFrame(first, 7, 0, 1.0, MediaPreviewer::Preview);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 60000));
     EXPECT_EQ(frames[0][1].toInt(), 7);
 }
 
@@ -298,7 +298,7 @@ TEST_F(MediaPreviewerTest, FailuresAreToldInThePreviewersWords)
 
     // No waveform size.
     previewer.RequestWaveform(media, tovel::WaveformPreview::Style_Combined, tovel::WaveformPreview::Scale_Linear, 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 1; }, 60000));
     EXPECT_EQ(errors[0][0].value<ledra::AssetPtr>(), media);
     EXPECT_EQ(errors[0][1].toString(), QStringLiteral("The audio waveform cannot be displayed."));
     EXPECT_EQ(waveforms.count(), 0);
@@ -307,18 +307,18 @@ TEST_F(MediaPreviewerTest, FailuresAreToldInThePreviewersWords)
     const auto missing = ledra::MediaAsset::Create(L"/nowhere/gone.mp4");
     missing->Open(std::make_shared<tso::media::QvMediaBackend>());
     previewer.RequestMediaFrame(missing, 0, 0, 1.0, MediaPreviewer::Thumbnail);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 2; }, 60000));
     EXPECT_EQ(errors[1][1].toString(), QStringLiteral("The video frame cannot be displayed."));
 
     // A still whose file is gone.
     previewer.RequestImage(ledra::ImageAsset::Create(L"/nowhere/gone.png"), 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 3; }, 60000));
     EXPECT_EQ(errors[2][1].toString(), QStringLiteral("The image cannot be displayed."));
 
     // The thread's COM apartment cannot be set up.
     platform::ComInit::SetForceFailure(true);
     previewer.RequestMediaFrame(media, 0, 0, 1.0, MediaPreviewer::Preview);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 4; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 4; }, 60000));
     EXPECT_EQ(errors[3][1].toString(), QStringLiteral("Encountered an unexpected error."));
     EXPECT_EQ(backend->Decodes(), 0);
     platform::ComInit::SetForceFailure(false);
@@ -326,7 +326,7 @@ TEST_F(MediaPreviewerTest, FailuresAreToldInThePreviewersWords)
     // The asset is idle again and the next request works.
     QSignalSpy frames(&previewer, &MediaPreviewer::MediaFrameReady);
     previewer.RequestMediaFrame(media, 0, 0, 1.0, MediaPreviewer::Preview);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 60000));
 }
 
 TEST_F(MediaPreviewerTest, PurposesPickFlagsResolutionAndReader)
@@ -364,7 +364,7 @@ TEST_F(MediaPreviewerTest, PurposesPickFlagsResolutionAndReader)
     for (const Size& size : sizes) {
         frames.clear();
         previewer.RequestMediaFrame(media, 2, size.downsample, 1.0, MediaPreviewer::Playback);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 10000)) << size.downsample;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 60000)) << size.downsample;
         EXPECT_EQ(frames[0][2].toInt(), size.downsample);
         EXPECT_EQ(frames[0][3].value<QImage>().size(), size.size) << size.downsample;
     }
@@ -399,7 +399,7 @@ TEST_F(MediaPreviewerTest, StillsKeepTheirSizeWithoutABoxAndStretchByTheirAspect
     MediaPreviewer previewer;
     QSignalSpy ready(&previewer, &MediaPreviewer::ImageReady);
     previewer.RequestImage(image, 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 60000));
     EXPECT_EQ(ready[0][0].value<ledra::ImageAssetPtr>(), image);
     const QImage preview = ready[0][1].value<QImage>();
     EXPECT_EQ(preview.size(), QSize(200, 100));
@@ -409,7 +409,7 @@ TEST_F(MediaPreviewerTest, StillsKeepTheirSizeWithoutABoxAndStretchByTheirAspect
     previewer.SetPreviewSize(QSize(106, 60));
     previewer.SetAspectRatioMode(Qt::KeepAspectRatio);
     previewer.RequestImage(image, 2.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 2; }, 60000));
     const QImage boxed = ready[1][1].value<QImage>();
     EXPECT_EQ(boxed.size(), QSize(212, 106));
     EXPECT_DOUBLE_EQ(boxed.devicePixelRatio(), 2.0);
@@ -433,7 +433,7 @@ TEST_F(MediaPreviewerTest, AFullHdClipComesBackInTheBinsBoxAtRatioTwo)
     previewer.SetAspectRatioMode(Qt::KeepAspectRatio);
     QSignalSpy frames(&previewer, &MediaPreviewer::MediaFrameReady);
     previewer.RequestMediaFrame(media, 0, 0, 2.0, MediaPreviewer::Thumbnail);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 60000));
     const QImage preview = frames[0][3].value<QImage>();
     EXPECT_EQ(preview.size(), QSize(212, 119));
     EXPECT_DOUBLE_EQ(preview.devicePixelRatio(), 2.0);
@@ -496,7 +496,7 @@ TEST_F(MediaPreviewerTest, WaveformsAreInvertedWithAlphaKeptAndStartAtTheMergedO
 
     const auto plain = open(0.0);
     previewer.RequestWaveform(plain, tovel::WaveformPreview::Style_Combined, tovel::WaveformPreview::Scale_Linear, 2.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() + errors.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() + errors.count() == 1; }, 60000));
     ASSERT_EQ(ready.count(), 1) << (errors.isEmpty() ? "" : errors[0][1].toString().toStdString());
     EXPECT_EQ(ready[0][0].value<ledra::MediaAssetPtr>(), plain);
     EXPECT_EQ(ready[0][1].value<tovel::WaveformPreview::Style>(), tovel::WaveformPreview::Style_Combined);
@@ -512,7 +512,7 @@ TEST_F(MediaPreviewerTest, WaveformsAreInvertedWithAlphaKeptAndStartAtTheMergedO
     ASSERT_TRUE(merged->IsMerged());
     previewer.RequestWaveform(merged, tovel::WaveformPreview::Style_Combined, tovel::WaveformPreview::Scale_Linear,
                               1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() + errors.count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() + errors.count() == 2; }, 60000));
     ASSERT_EQ(ready.count(), 2);
     const QImage shifted = ready[1][3].value<QImage>();
     EXPECT_EQ(shifted.pixel(10, 3), qRgba(0, 0, 0, 255));

@@ -1,0 +1,138 @@
+#include "media/CompositionAssetTreeWidget.h"
+
+#include "app/KespApplication.h"
+#include "common/DataField.h"
+#include "common/DataType.h"
+#include "engines/ledra/assets/AssetProxy.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/TimeCode.h"
+#include "media/MediaPreviewer.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace kesp::ui::media {
+
+CompositionAssetTreeWidget::CompositionAssetTreeWidget(const std::shared_ptr<ledra::CompositionAsset>& asset,
+                                                       const std::shared_ptr<MediaPreviewer>& previewer,
+                                                       QWidget* parent)
+    : AbstractMediaWidget(asset->ID(), common::TypeCompositionAsset, parent)
+    , m_asset(asset)
+    , m_previewer(previewer)
+{
+    setObjectName(QStringLiteral("CompositionAssetTreeWidget"));
+    AddPreviewParts();
+    m_templateIcon = new QLabel(this);
+    m_templateIcon->setObjectName(QStringLiteral("labelTemplate"));
+    m_templateIcon->setPixmap(
+        common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/publish.png"), devicePixelRatioF()));
+    m_templateIcon->setToolTip(tr("Composite Shot Template"));
+    AddIndicator(m_templateIcon);
+    UpdatePublishedIndicator();
+}
+
+void CompositionAssetTreeWidget::UpdatePublishedIndicator()
+{
+    m_templateIcon->setVisible(m_asset->Template().HasPublishedProperties());
+}
+
+void CompositionAssetTreeWidget::OnFieldChanged(int field)
+{
+    // The field that tells a new thumbnail file.
+    constexpr int thumbnailField = 2627;
+    // The field that tells a change of the published properties.
+    constexpr int publishedField = 2623;
+    switch (field) {
+    case common::FieldAssetWidth:
+    case common::FieldAssetHeight:
+    case common::FieldCompositeShotDuration:
+    case common::FieldCompositeShotAssetFrameRate:
+    case common::FieldCompositeShotAudioSampleRate:
+        if (DisplayMode() == PreviewMode && Description())
+            Description()->setText(DescriptionText());
+        break;
+    case publishedField: UpdatePublishedIndicator(); break;
+    case thumbnailField:
+        if (DisplayMode() == PreviewMode)
+            RequestPreview();
+        break;
+    default: break;
+    }
+}
+
+CompositionAssetTreeWidget::~CompositionAssetTreeWidget() = default;
+
+QString CompositionAssetTreeWidget::StoredName() const { return QString::fromStdWString(m_asset->Name()); }
+
+QString CompositionAssetTreeWidget::Describe(const ledra::CompositionAsset& asset)
+{
+    const ledra::AudioVideoSettings& settings = asset.Settings();
+    const double rate = ledra::AudioVideoSettings::NormalizeFrameRate(settings.FrameRate());
+    const QString duration =
+        QString::fromStdString(ledra::TimeCode::FromFrame(ledra::FrameNumber(settings.FrameCount()), rate).ToString());
+    const double shown = QString::number(rate, 'f', 3).toDouble();
+    return tr("%1 x %2 pixels\n%3 @ %4fps, stereo @ %5Hz")
+        .arg(settings.Width())
+        .arg(settings.Height())
+        .arg(duration)
+        .arg(shown)
+        .arg(ledra::AudioVideoSettings::AudioSampleRateValue(settings.AudioSampleRate()));
+}
+
+QString CompositionAssetTreeWidget::DescriptionText() const { return Describe(*m_asset); }
+
+void CompositionAssetTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_asset->Template().IsEditable())
+        emit OpenComposition(ID(), -100.0);
+    AbstractMediaWidget::mouseDoubleClickEvent(event);
+}
+
+void CompositionAssetTreeWidget::ShowDefaultPreview()
+{
+    SetLoadingPreview(false);
+    if (Thumbnail())
+        Thumbnail()->setPixmap(common::KespApplication::LoadPixmap(
+            QStringLiteral(":/images/images/file-comp-preview.png"), devicePixelRatioF()));
+    UpdateAnimation();
+}
+
+void CompositionAssetTreeWidget::ShowErrorPreview() { ShowDefaultPreview(); }
+
+void CompositionAssetTreeWidget::RequestPreview()
+{
+    if (!Thumbnail())
+        return;
+    const double ratio = devicePixelRatioF();
+    const auto previewer = m_previewer.lock();
+    if (const QString path = QString::fromStdWString(m_asset->ThumbnailPath()); !path.isEmpty()) {
+        // The stored thumbnail, scaled to the preview box's height; it never animates.
+        const QImage stored(path);
+        if (stored.isNull()) {
+            AbstractMediaWidget::ShowErrorPreview();
+            return;
+        }
+        const int box = previewer ? previewer->PreviewSize().height() : ThumbnailHeight;
+        QImage scaled = stored.scaledToHeight(int(box * ratio), Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        ShowPreview(scaled);
+        return;
+    }
+    const auto preRender = ledra::PreRenderOf(*m_asset);
+    if (!previewer || !preRender || !preRender->HasVideo()) {
+        ShowDefaultPreview();
+        return;
+    }
+    // Frame 0 of the pre-render; the shot's picture waits, animated, until it comes.
+    if (IsLoadingPreview())
+        return;
+    Thumbnail()->setPixmap(
+        common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/file-comp-preview.png"), ratio));
+    SetLoadingPreview(true);
+    previewer->RequestCompositionFrame(m_asset, ratio);
+}
+
+} // namespace kesp::ui::media

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "media/AbstractMediaWidget.h"
+
+#include <memory>
+
+namespace kesp::ledra {
+class CompositionAsset;
+}
+
+namespace kesp::ui::media {
+
+class MediaPreviewer;
+
+/// The row widget of a composite shot: its stored thumbnail file scaled to the preview height,
+/// else frame 0 of its pre-render through the previewer, else the composite-shot picture; and
+/// "%1 x %2 pixels\n%3 @ %4fps, stereo @ %5Hz" as description. A left double click on a shot
+/// whose template may be edited asks for the shot to open.
+class CompositionAssetTreeWidget : public AbstractMediaWidget {
+    Q_OBJECT
+
+public:
+    CompositionAssetTreeWidget(const std::shared_ptr<ledra::CompositionAsset>& asset,
+                               const std::shared_ptr<MediaPreviewer>& previewer, QWidget* parent);
+    ~CompositionAssetTreeWidget() override;
+
+    /// The description of the shot's settings: size, length as a time code at its rate, the rate
+    /// to three decimals in its shortest form and the sample rate.
+    static QString Describe(const ledra::CompositionAsset& asset);
+    /// A previewer error shows the composite-shot picture.
+    void ShowErrorPreview() override;
+    /// Follows a change of one of the shot's fields: its size, length, rate and sample rate
+    /// (the description, in preview mode), its published properties (the template icon) and its
+    /// thumbnail file (the preview, in preview mode).
+    void OnFieldChanged(int field);
+    /// Shown while the shot's template publishes properties.
+    QLabel* TemplateIcon() const { return m_templateIcon; }
+
+signals:
+    /// The shot is to open in its editor at the default position (-100 sub-frames).
+    void OpenComposition(qvtl::QvID id, double ctiSubFrames);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    QString StoredName() const override;
+    QString DescriptionText() const override;
+    void RequestPreview() override;
+
+private:
+    void ShowDefaultPreview();
+    void UpdatePublishedIndicator();
+
+    std::shared_ptr<ledra::CompositionAsset> m_asset;
+    std::weak_ptr<MediaPreviewer> m_previewer;
+    QLabel* m_templateIcon = nullptr;
+};
+
+} // namespace kesp::ui::media
