@@ -26,6 +26,7 @@
 #include "inspector/TreeItem.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/timeline/ClipGraphMapping.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "timeline/MergeKeyFrameMovesCmd.h"
 #include "timeline/graph/SetKeyFrameTemporalControlPointsCmd.h"
 #include "timeline/graph/ValueGraphCurveGraphicsItem.h"
@@ -243,9 +244,18 @@ void SequenceTimelineGpxView::RefreshCurve(const qvtl::QvID& id)
     const auto model = Model();
     if (!curve || !model)
         return;
-    const common::TimelineModel::ObjectTimes span = model->ObjectTimeRange(id);
+    // The object's frames as the model gives them: a clip's own, a track's the whole sequence.
+    // They are read from the object itself, which a view replaying a reset reaches before the
+    // model's caches do.
+    int start = 0;
+    int end = model->Settings().FrameCount();
+    if (const auto* clip =
+            boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&curve->Reference().object)) {
+        start = (*clip)->StartFrame();
+        end = (*clip)->EndFrame();
+    }
     // While a button is held the curve is sampled coarsely and repainted as it goes.
-    curve->SetTimeRange(span.startFrame, span.endFrame, QGuiApplication::mouseButtons() != Qt::NoButton);
+    curve->SetTimeRange(start, end, QGuiApplication::mouseButtons() != Qt::NoButton);
 }
 
 void SequenceTimelineGpxView::RefreshAllCurves()
@@ -293,9 +303,9 @@ void SequenceTimelineGpxView::UpdateClipCurveVisibility(const std::shared_ptr<le
     if (clip->ObjectKind() == ledra::AbstractSequenceObject::Visual) {
         visible = VideoPreviewSize() != kSmallPreview;
     } else {
-        const boost::any held = model->Object(clip->ParentTrackID(), common::TypeNone);
-        const auto* track = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceTrack>>(&held);
-        const auto audio = track ? std::dynamic_pointer_cast<ledra::AudioTrack>(*track) : nullptr;
+        // The row the curve lies on is the track's.
+        const auto* row = dynamic_cast<const SequenceTrackGpxItem*>(curve->parentItem());
+        const auto audio = row ? std::dynamic_pointer_cast<ledra::AudioTrack>(row->Track()) : nullptr;
         visible = AudioPreviewSize() != kSmallPreview && audio && audio->GraphMode() == ledra::AudioTrack::ClipGraphs;
     }
     curve->setVisible(visible);
@@ -323,7 +333,7 @@ void SequenceTimelineGpxView::OnScaleChanged(double scale)
     if (!model)
         return;
     for (const auto& [id, curve] : m_curveItems) {
-        const boost::any object = model->Object(id, common::TypeNone);
+        const boost::any& object = curve->Reference().object;
         if (const auto* clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&object)) {
             UpdateClipCurveVisibility(*clip, scale);
         } else {
