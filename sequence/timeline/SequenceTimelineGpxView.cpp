@@ -547,8 +547,7 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
     m_thumbnails.reset();
     if (m_keyFrameEditor)
         m_keyFrameEditor->EndDrag();
-    DeleteDraggedKeyFrameItems();
-    m_keyFrameItems.clear();
+    DeleteAllKeyFrameItems();
     m_curveItems.clear();
     m_graphMappings.clear();
     m_clips.clear();
@@ -572,8 +571,7 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
     // The curves and key frames' items go with their rows.
     if (m_keyFrameEditor)
         m_keyFrameEditor->EndDrag();
-    DeleteDraggedKeyFrameItems();
-    m_keyFrameItems.clear();
+    DeleteAllKeyFrameItems();
     m_curveItems.clear();
     m_graphMappings.clear();
     m_copyOnMoveKeyFrames.clear();

@@ -329,6 +329,8 @@ public:
     void RelayoutObjectKeyFrames(const boost::any& object);
     void RelayoutAllKeyFrames();
     void DeleteDraggedKeyFrameItems();
+    /// Every key frame's items, before their curves and rows go.
+    void DeleteAllKeyFrameItems();
     int DraggedKeyFrameItemCount() const;
     /// The Bezier handles of the selected key frames and of their neighbours' facing sides.
     void UpdateKeyFrameHandles();

@@ -55,6 +55,7 @@ constexpr int kAudioTrackType = 1202;
 constexpr int kSmallPreview = 1000;
 constexpr int kSelection = 1000;
 constexpr double kBand = 24.0;
+constexpr double kBandMargin = 3.0;
 constexpr double kCurveZ = 20001.0;
 constexpr double kNarrowestCurve = 10.0;
 /// The item data key under which a curve keeps the id of its object.
@@ -74,11 +75,21 @@ qvtl::QvID CurveObjectID(const QGraphicsItem* curve)
 }
 
 /// A curve on a row among clips: only a press near the drawn line, or anywhere while it inserts
-/// key frames, is the curve's; elsewhere the press reaches the clip beneath.
+/// key frames, is the curve's, and only below the row's title band; elsewhere the press reaches
+/// the clip beneath, its edges and its title.
 class RowCurveItem : public ValueGraphCurveGraphicsItem {
 public:
     using ValueGraphCurveGraphicsItem::ValueGraphCurveGraphicsItem;
 
+    bool collidesWithPath(const QPainterPath& path, Qt::ItemSelectionMode mode) const override
+    {
+        // Values grow upwards: the item's bottom edge is the band's lower edge. The clip's middle
+        // lies on that edge on a Medium row: a few pixels there are left to the clip.
+        const QRectF r = boundingRect();
+        QPainterPath area;
+        area.addRect(QRectF(r.left(), r.top(), r.width(), std::max(0.0, r.height() - kBandMargin)));
+        return ValueGraphCurveGraphicsItem::collidesWithPath(path.intersected(area), mode);
+    }
     bool contains(const QPointF& point) const override
     {
         QPainterPath path;
@@ -212,15 +223,18 @@ void SequenceTimelineGpxView::RemoveCurve(const qvtl::QvID& id)
     if (found == m_curveItems.end())
         return;
     ValueGraphCurveGraphicsItem* curve = found->second;
-    // The key frames' items are the curve's children and go with it.
-    const auto forget = [curve](KeyFrameItemMap& map, const std::weak_ptr<ledra::KeyFrame>& keyFrame) {
+    // The key frames' items are the curve's children. They go first, each on its own: a point
+    // takes its handles along when it is deleted, which it cannot do while its parent is going.
+    KeyFrameItems doomed;
+    const auto forget = [curve, &doomed](KeyFrameItemMap& map, const std::weak_ptr<ledra::KeyFrame>& keyFrame) {
         const auto entry = map.find(keyFrame);
         if (entry == map.end())
             return;
         KeyFrameItems& items = entry->second;
-        items.erase(std::remove_if(items.begin(), items.end(),
-                                   [curve](QGraphicsItem* item) { return item->parentItem() == curve; }),
-                    items.end());
+        const auto mine = std::stable_partition(items.begin(), items.end(),
+                                                [curve](QGraphicsItem* item) { return item->parentItem() != curve; });
+        doomed.insert(doomed.end(), mine, items.end());
+        items.erase(mine, items.end());
         if (items.empty())
             map.erase(entry);
     };
@@ -235,6 +249,13 @@ void SequenceTimelineGpxView::RemoveCurve(const qvtl::QvID& id)
         m_pressedItem = nullptr;
     m_curveItems.erase(found);
     m_graphMappings.erase(id);
+    for (ValueGraphKeyFrameGraphicsItem* item : doomed)
+        delete item;
+    // Points no map knew of any more (a key frame gone while its items were kept) as well.
+    for (QGraphicsItem* child : curve->childItems()) {
+        if (child->type() == ValueGraphKeyFrameGraphicsItem::Type)
+            delete child;
+    }
     delete curve;
 }
 
@@ -460,6 +481,16 @@ void SequenceTimelineGpxView::RemoveKeyFrameItems(const std::shared_ptr<ledra::K
             m_pressedItem = nullptr;
         delete item;
     }
+}
+
+void SequenceTimelineGpxView::DeleteAllKeyFrameItems()
+{
+    DeleteDraggedKeyFrameItems();
+    for (auto& [keyFrame, items] : m_keyFrameItems) {
+        for (ValueGraphKeyFrameGraphicsItem* item : items)
+            delete item;
+    }
+    m_keyFrameItems.clear();
 }
 
 void SequenceTimelineGpxView::DeleteDraggedKeyFrameItems()

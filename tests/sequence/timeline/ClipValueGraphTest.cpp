@@ -6,6 +6,7 @@
 
 #include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
 #include "common/PropertyReference.h"
 #include "common/RemoveMsg.h"
 #include "engines/ledra/properties/KeyFrameList.h"
@@ -31,7 +32,10 @@
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 using namespace kesp;
 using kesp::ui::common::ValueGraphCurveGraphicsItem;
@@ -329,6 +333,128 @@ TEST_F(ClipValueGraph, AKeyFrameTakenOutAndPutBackDuringItsOwnDragKeepsItsItem)
     zdtest::SendMouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(view->DraggedKeyFrameItemCount(), 0);
     EXPECT_TRUE(view->KeyFrameItemsOf(keyFrame).empty());
+}
+
+TEST_F(ClipValueGraph, ACtrlDragOfAKeyFrameInTimeLeavesExactlyOneCopyAtItsStart)
+{
+    const auto reference = Reference(clip, "opacity");
+    const auto keyFrame =
+        ledra::KeyFrame::Create(800, ledra::PropertyValue(50.0f), reference.KeyFrames().DefaultTemporalType());
+    reference.InsertKeyFrame(keyFrame, *model);
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    ZoomTo(view, 0.5); // 20 pixels a frame
+    ValueGraphKeyFrameGraphicsItem* item = view->KeyFrameItemsOf(keyFrame).front();
+    const QPoint at = view->mapFromScene(item->scenePos());
+    const int before = Stack().index();
+    // Ctrl is down at the press: the application's modifiers say so.
+    QTest::keyPress(view->viewport(), Qt::Key_Control, Qt::ControlModifier);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton,
+                      Qt::ControlModifier);
+    ASSERT_TRUE(view->KeyFrameEditor()->IsEditing());
+    for (int step = 1; step <= 6; ++step)
+        zdtest::SendMouse(view->viewport(), QEvent::MouseMove, at + QPoint(step * 10, 0), Qt::NoButton, Qt::LeftButton,
+                          Qt::ControlModifier);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonRelease, at + QPoint(60, 0), Qt::LeftButton, Qt::NoButton,
+                      Qt::ControlModifier);
+    QTest::keyRelease(view->viewport(), Qt::Key_Control, Qt::NoModifier);
+
+    const auto keyFrames = reference.KeyFrameVector();
+    ASSERT_EQ(keyFrames.size(), 2u);
+    std::vector<int> times;
+    for (const auto& each : keyFrames)
+        times.push_back(each->Time());
+    std::sort(times.begin(), times.end());
+    EXPECT_EQ(times.front(), 800); // the copy, where the drag began
+    EXPECT_EQ(times.back(), 800 + 3 * 40); // three frames on at 25 frames a second
+    EXPECT_EQ(keyFrame->Time(), times.back()); // the dragged key frame itself moved
+    EXPECT_GT(Stack().index(), before);
+    // Every key frame has its item, the copy too, and nothing is left over from the drag.
+    for (const auto& each : keyFrames)
+        EXPECT_EQ(view->KeyFrameItemsOf(each).size(), 1u);
+    EXPECT_EQ(view->DraggedKeyFrameItemCount(), 0);
+    while (Stack().index() > before)
+        Stack().undo();
+    ASSERT_EQ(reference.KeyFrameVector().size(), 1u);
+    EXPECT_EQ(reference.KeyFrameVector().front()->Time(), 800);
+}
+
+TEST_F(ClipValueGraph, HandlesShowOnlyForSetControlPointsOfTheSelectedKeyFrameAndItsNeighboursFacingSides)
+{
+    const auto reference = Reference(clip, "opacity");
+    const auto type = reference.KeyFrames().DefaultTemporalType();
+    const auto first = ledra::KeyFrame::Create(400, ledra::PropertyValue(20.0f), type);
+    const auto middle = ledra::KeyFrame::Create(800, ledra::PropertyValue(50.0f), type);
+    const auto last = ledra::KeyFrame::Create(1200, ledra::PropertyValue(80.0f), type);
+    for (const auto& keyFrame : {first, middle, last})
+        reference.InsertKeyFrame(keyFrame, *model);
+    middle->SetTemporalIncomingControlPoint({-100.0f, 0.0f}); // sign ignored, one component enough
+    last->SetTemporalIncomingControlPoint({-100.0f, 5.0f});
+    first->SetTemporalIncomingControlPoint({-100.0f, 5.0f}); // not the facing side
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    const auto handles = [view](const ledra::KeyFramePtr& keyFrame) {
+        ValueGraphKeyFrameGraphicsItem* item = view->KeyFrameItemsOf(keyFrame).front();
+        return std::make_pair(item->IncomingHandle()->isVisible(), item->OutgoingHandle()->isVisible());
+    };
+    SelectIds({{ui::common::TypeKeyFrame, {middle->ID()}}});
+    EXPECT_TRUE(view->KeyFrameItemsOf(middle).front()->isSelected());
+    EXPECT_EQ(handles(middle), std::make_pair(true, false));
+    EXPECT_EQ(handles(first), std::make_pair(false, false));
+    EXPECT_EQ(handles(last), std::make_pair(true, false));
+
+    // The predecessor's outgoing handle once its control point is set; none without a selection.
+    first->SetTemporalOutgoingControlPoint({100.0f, 0.0f});
+    view->UpdateKeyFrameHandles();
+    EXPECT_EQ(handles(first), std::make_pair(false, true));
+    SelectIds({});
+    for (const auto& keyFrame : {first, middle, last})
+        EXPECT_EQ(handles(keyFrame), std::make_pair(false, false));
+}
+
+TEST_F(ClipValueGraph, AnyToolButSelectionDisablesCurvesAndKeyFrames)
+{
+    const auto reference = Reference(clip, "opacity");
+    const auto keyFrame =
+        ledra::KeyFrame::Create(800, ledra::PropertyValue(50.0f), reference.KeyFrames().DefaultTemporalType());
+    reference.InsertKeyFrame(keyFrame, *model);
+    Open();
+    ValueGraphCurveGraphicsItem* curve = VideoView()->CurveItem(clip->ID());
+    ValueGraphKeyFrameGraphicsItem* item = VideoView()->KeyFrameItemsOf(keyFrame).front();
+    for (int tool : {1002, 1003, 1005, 1000, 1008, 1000}) {
+        SCOPED_TRACE(tool);
+        model->SetTimelineTool(tool);
+        EXPECT_EQ(curve->isEnabled(), tool == 1000);
+        EXPECT_EQ(item->isEnabled(), tool == 1000);
+        EXPECT_EQ(AudioView()->CurveItem(sound->ID())->isEnabled(), tool == 1000);
+    }
+    // A curve made under another tool starts disabled.
+    model->SetTimelineTool(1002);
+    const ClipPtr later = Add(Video(0), 100, 140);
+    ui::common::InsertMsg inserted(ui::common::TypeVisualClip, later, Video(0)->ID(), 1);
+    model->Notify(inserted);
+    ASSERT_TRUE(VideoView()->CurveItem(later->ID()));
+    EXPECT_FALSE(VideoView()->CurveItem(later->ID())->isEnabled());
+}
+
+TEST_F(ClipValueGraph, TheTipNamesTheOwnerAndPropertyWithTheFrameAndTwoDecimals)
+{
+    clip->SetName(std::wstring(200, L'x'));
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    view->SetTimeFormat(1001);
+    const QString text = view->GraphToolTipText(clip->ID(), "opacity", 30, ledra::PropertyValue(42.5f));
+    const QStringList lines = text.split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    const QString owner = lines[0].section(" > ", 0, 0);
+    EXPECT_TRUE(owner.contains(QChar(0x2026))) << owner.toStdString(); // elided in the middle
+    EXPECT_LE(view->fontMetrics().horizontalAdvance(owner), 250);
+    EXPECT_FALSE(lines[0].section(" > ", 1).isEmpty());
+    EXPECT_EQ(lines[1], "Frame: 30");
+    EXPECT_EQ(lines[2], "42.50 ");
+    view->SetTimeFormat(1000);
+    const QString timed = view->GraphToolTipText(clip->ID(), "opacity", 30, ledra::PropertyValue(42.5f));
+    EXPECT_EQ(timed.split('\n').value(1), "00:00:01:05");
 }
 
 } // namespace
