@@ -6,8 +6,10 @@
 #include "common/ColorLabel.h"
 #include "common/ColorLabelManager.h"
 #include "common/DataField.h"
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
+#include "common/KeyFrameMsg.h"
 #include "common/Message.h"
 #include "common/MimeFormat.h"
 #include "common/MoveMsg.h"
@@ -34,12 +36,14 @@
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/TovelPlayback.h"
+#include "inspector/TreeItem.h"
 #include "projectio/MediaHandler.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceDropPreview.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
+#include "sequence/timeline/ClipGraphMapping.h"
 #include "sequence/timeline/SequenceObjectGpxItem.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "sequence/timeline/TimelineDragDelegate.h"
@@ -49,8 +53,12 @@
 #include "shell/AnalyticsReportQueue.h"
 #include "timeline/Snapping.h"
 #include "timeline/TimelineModelFollower.h"
+#include "timeline/TimelineSelection.h"
 #include "timeline/TovelPlaybackData.h"
 #include "timeline/TrackObjects.h"
+#include "timeline/graph/ValueGraphCurveGraphicsItem.h"
+#include "timeline/graph/ValueGraphKeyFrameEditor.h"
+#include "timeline/graph/ValueGraphKeyFrameGraphicsItem.h"
 #include "widgets/Drag.h"
 #include "widgets/IndicatorGpxItem.h"
 
@@ -466,6 +474,23 @@ SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
     if (scene())
         connect(scene(), &QGraphicsScene::selectionChanged, this, &SequenceTimelineGpxView::OnSceneSelectionChanged);
     connect(this, &AbstractTimelineGpxView::DragModeChanged, this, &SequenceTimelineGpxView::OnDragModeChanged);
+    m_keyFrameEditor = common::ValueGraphKeyFrameEditor::Create(this, nullptr);
+    common::ValueGraphKeyFrameEditor* editor = m_keyFrameEditor.get();
+    connect(editor, &common::ValueGraphKeyFrameEditor::KeyFrameValueWasChanged, this,
+            &SequenceTimelineGpxView::OnKeyFrameValueChanged);
+    connect(editor, &common::ValueGraphKeyFrameEditor::KeyFrameTimeWasChanged, this,
+            [this](const ledra::KeyFramePtr& keyFrame, ledra::RelativeTime ms) {
+                OnKeyFrameTimeChanged(keyFrame, static_cast<int>(ms));
+            });
+    connect(editor, &common::ValueGraphKeyFrameEditor::HandleItemsWereChanged, this,
+            &SequenceTimelineGpxView::OnHandleItemsChanged);
+    connect(this, &AbstractTimelineGpxView::ScaleValueDidChange, this, [this] {
+        try {
+            OnScaleChanged(HorizontalScale());
+        } catch (const std::exception& error) {
+            WarnOnce(error.what());
+        }
+    });
     qApp->installEventFilter(this);
 }
 
@@ -485,6 +510,19 @@ void SequenceTimelineGpxView::OnDragModeChanged(QGraphicsView::DragMode mode)
 bool SequenceTimelineGpxView::eventFilter(QObject* watched, QEvent* event)
 {
     const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (key && m_currentTool == kSelectionTool && !m_curveItems.empty()) {
+        // Ctrl turns the curves into key-frame inserters while it is held.
+        const auto* keyEvent = static_cast<const QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress && keyEvent->modifiers() == Qt::ControlModifier) {
+            for (const auto& [id, curve] : m_curveItems)
+                curve->SetMode(common::ValueGraphCurveGraphicsItem::InsertMode);
+        } else if (event->type() == QEvent::KeyRelease && keyEvent->key() == Qt::Key_Control) {
+            for (const auto& [id, curve] : m_curveItems) {
+                if (curve->GetMode() == common::ValueGraphCurveGraphicsItem::InsertMode)
+                    curve->SetMode(common::ValueGraphCurveGraphicsItem::ValueMode);
+            }
+        }
+    }
     if (key && (m_currentTool == kTrackSelectTool || m_currentTool == kTrackSelectBackTool) && Model()) {
         const auto* keyEvent = static_cast<const QKeyEvent*>(event);
         // The event's own modifiers: the application's may not have caught up with it yet.
@@ -507,6 +545,11 @@ SequenceTimelineGpxView::~SequenceTimelineGpxView()
         disconnect(scene(), nullptr, this, nullptr);
     SetModel(nullptr);
     m_thumbnails.reset();
+    if (m_keyFrameEditor)
+        m_keyFrameEditor->EndDrag();
+    DeleteAllKeyFrameItems();
+    m_curveItems.clear();
+    m_graphMappings.clear();
     m_clips.clear();
     m_handles.clear();
     m_tracks.clear();
@@ -525,6 +568,13 @@ void SequenceTimelineGpxView::ModelChanged(const std::shared_ptr<SequenceModel>&
     m_pressedItem = nullptr;
     if (m_dropManager)
         m_dropManager->SetModel(newModel);
+    // The curves and key frames' items go with their rows.
+    if (m_keyFrameEditor)
+        m_keyFrameEditor->EndDrag();
+    DeleteAllKeyFrameItems();
+    m_curveItems.clear();
+    m_graphMappings.clear();
+    m_copyOnMoveKeyFrames.clear();
     // The rows and clips of the previous model go; the new model's reset replays its own.
     for (auto& [id, item] : m_transitions) {
         if (!item->parentItem())
@@ -583,6 +633,12 @@ SequenceTrackGpxItem* SequenceTimelineGpxView::CreateTrackRowItem(
     row->setRect(0, 0, std::max(0, FrameCount()) * UnitsPerFrame, height);
     row->setEnabled(!track->IsLocked());
     m_tracks[track->ID()] = row;
+    if (m_kind == kAudioClip) {
+        if (CreateTrackCurve(track, "audioLevel", row, HorizontalScale())) {
+            for (const auto& keyFrame : CurveItem(track->ID())->Reference().KeyFrameVector())
+                CreateTrackKeyFrameItems(keyFrame, track);
+        }
+    }
     return row;
 }
 
@@ -593,9 +649,11 @@ void SequenceTimelineGpxView::RemoveTrackRowItem(const qvtl::QvID& trackId)
         return;
     SequenceTrackGpxItem* row = found->second;
     m_pressedItem = nullptr;
+    RemoveCurve(trackId);
     // The clips' items go with their row.
     for (auto it = m_clips.begin(); it != m_clips.end();) {
         if (it->second->parentItem() == row) {
+            RemoveCurve(it->first);
             m_handles.erase(it->first);
             it = m_clips.erase(it);
         } else {
@@ -639,12 +697,17 @@ void SequenceTimelineGpxView::CreateClipItem(const std::shared_ptr<ledra::Abstra
     handles->CreateHandles();
     ShowHandlesForTool(handles);
     m_handles[clip->ID()] = handles;
+    if (CreateClipCurve(clip, m_kind == kVisualClip ? "opacity" : "audioLevel", row, HorizontalScale())) {
+        for (const auto& keyFrame : CurveItem(clip->ID())->Reference().KeyFrameVector())
+            CreateClipKeyFrameItems(keyFrame, clip);
+    }
     if (m_kind == kVisualClip)
         RequestClipFrames(0, item);
 }
 
 void SequenceTimelineGpxView::RemoveClipItem(const qvtl::QvID& clipId)
 {
+    RemoveCurve(clipId);
     if (const auto found = m_handles.find(clipId); found != m_handles.end()) {
         delete found->second;
         m_handles.erase(found);
@@ -804,10 +867,12 @@ void SequenceTimelineGpxView::RebuildTrackItems()
     const int height = RowHeight(*model, m_kind);
     const double width = std::max(0, FrameCount()) * UnitsPerFrame;
     m_rowItems.clear();
+    bool resized = false;
     const auto addRow = [&](const std::shared_ptr<ledra::AbstractSequenceTrack>& track) {
         SequenceTrackGpxItem* row = track ? TrackRowItem(track->ID()) : nullptr;
         if (!row)
             return;
+        resized = resized || row->rect() != QRectF(0, 0, width, height);
         row->setRect(0, 0, width, height);
         for (QGraphicsItem* child : row->childItems()) {
             if (child->type() == QGraphicsItem::UserType + m_kind) {
@@ -834,6 +899,8 @@ void SequenceTimelineGpxView::RebuildTrackItems()
     }
     m_proxy->setRect(0, 0, width, height);
     StackTrackRows();
+    if (resized)
+        UpdateAllCurves(HorizontalScale());
 }
 
 void SequenceTimelineGpxView::StackTrackRows()
@@ -1218,6 +1285,7 @@ void SequenceTimelineGpxView::ApplyTool(int tool)
     }
     for (const auto& [id, handles] : m_handles)
         ShowHandlesForTool(handles);
+    EnableGraphItems();
     int options = Options();
     options = tool == kSelectionTool ? options | RubberBandSelection : options & ~RubberBandSelection;
     options = tool == kSlipTool ? options & ~(HorizontalAutoScroll | VerticalAutoScroll)
@@ -1273,8 +1341,18 @@ void SequenceTimelineGpxView::HandleMessage(const common::Message& message)
             RebuildTrackItems();
         break;
     }
-    case common::MsgFieldChange: OnFieldChange(message); break;
-    case common::MsgSelectionChanged: MirrorSelection(); break;
+    case common::MsgFieldChange:
+        OnFieldChange(message);
+        OnGraphMessage(message);
+        break;
+    case common::MsgSelectionChanged:
+        MirrorSelection();
+        UpdateKeyFrameHandles();
+        break;
+    case common::MsgPropertyChange:
+    case common::MsgInsertKeyFrame:
+    case common::MsgRemoveKeyFrame:
+    case common::MsgMoveKeyFrame: OnGraphMessage(message); break;
     default: break;
     }
 }
@@ -1293,6 +1371,10 @@ void SequenceTimelineGpxView::MirrorSelection()
         // The handles' owner too, so that a press on a selected clip's edge keeps the selection.
         if (SequenceObjectGpxItem* handles = clip ? HandlesItem(clip->ID()) : nullptr)
             handles->setSelected(true);
+    }
+    for (const auto& keyFrame : common::TimelineSelection::KeyFrames(*model)) {
+        for (common::ValueGraphKeyFrameGraphicsItem* item : KeyFrameItemsOf(keyFrame))
+            item->setSelected(true);
     }
     scene()->blockSignals(blocked);
 }
@@ -1366,6 +1448,7 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
                 if (child->type() == QGraphicsItem::UserType + kAudioClip)
                     child->update();
             }
+            UpdateTrackCurveVisibility(row->Track(), HorizontalScale());
         }
         return;
     }
@@ -1396,6 +1479,9 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
         item->UpdateGeometry();
         RepositionClipTransitions(*clip);
         item->update();
+        RefreshCurve(change.id);
+        RelayoutObjectKeyFrames(clip);
+        UpdateClipCurveVisibility(clip, HorizontalScale());
         if (SequenceObjectGpxItem* handles = HandlesItem(change.id); handles && !IsDragging(handles))
             handles->Refresh();
         if (change.field == common::FieldClipStartFrame || change.field == common::FieldClipEnd)
@@ -1418,11 +1504,13 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
     }
     if (change.field == kFieldVideoPreviewSize && m_kind == kVisualClip) {
         RebuildTrackItems();
+        UpdateAllCurves(HorizontalScale());
         UpdateVideoThumbnails(2);
         return;
     }
     if (change.field == kFieldAudioPreviewSize && m_kind == kAudioClip) {
         RebuildTrackItems();
+        UpdateAllCurves(HorizontalScale());
         UpdateAudioWaveforms(2);
         return;
     }
@@ -1432,6 +1520,7 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
             row->setRect(0, 0, width, row->rect().height());
         if (m_proxy)
             m_proxy->setRect(0, 0, width, m_proxy->rect().height());
+        UpdateAllCurves(HorizontalScale());
     }
 }
 
@@ -1439,7 +1528,10 @@ bool SequenceTimelineGpxView::IsItemInteractive(QGraphicsItem* item)
 {
     // A handle that starts no drag with the present tool passes the press on to its clip.
     return item
-        && (item->type() == QGraphicsItem::UserType + m_kind || item->type() == common::TrackObjectHandleItem::Type);
+        && (item->type() == QGraphicsItem::UserType + m_kind || item->type() == common::TrackObjectHandleItem::Type
+            || item->type() == common::ValueGraphCurveGraphicsItem::Type
+            || item->type() == common::ValueGraphKeyFrameGraphicsItem::Type
+            || item->type() == common::ValueGraphHandleGraphicsItem::Type);
 }
 
 SequenceObjectGpxItem* SequenceTimelineGpxView::HandlesItem(const qvtl::QvID& id) const
@@ -1917,6 +2009,51 @@ bool SequenceTimelineGpxView::HandlePress(QMouseEvent* event, const std::shared_
     case SequenceCommon::RateStretchTool: {
         QGraphicsItem* item = itemAt(event->pos());
         m_pressedItem = nullptr;
+        if (item && item->type() == common::ValueGraphKeyFrameGraphicsItem::Type) {
+            AbstractTimelineGpxView::mousePressEvent(event);
+            auto* point = static_cast<common::ValueGraphKeyFrameGraphicsItem*>(item);
+            const ledra::KeyFramePtr keyFrame = point->KeyFrame();
+            const auto found = keyFrame ? m_keyFrameItems.find(keyFrame) : m_keyFrameItems.end();
+            if (found == m_keyFrameItems.end())
+                throw std::out_of_range("invalid map<K, T> key");
+            const bool alt = QApplication::keyboardModifiers() == Qt::AltModifier;
+            std::set<common::ValueGraphKeyFrameGraphicsItem*> dragged{point};
+            for (QGraphicsItem* selected : scene()->selectedItems()) {
+                if (selected->type() == common::ValueGraphKeyFrameGraphicsItem::Type)
+                    dragged.insert(static_cast<common::ValueGraphKeyFrameGraphicsItem*>(selected));
+            }
+            dragged.insert(found->second.begin(), found->second.end());
+            if (QApplication::keyboardModifiers() == Qt::ControlModifier) {
+                m_copyOnMoveKeyFrames = common::TimelineSelection::KeyFrames(*model);
+                m_copyOnMoveKeyFrames.insert(keyFrame);
+            }
+            const auto* curve = dynamic_cast<const common::ValueGraphCurveGraphicsItem*>(point->parentItem());
+            const qvtl::QvID owner = curve ? curve->data(101).value<qvtl::QvID>() : qvtl::QvID::Null();
+            m_keyFrameEditor->SetGraphEditor(m_graphMappings.at(owner));
+            m_keyFrameEditor->BeginKeyFrameDrag(point, dragged, alt);
+            m_pressedItem = point;
+            return true;
+        }
+        if (item && item->type() == common::ValueGraphHandleGraphicsItem::Type) {
+            auto* handle = static_cast<common::ValueGraphHandleGraphicsItem*>(item);
+            common::ValueGraphKeyFrameGraphicsItem* point = handle->Point();
+            const auto* curve =
+                point ? dynamic_cast<const common::ValueGraphCurveGraphicsItem*>(point->parentItem()) : nullptr;
+            if (curve)
+                m_keyFrameEditor->SetGraphEditor(m_graphMappings.at(curve->data(101).value<qvtl::QvID>()));
+            m_keyFrameEditor->BeginHandleDrag(handle);
+            if (point && !point->isSelected()) {
+                scene()->clearSelection();
+                point->setSelected(true);
+            }
+            AbstractTimelineGpxView::mousePressEvent(event);
+            return true;
+        }
+        if (item && item->type() == common::ValueGraphCurveGraphicsItem::Type) {
+            m_pressedItem = item;
+            AbstractTimelineGpxView::mousePressEvent(event);
+            return true;
+        }
         if (item && item->data(100).isValid()
             && (IsClipItemType(item->type(), m_kind) || item->type() == TransitionGpxItem::Type)
             && !DraggableHandleAt(scenePos))
@@ -1990,6 +2127,20 @@ void SequenceTimelineGpxView::HandleMove(QMouseEvent* event, const std::shared_p
 {
     const int tool = model->TimelineTool();
     const bool leftOnly = event->buttons() == Qt::LeftButton;
+    // Over a key frame or a curve, or dragging one: the value graph's own move and its tip.
+    QGraphicsItem* graphItem = m_pressedItem ? m_pressedItem : itemAt(event->pos());
+    if (graphItem
+        && (graphItem->type() == common::ValueGraphKeyFrameGraphicsItem::Type
+            || graphItem->type() == common::ValueGraphCurveGraphicsItem::Type)) {
+        AbstractTimelineGpxView::mouseMoveEvent(event);
+        if (leftOnly && !m_pressedItem)
+            return;
+        if (graphItem->type() == common::ValueGraphKeyFrameGraphicsItem::Type)
+            ShowKeyFrameToolTip(static_cast<common::ValueGraphKeyFrameGraphicsItem*>(graphItem));
+        else
+            ShowCurveToolTip(static_cast<common::ValueGraphCurveGraphicsItem*>(graphItem), event->pos());
+        return;
+    }
     if (tool == SequenceCommon::SelectionTool || tool == SequenceCommon::RippleEditTool
         || tool == SequenceCommon::RollEditTool || tool == SequenceCommon::RateStretchTool) {
         if (leftOnly && m_pressedItem) {
@@ -2108,6 +2259,12 @@ void SequenceTimelineGpxView::EmitDragComplete(const std::shared_ptr<SequenceMod
 
 void SequenceTimelineGpxView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_keyFrameEditor && m_keyFrameEditor->IsEditing()) {
+        const QSignalBlocker block(scene());
+        m_keyFrameEditor->EndDrag();
+        DeleteDraggedKeyFrameItems();
+        m_copyOnMoveKeyFrames.clear();
+    }
     m_pressedItem = nullptr;
     ShowObjectStartSnap(0, 0);
     ShowObjectEndSnap(0, 0);
@@ -2182,6 +2339,7 @@ void SequenceTimelineGpxView::OnSceneSelectionChanged()
             transitions = SequenceTools::SelectedTransitions(*model);
         }
         std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> clipIds;
+        std::set<ledra::KeyFramePtr> keyFrames;
         for (QGraphicsItem* item : scene()->selectedItems()) {
             const auto* handles = dynamic_cast<const SequenceObjectGpxItem*>(item);
             if (handles || IsClipItemType(item->type(), m_kind)) {
@@ -2198,6 +2356,9 @@ void SequenceTimelineGpxView::OnSceneSelectionChanged()
             } else if (item->type() == TransitionGpxItem::Type) {
                 if (const auto transition = static_cast<TransitionGpxItem*>(item)->Transition())
                     transitions.insert(transition);
+            } else if (item->type() == common::ValueGraphKeyFrameGraphicsItem::Type) {
+                if (const auto keyFrame = static_cast<common::ValueGraphKeyFrameGraphicsItem*>(item)->KeyFrame())
+                    keyFrames.insert(keyFrame);
             }
         }
         for (const auto& clip : kept) {
@@ -2209,6 +2370,14 @@ void SequenceTimelineGpxView::OnSceneSelectionChanged()
             selection[ClipDataType(*clip)].append(clip->ID());
         for (const auto& transition : transitions)
             selection[kTransition].append(transition->ID());
+        std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> rows;
+        for (const auto& keyFrame : keyFrames) {
+            selection[common::TypeKeyFrame].append(keyFrame->ID());
+            if (const auto row = model->FindKeyFrameEntry(keyFrame); row && !rows.count(row->ID())) {
+                rows.insert(row->ID());
+                selection[common::TypePropertyRow].append(row->ID());
+            }
+        }
         int primaryKind = common::TypeNone;
         qvtl::QvID primary = qvtl::QvID::Null();
         if (clips.size() == 1) {
@@ -2216,6 +2385,7 @@ void SequenceTimelineGpxView::OnSceneSelectionChanged()
             primary = (*clips.begin())->ID();
         }
         PostSelection(model, selection, primaryKind, primary);
+        UpdateKeyFrameHandles();
     } catch (const std::exception& error) {
         WarnOnce(error.what());
     }

@@ -2,9 +2,13 @@
 
 #include "common/ModelObserverAdaptor.h"
 #include "composition/dragdrop/DropManager.h"
+#include "engines/ledra/properties/PropertyValue.h"
 #include "qvtl/QvID.h"
+#include "qvtl/matl/QvVector.h"
 #include "sequence/timeline/previews/ThumbnailClient.h"
 #include "timeline/AbstractTimelineGpxView.h"
+
+#include <boost/any.hpp>
 
 #include <QCursor>
 #include <QGraphicsRectItem>
@@ -14,7 +18,11 @@
 #include <QToolButton>
 #include <unordered_map>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace kesp::ledra {
@@ -25,13 +33,21 @@ class AbstractSequenceTrack;
 class Transition;
 } // namespace kesp::ledra
 
+namespace kesp::ledra {
+class KeyFrame;
+} // namespace kesp::ledra
+
 namespace kesp::ui::common {
 class IndicatorGpxItem;
 class TimelineItem;
+class ValueGraphCurveGraphicsItem;
+class ValueGraphKeyFrameEditor;
+class ValueGraphKeyFrameGraphicsItem;
 } // namespace kesp::ui::common
 
 namespace kesp::ui::sequence {
 
+class ClipGraphMapping;
 class ProxyTrackGpxItem;
 class SequenceModel;
 class SequenceTimelineGpxView;
@@ -266,6 +282,66 @@ public:
     /// The frame under a view point, the content x truncated first.
     int FrameAtViewPoint(const QPoint& viewPos) const;
 
+    // The value graphs drawn over the clips and audio tracks: "opacity" on every visual clip,
+    // "audioLevel" on every audio clip and on every audio track that has that property.
+    using KeyFrameItems = std::vector<common::ValueGraphKeyFrameGraphicsItem*>;
+
+    /// The curve of a clip or audio track under `parent`, made once per object; std::invalid_argument
+    /// "Unknown object type" / "Unknown track type" for another kind.
+    common::ValueGraphCurveGraphicsItem* CreateClipCurve(const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
+                                                         const std::string& property, QGraphicsItem* parent,
+                                                         double scale);
+    common::ValueGraphCurveGraphicsItem* CreateTrackCurve(const std::shared_ptr<ledra::AbstractSequenceTrack>& track,
+                                                          const std::string& property, QGraphicsItem* parent,
+                                                          double scale);
+    /// Null when the object has no curve.
+    common::ValueGraphCurveGraphicsItem* CurveItem(const qvtl::QvID& id) const;
+    int CurveItemCount() const { return static_cast<int>(m_curveItems.size()); }
+    /// The curve and its key frames' items go.
+    void RemoveCurve(const qvtl::QvID& id);
+    /// The curve takes its object's present frames.
+    void RefreshCurve(const qvtl::QvID& id);
+    void RefreshAllCurves();
+    /// 24 units below the row's top, over the rest of the row, values upwards; its key frames
+    /// laid out again.
+    void UpdateCurveGeometry(const qvtl::QvID& id);
+    /// A visual clip's curve shows unless the video rows are Small, an audio clip's unless the
+    /// audio rows are Small and only while its track shows the clips' graphs; a curve narrower
+    /// than 10 pixels is transparent.
+    void UpdateClipCurveVisibility(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, double scale);
+    /// A track's curve shows unless the audio rows are Small and only while it shows its own
+    /// graph; its clips' curves follow their rule.
+    void UpdateTrackCurveVisibility(const std::shared_ptr<ledra::AbstractSequenceTrack>& track, double scale);
+    void OnScaleChanged(double scale);
+    /// Every curve's geometry and visibility again.
+    void UpdateAllCurves(double scale);
+    /// The items of a key frame of a clip's or track's curve property.
+    KeyFrameItems CreateClipKeyFrameItems(const std::shared_ptr<ledra::KeyFrame>& keyFrame,
+                                          const std::shared_ptr<ledra::AbstractSequenceObject>& clip);
+    KeyFrameItems CreateTrackKeyFrameItems(const std::shared_ptr<ledra::KeyFrame>& keyFrame,
+                                           const std::shared_ptr<ledra::AbstractSequenceTrack>& track);
+    /// Empty when the key frame has none.
+    KeyFrameItems KeyFrameItemsOf(const std::shared_ptr<ledra::KeyFrame>& keyFrame) const;
+    /// While a key-frame drag runs the items are kept, hidden, until the key frame comes back or
+    /// the drag ends; otherwise they are deleted.
+    void RemoveKeyFrameItems(const std::shared_ptr<ledra::KeyFrame>& keyFrame);
+    void RelayoutKeyFrame(const std::shared_ptr<ledra::KeyFrame>& keyFrame, const qvtl::QvID& id);
+    void RelayoutObjectKeyFrames(const boost::any& object);
+    void RelayoutAllKeyFrames();
+    void DeleteDraggedKeyFrameItems();
+    /// Every key frame's items, before their curves and rows go.
+    void DeleteAllKeyFrameItems();
+    int DraggedKeyFrameItemCount() const;
+    /// The Bezier handles of the selected key frames and of their neighbours' facing sides.
+    void UpdateKeyFrameHandles();
+    void ShowKeyFrameToolTip(common::ValueGraphKeyFrameGraphicsItem* item);
+    void ShowCurveToolTip(common::ValueGraphCurveGraphicsItem* item, const QPoint& viewPos);
+    /// The text of the tip: owner > property, the time and the values.
+    QString GraphToolTipText(const qvtl::QvID& id, const std::string& property, int frame,
+                             const ledra::PropertyValue& value) const;
+    const std::shared_ptr<common::ValueGraphKeyFrameEditor>& KeyFrameEditor() const { return m_keyFrameEditor; }
+    std::shared_ptr<ClipGraphMapping> GraphMapping(const qvtl::QvID& id) const;
+
     void OnMessage(const common::Message& message) override;
     void ModelChanged(const std::shared_ptr<SequenceModel>& oldModel,
                       const std::shared_ptr<SequenceModel>& newModel) override;
@@ -284,6 +360,16 @@ public slots:
     void OnDragAccepted();
     void OnDragRejected();
     void OnDrop();
+    // The edits of the curves and the key-frame editor, each one undoable command.
+    void OnEditStaticValue(const qvtl::QvID& id, const ledra::PropertyValue& value);
+    void OnEditKeyFrameValue(const qvtl::QvID& id, const std::shared_ptr<ledra::KeyFrame>& keyFrame,
+                             const ledra::PropertyValue& value);
+    void OnInsertKeyFrame(const qvtl::QvID& id, const std::shared_ptr<ledra::KeyFrame>& newKeyFrame);
+    void OnKeyFrameValueChanged(const std::shared_ptr<ledra::KeyFrame>& keyFrame, const ledra::PropertyValue& value);
+    void OnKeyFrameTimeChanged(const std::shared_ptr<ledra::KeyFrame>& keyFrame, int newTimeMs);
+    void OnHandleItemsChanged(const std::shared_ptr<ledra::KeyFrame>& keyFrame,
+                              const qvtl::matl::QvVector2_32f& incomingVector,
+                              const qvtl::matl::QvVector2_32f& outgoingVector);
 
 protected:
     /// Watches the program's key events: Shift swaps the track-select cursors. Never consumes.
@@ -363,6 +449,20 @@ private:
     /// start in scene units from the clip's left edge; false when 20 units or less show.
     bool VisiblePart(SequenceClipGpxItem* item, int& first, int& last, int& width, int& startX) const;
     int PreviewMode() const;
+    common::ValueGraphCurveGraphicsItem* MakeCurve(const qvtl::QvID& id, int dataType, const boost::any& object,
+                                                   const std::string& property, QGraphicsItem* parent);
+    /// The curve's object, kind and property for a key frame: from its cache entry's owner.
+    bool KeyFrameTarget(const std::shared_ptr<ledra::KeyFrame>& keyFrame, int& dataType, boost::any& object,
+                        std::string& property, qvtl::QvID& id) const;
+    KeyFrameItems CreateKeyFrameItemsFor(const std::shared_ptr<ledra::KeyFrame>& keyFrame, const qvtl::QvID& id,
+                                         const std::function<void(common::ValueGraphKeyFrameGraphicsItem*)>& own);
+    /// Curves, key frames and handles after a model message.
+    void OnGraphMessage(const common::Message& message);
+    /// The curve items and key-frame items of every curve follow the tool.
+    void EnableGraphItems();
+    bool IsEditingKeyFrames() const;
+    /// Whether the curve's object is shown with its curve at all (no property: no curve).
+    void UpdateCurveOpacity(common::ValueGraphCurveGraphicsItem* curve, double scale) const;
 
     int m_kind;
     bool m_zooming = false;
@@ -401,6 +501,14 @@ private:
     std::unique_ptr<TimelineDragDelegate> m_dragDelegate;
     std::unique_ptr<TimelineDropDelegate> m_dropDelegate;
     common::DropManager* m_dropManager = nullptr;
+    using KeyFrameItemMap =
+        std::map<std::weak_ptr<ledra::KeyFrame>, KeyFrameItems, std::owner_less<std::weak_ptr<ledra::KeyFrame>>>;
+    std::unordered_map<qvtl::QvID, common::ValueGraphCurveGraphicsItem*, qvtl::QvID::Hash> m_curveItems;
+    std::unordered_map<qvtl::QvID, std::shared_ptr<ClipGraphMapping>, qvtl::QvID::Hash> m_graphMappings;
+    KeyFrameItemMap m_keyFrameItems;
+    KeyFrameItemMap m_draggedKeyFrameItems;
+    std::shared_ptr<common::ValueGraphKeyFrameEditor> m_keyFrameEditor;
+    std::set<std::shared_ptr<ledra::KeyFrame>> m_copyOnMoveKeyFrames;
 };
 
 class VideoTimelineGpxView : public SequenceTimelineGpxView {

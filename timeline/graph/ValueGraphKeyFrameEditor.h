@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class QGraphicsItem;
@@ -73,6 +74,10 @@ public:
     QPointF ControlPointToHandlePosition(ValueGraphKeyFrameGraphicsItem* point, const ControlPoint& controlPoint) const;
 
     void SetClampToOwner(bool on) { m_clampToOwner = on; }
+    /// The mapping of values to graph units that the next layouts and drags use; a view that
+    /// shows several owners' curves hands over the owner's own before it acts on its key frames.
+    void SetGraphEditor(std::shared_ptr<GraphEditor> editor) { m_editor = std::move(editor); }
+    const std::shared_ptr<GraphEditor>& Editor() const { return m_editor; }
 
 signals:
     void KeyFrameValueWasChanged(ledra::KeyFramePtr keyFrame, ledra::PropertyValue newPropertyValue);

@@ -906,12 +906,13 @@ TEST_F(SequenceTimelineView, FramesPastTheSourcesEndAreHatchedAndALinkedClipShow
     const auto xOf = [&](int frame) { return view->mapFromScene(row->mapToScene(frame * 40.0, 0)).x(); };
     const QRect bar = view->mapFromScene(item->sceneBoundingRect()).boundingRect();
     // Hatch lines inside the bar between two frames of the clip: pixels far darker than the bar's
-    // blue (the border's grey, dimmed with the rest while the panel is not the active one).
+    // blue (the border's grey, dimmed with the rest while the panel is not the active one). Only
+    // the title band is read: the clip's opacity curve is drawn below it.
     const auto lines = [&](int first, int last) {
         const QImage image = view->viewport()->grab().toImage();
         int count = 0;
         for (int x = xOf(first); x < xOf(last); ++x)
-            for (int y = bar.top() + 2; y < bar.bottom() - 2; ++y)
+            for (int y = bar.top() + 2; y < std::min(bar.bottom() - 2, bar.top() + 22); ++y)
                 count += qBlue(image.pixel(x, y)) < 40 ? 1 : 0;
         return count;
     };

@@ -1,0 +1,834 @@
+// The value graphs of the sequence timeline: one curve per visual clip ("opacity"), audio clip
+// and audio track ("audioLevel") under the row that shows it, its key frames' items and their
+// handles, and the edits that the curves and the key-frame editor report.
+
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+
+#include "commands/InsertKeyFrameCmd.h"
+#include "commands/MergePropertyCmd.h"
+#include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/ExpandMsg.h"
+#include "common/FieldChangeMsg.h"
+#include "common/KeyFrameMsg.h"
+#include "common/PropertyChangeMsg.h"
+#include "common/PropertyReference.h"
+#include "common/QvIDMetaType.h"
+#include "common/SelectionChangedMsg.h"
+#include "engines/ledra/core/TimeCode.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "inspector/TreeItem.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/timeline/ClipGraphMapping.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "timeline/MergeKeyFrameMovesCmd.h"
+#include "timeline/graph/SetKeyFrameTemporalControlPointsCmd.h"
+#include "timeline/graph/ValueGraphCurveGraphicsItem.h"
+#include "timeline/graph/ValueGraphKeyFrameEditor.h"
+#include "timeline/graph/ValueGraphKeyFrameGraphicsItem.h"
+#include "widgets/TipLabel.h"
+
+#include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QSignalBlocker>
+
+#include <stdexcept>
+
+namespace kesp::ui::sequence {
+
+namespace {
+
+using common::ValueGraphCurveGraphicsItem;
+using common::ValueGraphHandleGraphicsItem;
+using common::ValueGraphKeyFrameGraphicsItem;
+
+constexpr int kVisualClipType = 1203;
+constexpr int kAudioClipType = 1204;
+constexpr int kVideoTrackType = 1201;
+constexpr int kAudioTrackType = 1202;
+constexpr int kSmallPreview = 1000;
+constexpr int kSelection = 1000;
+constexpr double kBand = 24.0;
+constexpr double kBandMargin = 3.0;
+constexpr double kCurveZ = 20001.0;
+constexpr double kNarrowestCurve = 10.0;
+/// The item data key under which a curve keeps the id of its object.
+constexpr int kCurveObjectKey = 101;
+
+bool IsSet(const ledra::KeyFrame::TemporalControlPoint& c) { return c.x != 0.0f || c.y != 0.0f; }
+
+void ShowHandle(QGraphicsItem* handle, bool visible)
+{
+    if (handle && !(handle->flags() & QGraphicsItem::ItemIsMovable))
+        handle->setVisible(visible);
+}
+
+qvtl::QvID CurveObjectID(const QGraphicsItem* curve)
+{
+    return curve ? curve->data(kCurveObjectKey).value<qvtl::QvID>() : qvtl::QvID::Null();
+}
+
+/// A curve on a row among clips: only a press near the drawn line, or anywhere while it inserts
+/// key frames, is the curve's, and only below the row's title band; elsewhere the press reaches
+/// the clip beneath, its edges and its title.
+class RowCurveItem : public ValueGraphCurveGraphicsItem {
+public:
+    using ValueGraphCurveGraphicsItem::ValueGraphCurveGraphicsItem;
+
+    bool collidesWithPath(const QPainterPath& path, Qt::ItemSelectionMode mode) const override
+    {
+        // Values grow upwards: the item's bottom edge is the band's lower edge. The clip's middle
+        // lies on that edge on a Medium row: a few pixels there are left to the clip.
+        const QRectF r = boundingRect();
+        QPainterPath area;
+        area.addRect(QRectF(r.left(), r.top(), r.width(), std::max(0.0, r.height() - kBandMargin)));
+        return ValueGraphCurveGraphicsItem::collidesWithPath(path.intersected(area), mode);
+    }
+    bool contains(const QPointF& point) const override
+    {
+        QPainterPath path;
+        path.addRect(QRectF(point - QPointF(0.5, 0.5), QSizeF(1, 1)));
+        return collidesWithPath(path, Qt::IntersectsItemShape);
+    }
+    QPainterPath shape() const override
+    {
+        QPainterPath path;
+        for (const QPainterPath& line : Paths())
+            path.addPath(line);
+        return path;
+    }
+};
+
+} // namespace
+
+// Curves.
+
+std::shared_ptr<ClipGraphMapping> SequenceTimelineGpxView::GraphMapping(const qvtl::QvID& id) const
+{
+    const auto found = m_graphMappings.find(id);
+    return found == m_graphMappings.end() ? nullptr : found->second;
+}
+
+ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CurveItem(const qvtl::QvID& id) const
+{
+    const auto found = m_curveItems.find(id);
+    return found == m_curveItems.end() ? nullptr : found->second;
+}
+
+ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::MakeCurve(const qvtl::QvID& id, int dataType,
+                                                                const boost::any& object, const std::string& property,
+                                                                QGraphicsItem* parent)
+{
+    if (ValueGraphCurveGraphicsItem* curve = CurveItem(id))
+        return curve;
+    const auto model = Model();
+    if (!model || !parent)
+        return nullptr;
+    const auto manager = common::DataUtilities::PropertyManager(dataType, object);
+    // Tracks that carry their level under another name draw no curve.
+    if (!manager || !manager->HasProperty(property))
+        return nullptr;
+    const common::PropertyReference reference(model->Project(), static_cast<common::DataType>(dataType), object,
+                                              property);
+    std::shared_ptr<ClipGraphMapping>& mapping = m_graphMappings[id];
+    if (!mapping) {
+        const ledra::PropertyValue& value = reference.StaticValue();
+        const ledra::PropertyValueRange range =
+            manager->HasRange(property) ? reference.Range() : ledra::PropertyValueRange(value, value);
+        const auto project = model->Project();
+        mapping = ClipGraphMapping::Create(value, range,
+                                           project ? project->Settings().ColorBitDepth() : ledra::BPC_8BitInteger);
+    }
+    auto* curve = new RowCurveItem(this, reference, mapping, parent);
+    curve->SetClipToRange(true);
+    curve->setData(kCurveObjectKey, QVariant::fromValue(id));
+    curve->setEnabled(m_currentTool == kSelection);
+    m_curveItems[id] = curve;
+    UpdateCurveGeometry(id);
+    RefreshCurve(id);
+    return curve;
+}
+
+ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CreateClipCurve(
+    const std::shared_ptr<ledra::AbstractSequenceObject>& clip, const std::string& property, QGraphicsItem* parent,
+    double scale)
+{
+    if (!clip)
+        return nullptr;
+    if (ValueGraphCurveGraphicsItem* curve = CurveItem(clip->ID()))
+        return curve;
+    int dataType = 0;
+    switch (clip->ObjectKind()) {
+    case ledra::AbstractSequenceObject::Visual: dataType = kVisualClipType; break;
+    case ledra::AbstractSequenceObject::Audio: dataType = kAudioClipType; break;
+    default: throw std::invalid_argument("Unknown object type");
+    }
+    ValueGraphCurveGraphicsItem* curve = MakeCurve(clip->ID(), dataType, clip, property, parent);
+    if (!curve)
+        return nullptr;
+    UpdateClipCurveVisibility(clip, scale);
+    const qvtl::QvID id = clip->ID();
+    connect(curve, &ValueGraphCurveGraphicsItem::EditStaticValue, this,
+            [this, id](const ledra::PropertyValue& value) { OnEditStaticValue(id, value); });
+    connect(curve, &ValueGraphCurveGraphicsItem::EditKeyFrameValue, this,
+            [this, id](const ledra::KeyFramePtr& keyFrame, const ledra::PropertyValue& value) {
+                OnEditKeyFrameValue(id, keyFrame, value);
+            });
+    connect(curve, &ValueGraphCurveGraphicsItem::InsertKeyFrame, this,
+            [this, id](const ledra::KeyFramePtr& keyFrame) { OnInsertKeyFrame(id, keyFrame); });
+    curve->setZValue(kCurveZ);
+    return curve;
+}
+
+ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CreateTrackCurve(
+    const std::shared_ptr<ledra::AbstractSequenceTrack>& track, const std::string& property, QGraphicsItem* parent,
+    double scale)
+{
+    if (!track)
+        return nullptr;
+    if (ValueGraphCurveGraphicsItem* curve = CurveItem(track->ID()))
+        return curve;
+    int dataType = 0;
+    switch (track->Type()) {
+    case ledra::AbstractSequenceTrack::Video: dataType = kVideoTrackType; break;
+    case ledra::AbstractSequenceTrack::Audio: dataType = kAudioTrackType; break;
+    default: throw std::invalid_argument("Unknown track type");
+    }
+    ValueGraphCurveGraphicsItem* curve = MakeCurve(track->ID(), dataType, track, property, parent);
+    if (!curve)
+        return nullptr;
+    UpdateTrackCurveVisibility(track, scale);
+    const qvtl::QvID id = track->ID();
+    connect(curve, &ValueGraphCurveGraphicsItem::EditStaticValue, this,
+            [this, id](const ledra::PropertyValue& value) { OnEditStaticValue(id, value); });
+    connect(curve, &ValueGraphCurveGraphicsItem::EditKeyFrameValue, this,
+            [this, id](const ledra::KeyFramePtr& keyFrame, const ledra::PropertyValue& value) {
+                OnEditKeyFrameValue(id, keyFrame, value);
+            });
+    connect(curve, &ValueGraphCurveGraphicsItem::InsertKeyFrame, this,
+            [this, id](const ledra::KeyFramePtr& keyFrame) { OnInsertKeyFrame(id, keyFrame); });
+    curve->setZValue(kCurveZ);
+    return curve;
+}
+
+void SequenceTimelineGpxView::RemoveCurve(const qvtl::QvID& id)
+{
+    const auto found = m_curveItems.find(id);
+    if (found == m_curveItems.end())
+        return;
+    ValueGraphCurveGraphicsItem* curve = found->second;
+    // The key frames' items are the curve's children. They go first, each on its own: a point
+    // takes its handles along when it is deleted, which it cannot do while its parent is going.
+    KeyFrameItems doomed;
+    const auto forget = [curve, &doomed](KeyFrameItemMap& map, const std::weak_ptr<ledra::KeyFrame>& keyFrame) {
+        const auto entry = map.find(keyFrame);
+        if (entry == map.end())
+            return;
+        KeyFrameItems& items = entry->second;
+        const auto mine = std::stable_partition(items.begin(), items.end(),
+                                                [curve](QGraphicsItem* item) { return item->parentItem() != curve; });
+        doomed.insert(doomed.end(), mine, items.end());
+        items.erase(mine, items.end());
+        if (items.empty())
+            map.erase(entry);
+    };
+    for (const ledra::KeyFramePtr& keyFrame : curve->Reference().KeyFrameVector())
+        forget(m_keyFrameItems, keyFrame);
+    for (auto it = m_draggedKeyFrameItems.begin(); it != m_draggedKeyFrameItems.end();) {
+        const auto next = std::next(it);
+        forget(m_draggedKeyFrameItems, it->first);
+        it = next;
+    }
+    if (m_pressedItem == curve || (m_pressedItem && m_pressedItem->parentItem() == curve))
+        m_pressedItem = nullptr;
+    m_curveItems.erase(found);
+    m_graphMappings.erase(id);
+    for (ValueGraphKeyFrameGraphicsItem* item : doomed)
+        delete item;
+    // Points no map knew of any more (a key frame gone while its items were kept) as well.
+    for (QGraphicsItem* child : curve->childItems()) {
+        if (child->type() == ValueGraphKeyFrameGraphicsItem::Type)
+            delete child;
+    }
+    delete curve;
+}
+
+void SequenceTimelineGpxView::RefreshCurve(const qvtl::QvID& id)
+{
+    ValueGraphCurveGraphicsItem* curve = CurveItem(id);
+    const auto model = Model();
+    if (!curve || !model)
+        return;
+    // The object's frames as the model gives them: a clip's own, a track's the whole sequence.
+    // They are read from the object itself, which a view replaying a reset reaches before the
+    // model's caches do.
+    int start = 0;
+    int end = model->Settings().FrameCount();
+    if (const auto* clip =
+            boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&curve->Reference().object)) {
+        start = (*clip)->StartFrame();
+        end = (*clip)->EndFrame();
+    }
+    // While a button is held the curve is sampled coarsely and repainted as it goes.
+    curve->SetTimeRange(start, end, QGuiApplication::mouseButtons() != Qt::NoButton);
+}
+
+void SequenceTimelineGpxView::RefreshAllCurves()
+{
+    for (const auto& [id, curve] : m_curveItems)
+        RefreshCurve(id);
+}
+
+void SequenceTimelineGpxView::UpdateCurveGeometry(const qvtl::QvID& id)
+{
+    ValueGraphCurveGraphicsItem* curve = CurveItem(id);
+    const std::shared_ptr<ClipGraphMapping> mapping = GraphMapping(id);
+    QGraphicsItem* parent = curve ? curve->parentItem() : nullptr;
+    if (!parent || !mapping)
+        return;
+    const QRectF row = parent->boundingRect();
+    const double height = std::max(0.0, row.height() - kBand);
+    curve->setPos(0, kBand);
+    curve->SetStoredRect(QRectF(row.x(), row.y(), row.width(), height));
+    // Values grow upwards; a hidden curve is laid out too, so that it is right when it shows.
+    curve->setTransform(QTransform::fromTranslate(0, height).scale(1, -1));
+    mapping->SetPixelExtent(1.0, std::max(1.0, height - 1.0));
+    RefreshCurve(id);
+    if (!m_keyFrameEditor)
+        return;
+    m_keyFrameEditor->SetGraphEditor(mapping);
+    for (const ledra::KeyFramePtr& keyFrame : curve->Reference().KeyFrameVector())
+        m_keyFrameEditor->LayoutKeyFrameItems(keyFrame, KeyFrameItemsOf(keyFrame));
+}
+
+void SequenceTimelineGpxView::UpdateCurveOpacity(ValueGraphCurveGraphicsItem* curve, double scale) const
+{
+    const double width = (curve->EndFrame() - curve->StartFrame()) * UnitsPerFrame * scale;
+    curve->setOpacity(width > kNarrowestCurve ? 1.0 : 0.0);
+}
+
+void SequenceTimelineGpxView::UpdateClipCurveVisibility(const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
+                                                        double scale)
+{
+    const auto model = Model();
+    ValueGraphCurveGraphicsItem* curve = clip ? CurveItem(clip->ID()) : nullptr;
+    if (!curve || !model)
+        return;
+    bool visible = false;
+    if (clip->ObjectKind() == ledra::AbstractSequenceObject::Visual) {
+        visible = VideoPreviewSize() != kSmallPreview;
+    } else {
+        // The row the curve lies on is the track's.
+        const auto* row = dynamic_cast<const SequenceTrackGpxItem*>(curve->parentItem());
+        const auto audio = row ? std::dynamic_pointer_cast<ledra::AudioTrack>(row->Track()) : nullptr;
+        visible = AudioPreviewSize() != kSmallPreview && audio && audio->GraphMode() == ledra::AudioTrack::ClipGraphs;
+    }
+    curve->setVisible(visible);
+    UpdateCurveOpacity(curve, scale);
+}
+
+void SequenceTimelineGpxView::UpdateTrackCurveVisibility(const std::shared_ptr<ledra::AbstractSequenceTrack>& track,
+                                                         double scale)
+{
+    if (!track)
+        return;
+    if (ValueGraphCurveGraphicsItem* curve = CurveItem(track->ID())) {
+        const auto audio = std::dynamic_pointer_cast<ledra::AudioTrack>(track);
+        curve->setVisible(AudioPreviewSize() != kSmallPreview && audio
+                          && audio->GraphMode() == ledra::AudioTrack::TrackGraph);
+        UpdateCurveOpacity(curve, scale);
+    }
+    for (const auto& clip : track->Objects())
+        UpdateClipCurveVisibility(clip, scale);
+}
+
+void SequenceTimelineGpxView::OnScaleChanged(double scale)
+{
+    const auto model = Model();
+    if (!model)
+        return;
+    for (const auto& [id, curve] : m_curveItems) {
+        const boost::any& object = curve->Reference().object;
+        if (const auto* clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&object)) {
+            UpdateClipCurveVisibility(*clip, scale);
+        } else {
+            // A track's rule covers its clips as well; here the track's own curve is enough.
+            const auto& track = boost::any_cast<const std::shared_ptr<ledra::AbstractSequenceTrack>&>(object);
+            if (ValueGraphCurveGraphicsItem* own = CurveItem(track->ID())) {
+                const auto audio = std::dynamic_pointer_cast<ledra::AudioTrack>(track);
+                own->setVisible(AudioPreviewSize() != kSmallPreview && audio
+                                && audio->GraphMode() == ledra::AudioTrack::TrackGraph);
+                UpdateCurveOpacity(own, scale);
+            }
+        }
+    }
+}
+
+void SequenceTimelineGpxView::UpdateAllCurves(double scale)
+{
+    for (const auto& [id, curve] : m_curveItems)
+        UpdateCurveGeometry(id);
+    OnScaleChanged(scale);
+}
+
+void SequenceTimelineGpxView::EnableGraphItems()
+{
+    const bool enabled = m_currentTool == kSelection;
+    for (const auto& [id, curve] : m_curveItems)
+        curve->setEnabled(enabled);
+    for (const auto& [keyFrame, items] : m_keyFrameItems) {
+        for (ValueGraphKeyFrameGraphicsItem* item : items)
+            item->setEnabled(enabled);
+    }
+}
+
+// Key-frame items.
+
+bool SequenceTimelineGpxView::IsEditingKeyFrames() const { return m_keyFrameEditor && m_keyFrameEditor->IsEditing(); }
+
+SequenceTimelineGpxView::KeyFrameItems SequenceTimelineGpxView::KeyFrameItemsOf(
+    const std::shared_ptr<ledra::KeyFrame>& keyFrame) const
+{
+    const auto found = m_keyFrameItems.find(keyFrame);
+    return found == m_keyFrameItems.end() ? KeyFrameItems{} : found->second;
+}
+
+int SequenceTimelineGpxView::DraggedKeyFrameItemCount() const
+{
+    int count = 0;
+    for (const auto& [keyFrame, items] : m_draggedKeyFrameItems)
+        count += static_cast<int>(items.size());
+    return count;
+}
+
+SequenceTimelineGpxView::KeyFrameItems SequenceTimelineGpxView::CreateKeyFrameItemsFor(
+    const std::shared_ptr<ledra::KeyFrame>& keyFrame, const qvtl::QvID& id,
+    const std::function<void(ValueGraphKeyFrameGraphicsItem*)>& own)
+{
+    if (!keyFrame || !m_keyFrameEditor)
+        return {};
+    if (IsEditingKeyFrames()) {
+        // The model took the key frame out and put it back during its own drag: the same items.
+        const auto parked = m_draggedKeyFrameItems.find(keyFrame);
+        if (parked != m_draggedKeyFrameItems.end()) {
+            KeyFrameItems items = parked->second;
+            m_draggedKeyFrameItems.erase(parked);
+            for (ValueGraphKeyFrameGraphicsItem* item : items)
+                item->setOpacity(1.0);
+            KeyFrameItems& slot = m_keyFrameItems[keyFrame];
+            slot.insert(slot.end(), items.begin(), items.end());
+            return slot;
+        }
+    }
+    ValueGraphCurveGraphicsItem* curve = CurveItem(id);
+    if (!curve)
+        return {};
+    if (const auto existing = m_keyFrameItems.find(keyFrame); existing != m_keyFrameItems.end())
+        return existing->second;
+    m_keyFrameEditor->SetGraphEditor(m_graphMappings.at(id));
+    KeyFrameItems items = m_keyFrameEditor->CreateKeyFrameItems(keyFrame, {}, curve);
+    for (ValueGraphKeyFrameGraphicsItem* item : items) {
+        own(item);
+        item->setEnabled(m_currentTool == kSelection);
+    }
+    m_keyFrameItems[keyFrame] = items;
+    m_keyFrameEditor->LayoutKeyFrameItems(keyFrame, items);
+    return items;
+}
+
+SequenceTimelineGpxView::KeyFrameItems SequenceTimelineGpxView::CreateClipKeyFrameItems(
+    const std::shared_ptr<ledra::KeyFrame>& keyFrame, const std::shared_ptr<ledra::AbstractSequenceObject>& clip)
+{
+    if (!clip)
+        return {};
+    const std::weak_ptr<ledra::AbstractSequenceObject> owner = clip;
+    return CreateKeyFrameItemsFor(keyFrame, clip->ID(),
+                                  [&owner](ValueGraphKeyFrameGraphicsItem* item) { item->SetOwner(owner); });
+}
+
+SequenceTimelineGpxView::KeyFrameItems SequenceTimelineGpxView::CreateTrackKeyFrameItems(
+    const std::shared_ptr<ledra::KeyFrame>& keyFrame, const std::shared_ptr<ledra::AbstractSequenceTrack>& track)
+{
+    if (!track)
+        return {};
+    const std::weak_ptr<ledra::AbstractSequenceTrack> owner = track;
+    return CreateKeyFrameItemsFor(keyFrame, track->ID(),
+                                  [&owner](ValueGraphKeyFrameGraphicsItem* item) { item->SetOwner(owner); });
+}
+
+void SequenceTimelineGpxView::RemoveKeyFrameItems(const std::shared_ptr<ledra::KeyFrame>& keyFrame)
+{
+    const auto found = m_keyFrameItems.find(keyFrame);
+    if (found == m_keyFrameItems.end())
+        return;
+    KeyFrameItems items = std::move(found->second);
+    m_keyFrameItems.erase(found);
+    if (IsEditingKeyFrames()) {
+        for (ValueGraphKeyFrameGraphicsItem* item : items)
+            item->setOpacity(0.0);
+        KeyFrameItems& slot = m_draggedKeyFrameItems[keyFrame];
+        slot.insert(slot.end(), items.begin(), items.end());
+        return;
+    }
+    for (ValueGraphKeyFrameGraphicsItem* item : items) {
+        if (m_pressedItem == item)
+            m_pressedItem = nullptr;
+        delete item;
+    }
+}
+
+void SequenceTimelineGpxView::DeleteAllKeyFrameItems()
+{
+    DeleteDraggedKeyFrameItems();
+    for (auto& [keyFrame, items] : m_keyFrameItems) {
+        for (ValueGraphKeyFrameGraphicsItem* item : items)
+            delete item;
+    }
+    m_keyFrameItems.clear();
+}
+
+void SequenceTimelineGpxView::DeleteDraggedKeyFrameItems()
+{
+    for (auto& [keyFrame, items] : m_draggedKeyFrameItems) {
+        for (ValueGraphKeyFrameGraphicsItem* item : items) {
+            if (m_pressedItem == item)
+                m_pressedItem = nullptr;
+            delete item;
+        }
+    }
+    m_draggedKeyFrameItems.clear();
+}
+
+void SequenceTimelineGpxView::RelayoutKeyFrame(const std::shared_ptr<ledra::KeyFrame>& keyFrame, const qvtl::QvID& id)
+{
+    const std::shared_ptr<ClipGraphMapping> mapping = GraphMapping(id);
+    if (!mapping || !m_keyFrameEditor || !keyFrame)
+        return;
+    m_keyFrameEditor->SetGraphEditor(mapping);
+    m_keyFrameEditor->LayoutKeyFrameItems(keyFrame, KeyFrameItemsOf(keyFrame));
+}
+
+void SequenceTimelineGpxView::RelayoutObjectKeyFrames(const boost::any& object)
+{
+    qvtl::QvID id = qvtl::QvID::Null();
+    if (const auto* clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&object))
+        id = *clip ? (*clip)->ID() : id;
+    else if (const auto* track = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceTrack>>(&object))
+        id = *track ? (*track)->ID() : id;
+    ValueGraphCurveGraphicsItem* curve = CurveItem(id);
+    if (!curve)
+        return;
+    for (const ledra::KeyFramePtr& keyFrame : curve->Reference().KeyFrameVector())
+        RelayoutKeyFrame(keyFrame, id);
+}
+
+void SequenceTimelineGpxView::RelayoutAllKeyFrames()
+{
+    for (const auto& [id, curve] : m_curveItems) {
+        for (const ledra::KeyFramePtr& keyFrame : curve->Reference().KeyFrameVector())
+            RelayoutKeyFrame(keyFrame, id);
+    }
+}
+
+void SequenceTimelineGpxView::UpdateKeyFrameHandles()
+{
+    if (!scene())
+        return;
+    const QSignalBlocker block(scene());
+    for (const auto& [keyFrame, items] : m_keyFrameItems) {
+        for (ValueGraphKeyFrameGraphicsItem* item : items) {
+            ShowHandle(item->IncomingHandle(), false);
+            ShowHandle(item->OutgoingHandle(), false);
+        }
+    }
+    for (QGraphicsItem* selected : scene()->selectedItems()) {
+        if (selected->type() != ValueGraphKeyFrameGraphicsItem::Type)
+            continue;
+        auto* point = static_cast<ValueGraphKeyFrameGraphicsItem*>(selected);
+        const ledra::KeyFramePtr keyFrame = point->KeyFrame();
+        if (!keyFrame || m_draggedKeyFrameItems.count(keyFrame))
+            continue;
+        ShowHandle(point->IncomingHandle(), IsSet(keyFrame->TemporalIncomingControlPoint()));
+        ShowHandle(point->OutgoingHandle(), IsSet(keyFrame->TemporalOutgoingControlPoint()));
+        const auto* curve = dynamic_cast<const ValueGraphCurveGraphicsItem*>(point->parentItem());
+        if (!curve)
+            continue;
+        ledra::KeyFramePtr previous;
+        ledra::KeyFramePtr next;
+        curve->Reference().KeyFrames().AdjacentKeyFrames(keyFrame->Time(), previous, next);
+        point->SetNeighbours(previous, next);
+        if (previous) {
+            for (ValueGraphKeyFrameGraphicsItem* item : KeyFrameItemsOf(previous))
+                ShowHandle(item->OutgoingHandle(), IsSet(previous->TemporalOutgoingControlPoint()));
+        }
+        if (next) {
+            for (ValueGraphKeyFrameGraphicsItem* item : KeyFrameItemsOf(next))
+                ShowHandle(item->IncomingHandle(), IsSet(next->TemporalIncomingControlPoint()));
+        }
+    }
+}
+
+// Tool tips.
+
+QString SequenceTimelineGpxView::GraphToolTipText(const qvtl::QvID& id, const std::string& property, int frame,
+                                                  const ledra::PropertyValue& value) const
+{
+    const auto model = Model();
+    const std::shared_ptr<ClipGraphMapping> mapping = GraphMapping(id);
+    if (!model || !mapping)
+        return QString();
+    const boost::any object = model->Object(id, common::TypeNone);
+    QString name;
+    if (const auto* clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&object))
+        name = QString::fromStdWString((*clip)->Name());
+    else if (const auto* track = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceTrack>>(&object))
+        name = QString::fromStdWString((*track)->Name());
+    QString label = QString::fromStdString(property);
+    if (const auto row = model->ItemForKey(common::TreeItem::MakePropertyKey(id, property)))
+        label = row->Label();
+    const QString time = TimeFormat() == 1000 && FrameRate() > 0
+        ? QString::fromStdWString(ledra::TimeCode::FromFrame(frame, FrameRate()).ToWideString())
+        : tr("Frame: %1").arg(frame);
+    QString values;
+    const common::GraphEditor& editor = *mapping->Values();
+    for (std::size_t i = 0; i < editor.ComponentCount(); ++i)
+        values += QString::number(editor.ComponentValue(value, i), 'f', 2) + QLatin1Char(' ');
+    return QStringLiteral("%1 > %2\n%3\n%4")
+        .arg(fontMetrics().elidedText(name, Qt::ElideMiddle, 250), label, time, values);
+}
+
+void SequenceTimelineGpxView::ShowKeyFrameToolTip(ValueGraphKeyFrameGraphicsItem* item)
+{
+    const ledra::KeyFramePtr keyFrame = item ? item->KeyFrame() : nullptr;
+    const auto* curve = keyFrame ? dynamic_cast<const ValueGraphCurveGraphicsItem*>(item->parentItem()) : nullptr;
+    if (!curve)
+        return;
+    const qvtl::QvID id = CurveObjectID(curve);
+    if (!m_graphMappings.count(id))
+        throw std::out_of_range("invalid unordered_map<K, T> key");
+    const QPoint at = mapFromScene(item->scenePos());
+    const QString text = GraphToolTipText(id, curve->Reference().property, FrameAtViewX(at.x()), keyFrame->Value());
+    if (!text.isEmpty())
+        common::TipLabel::ShowText(viewport()->mapToGlobal(at), text, this);
+}
+
+void SequenceTimelineGpxView::ShowCurveToolTip(ValueGraphCurveGraphicsItem* item, const QPoint& viewPos)
+{
+    if (!item)
+        return;
+    const qvtl::QvID id = CurveObjectID(item);
+    const ledra::PropertyValue value =
+        item->Reference().ValueAtTime(MillisecondsAtViewX(viewPos.x(), item->StartFrame()));
+    const QString text = GraphToolTipText(id, item->Reference().property, FrameAtViewX(viewPos.x()), value);
+    if (!text.isEmpty())
+        common::TipLabel::ShowText(viewport()->mapToGlobal(viewPos), text, this);
+}
+
+// Edits.
+
+bool SequenceTimelineGpxView::KeyFrameTarget(const std::shared_ptr<ledra::KeyFrame>& keyFrame, int& dataType,
+                                             boost::any& object, std::string& property, qvtl::QvID& id) const
+{
+    // The key frame's items hang under the curve of the property that holds it.
+    KeyFrameItems items = KeyFrameItemsOf(keyFrame);
+    if (items.empty()) {
+        const auto parked = m_draggedKeyFrameItems.find(keyFrame);
+        if (parked != m_draggedKeyFrameItems.end())
+            items = parked->second;
+    }
+    const auto* curve =
+        items.empty() ? nullptr : dynamic_cast<const ValueGraphCurveGraphicsItem*>(items.front()->parentItem());
+    if (!curve)
+        return false;
+    const common::PropertyReference& reference = curve->Reference();
+    dataType = reference.kind;
+    object = reference.object;
+    property = reference.property;
+    id = CurveObjectID(curve);
+    return true;
+}
+
+void SequenceTimelineGpxView::OnEditStaticValue(const qvtl::QvID& id, const ledra::PropertyValue& value)
+{
+    const auto model = Model();
+    ValueGraphCurveGraphicsItem* curve = CurveItem(id);
+    if (!model || !curve)
+        return;
+    try {
+        const common::CommonModel::Observer::BlockGuard quiet(this);
+        const common::PropertyReference& r = curve->Reference();
+        common::CommonModel::Push(
+            model, new common::MergePropertyCmd(model, r.kind, r.object, r.property, tr("Edit Graph Curve"), 0, value));
+        RefreshCurve(id);
+    } catch (const std::exception& error) {
+        qWarning("Sequence timeline: %s", error.what());
+    }
+}
+
+void SequenceTimelineGpxView::OnEditKeyFrameValue(const qvtl::QvID& id,
+                                                  const std::shared_ptr<ledra::KeyFrame>& keyFrame,
+                                                  const ledra::PropertyValue& value)
+{
+    const auto model = Model();
+    ValueGraphCurveGraphicsItem* curve = CurveItem(id);
+    if (!model || !curve || !keyFrame)
+        return;
+    try {
+        const common::CommonModel::Observer::BlockGuard quiet(this);
+        const common::PropertyReference& r = curve->Reference();
+        common::CommonModel::Push(
+            model, new common::MergeKeyFrameMovesCmd(model, r.kind, r.object, r.property, keyFrame, value));
+        RefreshCurve(id);
+        RelayoutKeyFrame(keyFrame, id);
+    } catch (const std::exception& error) {
+        qWarning("Sequence timeline: %s", error.what());
+    }
+}
+
+void SequenceTimelineGpxView::OnInsertKeyFrame(const qvtl::QvID& id,
+                                               const std::shared_ptr<ledra::KeyFrame>& newKeyFrame)
+{
+    const auto model = Model();
+    ValueGraphCurveGraphicsItem* curve = CurveItem(id);
+    if (!model || !curve || !newKeyFrame)
+        return;
+    try {
+        const common::PropertyReference r = curve->Reference();
+        common::CommonModel::Push(
+            model, new common::InsertKeyFrameCmd(model, r.kind, r.object, r.property, newKeyFrame, nullptr, true));
+        // The property tree shows the new key frame and its row, selected.
+        QHash<int, QList<qvtl::QvID>> hash;
+        hash[common::TypeKeyFrame].append(newKeyFrame->ID());
+        if (const auto row = model->FindKeyFrameEntry(newKeyFrame))
+            hash[common::TypePropertyRow].append(row->ID());
+        common::SelectionChangedMsg select(hash, common::TypeNone, qvtl::QvID::Null(), 0, 2);
+        model->Notify(select);
+        common::ExpandMsg expand;
+        expand.items = hash;
+        model->Notify(expand);
+    } catch (const std::exception& error) {
+        qWarning("Sequence timeline: %s", error.what());
+    }
+}
+
+void SequenceTimelineGpxView::OnKeyFrameValueChanged(const std::shared_ptr<ledra::KeyFrame>& keyFrame,
+                                                     const ledra::PropertyValue& value)
+{
+    const auto model = Model();
+    int dataType = 0;
+    boost::any object;
+    std::string property;
+    qvtl::QvID id;
+    if (!model || !keyFrame || !KeyFrameTarget(keyFrame, dataType, object, property, id))
+        return;
+    try {
+        common::CommonModel::Push(model,
+                                  new common::MergeKeyFrameMovesCmd(model, dataType, object, property, keyFrame,
+                                                                    keyFrame->Time(), value, {}));
+    } catch (const std::exception& error) {
+        qWarning("Sequence timeline: %s", error.what());
+    }
+}
+
+void SequenceTimelineGpxView::OnKeyFrameTimeChanged(const std::shared_ptr<ledra::KeyFrame>& keyFrame, int newTimeMs)
+{
+    const auto model = Model();
+    int dataType = 0;
+    boost::any object;
+    std::string property;
+    qvtl::QvID id;
+    if (!model || !keyFrame || !KeyFrameTarget(keyFrame, dataType, object, property, id))
+        return;
+    try {
+        common::CommonModel::Push(model,
+                                  new common::MergeKeyFrameMovesCmd(model, dataType, object, property, keyFrame,
+                                                                    newTimeMs, keyFrame->Value(),
+                                                                    m_copyOnMoveKeyFrames));
+    } catch (const std::exception& error) {
+        qWarning("Sequence timeline: %s", error.what());
+    }
+    // Only the first step of a Ctrl drag leaves a copy behind.
+    m_copyOnMoveKeyFrames.erase(keyFrame);
+}
+
+void SequenceTimelineGpxView::OnHandleItemsChanged(const std::shared_ptr<ledra::KeyFrame>& keyFrame,
+                                                   const qvtl::matl::QvVector2_32f& incomingVector,
+                                                   const qvtl::matl::QvVector2_32f& outgoingVector)
+{
+    const auto model = Model();
+    int dataType = 0;
+    boost::any object;
+    std::string property;
+    qvtl::QvID id;
+    if (!model || !keyFrame || !KeyFrameTarget(keyFrame, dataType, object, property, id))
+        return;
+    try {
+        common::CommonModel::Push(model,
+                                  new common::SetKeyFrameTemporalControlPointsCmd(
+                                      model, dataType, object, property, keyFrame, incomingVector, outgoingVector));
+    } catch (const std::exception& error) {
+        qWarning("Sequence timeline: %s", error.what());
+    }
+}
+
+// Model messages.
+
+void SequenceTimelineGpxView::OnGraphMessage(const common::Message& message)
+{
+    switch (message.Type()) {
+    case common::MsgPropertyChange: {
+        const auto& change = static_cast<const common::PropertyChangeMsg&>(message);
+        RefreshCurve(change.id);
+        break;
+    }
+    case common::MsgInsertKeyFrame:
+    case common::MsgRemoveKeyFrame:
+    case common::MsgMoveKeyFrame: {
+        const auto& key = static_cast<const common::KeyFrameMsg&>(message);
+        ValueGraphCurveGraphicsItem* curve = CurveItem(key.id);
+        if (!curve || !key.keyFrame || curve->Reference().property != key.property)
+            break;
+        RefreshCurve(key.id);
+        if (message.Type() == common::MsgRemoveKeyFrame) {
+            const QSignalBlocker block(scene());
+            RemoveKeyFrameItems(key.keyFrame);
+        } else if (message.Type() == common::MsgMoveKeyFrame) {
+            RelayoutKeyFrame(key.keyFrame, key.id);
+        } else if (const auto* clip =
+                       boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&curve->Reference().object)) {
+            CreateClipKeyFrameItems(key.keyFrame, *clip);
+        } else if (const auto* track =
+                       boost::any_cast<std::shared_ptr<ledra::AbstractSequenceTrack>>(&curve->Reference().object)) {
+            CreateTrackKeyFrameItems(key.keyFrame, *track);
+        }
+        break;
+    }
+    case common::MsgFieldChange: {
+        const auto& change = static_cast<const common::FieldChangeMsg&>(message);
+        if (change.field < 4001 || change.field > 4005)
+            break;
+        const auto* held = boost::any_cast<ledra::KeyFramePtr>(&change.object);
+        int dataType = 0;
+        boost::any object;
+        std::string property;
+        qvtl::QvID id;
+        if (!held || !*held || !KeyFrameTarget(*held, dataType, object, property, id))
+            break;
+        RefreshCurve(id);
+        RelayoutKeyFrame(*held, id);
+        for (ValueGraphKeyFrameGraphicsItem* item : KeyFrameItemsOf(*held))
+            item->UpdateIcons();
+        UpdateKeyFrameHandles();
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace kesp::ui::sequence

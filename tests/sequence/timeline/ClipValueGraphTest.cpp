@@ -1,0 +1,460 @@
+// The value graphs over the clips and audio tracks of the real sequence panel: which curves
+// exist and where, when they show, a curve dragged with the mouse, key frames inserted with
+// Ctrl, and the key-frame items kept through a drag.
+
+#include "../SequenceModelFixture.h"
+
+#include "common/CommandProcessor.h"
+#include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
+#include "common/PropertyReference.h"
+#include "common/RemoveMsg.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "inspector/TreeItem.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/timeline/ClipGraphMapping.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "support/SentMouse.h"
+#include "timeline/TimelineSelection.h"
+#include "timeline/graph/ValueGraphCurveGraphicsItem.h"
+#include "timeline/graph/ValueGraphKeyFrameEditor.h"
+#include "timeline/graph/ValueGraphKeyFrameGraphicsItem.h"
+
+#include <QApplication>
+#include <QSplitter>
+#include <QTest>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <utility>
+
+using namespace kesp;
+using kesp::ui::common::ValueGraphCurveGraphicsItem;
+using kesp::ui::common::ValueGraphKeyFrameGraphicsItem;
+using kesp::ui::sequence::EditorSequenceWidget;
+using kesp::ui::sequence::SequenceTimelineGpxView;
+
+namespace {
+
+class ClipValueGraph : public zdtest::SequenceModelFixture {
+protected:
+    void SetUp() override
+    {
+        zdtest::SequenceModelFixture::SetUp();
+        project->Assets().All().PushBack(plane);
+        const auto sequence = project->Sequence();
+        sequence->Settings().SetFrameCount(1000);
+        while (!sequence->VideoTracks().empty())
+            sequence->RemoveTrack(sequence->VideoTracks().front()->ID());
+        while (!sequence->AudioTracks().empty())
+            sequence->RemoveTrack(sequence->AudioTracks().front()->ID());
+        sequence->InsertVideoTrack(0, ledra::VideoTrack::Create(L"V1"));
+        for (int i = 0; i < 2; ++i)
+            sequence->InsertAudioTrack(i, ledra::AudioTrack::Create(L"A" + std::to_wstring(i + 1)));
+        sequence->SetSequenceVideoTrackPreviewSize(1002);
+        sequence->SetSequenceAudioTrackPreviewSize(1002);
+        clip = Add(Video(0), 10, 60);
+        sound = Add<ledra::AssetAudioObject>(Audio(0), 10, 60);
+    }
+    void TearDown() override { widget.reset(); }
+    void Open()
+    {
+        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
+        widget->resize(1400, 800);
+        widget->Splitter()->setSizes({400, 400});
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        QApplication::processEvents();
+    }
+    SequenceTimelineGpxView* VideoView() const { return widget->VideoTimeline(); }
+    SequenceTimelineGpxView* AudioView() const { return widget->AudioTimeline(); }
+    QUndoStack& Stack() const { return *document->CommandProcessor().UndoStack(); }
+    /// The field change the panel posts for a sequence or track setting.
+    void Announce(int type, const qvtl::QvID& id, const boost::any& object, int field)
+    {
+        ui::common::FieldChangeMsg message;
+        message.type = type;
+        message.id = id;
+        message.object = object;
+        message.field = field;
+        message.broadcast = true;
+        model->Notify(message);
+    }
+    void SetAudioSize(int size)
+    {
+        project->Sequence()->SetSequenceAudioTrackPreviewSize(size);
+        Announce(1200, project->Sequence()->ID(), project->Sequence(), 1215);
+    }
+    void SetGraphMode(const std::shared_ptr<ledra::AudioTrack>& track, int mode)
+    {
+        track->SetGraphMode(mode);
+        Announce(1202, track->ID(), std::shared_ptr<ledra::AbstractSequenceTrack>(track), 2003);
+    }
+    static float Level(const ClipPtr& object, const char* key)
+    {
+        return boost::get<float>(object->Properties()->StaticValue(key));
+    }
+    /// The viewport point of the curve's line at `frame`, for a static value.
+    static QPoint CurvePoint(SequenceTimelineGpxView* view, const qvtl::QvID& id, int frame)
+    {
+        ValueGraphCurveGraphicsItem* curve = view->CurveItem(id);
+        const auto mapping = view->GraphMapping(id);
+        const double y = mapping->ComponentValue(curve->Reference().StaticValue(), 0);
+        return view->mapFromScene(curve->mapToScene(QPointF(frame * 40.0, y)));
+    }
+    void ZoomTo(SequenceTimelineGpxView* view, double scale)
+    {
+        const double fit = (view->viewport()->width() - 20.0) / (view->FrameCount() * 40.0);
+        ASSERT_LT(fit, scale);
+        const double k = (scale - fit) / (1.0 - fit);
+        view->SetScalePower(std::log10(k * 9999.0 + 1.0) / 4.0, false);
+        view->SetScrollPosition(0);
+        QApplication::processEvents();
+        ASSERT_NEAR(view->HorizontalScale(), scale, 1e-6);
+    }
+    ui::common::PropertyReference Reference(const ClipPtr& object, const char* key) const
+    {
+        return ui::common::PropertyReference(project,
+                                             object->ObjectKind() == ledra::AbstractSequenceObject::Audio
+                                                 ? ui::common::TypeAudioClip
+                                                 : ui::common::TypeVisualClip,
+                                             object, key);
+    }
+
+    ClipPtr clip;
+    ClipPtr sound;
+    std::unique_ptr<EditorSequenceWidget> widget;
+};
+
+TEST_F(ClipValueGraph, EachClipAndEachAudioTrackWithALevelCarriesItsCurveBelowTheTitleBand)
+{
+    // The second audio track carries its level in decibels; the first one its linear volume.
+    const ledra::PropertyValueRange range(ledra::PropertyValue(-96.0f), ledra::PropertyValue(12.0f));
+    Audio(1)->Properties()->CreateProperty("audioLevel", ledra::PropertyValue(0.0f),
+                                           ledra::PropertyManager::Flag_CanAnimate, &range);
+    Open();
+    ValueGraphCurveGraphicsItem* opacity = VideoView()->CurveItem(clip->ID());
+    ValueGraphCurveGraphicsItem* level = AudioView()->CurveItem(sound->ID());
+    ASSERT_TRUE(opacity);
+    ASSERT_TRUE(level);
+    EXPECT_EQ(opacity->Reference().property, "opacity");
+    EXPECT_EQ(level->Reference().property, "audioLevel");
+    EXPECT_FALSE(VideoView()->CurveItem(Video(0)->ID()));
+    EXPECT_FALSE(AudioView()->CurveItem(Audio(0)->ID()));
+    ASSERT_TRUE(AudioView()->CurveItem(Audio(1)->ID()));
+    EXPECT_EQ(AudioView()->CurveItem(Audio(1)->ID())->parentItem(), AudioView()->TrackRowItem(Audio(1)->ID()));
+    EXPECT_FALSE(AudioView()->CurveItem(sound->ID()) == AudioView()->CurveItem(Audio(1)->ID()));
+
+    for (auto [view, curve, track] : {std::make_tuple(VideoView(), opacity, qvtl::QvID(Video(0)->ID())),
+                                      std::make_tuple(AudioView(), level, qvtl::QvID(Audio(0)->ID()))}) {
+        SCOPED_TRACE(view == VideoView() ? "video" : "audio");
+        auto* row = view->TrackRowItem(track);
+        ASSERT_EQ(curve->parentItem(), row);
+        EXPECT_EQ(curve->zValue(), 20001.0);
+        EXPECT_EQ(curve->pos(), QPointF(0, 24));
+        EXPECT_EQ(row->rect().height(), 80.0);
+        EXPECT_EQ(curve->boundingRect().height(), 80.0 - 24.0);
+        EXPECT_EQ(curve->StartFrame(), 10);
+        EXPECT_EQ(curve->EndFrame(), 60);
+        // Values grow upwards: the range's top lies one pixel under the band, its bottom one
+        // pixel above the row's bottom.
+        const auto mapping = view->GraphMapping(curve == opacity ? clip->ID() : sound->ID());
+        const auto bounds = curve->Reference().Range();
+        const double top = mapping->ComponentValue(bounds.maximum, 0);
+        const double bottom = mapping->ComponentValue(bounds.minimum, 0);
+        EXPECT_NEAR(row->mapFromItem(curve, QPointF(0, top)).y(), 24.0 + 1.0, 1e-9);
+        EXPECT_NEAR(row->mapFromItem(curve, QPointF(0, bottom)).y(), 80.0 - 1.0, 1e-9);
+    }
+
+    // The clip's curve goes with its clip.
+    project->Sequence()->SetSequenceVideoTrackPreviewSize(1002);
+    Video(0)->RemoveObject(clip);
+    ui::common::RemoveMsg removed(ui::common::TypeVisualClip, clip->ID(), clip);
+    model->Notify(removed);
+    EXPECT_FALSE(VideoView()->CurveItem(clip->ID()));
+}
+
+TEST_F(ClipValueGraph, AOneFrameClipsCurveIsTransparentAtAQuarterScaleAndShownAboveIt)
+{
+    const ClipPtr single = Add(Video(0), 100, 101);
+    Open();
+    ValueGraphCurveGraphicsItem* curve = VideoView()->CurveItem(single->ID());
+    ASSERT_TRUE(curve);
+    // The zoom itself tells the curves; its law gives 0.25 only up to rounding, so the exact
+    // edge is handed to the view as the scale signal would.
+    ZoomTo(VideoView(), 0.2);
+    EXPECT_EQ(curve->opacity(), 0.0);
+    EXPECT_EQ(VideoView()->CurveItem(clip->ID())->opacity(), 1.0);
+    ZoomTo(VideoView(), 0.3);
+    EXPECT_EQ(curve->opacity(), 1.0);
+    VideoView()->OnScaleChanged(0.25); // 1 frame x 40 x 0.25 = 10 pixels: too narrow
+    EXPECT_EQ(curve->opacity(), 0.0);
+    VideoView()->OnScaleChanged(0.2501);
+    EXPECT_EQ(curve->opacity(), 1.0);
+}
+
+TEST_F(ClipValueGraph, AudioCurvesFollowTheTracksGraphModeAndTheAudioRowSize)
+{
+    const ledra::PropertyValueRange range(ledra::PropertyValue(-96.0f), ledra::PropertyValue(12.0f));
+    Audio(0)->Properties()->CreateProperty("audioLevel", ledra::PropertyValue(0.0f),
+                                           ledra::PropertyManager::Flag_CanAnimate, &range);
+    Open();
+    struct Case {
+        int size;
+        int mode;
+        bool clipCurve;
+        bool trackCurve;
+    };
+    const Case cases[] = {
+        {1002, 1, true, false},  {1002, 2, false, true},  {1001, 2, false, true}, {1001, 1, true, false},
+        {1000, 1, false, false}, {1000, 2, false, false}, {1003, 2, false, true}, {1003, 1, true, false},
+    };
+    ValueGraphCurveGraphicsItem* clipCurve = AudioView()->CurveItem(sound->ID());
+    ValueGraphCurveGraphicsItem* trackCurve = AudioView()->CurveItem(Audio(0)->ID());
+    ASSERT_TRUE(clipCurve);
+    ASSERT_TRUE(trackCurve);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << " mode " << c.mode);
+        SetAudioSize(c.size);
+        SetGraphMode(Audio(0), c.mode);
+        EXPECT_EQ(clipCurve->isVisible(), c.clipCurve);
+        EXPECT_EQ(trackCurve->isVisible(), c.trackCurve);
+        const double height = AudioView()->TrackRowItem(Audio(0)->ID())->rect().height();
+        if (c.size != 1000)
+            EXPECT_EQ(clipCurve->boundingRect().height(), height - 24.0);
+    }
+    // The video curves hide only with the video rows.
+    EXPECT_TRUE(VideoView()->CurveItem(clip->ID())->isVisible());
+}
+
+TEST_F(ClipValueGraph, DraggingALevelCurveUpIsOneEditGraphCurveStepThatUndoReverts)
+{
+    Open();
+    SequenceTimelineGpxView* view = AudioView();
+    view->viewport()->repaint();
+    ASSERT_EQ(Level(sound, "audioLevel"), 0.0f);
+    const int before = Stack().count();
+    const QPoint from = CurvePoint(view, sound->ID(), 35);
+    zdtest::SendDrag(view->viewport(), from, from - QPoint(0, 5), Qt::NoModifier, 5);
+    ASSERT_EQ(Stack().count(), before + 1);
+    EXPECT_TRUE(Stack().text(Stack().index() - 1).endsWith("Edit Graph Curve"))
+        << Stack().text(Stack().index() - 1).toStdString();
+    // 5 pixels up on a band of 80 - 24 - 2 pixels for -96 .. 12 dB.
+    const double expected = 5.0 * 108.0 / (80.0 - 24.0 - 2.0);
+    EXPECT_NEAR(Level(sound, "audioLevel"), expected, 0.5);
+    EXPECT_EQ(Stack().count(), before + 1);
+    Stack().undo();
+    EXPECT_EQ(Level(sound, "audioLevel"), 0.0f);
+    // The curve follows the undone value.
+    EXPECT_EQ(CurvePoint(view, sound->ID(), 35), from);
+}
+
+TEST_F(ClipValueGraph, CtrlClickInsertsOneKeyFrameAndSelectsAndExpandsItAndItsRow)
+{
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    view->viewport()->repaint();
+    ValueGraphCurveGraphicsItem* curve = view->CurveItem(clip->ID());
+    QTest::keyPress(view->viewport(), Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(curve->GetMode(), ValueGraphCurveGraphicsItem::InsertMode);
+    EXPECT_EQ(curve->cursor().shape(), Qt::CrossCursor);
+    const QPoint at = CurvePoint(view, clip->ID(), 30) + QPoint(0, 10);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton,
+                      Qt::ControlModifier);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton,
+                      Qt::ControlModifier);
+    QTest::keyRelease(view->viewport(), Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(curve->GetMode(), ValueGraphCurveGraphicsItem::ValueMode);
+    EXPECT_EQ(curve->cursor().shape(), Qt::SizeVerCursor);
+
+    const auto keyFrames = Reference(clip, "opacity").KeyFrameVector();
+    ASSERT_EQ(keyFrames.size(), 1u);
+    const auto selected = ui::common::TimelineSelection::KeyFrames(*model);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(*selected.begin(), keyFrames.front());
+    const auto items = view->KeyFrameItemsOf(keyFrames.front());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_TRUE(items.front()->isSelected());
+    // The property row is selected with it and shown: its ancestors are expanded.
+    const auto row = model->FindKeyFrameEntry(keyFrames.front());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(model->Selection().value(ui::common::TypePropertyRow), QList<qvtl::QvID>{row->ID()});
+    EXPECT_EQ(model->Selection().value(ui::common::TypeKeyFrame), QList<qvtl::QvID>{keyFrames.front()->ID()});
+    const uint32_t expanded = ui::common::TreeItem::StateExpanded | ui::common::TreeItem::StateExpandedInTimeline;
+    ASSERT_TRUE(row->Parent());
+    EXPECT_EQ(row->Parent()->State() & expanded, expanded);
+    EXPECT_EQ(Stack().text(Stack().index() - 1).isEmpty(), false);
+    Stack().undo();
+    EXPECT_TRUE(Reference(clip, "opacity").KeyFrameVector().empty());
+    EXPECT_TRUE(view->KeyFrameItemsOf(keyFrames.front()).empty());
+}
+
+TEST_F(ClipValueGraph, AKeyFrameTakenOutAndPutBackDuringItsOwnDragKeepsItsItem)
+{
+    const auto reference = Reference(clip, "opacity");
+    const auto keyFrame =
+        ledra::KeyFrame::Create(800, ledra::PropertyValue(50.0f), reference.KeyFrames().DefaultTemporalType());
+    reference.InsertKeyFrame(keyFrame, *model);
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    const auto items = view->KeyFrameItemsOf(keyFrame);
+    ASSERT_EQ(items.size(), 1u);
+    ValueGraphKeyFrameGraphicsItem* item = items.front();
+    const QPoint at = view->mapFromScene(item->scenePos());
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(view->KeyFrameEditor()->IsEditing());
+    reference.RemoveKeyFrame(keyFrame, *model);
+    EXPECT_TRUE(view->KeyFrameItemsOf(keyFrame).empty());
+    EXPECT_EQ(view->DraggedKeyFrameItemCount(), 1);
+    EXPECT_EQ(item->opacity(), 0.0);
+    reference.InsertKeyFrame(keyFrame, *model);
+    ASSERT_EQ(view->KeyFrameItemsOf(keyFrame).size(), 1u);
+    EXPECT_EQ(view->KeyFrameItemsOf(keyFrame).front(), item);
+    EXPECT_EQ(item->opacity(), 1.0);
+    EXPECT_EQ(view->DraggedKeyFrameItemCount(), 0);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view->KeyFrameEditor()->IsEditing());
+    EXPECT_EQ(view->KeyFrameItemsOf(keyFrame).front(), item);
+
+    // Not back by the release: the item goes.
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(view->KeyFrameEditor()->IsEditing());
+    reference.RemoveKeyFrame(keyFrame, *model);
+    EXPECT_EQ(view->DraggedKeyFrameItemCount(), 1);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->DraggedKeyFrameItemCount(), 0);
+    EXPECT_TRUE(view->KeyFrameItemsOf(keyFrame).empty());
+}
+
+TEST_F(ClipValueGraph, ACtrlDragOfAKeyFrameInTimeLeavesExactlyOneCopyAtItsStart)
+{
+    const auto reference = Reference(clip, "opacity");
+    const auto keyFrame =
+        ledra::KeyFrame::Create(800, ledra::PropertyValue(50.0f), reference.KeyFrames().DefaultTemporalType());
+    reference.InsertKeyFrame(keyFrame, *model);
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    ZoomTo(view, 0.5); // 20 pixels a frame
+    ValueGraphKeyFrameGraphicsItem* item = view->KeyFrameItemsOf(keyFrame).front();
+    const QPoint at = view->mapFromScene(item->scenePos());
+    const int before = Stack().index();
+    // Ctrl is down at the press: the application's modifiers say so.
+    QTest::keyPress(view->viewport(), Qt::Key_Control, Qt::ControlModifier);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton,
+                      Qt::ControlModifier);
+    ASSERT_TRUE(view->KeyFrameEditor()->IsEditing());
+    for (int step = 1; step <= 6; ++step)
+        zdtest::SendMouse(view->viewport(), QEvent::MouseMove, at + QPoint(step * 10, 0), Qt::NoButton, Qt::LeftButton,
+                          Qt::ControlModifier);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonRelease, at + QPoint(60, 0), Qt::LeftButton, Qt::NoButton,
+                      Qt::ControlModifier);
+    QTest::keyRelease(view->viewport(), Qt::Key_Control, Qt::NoModifier);
+
+    const auto keyFrames = reference.KeyFrameVector();
+    ASSERT_EQ(keyFrames.size(), 2u);
+    std::vector<int> times;
+    for (const auto& each : keyFrames)
+        times.push_back(each->Time());
+    std::sort(times.begin(), times.end());
+    EXPECT_EQ(times.front(), 800); // the copy, where the drag began
+    EXPECT_EQ(times.back(), 800 + 3 * 40); // three frames on at 25 frames a second
+    EXPECT_EQ(keyFrame->Time(), times.back()); // the dragged key frame itself moved
+    EXPECT_GT(Stack().index(), before);
+    // Every key frame has its item, the copy too, and nothing is left over from the drag.
+    for (const auto& each : keyFrames)
+        EXPECT_EQ(view->KeyFrameItemsOf(each).size(), 1u);
+    EXPECT_EQ(view->DraggedKeyFrameItemCount(), 0);
+    while (Stack().index() > before)
+        Stack().undo();
+    ASSERT_EQ(reference.KeyFrameVector().size(), 1u);
+    EXPECT_EQ(reference.KeyFrameVector().front()->Time(), 800);
+}
+
+TEST_F(ClipValueGraph, HandlesShowOnlyForSetControlPointsOfTheSelectedKeyFrameAndItsNeighboursFacingSides)
+{
+    const auto reference = Reference(clip, "opacity");
+    const auto type = reference.KeyFrames().DefaultTemporalType();
+    const auto first = ledra::KeyFrame::Create(400, ledra::PropertyValue(20.0f), type);
+    const auto middle = ledra::KeyFrame::Create(800, ledra::PropertyValue(50.0f), type);
+    const auto last = ledra::KeyFrame::Create(1200, ledra::PropertyValue(80.0f), type);
+    for (const auto& keyFrame : {first, middle, last})
+        reference.InsertKeyFrame(keyFrame, *model);
+    middle->SetTemporalIncomingControlPoint({-100.0f, 0.0f}); // sign ignored, one component enough
+    last->SetTemporalIncomingControlPoint({-100.0f, 5.0f});
+    first->SetTemporalIncomingControlPoint({-100.0f, 5.0f}); // not the facing side
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    const auto handles = [view](const ledra::KeyFramePtr& keyFrame) {
+        ValueGraphKeyFrameGraphicsItem* item = view->KeyFrameItemsOf(keyFrame).front();
+        return std::make_pair(item->IncomingHandle()->isVisible(), item->OutgoingHandle()->isVisible());
+    };
+    SelectIds({{ui::common::TypeKeyFrame, {middle->ID()}}});
+    EXPECT_TRUE(view->KeyFrameItemsOf(middle).front()->isSelected());
+    EXPECT_EQ(handles(middle), std::make_pair(true, false));
+    EXPECT_EQ(handles(first), std::make_pair(false, false));
+    EXPECT_EQ(handles(last), std::make_pair(true, false));
+
+    // The predecessor's outgoing handle once its control point is set; none without a selection.
+    first->SetTemporalOutgoingControlPoint({100.0f, 0.0f});
+    view->UpdateKeyFrameHandles();
+    EXPECT_EQ(handles(first), std::make_pair(false, true));
+    SelectIds({});
+    for (const auto& keyFrame : {first, middle, last})
+        EXPECT_EQ(handles(keyFrame), std::make_pair(false, false));
+}
+
+TEST_F(ClipValueGraph, AnyToolButSelectionDisablesCurvesAndKeyFrames)
+{
+    const auto reference = Reference(clip, "opacity");
+    const auto keyFrame =
+        ledra::KeyFrame::Create(800, ledra::PropertyValue(50.0f), reference.KeyFrames().DefaultTemporalType());
+    reference.InsertKeyFrame(keyFrame, *model);
+    Open();
+    ValueGraphCurveGraphicsItem* curve = VideoView()->CurveItem(clip->ID());
+    ValueGraphKeyFrameGraphicsItem* item = VideoView()->KeyFrameItemsOf(keyFrame).front();
+    for (int tool : {1002, 1003, 1005, 1000, 1008, 1000}) {
+        SCOPED_TRACE(tool);
+        model->SetTimelineTool(tool);
+        EXPECT_EQ(curve->isEnabled(), tool == 1000);
+        EXPECT_EQ(item->isEnabled(), tool == 1000);
+        EXPECT_EQ(AudioView()->CurveItem(sound->ID())->isEnabled(), tool == 1000);
+    }
+    // A curve made under another tool starts disabled.
+    model->SetTimelineTool(1002);
+    const ClipPtr later = Add(Video(0), 100, 140);
+    ui::common::InsertMsg inserted(ui::common::TypeVisualClip, later, Video(0)->ID(), 1);
+    model->Notify(inserted);
+    ASSERT_TRUE(VideoView()->CurveItem(later->ID()));
+    EXPECT_FALSE(VideoView()->CurveItem(later->ID())->isEnabled());
+}
+
+TEST_F(ClipValueGraph, TheTipNamesTheOwnerAndPropertyWithTheFrameAndTwoDecimals)
+{
+    clip->SetName(std::wstring(200, L'x'));
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    view->SetTimeFormat(1001);
+    const QString text = view->GraphToolTipText(clip->ID(), "opacity", 30, ledra::PropertyValue(42.5f));
+    const QStringList lines = text.split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    const QString owner = lines[0].section(" > ", 0, 0);
+    EXPECT_TRUE(owner.contains(QChar(0x2026))) << owner.toStdString(); // elided in the middle
+    EXPECT_LE(view->fontMetrics().horizontalAdvance(owner), 250);
+    EXPECT_FALSE(lines[0].section(" > ", 1).isEmpty());
+    EXPECT_EQ(lines[1], "Frame: 30");
+    EXPECT_EQ(lines[2], "42.50 ");
+    view->SetTimeFormat(1000);
+    const QString timed = view->GraphToolTipText(clip->ID(), "opacity", 30, ledra::PropertyValue(42.5f));
+    EXPECT_EQ(timed.split('\n').value(1), "00:00:01:05");
+}
+
+} // namespace
