@@ -152,6 +152,15 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::MakeCurve(const qvtl::QvID
     m_curveItems[id] = curve;
     UpdateCurveGeometry(id);
     RefreshCurve(id);
+    connect(curve, &ValueGraphCurveGraphicsItem::EditStaticValue, this,
+            [this, id](const ledra::PropertyValue& value) { OnEditStaticValue(id, value); });
+    connect(curve, &ValueGraphCurveGraphicsItem::EditKeyFrameValue, this,
+            [this, id](const ledra::KeyFramePtr& keyFrame, const ledra::PropertyValue& value) {
+                OnEditKeyFrameValue(id, keyFrame, value);
+            });
+    connect(curve, &ValueGraphCurveGraphicsItem::InsertKeyFrame, this,
+            [this, id](const ledra::KeyFramePtr& keyFrame) { OnInsertKeyFrame(id, keyFrame); });
+    curve->setZValue(kCurveZ);
     return curve;
 }
 
@@ -173,16 +182,6 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CreateClipCurve(
     if (!curve)
         return nullptr;
     UpdateClipCurveVisibility(clip, scale);
-    const qvtl::QvID id = clip->ID();
-    connect(curve, &ValueGraphCurveGraphicsItem::EditStaticValue, this,
-            [this, id](const ledra::PropertyValue& value) { OnEditStaticValue(id, value); });
-    connect(curve, &ValueGraphCurveGraphicsItem::EditKeyFrameValue, this,
-            [this, id](const ledra::KeyFramePtr& keyFrame, const ledra::PropertyValue& value) {
-                OnEditKeyFrameValue(id, keyFrame, value);
-            });
-    connect(curve, &ValueGraphCurveGraphicsItem::InsertKeyFrame, this,
-            [this, id](const ledra::KeyFramePtr& keyFrame) { OnInsertKeyFrame(id, keyFrame); });
-    curve->setZValue(kCurveZ);
     return curve;
 }
 
@@ -204,16 +203,6 @@ ValueGraphCurveGraphicsItem* SequenceTimelineGpxView::CreateTrackCurve(
     if (!curve)
         return nullptr;
     UpdateTrackCurveVisibility(track, scale);
-    const qvtl::QvID id = track->ID();
-    connect(curve, &ValueGraphCurveGraphicsItem::EditStaticValue, this,
-            [this, id](const ledra::PropertyValue& value) { OnEditStaticValue(id, value); });
-    connect(curve, &ValueGraphCurveGraphicsItem::EditKeyFrameValue, this,
-            [this, id](const ledra::KeyFramePtr& keyFrame, const ledra::PropertyValue& value) {
-                OnEditKeyFrameValue(id, keyFrame, value);
-            });
-    connect(curve, &ValueGraphCurveGraphicsItem::InsertKeyFrame, this,
-            [this, id](const ledra::KeyFramePtr& keyFrame) { OnInsertKeyFrame(id, keyFrame); });
-    curve->setZValue(kCurveZ);
     return curve;
 }
 

@@ -18,6 +18,7 @@
 #include "media/CompositionAssetTreeWidget.h"
 #include "media/MediaPreviewer.h"
 #include "media/Model3DAssetTreeWidget.h"
+#include "support/FixedMediaBackend.h"
 
 #include <QFile>
 #include <QLabel>
@@ -35,60 +36,6 @@ using kesp::ui::media::Model3DAnimationAssetTreeWidget;
 using kesp::ui::media::Model3DAssetTreeWidget;
 
 namespace {
-
-/// Media whose every frame is one colour.
-class OneColourMedia : public ledra::AbstractMediaBackend {
-public:
-    explicit OneColourMedia(QRgb colour)
-        : m_colour(colour)
-    {
-    }
-    std::shared_ptr<ledra::MediaAssetReader> OpenReader(const std::wstring&, const std::wstring&) override
-    {
-        return std::make_shared<Reader>(m_colour);
-    }
-
-private:
-    class Reader : public ledra::MediaAssetReader {
-    public:
-        explicit Reader(QRgb colour)
-            : m_colour(colour)
-        {
-        }
-        int Status() const override { return Usable; }
-        bool HasVideo() const override { return true; }
-        bool HasAudio() const override { return false; }
-        void Sleep() override { }
-        void Wake() override { }
-        ledra::MediaInfo Info() const override
-        {
-            ledra::MediaInfo info;
-            info.hasVideo = true;
-            info.width = 192;
-            info.height = 108;
-            info.frameRate = 25.0;
-            info.frameCount = 10;
-            return info;
-        }
-        bool ReadVideoFrame(int, ledra::VideoFramePixels& pixels) override
-        {
-            pixels.width = 192;
-            pixels.height = 108;
-            pixels.rgba.resize(std::size_t(192) * 108 * 4);
-            for (std::size_t i = 0; i < pixels.rgba.size(); i += 4) {
-                pixels.rgba[i] = std::uint8_t(qRed(m_colour));
-                pixels.rgba[i + 1] = std::uint8_t(qGreen(m_colour));
-                pixels.rgba[i + 2] = std::uint8_t(qBlue(m_colour));
-                pixels.rgba[i + 3] = 255;
-            }
-            return true;
-        }
-
-    private:
-        QRgb m_colour;
-    };
-    QRgb m_colour;
-};
 
 std::shared_ptr<ledra::CompositionAsset> Shot(int width, int height, double rate, int frames, int hertz)
 {
@@ -207,7 +154,13 @@ TEST(ShotPaneTest, APreRenderWithVideoAnimatesThePlaceholderUntilItsFrameArrives
     const auto record = ledra::AssetProxy::Create();
     record->SetState(ledra::AssetProxy::ProxyState_Ready);
     auto video = ledra::MediaAsset::Create(L"/cache/shot_prerender.mp4");
-    video->Open(std::make_shared<OneColourMedia>(qRgb(250, 200, 0)));
+    ledra::MediaInfo info;
+    info.hasVideo = true;
+    info.width = 192;
+    info.height = 108;
+    info.frameRate = 25.0;
+    info.frameCount = 10;
+    video->Open(std::make_shared<zdtest::FixedMedia>(info, zdtest::FixedMedia::Fill({250, 200, 0})));
     record->SetVideoAsset(video, nullptr);
     ledra::SetPreRender(*shot, record);
     ASSERT_TRUE(record->HasVideo());

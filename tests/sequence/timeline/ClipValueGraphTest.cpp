@@ -3,6 +3,7 @@
 // Ctrl, and the key-frame items kept through a drag.
 
 #include "../SequenceModelFixture.h"
+#include "TimelineZoom.h"
 
 #include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
@@ -42,6 +43,8 @@ using kesp::ui::common::ValueGraphCurveGraphicsItem;
 using kesp::ui::common::ValueGraphKeyFrameGraphicsItem;
 using kesp::ui::sequence::EditorSequenceWidget;
 using kesp::ui::sequence::SequenceTimelineGpxView;
+
+using zdtest::ZoomTo;
 
 namespace {
 
@@ -111,16 +114,6 @@ protected:
         const double y = mapping->ComponentValue(curve->Reference().StaticValue(), 0);
         return view->mapFromScene(curve->mapToScene(QPointF(frame * 40.0, y)));
     }
-    void ZoomTo(SequenceTimelineGpxView* view, double scale)
-    {
-        const double fit = (view->viewport()->width() - 20.0) / (view->FrameCount() * 40.0);
-        ASSERT_LT(fit, scale);
-        const double k = (scale - fit) / (1.0 - fit);
-        view->SetScalePower(std::log10(k * 9999.0 + 1.0) / 4.0, false);
-        view->SetScrollPosition(0);
-        QApplication::processEvents();
-        ASSERT_NEAR(view->HorizontalScale(), scale, 1e-6);
-    }
     ui::common::PropertyReference Reference(const ClipPtr& object, const char* key) const
     {
         return ui::common::PropertyReference(project,
@@ -128,6 +121,16 @@ protected:
                                                  ? ui::common::TypeAudioClip
                                                  : ui::common::TypeVisualClip,
                                              object, key);
+    }
+
+    /// A key frame of the clip's opacity at 800 ms holding 50, in the model.
+    std::shared_ptr<ledra::KeyFrame> InsertOpacityKeyFrame()
+    {
+        const auto reference = Reference(clip, "opacity");
+        const auto keyFrame =
+            ledra::KeyFrame::Create(800, ledra::PropertyValue(50.0f), reference.KeyFrames().DefaultTemporalType());
+        reference.InsertKeyFrame(keyFrame, *model);
+        return keyFrame;
     }
 
     ClipPtr clip;
@@ -229,8 +232,9 @@ TEST_F(ClipValueGraph, AudioCurvesFollowTheTracksGraphModeAndTheAudioRowSize)
         EXPECT_EQ(clipCurve->isVisible(), c.clipCurve);
         EXPECT_EQ(trackCurve->isVisible(), c.trackCurve);
         const double height = AudioView()->TrackRowItem(Audio(0)->ID())->rect().height();
-        if (c.size != 1000)
+        if (c.size != 1000) {
             EXPECT_EQ(clipCurve->boundingRect().height(), height - 24.0);
+        }
     }
     // The video curves hide only with the video rows.
     EXPECT_TRUE(VideoView()->CurveItem(clip->ID())->isVisible());
@@ -301,9 +305,7 @@ TEST_F(ClipValueGraph, CtrlClickInsertsOneKeyFrameAndSelectsAndExpandsItAndItsRo
 TEST_F(ClipValueGraph, AKeyFrameTakenOutAndPutBackDuringItsOwnDragKeepsItsItem)
 {
     const auto reference = Reference(clip, "opacity");
-    const auto keyFrame =
-        ledra::KeyFrame::Create(800, ledra::PropertyValue(50.0f), reference.KeyFrames().DefaultTemporalType());
-    reference.InsertKeyFrame(keyFrame, *model);
+    const auto keyFrame = InsertOpacityKeyFrame();
     Open();
     SequenceTimelineGpxView* view = VideoView();
     const auto items = view->KeyFrameItemsOf(keyFrame);
@@ -338,9 +340,7 @@ TEST_F(ClipValueGraph, AKeyFrameTakenOutAndPutBackDuringItsOwnDragKeepsItsItem)
 TEST_F(ClipValueGraph, ACtrlDragOfAKeyFrameInTimeLeavesExactlyOneCopyAtItsStart)
 {
     const auto reference = Reference(clip, "opacity");
-    const auto keyFrame =
-        ledra::KeyFrame::Create(800, ledra::PropertyValue(50.0f), reference.KeyFrames().DefaultTemporalType());
-    reference.InsertKeyFrame(keyFrame, *model);
+    const auto keyFrame = InsertOpacityKeyFrame();
     Open();
     SequenceTimelineGpxView* view = VideoView();
     ZoomTo(view, 0.5); // 20 pixels a frame
@@ -414,10 +414,7 @@ TEST_F(ClipValueGraph, HandlesShowOnlyForSetControlPointsOfTheSelectedKeyFrameAn
 
 TEST_F(ClipValueGraph, AnyToolButSelectionDisablesCurvesAndKeyFrames)
 {
-    const auto reference = Reference(clip, "opacity");
-    const auto keyFrame =
-        ledra::KeyFrame::Create(800, ledra::PropertyValue(50.0f), reference.KeyFrames().DefaultTemporalType());
-    reference.InsertKeyFrame(keyFrame, *model);
+    const auto keyFrame = InsertOpacityKeyFrame();
     Open();
     ValueGraphCurveGraphicsItem* curve = VideoView()->CurveItem(clip->ID());
     ValueGraphKeyFrameGraphicsItem* item = VideoView()->KeyFrameItemsOf(keyFrame).front();

@@ -4,6 +4,7 @@
 
 #include "../SequenceFootage.h"
 #include "../SequenceModelFixture.h"
+#include "TimelineZoom.h"
 
 #include "app/KespApplication.h"
 #include "commands/AssetEditCommands.h"
@@ -665,18 +666,7 @@ TEST_F(SequenceTimelineView, TheToolDecidesHandlesRubberBandAutoScrollAndPanning
 
 namespace {
 
-/// 3.6 pixels a frame (a sequence of 1000 frames zoomed in): things snap within two frames.
-void ZoomTo(SequenceTimelineGpxView* view, double scale)
-{
-    // The zoom law: scale = fit + (1 - fit) (10000^power - 1) / 9999.
-    const double fit = (view->viewport()->width() - 20.0) / (view->FrameCount() * 40.0);
-    ASSERT_LT(fit, scale);
-    const double k = (scale - fit) / (1.0 - fit);
-    view->SetScalePower(std::log10(k * 9999.0 + 1.0) / 4.0, false);
-    view->SetScrollPosition(0);
-    QApplication::processEvents();
-    ASSERT_NEAR(view->HorizontalScale(), scale, 1e-6);
-}
+using zdtest::ZoomTo;
 
 void ZoomIn(SequenceTimelineGpxView* view)
 {
