@@ -2,9 +2,14 @@
 // 50, 500 and 5,000 clips on 20 video tracks, in a 1600 x 900 window:
 // - a model reset into the shown view, to its first paint (goal: at most 2 times a bare scene of
 //   as many transform-ignoring clip items, three handle rects each, on 20 rows, built and painted);
-// - one zoom step with one repaint (goal: at most 1.5 times the bare scene scaled and repainted).
+// - one zoom step with one repaint (goal: at most 1.5 times the bare scene scaled and repainted);
+// - one zoom step of the audio timeline over 20, 200 and 2,000 audio clips with their level curves
+//   shown, against the same step with the curves hidden (goal: at most 1.5 times).
 
+#include "common/FieldChangeMsg.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
@@ -24,6 +29,7 @@
 namespace {
 
 using namespace kesp::ledra;
+using kesp::ui::sequence::AudioTimelineGpxView;
 using kesp::ui::sequence::VideoTimelineGpxView;
 
 constexpr int kTracks = 20;
@@ -138,5 +144,71 @@ void BM_ZoomStepGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZoomStepGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// N audio clips on 20 audio tracks of medium rows, each clip carrying its level curve.
+struct AudioTimeline : zdbench::SequenceBenchProject {
+    explicit AudioTimeline(int clips)
+        : SequenceBenchProject((clips / kTracks) * kClipFrames + 10, 1, kTracks)
+    {
+        const auto sequence = project->Sequence();
+        sequence->SetSequenceTrackPreviewMode(EditorSequence::PreviewMode_None);
+        sequence->SetSequenceAudioTrackPreviewSize(1002);
+        const int perTrack = clips / kTracks;
+        for (const auto& track : sequence->AudioTracks())
+            for (int i = 0; i < perTrack; ++i) {
+                const int first = i * kClipFrames;
+                Place(*track, MakeClip<AssetAudioObject>(first, first + kClipFrames - 1), true);
+            }
+        Open();
+    }
+    /// Shows the clips' curves (graph mode 1) or hides them (mode 0), as a track's graph button does.
+    void ShowCurves(AudioTimelineGpxView& view, bool shown)
+    {
+        for (const auto& track : project->Sequence()->AudioTracks()) {
+            track->SetGraphMode(shown ? AudioTrack::ClipGraphs : 0);
+            kesp::ui::common::FieldChangeMsg message;
+            message.type = 1202;
+            message.id = track->ID();
+            message.object = std::shared_ptr<AbstractSequenceTrack>(track);
+            message.field = 2003;
+            message.broadcast = true;
+            model->Notify(message);
+        }
+        view.viewport()->repaint();
+    }
+};
+
+void BM_ZoomStepWithCurvesGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({20, 200, 2000}, [&state](zdbench::GrowthRow& row) {
+            AudioTimeline timeline(row.size);
+            AudioTimelineGpxView view;
+            view.resize(1600, 900);
+            view.show();
+            view.SetModel(timeline.model);
+            timeline.model->Reset();
+            view.RebuildTrackItems();
+            Settle();
+            if (view.CurveItemCount() < row.size) {
+                state.SkipWithError("the audio clips carry no level curves");
+                return;
+            }
+            int step = 0;
+            const auto zoomStep = [&] {
+                view.SetScalePower((++step % 2) ? 0.5 : 0.6, false);
+                view.viewport()->repaint();
+            };
+            timeline.ShowCurves(view, true);
+            row.measured = zdbench::MedianMs(11, zoomStep);
+            timeline.ShowCurves(view, false);
+            row.bare = zdbench::MedianMs(11, zoomStep);
+        });
+        zdbench::PrintGrowth("One zoom step of the audio timeline over N audio clips on 20 tracks with their level "
+                             "curves shown, against the same step with the curves hidden",
+                             rows, 1.5);
+    }
+}
+BENCHMARK(BM_ZoomStepWithCurvesGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
