@@ -26,6 +26,7 @@
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -634,7 +635,13 @@ SequenceTrackGpxItem* SequenceTimelineGpxView::CreateTrackRowItem(
     row->setEnabled(!track->IsLocked());
     m_tracks[track->ID()] = row;
     if (m_kind == kAudioClip) {
-        if (CreateTrackCurve(track, "audioLevel", row, HorizontalScale())) {
+        // The track's level: in decibels, or the linear gain of tracks that carry that instead
+        // (the mixer reads the same one).
+        const auto& properties = track->Properties();
+        const char* level = properties && !properties->HasProperty("audioLevel") && properties->HasProperty("volume")
+            ? "volume"
+            : "audioLevel";
+        if (CreateTrackCurve(track, level, row, HorizontalScale())) {
             for (const auto& keyFrame : CurveItem(track->ID())->Reference().KeyFrameVector())
                 CreateTrackKeyFrameItems(keyFrame, track);
         }

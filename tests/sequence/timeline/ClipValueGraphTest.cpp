@@ -152,8 +152,11 @@ TEST_F(ClipValueGraph, EachClipAndEachAudioTrackWithALevelCarriesItsCurveBelowTh
     EXPECT_EQ(opacity->Reference().property, "opacity");
     EXPECT_EQ(level->Reference().property, "audioLevel");
     EXPECT_FALSE(VideoView()->CurveItem(Video(0)->ID()));
-    EXPECT_FALSE(AudioView()->CurveItem(Audio(0)->ID()));
+    // A track's curve draws the level it carries: the linear volume, or the decibels.
+    ASSERT_TRUE(AudioView()->CurveItem(Audio(0)->ID()));
+    EXPECT_EQ(AudioView()->CurveItem(Audio(0)->ID())->Reference().property, "volume");
     ASSERT_TRUE(AudioView()->CurveItem(Audio(1)->ID()));
+    EXPECT_EQ(AudioView()->CurveItem(Audio(1)->ID())->Reference().property, "audioLevel");
     EXPECT_EQ(AudioView()->CurveItem(Audio(1)->ID())->parentItem(), AudioView()->TrackRowItem(Audio(1)->ID()));
     EXPECT_FALSE(AudioView()->CurveItem(sound->ID()) == AudioView()->CurveItem(Audio(1)->ID()));
 
@@ -260,6 +263,33 @@ TEST_F(ClipValueGraph, DraggingALevelCurveUpIsOneEditGraphCurveStepThatUndoRever
     EXPECT_EQ(Level(sound, "audioLevel"), 0.0f);
     // The curve follows the undone value.
     EXPECT_EQ(CurvePoint(view, sound->ID(), 35), from);
+}
+
+TEST_F(ClipValueGraph, ATracksVolumeCurveDraggedUpInTrackModeIsOneStepThatUndoReverts)
+{
+    Open();
+    SetGraphMode(Audio(0), ledra::AudioTrack::TrackGraph);
+    SequenceTimelineGpxView* view = AudioView();
+    view->viewport()->repaint();
+    ValueGraphCurveGraphicsItem* curve = view->CurveItem(Audio(0)->ID());
+    ASSERT_TRUE(curve);
+    ASSERT_TRUE(curve->isVisible());
+    EXPECT_FALSE(view->CurveItem(sound->ID())->isVisible());
+    const auto volume = [this] { return boost::get<float>(Audio(0)->Properties()->StaticValue("volume")); };
+    ASSERT_EQ(volume(), 1.0f);
+    const int before = Stack().count();
+    // Past the clip, where only the track's curve lies.
+    const QPoint from = CurvePoint(view, Audio(0)->ID(), 200);
+    zdtest::SendDrag(view->viewport(), from, from - QPoint(0, 5), Qt::NoModifier, 5);
+    ASSERT_EQ(Stack().count(), before + 1);
+    EXPECT_TRUE(Stack().text(Stack().index() - 1).endsWith("Edit Graph Curve"))
+        << Stack().text(Stack().index() - 1).toStdString();
+    // 5 pixels up on a band of 80 - 24 - 2 pixels for a gain of 0 .. 4; the line of 1 lies
+    // between two pixels, so the pointer's pixel is within half a pixel of it.
+    EXPECT_NEAR(volume(), 1.0 + 5.0 * 4.0 / (80.0 - 24.0 - 2.0), 0.5 * 4.0 / (80.0 - 24.0 - 2.0) + 1e-3);
+    Stack().undo();
+    EXPECT_EQ(volume(), 1.0f);
+    EXPECT_EQ(CurvePoint(view, Audio(0)->ID(), 200), from);
 }
 
 TEST_F(ClipValueGraph, CtrlClickInsertsOneKeyFrameAndSelectsAndExpandsItAndItsRow)
