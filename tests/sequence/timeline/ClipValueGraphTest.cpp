@@ -442,6 +442,36 @@ TEST_F(ClipValueGraph, HandlesShowOnlyForSetControlPointsOfTheSelectedKeyFrameAn
         EXPECT_EQ(handles(keyFrame), std::make_pair(false, false));
 }
 
+TEST_F(ClipValueGraph, DraggingAHandleIsOneControlPointStepThatUndoReverts)
+{
+    const auto reference = Reference(clip, "opacity");
+    const auto type = reference.KeyFrames().DefaultTemporalType();
+    const auto first = ledra::KeyFrame::Create(400, ledra::PropertyValue(20.0f), type);
+    const auto middle = ledra::KeyFrame::Create(800, ledra::PropertyValue(50.0f), type);
+    for (const auto& keyFrame : {first, middle})
+        reference.InsertKeyFrame(keyFrame, *model);
+    const qvtl::matl::QvVector2_32f before{-200.0f, 0.0f};
+    middle->SetTemporalIncomingControlPoint(before);
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    ZoomTo(view, 2.0);
+    SelectIds({{ui::common::TypeKeyFrame, {middle->ID()}}});
+    QGraphicsItem* handle = view->KeyFrameItemsOf(middle).front()->IncomingHandle();
+    ASSERT_TRUE(handle->isVisible());
+    view->viewport()->repaint();
+    const QPoint from = view->mapFromScene(handle->sceneBoundingRect().center());
+    const int count = Stack().count();
+    // Further out and upwards.
+    zdtest::SendDrag(view->viewport(), from, from + QPoint(-20, -10), Qt::NoModifier, 5);
+    ASSERT_EQ(Stack().count(), count + 1);
+    EXPECT_EQ(Stack().text(Stack().index() - 1), "Set Keyframe Control Point(s)");
+    const auto after = middle->TemporalIncomingControlPoint();
+    EXPECT_LT(after.x, before.x) << "the handle reaches further back in time";
+    EXPECT_GT(after.y, before.y) << "and above the key frame's value";
+    Stack().undo();
+    EXPECT_EQ(middle->TemporalIncomingControlPoint(), before);
+}
+
 TEST_F(ClipValueGraph, AnyToolButSelectionDisablesCurvesAndKeyFrames)
 {
     const auto keyFrame = InsertOpacityKeyFrame();
