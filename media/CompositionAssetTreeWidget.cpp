@@ -9,10 +9,13 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "media/MediaPreviewer.h"
+#include "prerender/ProgressLabels.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QToolButton>
 
 namespace kesp::ui::media {
 
@@ -31,7 +34,57 @@ CompositionAssetTreeWidget::CompositionAssetTreeWidget(const std::shared_ptr<led
         common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/publish.png"), devicePixelRatioF()));
     m_templateIcon->setToolTip(tr("Composite Shot Template"));
     AddIndicator(m_templateIcon);
+
+    m_preRender = new prerender::PreRenderProgressLabel(this);
+    m_preRender->setObjectName(QStringLiteral("labelPreRenderProgress"));
+    m_preRender->setMinimumSize(16, 16);
+    m_preRender->setProperty("icon-only", true);
+    AddIndicator(m_preRender);
+
+    m_primary = new QToolButton(this);
+    m_primary->setObjectName(QStringLiteral("toolButtonPrimary"));
+    m_primary->setFocusPolicy(Qt::NoFocus);
+    m_primary->setContextMenuPolicy(Qt::NoContextMenu);
+    m_primary->setCheckable(true);
+    m_primary->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_primary->setArrowType(Qt::LeftArrow);
+    m_primary->setProperty("icon-only", true);
+    m_primary->setProperty("special-style", QStringLiteral("primary-comp"));
+    m_primary->setToolTip(tr("Set primary composite shot for Zavora integration"));
+    AddIndicator(m_primary);
+
+    m_properties = new QToolButton(this);
+    m_properties->setObjectName(QStringLiteral("toolButtonProperties"));
+    m_properties->setFocusPolicy(Qt::NoFocus);
+    m_properties->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_properties->setArrowType(Qt::LeftArrow);
+    m_properties->setProperty("icon-image", QStringLiteral("cog-properties-information"));
+    m_properties->setProperty("no-background", true);
+    m_properties->setProperty("icon-only", true);
+    m_properties->setToolTip(tr("Show Properties"));
+    AddIndicator(m_properties);
+
     UpdatePublishedIndicator();
+    UpdatePrimary();
+    UpdatePreRender();
+    if (m_asset->Template().IsEditable())
+        connect(m_properties, &QToolButton::clicked, this, [this] { emit ShowProperties(m_asset); });
+    else
+        m_properties->hide();
+    connect(m_primary, &QToolButton::clicked, this, [this](bool checked) { emit SetPrimary(m_asset, checked); });
+}
+
+void CompositionAssetTreeWidget::UpdatePrimary()
+{
+    const QSignalBlocker quiet(m_primary);
+    m_primary->setChecked(m_asset->IsPrimary());
+}
+
+void CompositionAssetTreeWidget::UpdatePreRender()
+{
+    const auto preRender = ledra::PreRenderOf(*m_asset);
+    m_preRender->SetPreRender(preRender);
+    m_preRender->setVisible(preRender != nullptr);
 }
 
 void CompositionAssetTreeWidget::UpdatePublishedIndicator()
@@ -45,6 +98,9 @@ void CompositionAssetTreeWidget::OnFieldChanged(int field)
     constexpr int thumbnailField = 2627;
     // The field that tells a change of the published properties.
     constexpr int publishedField = 2623;
+    // The fields of the shot's pre-render: its state and its progress.
+    constexpr int preRenderStateField = 2625;
+    constexpr int preRenderProgressField = 2626;
     switch (field) {
     case common::FieldAssetWidth:
     case common::FieldAssetHeight:
@@ -55,6 +111,12 @@ void CompositionAssetTreeWidget::OnFieldChanged(int field)
             Description()->setText(DescriptionText());
         break;
     case publishedField: UpdatePublishedIndicator(); break;
+    case common::FieldCompositeShotAssetPrimary: UpdatePrimary(); break;
+    case preRenderStateField: UpdatePreRender(); break;
+    case preRenderProgressField:
+        if (const auto preRender = ledra::PreRenderOf(*m_asset))
+            m_preRender->SetPercentage(preRender->Progress());
+        break;
     case thumbnailField:
         if (DisplayMode() == PreviewMode)
             RequestPreview();

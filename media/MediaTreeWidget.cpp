@@ -3,6 +3,7 @@
 #include "app/KespDocument.h"
 #include "commands/SetFieldCmd.h"
 #include "common/AssetEditing.h"
+#include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -521,7 +522,7 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
     connect(widget, &AbstractMediaWidget::RenameRequested, this,
             [this, widget](const QString& name) { Rename(widget, name); });
     connect(widget, &AbstractMediaWidget::RelinkAsset, this, [this, widget] { Relink(widget); });
-    if (auto* shotPane = qobject_cast<CompositionAssetTreeWidget*>(widget))
+    if (auto* shotPane = qobject_cast<CompositionAssetTreeWidget*>(widget)) {
         connect(shotPane, &CompositionAssetTreeWidget::OpenComposition, this,
                 [this](const qvtl::QvID& id, double ctiSubFrames) {
                     const auto model = Model();
@@ -529,6 +530,9 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
                     if (const auto& controller = document ? document->SignalSlotController() : nullptr)
                         emit controller->SignalOpenComposition(id, ctiSubFrames);
                 });
+        connect(shotPane, &CompositionAssetTreeWidget::SetPrimary, this, &MediaTreeWidget::SetPrimaryCompositeShot);
+        connect(shotPane, &CompositionAssetTreeWidget::ShowProperties, this, &MediaTreeWidget::ShowAssetProperties);
+    }
     widget->SetDisplayMode(Setting(FieldMediaPanelDisplayMode) == AbstractMediaWidget::ListMode
                                ? AbstractMediaWidget::ListMode
                                : AbstractMediaWidget::PreviewMode);
@@ -738,6 +742,29 @@ void MediaTreeWidget::ShowAssetProperties(std::shared_ptr<ledra::AbstractAsset> 
         return;
     SelectItems({asset->ID()});
     AssetEditing::EditAsset(asset, model, window());
+}
+
+void MediaTreeWidget::SetPrimaryCompositeShot(std::shared_ptr<ledra::CompositionAsset> composite, bool isPrimary)
+{
+    const auto model = Model();
+    if (!model || !composite)
+        return;
+    try {
+        common::CommandTransaction transaction(model, tr("Set Primary Composite Shot"));
+        // One shot of the project at most is primary: the one that was loses its flag.
+        for (const auto& entry : model->Assets()) {
+            const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(entry.second);
+            if (shot && shot != composite && shot->IsPrimary())
+                CommonModel::Push(model,
+                                  new SetFieldCmd(model, TypeCompositionAsset, ledra::AssetPtr(shot),
+                                                  FieldCompositeShotAssetPrimary, false, boost::any(), nullptr));
+        }
+        CommonModel::Push(model,
+                          new SetFieldCmd(model, TypeCompositionAsset, ledra::AssetPtr(composite),
+                                          FieldCompositeShotAssetPrimary, isPrimary, boost::any(), nullptr));
+    } catch (const std::exception& error) {
+        qWarning("Media bin: %s", error.what());
+    }
 }
 
 void MediaTreeWidget::GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>>& folders,

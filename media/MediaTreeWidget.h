@@ -19,6 +19,7 @@ class QMimeData;
 namespace kesp::ledra {
 class AbstractAsset;
 class BinFolder;
+class CompositionAsset;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -156,6 +157,9 @@ public slots:
     /// Makes the asset's row the only selected and current one and opens the asset's settings
     /// dialog; what it commits is one undo step.
     void ShowAssetProperties(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
+    /// Makes `composite` the project's primary composite shot (or not, with `isPrimary` false)
+    /// in one undo step "Set Primary Composite Shot"; another primary shot loses its flag in it.
+    void SetPrimaryCompositeShot(std::shared_ptr<kesp::ledra::CompositionAsset> composite, bool isPrimary);
 
     /// A new composite shot of the dialog's settings in the current folder ("Insert Asset"),
     /// selected and opened.

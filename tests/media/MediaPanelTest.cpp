@@ -1130,6 +1130,44 @@ TEST_F(MediaPanelTest, AThumbnailAnimatesOnlyWhileItsPreviewIsOnItsWayInPreviewM
     EXPECT_FALSE(row->Thumbnail()->IsAnimated());
 }
 
+TEST_F(MediaPanelTest, APanesPrimarySwitchMakesItsShotTheOnlyPrimaryOneInOneStep)
+{
+    AudioVideoSettings settings;
+    auto other = CompositionAsset::Create(L"Other", settings);
+    other->SetPrimary(true);
+    File(nullptr, other);
+    Build();
+    const auto switchOf = [this](const std::shared_ptr<CompositionAsset>& asset) {
+        return Tree()->RowWidget(asset->ID())->findChild<QToolButton*>("toolButtonPrimary");
+    };
+    ASSERT_TRUE(switchOf(shot) && switchOf(other));
+    EXPECT_TRUE(switchOf(other)->isChecked());
+    EXPECT_FALSE(switchOf(shot)->isChecked());
+    const int before = Undo()->index();
+
+    // A click on the shot's switch: one step that moves the flag from the other shot to it.
+    QTest::mouseClick(switchOf(shot), Qt::LeftButton);
+    ASSERT_EQ(Undo()->index(), before + 1);
+    EXPECT_EQ(Undo()->text(before), "Set Primary Composite Shot");
+    EXPECT_TRUE(shot->IsPrimary());
+    EXPECT_FALSE(other->IsPrimary());
+    EXPECT_TRUE(switchOf(shot)->isChecked());
+    EXPECT_FALSE(switchOf(other)->isChecked());
+
+    // Clicked again, the primary shot is primary no more.
+    QTest::mouseClick(switchOf(shot), Qt::LeftButton);
+    ASSERT_EQ(Undo()->index(), before + 2);
+    EXPECT_FALSE(shot->IsPrimary());
+    EXPECT_FALSE(other->IsPrimary());
+
+    Undo()->undo();
+    Undo()->undo();
+    EXPECT_FALSE(shot->IsPrimary());
+    EXPECT_TRUE(other->IsPrimary());
+    EXPECT_TRUE(switchOf(other)->isChecked());
+    EXPECT_FALSE(switchOf(shot)->isChecked());
+}
+
 TEST_F(MediaPanelTest, ShotsModelsAndAnimationsShowTheirOwnPanesWithTheirDescriptions)
 {
     const auto teapot = Model3DAsset::Create(L"/models/teapot.obj");

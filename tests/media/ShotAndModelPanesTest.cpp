@@ -18,6 +18,7 @@
 #include "media/CompositionAssetTreeWidget.h"
 #include "media/MediaPreviewer.h"
 #include "media/Model3DAssetTreeWidget.h"
+#include "prerender/ProgressLabels.h"
 #include "support/FixedMediaBackend.h"
 
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +233,70 @@ void WriteThreeBoxes(const QString& path)
 }
 
 } // namespace
+
+TEST(ShotPaneTest, ThePrimarySwitchTheRingAndThePropertiesButtonFollowTheShot)
+{
+    const auto shot = Shot(1920, 1080, 25.0, 250, 48000);
+    CompositionAssetTreeWidget pane(shot, BinPreviewer(), nullptr);
+    pane.SetDisplayMode(AbstractMediaWidget::PreviewMode);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    auto* primary = pane.findChild<QToolButton*>("toolButtonPrimary");
+    auto* properties = pane.findChild<QToolButton*>("toolButtonProperties");
+    auto* ring = pane.findChild<ui::prerender::PreRenderProgressLabel*>("labelPreRenderProgress");
+    ASSERT_TRUE(primary && properties && ring);
+    EXPECT_EQ(primary->toolTip(), "Set primary composite shot for Zavora integration");
+    EXPECT_EQ(properties->toolTip(), "Show Properties");
+    EXPECT_TRUE(primary->isCheckable());
+
+    // The switch shows the flag without asking for a change; a click asks for the other state.
+    std::vector<std::pair<std::shared_ptr<ledra::CompositionAsset>, bool>> asked;
+    QObject::connect(&pane, &CompositionAssetTreeWidget::SetPrimary, &pane,
+                     [&asked](const std::shared_ptr<ledra::CompositionAsset>& asset, bool isPrimary) {
+                         asked.emplace_back(asset, isPrimary);
+                     });
+    EXPECT_FALSE(primary->isChecked());
+    shot->SetPrimary(true);
+    pane.OnFieldChanged(2624);
+    EXPECT_TRUE(primary->isChecked());
+    EXPECT_TRUE(asked.empty());
+    QTest::mouseClick(primary, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, shot);
+    EXPECT_FALSE(asked[0].second);
+
+    // The ring shows only while the shot has a pre-render, with its progress.
+    EXPECT_FALSE(ring->isVisible());
+    const auto record = ledra::AssetProxy::Create();
+    record->SetState(ledra::AssetProxy::ProxyState_InProgress);
+    ledra::SetPreRender(*shot, record);
+    pane.OnFieldChanged(2625);
+    EXPECT_TRUE(ring->isVisible());
+    record->SetProgress(42);
+    pane.OnFieldChanged(2626);
+    EXPECT_EQ(ring->Percentage(), 42);
+    ledra::SetPreRender(*shot, nullptr);
+    pane.OnFieldChanged(2625);
+    EXPECT_FALSE(ring->isVisible());
+    pane.OnFieldChanged(2626); // no record: nothing to show
+    EXPECT_EQ(ring->Percentage(), 42);
+
+    // The properties button of a shot whose template may be edited asks for its settings; the
+    // pane of a locked template has none.
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> settings;
+    QObject::connect(&pane, &CompositionAssetTreeWidget::ShowProperties, &pane,
+                     [&settings](const std::shared_ptr<ledra::AbstractAsset>& asset) { settings.push_back(asset); });
+    ASSERT_TRUE(properties->isVisible());
+    QTest::mouseClick(properties, Qt::LeftButton);
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(settings[0], shot);
+    const auto locked = Shot(640, 360, 25.0, 25, 48000);
+    locked->Template().SetEditable(false);
+    CompositionAssetTreeWidget lockedPane(locked, BinPreviewer(), nullptr);
+    lockedPane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lockedPane));
+    EXPECT_FALSE(lockedPane.findChild<QToolButton*>("toolButtonProperties")->isVisible());
+}
 
 TEST(ModelPaneTest, FacesAndTheRootsOwnTransformGroupsAreCounted)
 {
