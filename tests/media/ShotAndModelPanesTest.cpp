@@ -298,6 +298,36 @@ TEST(ShotPaneTest, ThePrimarySwitchTheRingAndThePropertiesButtonFollowTheShot)
     EXPECT_FALSE(lockedPane.findChild<QToolButton*>("toolButtonProperties")->isVisible());
 }
 
+TEST(ShotPaneTest, ThePrimarySwitchDrawsAStarFilledWhileTheShotIsPrimary)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    const std::shared_ptr<void> plain(nullptr, [](void*) { qApp->setStyleSheet(QString()); });
+    const auto shot = Shot(1920, 1080, 25.0, 250, 48000);
+    CompositionAssetTreeWidget pane(shot, BinPreviewer(), nullptr);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    auto* primary = pane.findChild<QToolButton*>("toolButtonPrimary");
+    ASSERT_TRUE(primary);
+    // The star's pixels: the style's grey of a switch at rest.
+    const auto starPixels = [primary] {
+        const QImage shown = primary->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                count +=
+                    std::abs(c.red() - 170) < 12 && std::abs(c.green() - 170) < 12 && std::abs(c.blue() - 170) < 12;
+            }
+        return count;
+    };
+    const int outline = starPixels();
+    shot->SetPrimary(true);
+    pane.OnFieldChanged(2624);
+    const int filled = starPixels();
+    EXPECT_GT(outline, 0) << "the outline shows while the shot is not primary";
+    EXPECT_GT(filled, outline + outline / 4) << "the filled star while it is";
+}
+
 TEST(ModelPaneTest, FacesAndTheRootsOwnTransformGroupsAreCounted)
 {
     QTemporaryDir folder;
