@@ -29,7 +29,7 @@ CompositionAssetTreeWidget::CompositionAssetTreeWidget(const std::shared_ptr<led
     setObjectName(QStringLiteral("CompositionAssetTreeWidget"));
     AddPreviewParts();
     m_templateIcon = new QLabel(this);
-    m_templateIcon->setObjectName(QStringLiteral("labelTemplate"));
+    m_templateIcon->setObjectName(QStringLiteral("labelPublished"));
     m_templateIcon->setPixmap(
         common::KespApplication::LoadPixmap(QStringLiteral(":/images/images/publish.png"), devicePixelRatioF()));
     m_templateIcon->setToolTip(tr("Composite Shot Template"));
