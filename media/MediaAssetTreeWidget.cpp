@@ -10,6 +10,7 @@
 #include "engines/qvmedia/QvMediaStartup.h"
 #include "engines/qvmedia/QvVideoCodec.h"
 #include "media/MediaPreviewer.h"
+#include "prerender/ProgressLabels.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -45,7 +46,34 @@ MediaAssetTreeWidget::MediaAssetTreeWidget(const std::shared_ptr<ledra::MediaAss
 {
     setObjectName(QStringLiteral("MediaAssetTreeWidget"));
     AddPreviewParts(true);
+    m_proxy = new proxy::ProxyProgressLabel(this);
+    m_proxy->setObjectName(QStringLiteral("labelProxyProgress"));
+    m_proxy->setMinimumSize(16, 16);
+    m_proxy->setProperty("icon-only", true);
+    AddIndicator(m_proxy);
+    UpdateProxy();
     UpdateWarnings();
+}
+
+void MediaAssetTreeWidget::UpdateProxy()
+{
+    const auto& proxy = m_asset->Proxy();
+    m_proxy->SetProxy(proxy);
+    m_proxy->setVisible(proxy != nullptr);
+}
+
+void MediaAssetTreeWidget::OnFieldChanged(int field)
+{
+    // The fields of the asset's proxy: the record or its state, and its progress.
+    constexpr int proxyField = 2814;
+    constexpr int proxyProgressField = 2815;
+    if (field == proxyField) {
+        UpdateProxy();
+        UpdateWarnings();
+    } else if (field == proxyProgressField) {
+        if (const auto& proxy = m_asset->Proxy())
+            m_proxy->SetPercentage(proxy->Progress());
+    }
 }
 
 QStringList MediaAssetTreeWidget::Warnings(const ledra::MediaAsset& asset, bool hevcAvailable)

@@ -9,6 +9,10 @@ namespace kesp::ledra {
 class MediaAsset;
 }
 
+namespace kesp::ui::proxy {
+class ProxyProgressLabel;
+}
+
 namespace kesp::ui::media {
 
 class MediaPreviewer;
@@ -32,6 +36,9 @@ public:
     static QStringList Warnings(const ledra::MediaAsset& asset, bool hevcAvailable);
     /// Shows the warnings; a proxy that failed shows its own and hides the row's.
     void UpdateWarnings();
+    /// Follows a change of the asset's proxy: its record or state (the ring, shown exactly while
+    /// the asset has a proxy, and the warnings) and its progress (the ring's percentage).
+    void OnFieldChanged(int field);
     void Refresh() override;
 
     /// A waveform answer: shown in preview mode when style and scale are the current preferences,
@@ -49,11 +56,14 @@ protected:
     bool Animates() const override;
 
 private:
+    void UpdateProxy();
+
     std::shared_ptr<ledra::MediaAsset> m_asset;
     std::weak_ptr<MediaPreviewer> m_previewer;
     /// The preferences of the waveform request on its way.
     int m_askedStyle = -1;
     int m_askedScale = -1;
+    proxy::ProxyProgressLabel* m_proxy = nullptr;
 };
 
 } // namespace kesp::ui::media

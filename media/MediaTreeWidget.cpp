@@ -1505,10 +1505,15 @@ void MediaTreeWidget::OnMessage(const Message& message)
             if (!d->loading)
                 ApplySorting();
         }
-        // A shot's pane also follows its settings, its published properties and its thumbnail.
-        if (change.type == TypeCompositionAsset)
+        // A shot's pane also follows its settings, its published properties, its pre-render and
+        // its thumbnail; a media asset's its proxy.
+        if (change.type == TypeCompositionAsset) {
             if (auto* pane = qobject_cast<CompositionAssetTreeWidget*>(RowWidget(change.id)))
                 pane->OnFieldChanged(change.field);
+        } else if (change.type == TypeMediaAsset) {
+            if (auto* pane = qobject_cast<MediaAssetTreeWidget*>(RowWidget(change.id)))
+                pane->OnFieldChanged(change.field);
+        }
         break;
     }
     default: break;

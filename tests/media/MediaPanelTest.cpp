@@ -23,6 +23,7 @@
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
 #include "dialogs/AssetSettingsDialogs.h"
+#include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/CompositionTemplateProperty.h"
@@ -56,6 +57,7 @@
 #include "media/PlaneSettingsDialog.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/PreRenderTask.h"
+#include "prerender/ProgressLabels.h"
 #include "prerender/ProxyMediaManager.h"
 #include "prerender/ProxyMediaMenu.h"
 #include "projectio/CompositeShotExport.h"
@@ -1166,6 +1168,37 @@ TEST_F(MediaPanelTest, APanesPrimarySwitchMakesItsShotTheOnlyPrimaryOneInOneStep
     EXPECT_TRUE(other->IsPrimary());
     EXPECT_TRUE(switchOf(other)->isChecked());
     EXPECT_FALSE(switchOf(shot)->isChecked());
+}
+
+TEST_F(MediaPanelTest, AMediaPanesRingFollowsItsProxysRecordAndProgress)
+{
+    auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    File(nullptr, clip);
+    Build();
+    AbstractMediaWidget* pane = Tree()->RowWidget(clip->ID());
+    ASSERT_TRUE(pane);
+    auto* ring = pane->findChild<kesp::ui::proxy::ProxyProgressLabel*>("labelProxyProgress");
+    ASSERT_TRUE(ring);
+    EXPECT_FALSE(ring->isVisible()) << "no proxy, no ring";
+    const auto tell = [&](int field) {
+        FieldChangeMsg change;
+        change.type = TypeMediaAsset;
+        change.id = clip->ID();
+        change.object = std::shared_ptr<AbstractAsset>(clip);
+        change.field = field;
+        model->Notify(change);
+    };
+    const auto record = AssetProxy::Create();
+    record->SetState(AssetProxy::ProxyState_InProgress);
+    clip->SetProxy(record);
+    tell(2814);
+    EXPECT_TRUE(ring->isVisible());
+    record->SetProgress(64);
+    tell(2815);
+    EXPECT_EQ(ring->Percentage(), 64);
+    clip->SetProxy(nullptr);
+    tell(2814);
+    EXPECT_FALSE(ring->isVisible());
 }
 
 TEST_F(MediaPanelTest, ShotsModelsAndAnimationsShowTheirOwnPanesWithTheirDescriptions)
