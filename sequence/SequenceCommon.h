@@ -123,6 +123,18 @@ viewer::EditingPreviewItem ViewerFrame(const ledra::Project& project, const Sequ
 std::shared_ptr<viewer::EditingViewerData> EdgeDragViewerData(const ledra::Project& project,
                                                               const SequenceObjectPtr& clip, int operation,
                                                               int newStart, int newEnd);
+/// What the editing view shows while clips are slipped (22) or slid (23) by `offset` frames:
+/// four frames of the dragged clip's track, `first` and `last` being the selected clips there
+/// that start earliest and end latest, `previous` and `next` the clips touching them outside.
+/// A slip (layout 3) shows previous's last and next's first frame small, last's new last and
+/// first's new first frame large; a slide (layout 4) shows first's first and last's last frame
+/// small, next's and previous's new edge frames large. A missing clip leaves its slot empty.
+/// The offset is printed. Null for an audio clip, without a sequence, or for a slip over an
+/// offline asset.
+std::shared_ptr<viewer::EditingViewerData> SlipSlideViewerData(const ledra::Project& project,
+                                                               const std::vector<SequenceObjectPtr>& selected,
+                                                               const SequenceObjectPtr& dragged, int operation,
+                                                               int offset);
 /// Sends the data to the viewers: field 9101 of kind 2600, broadcast, for the model's project.
 void PostEditingViewerData(common::CommonModel& model, const viewer::EditingViewerData& data);
 /// Tells every view that one field of a cached timeline item changed (broadcast).
