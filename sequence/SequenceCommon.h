@@ -135,6 +135,15 @@ std::shared_ptr<viewer::EditingViewerData> SlipSlideViewerData(const ledra::Proj
                                                                const std::vector<SequenceObjectPtr>& selected,
                                                                const SequenceObjectPtr& dragged, int operation,
                                                                int offset);
+/// What the editing view shows while an edge of a video transition is dragged to `newStart` -
+/// `newEnd` (operation 14 the start edge, 15 the end edge; `edgeAtPress` that edge's frame at
+/// the press): two frames, the from-clip's source at the new start and the to-clip's at the new
+/// end (no frame of the to-clip when the transition ends with it; a missing clip leaves its slot
+/// empty). The offset is the edge's move since the press, the position the new edge, both
+/// printed. Null for an audio transition or without a sequence.
+std::shared_ptr<viewer::EditingViewerData> TransitionDragViewerData(const common::CommonModel& model,
+                                                                    const ledra::Transition& transition, int operation,
+                                                                    int newStart, int newEnd, int edgeAtPress);
 /// Sends the data to the viewers: field 9101 of kind 2600, broadcast, for the model's project.
 void PostEditingViewerData(common::CommonModel& model, const viewer::EditingViewerData& data);
 /// Tells every view that one field of a cached timeline item changed (broadcast).

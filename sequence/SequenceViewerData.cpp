@@ -9,6 +9,7 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "sequence/SequenceCommon.h"
 #include "viewer/EditingViewerData.h"
 
@@ -188,6 +189,32 @@ std::shared_ptr<viewer::EditingViewerData> SlipSlideViewerData(const ledra::Proj
     }
     data->showOffset = true;
     data->offset = Code(offset, sequence->Settings().FrameRate());
+    return data;
+}
+
+std::shared_ptr<viewer::EditingViewerData> TransitionDragViewerData(const common::CommonModel& model,
+                                                                    const ledra::Transition& transition, int operation,
+                                                                    int newStart, int newEnd, int edgeAtPress)
+{
+    const auto& project = model.Project();
+    if (!project || !project->Sequence() || transition.PluginType() == ledra::Transition::AudioTransition)
+        return nullptr;
+    const SequenceObjectPtr from = TransitionFromObject(model, transition);
+    SequenceObjectPtr to = TransitionToObject(model, transition);
+    // A transition ending with its to-clip shows no frame of it after the transition.
+    if (to && to->EndFrame() == newEnd)
+        to.reset();
+    auto data = std::make_shared<viewer::EditingViewerData>();
+    data->mode = 2;
+    data->previewItems = {ViewerFrame(*project, from, operation, 14, newStart, 0),
+                          ViewerFrame(*project, to, operation, 14, newEnd, 0)};
+    const bool startEdge = operation == 14 || operation == 16;
+    const int edge = startEdge ? newStart : newEnd;
+    const double rate = project->Sequence()->Settings().FrameRate();
+    data->showOffset = true;
+    data->showThird = true;
+    data->offset = Code(edge - edgeAtPress, rate);
+    data->third = Code(edge, rate);
     return data;
 }
 

@@ -543,7 +543,7 @@ TEST_F(TransitionManagerTest, AnEdgeDragIsOneResizeTransitionStep)
     Transitions().UpdateResize(65, 75);
     Transitions().CommitResize();
     EXPECT_EQ(Stack().count(), steps) << "released in place";
-    EXPECT_EQ(messages.Only("F2600"), (std::vector<std::string>{"F2600:9100", "F2600:9100"}));
+    EXPECT_EQ(messages.Only("F2600"), (std::vector<std::string>{"F2600:9100", "F2600:9101", "F2600:9100"}));
 
     Press(transition, 14);
     Transitions().UpdateResize(68, 75);
@@ -565,6 +565,62 @@ TEST_F(TransitionManagerTest, AnEdgeDragIsOneResizeTransitionStep)
     Transitions().CommitResize();
     EXPECT_EQ(transition->RelativeStartFrame(), -5) << "the end edge changes the length only";
     EXPECT_EQ(transition->Length(), 14);
+}
+
+// Each step of a transition's edge drag shows two frames: the from-clip's source at the new
+// start and the to-clip's at the new end, with the edge's move since the press and the new edge.
+// P (a plane) has no source position; A (10-40) shows its footage from source 20.
+TEST_F(TransitionManagerTest, EdgeDragsShowBothClipsAtTheNewEdges)
+{
+    using ui::viewer::EditingViewerData;
+    const auto cut = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 6, -3);
+    Video(0)->AddTransition(cut, p, a);
+    const auto fadeIn = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 10, 0);
+    Video(0)->AddTransition(fadeIn, nullptr, e);
+    model->Reset();
+    const struct {
+        const char* name;
+        std::shared_ptr<ledra::Transition> transition;
+        int operation;
+        int start, end;
+        Clip from, to;
+        int toFrame; // -1: no source frame
+        int offset, position;
+    } rows[] = {
+        {"end edge on by 2", cut, 15, 7, 15, p, a, 15 + 20 - 10, 2, 15},
+        {"start edge back by 1", cut, 14, 6, 13, p, a, 13 + 20 - 10, -1, 6},
+        {"a fade-in: no from-clip", fadeIn, 15, 200, 205, nullptr, e, 205 + 0 - 200, -5, 205},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Press(row.transition, row.operation);
+        Record();
+        messages.viewerData.clear();
+        Transitions().UpdateResize(row.start, row.end);
+        ASSERT_EQ(messages.viewerData.size(), 1u);
+        const auto data = boost::any_cast<EditingViewerData>(messages.viewerData.front());
+        EXPECT_EQ(data.mode, 2);
+        ASSERT_EQ(data.previewItems.size(), 2);
+        EXPECT_EQ(data.previewItems[0].objectId, row.from ? row.from->ID() : qvtl::QvID::Null());
+        EXPECT_FALSE(data.previewItems[0].printTimeCode);
+        EXPECT_EQ(data.previewItems[1].objectId, row.to->ID());
+        EXPECT_EQ(data.previewItems[1].frame, row.toFrame);
+        EXPECT_TRUE(data.previewItems[1].printTimeCode);
+        EXPECT_TRUE(data.showOffset && data.showThird);
+        EXPECT_EQ(data.offset.ToFrame(), row.offset);
+        EXPECT_EQ(data.third.ToFrame(), row.position);
+        Transitions().CommitResize();
+        Stack().undo();
+    }
+    // Dragged up to the to-clip's end: no frame of it is left to show.
+    Press(fadeIn, 15);
+    messages.viewerData.clear();
+    Transitions().UpdateResize(200, e->EndFrame());
+    ASSERT_EQ(messages.viewerData.size(), 1u);
+    const auto data = boost::any_cast<EditingViewerData>(messages.viewerData.front());
+    ASSERT_EQ(data.previewItems.size(), 2);
+    EXPECT_EQ(data.previewItems[1].objectId, qvtl::QvID::Null());
+    Transitions().CommitResize();
 }
 
 TEST_F(TransitionManagerTest, AOneSidedTransitionChangesOnlyItsLength)
