@@ -3,6 +3,7 @@
 // bar of time codes, with the real render thread on Mesa under Xvfb; the release brings the
 // sequence frame back.
 
+#include "../../sequence/SequenceFootage.h"
 #include "../../sequence/SequenceModelFixture.h"
 
 #include "app/KespUserPref.h"
@@ -20,7 +21,6 @@
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/drag/SequenceObjectManager.h"
-#include "sequence/timeline/SequenceObjectGpxItem.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "viewer/EditingViewerData.h"
 #include "viewer/OpenGLView.h"
@@ -59,19 +59,10 @@ using kesp::ui::sequence::SequenceTimelineGpxView;
 constexpr int kMediaWidth = 64;
 constexpr int kMediaHeight = 36;
 
-/// Online 25 fps media of 400 frames whose every frame is one colour.
+/// Footage of 400 frames at 25 fps whose every frame is one colour.
 std::shared_ptr<ledra::MediaAsset> SolidMedia(const wchar_t* path, std::array<std::uint8_t, 3> colour)
 {
-    ledra::MediaInfo info;
-    info.hasVideo = true;
-    info.width = kMediaWidth;
-    info.height = kMediaHeight;
-    info.frameRate = 25.0;
-    info.frameCount = 400;
-    info.durationMicroseconds = 400 * 40000LL;
-    auto media = ledra::MediaAsset::Create(path);
-    media->Open(std::make_shared<zdtest::FixedMedia>(info, zdtest::FixedMedia::Fill(colour)));
-    return media;
+    return zdtest::Footage(path, kMediaWidth, kMediaHeight, 25.0, 0, 399, zdtest::FixedMedia::Fill(colour));
 }
 
 bool Near(const QColor& a, const QColor& b, int tolerance = 8)
@@ -188,12 +179,7 @@ protected:
     }
 
     SequenceTimelineGpxView* Timeline() const { return widget->VideoTimeline(); }
-    int XOf(const ClipPtr& clip, int frame) const
-    {
-        auto* handles = Timeline()->HandlesItem(clip->ID());
-        const QPointF scene = handles->parentItem()->mapToScene(frame * 40.0, 0);
-        return Timeline()->mapFromScene(scene).x();
-    }
+    int XOf(int frame) const { return int(std::lround(Timeline()->ViewXOfFrame(frame))); }
     int YOf(const ClipPtr& clip) const
     {
         return Timeline()->mapFromScene(Timeline()->ClipSceneRect(clip->ID()).center()).y();
@@ -219,9 +205,9 @@ protected:
 
     /// Presses on the clip's zone, moves `frames` frames along in four steps, and leaves the
     /// button down.
-    void DragFrom(const QPoint& from, const ClipPtr& clip, int frames)
+    void DragFrom(const QPoint& from, int frames)
     {
-        const QPoint to(from.x() + XOf(clip, 50 + frames) - XOf(clip, 50), from.y());
+        const QPoint to(from.x() + XOf(50 + frames) - XOf(50), from.y());
         auto* viewport = Timeline()->viewport();
         zdtest::SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
         for (int i = 1; i <= 4; ++i)
@@ -256,7 +242,7 @@ TEST_F(EditingViewDragTest, RollingACutShowsBothSidesAndTheReleaseShowsTheSequen
 {
     widget->Actions()->ToolAction(Common::RollEditTool)->trigger();
     Select({a});
-    const double pixelsPerFrame = XOf(a, 1) - XOf(a, 0);
+    const double pixelsPerFrame = XOf(1) - XOf(0);
     ASSERT_GE(pixelsPerFrame, 2.0) << "the frames must be told apart by the mouse";
     auto& stack = *document->CommandProcessor().UndoStack();
     const int steps = stack.index();
@@ -265,8 +251,8 @@ TEST_F(EditingViewDragTest, RollingACutShowsBothSidesAndTheReleaseShowsTheSequen
     const QPoint middle(view->width() / 2, view->height() / 2);
     QTRY_VERIFY_WITH_TIMEOUT(Near(Shown().pixelColor(middle), Qt::blue), 60000);
 
-    const QPoint from(XOf(a, a->EndFrame()) - 3, YOf(a));
-    const QPoint to(from.x() + XOf(a, 54) - XOf(a, 50), from.y());
+    const QPoint from(XOf(a->EndFrame()) - 3, YOf(a));
+    const QPoint to(from.x() + XOf(54) - XOf(50), from.y());
     auto* viewport = Timeline()->viewport();
     zdtest::SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     for (int i = 1; i <= 4; ++i)
@@ -355,8 +341,8 @@ TEST_F(EditingViewDragTest, TrimmingAnEdgeShowsOneFrame)
 {
     widget->Actions()->ToolAction(Common::SelectionTool)->trigger();
     Select({b});
-    const QPoint from(XOf(b, b->StartFrame()) + 3, YOf(b));
-    const QPoint to(from.x() + XOf(b, 56) - XOf(b, 50), from.y());
+    const QPoint from(XOf(b->StartFrame()) + 3, YOf(b));
+    const QPoint to(from.x() + XOf(56) - XOf(50), from.y());
     auto* viewport = Timeline()->viewport();
     zdtest::SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     for (int i = 1; i <= 4; ++i)
@@ -437,7 +423,7 @@ TEST_F(EditingViewDragTest, SlipsAndSlidesShowFourFrames)
         widget->Actions()->ToolAction(row.tool)->trigger();
         Select({b});
         const int steps = stack.index();
-        DragFrom(QPoint((XOf(b, 50) + XOf(b, 80)) / 2, YOf(b)), b, row.frames);
+        DragFrom(QPoint((XOf(50) + XOf(80)) / 2, YOf(b)), row.frames);
         ASSERT_EQ(model->ObjectManager().Delta(), row.frames);
 
         const viewer::EditingViewerData data = proxy->EditingData();
