@@ -123,6 +123,27 @@ viewer::EditingPreviewItem ViewerFrame(const ledra::Project& project, const Sequ
 std::shared_ptr<viewer::EditingViewerData> EdgeDragViewerData(const ledra::Project& project,
                                                               const SequenceObjectPtr& clip, int operation,
                                                               int newStart, int newEnd);
+/// What the editing view shows while clips are slipped (22) or slid (23) by `offset` frames:
+/// four frames of the dragged clip's track, `first` and `last` being the selected clips there
+/// that start earliest and end latest, `previous` and `next` the clips touching them outside.
+/// A slip (layout 3) shows previous's last and next's first frame small, last's new last and
+/// first's new first frame large; a slide (layout 4) shows first's first and last's last frame
+/// small, next's and previous's new edge frames large. A missing clip leaves its slot empty.
+/// The offset is printed. Null for an audio clip, without a sequence, or for a slip over an
+/// offline asset.
+std::shared_ptr<viewer::EditingViewerData> SlipSlideViewerData(const ledra::Project& project,
+                                                               const std::vector<SequenceObjectPtr>& selected,
+                                                               const SequenceObjectPtr& dragged, int operation,
+                                                               int offset);
+/// What the editing view shows while an edge of a video transition is dragged to `newStart` -
+/// `newEnd` (operation 14 the start edge, 15 the end edge; `edgeAtPress` that edge's frame at
+/// the press): two frames, the from-clip's source at the new start and the to-clip's at the new
+/// end (no frame of the to-clip when the transition ends with it; a missing clip leaves its slot
+/// empty). The offset is the edge's move since the press, the position the new edge, both
+/// printed. Null for an audio transition or without a sequence.
+std::shared_ptr<viewer::EditingViewerData> TransitionDragViewerData(const common::CommonModel& model,
+                                                                    const ledra::Transition& transition, int operation,
+                                                                    int newStart, int newEnd, int edgeAtPress);
 /// Sends the data to the viewers: field 9101 of kind 2600, broadcast, for the model's project.
 void PostEditingViewerData(common::CommonModel& model, const viewer::EditingViewerData& data);
 /// Tells every view that one field of a cached timeline item changed (broadcast).

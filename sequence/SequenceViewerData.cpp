@@ -9,6 +9,7 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "sequence/SequenceCommon.h"
 #include "viewer/EditingViewerData.h"
 
@@ -131,6 +132,89 @@ std::shared_ptr<viewer::EditingViewerData> EdgeDragViewerData(const ledra::Proje
     data->showThird = true;
     data->offset = Code(startEdge ? newStart - clip->StartFrame() : newEnd - clip->EndFrame(), rate);
     data->third = Code(startEdge ? newStart : newEnd, rate);
+    return data;
+}
+
+std::shared_ptr<viewer::EditingViewerData> SlipSlideViewerData(const ledra::Project& project,
+                                                               const std::vector<SequenceObjectPtr>& selected,
+                                                               const SequenceObjectPtr& dragged, int operation,
+                                                               int offset)
+{
+    const auto& sequence = project.Sequence();
+    if (!dragged || !sequence || dragged->Type() != ledra::AbstractSequenceObject::Visual
+        || (operation != 22 && operation != 23))
+        return nullptr;
+    // A slip shows source frames that an offline asset cannot give.
+    if (operation == 22 && !AllAssetsOnline(project, selected))
+        return nullptr;
+    // The selection's outer clips on the dragged clip's track, and the clips touching them.
+    SequenceObjectPtr first = dragged;
+    SequenceObjectPtr last = dragged;
+    for (const auto& object : selected) {
+        if (!object || object->ParentTrackID() != dragged->ParentTrackID())
+            continue;
+        if (object->StartFrame() < first->StartFrame())
+            first = object;
+        if (object->EndFrame() > last->EndFrame())
+            last = object;
+    }
+    SequenceObjectPtr previous;
+    SequenceObjectPtr next;
+    SequenceObjectPtr unused;
+    AdjacentObjects(*sequence, first, previous, unused);
+    unused.reset();
+    AdjacentObjects(*sequence, last, unused, next);
+    const auto startOf = [](const SequenceObjectPtr& object, int shift) {
+        return object ? object->StartFrame() + shift : 0;
+    };
+    const auto endOf = [](const SequenceObjectPtr& object, int shift) {
+        return object ? object->EndFrame() + shift : 0;
+    };
+
+    auto data = std::make_shared<viewer::EditingViewerData>();
+    if (operation == 22) {
+        // The untouched neighbours small, the slipped clips' new first and last frames large.
+        data->mode = 3;
+        data->previewItems = {ViewerFrame(project, previous, operation, 15, 0, endOf(previous, 0)),
+                              ViewerFrame(project, next, operation, 14, startOf(next, 0), 0),
+                              ViewerFrame(project, last, operation, 15, 0, endOf(last, -offset)),
+                              ViewerFrame(project, first, operation, 14, startOf(first, -offset), 0)};
+    } else {
+        // The slid clips' own first and last frames small, the neighbours' new edges large.
+        data->mode = 4;
+        data->previewItems = {ViewerFrame(project, first, operation, 14, startOf(first, 0), 0),
+                              ViewerFrame(project, last, operation, 15, 0, endOf(last, 0)),
+                              ViewerFrame(project, next, operation, 14, startOf(next, offset), 0),
+                              ViewerFrame(project, previous, operation, 15, 0, endOf(previous, offset))};
+    }
+    data->showOffset = true;
+    data->offset = Code(offset, sequence->Settings().FrameRate());
+    return data;
+}
+
+std::shared_ptr<viewer::EditingViewerData> TransitionDragViewerData(const common::CommonModel& model,
+                                                                    const ledra::Transition& transition, int operation,
+                                                                    int newStart, int newEnd, int edgeAtPress)
+{
+    const auto& project = model.Project();
+    if (!project || !project->Sequence() || transition.PluginType() == ledra::Transition::AudioTransition)
+        return nullptr;
+    const SequenceObjectPtr from = TransitionFromObject(model, transition);
+    SequenceObjectPtr to = TransitionToObject(model, transition);
+    // A transition ending with its to-clip shows no frame of it after the transition.
+    if (to && to->EndFrame() == newEnd)
+        to.reset();
+    auto data = std::make_shared<viewer::EditingViewerData>();
+    data->mode = 2;
+    data->previewItems = {ViewerFrame(*project, from, operation, 14, newStart, 0),
+                          ViewerFrame(*project, to, operation, 14, newEnd, 0)};
+    const bool startEdge = operation == 14 || operation == 16;
+    const int edge = startEdge ? newStart : newEnd;
+    const double rate = project->Sequence()->Settings().FrameRate();
+    data->showOffset = true;
+    data->showThird = true;
+    data->offset = Code(edge - edgeAtPress, rate);
+    data->third = Code(edge, rate);
     return data;
 }
 

@@ -296,10 +296,22 @@ void SequenceObjectManager::DragMove(int delta)
 
 void SequenceObjectManager::PostEdgeViewerData()
 {
-    if (!m_grabbed || m_operation < 14 || m_operation > 21)
+    if (!m_grabbed || m_operation < 14 || m_operation > 23)
         return;
     const auto model = Model();
     const auto project = model->Project();
+    if (m_operation == 22 || m_operation == 23) {
+        // The posted pair holds the offset and the operation for these drags.
+        if (!project || (m_postedStart == m_delta && m_postedEnd == m_operation))
+            return; // the view shows this offset already
+        m_postedStart = m_delta;
+        m_postedEnd = m_operation;
+        const std::vector<ClipPtr> selected(m_selection.begin(), m_selection.end());
+        const auto data = SequenceCommon::SlipSlideViewerData(*project, selected, m_grabbed, m_operation, m_delta);
+        if (data)
+            SequenceCommon::PostEditingViewerData(*model, *data);
+        return;
+    }
     // Only a grabbed clip the drag moves has an item with the drag's edges.
     if (!project || !model->Internal().timelineItems.count(m_grabbed->ID()))
         return;

@@ -70,7 +70,8 @@ public:
     int Delta() const { return m_delta; }
     bool EditingViewOn() const { return m_editingViewOn; }
     /// While the editing view is on, posts what it shows for the grabbed clip's edge drag (trims,
-    /// rolls and ripples) at the drag's current edges.
+    /// rolls and ripples) at the drag's current edges, or for a slip or slide at its current
+    /// offset; nothing when that was posted last.
     void PostEdgeViewerData();
     const ClipPtr& GrabbedClip() const { return m_grabbed; }
     void SetGrabbedClip(const ClipPtr& clip) { m_grabbed = clip; }

@@ -8,7 +8,9 @@
 #include "common/FieldChangeMsg.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/Transition.h"
+#include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
+#include "viewer/EditingViewerData.h"
 
 #include <boost/any.hpp>
 
@@ -42,6 +44,12 @@ void TransitionManager::UpdateResize(int newStart, int newEnd)
         PostViewerMode(*owner, 1001);
         viewerModePosted = true;
     }
+    if (!viewerModePosted || !transition)
+        return;
+    const int edgeAtPress = operation == 15 || operation == 17 ? pressEnd : pressStart;
+    if (const auto data =
+            SequenceCommon::TransitionDragViewerData(*owner, *transition, operation, newStart, newEnd, edgeAtPress))
+        SequenceCommon::PostEditingViewerData(*owner, *data);
 }
 
 void TransitionManager::ApplyResize()

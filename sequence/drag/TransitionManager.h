@@ -24,7 +24,7 @@ public:
     void SetModel(const std::weak_ptr<SequenceModel>& owner) { model = owner; }
 
     /// Records the new edges of the running drag and keeps the sequence viewer's editing view
-    /// informed.
+    /// informed: the frames on both sides of the transition at the new edges.
     void UpdateResize(int newStart, int newEnd);
     /// Pushes the field commands that turn the edges at the press into the present ones.
     void ApplyResize();

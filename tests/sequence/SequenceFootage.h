@@ -1,7 +1,8 @@
 #pragma once
 
 // Online footage for the sequence edits: 400 frames of video with 48 kHz stereo sound, opened
-// through a media backend that knows these facts only.
+// through a media backend that knows these facts only (and, when given, the one colour of every
+// frame).
 
 #include "engines/ledra/assets/MediaAsset.h"
 
@@ -12,7 +13,8 @@
 namespace zdtest {
 
 inline std::shared_ptr<kesp::ledra::MediaAsset> Footage(const wchar_t* path, int width, int height, double rate,
-                                                        int trimmerIn, int trimmerOut)
+                                                        int trimmerIn, int trimmerOut,
+                                                        FixedMedia::Fill fill = std::nullopt)
 {
     kesp::ledra::MediaInfo info;
     info.hasVideo = info.hasAudio = true;
@@ -23,7 +25,7 @@ inline std::shared_ptr<kesp::ledra::MediaAsset> Footage(const wchar_t* path, int
     info.audioSampleRate = 48000;
     info.audioChannels = 2;
     auto media = kesp::ledra::MediaAsset::Create(path);
-    media->Open(std::make_shared<FixedMedia>(info));
+    media->Open(std::make_shared<FixedMedia>(info, fill));
     media->SetTrimmerInPoint(trimmerIn);
     media->SetTrimmerOutPoint(trimmerOut);
     return media;

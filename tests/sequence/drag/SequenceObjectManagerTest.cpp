@@ -182,7 +182,7 @@ TEST_F(SequenceObjectManagerTest, MovesMoveTheItemsOnlyAndPostWhatChanged)
     } rows[] = {
         {"rate stretch: no editing view", {b}, b, 24, 2, {"F2501:5650", "F2501:5651"}},
         {"an audio grab: no viewer message", {sound}, sound, 15, 2, {"F2501:5651"}},
-        {"slip: no item message", {b}, b, 22, 2, {"F2600:9100"}},
+        {"slip: no item message, only the editing view's", {b}, b, 22, 2, {"F2600:9100", "F2600:9101"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -266,6 +266,113 @@ TEST_F(SequenceObjectManagerTest, EdgeDragsPostWhatTheEditingViewShows)
         EXPECT_TRUE(messages.viewerData.empty()) << "the same edges again post nothing";
         Manager().Reset();
     }
+}
+
+// Slips and slides show four frames: a slip the neighbours' edges small and the slipped clips'
+// new first and last source frames large, a slide the slid clips' own edges small and the
+// neighbours' new edges large. A's source starts 20 frames in and its last frame is source 49;
+// the planes have no source position, so their slots name the clip alone.
+TEST_F(SequenceObjectManagerTest, SlipsAndSlidesPostFourFrames)
+{
+    using ui::viewer::EditingViewerData;
+    constexpr int kNone = -1;
+    const struct {
+        const char* name;
+        QList<Clip> selected;
+        Clip grabbed;
+        int operation;
+        int delta;
+        int mode;
+        std::vector<std::pair<Clip, int>> frames; // kNone: no source frame
+    } rows[] = {
+        {"slip of A back by 4: its source from 24 to 53",
+         {a},
+         a,
+         22,
+         -4,
+         3,
+         {{p, kNone}, {b, kNone}, {a, 49 + 4}, {a, 20 + 4}}},
+        {"slip of A on by 3", {a}, a, 22, 3, 3, {{p, kNone}, {b, kNone}, {a, 49 - 3}, {a, 20 - 3}}},
+        {"slide of B on by 3: A's last frame moves 3 on",
+         {b},
+         b,
+         23,
+         3,
+         4,
+         {{b, kNone}, {b, kNone}, {c, kNone}, {a, 49 + 3}}},
+        {"slide of A and B: B next to C, P before A",
+         {a, b},
+         b,
+         23,
+         -2,
+         4,
+         {{a, 20}, {b, kNone}, {c, kNone}, {p, kNone}}},
+        {"slip of E after a gap: no neighbours, empty slots",
+         {e},
+         e,
+         22,
+         -5,
+         3,
+         {{nullptr, kNone}, {nullptr, kNone}, {e, 99 + 5}, {e, 0 + 5}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Select(row.selected);
+        Begin(row.grabbed, row.operation);
+        Record();
+        messages.viewerData.clear();
+        Manager().DragMove(row.delta);
+        ASSERT_EQ(messages.viewerData.size(), 1u);
+        const auto data = boost::any_cast<EditingViewerData>(messages.viewerData.front());
+        EXPECT_EQ(data.mode, row.mode);
+        ASSERT_EQ(data.previewItems.size(), 4);
+        for (std::size_t i = 0; i < row.frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& item = data.previewItems[static_cast<int>(i)];
+            const auto& [clip, frame] = row.frames[i];
+            EXPECT_EQ(item.objectId, clip ? clip->ID() : qvtl::QvID::Null());
+            EXPECT_EQ(item.printTimeCode, frame != kNone);
+            if (frame != kNone) {
+                EXPECT_EQ(item.frame, frame);
+                EXPECT_EQ(item.timeCode.ToFrame(), frame);
+            }
+        }
+        EXPECT_TRUE(data.showOffset);
+        EXPECT_FALSE(data.showFirst || data.showThird);
+        EXPECT_EQ(data.offset.ToFrame(), row.delta);
+        EXPECT_EQ(data.offset.IsNegative(), row.delta < 0);
+        messages.viewerData.clear();
+        Manager().DragMove(row.delta);
+        EXPECT_TRUE(messages.viewerData.empty()) << "the same offset again posts nothing";
+        Manager().Reset();
+    }
+}
+
+// A slip needs every selected clip's source: one clip of offline media posts nothing, while a
+// slide of the same clips still shows its frames.
+TEST_F(SequenceObjectManagerTest, ASlipOverOfflineMediaPostsNoFrames)
+{
+    using ui::viewer::EditingViewerData;
+    const auto gone = ledra::MediaAsset::Create(L"/media/gone.mov");
+    project->Assets().All().PushBack(gone);
+    const Clip offline = AddOn(Video(1), 60, 80, gone, 0);
+    model->Reset();
+    ASSERT_TRUE(gone->IsOffline());
+    Select({a, offline});
+    Begin(a, 22);
+    Record();
+    messages.viewerData.clear();
+    Manager().DragMove(2);
+    EXPECT_TRUE(messages.viewerData.empty());
+    Manager().Reset();
+
+    Select({a, offline});
+    Begin(a, 23);
+    messages.viewerData.clear();
+    Manager().DragMove(2);
+    ASSERT_EQ(messages.viewerData.size(), 1u);
+    EXPECT_EQ(boost::any_cast<EditingViewerData>(messages.viewerData.front()).mode, 4);
+    Manager().Reset();
 }
 
 TEST_F(SequenceObjectManagerTest, EachDragCommitsAsOneNamedStepThatUndoes)
@@ -436,7 +543,7 @@ TEST_F(TransitionManagerTest, AnEdgeDragIsOneResizeTransitionStep)
     Transitions().UpdateResize(65, 75);
     Transitions().CommitResize();
     EXPECT_EQ(Stack().count(), steps) << "released in place";
-    EXPECT_EQ(messages.Only("F2600"), (std::vector<std::string>{"F2600:9100", "F2600:9100"}));
+    EXPECT_EQ(messages.Only("F2600"), (std::vector<std::string>{"F2600:9100", "F2600:9101", "F2600:9100"}));
 
     Press(transition, 14);
     Transitions().UpdateResize(68, 75);
@@ -458,6 +565,62 @@ TEST_F(TransitionManagerTest, AnEdgeDragIsOneResizeTransitionStep)
     Transitions().CommitResize();
     EXPECT_EQ(transition->RelativeStartFrame(), -5) << "the end edge changes the length only";
     EXPECT_EQ(transition->Length(), 14);
+}
+
+// Each step of a transition's edge drag shows two frames: the from-clip's source at the new
+// start and the to-clip's at the new end, with the edge's move since the press and the new edge.
+// P (a plane) has no source position; A (10-40) shows its footage from source 20.
+TEST_F(TransitionManagerTest, EdgeDragsShowBothClipsAtTheNewEdges)
+{
+    using ui::viewer::EditingViewerData;
+    const auto cut = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 6, -3);
+    Video(0)->AddTransition(cut, p, a);
+    const auto fadeIn = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 10, 0);
+    Video(0)->AddTransition(fadeIn, nullptr, e);
+    model->Reset();
+    const struct {
+        const char* name;
+        std::shared_ptr<ledra::Transition> transition;
+        int operation;
+        int start, end;
+        Clip from, to;
+        int toFrame; // -1: no source frame
+        int offset, position;
+    } rows[] = {
+        {"end edge on by 2", cut, 15, 7, 15, p, a, 15 + 20 - 10, 2, 15},
+        {"start edge back by 1", cut, 14, 6, 13, p, a, 13 + 20 - 10, -1, 6},
+        {"a fade-in: no from-clip", fadeIn, 15, 200, 205, nullptr, e, 205 + 0 - 200, -5, 205},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Press(row.transition, row.operation);
+        Record();
+        messages.viewerData.clear();
+        Transitions().UpdateResize(row.start, row.end);
+        ASSERT_EQ(messages.viewerData.size(), 1u);
+        const auto data = boost::any_cast<EditingViewerData>(messages.viewerData.front());
+        EXPECT_EQ(data.mode, 2);
+        ASSERT_EQ(data.previewItems.size(), 2);
+        EXPECT_EQ(data.previewItems[0].objectId, row.from ? row.from->ID() : qvtl::QvID::Null());
+        EXPECT_FALSE(data.previewItems[0].printTimeCode);
+        EXPECT_EQ(data.previewItems[1].objectId, row.to->ID());
+        EXPECT_EQ(data.previewItems[1].frame, row.toFrame);
+        EXPECT_TRUE(data.previewItems[1].printTimeCode);
+        EXPECT_TRUE(data.showOffset && data.showThird);
+        EXPECT_EQ(data.offset.ToFrame(), row.offset);
+        EXPECT_EQ(data.third.ToFrame(), row.position);
+        Transitions().CommitResize();
+        Stack().undo();
+    }
+    // Dragged up to the to-clip's end: no frame of it is left to show.
+    Press(fadeIn, 15);
+    messages.viewerData.clear();
+    Transitions().UpdateResize(200, e->EndFrame());
+    ASSERT_EQ(messages.viewerData.size(), 1u);
+    const auto data = boost::any_cast<EditingViewerData>(messages.viewerData.front());
+    ASSERT_EQ(data.previewItems.size(), 2);
+    EXPECT_EQ(data.previewItems[1].objectId, qvtl::QvID::Null());
+    Transitions().CommitResize();
 }
 
 TEST_F(TransitionManagerTest, AOneSidedTransitionChangesOnlyItsLength)

@@ -1,0 +1,478 @@
+// The editing view driven from the editing sequence's panel: a clip edge dragged with the mouse
+// on the timeline switches the sequence viewer to the frames the edit concerns, laid out above a
+// bar of time codes, with the real render thread on Mesa under Xvfb; the release brings the
+// sequence frame back.
+
+#include "../../sequence/SequenceFootage.h"
+#include "../../sequence/SequenceModelFixture.h"
+
+#include "app/KespUserPref.h"
+#include "commands/AssetUtilities.h"
+#include "common/CommandProcessor.h"
+#include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/project/ProjectMetadata.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/zelk/PluginManager.h"
+#include "render/GlarnThread.h"
+#include "render/RenderManager.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceActions.h"
+#include "sequence/SequenceCommon.h"
+#include "sequence/drag/SequenceObjectManager.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "viewer/EditingViewerData.h"
+#include "viewer/OpenGLView.h"
+#include "viewer/SequenceViewerPanelWidget.h"
+#include "viewer/TimelineProxies.h"
+#include "viewer/editingview/TimeCodeBar.h"
+#include "viewer/editingview/ViewerLayoutManager.h"
+
+#include "support/FixedMediaBackend.h"
+#include "support/GLTestContext.h"
+#include "support/SentMouse.h"
+
+#include <QAction>
+#include <QImage>
+#include <QSplitter>
+#include <QTest>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace common = kesp::ui::common;
+namespace ledra = kesp::ledra;
+namespace viewer = kesp::ui::viewer;
+namespace Common = kesp::ui::sequence::SequenceCommon;
+using kesp::ui::sequence::EditorSequenceWidget;
+using kesp::ui::sequence::SequenceTimelineGpxView;
+
+constexpr int kMediaWidth = 64;
+constexpr int kMediaHeight = 36;
+
+/// Footage of 400 frames at 25 fps whose every frame is one colour.
+std::shared_ptr<ledra::MediaAsset> SolidMedia(const wchar_t* path, std::array<std::uint8_t, 3> colour)
+{
+    return zdtest::Footage(path, kMediaWidth, kMediaHeight, 25.0, 0, 399, zdtest::FixedMedia::Fill(colour));
+}
+
+bool Near(const QColor& a, const QColor& b, int tolerance = 8)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+/// Whether some pixel of the rectangle (y down) is within 3 of `colour`.
+bool HasColour(const QImage& image, const QRect& rect, const QColor& colour)
+{
+    const QRect clipped = rect.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+        for (int x = clipped.left(); x <= clipped.right(); ++x)
+            if (Near(image.pixelColor(x, y), colour, 3))
+                return true;
+    return false;
+}
+
+/// Whether no pixel of the rectangle (y down) has a channel above 24.
+bool Dark(const QImage& image, const QRect& rect)
+{
+    const QRect clipped = rect.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > 24 || pixel.green() > 24 || pixel.blue() > 24)
+                return false;
+        }
+    return true;
+}
+
+/// Red footage A from 20 to 50 (its source starting 20 frames in) touching blue footage B from
+/// 50 to 80 and green footage C from 80 to 110 on V1; the sequence 320 x 180 at 25 fps. The sequence panel and the
+/// sequence viewer are shown side by side over one model, the viewer rendering through the real render thread.
+class EditingViewDragTest : public zdtest::SequenceModelFixture {
+protected:
+    void SetUp() override
+    {
+        SequenceModelFixture::SetUp();
+        auto context = zdtest::SharedGLContext();
+        ASSERT_TRUE(kesp::glarn::GlarnOpenGLInfo::InitializeOpenGLInfo(0));
+        document->SetRenderContext(context);
+        auto& settings = project->Sequence()->Settings();
+        settings.SetFrameCount(300);
+        settings.SetWidth(320);
+        settings.SetHeight(180);
+        project->Assets().All().PushBack(red);
+        project->Assets().All().PushBack(blue);
+        project->Assets().All().PushBack(green);
+        project->Sequence()->InsertVideoTrack(0, ledra::VideoTrack::Create(L"V1"));
+        common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("EditingViewerActivated"), true);
+        a = Footage(red, 20, 50, 20);
+        b = Footage(blue, 50, 80, 0);
+        c = Footage(green, 80, 110, 0);
+        // The sequence is the current timeline and its viewer was activated last.
+        auto& metadata = project->Metadata();
+        metadata.SetIntegerValue(project->ID(), 11000, 1200);
+        metadata.SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
+        metadata.SetIntegerValue(project->ID(), 4708, 32);
+        model->Reset();
+        model->SetPlayheadFrame(60, false);
+
+        plugins = kesp::zelk::PluginManager::Create();
+        document->SetPluginManager(plugins);
+        renderManager = std::make_shared<viewer::RenderManager>(context, nullptr, false, false);
+        renderManager->Thread()->SetOfflineMediaImage(QImage());
+        renderManager->SetPluginManager(plugins);
+        renderManager->SetSignals(document->Signals());
+        renderManager->SetProject(project);
+        document->SetRenderManager(renderManager);
+
+        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
+        widget->resize(1200, 500);
+        widget->Splitter()->setSizes({250, 250});
+        widget->move(0, 0);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+
+        panel = std::make_unique<viewer::SequenceViewerPanelWidget>(nullptr, nullptr);
+        panel->resize(700, 460);
+        panel->move(0, 540);
+        panel->SetModel(model);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        panel->SetCurrent(true);
+        panel->Refresh();
+        ASSERT_EQ(panel->Views().size(), 1u);
+        view = panel->Views().front();
+        proxy = std::dynamic_pointer_cast<viewer::SequenceProxy>(view->Proxy());
+        ASSERT_TRUE(proxy);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->IsResizePending() && proxy->WidgetWidth() == view->width()
+                                     && proxy->WidgetHeight() == view->height(),
+                                 60000);
+        ASSERT_DOUBLE_EQ(view->devicePixelRatioF(), 1.0) << "the expected places are in widget pixels";
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        widget.reset();
+        if (renderManager && renderManager->Thread())
+            renderManager->Thread()->Wait();
+    }
+
+    ClipPtr Footage(const std::shared_ptr<ledra::MediaAsset>& media, int start, int end, int sourceStart)
+    {
+        auto clip = ledra::AssetVisualObject::Create(media);
+        clip->SetFrames(start, end);
+        clip->AssetInstance()->SetInstanceStart(sourceStart);
+        Video(0)->InsertObject(clip);
+        common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+        return clip;
+    }
+
+    SequenceTimelineGpxView* Timeline() const { return widget->VideoTimeline(); }
+    int XOf(int frame) const { return int(std::lround(Timeline()->ViewXOfFrame(frame))); }
+    int YOf(const ClipPtr& clip) const
+    {
+        return Timeline()->mapFromScene(Timeline()->ClipSceneRect(clip->ID()).center()).y();
+    }
+
+    /// Where a 16:9 frame is shown in the editing view's slot (x, y from the bottom, w, h): scaled
+    /// to fit and centred. Returned y down, in the view's pixels.
+    QRectF FrameIn(double x, double y, double w, double h) const
+    {
+        const double aspect = double(kMediaWidth) / kMediaHeight;
+        double fw = w;
+        double fh = w / aspect;
+        if (aspect < w / h) {
+            fh = h;
+            fw = h * aspect;
+        }
+        const double left = x + (w - fw) / 2.0;
+        const double bottom = y + (h - fh) / 2.0;
+        return {left, view->height() - (bottom + fh), fw, fh};
+    }
+
+    QImage Shown() const { return view->grabFramebuffer(); }
+
+    /// Presses on the clip's zone, moves `frames` frames along in four steps, and leaves the
+    /// button down.
+    void DragFrom(const QPoint& from, int frames)
+    {
+        const QPoint to(from.x() + XOf(50 + frames) - XOf(50), from.y());
+        auto* viewport = Timeline()->viewport();
+        zdtest::SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            zdtest::SendMouse(viewport, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
+        released = to;
+    }
+    void Release()
+    {
+        zdtest::SendMouse(Timeline()->viewport(), QEvent::MouseButtonRelease, released, Qt::LeftButton, Qt::NoButton);
+    }
+    QPoint released;
+
+    std::shared_ptr<ledra::MediaAsset> red = SolidMedia(L"/media/red.mov", {255, 0, 0});
+    std::shared_ptr<ledra::MediaAsset> blue = SolidMedia(L"/media/blue.mov", {0, 0, 255});
+    std::shared_ptr<ledra::MediaAsset> green = SolidMedia(L"/media/green.mov", {0, 255, 0});
+    ClipPtr a, b, c;
+    std::shared_ptr<kesp::zelk::PluginManager> plugins;
+    std::shared_ptr<viewer::RenderManager> renderManager;
+    std::unique_ptr<EditorSequenceWidget> widget;
+    std::unique_ptr<viewer::SequenceViewerPanelWidget> panel;
+    viewer::OpenGLView* view = nullptr;
+    std::shared_ptr<viewer::SequenceProxy> proxy;
+};
+
+} // namespace
+
+// Rolling the cut between A and B four frames to the right: the viewer shows A's last frame on
+// the left and B's first on the right, each letter-boxed into its half of the band above the
+// bar, the bar reading A's source code, the signed offset with the new cut, and B's source code.
+// The release commits one step and the viewer shows the sequence at the playhead again.
+TEST_F(EditingViewDragTest, RollingACutShowsBothSidesAndTheReleaseShowsTheSequenceAgain)
+{
+    widget->Actions()->ToolAction(Common::RollEditTool)->trigger();
+    Select({a});
+    const double pixelsPerFrame = XOf(1) - XOf(0);
+    ASSERT_GE(pixelsPerFrame, 2.0) << "the frames must be told apart by the mouse";
+    auto& stack = *document->CommandProcessor().UndoStack();
+    const int steps = stack.index();
+
+    // Before the drag: the sequence's frame 60, inside blue B.
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(Shown().pixelColor(middle), Qt::blue), 60000);
+
+    const QPoint from(XOf(a->EndFrame()) - 3, YOf(a));
+    const QPoint to(from.x() + XOf(54) - XOf(50), from.y());
+    auto* viewport = Timeline()->viewport();
+    zdtest::SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        zdtest::SendMouse(viewport, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(model->ObjectManager().Delta(), 4);
+
+    // What the viewer was told: two frames, A's and B's, the offset and the new cut shown.
+    EXPECT_EQ(proxy->EditingViewerMode(), 1001);
+    const viewer::EditingViewerData data = proxy->EditingData();
+    EXPECT_EQ(data.mode, 2);
+    ASSERT_EQ(data.previewItems.size(), 2);
+    EXPECT_EQ(data.previewItems[0].objectId, a->ID());
+    EXPECT_EQ(data.previewItems[1].objectId, b->ID());
+    // A's last frame before the new cut at 54 is its source frame 20 + (53 - 20) = 53; B's first
+    // after it is its source frame 54 - 50 = 4; both 25 fps, as the sequence.
+    EXPECT_EQ(data.previewItems[0].timeCode.ToWideString(), L"00:00:02:03");
+    EXPECT_EQ(data.previewItems[1].timeCode.ToWideString(), L"00:00:00:04");
+    EXPECT_TRUE(data.previewItems[0].printTimeCode && data.previewItems[1].printTimeCode);
+    EXPECT_TRUE(data.showOffset && data.showThird);
+    EXPECT_FALSE(data.showFirst);
+    const auto bar = viewer::TimeCodeBar::Create();
+    EXPECT_EQ(bar->DrawnTexts(data, data.previewItems[0], data.previewItems[1]),
+              (std::vector<std::wstring>{L"00:00:02:03 ", L" 00:00:00:04", L"+00:00:00:04 00:00:02:04"}));
+
+    // What the viewer shows: two slots of half the width from 0.21 of the height up, 0.58 of it
+    // high; the 16:9 frames are wider than their slots, so letter-boxed.
+    const int w = view->width();
+    const int h = view->height();
+    const double slotWidth = w / 2.0;
+    const double bandBottom = 0.21 * h;
+    const double bandHeight = std::trunc(0.58 * h);
+    const QRectF left = FrameIn(0.0, bandBottom, slotWidth, bandHeight);
+    const QRectF right = FrameIn(slotWidth, bandBottom, slotWidth, bandHeight);
+    ASSERT_LT(left.height(), bandHeight - 8.0) << "the fixture's slots are taller than a 16:9 frame";
+    const double bandTop = h - (bandBottom + bandHeight); // y down
+    const auto showsEditingView = [&](const QImage& image) {
+        return Near(image.pixelColor(left.center().toPoint()), Qt::red)
+            && Near(image.pixelColor(right.center().toPoint()), Qt::blue);
+    };
+    QImage shown;
+    QTRY_VERIFY_WITH_TIMEOUT(showsEditingView(shown = Shown()), 60000);
+    // The frames' top and right edges blend over one source pixel with what lies outside the
+    // frame in its canvas: the edges are checked one scaled source pixel inside.
+    const int edge = int(std::ceil(left.width() / kMediaWidth)) + 1;
+    for (const QRectF& frame : {left, right}) {
+        const int x = int(frame.center().x());
+        EXPECT_TRUE(Near(shown.pixelColor(x, int(frame.top()) + edge), shown.pixelColor(frame.center().toPoint())))
+            << "the frame's top row";
+        EXPECT_TRUE(Near(shown.pixelColor(x, int((bandTop + frame.top()) / 2)), Qt::black)) << "letter-box above";
+        EXPECT_TRUE(Near(shown.pixelColor(x, int(frame.bottom()) - 2), shown.pixelColor(frame.center().toPoint())))
+            << "the frame's bottom row";
+        EXPECT_TRUE(Near(shown.pixelColor(x, int((frame.bottom() + h - bandBottom) / 2)), Qt::black))
+            << "letter-box below";
+    }
+    EXPECT_TRUE(Near(shown.pixelColor(w / 2 + 1, int(left.center().y())), Qt::blue)) << "the frames meet halfway";
+    EXPECT_TRUE(Near(shown.pixelColor(w / 2 - edge, int(left.center().y())), Qt::red));
+    // The bar, in the lowest 0.21 of the view: A's code in the side grey at the left end, the
+    // offset in blue and the new cut in white in the middle, B's code at the right end.
+    const QRect barArea(0, int(std::ceil(h - bandBottom)), w, int(bandBottom));
+    const QRect leftEnd(0, barArea.top(), w / 5, barArea.height());
+    const QRect middleThird(w / 3, barArea.top(), w / 3, barArea.height());
+    const QRect rightEnd(w - w / 5, barArea.top(), w / 5, barArea.height());
+    EXPECT_TRUE(HasColour(shown, leftEnd, QColor(204, 204, 204))) << "A's code";
+    EXPECT_TRUE(HasColour(shown, rightEnd, QColor(204, 204, 204))) << "B's code";
+    EXPECT_TRUE(HasColour(shown, middleThird, QColor(66, 133, 255))) << "the offset";
+    EXPECT_TRUE(HasColour(shown, middleThird, QColor(255, 255, 255))) << "the new cut";
+    EXPECT_FALSE(HasColour(shown, leftEnd, QColor(66, 133, 255))) << "the offset is in the middle";
+    EXPECT_FALSE(HasColour(shown, rightEnd, QColor(255, 255, 255))) << "the new cut is in the middle";
+
+    // The release: one step, the cut at 54, and the viewer back at the sequence's frame 60.
+    zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(stack.index(), steps + 1);
+    EXPECT_EQ(stack.text(steps), QStringLiteral("Rolling Edit Clips"));
+    EXPECT_EQ(a->EndFrame(), 54);
+    EXPECT_EQ(b->StartFrame(), 54);
+    EXPECT_EQ(proxy->EditingViewerMode(), 1000);
+    const auto showsTheSequence = [&](const QImage& image) {
+        return Near(image.pixelColor(middle), Qt::blue) && !Near(image.pixelColor(left.center().toPoint()), Qt::red);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(showsTheSequence(Shown()), 60000);
+}
+
+// A plain trim of B's start edge shows one frame: B's new first frame letter-boxed into the full
+// width above the bar, its code on the left and no right code.
+TEST_F(EditingViewDragTest, TrimmingAnEdgeShowsOneFrame)
+{
+    widget->Actions()->ToolAction(Common::SelectionTool)->trigger();
+    Select({b});
+    const QPoint from(XOf(b->StartFrame()) + 3, YOf(b));
+    const QPoint to(from.x() + XOf(56) - XOf(50), from.y());
+    auto* viewport = Timeline()->viewport();
+    zdtest::SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        zdtest::SendMouse(viewport, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(model->ObjectManager().Delta(), 6);
+
+    const viewer::EditingViewerData data = proxy->EditingData();
+    EXPECT_EQ(data.mode, 1);
+    ASSERT_EQ(data.previewItems.size(), 1);
+    EXPECT_EQ(data.previewItems[0].objectId, b->ID());
+    const auto bar = viewer::TimeCodeBar::Create();
+    EXPECT_EQ(bar->DrawnTexts(data, data.previewItems[0], viewer::ViewerLayoutManager::EmptyItem()),
+              (std::vector<std::wstring>{L"00:00:00:06 ", L"+00:00:00:06 00:00:02:06"}));
+
+    const int w = view->width();
+    const int h = view->height();
+    const QRectF frame = FrameIn(0.0, 0.21 * h, w, std::trunc(0.58 * h));
+    QImage shown;
+    QTRY_VERIFY_WITH_TIMEOUT(Near((shown = Shown()).pixelColor(frame.center().toPoint()), Qt::blue), 60000);
+    const int edge = int(std::ceil(frame.width() / kMediaWidth)) + 1; // the blended right edge
+    EXPECT_TRUE(Near(shown.pixelColor(int(frame.left()) + 2, int(frame.center().y())), Qt::blue));
+    EXPECT_TRUE(Near(shown.pixelColor(int(frame.right()) - edge, int(frame.center().y())), Qt::blue));
+    EXPECT_TRUE(Near(shown.pixelColor(int(frame.left()) - 3, int(frame.center().y())), Qt::black)) << "pillar-boxed";
+    EXPECT_TRUE(Near(shown.pixelColor(int(frame.right()) + 3, int(frame.center().y())), Qt::black));
+    // Nothing at the bar's right end, where a right code would stand; the left code is printed.
+    const int barTop = int(std::ceil(0.79 * h));
+    EXPECT_TRUE(Dark(shown, QRect(w - w / 5, barTop, w / 5, h - barTop))) << "no right code";
+    EXPECT_TRUE(HasColour(shown, QRect(0, barTop, w / 5, h - barTop), QColor(204, 204, 204))) << "the left code";
+
+    zdtest::SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(b->StartFrame(), 56);
+    EXPECT_EQ(proxy->EditingViewerMode(), 1000);
+}
+
+// Slipping and sliding B show four frames: the two large ones side by side above the bar, the two
+// small ones above them at the far left and right (a slip) or in the middle (a slide). A slip of
+// B shows A's last and C's first frame small and B's own new first and last frames large; a slide
+// shows B's first and last frames small and the neighbours' new edges large: C's first on the
+// right, A's last on the left. The bar prints the large frames' codes at its sides.
+TEST_F(EditingViewDragTest, SlipsAndSlidesShowFourFrames)
+{
+    const QColor redColour(Qt::red);
+    const QColor greenColour(Qt::green);
+    const QColor blueColour(Qt::blue);
+    const struct {
+        const char* name;
+        int tool;
+        int frames;
+        int mode;
+        double firstSmallLeft, secondSmallLeft;
+        std::array<QColor, 4> colours; // 0, 1 small; 2 large right; 3 large left
+        std::wstring leftCode, rightCode, centre;
+    } rows[] = {
+        {"slip of B back by 4: its source from 4 to 33",
+         Common::SlipTool,
+         -4,
+         3,
+         0.0,
+         0.75,
+         {redColour, greenColour, blueColour, blueColour},
+         L"00:00:00:04 ",
+         L" 00:00:01:08",
+         L"00:00:00:04"},
+        {"slide of B on by 3: A to 53, C from 83",
+         Common::SlideTool,
+         3,
+         4,
+         0.25,
+         0.5,
+         {blueColour, blueColour, greenColour, redColour},
+         L"00:00:02:02 ",
+         L" 00:00:00:03",
+         L"+00:00:00:03"},
+    };
+    auto& stack = *document->CommandProcessor().UndoStack();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        widget->Actions()->ToolAction(row.tool)->trigger();
+        Select({b});
+        const int steps = stack.index();
+        DragFrom(QPoint((XOf(50) + XOf(80)) / 2, YOf(b)), row.frames);
+        ASSERT_EQ(model->ObjectManager().Delta(), row.frames);
+
+        const viewer::EditingViewerData data = proxy->EditingData();
+        EXPECT_EQ(data.mode, row.mode);
+        ASSERT_EQ(data.previewItems.size(), 4);
+        const auto bar = viewer::TimeCodeBar::Create();
+        // The four-frame layouts print the large frames' codes: slot 3 left, slot 2 right.
+        const auto texts = bar->DrawnTexts(data, data.previewItems[3], data.previewItems[2]);
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_EQ(texts[0], row.leftCode);
+        EXPECT_EQ(texts[1], row.rightCode);
+        // A negative offset carries its own sign, a positive one gets a "+".
+        EXPECT_EQ(texts[2], row.frames < 0 ? L"-" + row.centre : row.centre);
+
+        const int w = view->width();
+        const int h = view->height();
+        const std::array<QRectF, 4> rects{QRectF(row.firstSmallLeft * w, 0.7 * h, 0.25 * w, 0.29 * h),
+                                          QRectF(row.secondSmallLeft * w, 0.7 * h, 0.25 * w, 0.29 * h),
+                                          QRectF(w / 2.0, 0.12 * h, w / 2.0, 0.58 * h),
+                                          QRectF(0.0, 0.12 * h, w / 2.0, 0.58 * h)};
+        std::array<QRectF, 4> fitted;
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            fitted[i] = FrameIn(rects[i].x(), rects[i].y(), rects[i].width(), rects[i].height());
+        const auto showsTheFrames = [&](const QImage& image) {
+            for (std::size_t i = 0; i < fitted.size(); ++i)
+                if (!Near(image.pixelColor(fitted[i].center().toPoint()), row.colours[i]))
+                    return false;
+            return true;
+        };
+        QImage shown;
+        QTRY_VERIFY_WITH_TIMEOUT(showsTheFrames(shown = Shown()), 60000);
+        // Outside the small frames, between them, the view is black.
+        const double gapLeft = row.firstSmallLeft * w + 0.25 * w;
+        const double gapRight = row.secondSmallLeft * w;
+        if (gapRight - gapLeft > 4.0) {
+            EXPECT_TRUE(Near(shown.pixelColor(int((gapLeft + gapRight) / 2), int(fitted[0].center().y())), Qt::black))
+                << "between the small frames";
+        }
+        const int barTop = int(std::ceil(0.88 * h));
+        EXPECT_TRUE(HasColour(shown, QRect(0, barTop, w / 5, h - barTop), QColor(204, 204, 204))) << "left code";
+        EXPECT_TRUE(HasColour(shown, QRect(w - w / 5, barTop, w / 5, h - barTop), QColor(204, 204, 204)))
+            << "right code";
+        EXPECT_TRUE(HasColour(shown, QRect(w / 3, barTop, w / 3, h - barTop), QColor(66, 133, 255))) << "offset";
+
+        Release();
+        ASSERT_EQ(stack.index(), steps + 1);
+        EXPECT_EQ(proxy->EditingViewerMode(), 1000);
+        stack.undo();
+        EXPECT_EQ(b->StartFrame(), 50);
+        EXPECT_EQ(b->AssetInstance()->InstanceStart(), 0);
+    }
+}
