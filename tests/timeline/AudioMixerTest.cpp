@@ -459,8 +459,8 @@ TEST_F(AudioMixerTest, ASequenceClipIsHeardAtItsPlaceThroughItsTrackLevelAndBala
 
 TEST_F(AudioMixerTest, MutingATrackWhilePlayingSilencesTheNextBlockAndUndoingBringsItBack)
 {
-    project->Sequence()->Settings().SetFrameCount(250);
-    AddTone(Audio(1), 10, 0, 250, 0);
+    project->Sequence()->Settings().SetFrameCount(1500);
+    AddTone(Audio(1), 60, 0, 1500, 0);
     const auto engine = PlaySequence();
     ASSERT_TRUE(engine->IsPlaying());
     // Sound comes, and the track's meter shows it while the others show none.
@@ -485,6 +485,22 @@ TEST_F(AudioMixerTest, MutingATrackWhilePlayingSilencesTheNextBlockAndUndoingBri
     const std::size_t undone = output->Count();
     QTRY_VERIFY_WITH_TIMEOUT(output->Count() > undone && Peak(output->Blocks().back()) > 0.45f, 60000);
     ASSERT_TRUE(engine->IsPlaying());
+
+    // The level lowered on the strip's slider: once it is applied, every block is scaled by it.
+    AudioLevelSlider* slider = Strip(1)->LevelEditor()->Slider();
+    slider->setFocus();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(slider, Qt::Key_Down);
+    const float lowered = float(Strip(1)->LevelEditor()->Value());
+    ASSERT_LT(lowered, -1.0f);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(Level(Audio(1)) - lowered) < 0.01f, 60000);
+    const std::size_t scaled = output->Count();
+    QTRY_VERIFY_WITH_TIMEOUT(output->Count() >= scaled + 3, 60000);
+    ASSERT_TRUE(engine->IsPlaying());
+    blocks = output->Blocks();
+    const float gain = std::pow(10.0f, lowered / 20.0f);
+    for (std::size_t b = scaled; b < blocks.size(); ++b)
+        EXPECT_NEAR(Peak(blocks[b]), 0.5f * gain, 0.005f) << "block " << b;
     engine->Stop();
     document->SetPlaybackEngine(nullptr);
 }
