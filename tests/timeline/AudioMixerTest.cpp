@@ -407,27 +407,32 @@ TEST_F(AudioMixerTest, WithoutASequenceEngineEditsAreMadeDirectly)
 TEST_F(AudioMixerTest, ASequenceClipIsHeardAtItsPlaceThroughItsTrackLevelAndBalance)
 {
     // The clip plays frames 10 .. 25 of a 30-frame sequence, from 5 frames into its sound: at
-    // sequence time t the tone is at t - 0.2 s. Gains: the clip's level (dB) times the track's
+    // sequence time t the tone is at t - 0.2 s (at speed s, at (t - 0.2 s) x s: its frames and
+    // its in point go through the speed together). Gains: the clip's level (dB) times the track's
     // linear volume; the balance keeps one side whole and lowers the other.
     struct Case {
         float volume;
         float pan;
         float clipDecibels;
+        double speed;
         float left;
         float right;
     };
     const Case cases[] = {
-        {1.0f, 0.0f, 0.0f, 1.0f, 1.0f},
-        {0.5f, 0.0f, 0.0f, 0.5f, 0.5f},
-        {1.0f, 0.5f, -6.0f, 0.5f * std::pow(10.0f, -6.0f / 20.0f), std::pow(10.0f, -6.0f / 20.0f)},
+        {1.0f, 0.0f, 0.0f, 1.0, 1.0f, 1.0f},
+        {0.5f, 0.0f, 0.0f, 1.0, 0.5f, 0.5f},
+        {1.0f, 0.5f, -6.0f, 1.0, 0.5f * std::pow(10.0f, -6.0f / 20.0f), std::pow(10.0f, -6.0f / 20.0f)},
+        {1.0f, 0.0f, 0.0f, 2.0, 1.0f, 1.0f},
     };
     project->Sequence()->Settings().SetFrameCount(30);
     const auto clip = AddTone(Audio(1), 2, 10, 25, 5);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "volume " << c.volume << " pan " << c.pan << " clip " << c.clipDecibels);
+        SCOPED_TRACE(testing::Message() << "volume " << c.volume << " pan " << c.pan << " clip " << c.clipDecibels
+                                        << " speed " << c.speed);
         Audio(1)->Properties()->SetStaticValue("volume", kesp::ledra::PropertyValue(c.volume));
         Audio(1)->Properties()->SetStaticValue("pan", kesp::ledra::PropertyValue(c.pan));
         clip->Properties()->SetStaticValue("audioLevel", kesp::ledra::PropertyValue(c.clipDecibels));
+        clip->Properties()->SetStaticValue("speed", kesp::ledra::PropertyValue(c.speed));
         output->Clear();
         const auto engine = PlaySequence();
         QTRY_VERIFY_WITH_TIMEOUT(!engine->IsPlaying(), 60000);
@@ -446,7 +451,7 @@ TEST_F(AudioMixerTest, ASequenceClipIsHeardAtItsPlaceThroughItsTrackLevelAndBala
                 const int frame = int(std::floor(seconds * 25.0 + 1e-9));
                 double tone = 0.0;
                 if (frame >= 10 && frame < 25)
-                    tone = 0.5 * std::sin(2.0 * M_PI * 1000.0 * (seconds - 0.2));
+                    tone = 0.5 * std::sin(2.0 * M_PI * 1000.0 * (seconds - 0.2) * c.speed);
                 ASSERT_NEAR(written.samples[std::size_t(i) * 2], tone * c.left, 2e-3) << "sample " << at;
                 ASSERT_NEAR(written.samples[std::size_t(i) * 2 + 1], tone * c.right, 2e-3) << "sample " << at;
                 heard += tone != 0.0;
