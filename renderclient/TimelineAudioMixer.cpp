@@ -40,15 +40,15 @@ void TimelineAudioMixer::ResetMixSession()
 
 void TimelineAudioMixer::Collect()
 {
-    m_mix = std::make_unique<TimelineAudioMix>(m_sampleRate, m_frameRate);
+    m_mix = std::make_unique<tovel::TimelineAudioMix>(m_sampleRate, m_frameRate);
     if (!m_project)
         return;
     if (m_composition) {
-        MixPlacement whole{0.0, 0, std::numeric_limits<ledra::FrameNumber>::max(),
-                           [](ledra::FrameNumber, float*, float*) {}};
+        tovel::MixPlacement whole{0.0, 0, std::numeric_limits<ledra::FrameNumber>::max(),
+                                  [](ledra::FrameNumber, float*, float*) {}};
         m_mix->AddShot(*m_project, m_composition, whole);
     } else if (m_sequence) {
-        m_mix->AddSequence(*m_project, *m_sequence);
+        m_mix->AddSequence(m_project, m_sequence);
     }
 }
 

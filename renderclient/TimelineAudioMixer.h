@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engines/tovel/TimelineAudioMix.h"
 #include "renderclient/ExportEngines.h"
-#include "renderclient/TimelineAudioMix.h"
 
 #include <memory>
 #include <mutex>
@@ -44,7 +44,7 @@ private:
     double m_frameRate = 0;
     std::weak_ptr<tovel::AudioMixer> m_master;
     std::mutex m_mutex;
-    std::unique_ptr<TimelineAudioMix> m_mix;
+    std::unique_ptr<tovel::TimelineAudioMix> m_mix;
 };
 
 } // namespace kesp::ui::exporter

@@ -1,8 +1,9 @@
 // The playback library's mix of a shot with four audio layers, frame after frame on the null
 // output, against a bare loop summing the same decoded samples with the same gains (goal: the mix
 // at least 0.5x the bare loop's speed); and the layer snapping rule over a shot's layers against
-// a bare scan of their edges (goal: at most 2x). Three sizes ten times apart each; the programme
-// prints the growth per size step.
+// a bare scan of their edges (goal: at most 2x); and the mix of a sequence's frame among 100,
+// 1,000 and 10,000 clips of a track (it reads only the clips under the frame: no growth). Three
+// sizes ten times apart each; the programme prints the growth per size step.
 
 #include "bench/support/MonoWav.h"
 #include "engines/ledra/assets/AssetList.h"
@@ -12,6 +13,9 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/TovelPlayback.h"
 #include "timeline/Snapping.h"
@@ -115,6 +119,50 @@ void BM_BareMix(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
+/// A sequence whose first audio track holds `clips` clips of 10 frames of a tone, end to end.
+struct SequenceScene {
+    QTemporaryDir folder;
+    std::shared_ptr<Project> project;
+    std::shared_ptr<kesp::tovel::Tovel> library;
+
+    explicit SequenceScene(int clips)
+    {
+        const QString wav = folder.filePath(QStringLiteral("tone.wav"));
+        WriteTone(wav, 20);
+        AudioVideoSettings settings;
+        settings.SetFrameRate(Fps);
+        settings.SetFrameCount(clips * 10);
+        project = Project::Create(settings);
+        auto sound = MediaAsset::Create(wav.toStdWString());
+        sound->SetMediaInfo(false, true, 0, 0, Fps, 20);
+        project->Assets().All().PushBack(sound);
+        const auto& sequence = project->Sequence();
+        sequence->Settings().SetFrameCount(clips * 10);
+        const auto& track = sequence->AudioTracks().front();
+        for (int i = 0; i < clips; ++i) {
+            auto clip = AssetAudioObject::Create(sound);
+            clip->SetFrames(i * 10, i * 10 + 10);
+            track->InsertObject(clip);
+        }
+        library = kesp::tovel::Tovel::Create();
+        library->SetAudioOutput(std::make_shared<kesp::tovel::NullAudioOutput>());
+        library->Playback()->Initialize(project, sequence);
+        library->Playback()->PlayFrame(0); // decodes the tone once
+    }
+};
+
+void BM_SequenceMix(benchmark::State& state)
+{
+    SequenceScene scene(int(state.range(0)));
+    const auto& playback = scene.library->Playback();
+    // The same 100 frames in the middle of the sequence at every size.
+    const int first = int(state.range(0)) * 5;
+    for (auto _ : state)
+        for (int frame = first; frame < first + 100; ++frame)
+            benchmark::DoNotOptimize(playback->PlayFrame(frame));
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+
 std::shared_ptr<CompositionAsset> LayeredShot(int layers)
 {
     AudioVideoSettings settings;
@@ -159,5 +207,6 @@ void BM_BareEdgeScan(benchmark::State& state)
 
 BENCHMARK(BM_LibraryMix)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareMix)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SequenceMix)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayerSnap)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareEdgeScan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

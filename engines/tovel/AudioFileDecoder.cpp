@@ -146,4 +146,23 @@ bool AudioFileDecoder::Decode(const QString& path, int streamOrdinal, int sample
     return stopped ? Fail(error, QStringLiteral("decoding was stopped")) : true;
 }
 
+std::vector<float> AudioFileDecoder::DecodeStereo(const QString& path, int sampleRate)
+{
+    std::vector<float> samples;
+    Format format;
+    QString error;
+    Decode(
+        path, 0, sampleRate,
+        [&samples](const float* data, int frames, int channels) {
+            for (int i = 0; i < frames; ++i) {
+                const float left = data[i * channels];
+                samples.push_back(left);
+                samples.push_back(channels > 1 ? data[i * channels + 1] : left);
+            }
+            return true;
+        },
+        &format, &error);
+    return samples;
+}
+
 } // namespace kesp::tovel

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace kesp::tovel {
 
@@ -26,6 +27,9 @@ public:
     /// the stream or its codec cannot be used.
     static bool Decode(const QString& path, int streamOrdinal, int sampleRate, const Sink& sink, Format* format,
                        QString* error);
+    /// The first audio stream of the file at `sampleRate` as interleaved stereo (a mono stream
+    /// on both sides, further channels left out); empty when the file cannot be decoded.
+    static std::vector<float> DecodeStereo(const QString& path, int sampleRate);
 };
 
 } // namespace kesp::tovel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct AudioLevelRecord {
     }
     bool operator!=(const AudioLevelRecord& other) const { return !(*this == other); }
 };
+
+/// The peaks and clip flags of `frames` interleaved stereo sample frames (status 1).
+AudioLevelRecord MeasureStereoLevels(const float* samples, std::size_t frames);
 
 /// The levels of one block: one record per sound track in track order, and the master mix.
 struct AudioMetrics {

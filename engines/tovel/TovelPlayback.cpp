@@ -258,6 +258,7 @@ Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
 {
     Stop();
     m_sources.clear();
+    m_sequenceMix.reset();
     m_timeline = qvtl::QvID::Null();
     if (!project || !composition)
         return Err_NotInitialized;
@@ -290,6 +291,7 @@ Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
 {
     Stop();
     m_sources.clear();
+    m_sequenceMix.reset();
     m_timeline = qvtl::QvID::Null();
     if (!project || !sequence)
         return Err_NotInitialized;
@@ -298,6 +300,8 @@ Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
     m_frameRate = settings.FrameRate();
     m_frameCount = static_cast<ledra::FrameNumber>(settings.FrameCount());
     m_sampleRate = ledra::AudioVideoSettings::AudioSampleRateValue(settings.AudioSampleRate());
+    m_sequenceMix = std::make_unique<TimelineAudioMix>(m_sampleRate, m_frameRate, m_decoded);
+    m_sequenceMix->AddSequence(project, sequence);
     return Err_None;
 }
 
@@ -306,6 +310,7 @@ Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
 {
     Stop();
     m_sources.clear();
+    m_sequenceMix.reset();
     m_timeline = qvtl::QvID::Null();
     if (!project || !media || !(media->FrameRate() > 0.0))
         return Err_NotInitialized;
@@ -326,29 +331,10 @@ Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
 
 void PlaybackEngine::Decode(Source& source)
 {
-    auto& cached = m_decoded[{source.path, m_sampleRate}];
-    if (cached) {
-        source.samples = cached;
-        return;
-    }
-    AudioFileDecoder::Format format;
-    QString error;
-    auto decoded = std::make_shared<std::vector<float>>();
-    auto& samples = *decoded;
-    AudioFileDecoder::Decode(
-        source.path, 0, m_sampleRate,
-        [&samples](const float* data, int frames, int channels) {
-            for (int i = 0; i < frames; ++i) {
-                const float left = data[i * channels];
-                const float right = channels > 1 ? data[i * channels + 1] : left;
-                samples.push_back(left);
-                samples.push_back(right);
-            }
-            return true;
-        },
-        &format, &error);
-    cached = decoded;
-    source.samples = decoded;
+    auto& cached = (*m_decoded)[{source.path, m_sampleRate}];
+    if (!cached)
+        cached = std::make_shared<const std::vector<float>>(AudioFileDecoder::DecodeStereo(source.path, m_sampleRate));
+    source.samples = cached;
 }
 
 float PlaybackEngine::SourceGain(const Source& source, ledra::FrameNumber frame) const
@@ -371,10 +357,7 @@ float PlaybackEngine::SourceGain(const Source& source, ledra::FrameNumber frame)
 
 AbstractAudioMeterObserver::~AbstractAudioMeterObserver() = default;
 
-namespace {
-
-/// The peaks and clip flags of interleaved stereo samples.
-AudioLevelRecord MeasureStereo(const float* samples, std::size_t frames)
+AudioLevelRecord MeasureStereoLevels(const float* samples, std::size_t frames)
 {
     AudioLevelRecord record;
     record.status = 1;
@@ -386,8 +369,6 @@ AudioLevelRecord MeasureStereo(const float* samples, std::size_t frames)
     record.clippedRight = record.right > 1.0f ? 1 : 0;
     return record;
 }
-
-} // namespace
 
 OutputBlock PlaybackEngine::MixFrame(ledra::FrameNumber frame, int speed, bool backward, std::vector<float>& block,
                                      AudioMetrics* metrics)
@@ -402,6 +383,18 @@ OutputBlock PlaybackEngine::MixFrame(ledra::FrameNumber frame, int speed, bool b
         metrics->tracks.assign(m_sources.size(), AudioLevelRecord());
         for (AudioLevelRecord& record : metrics->tracks)
             record.status = 1;
+    }
+    if (m_sequenceMix && count > 0) {
+        // The sequence's mix of the samples the frame spans at `speed`, each `stride`-th kept
+        // (in reverse when backward).
+        const int spanned = count * int(stride);
+        std::vector<float> span(std::size_t(spanned) * channels, 0.0f);
+        m_sequenceMix->MixInto(first, spanned, span.data(), metrics ? &metrics->tracks : nullptr);
+        for (int i = 0; i < count; ++i) {
+            const int n = (backward ? count - 1 - i : i) * int(stride);
+            for (int c = 0; c < channels; ++c)
+                block[std::size_t(i) * channels + std::size_t(c)] = span[std::size_t(n) * channels + std::size_t(c)];
+        }
     }
     std::vector<float> own;
     for (std::size_t index = 0; index < m_sources.size(); ++index) {
@@ -436,11 +429,11 @@ OutputBlock PlaybackEngine::MixFrame(ledra::FrameNumber frame, int speed, bool b
             }
         }
         if (metrics)
-            metrics->tracks[index] = MeasureStereo(own.data(), std::size_t(count));
+            metrics->tracks[index] = MeasureStereoLevels(own.data(), std::size_t(count));
     }
     // The master's levels are those of the mix before the output's limit, so that going above
     // full scale shows; what is heard is limited to it.
-    AudioLevelRecord master = MeasureStereo(block.data(), std::size_t(count));
+    AudioLevelRecord master = MeasureStereoLevels(block.data(), std::size_t(count));
     for (float& value : block)
         value = std::clamp(value, -1.0f, 1.0f);
     if (m_mixer) {

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/core/LedraTypes.h"
 #include "engines/tovel/AudioMetrics.h"
+#include "engines/tovel/TimelineAudioMix.h"
 #include "qvtl/QvID.h"
 
 #include <QString>
@@ -171,8 +172,10 @@ private:
 /// through the mixer: one frame at a time (scrubbing) or continuously, where a mix thread mixes
 /// a few frames ahead of what is heard and the output's clock says which frame is heard now. A
 /// shot's sound is that of its asset layers whose media has audio, each from its start frame; a
-/// media asset's is its file's; the sequence's clips carry no sound yet. Media are decoded on
-/// first use. Operations on the GUI thread; the completion callback on the mix thread.
+/// media asset's is its file's; the sequence's is the mix its export hears (`TimelineAudioMix`):
+/// its audio clips under its tracks' mute, solo, levels and balance as they are at each block.
+/// Media are decoded on first use, once per file and rate for the engine's life. Operations on the GUI thread; the
+/// completion callback on the mix thread.
 class PlaybackEngine {
 public:
     PlaybackEngine(std::shared_ptr<AudioMixer> mixer, std::shared_ptr<AudioOutput> output);
@@ -263,7 +266,9 @@ private:
     double m_frameRate = 0.0;
     ledra::FrameNumber m_frameCount = 0;
     std::vector<Source> m_sources;
-    std::map<std::pair<QString, int>, std::shared_ptr<const std::vector<float>>> m_decoded;
+    /// The readied sequence's mix; null for other timelines.
+    std::unique_ptr<TimelineAudioMix> m_sequenceMix;
+    std::shared_ptr<TimelineAudioMix::DecodedCache> m_decoded = std::make_shared<TimelineAudioMix::DecodedCache>();
 
     // Continuous playback. The run mutex guards everything below but the atomics.
     mutable std::mutex m_runMutex;

@@ -1,17 +1,24 @@
 // The sequence's audio mixer: a strip per audio track and the master's, kept in track order as
 // tracks come and go, hidden with the editing sequence; each strip's edits as undo commands,
 // made at once while stopped, and while playing inside the engine's mixer change under the
-// library's mixer lock (level moves 100 ms after the last).
+// library's mixer lock (level moves 100 ms after the last). With real sound on the null output:
+// a sequence's audio clip is heard at its place through its track's level and balance, and a
+// mute clicked while playing silences the next block.
 
 #include "sequence/SequenceModelFixture.h"
 #include "support/ScriptedPlaybackDelegate.h"
 
+#include "commands/AssetUtilities.h"
 #include "commands/TrackCommands.h"
 #include "common/CommandProcessor.h"
 #include "common/PropertyChangeMsg.h"
 #include "engines/kivo/InLineEdit.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/TovelPlayback.h"
 #include "inspector/editors/AudioBalanceEditorWidget.h"
@@ -24,6 +31,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -31,6 +40,7 @@
 #include <boost/variant/get.hpp>
 
 #include <cmath>
+#include <mutex>
 
 using namespace kesp::ui;
 using namespace kesp::ui::common;
@@ -58,6 +68,42 @@ public:
     std::vector<bool> held;
 };
 
+/// The null output, keeping the samples of every block written to it.
+class SampleRecordingOutput : public kesp::tovel::NullAudioOutput {
+public:
+    struct Written {
+        kesp::tovel::OutputBlock block;
+        std::vector<float> samples;
+    };
+    void Write(const kesp::tovel::OutputBlock& block, const std::vector<float>& samples) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_writtenMutex);
+            m_blocks.push_back({block, samples});
+        }
+        NullAudioOutput::Write(block, samples);
+    }
+    std::vector<Written> Blocks() const
+    {
+        std::lock_guard<std::mutex> lock(m_writtenMutex);
+        return m_blocks;
+    }
+    std::size_t Count() const
+    {
+        std::lock_guard<std::mutex> lock(m_writtenMutex);
+        return m_blocks.size();
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_writtenMutex);
+        m_blocks.clear();
+    }
+
+private:
+    mutable std::mutex m_writtenMutex;
+    std::vector<Written> m_blocks;
+};
+
 class AudioMixerTest : public zdtest::SequenceModelFixture {
 protected:
     void SetUp() override
@@ -70,7 +116,8 @@ protected:
             sequence->InsertAudioTrack(int(sequence->AudioTracks().size()), AudioTrack::Create(name));
         project->Metadata().SetIntegerValue(project->ID(), 11000, 1200);
         library = kesp::tovel::Tovel::Create();
-        library->SetAudioOutput(std::make_shared<kesp::tovel::NullAudioOutput>());
+        output = std::make_shared<SampleRecordingOutput>();
+        library->SetAudioOutput(output);
         document->SetTovel(library);
         model->Reset(); // as when the project opens: the model reports from now on
         panel = std::make_unique<AudioMixerPanelWidget>(nullptr);
@@ -89,8 +136,48 @@ protected:
         return float(20.0 * std::log10(double(*boost::get<float>(&value))));
     }
 
+    /// A half-scale 1 kHz tone of `seconds` at 48 kHz as a media asset of the project, and a
+    /// clip of it on the track from `start` to `end` that begins `in` frames into the sound.
+    std::shared_ptr<kesp::ledra::AssetAudioObject> AddTone(const std::shared_ptr<AudioTrack>& track, int seconds,
+                                                           int start, int end, int in)
+    {
+        const QString wav = folder.filePath(QString("tone%1.wav").arg(++tones));
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg",
+                     {"-v", "error", "-y", "-f", "lavfi", "-i",
+                      QString("aevalsrc=0.5*sin(2*PI*1000*t):s=48000:d=%1").arg(seconds), wav});
+        EXPECT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        auto sound = kesp::ledra::MediaAsset::Create(wav.toStdWString());
+        sound->SetMediaInfo(false, true, 0, 0, 25.0, seconds * 25);
+        project->Assets().All().PushBack(sound);
+        auto clip = kesp::ledra::AssetAudioObject::Create(sound);
+        clip->SetFrames(start, end);
+        clip->SetInstanceStart(in);
+        track->InsertObject(clip);
+        AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+        return clip;
+    }
+    /// The sequence played through the library (on the recording output) from its start.
+    std::shared_ptr<SequencePlaybackEngine> PlaySequence()
+    {
+        auto engine = std::make_shared<SequencePlaybackEngine>(project, library, project->Sequence());
+        document->SetPlaybackEngine(engine);
+        EXPECT_TRUE(engine->Play(false, 0, 0, 0, PlaybackEngine::Forward, 1));
+        return engine;
+    }
+    static float Peak(const SampleRecordingOutput::Written& written)
+    {
+        float peak = 0.0f;
+        for (const float value : written.samples)
+            peak = std::max(peak, std::abs(value));
+        return peak;
+    }
+
     std::shared_ptr<kesp::tovel::Tovel> library;
+    std::shared_ptr<SampleRecordingOutput> output;
     std::unique_ptr<AudioMixerPanelWidget> panel;
+    QTemporaryDir folder;
+    int tones = 0;
 };
 
 TEST_F(AudioMixerTest, StripsFollowTheTracksWithTheMasterLastAndEachMeterOnItsTrack)
@@ -315,6 +402,112 @@ TEST_F(AudioMixerTest, WithoutASequenceEngineEditsAreMadeDirectly)
     document->SetPlaybackEngine(nullptr);
     QTest::mouseClick(Strip(0)->MuteButton(), Qt::LeftButton);
     EXPECT_TRUE(Audio(0)->IsMuted());
+}
+
+TEST_F(AudioMixerTest, ASequenceClipIsHeardAtItsPlaceThroughItsTrackLevelAndBalance)
+{
+    // The clip plays frames 10 .. 25 of a 30-frame sequence, from 5 frames into its sound: at
+    // sequence time t the tone is at t - 0.2 s (at speed s, at (t - 0.2 s) x s: its frames and
+    // its in point go through the speed together). Gains: the clip's level (dB) times the track's
+    // linear volume; the balance keeps one side whole and lowers the other.
+    struct Case {
+        float volume;
+        float pan;
+        float clipDecibels;
+        double speed;
+        float left;
+        float right;
+    };
+    const Case cases[] = {
+        {1.0f, 0.0f, 0.0f, 1.0, 1.0f, 1.0f},
+        {0.5f, 0.0f, 0.0f, 1.0, 0.5f, 0.5f},
+        {1.0f, 0.5f, -6.0f, 1.0, 0.5f * std::pow(10.0f, -6.0f / 20.0f), std::pow(10.0f, -6.0f / 20.0f)},
+        {1.0f, 0.0f, 0.0f, 2.0, 1.0f, 1.0f},
+    };
+    project->Sequence()->Settings().SetFrameCount(30);
+    const auto clip = AddTone(Audio(1), 2, 10, 25, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "volume " << c.volume << " pan " << c.pan << " clip " << c.clipDecibels
+                                        << " speed " << c.speed);
+        Audio(1)->Properties()->SetStaticValue("volume", kesp::ledra::PropertyValue(c.volume));
+        Audio(1)->Properties()->SetStaticValue("pan", kesp::ledra::PropertyValue(c.pan));
+        clip->Properties()->SetStaticValue("audioLevel", kesp::ledra::PropertyValue(c.clipDecibels));
+        clip->Properties()->SetStaticValue("speed", kesp::ledra::PropertyValue(c.speed));
+        output->Clear();
+        const auto engine = PlaySequence();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->IsPlaying(), 60000);
+        const int rate = library->Playback()->SampleRate();
+        ASSERT_GT(rate, 0);
+        const auto blocks = output->Blocks();
+        ASSERT_EQ(blocks.size(), 30u);
+        int heard = 0;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            const auto& written = blocks[b];
+            EXPECT_EQ(written.block.frame, int(b));
+            ASSERT_EQ(written.samples.size(), std::size_t(written.block.sampleFrames) * 2);
+            for (int i = 0; i < written.block.sampleFrames; ++i) {
+                const std::int64_t at = written.block.position + i;
+                const double seconds = double(at) / rate;
+                const int frame = int(std::floor(seconds * 25.0 + 1e-9));
+                double tone = 0.0;
+                if (frame >= 10 && frame < 25)
+                    tone = 0.5 * std::sin(2.0 * M_PI * 1000.0 * (seconds - 0.2) * c.speed);
+                ASSERT_NEAR(written.samples[std::size_t(i) * 2], tone * c.left, 2e-3) << "sample " << at;
+                ASSERT_NEAR(written.samples[std::size_t(i) * 2 + 1], tone * c.right, 2e-3) << "sample " << at;
+                heard += tone != 0.0;
+            }
+        }
+        EXPECT_GT(heard, rate / 2);
+        document->SetPlaybackEngine(nullptr);
+    }
+}
+
+TEST_F(AudioMixerTest, MutingATrackWhilePlayingSilencesTheNextBlockAndUndoingBringsItBack)
+{
+    project->Sequence()->Settings().SetFrameCount(1500);
+    AddTone(Audio(1), 60, 0, 1500, 0);
+    const auto engine = PlaySequence();
+    ASSERT_TRUE(engine->IsPlaying());
+    // Sound comes, and the track's meter shows it while the others show none.
+    QTRY_VERIFY_WITH_TIMEOUT(output->Count() > 0 && Peak(output->Blocks().back()) > 0.45f, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(Strip(1)->Meters()->CurrentRecord().left > 0.45f, 60000);
+    EXPECT_NEAR(Strip(1)->Meters()->CurrentRecord().left, 0.5f, 0.01f);
+    EXPECT_FLOAT_EQ(Strip(0)->Meters()->CurrentRecord().left, 0.0f);
+    EXPECT_NEAR(Strip(3)->Meters()->CurrentRecord().left, 0.5f, 0.01f) << "the master";
+
+    QTest::mouseClick(Strip(1)->MuteButton(), Qt::LeftButton);
+    ASSERT_TRUE(Audio(1)->IsMuted());
+    ASSERT_EQ(Undo()->text(Undo()->count() - 1), "Set Audio Track Muted");
+    const std::size_t muted = output->Count();
+    QTRY_VERIFY_WITH_TIMEOUT(output->Count() >= muted + 3, 60000);
+    ASSERT_TRUE(engine->IsPlaying());
+    auto blocks = output->Blocks();
+    for (std::size_t b = muted; b < blocks.size(); ++b)
+        EXPECT_EQ(Peak(blocks[b]), 0.0f) << "block " << b << " of frame " << blocks[b].block.frame;
+
+    Undo()->undo();
+    EXPECT_FALSE(Audio(1)->IsMuted());
+    const std::size_t undone = output->Count();
+    QTRY_VERIFY_WITH_TIMEOUT(output->Count() > undone && Peak(output->Blocks().back()) > 0.45f, 60000);
+    ASSERT_TRUE(engine->IsPlaying());
+
+    // The level lowered on the strip's slider: once it is applied, every block is scaled by it.
+    AudioLevelSlider* slider = Strip(1)->LevelEditor()->Slider();
+    slider->setFocus();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(slider, Qt::Key_Down);
+    const float lowered = float(Strip(1)->LevelEditor()->Value());
+    ASSERT_LT(lowered, -1.0f);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(Level(Audio(1)) - lowered) < 0.01f, 60000);
+    const std::size_t scaled = output->Count();
+    QTRY_VERIFY_WITH_TIMEOUT(output->Count() >= scaled + 3, 60000);
+    ASSERT_TRUE(engine->IsPlaying());
+    blocks = output->Blocks();
+    const float gain = std::pow(10.0f, lowered / 20.0f);
+    for (std::size_t b = scaled; b < blocks.size(); ++b)
+        EXPECT_NEAR(Peak(blocks[b]), 0.5f * gain, 0.005f) << "block " << b;
+    engine->Stop();
+    document->SetPlaybackEngine(nullptr);
 }
 
 } // namespace

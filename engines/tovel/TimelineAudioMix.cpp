@@ -1,0 +1,364 @@
+#include "engines/tovel/TimelineAudioMix.h"
+
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/core/KespTime.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/tovel/AudioFileDecoder.h"
+
+#include <boost/variant/get.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kesp::tovel {
+namespace {
+
+// Times computed from frame counts land a hair off whole frames; this much is taken as none.
+constexpr double kFrameEpsilon = 1e-6;
+
+float FloatValue(const ledra::PropertyManager& properties, const char* key, ledra::TimeMs time, float otherwise)
+{
+    if (!properties.HasProperty(key))
+        return otherwise;
+    const ledra::PropertyValue value = properties.ValueAtTime(key, time);
+    const float* f = boost::get<float>(&value);
+    return f ? *f : otherwise;
+}
+
+/// A track's level: "audioLevel" in dB, or the linear "volume" of tracks that carry that instead.
+float TrackLevel(const ledra::PropertyManager& properties, ledra::TimeMs time)
+{
+    if (properties.HasProperty("audioLevel"))
+        return TimelineAudioMix::DecibelsToGain(FloatValue(properties, "audioLevel", time, 0.0f));
+    return FloatValue(properties, "volume", time, 1.0f);
+}
+
+/// A track's balance: "stereoBalance", or "pan" on tracks that carry that instead.
+float TrackBalance(const ledra::PropertyManager& properties, ledra::TimeMs time)
+{
+    if (properties.HasProperty("stereoBalance"))
+        return FloatValue(properties, "stereoBalance", time, 0.0f);
+    return FloatValue(properties, "pan", time, 0.0f);
+}
+
+/// The rate an asset's own frames count in, as the renderer counts them: a shot's, a media
+/// file's, else `otherwise`.
+double AssetRate(const ledra::AbstractAsset& asset, double otherwise)
+{
+    double rate = 0;
+    if (const auto* shot = dynamic_cast<const ledra::CompositionAsset*>(&asset))
+        rate = shot->Settings().FrameRate();
+    else if (const auto* media = dynamic_cast<const ledra::MediaAsset*>(&asset))
+        rate = media->FrameRate();
+    return rate > 0 ? rate : otherwise;
+}
+
+} // namespace
+
+struct TimelineAudioMix::Source {
+    QString path;
+    double startSample = 0; ///< the mix sample at which the file's first sample plays
+    double speed = 1.0; ///< the file's samples a mix sample
+    ledra::FrameNumber firstFrame = 0;
+    ledra::FrameNumber endFrame = 0;
+    MixGains gains;
+    /// Stereo at the mix's rate; null until first heard.
+    std::shared_ptr<const std::vector<float>> samples;
+};
+
+struct TimelineAudioMix::ClipSounds {
+    /// What the sounds were made from: when any of it changes they are made again.
+    std::shared_ptr<ledra::AbstractSequenceObject> clip;
+    const ledra::AbstractSequenceTrack* track = nullptr;
+    ledra::FrameNumber start = 0;
+    ledra::FrameNumber end = 0;
+    ledra::FrameNumber instanceStart = 0;
+    double speed = 1.0;
+    qvtl::QvID asset = qvtl::QvID::Null();
+    Sources sources;
+};
+
+TimelineAudioMix::TimelineAudioMix(int sampleRate, double frameRate, std::shared_ptr<DecodedCache> cache)
+    : m_sampleRate(sampleRate)
+    , m_frameRate(frameRate)
+    , m_cache(cache ? std::move(cache) : std::make_shared<DecodedCache>())
+{
+}
+
+TimelineAudioMix::~TimelineAudioMix() = default;
+
+float TimelineAudioMix::DecibelsToGain(float dB) { return std::pow(10.0f, dB / 20.0f); }
+
+void TimelineAudioMix::BalanceGains(float balance, float* left, float* right)
+{
+    const float b = std::clamp(balance, -1.0f, 1.0f);
+    *left = std::min(1.0f, 1.0f - b);
+    *right = std::min(1.0f, 1.0f + b);
+}
+
+void TimelineAudioMix::Clear()
+{
+    m_sources.clear();
+    m_clips.clear();
+    m_sequence.reset();
+    m_project.reset();
+}
+
+void TimelineAudioMix::AddMedia(Sources& into, const QString& path, double startSeconds, double speed,
+                                ledra::FrameNumber firstFrame, ledra::FrameNumber endFrame, MixGains gains)
+{
+    if (firstFrame >= endFrame)
+        return;
+    auto source = std::make_unique<Source>();
+    source->path = path;
+    source->startSample = startSeconds * m_sampleRate;
+    source->speed = speed;
+    source->firstFrame = firstFrame;
+    source->endFrame = endFrame;
+    source->gains = std::move(gains);
+    into.push_back(std::move(source));
+}
+
+void TimelineAudioMix::AddShot(const ledra::Project& project, const std::shared_ptr<ledra::CompositionAsset>& shot,
+                               const MixPlacement& placement)
+{
+    AddShotTo(m_sources, project, shot, placement);
+}
+
+void TimelineAudioMix::AddShotTo(Sources& into, const ledra::Project& project,
+                                 const std::shared_ptr<ledra::CompositionAsset>& shot, const MixPlacement& placement)
+{
+    struct Pending {
+        std::shared_ptr<ledra::CompositionAsset> shot;
+        MixPlacement placement;
+        std::vector<const ledra::CompositionAsset*> chain; ///< the shots that hold this one, itself last
+    };
+    if (!shot)
+        return;
+    std::vector<Pending> pending{{shot, placement, {shot.get()}}};
+    const double mixRate = m_frameRate;
+    const auto toFrame = [mixRate](double seconds) {
+        return ledra::FrameNumber(std::ceil(seconds * mixRate - kFrameEpsilon));
+    };
+    while (!pending.empty()) {
+        Pending item = std::move(pending.back());
+        pending.pop_back();
+        const double shotRate = item.shot->Settings().FrameRate();
+        const double outerSpeed = item.placement.speed;
+        if (!(shotRate > 0) || !(outerSpeed > 0))
+            continue;
+        for (const auto& layer : item.shot->Layers()) {
+            auto assetLayer = std::dynamic_pointer_cast<ledra::AssetLayer>(layer);
+            if (!assetLayer || assetLayer->IsMuted())
+                continue;
+            const auto asset = project.Assets().GetByID(assetLayer->AssetID());
+            const auto media = std::dynamic_pointer_cast<ledra::MediaAsset>(asset);
+            const auto nested = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset);
+            if (!(media && media->HasAudio()) && !nested)
+                continue;
+            const double offset = item.placement.offsetSeconds;
+            // Exported times of the layer's ends.
+            const double layerStart = offset + assetLayer->StartFrame() / shotRate / outerSpeed;
+            const double layerEnd = offset + assetLayer->EndFrame() / shotRate / outerSpeed;
+            // The asset plays from its own start frame at the layer's start, at the layer's speed
+            // on top of the shot's own.
+            const double speed = outerSpeed * assetLayer->Speed();
+            const double startSeconds =
+                layerStart - assetLayer->AssetStartFrame() / AssetRate(*asset, shotRate) / speed;
+            const ledra::FrameNumber first = std::max(item.placement.firstFrame, toFrame(layerStart));
+            const ledra::FrameNumber end = std::min(item.placement.endFrame, toFrame(layerEnd));
+            if (first >= end)
+                continue;
+            MixGains outer = item.placement.gains;
+            MixGains gains = [outer, assetLayer, shotRate, offset, outerSpeed, mixRate](ledra::FrameNumber frame,
+                                                                                        float* left, float* right) {
+                outer(frame, left, right);
+                const auto shotFrame =
+                    ledra::FrameNumber(std::floor((frame / mixRate - offset) * outerSpeed * shotRate + kFrameEpsilon));
+                const float gain =
+                    DecibelsToGain(FloatValue(*assetLayer->Properties(), "audioLevel",
+                                              assetLayer->GlobalFrameToRelativeTime(shotFrame, shotRate), 0.0f));
+                *left *= gain;
+                *right *= gain;
+            };
+            if (media) {
+                AddMedia(into, QString::fromStdWString(media->Filename()), startSeconds, speed, first, end,
+                         std::move(gains));
+                continue;
+            }
+            const bool holdsItself = std::find(item.chain.begin(), item.chain.end(), nested.get()) != item.chain.end();
+            if (holdsItself || int(item.chain.size()) > kMaxNesting)
+                continue;
+            Pending inner{nested, MixPlacement{startSeconds, first, end, std::move(gains), speed}, item.chain};
+            inner.chain.push_back(nested.get());
+            pending.push_back(std::move(inner));
+        }
+    }
+}
+
+void TimelineAudioMix::AddSequence(std::shared_ptr<const ledra::Project> project,
+                                   std::shared_ptr<const ledra::EditorSequence> sequence)
+{
+    m_clips.clear();
+    m_project = std::move(project);
+    m_sequence = m_project ? std::move(sequence) : nullptr;
+}
+
+const TimelineAudioMix::Sources& TimelineAudioMix::SoundsOf(
+    const std::shared_ptr<ledra::AbstractSequenceObject>& object,
+    const std::shared_ptr<ledra::AbstractSequenceTrack>& track)
+{
+    static const Sources none;
+    const auto clip = std::dynamic_pointer_cast<ledra::AssetAudioObject>(object);
+    if (!clip)
+        return none;
+    auto& cached = m_clips[clip.get()];
+    if (cached && cached->clip == object && cached->track == track.get() && cached->start == clip->StartFrame()
+        && cached->end == clip->EndFrame() && cached->instanceStart == clip->InstanceStart()
+        && cached->speed == clip->Speed() && cached->asset == clip->AssetID())
+        return cached->sources;
+    cached = std::make_unique<ClipSounds>();
+    cached->clip = object;
+    cached->track = track.get();
+    cached->start = clip->StartFrame();
+    cached->end = clip->EndFrame();
+    cached->instanceStart = clip->InstanceStart();
+    cached->speed = clip->Speed();
+    cached->asset = clip->AssetID();
+    const auto asset = m_project->Assets().GetByID(clip->AssetID());
+    const auto media = std::dynamic_pointer_cast<ledra::MediaAsset>(asset);
+    const auto nested = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset);
+    if (!(media && media->HasAudio()) && !nested)
+        return cached->sources;
+    // The track's own gains (level and balance, times the master's level) are applied to the
+    // track's sum; a clip's sounds carry the clip's level only.
+    const double rate = m_frameRate;
+    MixGains gains = [clip, rate](ledra::FrameNumber frame, float* left, float* right) {
+        const float gain = DecibelsToGain(
+            FloatValue(*clip->Properties(), "audioLevel", clip->GlobalFrameToRelativeTime(frame, rate), 0.0f));
+        *left *= gain;
+        *right *= gain;
+    };
+    // As the picture does: the instance start counts sequence frames, and the clip's frames
+    // and its instance start go through its speed together, so at the clip's start the
+    // source is at instanceStart x speed / rate seconds and runs `speed` times as fast.
+    const double speed = clip->Speed();
+    const double startSeconds = (clip->StartFrame() - clip->InstanceStart()) / rate;
+    if (media) {
+        AddMedia(cached->sources, QString::fromStdWString(media->Filename()), startSeconds, speed, clip->StartFrame(),
+                 clip->EndFrame(), std::move(gains));
+    } else {
+        AddShotTo(cached->sources, *m_project, nested,
+                  MixPlacement{startSeconds, clip->StartFrame(), clip->EndFrame(), std::move(gains), speed});
+    }
+    return cached->sources;
+}
+
+void TimelineAudioMix::MixSource(Source& source, std::int64_t start, int count, float* mix)
+{
+    if (!source.samples) {
+        auto& decoded = (*m_cache)[{source.path, m_sampleRate}];
+        if (!decoded)
+            decoded =
+                std::make_shared<const std::vector<float>>(AudioFileDecoder::DecodeStereo(source.path, m_sampleRate));
+        source.samples = decoded;
+    }
+    const std::vector<float>& samples = *source.samples;
+    ledra::FrameNumber gainFrame = -1;
+    float left = 1.0f;
+    float right = 1.0f;
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t at = start + i;
+        const auto frame = ledra::FrameNumber(std::floor(double(at) * m_frameRate / m_sampleRate));
+        if (frame < source.firstFrame || frame >= source.endFrame)
+            continue;
+        if (frame != gainFrame) {
+            gainFrame = frame;
+            left = right = 1.0f;
+            source.gains(frame, &left, &right);
+        }
+        // The file's sample heard now: at its speed from its start.
+        const auto position = std::int64_t(std::floor((double(at) - source.startSample) * source.speed + 1e-6));
+        const std::int64_t offset = position * 2;
+        if (offset < 0 || offset + 1 >= std::int64_t(samples.size()))
+            continue;
+        mix[std::size_t(i) * 2] += left * samples[std::size_t(offset)];
+        mix[std::size_t(i) * 2 + 1] += right * samples[std::size_t(offset) + 1];
+    }
+}
+
+void TimelineAudioMix::MixInto(std::int64_t start, int count, float* mix, std::vector<AudioLevelRecord>* tracks)
+{
+    if (count <= 0 || !(m_frameRate > 0) || m_sampleRate <= 0)
+        return;
+    for (const auto& source : m_sources)
+        MixSource(*source, start, count, mix);
+    if (!m_sequence)
+        return;
+    const auto& audioTracks = m_sequence->AudioTracks();
+    if (tracks) {
+        tracks->assign(audioTracks.size(), AudioLevelRecord());
+        for (AudioLevelRecord& record : *tracks)
+            record.status = 1;
+    }
+    const std::shared_ptr<ledra::AudioTrack>& master = m_sequence->AudioMasterTrack();
+    if (master && master->IsMuted())
+        return;
+    const bool anySolo = std::any_of(audioTracks.begin(), audioTracks.end(),
+                                     [](const auto& track) { return !track->IsMaster() && track->IsSolo(); });
+    // The sequence frames the block meets.
+    const auto first = ledra::FrameNumber(std::floor(double(start) * m_frameRate / m_sampleRate));
+    const auto last = ledra::FrameNumber(std::floor(double(start + count - 1) * m_frameRate / m_sampleRate)) + 1;
+    std::vector<float> own;
+    for (std::size_t index = 0; index < audioTracks.size(); ++index) {
+        const std::shared_ptr<ledra::AudioTrack>& track = audioTracks[index];
+        if (track->IsMaster() || track->IsMuted() || (anySolo && !track->IsSolo()))
+            continue;
+        const auto clips = track->Objects().FindInRange(first, last);
+        if (clips.empty())
+            continue;
+        own.assign(std::size_t(count) * 2, 0.0f);
+        for (const auto& clip : clips)
+            for (const auto& source : SoundsOf(clip, track))
+                MixSource(*source, start, count, own.data());
+        // The track's level and balance, times the master's level, frame by frame.
+        ledra::FrameNumber gainFrame = -1;
+        float left = 1.0f;
+        float right = 1.0f;
+        for (int i = 0; i < count; ++i) {
+            const auto frame = ledra::FrameNumber(std::floor(double(start + i) * m_frameRate / m_sampleRate));
+            if (frame != gainFrame) {
+                gainFrame = frame;
+                const ledra::TimeMs time = ledra::KespTime::FrameToMilliseconds(frame, m_frameRate);
+                float level = TrackLevel(*track->Properties(), time);
+                if (master)
+                    level *= TrackLevel(*master->Properties(), time);
+                BalanceGains(TrackBalance(*track->Properties(), time), &left, &right);
+                left *= level;
+                right *= level;
+            }
+            own[std::size_t(i) * 2] *= left;
+            own[std::size_t(i) * 2 + 1] *= right;
+        }
+        if (tracks)
+            (*tracks)[index] = MeasureStereoLevels(own.data(), std::size_t(count));
+        for (std::size_t k = 0; k < own.size(); ++k)
+            mix[k] += own[k];
+    }
+}
+
+void TimelineAudioMix::Mix(std::int64_t start, int count, bool silent, std::int16_t* out)
+{
+    std::vector<float> mix(std::size_t(std::max(count, 0)) * 2, 0.0f);
+    if (!silent)
+        MixInto(start, count, mix.data());
+    for (std::size_t i = 0; i < mix.size(); ++i)
+        out[i] = std::int16_t(std::lround(std::clamp(mix[i], -1.0f, 1.0f) * 32767.0f));
+}
+
+} // namespace kesp::tovel

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "engines/ledra/core/LedraTypes.h"
+#include "engines/tovel/AudioMetrics.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace kesp::ledra {
+class AbstractSequenceObject;
+class AbstractSequenceTrack;
+class CompositionAsset;
+class EditorSequence;
+class Project;
+} // namespace kesp::ledra
+
+namespace kesp::tovel {
+
+/// Gains of a sound at a frame of the exported timeline, left and right (linear).
+using MixGains = std::function<void(ledra::FrameNumber frame, float* left, float* right)>;
+
+/// Where a timeline is heard inside the exported one: the exported time (seconds) of its time 0,
+/// the exported frames (end exclusive) in which it is heard, the gains over it and how fast it
+/// plays (its seconds per exported second: at exported time t it is at (t - offset) x speed).
+struct MixPlacement {
+    double offsetSeconds = 0;
+    ledra::FrameNumber firstFrame = 0;
+    ledra::FrameNumber endFrame = 0;
+    MixGains gains;
+    double speed = 1.0;
+};
+
+/// The sounds of one timeline (a composite shot or the editing sequence) and their mix, for
+/// export and for playback alike: each sound is a media file that starts at a time of the
+/// timeline and is heard over a span of its frames at gains taken once per frame (so keyframes
+/// apply frame by frame). Files are decoded and resampled to the mix's rate with FFmpeg at their
+/// first use, once per file (and per cache, when one is shared).
+///
+/// The sequence's clips are looked up as they are at each mix, through each track's clips in
+/// time order, so a mix of a block reads only the clips under it, and the tracks' mute, solo,
+/// levels and balance are those of the moment. The caller serialises mixes with changes to the
+/// sequence (playback mixes under the mixer's lock).
+///
+/// Nested composite shots add their own layers, placed and scaled by the layer or clip that
+/// holds them. Nesting is followed without recursion and at most `kMaxNesting` deep; a shot
+/// that holds itself (directly or further down) is not followed again.
+class TimelineAudioMix {
+public:
+    static constexpr int kMaxNesting = 32;
+
+    /// Decoded files by path and sample rate (stereo, interleaved).
+    using DecodedCache = std::map<std::pair<QString, int>, std::shared_ptr<const std::vector<float>>>;
+
+    /// `frameRate` is the mixed timeline's. With `cache`, decoded files are kept there and
+    /// taken from there.
+    TimelineAudioMix(int sampleRate, double frameRate, std::shared_ptr<DecodedCache> cache = nullptr);
+    ~TimelineAudioMix();
+
+    /// The asset layers with sound of a shot (muted layers left out) at their "audioLevel" (dB),
+    /// each playing its asset from its asset start at its speed, under `placement`.
+    void AddShot(const ledra::Project& project, const std::shared_ptr<ledra::CompositionAsset>& shot,
+                 const MixPlacement& placement);
+    /// The audio clips of a sequence (of media or of composite shots): a track is heard unless
+    /// it is muted or another track is solo and it is not; a clip from its place (its start,
+    /// its instance start, at its speed) at its "audioLevel" (dB) times its track's level and
+    /// balance, times the master track's level; nothing while the master track is muted.
+    void AddSequence(std::shared_ptr<const ledra::Project> project,
+                     std::shared_ptr<const ledra::EditorSequence> sequence);
+    void Clear();
+    bool IsEmpty() const { return m_sources.empty() && !m_sequence; }
+
+    /// Mixes `count` stereo sample frames from sample `start` as 16-bit samples clipped to full
+    /// scale; zeros when `silent`.
+    void Mix(std::int64_t start, int count, bool silent, std::int16_t* out);
+    /// Adds `count` stereo sample frames from sample `start` into `mix` (interleaved, not
+    /// limited). With `tracks`, one record per audio track of the sequence in its order: the
+    /// levels of that track's own sound (status 1; no levels on a track not heard).
+    void MixInto(std::int64_t start, int count, float* mix, std::vector<AudioLevelRecord>* tracks = nullptr);
+
+    /// The gain of a level in decibels.
+    static float DecibelsToGain(float dB);
+    /// The left and right gains of a balance from -1 (left only) to +1 (right only).
+    static void BalanceGains(float balance, float* left, float* right);
+
+private:
+    struct Source;
+    using Sources = std::vector<std::unique_ptr<Source>>;
+    /// The sounds of one sequence clip, made again when the clip's place or asset changed.
+    struct ClipSounds;
+    /// A file whose time 0 plays at the mixed time `startSeconds`, `speed` of its seconds a
+    /// mixed second.
+    void AddMedia(Sources& into, const QString& path, double startSeconds, double speed, ledra::FrameNumber firstFrame,
+                  ledra::FrameNumber endFrame, MixGains gains);
+    void AddShotTo(Sources& into, const ledra::Project& project, const std::shared_ptr<ledra::CompositionAsset>& shot,
+                   const MixPlacement& placement);
+    /// The sounds of an audio clip of the track, from the clip cache.
+    const Sources& SoundsOf(const std::shared_ptr<ledra::AbstractSequenceObject>& object,
+                            const std::shared_ptr<ledra::AbstractSequenceTrack>& track);
+    void MixSource(Source& source, std::int64_t start, int count, float* mix);
+
+    int m_sampleRate;
+    double m_frameRate;
+    std::shared_ptr<DecodedCache> m_cache;
+    Sources m_sources;
+    std::shared_ptr<const ledra::Project> m_project;
+    std::shared_ptr<const ledra::EditorSequence> m_sequence;
+    std::map<const ledra::AbstractSequenceObject*, std::unique_ptr<ClipSounds>> m_clips;
+};
+
+} // namespace kesp::tovel
