@@ -2,7 +2,8 @@
 // client: the export panel from the Window menu, a shipped preset edited into a user copy that
 // becomes the default, the current shot queued from the Export menu, the queue started and the
 // render watched in the preview, the file read back by ffprobe and revealed in the desktop's
-// file browser (a stand-in on a private session bus).
+// file browser (a stand-in on a private session bus); and a linked picture and sound dragged
+// with the pointer from the editing sequence's timeline onto the queue, rendered as one task.
 
 #include "../../renderclient/ClientShot.h"
 #include "../MainAppWindowFixture.h"
@@ -45,6 +46,8 @@
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/editors/DimensionsEditorWidget.h"
 #include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/SequenceTools.h"
 #include "sequence/timeline/SequenceObjectGpxItem.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "shell/DazezovPanelManager.h"
@@ -363,15 +366,30 @@ TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsO
     ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:d=1", wav});
     ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
 
+    // The edition whose window shows the editing sequence's timeline.
+    constexpr int kSequenceEdition = 6000;
+    // Its layout's web panel asks Mesa for a core profile and is told it falls back.
+    zdtest::ExpectQtMessage coreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor(false, kSequenceEdition);
+    // A queue saved by an earlier test of this process would be read back by the new project.
+    QFile::remove(ExportTaskManager::StandardQueueFilePath());
+    KespUserPref::SetValue("Options", "SnapshotDirectory", work.Path("snapshots"));
+    KespUserPref::SetValue("Options", "DefaultExportPreset", "Movie");
+    KespUserPref::SetExportDirectory(work.Path("out"));
+    ASSERT_TRUE(QDir().mkpath(work.Path("out")));
+    zdtest::clientshot::BuiltClientQueueDelegate client;
+    auto manager = std::make_shared<ExportTaskManager>(kSequenceEdition, &client);
+    editor.document->SetExportTaskManager(manager);
+    ASSERT_NE(manager->FindPreset("Movie"), nullptr);
+
     // A saved project whose editing sequence, 320 x 180 at 30 frames a second, holds a red
     // picture and its sound, linked, over its first second.
     const QString saved = work.Path("linked.zavpx");
     qvtl::QvID pictureId = qvtl::QvID::Null();
     qvtl::QvID soundId = qvtl::QvID::Null();
     {
-        Editor writer;
-        writer.window->NewProject();
-        auto project = writer.Project();
+        editor.window->NewProject();
+        auto project = editor.Project();
         const auto sequence = project->Sequence();
         sequence->Settings().SetFrameRate(30.0);
         sequence->Settings().SetWidth(320);
@@ -401,24 +419,13 @@ TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsO
         project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
         pictureId = picture->ID();
         soundId = sound->ID();
-        ASSERT_TRUE(writer.window->SaveProjectToFile(saved));
+        ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
     }
-
-    Editor editor;
-    // A queue saved by an earlier test of this process would be read back by the new project.
-    QFile::remove(ExportTaskManager::StandardQueueFilePath());
-    KespUserPref::SetValue("Options", "SnapshotDirectory", work.Path("snapshots"));
-    KespUserPref::SetValue("Options", "DefaultExportPreset", "Movie");
-    KespUserPref::SetExportDirectory(work.Path("out"));
-    ASSERT_TRUE(QDir().mkpath(work.Path("out")));
-    zdtest::clientshot::BuiltClientQueueDelegate client;
-    auto manager = std::make_shared<ExportTaskManager>(5000, &client);
-    editor.document->SetExportTaskManager(manager);
-    ASSERT_NE(manager->FindPreset("Movie"), nullptr);
+    // Opened again, as a user comes back to it.
     ASSERT_TRUE(editor.window->LoadProject(saved, false, false));
     auto project = editor.Project();
     ASSERT_NE(project, nullptr);
-    EXPECT_EQ(manager->CurrentProject(), project);
+    EXPECT_EQ(manager->Project(), project);
     const auto sequence = project->Sequence();
     const auto picture = sequence->FindObjectByID(pictureId);
     const auto sound = sequence->FindObjectByID(soundId);
@@ -473,6 +480,11 @@ TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsO
     QCursor::setPos(timeline->mapToGlobal(pressAt));
     steer.Start();
     zdtest::SendMouse(timeline, QEvent::MouseButtonPress, pressAt, Qt::LeftButton, Qt::LeftButton);
+    // The press selects the picture with its linked sound before the pointer moves on.
+    const auto sequenceModel = std::dynamic_pointer_cast<kesp::ui::sequence::SequenceModel>(
+        screen->PanelManager().Model(kesp::ui::common::PanelTypeEditor));
+    ASSERT_NE(sequenceModel, nullptr);
+    QTRY_COMPARE(kesp::ui::sequence::SequenceTools::SelectedSequenceObjects(*sequenceModel).size(), std::size_t(2));
     zdtest::SendMouse(timeline, QEvent::MouseMove, pressAt + QPoint(QApplication::startDragDistance() + 10, 0),
                       Qt::NoButton, Qt::LeftButton);
     QTRY_COMPARE(manager->Tasks().size(), std::size_t(1));
