@@ -498,3 +498,58 @@ TEST(ExportTaskManager, AQueueFileAsEarlierRunsStoredItComesBackAsItWas)
     EXPECT_EQ(harbour.WriteXml(again).ChildNode(QStringLiteral("ClipID")).Text(),
               "00000000-0000-0000-0000-000000000000");
 }
+
+TEST(ExportTaskManager, AQueueFileThatIsNotWhollyRestoredIsKeptBeforeTheNextSaveWritesOverIt)
+{
+    using kesp::ui::exporter::ExportTask;
+    const QString path = ExportTaskManager::StandardQueueFilePath();
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    const auto clear = [&] {
+        for (const QString& name : QDir(folder).entryList({"ExportQueue*.cveq"}, QDir::Files))
+            QFile::remove(folder + "/" + name);
+    };
+    const auto read = [](const QString& file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    QByteArray noState = zdtest::ExportTaskElement(2, "<Name>Broken</Name><State>0</State>");
+    noState.replace("<State>0</State>", "");
+    const struct {
+        const char* what;
+        QByteArray content;
+    } rows[] = {
+        {"of a newer version", "<ExportTasks Version=\"1\"><ExportTask Version=\"3\"/></ExportTasks>"},
+        {"no XML", "<ExportTasks Version=\"0\"><ExportTask"},
+        {"a task that cannot be rebuilt",
+         "<ExportTasks Version=\"0\">" + zdtest::ExportTaskElement(2, "<Name>Kept</Name><State>0</State>") + noState
+             + "</ExportTasks>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        clear();
+        WriteText(path, row.content);
+        ExportTaskManager manager(5000, nullptr);
+        EXPECT_FALSE(manager.RestoreQueueIfPresent());
+        // The user's next task rewrites the queue file; what it held waits beside it.
+        manager.AppendTask(std::make_shared<ExportTask>("New", "Harbour", "/out/new.mp4"));
+        EXPECT_TRUE(read(path).contains("<Name>New</Name>"));
+        EXPECT_EQ(read(folder + "/ExportQueue (not restored).cveq"), row.content);
+        // Failing again keeps a second copy rather than replacing the first.
+        WriteText(path, row.content);
+        EXPECT_FALSE(manager.RestoreQueueIfPresent());
+        EXPECT_EQ(read(folder + "/ExportQueue (not restored)[2].cveq"), row.content);
+    }
+
+    // A whole restore, or a file the queue does not write back, is not copied.
+    clear();
+    WriteText(path, "<ExportTasks Version=\"0\"/>");
+    ExportTaskManager whole(5000, nullptr);
+    EXPECT_TRUE(whole.RestoreQueueIfPresent());
+    zdtest::TempFolder other;
+    WriteText(other.Path("given.cveq"), "<ExportTasks Version=\"1\"/>");
+    EXPECT_FALSE(whole.RestoreQueue(other.Path("given.cveq")));
+    EXPECT_EQ(QDir(folder).entryList({"ExportQueue*.cveq"}, QDir::Files), QStringList{"ExportQueue.cveq"});
+    EXPECT_EQ(QDir(other.Path("")).entryList(QDir::Files), QStringList{"given.cveq"});
+    clear();
+}
