@@ -99,11 +99,11 @@ ExportTask::ExportTask(const std::shared_ptr<ledra::Project>& project,
     TakeProject(project, composition ? composition->Settings().FrameRate() : -1.0);
     if (!composition)
         return;
-    m_range.timelineId = ToUuid(composition->ID());
+    m_range.timelineId = composition->ID();
     m_inFrame = composition->InPoint();
     m_outFrame = composition->OutPoint();
     if (layer) {
-        m_range.clipId = ToUuid(layer->ID());
+        m_range.clipId = layer->ID();
         m_clipName = QString::fromStdWString(layer->Name());
         m_contentStartFrame = layer->StartFrame();
         m_contentEndFrame = layer->EndFrame();
@@ -134,11 +134,11 @@ ExportTask::ExportTask(const std::shared_ptr<ledra::Project>& project,
     TakeProject(project, sequence ? sequence->Settings().FrameRate() : -1.0);
     if (!sequence)
         return;
-    m_range.timelineId = ToUuid(sequence->ID());
+    m_range.timelineId = sequence->ID();
     m_inFrame = sequence->InPoint();
     m_outFrame = sequence->OutPoint();
     if (clip) {
-        m_range.clipId = ToUuid(clip->ID());
+        m_range.clipId = clip->ID();
         m_clipName = QString::fromStdWString(clip->Name());
         m_contentStartFrame = clip->StartFrame();
         m_contentEndFrame = clip->EndFrame();
@@ -266,7 +266,7 @@ void ExportTask::SetExportArea(int area)
     if (m_frameRate < 0)
         return;
     m_durationTimeCode = TimeCodeText(m_range.endFrame - m_range.startFrame, m_frameRate, QLatin1Char(':'));
-    if (!m_range.clipId.isNull())
+    if (!m_range.clipId.IsNull())
         m_name = QStringLiteral("%1 (%2 - %3)")
                      .arg(m_clipName, TimeCodeText(m_range.startFrame, m_frameRate, QLatin1Char(';')),
                           TimeCodeText(m_range.endFrame, m_frameRate, QLatin1Char(';')));
@@ -321,7 +321,7 @@ std::shared_ptr<ExportTask> ExportTask::ReadXml(const ledra::XmlNode& element,
     const auto number = [&text](const char* key) { return qint32(text(key).trimmed().toInt(nullptr, 10)); };
     const auto identifier = [&text](const char* key) {
         const QString written = text(key).trimmed();
-        return ToUuid(qvtl::QvID(written.toStdString().c_str())); // throws for a text that is no identifier
+        return qvtl::QvID(written.toStdString().c_str()); // throws for a text that is no identifier
     };
     auto task = std::make_shared<ExportTask>(text("Name"), text("ProjectName"), text("ExportPath"));
     task->m_plugins = plugins;
@@ -451,7 +451,7 @@ ledra::XmlNode ExportTask::WriteXml(ledra::XmlNode& parent) const
     const auto write = [&element](const char* name, const QString& value) {
         element.AppendTextElementNode(QString::fromLatin1(name), value);
     };
-    const auto idText = [](const QUuid& id) { return id.toString(QUuid::WithoutBraces); };
+    const auto idText = [](const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); };
     const auto preset = m_preset.lock();
     write("ID", m_id.toString());
     write("TimelineID", idText(m_range.timelineId));
@@ -632,8 +632,8 @@ void ExportTask::SendStart()
     StartMsg start;
     start.taskId = m_id;
     start.projectPath = snapshot;
-    start.timelineId = m_range.timelineId;
-    start.clipId = m_range.clipId;
+    start.timelineId = ToUuid(m_range.timelineId);
+    start.clipId = ToUuid(m_range.clipId);
     start.startFrame = m_range.startFrame;
     start.resumeOffset = m_resumeOffset;
     start.endFrame = m_range.endFrame;

@@ -2,6 +2,7 @@
 
 #include "common/AsyncTask.h"
 #include "exporter/protocol/Msg.h"
+#include "qvtl/QvID.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -95,8 +96,8 @@ public:
 
     /// What the client is asked to render.
     struct Range {
-        QUuid timelineId;
-        QUuid clipId; ///< null: the whole timeline
+        qvtl::QvID timelineId = qvtl::QvID::Null();
+        qvtl::QvID clipId = qvtl::QvID::Null(); ///< null: the whole timeline
         qint32 startFrame = -1;
         qint32 endFrame = -1;
     };

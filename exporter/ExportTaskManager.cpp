@@ -540,6 +540,7 @@ bool ExportTaskManager::RestoreQueue(const QString& path)
         }
     }
     if (!rootOk) {
+        KeepUnrestoredQueueFile(path);
         emit Error(unreadable);
         return false;
     }
@@ -566,11 +567,24 @@ bool ExportTaskManager::RestoreQueue(const QString& path)
         emit TaskWasInserted(task, int32_t(m_tasks.size() - 1), false);
     }
     if (!allRebuilt) {
+        KeepUnrestoredQueueFile(path);
         emit Error(tr("One or more export tasks could not be restored."));
         return false;
     }
     emit Success();
     return true;
+}
+
+void ExportTaskManager::KeepUnrestoredQueueFile(const QString& path) const
+{
+    const QFileInfo file(path);
+    const QFileInfo saved(m_queueFile.isEmpty() ? StandardQueueFilePath() : m_queueFile);
+    if (!m_writesQueueFile || !file.isFile() || file.absoluteFilePath() != saved.absoluteFilePath())
+        return;
+    const QString aside = UniqueFilePath(
+        QStringLiteral("%1/%2 (not restored).%3").arg(file.absolutePath(), file.completeBaseName(), file.suffix()));
+    if (!QFile::copy(path, aside))
+        std::cerr << "could not keep the queue file that was not restored: " << path.toStdString() << std::endl;
 }
 
 bool ExportTaskManager::SaveQueue()

@@ -198,7 +198,9 @@ public:
     /// of its preset name. The snapshots they name belong to that file: they stay when a task
     /// goes, unless it is removed. A missing file gives false without a
     /// report; an unreadable one, one of another kind or of a newer version give false and
-    /// `Error`; a task that cannot be rebuilt is left out, with `Error` and false.
+    /// `Error`; a task that cannot be rebuilt is left out, with `Error` and false. Such a file,
+    /// when it is the one `SaveQueue` writes, is first copied to "<name> (not restored).cveq"
+    /// beside it (`UniqueFilePath`), so that the next save does not take what it held.
     bool RestoreQueue(const QString& path);
     /// Writes the queue file; false when it cannot be written (no report) or when a task could
     /// not be written (`Error`). The snapshots of the tasks written stay for the next start.
@@ -237,6 +239,9 @@ signals:
     void TaskWasMoved(kesp::ui::exporter::ExportTaskPtr task, int32_t destinationIndex);
 
 private:
+    /// Copies a queue file that was not wholly restored aside when the next save would write
+    /// over it.
+    void KeepUnrestoredQueueFile(const QString& path) const;
     /// Holds the queue file's writing until EndBatch, which writes it once if tasks were
     /// appended meanwhile (made as a batch, the tasks would each rewrite the file).
     void BeginBatch();

@@ -1,6 +1,7 @@
 #include "exporter/ExportTaskManager.h"
 
 #include "app/KespUserPref.h"
+#include "engines/ledra/xml/XmlDocument.h"
 #include "exporter/ExportTask.h"
 #include "exporter/presets/MP4ExportPreset.h"
 #include "platform/TaskbarButton.h"
@@ -15,10 +16,13 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using kesp::ui::common::AsyncTask;
 using kesp::ui::common::AsyncTaskQueue;
@@ -205,6 +209,18 @@ TEST(ExportTaskManager, RestoringAQueueFile)
          "One or more export tasks could not be restored.", false},
         {"other root", "<ExportQueue Version=\"0\"/>", false, unreadable, false},
         {"newer", "<ExportTasks Version=\"1\"/>", false, unreadable, false},
+        // The reader expands no entity and follows no nesting past its limit.
+        {"an entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE ExportTasks [<!ENTITY boats \"Boats\">]><ExportTasks Version=\"0\">"
+             + zdtest::ExportTaskElement(2, "<Name>&boats;</Name><State>0</State>") + "</ExportTasks>",
+         false, unreadable, false},
+        {"nesting deeper than any queue",
+         "<ExportTasks Version=\"0\">"
+             + zdtest::ExportTaskElement(2,
+                                         "<Name>" + QByteArray("<b>").repeated(5000) + QByteArray("</b>").repeated(5000)
+                                             + "</Name><State>0</State>")
+             + "</ExportTasks>",
+         false, unreadable, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -409,4 +425,131 @@ TEST(ExportTaskManager, ANewExportTaskIsWrittenIntoTheQueueFileAtOnce)
     // The file names its snapshot: it stays for the next start.
     EXPECT_FALSE(task->RemoveSnapshotOnDestroy());
     QFile::remove(queueFile);
+}
+
+TEST(ExportTaskManager, AQueueFileAsEarlierRunsStoredItComesBackAsItWas)
+{
+    using kesp::ui::exporter::ExportTask;
+    ExportTaskManager manager(5000, nullptr);
+    manager.SetWritesQueueFile(false);
+    ASSERT_TRUE(manager.RestoreQueue(ZD_TEST_DATA_DIR "/StoredExportQueue.cveq"))
+        << manager.LastErrorMessage().toStdString();
+    ASSERT_EQ(manager.Tasks().size(), 3u);
+    std::vector<std::shared_ptr<ExportTask>> tasks;
+    for (const auto& task : manager.Tasks()) {
+        tasks.push_back(std::dynamic_pointer_cast<ExportTask>(task));
+        ASSERT_NE(tasks.back(), nullptr);
+    }
+
+    // A clip of a sequence, cancelled at frame 76 of 96 ... 400 after 65 s: it goes on from there.
+    const ExportTask& take = *tasks[0];
+    EXPECT_EQ(take.ID(), QUuid("{6f1c9a52-5d0e-4a1b-9e2e-0c4f1d7b2a11}"));
+    EXPECT_EQ(take.Name(), "Take (00;00;04;00 - 00;00;16;16)");
+    EXPECT_EQ(take.ProjectName(), "Harbour & Quay");
+    EXPECT_EQ(take.ExportPath(), "/out/take/take_[####].png");
+    EXPECT_EQ(take.StartTime(), "09:15:02");
+    EXPECT_EQ(take.PresetName(), "PNG Sequence");
+    EXPECT_EQ(take.FrameRate(), 24.0);
+    EXPECT_EQ(take.ExportArea(), 0);
+    EXPECT_EQ(std::make_pair(take.ContentStartFrame(), take.ContentEndFrame()), std::make_pair(96, 400));
+    EXPECT_EQ(std::make_pair(take.InFrame(), take.OutFrame()), std::make_pair(0, 720));
+    EXPECT_EQ(std::make_pair(take.RenderRange().startFrame, take.RenderRange().endFrame), std::make_pair(96, 400));
+    EXPECT_EQ(take.DurationTimeCode(), "00:00:12:16");
+    EXPECT_EQ(take.SnapshotPath(), "/snapshots/Take_a1B2c3.cvxs");
+    EXPECT_EQ(take.CurrentState(), AsyncTask::State_Inactive);
+    EXPECT_EQ(take.ResumeOffset(), 76);
+    EXPECT_EQ(take.ProgressValue(), 25);
+    EXPECT_EQ(take.ElapsedTimeMS(), 65000);
+
+    // A finished shot of an earlier version keeps its time and shows done.
+    const ExportTask& titles = *tasks[1];
+    EXPECT_EQ(titles.Name(), "Titles");
+    EXPECT_EQ(titles.CurrentState(), AsyncTask::State_Finished);
+    EXPECT_EQ(titles.ProgressValue(), 100);
+    EXPECT_EQ(titles.ElapsedTimeMS(), 41250);
+    EXPECT_EQ(titles.FrameRate(), 29.97);
+    EXPECT_EQ(std::make_pair(titles.InFrame(), titles.OutFrame()), std::make_pair(30, 270));
+
+    // The oldest form stores only the range: contents and in/out are that range.
+    const ExportTask& harbour = *tasks[2];
+    EXPECT_EQ(harbour.CurrentState(), AsyncTask::State_Inactive);
+    EXPECT_EQ(std::make_pair(harbour.ContentStartFrame(), harbour.ContentEndFrame()), std::make_pair(10, 20));
+    EXPECT_EQ(std::make_pair(harbour.InFrame(), harbour.OutFrame()), std::make_pair(10, 20));
+    EXPECT_EQ(harbour.FrameRate(), -1.0);
+
+    // Written again, the identifiers and texts are those the file held.
+    kesp::ledra::XmlDocument document;
+    kesp::ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("ExportTasks"));
+    const kesp::ledra::XmlNode written = take.WriteXml(root);
+    const std::pair<const char*, const char*> children[] = {
+        {"ID", "{6f1c9a52-5d0e-4a1b-9e2e-0c4f1d7b2a11}"},
+        {"TimelineID", "0b7e5f5c-1d2e-4f3a-9b8c-7d6e5f4a3b2c"},
+        {"ClipID", "5a4b3c2d-1e0f-4a9b-8c7d-6e5f4a3b2c1d"},
+        {"ClipName", "Take"},
+        {"ProjectName", "Harbour & Quay"},
+        {"FrameRateValue", "24"},
+        {"DurationTimeCode", "00:00:12:16"},
+        {"ProjectFilePath", "/snapshots/Take_a1B2c3.cvxs"},
+        {"ElapsedTimeMS", "65000"},
+    };
+    for (const auto& [child, text] : children)
+        EXPECT_EQ(written.ChildNode(QString::fromLatin1(child)).Text(), QString::fromUtf8(text)) << child;
+    kesp::ledra::XmlNode again = document.AppendRootElementNode(QStringLiteral("ExportTasks"));
+    EXPECT_EQ(harbour.WriteXml(again).ChildNode(QStringLiteral("ClipID")).Text(),
+              "00000000-0000-0000-0000-000000000000");
+}
+
+TEST(ExportTaskManager, AQueueFileThatIsNotWhollyRestoredIsKeptBeforeTheNextSaveWritesOverIt)
+{
+    using kesp::ui::exporter::ExportTask;
+    const QString path = ExportTaskManager::StandardQueueFilePath();
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    const auto clear = [&] {
+        for (const QString& name : QDir(folder).entryList({"ExportQueue*.cveq"}, QDir::Files))
+            QFile::remove(folder + "/" + name);
+    };
+    const auto read = [](const QString& file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    QByteArray noState = zdtest::ExportTaskElement(2, "<Name>Broken</Name><State>0</State>");
+    noState.replace("<State>0</State>", "");
+    const struct {
+        const char* what;
+        QByteArray content;
+    } rows[] = {
+        {"of a newer version", "<ExportTasks Version=\"1\"><ExportTask Version=\"3\"/></ExportTasks>"},
+        {"no XML", "<ExportTasks Version=\"0\"><ExportTask"},
+        {"a task that cannot be rebuilt",
+         "<ExportTasks Version=\"0\">" + zdtest::ExportTaskElement(2, "<Name>Kept</Name><State>0</State>") + noState
+             + "</ExportTasks>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        clear();
+        WriteText(path, row.content);
+        ExportTaskManager manager(5000, nullptr);
+        EXPECT_FALSE(manager.RestoreQueueIfPresent());
+        // The user's next task rewrites the queue file; what it held waits beside it.
+        manager.AppendTask(std::make_shared<ExportTask>("New", "Harbour", "/out/new.mp4"));
+        EXPECT_TRUE(read(path).contains("<Name>New</Name>"));
+        EXPECT_EQ(read(folder + "/ExportQueue (not restored).cveq"), row.content);
+        // Failing again keeps a second copy rather than replacing the first.
+        WriteText(path, row.content);
+        EXPECT_FALSE(manager.RestoreQueueIfPresent());
+        EXPECT_EQ(read(folder + "/ExportQueue (not restored)[2].cveq"), row.content);
+    }
+
+    // A whole restore, or a file the queue does not write back, is not copied.
+    clear();
+    WriteText(path, "<ExportTasks Version=\"0\"/>");
+    ExportTaskManager whole(5000, nullptr);
+    EXPECT_TRUE(whole.RestoreQueueIfPresent());
+    zdtest::TempFolder other;
+    WriteText(other.Path("given.cveq"), "<ExportTasks Version=\"1\"/>");
+    EXPECT_FALSE(whole.RestoreQueue(other.Path("given.cveq")));
+    EXPECT_EQ(QDir(folder).entryList({"ExportQueue*.cveq"}, QDir::Files), QStringList{"ExportQueue.cveq"});
+    EXPECT_EQ(QDir(other.Path("")).entryList(QDir::Files), QStringList{"given.cveq"});
+    clear();
 }

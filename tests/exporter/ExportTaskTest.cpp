@@ -155,7 +155,7 @@ protected:
         task->SetSnapshotPath(snapshot.fileName());
         task->SetPreset(preset);
         ExportTask::Range range;
-        range.timelineId = QUuid::createUuid();
+        range.timelineId = qvtl::QvID::Generate();
         range.startFrame = 0;
         range.endFrame = 100;
         task->SetRenderRange(range);
@@ -205,7 +205,7 @@ TEST_F(ExportTaskTest, AStartSendsTheSnapshotRangeOutputPresetAndPreviewSize)
     const StartMsg& start = client->lastStart;
     EXPECT_EQ(start.taskId, task->ID());
     EXPECT_EQ(start.projectPath, task->SnapshotPath());
-    EXPECT_EQ(start.timelineId, task->RenderRange().timelineId);
+    EXPECT_EQ(start.timelineId, QUuid(QString::fromStdString(task->RenderRange().timelineId.ToStdString())));
     EXPECT_TRUE(start.clipId.isNull());
     EXPECT_EQ(start.startFrame, 0);
     EXPECT_EQ(start.endFrame, 100);
@@ -367,8 +367,8 @@ TEST_F(ExportTaskTest, TheElementKeepsTheRangeAndAResumePoint)
     EXPECT_EQ(task->ResumeOffset(), 120);
     EXPECT_EQ(task->ProgressValue(), 40);
     EXPECT_EQ(task->ElapsedTimeMS(), 5000);
-    EXPECT_EQ(task->RenderRange().timelineId, QUuid("{0b7e5f5c-1d2e-4f3a-9b8c-7d6e5f4a3b2c}"));
-    EXPECT_TRUE(task->RenderRange().clipId.isNull());
+    EXPECT_EQ(task->RenderRange().timelineId, qvtl::QvID("0b7e5f5c-1d2e-4f3a-9b8c-7d6e5f4a3b2c"));
+    EXPECT_TRUE(task->RenderRange().clipId.IsNull());
     EXPECT_EQ(task->SnapshotPath(), "/snap/a.cvxs");
     EXPECT_EQ(task->PresetName(), "Stills");
 
@@ -495,8 +495,8 @@ TEST_F(ExportTaskTest, AShotsTaskSnapshotsTheProjectAsItWasAndTakesTheShotsRange
     // Edits after the task was made do not reach its snapshot.
     shot->SetName(L"Renamed");
     EXPECT_EQ(whole.Name(), "Shot");
-    EXPECT_EQ(whole.RenderRange().timelineId, QUuid(QString::fromStdString(shot->ID().ToStdString())));
-    EXPECT_TRUE(whole.RenderRange().clipId.isNull());
+    EXPECT_EQ(whole.RenderRange().timelineId, shot->ID());
+    EXPECT_TRUE(whole.RenderRange().clipId.IsNull());
     EXPECT_EQ(whole.RenderRange().startFrame, 10);
     EXPECT_EQ(whole.RenderRange().endFrame, 90);
     EXPECT_EQ(whole.DurationTimeCode(), "00:00:03:08");
@@ -518,7 +518,7 @@ TEST_F(ExportTaskTest, AShotsTaskSnapshotsTheProjectAsItWasAndTakesTheShotsRange
     // A layer's span: "name (start - end)" with ';' time codes.
     ExportTask span(project, shot, layer, 0);
     EXPECT_EQ(span.Name(), "Red (00;00;00;00 - 00;00;02;00)");
-    EXPECT_EQ(span.RenderRange().clipId, QUuid(QString::fromStdString(layer->ID().ToStdString())));
+    EXPECT_EQ(span.RenderRange().clipId, layer->ID());
     EXPECT_EQ(span.RenderRange().startFrame, 0);
     EXPECT_EQ(span.RenderRange().endFrame, 48);
     EXPECT_EQ(span.DurationTimeCode(), "00:00:02:00");
@@ -659,11 +659,10 @@ TEST_F(ExportTaskTest, ASequenceTaskTakesTheSequencesRangeOrAClipsSpanWidenedToI
     loose->SetName(L"Loose");
     loose->SetLinkedObjectID(qvtl::QvID::Generate()); // names a clip the sequence does not hold
 
-    const auto uuid = [](const qvtl::QvID& id) { return QUuid(QString::fromStdString(id.ToStdString())); };
     ExportTask whole(project, sequence, nullptr, 0);
     EXPECT_EQ(whole.Name(), "Edit");
-    EXPECT_EQ(whole.RenderRange().timelineId, uuid(sequence->ID()));
-    EXPECT_TRUE(whole.RenderRange().clipId.isNull());
+    EXPECT_EQ(whole.RenderRange().timelineId, sequence->ID());
+    EXPECT_TRUE(whole.RenderRange().clipId.IsNull());
     EXPECT_EQ(whole.RenderRange().startFrame, 12); // the clips' frames
     EXPECT_EQ(whole.RenderRange().endFrame, 148);
     EXPECT_EQ(whole.InFrame(), 12);
@@ -686,8 +685,8 @@ TEST_F(ExportTaskTest, ASequenceTaskTakesTheSequencesRangeOrAClipsSpanWidenedToI
         SCOPED_TRACE(row.what);
         ExportTask task(project, sequence, row.clip, row.area);
         EXPECT_EQ(task.Name(), row.name);
-        EXPECT_EQ(task.RenderRange().timelineId, uuid(sequence->ID()));
-        EXPECT_EQ(task.RenderRange().clipId, uuid(row.clip->ID()));
+        EXPECT_EQ(task.RenderRange().timelineId, sequence->ID());
+        EXPECT_EQ(task.RenderRange().clipId, row.clip->ID());
         EXPECT_EQ(task.RenderRange().startFrame, row.start);
         EXPECT_EQ(task.RenderRange().endFrame, row.end);
         EXPECT_EQ(task.DurationTimeCode(), row.duration);

@@ -376,8 +376,8 @@ TEST_F(ExportTimelineMenuTest, TheEditingSequenceWithClipsIsQueuedAsAWhole)
     const auto task = std::dynamic_pointer_cast<ExportTask>(manager->Tasks().front());
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->Name(), "Edit");
-    EXPECT_EQ(task->RenderRange().timelineId, QUuid(QString::fromStdString(sequence->ID().ToStdString())));
-    EXPECT_TRUE(task->RenderRange().clipId.isNull());
+    EXPECT_EQ(task->RenderRange().timelineId, sequence->ID());
+    EXPECT_TRUE(task->RenderRange().clipId.IsNull());
     EXPECT_EQ(task->RenderRange().startFrame, 3);
     EXPECT_EQ(task->RenderRange().endFrame, 20);
     Entry(&Menu(), "Add to Queue/Contents")->trigger();

@@ -120,7 +120,7 @@ protected:
         auto task = std::make_shared<ExportTask>(name, QStringLiteral("Harbour"), output);
         task->SetSnapshotPath(WriteSnapshot(frames));
         ExportTask::Range range;
-        range.timelineId = QUuid(QString::fromStdString(shot->ID().ToStdString()));
+        range.timelineId = shot->ID();
         range.startFrame = 0;
         range.endFrame = frames;
         task->SetRenderRange(range);
@@ -470,7 +470,7 @@ TEST_F(ExportQueueTest, FootageInTheShotIsDecodedByTheClient)
     auto task = std::make_shared<ExportTask>("Footage", QStringLiteral("Harbour"), folder.Path("footage-stills"));
     task->SetSnapshotPath(snapshot);
     ExportTask::Range range;
-    range.timelineId = QUuid(QString::fromStdString(shot->ID().ToStdString()));
+    range.timelineId = shot->ID();
     range.startFrame = 0;
     range.endFrame = kFrames;
     task->SetRenderRange(range);

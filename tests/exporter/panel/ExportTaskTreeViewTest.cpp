@@ -484,7 +484,7 @@ TEST_F(ExportTaskTreeViewTest, TheAreaToggleSwitchesAWaitingTasksRangeAndSavesTh
     EXPECT_FALSE(view->indexWidget(view->Model()->IndexFromTask(narrower).siblingAtColumn(1))->isEnabled());
 }
 
-TEST_F(ExportTaskTreeViewTest, DropsQueueBinShotsAndExportableLayersOnly)
+TEST_F(ExportTaskTreeViewTest, DropsQueueBinShotsExportableLayersAndSequenceClipsOnly)
 {
     using namespace kesp::ledra;
     kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", temp.Path("snapshots"));
@@ -492,7 +492,7 @@ TEST_F(ExportTaskTreeViewTest, DropsQueueBinShotsAndExportableLayersOnly)
     settings.SetFrameRate(25.0);
     settings.SetWidth(64);
     settings.SetHeight(36);
-    settings.SetFrameCount(100);
+    settings.SetFrameCount(200);
     auto project = Project::Create(settings);
     auto first = CompositionAsset::Create(L"First", settings);
     auto second = CompositionAsset::Create(L"Second", settings);
@@ -513,6 +513,24 @@ TEST_F(ExportTaskTreeViewTest, DropsQueueBinShotsAndExportableLayersOnly)
         second->Layers().Insert(0, layer);
     for (const auto& layer : second->Layers())
         layer->SetParentCompositionID(second->ID());
+    // The editing sequence: a linked picture and sound, a sound alone, a title on the upper track.
+    zdtest::SequenceClips clips(project);
+    const auto sequence = project->Sequence();
+    auto upper = VideoTrack::Create(L"V2");
+    sequence->InsertVideoTrack(1, upper);
+    auto take = clips.AddVisual(10, 40);
+    take->SetName(L"Take");
+    auto takeSound = clips.AddAudio(8, 45);
+    take->SetLinkedObjectID(takeSound->ID());
+    takeSound->SetLinkedObjectID(take->ID());
+    auto hum = clips.AddAudio(50, 60);
+    hum->SetName(L"Hum");
+    auto card = SolidAsset::Create(L"Card", KespColor(0, 0, 1, 1, false), 64, 36, 1.0);
+    project->Assets().All().PushBack(card);
+    auto title = AssetVisualObject::Create(card);
+    title->SetName(L"Title");
+    title->SetFrames(75, 100);
+    upper->InsertObject(title);
     manager->SetProject(project);
     Show();
 
@@ -531,15 +549,32 @@ TEST_F(ExportTaskTreeViewTest, DropsQueueBinShotsAndExportableLayersOnly)
             stream << QString::fromLatin1(braced(layer->ID()));
         return bytes;
     };
+    // As the editing sequence's timeline writes a drag of its clips.
+    const auto clipRows = [&](qint32 count, std::initializer_list<qvtl::QvID> ids, qint32 kind = 11,
+                              const QString& more = {}) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << count << qint32(-3);
+        for (const auto& id : ids)
+            stream << kind << QString::fromLatin1(braced(id));
+        if (!more.isEmpty())
+            stream << kind << more;
+        return bytes;
+    };
     const QString mediaTree = kesp::ui::common::MimeFormat::MediaTree();
     const QString layerFormat = kesp::ui::common::MimeFormat::CompositionLayer();
+    const QString clipFormat = kesp::ui::common::MimeFormat::SequenceObject();
     EXPECT_EQ(mediaTree, "application/kesp-media-tree-" + QCoreApplication::applicationVersion());
+    EXPECT_EQ(clipFormat, "application/kesp-sequence-object-" + QCoreApplication::applicationVersion());
 
     struct Queued {
         QString name;
         int area;
         int start, end;
+        qvtl::QvID timeline;
     };
+    const QString takeName = "Take (00;00;00;08 - 00;00;01;20)";
+    const QString humName = "Hum (00;00;02;00 - 00;00;02;10)";
     const struct {
         const char* what;
         QString format;
@@ -551,7 +586,7 @@ TEST_F(ExportTaskTreeViewTest, DropsQueueBinShotsAndExportableLayersOnly)
          mediaTree,
          bin({{3, second->ID()}, {0, red->ID()}, {3, first->ID()}}),
          true,
-         {{"Second", 1, 20, 50}, {"First", 1, 5, 80}}},
+         {{"Second", 1, 20, 50, second->ID()}, {"First", 1, 5, 80, first->ID()}}},
         {"a plane alone", mediaTree, bin({{2, red->ID()}}), false, {}},
         {"a folder alone", mediaTree, bin({}, "<BinFolder ID=\"" + braced(qvtl::QvID::Generate()) + "\"/>"), false, {}},
         {"another version", "application/kesp-media-tree-0.0.1", bin({{3, first->ID()}}), false, {}},
@@ -564,13 +599,43 @@ TEST_F(ExportTaskTreeViewTest, DropsQueueBinShotsAndExportableLayersOnly)
          layerFormat,
          layerRows(2, {others[0], picture}),
          true,
-         {{"Red (00;00;00;10 - 00;00;02;10)", 0, 10, 60}}},
+         {{"Red (00;00;00;10 - 00;00;02;10)", 0, 10, 60, second->ID()}}},
         // The count claims more than the stream holds: the items there are read, nothing more.
         {"a count beyond the stream",
          layerFormat,
          layerRows(0x7fffffff, {picture}),
          true,
-         {{"Red (00;00;00;10 - 00;00;02;10)", 0, 10, 60}}},
+         {{"Red (00;00;00;10 - 00;00;02;10)", 0, 10, 60, second->ID()}}},
+        {"a linked pair of clips, its sound first",
+         clipFormat,
+         clipRows(2, {takeSound->ID(), take->ID()}),
+         true,
+         {{takeName, 0, 8, 45, sequence->ID()}}},
+        {"clips: video from the top track down, then sound; a pair once",
+         clipFormat,
+         clipRows(4, {hum->ID(), take->ID(), takeSound->ID(), title->ID()}),
+         true,
+         {{"Title (00;00;03;00 - 00;00;04;00)", 0, 75, 100, sequence->ID()},
+          {takeName, 0, 8, 45, sequence->ID()},
+          {humName, 0, 50, 60, sequence->ID()}}},
+        // The timeline itself writes the identifiers without braces.
+        {"clips as the timeline writes them",
+         clipFormat,
+         kesp::ui::common::MimeFormat::WriteSequenceDragList(5, {QString::fromStdString(hum->ID().ToStdString())}),
+         true,
+         {{humName, 0, 50, 60, sequence->ID()}}},
+        {"clip identifiers that name nothing or are none",
+         clipFormat,
+         clipRows(2, {qvtl::QvID::Generate()}, 11, "no identifier"),
+         false,
+         {}},
+        {"clips of another version", "application/kesp-sequence-object-0.0.1", clipRows(1, {take->ID()}), false, {}},
+        {"records of another kind than a dragged clip", clipFormat, clipRows(1, {take->ID()}, 10), false, {}},
+        {"a clip count beyond the stream",
+         clipFormat,
+         clipRows(0x7fffffff, {hum->ID()}),
+         true,
+         {{humName, 0, 50, 60, sequence->ID()}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -598,6 +663,7 @@ TEST_F(ExportTaskTreeViewTest, DropsQueueBinShotsAndExportableLayersOnly)
             EXPECT_EQ(task->ExportArea(), row.queued[i].area);
             EXPECT_EQ(task->RenderRange().startFrame, row.queued[i].start);
             EXPECT_EQ(task->RenderRange().endFrame, row.queued[i].end);
+            EXPECT_EQ(task->RenderRange().timelineId, row.queued[i].timeline);
             EXPECT_TRUE(view->Model()->IndexFromTask(task).isValid());
         }
     }
@@ -698,106 +764,4 @@ TEST_F(ExportTaskTreeViewTest, RevealingAFinishedOutputThatIsGoneSaysSo)
     // The finished output reads as a link.
     const QModelIndex output = view->Model()->IndexFromTask(gone).siblingAtColumn(4);
     EXPECT_TRUE(output.data(Qt::FontRole).value<QFont>().underline());
-}
-
-TEST_F(ExportTaskTreeViewTest, DroppedSequenceClipsQueueOneTaskPerClipAndOnePerLinkedPair)
-{
-    using namespace kesp::ledra;
-    kesp::ui::common::KespUserPref::SetValue("Options", "SnapshotDirectory", temp.Path("snapshots"));
-    AudioVideoSettings settings;
-    settings.SetFrameRate(25.0);
-    settings.SetWidth(64);
-    settings.SetHeight(36);
-    settings.SetFrameCount(200);
-    auto project = Project::Create(settings);
-    zdtest::SequenceClips clips(project);
-    const auto sequence = project->Sequence();
-    auto upper = VideoTrack::Create(L"V2");
-    sequence->InsertVideoTrack(1, upper);
-    auto take = clips.AddVisual(10, 40);
-    take->SetName(L"Take");
-    auto takeSound = clips.AddAudio(8, 45);
-    take->SetLinkedObjectID(takeSound->ID());
-    takeSound->SetLinkedObjectID(take->ID());
-    auto hum = clips.AddAudio(50, 60);
-    hum->SetName(L"Hum");
-    auto card = SolidAsset::Create(L"Card", KespColor(0, 0, 1, 1, false), 64, 36, 1.0);
-    project->Assets().All().PushBack(card);
-    auto title = AssetVisualObject::Create(card);
-    title->SetName(L"Title");
-    title->SetFrames(75, 100);
-    upper->InsertObject(title);
-    manager->SetProject(project);
-    Show();
-
-    const auto braced = [](const qvtl::QvID& id) { return QString::fromStdString("{" + id.ToStdString() + "}"); };
-    // As the editing sequence's timeline writes a drag of its clips.
-    const auto payload = [&](qint32 count, const QStringList& ids, qint32 kind = 11) {
-        QByteArray bytes;
-        QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream << count << qint32(-3);
-        for (const QString& id : ids)
-            stream << kind << id;
-        return bytes;
-    };
-    const QString format = kesp::ui::common::MimeFormat::SequenceObject();
-    EXPECT_EQ(format, "application/kesp-sequence-object-" + QCoreApplication::applicationVersion());
-    const QString takeName = "Take (00;00;00;08 - 00;00;01;20)";
-    const struct {
-        const char* what;
-        QString format;
-        QByteArray payload;
-        std::vector<std::pair<QString, std::pair<int, int>>> queued; // empty: refused
-    } rows[] = {
-        {"a linked pair, its sound first",
-         format,
-         payload(2, {braced(takeSound->ID()), braced(take->ID())}),
-         {{takeName, {8, 45}}}},
-        {"video from the top track down, then sound; a pair once",
-         format,
-         payload(4, {braced(hum->ID()), braced(take->ID()), braced(takeSound->ID()), braced(title->ID())}),
-         {{"Title (00;00;03;00 - 00;00;04;00)", {75, 100}},
-          {takeName, {8, 45}},
-          {"Hum (00;00;02;00 - 00;00;02;10)", {50, 60}}}},
-        {"identifiers that name nothing or are none",
-         format,
-         payload(2, {braced(qvtl::QvID::Generate()), "no identifier"}),
-         {}},
-        {"another version", "application/kesp-sequence-object-0.0.1", payload(1, {braced(take->ID())}), {}},
-        {"records of another kind than a dragged identifier", format, payload(1, {braced(take->ID())}, 10), {}},
-        {"a count beyond the stream",
-         format,
-         payload(0x7fffffff, {braced(hum->ID())}),
-         {{"Hum (00;00;02;00 - 00;00;02;10)", {50, 60}}}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        const std::size_t before = manager->Tasks().size();
-        QMimeData mime;
-        mime.setData(row.format, row.payload);
-        QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &enter);
-        const bool accepted = !row.queued.empty();
-        EXPECT_EQ(enter.isAccepted(), accepted);
-        EXPECT_EQ(view->property("accept-drop").toBool(), accepted);
-        if (!accepted) {
-            QDragLeaveEvent leave;
-            QApplication::sendEvent(view->viewport(), &leave);
-            EXPECT_EQ(manager->Tasks().size(), before);
-            continue;
-        }
-        QDropEvent drop(QPointF(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &drop);
-        ASSERT_EQ(manager->Tasks().size(), before + row.queued.size());
-        for (std::size_t i = 0; i < row.queued.size(); ++i) {
-            const auto task = std::dynamic_pointer_cast<ExportTask>(manager->Tasks()[before + i]);
-            ASSERT_NE(task, nullptr);
-            EXPECT_EQ(task->Name(), row.queued[i].first);
-            EXPECT_EQ(task->ExportArea(), 0);
-            EXPECT_EQ(task->RenderRange().timelineId, QUuid(QString::fromStdString(sequence->ID().ToStdString())));
-            EXPECT_EQ(task->RenderRange().startFrame, row.queued[i].second.first);
-            EXPECT_EQ(task->RenderRange().endFrame, row.queued[i].second.second);
-            EXPECT_TRUE(view->Model()->IndexFromTask(task).isValid());
-        }
-    }
 }

@@ -2,17 +2,21 @@
 // client: the export panel from the Window menu, a shipped preset edited into a user copy that
 // becomes the default, the current shot queued from the Export menu, the queue started and the
 // render watched in the preview, the file read back by ffprobe and revealed in the desktop's
-// file browser (a stand-in on a private session bus).
+// file browser (a stand-in on a private session bus); and a linked picture and sound dragged
+// with the pointer from the editing sequence's timeline onto the queue, rendered as one task.
 
 #include "../../renderclient/ClientShot.h"
 #include "../MainAppWindowFixture.h"
 
+#include "commands/AssetUtilities.h"
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/MimeFormat.h"
 #include "common/PanelType.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
@@ -41,9 +45,15 @@
 #include "exporter/presets/MP4ExportPreset.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/editors/DimensionsEditorWidget.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/SequenceTools.h"
+#include "sequence/timeline/SequenceObjectGpxItem.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/ExportPanel.h"
+#include "shell/SequenceTimelinePanel.h"
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WindowMenu.h"
 
@@ -51,8 +61,11 @@
 #include "support/FileBrowserStandIn.h"
 #include "support/InstalledPaths.h"
 #include "support/ModalDialogAnswer.h"
+#include "support/SentMouse.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
@@ -353,7 +366,11 @@ TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsO
     ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:d=1", wav});
     ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
 
-    Editor editor;
+    // The edition whose window shows the editing sequence's timeline.
+    constexpr int kSequenceEdition = 6000;
+    // Its layout's web panel asks Mesa for a core profile and is told it falls back.
+    zdtest::ExpectQtMessage coreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor(false, kSequenceEdition);
     // A queue saved by an earlier test of this process would be read back by the new project.
     QFile::remove(ExportTaskManager::StandardQueueFilePath());
     KespUserPref::SetValue("Options", "SnapshotDirectory", work.Path("snapshots"));
@@ -361,38 +378,58 @@ TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsO
     KespUserPref::SetExportDirectory(work.Path("out"));
     ASSERT_TRUE(QDir().mkpath(work.Path("out")));
     zdtest::clientshot::BuiltClientQueueDelegate client;
-    auto manager = std::make_shared<ExportTaskManager>(5000, &client);
+    auto manager = std::make_shared<ExportTaskManager>(kSequenceEdition, &client);
     editor.document->SetExportTaskManager(manager);
     ASSERT_NE(manager->FindPreset("Movie"), nullptr);
 
-    // The editing sequence, 320 x 180 at 30 frames a second: a red picture and its sound, linked,
-    // over its first second.
-    editor.window->NewProject();
+    // A saved project whose editing sequence, 320 x 180 at 30 frames a second, holds a red
+    // picture and its sound, linked, over its first second.
+    const QString saved = work.Path("linked.zavpx");
+    qvtl::QvID pictureId = qvtl::QvID::Null();
+    qvtl::QvID soundId = qvtl::QvID::Null();
+    {
+        editor.window->NewProject();
+        auto project = editor.Project();
+        const auto sequence = project->Sequence();
+        sequence->Settings().SetFrameRate(30.0);
+        sequence->Settings().SetWidth(320);
+        sequence->Settings().SetHeight(180);
+        sequence->Settings().SetFrameCount(60);
+        if (sequence->VideoTracks().empty())
+            sequence->InsertVideoTrack(0, VideoTrack::Create(L"Video 1"));
+        if (sequence->AudioTracks().empty())
+            sequence->InsertAudioTrack(0, AudioTrack::Create(L"Audio 1"));
+        auto red = SolidAsset::Create(L"Red", KespColor(0.9f, 0.1f, 0.1f, 1, false), 320, 180, 1.0);
+        project->Assets().All().PushBack(red);
+        auto tone = MediaAsset::Create(wav.toStdWString());
+        tone->SetMediaInfo(false, true, 0, 0, 30.0, 30);
+        project->Assets().All().PushBack(tone);
+        auto picture = AssetVisualObject::Create(red);
+        picture->SetName(L"Take");
+        picture->SetFrames(0, 30);
+        sequence->VideoTracks().front()->InsertObject(picture);
+        kesp::ui::common::AssetUtilities::AddAssetInstance(project->Assets(), picture->AssetInstance());
+        auto sound = AssetAudioObject::Create(tone);
+        sound->SetFrames(0, 30);
+        sequence->AudioTracks().front()->InsertObject(sound);
+        kesp::ui::common::AssetUtilities::AddAssetInstance(project->Assets(), sound->AssetInstance());
+        picture->SetLinkedObjectID(sound->ID());
+        sound->SetLinkedObjectID(picture->ID());
+        project->Metadata().SetIntegerValue(project->ID(), 11000, kesp::ui::common::TypeSequence);
+        project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
+        pictureId = picture->ID();
+        soundId = sound->ID();
+        ASSERT_TRUE(editor.window->SaveProjectToFile(saved));
+    }
+    // Opened again, as a user comes back to it.
+    ASSERT_TRUE(editor.window->LoadProject(saved, false, false));
     auto project = editor.Project();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(manager->Project(), project);
     const auto sequence = project->Sequence();
-    sequence->Settings().SetFrameRate(30.0);
-    sequence->Settings().SetWidth(320);
-    sequence->Settings().SetHeight(180);
-    sequence->Settings().SetFrameCount(60);
-    if (sequence->VideoTracks().empty())
-        sequence->InsertVideoTrack(0, VideoTrack::Create(L"Video 1"));
-    if (sequence->AudioTracks().empty())
-        sequence->InsertAudioTrack(0, AudioTrack::Create(L"Audio 1"));
-    auto red = SolidAsset::Create(L"Red", KespColor(0.9f, 0.1f, 0.1f, 1, false), 320, 180, 1.0);
-    project->Assets().All().PushBack(red);
-    auto tone = MediaAsset::Create(wav.toStdWString());
-    tone->SetMediaInfo(false, true, 0, 0, 30.0, 30);
-    project->Assets().All().PushBack(tone);
-    auto picture = AssetVisualObject::Create(red);
-    picture->SetName(L"Take");
-    picture->SetFrames(0, 30);
-    sequence->VideoTracks().front()->InsertObject(picture);
-    auto sound = AssetAudioObject::Create(tone);
-    sound->SetFrames(0, 30);
-    sequence->AudioTracks().front()->InsertObject(sound);
-    picture->SetLinkedObjectID(sound->ID());
-    sound->SetLinkedObjectID(picture->ID());
-    manager->SetProject(project);
+    const auto picture = sequence->FindObjectByID(pictureId);
+    const auto sound = sequence->FindObjectByID(soundId);
+    ASSERT_TRUE(picture && sound);
 
     // Window ▸ Export opens the panel on its queue.
     kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
@@ -419,20 +456,48 @@ TEST(ExportEndToEnd, ALinkedClipPairDraggedFromTheSequenceOntoTheQueueRendersAsO
     ASSERT_NE(list, nullptr);
     QTRY_VERIFY(list->isVisible() && list->viewport()->width() > 20);
 
-    // The clips dragged as the sequence's timeline drags them, sound first, dropped on the queue.
-    const auto braced = [](const qvtl::QvID& id) { return QString::fromStdString("{" + id.ToStdString() + "}"); };
-    auto* mime = new QMimeData;
-    mime->setData(kesp::ui::common::MimeFormat::SequenceObject(),
-                  kesp::ui::common::MimeFormat::WriteSequenceDragList(4, {braced(sound->ID()), braced(picture->ID())}));
-    const Qt::DropAction action = zdtest::RealDrag(list->viewport(), list->viewport()->rect().center(), mime);
-    EXPECT_NE(action, Qt::IgnoreAction);
-    ASSERT_EQ(manager->Tasks().size(), 1u);
+    // The picture's bar on the sequence's video timeline, beside the queue.
+    auto* editorPanel =
+        dynamic_cast<kesp::ui::SequenceTimelinePanel*>(screen->PanelManager().Panel(kesp::ui::common::PanelTypeEditor));
+    ASSERT_NE(editorPanel, nullptr);
+    QWidget* timeline = nullptr;
+    QPoint pressAt;
+    {
+        auto* view = editorPanel->Content()->VideoTimeline();
+        ASSERT_NE(view, nullptr);
+        QTRY_VERIFY(view->isVisible() && view->ClipItem(pictureId));
+        const QRect bar = view->mapFromScene(view->ClipItem(pictureId)->sceneBoundingRect()).boundingRect();
+        pressAt = bar.intersected(view->viewport()->rect()).center();
+        ASSERT_TRUE(view->viewport()->rect().contains(pressAt)) << pressAt.x() << "," << pressAt.y();
+        timeline = view->viewport();
+    }
+    const QRect queueOnScreen(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
+    ASSERT_FALSE(queueOnScreen.contains(timeline->mapToGlobal(pressAt))) << "the queue covers the clip";
+
+    // Pressed and moved, the picture (and with it its linked sound) leaves the timeline as a
+    // drag, which the pointer carries onto the queue and lets go there.
+    zdtest::DragSteer steer(list->viewport(), list->viewport()->rect().center());
+    QCursor::setPos(timeline->mapToGlobal(pressAt));
+    steer.Start();
+    zdtest::SendMouse(timeline, QEvent::MouseButtonPress, pressAt, Qt::LeftButton, Qt::LeftButton);
+    // The press selects the picture with its linked sound before the pointer moves on.
+    const auto sequenceModel = std::dynamic_pointer_cast<kesp::ui::sequence::SequenceModel>(
+        screen->PanelManager().Model(kesp::ui::common::PanelTypeEditor));
+    ASSERT_NE(sequenceModel, nullptr);
+    QTRY_COMPARE(kesp::ui::sequence::SequenceTools::SelectedSequenceObjects(*sequenceModel).size(), std::size_t(2));
+    zdtest::SendMouse(timeline, QEvent::MouseMove, pressAt + QPoint(QApplication::startDragDistance() + 10, 0),
+                      Qt::NoButton, Qt::LeftButton);
+    QTRY_COMPARE(manager->Tasks().size(), std::size_t(1));
     ASSERT_EQ(list->Model()->rowCount(), 1);
+    // The clips stay where they were on the sequence.
+    EXPECT_EQ(std::make_pair(int(picture->StartFrame()), int(picture->EndFrame())), std::make_pair(0, 30));
+    EXPECT_EQ(std::make_pair(int(sound->StartFrame()), int(sound->EndFrame())), std::make_pair(0, 30));
+    EXPECT_EQ(sequence->FindObjectByID(pictureId), picture);
     const auto task = std::dynamic_pointer_cast<ExportTask>(manager->Tasks().front());
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->Name(), "Take (00;00;00;00 - 00;00;01;00)");
     EXPECT_EQ(task->PresetName(), "Movie");
-    EXPECT_EQ(task->RenderRange().timelineId, QUuid(QString::fromStdString(sequence->ID().ToStdString())));
+    EXPECT_EQ(task->RenderRange().timelineId, sequence->ID());
     EXPECT_EQ(task->RenderRange().startFrame, 0);
     EXPECT_EQ(task->RenderRange().endFrame, 30);
     EXPECT_TRUE(task->ExportPath().startsWith(work.Path("out"))) << task->ExportPath().toStdString();
