@@ -320,7 +320,7 @@ int Prepare(char scenario, int frames, const QString& folder, const QString& out
     task.SetSnapshotPath(snapshot);
     task.SetRemoveSnapshotOnDestroy(false);
     ExportTask::Range range;
-    range.timelineId = QUuid(QString::fromStdString(shot->ID().ToStdString()));
+    range.timelineId = shot->ID();
     range.startFrame = 0;
     range.endFrame = frames;
     task.SetRenderRange(range);
