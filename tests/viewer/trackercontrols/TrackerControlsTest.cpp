@@ -4,7 +4,7 @@
 
 #include <GL/glew.h>
 
-#include "../ControlFixture.h"
+#include "../ControlPaintFixture.h"
 
 #include "common/CommandProcessor.h"
 #include "common/SelectionChangedMsg.h"
@@ -33,11 +33,11 @@ using ledra::PropertyValue;
 
 namespace {
 
-class TrackerControlsTest : public zdtest::ControlFixture {
+class TrackerControlsTest : public zdtest::ControlPaintFixture {
 protected:
     void SetUp() override
     {
-        ControlFixture::SetUp();
+        ControlPaintFixture::SetUp();
         BuildLayers(1);
         l = layers[0];
         footage = ledra::MediaAsset::Create(L"/footage/track.mov");
@@ -321,4 +321,26 @@ TEST_F(TrackerControlsTest, TheOutlineIsHitInsideItsRectanglesOnly)
         const QPointF v = space.ToView(c.at);
         EXPECT_EQ(outline.hitTest(int(std::lround(v.x())), int(std::lround(v.y()))), c.hit) << c.at.x << ", " << c.at.y;
     }
+}
+
+TEST_F(TrackerControlsTest, TheAreasAreDrawnRedAndGreenAroundThePicturePoints)
+{
+    PaintInto(800, 600);
+    layerManager->SetDrawResources(manager->DrawResources());
+    const auto control = Build();
+    const auto feature = Child<TrackingAreaControl>(control, 1050);
+    const auto search = Child<TrackingAreaControl>(control, 1051);
+    feature->paintGL();
+    search->paintGL();
+    // At zoom 1 the 400 x 200 picture stands unscaled in the middle of the 800 x 600 view, one
+    // view pixel per tracker pixel from its centre, y upwards: the feature spans (15, 5) to
+    // (25, 15), the search area (-5, -15) to (45, 35).
+    const auto red = [](const Rgba& p) { return p[3] > 60 && p[0] > 200 && p[1] > 90 && p[1] < 170; };
+    const auto green = [](const Rgba& p) { return p[3] > 60 && p[1] > 200 && p[0] > 90 && p[0] < 170; };
+    const auto view = [](float x, float y) { return QPointF(400 + x, 300 - y); };
+    for (const QPointF& p : {view(20, 5), view(20, 15), view(15, 10), view(25, 10)})
+        EXPECT_TRUE(Near(p.x(), p.y(), red)) << p.x() << ", " << p.y();
+    for (const QPointF& p : {view(20, -15), view(20, 35), view(-5, 10), view(45, 10)})
+        EXPECT_TRUE(Near(p.x(), p.y(), green)) << p.x() << ", " << p.y();
+    EXPECT_FALSE(Near(400 + 20, 300 - 10, [](const Rgba& p) { return p[3] > 30; })) << "nothing inside";
 }
