@@ -24,6 +24,7 @@
 #include "viewer/controls/LayerControls.h"
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/trackercontrols/TrackingPathControls.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,10 @@
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/OriginControl.h"
 #include "viewer/controls/SelectedParts.h"
+#include "viewer/effectcontrols/LightControls.h"
 #include "viewer/masks/MaskBoundingBoxControl.h"
+#include "viewer/trackercontrols/TrackerControls.h"
+#include "viewer/trackercontrols/TrackingPathControls.h"
 
 #include <QtGlobal>
 

@@ -9,7 +9,6 @@
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
-#include "engines/ledra/layers/LightLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -54,34 +53,10 @@ using Point2 = qvtl::matl::QvPoint<2, float>;
 using Point3 = Control::Point3;
 using Matrix4f = Control::Matrix4f;
 
-LineStyle OutlineStyle(double ratio, const ledra::KespColor& colour, int primitive)
-{
-    LineStyle style;
-    style.lineWidth = static_cast<float>(ratio * 1.5);
-    style.SetColor(colour);
-    style.primitive = primitive;
-    style.smooth = 1;
-    style.shadow = 0;
-    return style;
-}
-
 double RatioOf(const Control& control)
 {
     const auto proxy = control.TimelineProxy();
     return proxy ? proxy->DevicePixelRatio() : 1.0;
-}
-
-// Adds a world segment: clipped at the near plane for a 3D object under a camera (a segment
-// wholly behind is dropped), then mapped to GL-oriented view pixels.
-void AddWorldSegment(const Control& control, LineBatch& batch, Point3 a, Point3 b, const Control::ViewMapping& mapping)
-{
-    const auto& animation = control.Animation();
-    if (control.ViewCamera() && animation && animation->is3D() && !control.ClipLineSegment(a, b))
-        return;
-    const QPointF from = control.GLToWidgetPoint(control.ObjectToView(a, mapping));
-    const QPointF to = control.GLToWidgetPoint(control.ObjectToView(b, mapping));
-    batch.AddSegment(Point2{static_cast<float>(from.x()), static_cast<float>(from.y())},
-                     Point2{static_cast<float>(to.x()), static_cast<float>(to.y())});
 }
 
 float FloatOf(const ledra::PropertyValue& value)
@@ -156,6 +131,28 @@ Matrix4f BoxMatrix(const Matrix4f& world, const AbstractObjectAnimation& animati
 }
 
 } // namespace
+
+LineStyle OutlineStyle(double ratio, const ledra::KespColor& colour, int primitive)
+{
+    LineStyle style;
+    style.lineWidth = static_cast<float>(ratio * 1.5);
+    style.SetColor(colour);
+    style.primitive = primitive;
+    style.smooth = 1;
+    style.shadow = 0;
+    return style;
+}
+
+void AddWorldSegment(const Control& control, LineBatch& batch, Point3 a, Point3 b, const Control::ViewMapping& mapping)
+{
+    const auto& animation = control.Animation();
+    if (control.ViewCamera() && animation && animation->is3D() && !control.ClipLineSegment(a, b))
+        return;
+    const QPointF from = control.GLToWidgetPoint(control.ObjectToView(a, mapping));
+    const QPointF to = control.GLToWidgetPoint(control.ObjectToView(b, mapping));
+    batch.AddSegment(Point2{static_cast<float>(from.x()), static_cast<float>(from.y())},
+                     Point2{static_cast<float>(to.x()), static_cast<float>(to.y())});
+}
 
 ParticleShapeControl::ParticleShapeControl(const std::shared_ptr<TimelineObject>& object,
                                            const std::shared_ptr<ControlManager>& manager)
@@ -357,48 +354,6 @@ std::shared_ptr<OutlineControl> OutlineControl::Create(const std::shared_ptr<Tim
                                                        const std::shared_ptr<ControlManager>& manager)
 {
     return std::make_shared<OutlineControl>(object, manager);
-}
-
-Tracking2DControl::Tracking2DControl(const std::shared_ptr<TimelineObject>& object,
-                                     const std::shared_ptr<ControlManager>& manager,
-                                     const std::shared_ptr<ledra::TrackingPoint>& point)
-    : Control(manager, object, object->ID(), object->DataType(), 1047, 502)
-    , m_point(point)
-{
-    SetExistViews({0});
-    SetDrawViews({0});
-}
-
-TrackingPathControl::TrackingPathControl(const std::shared_ptr<TimelineObject>& object,
-                                         const std::shared_ptr<ControlManager>& manager,
-                                         const std::shared_ptr<ledra::TrackingPoint>& point)
-    : Control(manager, object, object->ID(), object->DataType(), 1054, 620)
-    , m_point(point)
-{
-}
-
-Tracking2DOutlineControl::Tracking2DOutlineControl(const std::shared_ptr<TimelineObject>& object,
-                                                   const std::shared_ptr<ControlManager>& manager,
-                                                   const std::shared_ptr<ledra::TrackingPoint>& point)
-    : Control(manager, object, object->ID(), object->DataType(), 1048, 619)
-    , m_point(point)
-{
-    SetExistViews({0});
-    SetDrawViews(ExistViews());
-}
-
-PointLightReachControl::PointLightReachControl(const std::shared_ptr<TimelineObject>& object,
-                                               const std::shared_ptr<ledra::LightLayer>&,
-                                               const std::shared_ptr<ControlManager>& manager)
-    : Control(manager, object, object->ID(), object->DataType(), 1043, 105)
-{
-}
-
-SpotLightControl::SpotLightControl(const std::shared_ptr<TimelineObject>& object,
-                                   const std::shared_ptr<ledra::LightLayer>&,
-                                   const std::shared_ptr<ControlManager>& manager)
-    : Control(manager, object, object->ID(), object->DataType(), 1040, 616)
-{
 }
 
 } // namespace kesp::ui::viewer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer/controls/Control.h"
+#include "viewer/controls/LineBatch.h"
 #include "viewer/controls/MotionPathControl.h"
 #include "viewer/controls/OriginControl.h"
 #include "viewer/effectcontrols/Effect2DControl.h"
@@ -13,10 +14,8 @@ class QObject;
 
 namespace kesp::ledra {
 class EffectInstance;
-class LightLayer;
 class Mask;
 class TextBox;
-class TrackingPoint;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -74,57 +73,12 @@ bool IntersectViewRayWithPlane(int viewType, const qvtl::matl::QvPoint<2, float>
                                const qvtl::matl::QvMatrix<4, 4, float>& clipEyeMatrix,
                                qvtl::matl::QvPoint<3, float>& out);
 
-// Plain forms of the effect, text, tracking and light controls: each carries its type, priority
-// and the object it stands for; their drawing and handling belong to those controls' own code.
+/// The style of control outlines: 1.5 device pixels wide, smoothed, no shadow.
+LineStyle OutlineStyle(double ratio, const ledra::KespColor& colour, int primitive);
 
-/// The tracking-point control of one tracking point (shown in the flat view).
-class Tracking2DControl : public Control {
-public:
-    Tracking2DControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager,
-                      const std::shared_ptr<ledra::TrackingPoint>& point);
-    std::shared_ptr<ledra::TrackingPoint> Point() const { return m_point.lock(); }
-
-private:
-    std::weak_ptr<ledra::TrackingPoint> m_point;
-};
-
-/// The path a tracking point has followed.
-class TrackingPathControl : public Control {
-public:
-    TrackingPathControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager,
-                        const std::shared_ptr<ledra::TrackingPoint>& point);
-    std::shared_ptr<ledra::TrackingPoint> Point() const { return m_point.lock(); }
-
-private:
-    std::weak_ptr<ledra::TrackingPoint> m_point;
-};
-
-/// The outline of a tracking point that is shown but not edited; added and drawn in the flat
-/// view even while its layer is not selected.
-class Tracking2DOutlineControl : public Control {
-public:
-    Tracking2DOutlineControl(const std::shared_ptr<TimelineObject>& object,
-                             const std::shared_ptr<ControlManager>& manager,
-                             const std::shared_ptr<ledra::TrackingPoint>& point);
-    const std::shared_ptr<ledra::TrackingPoint>& Point() const { return m_point; }
-
-private:
-    std::shared_ptr<ledra::TrackingPoint> m_point;
-};
-
-/// The reach of a point light.
-class PointLightReachControl : public Control {
-public:
-    PointLightReachControl(const std::shared_ptr<TimelineObject>& object,
-                           const std::shared_ptr<ledra::LightLayer>& light,
-                           const std::shared_ptr<ControlManager>& manager);
-};
-
-/// The cone of a spot light.
-class SpotLightControl : public Control {
-public:
-    SpotLightControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ledra::LightLayer>& light,
-                     const std::shared_ptr<ControlManager>& manager);
-};
+/// Adds the world segment a-b to the batch: clipped at the near plane for a 3D object under a
+/// camera (a segment wholly behind it is dropped), then mapped to GL-oriented view pixels.
+void AddWorldSegment(const Control& control, LineBatch& batch, Control::Point3 a, Control::Point3 b,
+                     const Control::ViewMapping& mapping);
 
 } // namespace kesp::ui::viewer

@@ -3,6 +3,7 @@
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
+#include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/plugin/AbstractPlugin.h"
 #include "inspector/EditorDescriptors.h"
@@ -11,6 +12,7 @@
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/ControlManager.h"
+#include "viewer/effectcontrols/EffectOverlayControls.h"
 #include "viewer/effectcontrols/EffectPointControls.h"
 
 #include <QtGlobal>
@@ -124,6 +126,14 @@ void Effect2DControl::BuildItemControls(const std::shared_ptr<common::TreeItem>&
     } else if (editor.type() == typeid(common::Point3DEditor)) {
         if (pointShown)
             AddChild(std::make_shared<Effect2DPoint3DControl>(Object(), Manager(), m_effect, item));
+    } else if (!onCanvas) {
+        return;
+    } else if (editor.type() == typeid(kivo::ButtonEditor)) {
+        AddChild(std::make_shared<EffectButtonOverlayControl>(Object(), Manager(), m_effect, item));
+    } else if (editor.type() == typeid(kivo::LabelEditor)) {
+        AddChild(std::make_shared<EffectLabelOverlayControl>(Object(), Manager(), m_effect, item));
+    } else if (editor.type() == typeid(kivo::IntegerListEditor)) {
+        AddChild(std::make_shared<EffectComboBoxOverlayControl>(Object(), Manager(), m_effect, item));
     }
 }
 
