@@ -374,6 +374,22 @@ void KeyFrameActions::RemoveKeyFrames(const std::shared_ptr<TimelineModel>& mode
     }
 }
 
+std::vector<KeyFrameActions::SelectedKeyFrame> KeyFrameActions::SelectedKeyFrames(const TimelineModel& model)
+{
+    std::vector<SelectedKeyFrame> keyFrames;
+    for (const ledra::KeyFramePtr& keyFrame : TimelineSelection::KeyFrames(model)) {
+        if (!keyFrame)
+            continue;
+        try {
+            if (const std::optional<Target> target = ResolveKeyFrame(model, keyFrame))
+                keyFrames.push_back(SelectedKeyFrame{keyFrame, target->manager, target->row.key});
+        } catch (const std::exception&) {
+            // An owner the model no longer holds has no key frames to offer.
+        }
+    }
+    return keyFrames;
+}
+
 bool KeyFrameActions::GoToAdjacentKeyFrame(const std::shared_ptr<TimelineModel>& model, bool next, Selection& selection)
 {
     const QList<qvtl::QvID> rows = TimelineSelection::ItemsOfType(model->Selection(), TypePropertyRow);

@@ -11,7 +11,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace kesp::ledra {
 class KeyFrameList;
@@ -34,6 +36,16 @@ class KeyFrameActions {
 public:
     using Selection = QHash<int, QList<qvtl::QvID>>;
     using SpatialPoint = ledra::KeyFrame::SpatialControlPoint;
+
+    /// A selected key frame with the property manager and name of its property.
+    struct SelectedKeyFrame {
+        ledra::KeyFramePtr keyFrame;
+        std::shared_ptr<ledra::PropertyManager> properties;
+        std::string key;
+    };
+    /// The selected key frames (kind 2300) whose property row the model's caches still hold, in
+    /// the order of the selected set; the others are skipped.
+    static std::vector<SelectedKeyFrame> SelectedKeyFrames(const TimelineModel& model);
 
     /// Per selected row that can be animated: removes the key frame at exactly the object's
     /// current time, or inserts one with the current value. Returns {2111: rows, 2300: inserted}.

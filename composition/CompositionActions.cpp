@@ -638,39 +638,6 @@ void CompositionActions::ToggleKeyFrames()
     PostSelection(common::KeyFrameActions::ToggleKeyFrames(model));
 }
 
-namespace {
-
-/// A selected key frame with the key-frame list of its property.
-struct SelectedKeyFrame {
-    std::shared_ptr<ledra::KeyFrame> keyFrame;
-    std::shared_ptr<ledra::PropertyManager> properties;
-    std::string key;
-};
-
-/// The selected key frames whose property the model's caches name, in a stable order; a key
-/// frame without a cached entry, or whose owner is gone, is skipped.
-std::vector<SelectedKeyFrame> CachedSelectedKeyFrames(const CompositionModel& model)
-{
-    std::vector<SelectedKeyFrame> keyFrames;
-    for (const auto& keyFrame : common::TimelineSelection::KeyFrames(model)) {
-        const auto row = keyFrame ? model.FindKeyFrameEntry(keyFrame) : nullptr;
-        const auto owner = row ? model.Rows().FindByID(row->OwnerID()) : nullptr;
-        if (!owner)
-            continue;
-        try {
-            auto properties =
-                common::DataUtilities::PropertyManager(owner->Kind(), model.Object(owner->ID(), owner->Kind()));
-            if (properties && properties->HasProperty(row->PropertyKey()))
-                keyFrames.push_back(SelectedKeyFrame{keyFrame, std::move(properties), row->PropertyKey()});
-        } catch (const std::exception&) {
-            // An owner the model no longer holds has no key frames to offer.
-        }
-    }
-    return keyFrames;
-}
-
-} // namespace
-
 void CompositionActions::ConnectRenderCache()
 {
     const auto model = m_model.lock();
@@ -731,48 +698,22 @@ bool CompositionActions::UpdatePaste()
 bool CompositionActions::UpdateTemporalInterpolation()
 {
     const auto model = m_model.lock();
-    std::vector<std::shared_ptr<ledra::KeyFrame>> keyFrames;
-    if (model) {
-        for (const SelectedKeyFrame& entry : CachedSelectedKeyFrames(*model)) {
-            if (entry.properties->KeyFrames(entry.key).CanTemporallyInterpolate())
-                keyFrames.push_back(entry.keyFrame);
-        }
-    }
+    std::vector<common::KeyFrameActions::SelectedKeyFrame> selected;
+    if (model)
+        selected = common::KeyFrameActions::SelectedKeyFrames(*model);
     m_temporalMenu->menuAction()->setVisible(true);
-    const bool enabled = m_keyFrameTypes->SyncToKeyFrames(keyFrames);
-    bool anyManual = false;
-    bool allLocked = true;
-    for (const auto& keyFrame : keyFrames) {
-        if (keyFrame->TemporalType() != ledra::KeyFrame::TemporalManualBezier)
-            continue;
-        anyManual = true;
-        allLocked = allLocked && keyFrame->AreTemporalControlPointsLocked();
-    }
     m_temporalLock->setVisible(true);
-    m_temporalLock->setEnabled(anyManual);
-    m_temporalLock->setChecked(anyManual && allLocked);
-    return enabled;
+    return m_keyFrameTypes->SyncToSelectedKeyFrames(selected, m_temporalLock);
 }
 
 bool CompositionActions::UpdateSpatialInterpolation()
 {
     const auto model = m_model.lock();
-    std::vector<std::shared_ptr<ledra::KeyFrame>> keyFrames;
-    bool manualBezier = false;
-    if (model) {
-        for (const SelectedKeyFrame& entry : CachedSelectedKeyFrames(*model)) {
-            if (!entry.properties->IsSpatial(entry.key))
-                continue;
-            keyFrames.push_back(entry.keyFrame);
-            const auto kind = entry.properties->KeyFrames(entry.key).SpatialType();
-            manualBezier = manualBezier || kind == ledra::KeyFrameList::SpatialData_2D
-                || kind == ledra::KeyFrameList::SpatialData_3D;
-        }
-    }
+    std::vector<common::KeyFrameActions::SelectedKeyFrame> selected;
+    if (model)
+        selected = common::KeyFrameActions::SelectedKeyFrames(*model);
     m_spatialMenu->menuAction()->setVisible(true);
-    if (QAction* manual = m_spatialTypes->actions().value(3))
-        manual->setVisible(manualBezier);
-    return m_spatialTypes->SyncToKeyFrames(keyFrames);
+    return m_spatialTypes->SyncToSelectedKeyFrames(selected);
 }
 
 QMenu* CompositionActions::LayerMenu(LayerMenuId id) const { return m_layerMenus[id]; }

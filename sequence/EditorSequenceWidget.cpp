@@ -218,24 +218,6 @@ EditorSequenceWidget::EditorSequenceWidget(const std::shared_ptr<SequenceModel>&
         if (const auto shown = weakModel.lock())
             SequenceTools::RemoveEmptyTracks(shown, shown->Sequence());
     });
-    m_transformActions = std::make_unique<common::TransformActionGroup>();
-    const auto fitEach = [weakModel](int kind) {
-        return [weakModel, kind](const std::set<ledra::VisualObjectPtr>& clips) {
-            const auto shown = weakModel.lock();
-            if (!shown)
-                return;
-            for (const auto& clip : clips) {
-                if (kind < 0)
-                    SequenceTools::ResetPosition(shown, clip);
-                else
-                    SequenceTools::FitClipsToFrame(shown, clip, kind);
-            }
-        };
-    };
-    connect(m_transformActions.get(), &common::TransformActionGroup::FitToObjectsFrame, this, fitEach(0));
-    connect(m_transformActions.get(), &common::TransformActionGroup::FitToObjectsFrameWidth, this, fitEach(1));
-    connect(m_transformActions.get(), &common::TransformActionGroup::FitToObjectsFrameHeight, this, fitEach(2));
-    connect(m_transformActions.get(), &common::TransformActionGroup::CenterObjectsInFrame, this, fitEach(-1));
     for (QGraphicsView* view : TimelineViews()) {
         // Each timeline view opens its own menu for what lies under the pointer.
         view->setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -245,8 +227,8 @@ EditorSequenceWidget::EditorSequenceWidget(const std::shared_ptr<SequenceModel>&
     auto* separator = new QAction(this);
     separator->setSeparator(true);
     d->videoTimeline->addAction(separator);
-    d->videoTimeline->addActions(m_transformActions->actions());
-    UpdateTransformActions();
+    if (m_actions && m_actions->TransformActions())
+        d->videoTimeline->addActions(m_actions->TransformActions()->actions());
 
     // The trimmer's insert and overlay land at the playhead while this sequence is the timeline
     // the viewer shows.
@@ -796,30 +778,14 @@ QToolButton* EditorSequenceWidget::Button(const QString& objectName) const
     return findChild<QToolButton*>(objectName);
 }
 
-common::TransformActionGroup* EditorSequenceWidget::TransformActions() const { return m_transformActions.get(); }
+common::TransformActionGroup* EditorSequenceWidget::TransformActions() const
+{
+    return m_actions ? m_actions->TransformActions() : nullptr;
+}
 
 QAction* EditorSequenceWidget::InOutToContentsAction() const { return m_inOutToContents; }
 
 QAction* EditorSequenceWidget::RemoveEmptyTracksAction() const { return m_removeEmptyTracks; }
-
-void EditorSequenceWidget::UpdateTransformActions()
-{
-    if (!m_transformActions)
-        return;
-    const auto model = std::static_pointer_cast<SequenceModel>(ObservedModel());
-    std::set<std::shared_ptr<ledra::VisualObject>> clips;
-    if (model) {
-        try {
-            for (const auto& clip : SequenceTools::SelectedVisualObjects(*model))
-                if (auto visual = std::dynamic_pointer_cast<ledra::VisualObject>(clip))
-                    clips.insert(std::move(visual));
-        } catch (const std::exception&) {
-            // A selection naming a clip the model no longer holds qualifies nothing.
-            clips.clear();
-        }
-    }
-    m_transformActions->UpdateFromVisualObjects(model ? model->Project() : nullptr, clips);
-}
 
 std::vector<QGraphicsView*> EditorSequenceWidget::TimelineViews() const
 {
@@ -1343,10 +1309,8 @@ bool EditorSequenceWidget::MethodIsValid(QString methodName, QString actionID)
 
 void EditorSequenceWidget::OnMessage(const common::Message& message)
 {
-    if (dynamic_cast<const common::SelectionChangedMsg*>(&message)) {
-        UpdateTransformActions();
+    if (dynamic_cast<const common::SelectionChangedMsg*>(&message))
         return;
-    }
     if (message.Type() != common::MsgFieldChange
         || static_cast<const common::FieldChangeMsg&>(message).field != common::FieldSequenceTimelineTool)
         return;

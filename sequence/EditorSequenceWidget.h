@@ -123,7 +123,6 @@ private:
     /// The track-select button shows the chosen direction's action and icon; its tool tip says
     /// that holding it offers the other.
     void UpdateTrackSelectButton(int tool);
-    void UpdateTransformActions();
     void ApplyZoom(double power);
     void ScrolledVertically(bool video, bool fromTimeline, int y);
     void LayoutOverlays(bool dropOverlaysOnly);
@@ -138,7 +137,6 @@ private:
     std::weak_ptr<SequenceModel> m_model;
     QPointer<SequenceActions> m_actions;
     int m_activations = 0;
-    std::unique_ptr<common::TransformActionGroup> m_transformActions;
     QPointer<QAction> m_inOutToContents;
     QPointer<QAction> m_removeEmptyTracks;
 };

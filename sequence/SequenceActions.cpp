@@ -18,24 +18,34 @@
 #include "dialogs/AttributeRows.h"
 #include "dialogs/ConvertToCompositionDialog.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/Enumerations.h"
+#include "engines/ledra/core/FrameBlockList.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/text/TextBox.h"
 #include "inspector/TreeItem.h"
+#include "prerender/PreRenderManager.h"
+#include "prerender/ProxyMediaManager.h"
+#include "prerender/ProxyMediaMenu.h"
+#include "render/RenderCache.h"
+#include "render/RenderManager.h"
 #include "sequence/PasteConflictsDialog.h"
 #include "sequence/RippleEditTools.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
 #include "timeline/TimelineSelection.h"
+#include "widgets/AssetPreRenderMenu.h"
 #include "widgets/BlendModeActionGroup.h"
 #include "widgets/ColorLabelMenu.h"
 #include "widgets/ObjectOptionsActionGroup.h"
 #include "widgets/ProjectSettingsDialog.h"
+#include "widgets/TransformActionGroup.h"
 
 #include <algorithm>
 
@@ -52,6 +62,7 @@
 #include <QWidget>
 
 #include <iterator>
+#include <set>
 
 namespace kesp::ui::sequence {
 
@@ -133,6 +144,8 @@ struct SequenceActions::Private {
     struct ClipGroup {
         QPointer<QMenu> blendMenu;
         std::unique_ptr<common::BlendModeActionGroup> blendModes;
+        QPointer<common::AssetPreRenderMenu> preRenderMenu;
+        QPointer<proxy::ProxyMediaMenu> proxyMenu;
         QPointer<QAction> useProxy;
         QPointer<QMenu> optionsMenu;
         std::unique_ptr<common::ObjectOptionsActionGroup> options;
@@ -168,6 +181,8 @@ struct SequenceActions::Private {
         QPointer<QAction> toPointText;
         QPointer<QAction> toParagraphText;
         QPointer<QAction> createPreset;
+        QPointer<QMenu> transformMenu;
+        std::unique_ptr<common::TransformActionGroup> transforms;
         QPointer<QAction> removeAttributes;
         QPointer<QAction> pasteAttributes;
     };
@@ -243,9 +258,19 @@ struct SequenceActions::Private {
     void UpdateRemoveAttributes();
     void UpdatePasteAttributes();
     void UpdateProperties();
-    void UpdateClipMenus();
+    void UpdateBlendMenu();
+    void UpdateOptionsMenu();
+    void UpdateTransformMenu();
+    void UpdateLabelMenu();
+    void UpdatePreRenderMenu();
+    void UpdateProxyMenu();
+    void UpdateUseProxy();
     void UpdateKeyFrameNavigation();
+    bool UpdateTemporalInterpolation();
+    bool UpdateSpatialInterpolation();
     void UpdateScrollToPlayhead();
+    void UpdateInOutActions();
+    void UpdateTimelineCache();
 };
 
 template <class Handler>
@@ -373,6 +398,37 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
     p.clips.optionsMenu->addActions(p.clips.options->actions());
     connect(p.clips.options.get(), &common::ObjectOptionsActionGroup::SignalSetMotionBlur, this,
             [this](bool motionBlur) { SetClipMotionBlur(motionBlur); });
+    const std::weak_ptr<common::KespDocument> weakDocument = document;
+    p.clips.proxyMenu = new proxy::ProxyMediaMenu(widget);
+    connect(p.clips.proxyMenu, &proxy::ProxyMediaMenu::CreateProxies, menuContext,
+            [weakDocument](const std::vector<ledra::MediaAssetPtr>& assets, ledra::ProxyQuality quality) {
+                const auto shown = weakDocument.lock();
+                if (shown && shown->ProxyMediaManager())
+                    shown->ProxyMediaManager()->CreateProxies(assets, quality);
+            });
+    connect(p.clips.proxyMenu, &proxy::ProxyMediaMenu::DestroyProxies, menuContext,
+            [weakDocument](const std::vector<ledra::MediaAssetPtr>& assets) {
+                const auto shown = weakDocument.lock();
+                if (shown && shown->ProxyMediaManager())
+                    shown->ProxyMediaManager()->DestroyProxies(assets);
+            });
+    p.clips.preRenderMenu = new common::AssetPreRenderMenu(widget);
+    connect(
+        p.clips.preRenderMenu, &common::AssetPreRenderMenu::CreatePreRenders, p.clips.preRenderMenu,
+        [weakDocument](const std::vector<ledra::CompositionAssetPtr>& shots) {
+            const auto shown = weakDocument.lock();
+            if (shown && shown->PreRenderManager())
+                shown->PreRenderManager()->CreateTasks(shots);
+        },
+        Qt::DirectConnection);
+    connect(
+        p.clips.preRenderMenu, &common::AssetPreRenderMenu::DeletePreRenders, p.clips.preRenderMenu,
+        [weakDocument](const std::vector<ledra::CompositionAssetPtr>& shots) {
+            const auto shown = weakDocument.lock();
+            if (shown && shown->PreRenderManager())
+                shown->PreRenderManager()->RemovePreRenders(shots);
+        },
+        Qt::DirectConnection);
     p.clips.useProxy = p.Make(QT_TR_NOOP("Use Proxy"), widget, false, kNoCommand, false);
     p.clips.useProxy->setCheckable(true);
     connect(p.clips.useProxy, &QAction::triggered, this, [this](bool checked) { SetClipUseProxies(checked); });
@@ -485,6 +541,38 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
     forward(c.removeAttributes, [this] { ShowRemoveAttributesDialog(PanelWidget()); });
     forward(c.pasteAttributes, [this] { ShowPasteAttributesDialog(PanelWidget()); });
     forward(p.properties, [this] { ShowClipProperties(PanelWidget()); });
+    // "Transform": each kept clip is fitted or centred by its own step.
+    c.transforms = std::make_unique<common::TransformActionGroup>();
+    const auto fitEach = [this](int kind) {
+        return [this, kind](const std::set<ledra::VisualObjectPtr>& visualObjects) {
+            Guarded([this, kind, &visualObjects] {
+                for (const ledra::VisualObjectPtr& clip : visualObjects) {
+                    const auto locked = LockedModel();
+                    if (kind < 0)
+                        SequenceTools::ResetPosition(locked, clip);
+                    else
+                        SequenceTools::FitClipsToFrame(locked, clip, kind);
+                }
+            });
+        };
+    };
+    connect(c.transforms.get(), &common::TransformActionGroup::FitToObjectsFrame, this, fitEach(0));
+    connect(c.transforms.get(), &common::TransformActionGroup::FitToObjectsFrameWidth, this, fitEach(1));
+    connect(c.transforms.get(), &common::TransformActionGroup::FitToObjectsFrameHeight, this, fitEach(2));
+    connect(c.transforms.get(), &common::TransformActionGroup::CenterObjectsInFrame, this, fitEach(-1));
+    c.transformMenu = new QMenu(Translated(QT_TR_NOOP("Transform")), widget);
+    c.transformMenu->addActions(c.transforms->actions());
+    {
+        const quint32 fitCommands[] = {1123, 1134, 1135, 1136};
+        int next = 0;
+        for (QAction* fit : c.transforms->actions()) {
+            if (!fit->isSeparator() && next < 4 && p.shortcuts)
+                p.shortcuts->RegisterAction(fitCommands[next], fit, p.shortcutContext);
+            next += fit->isSeparator() ? 0 : 1;
+        }
+        if (widget)
+            widget->addActions(c.transforms->actions());
+    }
     // "Paste" follows what the clipboard holds, whoever put it there.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
         if (d && !d->model.expired())
@@ -496,6 +584,7 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
     const QList<QObject*> entries = {
         p.clips.blendMenu,
         p.clips.optionsMenu,
+        c.transformMenu,
         p.clips.labelMenu,
         p.speedDuration,
         p.rename,
@@ -536,7 +625,9 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
         p.keyFrames.spatialMenu,
         p.keyFrames.temporalLock,
         nullptr,
+        p.clips.proxyMenu,
         p.clips.useProxy,
+        p.clips.preRenderMenu,
         nullptr,
         p.collapseAll,
         p.properties,
@@ -549,12 +640,34 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
         else
             p.contextMenu->addAction(static_cast<QAction*>(entry));
     }
+
+    // The cache actions follow what the render cache holds of this sequence.
+    if (const auto manager = document ? document->RenderManager() : nullptr) {
+        viewer::RenderCache* cache = &manager->Cache();
+        const auto refresh = [this] {
+            if (d && !d->model.expired())
+                d->UpdateTimelineCache();
+        };
+        const auto ifThisSequence = [this, refresh](const qvtl::QvID& timelineId) {
+            const auto shown = ModelOrNull();
+            const auto sequence = shown ? shown->Sequence() : nullptr;
+            if (sequence && timelineId == sequence->ID())
+                refresh();
+        };
+        connect(cache, &viewer::RenderCache::CacheFrameInserted, this,
+                [ifThisSequence](const qvtl::QvID& id, int) { ifThisSequence(id); });
+        connect(cache, &viewer::RenderCache::CacheFramesRemoved, this,
+                [ifThisSequence](const qvtl::QvID& id, const ledra::FrameBlockList&) { ifThisSequence(id); });
+        connect(cache, &viewer::RenderCache::CacheFramesCleared, this, ifThisSequence);
+        connect(cache, &viewer::RenderCache::RefreshCacheFrames, this, refresh);
+    }
 }
 
 std::shared_ptr<SequenceActions> SequenceActions::Create(const std::shared_ptr<SequenceModel>& model, QWidget* widget,
                                                          const qvtl::QvID& shortcutContext)
 {
     auto* made = new SequenceActions(model, widget, shortcutContext);
+    made->d->UpdateTimelineCache();
     made->SetModel(model);
     const QPointer<SequenceActions> guard(made);
     // Held by the pointer alone: a widget that goes first must not delete it a second time.
@@ -618,6 +731,10 @@ common::ColorLabelMenu* SequenceActions::LabelMenu() const { return d->clips.lab
 QAction* SequenceActions::PlaneAction() const { return d->clips.plane; }
 QAction* SequenceActions::TextAction() const { return d->clips.text; }
 QAction* SequenceActions::GradeAction() const { return d->clips.grade; }
+proxy::ProxyMediaMenu* SequenceActions::ProxyMenu() const { return d->clips.proxyMenu; }
+common::AssetPreRenderMenu* SequenceActions::PreRenderMenu() const { return d->clips.preRenderMenu; }
+QMenu* SequenceActions::TransformMenu() const { return d->context.transformMenu; }
+common::TransformActionGroup* SequenceActions::TransformActions() const { return d->context.transforms.get(); }
 QAction* SequenceActions::SpeedDurationAction() const { return d->speedDuration; }
 QActionGroup* SequenceActions::NudgeGroup() const { return d->nudges; }
 
@@ -815,40 +932,85 @@ void SequenceActions::OnMessage(const common::Message& message)
 {
     if (!d || d->model.expired())
         return;
-    if (message.Type() == common::MsgSelectionChanged) {
-        UpdateAll();
-        return;
-    }
-    if (message.Type() == common::MsgInsert || message.Type() == common::MsgRemove) {
+    auto& p = *d;
+    const auto clipValue = [](const boost::any& value) {
+        const auto* clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&value);
+        return clip ? clip->get() : nullptr;
+    };
+    switch (message.Type()) {
+    case common::MsgSelectionChanged: UpdateAll(); return;
+    case common::MsgKeyFrameFieldChange: p.UpdateTemporalInterpolation(); return;
+    case common::MsgMoveKeyFrame: p.UpdateKeyFrameNavigation(); return;
+    case common::MsgInsert:
+    case common::MsgRemove: {
         const boost::any& value = message.Type() == common::MsgInsert
             ? static_cast<const common::InsertMsg&>(message).object
             : static_cast<const common::RemoveMsg&>(message).object;
-        if (boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&value))
-            d->UpdateSelectAll();
+        if (clipValue(value)) {
+            p.UpdateSelectAll();
+            p.UpdateTimelineCache();
+        }
         return;
     }
-    if (message.Type() != common::MsgFieldChange)
-        return;
+    case common::MsgFieldChange: break;
+    default: return;
+    }
     const auto& change = static_cast<const common::FieldChangeMsg&>(message);
-    if (boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&change.object))
+    const ledra::AbstractSequenceObject* clip = clipValue(change.object);
+    if (clip)
         UpdateAll();
-    if (change.type != common::TypeSequence)
-        return;
-    const auto model = d->model.lock();
-    const auto sequence = model ? model->Sequence() : nullptr;
-    if (!sequence)
-        return;
-    if (change.field == common::FieldSequenceTimelineTool) {
+    const auto model = p.Model();
+    const auto sequence = model->Sequence();
+    switch (change.field) {
+    case 1201:
+    case 1202:
+    case 1205:
+    case 1206:
+    case 1207: p.UpdateTimelineCache(); break;
+    case 1203: p.UpdateKeyFrameNavigation(); break;
+    case 1211:
+        if (p.tools.snapping && sequence && sequence->TimelineSnapMode() == ledra::SnapMode_On)
+            p.tools.snapping->setChecked(true);
+        else if (p.tools.snapping && sequence && sequence->TimelineSnapMode() == ledra::SnapMode_Off)
+            p.tools.snapping->setChecked(false);
+        break;
+    case 1216:
+        if (p.tools.syncScrolling && sequence)
+            p.tools.syncScrolling->setChecked(sequence->TimelineScrollSyncMode());
+        break;
+    case 1901:
+        p.UpdateOptionsMenu();
+        p.UpdateTimelineCache();
+        break;
+    case 2001: p.UpdateOptionsMenu(); break;
+    case 2251:
+    case 2252:
+    case 2255:
+        // Only a clip of this sequence changes what its cache holds.
+        if (clip && sequence && clip->ParentSequenceID() == sequence->ID())
+            p.UpdateTimelineCache();
+        break;
+    case 2256: p.UpdateBlendMenu(); break;
+    case 2270:
+        p.UpdatePreRenderMenu();
+        p.UpdateProxyMenu();
+        break;
+    case 2501:
+    case 2814:
+        p.UpdateProxyMenu();
+        p.UpdateUseProxy();
+        break;
+    case common::FieldSequenceTimelineTool:
         if (QAction* tool = ToolAction(model->TimelineTool()))
             tool->setChecked(true);
-    } else if (change.field == 1211) {
-        if (d->tools.snapping && sequence->TimelineSnapMode() == ledra::SnapMode_On)
-            d->tools.snapping->setChecked(true);
-        else if (d->tools.snapping && sequence->TimelineSnapMode() == ledra::SnapMode_Off)
-            d->tools.snapping->setChecked(false);
-    } else if (change.field == 1216) {
-        if (d->tools.syncScrolling)
-            d->tools.syncScrolling->setChecked(sequence->TimelineScrollSyncMode());
+        break;
+    default:
+        if (change.field >= 4000 && change.field <= 4009) {
+            p.UpdateKeyFrameNavigation();
+            p.UpdateTemporalInterpolation();
+            p.UpdateSpatialInterpolation();
+        }
+        break;
     }
 }
 
@@ -1250,41 +1412,181 @@ void SequenceActions::Private::UpdateProperties()
     properties->setEnabled(enabled);
 }
 
-void SequenceActions::Private::UpdateClipMenus()
+void SequenceActions::Private::UpdateBlendMenu()
 {
     const auto m = Model();
-    const auto self = std::static_pointer_cast<common::CommonModel>(m);
     if (clips.blendMenu)
-        clips.blendMenu->menuAction()->setEnabled(clips.blendModes->Update(self));
+        clips.blendMenu->menuAction()->setVisible(clips.blendModes->Update(m));
+}
+
+void SequenceActions::Private::UpdateOptionsMenu()
+{
+    const auto m = Model();
     if (clips.optionsMenu)
-        clips.optionsMenu->menuAction()->setEnabled(clips.options->Update(self));
-    if (clips.labelMenu)
-        clips.labelMenu->menuAction()->setEnabled(clips.labelMenu->Update(SequenceTools::SelectedSequenceObjects(*m)));
-    // Clip options belong to clips: the menus show only with one selected.
-    const auto selected = SequenceTools::SelectedSequenceObjects(*m);
-    const bool anyVisual = !SequenceTools::SelectedVisualObjects(*m).empty();
-    if (clips.blendMenu)
-        clips.blendMenu->menuAction()->setVisible(anyVisual);
-    if (clips.optionsMenu)
-        clips.optionsMenu->menuAction()->setVisible(anyVisual);
-    if (clips.labelMenu)
-        clips.labelMenu->menuAction()->setVisible(true);
-    if (clips.useProxy)
-        clips.useProxy->setVisible(true);
+        clips.optionsMenu->menuAction()->setVisible(clips.options->Update(m));
+}
+
+void SequenceActions::Private::UpdateTransformMenu()
+{
+    const auto m = Model();
+    if (!context.transformMenu || !context.transforms)
+        return;
+    std::set<ledra::VisualObjectPtr> visual;
+    for (const ObjectPtr& clip : SequenceTools::SelectedVisualObjects(*m)) {
+        if (auto each = std::dynamic_pointer_cast<ledra::VisualObject>(clip))
+            visual.insert(std::move(each));
+    }
+    context.transformMenu->menuAction()->setVisible(true);
+    context.transformMenu->menuAction()->setEnabled(context.transforms->UpdateFromVisualObjects(m->Project(), visual));
+}
+
+void SequenceActions::Private::UpdateLabelMenu()
+{
+    const auto m = Model();
+    if (!clips.labelMenu)
+        return;
+    clips.labelMenu->menuAction()->setVisible(true);
+    clips.labelMenu->menuAction()->setEnabled(clips.labelMenu->Update(SequenceTools::SelectedSequenceObjects(*m)));
+}
+
+void SequenceActions::Private::UpdatePreRenderMenu()
+{
+    const auto m = Model();
+    if (!clips.preRenderMenu)
+        return;
+    std::vector<std::shared_ptr<ledra::CompositionAsset>> shots;
+    if (const auto project = m->Project()) {
+        for (const ObjectPtr& clip : SequenceTools::SelectedVisualObjects(*m)) {
+            if (!IsAssetClip(*clip))
+                continue;
+            if (auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(AssetOf(*clip, *project)))
+                shots.push_back(std::move(shot));
+        }
+    }
+    clips.preRenderMenu->Update(shots);
+    clips.preRenderMenu->menuAction()->setVisible(true);
+}
+
+namespace {
+
+/// The media asset of a visual asset clip; null for any other clip or asset.
+std::shared_ptr<ledra::MediaAsset> MediaOf(const ledra::AbstractSequenceObject& clip, const ledra::Project& project)
+{
+    return IsAssetClip(clip) ? std::dynamic_pointer_cast<ledra::MediaAsset>(AssetOf(clip, project)) : nullptr;
+}
+
+} // namespace
+
+void SequenceActions::Private::UpdateProxyMenu()
+{
+    const auto m = Model();
+    if (!clips.proxyMenu)
+        return;
+    std::set<std::shared_ptr<ledra::MediaAsset>> media;
+    if (const auto project = m->Project()) {
+        for (const ObjectPtr& clip : SequenceTools::SelectedVisualObjects(*m)) {
+            if (auto asset = MediaOf(*clip, *project))
+                media.insert(std::move(asset));
+        }
+    }
+    clips.proxyMenu->SetMediaAssets(std::vector<ledra::MediaAssetPtr>(media.begin(), media.end()));
+    clips.proxyMenu->menuAction()->setVisible(true);
+}
+
+void SequenceActions::Private::UpdateUseProxy()
+{
+    const auto m = Model();
+    if (!clips.useProxy)
+        return;
+    Set(clips.useProxy, false);
+    clips.useProxy->setChecked(false);
+    const auto project = m->Project();
+    if (!project)
+        return;
+    // Only clips of visible media with pictures whose proxy has pictures too can switch.
+    std::set<bool> uses;
+    for (const ObjectPtr& clip : SequenceTools::SelectedVisualObjects(*m)) {
+        const auto asset = MediaOf(*clip, *project);
+        const auto* assetClip = dynamic_cast<const ledra::AssetVisualObject*>(clip.get());
+        if (!asset || !assetClip || !asset->HasVideo() || asset->IsHidden() || !asset->Proxy()
+            || !asset->Proxy()->HasVideo())
+            continue;
+        uses.insert(assetClip->UseProxyMedia());
+    }
+    clips.useProxy->setEnabled(!uses.empty());
+    clips.useProxy->setChecked(uses.size() == 1 && *uses.begin());
 }
 
 void SequenceActions::Private::UpdateKeyFrameNavigation()
 {
-    for (QAction* action : {keyFrames.previous.data(), keyFrames.next.data(), keyFrames.toggle.data()})
-        Set(action, true);
+    const auto m = Model();
+    bool animatable = false;
+    bool before = false;
+    bool after = false;
+    for (const auto& row : common::TimelineSelection::PropertyItems(*m)) {
+        if (!row || !(row->ItemFlags() & 0x4))
+            continue;
+        animatable = true;
+        const int time = m->ObjectTimeRange(row->OwnerID()).playheadTime;
+        const std::multiset<int>& times = m->KeyFrameTimes(row->Key());
+        before = before || (!times.empty() && *times.begin() < time);
+        after = after || (!times.empty() && *times.rbegin() > time);
+        if (before && after)
+            break;
+    }
+    Set(keyFrames.toggle, animatable);
+    Set(keyFrames.previous, before);
+    Set(keyFrames.next, after);
 }
 
-void SequenceActions::Private::UpdateScrollToPlayhead()
+bool SequenceActions::Private::UpdateTemporalInterpolation()
 {
-    Set(view.scrollToPlayhead, true);
+    const auto m = Model();
+    if (!keyFrames.temporalTypes)
+        return false;
+    return keyFrames.temporalTypes->SyncToSelectedKeyFrames(common::KeyFrameActions::SelectedKeyFrames(*m),
+                                                            keyFrames.temporalLock);
+}
+
+bool SequenceActions::Private::UpdateSpatialInterpolation()
+{
+    const auto m = Model();
+    if (!keyFrames.spatialTypes)
+        return false;
+    return keyFrames.spatialTypes->SyncToSelectedKeyFrames(common::KeyFrameActions::SelectedKeyFrames(*m));
+}
+
+void SequenceActions::Private::UpdateScrollToPlayhead() { Set(view.scrollToPlayhead, true); }
+
+void SequenceActions::Private::UpdateInOutActions()
+{
     Set(view.setToContents, true);
     Set(view.setToView, true);
 }
+
+void SequenceActions::Private::UpdateTimelineCache()
+{
+    const auto m = Model();
+    const auto document = m->Document();
+    const auto manager = document ? document->RenderManager() : nullptr;
+    const auto sequence = m->Sequence();
+    if (!manager || !sequence)
+        return;
+    const viewer::RenderCache& cache = manager->Cache();
+    Set(view.createCache, cache.IsSequenceCacheable(*sequence, 1));
+    Set(view.createInOutCache, cache.IsSequenceCacheable(*sequence, 2));
+    bool cached = false;
+    if (cache.IsAvailable()) {
+        const int count = static_cast<int>(sequence->Settings().FrameCount());
+        ledra::FrameBlockList frames;
+        if (count > 0)
+            frames.AddBlock(0, count);
+        cached = manager->HasCachedFrames(sequence->ID(), frames, cache.Quality());
+    }
+    Set(view.clearCache, cached);
+}
+
+void SequenceActions::UpdateTimelineCache() { d->UpdateTimelineCache(); }
 
 void SequenceActions::UpdateAll()
 {
@@ -1293,8 +1595,16 @@ void SequenceActions::UpdateAll()
     p.UpdateCopy();
     p.UpdatePaste();
     p.UpdateDuplicate();
-    p.UpdateClipMenus();
+    p.UpdateBlendMenu();
+    p.UpdateUseProxy();
+    p.UpdatePreRenderMenu();
+    p.UpdateProxyMenu();
+    p.UpdateUseProxy();
+    p.UpdateOptionsMenu();
+    p.UpdateTransformMenu();
     p.UpdateKeyFrameNavigation();
+    p.UpdateTemporalInterpolation();
+    p.UpdateSpatialInterpolation();
     p.UpdateMakeCompositeShot();
     p.UpdateOpenInTrimmer();
     p.UpdateProperties();
@@ -1308,9 +1618,11 @@ void SequenceActions::UpdateAll()
     p.UpdateRemoveAttributes();
     p.UpdatePasteAttributes();
     p.UpdateRemoveDazezov();
+    p.UpdateLabelMenu();
     p.UpdateSelectAll();
     p.UpdateCollapseAll();
     p.UpdateScrollToPlayhead();
+    p.UpdateInOutActions();
     p.UpdateConvertTextMode();
 }
 
@@ -1355,7 +1667,10 @@ void SequenceActions::ShowTimelineContextMenu(int frame, std::shared_ptr<ledra::
     } close{d->context.target};
     RunMainMenu(globalPos, [this] {
         auto& p = *d;
-        p.UpdateClipMenus();
+        p.UpdateBlendMenu();
+        p.UpdateOptionsMenu();
+        p.UpdateTransformMenu();
+        p.UpdateLabelMenu();
         p.UpdateSpeedDuration();
         p.UpdateReset();
         p.UpdateSelectAll();
@@ -1364,10 +1679,14 @@ void SequenceActions::ShowTimelineContextMenu(int frame, std::shared_ptr<ledra::
         p.UpdatePaste();
         p.UpdatePasteAttributes();
         p.UpdateScrollToPlayhead();
+        p.UpdateInOutActions();
         p.UpdateMakeCompositeShot();
         p.UpdateSlice();
         p.UpdateLinkUnlink();
         p.UpdateOpenInTrimmer();
+        p.UpdatePreRenderMenu();
+        p.UpdateProxyMenu();
+        p.UpdateUseProxy();
         p.UpdateRemove();
         p.UpdateRemoveDazezov();
         p.UpdateRemoveAttributes();
@@ -1393,6 +1712,8 @@ void SequenceActions::ShowTreeContextMenu(const QPoint& globalPos)
         if (p.keyFrames.temporalLock)
             p.keyFrames.temporalLock->setVisible(true);
         p.UpdateKeyFrameNavigation();
+        p.UpdateTemporalInterpolation();
+        p.UpdateSpatialInterpolation();
         p.UpdateCollapseAll();
         p.UpdateScrollToPlayhead();
     });
@@ -1459,6 +1780,7 @@ QMenu* SequenceActions::BuildTimelineMenu()
     p.UpdateReset();
     p.UpdateRemove();
     p.UpdateKeyFrameNavigation();
+    p.UpdateTemporalInterpolation();
     return p.timelineMenu;
 }
 
@@ -1477,6 +1799,8 @@ QMenu* SequenceActions::BuildTreeSubMenu()
     p.UpdatePaste();
     p.UpdateReset();
     p.UpdateRemove();
+    p.UpdateTemporalInterpolation();
+    p.UpdateSpatialInterpolation();
     p.UpdateKeyFrameNavigation();
     p.UpdateScrollToPlayhead();
     return p.treeSubMenu;

@@ -26,11 +26,17 @@ class Transition;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
+class AssetPreRenderMenu;
 class BlendModeActionGroup;
 class ColorLabelMenu;
 class ObjectOptionsActionGroup;
+class TransformActionGroup;
 struct SolidAssetInfo;
 } // namespace kesp::ui::common
+
+namespace kesp::ui::proxy {
+class ProxyMediaMenu;
+} // namespace kesp::ui::proxy
 
 namespace kesp::ui::sequence {
 
@@ -102,6 +108,14 @@ public:
     QAction* PlaneAction() const;
     QAction* TextAction() const;
     QAction* GradeAction() const;
+    /// The proxy and pre-render menus of the selected clips' media and composite shots; null
+    /// when the document has no proxy or pre-render manager.
+    proxy::ProxyMediaMenu* ProxyMenu() const;
+    common::AssetPreRenderMenu* PreRenderMenu() const;
+    /// "Transform" and its frame fits of the selected visual clips (commands 1123, 1134, 1135,
+    /// 1136).
+    QMenu* TransformMenu() const;
+    common::TransformActionGroup* TransformActions() const;
     /// "Speed/Duration..." (command 1119) and the eight position nudges (commands 1107 to
     /// 1114, data 0 to 7: left, right, up, down by 1, then by 10).
     QAction* SpeedDurationAction() const;
@@ -156,6 +170,8 @@ public:
     /// Brings every action's enabled, visible and checked state up to date with the selection
     /// and the project (all but the ripple deletions and the timeline cache).
     void UpdateAll();
+    /// The three timeline-cache actions from what the render cache holds of the sequence.
+    void UpdateTimelineCache();
 
     /// The main context menu for a right click on the timeline at `frame` over the track, clip
     /// and transition (each may be null): only the entries that apply are shown. Nothing with

@@ -1,6 +1,8 @@
 #include "composition/actions/KeyFrameSpatialTypeActionGroup.h"
 
 #include "composition/actions/TypeActions.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
 
 namespace kesp::ui::composition {
 
@@ -27,6 +29,24 @@ bool KeyFrameSpatialTypeActionGroup::SyncToKeyFrames(const std::vector<std::shar
 {
     return type_actions::Sync(this, m_none, keyFrames,
                               [](const ledra::KeyFrame& keyFrame) { return int(keyFrame.SpatialType()); });
+}
+
+bool KeyFrameSpatialTypeActionGroup::SyncToSelectedKeyFrames(
+    const std::vector<common::KeyFrameActions::SelectedKeyFrame>& selected)
+{
+    std::vector<std::shared_ptr<ledra::KeyFrame>> keyFrames;
+    bool manualBezier = false;
+    for (const auto& entry : selected) {
+        if (!entry.properties->IsSpatial(entry.key))
+            continue;
+        keyFrames.push_back(entry.keyFrame);
+        const auto kind = entry.properties->KeyFrames(entry.key).SpatialType();
+        manualBezier =
+            manualBezier || kind == ledra::KeyFrameList::SpatialData_2D || kind == ledra::KeyFrameList::SpatialData_3D;
+    }
+    if (QAction* manual = actions().value(3))
+        manual->setVisible(manualBezier);
+    return SyncToKeyFrames(keyFrames);
 }
 
 } // namespace kesp::ui::composition

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/KeyFrameActions.h"
 #include "engines/ledra/properties/KeyFrame.h"
 
 #include <QActionGroup>
@@ -24,6 +25,9 @@ public:
     /// Checks the spatial type all the key frames share, or "<None>" when they differ; the choice
     /// is enabled exactly when there are key frames to change (false when there are none).
     bool SyncToKeyFrames(const std::vector<std::shared_ptr<ledra::KeyFrame>>& keyFrames);
+    /// The same for the selected key frames of spatial properties; "Manual Bezier" shows only
+    /// while one of them belongs to a 2D or 3D position.
+    bool SyncToSelectedKeyFrames(const std::vector<common::KeyFrameActions::SelectedKeyFrame>& selected);
 
 signals:
     /// The user picked a type (not emitted by SyncToKeyFrames).

@@ -1,6 +1,9 @@
 #include "composition/actions/KeyFrameTypeActionGroup.h"
 
+#include "composition/actions/KeyFrameTemporalLockAction.h"
 #include "composition/actions/TypeActions.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
 
 namespace kesp::ui::composition {
 
@@ -35,6 +38,30 @@ bool KeyFrameTypeActionGroup::SyncToKeyFrames(const std::vector<std::shared_ptr<
 {
     return type_actions::Sync(this, m_none, keyFrames,
                               [](const ledra::KeyFrame& keyFrame) { return int(keyFrame.TemporalType()); });
+}
+
+bool KeyFrameTypeActionGroup::SyncToSelectedKeyFrames(
+    const std::vector<common::KeyFrameActions::SelectedKeyFrame>& selected, KeyFrameTemporalLockAction* lock)
+{
+    std::vector<std::shared_ptr<ledra::KeyFrame>> keyFrames;
+    for (const auto& entry : selected) {
+        if (entry.properties->KeyFrames(entry.key).CanTemporallyInterpolate())
+            keyFrames.push_back(entry.keyFrame);
+    }
+    const bool enabled = SyncToKeyFrames(keyFrames);
+    if (!lock)
+        return enabled;
+    bool anyManual = false;
+    bool allLocked = true;
+    for (const auto& keyFrame : keyFrames) {
+        if (keyFrame->TemporalType() != ledra::KeyFrame::TemporalManualBezier)
+            continue;
+        anyManual = true;
+        allLocked = allLocked && keyFrame->AreTemporalControlPointsLocked();
+    }
+    lock->setEnabled(anyManual);
+    lock->setChecked(anyManual && allLocked);
+    return enabled;
 }
 
 } // namespace kesp::ui::composition

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/KeyFrameActions.h"
 #include "engines/ledra/properties/KeyFrame.h"
 
 #include <QActionGroup>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace kesp::ui::composition {
+
+class KeyFrameTemporalLockAction;
 
 /// The exclusive choice of a key frame's temporal interpolation, as menus show it: "Linear",
 /// "Smooth", "Smooth In", "Smooth Out", "Manual Bezier", "Constant", each carrying its type as
@@ -28,6 +31,11 @@ public:
     /// Checks the temporal type all the key frames share, or "<None>" when they differ; the
     /// choice is enabled exactly when there are key frames to change (false when there are none).
     bool SyncToKeyFrames(const std::vector<std::shared_ptr<ledra::KeyFrame>>& keyFrames);
+    /// The same for the selected key frames whose property can be interpolated in time. `lock`
+    /// (when given) is enabled while one of them is Manual Bezier and checked while all the
+    /// Manual Bezier ones have locked handles. True when the choice is enabled.
+    bool SyncToSelectedKeyFrames(const std::vector<common::KeyFrameActions::SelectedKeyFrame>& selected,
+                                 KeyFrameTemporalLockAction* lock);
 
 signals:
     /// The user picked a type (not emitted by CheckType or SyncToKeyFrames).

@@ -318,6 +318,7 @@ TEST_F(SequenceActionsTest, EditingActionsAndTheContextMenuKeepTheirOrder)
         entries << (entry->isSeparator() ? QStringLiteral("---") : entry->text());
     const QStringList expected = {"Blend",
                                   "Options",
+                                  "Transform",
                                   "Label",
                                   "Speed/Duration...",
                                   "Rename",
@@ -358,7 +359,9 @@ TEST_F(SequenceActionsTest, EditingActionsAndTheContextMenuKeepTheirOrder)
                                   "Spatial Interpolation",
                                   "Lock Temporal Control Points",
                                   "---",
+                                  "Proxy",
                                   "Use Proxy",
+                                  "Pre-Render",
                                   "---",
                                   "Collapse All",
                                   "Properties..."};

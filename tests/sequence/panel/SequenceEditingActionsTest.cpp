@@ -307,7 +307,8 @@ TEST_F(SequenceEditingActionsTest, TheTimelineMenuShowsOnlyWhatAppliesAndRestore
     Add(Video(0), 10, 20);
     Pick({});
     const QStringList shown = OpenTimelineMenu(5, Video(0));
-    const QStringList expected = {"Label:off",
+    const QStringList expected = {"Transform:off",
+                                  "Label:off",
                                   "Reset:off",
                                   "Select All:on",
                                   "Cut:off",
@@ -326,7 +327,9 @@ TEST_F(SequenceEditingActionsTest, TheTimelineMenuShowsOnlyWhatAppliesAndRestore
                                   "Remove Attributes...:off",
                                   "Ripple Delete Gap:on",
                                   "Ripple Delete Clip:off",
-                                  "Use Proxy:on",
+                                  "Proxy:on",
+                                  "Use Proxy:off",
+                                  "Pre-Render:on",
                                   "Properties...:off"};
     EXPECT_EQ(shown, expected);
     EXPECT_TRUE(actions->RenameRowAction()->isVisible());

@@ -1,0 +1,313 @@
+// The editing sequence's clipboard and clip commands in the real main window, driven by right
+// clicks and keys, with the sequence viewer showing each result: a saved sequence holds two
+// clips of an FFmpeg-made 25 fps video (frame n reads red n, green 3n, blue 128) on one video
+// track with a gap between them. "Paste Here", Del, Ctrl+V and "Ripple Delete Gap"
+// are one undo step each; the viewer's pixels at the playhead show what
+// each made, and undo brings back every former picture.
+
+#include "ViewerE2EFixture.h"
+
+#include "commands/AssetUtilities.h"
+#include "common/DataType.h"
+#include "engines/ledra/assets/AbstractMediaBackend.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/project/ProjectMetadata.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "projectio/MediaHandler.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceActions.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "shell/SequenceTimelinePanel.h"
+#include "shell/WindowHeaderWidget.h"
+#include "shell/docking/Tab.h"
+#include "viewer/SequenceViewerPanelWidget.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QMimeData>
+#include <QProcess>
+#include <QTest>
+#include <QUndoStack>
+
+#include <array>
+#include <cmath>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+/// The edition whose layout places the sequence panel in the window, with its shortcut set.
+constexpr int kEdition = 6000;
+
+QString MakeVideo(const zdtest::TempFolder& folder)
+{
+    const QString path = folder.Path("edit25.mkv");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=4", "-vf",
+                  "format=gbrp,geq=r='mod(N\\,256)':g='mod(3*N\\,256)':b=128", "-c:v", "ffv1", path});
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    return path;
+}
+
+struct Ids {
+    qvtl::QvID sequence = qvtl::QvID::Null();
+    qvtl::QvID first = qvtl::QvID::Null();
+    qvtl::QvID second = qvtl::QvID::Null();
+};
+
+/// First clip 0 .. 20 from source frame 0; second clip 30 .. 60 from source frame 40.
+QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
+{
+    const QString video = MakeVideo(folder);
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor(false, kEdition);
+    editor.window->NewProject();
+    const auto project = editor.Project();
+    const auto sequence = project->Sequence();
+    auto& settings = sequence->Settings();
+    settings.SetWidth(64);
+    settings.SetHeight(48);
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(100);
+    auto media = MediaAsset::Create(video.toStdWString());
+    media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    EXPECT_FALSE(media->IsOffline());
+    project->Assets().All().PushBack(media);
+    const auto& track = sequence->VideoTracks().at(0);
+    const auto place = [&](int start, int end, int instanceStart) {
+        auto clip = AssetVisualObject::Create(media);
+        clip->SetFrames(start, end);
+        clip->AssetInstance()->SetInstanceStart(instanceStart);
+        track->InsertObject(clip);
+        common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+        return clip->ID();
+    };
+    ids.first = place(0, 20, 0);
+    ids.second = place(30, 60, 40);
+    project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
+    project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
+    ids.sequence = sequence->ID();
+    const QString path = folder.Path("editing.zavpx");
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+/// The colour of source frame n of the video; -1 stands for no clip (no blue in the picture).
+bool Shows(const QColor& colour, int source)
+{
+    if (source < 0)
+        return colour.blue() < 40;
+    return std::abs(colour.red() - source % 256) <= 3 && std::abs(colour.green() - (3 * source) % 256) <= 3
+        && std::abs(colour.blue() - 128) <= 3;
+}
+
+/// The clips of the track as (start, end) pairs.
+std::vector<std::pair<int, int>> Spans(const std::shared_ptr<VideoTrack>& track)
+{
+    std::vector<std::pair<int, int>> spans;
+    for (const auto& clip : track->Objects())
+        spans.emplace_back(int(clip->StartFrame()), int(clip->EndFrame()));
+    return spans;
+}
+
+using Spanned = std::vector<std::pair<int, int>>;
+
+} // namespace
+
+TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteProject(folder, ids);
+    const auto backend = std::make_shared<tso::media::QvMediaBackend>();
+    AbstractMediaBackend::SetDefault(backend);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); });
+    // Mesa's software renderer offers no core profile to the panel of this layout that asks.
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor(false, kEdition);
+    editor.document->SetMediaHandler(common::MediaHandler::Create());
+    GiveRenderServices(editor);
+    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    QApplication::setActiveWindow(editor.window.get());
+    auto* panel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
+    ASSERT_TRUE(panel && panel->Content());
+    const auto model =
+        std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
+    ASSERT_TRUE(model && model->Actions());
+    const auto actions = model->Actions();
+    std::shared_ptr<MediaAsset> loaded;
+    for (const auto& asset : editor.Project()->Assets().All())
+        if (const auto media = std::dynamic_pointer_cast<MediaAsset>(asset))
+            loaded = media;
+    ASSERT_TRUE(loaded);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded->IsMediaLoaded() && !loaded->IsOffline(), 20000);
+
+    // Window > Controls, as a user lays the window out before editing.
+    QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
+    ASSERT_TRUE(controlsEntry);
+    controlsEntry->trigger();
+    CurrentTimeline::Write(*editor.model, CurrentTimeline::KindSequence, ids.sequence);
+    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+    ASSERT_TRUE(viewerPanel);
+    editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
+    viewerPanel->SetCurrent(true);
+    viewerPanel->CurrentChanged(true);
+    ASSERT_TRUE(viewerPanel->SequenceViewer());
+    QTRY_VERIFY_WITH_TIMEOUT(!viewerPanel->SequenceViewer()->Views().empty(), 10000);
+    viewer::OpenGLView* view = viewerPanel->SequenceViewer()->Views().front();
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    // Beside the centre: a selected clip's anchor mark sits on it.
+    const auto centre = [view] {
+        return view->grabFramebuffer().pixelColor(view->width() / 2 + 12, view->height() / 2 + 9);
+    };
+    const auto shows = [&](int frame, int source, const char* what) {
+        model->SetPlayheadFrame(frame, false);
+        const bool shown = QTest::qWaitFor([&] { return Shows(centre(), source); }, 60000);
+        const QColor c = centre();
+        EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << "," << c.blue()
+                           << ", source frame " << source << " expected";
+        return shown;
+    };
+    // The sequence panel takes the keys: the editing panel is the active one.
+    editor.model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
+    panel->SetCurrent(true);
+    panel->CurrentChanged(true);
+    sequence::VideoTimelineGpxView* timeline = panel->Content()->VideoTimeline();
+    ASSERT_TRUE(timeline);
+    // The editor's tab brought to the front.
+    Tab* editorTab = nullptr;
+    for (Tab* tab : editor.window->findChildren<Tab*>())
+        if (tab->Panel() == panel)
+            editorTab = tab;
+    ASSERT_TRUE(editorTab);
+    QTest::mouseClick(editorTab, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(timeline->isVisible() && timeline->viewport()->width() > 200, 10000);
+    const auto sequence = editor.Project()->Sequence();
+    const auto track = sequence->VideoTracks().at(0);
+    sequence::SequenceTrackGpxItem* row = timeline->TrackRowItem(track->ID());
+    ASSERT_TRUE(row);
+    QWidget* viewport = timeline->viewport();
+    const auto pointAt = [&](int frame) {
+        const int y = timeline->mapFromScene(row->sceneBoundingRect().center()).y();
+        return QPoint(int(std::lround(timeline->ViewXOfFrame(frame + 0.5))), y);
+    };
+    QWindow* window = editor.window->windowHandle();
+    const auto inWindow = [&](const QPoint& viewPos) { return viewport->mapTo(editor.window.get(), viewPos); };
+    // A right click at the frame on the track; `answer` sees the menu while it is open.
+    const auto rightClick = [&](int frame, const std::function<void(QMenu*)>& answer) {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                opened = true;
+                answer(menu);
+            }
+            if (QApplication::activePopupWidget())
+                QApplication::activePopupWidget()->close();
+        });
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, inWindow(pointAt(frame)));
+        QTRY_VERIFY_WITH_TIMEOUT(opened, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 15000);
+    };
+    const auto choose = [](const QString& text) {
+        return [text](QMenu* menu) {
+            for (QAction* entry : menu->actions()) {
+                if (entry->text() == text && entry->isVisible() && entry->isEnabled()) {
+                    // The menu closes first; the entry runs from the event loop as a click would.
+                    menu->close();
+                    QTimer::singleShot(0, entry, &QAction::trigger);
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no enabled entry " << text.toStdString();
+        };
+    };
+    const auto clickClip = [&](int frame) {
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inWindow(pointAt(frame)));
+        QCoreApplication::processEvents();
+    };
+    QWidget* content = panel->Content();
+    const auto key = [&](int keyCode, Qt::KeyboardModifiers modifiers) {
+        QApplication::setActiveWindow(editor.window.get());
+        timeline->setFocus(Qt::OtherFocusReason);
+        if (!timeline->hasFocus())
+            content->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(content->isAncestorOf(QApplication::focusWidget()), 15000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(keyCode), modifiers);
+        QCoreApplication::processEvents();
+    };
+    QUndoStack& stack = *editor.Undo();
+    const int base = stack.count();
+
+    // The gap's menu offers what applies there: nothing is selected.
+    QStringList gapMenu;
+    rightClick(25, [&gapMenu](QMenu* menu) {
+        for (QAction* entry : menu->actions())
+            if (entry->isVisible() && !entry->isSeparator())
+                gapMenu << entry->text() + (entry->isEnabled() ? ":on" : ":off");
+    });
+    EXPECT_TRUE(gapMenu.contains("Ripple Delete Gap:on")) << gapMenu.join(", ").toStdString();
+    EXPECT_TRUE(gapMenu.contains("Cut:off") && gapMenu.contains("Select All:on")) << gapMenu.join(", ").toStdString();
+    EXPECT_FALSE(gapMenu.contains("Blend:on") || gapMenu.contains("Blend:off"));
+    EXPECT_TRUE(actions->RenameRowAction()->isVisible());
+
+    ASSERT_TRUE(shows(35, 45, "as saved"));
+    // Ctrl+C on the clicked second clip, then "Paste Here" on the empty track after it.
+    clickClip(45);
+    ASSERT_TRUE(actions->CopyAction()->isEnabled());
+    key(Qt::Key_C, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)
+                                 && QGuiApplication::clipboard()
+                                        ->mimeData(QClipboard::Clipboard)
+                                        ->hasFormat(QStringLiteral("application/kesp-sequence-object-")
+                                                    + QCoreApplication::applicationVersion()),
+                             60000);
+    EXPECT_EQ(stack.count(), base);
+    rightClick(62, choose(QStringLiteral("Paste Here")));
+    QTRY_COMPARE_WITH_TIMEOUT(stack.count(), base + 1, 15000);
+    EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 60}, {62, 92}}));
+    ASSERT_TRUE(shows(65, 43, "pasted here"));
+
+    // Del removes the pasted clip again.
+    clickClip(70);
+    key(Qt::Key_Delete, Qt::NoModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(stack.count(), base + 2, 15000);
+    EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 60}}));
+    ASSERT_TRUE(shows(65, -1, "removed"));
+
+    // Ctrl+V pastes at the playhead.
+    model->SetPlayheadFrame(70, false);
+    key(Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(stack.count(), base + 3, 15000);
+    EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 60}, {70, 100}}));
+    ASSERT_TRUE(shows(75, 45, "pasted at the playhead"));
+
+    // "Ripple Delete Gap" closes the gap between the first two clips: the later ones move 10
+    // frames earlier.
+    rightClick(25, choose(QStringLiteral("Ripple Delete Gap")));
+    QTRY_COMPARE_WITH_TIMEOUT(stack.count(), base + 4, 15000);
+    EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {20, 50}, {60, 90}}));
+    ASSERT_TRUE(shows(25, 45, "gap closed"));
+
+    // Undo brings back each former picture.
+    stack.undo();
+    EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 60}, {70, 100}}));
+    ASSERT_TRUE(shows(25, -1, "gap back"));
+    stack.undo();
+    ASSERT_TRUE(shows(75, -1, "paste undone"));
+    stack.undo();
+    ASSERT_TRUE(shows(65, 43, "removal undone"));
+    stack.undo();
+    ASSERT_TRUE(shows(65, -1, "paste here undone"));
+    EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 60}}));
+}
