@@ -89,6 +89,18 @@ void Settle()
         QApplication::processEvents();
 }
 
+/// Shows the timeline view at 1600 x 900 over the project's model, its rows built and settled.
+template <class View>
+void ShowOver(View& view, zdbench::SequenceBenchProject& project)
+{
+    view.resize(1600, 900);
+    view.show();
+    view.SetModel(project.model);
+    project.model->Reset();
+    view.RebuildTrackItems();
+    Settle();
+}
+
 void BM_ModelResetGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -123,12 +135,7 @@ void BM_ZoomStepGrowth(benchmark::State& state)
         const auto rows = zdbench::MeasureSizes({50, 500, 5000}, [](zdbench::GrowthRow& row) {
             Timeline timeline(row.size);
             VideoTimelineGpxView view;
-            view.resize(1600, 900);
-            view.show();
-            view.SetModel(timeline.model);
-            timeline.model->Reset();
-            view.RebuildTrackItems();
-            Settle();
+            ShowOver(view, timeline);
             int step = 0;
             row.measured = zdbench::MedianMs(11, [&] {
                 view.SetScalePower((++step % 2) ? 0.5 : 0.6, false);
@@ -184,12 +191,7 @@ void BM_ZoomStepWithCurvesGrowth(benchmark::State& state)
         const auto rows = zdbench::MeasureSizes({20, 200, 2000}, [&state](zdbench::GrowthRow& row) {
             AudioTimeline timeline(row.size);
             AudioTimelineGpxView view;
-            view.resize(1600, 900);
-            view.show();
-            view.SetModel(timeline.model);
-            timeline.model->Reset();
-            view.RebuildTrackItems();
-            Settle();
+            ShowOver(view, timeline);
             if (view.CurveItemCount() < row.size) {
                 state.SkipWithError("the audio clips carry no level curves");
                 return;

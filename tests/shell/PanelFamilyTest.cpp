@@ -436,10 +436,11 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
             shotProbe = action;
     }
     ASSERT_TRUE(shotProbe);
-    // The editor's probe is "Previous Keyframe": its clip actions follow the selection.
+    // The editor's probe is "Collapse All" too: its clip actions follow the selection and its
+    // key-frame actions the animated rows around the playhead.
     QAction* editorProbe = nullptr;
     for (QAction* action : editorActions) {
-        if (action->text() == QStringLiteral("Previous Keyframe"))
+        if (action->text() == QStringLiteral("Collapse All"))
             editorProbe = action;
     }
     ASSERT_TRUE(editorProbe);

@@ -146,27 +146,14 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
         std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
     ASSERT_TRUE(model && model->Actions());
     const auto actions = model->Actions();
-    std::shared_ptr<MediaAsset> loaded;
-    for (const auto& asset : editor.Project()->Assets().All())
-        if (const auto media = std::dynamic_pointer_cast<MediaAsset>(asset))
-            loaded = media;
-    ASSERT_TRUE(loaded);
-    QTRY_VERIFY_WITH_TIMEOUT(loaded->IsMediaLoaded() && !loaded->IsOffline(), 20000);
+    ASSERT_TRUE(WaitForLoadedMedia(editor)) << "the project's media loads in the background once it is open";
 
     // Window > Controls, as a user lays the window out before editing.
     QAction* controlsEntry = WindowMenuEntry(editor.window->Header()->menuWindow, QStringLiteral("Controls"));
     ASSERT_TRUE(controlsEntry);
     controlsEntry->trigger();
-    CurrentTimeline::Write(*editor.model, CurrentTimeline::KindSequence, ids.sequence);
-    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
-    ASSERT_TRUE(viewerPanel);
-    editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
-    viewerPanel->SetCurrent(true);
-    viewerPanel->CurrentChanged(true);
-    ASSERT_TRUE(viewerPanel->SequenceViewer());
-    QTRY_VERIFY_WITH_TIMEOUT(!viewerPanel->SequenceViewer()->Views().empty(), 10000);
-    viewer::OpenGLView* view = viewerPanel->SequenceViewer()->Views().front();
-    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, ids.sequence);
+    ASSERT_TRUE(view);
     // Beside the centre: a selected clip's anchor mark sits on it.
     const auto centre = [view] {
         return view->grabFramebuffer().pixelColor(view->width() / 2 + 12, view->height() / 2 + 9);

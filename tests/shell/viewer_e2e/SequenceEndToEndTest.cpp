@@ -197,12 +197,7 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
     EXPECT_TRUE(model->IsSequenceObjectCached(ids.video));
 
     // The video is read in the background once the project is open.
-    std::shared_ptr<MediaAsset> loaded;
-    for (const auto& asset : editor.Project()->Assets().All())
-        if (const auto media = std::dynamic_pointer_cast<MediaAsset>(asset))
-            loaded = media;
-    ASSERT_TRUE(loaded);
-    QTRY_VERIFY_WITH_TIMEOUT(loaded->IsMediaLoaded() && !loaded->IsOffline(), 20000);
+    ASSERT_TRUE(WaitForLoadedMedia(editor)) << "the project's media loads in the background once it is open";
 
     // Window > Controls: the panel that shows the clicked clip's groups; it
     // follows the timeline made current below.
@@ -213,16 +208,8 @@ TEST(SequenceEndToEnd, ClickOpacityVisibilityAndLockOnTheViewersSequenceAreUndon
     ASSERT_TRUE(controls);
 
     // The viewer shows the sequence.
-    CurrentTimeline::Write(*editor.model, CurrentTimeline::KindSequence, ids.sequence);
-    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
-    ASSERT_TRUE(viewerPanel);
-    editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
-    viewerPanel->SetCurrent(true);
-    viewerPanel->CurrentChanged(true);
-    ASSERT_TRUE(viewerPanel->SequenceViewer());
-    QTRY_VERIFY_WITH_TIMEOUT(!viewerPanel->SequenceViewer()->Views().empty(), 10000);
-    viewer::OpenGLView* view = viewerPanel->SequenceViewer()->Views().front();
-    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, ids.sequence);
+    ASSERT_TRUE(view);
     QTest::qWait(500); // the docks settle the view's size
     const QPoint centre(view->width() / 2, view->height() / 2);
     // Read below and left of the centre, where the selected clip's controls are not drawn.

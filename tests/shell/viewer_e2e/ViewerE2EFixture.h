@@ -10,6 +10,7 @@
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "dazezov/PropertyIndex.h"
 #include "dazezov/UICallbacks.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/BuiltInEffects.h"
@@ -25,6 +26,7 @@
 #include "shell/WindowMenu.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
+#include "viewer/SequenceViewerPanelWidget.h"
 
 #include "support/GLTestContext.h"
 
@@ -103,6 +105,38 @@ inline ShownShot ShowShotInViewer(Editor& editor, DazezovScreen* screen, const q
     viewerPanel->SetCurrent(true);
     viewerPanel->CurrentChanged(true);
     return ShotInViewer(viewerPanel);
+}
+
+/// The project's media asset (the last of the asset list) once its file has loaded and is
+/// online; null when there is none or it does not come within 20 seconds.
+inline std::shared_ptr<kesp::ledra::MediaAsset> WaitForLoadedMedia(Editor& editor)
+{
+    std::shared_ptr<kesp::ledra::MediaAsset> loaded;
+    for (const auto& asset : editor.Project()->Assets().All())
+        if (const auto media = std::dynamic_pointer_cast<kesp::ledra::MediaAsset>(asset))
+            loaded = media;
+    if (!loaded || !QTest::qWaitFor([&] { return loaded->IsMediaLoaded() && !loaded->IsOffline(); }, 20000))
+        return nullptr;
+    return loaded;
+}
+
+/// Makes the sequence the viewer's timeline, the viewer the active and current panel, and gives
+/// the sequence viewer's first view once it is laid out larger than 100 x 100; null when a step
+/// fails or the view does not come within 10 seconds.
+inline viewer::OpenGLView* ShowSequenceInViewer(Editor& editor, DazezovScreen* screen, const qvtl::QvID& sequence)
+{
+    CurrentTimeline::Write(*editor.model, CurrentTimeline::KindSequence, sequence);
+    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+    if (!viewerPanel)
+        return nullptr;
+    editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
+    viewerPanel->SetCurrent(true);
+    viewerPanel->CurrentChanged(true);
+    if (!viewerPanel->SequenceViewer()
+        || !QTest::qWaitFor([viewerPanel] { return !viewerPanel->SequenceViewer()->Views().empty(); }, 10000))
+        return nullptr;
+    viewer::OpenGLView* view = viewerPanel->SequenceViewer()->Views().front();
+    return QTest::qWaitFor([view] { return view->width() > 100 && view->height() > 100; }, 10000) ? view : nullptr;
 }
 
 /// The effect runtime as start-up makes it: its plug-in list announced through the host callbacks
