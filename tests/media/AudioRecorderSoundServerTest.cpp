@@ -181,11 +181,11 @@ TEST_F(SoundServerRecordingTest, TheSystemInputRecordsTheServersToneAtTheChosenR
     EXPECT_EQ(facts.count("sample_rate") ? facts.at("sample_rate") : "", "44100");
     EXPECT_EQ(facts.count("bits_per_sample") ? facts.at("bits_per_sample") : "", "16");
     // The file holds what the record time showed at the stop, and never more than the time the
-    // recording ran.
+    // recording ran and the two seconds the source may have gathered before it began.
     const double duration = facts.count("duration") ? std::stod(facts.at("duration")) : 0.0;
     EXPECT_GE(duration, double(seconds));
     EXPECT_LT(duration, double(seconds + 1));
-    EXPECT_LE(duration, elapsed + 0.25) << "ran " << elapsed << " s";
+    EXPECT_LE(duration, elapsed + 2.25) << "ran " << elapsed << " s";
 
     const std::vector<double> samples = WaveSamples(path);
     ASSERT_EQ(samples.size(), size_t(std::lround(duration * 44100)));
