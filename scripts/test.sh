@@ -19,6 +19,11 @@ export QT_QPA_PLATFORM=xcb
 export LIBGL_ALWAYS_SOFTWARE=1
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
+# The recorder's tests record from a private sound server's 440 Hz source; without one they skip.
+# shellcheck source=scripts/sound-server.sh
+. "$root/scripts/sound-server.sh"
+trap stop_sound_server EXIT
+start_sound_server "$XDG_RUNTIME_DIR/sound"
 report="$build/Testing/test-run.xml"
 mkdir -p "$(dirname "$report")"
 # -noreset: by default the X server resets whenever its last client leaves, and a test program

@@ -52,6 +52,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -66,6 +67,15 @@ namespace {
 constexpr double WaveformWidth = 2500.0;
 constexpr double WaveformHeight = 600.0;
 constexpr int FieldOpenInTrimmer = 2258;
+
+/// The frames of a movie, at its picture rate, that have sound to scrub: its sound stream's
+/// length, or every frame when that is not known.
+int ScrubbedAudioFrames(const ledra::MediaAsset& media)
+{
+    const auto audio = media.AudioStream();
+    const int frames = audio ? audio->FrameCount(media.FrameRate()) : 0;
+    return frames > 0 ? std::min(frames, TrimmerModel::FrameCount(media)) : TrimmerModel::FrameCount(media);
+}
 
 /// The first and last source frames of a clip, on a video track or an audio one.
 std::pair<int, int> ClipSourceRange(const ledra::AbstractSequenceObject& clip)
@@ -861,9 +871,7 @@ void TrimmerWidget::OnMediaFrameReady(const std::shared_ptr<MediaAsset>& mediaAs
     if (stopped) {
         if (common::KespUserPref::PlayAudioDuringScrub() && d->firstFrameShown && !d->skipScrubAudio
             && mediaAsset->HasAudio() && d->engine) {
-            if (!mediaAsset->HasVideo())
-                d->engine->PlayFrame(frame);
-            else if (frame < TrimmerModel::FrameCount(*mediaAsset))
+            if (!mediaAsset->HasVideo() || frame < ScrubbedAudioFrames(*mediaAsset))
                 d->engine->PlayFrame(frame);
         }
         d->skipScrubAudio = false;

@@ -248,6 +248,7 @@ kesp::ledra::MediaInfo QvMediaReader::Info() const
         audio.sampleFormat = stream.floatSamples ? kesp::ledra::MediaAudioStreamInfo::SampleFormat_Float
                                                  : kesp::ledra::MediaAudioStreamInfo::SampleFormat_Integer;
         audio.title = stream.title.toStdString();
+        audio.durationMicroseconds = stream.durationMicroseconds;
         info.audioStreams.push_back(audio);
     }
     if (info.hasVideo) {

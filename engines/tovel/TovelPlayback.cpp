@@ -54,7 +54,7 @@ std::int64_t NullAudioOutput::PlayedLocked() const
     return std::min(heard, m_written.load());
 }
 
-void NullAudioOutput::Write(const OutputBlock& block, const std::vector<float>&)
+void NullAudioOutput::Write(const OutputBlock& block, const std::vector<float>& samples)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     // After a gap (everything heard before this block came) the clock waits for the new sound
@@ -66,6 +66,7 @@ void NullAudioOutput::Write(const OutputBlock& block, const std::vector<float>&)
         m_originNs += now - due;
     m_written = written + block.sampleFrames;
     m_record.push_back(block);
+    m_samples.push_back(m_keepSamples ? samples : std::vector<float>());
 }
 
 std::int64_t NullAudioOutput::PlayedSampleFrames() const
@@ -90,6 +91,19 @@ void NullAudioOutput::ClearRecord()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_record.clear();
+    m_samples.clear();
+}
+
+void NullAudioOutput::SetKeepSamples(bool keep)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keepSamples = keep;
+}
+
+std::vector<float> NullAudioOutput::RecordedSamples(std::size_t index) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return index < m_samples.size() ? m_samples[index] : std::vector<float>();
 }
 
 QtAudioOutput::QtAudioOutput() = default;

@@ -99,12 +99,20 @@ public:
     void Flush() override;
     std::vector<OutputBlock> Record() const;
     void ClearRecord();
+    /// Keeps the samples of the blocks written from now on as well (off at first, so a long run
+    /// keeps only the blocks' facts).
+    void SetKeepSamples(bool keep);
+    /// The interleaved samples of the record's block `index`; empty when they were not kept.
+    std::vector<float> RecordedSamples(std::size_t index) const;
 
 private:
     std::int64_t PlayedLocked() const;
 
     mutable std::mutex m_mutex;
     std::vector<OutputBlock> m_record;
+    /// One entry per block of `m_record`.
+    std::vector<std::vector<float>> m_samples;
+    bool m_keepSamples = false;
     int m_sampleRate = 48000;
     /// The moment the run's sample 0 was (or would have been) heard; moved on after a gap.
     std::int64_t m_originNs = 0;

@@ -434,3 +434,28 @@ TEST_F(AudioRecorderDialogTest, TheInputListFollowsTheSourceAndWithoutInputsNoth
 }
 
 } // namespace
+
+// A voiceover folder that is gone and a default one that cannot be made (the documents folder is
+// a file): the start is refused with its reason and nothing is written.
+TEST_F(AudioRecorderDialogTest, WithoutAVoiceoverFolderNothingIsRecorded)
+{
+    struct HomeBack {
+        QByteArray home = qgetenv("HOME");
+        ~HomeBack() { qputenv("HOME", home); }
+    } homeBack;
+    zdtest::TempFolder elsewhere;
+    QFile documents(elsewhere.Path(QStringLiteral("Documents")));
+    ASSERT_TRUE(documents.open(QIODevice::WriteOnly));
+    documents.close();
+    qputenv("HOME", elsewhere.Path().toUtf8());
+    QSettings().setValue("Options/VoiceoverPath", folder.Path(QStringLiteral("gone")));
+    Open();
+    QSignalSpy begun(dialog.data(), &AudioRecorderDialog::RecordingBegun);
+    ClickRecord();
+    EXPECT_FALSE(dialog->IsRecording());
+    EXPECT_EQ(TimeText(), QString("The voiceover directory does not exist."));
+    EXPECT_EQ(Button()->CurrentState(), RecordButton::Idle);
+    EXPECT_EQ(begun.count(), 0);
+    EXPECT_FALSE(source->Recording());
+    EXPECT_TRUE(QDir(folder.Path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}

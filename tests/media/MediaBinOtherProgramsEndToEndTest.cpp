@@ -18,6 +18,7 @@
 #include "engines/tovel/AudioSync.h"
 #include "engines/tovel/ConformedAudioFileHelper.h"
 #include "engines/tovel/Tovel.h"
+#include "media/AudioInputSource.h"
 #include "media/AudioRecorderDialog.h"
 #include "media/MediaActions.h"
 #include "media/MediaModel.h"
@@ -40,13 +41,16 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QLabel>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace kesp::ui;
@@ -207,9 +211,15 @@ TEST(MediaBinOtherProgramsEndToEnd, AMovieAndItsSoundRecordedApartMergeInStep)
     EXPECT_FALSE(content->Tree()->ItemForID(merged->ID()));
 }
 
-TEST(BinRecording, AVoiceoverRecordedFromFileRecordLandsInTheBin)
+namespace {
+
+/// File > Record > Voiceover in the real main window: the record button is clicked, then
+/// `whileRecording` runs (with the dialog and its chosen rate) and the button is clicked again.
+/// The one new file of the voiceover folder must be the bin's new asset, read as sound; it goes
+/// to `checkAsset` while the editor still holds it.
+void RecordVoiceoverIntoTheBin(const std::function<void(media::AudioRecorderDialog*, int)>& whileRecording,
+                               const std::function<void(const MediaAsset&)>& checkAsset = {})
 {
-    zdtest::ScopedTestAudioSource input;
     zdtest::TempFolder voiceovers;
     QSettings().setValue("Options/VoiceoverPath", voiceovers.Path());
     kesp::ui::common::KespUserPref::SetValue("Options", "VoiceoverVolume", 100);
@@ -242,13 +252,7 @@ TEST(BinRecording, AVoiceoverRecordedFromFileRecordLandsInTheBin)
     EXPECT_EQ(rate, content->Actions()->CurrentTimelineSampleRate());
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->IsRecording(); }));
-    ASSERT_TRUE(input->Recording());
-    // One second of a 440 Hz tone.
-    QByteArray tone(rate * 2, '\0');
-    for (int i = 0; i < rate; ++i)
-        qToLittleEndian(qint16(std::lround(8000 * std::sin(2 * M_PI * 440.0 * i / rate))),
-                        reinterpret_cast<uchar*>(tone.data()) + 2 * i);
-    input->Recording()->Feed(tone);
+    whileRecording(recorder, rate);
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_FALSE(recorder->IsRecording());
 
@@ -260,6 +264,62 @@ TEST(BinRecording, AVoiceoverRecordedFromFileRecordLandsInTheBin)
     EXPECT_EQ(QFileInfo(QString::fromStdWString(asset->Filename())).fileName(), files.first());
     // The recording is read as sound like any imported file.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return asset->AudioStream() && asset->AudioStream()->SamplesAvailable(); }, 20000));
+        QTest::qWaitFor([&] { return asset->AudioStream() && asset->AudioStream()->SamplesAvailable(); }, 60000));
+    if (checkAsset)
+        checkAsset(*asset);
     recorder->close();
+}
+
+} // namespace
+
+TEST(BinRecording, AVoiceoverRecordedFromFileRecordLandsInTheBin)
+{
+    zdtest::ScopedTestAudioSource input;
+    RecordVoiceoverIntoTheBin([&](media::AudioRecorderDialog*, int rate) {
+        ASSERT_TRUE(input->Recording());
+        // One second of a 440 Hz tone.
+        QByteArray tone(rate * 2, '\0');
+        for (int i = 0; i < rate; ++i)
+            qToLittleEndian(qint16(std::lround(8000 * std::sin(2 * M_PI * 440.0 * i / rate))),
+                            reinterpret_cast<uchar*>(tone.data()) + 2 * i);
+        input->Recording()->Feed(tone);
+    });
+}
+
+// The same through the system's sound input: the sine source of the sound server the test
+// scripts start, recorded for a second.
+TEST(BinRecording, AVoiceoverFromTheSystemInputLandsInTheBinHoldingItsTone)
+{
+    if (qEnvironmentVariable("ZD_TEST_SOUND_INPUT").isEmpty())
+        GTEST_SKIP() << "No sound server to record from: scripts/test.sh starts one "
+                        "(pulseaudio with a 440 Hz source); run the tests through it.";
+    media::AudioInputSource::SetCurrent(nullptr);
+    // The user's input of choice: the server's source (the machine may list others first).
+    kesp::ui::common::KespUserPref::SetValue("Options", "VoiceoverDevice", qEnvironmentVariable("ZD_TEST_SOUND_INPUT"));
+    RecordVoiceoverIntoTheBin(
+        [](media::AudioRecorderDialog* recorder, int) {
+            auto* time = recorder->findChild<QLabel*>(QStringLiteral("labelRecordTime"));
+            ASSERT_TRUE(time);
+            // At least a second (the server's source hands its samples over two seconds at a time).
+            const auto recorded = [&] {
+                return time->text().startsWith(QStringLiteral("Record time: "))
+                    && time->text() != QStringLiteral("Record time: 00:00:00");
+            };
+            ASSERT_TRUE(QTest::qWaitFor(recorded, 60000)) << time->text().toStdString();
+        },
+        [](const MediaAsset& recorded) {
+            // The bin's sound of the take: two zero crossings a period of 440 Hz over half a second.
+            kesp::tovel::ConformedAudioFileHelper::Header header;
+            std::vector<float> samples;
+            ASSERT_TRUE(kesp::tovel::ConformedAudioFileHelper::ReadSamples(
+                QString::fromStdWString(recorded.AudioStream()->ConformedAudioFilename()), header, samples));
+            const std::size_t channels = std::size_t(std::max(header.channels, 1));
+            const std::size_t half = std::size_t(header.sampleRate / 2);
+            ASSERT_GE(samples.size() / channels, 2 * half);
+            int crossings = 0;
+            for (std::size_t i = half / 2 + 1; i < half / 2 + half; ++i)
+                if ((samples[(i - 1) * channels] < 0.0f) != (samples[i * channels] < 0.0f))
+                    ++crossings;
+            EXPECT_NEAR(crossings, 440, 4);
+        });
 }

@@ -20,6 +20,7 @@
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
 #include "media/MediaCommon.h"
 #include "shell/TrimmerPanel.h"
 #include "timeline/MediaPlaybackEngine.h"
@@ -33,6 +34,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsLineItem>
 #include <QLabel>
@@ -42,6 +44,8 @@
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -655,4 +659,183 @@ TEST_F(TrimmerPlaybackTest, ForwardPlaybackShowsTheLoadersFramesOnScreen)
     EXPECT_GT(taken, 20);
     EXPECT_EQ(Widget()->FrameItem()->Image().pixelColor(31, 24), before);
     loader->Stop();
+}
+
+namespace {
+
+constexpr int ScrubSampleRate = 48000;
+constexpr int ScrubFrameSamples = 1920; // 48000 / 25
+constexpr int ScrubVideoFrames = 50;
+constexpr int ScrubSoundFrames = 40;
+
+/// The scrub movie's sound at sample `n`, both channels: a 1 kHz tone whose level tells the
+/// frames apart.
+double ScrubSound(std::int64_t n)
+{
+    const int frame = int(n / ScrubFrameSamples);
+    return (0.1 + 0.015 * frame) * std::sin(2.0 * M_PI * 1000.0 * double(n) / ScrubSampleRate);
+}
+
+/// The panel on a playback library whose null output keeps every sample it is given, showing a
+/// movie of 50 frames (red 2 x frame, lossless) whose sound ends after 40 of them.
+class TrimmerScrubAudioTest : public TrimmerPanelTest {
+protected:
+    void SetUp() override
+    {
+        TrimmerPanelTest::SetUp();
+        panel.reset();
+        output->SetKeepSamples(true);
+        const auto library = kesp::tovel::Tovel::Create();
+        library->SetAudioOutput(output);
+        document->SetTovel(library);
+        panel = std::make_unique<TrimmerPanel>(model, nullptr);
+        panel->resize(640, 420);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        movie = folder.Path(QStringLiteral("scrub.mov"));
+        const QString level = QStringLiteral("(0.1+0.015*floor(t*25+1e-9))*sin(2*PI*1000*t)");
+        ASSERT_TRUE(zdtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2", "-f", "lavfi", "-i",
+                                       QStringLiteral("aevalsrc=exprs='%1|%1':s=48000:d=1.6").arg(level), "-vf",
+                                       "format=gbrp,geq=r='2*N':g=0:b=0,format=rgb24", "-c:v", "qtrle", "-c:a",
+                                       "pcm_s16le", movie}));
+    }
+    void TearDown() override
+    {
+        if (Widget() && Widget()->Engine())
+            Widget()->Engine()->Stop();
+        KespUserPref::SetValue(QStringLiteral("Options/Profiles"), QStringLiteral("PlaybackDownsampleMode"), 2);
+        TrimmerPanelTest::TearDown();
+    }
+    std::shared_ptr<MediaAsset> AddMovie()
+    {
+        auto media = MediaAsset::Create(movie.toStdWString());
+        media->Open(std::make_shared<tso::media::QvMediaBackend>());
+        EXPECT_FALSE(media->IsOffline());
+        project->Assets().All().PushBack(media);
+        return media;
+    }
+    /// Waits until the frame is on the item at full size (paused quality).
+    bool Shown(int frame)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QImage& image = Widget()->FrameItem()->Image();
+                return !image.isNull() && image.width() == 64
+                    && image.pixelColor(image.width() / 2, image.height() / 2).red() == 2 * frame;
+            },
+            60000);
+    }
+    /// The slider moved to the frame as a drag moves it, once the playback library's scrub
+    /// pause (100 ms) since the last one has passed; returns when the frame is shown.
+    void SeekTo(int frame)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sinceSeek.isValid() || sinceSeek.elapsed() >= 150; }, 60000));
+        Widget()->Slider()->setValue(frame);
+        ASSERT_TRUE(Shown(frame)) << frame;
+        sinceSeek.start();
+    }
+    /// The one block written since the record held `before`: the movie's sound of the frame.
+    void ExpectFramesSound(std::size_t before, int frame, const std::shared_ptr<MediaAsset>& media)
+    {
+        const auto record = output->Record();
+        ASSERT_EQ(record.size(), before + 1) << "frame " << frame;
+        const kesp::tovel::OutputBlock& block = record.back();
+        EXPECT_EQ(block.frame, frame);
+        EXPECT_TRUE(block.timeline == media->ID());
+        ASSERT_EQ(block.sampleRate, ScrubSampleRate);
+        ASSERT_EQ(block.channels, 2);
+        ASSERT_EQ(block.sampleFrames, ScrubFrameSamples);
+        const std::vector<float> samples = output->RecordedSamples(record.size() - 1);
+        ASSERT_EQ(samples.size(), std::size_t(2 * ScrubFrameSamples));
+        double worst = 0.0;
+        for (int i = 0; i < ScrubFrameSamples; ++i) {
+            const double expected = ScrubSound(std::int64_t(frame) * ScrubFrameSamples + i);
+            for (int c = 0; c < 2; ++c)
+                worst = std::max(worst, std::abs(double(samples[std::size_t(2 * i + c)]) - expected));
+        }
+        // 16-bit samples; a neighbouring frame's level is 0.015 away at the tone's peaks.
+        EXPECT_LT(worst, 3e-4) << "frame " << frame;
+    }
+
+    zdtest::TempFolder folder;
+    QString movie;
+    std::shared_ptr<kesp::tovel::NullAudioOutput> output = std::make_shared<kesp::tovel::NullAudioOutput>();
+    QElapsedTimer sinceSeek;
+};
+
+} // namespace
+
+TEST_F(TrimmerScrubAudioTest, SeeksPlayTheFramesSoundButNotTheFirstFrameNorPastTheSound)
+{
+    const auto media = AddMovie();
+    ASSERT_TRUE(media->HasVideo() && media->HasAudio());
+    ASSERT_EQ(media->FrameCount(), ScrubVideoFrames);
+    ASSERT_TRUE(media->AudioStream());
+    EXPECT_EQ(media->AudioStream()->FrameCount(media->FrameRate()), ScrubSoundFrames);
+
+    // The first frame of a newly shown asset plays nothing.
+    Select(media);
+    ASSERT_TRUE(Shown(0));
+    sinceSeek.start();
+    EXPECT_TRUE(output->Record().empty());
+
+    struct Row {
+        int frame;
+        bool sounds;
+    };
+    // Frames 40 to 49 have pictures but no sound left.
+    const Row rows[] = {{12, true}, {39, true}, {40, false}, {49, false}, {0, true}, {25, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.frame);
+        const std::size_t before = output->Record().size();
+        SeekTo(row.frame);
+        if (row.sounds)
+            ExpectFramesSound(before, row.frame, media);
+        else
+            EXPECT_EQ(output->Record().size(), before);
+    }
+
+    // Another asset's first frame, and this one's again on its remembered frame, play nothing.
+    const std::size_t sounded = output->Record().size();
+    const auto second = AddMovie();
+    Select(second);
+    ASSERT_TRUE(Shown(0));
+    Select(media);
+    ASSERT_TRUE(Shown(25));
+    EXPECT_EQ(output->Record().size(), sounded);
+    SeekTo(7);
+    ExpectFramesSound(sounded, 7, media);
+}
+
+TEST_F(TrimmerScrubAudioTest, AStopAtAnotherQualityShowsThePausedFrameWithoutSound)
+{
+    const auto media = AddMovie();
+    // Playback at a quarter of the size, paused at full size.
+    KespUserPref::SetValue(QStringLiteral("Options/Profiles"), QStringLiteral("PlaybackDownsampleMode"), 0);
+    emit document->Signals()->DownsampleResolutionChanged(ProfileTypePlayback);
+    Select(media);
+    ASSERT_TRUE(Shown(0));
+    ASSERT_NE(Widget()->PlaybackDownsampleMode(), Widget()->PausedDownsampleMode());
+
+    // What the playing run wrote before it stopped is not the scrub's.
+    std::size_t writtenAtStop = 0;
+    const QObject whileHere;
+    QObject::connect(Widget()->Engine(), &PlaybackEngine::Stopped, &whileHere,
+                     [&] { writtenAtStop = output->Record().size(); });
+    Actions()->PlayPause()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Widget()->Slider()->value() >= 5; }, 60000));
+    Actions()->PlayPause()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Widget()->Engine()->CurrentFrame() < 0; }, 60000));
+    const int stoppedAt = Widget()->Slider()->value();
+    ASSERT_LT(stoppedAt + 3, ScrubSoundFrames);
+    ASSERT_GT(writtenAtStop, 0u);
+    // The frame is asked again at paused quality and plays no sound.
+    ASSERT_TRUE(Shown(stoppedAt));
+    EXPECT_EQ(Widget()->View()->DownsampleMode(), Widget()->PausedDownsampleMode());
+    EXPECT_EQ(output->Record().size(), writtenAtStop);
+
+    // The next seek plays its frame's sound again.
+    sinceSeek.start();
+    SeekTo(stoppedAt + 3);
+    ExpectFramesSound(writtenAtStop, stoppedAt + 3, media);
 }

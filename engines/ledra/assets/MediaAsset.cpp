@@ -173,7 +173,12 @@ void MediaAsset::TakeReaderFacts()
     if (!m_audio || m_audio->StreamIndex() != index || m_audio->SourceSampleRate() != info.audioSampleRate
         || m_audio->Channels() != info.audioChannels)
         m_audio = std::make_shared<MediaAudioStream>(index, info.audioSampleRate, info.audioChannels);
-    m_audio->SetDurationSeconds(double(info.durationMicroseconds) / 1e6);
+    // The stream's own length when the file tells it (its sound may end before the pictures),
+    // else the longest stream's.
+    const long long own = static_cast<std::size_t>(index) < info.audioStreams.size()
+        ? info.audioStreams[static_cast<std::size_t>(index)].durationMicroseconds
+        : 0;
+    m_audio->SetDurationSeconds(double(own > 0 ? own : info.durationMicroseconds) / 1e6);
 }
 
 void MediaAsset::DropCacheFiles()

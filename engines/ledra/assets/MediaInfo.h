@@ -19,6 +19,8 @@ struct MediaAudioStreamInfo {
     int channels = 0;
     int sampleFormat = SampleFormat_Integer;
     std::string title; ///< UTF-8; empty when the stream has none
+    /// How long this stream plays; 0 when the file does not tell.
+    long long durationMicroseconds = 0;
 };
 
 /// The facts of the video stream in use.

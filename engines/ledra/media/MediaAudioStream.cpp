@@ -1,5 +1,7 @@
 #include "engines/ledra/media/MediaAudioStream.h"
 
+#include <cmath>
+
 namespace kesp::ledra {
 
 MediaAudioStream::MediaAudioStream(int streamIndex, int sampleRate, int channels)
@@ -7,6 +9,14 @@ MediaAudioStream::MediaAudioStream(int streamIndex, int sampleRate, int channels
     , m_sampleRate(sampleRate)
     , m_channels(channels)
 {
+}
+
+int MediaAudioStream::FrameCount(double rate) const
+{
+    if (!(rate > 0.0) || !(m_durationSeconds > 0.0))
+        return 0;
+    // A frame with any sound counts; a rounding error of the container's times does not.
+    return static_cast<int>(std::ceil(m_durationSeconds * rate - 1e-6));
 }
 
 void MediaAudioStream::SetConformedSamples(int sampleRate, const std::wstring& filename)

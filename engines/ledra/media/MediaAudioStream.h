@@ -18,6 +18,9 @@ public:
     /// How long the stream plays, as the media file tells; 0 when not known.
     double DurationSeconds() const { return m_durationSeconds; }
     void SetDurationSeconds(double seconds) { m_durationSeconds = seconds > 0.0 ? seconds : 0.0; }
+    /// The frames at `rate` that hold some of the stream's sound; 0 when its length or the rate
+    /// is not known.
+    int FrameCount(double rate) const;
 
     /// True once conformed samples are attached.
     bool SamplesAvailable() const { return !m_conformedFile.empty(); }

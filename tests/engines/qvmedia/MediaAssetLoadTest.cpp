@@ -1,4 +1,5 @@
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/media/MediaAudioStream.h"
 #include "engines/ledra/media/MediaCacheDatabase.h"
 #include "engines/ledra/media/MediaCacheErrorLog.h"
 #include "engines/ledra/media/VFRCacheFileHelper.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -263,4 +265,39 @@ TEST(MediaAssetLoad, TheVideoStreamTellsItsCodecBitDepthChannelsAndColourFacts)
     }
     // Sound alone: no video facts.
     EXPECT_TRUE(LoadedAsset("audio_only.wav")->VideoStreamInfo().codecName.empty());
+}
+
+// A movie whose sound stops before its pictures: the sound stream keeps its own length, and
+// counts as frames at a rate the frames that hold any of it.
+TEST(MediaAssetLoad, TheSoundStreamKeepsItsOwnLengthAndCountsItsFrames)
+{
+    zdtest::TempFolder folder;
+    const QString path = folder.Path(QStringLiteral("short_sound.mov"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2", "-f", "lavfi", "-i",
+                  "sine=frequency=440:sample_rate=48000:duration=1.6", "-c:v", "qtrle", "-c:a", "pcm_s16le", path});
+    ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    auto asset = MediaAsset::Create(path.toStdWString());
+    asset->Open(std::make_shared<tso::media::QvMediaBackend>());
+    ASSERT_FALSE(asset->IsOffline());
+    EXPECT_EQ(asset->FrameCount(), 50);
+    ASSERT_TRUE(asset->AudioStream());
+    EXPECT_NEAR(asset->AudioStream()->DurationSeconds(), 1.6, 1e-6);
+    EXPECT_EQ(asset->AudioStream()->FrameCount(25.0), 40);
+
+    struct Row {
+        double seconds;
+        double rate;
+        int frames;
+    };
+    const Row rows[] = {
+        {1.6, 25.0, 40}, {1.61, 25.0, 41}, {1.6000000001, 25.0, 40}, {2.0, 29.97, 60}, {0.0, 25.0, 0}, {1.6, 0.0, 0},
+    };
+    for (const Row& row : rows) {
+        MediaAudioStream stream(0, 48000, 2);
+        stream.SetDurationSeconds(row.seconds);
+        EXPECT_EQ(stream.FrameCount(row.rate), row.frames) << row.seconds << " s at " << row.rate;
+    }
 }
