@@ -436,11 +436,12 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
             shotProbe = action;
     }
     ASSERT_TRUE(shotProbe);
-    // The editor's probe is "Collapse All" too: its clip actions follow the selection and its
-    // key-frame actions the animated rows around the playhead.
+    // The editor's probe is the first of its editing actions that is on and lives on the panel's
+    // widget: its clip actions follow the selection, its key-frame actions the animated rows.
     QAction* editorProbe = nullptr;
+    QWidget* editorWidget = PanelOf<SequenceTimelinePanel>(PanelTypeEditor)->Content();
     for (QAction* action : editorActions) {
-        if (action->text() == QStringLiteral("Collapse All"))
+        if (!editorProbe && action->isEnabled() && action->associatedWidgets().contains(editorWidget))
             editorProbe = action;
     }
     ASSERT_TRUE(editorProbe);
