@@ -839,3 +839,60 @@ TEST_F(TrimmerScrubAudioTest, AStopAtAnotherQualityShowsThePausedFrameWithoutSou
     SeekTo(stoppedAt + 3);
     ExpectFramesSound(writtenAtStop, stoppedAt + 3, media);
 }
+
+TEST_F(TrimmerScrubAudioTest, ASoundFileIsCountedInFramesAndEachSeekPlaysThatFramesSound)
+{
+    // One second of sound, its level stepping at every thirtieth of a second.
+    const QString sound = folder.Path(QStringLiteral("scrub.wav"));
+    const QString level = QStringLiteral("(0.1+0.015*floor(t*30+1e-9))*sin(2*PI*1000*t)");
+    ASSERT_TRUE(zdtest::RunFfmpeg({"-f", "lavfi", "-i", QStringLiteral("aevalsrc=exprs='%1|%1':s=48000:d=1").arg(level),
+                                   "-c:a", "pcm_s16le", sound}));
+    auto media = MediaAsset::Create(sound.toStdWString());
+    media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    ASSERT_FALSE(media->IsOffline());
+    ASSERT_FALSE(media->HasVideo());
+    ASSERT_TRUE(media->HasAudio());
+    // Without pictures the sound is counted at 30 frames per second.
+    EXPECT_DOUBLE_EQ(media->FrameRate(), 30.0);
+    ASSERT_EQ(media->FrameCount(), 30);
+    project->Assets().All().PushBack(media);
+
+    Select(media);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Widget()->Slider()->maximum() == 29; }, 60000));
+    EXPECT_TRUE(Actions()->TransportGroup()->isEnabled());
+
+    constexpr int frameSamples = 1600; // 48000 / 30
+    for (const int frame : {12, 29, 0, 5}) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sinceSeek.isValid() || sinceSeek.elapsed() >= 150; }, 60000));
+        const std::size_t before = output->Record().size();
+        Widget()->Slider()->setValue(frame);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return output->Record().size() > before; }, 60000));
+        sinceSeek.start();
+        const auto record = output->Record();
+        ASSERT_EQ(record.size(), before + 1);
+        const kesp::tovel::OutputBlock& block = record.back();
+        EXPECT_EQ(block.frame, frame);
+        ASSERT_EQ(block.sampleRate, 48000);
+        ASSERT_EQ(block.sampleFrames, frameSamples);
+        const std::vector<float> samples = output->RecordedSamples(record.size() - 1);
+        ASSERT_EQ(samples.size(), std::size_t(block.channels * frameSamples));
+        double worst = 0.0;
+        for (int i = 0; i < frameSamples; ++i) {
+            const std::int64_t n = std::int64_t(frame) * frameSamples + i;
+            const double expected = (0.1 + 0.015 * frame) * std::sin(2.0 * M_PI * 1000.0 * double(n) / 48000.0);
+            for (int c = 0; c < block.channels; ++c)
+                worst = std::max(worst, std::abs(double(samples[std::size_t(block.channels * i + c)]) - expected));
+        }
+        EXPECT_LT(worst, 3e-4);
+    }
+
+    // Play runs through the sound's frames in order.
+    const std::size_t beforePlay = output->Record().size();
+    Actions()->PlayPause()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output->Record().size() >= beforePlay + 10; }, 60000));
+    Actions()->PlayPause()->trigger();
+    const auto played = output->Record();
+    for (std::size_t i = beforePlay + 1; i < beforePlay + 10; ++i)
+        EXPECT_EQ(played[i].frame, played[i - 1].frame + 1) << i;
+}

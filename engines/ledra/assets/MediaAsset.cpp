@@ -179,6 +179,14 @@ void MediaAsset::TakeReaderFacts()
         ? info.audioStreams[static_cast<std::size_t>(index)].durationMicroseconds
         : 0;
     m_audio->SetDurationSeconds(double(own > 0 ? own : info.durationMicroseconds) / 1e6);
+    // A sound file has no pictures to count: its length is counted in frames at the sound's
+    // own rate, so that it can be played, trimmed and placed like a movie.
+    if (!info.hasVideo) {
+        const double rate = MediaAudioStream::FrameRate();
+        Data& data = m_data.Mutable();
+        data.frameRate = rate;
+        data.frameCount = m_audio->FrameCount(rate);
+    }
 }
 
 void MediaAsset::DropCacheFiles()

@@ -1,5 +1,7 @@
 #include "engines/ledra/media/MediaAudioStream.h"
 
+#include "engines/ledra/core/AudioVideoSettings.h"
+
 #include <cmath>
 
 namespace kesp::ledra {
@@ -9,6 +11,12 @@ MediaAudioStream::MediaAudioStream(int streamIndex, int sampleRate, int channels
     , m_sampleRate(sampleRate)
     , m_channels(channels)
 {
+}
+
+double MediaAudioStream::FrameRate()
+{
+    static const double rate = AudioVideoSettings::FrameRateFromEnum(VideoFrameRate_30);
+    return rate;
 }
 
 int MediaAudioStream::FrameCount(double rate) const

@@ -18,6 +18,9 @@ public:
     /// How long the stream plays, as the media file tells; 0 when not known.
     double DurationSeconds() const { return m_durationSeconds; }
     void SetDurationSeconds(double seconds) { m_durationSeconds = seconds > 0.0 ? seconds : 0.0; }
+    /// The rate at which sound without pictures is counted in frames: 30 frames per second, the
+    /// editor's own rate for lengths that have no rate of their own.
+    static double FrameRate();
     /// The frames at `rate` that hold some of the stream's sound; 0 when its length or the rate
     /// is not known.
     int FrameCount(double rate) const;

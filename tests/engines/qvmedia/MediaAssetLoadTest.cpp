@@ -46,7 +46,8 @@ TEST(MediaAssetLoad, ReloadTakesTheFactsAndStatusesOfTheFile)
     const Row rows[] = {
         {"constant_rate.mp4", MediaAsset::MediaLoadStatus_Loaded, MediaAsset::VFRCacheFileStatus_NotNeeded, true, 10},
         {"variable_rate.mp4", MediaAsset::MediaLoadStatus_Loaded, MediaAsset::VFRCacheFileStatus_Needed, false, 25},
-        {"audio_only.wav", MediaAsset::MediaLoadStatus_Loaded, MediaAsset::VFRCacheFileStatus_NotNeeded, true, 0},
+        // Half a second of sound counts 15 frames at the sound's own 30 frames per second.
+        {"audio_only.wav", MediaAsset::MediaLoadStatus_Loaded, MediaAsset::VFRCacheFileStatus_NotNeeded, true, 15},
         {"truncated.mp4", MediaAsset::MediaLoadStatus_Failed, MediaAsset::VFRCacheFileStatus_NotNeeded, false, 0},
     };
     for (const Row& row : rows) {
