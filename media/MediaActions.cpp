@@ -1265,14 +1265,8 @@ void MediaActions::AddVoiceoverRecording(const QString& path, int startFrame)
     if (d->tree)
         d->tree->SelectItems({asset->ID()});
     if (asset->AudioStream() && asset->TrimmerInPoint() == -1 && asset->TrimmerOutPoint() == -1) {
-        // The sound's length in frames: of the sequence's rate for a file without pictures.
-        int frames = asset->FrameCount();
-        const auto reader = asset->GetReader();
-        const auto project = model->CurrentProject();
-        if (frames <= 0 && reader && project && project->Sequence()) {
-            const double rate = project->Sequence()->Settings().FrameRate();
-            frames = static_cast<int>(std::ceil(double(reader->Info().durationMicroseconds) * rate / 1e6 - 1e-6));
-        }
+        // The sound's own length, in frames of the asset.
+        const int frames = asset->AudioStream()->FrameCount(asset->FrameRate());
         if (frames > 0) {
             asset->SetTrimmerInPoint(0);
             asset->SetTrimmerOutPoint(frames - 1);

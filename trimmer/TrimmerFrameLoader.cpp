@@ -5,6 +5,9 @@
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/assets/MediaFrameReads.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -91,6 +94,21 @@ void TrimmerFrameLoader::SetAsset(const std::shared_ptr<ledra::MediaAsset>& asse
     if (info.width <= 0 || info.height <= 0)
         return;
     m_reader = std::move(reader);
+    const std::weak_ptr<int> alive = m_alive;
+    const ledra::MediaAssetReader* watched = m_reader.get();
+    m_reader->SetAssetStateChangeDelegate([this, alive, watched](int state) {
+        auto deliver = [this, alive, watched, state] {
+            if (alive.lock())
+                OnReaderStateChange(watched, state);
+        };
+        // The reader reports on the thread that changed it; the loader is driven from the GUI
+        // thread, and there the change is taken at once, in the order it happened.
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application && QThread::currentThread() != application->thread())
+            QMetaObject::invokeMethod(application, deliver, Qt::QueuedConnection);
+        else
+            deliver();
+    });
     m_frameCount = source->FrameCount() > 0 ? source->FrameCount() : info.frameCount;
     m_asset = asset;
     m_pixelAspect = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
@@ -103,6 +121,26 @@ void TrimmerFrameLoader::SetAsset(const std::shared_ptr<ledra::MediaAsset>& asse
         record->buffer.resize(std::size_t(m_bufferSize));
         m_free.push_back(std::move(record));
     }
+}
+
+void TrimmerFrameLoader::OnReaderStateChange(const ledra::MediaAssetReader* reader, int state)
+{
+    std::shared_ptr<ledra::MediaAsset> asset;
+    std::shared_ptr<ledra::MediaAssetReader> current;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_reader || m_reader.get() != reader)
+            return;
+        asset = m_asset.lock();
+        current = m_reader;
+    }
+    if (state == ledra::MediaAssetReader::StateAsleep) {
+        Stop();
+        current->Sleep();
+        return;
+    }
+    if (asset)
+        SetAsset(asset);
 }
 
 void TrimmerFrameLoader::Reset()

@@ -61,6 +61,9 @@ private:
     /// Pool lock held: resets the record and puts it in the free list.
     void Recycle(RecordPtr record);
     bool TakeFinished(int frame, int resolution);
+    /// The reader set up last changed state: asleep stops the loader, any other change sets
+    /// the asset up again with the reader it has now. GUI thread.
+    void OnReaderStateChange(const ledra::MediaAssetReader* reader, int state);
 
     std::weak_ptr<ledra::MediaAsset> m_asset;
     double m_pixelAspect = 1.0;
@@ -88,6 +91,8 @@ private:
     int m_restartFrame = -1;
     int m_currentFrame = -1;
     mutable std::mutex m_lock;
+    /// Watched weakly by the readers' state-change callbacks, which may outlive the loader.
+    const std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::thread m_worker;
 };
 

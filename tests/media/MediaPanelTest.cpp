@@ -1018,9 +1018,9 @@ TEST_F(MediaPanelTest, AVoiceoverRecordingIsFiledTrimmedAndLaidDownInOneStep)
     EXPECT_EQ(asset->ParentFolderID(), inner->ID());
     EXPECT_TRUE(Tree()->ItemForID(asset->ID())->isSelected());
     ASSERT_TRUE(asset->AudioStream());
-    // One second of sound at the sequence's 25 fps.
+    // One second of sound, counted at the sound's own 30 frames per second.
     EXPECT_EQ(asset->TrimmerInPoint(), 0);
-    EXPECT_EQ(asset->TrimmerOutPoint(), 24);
+    EXPECT_EQ(asset->TrimmerOutPoint(), 29);
     Undo()->undo();
     EXPECT_EQ(project->Assets().Count(), before);
 }

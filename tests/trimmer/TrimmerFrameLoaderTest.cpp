@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -162,4 +164,76 @@ TEST_F(TrimmerLoader, WithoutAReaderNothingIsDecodedAndDestructionIsPrompt)
     const auto start = std::chrono::steady_clock::now();
     loader.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(TrimmerLoader, TheLoaderFollowsItsReaderToSleepAwakeAndToTheFileOpenedAgain)
+{
+    zdtest::TempFolder folder;
+    const QString movie = folder.Path(QStringLiteral("movie.mkv"));
+    ASSERT_TRUE(QFile::copy(s_video, movie));
+    auto media = kesp::ledra::MediaAsset::Create(movie.toStdWString());
+    media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    ASSERT_FALSE(media->IsOffline());
+
+    TrimmerFrameLoader loader;
+    loader.SetAsset(media);
+    loader.Request(0, 20, 2);
+    ASSERT_TRUE(Take(loader, 3));
+    EXPECT_NEAR(qRed(loader.Image().pixel(32, 24)), 6, 2);
+
+    // Asleep: the loader stops and nothing decodes; awake: it reads again.
+    media->Sleep();
+    loader.Request(0, 20, 2);
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_FALSE(loader.TakeFrame(4));
+    media->Wake();
+    ASSERT_TRUE(loader.HasReader());
+    loader.Request(0, 20, 2);
+    ASSERT_TRUE(Take(loader, 4));
+    EXPECT_NEAR(qRed(loader.Image().pixel(32, 24)), 8, 2);
+
+    // The file is replaced by another movie and opened again: the loader reads the new one.
+    ASSERT_TRUE(QFile::remove(movie));
+    ASSERT_TRUE(zdtest::RunFfmpeg(
+        {"-f", "lavfi", "-i", "color=c=0x00ff00:s=64x48:r=25:d=2", "-vf", "format=gbrp", "-c:v", "ffv1", movie}));
+    media->Reload(kesp::ledra::MediaAsset::ReloadOption_Reopen);
+    ASSERT_FALSE(media->IsOffline());
+    loader.Request(0, 20, 2);
+    ASSERT_TRUE(Take(loader, 5));
+    const QRgb pixel = loader.Image().pixel(32, 24);
+    EXPECT_LT(qRed(pixel), 3);
+    EXPECT_GT(qGreen(pixel), 250);
+
+    // The asset closed: the loader lets go of the reader.
+    media->Open(nullptr);
+    EXPECT_FALSE(loader.HasReader());
+    loader.Stop();
+}
+
+TEST_F(TrimmerLoader, AReaderOutlivingItsLoaderReportsToNobody)
+{
+    {
+        TrimmerFrameLoader loader;
+        loader.SetAsset(asset);
+        loader.Request(0, 10, 2);
+        ASSERT_TRUE(Take(loader, 1));
+    }
+    // The callback the loader installed is still on the reader.
+    asset->Sleep();
+    asset->Wake();
+    asset->Reload(kesp::ledra::MediaAsset::ReloadOption_Reopen);
+    EXPECT_FALSE(asset->IsOffline());
+
+    // A loader that moved on to another asset ignores the first one's reader.
+    TrimmerFrameLoader loader;
+    loader.SetAsset(asset);
+    auto other = kesp::ledra::MediaAsset::Create(s_video.toStdWString());
+    other->Open(std::make_shared<tso::media::QvMediaBackend>());
+    loader.SetAsset(other);
+    asset->Sleep();
+    loader.Request(0, 10, 2);
+    ASSERT_TRUE(Take(loader, 2));
+    EXPECT_NEAR(qRed(loader.Image().pixel(32, 24)), 4, 2);
+    asset->Wake();
+    loader.Stop();
 }

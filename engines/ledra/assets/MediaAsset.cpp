@@ -94,8 +94,10 @@ void MediaAsset::SetMediaInfo(bool hasVideo, bool hasAudio, int width, int heigh
 void MediaAsset::Open(const std::shared_ptr<AbstractMediaBackend>& media)
 {
     if (!media) {
-        m_reader.reset();
+        const std::shared_ptr<MediaAssetReader> before = std::move(m_reader);
         m_audio.reset();
+        if (before)
+            before->ReportStateChange(MediaAssetReader::StateReplaced);
         return;
     }
     m_backend = media;
@@ -143,13 +145,17 @@ void MediaAsset::Reload(int option)
     const MediaFileSignature signature = MediaCacheFiles::SignatureOf(QString::fromStdWString(m_data->filename));
     if (option == ReloadOption_Reopen && signature != m_openedSignature)
         DropCacheFiles();
+    const std::shared_ptr<MediaAssetReader> before = std::move(m_reader);
     m_reader = backend ? backend->OpenReader(m_data->filename, m_data->lastFilename) : nullptr;
     if (!m_reader || m_reader->Status() != MediaAssetReader::Usable) {
         m_audio.reset();
-        return;
+    } else {
+        m_openedSignature = signature;
+        TakeReaderFacts();
     }
-    m_openedSignature = signature;
-    TakeReaderFacts();
+    // Whoever reads through the reader before takes the asset's new one.
+    if (before && before != m_reader)
+        before->ReportStateChange(MediaAssetReader::StateReplaced);
 }
 
 MediaAudioStreamInfo MediaAsset::AudioStreamInfo(std::size_t index) const
@@ -182,10 +188,11 @@ void MediaAsset::TakeReaderFacts()
     // A sound file has no pictures to count: its length is counted in frames at the sound's
     // own rate, so that it can be played, trimmed and placed like a movie.
     if (!info.hasVideo) {
-        const double rate = MediaAudioStream::FrameRate();
+        m_audio->SetFrameRate(info.frameRate);
         Data& data = m_data.Mutable();
-        data.frameRate = rate;
-        data.frameCount = m_audio->FrameCount(rate);
+        data.frameRate = m_audio->FrameRate();
+        if (!(info.frameRate > 0.0) || info.frameCount <= 0)
+            data.frameCount = m_audio->FrameCount(data.frameRate);
     }
 }
 
@@ -198,14 +205,18 @@ void MediaAsset::DropCacheFiles()
 
 void MediaAsset::Sleep()
 {
-    if (m_reader)
-        m_reader->Sleep();
+    if (!m_reader)
+        return;
+    m_reader->Sleep();
+    m_reader->ReportStateChange(MediaAssetReader::StateAsleep);
 }
 
 void MediaAsset::Wake()
 {
-    if (m_reader)
-        m_reader->Wake();
+    if (!m_reader)
+        return;
+    m_reader->Wake();
+    m_reader->ReportStateChange(MediaAssetReader::StateAwake);
 }
 
 void MediaAsset::SetVFRCacheFile(const std::wstring& filename,

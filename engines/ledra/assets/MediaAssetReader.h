@@ -3,6 +3,8 @@
 #include "engines/ledra/assets/MediaInfo.h"
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 namespace kesp::ledra {
@@ -20,7 +22,32 @@ public:
     /// Status 0: usable. Any other value: the media is offline (missing, unreadable, unsupported).
     enum Status { Usable = 0, Offline = 1 };
 
+    /// What a reader reports to the one who watches it: its file was closed (`Sleep`), opened
+    /// again (`Wake`), or the asset opened its file anew with another reader.
+    enum StateChange { StateAsleep = 0, StateAwake = 1, StateReplaced = 2 };
+    /// Called with a `StateChange` on the thread that changes the reader's state, never while
+    /// the reader holds a lock of its own.
+    using StateChangeDelegate = std::function<void(int state)>;
+
     virtual ~MediaAssetReader() = default;
+
+    /// One watcher at a time: a new delegate replaces the one before; an empty one removes it.
+    void SetAssetStateChangeDelegate(StateChangeDelegate delegate)
+    {
+        std::lock_guard<std::mutex> lock(m_delegateLock);
+        m_stateChange = std::move(delegate);
+    }
+    /// Tells the watcher, if there is one, that the reader's state changed.
+    void ReportStateChange(int state)
+    {
+        StateChangeDelegate delegate;
+        {
+            std::lock_guard<std::mutex> lock(m_delegateLock);
+            delegate = m_stateChange;
+        }
+        if (delegate)
+            delegate(state);
+    }
 
     virtual int Status() const = 0;
     virtual bool HasVideo() const = 0;
@@ -39,6 +66,10 @@ public:
     /// frame before when it can, else from the key frame before. False when the reader has no
     /// video, is asleep, or the frame cannot be decoded.
     virtual bool ReadVideoFrame(int /*frame*/, VideoFramePixels& /*pixels*/) { return false; }
+
+private:
+    std::mutex m_delegateLock;
+    StateChangeDelegate m_stateChange;
 };
 
 } // namespace kesp::ledra

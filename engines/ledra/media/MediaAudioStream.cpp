@@ -13,7 +13,7 @@ MediaAudioStream::MediaAudioStream(int streamIndex, int sampleRate, int channels
 {
 }
 
-double MediaAudioStream::FrameRate()
+double MediaAudioStream::DefaultFrameRate()
 {
     static const double rate = AudioVideoSettings::FrameRateFromEnum(VideoFrameRate_30);
     return rate;

@@ -18,9 +18,13 @@ public:
     /// How long the stream plays, as the media file tells; 0 when not known.
     double DurationSeconds() const { return m_durationSeconds; }
     void SetDurationSeconds(double seconds) { m_durationSeconds = seconds > 0.0 ? seconds : 0.0; }
-    /// The rate at which sound without pictures is counted in frames: 30 frames per second, the
-    /// editor's own rate for lengths that have no rate of their own.
-    static double FrameRate();
+    /// The rate at which the sound is counted in frames when the file has no pictures: the
+    /// rate the file tells, else 30 frames per second (`DefaultFrameRate`).
+    double FrameRate() const { return m_frameRate; }
+    /// A rate of 0 or below restores the default.
+    void SetFrameRate(double rate) { m_frameRate = rate > 0.0 ? rate : DefaultFrameRate(); }
+    /// The editor's own rate for lengths that have none: 30 frames per second.
+    static double DefaultFrameRate();
     /// The frames at `rate` that hold some of the stream's sound; 0 when its length or the rate
     /// is not known.
     int FrameCount(double rate) const;
@@ -44,6 +48,7 @@ private:
     int m_sampleRate;
     int m_channels;
     double m_durationSeconds = 0.0;
+    double m_frameRate = DefaultFrameRate();
     int m_conformedRate = 0;
     std::wstring m_conformedFile;
     std::wstring m_peakFile;
