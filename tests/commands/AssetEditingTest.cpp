@@ -4,7 +4,7 @@
 #include "StructureFixture.h"
 
 #include "common/AssetEditing.h"
-#include "dialogs/AssetSettingsDialogs.h"
+#include "editors/model3d/Model3DSettingsDialog.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
