@@ -313,7 +313,10 @@ void Model3DSettingsDialog::SetAsset(const ledra::Model3DAssetPtr& asset)
 
 void Model3DSettingsDialog::FeedPanes()
 {
-    d->lineEditName->setText(QString::fromStdWString(d->newAsset->Name()));
+    // The same name keeps the selection made when the read began.
+    const QString name = QString::fromStdWString(d->newAsset->Name());
+    if (d->lineEditName->text() != name)
+        d->lineEditName->setText(name);
     d->viewer->SetAsset(d->newAsset);
     if (d->importMode)
         d->groups->SetAsset(d->newAsset);
