@@ -12,6 +12,7 @@
 #include "support/TempFolder.h"
 
 #include "app/KespUserPref.h"
+#include "editors/model3d/Model3DGroupsPane.h"
 #include "editors/model3d/Model3DMaterialItemModel.h"
 #include "editors/model3d/Model3DMaterialsTree.h"
 #include "editors/model3d/Model3DSettingsDialog.h"
@@ -40,6 +41,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -280,7 +282,8 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
 {
     zdtest::TempFolder folder;
     const QString path = folder.Path("cube.gltf");
-    ASSERT_TRUE(zdtest::WriteCubeFile(path, 30.0f, {0.9f, 0.1f, 0.1f, 1}, {0.1f, 0.1f, 0.9f, 1}));
+    // The front face on a node of its own, under the cube's.
+    ASSERT_TRUE(zdtest::WriteCubeFile(path, 30.0f, {0.9f, 0.1f, 0.1f, 1}, {0.1f, 0.1f, 0.9f, 1}, true));
     Editor editor;
     // The editor as start-up makes it: a shared OpenGL context, so the project gets a render thread.
     editor.document->SetRenderContext(zdtest::SharedGLContext());
@@ -304,6 +307,11 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
                 return;
             }
             EXPECT_EQ(dialog->Tabs()->currentWidget(), dialog->MaterialsTree());
+            // Importing, the Groups tab lists the node under the file's root.
+            const QAbstractItemModel* groups = dialog->GroupsPane()->View()->model();
+            ASSERT_TRUE(groups);
+            ASSERT_EQ(groups->rowCount(), 1);
+            EXPECT_EQ(groups->index(0, 0).data().toString(), QStringLiteral("Front"));
             // The front face, which the preview's camera faces, in the file's red.
             before = PreviewCentre(dialog->Viewer());
             common::Model3DMaterialItemModel& rows = *dialog->MaterialsTree()->Model();
