@@ -415,8 +415,10 @@ void BM_Model3DDiffuseColourEditGrowth(benchmark::State& state)
                 return;
             const auto asset = Model3DAsset::Create(QDir(folder.path()).filePath("grid.obj").toStdWString(),
                                                     *Model3DImportOptions::Create());
-            if (int(asset->Materials().size()) != row.size)
-                std::fprintf(stderr, "the grid has %zu materials, not %d\n", asset->Materials().size(), row.size);
+            // The reader adds its default material after the file's.
+            if (int(asset->Materials().size()) < row.size)
+                std::fprintf(stderr, "the grid has %zu materials, fewer than %d\n", asset->Materials().size(),
+                             row.size);
             Model3DViewer viewer;
             viewer.SetDocument(document);
             viewer.setFixedSize(500, 500);
