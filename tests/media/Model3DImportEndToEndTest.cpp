@@ -359,6 +359,37 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
     EXPECT_EQ(models.front()->Materials()[0]->Name(), L"Front");
     EXPECT_EQ(models.front()->Materials()[0]->DiffuseColor(), KespColor(0.1f, 0.9f, 0.1f, 1.0f, false));
     EXPECT_EQ(models.front()->Materials()[1]->Name(), L"Rest");
+
+    // The filed model's Properties from the bin: the same dialog edits a copy, and OK files the
+    // change as one step that undoes.
+    const auto filed = models.front();
+    const KespColor rest = filed->Materials()[1]->DiffuseColor();
+    ASSERT_TRUE(content->Tree()->ItemForID(filed->ID()));
+    ASSERT_TRUE(content->Tree()->ItemForID(filed->ID())->isSelected());
+    content->Actions()->UpdateActions();
+    ASSERT_TRUE(content->Actions()->PropertiesAction()->isEnabled());
+    bool editMode = false;
+    const bool edited = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
+        [&](common::Model3DSettingsDialog* dialog) {
+            editMode = !dialog->IsImportMode() && dialog->WorkingAsset() && dialog->WorkingAsset() != filed;
+            common::Model3DMaterialItemModel& rows = *dialog->MaterialsTree()->Model();
+            const QModelIndex material = rows.index(1, 0);
+            for (int row = 0; row < rows.rowCount(material); ++row) {
+                const QModelIndex cell = rows.index(row, 1, material);
+                if (rows.ItemFromIndex(cell)->FieldID() == 9503)
+                    rows.setData(cell, QVariant::fromValue(KespColor(0.9f, 0.9f, 0.1f, 1.0f, false)),
+                                 common::Model3DMaterialItemModel::ApplyRole);
+            }
+            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        },
+        [&] { content->Actions()->PropertiesAction()->trigger(); });
+    ASSERT_TRUE(edited);
+    EXPECT_TRUE(editMode);
+    ASSERT_EQ(editor.Undo()->count(), steps + 2);
+    EXPECT_EQ(editor.Undo()->text(steps + 1), QStringLiteral("Edit 3D Model Asset"));
+    EXPECT_EQ(filed->Materials()[1]->DiffuseColor(), KespColor(0.9f, 0.9f, 0.1f, 1.0f, false));
+    editor.Undo()->undo();
+    EXPECT_EQ(filed->Materials()[1]->DiffuseColor(), rest);
 }
 
 TEST(Model3DImportRefused, AFileWithNothingToDrawClosesTheDialogWarnsAndFilesNothing)
