@@ -6,10 +6,10 @@
 #include "commands/InsertFolderCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/CommonModel.h"
-#include "dialogs/AssetSettingsDialogs.h"
 #include "dialogs/RelinkFile.h"
 #include "dialogs/RelinkUtilities.h"
 #include "editors/model3d/Model3DAdvancedPane.h"
+#include "editors/model3d/Model3DSettingsDialog.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -148,12 +148,12 @@ void EditAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::sh
             dialog, &Model3DSettingsDialog::SignalSendMapsToMediaBin, ContextOf(widget, dialog),
             [model](const std::shared_ptr<ledra::Model3DAsset>& newAsset) { ImportMaps(model, newAsset); });
         // Editing an existing model: no import-only controls, no path, no groups.
-        dialog->SetImporting(false);
+        dialog->SetImportMode(false);
         dialog->AdvancedPane()->SetProject(model->Document(), false);
         dialog->PathLabel()->hide();
         dialog->PathEdit()->hide();
         dialog->Tabs()->removeTab(0);
-        dialog->LoadAsset(model3d);
+        dialog->SetAsset(model3d);
         dialog->exec();
         break;
     }

@@ -11,8 +11,8 @@
 #include "common/PanelType.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
-#include "dialogs/AssetSettingsDialogs.h"
 #include "editors/model3d/Model3DAdvancedPane.h"
+#include "editors/model3d/Model3DSettingsDialog.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -1520,14 +1520,14 @@ void MediaActions::ImportModel3D()
     common::KespUserPref::SetValue(QLatin1String(kRecentGroup), QStringLiteral("AddModel3D"), file.absolutePath());
     // The dialog deletes itself when it closes.
     auto* dialog = new common::Model3DSettingsDialog(model, d->Parent());
-    dialog->SetImporting(true);
+    dialog->SetImportMode(true);
     dialog->AdvancedPane()->SetProject(model->Document(), true);
     connect(dialog, &common::Model3DSettingsDialog::ModelLoaded, this,
             [this, path](const std::shared_ptr<ledra::Model3DAsset>& asset) {
                 d->Guard([&] { AddModel3D(path, asset); });
             });
-    // The dialog stays open with OK disabled: nothing was read, so nothing can be filed.
-    connect(dialog, &common::Model3DSettingsDialog::Error, this, [this](const QString&) {
+    // The dialog has closed itself: nothing was read, so nothing is filed.
+    connect(dialog, &common::Model3DSettingsDialog::Error, this, [this] {
         QMessageBox::warning(d->Parent(), QString(), tr("The 3D model could not be imported."), QMessageBox::Ok);
     });
     connect(dialog, &common::Model3DSettingsDialog::SignalSendMapsToMediaBin, this,
@@ -1535,7 +1535,7 @@ void MediaActions::ImportModel3D()
                 if (const auto media = d->model.lock())
                     common::AssetEditing::ImportMaps(media, asset);
             });
-    dialog->StartImport(path, ledra::Model3DImportOptions::Create());
+    dialog->LoadModel(path, ledra::Model3DImportOptions::Create());
     dialog->exec();
 }
 

@@ -1,17 +1,24 @@
 // The 3D model dialog's read of a model file against a bare assimp read with the same steps, with
 // the file's normals and with normals made by smoothing; and one paint of its live preview
 // against a bare GL paint of the same lit, textured mesh and two quads. Both at three sizes of a
-// test-written OBJ grid (about 1,000, 10,000 and 100,000 triangles).
+// test-written OBJ grid (about 1,000, 10,000 and 100,000 triangles). And a "Diffuse Color" edit
+// in the Materials tab through to the repainted preview, for models of 1, 10 and 100 materials,
+// against the bare lit paint of the same triangles.
 
 #include "bench/support/GrowthTable.h"
 
 #include "app/KespDocument.h"
 #include "app/KespRenderContext.h"
+#include "common/CommonModel.h"
+#include "editors/model3d/Model3DMaterialItemModel.h"
+#include "editors/model3d/Model3DMaterialsTree.h"
 #include "editors/model3d/Model3DViewer.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DImportOptions.h"
+#include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/zelk/PluginManager.h"
+#include "inspector/TreeItem.h"
 #include "render/RenderManager.h"
 
 #include <QApplication>
@@ -337,5 +344,118 @@ void BM_Model3DPreviewPaintGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Model3DPreviewPaintGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// ----------------------------------------------------------------------------- colour edit
+
+namespace {
+
+/// The wavy grid of side `n` in `materials` bands of rows, each band its own material of the
+/// side file "grid.mtl" (distinct diffuse colours).
+bool WriteBandedGrid(const QString& folder, int n, int materials)
+{
+    QFile library(QDir(folder).filePath("grid.mtl"));
+    if (!library.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream mtl(&library);
+    for (int m = 0; m < materials; ++m)
+        mtl << "newmtl m" << m << "\nKd " << (m % 7) / 7.0 + 0.1 << ' ' << (m % 5) / 5.0 + 0.1 << " 0.5\n";
+    mtl.flush();
+    QFile file(QDir(folder).filePath("grid.obj"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&file);
+    out << "mtllib grid.mtl\n";
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            const double x = double(i) / n - 0.5;
+            const double y = double(j) / n - 0.5;
+            out << "v " << x * 100 << ' ' << y * 100 << ' ' << 5 * std::sin(12.0 * x) * std::cos(9.0 * y) << '\n';
+            out << "vn 0 0 1\n";
+        }
+    }
+    int band = -1;
+    for (int j = 0; j < n; ++j) {
+        const int now = j * materials / n;
+        if (now != band) {
+            band = now;
+            out << "usemtl m" << band << '\n';
+        }
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i + 1;
+            const int b = a + 1;
+            const int c = a + n + 1;
+            const int d = c + 1;
+            out << "f " << a << "//" << a << ' ' << b << "//" << b << ' ' << d << "//" << d << '\n';
+            out << "f " << a << "//" << a << ' ' << d << "//" << d << ' ' << c << "//" << c << '\n';
+        }
+    }
+    return out.status() == QTextStream::Ok;
+}
+
+void BM_Model3DDiffuseColourEditGrowth(benchmark::State& state)
+{
+    using namespace kesp::ui::common;
+    for (auto _ : state) {
+        auto document = std::make_shared<KespDocument>();
+        const auto context = KespRenderContext::Create(true);
+        context->MakeCurrent();
+        kesp::glarn::GlarnOpenGLInfo::InitializeOpenGLInfo(0);
+        document->SetRenderContext(context);
+        document->InitializeGraphics();
+        document->SetRenderManager(
+            std::make_shared<kesp::ui::viewer::RenderManager>(context, document->FontCache(), false, false));
+        document->SetPluginManager(kesp::zelk::PluginManager::Create());
+        const auto model = std::make_shared<CommonModel>(CommonModel::ModelMediaBin, document);
+        constexpr int kSide = 71; // 10,082 triangles at every size
+        const auto rows = zdbench::MeasureSizes({1, 10, 100}, [&](zdbench::GrowthRow& row) {
+            QTemporaryDir folder;
+            if (!WriteBandedGrid(folder.path(), kSide, row.size))
+                return;
+            const auto asset = Model3DAsset::Create(QDir(folder.path()).filePath("grid.obj").toStdWString(),
+                                                    *Model3DImportOptions::Create());
+            // The reader adds its default material after the file's.
+            if (int(asset->Materials().size()) < row.size)
+                std::fprintf(stderr, "the grid has %zu materials, fewer than %d\n", asset->Materials().size(),
+                             row.size);
+            Model3DViewer viewer;
+            viewer.SetDocument(document);
+            viewer.setFixedSize(500, 500);
+            viewer.SetAsset(asset);
+            Model3DMaterialsTree tree;
+            tree.SetAsset(model, asset);
+            viewer.show();
+            QApplication::processEvents();
+            viewer.grabFramebuffer();
+            // The first material's "Diffuse Color" cell, as its editor writes it.
+            Model3DMaterialItemModel& items = *tree.Model();
+            const QModelIndex first = items.index(0, 0);
+            QModelIndex colour;
+            for (int r = 0; r < items.rowCount(first); ++r) {
+                const QModelIndex cell = items.index(r, 1, first);
+                if (items.ItemFromIndex(cell)->FieldID() == 9503)
+                    colour = cell;
+            }
+            int edit = 0;
+            row.measured = zdbench::MedianMs(9, [&] {
+                const float g = float(++edit % 10) / 10.0f;
+                items.setData(colour, QVariant::fromValue(kesp::ledra::KespColor(0.3f, g, 0.6f, 1.0f, false)),
+                              Model3DMaterialItemModel::ApplyRole);
+                benchmark::DoNotOptimize(viewer.grabFramebuffer());
+            });
+            BarePreview bare(kSide);
+            bare.setFixedSize(500, 500);
+            bare.show();
+            QApplication::processEvents();
+            bare.grabFramebuffer();
+            row.bare = zdbench::MedianMs(9, [&] { benchmark::DoNotOptimize(bare.grabFramebuffer()); });
+        });
+        zdbench::PrintGrowth("\"Diffuse Color\" edit to the repainted 500 x 500 preview (the 30 ms wait excluded) "
+                             "against the bare lit paint, by materials",
+                             rows, 1.5);
+    }
+}
+BENCHMARK(BM_Model3DDiffuseColourEditGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "StructureFixture.h"
 
 #include "common/AssetEditing.h"
-#include "dialogs/AssetSettingsDialogs.h"
+#include "editors/model3d/Model3DSettingsDialog.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -184,9 +184,11 @@ TEST_F(AssetEditingFlows, EachKindOpensItsDialogAndAcceptingMakesOneStep)
     const auto media = MediaAsset::Create(L"/media/clip.mov");
     const auto image = ImageAsset::Create(L"/media/still.png");
     const auto walk = Model3DAnimationAsset::Create(L"/media/walk.fbx");
+    const auto robot = Model3DAsset::Create(L"/media/robot.obj");
+    robot->AppendMaterial(Model3DMaterial::Create(L"Body"));
     for (const std::shared_ptr<AbstractAsset>& asset :
          {std::shared_ptr<AbstractAsset>(media), std::shared_ptr<AbstractAsset>(image),
-          std::shared_ptr<AbstractAsset>(walk)})
+          std::shared_ptr<AbstractAsset>(walk), std::shared_ptr<AbstractAsset>(robot)})
         project->Assets().All().PushBack(asset);
     struct Row {
         std::shared_ptr<AbstractAsset> asset;
@@ -200,6 +202,7 @@ TEST_F(AssetEditingFlows, EachKindOpensItsDialogAndAcceptingMakesOneStep)
         {solid, QStringLiteral("Plane Properties"), QStringLiteral("Edit Plane Asset"), true},
         {composition, QStringLiteral("Composite Shot Properties"), QStringLiteral("Edit Composite Shot"), false},
         {walk, QStringLiteral("3D Model Animation Properties"), QStringLiteral("Edit 3D Model Animation Asset"), true},
+        {robot, QStringLiteral("3D Model Properties"), QStringLiteral("Edit 3D Model Asset"), false},
     };
     // The calling widget sits inside the main window.
     QWidget* caller = new QWidget(&window);

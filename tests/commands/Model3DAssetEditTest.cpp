@@ -7,10 +7,11 @@
 #include "commands/AssetEditCommands.h"
 #include "commands/SetFieldCmd.h"
 #include "common/AssetEditing.h"
-#include "dialogs/AssetSettingsDialogs.h"
 #include "editors/model3d/Model3DAdvancedPane.h"
 #include "editors/model3d/Model3DMaterialItemModel.h"
 #include "editors/model3d/Model3DMaterialsTree.h"
+#include "editors/model3d/Model3DSettingsDialog.h"
+#include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
@@ -19,16 +20,21 @@
 #include "render/GlarnJob.h"
 #include "render/RenderManager.h"
 #include "support/QtTestEnvironment.h"
+#include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <cmath>
@@ -418,21 +424,21 @@ TEST_F(Model3DAssetEdit, TheDialogOpensSetUpForEditingAndItsResultIsOneStep)
         QStringList steps;
     };
     const auto click = [](Model3DSettingsDialog* dialog, const char* button) {
-        dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        dialog->findChild<QToolButton*>(QString::fromLatin1(button))->click();
     };
     const std::vector<Answer> answers = {
-        {"cancel", [&](Model3DSettingsDialog* d) { click(d, "cancelButton"); }, {}},
-        {"unchanged", [&](Model3DSettingsDialog* d) { click(d, "okButton"); }, {}},
+        {"cancel", [&](Model3DSettingsDialog* d) { click(d, "toolButtonCancel"); }, {}},
+        {"unchanged", [&](Model3DSettingsDialog* d) { click(d, "toolButtonOK"); }, {}},
         {"renamed",
          [&](Model3DSettingsDialog* d) {
              d->NameEdit()->setText(QStringLiteral("Walker"));
-             click(d, "okButton");
+             click(d, "toolButtonOK");
          },
          {QStringLiteral("Edit 3D Model Asset")}},
         {"flip normals",
          [&](Model3DSettingsDialog* d) {
              d->findChild<QCheckBox*>(QStringLiteral("checkBoxFlipNormals"))->click();
-             click(d, "okButton");
+             click(d, "toolButtonOK");
          },
          {QStringLiteral("Edit 3D Model Asset")}},
         {"a colour changed in the Materials tab",
@@ -445,13 +451,13 @@ TEST_F(Model3DAssetEdit, TheDialogOpensSetUpForEditingAndItsResultIsOneStep)
                      rows.setData(cell, QVariant::fromValue(KespColor(0.2f, 0.4f, 0.6f, 1.0f, false)),
                                   Model3DMaterialItemModel::ApplyRole);
              }
-             click(d, "okButton");
+             click(d, "toolButtonOK");
          },
          {QStringLiteral("Edit 3D Model Asset")}},
         {"import maps, then cancel",
          [&](Model3DSettingsDialog* d) {
-             click(d, "importMapsButton");
-             click(d, "cancelButton");
+             click(d, "sendMapsToMediaBinToolButton");
+             click(d, "toolButtonCancel");
          },
          {QStringLiteral("Import Maps")}},
     };
@@ -475,9 +481,9 @@ TEST_F(Model3DAssetEdit, TheDialogOpensSetUpForEditingAndItsResultIsOneStep)
             importOnlyShown =
                 dialog->findChild<QWidget*>(QStringLiteral("groupBoxCoordinateSystem"))->isVisibleTo(dialog)
                 || dialog->findChild<QWidget*>(QStringLiteral("groupBoxModelUnitScale"))->isVisibleTo(dialog);
-            importing = dialog->IsImporting();
-            okEnabled = dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled();
-            mapsEnabled = dialog->findChild<QPushButton*>(QStringLiteral("importMapsButton"))->isEnabled();
+            importing = dialog->IsImportMode();
+            okEnabled = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->isEnabled();
+            mapsEnabled = dialog->findChild<QToolButton*>(QStringLiteral("sendMapsToMediaBinToolButton"))->isEnabled();
             name = dialog->NameEdit()->text();
             EXPECT_EQ(dialog->AdvancedPane()->Document(), document);
             answer.act(dialog);
@@ -509,3 +515,233 @@ TEST_F(Model3DAssetEdit, TheDialogOpensSetUpForEditingAndItsResultIsOneStep)
 }
 
 } // namespace
+
+namespace {
+
+/// A closed box as a Wavefront file; `rows` x `rows` quads on each face make a read take a while.
+void WriteObjBox(const QString& path, int rows)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray text;
+    int vertices = 0;
+    // Each face as a grid of quads on one side of the box [-1, 1]^3.
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const int side : {-1, 1}) {
+            const int first = vertices + 1;
+            for (int i = 0; i <= rows; ++i) {
+                for (int j = 0; j <= rows; ++j) {
+                    float p[3];
+                    p[axis] = float(side);
+                    p[(axis + 1) % 3] = -1.0f + 2.0f * i / rows;
+                    p[(axis + 2) % 3] = -1.0f + 2.0f * j / rows;
+                    text += "v " + QByteArray::number(p[0]) + ' ' + QByteArray::number(p[1]) + ' '
+                        + QByteArray::number(p[2]) + '\n';
+                    ++vertices;
+                }
+            }
+            for (int i = 0; i < rows; ++i) {
+                for (int j = 0; j < rows; ++j) {
+                    const int a = first + i * (rows + 1) + j;
+                    text += "f " + QByteArray::number(a) + ' ' + QByteArray::number(a + 1) + ' '
+                        + QByteArray::number(a + rows + 2) + ' ' + QByteArray::number(a + rows + 1) + '\n';
+                }
+            }
+        }
+    }
+    ASSERT_EQ(file.write(text), text.size());
+}
+
+struct DialogSignals {
+    int loaded = 0;
+    int edited = 0;
+    int errors = 0;
+    std::shared_ptr<Model3DAsset> loadedAsset;
+};
+
+QToolButton* DialogButton(Model3DSettingsDialog* dialog, const char* name)
+{
+    return dialog->findChild<QToolButton*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+// The dialog's outcomes, shown without a nested event loop so that each step runs at a known
+// point of the background read: the read's result only arrives when events are processed.
+TEST_F(Model3DAssetEdit, TheDialogsEdgeCases)
+{
+    zdtest::TempFolder folder;
+    const QString box = folder.Path("box.obj");
+    WriteObjBox(box, 1);
+    const QString large = folder.Path("large.obj");
+    WriteObjBox(large, 150);
+    const QString unreadable = folder.Path("broken.obj");
+    {
+        QFile file(unreadable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# nothing to draw\n");
+    }
+    auto plain = Model3DAsset::Create(L"/media/plain.obj");
+    plain->SetName(L"Plain");
+    project->Assets().All().PushBack(plain);
+
+    using Steps = std::function<void(Model3DSettingsDialog*, DialogSignals&)>;
+    const auto waitClosed = [](QPointer<Model3DSettingsDialog>& dialog) {
+        return QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 60000);
+    };
+    const auto waitLoaded = [](Model3DSettingsDialog* dialog) {
+        return QTest::qWaitFor([&] { return !dialog->IsLoading(); }, 60000);
+    };
+    struct Case {
+        const char* what;
+        Steps steps;
+        int loaded, edited, errors;
+        bool closed;
+    };
+    const std::vector<Case> cases = {
+        {"an unreadable file closes the dialog with one error",
+         [&](Model3DSettingsDialog* d, DialogSignals&) { d->LoadModel(unreadable, nullptr); }, 0, 0, 1, true},
+        {"cancel while reading: nothing, the later result dropped",
+         [&](Model3DSettingsDialog* d, DialogSignals&) {
+             d->LoadModel(large, nullptr);
+             ASSERT_TRUE(d->IsLoading());
+             EXPECT_TRUE(kesp::ui::kivo::CursorUtilities::IsMouseCursorSet());
+             DialogButton(d, "toolButtonCancel")->click();
+         },
+         0, 0, 0, true},
+        {"OK unchanged after a read hands over the read asset",
+         [&](Model3DSettingsDialog* d, DialogSignals&) {
+             d->LoadModel(box, nullptr);
+             // A valid name before the read has finished enables nothing.
+             d->NameEdit()->setText(QStringLiteral("Early"));
+             EXPECT_FALSE(DialogButton(d, "toolButtonOK")->isEnabled());
+             ASSERT_TRUE(waitLoaded(d));
+             EXPECT_TRUE(DialogButton(d, "toolButtonOK")->isEnabled());
+             EXPECT_EQ(d->NameEdit()->text(), QStringLiteral("box.obj"));
+             EXPECT_FALSE(DialogButton(d, "sendMapsToMediaBinToolButton")->isEnabled());
+             DialogButton(d, "toolButtonOK")->click();
+             // A second OK does nothing.
+             DialogButton(d, "toolButtonOK")->click();
+         },
+         1, 0, 0, true},
+        {"a name of blanks disables OK, a letter enables it again",
+         [&](Model3DSettingsDialog* d, DialogSignals&) {
+             d->LoadModel(box, nullptr);
+             ASSERT_TRUE(waitLoaded(d));
+             d->NameEdit()->setText(QStringLiteral("   "));
+             EXPECT_FALSE(DialogButton(d, "toolButtonOK")->isEnabled());
+             EXPECT_FALSE(d->NameEdit()->property("valid").toBool());
+             QTest::keyClick(d->NameEdit(), Qt::Key_A);
+             EXPECT_TRUE(DialogButton(d, "toolButtonOK")->isEnabled());
+             EXPECT_TRUE(d->NameEdit()->property("valid").toBool());
+             DialogButton(d, "toolButtonOK")->click();
+         },
+         1, 0, 0, true},
+        {"an unchanged edit of an asset without materials is no edit",
+         [&](Model3DSettingsDialog* d, DialogSignals&) {
+             d->SetImportMode(false);
+             d->SetAsset(plain);
+             EXPECT_TRUE(DialogButton(d, "toolButtonOK")->isEnabled());
+             DialogButton(d, "toolButtonOK")->click();
+         },
+         0, 0, 0, true},
+        {"an unchanged edit of an asset with materials is no edit",
+         [&](Model3DSettingsDialog* d, DialogSignals&) {
+             d->SetImportMode(false);
+             d->SetAsset(robot);
+             DialogButton(d, "toolButtonOK")->click();
+         },
+         0, 0, 0, true},
+        {"a new name alone is an edit",
+         [&](Model3DSettingsDialog* d, DialogSignals&) {
+             d->SetImportMode(false);
+             d->SetAsset(plain);
+             d->NameEdit()->setText(QStringLiteral("Plainer"));
+             DialogButton(d, "toolButtonOK")->click();
+         },
+         0, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogSignals seen;
+        QPointer<Model3DSettingsDialog> dialog = new Model3DSettingsDialog(model, nullptr);
+        QObject::connect(dialog, &Model3DSettingsDialog::ModelLoaded, [&](const std::shared_ptr<Model3DAsset>& asset) {
+            ++seen.loaded;
+            seen.loadedAsset = asset;
+        });
+        QObject::connect(dialog, &Model3DSettingsDialog::ModelEdited, [&] { ++seen.edited; });
+        QObject::connect(dialog, &Model3DSettingsDialog::Error, [&] { ++seen.errors; });
+        dialog->show();
+        c.steps(dialog, seen);
+        EXPECT_TRUE(waitClosed(dialog));
+        // Whatever the worker still does ends, and its result arrives at no one.
+        QThreadPool::globalInstance()->waitForDone(60000);
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(dialog) << "closing deletes the dialog";
+        EXPECT_EQ(seen.loaded, c.loaded);
+        EXPECT_EQ(seen.edited, c.edited);
+        EXPECT_EQ(seen.errors, c.errors);
+        EXPECT_FALSE(kesp::ui::kivo::CursorUtilities::IsMouseCursorSet()) << "the busy cursor is put back";
+        if (c.loaded) {
+            ASSERT_TRUE(seen.loadedAsset);
+            EXPECT_TRUE(seen.loadedAsset->Geometry());
+        }
+    }
+}
+
+TEST_F(Model3DAssetEdit, ImportMapsFollowsOverriddenMaterialsWithMapsInTheFourMainSlots)
+{
+    struct Row {
+        bool override;
+        Model3DMaterial::TextureMap slot;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {true, Model3DMaterial::Diffuse, true},   {true, Model3DMaterial::Specular, true},
+        {true, Model3DMaterial::Normal, true},    {true, Model3DMaterial::Bump, true},
+        {true, Model3DMaterial::Emissive, false}, {true, Model3DMaterial::Roughness, false},
+        {false, Model3DMaterial::Diffuse, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.override << " slot " << row.slot);
+        auto asset = Model3DAsset::Create(L"/media/maps.obj");
+        auto material = Model3DMaterial::Create(L"Skin");
+        material->SetOverrideMaterial(row.override);
+        material->SetTextureMapFilename(row.slot, L"/maps/skin.png");
+        asset->AppendMaterial(Model3DMaterial::Create(L"Bare"));
+        asset->AppendMaterial(material);
+        EXPECT_EQ(Model3DSettingsDialog::HasOverrideTextureMaps(asset), row.enabled);
+        auto* dialog = new Model3DSettingsDialog(model, nullptr);
+        dialog->SetImportMode(false);
+        dialog->SetAsset(asset);
+        EXPECT_EQ(DialogButton(dialog, "sendMapsToMediaBinToolButton")->isEnabled(), row.enabled);
+        dialog->reject();
+    }
+    EXPECT_FALSE(Model3DSettingsDialog::HasOverrideTextureMaps(nullptr));
+    EXPECT_FALSE(Model3DSettingsDialog::HasOverrideTextureMaps(Model3DAsset::Create(L"/media/none.obj")));
+}
+
+TEST_F(Model3DAssetEdit, TheDialogReopensWhereAndAsLargeAsItWasClosed)
+{
+    QRect closedAt;
+    {
+        auto* dialog = new Model3DSettingsDialog(model, nullptr);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        dialog->setGeometry(QRect(dialog->x() + 37, dialog->y() + 21, 1001, 707));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->size() == QSize(1001, 707); }, 60000));
+        closedAt = dialog->geometry();
+        QPointer<Model3DSettingsDialog> gone = dialog;
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(gone);
+    }
+    auto* reopened = new Model3DSettingsDialog(model, nullptr);
+    EXPECT_EQ(reopened->size(), closedAt.size());
+    reopened->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reopened));
+    EXPECT_EQ(reopened->size(), closedAt.size());
+    reopened->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

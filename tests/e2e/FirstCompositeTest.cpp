@@ -40,7 +40,7 @@
 
 #include "composition/layertimeline/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
-#include "dialogs/AssetSettingsDialogs.h"
+#include "editors/model3d/Model3DSettingsDialog.h"
 #include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/ledra/assets/CompositionAsset.h"

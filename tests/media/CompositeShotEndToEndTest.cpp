@@ -7,7 +7,7 @@
 
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
-#include "dialogs/AssetSettingsDialogs.h"
+#include "editors/model3d/Model3DSettingsDialog.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"

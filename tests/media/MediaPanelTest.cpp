@@ -22,7 +22,7 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
-#include "dialogs/AssetSettingsDialogs.h"
+#include "editors/model3d/Model3DSettingsDialog.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"

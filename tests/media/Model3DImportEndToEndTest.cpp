@@ -4,16 +4,26 @@
 // nothing to draw is refused with the bin's warning and files nothing.
 
 #include "MediaEndToEnd.h"
+#include "engines/glarn/Model3DCubeFile.h"
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
+#include "support/GLTestContext.h"
 #include "support/ModalDialogAnswer.h"
 #include "support/TempFolder.h"
 
 #include "app/KespUserPref.h"
-#include "dialogs/AssetSettingsDialogs.h"
+#include "editors/model3d/Model3DGroupsPane.h"
+#include "editors/model3d/Model3DMaterialItemModel.h"
+#include "editors/model3d/Model3DMaterialsTree.h"
+#include "editors/model3d/Model3DSettingsDialog.h"
+#include "editors/model3d/Model3DViewer.h"
+#include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/zelk/PluginManager.h"
+#include "inspector/TreeItem.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
 #include "media/MediaImportMenu.h"
@@ -26,14 +36,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -175,7 +189,7 @@ TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameA
             shownName = dialog->NameEdit()->text();
             shownPath = dialog->PathEdit()->text();
             EXPECT_EQ(dialog->NameEdit()->selectedText(), shownName);
-            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"));
+            auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             loaded = QTest::qWaitFor([ok] { return ok->isEnabled(); }, 20000);
             if (!loaded) {
                 dialog->reject();
@@ -247,7 +261,138 @@ TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameA
 
 INSTANTIATE_TEST_SUITE_P(Roads, Model3DImportEndToEnd, ::testing::Values("menu", "context"));
 
-TEST(Model3DImportRefused, AFileWithNothingToDrawWarnsKeepsOKDisabledAndCancelFilesNothing)
+/// The preview's centre pixel once it shows something lit; black when it never does.
+QRgb PreviewCentre(common::Model3DViewer* viewer)
+{
+    QRgb centre = qRgb(0, 0, 0);
+    const bool lit = QTest::qWaitFor(
+        [&] {
+            const QImage image = viewer->grabFramebuffer();
+            centre = image.pixel(image.width() / 2, image.height() / 2);
+            return qRed(centre) + qGreen(centre) + qBlue(centre) > 30;
+        },
+        60000);
+    return lit ? centre : qRgb(0, 0, 0);
+}
+
+// A two-material model through the bin's import: the preview draws each mesh in its material's
+// colour as the file gives it, an edit of "Diffuse Color" in the Materials tab repaints it, and OK
+// files the model with the edited material as one step.
+TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFiledWithTheModel)
+{
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("cube.gltf");
+    // The front face on a node of its own, under the cube's.
+    ASSERT_TRUE(zdtest::WriteCubeFile(path, 30.0f, {0.9f, 0.1f, 0.1f, 1}, {0.1f, 0.1f, 0.9f, 1}, true));
+    Editor editor;
+    // The editor as start-up makes it: a shared OpenGL context, so the project gets a render thread.
+    editor.document->SetRenderContext(zdtest::SharedGLContext());
+    editor.document->InitializeGraphics();
+    editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    QApplication::setActiveWindow(editor.window.get());
+    const auto project = content->Tree()->Model()->CurrentProject();
+    const int steps = editor.Undo()->count();
+
+    QRgb before = 0, after = 0;
+    bool loaded = false;
+    const bool answered = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
+        [&](common::Model3DSettingsDialog* dialog) {
+            auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
+            loaded = QTest::qWaitFor([ok] { return ok->isEnabled(); }, 60000);
+            if (!loaded) {
+                dialog->reject();
+                return;
+            }
+            EXPECT_EQ(dialog->Tabs()->currentWidget(), dialog->MaterialsTree());
+            // Importing, the Groups tab lists the node under the file's root.
+            const QAbstractItemModel* groups = dialog->GroupsPane()->View()->model();
+            ASSERT_TRUE(groups);
+            ASSERT_EQ(groups->rowCount(), 1);
+            EXPECT_EQ(groups->index(0, 0).data().toString(), QStringLiteral("Front"));
+            // The front face, which the preview's camera faces, in the file's red.
+            before = PreviewCentre(dialog->Viewer());
+            common::Model3DMaterialItemModel& rows = *dialog->MaterialsTree()->Model();
+            // The rows follow the asset's materials (the reader may add a default one after the file's).
+            const auto& materials = dialog->WorkingAsset()->Materials();
+            int frontRow = -1;
+            for (std::size_t i = 0; i < materials.size(); ++i)
+                if (materials[i]->Name() == L"Front")
+                    frontRow = int(i);
+            EXPECT_EQ(rows.rowCount(), int(materials.size()));
+            EXPECT_GE(frontRow, 0);
+            const QModelIndex front = rows.index(std::max(frontRow, 0), 0);
+            bool edited = false;
+            for (int row = 0; row < rows.rowCount(front); ++row) {
+                const QModelIndex cell = rows.index(row, 1, front);
+                if (rows.ItemFromIndex(cell)->FieldID() == 9503)
+                    edited = rows.setData(cell, QVariant::fromValue(KespColor(0.1f, 0.9f, 0.1f, 1.0f, false)),
+                                          common::Model3DMaterialItemModel::ApplyRole);
+            }
+            EXPECT_TRUE(edited);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const QImage image = dialog->Viewer()->grabFramebuffer();
+                    after = image.pixel(image.width() / 2, image.height() / 2);
+                    return qGreen(after) > qRed(after);
+                },
+                60000));
+            ok->click();
+        },
+        [&] {
+            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
+                                     [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+        });
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(loaded);
+    EXPECT_GT(qRed(before), 2 * qGreen(before));
+    EXPECT_GT(qRed(before), 2 * qBlue(before));
+    EXPECT_GT(qGreen(after), 2 * qRed(after));
+    EXPECT_GT(qGreen(after), 2 * qBlue(after));
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Import 3D Model"));
+    const auto models = Models(project);
+    ASSERT_EQ(models.size(), 1u);
+    ASSERT_GE(models.front()->Materials().size(), 2u);
+    EXPECT_EQ(models.front()->Materials()[0]->Name(), L"Front");
+    EXPECT_EQ(models.front()->Materials()[0]->DiffuseColor(), KespColor(0.1f, 0.9f, 0.1f, 1.0f, false));
+    EXPECT_EQ(models.front()->Materials()[1]->Name(), L"Rest");
+
+    // The filed model's Properties from the bin: the same dialog edits a copy, and OK files the
+    // change as one step that undoes.
+    const auto filed = models.front();
+    const KespColor rest = filed->Materials()[1]->DiffuseColor();
+    ASSERT_TRUE(content->Tree()->ItemForID(filed->ID()));
+    ASSERT_TRUE(content->Tree()->ItemForID(filed->ID())->isSelected());
+    content->Actions()->UpdateActions();
+    ASSERT_TRUE(content->Actions()->PropertiesAction()->isEnabled());
+    bool editMode = false;
+    const bool edited = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
+        [&](common::Model3DSettingsDialog* dialog) {
+            editMode = !dialog->IsImportMode() && dialog->WorkingAsset() && dialog->WorkingAsset() != filed;
+            common::Model3DMaterialItemModel& rows = *dialog->MaterialsTree()->Model();
+            const QModelIndex material = rows.index(1, 0);
+            for (int row = 0; row < rows.rowCount(material); ++row) {
+                const QModelIndex cell = rows.index(row, 1, material);
+                if (rows.ItemFromIndex(cell)->FieldID() == 9503)
+                    rows.setData(cell, QVariant::fromValue(KespColor(0.9f, 0.9f, 0.1f, 1.0f, false)),
+                                 common::Model3DMaterialItemModel::ApplyRole);
+            }
+            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        },
+        [&] { content->Actions()->PropertiesAction()->trigger(); });
+    ASSERT_TRUE(edited);
+    EXPECT_TRUE(editMode);
+    ASSERT_EQ(editor.Undo()->count(), steps + 2);
+    EXPECT_EQ(editor.Undo()->text(steps + 1), QStringLiteral("Edit 3D Model Asset"));
+    EXPECT_EQ(filed->Materials()[1]->DiffuseColor(), KespColor(0.9f, 0.9f, 0.1f, 1.0f, false));
+    editor.Undo()->undo();
+    EXPECT_EQ(filed->Materials()[1]->DiffuseColor(), rest);
+}
+
+TEST(Model3DImportRefused, AFileWithNothingToDrawClosesTheDialogWarnsAndFilesNothing)
 {
     zdtest::TempFolder folder;
     const QString path = folder.Path("empty.obj");
@@ -265,20 +410,13 @@ TEST(Model3DImportRefused, AFileWithNothingToDrawWarnsKeepsOKDisabledAndCancelFi
     const int steps = editor.Undo()->count();
 
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
-    bool okEnabled = true;
-    const bool answered = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
-        [&](common::Model3DSettingsDialog* dialog) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 20000));
-            okEnabled = dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled();
-            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
-        },
-        [&] {
-            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
-                                     [&] { content->Actions()->ImportModel3DAction()->trigger(); });
-        });
-    ASSERT_TRUE(answered);
+    // The import returns once the dialog has closed itself: the read failed, nothing to confirm.
+    zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
+                             [&] { content->Actions()->ImportModel3DAction()->trigger(); });
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("The 3D model could not be imported.")});
-    EXPECT_FALSE(okEnabled);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.window->findChildren<common::Model3DSettingsDialog*>().isEmpty());
+    EXPECT_FALSE(kesp::ui::kivo::CursorUtilities::IsMouseCursorSet());
     EXPECT_EQ(editor.Undo()->count(), steps);
     EXPECT_TRUE(Models(project).empty());
 }
@@ -381,7 +519,7 @@ TEST(Model3DAnimationImport, TheBinsImportTakesPickedFilesInOneStepAndAGltfModel
     steps = editor.Undo()->index();
     const bool answered = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
         [&](common::Model3DSettingsDialog* dialog) {
-            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"));
+            auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
             EXPECT_TRUE(QTest::qWaitFor([ok] { return ok->isEnabled(); }, 20000));
             ok->click();
         },

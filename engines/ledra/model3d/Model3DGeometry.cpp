@@ -363,8 +363,10 @@ std::shared_ptr<Model3DMaterial> AssetMaterialFor(const Model3DAsset& asset, con
 std::array<float, 4> MeshDiffuseColour(const Model3DAsset& asset, const Model3DGeometry& geometry,
                                        const Model3DGeometry::Mesh& mesh)
 {
+    // The asset's material is what is drawn, overriding or not: "Override Material" only offers
+    // it for overriding on the layers that show the model.
     const auto material = AssetMaterialFor(asset, geometry, mesh.material);
-    if (material && material->OverrideMaterial()) {
+    if (material) {
         const KespColor& c = material->DiffuseColor();
         return {c.R(false), c.G(false), c.B(false), c.A() * material->Opacity() / 100.0f};
     }

@@ -101,8 +101,8 @@ private:
 std::shared_ptr<Model3DMaterial> AssetMaterialFor(const Model3DAsset& asset, const Model3DGeometry& geometry,
                                                   unsigned fileMaterial);
 
-/// The straight diffuse colour a mesh is drawn in: its asset material's when that material
-/// overrides the file's ("OverrideMaterial"), else the file material's.
+/// The straight diffuse colour a mesh is drawn in: its asset material's whatever that material's
+/// "OverrideMaterial" says, else (no asset material stands for it) the file material's.
 std::array<float, 4> MeshDiffuseColour(const Model3DAsset& asset, const Model3DGeometry& geometry,
                                        const Model3DGeometry::Mesh& mesh);
 

@@ -98,12 +98,18 @@ inline bool WriteCubeFile(const QString& path, float h, const std::array<float, 
     return file.write(json.toUtf8()) > 0;
 }
 
-/// A model asset of the cube file with the two materials the file names, in the file's order.
-inline std::shared_ptr<kesp::ledra::Model3DAsset> CubeAsset(const QString& path)
+/// A model asset of the cube file with the two materials the file names, in the file's order,
+/// coloured as an import of the file colours them (`front` and `rest`, straight RGBA).
+inline std::shared_ptr<kesp::ledra::Model3DAsset> CubeAsset(const QString& path,
+                                                            const std::array<float, 4>& front = {1, 0, 0, 1},
+                                                            const std::array<float, 4>& rest = {0, 0, 1, 1})
 {
     auto asset = kesp::ledra::Model3DAsset::Create(path.toStdWString());
-    asset->AppendMaterial(kesp::ledra::Model3DMaterial::Create(L"Front"));
-    asset->AppendMaterial(kesp::ledra::Model3DMaterial::Create(L"Rest"));
+    for (const auto& [name, c] : {std::pair{L"Front", front}, std::pair{L"Rest", rest}}) {
+        auto material = kesp::ledra::Model3DMaterial::Create(name);
+        material->SetDiffuseColor(kesp::ledra::KespColor(c[0], c[1], c[2], c[3], false));
+        asset->AppendMaterial(material);
+    }
     return asset;
 }
 

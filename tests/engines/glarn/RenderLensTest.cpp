@@ -141,7 +141,7 @@ TEST(GlarnLens, ModelPartsSpreadByTheirOwnDepth)
     ASSERT_TRUE(zdtest::WriteCubeFile(path, kHalfSize, {1, 1, 1, 1}, {1, 1, 1, 1}));
     LensScene scene(0);
     scene.plane->SetVisible(false);
-    auto asset = zdtest::CubeAsset(path);
+    auto asset = zdtest::CubeAsset(path, {1, 1, 1, 1}, {1, 1, 1, 1});
     scene.f.project->Assets().All().PushBack(asset);
     auto layer = zdtest::CubeLayer(asset);
     layer->Properties()->SetStaticValue("position", ledra::PropertyValue(Point3{0, 0, 0}));

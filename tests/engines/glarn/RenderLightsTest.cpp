@@ -381,7 +381,7 @@ TEST(GlarnLights, CubeLitOnThreeFaces)
     const std::array<float, 4> grey{0.8f, 0.8f, 0.8f, 1};
     ASSERT_TRUE(zdtest::WriteCubeFile(path, 40.0f, grey, grey));
     RenderFixture f(kWidth, kHeight);
-    auto asset = zdtest::CubeAsset(path);
+    auto asset = zdtest::CubeAsset(path, grey, grey);
     f.project->Assets().All().PushBack(asset);
     auto layer = zdtest::CubeLayer(asset);
     layer->Properties()->SetStaticValue("rotationX", ledra::PropertyValue(30.0f));
@@ -428,6 +428,87 @@ TEST(GlarnLights, CubeLitOnThreeFaces)
             << "face (" << normal.x << ", " << normal.y << ", " << normal.z << ")";
     }
     EXPECT_EQ(seen, 3);
+}
+
+// Each mesh is lit in its asset material's diffuse colour, whether or not the material is marked
+// to override, not the file's: a directional light along -z over a turned cube of one colour, then
+// of two (the front face's material and the rest's), each face's centre against the diffuse term
+// colour * max(0, n.z) worked out here.
+TEST(GlarnLights, EachMeshLitInItsAssetMaterialsColour)
+{
+    using Colour = std::array<float, 4>;
+    struct Row {
+        const char* what;
+        Colour front, rest;
+        bool override;
+    };
+    const Row rows[] = {
+        {"one colour", {0.9f, 0.5f, 0.2f, 1}, {0.9f, 0.5f, 0.2f, 1}, false},
+        {"two colours", {0.9f, 0.3f, 0.1f, 1}, {0.2f, 0.6f, 0.9f, 1}, false},
+        {"two colours, overriding", {0.9f, 0.3f, 0.1f, 1}, {0.2f, 0.6f, 0.9f, 1}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        zdtest::TempFolder folder;
+        const QString path = folder.Path("cube.gltf");
+        // The file's own colours are grey: what shows is the asset's.
+        const Colour grey{0.5f, 0.5f, 0.5f, 1};
+        ASSERT_TRUE(zdtest::WriteCubeFile(path, 40.0f, grey, grey));
+        RenderFixture f(kWidth, kHeight);
+        auto asset = zdtest::CubeAsset(path, row.front, row.rest);
+        for (const auto& material : asset->Materials()) {
+            material->SetOverrideMaterial(row.override);
+            material->SetSpecularColor(ledra::KespColor(0, 0, 0, 1, false));
+        }
+        f.project->Assets().All().PushBack(asset);
+        auto layer = zdtest::CubeLayer(asset);
+        layer->Properties()->SetStaticValue("rotationX", ledra::PropertyValue(30.0f));
+        layer->Properties()->SetStaticValue("rotationY", ledra::PropertyValue(40.0f));
+        layer->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().Insert(0, layer);
+        auto light = ledra::LightLayer::Create(L"Sun", ledra::LightType_Directional, 0, 100);
+        light->Properties()->SetStaticValue("position", ledra::PropertyValue(Point3{0, 0, 500}));
+        light->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().Insert(0, light);
+        const Picture picture = f.Render();
+        ASSERT_TRUE(picture.delivered);
+
+        const auto camera = GlarnCamera::CreateDefaultCamera(kWidth, kHeight, 1.0);
+        GlarnCamera::Matrix4d clip = camera->ClipEyeMatrix_64f();
+        GlarnCamera::Matrix4d eye, world;
+        const auto world32 = layer->WorldTransformationAtTime(0, f.project, true);
+        for (int i = 0; i < 16; ++i) {
+            eye[i] = camera->EyeMatrixView()[i];
+            world[i] = world32[i];
+        }
+        clip *= eye;
+        clip *= world;
+        int seen = 0;
+        for (const Vec& normal :
+             {Vec{0, 0, 1}, Vec{0, 0, -1}, Vec{1, 0, 0}, Vec{-1, 0, 0}, Vec{0, 1, 0}, Vec{0, -1, 0}}) {
+            const Vec centre = normal * 40.0;
+            const Vec worldCentre{
+                world(0, 0) * centre.x + world(0, 1) * centre.y + world(0, 2) * centre.z + world(0, 3),
+                world(1, 0) * centre.x + world(1, 1) * centre.y + world(1, 2) * centre.z + world(1, 3),
+                world(2, 0) * centre.x + world(2, 1) * centre.y + world(2, 2) * centre.z + world(2, 3)};
+            const Vec n = Unit(Vec{world(0, 0) * normal.x + world(0, 1) * normal.y + world(0, 2) * normal.z,
+                                   world(1, 0) * normal.x + world(1, 1) * normal.y + world(1, 2) * normal.z,
+                                   world(2, 0) * normal.x + world(2, 1) * normal.y + world(2, 2) * normal.z});
+            if (Dot(n, Eye() - worldCentre) <= 0)
+                continue;
+            ++seen;
+            double r[4];
+            for (int k = 0; k < 4; ++k)
+                r[k] = clip(k, 0) * centre.x + clip(k, 1) * centre.y + clip(k, 2) * centre.z + clip(k, 3);
+            const int x = static_cast<int>(std::floor((r[0] / r[3] + 1.0) * 0.5 * kWidth));
+            const int y = static_cast<int>(std::floor((1.0 - (r[1] / r[3] + 1.0) * 0.5) * kHeight));
+            const Colour& c = normal.z > 0 ? row.front : row.rest;
+            const float lit = static_cast<float>(std::max(0.0, n.z));
+            EXPECT_TRUE(PixelNear(picture, x, y, {c[0] * lit, c[1] * lit, c[2] * lit, 1}, kTolerance))
+                << "face (" << normal.x << ", " << normal.y << ", " << normal.z << ")";
+        }
+        EXPECT_EQ(seen, 3);
+    }
 }
 
 // The shot's fog mixes its colour into 3D layers by their eye depth, per fall-off; 2D layers and

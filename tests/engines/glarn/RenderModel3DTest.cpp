@@ -69,11 +69,14 @@ struct CubeScene {
     std::shared_ptr<ledra::Model3DAsset> asset;
     std::shared_ptr<ledra::Model3DLayer> layer;
 
-    explicit CubeScene(const std::array<float, 4>& front = kRed, const std::array<float, 4>& rest = kBlue)
+    /// Without `assetMaterials` the asset has no materials of its own: the file's are drawn.
+    explicit CubeScene(const std::array<float, 4>& front = kRed, const std::array<float, 4>& rest = kBlue,
+                       bool assetMaterials = true)
     {
         const QString path = folder.Path("cube.gltf");
         EXPECT_TRUE(zdtest::WriteCubeFile(path, kHalf, front, rest));
-        asset = zdtest::CubeAsset(path);
+        asset =
+            assetMaterials ? zdtest::CubeAsset(path, front, rest) : ledra::Model3DAsset::Create(path.toStdWString());
         f.project->Assets().All().PushBack(asset);
         layer = zdtest::CubeLayer(asset);
         layer->SetParentCompositionID(f.composition->ID());
@@ -138,23 +141,45 @@ TEST(GlarnModel3D, CubeDrawnWhereProjected)
     }
 }
 
-// A material that overrides the file's draws its own diffuse colour; the layer's opacity applies.
-TEST(GlarnModel3D, OverrideMaterialColourAndOpacity)
+// Each mesh draws its asset material's diffuse colour whether or not the material is marked to
+// override, times the material's and the layer's opacity; with no asset material of its name or
+// place, the file's colour.
+TEST(GlarnModel3D, AssetMaterialColourAndOpacity)
 {
-    CubeScene scene;
-    const auto& front = scene.asset->Materials()[0];
-    front->SetOverrideMaterial(true);
-    front->SetDiffuseColor(ledra::KespColor(0, 1, 0, 1, false));
-    scene.layer->Properties()->SetStaticValue("opacity", ledra::PropertyValue(50.0f));
-    const Picture picture = scene.f.Render(0, {0, 0, 0, 1});
-    const auto centre = Pixel(Projector(*scene.layer, scene.f.project).At(0, 0, kHalf));
-    EXPECT_TRUE(PixelNear(picture, centre[0], centre[1], {0, 0.5f, 0, 1}, kTolerance8));
+    struct Row {
+        const char* what;
+        bool override;
+        bool assetMaterials;
+        float materialOpacity;
+        std::array<float, 4> centre; // over opaque black, the layer at 50 %
+    };
+    const Row rows[] = {
+        {"overriding", true, true, 100, {0, 0.5f, 0, 1}},
+        {"not overriding", false, true, 100, {0, 0.5f, 0, 1}},
+        {"half opaque material", false, true, 50, {0, 0.25f, 0, 1}},
+        {"no asset materials", false, false, 100, {0.5f, 0, 0, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CubeScene scene(kRed, kBlue, row.assetMaterials);
+        if (row.assetMaterials) {
+            const auto front = scene.asset->Materials()[0];
+            front->SetOverrideMaterial(row.override);
+            front->SetDiffuseColor(ledra::KespColor(0, 1, 0, 1, false));
+            front->SetOpacity(row.materialOpacity);
+        }
+        scene.layer->Properties()->SetStaticValue("opacity", ledra::PropertyValue(50.0f));
+        const Picture picture = scene.f.Render(0, {0, 0, 0, 1});
+        const auto centre = Pixel(Projector(*scene.layer, scene.f.project).At(0, 0, kHalf));
+        EXPECT_TRUE(PixelNear(picture, centre[0], centre[1], row.centre, kTolerance8));
+    }
 }
 
-// The file is read once per asset; dropping the asset reads the changed file again.
+// The file is read once per asset; dropping the asset reads the changed file again. The file's
+// own colour shows where no asset material stands for its material.
 TEST(GlarnModel3D, GeometryCachedUntilAssetRemoved)
 {
-    CubeScene scene;
+    CubeScene scene(kRed, kBlue, false);
     const auto centre = Pixel(Projector(*scene.layer, scene.f.project).At(0, 0, kHalf));
     EXPECT_TRUE(PixelNear(scene.f.Render(), centre[0], centre[1], kRed, kTolerance8));
     ASSERT_TRUE(zdtest::WriteCubeFile(QString::fromStdWString(scene.asset->Filename()), kHalf, {1, 1, 0, 1}, kBlue));
