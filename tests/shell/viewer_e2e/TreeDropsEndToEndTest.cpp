@@ -1,7 +1,9 @@
 // Drops on the composite-shot panel's tree in the real main window, through the window system's
 // own drag and drop: a bin item dragged onto the lower half of the first layer's row becomes the
 // second layer, selected, and one undo takes it away; drags that are not this shot's or this
-// edition's, or that are damaged, end with no drop and change nothing.
+// edition's, or that are damaged, end with no drop and change nothing. A layer row dragged with
+// the copy action is copied; another process's drag of this edition's payload inserts, the
+// sibling edition's does not.
 
 #include "ViewerE2EFixture.h"
 #include "common/DataType.h"
@@ -29,9 +31,13 @@
 
 #include <QDataStream>
 #include <QMimeData>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -190,6 +196,131 @@ TEST(TreeDropsEndToEnd, GaussianBlurDraggedFromTheBrowserOntoTheLayerGoesIntoItA
     ASSERT_EQ(undo->count(), steps + 1);
     undo->undo();
     EXPECT_TRUE(layer->Dazezov().IsEmpty());
+}
+
+/// Where the first layer's row block of an opened project has its lower half, in the tree's
+/// viewport; the row collapsed.
+QPoint LowerHalfOfFirstRow(OpenedProject& opened, const std::shared_ptr<composition::CompositionModel>& model)
+{
+    common::TimelinePropertyTree* tree = opened.tree;
+    const QModelIndex row0 = tree->FilterProxyModel()->mapFromSource(
+        model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(opened.ids.layer)));
+    if (!row0.isValid())
+        return QPoint(-1, -1);
+    tree->collapse(row0);
+    QCoreApplication::processEvents();
+    const QRect block = common::PropertyTree::SubtreeRect(tree, row0);
+    return QPoint(block.left() + 60, block.top() + block.height() * 3 / 4);
+}
+
+TEST(TreeDropsEndToEnd, ALayerRowDraggedWithTheCopyActionIsCopiedBelowItAsOneStep)
+{
+    OpenedProject opened;
+    ASSERT_TRUE(opened.screen && opened.tree);
+    common::TimelinePropertyTree* tree = opened.tree;
+    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(tree->Model());
+    ASSERT_TRUE(model);
+    const auto shot = model->Composition();
+    QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && tree->viewport()->height() > 60, 10000);
+    const QPoint lower = LowerHalfOfFirstRow(opened, model);
+    ASSERT_GE(lower.y(), 0);
+    QUndoStack* undo = opened.editor.Undo();
+    const int steps = undo->count();
+
+    // The tree's own payload for its first layer row, as a drag from the row would carry it.
+    const QModelIndex source = model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(opened.ids.layer));
+    QMimeData* mime = model->PropertyTreeModel().mimeData({source});
+    ASSERT_TRUE(mime);
+    ASSERT_TRUE(mime->hasFormat(common::MimeFormat::CompositionLayer()));
+    int code = 0;
+    QStringList ids;
+    ASSERT_TRUE(
+        common::MimeFormat::ReadIdentifierDragList(mime->data(common::MimeFormat::CompositionLayer()), code, ids));
+    EXPECT_EQ(code, 1508);
+    EXPECT_EQ(ids, QStringList{Text(opened.ids.layer)});
+
+    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), lower, mime, Qt::CopyAction, Qt::CopyAction), Qt::CopyAction);
+    ASSERT_EQ(shot->Layers().size(), 2u);
+    EXPECT_EQ(shot->Layers().At(0)->ID(), opened.ids.layer);
+    const auto original = std::dynamic_pointer_cast<AssetLayer>(shot->Layers().At(0));
+    const auto copy = std::dynamic_pointer_cast<AssetLayer>(shot->Layers().At(1));
+    ASSERT_TRUE(original && copy);
+    EXPECT_NE(copy->ID(), original->ID());
+    EXPECT_EQ(copy->AssetID(), original->AssetID());
+    ASSERT_EQ(undo->count(), steps + 1);
+    EXPECT_EQ(undo->text(steps), QStringLiteral("Copy Layer(s)"));
+    undo->undo();
+    ASSERT_EQ(shot->Layers().size(), 1u);
+    EXPECT_EQ(shot->Layers().At(0)->ID(), opened.ids.layer);
+}
+
+// Run as a child process by AnotherProcessesDrag...: drags the payload it is given to a global
+// point and prints the drop action the drag ended with.
+TEST(TreeDropsEndToEnd, ChildDragSource)
+{
+    if (!qEnvironmentVariableIsSet("ZD_DRAG_CHILD_FORMAT"))
+        GTEST_SKIP() << "run by AnotherProcessesDragOfThisEditionInsertsAndTheSiblingEditionsDropsNothing";
+    const QPoint global(qEnvironmentVariableIntValue("ZD_DRAG_CHILD_X"),
+                        qEnvironmentVariableIntValue("ZD_DRAG_CHILD_Y"));
+    auto* mime = new QMimeData;
+    mime->setData(qEnvironmentVariable("ZD_DRAG_CHILD_FORMAT"),
+                  QByteArray::fromHex(qEnvironmentVariable("ZD_DRAG_CHILD_PAYLOAD").toLatin1()));
+    const Qt::DropAction action = zdtest::RealDragToGlobal(global, mime);
+    fprintf(stdout, "dropped %d\n", int(action));
+    fflush(stdout);
+}
+
+TEST(TreeDropsEndToEnd, AnotherProcessesDragOfThisEditionInsertsAndTheSiblingEditionsDropsNothing)
+{
+    OpenedProject opened;
+    ASSERT_TRUE(opened.screen && opened.tree);
+    common::TimelinePropertyTree* tree = opened.tree;
+    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(tree->Model());
+    ASSERT_TRUE(model);
+    const auto shot = model->Composition();
+    QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && tree->viewport()->height() > 60, 10000);
+    const QPoint lower = LowerHalfOfFirstRow(opened, model);
+    ASSERT_GE(lower.y(), 0);
+    const QPoint global = tree->viewport()->mapToGlobal(lower);
+    QUndoStack* undo = opened.editor.Undo();
+    const int steps = undo->count();
+
+    // The child drags from its own window; this process only answers the window system's drag
+    // messages while it waits.
+    const auto dragFromChild = [&](const QString& format, const QByteArray& payload) -> int {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZD_DRAG_CHILD_FORMAT"), format);
+        environment.insert(QStringLiteral("ZD_DRAG_CHILD_PAYLOAD"), QString::fromLatin1(payload.toHex()));
+        environment.insert(QStringLiteral("ZD_DRAG_CHILD_X"), QString::number(global.x()));
+        environment.insert(QStringLiteral("ZD_DRAG_CHILD_Y"), QString::number(global.y()));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=TreeDropsEndToEnd.ChildDragSource")});
+        EXPECT_TRUE(child.waitForStarted(60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000));
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        const int at = out.indexOf(QStringLiteral("dropped "));
+        return at < 0 ? -1 : out.mid(at + 8).section(QLatin1Char('\n'), 0, 0).toInt();
+    };
+
+    // The sibling edition's own format: refused, nothing changes.
+    EXPECT_EQ(dragFromChild(QStringLiteral("application/kesp-media-tree-corvel"), MediaDocument({opened.ids.blue})),
+              int(Qt::IgnoreAction));
+    EXPECT_EQ(undo->count(), steps);
+    EXPECT_EQ(shot->Layers().size(), 1u);
+
+    // This edition's bin payload from the other process: the second layer, one step.
+    EXPECT_EQ(dragFromChild(common::MimeFormat::MediaTree(), MediaDocument({opened.ids.blue})), int(Qt::CopyAction));
+    ASSERT_EQ(shot->Layers().size(), 2u);
+    const auto added = std::dynamic_pointer_cast<AssetLayer>(shot->Layers().At(1));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->AssetID(), opened.ids.blue);
+    ASSERT_EQ(undo->count(), steps + 1);
+    EXPECT_EQ(undo->text(steps), QStringLiteral("Insert Layer(s)"));
+    undo->undo();
+    EXPECT_EQ(shot->Layers().size(), 1u);
 }
 
 } // namespace
