@@ -1,9 +1,9 @@
 // Drops on the composite-shot panel's tree in the real main window, through the window system's
 // own drag and drop: a bin item dragged onto the lower half of the first layer's row becomes the
 // second layer, selected, and one undo takes it away; drags that are not this shot's or this
-// edition's, or that are damaged, end with no drop and change nothing. A layer row dragged with
-// the copy action is copied; another process's drag of this edition's payload inserts, the
-// sibling edition's does not.
+// edition's, or that are damaged, end with no drop and change nothing. A layer row pressed and
+// dragged in the tree moves; the tree's payload dragged with the copy action is copied; another
+// process's drag of this edition's payload inserts, the sibling edition's does not.
 
 #include "ViewerE2EFixture.h"
 #include "common/DataType.h"
@@ -29,11 +29,15 @@
 #include "support/GLTestContext.h"
 #include "widgets/DazezovPropertyTree.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDataStream>
 #include <QMimeData>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTest>
 #include <QUndoStack>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +256,89 @@ TEST(TreeDropsEndToEnd, ALayerRowDraggedWithTheCopyActionIsCopiedBelowItAsOneSte
     undo->undo();
     ASSERT_EQ(shot->Layers().size(), 1u);
     EXPECT_EQ(shot->Layers().At(0)->ID(), opened.ids.layer);
+}
+
+/// The row block of a layer, collapsed, in the tree's viewport.
+QRect LayerBlock(common::TimelinePropertyTree* tree, const std::shared_ptr<composition::CompositionModel>& model,
+                 const qvtl::QvID& id)
+{
+    const QModelIndex index =
+        tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(id)));
+    if (!index.isValid())
+        return QRect();
+    tree->collapse(index);
+    QCoreApplication::processEvents();
+    return common::PropertyTree::SubtreeRect(tree, index);
+}
+
+/// Presses on `from` in the tree's viewport and moves away, so that the tree starts its own
+/// drag; the pointer is then carried to `to` and let go there.
+void DragRowOfTree(common::TimelinePropertyTree* tree, const QPoint& from, const QPoint& to)
+{
+    QWidget* viewport = tree->viewport();
+    QWindow* window = viewport->window()->windowHandle();
+    const auto inWindow = [&](const QPoint& at) { return window->mapFromGlobal(viewport->mapToGlobal(at)); };
+    QCursor::setPos(viewport->mapToGlobal(from));
+    zdtest::DragSteer steer(viewport, to);
+    steer.Start();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow(from));
+    for (int step = 1; step <= 3; ++step)
+        QTest::mouseMove(window, inWindow(from + QPoint(0, step * QApplication::startDragDistance())));
+}
+
+TEST(TreeDropsEndToEnd, ALayerRowDraggedInTheTreeMovesBelowAnotherAsOneStep)
+{
+    OpenedProject opened;
+    ASSERT_TRUE(opened.screen && opened.tree);
+    common::TimelinePropertyTree* tree = opened.tree;
+    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(tree->Model());
+    ASSERT_TRUE(model);
+    const auto shot = model->Composition();
+    QTRY_VERIFY_WITH_TIMEOUT(tree->isVisible() && tree->viewport()->height() > 60, 10000);
+    const QPoint lower = LowerHalfOfFirstRow(opened, model);
+    ASSERT_GE(lower.y(), 0);
+    QUndoStack* undo = opened.editor.Undo();
+
+    // A second layer from the bin, below the first.
+    auto* bin = new QMimeData;
+    bin->setData(common::MimeFormat::MediaTree(), MediaDocument({opened.ids.blue}));
+    ASSERT_EQ(zdtest::RealDrag(tree->viewport(), lower, bin), Qt::CopyAction);
+    ASSERT_EQ(shot->Layers().size(), 2u);
+    const qvtl::QvID red = opened.ids.layer;
+    const qvtl::QvID blue = shot->Layers().At(1)->ID();
+    const auto order = [&] {
+        QList<qvtl::QvID> ids;
+        for (std::size_t i = 0; i < shot->Layers().size(); ++i)
+            ids << shot->Layers().At(i)->ID();
+        return ids;
+    };
+    // A point of the red layer's row where the row itself is pressed (not its name or a button).
+    const auto redRow = [&] {
+        const QRect block = LayerBlock(tree, model, red);
+        const int y = tree->visualRect(tree->indexAt(block.topLeft() + QPoint(60, 2))).center().y();
+        for (int x = 30; x < tree->viewport()->width(); x += 3) {
+            const QWidget* under = QApplication::widgetAt(tree->viewport()->mapToGlobal(QPoint(x, y)));
+            if (under && under->parentWidget() == tree->viewport())
+                return QPoint(x, y);
+        }
+        return QPoint(-1, -1);
+    };
+    const auto belowBlue = [&] {
+        const QRect block = LayerBlock(tree, model, blue);
+        return QPoint(block.left() + 60, block.top() + block.height() * 3 / 4);
+    };
+
+    // Plainly dragged below the blue layer, the red one moves there.
+    ASSERT_GE(redRow().x(), 0) << "no free spot on the row";
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, redRow());
+    QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeAssetLayer), QList<qvtl::QvID>{red}, 60000);
+    const int steps = undo->count();
+    DragRowOfTree(tree, redRow(), belowBlue());
+    QTRY_COMPARE_WITH_TIMEOUT(undo->count(), steps + 1, 60000);
+    EXPECT_EQ(undo->text(steps), QStringLiteral("Move Layer(s)"));
+    EXPECT_EQ(order(), (QList<qvtl::QvID>{blue, red}));
+    undo->undo();
+    EXPECT_EQ(order(), (QList<qvtl::QvID>{red, blue}));
 }
 
 // Run as a child process by AnotherProcessesDrag...: drags the payload it is given to a global
