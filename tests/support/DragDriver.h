@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -52,7 +53,9 @@ private:
             return;
         m_steer.stop();
         QWindow* window = m_target->window()->windowHandle();
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(m_global));
+        // The release carries the keys the window system holds down, as a real one would.
+        QTest::mouseRelease(window, Qt::LeftButton, QGuiApplication::queryKeyboardModifiers(),
+                            window->mapFromGlobal(m_global));
     }
 
     QWidget* m_target;

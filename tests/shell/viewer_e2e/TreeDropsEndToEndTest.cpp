@@ -2,7 +2,8 @@
 // own drag and drop: a bin item dragged onto the lower half of the first layer's row becomes the
 // second layer, selected, and one undo takes it away; drags that are not this shot's or this
 // edition's, or that are damaged, end with no drop and change nothing. A layer row pressed and
-// dragged in the tree moves; the tree's payload dragged with the copy action is copied; another
+// dragged in the tree moves, with Ctrl held (by the window system's keyboard) it is copied; the
+// tree's payload dragged with the copy action is copied; another
 // process's drag of this edition's payload inserts, the sibling edition's does not.
 
 #include "ViewerE2EFixture.h"
@@ -271,6 +272,23 @@ QRect LayerBlock(common::TimelinePropertyTree* tree, const std::shared_ptr<compo
     return common::PropertyTree::SubtreeRect(tree, index);
 }
 
+/// Holds a key of the window system's keyboard down (another program's key press, as the
+/// user's own hand would), and lets it go when it ends.
+class HeldKey {
+public:
+    explicit HeldKey(const char* key)
+        : m_key(QString::fromLatin1(key))
+    {
+        m_held = QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), m_key}) == 0;
+    }
+    ~HeldKey() { QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), m_key}); }
+    bool Held() const { return m_held; }
+
+private:
+    QString m_key;
+    bool m_held = false;
+};
+
 /// Presses on `from` in the tree's viewport and moves away, so that the tree starts its own
 /// drag; the pointer is then carried to `to` and let go there.
 void DragRowOfTree(common::TimelinePropertyTree* tree, const QPoint& from, const QPoint& to)
@@ -286,7 +304,7 @@ void DragRowOfTree(common::TimelinePropertyTree* tree, const QPoint& from, const
         QTest::mouseMove(window, inWindow(from + QPoint(0, step * QApplication::startDragDistance())));
 }
 
-TEST(TreeDropsEndToEnd, ALayerRowDraggedInTheTreeMovesBelowAnotherAsOneStep)
+TEST(TreeDropsEndToEnd, ALayerRowDraggedInTheTreeMovesAndWithCtrlHeldIsCopiedEachAsOneStep)
 {
     OpenedProject opened;
     ASSERT_TRUE(opened.screen && opened.tree);
@@ -337,6 +355,26 @@ TEST(TreeDropsEndToEnd, ALayerRowDraggedInTheTreeMovesBelowAnotherAsOneStep)
     QTRY_COMPARE_WITH_TIMEOUT(undo->count(), steps + 1, 60000);
     EXPECT_EQ(undo->text(steps), QStringLiteral("Move Layer(s)"));
     EXPECT_EQ(order(), (QList<qvtl::QvID>{blue, red}));
+    undo->undo();
+    EXPECT_EQ(order(), (QList<qvtl::QvID>{red, blue}));
+
+    // With Ctrl held, the same drag copies the red layer there and leaves it where it was.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, redRow());
+    QTRY_COMPARE_WITH_TIMEOUT(model->Selection().value(common::TypeAssetLayer), QList<qvtl::QvID>{red}, 60000);
+    // The move's undone step is dropped by the next one: steps count by the stack's index.
+    const int before = undo->index();
+    {
+        HeldKey ctrl("ctrl");
+        ASSERT_TRUE(ctrl.Held()) << "xdotool is needed";
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier, 60000);
+        DragRowOfTree(tree, redRow(), belowBlue());
+    }
+    ASSERT_EQ(undo->index(), before + 1);
+    EXPECT_EQ(undo->text(before), QStringLiteral("Copy Layer(s)"));
+    ASSERT_EQ(shot->Layers().size(), 3u);
+    EXPECT_EQ(shot->Layers().At(0)->ID(), red);
+    EXPECT_EQ(shot->Layers().At(1)->ID(), blue);
+    EXPECT_NE(shot->Layers().At(2)->ID(), red);
     undo->undo();
     EXPECT_EQ(order(), (QList<qvtl::QvID>{red, blue}));
 }
