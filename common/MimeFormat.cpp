@@ -235,4 +235,11 @@ bool LooksLikeIdentifier(const QString& text)
     return true;
 }
 
+qvtl::QvID IdentifierOf(const QString& text)
+{
+    if (!LooksLikeIdentifier(text))
+        return qvtl::QvID::Null();
+    return qvtl::QvID(text.toLatin1().constData());
+}
+
 } // namespace kesp::ui::common::MimeFormat

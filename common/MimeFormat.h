@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qvtl/QvID.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -80,6 +82,8 @@ bool ReadSequenceDragList(const QByteArray& bytes, int& grabOffset, QStringList&
 /// Whether a text has the form of an identifier (36 hexadecimal digits and dashes at 8, 13, 18
 /// and 23), so that texts that are none never reach the identifier parser.
 bool LooksLikeIdentifier(const QString& text);
+/// The identifier a text names; null for a text that has not an identifier's form.
+qvtl::QvID IdentifierOf(const QString& text);
 
 } // namespace MimeFormat
 

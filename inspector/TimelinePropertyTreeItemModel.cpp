@@ -6,7 +6,6 @@
 #include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QMimeData>
 
 #include <algorithm>
@@ -129,12 +128,11 @@ QMimeData* TimelinePropertyTreeItemModel::mimeData(const QModelIndexList& indexe
         int type = key;
         if (key == TypeVisualEffect || key == TypeAudioEffect || key == TypeGeometryEffect || key == TypeBehaviorEffect)
             type = TypeAnyEffect;
-        QByteArray bytes;
-        QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream << qint32(type) << qint32(rows.size());
+        QStringList ids;
+        ids.reserve(int(rows.size()));
         for (const TreeItem* row : rows)
-            stream << QString::fromStdString(row->ID().ToStdString());
-        mime->setData(format, bytes);
+            ids << QString::fromStdString(row->ID().ToStdString());
+        mime->setData(format, common::MimeFormat::WriteIdentifierDragList(type, ids));
     }
     if (mime->formats().isEmpty()) {
         delete mime;

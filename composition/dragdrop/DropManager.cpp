@@ -49,14 +49,6 @@ DropManager::MessageFunction& Messages()
     return function;
 }
 
-/// An identifier text read without letting a malformed one reach the parser; null for none.
-qvtl::QvID IdOf(const QString& text)
-{
-    if (!MimeFormat::LooksLikeIdentifier(text))
-        return qvtl::QvID::Null();
-    return qvtl::QvID(text.toLatin1().constData());
-}
-
 std::shared_ptr<ledra::Project> ProjectOf(const std::shared_ptr<CommonModel>& model)
 {
     const auto document = model ? model->Document() : nullptr;
@@ -77,7 +69,7 @@ QString MediaFormat(const QMimeData* mime)
 bool AllIds(const QStringList& texts)
 {
     for (const QString& text : texts) {
-        if (IdOf(text).IsNull())
+        if (MimeFormat::IdentifierOf(text).IsNull())
             return false;
     }
     return true;
@@ -93,7 +85,7 @@ bool AnyInstalled(const std::shared_ptr<CommonModel>& model, const QStringList& 
     if (!plugins)
         return false;
     for (const QString& text : ids) {
-        if (plugins->FindPlugin(IdOf(text)))
+        if (plugins->FindPlugin(MimeFormat::IdentifierOf(text)))
             return true;
     }
     return false;
@@ -131,7 +123,7 @@ std::vector<qvtl::QvID> DropManager::AssetIDs(const QMimeData* data, const QStri
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("Asset"))
             continue;
-        const qvtl::QvID id = IdOf(reader.attributes().value(QLatin1String("ID")).toString());
+        const qvtl::QvID id = MimeFormat::IdentifierOf(reader.attributes().value(QLatin1String("ID")).toString());
         if (!id.IsNull())
             ids.push_back(id);
     }
@@ -233,9 +225,9 @@ bool DropManager::ReadDrag(QWidget*, const QMimeData* mime)
         if (!mime->hasFormat(format))
             continue;
         QString text;
-        if (!MimeFormat::ReadTaggedIdentifier(mime->data(format), text) || IdOf(text).IsNull())
+        if (!MimeFormat::ReadTaggedIdentifier(mime->data(format), text) || MimeFormat::IdentifierOf(text).IsNull())
             return false;
-        m_data.transitionID = IdOf(text);
+        m_data.transitionID = MimeFormat::IdentifierOf(text);
         return true;
     }
     if (mime->hasFormat(MimeFormat::SequenceObject())) {
@@ -244,7 +236,7 @@ bool DropManager::ReadDrag(QWidget*, const QMimeData* mime)
             || !AllIds(texts))
             return false;
         for (const QString& text : texts)
-            m_data.sequenceObjectIDs.append(IdOf(text));
+            m_data.sequenceObjectIDs.append(MimeFormat::IdentifierOf(text));
     }
     return true;
 }
@@ -294,7 +286,7 @@ void DropManager::AddEffects(QWidget* watched, const QMimeData* mime, const QStr
     for (const QString& text : texts) {
         if (text.isEmpty())
             continue;
-        const qvtl::QvID id = IdOf(text);
+        const qvtl::QvID id = MimeFormat::IdentifierOf(text);
         if (!presets && !id.IsNull()) {
             try {
                 if (auto instance = ledra::EffectInstance::Create(*plugins, id))
@@ -395,8 +387,9 @@ void DropManager::Drop(QWidget* watched, QDropEvent* event)
                                                                   width, settings.Height(), layer);
                 if (code != PresetUtilities::Success)
                     ShowMessage(watched, PresetUtilities::ErrorText(code));
-            } else if (!IdOf(text).IsNull()) {
-                layer = pyxa::Pyxa::CreateEffect3DLayer(IdOf(text), nullptr, width, settings.Height());
+            } else if (!MimeFormat::IdentifierOf(text).IsNull()) {
+                layer =
+                    pyxa::Pyxa::CreateEffect3DLayer(MimeFormat::IdentifierOf(text), nullptr, width, settings.Height());
             }
             ObjectTable layers;
             if (layer && (model->ModelKind() == kCompositeShotModel || model->ModelKind() == kSequenceModel)) {
@@ -410,11 +403,11 @@ void DropManager::Drop(QWidget* watched, QDropEvent* event)
             // A new transition of the plug-in, as long as the validator placed it.
             QString text;
             if (model->ModelKind() != kSequenceModel || !MimeFormat::ReadSingleString(mime->data(format), text)
-                || IdOf(text).IsNull() || !AnyInstalled(model, {text}))
+                || MimeFormat::IdentifierOf(text).IsNull() || !AnyInstalled(model, {text}))
                 continue;
             const int pluginType = format == MimeFormat::EffectsResource("visualtransition") ? 2 : 3;
-            objects[DataType(1205)].append(
-                ledra::Transition::Create(IdOf(text), pluginType, std::max(1, m_data.dropLength), 0));
+            objects[DataType(1205)].append(ledra::Transition::Create(MimeFormat::IdentifierOf(text), pluginType,
+                                                                     std::max(1, m_data.dropLength), 0));
         } else if (effectFormats.contains(format)) {
             AddEffects(watched, mime, format, objects, readPaths);
         } else if (MimeFormat::IdentifierDragListFormats().contains(format)) {
@@ -424,7 +417,7 @@ void DropManager::Drop(QWidget* watched, QDropEvent* event)
                 continue;
             IdTable ids;
             for (const QString& text : texts)
-                ids[DataType(code)].append(IdOf(text));
+                ids[DataType(code)].append(MimeFormat::IdentifierOf(text));
             if (action == Qt::MoveAction)
                 Guarded(watched, [&] { m_delegate->DropMove(ids, m_data); });
             else if (action == Qt::CopyAction)
@@ -487,7 +480,7 @@ bool DropManager::eventFilter(QObject* watched, QEvent* event)
         const QMimeData* mime = drop->mimeData();
         take();
         if (mime->hasText() && !m_ownerID.IsNull()) {
-            const qvtl::QvID text = IdOf(mime->text().trimmed());
+            const qvtl::QvID text = MimeFormat::IdentifierOf(mime->text().trimmed());
             if (text.IsNull() || text != m_ownerID) {
                 Reject(drop);
                 return true;

@@ -52,10 +52,19 @@ std::shared_ptr<ledra::TextLayer> NewText(const ledra::AudioVideoSettings& setti
                                           int height, int textMode);
 
 /// Whether Paste can put something of `data` into the model's shot with its current selection:
-/// copied layers always (they go on top); masks, effects, trackers, particle parts, 3D model
-/// instances, property rows and motion paths when something is selected for them to go onto;
-/// text or text tokens while a text layer is edited in the viewer. False for null data, data
-/// without formats or with none of these. Creates nothing.
+/// copied layers always (they go on top); masks onto a selected row of a layer that takes masks;
+/// trackers onto a layer that takes them or a selected tracker or tracks group; 3D model
+/// instances onto a selected 3D model layer, instance or models group; their animations onto an
+/// instance, an animations group or an animation; effects when a selected layer, or the layer
+/// owning a selected effect or group of the copied family, takes one of the installed plug-ins of
+/// the copied identifier list; particle parts onto the emitters, systems and groups that hold
+/// them; motion paths onto a selected path row; properties onto a selected property row; text
+/// (plain or tokens) onto a selected text layer. False for null data or data without formats.
+/// Reads only the plug-in identifier list; creates nothing.
+bool CanPasteMimeData(const std::shared_ptr<CompositionModel>& model, const QMimeData* data);
+
+/// Whether the panel's Paste can act: while a text layer is edited in the viewer, text only
+/// (it goes into the edited text); otherwise `CanPasteMimeData`.
 bool CanCreateFromMimeData(const std::shared_ptr<CompositionModel>& model, const QMimeData* data);
 
 } // namespace LayerFactory

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -18,8 +19,14 @@ namespace zdtest {
 class DragSteer {
 public:
     DragSteer(QWidget* target, const QPoint& at)
-        : m_target(target)
-        , m_global(target->mapToGlobal(at))
+        : DragSteer(target->mapToGlobal(at), target)
+    {
+    }
+    /// Steers to a global point that may lie in another program's window; the release goes to
+    /// `releaseOn`'s window, which the drag's own loop takes as the drop where the pointer is.
+    DragSteer(const QPoint& global, QWidget* releaseOn)
+        : m_target(releaseOn)
+        , m_global(global)
     {
         m_steer.setInterval(100);
         QObject::connect(&m_steer, &QTimer::timeout, [this] { Step(); });
@@ -46,7 +53,9 @@ private:
             return;
         m_steer.stop();
         QWindow* window = m_target->window()->windowHandle();
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(m_global));
+        // The release carries the keys the window system holds down, as a real one would.
+        QTest::mouseRelease(window, Qt::LeftButton, QGuiApplication::queryKeyboardModifiers(),
+                            window->mapFromGlobal(m_global));
     }
 
     QWidget* m_target;
@@ -56,12 +65,13 @@ private:
     QTimer m_giveUp;
 };
 
-/// A real drag and drop through the window system: a small source window starts `QDrag::exec`
-/// with `mime` (taken), steered onto `target` at `at` by a `DragSteer`. The drop action the drag
-/// ended with.
-inline Qt::DropAction RealDrag(QWidget* target, const QPoint& at, QMimeData* mime,
-                               Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction,
-                               Qt::DropAction preferred = Qt::CopyAction)
+/// A real drag and drop through the window system from a small source window of this program:
+/// `QDrag::exec` with `mime` (taken), steered to a global point by a `DragSteer`; the drop action
+/// the drag ended with. The release goes to `target`'s window (the source's when null), the
+/// window the drag loop takes it from either way; a target in another program leaves it null.
+inline Qt::DropAction RealDragToGlobal(const QPoint& global, QMimeData* mime,
+                                       Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction,
+                                       Qt::DropAction preferred = Qt::CopyAction, QWidget* target = nullptr)
 {
     auto source = std::make_unique<QWidget>();
     source->setWindowFlag(Qt::FramelessWindowHint);
@@ -76,9 +86,19 @@ inline Qt::DropAction RealDrag(QWidget* target, const QPoint& at, QMimeData* mim
     (void)QTest::qWaitFor([&] { return QCursor::pos() == source->mapToGlobal(QPoint(20, 20)); }, 5000);
     auto* drag = new QDrag(source.get());
     drag->setMimeData(mime);
-    DragSteer steer(target, at);
+    DragSteer steer(global, target ? target : source.get());
     steer.Start();
     return drag->exec(actions, preferred);
+}
+
+/// A real drag and drop through the window system: a small source window starts `QDrag::exec`
+/// with `mime` (taken), steered onto `target` at `at` by a `DragSteer`. The drop action the drag
+/// ended with.
+inline Qt::DropAction RealDrag(QWidget* target, const QPoint& at, QMimeData* mime,
+                               Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction,
+                               Qt::DropAction preferred = Qt::CopyAction)
+{
+    return RealDragToGlobal(target->mapToGlobal(at), mime, actions, preferred, target);
 }
 
 } // namespace zdtest

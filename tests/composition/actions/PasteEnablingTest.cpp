@@ -7,6 +7,8 @@
 #include "composition/CompositionActions.h"
 #include "composition/actions/EditActionSet.h"
 #include "composition/dragdrop/LayerFactory.h"
+#include "engines/ledra/testing/TestPlugin.h"
+#include "engines/ledra/testing/TestPluginManager.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -20,6 +22,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace kesp::ui;
 using namespace kesp::ui::common;
@@ -44,36 +48,112 @@ protected:
 TEST_F(PasteEnablingTest, WhatCanBePastedWithWhatSelection)
 {
     namespace MF = MimeFormat;
+    using Formats = std::vector<std::pair<QString, QByteArray>>;
+    // The visual and the audio effect's plug-ins are installed; a third identifier names none.
+    auto plugins = std::make_shared<kesp::ledra::testkit::TestPluginManager>();
+    plugins->AddPlugin(std::make_shared<kesp::ledra::testkit::TestPlugin>(
+        visualPlugin, L"Glow", kesp::ledra::AbstractPlugin::VisualEffect, 1));
+    plugins->AddPlugin(std::make_shared<kesp::ledra::testkit::TestPlugin>(audioPlugin, L"Echo",
+                                                                          kesp::ledra::AbstractPlugin::AudioEffect, 1));
+    document->SetPluginManager(plugins);
+    const auto idText = [](const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); };
+    const QByteArray visualIds = MF::WriteTextList({QString(), idText(visualPlugin)});
+    const QByteArray audioIds = MF::WriteTextList({idText(audioPlugin)});
+    const QByteArray missingIds = MF::WriteTextList({idText(qvtl::QvID::Generate())});
+    const QByteArray badIds = MF::WriteTextList({QStringLiteral("not an identifier")});
+    const QByteArray x("x");
+
     const Selection nothing;
     const Selection aLayer{{TypeAssetLayer, {layer->ID()}}};
+    const Selection aMaskRow{{TypeMask, {masks.front()->ID()}}};
+    const Selection theText{{TypeTextLayer, {text->ID()}}};
+    const Selection theModelLayer{{TypeModel3DLayer, {modelLayer->ID()}}};
+    const Selection theInstance{{TypeModel3DInstance, {instance->ID()}}};
+    const Selection theParticleLayer{{TypeEffect3DLayer, {particleLayer->ID()}}};
+    const Selection theEmitter{{TypeEmitter, {emitter->ID()}}};
+    const Selection theMobile{{TypeMobileEmitter, {mobile->ID()}}};
+    const Selection theSystem{{TypeParticleSystem, {system->ID()}}};
+    const Selection theForce{{TypeForce, {force->ID()}}};
+    const Selection theTracker{{TypeTracker, {tracker->ID()}}};
+    const Selection theVisualEffect{{TypeVisualEffect, {visual->ID()}}};
+    const Selection aForcesGroup{{TypeForcesGroup, {qvtl::QvID::Generate()}}};
+    const Selection aPropertyRow{{TypePropertyRow, {qvtl::QvID::Generate()}}};
     struct Case {
         const char* name;
-        QString format; // empty: data without formats
+        Formats formats; // none: data without formats
         Selection selection;
         bool pastes;
     };
     const std::vector<Case> cases = {
-        {"no formats", QString(), aLayer, false},
-        {"layers into an empty selection", MF::CompositionLayer(), nothing, true},
-        {"layers with a layer selected", MF::CompositionLayer(), aLayer, true},
-        {"a mask with nothing to go onto", MF::Mask(), nothing, false},
-        {"a mask onto a selected layer", MF::Mask(), aLayer, true},
-        {"a visual effect", MF::VisualEffectInstance(), aLayer, true},
-        {"a behaviour effect with nothing selected", MF::BehaviorInstance(), nothing, false},
-        {"a tracker", MF::Tracker(), aLayer, true},
-        {"a particle system", MF::ParticleSystem(), aLayer, true},
-        {"a 3D model instance", MF::ModelInstance(), aLayer, true},
-        {"properties", MF::PropertyManager(), aLayer, true},
-        {"a curve motion path", MF::CurveMotionPath(), aLayer, true},
-        {"plain text outside a text edit", QStringLiteral("text/plain"), aLayer, false},
-        {"the single-layer format alone", MF::SingleLayer(), aLayer, false},
-        {"a format of no one", QStringLiteral("application/x-unknown"), aLayer, false},
+        {"no formats", {}, aLayer, false},
+        {"layers into an empty selection", {{MF::CompositionLayer(), x}}, nothing, true},
+        {"layers with a particle selected", {{MF::CompositionLayer(), x}}, theSystem, true},
+        {"a mask with nothing to go onto", {{MF::Mask(), x}}, nothing, false},
+        {"a mask onto a selected layer", {{MF::Mask(), x}}, aLayer, true},
+        {"a mask onto another mask's row", {{MF::Mask(), x}}, aMaskRow, true},
+        {"a tracker onto an asset layer", {{MF::Tracker(), x}}, aLayer, true},
+        {"a tracker onto a text layer", {{MF::Tracker(), x}}, theText, false},
+        {"a tracker onto a tracker", {{MF::Tracker(), x}}, theTracker, true},
+        {"a 3D model instance onto an asset layer", {{MF::ModelInstance(), x}}, aLayer, false},
+        {"a 3D model instance onto the model layer", {{MF::ModelInstance(), x}}, theModelLayer, true},
+        {"a 3D model instance onto an instance", {{MF::ModelInstance(), x}}, theInstance, true},
+        {"an animation onto the model layer", {{MF::ModelAnimationInstance(), x}}, theModelLayer, false},
+        {"an animation onto an instance", {{MF::ModelAnimationInstance(), x}}, theInstance, true},
+        {"a visual effect onto a layer",
+         {{MF::VisualEffectInstance(), x}, {MF::EffectPluginId(), visualIds}},
+         aLayer,
+         true},
+        {"a visual effect without its plug-in list", {{MF::VisualEffectInstance(), x}}, aLayer, false},
+        {"a visual effect of no installed plug-in",
+         {{MF::VisualEffectInstance(), x}, {MF::EffectPluginId(), missingIds}},
+         aLayer,
+         false},
+        {"a bad identifier names no plug-in",
+         {{MF::VisualEffectInstance(), x}, {MF::EffectPluginId(), badIds}},
+         aLayer,
+         false},
+        {"a damaged plug-in list",
+         {{MF::VisualEffectInstance(), x}, {MF::EffectPluginId(), QByteArray("\xff")}},
+         aLayer,
+         false},
+        {"a sound effect onto a text layer",
+         {{MF::AudioEffectInstance(), x}, {MF::EffectPluginId(), audioIds}},
+         theText,
+         false},
+        {"a visual effect onto a visual effect's row",
+         {{MF::VisualEffectInstance(), x}, {MF::EffectPluginId(), visualIds}},
+         theVisualEffect,
+         true},
+        {"a sound effect onto a visual effect's row",
+         {{MF::AudioEffectInstance(), x}, {MF::EffectPluginId(), audioIds}},
+         theVisualEffect,
+         false},
+        {"an emitter onto the particle layer", {{MF::RootEmitterSystem(), x}}, theParticleLayer, true},
+        {"an emitter onto a mobile emitter", {{MF::RootEmitterSystem(), x}}, theMobile, false},
+        {"a mobile emitter onto a mobile emitter", {{MF::FreeEmitterSystem(), x}}, theMobile, true},
+        {"a force onto a force", {{MF::Force(), x}}, theForce, true},
+        {"a force onto a forces group", {{MF::Force(), x}}, aForcesGroup, true},
+        {"a deflector onto an asset layer", {{MF::Deflector(), x}}, aLayer, false},
+        {"a deflector onto the particle layer", {{MF::Deflector(), x}}, theParticleLayer, true},
+        {"a particle system onto an emitter", {{MF::ParticleSystem(), x}}, theEmitter, true},
+        {"a particle system onto an asset layer", {{MF::ParticleSystem(), x}}, aLayer, false},
+        {"properties onto a layer", {{MF::PropertyManager(), x}}, aLayer, false},
+        {"properties onto a property row", {{MF::PropertyManager(), x}}, aPropertyRow, true},
+        {"a curve motion path onto a layer", {{MF::CurveMotionPath(), x}}, aLayer, false},
+        {"plain text onto an asset layer", {{QStringLiteral("text/plain"), x}}, aLayer, false},
+        {"plain text onto a text layer", {{QStringLiteral("text/plain"), x}}, theText, true},
+        {"the single-layer format alone", {{MF::SingleLayer(), x}}, aLayer, false},
+        {"a format of no one", {{QStringLiteral("application/x-unknown"), x}}, aLayer, false},
     };
-    EXPECT_FALSE(composition::LayerFactory::CanCreateFromMimeData(model, nullptr));
+    EXPECT_FALSE(composition::LayerFactory::CanPasteMimeData(model, nullptr));
+    EXPECT_FALSE(composition::LayerFactory::CanPasteMimeData(nullptr, DataOf(MF::CompositionLayer()).get()));
     for (const Case& c : cases) {
         Select(c.selection);
-        const auto data = DataOf(c.format);
-        EXPECT_EQ(composition::LayerFactory::CanCreateFromMimeData(model, data.get()), c.pastes) << c.name;
+        QMimeData data;
+        for (const auto& [format, bytes] : c.formats)
+            data.setData(format, bytes);
+        EXPECT_EQ(composition::LayerFactory::CanPasteMimeData(model, &data), c.pastes) << c.name;
+        EXPECT_EQ(composition::LayerFactory::CanCreateFromMimeData(model, &data), c.pastes) << c.name;
     }
 }
 
