@@ -331,8 +331,10 @@ TEST_F(SequenceEditFramesTest, ATransitionOverACutMixesBothClipsSourceFramesThro
     sequenceModel->Reset();
     const auto outSource = [](int f) { return std::min(199, 145 + f); };
     const auto inSource = [](int f) { return std::max(0, 5 + f - 50); };
-    const std::vector<std::pair<int, Rgb>> cut{{39, Av25Frame(outSource(39))}, {45, Av25Frame(outSource(45))},
-                                               {55, Av25Frame(inSource(55))}, {60, Av25Frame(inSource(60))}};
+    const std::vector<std::pair<int, Rgb>> cut{{39, Av25Frame(outSource(39))},
+                                               {45, Av25Frame(outSource(45))},
+                                               {55, Av25Frame(inSource(55))},
+                                               {60, Av25Frame(inSource(60))}};
     ExpectFrames(cut, "a plain cut");
 
     struct Row {
