@@ -1,11 +1,14 @@
 #include "sequence/TransitionTools.h"
 
+#include "app/KespDocument.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/TransitionCommands.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
+#include "engines/ledra/plugin/AbstractPlugin.h"
+#include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "sequence/SequenceCommon.h"
@@ -135,6 +138,14 @@ void TransitionTools::InsertTransitions(const ModelPtr& model, const ledra::Edit
                                         int length, QHash<int, QList<qvtl::QvID>>& selection)
 {
     const common::CommandTransaction step(model, tr("Insert Transition(s)"));
+    // A new transition carries its plug-in's parameters at their defaults (a wipe's direction
+    // and softness).
+    const auto document = model->Document();
+    const auto plugins = document ? document->PluginManager() : nullptr;
+    if (const auto plugin = plugins ? plugins->FindPlugin(transition->PluginID()) : nullptr) {
+        if (transition->Properties()->Count() == 0)
+            plugin->DefineProperties(*transition->Properties());
+    }
     transition->SetLength(length);
     ResolveExistingTransitions(model, sequence, transition, from, to, length, false);
     if (!from || !to)

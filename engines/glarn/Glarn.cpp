@@ -14,12 +14,14 @@
 #include "engines/glarn/render/SceneLights.h"
 #include "engines/glarn/render/ShadowMaps.h"
 #include "engines/glarn/render/TextPainter.h"
+#include "engines/glarn/render/TransitionMix.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
@@ -30,7 +32,9 @@
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VisualObject.h"
+#include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
 #include "engines/zelk/ScopeEffects.h"
 
@@ -41,6 +45,8 @@
 #include "qvtl/gl/QvTexture.h"
 #include "qvtl/gl/QvVertexArrayObject.h"
 #include "qvtl/gl/QvVertexBufferObject.h"
+
+#include <boost/variant/get.hpp>
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -2210,6 +2216,17 @@ bool Glarn::DrawClips(const ledra::EditorSequence& sequence, ledra::FrameNumber 
                 ApplyGradeClip(clip, time, target, frame);
                 continue;
             }
+            // Inside a transition both of its clips are drawn, mixed.
+            if (const ledra::Transition* transition = VideoTransitionAt(clip, frame)) {
+                if (!DrawTransition(*transition, frame, rate, target, sequence.Settings().Width(),
+                                    sequence.Settings().Height())) {
+                    m_compositor->ReleaseCanvas();
+                    return false;
+                }
+                if (target.countLayers)
+                    m_layersDrawn.fetch_add(1);
+                continue;
+            }
             Content content;
             if (!ClipContent(clip, frame, rate, sequence.Settings().Width(), sequence.Settings().Height(), canvas,
                              content, offset)) {
@@ -2224,6 +2241,92 @@ bool Glarn::DrawClips(const ledra::EditorSequence& sequence, ledra::FrameNumber 
         }
     }
     m_compositor->ReleaseCanvas();
+    return true;
+}
+
+const ledra::Transition* Glarn::VideoTransitionAt(const ledra::VisualObject& clip, ledra::FrameNumber frame)
+{
+    for (const auto& transition : {clip.IncomingTransition(), clip.OutgoingTransition()}) {
+        if (transition && transition->PluginType() == ledra::Transition::VideoTransition && transition->Length() > 0
+            && frame >= transition->StartFrame() && frame < transition->EndFrame())
+            return transition.get();
+    }
+    return nullptr;
+}
+
+bool Glarn::DrawTransition(const ledra::Transition& transition, ledra::FrameNumber frame, double rate,
+                           const Target& target, int width, int height)
+{
+    const auto& canvas = target.canvas;
+    const auto& texture = canvas->Texture();
+    const std::array<int, 2> filled = canvas->TopRight();
+    if (filled[0] <= 0 || filled[1] <= 0)
+        return true;
+    const int internalFormat = GlarnCanvas::InternalFormatOf(canvas->BitDepth());
+    const unsigned int type = canvas->BitDepth() == 1000 ? GL_UNSIGNED_BYTE : GL_FLOAT;
+    const auto scratch = [&] {
+        return CreateTextureFromLFUCache(texture->Width(), texture->Height(), internalFormat, GL_RGBA, type, 0, nullptr,
+                                         true);
+    };
+    // Each side is drawn alone, with its own placement, opacity and masks, into a transparent
+    // canvas of the frame's size: the from-clip past its end and the to-clip before its start
+    // read their sources on (the source's last frame held, its first frame at most).
+    std::shared_ptr<qvtl::gl::QvTexture> sides[2];
+    const std::shared_ptr<ledra::AbstractSequenceObject> clips[2] = {transition.FromObject(), transition.ToObject()};
+    for (int i = 0; i < 2; ++i) {
+        const auto clip = std::dynamic_pointer_cast<ledra::VisualObject>(clips[i]);
+        if (!clip || clip->ContentType() == ledra::AbstractSequenceObject::Content_Grade)
+            continue;
+        sides[i] = scratch();
+        const auto sideCanvas = GlarnCanvas::Create(sides[i]);
+        sideCanvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), canvas->Downsample());
+        Target side = target;
+        side.canvas = sideCanvas;
+        m_compositor->BindCanvas(sides[i], filled);
+        m_compositor->Clear({0, 0, 0, 0});
+        const double offset = target.sampling && clip->IsMotionBlurEnabled() ? target.sampleOffset : 0.0;
+        const ledra::RelativeTime time = clip->GlobalFrameToRelativeTime(frame, rate);
+        Content content;
+        if (!ClipContent(*clip, frame, rate, width, height, sideCanvas, content, offset))
+            return false;
+        if (content.keep)
+            m_compositor->BindCanvas(sides[i], filled);
+        DrawContent(ClipPlacement(*clip, time, offset), content, side, frame);
+    }
+    m_compositor->ReleaseCanvas();
+
+    TransitionMix::Look look;
+    look.progress = static_cast<float>(TransitionMix::Progress(frame, transition.StartFrame(), transition.Length()));
+    if (transition.PluginID() == zelk::BuiltInEffects::WipeID) {
+        look.kind = TransitionMix::Wipe;
+        const ledra::PropertyManager& properties = *transition.Properties();
+        const ledra::TimeMs time = ledra::KespTime::FrameToMilliseconds(frame - transition.StartFrame(), rate);
+        if (properties.HasProperty("direction")) {
+            const ledra::PropertyValue value = properties.ValueAtTime("direction", time);
+            if (const int* direction = boost::get<int>(&value))
+                look.direction = static_cast<TransitionMix::Direction>(std::clamp(*direction, 0, 3));
+        }
+        if (properties.HasProperty("softness")) {
+            const ledra::PropertyValue value = properties.ValueAtTime("softness", time);
+            // Softness counts frame pixels; the canvas may hold the frame smaller.
+            if (const float* softness = boost::get<float>(&value))
+                look.softness = *softness * float(filled[0]) / float(std::max(1, canvas->AssetWidth()));
+        }
+    }
+    const auto mixed = scratch();
+    if (!m_transitionMix)
+        m_transitionMix = std::make_unique<TransitionMix>();
+    m_transitionMix->Mix(sides[0], sides[1], mixed, filled[0], filled[1], look);
+
+    // The mix is composited over the tracks below as a normal layer.
+    m_compositor->BindCanvas(texture, filled);
+    LayerCompositor::Source source;
+    source.texture = mixed;
+    source.extent = {float(filled[0]) / float(mixed->Width()), float(filled[1]) / float(mixed->Height())};
+    source.topDown = false; // rendered by OpenGL
+    const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), 1.0);
+    m_compositor->Draw(source, ToFloat(flat * PictureQuad(0.0, 0.0, canvas->AssetWidth(), canvas->AssetHeight())), 1.0f,
+                       0, nullptr, target.clampHigh, frame);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "engines/glarn/render/LensBlur.h"
 #include "engines/glarn/render/Model3DPainter.h"
 #include "engines/glarn/render/ShadowMaps.h"
+#include "engines/glarn/render/TransitionMix.h"
 #include "engines/glarn/text/GlarnGlyphPass.h"
 #include "engines/glarn/text/GlarnTextLayout.h"
 #include "engines/glarn/view/GlarnCamera.h"
@@ -55,6 +56,7 @@ class EditorSequence;
 class FontCache;
 class Mask;
 class Model3DLayer;
+class Transition;
 class VisualObject;
 class Project;
 } // namespace kesp::ledra
@@ -417,6 +419,14 @@ private:
     /// sample are read at its time. False when cancelled.
     bool DrawClips(const ledra::EditorSequence& sequence, ledra::FrameNumber frame, const Target& target,
                    const std::array<float, 4>& background);
+    /// The video transition of the clip that covers `frame`, if any (its incoming or outgoing one).
+    static const ledra::Transition* VideoTransitionAt(const ledra::VisualObject& clip, ledra::FrameNumber frame);
+    /// Draws both sides of a transition at `frame`, each alone into a canvas of its own (a
+    /// missing side stays transparent), mixes them as the transition's plug-in does ("Wipe"
+    /// wipes, any other dissolves; see `TransitionMix`) and composites the mix normally into the
+    /// target. False when cancelled.
+    bool DrawTransition(const ledra::Transition& transition, ledra::FrameNumber frame, double rate,
+                        const Target& target, int width, int height);
     /// The samples of the clips' shutter at `frame` (0 when no blurred clip moves), with their
     /// offsets from the frame's time in ms.
     int ClipMotionBlurSamples(const ledra::EditorSequence& sequence, ledra::FrameNumber frame, const Target& target,
@@ -468,6 +478,7 @@ private:
     std::unique_ptr<LayerCompositor> m_compositor;
     std::unique_ptr<GlarnGlyphPass> m_glyphPass;
     std::unique_ptr<EffectPasses> m_effects;
+    std::unique_ptr<TransitionMix> m_transitionMix;
     std::weak_ptr<zelk::PluginManager> m_effectRuntime;
     Effect3DSpriteSource m_spriteSource;
     GlarnCanvasCache m_canvasCache;

@@ -8,6 +8,7 @@
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/tovel/AudioFileDecoder.h"
 
 #include <boost/variant/get.hpp>
@@ -58,6 +59,29 @@ double AssetRate(const ledra::AbstractAsset& asset, double otherwise)
     return rate > 0 ? rate : otherwise;
 }
 
+/// The clip's audio transition on one side (`incoming` or outgoing), if it has one that lasts.
+const ledra::Transition* AudioTransition(const ledra::AbstractSequenceObject& clip, bool incoming)
+{
+    const auto& transition = incoming ? clip.IncomingTransition() : clip.OutgoingTransition();
+    return transition && transition->PluginType() == ledra::Transition::AudioTransition && transition->Length() > 0
+        ? transition.get()
+        : nullptr;
+}
+
+/// The frames a clip is heard over: its own, and the part of a crossfade with a neighbour that
+/// lies beyond them (the outgoing clip plays on into the incoming one, which starts early).
+void HeardSpan(const ledra::AbstractSequenceObject& clip, ledra::FrameNumber* first, ledra::FrameNumber* end)
+{
+    *first = clip.StartFrame();
+    *end = clip.EndFrame();
+    const ledra::Transition* in = AudioTransition(clip, true);
+    if (in && in->FromObject())
+        *first = std::min(*first, in->StartFrame());
+    const ledra::Transition* out = AudioTransition(clip, false);
+    if (out && out->ToObject())
+        *end = std::max(*end, out->EndFrame());
+}
+
 } // namespace
 
 struct TimelineAudioMix::Source {
@@ -77,6 +101,8 @@ struct TimelineAudioMix::ClipSounds {
     const ledra::AbstractSequenceTrack* track = nullptr;
     ledra::FrameNumber start = 0;
     ledra::FrameNumber end = 0;
+    ledra::FrameNumber heardFirst = 0;
+    ledra::FrameNumber heardEnd = 0;
     ledra::FrameNumber instanceStart = 0;
     double speed = 1.0;
     qvtl::QvID asset = qvtl::QvID::Null();
@@ -217,16 +243,22 @@ const TimelineAudioMix::Sources& TimelineAudioMix::SoundsOf(
     const auto clip = std::dynamic_pointer_cast<ledra::AssetAudioObject>(object);
     if (!clip)
         return none;
+    ledra::FrameNumber heardFirst = 0;
+    ledra::FrameNumber heardEnd = 0;
+    HeardSpan(*clip, &heardFirst, &heardEnd);
     auto& cached = m_clips[clip.get()];
     if (cached && cached->clip == object && cached->track == track.get() && cached->start == clip->StartFrame()
-        && cached->end == clip->EndFrame() && cached->instanceStart == clip->InstanceStart()
-        && cached->speed == clip->Speed() && cached->asset == clip->AssetID())
+        && cached->end == clip->EndFrame() && cached->heardFirst == heardFirst && cached->heardEnd == heardEnd
+        && cached->instanceStart == clip->InstanceStart() && cached->speed == clip->Speed()
+        && cached->asset == clip->AssetID())
         return cached->sources;
     cached = std::make_unique<ClipSounds>();
     cached->clip = object;
     cached->track = track.get();
     cached->start = clip->StartFrame();
     cached->end = clip->EndFrame();
+    cached->heardFirst = heardFirst;
+    cached->heardEnd = heardEnd;
     cached->instanceStart = clip->InstanceStart();
     cached->speed = clip->Speed();
     cached->asset = clip->AssetID();
@@ -250,11 +282,11 @@ const TimelineAudioMix::Sources& TimelineAudioMix::SoundsOf(
     const double speed = clip->Speed();
     const double startSeconds = (clip->StartFrame() - clip->InstanceStart()) / rate;
     if (media) {
-        AddMedia(cached->sources, QString::fromStdWString(media->Filename()), startSeconds, speed, clip->StartFrame(),
-                 clip->EndFrame(), std::move(gains));
+        AddMedia(cached->sources, QString::fromStdWString(media->Filename()), startSeconds, speed, heardFirst, heardEnd,
+                 std::move(gains));
     } else {
         AddShotTo(cached->sources, *m_project, nested,
-                  MixPlacement{startSeconds, clip->StartFrame(), clip->EndFrame(), std::move(gains), speed});
+                  MixPlacement{startSeconds, heardFirst, heardEnd, std::move(gains), speed});
     }
     return cached->sources;
 }
@@ -292,6 +324,34 @@ void TimelineAudioMix::MixSource(Source& source, std::int64_t start, int count, 
     }
 }
 
+double TimelineAudioMix::FadeProgress(std::int64_t sample, double firstSample, double endSample)
+{
+    if (!(endSample > firstSample))
+        return 1.0;
+    return std::clamp((double(sample) - firstSample + 0.5) / (endSample - firstSample), 0.0, 1.0);
+}
+
+void TimelineAudioMix::ApplyFades(const ledra::Transition* incoming, const ledra::Transition* outgoing,
+                                  std::int64_t start, int count, float* samples) const
+{
+    const double perFrame = m_sampleRate / m_frameRate;
+    for (const ledra::Transition* transition : {incoming, outgoing}) {
+        if (!transition)
+            continue;
+        const double first = transition->StartFrame() * perFrame;
+        const double end = transition->EndFrame() * perFrame;
+        for (int i = 0; i < count; ++i) {
+            const std::int64_t at = start + i;
+            if (double(at) < first || double(at) >= end)
+                continue;
+            const double p = FadeProgress(at, first, end);
+            const auto gain = float(transition == incoming ? p : 1.0 - p);
+            samples[std::size_t(i) * 2] *= gain;
+            samples[std::size_t(i) * 2 + 1] *= gain;
+        }
+    }
+}
+
 void TimelineAudioMix::MixInto(std::int64_t start, int count, float* mix, std::vector<AudioLevelRecord>* tracks)
 {
     if (count <= 0 || !(m_frameRate > 0) || m_sampleRate <= 0)
@@ -315,17 +375,42 @@ void TimelineAudioMix::MixInto(std::int64_t start, int count, float* mix, std::v
     const auto first = ledra::FrameNumber(std::floor(double(start) * m_frameRate / m_sampleRate));
     const auto last = ledra::FrameNumber(std::floor(double(start + count - 1) * m_frameRate / m_sampleRate)) + 1;
     std::vector<float> own;
+    std::vector<float> faded;
     for (std::size_t index = 0; index < audioTracks.size(); ++index) {
         const std::shared_ptr<ledra::AudioTrack>& track = audioTracks[index];
         if (track->IsMaster() || track->IsMuted() || (anySolo && !track->IsSolo()))
             continue;
-        const auto clips = track->Objects().FindInRange(first, last);
+        auto clips = track->Objects().FindInRange(first, last);
         if (clips.empty())
             continue;
+        // A crossfade under the block is heard from both of its clips, also where one of them
+        // lies outside the block.
+        const std::size_t found = clips.size();
+        for (std::size_t k = 0; k < found; ++k) {
+            for (const bool incoming : {true, false}) {
+                const ledra::Transition* transition = AudioTransition(*clips[k], incoming);
+                if (!transition || transition->StartFrame() >= last || transition->EndFrame() <= first)
+                    continue;
+                auto partner = incoming ? transition->FromObject() : transition->ToObject();
+                if (partner && std::find(clips.begin(), clips.end(), partner) == clips.end())
+                    clips.push_back(std::move(partner));
+            }
+        }
         own.assign(std::size_t(count) * 2, 0.0f);
-        for (const auto& clip : clips)
+        for (const auto& clip : clips) {
+            const ledra::Transition* fades[2] = {AudioTransition(*clip, true), AudioTransition(*clip, false)};
+            if (!fades[0] && !fades[1]) {
+                for (const auto& source : SoundsOf(clip, track))
+                    MixSource(*source, start, count, own.data());
+                continue;
+            }
+            faded.assign(std::size_t(count) * 2, 0.0f);
             for (const auto& source : SoundsOf(clip, track))
-                MixSource(*source, start, count, own.data());
+                MixSource(*source, start, count, faded.data());
+            ApplyFades(fades[0], fades[1], start, count, faded.data());
+            for (std::size_t k = 0; k < faded.size(); ++k)
+                own[k] += faded[k];
+        }
         // The track's level and balance, times the master's level, frame by frame.
         ledra::FrameNumber gainFrame = -1;
         float left = 1.0f;

@@ -18,6 +18,7 @@ class AbstractSequenceTrack;
 class CompositionAsset;
 class EditorSequence;
 class Project;
+class Transition;
 } // namespace kesp::ledra
 
 namespace kesp::tovel {
@@ -69,7 +70,10 @@ public:
     /// The audio clips of a sequence (of media or of composite shots): a track is heard unless
     /// it is muted or another track is solo and it is not; a clip from its place (its start,
     /// its instance start, at its speed) at its "audioLevel" (dB) times its track's level and
-    /// balance, times the master track's level; nothing while the master track is muted.
+    /// balance, times the master track's level; nothing while the master track is muted. An audio
+    /// transition crossfades its clips linearly over its frames: the outgoing clip plays on past
+    /// its end and the incoming one from before its start, each at its share; a fade with one
+    /// clip rises or falls alone.
     void AddSequence(std::shared_ptr<const ledra::Project> project,
                      std::shared_ptr<const ledra::EditorSequence> sequence);
     void Clear();
@@ -82,6 +86,11 @@ public:
     /// limited). With `tracks`, one record per audio track of the sequence in its order: the
     /// levels of that track's own sound (status 1; no levels on a track not heard).
     void MixInto(std::int64_t start, int count, float* mix, std::vector<AudioLevelRecord>* tracks = nullptr);
+
+    /// How far a crossfade over the mix samples `firstSample` to `endSample` (fractional, end
+    /// exclusive) has come at `sample`: (sample - firstSample + 0.5) / its length, within 0..1.
+    /// The incoming clip is heard at that gain, the outgoing one at 1 minus it.
+    static double FadeProgress(std::int64_t sample, double firstSample, double endSample);
 
     /// The gain of a level in decibels.
     static float DecibelsToGain(float dB);
@@ -103,6 +112,10 @@ private:
     const Sources& SoundsOf(const std::shared_ptr<ledra::AbstractSequenceObject>& object,
                             const std::shared_ptr<ledra::AbstractSequenceTrack>& track);
     void MixSource(Source& source, std::int64_t start, int count, float* mix);
+    /// Scales a clip's own sound (stereo) by its audio transitions: up over its incoming one,
+    /// down over its outgoing one.
+    void ApplyFades(const ledra::Transition* incoming, const ledra::Transition* outgoing, std::int64_t start, int count,
+                    float* samples) const;
 
     int m_sampleRate;
     double m_frameRate;

@@ -18,6 +18,9 @@ const qvtl::QvID GainID = ledra::BuiltIn2DPluginQvID::GainPluginID;
 const qvtl::QvID CurvesID = ledra::BuiltIn2DPluginQvID::Curves2DPluginID;
 const qvtl::QvID ColorWheelsID = ledra::BuiltIn2DPluginQvID::ColorWheelsPluginID;
 const qvtl::QvID LevelsID = ledra::BuiltIn2DPluginQvID::LevelsPluginID;
+const qvtl::QvID CrossDissolveID = ledra::BuiltIn2DPluginQvID::CrossDissolvePluginID;
+const qvtl::QvID WipeID = ledra::BuiltIn2DPluginQvID::WipePluginID;
+const qvtl::QvID CrossfadeID = ledra::BuiltIn2DPluginQvID::CrossfadePluginID;
 
 namespace {
 
@@ -179,6 +182,37 @@ std::shared_ptr<EffectPlugin> Levels()
                                           ui.root);
 }
 
+// The two sides mixed evenly over the transition's length.
+std::shared_ptr<EffectPlugin> CrossDissolve()
+{
+    Tree ui;
+    return std::make_shared<EffectPlugin>(CrossDissolveID, L"Cross Dissolve", AbstractPlugin::VisualTransition, 1,
+                                          std::vector<ParameterDefinition>{}, ui.root);
+}
+
+// An edge that travels across the picture, the incoming clip behind it; softness widens the
+// edge into a smooth ramp of that many pixels.
+std::shared_ptr<EffectPlugin> Wipe()
+{
+    Tree ui;
+    ui.Add<PluginUIComboBox>(L"Direction", L"direction", 0, L"Left|Right|Up|Down",
+                             std::vector<int>{WipeLeft, WipeRight, WipeUp, WipeDown});
+    ui.Add<PluginUISliderFloat>(L"Softness", L"px", L"softness", 0, 0.0f, 1000.0f, 0.0f, 200.0f, 1);
+    return std::make_shared<EffectPlugin>(
+        WipeID, L"Wipe", AbstractPlugin::VisualTransition, 1,
+        std::vector<ParameterDefinition>{Int("direction", WipeLeft, WipeLeft, WipeDown),
+                                         Float("softness", 0.0f, 0.0f, 1000.0f)},
+        ui.root);
+}
+
+// The outgoing clip's sound falls and the incoming clip's rises linearly over the length.
+std::shared_ptr<EffectPlugin> Crossfade()
+{
+    Tree ui;
+    return std::make_shared<EffectPlugin>(CrossfadeID, L"Crossfade", AbstractPlugin::AudioTransition, 1,
+                                          std::vector<ParameterDefinition>{}, ui.root);
+}
+
 void ShowColorizeRows(EffectInstance& instance, ledra::AbstractPluginManager::Callbacks& host)
 {
     const PropertyValue& value = instance.Properties()->StaticValue("colorize");
@@ -195,7 +229,8 @@ void ShowColorizeRows(EffectInstance& instance, ledra::AbstractPluginManager::Ca
 std::vector<std::shared_ptr<EffectPlugin>> Create()
 {
     std::vector<std::shared_ptr<EffectPlugin>> plugins{
-        GaussianBlur(), BrightnessContrast(), HueSaturation(), Invert(), Gain(), Curves(), ColorWheels(), Levels()};
+        GaussianBlur(), BrightnessContrast(), HueSaturation(), Invert(),   Gain(), Curves(), ColorWheels(),
+        Levels(),       CrossDissolve(),      Wipe(),          Crossfade()};
     const wchar_t* keywords[] = {L"blur soften defocus smooth",
                                  L"brightness contrast levels exposure",
                                  L"hue saturation lightness colorize tint",
@@ -203,7 +238,10 @@ std::vector<std::shared_ptr<EffectPlugin>> Create()
                                  L"gain volume loudness level",
                                  L"curves tone curve grade contrast",
                                  L"color wheels grade shadows midtones highlights tint",
-                                 L"levels input output black white gamma"};
+                                 L"levels input output black white gamma",
+                                 L"dissolve cross fade mix blend transition",
+                                 L"wipe edge slide reveal transition",
+                                 L"crossfade audio fade sound transition"};
     for (std::size_t i = 0; i < plugins.size(); ++i) {
         PluginDetails details;
         details.category = Category(plugins[i]->ID());
@@ -225,6 +263,8 @@ std::wstring Category(const qvtl::QvID& pluginId)
         return L"Channel";
     if (pluginId == GainID)
         return L"Audio";
+    if (pluginId == CrossDissolveID || pluginId == WipeID || pluginId == CrossfadeID)
+        return L"Transitions";
     return std::wstring();
 }
 

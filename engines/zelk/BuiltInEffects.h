@@ -40,8 +40,14 @@ extern const qvtl::QvID GainID;
 extern const qvtl::QvID CurvesID;
 extern const qvtl::QvID ColorWheelsID;
 extern const qvtl::QvID LevelsID;
+extern const qvtl::QvID CrossDissolveID;
+extern const qvtl::QvID WipeID;
+extern const qvtl::QvID CrossfadeID;
 
-/// The eight plug-ins, in the order above.
+/// The values of the wipe's "direction": the way its edge travels across the picture.
+enum WipeDirection : int { WipeLeft = 0, WipeRight = 1, WipeUp = 2, WipeDown = 3 };
+
+/// The eleven plug-ins, in the order above.
 std::vector<std::shared_ptr<EffectPlugin>> Create();
 /// The category of a built-in effect; empty for any other plug-in.
 std::wstring Category(const qvtl::QvID& pluginId);

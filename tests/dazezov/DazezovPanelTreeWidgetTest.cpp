@@ -235,8 +235,9 @@ TEST_F(EffectsBrowser, ListsEffectsThe3DEffectsAndEveryPresetInOrder)
     EXPECT_TRUE(At({"Presets", "Glow"}).isValid());
     EXPECT_TRUE(At({"Presets", "Old"}).isValid()) << "an installed preset, its suffix in any case";
     EXPECT_FALSE(QFileInfo::exists(folder.Path("installed/Empty"))) << "an empty installed folder goes";
-    // 10 plug-ins (eight built in, two added here), 12 built-in 3D effects, 4 presets.
-    EXPECT_EQ(panel->findChild<QLabel*>("labelItems")->text(), "26 item(s)");
+    // 13 plug-ins (eleven built in, two added here), 12 built-in 3D effects, 4 presets.
+    EXPECT_EQ(panel->findChild<QLabel*>("labelItems")->text(), "29 item(s)");
+    EXPECT_EQ(Labels(At({"Transitions"})), (QStringList{"Cross Dissolve", "Crossfade", "Wipe"}));
     EXPECT_TRUE(At({"Color Correction", "Curves"}).isValid());
     EXPECT_TRUE(At({"Color Correction", "Color Wheels"}).isValid());
     EXPECT_TRUE(At({"Color Correction", "Levels"}).isValid());
@@ -266,7 +267,14 @@ TEST_F(EffectsBrowser, SearchAndTypeFilter)
     EXPECT_TRUE(shown.contains("Gaussian Blur"));
     EXPECT_FALSE(shown.contains("Foreign Glow")) << "OpenFX effects have a kind of their own";
     EXPECT_FALSE(shown.contains("Gain"));
-    filter->setCurrentIndex(filter->findData(7));
+    filter->setCurrentIndex(filter->findData(6));
+    QTest::qWait(50);
+    shown = AllLabels();
+    EXPECT_TRUE(shown.contains("Cross Dissolve"));
+    EXPECT_TRUE(shown.contains("Wipe"));
+    EXPECT_FALSE(shown.contains("Crossfade")) << "the audio transition is of another kind";
+    EXPECT_FALSE(shown.contains("Gaussian Blur"));
+    filter->setCurrentIndex(filter->findData(8));
     QTest::qWait(50);
     EXPECT_TRUE(AllLabels().contains("Gain")) << "a kind without rows lifts the filter";
     filter->setCurrentIndex(0);
@@ -384,11 +392,11 @@ TEST_F(EffectsBrowser, InsertedPresetsAppearInTheirFolderOnce)
     WriteFile(folder.Path("user/New/Fresh.cvpr"), PresetText("3D"));
     emit document->Signals()->PresetInserted(folder.Path("user/New/Fresh.cvpr"));
     EXPECT_TRUE(At({"Presets", "New", "Fresh"}).isValid());
-    EXPECT_EQ(panel->findChild<QLabel*>("labelItems")->text(), "27 item(s)");
+    EXPECT_EQ(panel->findChild<QLabel*>("labelItems")->text(), "30 item(s)");
     // Saved over: the row is replaced, not doubled.
     emit document->Signals()->PresetInserted(folder.Path("user/New/Fresh.cvpr"));
     EXPECT_EQ(Labels(At({"Presets", "New"})), QStringList{"Fresh"});
-    EXPECT_EQ(panel->findChild<QLabel*>("labelItems")->text(), "27 item(s)");
+    EXPECT_EQ(panel->findChild<QLabel*>("labelItems")->text(), "30 item(s)");
 }
 
 TEST_F(EffectsBrowser, FavouritesAndRecentsFromThePanel)

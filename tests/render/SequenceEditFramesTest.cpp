@@ -14,16 +14,21 @@
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/KespSignals.h"
+#include "common/MimeFormat.h"
+#include "common/SignalSlotController.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/zelk/BuiltInEffects.h"
 #include "projectio/ProjectIO.h"
 #include "projectio/ProjectLoadResult.h"
 #include "qvtl/gl/QvFrameBuffer.h"
@@ -33,11 +38,19 @@
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
+#include "sequence/TransitionTools.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "viewer/TimelineProxies.h"
 
 #include <GL/glew.h>
 
+#include <QApplication>
+#include <QDragEnterEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QSplitter>
+#include <QTest>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -303,4 +316,142 @@ TEST_F(SequenceEditFramesTest, InsertOverlayAndSliceShowTheirSourceFramesThrough
     started->thread->SetProject(project);
     ExpectFrames(sliced, "reopened");
     ExpectFrames({{40, Av50Frame(80)}, {250, Av50Frame(300)}}, "reopened");
+}
+
+// A transition over a cut shows both clips read on past their edges: the outgoing clip's source
+// continues past its end (its last frame held past the file's), the incoming one's starts before
+// its instance start (never before the file's first frame). A dissolve mixes them by
+// p = (f - start + 0.5) / length; a wipe to the right shows the incoming clip left of an edge at
+// p x 64 pixels, so the centre pixel (its centre 32.5 pixels in) turns once p passes 32.5 / 64.
+TEST_F(SequenceEditFramesTest, ATransitionOverACutMixesBothClipsSourceFramesThroughUndoAndRedo)
+{
+    auto upper = kesp::ledra::VideoTrack::Create(project->Sequence(), L"Video 2");
+    project->Sequence()->InsertVideoTrack(1, upper);
+    // The 25 fps video's frames 145..194, then its frames 5..54.
+    auto out = kesp::ledra::AssetVisualObject::Create(av25);
+    out->SetFrames(0, 50);
+    out->SetInstanceStart(145);
+    auto in = kesp::ledra::AssetVisualObject::Create(av25);
+    in->SetFrames(50, 100);
+    in->SetInstanceStart(5);
+    for (const auto& clip : {out, in}) {
+        upper->InsertObject(clip);
+        kesp::ui::common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+    }
+    sequenceModel->Reset();
+    const auto outSource = [](int f) { return std::min(199, 145 + f); };
+    const auto inSource = [](int f) { return std::max(0, 5 + f - 50); };
+    const std::vector<std::pair<int, Rgb>> cut{{39, Av25Frame(outSource(39))},
+                                               {45, Av25Frame(outSource(45))},
+                                               {55, Av25Frame(inSource(55))},
+                                               {60, Av25Frame(inSource(60))}};
+    ExpectFrames(cut, "a plain cut");
+
+    struct Row {
+        const char* name;
+        qvtl::QvID plugin;
+        std::vector<int> frames;
+    };
+    const Row rows[] = {
+        {"dissolve", kesp::ledra::BuiltIn2DPluginQvID::CrossDissolvePluginID, {40, 44, 49, 50, 54, 59}},
+        {"wipe", kesp::ledra::BuiltIn2DPluginQvID::WipePluginID, {40, 49, 50, 59}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool wipe = row.plugin == kesp::ledra::BuiltIn2DPluginQvID::WipePluginID;
+        auto transition = kesp::ledra::Transition::Create(row.plugin, kesp::ledra::Transition::VideoTransition, 1, 0);
+        if (wipe) {
+            transition->Properties()->CreateProperty("direction", kesp::ledra::PropertyValue(1), 0);
+            transition->Properties()->CreateProperty("softness", kesp::ledra::PropertyValue(0.0f), 0);
+        }
+        const QByteArray before = SavedBytes(project, "before.zavpx");
+        QHash<int, QList<qvtl::QvID>> selection;
+        kesp::ui::sequence::TransitionTools::InsertTransitions(sequenceModel, *project->Sequence(), transition, out, in,
+                                                               20, selection);
+        ASSERT_EQ(transition->StartFrame(), 40) << "20 frames centred on the cut";
+        std::vector<std::pair<int, Rgb>> mixed{{39, Av25Frame(outSource(39))}, {60, Av25Frame(inSource(60))}};
+        for (const int f : row.frames) {
+            const double p = (f - 40 + 0.5) / 20.0;
+            const double share = wipe ? (32.5 < p * kWidth ? 1.0 : 0.0) : p;
+            const int red = static_cast<int>(std::lround((1.0 - share) * outSource(f) + share * inSource(f)));
+            mixed.emplace_back(f, Rgb{red, 0, 0});
+        }
+        CheckStep(QStringLiteral("Insert Transition(s)"), before, cut, mixed);
+        Stack().undo();
+        ExpectFrames(cut, "taken back");
+    }
+}
+
+// The built-in "Cross Dissolve" dragged from the effects browser and dropped on the cut of two
+// clips in the sequence panel's timeline is one step, and the viewer shows its middle frame as
+// the mix of both clips' source frames.
+TEST_F(SequenceEditFramesTest, ACrossDissolveDroppedOnTheCutInThePanelShowsInTheViewer)
+{
+    for (const auto& plugin : kesp::zelk::BuiltInEffects::Create())
+        plugins->AddPlugin(plugin);
+    document->SetPluginManager(plugins);
+    if (!document->SignalSlotController())
+        document->SetSignalSlotController(std::make_shared<kesp::ui::common::SignalSlotController>());
+    auto upper = kesp::ledra::VideoTrack::Create(project->Sequence(), L"Video 2");
+    project->Sequence()->InsertVideoTrack(1, upper);
+    auto out = kesp::ledra::AssetVisualObject::Create(av25);
+    out->SetFrames(0, 50);
+    out->SetInstanceStart(100);
+    auto in = kesp::ledra::AssetVisualObject::Create(av25);
+    in->SetFrames(50, 100);
+    in->SetInstanceStart(10);
+    for (const auto& clip : {out, in}) {
+        upper->InsertObject(clip);
+        kesp::ui::common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+    }
+    sequenceModel->Reset();
+    panel->resize(1400, 800);
+    panel->Splitter()->setSizes({400, 400});
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    auto* view = panel->VideoTimeline();
+    view->SetScalePower(std::log2(0.1), false); // four pixels a frame
+    view->SetScrollPosition(0);
+    QApplication::processEvents();
+    const int steps = Stack().count();
+
+    // Just before the cut, over the upper track's row.
+    auto* row = view->TrackRowItem(upper->ID());
+    ASSERT_TRUE(row);
+    const QPointF scene = view->ContentItem()->mapToScene(QPointF(49.6 * 40.0, 0));
+    const QPoint at = view->mapFromScene(QPointF(scene.x(), row->sceneBoundingRect().center().y()));
+    QMimeData mime;
+    mime.setData(kesp::ui::common::MimeFormat::EffectsResource("visualtransition"),
+                 kesp::ui::common::MimeFormat::WriteSingleString(
+                     QString::fromStdString(kesp::zelk::BuiltInEffects::CrossDissolveID.ToStdString())));
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+
+    ASSERT_EQ(Stack().count(), steps + 1);
+    EXPECT_EQ(Stack().text(Stack().count() - 1), QStringLiteral("Insert Transition(s)"));
+    const auto transition = out->OutgoingTransition();
+    ASSERT_TRUE(transition);
+    EXPECT_EQ(transition, in->IncomingTransition());
+    EXPECT_EQ(transition->PluginID(), kesp::zelk::BuiltInEffects::CrossDissolveID);
+    const int start = static_cast<int>(transition->StartFrame());
+    const int length = static_cast<int>(transition->Length());
+    ASSERT_GT(length, 1);
+    const int middle = start + length / 2;
+    const double p = (middle - start + 0.5) / length;
+    const int outFrame = std::min(199, 100 + middle);
+    const int inFrame = std::max(0, 10 + middle - 50);
+    const int red = static_cast<int>(std::lround((1.0 - p) * outFrame + p * inFrame));
+    ExpectFrames({{middle, Rgb{red, 0, 0}},
+                  {start - 1, Av25Frame(100 + start - 1)},
+                  {start + length, Av25Frame(10 + start + length - 50)}},
+                 "dropped");
+    Stack().undo();
+    ExpectFrames({{middle, middle < 50 ? Av25Frame(100 + middle) : Av25Frame(10 + middle - 50)}}, "taken back");
+    panel->hide();
 }

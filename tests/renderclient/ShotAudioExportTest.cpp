@@ -2,10 +2,12 @@
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/TovelPlayback.h"
 #include "exporter/writers/WAVExportDelegate.h"
@@ -486,6 +488,84 @@ TEST(SequenceAudioExport, AClipPlaysItsMediaAtItsSpeedFromItsInstanceStart)
             if ((heard[(k - 1) * 2] < 0) != (heard[k * 2] < 0))
                 ++crossings;
         EXPECT_NEAR(crossings, row.crossings, 3);
+    }
+}
+
+// An audio transition between two clips crossfades them linearly over its frames: at sample
+// frame k inside it (from sample s0 to s1) the incoming clip is heard at p = (k - s0 + 0.5) /
+// (s1 - s0) and the outgoing one at 1 - p; the outgoing clip plays on past its end, the incoming
+// one from before its start. A fade with one clip rises or falls alone.
+TEST(SequenceAudioExport, AnAudioTransitionCrossfadesItsClipsLinearly)
+{
+    struct Row {
+        const char* name;
+        bool outgoing; // the clip of 0..15, playing a.wav from its start
+        bool incoming; // the clip of 15..30, playing b.wav from 0.4 s (instance start 10)
+        int length;
+        int relativeStart;
+        int first, end; // the frames the transition covers
+    };
+    const Row rows[] = {
+        {"shared, centred on the cut", true, true, 10, -5, 10, 20},
+        {"shared, before the cut", true, true, 6, -6, 9, 15},
+        {"a fade-in", false, true, 10, 0, 15, 25},
+        {"a fade-out", true, false, 10, 0, 5, 15},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SoundSequence q;
+        q.first->SetMuted(true);
+        q.second->SetMuted(true);
+        const QString aPath = q.UseSound("a.wav", "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=48000:d=3", 75);
+        const QString bPath = q.UseSound("b.wav", "aevalsrc=0.4*sin(2*PI*1000*t)|0.4*sin(2*PI*1000*t):s=48000:d=3", 75);
+        const std::vector<std::int16_t> a = ReadWav(aPath);
+        const std::vector<std::int16_t> b = ReadWav(bPath);
+        ASSERT_EQ(a.size(), 3u * 48000u * 2);
+        ASSERT_EQ(b.size(), 3u * 48000u * 2);
+        std::shared_ptr<AbstractAsset> aMedia, bMedia;
+        for (const auto& asset : q.project->Assets().All()) {
+            if (const auto media = std::dynamic_pointer_cast<MediaAsset>(asset)) {
+                if (QString::fromStdWString(media->Filename()) == aPath)
+                    aMedia = media;
+                if (QString::fromStdWString(media->Filename()) == bPath)
+                    bMedia = media;
+            }
+        }
+        ASSERT_TRUE(aMedia && bMedia);
+        auto third = AudioTrack::Create(q.sequence, L"Audio 3");
+        q.sequence->InsertAudioTrack(2, third);
+        std::shared_ptr<AssetAudioObject> out, in;
+        if (row.outgoing) {
+            out = AssetAudioObject::Create(aMedia);
+            out->SetFrames(0, 15);
+            third->InsertObject(out);
+        }
+        if (row.incoming) {
+            in = AssetAudioObject::Create(bMedia);
+            in->SetFrames(15, 30);
+            in->SetInstanceStart(10);
+            third->InsertObject(in);
+        }
+        third->AddTransition(Transition::Create(BuiltIn2DPluginQvID::CrossfadePluginID, Transition::AudioTransition,
+                                                row.length, row.relativeStart),
+                             out, in);
+
+        const std::vector<std::int16_t> heard = q.Mix();
+        ASSERT_EQ(heard.size(), std::size_t(kSamples) * 2);
+        const double s0 = row.first * 1920.0;
+        const double s1 = row.end * 1920.0;
+        for (std::size_t k = 0; k < std::size_t(kSamples); ++k) {
+            const bool inside = double(k) >= s0 && double(k) < s1;
+            const double p = inside ? (double(k) - s0 + 0.5) / (s1 - s0) : 0.0;
+            double expected = 0.0;
+            // The outgoing clip: its own frames, and on through a shared transition.
+            if (out && (k < 15 * 1920 || (in && inside)))
+                expected += (inside ? 1.0 - p : 1.0) * a[k * 2];
+            // The incoming clip, its media 10 frames in at its start: from a shared transition's start.
+            if (in && (k >= 15 * 1920 || (out && inside)))
+                expected += (inside ? p : 1.0) * b[(k - 15 * 1920 + 10 * 1920) * 2];
+            ASSERT_NEAR(heard[k * 2], expected, 2) << "sample frame " << k;
+        }
     }
 }
 

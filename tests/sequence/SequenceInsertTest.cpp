@@ -240,6 +240,36 @@ TEST_F(SequenceInsertTest, MaterialOfNoLengthPlacesNothing)
     EXPECT_EQ(Saved(), before);
 }
 
+// Media whose file is missing is placed as long as its saved facts say (the viewer shows the
+// offline picture for it); saved as of no length it places nothing and adds no step.
+TEST_F(SequenceInsertTest, OfflineMediaInsertsAtItsStoredLength)
+{
+    const struct {
+        int frames; // stored, at 25 a second
+        Frames placed;
+    } rows[] = {{120, {{10, 130}}}, {0, {}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.frames);
+        auto offline = ledra::MediaAsset::Create(L"/nowhere/missing.mkv");
+        offline->SetMediaInfo(true, true, 64, 48, 25.0, row.frames);
+        ASSERT_TRUE(offline->IsOffline());
+        project->Assets().All().PushBack(offline);
+        model->Reset();
+        const int steps = Stack().count();
+        const QString before = Saved();
+        SequenceTools::InsertClips(model, offline, 10);
+        EXPECT_EQ(FramesOf(*Video()), row.placed);
+        EXPECT_EQ(FramesOf(*Audio()), row.placed);
+        if (row.placed.empty()) {
+            EXPECT_EQ(Stack().count(), steps);
+            EXPECT_EQ(Saved(), before);
+            continue;
+        }
+        CheckStep(QStringLiteral("Insert Sequence Clip(s)"), before);
+        Stack().undo();
+    }
+}
+
 // The trimmer's Insert and Overlay buttons reach the editor panel through the document's
 // signals; they place clips only while the sequence is the timeline the viewer shows.
 TEST_F(SequenceInsertTest, TheTrimmersInsertAndOverlayLandAtThePlayheadOfTheShownSequence)

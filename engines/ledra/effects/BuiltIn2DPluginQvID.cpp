@@ -10,5 +10,8 @@ const qvtl::QvID BuiltIn2DPluginQvID::InvertPluginID("6f1d2c84-3b7a-4e59-9a10-5c
 const qvtl::QvID BuiltIn2DPluginQvID::ColorWheelsPluginID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f06");
 const qvtl::QvID BuiltIn2DPluginQvID::LevelsPluginID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f07");
 const qvtl::QvID BuiltIn2DPluginQvID::GainPluginID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f05");
+const qvtl::QvID BuiltIn2DPluginQvID::CrossDissolvePluginID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f08");
+const qvtl::QvID BuiltIn2DPluginQvID::WipePluginID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f09");
+const qvtl::QvID BuiltIn2DPluginQvID::CrossfadePluginID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f0a");
 
 } // namespace kesp::ledra

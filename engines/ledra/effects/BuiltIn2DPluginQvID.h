@@ -19,6 +19,11 @@ struct BuiltIn2DPluginQvID {
     static const qvtl::QvID LevelsPluginID;
     /// An audio effect.
     static const qvtl::QvID GainPluginID;
+    /// The transitions the renderer draws itself: a dissolve and a wipe of the two clips.
+    static const qvtl::QvID CrossDissolvePluginID;
+    static const qvtl::QvID WipePluginID;
+    /// The audio transition the mixer runs itself: a linear crossfade of the two clips.
+    static const qvtl::QvID CrossfadePluginID;
 };
 
 } // namespace kesp::ledra

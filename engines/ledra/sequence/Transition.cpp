@@ -37,6 +37,14 @@ FrameNumber Transition::CutFrame() const
     return 0;
 }
 
+FrameNumber Transition::StartFrame() const
+{
+    const auto from = m_from.lock();
+    if (from && !m_to.lock())
+        return from->EndFrame() - m_length + m_relativeStart;
+    return CutFrame() + m_relativeStart;
+}
+
 void Transition::SetObjects(const std::shared_ptr<AbstractSequenceObject>& from,
                             const std::shared_ptr<AbstractSequenceObject>& to)
 {

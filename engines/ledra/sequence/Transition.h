@@ -46,7 +46,9 @@ public:
 
     /// The cut: the from-clip's end, else the to-clip's start, else 0.
     FrameNumber CutFrame() const;
-    FrameNumber StartFrame() const { return CutFrame() + m_relativeStart; }
+    /// The first frame covered: the cut plus the relative start, but for a fade-out (no to-clip)
+    /// the first of its from-clip's last `Length` frames.
+    FrameNumber StartFrame() const;
     /// One past the last frame.
     FrameNumber EndFrame() const { return StartFrame() + m_length; }
 

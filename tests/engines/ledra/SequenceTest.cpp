@@ -596,13 +596,18 @@ TEST(SequenceEdits, SpeedAndInstanceStartWriteBack)
 TEST(SequenceTransition, PlaceFollowsTheCut)
 {
     auto track = FilledVideoTrack();
-    const auto& between = track->Transitions()[0]; // a 0-50 -> b 50-120, relative -5, length 10
+    const auto between = track->Transitions()[0]; // a 0-50 -> b 50-120, relative -5, length 10
     EXPECT_EQ(between->CutFrame(), 50);
     EXPECT_EQ(between->StartFrame(), 45);
     EXPECT_EQ(between->EndFrame(), 55);
     const auto& fadeIn = track->Transitions()[1]; // onto a, from nothing
     EXPECT_EQ(fadeIn->CutFrame(), 0);
     EXPECT_EQ(fadeIn->EndFrame(), 8);
+    // A fade-out covers the last frames of its clip, b 50-120.
+    auto fadeOut = Transition::Create(kDissolve, Transition::VideoTransition, 12, 0);
+    track->AddTransition(fadeOut, between->ToObject(), nullptr);
+    EXPECT_EQ(fadeOut->StartFrame(), 108);
+    EXPECT_EQ(fadeOut->EndFrame(), 120);
     between->FromObject()->SetEndFrame(40);
     EXPECT_EQ(between->StartFrame(), 35);
     EXPECT_THROW(Transition::Create(kDissolve, 1, 5, 0), std::invalid_argument);

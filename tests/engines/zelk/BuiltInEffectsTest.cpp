@@ -81,6 +81,9 @@ TEST(BuiltInEffects, DeclareTheirParametersControlsAndCategories)
           "blueOutputWhite",  "alphaInputBlack", "alphaInputWhite", "alphaGamma", "alphaOutputBlack",
           "alphaOutputWhite", "levels"},
          2},
+        {L"Cross Dissolve", 2, L"Transitions", {}},
+        {L"Wipe", 2, L"Transitions", {"direction", "softness"}},
+        {L"Crossfade", 3, L"Transitions", {}},
     };
     ASSERT_EQ(effects.size(), std::size(expected));
     for (std::size_t i = 0; i < effects.size(); ++i) {
