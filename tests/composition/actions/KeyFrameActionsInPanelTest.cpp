@@ -886,6 +886,52 @@ TEST_F(EffectActionsInPanel, TheThreeDPresetEntriesAreOfferedForOneThreeDEffectL
     EXPECT_FALSE(asked);
 }
 
+TEST_F(EffectActionsInPanel, AThreeDPresetThatCannotBeWrittenSaysSoAndAnnouncesNothing)
+{
+    CompositionActions& actions = *model->Actions();
+    const auto sparks = AddLayer(Effect3DLayer::Create(
+        L"Sparks", Abstract3DEffect::Create(qvtl::QvID::Generate(), L"Sparks"), 640, 360, 0, 100));
+    QStringList inserted;
+    QObject::connect(document->Signals().get(), &KespSignals::PresetInserted,
+                     [&](const QString& path) { inserted << path; });
+    const QString gone = presets.Path("Gone3D");
+    struct Case {
+        const char* what;
+        QAction* action;
+        // The file chosen, and what happens to its folder once the dialog has answered.
+        QString file;
+        bool removeFolder;
+        QString message;
+    };
+    const Case cases[] = {
+        // The file system refuses files there, whoever runs the program.
+        {"a folder nobody can write into", actions.PresetActions().create3DPreset, "/proc/zd-sparks.cvpr", false,
+         "Unable to write preset file."},
+        {"with the layer's properties, a folder nobody can write into",
+         actions.PresetActions().create3DPresetWithLayerProperties, "/proc/zd-sparks-layer.cvpr", false,
+         "Unable to write preset file."},
+        {"the folder deleted meanwhile", actions.PresetActions().create3DPreset, QDir(gone).filePath("Late.cvpr"), true,
+         "Unable to retrieve the choosen path, the preset will not be saved."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.action);
+        ASSERT_TRUE(QDir().mkpath(gone));
+        Select({{TypeEffect3DLayer, {sparks->ID()}}});
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        zdtest::AnswerFileDialog(
+            [&](QFileDialog* dialog) {
+                if (c.removeFolder)
+                    QDir(gone).removeRecursively();
+                zdtest::AcceptFileName(dialog, c.file);
+            },
+            [&] { c.action->trigger(); });
+        EXPECT_EQ(boxes.texts, QStringList{c.message});
+        EXPECT_FALSE(QFileInfo::exists(c.file));
+        EXPECT_TRUE(inserted.isEmpty());
+    }
+}
+
 TEST_F(KeyFrameActionsInPanel, ATextLayersMenuConvertsItsBoxAndOffersTheLayerEntries)
 {
     CompositionActions& actions = *model->Actions();
