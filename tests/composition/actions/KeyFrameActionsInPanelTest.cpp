@@ -770,6 +770,59 @@ TEST_F(KeyFrameActionsInPanel, TheSpatialGroupFollowsOnlyTheKeyFramesOfSpatialPr
     EXPECT_TRUE(actions.KeyFrameTypeAction(QStringLiteral("Linear"))->isChecked());
 }
 
+TEST_F(KeyFrameActionsInPanel, AnOrientationTakesTheTemporalTypesButNoSpatialManualBezier)
+{
+    CompositionActions& actions = *model->Actions();
+    PropertyManager& properties = *layer->Properties();
+    // The layer's orientation marked as moving in space: a heading still takes no manual tangents.
+    properties.RemoveProperty("orientation");
+    properties.CreateProperty("orientation", PropertyValue(Orientation3D()),
+                              PropertyManager::Flag_CanAnimate | PropertyManager::Flag_Spatial);
+    const auto keyed = [&](const char* name, const PropertyValue& value, KeyFrame::KeyFrameTemporalType type) {
+        std::vector<KeyFramePtr> added;
+        for (const int ms : {0, 2000}) {
+            added.push_back(KeyFrame::Create(ms, value, type));
+            added.back()->SetSpatialType(KeyFrame::SpatialLinear);
+            properties.KeyFrames(name).Add(added.back());
+        }
+        return added;
+    };
+    const auto headings = keyed("orientation", PropertyValue(Orientation3D()), KeyFrame::TemporalSmooth);
+    const auto positions = keyed("position", PropertyValue(qvtl::matl::QvPoint<3, float>()), KeyFrame::TemporalLinear);
+    model->Reset();
+    for (const auto& key : {headings[0], positions[0]})
+        ASSERT_TRUE(model->FindKeyFrameEntry(key)) << "the model holds the key frame's row";
+    QAction* manualBezier = actions.KeyFrameSpatialTypeGroup()->actions().value(3);
+    ASSERT_TRUE(manualBezier);
+    ASSERT_EQ(manualBezier->text(), QStringLiteral("Manual Bezier"));
+    struct Case {
+        const char* what;
+        QList<qvtl::QvID> keys;
+        bool temporal;
+        const char* temporalChecked; // null: not looked at
+        bool spatial;
+        bool manualBezierShown;
+    };
+    const Case cases[] = {
+        {"opacity keys", {keys[0]->ID(), keys[1]->ID()}, true, "Linear", false, false},
+        {"heading keys", {headings[0]->ID(), headings[1]->ID()}, true, "Smooth", true, false},
+        {"heading and position keys", {headings[0]->ID(), positions[0]->ID()}, true, "<None>", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select({{TypeKeyFrame, c.keys}});
+        EXPECT_EQ(actions.UpdateTemporalInterpolation(), c.temporal);
+        EXPECT_EQ(actions.KeyFrameTypeGroup()->isEnabled(), c.temporal);
+        if (c.temporalChecked) {
+            QAction* checked = actions.KeyFrameTypeGroup()->checkedAction();
+            ASSERT_TRUE(checked);
+            EXPECT_EQ(checked->text(), QString::fromLatin1(c.temporalChecked));
+        }
+        EXPECT_EQ(actions.UpdateSpatialInterpolation(), c.spatial);
+        EXPECT_EQ(manualBezier->isVisible(), c.manualBezierShown);
+    }
+}
+
 TEST_F(KeyFrameActionsInPanel, TheActionsStatesFollowTheSelection)
 {
     CompositionActions& actions = *model->Actions();
