@@ -490,6 +490,69 @@ TEST_F(KeyFrameActionsInPanel, ARightClickOnALayerRowOffersDuplicateWhichDuplica
     EXPECT_EQ(shot->Layers().size(), before);
 }
 
+TEST_F(KeyFrameActionsInPanel, ARightClickedLayerFitsToTheFrameFromTransformAsOneStep)
+{
+    // A still half the shot's size, so that fitting it changes its scale.
+    const AudioVideoSettings settings = model->Settings();
+    const auto still =
+        AddLayer(TextLayer::Create(L"Still", float(settings.Width()) / 2, float(settings.Height()) / 2, 0, 40));
+    model->Reset();
+    const auto row = model->Rows().FindByID(still->ID());
+    ASSERT_TRUE(row);
+    const QModelIndex index = tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(row));
+    tree->scrollTo(index);
+    QCoreApplication::processEvents();
+    const QPoint at = tree->visualRect(index).center();
+    ASSERT_TRUE(tree->indexAt(at).isValid());
+    Select({{TypeAssetLayer + 6, {still->ID()}}});
+    Stack().clear();
+    const PropertyValue scaleBefore = still->Properties()->ValueAtTime("scale", 0);
+
+    CompositionActions& actions = *model->Actions();
+    QPointer<QAction> fit = actions.TransformMenu()->actions().value(0);
+    ASSERT_TRUE(fit);
+    ASSERT_EQ(fit->text(), QStringLiteral("Fit To Frame"));
+    QStringList entries;
+    bool chose = false;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!qobject_cast<QMenu*>(QApplication::activePopupWidget()) && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : VisibleEntries(*menu))
+            entries << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+        menu->close();
+        if (fit && fit->isEnabled()) {
+            fit->trigger();
+            chose = true;
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+    ASSERT_TRUE(chose) << entries.join(", ").toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Transform"))) << entries.join(", ").toStdString();
+    EXPECT_FALSE(entries.contains(QStringLiteral("Import")));
+    EXPECT_FALSE(entries.contains(QStringLiteral("Export Camera To FBX")));
+    EXPECT_EQ(Stack().count(), 1);
+    EXPECT_FALSE(still->Properties()->ValueAtTime("scale", 0) == scaleBefore);
+    Stack().undo();
+    EXPECT_TRUE(still->Properties()->ValueAtTime("scale", 0) == scaleBefore);
+
+    // One camera: its import and export entries, and no Transform to fit it with.
+    const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 40));
+    Select({{TypeAssetLayer + 2, {camera->ID()}}});
+    const ShownMenu shown =
+        MenuShownBy([&] { actions.BuildContextMenu(TypeAssetLayer + 2, nullptr, host.mapToGlobal(QPoint(40, 40))); });
+    ASSERT_TRUE(shown.opened);
+    EXPECT_TRUE(shown.entries.contains(QStringLiteral("Import"))) << shown.entries.join(", ").toStdString();
+    EXPECT_TRUE(shown.entries.contains(QStringLiteral("Export Camera To FBX")));
+    EXPECT_TRUE(actions.ExportCameraToFbxAction()->isEnabled());
+    EXPECT_FALSE(actions.TransformMenu()->menuAction()->isEnabled());
+}
+
 namespace {
 
 /// An effect plug-in with an options button and, when asked, its own about box; it notes the
