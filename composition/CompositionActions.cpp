@@ -1485,10 +1485,9 @@ bool CompositionActions::UpdateRemove()
     if (model) {
         const CompositionModel& m = *model;
         try {
-            selected = !CompositionTools::SelectedLayers(m).empty()
-                || !CompositionTools::SelectedEffectInstances(m).empty() || !CompositionTools::SelectedMasks(m).empty()
-                || !CompositionTools::SelectedPathPoints(m).empty() || !CompositionTools::SelectedTrackers(m).empty()
-                || !CompositionTools::SelectedEmitterShapes(m).empty()
+            selected = !SelectedLayersNow().empty() || !CompositionTools::SelectedEffectInstances(m).empty()
+                || !CompositionTools::SelectedMasks(m).empty() || !CompositionTools::SelectedPathPoints(m).empty()
+                || !CompositionTools::SelectedTrackers(m).empty() || !CompositionTools::SelectedEmitterShapes(m).empty()
                 || !CompositionTools::SelectedModel3DInstances(m).empty()
                 || !CompositionTools::SelectedModel3DAnimationInstances(m).empty()
                 || !CompositionTools::SelectedDeflectors(m).empty() || !CompositionTools::SelectedForces(m).empty()
@@ -1581,8 +1580,7 @@ void CompositionActions::UpdateReset()
 void CompositionActions::UpdateMakeCompositeShot()
 {
     const auto model = m_model.lock();
-    const auto layers =
-        model ? CompositionTools::SelectedLayers(*model) : std::set<std::shared_ptr<ledra::AbstractLayer>>();
+    const auto& layers = SelectedLayersNow();
     const bool offered = !layers.empty() && std::none_of(layers.begin(), layers.end(), [](const auto& layer) {
         return layer->Type() == ledra::LayerType_Camera;
     });
@@ -1624,7 +1622,7 @@ void CompositionActions::UpdateLocking()
     }
     if (edit.lockingMenu)
         SetShownState(edit.lockingMenu->menuAction(), true);
-    SetShownState(edit.lock, model && !CompositionTools::SelectedLayers(*model).empty());
+    SetShownState(edit.lock, !SelectedLayersNow().empty());
     SetShownState(edit.lockAll, anyUnlocked);
     SetShownState(edit.unlockAll, anyLocked);
 }
@@ -1633,8 +1631,7 @@ void CompositionActions::UpdateLayerAttributeActions()
 {
     const EditActionSet& edit = *m_editActions;
     const auto model = m_model.lock();
-    const auto layers =
-        model ? CompositionTools::SelectedLayers(*model) : std::set<std::shared_ptr<ledra::AbstractLayer>>();
+    const auto& layers = SelectedLayersNow();
     SetShownState(edit.removeAttributes,
                   std::any_of(layers.begin(), layers.end(), [](const auto& layer) { return HasAttributes(*layer); }));
     SetShownState(edit.removeDazezov,
@@ -1655,6 +1652,21 @@ void CompositionActions::UpdateLayerAttributeActions()
 
 void CompositionActions::UpdateActions()
 {
+    // The updates of one run read the selected layers once.
+    struct Sharing {
+        CompositionActions& self;
+        explicit Sharing(CompositionActions& actions)
+            : self(actions)
+        {
+            self.m_sharingLayers = true;
+            self.m_layersOfThisUpdate.reset();
+        }
+        ~Sharing()
+        {
+            self.m_sharingLayers = false;
+            self.m_layersOfThisUpdate.reset();
+        }
+    } const sharing(*this);
     try {
         UpdateSelectionStates();
     } catch (const std::exception&) {
@@ -1687,7 +1699,7 @@ void CompositionActions::UpdateSelectionStates()
     UpdateColorLabelMenu();
     UpdateSelectAll();
     const auto model = m_model.lock();
-    SetShownState(Action(SliceLayers), model && !CompositionTools::SelectedLayers(*model).empty());
+    SetShownState(Action(SliceLayers), !SelectedLayersNow().empty());
     SetShownState(Action(CollapseAllRows), true);
     UpdateLocking();
     UpdatePublish();
@@ -1715,8 +1727,7 @@ void CompositionActions::UpdateKeyFrameNavigation()
 void CompositionActions::UpdateTransformMenu()
 {
     const auto model = m_model.lock();
-    const auto layers =
-        model ? CompositionTools::SelectedLayers(*model) : std::set<std::shared_ptr<ledra::AbstractLayer>>();
+    const auto& layers = SelectedLayersNow();
     SetShownState(m_transformMenu->menuAction(), m_transforms->UpdateFromLayers(layers));
 }
 
@@ -1729,8 +1740,7 @@ void CompositionActions::UpdateExportActions()
     if (composition)
         assets.push_back(composition);
     group.Update(assets);
-    group.UpdateLayers(model ? CompositionTools::SelectedLayers(*model)
-                             : std::set<std::shared_ptr<ledra::AbstractLayer>>());
+    group.UpdateLayers(SelectedLayersNow());
 }
 
 bool CompositionActions::IsSingleCameraSelection() const
@@ -1744,16 +1754,47 @@ void CompositionActions::UpdateImportMenu() { m_importMenu->menuAction()->setVis
 
 void CompositionActions::UpdateExportCameraToFbx() { m_exportCameraToFbx->setEnabled(IsSingleCameraSelection()); }
 
+namespace {
+
+/// The selected layers that take a blend mode and a dimension: all but cameras and lights.
+std::vector<std::shared_ptr<ledra::AbstractLayer>> BlendableLayers(
+    const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers)
+{
+    std::vector<std::shared_ptr<ledra::AbstractLayer>> kept;
+    kept.reserve(layers.size());
+    for (const auto& layer : layers) {
+        if (layer->Type() != ledra::LayerType_Camera && layer->Type() != ledra::LayerType_Light)
+            kept.push_back(layer);
+    }
+    return kept;
+}
+
+} // namespace
+
 void CompositionActions::UpdateBlendMenu()
 {
-    const auto model = m_model.lock();
-    LayerMenu(BlendMenu)->menuAction()->setVisible(model && m_blendModes->Update(model));
+    LayerMenu(BlendMenu)->menuAction()->setVisible(
+        m_blendModes->UpdateFromLayers(BlendableLayers(SelectedLayersNow())));
 }
 
 void CompositionActions::UpdateDimensionMenu()
 {
     const auto model = m_model.lock();
-    LayerMenu(DimensionMenu)->menuAction()->setVisible(model && m_dimensions->Update(model));
+    const auto project = model && model->Document() ? model->Project() : nullptr;
+    LayerMenu(DimensionMenu)
+        ->menuAction()
+        ->setVisible(m_dimensions->UpdateFromLayers(BlendableLayers(SelectedLayersNow()),
+                                                    project ? &project->Assets() : nullptr));
+}
+
+const std::set<std::shared_ptr<ledra::AbstractLayer>>& CompositionActions::SelectedLayersNow()
+{
+    if (!m_sharingLayers || !m_layersOfThisUpdate) {
+        const auto model = m_model.lock();
+        m_layersOfThisUpdate =
+            model ? CompositionTools::SelectedLayers(*model) : std::set<std::shared_ptr<ledra::AbstractLayer>>();
+    }
+    return *m_layersOfThisUpdate;
 }
 
 void CompositionActions::UpdateTypeMenu()
@@ -1765,8 +1806,7 @@ void CompositionActions::UpdateTypeMenu()
 void CompositionActions::UpdateOptionsMenu()
 {
     const auto model = m_model.lock();
-    const auto layers =
-        model ? CompositionTools::SelectedLayers(*model) : std::set<std::shared_ptr<ledra::AbstractLayer>>();
+    const auto& layers = SelectedLayersNow();
     LayerMenu(OptionsMenu)->menuAction()->setVisible(model && m_layerOptions->SyncToLayers(layers, model->Project()));
 }
 

@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 class QAction;
@@ -374,6 +376,9 @@ private:
     /// blend mode or light type: that menu; its proxy use: the proxy and pre-render menus; a key
     /// frame's fields: the navigation and both groups; the timeline tool: the tool's action.
     void OnFieldChange(int field);
+    /// The selected layers: read once per `UpdateActions` run and shared by its updates, read
+    /// afresh by an update run on its own.
+    const std::set<std::shared_ptr<ledra::AbstractLayer>>& SelectedLayersNow();
     void UpdateMakeCompositeShot();
     /// "Lock" (a layer selected), "Lock All" (an unlocked layer), "Unlock All" (a locked one).
     void UpdateLocking();
@@ -421,6 +426,8 @@ private:
     std::unique_ptr<EditActionSet> m_editActions;
     std::unique_ptr<EffectPluginActionSet> m_effectPluginActions;
     std::unique_ptr<PresetActionSet> m_presetActions;
+    bool m_sharingLayers = false;
+    std::optional<std::set<std::shared_ptr<ledra::AbstractLayer>>> m_layersOfThisUpdate;
 };
 
 } // namespace kesp::ui::composition
