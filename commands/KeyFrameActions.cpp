@@ -424,6 +424,28 @@ bool KeyFrameActions::GoToAdjacentKeyFrame(const std::shared_ptr<TimelineModel>&
     return true;
 }
 
+KeyFrameActions::Navigation KeyFrameActions::NavigationOf(const TimelineModel& model)
+{
+    Navigation found;
+    const double rate = model.Settings().FrameRate();
+    for (const qvtl::QvID& rowId : TimelineSelection::ItemsOfType(model.Selection(), TypePropertyRow)) {
+        if (found.toggle && found.previous && found.next)
+            break;
+        const std::shared_ptr<TreeItem> row = model.Rows().FindByID(rowId);
+        if (!row || !(row->ItemFlags() & TreeItem::ItemAnimatable))
+            continue;
+        found.toggle = true;
+        const std::optional<Target> target = ResolveRow(model, rowId);
+        if (!target)
+            continue;
+        const int time = CurrentTime(model, *target);
+        const ledra::KeyFrameList& list = target->List();
+        found.previous = found.previous || PreviousOnFrameKeyFrame(list, time, rate);
+        found.next = found.next || NextOnFrameKeyFrame(list, time, rate);
+    }
+    return found;
+}
+
 int KeyFrameActions::MovePlayheadToKeyFrame(const std::shared_ptr<TimelineModel>& model,
                                             const ledra::KeyFramePtr& keyFrame)
 {

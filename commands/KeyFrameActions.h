@@ -67,6 +67,15 @@ public:
     /// Selects the nearest on-frame key frame after (or before) the playhead among the selected
     /// animated rows and moves the playhead there; false, with nothing changed, when none.
     static bool GoToAdjacentKeyFrame(const std::shared_ptr<TimelineModel>& model, bool next, Selection& selection);
+    /// What the navigation actions can do for the selected rows: `toggle` when one of them can
+    /// carry key frames, `previous` (`next`) when one of those has an on-frame key frame before
+    /// (after) the playhead in its object's time. The scan stops once all three are true.
+    struct Navigation {
+        bool toggle = false;
+        bool previous = false;
+        bool next = false;
+    };
+    static Navigation NavigationOf(const TimelineModel& model);
     /// Moves the playhead onto the key frame's frame; returns that frame.
     static int MovePlayheadToKeyFrame(const std::shared_ptr<TimelineModel>& model, const ledra::KeyFramePtr& keyFrame);
 

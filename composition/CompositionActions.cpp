@@ -14,9 +14,11 @@
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
 #include "common/KespSignals.h"
 #include "common/Message.h"
 #include "common/QvIDMetaType.h"
+#include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
@@ -68,6 +70,7 @@
 #include "widgets/DimensionActionGroup.h"
 #include "widgets/ExportCompositionActionGroup.h"
 #include "widgets/LightTypeActionGroup.h"
+#include "widgets/TransformActionGroup.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -183,6 +186,8 @@ CompositionActions::~CompositionActions()
     delete m_newLayerMenu;
     delete m_temporalMenu;
     delete m_spatialMenu;
+    delete m_transformMenu;
+    delete m_importMenu;
     for (QMenu* menu : {m_proxyMenu.data(), m_preRenderMenu.data(), m_labelMenu.data()})
         delete menu;
     delete m_useProxy;
@@ -279,6 +284,7 @@ void CompositionActions::Build()
     connect(m_newLayerGroup, &QActionGroup::triggered, this, &CompositionActions::SlotNewLayer);
     BuildLayerMenus();
     BuildLayerServiceActions(bind);
+    BuildTransformAndCameraActions(bind);
     BuildKeyFrameActions();
     m_editActions = std::make_unique<EditActionSet>(EditActionSet::Build(m_model, m_parent, m_compositionID, this));
     connect(m_editActions->rename, &QAction::triggered, this, &CompositionActions::Rename);
@@ -576,6 +582,58 @@ void CompositionActions::BuildLayerMenus()
     connect(m_parentGroup, &QActionGroup::triggered, this, &CompositionActions::SlotSetLayersParent);
 }
 
+void CompositionActions::BuildTransformAndCameraActions(const std::function<void(QAction*, quint32)>& bind)
+{
+    m_transforms = std::make_unique<common::TransformActionGroup>();
+    // Each layer is fitted or centred as its own step.
+    const auto fitEach = [this](int mode) {
+        return [this, mode](const std::set<ledra::LayerPtr>& layers) {
+            const auto model = m_model.lock();
+            if (!model)
+                return;
+            try {
+                for (const ledra::LayerPtr& layer : layers) {
+                    if (mode < 0)
+                        CompositionTools::CenterLayerInFrame(model, layer);
+                    else
+                        CompositionTools::FitLayerToFrame(model, layer, mode);
+                }
+            } catch (const std::exception& error) {
+                // No exception may leave a slot; the layers done before keep their steps.
+                CompositionTools::WarningBox(m_parent ? m_parent->window() : CompositionTools::MessageParent(model),
+                                             QString::fromUtf8(error.what()), QMessageBox::Ok, QString());
+            }
+        };
+    };
+    connect(m_transforms.get(), &common::TransformActionGroup::FitToLayersFrame, this, fitEach(0));
+    connect(m_transforms.get(), &common::TransformActionGroup::FitToLayersFrameWidth, this, fitEach(1));
+    connect(m_transforms.get(), &common::TransformActionGroup::FitToLayersFrameHeight, this, fitEach(2));
+    connect(m_transforms.get(), &common::TransformActionGroup::CenterLayersInFrame, this, fitEach(-1));
+    m_transformMenu = new QMenu(Translated(QT_TRANSLATE_NOOP("CompositionActions", "Transform")), m_parent);
+    m_transformMenu->addActions(m_transforms->actions());
+    const quint32 fitCommands[] = {1123, 1134, 1135, 1136};
+    std::size_t next = 0;
+    for (QAction* fit : m_transforms->actions()) {
+        if (fit->isSeparator() || next >= std::size(fitCommands))
+            continue;
+        bind(fit, fitCommands[next++]);
+        if (m_parent)
+            m_parent->addAction(fit);
+    }
+
+    m_importCameraFromFbx =
+        new QAction(Translated(QT_TRANSLATE_NOOP("CompositionActions", "3D Camera Data (.fbx)")), this);
+    m_importCameraFromFbx->setObjectName(QStringLiteral("3D Camera Data (.fbx)"));
+    m_importCameraFromFbx->setVisible(true);
+    m_importCameraFromFbx->setEnabled(true);
+    m_importMenu = new QMenu(Translated(QT_TRANSLATE_NOOP("CompositionActions", "Import")), m_parent);
+    m_importMenu->addAction(m_importCameraFromFbx);
+    m_importMenu->setEnabled(true);
+    m_exportCameraToFbx =
+        new QAction(Translated(QT_TRANSLATE_NOOP("CompositionActions", "Export Camera To FBX")), this);
+    m_exportCameraToFbx->setObjectName(QStringLiteral("Export Camera To FBX"));
+}
+
 void CompositionActions::BuildKeyFrameActions()
 {
     using common::KeyFrameActions;
@@ -607,6 +665,10 @@ void CompositionActions::BuildKeyFrameActions()
             KeyFrameActions::SetTemporalControlPointsLocked(model, checked);
     });
 }
+
+QMenu* CompositionActions::TransformMenu() const { return m_transformMenu; }
+
+QMenu* CompositionActions::ImportMenu() const { return m_importMenu; }
 
 QMenu* CompositionActions::TemporalInterpolationMenu() const { return m_temporalMenu; }
 
@@ -983,11 +1045,11 @@ void CompositionActions::BuildContextMenuEntries()
         {m_newLayerMenu->menuAction()},
         {LayerMenu(TypeMenu)->menuAction(), LayerMenu(BlendMenu)->menuAction(), LayerMenu(OptionsMenu)->menuAction(),
          LayerMenu(DimensionMenu)->menuAction(), LayerMenu(ParentMenu)->menuAction(), m_speedDuration,
-         menuAction(m_labelMenu), locking},
+         menuAction(m_transformMenu), menuAction(m_labelMenu), locking},
         {edit.cut, edit.copy, edit.paste, edit.pasteAttributes, edit.duplicate},
         {Action(MakeComposition), Action(MoveLayersToPlayhead), Action(SliceLayers), m_presetActions->createPreset,
          m_presetActions->create3DPreset, m_presetActions->create3DPresetWithLayerProperties},
-        {addToExport, edit.importMaps},
+        {menuAction(m_importMenu), addToExport, edit.importMaps, m_exportCameraToFbx},
         {edit.convertToPointText, edit.convertToParagraphText},
         {edit.reset, edit.remove, edit.removeDazezov, edit.removeAttributes, edit.rename},
         {m_effectPluginActions->options, m_effectPluginActions->about, m_effectPluginActions->profile},
@@ -1094,21 +1156,23 @@ bool CompositionActions::ShowLayerEntries(int kind)
         return false;
     const bool single = IsSingleObjectSelection(model->Selection());
     const EditActionSet& edit = *m_editActions;
-    if (!CompositionTools::SelectedLightLayers(*model).empty())
-        Show({LayerMenu(TypeMenu)->menuAction()});
-    Show({LayerMenu(BlendMenu)->menuAction(), LayerMenu(DimensionMenu)->menuAction()});
-    if (m_layerOptions->SyncToLayers(selected, model->Project()))
-        Show({LayerMenu(OptionsMenu)->menuAction()});
     if (kind == common::TypeAssetLayer + 6)
         UpdateTextModeConversion();
+    UpdateTypeMenu();
+    UpdateBlendMenu();
+    UpdateOptionsMenu();
+    UpdateDimensionMenu();
+    UpdateMakeCompositeShot();
     UpdatePreRenderMenu();
     UpdateProxyMenu();
     UpdateUseProxy();
-    UpdateColorLabelMenu();
-    UpdatePublish();
-    UpdateMakeCompositeShot();
+    UpdateExportActions();
+    UpdateTransformMenu();
     UpdateLayerAttributeActions();
+    UpdateColorLabelMenu();
     UpdateLocking();
+    UpdatePublish();
+    UpdateImportMenu();
     FillParentMenu();
     // The entry of the common parent, when the selected layers share one.
     const qvtl::QvID parent = (*selected.begin())->ParentLayerID();
@@ -1132,10 +1196,8 @@ bool CompositionActions::ShowLayerEntries(int kind)
         && (kind == common::TypeAssetLayer || kind == common::TypeAssetLayer + 2 || kind == common::TypeAssetLayer + 6
             || kind == common::TypeAssetLayer + 7))
         Show({Action(EditProperties)});
-    for (QAction* action : m_timelineActions->exportGroup->actions()) {
-        if (action->isEnabled())
-            Show({action});
-    }
+    if (single && kind == common::TypeAssetLayer + 2)
+        Show({m_exportCameraToFbx});
     return true;
 }
 
@@ -1269,22 +1331,102 @@ QMenu* CompositionActions::TimelineMenu()
     return m_timelineMenu;
 }
 
+namespace {
+
+/// Fields this panel reacts to that other parts of the program post.
+constexpr int kFieldTimelineCacheA = 1704;
+constexpr int kFieldTimelineCacheB = 1710;
+constexpr int kFieldAssetProxy = 2501;
+constexpr int kFieldPreRendered = 2625;
+constexpr int kFieldMediaProxy = 2814;
+constexpr int kFieldKeyFrameFirst = 4000;
+constexpr int kFieldKeyFrameLast = 4009;
+
+bool CarriesLayer(const boost::any& object)
+{
+    return boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(&object) != nullptr;
+}
+
+} // namespace
+
 void CompositionActions::OnMessage(const common::Message& message)
 {
-    if (message.Type() == common::MsgSelectionChanged) {
-        UpdateActions();
-        return;
+    try {
+        switch (message.Type()) {
+        case common::MsgSelectionChanged: UpdateActions(); return;
+        case common::MsgInsert:
+        case common::MsgRemove: {
+            const boost::any& object = message.Type() == common::MsgInsert
+                ? static_cast<const common::InsertMsg&>(message).object
+                : static_cast<const common::RemoveMsg&>(message).object;
+            if (!CarriesLayer(object))
+                return;
+            UpdateExportActions();
+            UpdateSelectAll();
+            UpdateTimelineCacheActions();
+            return;
+        }
+        case common::MsgMoveKeyFrame: UpdateKeyFrameNavigation(); return;
+        case common::MsgKeyFrameFieldChange: UpdateTemporalInterpolation(); return;
+        case common::MsgFieldChange: OnFieldChange(static_cast<const common::FieldChangeMsg&>(message).field); return;
+        default: return;
+        }
+    } catch (const std::exception&) {
+        // The states stay as they were; nothing leaves the model's dispatch.
     }
-    if (message.Type() != common::MsgFieldChange)
-        return;
-    const auto& change = static_cast<const common::FieldChangeMsg&>(message);
-    const auto model = m_model.lock();
-    if (!model || change.id != model->ID())
-        return;
-    if (change.field == common::FieldCompositeShotTimelineTool)
-        m_toolActions->CheckTool(model->TimelineTool());
-    else if (change.field == common::FieldCompositeShotTimelineSnapMode)
-        CheckSnapping();
+}
+
+void CompositionActions::OnFieldChange(int field)
+{
+    using namespace common;
+    switch (field) {
+    case kFieldTimelineCacheA:
+    case kFieldTimelineCacheB:
+    case FieldAssetWidth:
+    case FieldAssetHeight:
+    case FieldCompositeShotDuration:
+    case FieldCompositeShotInPoint:
+    case FieldCompositeShotOutPoint:
+    case FieldLayerStart:
+    case FieldLayerEnd: UpdateTimelineCacheActions(); break;
+    case kFieldAssetProxy:
+        UpdateProxyMenu();
+        UpdateUseProxy();
+        UpdateTimelineCacheActions();
+        break;
+    case FieldCompositeShotCTI: UpdateKeyFrameNavigation(); break;
+    case FieldCompositeShotTimelineSnapMode: CheckSnapping(); break;
+    case kFieldPreRendered: UpdatePreRenderMenu(); break;
+    case kFieldMediaProxy:
+        UpdateProxyMenu();
+        UpdateUseProxy();
+        break;
+    case FieldLayerVisibility:
+        UpdateOptionsMenu();
+        UpdateTimelineCacheActions();
+        break;
+    case FieldLayerMuting:
+    case FieldLayerMotionBlur:
+    case FieldAssetLayerShowWaveform: UpdateOptionsMenu(); break;
+    case FieldLayerDimensions: UpdateDimensionMenu(); break;
+    case FieldLayerBlendMode: UpdateBlendMenu(); break;
+    case FieldLayerUseProxyMedia:
+        UpdatePreRenderMenu();
+        UpdateProxyMenu();
+        break;
+    case FieldLightLayerType: UpdateTypeMenu(); break;
+    case FieldCompositeShotTimelineTool:
+        if (const auto model = m_model.lock())
+            m_toolActions->CheckTool(model->TimelineTool());
+        break;
+    default:
+        if (field >= kFieldKeyFrameFirst && field <= kFieldKeyFrameLast) {
+            UpdateKeyFrameNavigation();
+            UpdateTemporalInterpolation();
+            UpdateSpatialInterpolation();
+        }
+        break;
+    }
 }
 
 namespace {
@@ -1343,10 +1485,9 @@ bool CompositionActions::UpdateRemove()
     if (model) {
         const CompositionModel& m = *model;
         try {
-            selected = !CompositionTools::SelectedLayers(m).empty()
-                || !CompositionTools::SelectedEffectInstances(m).empty() || !CompositionTools::SelectedMasks(m).empty()
-                || !CompositionTools::SelectedPathPoints(m).empty() || !CompositionTools::SelectedTrackers(m).empty()
-                || !CompositionTools::SelectedEmitterShapes(m).empty()
+            selected = !SelectedLayersNow().empty() || !CompositionTools::SelectedEffectInstances(m).empty()
+                || !CompositionTools::SelectedMasks(m).empty() || !CompositionTools::SelectedPathPoints(m).empty()
+                || !CompositionTools::SelectedTrackers(m).empty() || !CompositionTools::SelectedEmitterShapes(m).empty()
                 || !CompositionTools::SelectedModel3DInstances(m).empty()
                 || !CompositionTools::SelectedModel3DAnimationInstances(m).empty()
                 || !CompositionTools::SelectedDeflectors(m).empty() || !CompositionTools::SelectedForces(m).empty()
@@ -1439,8 +1580,7 @@ void CompositionActions::UpdateReset()
 void CompositionActions::UpdateMakeCompositeShot()
 {
     const auto model = m_model.lock();
-    const auto layers =
-        model ? CompositionTools::SelectedLayers(*model) : std::set<std::shared_ptr<ledra::AbstractLayer>>();
+    const auto& layers = SelectedLayersNow();
     const bool offered = !layers.empty() && std::none_of(layers.begin(), layers.end(), [](const auto& layer) {
         return layer->Type() == ledra::LayerType_Camera;
     });
@@ -1482,7 +1622,7 @@ void CompositionActions::UpdateLocking()
     }
     if (edit.lockingMenu)
         SetShownState(edit.lockingMenu->menuAction(), true);
-    SetShownState(edit.lock, model && !CompositionTools::SelectedLayers(*model).empty());
+    SetShownState(edit.lock, !SelectedLayersNow().empty());
     SetShownState(edit.lockAll, anyUnlocked);
     SetShownState(edit.unlockAll, anyLocked);
 }
@@ -1491,8 +1631,7 @@ void CompositionActions::UpdateLayerAttributeActions()
 {
     const EditActionSet& edit = *m_editActions;
     const auto model = m_model.lock();
-    const auto layers =
-        model ? CompositionTools::SelectedLayers(*model) : std::set<std::shared_ptr<ledra::AbstractLayer>>();
+    const auto& layers = SelectedLayersNow();
     SetShownState(edit.removeAttributes,
                   std::any_of(layers.begin(), layers.end(), [](const auto& layer) { return HasAttributes(*layer); }));
     SetShownState(edit.removeDazezov,
@@ -1513,6 +1652,21 @@ void CompositionActions::UpdateLayerAttributeActions()
 
 void CompositionActions::UpdateActions()
 {
+    // The updates of one run read the selected layers once.
+    struct Sharing {
+        CompositionActions& self;
+        explicit Sharing(CompositionActions& actions)
+            : self(actions)
+        {
+            self.m_sharingLayers = true;
+            self.m_layersOfThisUpdate.reset();
+        }
+        ~Sharing()
+        {
+            self.m_sharingLayers = false;
+            self.m_layersOfThisUpdate.reset();
+        }
+    } const sharing(*this);
     try {
         UpdateSelectionStates();
     } catch (const std::exception&) {
@@ -1525,18 +1679,135 @@ void CompositionActions::UpdateSelectionStates()
     const EditActionSet& edit = *m_editActions;
     SetState(edit.cut, UpdateRemove());
     UpdateCopy();
+    UpdatePaste();
     SetState(edit.duplicate, UpdateRemove());
+    UpdateBlendMenu();
+    UpdatePreRenderMenu();
+    UpdateProxyMenu();
+    UpdateUseProxy();
+    UpdateDimensionMenu();
+    UpdateTypeMenu();
+    UpdateOptionsMenu();
     UpdateMakeCompositeShot();
     Action(EditProperties)->setEnabled(CanEditProperties());
+    UpdateKeyFrameNavigation();
     UpdateTemporalInterpolation();
     UpdateSpatialInterpolation();
+    UpdateTransformMenu();
+    UpdateExportActions();
     UpdateLayerAttributeActions();
+    UpdateColorLabelMenu();
+    UpdateSelectAll();
     const auto model = m_model.lock();
-    const auto composition = model ? model->Composition() : nullptr;
-    SetShownState(edit.selectAll, composition && composition->Layers().size() > 0);
+    SetShownState(Action(SliceLayers), !SelectedLayersNow().empty());
     SetShownState(Action(CollapseAllRows), true);
     UpdateLocking();
-    UpdatePaste();
+    UpdatePublish();
+    UpdateExportCameraToFbx();
+    UpdateImportMenu();
+}
+
+void CompositionActions::UpdateSelectAll()
+{
+    const auto model = m_model.lock();
+    const auto composition = model ? model->Composition() : nullptr;
+    SetShownState(m_editActions->selectAll, composition && composition->Layers().size() > 0);
+}
+
+void CompositionActions::UpdateKeyFrameNavigation()
+{
+    const auto model = m_model.lock();
+    const common::KeyFrameActions::Navigation found =
+        model ? common::KeyFrameActions::NavigationOf(*model) : common::KeyFrameActions::Navigation();
+    Action(ToggleKeyframes)->setEnabled(found.toggle);
+    Action(PreviousKeyframe)->setEnabled(found.previous);
+    Action(NextKeyframe)->setEnabled(found.next);
+}
+
+void CompositionActions::UpdateTransformMenu()
+{
+    const auto model = m_model.lock();
+    const auto& layers = SelectedLayersNow();
+    SetShownState(m_transformMenu->menuAction(), m_transforms->UpdateFromLayers(layers));
+}
+
+void CompositionActions::UpdateExportActions()
+{
+    const auto model = m_model.lock();
+    const auto composition = model ? model->Composition() : nullptr;
+    common::ExportCompositionActionGroup& group = *m_timelineActions->exportGroup;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    if (composition)
+        assets.push_back(composition);
+    group.Update(assets);
+    group.UpdateLayers(SelectedLayersNow());
+}
+
+bool CompositionActions::IsSingleCameraSelection() const
+{
+    const auto model = m_model.lock();
+    return model && IsSingleObjectSelection(model->Selection())
+        && CompositionTools::SelectedCameraLayers(*model).size() == 1;
+}
+
+void CompositionActions::UpdateImportMenu() { m_importMenu->menuAction()->setVisible(IsSingleCameraSelection()); }
+
+void CompositionActions::UpdateExportCameraToFbx() { m_exportCameraToFbx->setEnabled(IsSingleCameraSelection()); }
+
+namespace {
+
+/// The selected layers that take a blend mode and a dimension: all but cameras and lights.
+std::vector<std::shared_ptr<ledra::AbstractLayer>> BlendableLayers(
+    const std::set<std::shared_ptr<ledra::AbstractLayer>>& layers)
+{
+    std::vector<std::shared_ptr<ledra::AbstractLayer>> kept;
+    kept.reserve(layers.size());
+    for (const auto& layer : layers) {
+        if (layer->Type() != ledra::LayerType_Camera && layer->Type() != ledra::LayerType_Light)
+            kept.push_back(layer);
+    }
+    return kept;
+}
+
+} // namespace
+
+void CompositionActions::UpdateBlendMenu()
+{
+    LayerMenu(BlendMenu)->menuAction()->setVisible(
+        m_blendModes->UpdateFromLayers(BlendableLayers(SelectedLayersNow())));
+}
+
+void CompositionActions::UpdateDimensionMenu()
+{
+    const auto model = m_model.lock();
+    const auto project = model && model->Document() ? model->Project() : nullptr;
+    LayerMenu(DimensionMenu)
+        ->menuAction()
+        ->setVisible(m_dimensions->UpdateFromLayers(BlendableLayers(SelectedLayersNow()),
+                                                    project ? &project->Assets() : nullptr));
+}
+
+const std::set<std::shared_ptr<ledra::AbstractLayer>>& CompositionActions::SelectedLayersNow()
+{
+    if (!m_sharingLayers || !m_layersOfThisUpdate) {
+        const auto model = m_model.lock();
+        m_layersOfThisUpdate =
+            model ? CompositionTools::SelectedLayers(*model) : std::set<std::shared_ptr<ledra::AbstractLayer>>();
+    }
+    return *m_layersOfThisUpdate;
+}
+
+void CompositionActions::UpdateTypeMenu()
+{
+    const auto model = m_model.lock();
+    LayerMenu(TypeMenu)->menuAction()->setVisible(model && m_lightTypes->Update(model));
+}
+
+void CompositionActions::UpdateOptionsMenu()
+{
+    const auto model = m_model.lock();
+    const auto& layers = SelectedLayersNow();
+    LayerMenu(OptionsMenu)->menuAction()->setVisible(model && m_layerOptions->SyncToLayers(layers, model->Project()));
 }
 
 void CompositionActions::CheckSnapping()

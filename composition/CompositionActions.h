@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 class QAction;
@@ -27,6 +29,7 @@ class ColorLabelMenu;
 struct CameraLayerInfo;
 class DimensionActionGroup;
 class LightTypeActionGroup;
+class TransformActionGroup;
 class TreeItem;
 struct SolidAssetInfo;
 struct TextBoxInfo;
@@ -135,12 +138,37 @@ public:
     bool UpdateSpatialInterpolation();
     /// The states of the selection-dependent actions, as on every selection change: "Remove",
     /// "Cut", "Duplicate" (some object or key frame selected), "Copy" (also a property row),
-    /// "Make Composite Shot" (layers but no camera; hidden otherwise), "Properties", the
-    /// interpolation groups, "Remove Attributes", "Remove Dazezov", "Paste Attributes" (the
-    /// clipboard's layer has attributes), "Select All", "Collapse All" and the locking entries.
+    /// "Paste", the layer menus, "Use Proxy", "Make Composite Shot" (layers but no camera; hidden
+    /// otherwise), "Properties", the key-frame navigation, the interpolation groups, "Transform",
+    /// the export group, "Remove Attributes", "Paste Attributes" (the clipboard's layer has
+    /// attributes), "Remove Dazezov", the label menu, "Select All", "Slice Layer(s)", "Collapse
+    /// All", the locking entries, "Publish" and "Unpublish", and the camera's import and export.
     void UpdateActions();
     /// "Remove": true when some object or key frame is selected.
     bool UpdateRemove();
+    /// "Toggle Keyframe(s)" for a selected row that can carry key frames, "Previous Keyframe" and
+    /// "Next Keyframe" when one of those rows has a key frame before (after) the playhead.
+    void UpdateKeyFrameNavigation();
+    /// "Transform" shown; enabled for a selected asset, grade, text or 3D model layer showing
+    /// pictures.
+    void UpdateTransformMenu();
+    /// The export group: "Contents" and "In-to-Out Area" for a shot that holds a layer, "Add to
+    /// Export" for a selected layer that can be exported.
+    void UpdateExportActions();
+    /// One camera layer is the whole selection.
+    bool IsSingleCameraSelection() const;
+    /// "Import" shown and "Export Camera To FBX" enabled for one selected camera layer alone.
+    void UpdateImportMenu();
+    void UpdateExportCameraToFbx();
+    /// The layer menus shown for what they can act on: "Blend" and "Dimension" for their layers
+    /// (checking the value the selection shares), "Type" for a light layer, "Options" when it
+    /// offers an option.
+    void UpdateBlendMenu();
+    void UpdateDimensionMenu();
+    void UpdateTypeMenu();
+    void UpdateOptionsMenu();
+    /// "Select All" shown; enabled when the shot holds a layer.
+    void UpdateSelectAll();
     /// "Copy": as "Remove", or a selected property row.
     bool UpdateCopy();
     /// The context menu's entries that follow the selection when it opens: "Convert to Point Text"
@@ -167,6 +195,15 @@ public:
     QMenu* LayerMenu(LayerMenuId id) const;
     LayerOptionsActionGroup& LayerOptions() const { return *m_layerOptions; }
     QActionGroup* ParentGroup() const { return m_parentGroup; }
+    /// "Transform": "Fit To Frame", "Fit To Frame Width", "Fit To Frame Height" and "Center In
+    /// Frame" for the selected layers (commands 1123, 1134, 1135, 1136), each layer its own step.
+    QMenu* TransformMenu() const;
+    common::TransformActionGroup& TransformGroup() const { return *m_transforms; }
+    /// "Import", holding "3D Camera Data (.fbx)", and "Export Camera To FBX": offered for one
+    /// selected camera layer; the camera data exchange carries them out.
+    QMenu* ImportMenu() const;
+    QAction* ImportCameraFromFbxAction() const { return m_importCameraFromFbx; }
+    QAction* ExportCameraToFbxAction() const { return m_exportCameraToFbx; }
     /// Rebuilds the Parent menu: "None", then every layer of the shot as "<position>. <name>"
     /// (the name elided at 250 pixels), the one selected layer itself left out; each entry's data
     /// is the layer's identifier (null for "None").
@@ -207,6 +244,10 @@ public:
     QMenu* PropertyRowMenu();
     QMenu* TimelineMenu();
 
+    /// Each change the model reports refreshes the states it can alter: a selection change all
+    /// of them; a layer inserted or removed the export group, "Select All" and the cache
+    /// actions; a key frame moved the key-frame navigation; a key frame's field the temporal
+    /// group; a field change those of its field (see `OnFieldChange`).
     void OnMessage(const common::Message& message) override;
 
     /// "Properties": the settings of the first selected asset or text layer (asset layers: the
@@ -319,6 +360,8 @@ private:
     /// "Snapping" follows the shot's snap mode.
     void CheckSnapping();
     void BuildLayerMenus();
+    /// "Transform", "Import" with "3D Camera Data (.fbx)", and "Export Camera To FBX".
+    void BuildTransformAndCameraActions(const std::function<void(QAction*, quint32)>& bind);
     /// "Speed/Duration" and the menus of the document's proxy, pre-render and label services.
     void BuildLayerServiceActions(const std::function<void(QAction*, quint32)>& bind);
     void BuildKeyFrameActions();
@@ -326,6 +369,16 @@ private:
     /// Shows the entries of a layer row's menu for the selection; false when no layer is selected.
     bool ShowLayerEntries(int kind);
     void UpdateSelectionStates();
+    /// The shot's size, duration, in and out points and layer times: the cache actions; a
+    /// proxy change: the proxy entries (and the cache for an asset's); pre-rendering: its menu;
+    /// the playhead: the key-frame navigation; the snap mode: "Snapping"; a layer's visibility,
+    /// muting, motion blur or waveform: "Options" (visibility also the cache); its dimension,
+    /// blend mode or light type: that menu; its proxy use: the proxy and pre-render menus; a key
+    /// frame's fields: the navigation and both groups; the timeline tool: the tool's action.
+    void OnFieldChange(int field);
+    /// The selected layers: read once per `UpdateActions` run and shared by its updates, read
+    /// afresh by an update run on its own.
+    const std::set<std::shared_ptr<ledra::AbstractLayer>>& SelectedLayersNow();
     void UpdateMakeCompositeShot();
     /// "Lock" (a layer selected), "Lock All" (an unlocked layer), "Unlock All" (a locked one).
     void UpdateLocking();
@@ -348,6 +401,11 @@ private:
     std::unique_ptr<common::BlendModeActionGroup> m_blendModes;
     std::unique_ptr<common::DimensionActionGroup> m_dimensions;
     std::unique_ptr<common::LightTypeActionGroup> m_lightTypes;
+    std::unique_ptr<common::TransformActionGroup> m_transforms;
+    QPointer<QMenu> m_transformMenu;
+    QPointer<QMenu> m_importMenu;
+    QPointer<QAction> m_importCameraFromFbx;
+    QPointer<QAction> m_exportCameraToFbx;
     KeyFrameTypeActionGroup* m_keyFrameTypes = nullptr;
     KeyFrameSpatialTypeActionGroup* m_spatialTypes = nullptr;
     QPointer<QMenu> m_temporalMenu;
@@ -368,6 +426,8 @@ private:
     std::unique_ptr<EditActionSet> m_editActions;
     std::unique_ptr<EffectPluginActionSet> m_effectPluginActions;
     std::unique_ptr<PresetActionSet> m_presetActions;
+    bool m_sharingLayers = false;
+    std::optional<std::set<std::shared_ptr<ledra::AbstractLayer>>> m_layersOfThisUpdate;
 };
 
 } // namespace kesp::ui::composition

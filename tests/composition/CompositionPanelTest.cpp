@@ -168,7 +168,13 @@ SeenMenu MenuOpenedBy(const std::function<void()>& open)
 {
     SeenMenu seen;
     bool looked = false;
-    QTimer::singleShot(100, [&] {
+    bool returned = false;
+    // Waits for the popup while `open` runs, however slowly the machine prepares it.
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!returned && !qobject_cast<QMenu*>(QApplication::activePopupWidget()) && waiting.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         looked = true;
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             seen.name = menu->objectName();
@@ -177,9 +183,10 @@ SeenMenu MenuOpenedBy(const std::function<void()>& open)
         }
     });
     open();
+    returned = true;
     QElapsedTimer waited;
     waited.start();
-    while (!looked && waited.elapsed() < 5000)
+    while (!looked && waited.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return seen;
 }

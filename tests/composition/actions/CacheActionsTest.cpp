@@ -1,6 +1,7 @@
 // The timeline-cache actions follow what the render cache holds of their own shot.
 
 #include "../tools/ToolsShotFixture.h"
+#include "StoreOfShots.h"
 
 #include "app/KespDocument.h"
 #include "composition/CompositionActions.h"
@@ -17,21 +18,7 @@ using kesp::ledra::FrameBlockList;
 
 namespace {
 
-/// A render manager without a render thread whose frame store holds frames 10 to 19 of the
-/// shots it is told, nothing of others.
-class StoreOfShots : public viewer::RenderManager {
-public:
-    StoreOfShots()
-        : viewer::RenderManager(nullptr, true)
-    {
-    }
-    FrameBlockList CachedFrames(const qvtl::QvID& id, const FrameBlockList& frames,
-                                const viewer::FrameQuality&) const override
-    {
-        return held.contains(id) ? frames.Intersection(FrameBlockList{FrameBlock(10, 10)}) : FrameBlockList();
-    }
-    QList<qvtl::QvID> held;
-};
+using zdtest::StoreOfShots;
 
 class CacheActionsTest : public zdtest::ToolsShotFixture {
 protected:

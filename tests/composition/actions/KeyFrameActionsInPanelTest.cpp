@@ -490,6 +490,69 @@ TEST_F(KeyFrameActionsInPanel, ARightClickOnALayerRowOffersDuplicateWhichDuplica
     EXPECT_EQ(shot->Layers().size(), before);
 }
 
+TEST_F(KeyFrameActionsInPanel, ARightClickedLayerFitsToTheFrameFromTransformAsOneStep)
+{
+    // A still half the shot's size, so that fitting it changes its scale.
+    const AudioVideoSettings settings = model->Settings();
+    const auto still =
+        AddLayer(TextLayer::Create(L"Still", float(settings.Width()) / 2, float(settings.Height()) / 2, 0, 40));
+    model->Reset();
+    const auto row = model->Rows().FindByID(still->ID());
+    ASSERT_TRUE(row);
+    const QModelIndex index = tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(row));
+    tree->scrollTo(index);
+    QCoreApplication::processEvents();
+    const QPoint at = tree->visualRect(index).center();
+    ASSERT_TRUE(tree->indexAt(at).isValid());
+    Select({{TypeAssetLayer + 6, {still->ID()}}});
+    Stack().clear();
+    const PropertyValue scaleBefore = still->Properties()->ValueAtTime("scale", 0);
+
+    CompositionActions& actions = *model->Actions();
+    QPointer<QAction> fit = actions.TransformMenu()->actions().value(0);
+    ASSERT_TRUE(fit);
+    ASSERT_EQ(fit->text(), QStringLiteral("Fit To Frame"));
+    QStringList entries;
+    bool chose = false;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!qobject_cast<QMenu*>(QApplication::activePopupWidget()) && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : VisibleEntries(*menu))
+            entries << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+        menu->close();
+        if (fit && fit->isEnabled()) {
+            fit->trigger();
+            chose = true;
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+    ASSERT_TRUE(chose) << entries.join(", ").toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Transform"))) << entries.join(", ").toStdString();
+    EXPECT_FALSE(entries.contains(QStringLiteral("Import")));
+    EXPECT_FALSE(entries.contains(QStringLiteral("Export Camera To FBX")));
+    EXPECT_EQ(Stack().count(), 1);
+    EXPECT_FALSE(still->Properties()->ValueAtTime("scale", 0) == scaleBefore);
+    Stack().undo();
+    EXPECT_TRUE(still->Properties()->ValueAtTime("scale", 0) == scaleBefore);
+
+    // One camera: its import and export entries, and no Transform to fit it with.
+    const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 40));
+    Select({{TypeAssetLayer + 2, {camera->ID()}}});
+    const ShownMenu shown =
+        MenuShownBy([&] { actions.BuildContextMenu(TypeAssetLayer + 2, nullptr, host.mapToGlobal(QPoint(40, 40))); });
+    ASSERT_TRUE(shown.opened);
+    EXPECT_TRUE(shown.entries.contains(QStringLiteral("Import"))) << shown.entries.join(", ").toStdString();
+    EXPECT_TRUE(shown.entries.contains(QStringLiteral("Export Camera To FBX")));
+    EXPECT_TRUE(actions.ExportCameraToFbxAction()->isEnabled());
+    EXPECT_FALSE(actions.TransformMenu()->menuAction()->isEnabled());
+}
+
 namespace {
 
 /// An effect plug-in with an options button and, when asked, its own about box; it notes the
@@ -770,6 +833,59 @@ TEST_F(KeyFrameActionsInPanel, TheSpatialGroupFollowsOnlyTheKeyFramesOfSpatialPr
     EXPECT_TRUE(actions.KeyFrameTypeAction(QStringLiteral("Linear"))->isChecked());
 }
 
+TEST_F(KeyFrameActionsInPanel, AnOrientationTakesTheTemporalTypesButNoSpatialManualBezier)
+{
+    CompositionActions& actions = *model->Actions();
+    PropertyManager& properties = *layer->Properties();
+    // The layer's orientation marked as moving in space: a heading still takes no manual tangents.
+    properties.RemoveProperty("orientation");
+    properties.CreateProperty("orientation", PropertyValue(Orientation3D()),
+                              PropertyManager::Flag_CanAnimate | PropertyManager::Flag_Spatial);
+    const auto keyed = [&](const char* name, const PropertyValue& value, KeyFrame::KeyFrameTemporalType type) {
+        std::vector<KeyFramePtr> added;
+        for (const int ms : {0, 2000}) {
+            added.push_back(KeyFrame::Create(ms, value, type));
+            added.back()->SetSpatialType(KeyFrame::SpatialLinear);
+            properties.KeyFrames(name).Add(added.back());
+        }
+        return added;
+    };
+    const auto headings = keyed("orientation", PropertyValue(Orientation3D()), KeyFrame::TemporalSmooth);
+    const auto positions = keyed("position", PropertyValue(qvtl::matl::QvPoint<3, float>()), KeyFrame::TemporalLinear);
+    model->Reset();
+    for (const auto& key : {headings[0], positions[0]})
+        ASSERT_TRUE(model->FindKeyFrameEntry(key)) << "the model holds the key frame's row";
+    QAction* manualBezier = actions.KeyFrameSpatialTypeGroup()->actions().value(3);
+    ASSERT_TRUE(manualBezier);
+    ASSERT_EQ(manualBezier->text(), QStringLiteral("Manual Bezier"));
+    struct Case {
+        const char* what;
+        QList<qvtl::QvID> keys;
+        bool temporal;
+        const char* temporalChecked; // null: not looked at
+        bool spatial;
+        bool manualBezierShown;
+    };
+    const Case cases[] = {
+        {"opacity keys", {keys[0]->ID(), keys[1]->ID()}, true, "Linear", false, false},
+        {"heading keys", {headings[0]->ID(), headings[1]->ID()}, true, "Smooth", true, false},
+        {"heading and position keys", {headings[0]->ID(), positions[0]->ID()}, true, "<None>", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select({{TypeKeyFrame, c.keys}});
+        EXPECT_EQ(actions.UpdateTemporalInterpolation(), c.temporal);
+        EXPECT_EQ(actions.KeyFrameTypeGroup()->isEnabled(), c.temporal);
+        if (c.temporalChecked) {
+            QAction* checked = actions.KeyFrameTypeGroup()->checkedAction();
+            ASSERT_TRUE(checked);
+            EXPECT_EQ(checked->text(), QString::fromLatin1(c.temporalChecked));
+        }
+        EXPECT_EQ(actions.UpdateSpatialInterpolation(), c.spatial);
+        EXPECT_EQ(manualBezier->isVisible(), c.manualBezierShown);
+    }
+}
+
 TEST_F(KeyFrameActionsInPanel, TheActionsStatesFollowTheSelection)
 {
     CompositionActions& actions = *model->Actions();
@@ -884,6 +1000,52 @@ TEST_F(EffectActionsInPanel, TheThreeDPresetEntriesAreOfferedForOneThreeDEffectL
         },
         [&] { actions.PresetActions().create3DPreset->trigger(); });
     EXPECT_FALSE(asked);
+}
+
+TEST_F(EffectActionsInPanel, AThreeDPresetThatCannotBeWrittenSaysSoAndAnnouncesNothing)
+{
+    CompositionActions& actions = *model->Actions();
+    const auto sparks = AddLayer(Effect3DLayer::Create(
+        L"Sparks", Abstract3DEffect::Create(qvtl::QvID::Generate(), L"Sparks"), 640, 360, 0, 100));
+    QStringList inserted;
+    QObject::connect(document->Signals().get(), &KespSignals::PresetInserted,
+                     [&](const QString& path) { inserted << path; });
+    const QString gone = presets.Path("Gone3D");
+    struct Case {
+        const char* what;
+        QAction* action;
+        // The file chosen, and what happens to its folder once the dialog has answered.
+        QString file;
+        bool removeFolder;
+        QString message;
+    };
+    const Case cases[] = {
+        // The file system refuses files there, whoever runs the program.
+        {"a folder nobody can write into", actions.PresetActions().create3DPreset, "/proc/zd-sparks.cvpr", false,
+         "Unable to write preset file."},
+        {"with the layer's properties, a folder nobody can write into",
+         actions.PresetActions().create3DPresetWithLayerProperties, "/proc/zd-sparks-layer.cvpr", false,
+         "Unable to write preset file."},
+        {"the folder deleted meanwhile", actions.PresetActions().create3DPreset, QDir(gone).filePath("Late.cvpr"), true,
+         "Unable to retrieve the choosen path, the preset will not be saved."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.action);
+        ASSERT_TRUE(QDir().mkpath(gone));
+        Select({{TypeEffect3DLayer, {sparks->ID()}}});
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        zdtest::AnswerFileDialog(
+            [&](QFileDialog* dialog) {
+                if (c.removeFolder)
+                    QDir(gone).removeRecursively();
+                zdtest::AcceptFileName(dialog, c.file);
+            },
+            [&] { c.action->trigger(); });
+        EXPECT_EQ(boxes.texts, QStringList{c.message});
+        EXPECT_FALSE(QFileInfo::exists(c.file));
+        EXPECT_TRUE(inserted.isEmpty());
+    }
 }
 
 TEST_F(KeyFrameActionsInPanel, ATextLayersMenuConvertsItsBoxAndOffersTheLayerEntries)
