@@ -315,6 +315,7 @@ public:
 
 private:
     void EndNode();
+    void AddConnection(const QString& source, const QString& destination);
     bool ApplyResolution();
     void CreateLayer(const NodeRecord& record, int& pointLayers);
     std::shared_ptr<ledra::AbstractLayer> CreateCameraLayer(const NodeRecord& record);
@@ -335,11 +336,26 @@ private:
     std::map<QString, NodeRecord> m_transforms;
     std::map<QString, NodeRecord> m_curves;
     std::vector<NodeRecord> m_shapes;
-    std::vector<std::pair<QString, QString>> m_connections;
+    struct Connection {
+        QString sourceNode;
+        QString attribute;
+    };
+    std::vector<Connection> m_connections;
+    // Destination node to the connections' indices.
+    std::multimap<QString, std::size_t> m_connectionsInto;
     int m_maximumKeyCount = 0;
     // The horizontal aperture in millimetres: a camera without one takes the previous camera's.
     float m_aperture = float(Factory::kDefaultApertureInches * 25.4);
 };
+
+void SceneReader::AddConnection(const QString& source, const QString& destination)
+{
+    const int dot = destination.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return;
+    m_connectionsInto.emplace(destination.left(dot), m_connections.size());
+    m_connections.push_back({source.left(source.indexOf(QLatin1Char('.'))), destination.mid(dot + 1)});
+}
 
 void SceneReader::EndNode()
 {
@@ -384,7 +400,7 @@ bool SceneReader::Parse(QTextStream& stream)
         } else if (command == QLatin1String("connectAttr")) {
             const QRegularExpressionMatch match = ConnectionPattern().match(line);
             if (match.hasMatch() && !match.captured(1).isEmpty() && !match.captured(2).isEmpty())
-                m_connections.emplace_back(match.captured(1), match.captured(2));
+                AddConnection(match.captured(1), match.captured(2));
         } else if (command == QLatin1String("select")) {
             if (line.contains(QLatin1String("defaultResolution"))) {
                 m_node = NodeRecord();
@@ -451,19 +467,23 @@ void SceneReader::CreateLayer(const NodeRecord& record, int& pointLayers)
     const auto transformIt = m_transforms.find(record.parent);
     const NodeRecord& transform = transformIt == m_transforms.end() ? none : transformIt->second;
 
+    // The connections into this shape or its transform, in file order; a later one to the same
+    // attribute replaces an earlier one.
+    std::vector<std::size_t> into;
+    for (const QString* node : {&transform.name, &record.name}) {
+        const auto range = m_connectionsInto.equal_range(*node);
+        for (auto it = range.first; it != range.second; ++it)
+            into.push_back(it->second);
+        if (transform.name == record.name)
+            break;
+    }
+    std::sort(into.begin(), into.end());
     std::map<QString, const NodeRecord*> curves;
-    for (const auto& [source, destination] : m_connections) {
-        const int dot = destination.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0)
-            continue;
-        const QString node = destination.left(dot);
-        const QString attribute = destination.mid(dot + 1);
-        const QString sourceNode = source.left(source.indexOf(QLatin1Char('.')));
-        if (node != transform.name && node != record.name)
-            continue;
-        const auto curve = m_curves.find(sourceNode);
+    for (const std::size_t index : into) {
+        const Connection& connection = m_connections[index];
+        const auto curve = m_curves.find(connection.sourceNode);
         if (curve != m_curves.end())
-            curves[attribute] = &curve->second;
+            curves[connection.attribute] = &curve->second;
     }
 
     std::shared_ptr<ledra::AbstractLayer> layer;
