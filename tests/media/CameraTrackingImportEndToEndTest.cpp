@@ -196,3 +196,69 @@ TEST(CameraTrackingImportEndToEnd, AFileThatIsNotASceneWarnsAndAddsNothing)
     EXPECT_EQ(Shots(project).size(), shotsBefore);
     EXPECT_EQ(common::KespUserPref::Value("RecentFolders", "AddCameraTracking").toString(), folder.Path());
 }
+
+// The footage the scene names: a film becomes a bin asset and the shot's bottom 2D layer for its
+// length at the shot's rate; a sound file only a bin asset. One undo takes shot and footage.
+TEST(CameraTrackingImportEndToEnd, TheSceneFootageComesAlongAsABackgroundLayer)
+{
+    struct Case {
+        const char* file;
+        bool layer;
+    };
+    for (const Case& c : {Case{"clip.mp4", true}, Case{"tone.wav", false}}) {
+        SCOPED_TRACE(c.file);
+        zdtest::TempFolder folder;
+        zdtest::MayaSceneWriter scene;
+        scene.time = QStringLiteral("film");
+        scene.imagePlane = QStringLiteral(ZD_TEST_DATA_DIR "/") + QLatin1String(c.file);
+        zdtest::MayaSceneWriter::Object camera;
+        camera.name = QStringLiteral("cam");
+        camera.curves = {{QStringLiteral("ty"), {{1, 0.0}, {2, 1.0}, {3, 2.0}}}};
+        scene.objects = {camera};
+        const QString path = folder.Path("withPlate.ma");
+        zdtest::WriteFile(path, scene.Write());
+
+        Editor editor;
+        zdtest::MediaServices services(editor);
+        editor.window->NewProject();
+        media::MediaPanelWidget* content = MediaContent(editor);
+        ASSERT_TRUE(content);
+        QApplication::setActiveWindow(editor.window.get());
+        const auto project = content->Tree()->Model()->CurrentProject();
+        const std::size_t shotsBefore = Shots(project).size();
+        const std::size_t mediaBefore = project->Assets().GetByType(AssetType_Media).size();
+        const int steps = editor.Undo()->count();
+        QString shownVideo;
+        const bool answered = zdtest::AnswerModalDialog<media::CameraTrackingDialog>(
+            [&](media::CameraTrackingDialog* dialog) {
+                shownVideo = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditVideoPath"))->text();
+                dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+            },
+            [&] {
+                zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
+                                         [&] { content->Actions()->ImportCameraTrackingAction()->trigger(); });
+            });
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(shownVideo, QDir::toNativeSeparators(scene.imagePlane));
+        ASSERT_EQ(editor.Undo()->count(), steps + 1);
+        const auto media = project->Assets().GetByType(AssetType_Media);
+        ASSERT_EQ(media.size(), mediaBefore + 1);
+        std::shared_ptr<CompositionAsset> shot;
+        for (const auto& s : Shots(project))
+            if (s->Name() == L"withPlate")
+                shot = s;
+        ASSERT_TRUE(shot);
+        ASSERT_EQ(shot->Layers().Count(), c.layer ? 2u : 1u);
+        if (c.layer) {
+            const LayerPtr plate = shot->Layers().At(0);
+            EXPECT_EQ(plate->Type(), LayerType_Asset);
+            EXPECT_EQ(plate->Dimension(), LayerDimensions_2D);
+            EXPECT_EQ(plate->StartFrame(), 0);
+            EXPECT_EQ(plate->EndFrame(), 48); // two seconds at 24 frames a second
+            EXPECT_EQ(shot->Layers().At(1)->Type(), LayerType_Camera);
+        }
+        editor.Undo()->undo();
+        EXPECT_EQ(Shots(project).size(), shotsBefore);
+        EXPECT_EQ(project->Assets().GetByType(AssetType_Media).size(), mediaBefore);
+    }
+}
