@@ -1,6 +1,7 @@
 #include "prerender/CameraTrackingDialog.h"
 
 #include "engines/kivo/IntegerScrubberSpinBox.h"
+#include "media/SettingsFormParts.h"
 #include "widgets/DialogFooter.h"
 #include "widgets/FramerateValidator.h"
 #include "widgets/StringLengthValidator.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -28,23 +28,6 @@ constexpr const char* kContext = "CameraTrackingDialog";
 constexpr double kFallbackFrameRate = 25.0;
 
 QString Tr(const char* text) { return QCoreApplication::translate(kContext, text); }
-
-template <typename T>
-T* Named(QWidget* parent, const char* name)
-{
-    auto* widget = new T(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* Caption(QWidget* parent, const char* name, const char* text)
-{
-    auto* label = Named<QLabel>(parent, name);
-    label->setText(Tr(text));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setProperty("special-style", QStringLiteral("property-label"));
-    return label;
-}
 
 void ShowValid(QWidget* widget, bool valid)
 {
@@ -71,62 +54,49 @@ struct CameraTrackingDialog::Private {
         content->resize(440, 313);
         content->setMinimumWidth(440);
         content->setMaximumWidth(440);
-        content->setProperty("fill-background", QStringLiteral("panel"));
-        auto* root = new QVBoxLayout(content);
-        root->setObjectName(QStringLiteral("verticalLayout"));
-        root->setSpacing(0);
-        root->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout* root = form::Root(content);
 
-        auto* main = Named<QWidget>(content, "widgetMain");
+        auto* main = form::Named<QWidget>(content, "widgetMain");
         auto* grid = new QGridLayout(main);
         grid->setObjectName(QStringLiteral("gridLayout_2"));
         grid->setSpacing(6);
         grid->setContentsMargins(12, 12, 12, 12);
-        QLabel* nameLabel = Caption(main, "labelName", "Name:");
-        name = Named<QLineEdit>(main, "lineEditName");
+        QLabel* nameLabel = form::Caption(main, kContext, "labelName", "Name:");
+        name = form::Named<QLineEdit>(main, "lineEditName");
         nameLabel->setBuddy(name);
         grid->addWidget(nameLabel, 0, 0);
         grid->addWidget(name, 0, 1);
 
-        auto* group = Named<QGroupBox>(main, "groupBoxFileInformation");
-        auto* groupLayout = new QVBoxLayout(group);
-        groupLayout->setObjectName(QStringLiteral("verticalLayout_3"));
-        groupLayout->setSpacing(0);
-        groupLayout->setContentsMargins(0, 0, 0, 0);
-        auto* heading = Named<QLabel>(group, "labelFileInformation");
-        heading->setText(Tr("File Information"));
-        heading->setProperty("heading", true);
-        groupLayout->addWidget(heading);
-        auto* fields = Named<QWidget>(group, "widgetFileInformation");
-        groupLayout->addWidget(fields);
+        QWidget* fields = form::Group(main, grid, 1, kContext, "groupBoxFileInformation", "labelFileInformation",
+                                      "File Information", "widgetFileInformation");
+        fields->parentWidget()->layout()->setObjectName(QStringLiteral("verticalLayout_3"));
         auto* fieldGrid = new QGridLayout(fields);
         fieldGrid->setObjectName(QStringLiteral("gridLayout"));
         fieldGrid->setSpacing(6);
         fieldGrid->setContentsMargins(12, 12, 12, 12);
-        fieldGrid->addWidget(Caption(fields, "labelFrameRate", "Frame Rate:"), 0, 0);
-        frameRate = Named<QComboBox>(fields, "comboBoxFrameRate");
+        fieldGrid->addWidget(form::Caption(fields, kContext, "labelFrameRate", "Frame Rate:"), 0, 0);
+        frameRate = form::Named<QComboBox>(fields, "comboBoxFrameRate");
         frameRate->setEditable(true);
         frameRate->setInsertPolicy(QComboBox::NoInsert);
         for (const char* item : {"23.976", "24", "25 (PAL)", "29.97 (NTSC)", "30", "50", "59.94", "60"})
             frameRate->addItem(Tr(item));
         frameRate->setCurrentIndex(-1);
         fieldGrid->addWidget(frameRate, 0, 1);
-        QLabel* pointsLabel = Caption(fields, "labelNumberOfPoints", "Number of Points:");
-        points = Named<kivo::IntegerScrubberSpinBox>(fields, "spinBoxNumberOfPoints");
+        QLabel* pointsLabel = form::Caption(fields, kContext, "labelNumberOfPoints", "Number of Points:");
+        points = form::Named<kivo::IntegerScrubberSpinBox>(fields, "spinBoxNumberOfPoints");
         points->setMaximum(kMaximumPoints);
         points->setSizePolicy(QSizePolicy::Expanding, points->sizePolicy().verticalPolicy());
         pointsLabel->setBuddy(points);
         fieldGrid->addWidget(pointsLabel, 1, 0);
         fieldGrid->addWidget(points, 1, 1);
-        importVideo = Named<QCheckBox>(fields, "checkBoxImportVideo");
+        importVideo = form::Named<QCheckBox>(fields, "checkBoxImportVideo");
         importVideo->setText(Tr("Import Video"));
         fieldGrid->addWidget(importVideo, 2, 1);
-        videoPath = Named<QLineEdit>(fields, "lineEditVideoPath");
+        videoPath = form::Named<QLineEdit>(fields, "lineEditVideoPath");
         videoPath->setReadOnly(true);
         videoPath->setFocusPolicy(Qt::NoFocus);
         videoPath->setText(Tr("No video path found"));
         fieldGrid->addWidget(videoPath, 3, 1);
-        grid->addWidget(group, 1, 0, 1, 2);
         grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 0);
         root->addWidget(main);
 
