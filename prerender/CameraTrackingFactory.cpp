@@ -139,21 +139,32 @@ std::vector<std::pair<QString, QString>> ParseFlags(const QString& line)
     return flags;
 }
 
-QStringList SplitKeyValues(QString text)
+/// Calls `token` on every blank-separated word of the key lists in `text`: each list starts
+/// behind a ".ktv[a:b]" plug and ends at its ";" (a list without one gives nothing).
+template <typename Token>
+void SplitKeyValues(const QString& text, Token&& token)
 {
-    QStringList tokens;
+    int from = 0;
     for (;;) {
-        const QRegularExpressionMatch match = KeyArrayPattern().match(text);
+        const QRegularExpressionMatch match = KeyArrayPattern().match(text, from);
         if (!match.hasMatch())
-            break;
-        const QString behind = text.mid(match.capturedEnd());
-        const int end = behind.indexOf(QLatin1Char(';'));
+            return;
+        const int start = match.capturedEnd();
+        const int end = text.indexOf(QLatin1Char(';'), start);
         if (end < 0)
-            break;
-        tokens += behind.left(end).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        text = behind.mid(end + 1);
+            return;
+        int i = start;
+        while (i < end) {
+            while (i < end && text.at(i).isSpace())
+                ++i;
+            const int wordStart = i;
+            while (i < end && !text.at(i).isSpace())
+                ++i;
+            if (i > wordStart)
+                token(text.midRef(wordStart, i - wordStart));
+        }
+        from = end + 1;
     }
-    return tokens;
 }
 
 bool ReadNumbers(const QRegularExpressionMatch& match, int count, AttributeRecord& record)
@@ -195,9 +206,18 @@ AttributeRecord ParseAttribute(const QString& text)
         return record;
     }
     if (KeyArrayPattern().match(text).hasMatch()) {
-        const QStringList tokens = SplitKeyValues(text);
-        for (int i = 0; i + 1 < tokens.size(); i += 2)
-            record.keys.insert(tokens[i].toInt(), tokens[i + 1].toDouble());
+        // Words pair up as frame and value; a frame that is not a number counts as 0.
+        int frame = 0;
+        bool haveFrame = false;
+        SplitKeyValues(text, [&](const QStringRef& word) {
+            if (!haveFrame) {
+                frame = word.toInt();
+                haveFrame = true;
+            } else {
+                record.keys.insert(frame, word.toDouble());
+                haveFrame = false;
+            }
+        });
         record.kind = Factory::Attribute_KeyArray;
         record.name = QStringLiteral("ktv");
         return record;
