@@ -1451,18 +1451,13 @@ void MediaActions::ImportCameraTracking()
     common::KespUserPref::SetValue(QLatin1String(kRecentGroup), QStringLiteral("AddCameraTracking"),
                                    QFileInfo(path).absolutePath());
     CameraTrackingFactory::FileInfo info;
-    int result = CameraTrackingFactory::Result_CannotOpen;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream stream(&file);
-        stream.setCodec("UTF-8");
-        if (!stream.readLine().startsWith(QLatin1String("//Maya"))) {
-            result = CameraTrackingFactory::Result_NotMaya;
-        } else {
-            info.name = QFileInfo(path).baseName();
-            result = CameraTrackingFactory::ReadFileInfo(stream, info) ? CameraTrackingFactory::Result_Success
-                                                                       : CameraTrackingFactory::Result_ParseError;
-        }
+    QTextStream stream;
+    int result = CameraTrackingFactory::OpenScene(file, stream);
+    if (result == CameraTrackingFactory::Result_Success) {
+        info.name = QFileInfo(path).baseName();
+        if (!CameraTrackingFactory::ReadFileInfo(stream, info))
+            result = CameraTrackingFactory::Result_ParseError;
     }
     if (result != CameraTrackingFactory::Result_Success) {
         busy.reset();

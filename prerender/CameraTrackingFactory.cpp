@@ -662,16 +662,16 @@ void SceneReader::ApplyDuration()
         layer->SetEndFrame(ledra::FrameNumber(frames));
 }
 
-bool OpenScene(QFile& file, QTextStream& stream)
+} // namespace
+
+int CameraTrackingFactory::OpenScene(QFile& file, QTextStream& stream)
 {
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
+        return Result_CannotOpen;
     stream.setDevice(&file);
     stream.setCodec(QTextCodec::codecForName("UTF-8"));
-    return true;
+    return stream.readLine().startsWith(QLatin1String("//Maya")) ? Result_Success : Result_NotMaya;
 }
-
-} // namespace
 
 bool CameraTrackingFactory::ReadFileInfo(QTextStream& stream, FileInfo& info)
 {
@@ -723,10 +723,9 @@ int CameraTrackingFactory::CreateComposition(const FileInfo& info, unsigned audi
 {
     QFile file(info.filePath);
     QTextStream stream;
-    if (!OpenScene(file, stream))
-        return Result_CannotOpen;
-    if (!stream.readLine().startsWith(QLatin1String("//Maya")))
-        return Result_NotMaya;
+    const int opened = OpenScene(file, stream);
+    if (opened != Result_Success)
+        return opened;
 
     ledra::AudioVideoSettings settings;
     settings.SetAudioSampleRate(ledra::AudioSamplingRate(audioSampleRate));

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QFile;
 class QTextStream;
 
 namespace kesp::ledra {
@@ -72,6 +73,11 @@ public:
     /// Horizontal aperture, in inches, of a camera that names none before any other camera of
     /// its file did (a 36 mm film gate).
     static constexpr double kDefaultApertureInches = 1.41732;
+
+    /// Opens `file` as UTF-8 text on `stream` and reads its header line: 1000 when it begins
+    /// with "//Maya" (the stream then stands behind it), 1001 when the file cannot be opened,
+    /// 1003 otherwise.
+    static int OpenScene(QFile& file, QTextStream& stream);
 
     /// The quick pre-scan for the import dialog. `stream` stands behind the header line; fills
     /// the frame rate, the number of locators and the image plane's video (when it exists).
