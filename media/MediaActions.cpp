@@ -43,6 +43,8 @@
 #include "media/PlaneSettingsDialog.h"
 #include "media/SaveCompTemplateDialog.h"
 #include "platform/KnownFolders.h"
+#include "prerender/CameraTrackingDialog.h"
+#include "prerender/CameraTrackingFactory.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "prerender/ProxyMediaMenu.h"
@@ -62,7 +64,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -70,6 +74,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +129,7 @@ struct MediaActions::Private {
     QAction* openFileLocation = nullptr;
     QAction* importComposite = nullptr;
     QAction* importModel3D = nullptr;
+    QAction* importCameraTracking = nullptr;
     QAction* importModel3DAnimation = nullptr;
     QAction* templates = nullptr;
     QAction* saveAs = nullptr;
@@ -255,6 +261,8 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         {&P::importSequence, QT_TR_NOOP("Image Sequence"), QT_TR_NOOP("Image Sequence..."), "", widget, 0},
         {&P::templates, QT_TR_NOOP("Templates"), QT_TR_NOOP("Templates..."), "", widget, 0},
         {&P::importComposite, QT_TR_NOOP("Composite Shot"), QT_TR_NOOP("Composite Shot..."), "", widget, 0},
+        {&P::importCameraTracking, QT_TR_NOOP("3D Camera Tracking Data"), QT_TR_NOOP("3D Camera Tracking Data..."), "",
+         widget, 0},
         {&P::importModel3D, QT_TR_NOOP("3D Model"), QT_TR_NOOP("3D Model..."), "", widget, 0},
         {&P::importModel3DAnimation, QT_TR_NOOP("3D Model Animation"), QT_TR_NOOP("3D Model Animation..."), "", widget,
          0},
@@ -320,6 +328,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         {d->makeComposite, &MediaActions::MakeCompositeShotFromSelection},
         {d->saveAs, &MediaActions::SaveCompositeShotAs},
         {d->importComposite, &MediaActions::ImportCompositeShot},
+        {d->importCameraTracking, &MediaActions::ImportCameraTracking},
         {d->importModel3D, &MediaActions::ImportModel3D},
         {d->importModel3DAnimation, &MediaActions::ImportModel3DAnimation},
         {d->templates, &MediaActions::BrowseInstalledTemplates},
@@ -371,6 +380,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         d->importMenu->addAction(d->importSequence);
         d->importMenu->addAction(d->templates);
         d->importMenu->addAction(d->importComposite);
+        d->importMenu->addAction(d->importCameraTracking);
         d->importMenu->addAction(d->importModel3D);
         d->importMenu->addAction(d->importModel3DAnimation);
         d->contextMenu->addSeparator();
@@ -1285,6 +1295,8 @@ QAction* MediaActions::SaveAsAction() const { return d->saveAs; }
 
 QAction* MediaActions::ImportModel3DAction() const { return d->importModel3D; }
 
+QAction* MediaActions::ImportCameraTrackingAction() const { return d->importCameraTracking; }
+
 QAction* MediaActions::ImportModel3DAnimationAction() const { return d->importModel3DAnimation; }
 
 namespace {
@@ -1415,6 +1427,98 @@ void MediaActions::ImportProjectCompositeShots(const QString& path, const std::v
     if (shots.size() == 1 && shots.front()->Template().IsEditable())
         if (const auto& controller = document->SignalSlotController())
             emit controller->SignalOpenComposition(shots.front()->ID(), -100.0);
+}
+
+void MediaActions::ImportCameraTracking()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project)
+        return;
+    const QString path =
+        QFileDialog::getOpenFileName(d->tree, tr("Import 3D Camera Tracking Data"), RecentFolder("AddCameraTracking"),
+                                     QCoreApplication::translate("kesp::ui::KespFileFilter", "Autodesk Maya (*.ma)"));
+    if (path.isEmpty())
+        return;
+    std::optional<kivo::CursorUtilities::AutoRevertCursor> busy;
+    busy.emplace(Qt::BusyCursor);
+    common::KespUserPref::SetValue(QLatin1String(kRecentGroup), QStringLiteral("AddCameraTracking"),
+                                   QFileInfo(path).absolutePath());
+    CameraTrackingFactory::FileInfo info;
+    QFile file(path);
+    QTextStream stream;
+    int result = CameraTrackingFactory::OpenScene(file, stream);
+    if (result == CameraTrackingFactory::Result_Success) {
+        info.name = QFileInfo(path).baseName();
+        if (!CameraTrackingFactory::ReadFileInfo(stream, info))
+            result = CameraTrackingFactory::Result_ParseError;
+    }
+    if (result != CameraTrackingFactory::Result_Success) {
+        busy.reset();
+        QMessageBox::warning(d->Parent(), QString(), CameraTrackingFactory::ResultText(result), QMessageBox::Ok);
+        return;
+    }
+    info.filePath = QFileInfo(path).absoluteFilePath();
+    if (!info.mediaPath.isEmpty()) {
+        // Only footage the media library can open is offered; the trial asset is not filed.
+        auto trial = ledra::MediaAsset::Create(info.mediaPath.toStdWString());
+        trial->SetMediaManager(project->MediaManager());
+        trial->Reload(ledra::MediaAsset::ReloadOption_Reopen);
+        if (trial->MediaFileStatus() != ledra::MediaAsset::MediaFileStatus_Found
+            || (!trial->HasVideo() && !trial->HasAudio()))
+            info.mediaPath.clear();
+    }
+    auto* dialog = new CameraTrackingDialog(info, d->Parent());
+    connect(dialog, &CameraTrackingDialog::SignalFinished, this, [this](const CameraTrackingFactory::FileInfo& edited) {
+        d->Guard([&] { AddCameraTrackingData(edited); });
+    });
+    busy.reset();
+    dialog->exec();
+}
+
+void MediaActions::AddCameraTrackingData(const CameraTrackingFactory::FileInfo& info)
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    const auto document = model ? model->Document() : nullptr;
+    if (!project)
+        return;
+    std::optional<kivo::CursorUtilities::AutoRevertCursor> busy;
+    busy.emplace(Qt::BusyCursor);
+    const auto folder = d->tree ? d->tree->CurrentFolder() : nullptr;
+    const auto& sequence = project->Sequence();
+    const unsigned sampleRate = sequence ? unsigned(sequence->Settings().AudioSampleRate()) : 48000u;
+    std::shared_ptr<ledra::CompositionAsset> shot;
+    if (CameraTrackingFactory::CreateComposition(info, sampleRate, shot) != CameraTrackingFactory::Result_Success
+        || !shot)
+        return;
+    {
+        common::CommandTransaction transaction(model, tr("Add New 3D Camera Tracking Data"));
+        if (!info.mediaPath.isEmpty() && QFile::exists(info.mediaPath)) {
+            const auto footage = MediaCommon::CreateMediaAsset(model, folder, info.mediaPath, 1);
+            if (footage && footage->HasVideo()) {
+                const double shotRate = shot->Settings().FrameRate();
+                const double footageRate = footage->FrameRate() > 0.0 ? footage->FrameRate() : shotRate;
+                const auto frames =
+                    ledra::FrameNumber(std::llround(double(footage->FrameCount()) * shotRate / footageRate));
+                auto layer =
+                    ledra::AssetLayer::Create(footage->ID(), footage->Name(), 0, frames, true, footage->HasAudio());
+                shot->Layers().Insert(0, layer);
+                layer->SetParentComposition(shot->ID(), shot);
+                layer->SetDimension(ledra::LayerDimensions_2D);
+            }
+        }
+        common::AssetUtilities::RegisterAsset(model, folder, shot, 0, 1);
+    }
+    if (d->tree)
+        d->tree->SelectItems({shot->ID()});
+    if (document)
+        if (const auto& controller = document->SignalSlotController())
+            emit controller->SignalOpenComposition(shot->ID(), -100.0);
+    busy.reset();
+    if (!common::AssetEditing::BufferFits(model, shot->Width(), shot->Height()))
+        QMessageBox::warning(d->Parent(), QString(), common::AssetEditing::ImportedVideoMemoryWarning(),
+                             QMessageBox::Ok);
 }
 
 void MediaActions::BrowseInstalledTemplates()

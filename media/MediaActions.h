@@ -2,6 +2,7 @@
 
 #include "common/ModelObserverAdaptor.h"
 #include "media/CompositeShotPackages.h"
+#include "prerender/CameraTrackingFactory.h"
 #include "qvtl/QvID.h"
 
 #include <QObject>
@@ -171,6 +172,14 @@ public:
     void BrowseInstalledTemplates();
     /// Imports each picked template (opened when `edit`), selects them and fronts the media panel.
     void ImportInstalledTemplates(const std::vector<InstalledTemplateData>& compositions, bool edit);
+    /// "3D Camera Tracking Data" (Import): a Maya ASCII scene of a camera tracker; its summary
+    /// goes through the camera tracking dialog, whose Create makes the new composite shot.
+    QAction* ImportCameraTrackingAction() const;
+    void ImportCameraTracking();
+    /// Builds the composite shot of a tracked scene (with its footage as a background layer when
+    /// that exists) in the current folder as one step "Add New 3D Camera Tracking Data", selects
+    /// and opens it. A scene that cannot be read again adds nothing.
+    void AddCameraTrackingData(const kesp::ui::media::CameraTrackingFactory::FileInfo& info);
     /// "3D Model" (Import): a model file read in the background by the 3D model dialog; its OK
     /// files the model in the current folder as one step "Import 3D Model" and selects it. A
     /// file that cannot be read says "The 3D model could not be imported." and files nothing.

@@ -21,6 +21,7 @@ bool MediaImportMenu::Populate(const std::shared_ptr<MediaModel>& model)
     addAction(actions->ImportMediaAction());
     addAction(actions->ImportImageSequenceAction());
     addAction(actions->ImportCompositeShotAction());
+    addAction(actions->ImportCameraTrackingAction());
     addAction(actions->ImportModel3DAction());
     addAction(actions->ImportModel3DAnimationAction());
     return true;

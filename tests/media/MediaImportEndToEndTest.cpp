@@ -178,9 +178,9 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
                     QStringList entries;
                     for (QAction* action : menu->actions())
                         entries << action->text();
-                    EXPECT_EQ(
-                        entries,
-                        (QStringList{"Media", "Image Sequence", "Composite Shot", "3D Model", "3D Model Animation"}));
+                    EXPECT_EQ(entries,
+                              (QStringList{"Media", "Image Sequence", "Composite Shot", "3D Camera Tracking Data",
+                                           "3D Model", "3D Model Animation"}));
                     menu->actions().first()->trigger();
                 } else if (road == "shortcut") {
                     EXPECT_EQ(content->Actions()->ImportMediaAction()->shortcut(), QKeySequence("Ctrl+Shift+O"));

@@ -56,6 +56,13 @@ float CameraLayer::CalculateLensZoom(float degrees, int width, double pixelAspec
     return static_cast<float>(double(width) * pixelAspect / 2.0 / std::tan(half));
 }
 
+float CameraLayer::LensZoomInPixels(float focalLength, float aperture, int width, double pixelAspect)
+{
+    if (!(focalLength > 0.0f) || !(aperture > 0.0f) || !std::isfinite(focalLength) || !std::isfinite(aperture))
+        return 0.0f;
+    return static_cast<float>(double(width) * pixelAspect * double(focalLength) / double(aperture));
+}
+
 CameraLayer::CameraLayer(const CameraLayer& source, unsigned options)
     : AbstractLayer(source, options)
     , m_depthOfField(source.m_depthOfField)

@@ -25,6 +25,11 @@ public:
     /// `width` pixels wide with pixel aspect `pixelAspect` just fills a horizontal field of view
     /// of `degrees`: (width x aspect / 2) / tan(degrees / 2). 0 for a field outside (0, 180).
     static float CalculateLensZoom(float degrees, int width, double pixelAspect);
+    /// The zoom, in pixels, of a lens of focal length `focalLength` over a film gate `aperture`
+    /// wide (both in millimetres) for a picture `width` pixels wide with pixel aspect
+    /// `pixelAspect`: width x aspect x focal length / aperture. 0 when the focal length or the
+    /// aperture is not positive.
+    static float LensZoomInPixels(float focalLength, float aperture, int width, double pixelAspect);
     /// The vertical view angle in radians of the camera's "zoom" at layer time `ms` for a picture
     /// `height` pixels high: 2 atan(height / 2 / zoom); 0 for a zoom that is not positive.
     static double CalculateVerticalFOV(const CameraLayer& camera, RelativeTime ms, double height);

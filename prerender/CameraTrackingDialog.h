@@ -1,0 +1,33 @@
+#pragma once
+
+#include "prerender/CameraTrackingFactory.h"
+#include "widgets/KespDialog.h"
+
+namespace kesp::ui::media {
+
+/// "Camera Tracking Import": names the composite shot a tracked scene becomes and chooses its
+/// frame rate, how many tracked points to build and whether the footage comes along. Creates
+/// nothing itself: on Create it emits the edited summary once.
+class CameraTrackingDialog : public common::KespDialog {
+    Q_OBJECT
+
+public:
+    /// Most tracked points an import builds.
+    static constexpr int kMaximumPoints = 250;
+    /// Points offered at first.
+    static constexpr int kStartPoints = 50;
+
+    CameraTrackingDialog(const CameraTrackingFactory::FileInfo& info, QWidget* parent);
+    ~CameraTrackingDialog() override;
+
+    void done(int result) override;
+
+signals:
+    void SignalFinished(kesp::ui::media::CameraTrackingFactory::FileInfo fileInfo);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kesp::ui::media
