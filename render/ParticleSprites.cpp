@@ -40,7 +40,8 @@ struct SpriteSource {
         return found->second;
     }
 
-    std::vector<glarn::Effect3DSpriteBatch> operator()(const ledra::Effect3DLayer& layer, double time)
+    std::vector<glarn::Effect3DSpriteBatch> operator()(const ledra::Effect3DLayer& layer, double time,
+                                                       const glarn::Effect3DScene& scene)
     {
         const auto* effect = dynamic_cast<const pyxa::Particle3DEffect*>(layer.Effect().get());
         if (!effect)
@@ -52,7 +53,22 @@ struct SpriteSource {
         auto& simulation = simulations[effect->ID()];
         if (!simulation)
             simulation = std::make_unique<pyxa::ParticleSimulation>();
-        const pyxa::ParticleFrame frame = simulation->FrameAt(*effect, time);
+        // Layer deflectors lie where their layers are. The simulation asks at the effect's own
+        // time, which runs from the layer's by the effect's time scale and shift as they are now.
+        const double scale = pyxa::ParticleSimulation::EffectTime(*effect, time)
+            - pyxa::ParticleSimulation::EffectTime(*effect, time - 1.0);
+        const double shift = pyxa::ParticleSimulation::EffectTime(*effect, time) - time * scale;
+        QString revision = QString::number(scale) + QLatin1Char(' ') + QString::number(shift);
+        for (const auto& deflector : effect->Deflectors()) {
+            if (deflector->Shape() && deflector->Shape()->Type() == pyxa::DeflectorShapeLayer)
+                revision += scene.LayerRevision(
+                    boost::get<qvtl::QvID>(deflector->Shape()->Properties()->StaticValue("layerID")));
+        }
+        const pyxa::LayerPlaneLookup planes = [&](const qvtl::QvID& id, double effectTime, pyxa::LayerPlane& plane) {
+            const double layerTime = scale > 0 ? (effectTime - shift) / scale : time;
+            return scene.LayerPlane(id, layerTime, plane.centre, plane.halfWidth, plane.halfHeight);
+        };
+        const pyxa::ParticleFrame frame = simulation->FrameAt(*effect, time, planes, revision);
         std::vector<glarn::Effect3DSpriteBatch> batches(frame.streams.size());
         std::vector<float> sides(frame.streams.size(), kUntexturedSide);
         for (std::size_t i = 0; i < frame.streams.size(); ++i) {
@@ -81,7 +97,9 @@ glarn::Effect3DSpriteSource ParticleSpriteSource(const std::shared_ptr<pyxa::Pyx
 {
     auto source = std::make_shared<SpriteSource>();
     source->engine = engine;
-    return [source](const ledra::Effect3DLayer& layer, double time) { return (*source)(layer, time); };
+    return [source](const ledra::Effect3DLayer& layer, double time, const glarn::Effect3DScene& scene) {
+        return (*source)(layer, time, scene);
+    };
 }
 
 } // namespace kesp::ui::viewer
