@@ -169,4 +169,51 @@ TEST(RenderParticlesTest, ALayerDeflectorTurnsTheParticlesBackWhereItsLayerLies)
     }
 }
 
+TEST(RenderParticlesTest, EachBuiltInKindDrawsMovingPixelsAndItsAmountChangesThem)
+{
+    struct Kind {
+        const char* name;
+        const qvtl::QvID* type;
+        const char* settingKey;
+        float changed;
+    };
+    const Kind kinds[] = {
+        {"smoke", &EffectGUID::Smoke3DEffect, "density", 100},
+        {"bonfire", &EffectGUID::Bonfire3DEffect, "fireSize", 10},
+        {"sparks", &EffectGUID::Sparks3DEffect, "amount", 500},
+        {"fluffy cloud", &EffectGUID::FluffyCloud3DEffect, "density", 100},
+        {"storm cloud", &EffectGUID::StormCloud3DEffect, "density", 100},
+        {"rain", &EffectGUID::Rain3DEffect, "amount", 500},
+        {"missile smoke", &EffectGUID::MissileSmoke3DEffect, "density", 100},
+    };
+    auto shown = [](const Picture& p) {
+        int n = 0;
+        for (std::size_t i = 0; i < p.values.size(); i += 4)
+            n += p.values[i] > 0.02f || p.values[i + 1] > 0.02f || p.values[i + 2] > 0.02f;
+        return n;
+    };
+    for (const auto& kind : kinds) {
+        RenderFixture f{kWidth, kHeight};
+        auto layer = Pyxa::CreateEffect3DLayer(*kind.type, nullptr, kWidth, kHeight);
+        layer->SetEndFrame(100);
+        layer->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().Insert(0, layer);
+        f.engine->SetEffect3DSpriteSource(kesp::ui::viewer::ParticleSpriteSource(nullptr));
+        const Picture first = f.Render(25);
+        const Picture later = f.Render(28);
+        EXPECT_GT(shown(first), 50) << kind.name;
+        int differ = 0;
+        for (std::size_t i = 0; i < first.values.size(); ++i)
+            differ += std::fabs(first.values[i] - later.values[i]) > 0.02f;
+        EXPECT_GT(differ, 20) << kind.name;
+        EXPECT_EQ(f.Render(25).values, first.values) << kind.name; // the same frame again
+        // One setting of the kind changes the picture; set back, the picture comes back.
+        const float amount = boost::get<float>(layer->Effect()->Properties()->StaticValue(kind.settingKey));
+        layer->Effect()->Properties()->SetStaticValue(kind.settingKey, kind.changed);
+        EXPECT_NE(f.Render(25).values, first.values) << kind.name;
+        layer->Effect()->Properties()->SetStaticValue(kind.settingKey, amount);
+        EXPECT_EQ(f.Render(25).values, first.values) << kind.name;
+    }
+}
+
 } // namespace
