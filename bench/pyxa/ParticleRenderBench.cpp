@@ -1,7 +1,8 @@
 // A 1920 x 1080 shot whose particle layer holds 1,000, 10,000 and 100,000 live particles,
 // stepped one frame (40 ms) and rendered by the renderer with the pixels read back, beside a
 // bare OpenGL program uploading and drawing as many textured quads into a 1080p frame buffer
-// and reading it back. Goal: at most 2 x the bare time; the cost grows with the particles.
+// and reading it back; then a rain of 2,000, 20,000 and 200,000 live drops the same way.
+// Goal: at most 2 x the bare time; the cost grows with the particles.
 #include <GL/glew.h>
 
 #include "bench/support/BareProgram.h"
@@ -33,7 +34,8 @@ struct ParticleShot {
     std::shared_ptr<glarn::Glarn> engine;
     std::vector<std::uint8_t> pixels;
 
-    explicit ParticleShot(int live)
+    /// A shot of `live` particles of a particle layer, or of as many drops of rain.
+    ParticleShot(int live, bool rain)
     {
         ledra::AudioVideoSettings settings;
         settings.SetFrameRate(25.0);
@@ -43,10 +45,19 @@ struct ParticleShot {
         project = ledra::Project::Create(settings);
         composition = ledra::CompositionAsset::Create(L"Shot", settings);
         project->Assets().All().PushBack(composition);
-        auto layer = pyxa::Pyxa::CreateEffect3DLayer(pyxa::EffectGUID::Particle3DEffect, nullptr, kWidth, kHeight);
+        auto layer = pyxa::Pyxa::CreateEffect3DLayer(
+            rain ? pyxa::EffectGUID::Rain3DEffect : pyxa::EffectGUID::Particle3DEffect, nullptr, kWidth, kHeight);
         layer->SetEndFrame(1000);
         layer->SetParentCompositionID(composition->ID());
         composition->Layers().Insert(0, layer);
+        engine = glarn::Glarn::Create({}, nullptr, "bench", "bench", false, false, false);
+        engine->SetProject(project);
+        engine->SetEffect3DSpriteSource(ui::viewer::ParticleSpriteSource(nullptr));
+        if (rain) {
+            // Twenty drops a second for each of the amount, each living 1.2 s.
+            layer->Effect()->Properties()->SetStaticValue("amount", float(live) / 24.0f);
+            return;
+        }
         auto& effect = static_cast<pyxa::Particle3DEffect&>(*layer->Effect());
         auto emitter = pyxa::RootEmitterSystem::Create(L"Emitter");
         emitter->SetShape(pyxa::EmitterShapeSphere);
@@ -58,9 +69,6 @@ struct ParticleShot {
         system->Properties()->SetStaticValue("speed", 50.0f);
         emitter->ParticleSystems().PushBack(system);
         effect.RootEmitterSystems().PushBack(emitter);
-        engine = glarn::Glarn::Create({}, nullptr, "bench", "bench", false, false, false);
-        engine->SetProject(project);
-        engine->SetEffect3DSpriteSource(ui::viewer::ParticleSpriteSource(nullptr));
     }
 
     void Render(int frame)
@@ -191,22 +199,29 @@ private:
     std::vector<std::uint8_t> m_pixels;
 };
 
+std::vector<zdbench::GrowthRow> Measure(const std::vector<int>& sizes, bool rain)
+{
+    return zdbench::MeasureSizes(sizes, [rain](zdbench::GrowthRow& row) {
+        ParticleShot shot(row.size, rain);
+        int frame = 75; // 3 s: the particles reach their steady count
+        shot.Render(frame);
+        row.measured = zdbench::MedianMs(9, [&] { shot.Render(++frame); });
+        BareQuads bare(row.size);
+        int bareFrame = 0;
+        bare.Draw(bareFrame);
+        row.bare = zdbench::MedianMs(9, [&] { bare.Draw(++bareFrame); });
+    });
+}
+
 void ParticleShotStepAndRender(benchmark::State& state)
 {
-    std::vector<zdbench::GrowthRow> rows;
+    std::vector<zdbench::GrowthRow> particles, rain;
     for (auto _ : state) {
-        rows = zdbench::MeasureSizes({1000, 10000, 100000}, [](zdbench::GrowthRow& row) {
-            ParticleShot shot(row.size);
-            int frame = 75; // 3 s: the particles reach their steady count
-            shot.Render(frame);
-            row.measured = zdbench::MedianMs(9, [&] { shot.Render(++frame); });
-            BareQuads bare(row.size);
-            int bareFrame = 0;
-            bare.Draw(bareFrame);
-            row.bare = zdbench::MedianMs(9, [&] { bare.Draw(++bareFrame); });
-        });
+        particles = Measure({1000, 10000, 100000}, false);
+        rain = Measure({2000, 20000, 200000}, true);
     }
-    zdbench::PrintGrowth("A 1080p particle shot stepped one frame and rendered, by live particles", rows, 2.0);
+    zdbench::PrintGrowth("A 1080p particle shot stepped one frame and rendered, by live particles", particles, 2.0);
+    zdbench::PrintGrowth("A 1080p shot of rain stepped one frame and rendered, by live drops", rain, 2.0);
 }
 
 } // namespace

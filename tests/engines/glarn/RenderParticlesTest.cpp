@@ -162,10 +162,11 @@ TEST(RenderParticlesTest, ALayerDeflectorTurnsTheParticlesBackWhereItsLayerLies)
                 continue;
             EXPECT_GT(picture.At(kWidth / 2, row)[0], 0.5f) << "particle " << j << " at y " << y;
         }
-        if (deflecting)
+        if (deflecting) {
             EXPECT_EQ(above, 0);
-        else
+        } else {
             EXPECT_GT(above, 100);
+        }
     }
 }
 

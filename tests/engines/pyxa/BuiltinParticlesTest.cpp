@@ -84,8 +84,9 @@ TEST(BuiltinParticlesTest, EachKindMovesParticlesOfItsColourAndItsAmountRaisesTh
         }
         EXPECT_GT(same, 0) << c.name;
         EXPECT_EQ(moved, same) << c.name;
-        if (c.vertical != 0)
+        if (c.vertical != 0) {
             EXPECT_GT(rise * c.vertical, 0.0) << c.name;
+        }
         // Its amount changes the count: raised for all but the bonfire, whose fire goes out at 0.
         const std::size_t count = CountAt(*effect, 1000);
         if (*c.type == EffectGUID::Bonfire3DEffect)
@@ -93,10 +94,11 @@ TEST(BuiltinParticlesTest, EachKindMovesParticlesOfItsColourAndItsAmountRaisesTh
         else
             effect->Properties()->SetStaticValue(c.amountKey, c.amount);
         const std::size_t changed = CountAt(*effect, 1000);
-        if (*c.type == EffectGUID::Bonfire3DEffect)
+        if (*c.type == EffectGUID::Bonfire3DEffect) {
             EXPECT_LT(changed, count) << c.name;
-        else
+        } else {
             EXPECT_GT(changed, count) << c.name;
+        }
     }
 }
 
