@@ -1,6 +1,7 @@
 #include "engines/pyxa/sim/BuiltinParticles.h"
 
 #include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/sim/SimulationValues.h"
 
 #include "engines/ledra/effects/Abstract3DEffect.h"
 
@@ -44,10 +45,10 @@ public:
         , m_t(t)
     {
     }
-    float F(const char* key) const { return boost::get<float>(m_p.ValueAtFractionalTime(key, false, m_t)); }
-    int I(const char* key) const { return boost::get<int>(m_p.StaticValue(key)); }
-    bool B(const char* key) const { return boost::get<bool>(m_p.StaticValue(key)); }
-    Point3 P(const char* key) const { return boost::get<Point3>(m_p.ValueAtFractionalTime(key, false, m_t)); }
+    float F(const char* key) const { return simvalues::Float(m_p, key, m_t); }
+    int I(const char* key) const { return simvalues::Int(m_p, key); }
+    bool B(const char* key) const { return simvalues::Bool(m_p, key); }
+    Point3 P(const char* key) const { return simvalues::Pt(m_p, key, m_t); }
     ledra::KespColor C(const char* key) const
     {
         return boost::get<ledra::KespColor>(m_p.ValueAtFractionalTime(key, false, m_t));

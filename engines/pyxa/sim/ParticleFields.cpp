@@ -1,6 +1,6 @@
 #include "engines/pyxa/sim/ParticleFields.h"
 
-#include "engines/ledra/layers/TransformMath.h"
+#include "engines/pyxa/sim/SimulationValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,16 +8,11 @@
 namespace kesp::pyxa {
 
 using ledra::PropertyManager;
+using namespace simvalues;
 using Point3 = qvtl::matl::QvPoint<3, float>;
 using Vector3 = qvtl::matl::QvVector<3, float>;
 
 namespace {
-
-float Float(const PropertyManager& p, const char* key, double t)
-{
-    return boost::get<float>(p.ValueAtFractionalTime(key, false, t));
-}
-bool Bool(const PropertyManager& p, const char* key) { return boost::get<bool>(p.StaticValue(key)); }
 
 float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 void Cross(const float a[3], const float b[3], float out[3])
@@ -105,11 +100,7 @@ ParticleFields::ParticleFields(const Particle3DEffect& effect, double t, const L
         switch (now.type) {
         case ForceDirection: {
             Vector3 d{0, 1, 0};
-            ledra::TransformMath::Placement(
-                Point3(), Point3(), ledra::Scale3D(100, 100, 100),
-                boost::get<ledra::Orientation3D>(strategy.ValueAtFractionalTime("orientation", false, t)),
-                Float(strategy, "rotationX", t), Float(strategy, "rotationY", t), Float(strategy, "rotationZ", t))
-                .RotateVector(d);
+            Turn(strategy, t).RotateVector(d);
             now.direction[0] = d.x;
             now.direction[1] = d.y;
             now.direction[2] = d.z;

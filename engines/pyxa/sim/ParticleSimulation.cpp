@@ -2,6 +2,7 @@
 
 #include "engines/pyxa/sim/Overlife.h"
 #include "engines/pyxa/sim/ParticleFields.h"
+#include "engines/pyxa/sim/SimulationValues.h"
 
 #include "engines/ledra/layers/TransformMath.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -12,6 +13,7 @@
 namespace kesp::pyxa {
 
 using ledra::PropertyManager;
+using namespace simvalues;
 using Point3 = qvtl::matl::QvPoint<3, float>;
 using Vector3 = qvtl::matl::QvVector<3, float>;
 
@@ -51,22 +53,6 @@ public:
 private:
     std::uint64_t m_state;
 };
-
-float Float(const PropertyManager& p, const char* key, double t)
-{
-    return boost::get<float>(p.ValueAtFractionalTime(key, false, t));
-}
-bool Bool(const PropertyManager& p, const char* key) { return boost::get<bool>(p.StaticValue(key)); }
-int Int(const PropertyManager& p, const char* key) { return boost::get<int>(p.StaticValue(key)); }
-unsigned UInt(const PropertyManager& p, const char* key) { return boost::get<unsigned>(p.StaticValue(key)); }
-Vector3 Vec(const PropertyManager& p, const char* key, double t)
-{
-    return boost::get<Vector3>(p.ValueAtFractionalTime(key, false, t));
-}
-Point3 Pt(const PropertyManager& p, const char* key, double t)
-{
-    return boost::get<Point3>(p.ValueAtFractionalTime(key, false, t));
-}
 
 /// A value and its variation: value + variation x a draw in [-1, 1), kept at or above `low`.
 float Varied(float value, float variation, Draws& draws, float low = -1e30f)
@@ -140,14 +126,6 @@ Point3 ShapePoint(const EmitterShape& shape, double t, std::uint64_t born, Draws
     }
     default: return {0, 0, 0};
     }
-}
-
-ledra::Matrix4 Turn(const PropertyManager& p, double t)
-{
-    return ledra::TransformMath::Placement(
-        Point3(), Point3(), ledra::Scale3D(100, 100, 100),
-        boost::get<ledra::Orientation3D>(p.ValueAtFractionalTime("orientation", false, t)), Float(p, "rotationX", t),
-        Float(p, "rotationY", t), Float(p, "rotationZ", t));
 }
 
 /// The direction of a particle born at `at` (the effect layer's space) from a shape centred on `centre`.
