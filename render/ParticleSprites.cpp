@@ -3,7 +3,10 @@
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/pyxa/Pyxa.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
+#include "engines/pyxa/sim/BuiltinParticles.h"
 #include "engines/pyxa/sim/ParticleSimulation.h"
+
+#include "engines/ledra/xml/XmlDocument.h"
 
 #include <QString>
 
@@ -20,6 +23,30 @@ struct SpriteSource {
     std::shared_ptr<pyxa::Pyxa> engine;
     std::unordered_map<qvtl::QvID, std::unique_ptr<pyxa::ParticleSimulation>> simulations;
     std::map<std::wstring, QImage> images;
+    /// The particle effects built-in kinds are drawn as, with the settings they were made from.
+    struct Built {
+        QString settings;
+        std::shared_ptr<pyxa::Particle3DEffect> effect;
+    };
+    std::unordered_map<qvtl::QvID, Built> built;
+
+    /// The particle effect of a built-in kind, made again only when its settings change (a new
+    /// one would simulate from the start).
+    const pyxa::Particle3DEffect* BuiltEffect(const ledra::Abstract3DEffect& effect)
+    {
+        ledra::XmlDocument document;
+        ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Settings"));
+        effect.Serialize(root);
+        const QString settings = document.ToXmlString(ledra::XmlDocument::ScratchFile);
+        if (built.size() >= kMaxSimulations && !built.count(effect.ID()))
+            built.clear();
+        auto& entry = built[effect.ID()];
+        if (!entry.effect || entry.settings != settings) {
+            entry.settings = settings;
+            entry.effect = pyxa::BuiltinParticleEffect(effect, 0.0);
+        }
+        return entry.effect.get();
+    }
 
     const QImage& Image(const pyxa::ParticleTexture* texture)
     {
@@ -40,19 +67,40 @@ struct SpriteSource {
         return found->second;
     }
 
-    std::vector<glarn::Effect3DSpriteBatch> operator()(const ledra::Effect3DLayer& layer, double time)
+    std::vector<glarn::Effect3DSpriteBatch> operator()(const ledra::Effect3DLayer& layer, double time,
+                                                       const glarn::Effect3DScene& scene)
     {
+        if (!layer.Effect())
+            return {};
         const auto* effect = dynamic_cast<const pyxa::Particle3DEffect*>(layer.Effect().get());
         if (!effect)
+            effect = BuiltEffect(*layer.Effect());
+        if (!effect)
             return {};
+        const qvtl::QvID id = layer.Effect()->ID();
         // Effects that left the project keep no simulation for long: past the bound all are
         // dropped and the live ones simulated again from the start (to the same particles).
-        if (simulations.size() >= kMaxSimulations && !simulations.count(effect->ID()))
+        if (simulations.size() >= kMaxSimulations && !simulations.count(id))
             simulations.clear();
-        auto& simulation = simulations[effect->ID()];
+        auto& simulation = simulations[id];
         if (!simulation)
             simulation = std::make_unique<pyxa::ParticleSimulation>();
-        const pyxa::ParticleFrame frame = simulation->FrameAt(*effect, time);
+        // Layer deflectors lie where their layers are. The simulation asks at the effect's own
+        // time, which runs from the layer's by the effect's time scale and shift as they are now.
+        const double scale = pyxa::ParticleSimulation::EffectTime(*effect, time)
+            - pyxa::ParticleSimulation::EffectTime(*effect, time - 1.0);
+        const double shift = pyxa::ParticleSimulation::EffectTime(*effect, time) - time * scale;
+        QString revision = QString::number(scale) + QLatin1Char(' ') + QString::number(shift);
+        for (const auto& deflector : effect->Deflectors()) {
+            if (deflector->Shape() && deflector->Shape()->Type() == pyxa::DeflectorShapeLayer)
+                revision += scene.LayerRevision(
+                    boost::get<qvtl::QvID>(deflector->Shape()->Properties()->StaticValue("layerID")));
+        }
+        const pyxa::LayerPlaneLookup planes = [&](const qvtl::QvID& id, double effectTime, pyxa::LayerPlane& plane) {
+            const double layerTime = scale > 0 ? (effectTime - shift) / scale : time;
+            return scene.LayerPlane(id, layerTime, plane.centre, plane.halfWidth, plane.halfHeight);
+        };
+        const pyxa::ParticleFrame frame = simulation->FrameAt(*effect, time, planes, revision);
         std::vector<glarn::Effect3DSpriteBatch> batches(frame.streams.size());
         std::vector<float> sides(frame.streams.size(), kUntexturedSide);
         for (std::size_t i = 0; i < frame.streams.size(); ++i) {
@@ -81,7 +129,9 @@ glarn::Effect3DSpriteSource ParticleSpriteSource(const std::shared_ptr<pyxa::Pyx
 {
     auto source = std::make_shared<SpriteSource>();
     source->engine = engine;
-    return [source](const ledra::Effect3DLayer& layer, double time) { return (*source)(layer, time); };
+    return [source](const ledra::Effect3DLayer& layer, double time, const glarn::Effect3DScene& scene) {
+        return (*source)(layer, time, scene);
+    };
 }
 
 } // namespace kesp::ui::viewer

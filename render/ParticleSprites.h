@@ -15,7 +15,9 @@ namespace kesp::ui::viewer {
 /// texture's image. A built-in texture takes its picture from `engine`'s "Particles" textures; a
 /// texture of none, of a layer, beyond the installed textures or whose file does not read draws
 /// flat quads of the particles' colour, `kUntexturedSide` pixels at 100 %. A textured sprite is
-/// its image's width at 100 %. Other 3D effects give no sprites. Runs on the render thread.
+/// its image's width at 100 %. The built-in kinds of settings are drawn as the particle effects
+/// `pyxa::BuiltinParticleEffect` makes of them; other 3D effects give no sprites. Runs on the
+/// render thread.
 glarn::Effect3DSpriteSource ParticleSpriteSource(const std::shared_ptr<pyxa::Pyxa>& engine);
 
 constexpr float kUntexturedSide = 8.0f;

@@ -1,7 +1,8 @@
 // One frame of playback of a particle effect (4 sub-steps of 10 ms and the particles read at the
 // frame's time) with 1,000, 10,000 and 100,000 live particles, beside a bare loop moving as many
-// plain particles through as many sub-steps. Prints the growth; the cost should grow with the
-// particles, no faster.
+// plain particles through as many sub-steps; then the same with a turbulence force and an
+// infinite layer-plane deflector acting on every particle. Prints the growth; the cost should
+// grow with the particles, no faster.
 #include "support/GrowthTable.h"
 
 #include "engines/pyxa/effects/Particle3DEffect.h"
@@ -13,7 +14,19 @@ using namespace kesp::pyxa;
 
 namespace {
 
-std::shared_ptr<Particle3DEffect> EffectWithLiveParticles(int live)
+const qvtl::QvID& FloorLayer()
+{
+    static const qvtl::QvID id = qvtl::QvID::Generate();
+    return id;
+}
+
+bool Floor(const qvtl::QvID&, double, LayerPlane& plane)
+{
+    plane = LayerPlane{{0, -200, 0}, {100, 0, 0}, {0, 0, -100}};
+    return true;
+}
+
+std::shared_ptr<Particle3DEffect> EffectWithLiveParticles(int live, bool fields = false)
 {
     auto effect = Particle3DEffect::Create();
     auto emitter = RootEmitterSystem::Create(L"Emitter");
@@ -24,6 +37,13 @@ std::shared_ptr<Particle3DEffect> EffectWithLiveParticles(int live)
     system->Properties()->SetStaticValue("speedVariation", 20.0f);
     emitter->ParticleSystems().PushBack(system);
     effect->RootEmitterSystems().PushBack(emitter);
+    if (fields) {
+        effect->Forces().PushBack(Force::Create(ForceShapeGlobal, ForceTurbulence));
+        auto deflector = Deflector::Create(DeflectorShapeLayer);
+        deflector->Shape()->Properties()->SetStaticValue("layerID", FloorLayer());
+        deflector->Shape()->Properties()->SetStaticValue("infinite", true);
+        effect->Deflectors().PushBack(deflector);
+    }
     return effect;
 }
 
@@ -33,17 +53,19 @@ struct Plain {
 
 } // namespace
 
-int main()
+namespace {
+
+void Measure(bool fields)
 {
     constexpr double kFrameMs = 40.0;
     const auto rows = zdbench::MeasureSizes({1000, 10000, 100000}, [&](zdbench::GrowthRow& row) {
-        auto effect = EffectWithLiveParticles(row.size);
+        auto effect = EffectWithLiveParticles(row.size, fields);
         ParticleSimulation simulation;
         double time = 3000.0;
-        simulation.FrameAt(*effect, time); // the particles reach their steady count
+        simulation.FrameAt(*effect, time, Floor); // the particles reach their steady count
         row.measured = zdbench::MedianMs(9, [&] {
             time += kFrameMs;
-            simulation.FrameAt(*effect, time);
+            simulation.FrameAt(*effect, time, Floor);
         });
         std::vector<Plain> plain(std::size_t(row.size), Plain{{0, 0, 0}, {1, 2, 3}, 0});
         row.bare = zdbench::MedianMs(9, [&] {
@@ -58,6 +80,16 @@ int main()
             (void)out;
         });
     });
-    zdbench::PrintGrowth("A particle effect stepped one frame, by live particles", rows, 0.0);
+    zdbench::PrintGrowth(fields ? "The same with a turbulence force and a layer-plane deflector"
+                                : "A particle effect stepped one frame, by live particles",
+                         rows, 0.0);
+}
+
+} // namespace
+
+int main()
+{
+    Measure(false);
+    Measure(true);
     return 0;
 }

@@ -34,6 +34,7 @@
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VisualObject.h"
+#include "engines/ledra/xml/XmlDocument.h"
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
 #include "engines/zelk/ScopeEffects.h"
@@ -1673,6 +1674,64 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     glDisable(GL_SCISSOR_TEST);
 }
 
+/// The shot's layers as a 3D effect layer's sprite source sees them: placed in the effect
+/// layer's space, their pictures centred on their origin.
+class Glarn::ShotAroundEffect : public Effect3DScene {
+public:
+    ShotAroundEffect(Glarn& glarn, const ledra::CompositionAsset& composition, const ledra::AbstractLayer& effect)
+        : m_glarn(glarn)
+        , m_composition(composition)
+        , m_effect(effect)
+    {
+    }
+
+    bool LayerPlane(const qvtl::QvID& id, double layerTimeMs, float centre[3], float halfWidth[3],
+                    float halfHeight[3]) const override
+    {
+        const auto layer = m_composition.FindLayerByID(id);
+        if (!layer)
+            return false;
+        const auto size = m_glarn.LayerContentSize(m_composition, *layer);
+        if (!(size[0] > 0 && size[1] > 0))
+            return false;
+        // The other layer's own time: both count from their starts in the shot.
+        const double rate = m_composition.Settings().FrameRate();
+        const double shift =
+            double(layer->GlobalFrameToRelativeTime(0, rate)) - double(m_effect.GlobalFrameToRelativeTime(0, rate));
+        ledra::Matrix4 effectWorld = m_effect.WorldTransformationAtFractionalTime(layerTimeMs, m_glarn.m_project);
+        if (!effectWorld.IsInvertible())
+            return false;
+        effectWorld.Invert();
+        ledra::Matrix4 place = effectWorld;
+        place *= layer->WorldTransformationAtFractionalTime(layerTimeMs + shift, m_glarn.m_project);
+        for (int i = 0; i < 3; ++i) {
+            centre[i] = place(i, 3);
+            halfWidth[i] = place(i, 0) * float(size[0] / 2);
+            halfHeight[i] = place(i, 1) * float(size[1] / 2);
+        }
+        return true;
+    }
+
+    QString LayerRevision(const qvtl::QvID& id) const override
+    {
+        const auto layer = m_composition.FindLayerByID(id);
+        if (!layer)
+            return QString();
+        ledra::XmlDocument document;
+        ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Planes"));
+        layer->Serialize(root);
+        m_effect.Serialize(root);
+        const auto size = m_glarn.LayerContentSize(m_composition, *layer);
+        return document.ToXmlString(ledra::XmlDocument::ScratchFile) + QString::number(size[0]) + QLatin1Char('x')
+            + QString::number(size[1]);
+    }
+
+private:
+    Glarn& m_glarn;
+    const ledra::CompositionAsset& m_composition;
+    const ledra::AbstractLayer& m_effect;
+};
+
 void Glarn::DrawEffect3DLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                               ledra::FrameNumber frame, const Target& target, double offset)
 {
@@ -1680,7 +1739,8 @@ void Glarn::DrawEffect3DLayer(const ledra::CompositionAsset& composition, const 
     if (!effectLayer || !m_spriteSource || !target.canvas->Texture())
         return;
     const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate());
-    std::vector<Effect3DSpriteBatch> batches = m_spriteSource(*effectLayer, double(time) + offset);
+    const ShotAroundEffect scene(*this, composition, *effectLayer);
+    std::vector<Effect3DSpriteBatch> batches = m_spriteSource(*effectLayer, double(time) + offset, scene);
     if (batches.empty())
         return;
     Placement placement = LayerPlacement(layer, time, offset);

@@ -481,6 +481,7 @@ private:
     std::unique_ptr<TransitionMix> m_transitionMix;
     std::weak_ptr<zelk::PluginManager> m_effectRuntime;
     Effect3DSpriteSource m_spriteSource;
+    class ShotAroundEffect;
     GlarnCanvasCache m_canvasCache;
     std::shared_ptr<GlarnCanvas> m_frameCanvas;
     std::unique_ptr<ExportTarget> m_exportTarget;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "qvtl/QvID.h"
+
 #include <QImage>
+#include <QString>
 
 #include <functional>
 #include <vector>
@@ -27,8 +30,21 @@ struct Effect3DSpriteBatch {
     std::vector<Effect3DSprite> sprites;
 };
 
+/// What the shot around a 3D effect layer tells its sprite source.
+class Effect3DScene {
+public:
+    virtual ~Effect3DScene() = default;
+    /// The picture of the shot's layer `layer` when the effect layer is `layerTimeMs` after its
+    /// start: its centre and the halves of its two sides, in the effect layer's space. False
+    /// when the layer is not in the shot or shows no picture.
+    virtual bool LayerPlane(const qvtl::QvID& layer, double layerTimeMs, float centre[3], float halfWidth[3],
+                            float halfHeight[3]) const = 0;
+    /// A text that changes whenever what `LayerPlane` answers for `layer` may change.
+    virtual QString LayerRevision(const qvtl::QvID& layer) const = 0;
+};
+
 /// What a 3D effect layer shows `layerTimeMs` after its start; the engine of the effects answers.
-using Effect3DSpriteSource =
-    std::function<std::vector<Effect3DSpriteBatch>(const ledra::Effect3DLayer& layer, double layerTimeMs)>;
+using Effect3DSpriteSource = std::function<std::vector<Effect3DSpriteBatch>(
+    const ledra::Effect3DLayer& layer, double layerTimeMs, const Effect3DScene& scene)>;
 
 } // namespace kesp::glarn

@@ -1,6 +1,8 @@
 #include "engines/pyxa/sim/ParticleSimulation.h"
 
 #include "engines/pyxa/sim/Overlife.h"
+#include "engines/pyxa/sim/ParticleFields.h"
+#include "engines/pyxa/sim/SimulationValues.h"
 
 #include "engines/ledra/layers/TransformMath.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -11,6 +13,7 @@
 namespace kesp::pyxa {
 
 using ledra::PropertyManager;
+using namespace simvalues;
 using Point3 = qvtl::matl::QvPoint<3, float>;
 using Vector3 = qvtl::matl::QvVector<3, float>;
 
@@ -50,22 +53,6 @@ public:
 private:
     std::uint64_t m_state;
 };
-
-float Float(const PropertyManager& p, const char* key, double t)
-{
-    return boost::get<float>(p.ValueAtFractionalTime(key, false, t));
-}
-bool Bool(const PropertyManager& p, const char* key) { return boost::get<bool>(p.StaticValue(key)); }
-int Int(const PropertyManager& p, const char* key) { return boost::get<int>(p.StaticValue(key)); }
-unsigned UInt(const PropertyManager& p, const char* key) { return boost::get<unsigned>(p.StaticValue(key)); }
-Vector3 Vec(const PropertyManager& p, const char* key, double t)
-{
-    return boost::get<Vector3>(p.ValueAtFractionalTime(key, false, t));
-}
-Point3 Pt(const PropertyManager& p, const char* key, double t)
-{
-    return boost::get<Point3>(p.ValueAtFractionalTime(key, false, t));
-}
 
 /// A value and its variation: value + variation x a draw in [-1, 1), kept at or above `low`.
 float Varied(float value, float variation, Draws& draws, float low = -1e30f)
@@ -141,14 +128,6 @@ Point3 ShapePoint(const EmitterShape& shape, double t, std::uint64_t born, Draws
     }
 }
 
-ledra::Matrix4 Turn(const PropertyManager& p, double t)
-{
-    return ledra::TransformMath::Placement(
-        Point3(), Point3(), ledra::Scale3D(100, 100, 100),
-        boost::get<ledra::Orientation3D>(p.ValueAtFractionalTime("orientation", false, t)), Float(p, "rotationX", t),
-        Float(p, "rotationY", t), Float(p, "rotationZ", t));
-}
-
 /// The direction of a particle born at `at` (the effect layer's space) from a shape centred on `centre`.
 Vector3 Direction(const DirectionStrategy* strategy, const Point3& centre, const Point3& at, double t, Draws& draws)
 {
@@ -203,14 +182,20 @@ struct ParticleSimulation::Plan {
         const FreeEmitterSystem* emitter;
         std::vector<int> streams;
     };
+    const Particle3DEffect& effect;
+    const LayerPlaneLookup& planes;
     std::vector<ParticleStream> streams;
     std::vector<const PropertyManager*> settings; // per stream
+    /// Whether forces push and deflectors bounce the stream's particles, and the mobile emitters.
+    std::vector<char> forced, deflected, mobileForced, mobileDeflected;
     std::vector<OverlifeSet> overlife; // per stream
     std::vector<OverlifeSet> mobileOverlife; // per mobile emitter
     std::vector<Source> sources;
     std::vector<Mobile> mobiles;
 
-    explicit Plan(const Particle3DEffect& effect)
+    Plan(const Particle3DEffect& effect, const LayerPlaneLookup& planes)
+        : effect(effect)
+        , planes(planes)
     {
         for (const auto& root : effect.RootEmitterSystems()) {
             if (!Bool(*root->Properties(), "active"))
@@ -233,6 +218,8 @@ struct ParticleSimulation::Plan {
                                    int(mobiles.size())});
                 mobiles.push_back(std::move(entry));
                 mobileOverlife.emplace_back(*mobile->Properties(), mobile->Color());
+                mobileForced.push_back(Bool(*mobile->Properties(), "isForced"));
+                mobileDeflected.push_back(Bool(*mobile->Properties(), "isDeflected"));
             }
         }
     }
@@ -250,6 +237,8 @@ struct ParticleSimulation::Plan {
         streams.push_back(std::move(stream));
         settings.push_back(&p);
         overlife.emplace_back(p, system->Color());
+        forced.push_back(Bool(p, "isForced"));
+        deflected.push_back(Bool(p, "isDeflected"));
         return int(streams.size()) - 1;
     }
 };
@@ -259,6 +248,7 @@ namespace {
 struct Body {
     float p[3], v[3], a[3];
     float age, life; // seconds
+    float mass, bounce, friction; // bounce and friction as fractions
     std::uint32_t key;
 };
 
@@ -290,20 +280,47 @@ Body Release(const EmitterSystem& emitter, const PropertyManager& settings, cons
     body.age = 0.0f;
     body.life = Varied(Float(settings, "life", t), Float(settings, "lifeVariation", t), draws, 0.0f);
     body.key = draws.Word();
+    // What deflectors and forces need comes from draws of its own, so that adding it moved
+    // none of the other values.
+    Draws more(std::uint64_t(body.key) * 0x2545f4914f6cdd1dULL + 1);
+    body.mass = Varied(Float(settings, "mass", t), Float(settings, "massVariation", t), more, 0.0f);
+    body.bounce = std::clamp(Varied(Float(settings, "bounce", t), Float(settings, "bounceVariation", t), more) / 100.0f,
+                             0.0f, 1.0f);
+    body.friction = std::clamp(
+        Varied(Float(settings, "friction", t), Float(settings, "frictionVariation", t), more) / 100.0f, 0.0f, 1.0f);
     return body;
 }
 
-/// Moves a body on by `dt` seconds: velocity from the acceleration, then the place from the velocity.
-/// The over-life curves at the body's age scale its speed and add to its acceleration.
-void Advance(Body& body, float dt, const OverlifeSet& overlife)
+/// Moves a body on by `dt` seconds: velocity from the acceleration (its own and `push`), then the
+/// place from the velocity. The over-life curves at the body's age scale its speed and add to its
+/// acceleration.
+void Advance(Body& body, float dt, const OverlifeSet& overlife, const float push[3])
 {
     const float fraction = body.life > 0 ? std::min(body.age / body.life, 1.0f) : 1.0f;
     const float speed = overlife.speed.At(fraction);
     for (int i = 0; i < 3; ++i) {
-        body.v[i] += (body.a[i] + overlife.acceleration[i].At(fraction)) * dt;
+        body.v[i] += (body.a[i] + overlife.acceleration[i].At(fraction) + push[i]) * dt;
         body.p[i] += body.v[i] * speed * dt;
     }
     body.age += dt;
+}
+
+/// Advances a body through the forces acting where it is, then bounces it off the deflectors
+/// it crossed on the way.
+ParticleFields::Outcome Move(Body& body, float dt, const OverlifeSet& overlife, const ParticleFields& fields,
+                             bool forced, bool deflected, bool mobile)
+{
+    ParticleFields::Outcome outcome;
+    float push[3] = {0, 0, 0};
+    if (forced && fields.HasForces())
+        fields.Accelerate(body.p, body.mass, mobile, push, outcome);
+    const float from[3] = {body.p[0], body.p[1], body.p[2]};
+    Advance(body, dt, overlife, push);
+    if (deflected && fields.HasDeflectors() && !outcome.killed) {
+        FieldBody moved{body.p, body.v, body.mass, body.bounce, body.friction};
+        fields.Deflect(from, moved, mobile, outcome);
+    }
+    return outcome;
 }
 
 } // namespace
@@ -389,14 +406,17 @@ void Step(State& state, const Plan& plan)
     const double step = ParticleSimulation::kStepMs / 1000.0;
     const float dt = float(step);
     const double t = double(state.step + 1) * ParticleSimulation::kStepMs; // the end of the sub-step
+    const ParticleFields fields(plan.effect, t, plan.planes);
     // Age and move what lives; the dead leave in order.
     std::size_t kept = 0;
     for (auto& particle : state.particles) {
         const OverlifeSet& overlife = plan.overlife[std::size_t(particle.stream)];
         const float fraction = particle.body.life > 0 ? particle.body.age / particle.body.life : 1.0f;
         particle.turn += overlife.spin.At(std::min(fraction, 1.0f)) * dt;
-        Advance(particle.body, dt, overlife);
-        if (particle.body.age >= particle.body.life) {
+        const std::size_t stream = std::size_t(particle.stream);
+        const auto outcome =
+            Move(particle.body, dt, overlife, fields, plan.forced[stream], plan.deflected[stream], false);
+        if (particle.body.age >= particle.body.life || outcome.killed) {
             --state.live[particle.stream];
             continue;
         }
@@ -407,8 +427,14 @@ void Step(State& state, const Plan& plan)
     kept = 0;
     for (std::size_t i = 0; i < state.mobiles.size(); ++i) {
         auto& mobile = state.mobiles[i];
-        Advance(mobile.body, dt, plan.mobileOverlife[std::size_t(mobile.type)]);
-        if (mobile.body.age >= mobile.body.life) {
+        const std::size_t type = std::size_t(mobile.type);
+        const auto outcome = Move(mobile.body, dt, plan.mobileOverlife[type], fields, plan.mobileForced[type],
+                                  plan.mobileDeflected[type], true);
+        // One activated by a force or a deflector starts when it first meets one.
+        const int event = Int(*plan.mobiles[type].emitter->Properties(), "freeEmitterActivationEvent");
+        if ((event == ActivateOnForce && outcome.forced) || (event == ActivateOnDeflector && outcome.deflected))
+            mobile.emitting = true;
+        if (mobile.body.age >= mobile.body.life || outcome.killed) {
             dying.push_back(std::move(mobile));
             continue;
         }
@@ -490,12 +516,13 @@ void ParticleSimulation::Reset(const QString& fingerprint)
     m_snapshots.clear();
 }
 
-ParticleFrame ParticleSimulation::FrameAt(const Particle3DEffect& effect, double layerTimeMs)
+ParticleFrame ParticleSimulation::FrameAt(const Particle3DEffect& effect, double layerTimeMs,
+                                          const LayerPlaneLookup& planes, const QString& planesRevision)
 {
-    const QString fingerprint = Fingerprint(effect);
+    const QString fingerprint = Fingerprint(effect) + planesRevision;
     if (fingerprint != m_fingerprint)
         Reset(fingerprint);
-    const Plan plan(effect);
+    const Plan plan(effect, planes);
     ParticleFrame frame;
     frame.streams = plan.streams;
     const double t = EffectTime(effect, layerTimeMs);
@@ -535,13 +562,16 @@ ParticleFrame ParticleSimulation::FrameAt(const Particle3DEffect& effect, double
 
     // The particles at the time: the sub-step's state moved on by the remainder, not kept.
     frame.sprites.reserve(m_cursor->particles.size());
+    const ParticleFields fields(effect, t, planes);
     for (const auto& particle : m_cursor->particles) {
         Body body = particle.body;
-        const OverlifeSet& overlife = plan.overlife[std::size_t(particle.stream)];
+        const std::size_t stream = std::size_t(particle.stream);
+        const OverlifeSet& overlife = plan.overlife[stream];
         const float before = body.life > 0 ? body.age / body.life : 1.0f;
         const float turn = particle.turn + overlife.spin.At(std::min(before, 1.0f)) * float(remainder);
-        Advance(body, float(remainder), overlife);
-        if (body.age >= body.life)
+        const auto outcome =
+            Move(body, float(remainder), overlife, fields, plan.forced[stream], plan.deflected[stream], false);
+        if (body.age >= body.life || outcome.killed)
             continue;
         const float fraction = body.age / body.life;
         ParticleSprite sprite;

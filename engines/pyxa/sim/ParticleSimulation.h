@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/pyxa/effects/Particle3DEffect.h"
+#include "engines/pyxa/sim/ParticleFields.h"
 
 #include <QString>
 
@@ -58,9 +59,11 @@ struct ParticleFrame {
 ///
 /// Randomness comes from each system's "seed" and the particle's birth number, never from the
 /// path taken. Mobile emitters travel as particles of their root emitter; one activated on birth
-/// releases its systems' particles while it lives, one activated on death releases a second's
-/// worth of each system at the place it dies. Layer-shaped emitters emit nothing here (their
-/// pixels are the renderer's).
+/// releases its systems' particles while it lives, one activated by a force or a deflector from
+/// the sub-step it first meets one, one activated on death releases a second's worth of each
+/// system at the place it dies (of age, or killed by a force or deflector). Forces and
+/// deflectors (`ParticleFields`) act on the particles and mobile emitters affected by them. Layer-shaped emitters emit
+/// nothing here (their pixels are the renderer's).
 class ParticleSimulation {
 public:
     static constexpr double kStepMs = 10.0;
@@ -75,8 +78,11 @@ public:
     ~ParticleSimulation();
 
     /// The particles of `effect` at `layerTimeMs` from its layer's start (before the effect's
-    /// time shift and scale). None before the effect's time zero.
-    ParticleFrame FrameAt(const Particle3DEffect& effect, double layerTimeMs);
+    /// time shift and scale). None before the effect's time zero. `planes` places the layers of
+    /// layer-shaped deflectors; `planesRevision` changes whenever what it answers changes (the
+    /// kept states are dropped then).
+    ParticleFrame FrameAt(const Particle3DEffect& effect, double layerTimeMs, const LayerPlaneLookup& planes = {},
+                          const QString& planesRevision = QString());
 
     /// Sub-steps computed since the simulation was made (for checking that kept states are used).
     std::int64_t StepsComputed() const { return m_stepsComputed; }

@@ -28,10 +28,11 @@ struct SpriteScene {
         layer = kesp::ledra::Effect3DLayer::Create(L"Particles", effect, kWidth, kHeight, 0, 100);
         layer->SetParentCompositionID(f.composition->ID());
         f.composition->Layers().Insert(0, layer);
-        f.engine->SetEffect3DSpriteSource([this](const kesp::ledra::Effect3DLayer&, double time) {
-            askedTimes.push_back(time);
-            return batches;
-        });
+        f.engine->SetEffect3DSpriteSource(
+            [this](const kesp::ledra::Effect3DLayer&, double time, const kesp::glarn::Effect3DScene&) {
+                askedTimes.push_back(time);
+                return batches;
+            });
     }
 };
 

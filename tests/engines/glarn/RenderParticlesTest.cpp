@@ -3,6 +3,7 @@
 #include "GlarnRenderFixture.h"
 
 #include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/layers/GradeLayer.h"
 #include "engines/pyxa/Pyxa.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -111,6 +114,106 @@ TEST(RenderParticlesTest, BuiltInTexturesAreDrawnAndAMissingOneDrawsFlatSprites)
             EXPECT_EQ(green, 0); // beyond the installed textures: flat white squares
             EXPECT_GT(white, 50);
         }
+    }
+}
+
+/// The screen row of a point of the shot's plane z = 0 through the default camera (y up, one
+/// unit a pixel there).
+int RowOf(double y) { return int(std::floor(kHeight / 2.0 - y)); }
+
+TEST(RenderParticlesTest, ALayerDeflectorTurnsTheParticlesBackWhereItsLayerLies)
+{
+    for (bool deflecting : {false, true}) {
+        ParticleScene scene;
+        auto& effect = static_cast<Particle3DEffect&>(*scene.layer->Effect());
+        auto emitter = effect.RootEmitterSystems().Front();
+        emitter->SetShape(EmitterShapePoint);
+        emitter->Shape()->Properties()->SetStaticValue("position", Point3{0, -40, 0});
+        emitter->SetDirectionStrategy(DirectionStrategy::Create(DirectionTarget));
+        emitter->DirectionStrategy()->Properties()->SetStaticValue("target", Point3{0, 1000, 0});
+        scene.system->Properties()->SetStaticValue("particlesPerSecond", 20.0f);
+        scene.system->Properties()->SetStaticValue("speed", 60.0f);
+        scene.system->Properties()->SetStaticValue("bounce", 100.0f);
+        // A grade layer turned flat across the particles' way, edge-on to the camera, at y = 0.
+        auto floor = kesp::ledra::GradeLayer::Create(L"Floor", kWidth, kHeight, 0, 100);
+        floor->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+        floor->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{0, 0, 0}));
+        floor->Properties()->SetStaticValue("rotationX", kesp::ledra::PropertyValue(90.0f));
+        floor->SetParentCompositionID(scene.f.composition->ID());
+        scene.f.composition->Layers().Insert(0, floor);
+        auto deflector = Deflector::Create(DeflectorShapeLayer);
+        deflector->Properties()->SetStaticValue("active", deflecting);
+        deflector->Shape()->Properties()->SetStaticValue("layerID", floor->ID());
+        effect.Deflectors().PushBack(deflector);
+
+        const Picture picture = scene.f.Render(50); // 2 s at 25 frames a second
+        // One particle every 50 ms, moving up at 60 px/s from y = -40; mirrored at y = 0 when deflected.
+        int above = 0;
+        for (int y = 0; y < RowOf(kesp::ui::viewer::kUntexturedSide / 2.0) - 1; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                above += picture.At(x, y)[0] > 0.1f;
+        for (int j = 1; j <= 40; ++j) {
+            const double age = (200 - 5 * j) * 0.01;
+            double y = -40 + 60 * age;
+            if (deflecting && y > 0)
+                y = -y;
+            const int row = RowOf(y);
+            if (row < 2 || row >= kHeight - 2)
+                continue;
+            EXPECT_GT(picture.At(kWidth / 2, row)[0], 0.5f) << "particle " << j << " at y " << y;
+        }
+        if (deflecting) {
+            EXPECT_EQ(above, 0);
+        } else {
+            EXPECT_GT(above, 100);
+        }
+    }
+}
+
+TEST(RenderParticlesTest, EachBuiltInKindDrawsMovingPixelsAndItsAmountChangesThem)
+{
+    struct Kind {
+        const char* name;
+        const qvtl::QvID* type;
+        const char* settingKey;
+        float changed;
+    };
+    const Kind kinds[] = {
+        {"smoke", &EffectGUID::Smoke3DEffect, "density", 100},
+        {"bonfire", &EffectGUID::Bonfire3DEffect, "fireSize", 10},
+        {"sparks", &EffectGUID::Sparks3DEffect, "amount", 500},
+        {"fluffy cloud", &EffectGUID::FluffyCloud3DEffect, "density", 100},
+        {"storm cloud", &EffectGUID::StormCloud3DEffect, "density", 100},
+        {"rain", &EffectGUID::Rain3DEffect, "amount", 500},
+        {"missile smoke", &EffectGUID::MissileSmoke3DEffect, "density", 100},
+    };
+    auto shown = [](const Picture& p) {
+        int n = 0;
+        for (std::size_t i = 0; i < p.values.size(); i += 4)
+            n += p.values[i] > 0.02f || p.values[i + 1] > 0.02f || p.values[i + 2] > 0.02f;
+        return n;
+    };
+    for (const auto& kind : kinds) {
+        RenderFixture f{kWidth, kHeight};
+        auto layer = Pyxa::CreateEffect3DLayer(*kind.type, nullptr, kWidth, kHeight);
+        layer->SetEndFrame(100);
+        layer->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().Insert(0, layer);
+        f.engine->SetEffect3DSpriteSource(kesp::ui::viewer::ParticleSpriteSource(nullptr));
+        const Picture first = f.Render(25);
+        const Picture later = f.Render(28);
+        EXPECT_GT(shown(first), 50) << kind.name;
+        int differ = 0;
+        for (std::size_t i = 0; i < first.values.size(); ++i)
+            differ += std::fabs(first.values[i] - later.values[i]) > 0.02f;
+        EXPECT_GT(differ, 20) << kind.name;
+        EXPECT_EQ(f.Render(25).values, first.values) << kind.name; // the same frame again
+        // One setting of the kind changes the picture; set back, the picture comes back.
+        const float amount = boost::get<float>(layer->Effect()->Properties()->StaticValue(kind.settingKey));
+        layer->Effect()->Properties()->SetStaticValue(kind.settingKey, kind.changed);
+        EXPECT_NE(f.Render(25).values, first.values) << kind.name;
+        layer->Effect()->Properties()->SetStaticValue(kind.settingKey, amount);
+        EXPECT_EQ(f.Render(25).values, first.values) << kind.name;
     }
 }
 
