@@ -173,6 +173,13 @@ Pose PoseOf(const aiMatrix4x4& global, double pixelsPerFileUnit)
     pose.position = {float(global.a4 * pixelsPerFileUnit), float(global.b4 * pixelsPerFileUnit),
                      float(global.c4 * pixelsPerFileUnit)};
     pose.rotation = FromFbxRotation(matrix);
+    // Turns read back within a half turn either way, as the editor shows them.
+    for (float* angle : {&pose.rotation.x, &pose.rotation.y, &pose.rotation.z}) {
+        if (*angle > 180.0f)
+            *angle -= 360.0f;
+        else if (*angle <= -180.0f)
+            *angle += 360.0f;
+    }
     return pose;
 }
 
@@ -202,7 +209,12 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
         unitCm = 1.0;
     const double pixelsPerFileUnit = unitCm / 2.54 * 25.4 * PixelsPerMM;
 
-    // The take's frames at the shot's rate: the file's time span, else 0 to 5.
+    const aiAnimation* animation = scene->mNumAnimations ? scene->mAnimations[0] : nullptr;
+    const double ticksPerSecond =
+        animation && animation->mTicksPerSecond > 0.0 ? animation->mTicksPerSecond : double(kTicksPerSecond);
+
+    // The take's frames at the shot's rate: the file's time span, else the animation's length
+    // (assimp reads the span of some files as empty), else 0 to 5.
     long long first = 0, last = 5;
     double spanStart = 0.0, spanStop = 0.0;
     if (SceneNumber(*scene, "TimeSpanStart", spanStart) && SceneNumber(*scene, "TimeSpanStop", spanStop)
@@ -212,11 +224,10 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
         if (std::fabs(double(first)) > kLongestTake * frameRate)
             first = 0;
         last = first + std::max(1LL, std::llround(seconds * frameRate));
+    } else if (animation && animation->mTicksPerSecond > 0.0 && animation->mDuration > 0.0) {
+        const double seconds = std::min(animation->mDuration / animation->mTicksPerSecond, kLongestTake);
+        last = std::max(1LL, std::llround(seconds * frameRate));
     }
-    const aiAnimation* animation = scene->mNumAnimations ? scene->mAnimations[0] : nullptr;
-    const double ticksPerSecond =
-        animation && animation->mTicksPerSecond > 0.0 ? animation->mTicksPerSecond : double(kTicksPerSecond);
-
     // Camera nodes in depth-first order, children in index order.
     std::vector<const aiNode*> pending{scene->mRootNode};
     std::vector<std::pair<const aiNode*, const aiCamera*>> found;
@@ -234,7 +245,6 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
                 pending.push_back(node->mChildren[i - 1]);
     }
 
-    const ledra::KespTime keyClock(frameRate, 0);
     for (const auto& [node, attribute] : found) {
         std::string name = attribute->mName.C_Str();
         if (name.empty())
@@ -263,9 +273,8 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
             for (long long frame = first; frame < last; ++frame) {
                 const double ticks = double(frame) / frameRate * ticksPerSecond;
                 const Pose pose = PoseOf(GlobalAt(*node, animation, ticks), pixelsPerFileUnit);
-                ledra::KespTime at = keyClock;
-                at.SetFrame(ledra::FrameNumber(frame - first));
-                const ledra::TimeMs time = ledra::TimeMs(at.Milliseconds());
+                const ledra::TimeMs time =
+                    ledra::KespTime::FrameToMilliseconds(ledra::FrameNumber(frame - first), frameRate);
                 if (differs(pose.position, lastPosition)) {
                     properties.KeyFrames("position")
                         .Add(ledra::KeyFrame::Create(time, pose.position, ledra::KeyFrame::TemporalConstant));
