@@ -63,6 +63,7 @@
 #include "engines/ledra/text/TextBox.h"
 #include "inspector/TreeItem.h"
 #include "media/PlaneSettingsDialog.h"
+#include "prerender/fbx/CameraDataIO.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
 #include "timeline/TimelineSelection.h"
@@ -76,9 +77,14 @@
 #include <QActionGroup>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QWidget>
 
@@ -149,6 +155,27 @@ const NewLayerSpec kNewLayers[] = {
 };
 
 QString Translated(const char* text) { return QCoreApplication::translate("CompositionActions", text); }
+
+/// Asks for an FBX file to write (`save`) or read, starting in the folder last used for camera
+/// data, which the answer then becomes. Empty when the user cancels.
+QString AskCameraDataPath(QWidget* parent, const QString& title, const QString& name, bool save)
+{
+    const QString folder =
+        common::KespUserPref::Value(QStringLiteral("RecentFolders"), QStringLiteral("CameraData")).toString();
+    QFileDialog dialog(parent, title, name.isEmpty() ? folder : QDir(folder).filePath(name),
+                       Translated(QT_TRANSLATE_NOOP("CompositionActions", "FBX (*.fbx)")));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save)
+        dialog.setDefaultSuffix(QStringLiteral("fbx"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString path = dialog.selectedFiles().first();
+    common::KespUserPref::SetValue(QStringLiteral("RecentFolders"), QStringLiteral("CameraData"),
+                                   QFileInfo(path).absolutePath());
+    return path;
+}
 
 } // namespace
 
@@ -632,6 +659,8 @@ void CompositionActions::BuildTransformAndCameraActions(const std::function<void
     m_exportCameraToFbx =
         new QAction(Translated(QT_TRANSLATE_NOOP("CompositionActions", "Export Camera To FBX")), this);
     m_exportCameraToFbx->setObjectName(QStringLiteral("Export Camera To FBX"));
+    connect(m_importCameraFromFbx, &QAction::triggered, this, &CompositionActions::ImportCameraFromFbx);
+    connect(m_exportCameraToFbx, &QAction::triggered, this, &CompositionActions::ExportCameraToFbx);
 }
 
 void CompositionActions::BuildKeyFrameActions()
@@ -1821,6 +1850,54 @@ void CompositionActions::CheckSnapping()
         snapping->setChecked(true);
     else if (composition->TimelineSnapMode() == ledra::SnapMode_Off)
         snapping->setChecked(false);
+}
+
+void CompositionActions::ExportCameraToFbx()
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    QWidget* parent = m_parent ? m_parent->window() : CompositionTools::MessageParent(model);
+    for (const auto& camera : CompositionTools::SelectedCameraLayers(*model)) {
+        const QString name = QString::fromStdWString(camera->Name());
+        const QString path = AskCameraDataPath(
+            parent, Translated(QT_TRANSLATE_NOOP("CompositionActions", "Export Camera To FBX: ")) + name,
+            name + QStringLiteral(".fbx"), true);
+        if (path.isEmpty())
+            continue;
+        if (!media::CameraDataIO::ExportFbxCamera(camera, model->Composition(), model->Project(),
+                                                  QFile::encodeName(path).toStdString()))
+            CompositionTools::WarningBox(
+                parent, Translated(QT_TRANSLATE_NOOP("CompositionActions", "Failed to export the camera: ")) + name,
+                QMessageBox::Ok, QString());
+    }
+}
+
+void CompositionActions::ImportCameraFromFbx()
+{
+    const auto model = m_model.lock();
+    const auto cameras =
+        model ? CompositionTools::SelectedCameraLayers(*model) : std::set<std::shared_ptr<ledra::CameraLayer>>();
+    const auto composition = model ? model->Composition() : nullptr;
+    if (cameras.size() != 1 || !composition)
+        return;
+    QWidget* parent = m_parent ? m_parent->window() : CompositionTools::MessageParent(model);
+    const QString path = AskCameraDataPath(parent, m_importCameraFromFbx->text(), QString(), false);
+    if (path.isEmpty())
+        return;
+    std::vector<std::shared_ptr<media::CameraDataIO::CameraSceneData>> found;
+    const bool opened =
+        media::CameraDataIO::ImportFbxCameras(QFile::encodeName(path).toStdString(), composition->LayerFrameRate(),
+                                              composition->Width(), composition->PixelAspectRatioValue(), found);
+    if (!opened || found.empty()) {
+        CompositionTools::WarningBox(
+            parent,
+            opened ? Translated(QT_TRANSLATE_NOOP("CompositionActions", "No cameras were found in the imported file"))
+                   : Translated(QT_TRANSLATE_NOOP("CompositionActions", "Failed to import the camera data")),
+            QMessageBox::Ok, QString());
+        return;
+    }
+    CompositionTools::ImportCameraData(model, found.front()->camera, *cameras.begin());
 }
 
 } // namespace kesp::ui::composition

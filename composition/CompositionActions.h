@@ -343,6 +343,11 @@ public:
     /// The dialog's answer: the new shot as one step, a warning when frames of its size do not
     /// fit the graphics card, and the new shot opened in its panel.
     void MakeCompositeShotFromLayers(const QString& name, int from, int attributes);
+    /// "Export Camera To FBX": asks where each selected camera goes and writes it there.
+    void ExportCameraToFbx();
+    /// "3D Camera Data (.fbx)": asks for a file and puts its first camera onto the selected
+    /// camera layer as one step.
+    void ImportCameraFromFbx();
 
 private:
     /// The render cache's frame changes of this shot refresh the cache actions.
