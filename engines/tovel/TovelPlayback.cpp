@@ -253,6 +253,27 @@ float AudioMixer::MasterLevel(int channel) const
     return channel == 0 || channel == 1 ? m_levels[channel] : 0.0f;
 }
 
+void AudioMixer::LockForChange()
+{
+    if (m_changeOwner.load() == std::this_thread::get_id()) {
+        ++m_changeDepth;
+        return;
+    }
+    m_mixMutex.lock();
+    m_changeOwner = std::this_thread::get_id();
+    m_changeDepth = 1;
+}
+
+void AudioMixer::UnlockAfterChange()
+{
+    if (m_changeOwner.load() != std::this_thread::get_id() || m_changeDepth <= 0)
+        return;
+    if (--m_changeDepth > 0)
+        return;
+    m_changeOwner = std::thread::id();
+    m_mixMutex.unlock();
+}
+
 PlaybackEngine::PlaybackEngine(std::shared_ptr<AudioMixer> mixer, std::shared_ptr<AudioOutput> output)
     : m_mixer(std::move(mixer))
     , m_output(std::move(output))
@@ -390,8 +411,17 @@ Err PlaybackEngine::PlayFrame(int frame)
     std::vector<float> block;
     OutputBlock info;
     AudioMetrics metrics;
-    {
-        std::lock_guard<std::mutex> lock(m_mixer ? m_mixer->Mutex() : m_runMutex);
+    if (m_mixer) {
+        // A scrub may come from inside a change that holds the lock already.
+        m_mixer->LockForChange();
+        try {
+            info = MixFrame(frame, 1, false, block, &metrics);
+        } catch (...) {
+            m_mixer->UnlockAfterChange();
+            throw;
+        }
+        m_mixer->UnlockAfterChange();
+    } else {
         info = MixFrame(frame, 1, false, block, &metrics);
     }
     if (m_output)
@@ -413,6 +443,7 @@ Err PlaybackEngine::PlayFromFrame(int frame, PlaybackDirection direction, int sp
     {
         std::lock_guard<std::mutex> lock(m_runMutex);
         m_stopRequested = false;
+        m_stopping = false;
         ++m_generation;
         m_nextFrame = frame;
         m_idleFrame = frame;
@@ -520,7 +551,20 @@ void PlaybackEngine::MixLoop()
         OutputBlock info;
         AudioMetrics metrics;
         {
-            std::lock_guard<std::mutex> mixLock(m_mixer ? m_mixer->Mutex() : m_runMutex);
+            // An edit holds the lock while it changes what the mix reads; one that stops the
+            // playback waits for this thread, so waiting gives way to a stop.
+            std::unique_lock<std::mutex> mixLock;
+            if (m_mixer) {
+                mixLock = std::unique_lock<std::mutex>(m_mixer->Mutex(), std::try_to_lock);
+                while (!mixLock.owns_lock() && !m_stopping.load()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    mixLock.try_lock();
+                }
+            }
+            if (m_mixer && !mixLock.owns_lock()) {
+                lock.lock();
+                continue; // stopping
+            }
             info = MixFrame(frame, speed, backward, block, &metrics);
         }
         lock.lock();
@@ -599,6 +643,7 @@ Err PlaybackEngine::Stop()
     {
         std::lock_guard<std::mutex> lock(m_runMutex);
         m_stopRequested = true;
+        m_stopping = true;
         m_wake.notify_all();
     }
     if (m_thread) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class QAudioOutput;
@@ -165,9 +166,17 @@ public:
     /// Held by the mix thread while it mixes a block; a change to the mix made while playing
     /// holds it too, so that no block is mixed half before and half after the change.
     std::mutex& Mutex() { return m_mixMutex; }
+    /// Takes `Mutex()` for a change to what the mix reads, unless this thread holds it already
+    /// through this call (a change made inside another); each call pairs with one
+    /// `UnlockAfterChange` on the same thread.
+    void LockForChange();
+    void UnlockAfterChange();
 
 private:
     std::mutex m_mixMutex;
+    /// The thread that holds `m_mixMutex` through `LockForChange`, and how often.
+    std::atomic<std::thread::id> m_changeOwner{};
+    int m_changeDepth = 0;
     mutable std::mutex m_mutex;
     bool m_muted = false;
     int m_nextId = 1;
@@ -267,6 +276,9 @@ private:
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_playing{false};
     bool m_stopRequested = false;
+    /// `m_stopRequested` for the mix thread while it waits for the mixer's lock, which a
+    /// change that stops the playback may hold.
+    std::atomic<bool> m_stopping{false};
     /// Counts skips and flushes: a block mixed across one is not written.
     std::uint64_t m_generation = 0;
     ledra::FrameNumber m_nextFrame = 0;
