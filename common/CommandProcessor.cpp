@@ -75,7 +75,12 @@ struct CommandProcessor::Private {
     /// Redos and undos of this processor inside the edit guard.
     int guarded = 0;
 
-    ~Private() { delete transaction; }
+    ~Private()
+    {
+        delete transaction;
+        for (; guarded > 0; --guarded)
+            LeaveEdit();
+    }
 
     void CheckKeys(const QUndoCommand* command)
     {
