@@ -14,6 +14,8 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/tovel/TimelineAudioMix.h"
 #include "engines/tovel/Tovel.h"
@@ -433,7 +435,7 @@ TEST_F(TovelPlaybackTest, AShotIsHeardAtItsLayersLevelTimesItsGainsAsItsExportMi
 }
 
 // A shot whose pre-render is ready with sound is heard from that sound, also where another shot
-// holds it; until it is ready, or when its audio has none, from its layers.
+// or a sequence clip holds it; until it is ready, or when its audio has none, from its layers.
 TEST_F(TovelPlaybackTest, AShotWithAReadyPreRenderIsHeardFromThePreRendersSound)
 {
     const QString wav = folder.Path(QStringLiteral("prerender.wav"));
@@ -448,6 +450,13 @@ TEST_F(TovelPlaybackTest, AShotWithAReadyPreRenderIsHeardFromThePreRendersSound)
     auto holder = AssetLayer::Create(shot->ID(), L"Shot", 5, 100, true, true);
     holder->SetParentComposition(outer->ID(), std::static_pointer_cast<LayerContainer>(outer));
     outer->Layers().PushBack(holder);
+    // And a sequence clip of the shot from frame 5.
+    const auto& sequence = project->Sequence();
+    sequence->InsertAudioTrack(sequence->AudioTracks().size(), AudioTrack::Create(L"A1"));
+    auto clip = AssetAudioObject::Create(shot);
+    clip->SetFrames(5, 100);
+    clip->SetInstanceStart(0);
+    sequence->AudioTracks().back()->InsertObject(clip);
 
     struct Case {
         const char* name;
@@ -473,13 +482,17 @@ TEST_F(TovelPlaybackTest, AShotWithAReadyPreRenderIsHeardFromThePreRendersSound)
             SetPreRender(*shot, record);
         }
         const auto& playback = library->Playback();
-        // The shot itself at frame 20, and the outer shot at its frame 25 (the shot's 20).
-        const std::pair<std::shared_ptr<CompositionAsset>, int> plays[] = {{shot, 20}, {outer, 25}};
-        for (const auto& [played, frame] : plays) {
-            SCOPED_TRACE(played == shot ? "the shot" : "the outer shot");
-            ASSERT_EQ(playback->Initialize(project, played), Err_None);
+        // The shot itself at frame 20, the outer shot and the sequence at their frame 25 (the
+        // shot's 20).
+        for (const char* played : {"the shot", "the outer shot", "the sequence"}) {
+            SCOPED_TRACE(played);
+            const std::string which = played;
+            const Err ready = which == "the shot" ? playback->Initialize(project, shot)
+                : which == "the outer shot"       ? playback->Initialize(project, outer)
+                                                  : playback->Initialize(project, sequence);
+            ASSERT_EQ(ready, Err_None);
             output->ClearRecord();
-            ASSERT_EQ(playback->PlayFrame(frame), Err_None);
+            ASSERT_EQ(playback->PlayFrame(which == "the shot" ? 20 : 25), Err_None);
             ExpectBlock(*output, 0, [&](int i) {
                 // The pre-render from the shot's time 0; the layer from the shot's frame 10.
                 return c.preRendered ? SineSample(20 * 1920 + i, 4.0, 1000.0, 8191.0) : SineSample(10 * 1920 + i, 2.0);
