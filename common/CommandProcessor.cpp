@@ -32,6 +32,37 @@ private:
 
 } // namespace
 
+namespace {
+
+struct EditGuard {
+    std::function<void()> enter;
+    std::function<void()> leave;
+    /// Redos and undos running in all processors (GUI thread only).
+    int running = 0;
+};
+
+EditGuard& TheEditGuard()
+{
+    static EditGuard guard;
+    return guard;
+}
+
+void EnterEdit()
+{
+    EditGuard& guard = TheEditGuard();
+    if (guard.running++ == 0 && guard.enter)
+        guard.enter();
+}
+
+void LeaveEdit()
+{
+    EditGuard& guard = TheEditGuard();
+    if (guard.running > 0 && --guard.running == 0 && guard.leave)
+        guard.leave();
+}
+
+} // namespace
+
 struct CommandProcessor::Private {
     QUndoStack undoStack;
     /// Owned here until it is pushed on the stack or deleted.
@@ -41,8 +72,15 @@ struct CommandProcessor::Private {
     QHash<int, QSet<QString>> keys;
     std::deque<AbstractCommand*> undoProgress;
     std::deque<AbstractCommand*> redoProgress;
+    /// Redos and undos of this processor inside the edit guard.
+    int guarded = 0;
 
-    ~Private() { delete transaction; }
+    ~Private()
+    {
+        delete transaction;
+        for (; guarded > 0; --guarded)
+            LeaveEdit();
+    }
 
     void CheckKeys(const QUndoCommand* command)
     {
@@ -140,6 +178,9 @@ void CommandProcessor::ClearProgress()
 {
     d->undoProgress.clear();
     d->redoProgress.clear();
+    // What ran inside the guard is over.
+    for (; d->guarded > 0; --d->guarded)
+        LeaveEdit();
 }
 
 void CommandProcessor::CheckCommandCreation()
@@ -156,6 +197,18 @@ void CommandProcessor::CheckCommandCreation()
 
 QUndoCommand* CommandProcessor::OpenTransaction() const { return d->transaction; }
 
+void CommandProcessor::SetEditGuard(std::function<void()> enter, std::function<void()> leave)
+{
+    EditGuard& guard = TheEditGuard();
+    // A guard set or removed inside a command still pairs what it entered.
+    if (guard.running > 0 && guard.leave)
+        guard.leave();
+    guard.enter = std::move(enter);
+    guard.leave = std::move(leave);
+    if (guard.running > 0 && guard.enter)
+        guard.enter();
+}
+
 void CommandProcessor::EnterRedo(AbstractCommand* command)
 {
     if (!d->redoProgress.empty() && d->redoProgress.back() == command) {
@@ -163,6 +216,8 @@ void CommandProcessor::EnterRedo(AbstractCommand* command)
         throw RedoException();
     }
     d->redoProgress.push_back(command);
+    ++d->guarded;
+    EnterEdit();
 }
 
 void CommandProcessor::LeaveRedo(AbstractCommand* command)
@@ -172,6 +227,8 @@ void CommandProcessor::LeaveRedo(AbstractCommand* command)
         throw RedoException();
     }
     d->redoProgress.pop_back();
+    if (d->guarded > 0 && d->guarded--)
+        LeaveEdit();
 }
 
 void CommandProcessor::EnterUndo(AbstractCommand* command)
@@ -181,6 +238,8 @@ void CommandProcessor::EnterUndo(AbstractCommand* command)
         throw UndoException();
     }
     d->undoProgress.push_back(command);
+    ++d->guarded;
+    EnterEdit();
 }
 
 void CommandProcessor::LeaveUndo(AbstractCommand* command)
@@ -190,18 +249,26 @@ void CommandProcessor::LeaveUndo(AbstractCommand* command)
         throw UndoException();
     }
     d->undoProgress.pop_back();
+    if (d->guarded > 0 && d->guarded--)
+        LeaveEdit();
 }
 
 void CommandProcessor::AbandonRedo(AbstractCommand* command)
 {
-    if (!d->redoProgress.empty() && d->redoProgress.back() == command)
+    if (!d->redoProgress.empty() && d->redoProgress.back() == command) {
         d->redoProgress.pop_back();
+        if (d->guarded > 0 && d->guarded--)
+            LeaveEdit();
+    }
 }
 
 void CommandProcessor::AbandonUndo(AbstractCommand* command)
 {
-    if (!d->undoProgress.empty() && d->undoProgress.back() == command)
+    if (!d->undoProgress.empty() && d->undoProgress.back() == command) {
         d->undoProgress.pop_back();
+        if (d->guarded > 0 && d->guarded--)
+            LeaveEdit();
+    }
 }
 
 bool CommandProcessor::MergeEnabled() const { return d->mergeEnabled; }

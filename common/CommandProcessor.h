@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QUndoCommand;
@@ -59,6 +60,12 @@ public:
     /// indexChanged (a step that records nothing ends without it).
     bool IsRunning() const;
     void ClearProgress();
+
+    /// Runs `enter` before the outermost redo or undo of a command of any processor and `leave`
+    /// after it, also when it throws, so that what reads the project from another thread (the
+    /// playback's mix) can be kept out while a command changes it. One pair for the program;
+    /// empty functions remove it.
+    static void SetEditGuard(std::function<void()> enter, std::function<void()> leave);
 
 private:
     friend class AbstractCommand;

@@ -271,8 +271,16 @@ void PlaybackEngine::ModifyMixer(const std::function<void()>& change)
     }
     {
         const QSignalBlocker blocker(this);
-        std::lock_guard<std::mutex> lock(library->Mixer()->Mutex());
-        change();
+        // The commands the change pushes take the same lock again; it is held once.
+        const std::shared_ptr<tovel::AudioMixer> mixer = library->Mixer();
+        mixer->LockForChange();
+        try {
+            change();
+        } catch (...) {
+            mixer->UnlockAfterChange();
+            throw;
+        }
+        mixer->UnlockAfterChange();
     }
     const QSignalBlocker blocker(this);
     m_delegate->FlushQueuedPlaybackSamples();

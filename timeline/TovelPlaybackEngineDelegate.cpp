@@ -1,5 +1,6 @@
 #include "timeline/TovelPlaybackEngineDelegate.h"
 
+#include "common/CommandProcessor.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/TovelPlayback.h"
 
@@ -73,6 +74,25 @@ bool TovelPlaybackEngineDelegate::FlushQueuedPlaybackSamples()
 std::unique_ptr<PlaybackEngine::Delegate> CreateTovelPlaybackEngineDelegate(std::shared_ptr<ledra::Project> project,
                                                                             std::shared_ptr<tovel::Tovel> tovel)
 {
+    if (tovel) {
+        // While the library plays, its mix thread reads the project: every command that changes
+        // the project holds the mix lock meanwhile, so that no block is mixed from half an edit.
+        const std::weak_ptr<tovel::PlaybackEngine> playback = tovel->Playback();
+        const std::weak_ptr<tovel::AudioMixer> mixer = tovel->Mixer();
+        auto held = std::make_shared<std::shared_ptr<tovel::AudioMixer>>();
+        CommandProcessor::SetEditGuard(
+            [playback, mixer, held] {
+                const auto engine = playback.lock();
+                *held = engine && engine->IsPlaying() ? mixer.lock() : nullptr;
+                if (*held)
+                    (*held)->LockForChange();
+            },
+            [held] {
+                if (*held)
+                    (*held)->UnlockAfterChange();
+                held->reset();
+            });
+    }
     return std::make_unique<TovelPlaybackEngineDelegate>(std::move(project), std::move(tovel));
 }
 

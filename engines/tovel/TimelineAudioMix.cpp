@@ -1,8 +1,12 @@
 #include "engines/tovel/TimelineAudioMix.h"
 
+#include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/core/KespTime.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -29,6 +33,31 @@ float FloatValue(const ledra::PropertyManager& properties, const char* key, ledr
     const ledra::PropertyValue value = properties.ValueAtTime(key, time);
     const float* f = boost::get<float>(&value);
     return f ? *f : otherwise;
+}
+
+/// The product of the layer's enabled "Gain" audio effects at its time `time`: 10^(dB / 20) each.
+float EffectGain(const ledra::AbstractLayer& layer, ledra::TimeMs time)
+{
+    float gain = 1.0f;
+    for (const auto& effect : layer.Dazezov()) {
+        if (!effect || !effect->Enabled() || effect->PluginType() != ledra::EffectInstance::AudioEffect
+            || effect->PluginID() != ledra::BuiltIn2DPluginQvID::GainPluginID)
+            continue;
+        gain *= TimelineAudioMix::DecibelsToGain(FloatValue(*effect->Properties(), "gain", time, 0.0f));
+    }
+    return gain;
+}
+
+/// The audio file of the shot's ready pre-render, empty when it has none with sound.
+QString PreRenderAudio(const ledra::CompositionAsset& shot)
+{
+    const std::shared_ptr<ledra::AssetProxy> record = ledra::PreRenderOf(shot);
+    if (!record || record->State() != ledra::AssetProxy::ProxyState_Ready)
+        return {};
+    const std::shared_ptr<ledra::MediaAsset>& audio = record->AudioAsset();
+    if (!audio || !audio->HasAudio())
+        return {};
+    return QString::fromStdWString(audio->IsMerged() ? audio->MergedAudioFilename() : audio->Filename());
 }
 
 /// A track's level: "audioLevel" in dB, or the linear "volume" of tracks that carry that instead.
@@ -91,6 +120,7 @@ struct TimelineAudioMix::Source {
     ledra::FrameNumber firstFrame = 0;
     ledra::FrameNumber endFrame = 0;
     MixGains gains;
+    int track = -1; ///< the level track it counts in, -1 for none
     /// Stereo at the mix's rate; null until first heard.
     std::shared_ptr<const std::vector<float>> samples;
 };
@@ -130,13 +160,14 @@ void TimelineAudioMix::BalanceGains(float balance, float* left, float* right)
 void TimelineAudioMix::Clear()
 {
     m_sources.clear();
+    m_trackCount = 0;
     m_clips.clear();
     m_sequence.reset();
     m_project.reset();
 }
 
 void TimelineAudioMix::AddMedia(Sources& into, const QString& path, double startSeconds, double speed,
-                                ledra::FrameNumber firstFrame, ledra::FrameNumber endFrame, MixGains gains)
+                                ledra::FrameNumber firstFrame, ledra::FrameNumber endFrame, MixGains gains, int track)
 {
     if (firstFrame >= endFrame)
         return;
@@ -147,26 +178,37 @@ void TimelineAudioMix::AddMedia(Sources& into, const QString& path, double start
     source->firstFrame = firstFrame;
     source->endFrame = endFrame;
     source->gains = std::move(gains);
+    source->track = track;
     into.push_back(std::move(source));
 }
 
-void TimelineAudioMix::AddShot(const ledra::Project& project, const std::shared_ptr<ledra::CompositionAsset>& shot,
-                               const MixPlacement& placement)
+void TimelineAudioMix::AddFile(const QString& path, ledra::FrameNumber firstFrame, ledra::FrameNumber endFrame)
 {
-    AddShotTo(m_sources, project, shot, placement);
+    const int track = m_trackCount++;
+    AddMedia(
+        m_sources, path, 0.0, 1.0, firstFrame, endFrame, [](ledra::FrameNumber, float*, float*) {}, track);
+}
+
+void TimelineAudioMix::AddShot(const ledra::Project& project, const std::shared_ptr<ledra::CompositionAsset>& shot,
+                               const MixPlacement& placement, bool ownPreRender)
+{
+    AddShotTo(m_sources, project, shot, placement, ownPreRender, -1);
 }
 
 void TimelineAudioMix::AddShotTo(Sources& into, const ledra::Project& project,
-                                 const std::shared_ptr<ledra::CompositionAsset>& shot, const MixPlacement& placement)
+                                 const std::shared_ptr<ledra::CompositionAsset>& shot, const MixPlacement& placement,
+                                 bool ownPreRender, int track)
 {
     struct Pending {
         std::shared_ptr<ledra::CompositionAsset> shot;
         MixPlacement placement;
         std::vector<const ledra::CompositionAsset*> chain; ///< the shots that hold this one, itself last
+        bool preRendered; ///< whether a ready pre-render stands in for the shot's layers
+        int track; ///< -1: each layer a track of its own
     };
     if (!shot)
         return;
-    std::vector<Pending> pending{{shot, placement, {shot.get()}}};
+    std::vector<Pending> pending{{shot, placement, {shot.get()}, ownPreRender, track}};
     const double mixRate = m_frameRate;
     const auto toFrame = [mixRate](double seconds) {
         return ledra::FrameNumber(std::ceil(seconds * mixRate - kFrameEpsilon));
@@ -178,9 +220,18 @@ void TimelineAudioMix::AddShotTo(Sources& into, const ledra::Project& project,
         const double outerSpeed = item.placement.speed;
         if (!(shotRate > 0) || !(outerSpeed > 0))
             continue;
+        if (item.preRendered) {
+            const QString preRender = PreRenderAudio(*item.shot);
+            if (!preRender.isEmpty()) {
+                const int heardIn = item.track >= 0 ? item.track : m_trackCount++;
+                AddMedia(into, preRender, item.placement.offsetSeconds, outerSpeed, item.placement.firstFrame,
+                         item.placement.endFrame, item.placement.gains, heardIn);
+                continue;
+            }
+        }
         for (const auto& layer : item.shot->Layers()) {
             auto assetLayer = std::dynamic_pointer_cast<ledra::AssetLayer>(layer);
-            if (!assetLayer || assetLayer->IsMuted())
+            if (!assetLayer)
                 continue;
             const auto asset = project.Assets().GetByID(assetLayer->AssetID());
             const auto media = std::dynamic_pointer_cast<ledra::MediaAsset>(asset);
@@ -200,27 +251,33 @@ void TimelineAudioMix::AddShotTo(Sources& into, const ledra::Project& project,
             const ledra::FrameNumber end = std::min(item.placement.endFrame, toFrame(layerEnd));
             if (first >= end)
                 continue;
+            const int heardIn = item.track >= 0 ? item.track : m_trackCount++;
             MixGains outer = item.placement.gains;
             MixGains gains = [outer, assetLayer, shotRate, offset, outerSpeed, mixRate](ledra::FrameNumber frame,
                                                                                         float* left, float* right) {
+                if (assetLayer->IsMuted()) {
+                    *left = *right = 0.0f;
+                    return;
+                }
                 outer(frame, left, right);
                 const auto shotFrame =
                     ledra::FrameNumber(std::floor((frame / mixRate - offset) * outerSpeed * shotRate + kFrameEpsilon));
-                const float gain =
-                    DecibelsToGain(FloatValue(*assetLayer->Properties(), "audioLevel",
-                                              assetLayer->GlobalFrameToRelativeTime(shotFrame, shotRate), 0.0f));
+                const ledra::TimeMs time = assetLayer->GlobalFrameToRelativeTime(shotFrame, shotRate);
+                const float gain = DecibelsToGain(FloatValue(*assetLayer->Properties(), "audioLevel", time, 0.0f))
+                    * EffectGain(*assetLayer, time);
                 *left *= gain;
                 *right *= gain;
             };
             if (media) {
                 AddMedia(into, QString::fromStdWString(media->Filename()), startSeconds, speed, first, end,
-                         std::move(gains));
+                         std::move(gains), heardIn);
                 continue;
             }
             const bool holdsItself = std::find(item.chain.begin(), item.chain.end(), nested.get()) != item.chain.end();
             if (holdsItself || int(item.chain.size()) > kMaxNesting)
                 continue;
-            Pending inner{nested, MixPlacement{startSeconds, first, end, std::move(gains), speed}, item.chain};
+            Pending inner{nested, MixPlacement{startSeconds, first, end, std::move(gains), speed}, item.chain, true,
+                          heardIn};
             inner.chain.push_back(nested.get());
             pending.push_back(std::move(inner));
         }
@@ -286,21 +343,13 @@ const TimelineAudioMix::Sources& TimelineAudioMix::SoundsOf(
                  std::move(gains));
     } else {
         AddShotTo(cached->sources, *m_project, nested,
-                  MixPlacement{startSeconds, heardFirst, heardEnd, std::move(gains), speed});
+                  MixPlacement{startSeconds, heardFirst, heardEnd, std::move(gains), speed}, true, 0);
     }
     return cached->sources;
 }
 
 void TimelineAudioMix::MixSource(Source& source, std::int64_t start, int count, float* mix)
 {
-    if (!source.samples) {
-        auto& decoded = (*m_cache)[{source.path, m_sampleRate}];
-        if (!decoded)
-            decoded =
-                std::make_shared<const std::vector<float>>(AudioFileDecoder::DecodeStereo(source.path, m_sampleRate));
-        source.samples = decoded;
-    }
-    const std::vector<float>& samples = *source.samples;
     ledra::FrameNumber gainFrame = -1;
     float left = 1.0f;
     float right = 1.0f;
@@ -314,6 +363,16 @@ void TimelineAudioMix::MixSource(Source& source, std::int64_t start, int count, 
             left = right = 1.0f;
             source.gains(frame, &left, &right);
         }
+        if (left == 0.0f && right == 0.0f)
+            continue; // muted: nothing to hear, nothing to decode
+        if (!source.samples) {
+            auto& decoded = (*m_cache)[{source.path, m_sampleRate}];
+            if (!decoded)
+                decoded = std::make_shared<const std::vector<float>>(
+                    AudioFileDecoder::DecodeStereo(source.path, m_sampleRate));
+            source.samples = decoded;
+        }
+        const std::vector<float>& samples = *source.samples;
         // The file's sample heard now: at its speed from its start.
         const auto position = std::int64_t(std::floor((double(at) - source.startSample) * source.speed + 1e-6));
         const std::int64_t offset = position * 2;
@@ -356,8 +415,21 @@ void TimelineAudioMix::MixInto(std::int64_t start, int count, float* mix, std::v
 {
     if (count <= 0 || !(m_frameRate > 0) || m_sampleRate <= 0)
         return;
-    for (const auto& source : m_sources)
-        MixSource(*source, start, count, mix);
+    if (!tracks || m_sequence) {
+        for (const auto& source : m_sources)
+            MixSource(*source, start, count, mix);
+    } else {
+        // Each track's own sound, measured, then added.
+        std::vector<std::vector<float>> own(std::size_t(m_trackCount), std::vector<float>(std::size_t(count) * 2));
+        for (const auto& source : m_sources)
+            MixSource(*source, start, count, source->track >= 0 ? own[std::size_t(source->track)].data() : mix);
+        tracks->clear();
+        for (const std::vector<float>& sound : own) {
+            tracks->push_back(MeasureStereoLevels(sound.data(), std::size_t(count)));
+            for (std::size_t k = 0; k < sound.size(); ++k)
+                mix[k] += sound[k];
+        }
+    }
     if (!m_sequence)
         return;
     const auto& audioTracks = m_sequence->AudioTracks();

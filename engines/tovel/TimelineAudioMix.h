@@ -63,10 +63,17 @@ public:
     TimelineAudioMix(int sampleRate, double frameRate, std::shared_ptr<DecodedCache> cache = nullptr);
     ~TimelineAudioMix();
 
-    /// The asset layers with sound of a shot (muted layers left out) at their "audioLevel" (dB),
-    /// each playing its asset from its asset start at its speed, under `placement`.
+    /// The asset layers with sound of a shot, each playing its asset from its asset start at its
+    /// speed, under `placement`, at its "audioLevel" (dB) times its enabled "Gain" audio effects
+    /// (10^(dB / 20) each), silent at the frames where the layer is muted (read as they are at
+    /// each mix). A nested shot with a ready pre-render that has sound is heard from the
+    /// pre-render's audio instead of its layers; so is `shot` itself with `ownPreRender`. Each
+    /// layer of `shot` with sound is one track of the levels `MixInto` gives.
     void AddShot(const ledra::Project& project, const std::shared_ptr<ledra::CompositionAsset>& shot,
-                 const MixPlacement& placement);
+                 const MixPlacement& placement, bool ownPreRender = false);
+    /// A file heard from the mixed time 0 over the frames `firstFrame` to `endFrame` (exclusive)
+    /// at unit gain: one track of the levels `MixInto` gives.
+    void AddFile(const QString& path, ledra::FrameNumber firstFrame, ledra::FrameNumber endFrame);
     /// The audio clips of a sequence (of media or of composite shots): a track is heard unless
     /// it is muted or another track is solo and it is not; a clip from its place (its start,
     /// its instance start, at its speed) at its "audioLevel" (dB) times its track's level and
@@ -83,8 +90,9 @@ public:
     /// scale; zeros when `silent`.
     void Mix(std::int64_t start, int count, bool silent, std::int16_t* out);
     /// Adds `count` stereo sample frames from sample `start` into `mix` (interleaved, not
-    /// limited). With `tracks`, one record per audio track of the sequence in its order: the
-    /// levels of that track's own sound (status 1; no levels on a track not heard).
+    /// limited). With `tracks`, one record per audio track of the sequence in its order, or per
+    /// track of a shot or file added: the levels of that track's own sound (status 1; no levels
+    /// on a track not heard).
     void MixInto(std::int64_t start, int count, float* mix, std::vector<AudioLevelRecord>* tracks = nullptr);
 
     /// How far a crossfade over the mix samples `firstSample` to `endSample` (fractional, end
@@ -104,10 +112,13 @@ private:
     struct ClipSounds;
     /// A file whose time 0 plays at the mixed time `startSeconds`, `speed` of its seconds a
     /// mixed second.
+    /// `track` is the level track the sound counts in (-1: none).
     void AddMedia(Sources& into, const QString& path, double startSeconds, double speed, ledra::FrameNumber firstFrame,
-                  ledra::FrameNumber endFrame, MixGains gains);
+                  ledra::FrameNumber endFrame, MixGains gains, int track = -1);
+    /// `track` -1 gives each layer of `shot` with sound a level track of its own; the sounds of
+    /// nested shots count in the track of the layer that holds them.
     void AddShotTo(Sources& into, const ledra::Project& project, const std::shared_ptr<ledra::CompositionAsset>& shot,
-                   const MixPlacement& placement);
+                   const MixPlacement& placement, bool ownPreRender, int track);
     /// The sounds of an audio clip of the track, from the clip cache.
     const Sources& SoundsOf(const std::shared_ptr<ledra::AbstractSequenceObject>& object,
                             const std::shared_ptr<ledra::AbstractSequenceTrack>& track);
@@ -121,6 +132,8 @@ private:
     double m_frameRate;
     std::shared_ptr<DecodedCache> m_cache;
     Sources m_sources;
+    /// The level tracks of `m_sources`.
+    int m_trackCount = 0;
     std::shared_ptr<const ledra::Project> m_project;
     std::shared_ptr<const ledra::EditorSequence> m_sequence;
     std::map<const ledra::AbstractSequenceObject*, std::unique_ptr<ClipSounds>> m_clips;

@@ -4,20 +4,14 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
-#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
-#include "engines/ledra/effects/EffectInstance.h"
-#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
-#include "engines/tovel/AudioFileDecoder.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QThread>
-
-#include <boost/variant/get.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -259,6 +253,27 @@ float AudioMixer::MasterLevel(int channel) const
     return channel == 0 || channel == 1 ? m_levels[channel] : 0.0f;
 }
 
+void AudioMixer::LockForChange()
+{
+    if (m_changeOwner.load() == std::this_thread::get_id()) {
+        ++m_changeDepth;
+        return;
+    }
+    m_mixMutex.lock();
+    m_changeOwner = std::this_thread::get_id();
+    m_changeDepth = 1;
+}
+
+void AudioMixer::UnlockAfterChange()
+{
+    if (m_changeOwner.load() != std::this_thread::get_id() || m_changeDepth <= 0)
+        return;
+    if (--m_changeDepth > 0)
+        return;
+    m_changeOwner = std::thread::id();
+    m_mixMutex.unlock();
+}
+
 PlaybackEngine::PlaybackEngine(std::shared_ptr<AudioMixer> mixer, std::shared_ptr<AudioOutput> output)
     : m_mixer(std::move(mixer))
     , m_output(std::move(output))
@@ -271,8 +286,7 @@ Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
                                const std::shared_ptr<ledra::CompositionAsset>& composition)
 {
     Stop();
-    m_sources.clear();
-    m_sequenceMix.reset();
+    m_mix.reset();
     m_timeline = qvtl::QvID::Null();
     if (!project || !composition)
         return Err_NotInitialized;
@@ -281,22 +295,10 @@ Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
     m_frameRate = settings.FrameRate();
     m_frameCount = static_cast<ledra::FrameNumber>(settings.FrameCount());
     m_sampleRate = ledra::AudioVideoSettings::AudioSampleRateValue(settings.AudioSampleRate());
-    for (const auto& layer : composition->Layers()) {
-        const auto assetLayer = std::dynamic_pointer_cast<ledra::AssetLayer>(layer);
-        if (!assetLayer)
-            continue;
-        const auto media =
-            std::dynamic_pointer_cast<ledra::MediaAsset>(project->Assets().GetByID(assetLayer->AssetID()));
-        if (!media || !media->HasAudio())
-            continue;
-        Source source;
-        source.path = QString::fromStdWString(media->Filename());
-        source.start = layer->StartFrame();
-        source.end = layer->EndFrame();
-        source.layer = layer;
-        source.assetRate = media->FrameRate();
-        m_sources.push_back(std::move(source));
-    }
+    // The shot is heard as its export hears it, from its pre-render's sound once there is one.
+    m_mix = std::make_unique<TimelineAudioMix>(m_sampleRate, m_frameRate, m_decoded);
+    const MixGains unit = [](ledra::FrameNumber, float*, float*) {};
+    m_mix->AddShot(*project, composition, MixPlacement{0.0, 0, m_frameCount, unit, 1.0}, true);
     return Err_None;
 }
 
@@ -304,8 +306,7 @@ Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
                                const std::shared_ptr<ledra::EditorSequence>& sequence)
 {
     Stop();
-    m_sources.clear();
-    m_sequenceMix.reset();
+    m_mix.reset();
     m_timeline = qvtl::QvID::Null();
     if (!project || !sequence)
         return Err_NotInitialized;
@@ -314,8 +315,8 @@ Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
     m_frameRate = settings.FrameRate();
     m_frameCount = static_cast<ledra::FrameNumber>(settings.FrameCount());
     m_sampleRate = ledra::AudioVideoSettings::AudioSampleRateValue(settings.AudioSampleRate());
-    m_sequenceMix = std::make_unique<TimelineAudioMix>(m_sampleRate, m_frameRate, m_decoded);
-    m_sequenceMix->AddSequence(project, sequence);
+    m_mix = std::make_unique<TimelineAudioMix>(m_sampleRate, m_frameRate, m_decoded);
+    m_mix->AddSequence(project, sequence);
     return Err_None;
 }
 
@@ -323,8 +324,7 @@ Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
                                const std::shared_ptr<ledra::MediaAsset>& media)
 {
     Stop();
-    m_sources.clear();
-    m_sequenceMix.reset();
+    m_mix.reset();
     m_timeline = qvtl::QvID::Null();
     if (!project || !media || !(media->FrameRate() > 0.0))
         return Err_NotInitialized;
@@ -332,41 +332,11 @@ Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
     m_frameRate = media->FrameRate();
     m_frameCount = std::max(media->FrameCount(), 0);
     m_sampleRate = 48000;
-    if (media->HasAudio()) {
-        Source source;
-        source.path = QString::fromStdWString(media->IsMerged() ? media->MergedAudioFilename() : media->Filename());
-        source.start = 0;
-        source.end = m_frameCount;
-        source.assetRate = m_frameRate;
-        m_sources.push_back(std::move(source));
-    }
+    m_mix = std::make_unique<TimelineAudioMix>(m_sampleRate, m_frameRate, m_decoded);
+    if (media->HasAudio())
+        m_mix->AddFile(QString::fromStdWString(media->IsMerged() ? media->MergedAudioFilename() : media->Filename()), 0,
+                       m_frameCount);
     return Err_None;
-}
-
-void PlaybackEngine::Decode(Source& source)
-{
-    auto& cached = (*m_decoded)[{source.path, m_sampleRate}];
-    if (!cached)
-        cached = std::make_shared<const std::vector<float>>(AudioFileDecoder::DecodeStereo(source.path, m_sampleRate));
-    source.samples = cached;
-}
-
-float PlaybackEngine::SourceGain(const Source& source, ledra::FrameNumber frame) const
-{
-    float gain = 1.0f;
-    if (!source.layer)
-        return gain;
-    const ledra::TimeMs time = source.layer->GlobalFrameToRelativeTime(frame, m_frameRate);
-    for (const auto& effect : source.layer->Dazezov()) {
-        if (!effect || !effect->Enabled() || effect->PluginType() != ledra::EffectInstance::AudioEffect
-            || effect->PluginID() != ledra::BuiltIn2DPluginQvID::GainPluginID
-            || !effect->Properties()->HasProperty("gain"))
-            continue;
-        const ledra::PropertyValue value = effect->Properties()->ValueAtTime("gain", time);
-        if (const float* decibels = boost::get<float>(&value))
-            gain *= std::pow(10.0f, *decibels / 20.0f);
-    }
-    return gain;
 }
 
 AbstractAudioMeterObserver::~AbstractAudioMeterObserver() = default;
@@ -393,57 +363,17 @@ OutputBlock PlaybackEngine::MixFrame(ledra::FrameNumber frame, int speed, bool b
     const int count = int(std::max<std::int64_t>(next - first, 0));
     block.assign(std::size_t(count) * channels, 0.0f);
     const double stride = std::max(speed, 1);
-    if (metrics) {
-        metrics->tracks.assign(m_sources.size(), AudioLevelRecord());
-        for (AudioLevelRecord& record : metrics->tracks)
-            record.status = 1;
-    }
-    if (m_sequenceMix && count > 0) {
-        // The sequence's mix of the samples the frame spans at `speed`, each `stride`-th kept
+    if (m_mix && count > 0) {
+        // The timeline's mix of the samples the frame spans at `speed`, each `stride`-th kept
         // (in reverse when backward).
         const int spanned = count * int(stride);
         std::vector<float> span(std::size_t(spanned) * channels, 0.0f);
-        m_sequenceMix->MixInto(first, spanned, span.data(), metrics ? &metrics->tracks : nullptr);
+        m_mix->MixInto(first, spanned, span.data(), metrics ? &metrics->tracks : nullptr);
         for (int i = 0; i < count; ++i) {
             const int n = (backward ? count - 1 - i : i) * int(stride);
             for (int c = 0; c < channels; ++c)
                 block[std::size_t(i) * channels + std::size_t(c)] = span[std::size_t(n) * channels + std::size_t(c)];
         }
-    }
-    std::vector<float> own;
-    for (std::size_t index = 0; index < m_sources.size(); ++index) {
-        Source& source = m_sources[index];
-        if (frame < source.start || frame >= source.end || (source.layer && source.layer->IsMuted()))
-            continue;
-        if (!source.samples)
-            Decode(source);
-        // The asset's time at this frame: from the asset start, at the layer's speed.
-        double seconds = double(frame) / m_frameRate;
-        double step = 1.0;
-        if (source.layer) {
-            const auto& layer = static_cast<const ledra::AssetLayer&>(*source.layer);
-            const double assetRate = source.assetRate > 0.0 ? source.assetRate : m_frameRate;
-            seconds = layer.AssetFrameAt(frame, assetRate, m_frameRate) / assetRate;
-            step = layer.Speed();
-        }
-        step *= stride;
-        const float gain = SourceGain(source, frame);
-        const std::vector<float>& samples = *source.samples;
-        const auto available = static_cast<std::int64_t>(samples.size() / channels);
-        own.assign(block.size(), 0.0f);
-        for (int i = 0; i < count; ++i) {
-            const int n = backward ? count - 1 - i : i;
-            const auto at = static_cast<std::int64_t>(std::floor(seconds * m_sampleRate + n * step + 1e-6));
-            if (at < 0 || at >= available)
-                continue;
-            for (int c = 0; c < channels; ++c) {
-                const std::size_t k = std::size_t(i) * channels + std::size_t(c);
-                own[k] = gain * samples[std::size_t(at) * channels + std::size_t(c)];
-                block[k] += own[k];
-            }
-        }
-        if (metrics)
-            metrics->tracks[index] = MeasureStereoLevels(own.data(), std::size_t(count));
     }
     // The master's levels are those of the mix before the output's limit, so that going above
     // full scale shows; what is heard is limited to it.
@@ -481,8 +411,17 @@ Err PlaybackEngine::PlayFrame(int frame)
     std::vector<float> block;
     OutputBlock info;
     AudioMetrics metrics;
-    {
-        std::lock_guard<std::mutex> lock(m_mixer ? m_mixer->Mutex() : m_runMutex);
+    if (m_mixer) {
+        // A scrub may come from inside a change that holds the lock already.
+        m_mixer->LockForChange();
+        try {
+            info = MixFrame(frame, 1, false, block, &metrics);
+        } catch (...) {
+            m_mixer->UnlockAfterChange();
+            throw;
+        }
+        m_mixer->UnlockAfterChange();
+    } else {
         info = MixFrame(frame, 1, false, block, &metrics);
     }
     if (m_output)
@@ -504,6 +443,7 @@ Err PlaybackEngine::PlayFromFrame(int frame, PlaybackDirection direction, int sp
     {
         std::lock_guard<std::mutex> lock(m_runMutex);
         m_stopRequested = false;
+        m_stopping = false;
         ++m_generation;
         m_nextFrame = frame;
         m_idleFrame = frame;
@@ -611,7 +551,20 @@ void PlaybackEngine::MixLoop()
         OutputBlock info;
         AudioMetrics metrics;
         {
-            std::lock_guard<std::mutex> mixLock(m_mixer ? m_mixer->Mutex() : m_runMutex);
+            // An edit holds the lock while it changes what the mix reads; one that stops the
+            // playback waits for this thread, so waiting gives way to a stop.
+            std::unique_lock<std::mutex> mixLock;
+            if (m_mixer) {
+                mixLock = std::unique_lock<std::mutex>(m_mixer->Mutex(), std::try_to_lock);
+                while (!mixLock.owns_lock() && !m_stopping.load()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    mixLock.try_lock();
+                }
+            }
+            if (m_mixer && !mixLock.owns_lock()) {
+                lock.lock();
+                continue; // stopping
+            }
             info = MixFrame(frame, speed, backward, block, &metrics);
         }
         lock.lock();
@@ -690,6 +643,7 @@ Err PlaybackEngine::Stop()
     {
         std::lock_guard<std::mutex> lock(m_runMutex);
         m_stopRequested = true;
+        m_stopping = true;
         m_wake.notify_all();
     }
     if (m_thread) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class QAudioOutput;
@@ -22,7 +23,6 @@ class QIODevice;
 class QThread;
 
 namespace kesp::ledra {
-class AbstractLayer;
 class CompositionAsset;
 class EditorSequence;
 class MediaAsset;
@@ -166,9 +166,17 @@ public:
     /// Held by the mix thread while it mixes a block; a change to the mix made while playing
     /// holds it too, so that no block is mixed half before and half after the change.
     std::mutex& Mutex() { return m_mixMutex; }
+    /// Takes `Mutex()` for a change to what the mix reads, unless this thread holds it already
+    /// through this call (a change made inside another); each call pairs with one
+    /// `UnlockAfterChange` on the same thread.
+    void LockForChange();
+    void UnlockAfterChange();
 
 private:
     std::mutex m_mixMutex;
+    /// The thread that holds `m_mixMutex` through `LockForChange`, and how often.
+    std::atomic<std::thread::id> m_changeOwner{};
+    int m_changeDepth = 0;
     mutable std::mutex m_mutex;
     bool m_muted = false;
     int m_nextId = 1;
@@ -179,9 +187,10 @@ private:
 /// Plays the sound of a composite shot, the editing sequence or a media asset into the output
 /// through the mixer: one frame at a time (scrubbing) or continuously, where a mix thread mixes
 /// a few frames ahead of what is heard and the output's clock says which frame is heard now. A
-/// shot's sound is that of its asset layers whose media has audio, each from its start frame; a
-/// media asset's is its file's; the sequence's is the mix its export hears (`TimelineAudioMix`):
-/// its audio clips under its tracks' mute, solo, levels and balance as they are at each block.
+/// shot's and the sequence's sound is the mix their export hears (`TimelineAudioMix`): a shot's
+/// asset layers with sound at their levels, "Gain" effects and mute, or its ready pre-render's
+/// sound; the sequence's audio clips under its tracks' mute, solo, levels and balance as they
+/// are at each block. A media asset's sound is its file's.
 /// Media are decoded on first use, once per file and rate for the engine's life. Operations on the GUI thread; the
 /// completion callback on the mix thread.
 class PlaybackEngine {
@@ -234,23 +243,6 @@ public:
     AudioMetrics CurrentPlaybackMetrics() const;
 
 private:
-    struct Source {
-        QString path;
-        ledra::FrameNumber start = 0;
-        ledra::FrameNumber end = 0;
-        /// Stereo at the engine's sample rate; null until first used.
-        std::shared_ptr<const std::vector<float>> samples;
-        /// The layer whose audio effects ("Gain") the mixer applies; read at every frame for
-        /// its mute, asset start and speed.
-        std::shared_ptr<ledra::AbstractLayer> layer;
-        /// The frame rate the asset start counts in (the clip's own).
-        double assetRate = 0.0;
-    };
-    /// The source's samples, decoded once per file and sample rate for the engine's life.
-    void Decode(Source& source);
-    /// The product of the layer's enabled Gain effects at `frame`: 10^(dB / 20) each.
-    float SourceGain(const Source& source, ledra::FrameNumber frame) const;
-
     /// Mixes the sound of `frame` into `block` (stereo), `speed` samples on per sample, reversed
     /// when `backward`; then the mixer's master bus. The output block's description.
     OutputBlock MixFrame(ledra::FrameNumber frame, int speed, bool backward, std::vector<float>& block,
@@ -273,9 +265,8 @@ private:
     int m_sampleRate = 48000;
     double m_frameRate = 0.0;
     ledra::FrameNumber m_frameCount = 0;
-    std::vector<Source> m_sources;
-    /// The readied sequence's mix; null for other timelines.
-    std::unique_ptr<TimelineAudioMix> m_sequenceMix;
+    /// The readied timeline's mix, the one its export hears; null before `Initialize`.
+    std::unique_ptr<TimelineAudioMix> m_mix;
     std::shared_ptr<TimelineAudioMix::DecodedCache> m_decoded = std::make_shared<TimelineAudioMix::DecodedCache>();
 
     // Continuous playback. The run mutex guards everything below but the atomics.
@@ -285,6 +276,9 @@ private:
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_playing{false};
     bool m_stopRequested = false;
+    /// `m_stopRequested` for the mix thread while it waits for the mixer's lock, which a
+    /// change that stops the playback may hold.
+    std::atomic<bool> m_stopping{false};
     /// Counts skips and flushes: a block mixed across one is not written.
     std::uint64_t m_generation = 0;
     ledra::FrameNumber m_nextFrame = 0;

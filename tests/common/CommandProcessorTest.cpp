@@ -569,3 +569,80 @@ TEST_F(CommandProcessorTest, CommandBuiltBeforeTheTransactionOpenedBelongsToItsS
     stack.redo();
     EXPECT_EQ(log, (Log{"early.OnRedo", "early.AfterRedo", "late.OnRedo", "late.AfterRedo"}));
 }
+
+// The edit guard is entered once before the outermost redo or undo and left once after it, also
+// when the command throws; commands of another processor share it; cleared, it runs no more.
+TEST_F(CommandProcessorTest, TheEditGuardEnclosesEachOutermostRunOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        Log within; // the log entries made while the guard was entered
+    };
+    const Case cases[] = {
+        {"one command", [this] { processor.Push(Make("a")); }, {"a.OnRedo", "a.AfterRedo"}},
+        {"children",
+         [this] {
+             LoggingCmd* parent = Make("p");
+             Make("c", parent);
+             processor.Push(parent);
+         },
+         {"c.OnRedo", "c.AfterRedo", "p.OnRedo", "p.AfterRedo"}},
+        {"a transaction's two steps",
+         [this] {
+             processor.BeginTransaction("t");
+             processor.Push(Make("x"));
+             processor.Push(Make("y"));
+             processor.EndTransaction();
+         },
+         {"x.OnRedo", "x.AfterRedo", "|", "y.OnRedo", "y.AfterRedo"}},
+        {"an undo",
+         [this] {
+             processor.Push(Make("u"));
+             stack.undo();
+         },
+         {"u.OnRedo", "u.AfterRedo", "|", "u.OnUndo", "u.AfterUndo"}},
+        {"a throwing command",
+         [this] {
+             LoggingCmd* failing = Make("f");
+             failing->onRedo = [](LoggingCmd&) { throw std::runtime_error("no"); };
+             EXPECT_THROW(processor.Push(failing), std::runtime_error);
+         },
+         {"f.OnRedo"}},
+        {"another processor's command",
+         [this] {
+             CommandProcessor other;
+             other.Push(new LoggingCmd(&other, log, "o"));
+         },
+         {"o.OnRedo", "o.AfterRedo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        int depth = 0;
+        int entered = 0;
+        Log within;
+        std::size_t seen = 0;
+        CommandProcessor::SetEditGuard(
+            [&] {
+                ++entered;
+                EXPECT_EQ(depth++, 0) << "entered twice";
+                if (!within.empty())
+                    within.push_back("|");
+                seen = log.size();
+            },
+            [&] {
+                EXPECT_EQ(--depth, 0) << "left without entering";
+                within.insert(within.end(), log.begin() + std::ptrdiff_t(seen), log.end());
+            });
+        c.run();
+        CommandProcessor::SetEditGuard(nullptr, nullptr);
+        EXPECT_EQ(depth, 0);
+        EXPECT_EQ(within, c.within);
+        EXPECT_GE(entered, 1);
+    }
+    // Cleared: commands run without it.
+    log.clear();
+    processor.Push(Make("free"));
+    EXPECT_EQ(log, (Log{"free.OnRedo", "free.AfterRedo"}));
+}

@@ -9,6 +9,8 @@
 #include "support/ScriptedPlaybackDelegate.h"
 
 #include "commands/AssetUtilities.h"
+#include "commands/ClipCommands.h"
+#include "commands/RemoveObjectCmd.h"
 #include "commands/TrackCommands.h"
 #include "common/CommandProcessor.h"
 #include "common/PropertyChangeMsg.h"
@@ -41,6 +43,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 using namespace kesp::ui;
 using namespace kesp::ui::common;
@@ -511,3 +514,79 @@ TEST_F(AudioMixerTest, MutingATrackWhilePlayingSilencesTheNextBlockAndUndoingBri
 }
 
 } // namespace
+
+namespace {
+
+/// Notes, for each message the model reports from inside a command, whether another thread could
+/// take the library's mixer lock at that moment.
+class OtherThreadLockWatcher : public CommonModel::Observer {
+public:
+    using CommonModel::Observer::SetObservedModel;
+    void OnMessage(const Message&) override
+    {
+        if (!processor->CurrentCommand())
+            return;
+        std::mutex& mutex = library->Mixer()->Mutex();
+        bool free = false;
+        std::thread other([&] {
+            free = mutex.try_lock();
+            if (free)
+                mutex.unlock();
+        });
+        other.join();
+        held.push_back(!free);
+    }
+    std::shared_ptr<kesp::tovel::Tovel> library;
+    const CommandProcessor* processor = nullptr;
+    std::vector<bool> held;
+};
+
+} // namespace
+
+// Clip edits made by commands (not through the mixer) while the sequence plays hold the mix lock
+// while they change the clip lists, and what is heard follows them.
+TEST_F(AudioMixerTest, ClipEditsWhilePlayingHoldTheMixLockAndTheSoundFollowsThem)
+{
+    project->Sequence()->Settings().SetFrameCount(3000);
+    const auto clip = AddTone(Audio(1), 120, 0, 3000, 0);
+    model->Reset(); // the model knows the clip, as in an opened project
+    const auto engine = PlaySequence();
+    ASSERT_TRUE(engine->IsPlaying());
+    OtherThreadLockWatcher watcher;
+    watcher.library = library;
+    watcher.processor = &document->CommandProcessor();
+    watcher.SetObservedModel(model);
+    const auto waitForBlocks = [this](std::size_t more) {
+        const std::size_t target = output->Count() + more;
+        QTRY_VERIFY_WITH_TIMEOUT(output->Count() >= target, 60000);
+    };
+    waitForBlocks(2);
+    // Moves, removals and insertions, each undone, in quick turns while the mix thread mixes.
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        CommonModel::Push(model, new MoveObjectCmd(model, clip, Audio(1), Audio(round % 2 ? 2 : 1), 1 + round % 3));
+        QCoreApplication::processEvents();
+        Undo()->undo();
+        CommonModel::Push(model, new RemoveObjectCmd(model, clip, Audio(1)));
+        QCoreApplication::processEvents();
+        Undo()->undo();
+        ASSERT_TRUE(engine->IsPlaying());
+        waitForBlocks(1);
+    }
+    ASSERT_FALSE(watcher.held.empty());
+    EXPECT_EQ(std::count(watcher.held.begin(), watcher.held.end(), false), 0)
+        << "of " << watcher.held.size() << " messages";
+
+    // The tone is heard while the clip is in place, and not once it is removed (the block being
+    // written while the removal ran may still carry it).
+    waitForBlocks(2);
+    EXPECT_NEAR(Peak(output->Blocks().back()), 0.5f, 0.02f);
+    CommonModel::Push(model, new RemoveObjectCmd(model, clip, Audio(1)));
+    const std::size_t removedAt = output->Count();
+    waitForBlocks(6);
+    const auto blocks = output->Blocks();
+    for (std::size_t b = removedAt + 1; b < blocks.size(); ++b)
+        EXPECT_EQ(Peak(blocks[b]), 0.0f) << "block " << b << " of frame " << blocks[b].block.frame;
+    engine->Stop();
+    document->SetPlaybackEngine(nullptr);
+}

@@ -4,15 +4,20 @@
 #include "support/TempFolder.h"
 
 #include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/tovel/TimelineAudioMix.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/TovelPlayback.h"
 
@@ -23,6 +28,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,8 +38,9 @@ using namespace kesp::tovel;
 
 namespace {
 
-/// A 16-bit mono WAV of `seconds` of a half-scale 440 Hz sine at 48 kHz.
-void WriteSineWav(const QString& path, double seconds)
+/// A 16-bit mono WAV of `seconds` of a sine of `hz` and 16-bit `amplitude` at 48 kHz (half
+/// scale, 440 Hz unless told).
+void WriteSineWav(const QString& path, double seconds, double hz = 440.0, double amplitude = 16383.0)
 {
     const int rate = 48000;
     const int count = int(seconds * rate);
@@ -48,7 +55,15 @@ void WriteSineWav(const QString& path, double seconds)
     out.writeRawData("data", 4);
     out << quint32(count * 2);
     for (int i = 0; i < count; ++i)
-        out << qint16(std::lround(16383.0 * std::sin(2.0 * M_PI * 440.0 * i / rate)));
+        out << qint16(std::lround(amplitude * std::sin(2.0 * M_PI * hz * i / rate)));
+}
+
+/// The value of sample `position` of such a file as the decoder gives it (0 outside it).
+float SineSample(std::int64_t position, double seconds, double hz = 440.0, double amplitude = 16383.0)
+{
+    if (position < 0 || position >= std::int64_t(seconds * 48000))
+        return 0.0f;
+    return float(std::lround(amplitude * std::sin(2.0 * M_PI * hz * double(position) / 48000.0)) / 32768.0);
 }
 
 class TovelPlaybackTest : public ::testing::Test {
@@ -343,4 +358,146 @@ TEST_F(TovelPlaybackTest, TheMasterMeterShowsAMixAboveFullScaleAsClipped)
     // What is heard is limited to full scale.
     EXPECT_NEAR(output->Record().at(0).peak, 1.0f, 1e-6);
     playback->RemoveMeterObserver(&log);
+}
+
+namespace {
+
+/// Checks every sample of block `index` of the record against `expected(position in the block)`
+/// for both channels.
+void ExpectBlock(const NullAudioOutput& output, std::size_t index, const std::function<float(int)>& expected)
+{
+    const std::vector<float> samples = output.RecordedSamples(index);
+    ASSERT_EQ(samples.size(), std::size_t(1920 * 2));
+    int wrong = 0;
+    for (int i = 0; i < 1920; ++i) {
+        const float want = expected(i);
+        for (int c = 0; c < 2; ++c)
+            if (std::abs(samples[std::size_t(i) * 2 + std::size_t(c)] - want) > 1e-4f && ++wrong <= 3)
+                ADD_FAILURE() << "sample " << i << " channel " << c << ": " << samples[std::size_t(i) * 2 + c]
+                              << " instead of " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
+
+// A shot's layer is heard at its "audioLevel" times its enabled Gain effects, silent while muted,
+// sample for sample as the export's mix of the shot makes it.
+TEST_F(TovelPlaybackTest, AShotIsHeardAtItsLayersLevelTimesItsGainsAsItsExportMixesIt)
+{
+    const auto layer = std::static_pointer_cast<AssetLayer>(shot->Layers().At(0));
+    struct Case {
+        float level;
+        std::vector<float> gains;
+        bool muted;
+        double gain; // what the tone is heard at
+    };
+    const Case cases[] = {
+        {0.0f, {}, false, 1.0},
+        {-6.0f, {}, false, std::pow(10.0, -6.0 / 20.0)},
+        {0.0f, {-3.0f}, false, std::pow(10.0, -3.0 / 20.0)},
+        {-6.0f, {-3.0f, 2.0f}, false, std::pow(10.0, -7.0 / 20.0)},
+        {-6.0f, {-3.0f}, true, 0.0},
+    };
+    output->SetKeepSamples(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << " dB, " << c.gains.size() << " gains, muted " << c.muted);
+        if (layer->Properties()->HasProperty("audioLevel"))
+            layer->Properties()->SetStaticValue("audioLevel", PropertyValue(c.level));
+        else
+            layer->Properties()->CreateProperty("audioLevel", PropertyValue(c.level));
+        layer->Dazezov().Clear();
+        for (const float db : c.gains) {
+            auto gain =
+                EffectInstance::Create(BuiltIn2DPluginQvID::GainPluginID, EffectInstance::AudioEffect, 1, L"Gain");
+            gain->Properties()->CreateProperty("gain", PropertyValue(db));
+            layer->Dazezov().PushBack(gain);
+        }
+        layer->SetMuted(c.muted);
+        const auto& playback = library->Playback();
+        ASSERT_EQ(playback->Initialize(project, shot), Err_None);
+        output->ClearRecord();
+        ASSERT_EQ(playback->PlayFrame(20), Err_None);
+        // Frame 20 is 10 frames into the layer, which plays the tone from its start.
+        ExpectBlock(*output, 0, [&](int i) { return float(c.gain) * SineSample(10 * 1920 + i, 2.0); });
+
+        // The export's mix of the shot: the same samples, as 16-bit values.
+        TimelineAudioMix exported(48000, 25.0);
+        exported.AddShot(*project, shot, MixPlacement{0.0, 0, 100, [](FrameNumber, float*, float*) {}, 1.0});
+        std::vector<std::int16_t> pcm(1920 * 2);
+        exported.Mix(20 * 1920, 1920, false, pcm.data());
+        const std::vector<float> heard = output->RecordedSamples(0);
+        int differ = 0;
+        for (std::size_t k = 0; k < pcm.size(); ++k)
+            differ += std::abs(pcm[k] - std::lround(heard[k] * 32767.0f)) > 1 ? 1 : 0;
+        EXPECT_EQ(differ, 0) << "samples the export mixes otherwise";
+    }
+}
+
+// A shot whose pre-render is ready with sound is heard from that sound, also where another shot
+// or a sequence clip holds it; until it is ready, or when its audio has none, from its layers.
+TEST_F(TovelPlaybackTest, AShotWithAReadyPreRenderIsHeardFromThePreRendersSound)
+{
+    const QString wav = folder.Path(QStringLiteral("prerender.wav"));
+    WriteSineWav(wav, 4.0, 1000.0, 8191.0);
+    auto audio = MediaAsset::Create(wav.toStdWString());
+    audio->SetMediaInfo(false, true, 0, 0, 25.0, 100);
+    auto silent = MediaAsset::Create(wav.toStdWString());
+    silent->SetMediaInfo(true, false, 16, 16, 25.0, 100);
+    // Another shot holds the shot from its frame 5.
+    auto outer = CompositionAsset::Create(L"Outer", shot->Settings());
+    project->Assets().All().PushBack(outer);
+    auto holder = AssetLayer::Create(shot->ID(), L"Shot", 5, 100, true, true);
+    holder->SetParentComposition(outer->ID(), std::static_pointer_cast<LayerContainer>(outer));
+    outer->Layers().PushBack(holder);
+    // And a sequence clip of the shot from frame 5.
+    const auto& sequence = project->Sequence();
+    sequence->InsertAudioTrack(sequence->AudioTracks().size(), AudioTrack::Create(L"A1"));
+    auto clip = AssetAudioObject::Create(shot);
+    clip->SetFrames(5, 100);
+    clip->SetInstanceStart(0);
+    sequence->AudioTracks().back()->InsertObject(clip);
+
+    struct Case {
+        const char* name;
+        int state;
+        std::shared_ptr<MediaAsset> sound;
+        bool preRendered;
+    };
+    const Case cases[] = {
+        {"ready", AssetProxy::ProxyState_Ready, audio, true},
+        {"in progress", AssetProxy::ProxyState_InProgress, audio, false},
+        {"ready without sound", AssetProxy::ProxyState_Ready, silent, false},
+        {"no record", AssetProxy::ProxyState_None, nullptr, false},
+    };
+    output->SetKeepSamples(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.state == AssetProxy::ProxyState_None) {
+            SetPreRender(*shot, nullptr);
+        } else {
+            auto record = AssetProxy::Create();
+            record->SetState(c.state);
+            record->SetAudioAsset(c.sound);
+            SetPreRender(*shot, record);
+        }
+        const auto& playback = library->Playback();
+        // The shot itself at frame 20, the outer shot and the sequence at their frame 25 (the
+        // shot's 20).
+        for (const char* played : {"the shot", "the outer shot", "the sequence"}) {
+            SCOPED_TRACE(played);
+            const std::string which = played;
+            const Err ready = which == "the shot" ? playback->Initialize(project, shot)
+                : which == "the outer shot"       ? playback->Initialize(project, outer)
+                                                  : playback->Initialize(project, sequence);
+            ASSERT_EQ(ready, Err_None);
+            output->ClearRecord();
+            ASSERT_EQ(playback->PlayFrame(which == "the shot" ? 20 : 25), Err_None);
+            ExpectBlock(*output, 0, [&](int i) {
+                // The pre-render from the shot's time 0; the layer from the shot's frame 10.
+                return c.preRendered ? SineSample(20 * 1920 + i, 4.0, 1000.0, 8191.0) : SineSample(10 * 1920 + i, 2.0);
+            });
+        }
+    }
+    SetPreRender(*shot, nullptr);
 }
