@@ -115,31 +115,44 @@ private:
     {
         if (object->isWindowType()) {
             m_lastEvent = event;
+            m_lastWidget = nullptr;
+            m_forwardPending = true;
             return true;
         }
         if (!object->isWidgetType())
             return false;
-        if (event == m_lastEvent) {
-            // The window's event forwarded to its focus widget: offered already.
-            m_lastEvent = nullptr;
-            return false;
-        }
-        // Sent straight to a widget: offered at its focus widget (or a window without one), not
-        // again at the parents it propagates to.
         auto* widget = static_cast<QWidget*>(object);
-        const QWidget* focus = QApplication::focusWidget();
-        return widget == focus || (focus == nullptr && widget->isWindow());
+        if (event == m_lastEvent) {
+            // The window's event forwarded to its focus widget, or an ignored key passed on to
+            // a parent: offered already.
+            if (m_forwardPending) {
+                m_forwardPending = false;
+                m_lastWidget = widget;
+                return false;
+            }
+            if (m_lastWidget && widget != m_lastWidget && widget->isAncestorOf(m_lastWidget)) {
+                m_lastWidget = widget;
+                return false;
+            }
+        }
+        m_lastEvent = event;
+        m_lastWidget = widget;
+        m_forwardPending = false;
+        return true;
     }
 
     Effect2DCustomControl* m_control;
     const QKeyEvent* m_lastEvent = nullptr;
+    QPointer<QWidget> m_lastWidget;
+    bool m_forwardPending = false;
 };
 
 namespace {
 
 class EffectContextMenu : public AbstractContextMenu {
 public:
-    EffectContextMenu(const std::shared_ptr<ControlManager>& context, const std::shared_ptr<ledra::EffectInstance>& effect)
+    EffectContextMenu(const std::shared_ptr<ControlManager>& context,
+                      const std::shared_ptr<ledra::EffectInstance>& effect)
         : m_context(context)
         , m_effect(effect)
     {
@@ -201,7 +214,8 @@ int EffectRelativeFrame(const common::CommonModel* model, const ledra::EffectIns
     const auto clip = sequence ? sequence->FindVisualObjectByID(effect.ParentID()) : nullptr;
     if (!clip)
         return 0;
-    return static_cast<int>(clip->GlobalFrameToRelativeTime(sequence->CurrentFrame(), sequence->Settings().FrameRate()));
+    return static_cast<int>(
+        clip->GlobalFrameToRelativeTime(sequence->CurrentFrame(), sequence->Settings().FrameRate()));
 }
 
 QPointF CustomControlPixelScale(const Matrix4d& drawing, int width, int height)
@@ -303,8 +317,8 @@ Control::Matrix4f Effect2DCustomControl::ObjectMatrix(const ledra::EffectInstanc
     }
     if (effect.Type() == kBehaviourEffect && !m_referenceAnimation) {
         // A behaviour effect follows only the object's position.
-        const qvtl::matl::QvPoint<3, float> p = m.TransformPoint(qvtl::matl::QvPoint<3, float>{
-            static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f, 0.0f});
+        const qvtl::matl::QvPoint<3, float> p = m.TransformPoint(
+            qvtl::matl::QvPoint<3, float>{static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f, 0.0f});
         m = Translation(p.x - width * 0.5f, p.y - height * 0.5f, p.z);
     }
     return m;
@@ -382,9 +396,8 @@ bool Effect2DCustomControl::PointerEvent(const MouseState& state, int penState, 
         const auto proxy = TimelineProxy();
         bool hit = false;
         if (m_usesCanvasSpace) {
-            const Matrix4f toCanvas =
-                Translation(-static_cast<float>(proxy->CanvasWidth()) * 0.5f,
-                            -static_cast<float>(proxy->CanvasHeight()) * 0.5f, 0.0f);
+            const Matrix4f toCanvas = Translation(-static_cast<float>(proxy->CanvasWidth()) * 0.5f,
+                                                  -static_cast<float>(proxy->CanvasHeight()) * 0.5f, 0.0f);
             hit = ViewToTimelineObject(proxy, &toCanvas[0], state.x, state.y, false, local);
         } else {
             hit = ViewToTimelineObject(proxy, &placement.object[0], state.x, state.y, placement.is3D, local);

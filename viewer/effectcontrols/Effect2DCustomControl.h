@@ -32,8 +32,7 @@ class Effect2DCustomControl : public Control {
 public:
     using Matrix4d = qvtl::matl::QvMatrix4_64f;
 
-    Effect2DCustomControl(const std::shared_ptr<TimelineObject>& object,
-                          const std::shared_ptr<ControlManager>& manager,
+    Effect2DCustomControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager,
                           const std::shared_ptr<ledra::EffectInstance>& effect);
     ~Effect2DCustomControl() override;
 

@@ -71,8 +71,8 @@ bool UsesCanvasSpace(const TimelineObject& object, const ledra::EffectInstance& 
     if (const auto* clip = std::get_if<std::shared_ptr<ledra::AbstractSequenceObject>>(&object.GetObject())) {
         const auto kind = *clip ? (*clip)->ContentType() : ledra::AbstractSequenceObject::Content_Asset;
         return object.DataType() == 1203
-               && (kind == ledra::AbstractSequenceObject::Content_Text
-                   || kind == ledra::AbstractSequenceObject::Content_Grade);
+            && (kind == ledra::AbstractSequenceObject::Content_Text
+                || kind == ledra::AbstractSequenceObject::Content_Grade);
     }
     if (effect.Type() != 0)
         return false;

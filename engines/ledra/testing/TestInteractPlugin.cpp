@@ -72,9 +72,9 @@ void TestInteractPlugin::DetachCustomControls(EffectInstance& instance, int view
 }
 
 void TestInteractPlugin::DrawCustomControls(EffectInstance& instance, int view, int time, const float* viewport,
-                                            int effectWidth, int effectHeight, double pixelScaleX,
-                                            double pixelScaleY, double devicePixelRatio, double reserved,
-                                            int reserved2, int reserved3, bool reserved4)
+                                            int effectWidth, int effectHeight, double pixelScaleX, double pixelScaleY,
+                                            double devicePixelRatio, double reserved, int reserved2, int reserved3,
+                                            bool reserved4)
 {
     Call& call = Record(Call::Draw, instance, view, time);
     for (int i = 0; i < 16; ++i)
@@ -127,9 +127,8 @@ void TestInteractPlugin::DrawCustomControls(EffectInstance& instance, int view, 
 bool TestInteractPlugin::CustomControlsPointerEvent(EffectInstance& instance, int view, int time, int penState,
                                                     int effectWidth, int effectHeight, double pixelScaleX,
                                                     double pixelScaleY, double devicePixelRatio, int penX, int penY,
-                                                    double pressure, int viewportX, int viewportY,
-                                                    int viewportWidth, int viewportHeight, const float* viewport,
-                                                    int* cursorShape)
+                                                    double pressure, int viewportX, int viewportY, int viewportWidth,
+                                                    int viewportHeight, const float* viewport, int* cursorShape)
 {
     Call& call = Record(Call::Pointer, instance, view, time);
     call.penState = penState;

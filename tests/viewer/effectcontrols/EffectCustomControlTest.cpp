@@ -101,7 +101,7 @@ protected:
 TEST_F(EffectCustomControlTest, TheNodeMakesThePluginsControlFirstAndEveryRebuildDetachesAndAttaches)
 {
     auto node = Effect2DControl::Create(ObjectOf(layer), manager, effect);
-    const auto custom = CustomOf(node);
+    auto custom = CustomOf(node);
     ASSERT_TRUE(custom);
     EXPECT_EQ(custom->ControlType(), 1011);
     EXPECT_EQ(custom->Priority(), 102);
@@ -114,7 +114,11 @@ TEST_F(EffectCustomControlTest, TheNodeMakesThePluginsControlFirstAndEveryRebuil
     EXPECT_EQ(plugin->Calls().front().instance, effect.get());
     EXPECT_EQ(plugin->Calls().front().view, 0);
 
+    const std::weak_ptr<Control> first = custom;
+    custom.reset();
     node->update();
+    EXPECT_TRUE(first.expired());
+    EXPECT_NE(CustomOf(node), nullptr);
     EXPECT_EQ(Count(Call::Attach), 2);
     EXPECT_EQ(Count(Call::Detach), 1);
     node.reset();
@@ -208,14 +212,46 @@ TEST_F(EffectCustomControlTest, PointerEventsCarryPenStatePressureAndThePointInE
         bool cursorOffered;
     };
     const std::vector<Case> cases{
-        {"left press", [](auto& c, auto& s) { s.pressButton = Qt::LeftButton; s.leftDown = true; return c.mousePress(s); }, 1, 1.0, false},
-        {"right press", [](auto& c, auto& s) { s.pressButton = Qt::RightButton; s.rightDown = true; return c.mousePress(s); }, 0, 1.0, false},
-        {"drag", [](auto& c, auto& s) { s.leftDown = true; return c.mouseDrag(s); }, 0, 1.0, true},
+        {"left press",
+         [](auto& c, auto& s) {
+             s.pressButton = Qt::LeftButton;
+             s.leftDown = true;
+             return c.mousePress(s);
+         },
+         1, 1.0, false},
+        {"right press",
+         [](auto& c, auto& s) {
+             s.pressButton = Qt::RightButton;
+             s.rightDown = true;
+             return c.mousePress(s);
+         },
+         0, 1.0, false},
+        {"drag",
+         [](auto& c, auto& s) {
+             s.leftDown = true;
+             return c.mouseDrag(s);
+         },
+         0, 1.0, true},
         {"move without a button", [](auto& c, auto& s) { return c.mouseDrag(s); }, 0, 0.0, true},
         {"hover", [](auto& c, auto& s) { return c.hoverTest(s); }, 0, 0.0, true},
-        {"double click", [](auto& c, auto& s) { s.leftDown = true; return c.mouseDoubleClick(s); }, 0, 0.0, true},
-        {"left release", [](auto& c, auto& s) { s.releaseButton = Qt::LeftButton; return c.mouseRelease(s); }, 2, 0.0, false},
-        {"right release", [](auto& c, auto& s) { s.releaseButton = Qt::RightButton; return c.mouseRelease(s); }, 0, 0.0, false},
+        {"double click",
+         [](auto& c, auto& s) {
+             s.leftDown = true;
+             return c.mouseDoubleClick(s);
+         },
+         0, 0.0, true},
+        {"left release",
+         [](auto& c, auto& s) {
+             s.releaseButton = Qt::LeftButton;
+             return c.mouseRelease(s);
+         },
+         2, 0.0, false},
+        {"right release",
+         [](auto& c, auto& s) {
+             s.releaseButton = Qt::RightButton;
+             return c.mouseRelease(s);
+         },
+         0, 0.0, false},
     };
     for (const bool handles : {true, false}) {
         plugin->handlesPointer = handles;

@@ -142,8 +142,9 @@ TEST_F(EffectPointControlTest, APluginDrawingItsOwnControlsKeepsOnlyThePointsOff
         bool custom;
         std::vector<int> types;
     };
-    const std::vector<Case> cases{{"own controls: the plug-in's control, then the flagged Origin alone", drawing, true, {1011, 1009}},
-                                  {"no own controls: every point row", plugin, false, {1009, 1010, 1009}}};
+    const std::vector<Case> cases{
+        {"own controls: the plug-in's control, then the flagged Origin alone", drawing, true, {1011, 1009}},
+        {"no own controls: every point row", plugin, false, {1009, 1010, 1009}}};
     for (const Case& c : cases) {
         auto instance = ledra::EffectInstance::Create(nullptr, c.plugin);
         instance->SetParent(layer->ID(), shot->ID(), 0);
