@@ -3,6 +3,7 @@
 // plug-in draws read back from an offscreen target of the shared Mesa context.
 
 #include "../ControlPaintFixture.h"
+#include "support/SequenceClipsFixture.h"
 
 #include "app/KespDocument.h"
 #include "common/KespSignals.h"
@@ -433,4 +434,35 @@ TEST_F(EffectCustomControlTest, AGoneEffectOrAViewWithoutSizeMakesEveryCallANoOp
     EXPECT_FALSE(control->mouseRelease(At(420, 290)));
     EXPECT_EQ(control->contextMenuObject(), nullptr);
     EXPECT_TRUE(plugin->Calls().empty());
+}
+
+TEST_F(EffectCustomControlTest, AnEffectsSizeAndTimeComeFromItsShotOrTheSequence)
+{
+    // On the shot's layer (frames 0 to 100): the shot's size, the layer's own milliseconds.
+    shot->SetCurrentFrame(50);
+    EXPECT_EQ(EffectTimelineWidth(model.get(), *effect), 1920);
+    EXPECT_EQ(EffectTimelineHeight(model.get(), *effect), 1080);
+    EXPECT_EQ(EffectRelativeFrame(model.get(), *effect), 2000) << "frame 50 at 25 frames a second";
+
+    // On a clip of the editing sequence starting at frame 10: the sequence's frame size and the
+    // clip's time.
+    zdtest::SequenceClips clips(project);
+    const auto clip = clips.AddVisual(10, 60);
+    const auto& sequence = project->Sequence();
+    sequence->Settings().SetWidth(1280);
+    sequence->Settings().SetHeight(720);
+    sequence->Settings().SetFrameRate(25.0);
+    sequence->SetCurrentFrame(35);
+    auto onClip = ledra::EffectInstance::Create(nullptr, plugin);
+    onClip->SetParentID(clip->ID());
+    onClip->SetParentTimelineID(sequence->ID());
+    EXPECT_EQ(EffectTimelineWidth(model.get(), *onClip), 1280);
+    EXPECT_EQ(EffectTimelineHeight(model.get(), *onClip), 720);
+    EXPECT_EQ(EffectRelativeFrame(model.get(), *onClip), 1000) << "25 frames into the clip";
+
+    // A parent that is not there, and no model.
+    onClip->SetParentID(qvtl::QvID::Generate());
+    EXPECT_EQ(EffectRelativeFrame(model.get(), *onClip), 0);
+    EXPECT_EQ(EffectRelativeFrame(nullptr, *effect), 0);
+    EXPECT_EQ(EffectTimelineWidth(nullptr, *effect), 0);
 }
