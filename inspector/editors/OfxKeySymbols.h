@@ -8,5 +8,7 @@ namespace kesp::ui::common {
 /// keysyms (Enter to KP_Enter, Page Up to Prior, Page Down to Next, the modifiers to their
 /// left-hand keys); every other key (Backtab included) gives 0.
 int OfxKeySymbol(int qtKey);
+/// The name the canvas's custom controls use for the same mapping.
+inline int KeyToOfxKeySym(int qtKey) { return OfxKeySymbol(qtKey); }
 
 } // namespace kesp::ui::common

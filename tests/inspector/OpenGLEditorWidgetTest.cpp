@@ -241,6 +241,25 @@ TEST(OfxKeySymbols, QtKeysMapToX11KeySymbols)
     }
 }
 
+// The keys the canvas's custom controls are given: editing and cursor keys, function keys,
+// Latin-1 as itself, anything else 0.
+TEST(OfxKeySymbols, CanvasControlKeysMapToX11KeySymbols)
+{
+    struct Case {
+        int key;
+        int symbol;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_Backspace, 0xFF08}, Case{Qt::Key_Tab, 0xFF09}, Case{Qt::Key_Return, 0xFF0D},
+          Case{Qt::Key_Escape, 0xFF1B}, Case{Qt::Key_Delete, 0xFFFF}, Case{Qt::Key_Home, 0xFF50},
+          Case{Qt::Key_Left, 0xFF51}, Case{Qt::Key_Up, 0xFF52}, Case{Qt::Key_Right, 0xFF53}, Case{Qt::Key_Down, 0xFF54},
+          Case{Qt::Key_PageUp, 0xFF55}, Case{Qt::Key_PageDown, 0xFF56}, Case{Qt::Key_End, 0xFF57},
+          Case{Qt::Key_F1, 0xFFBE}, Case{Qt::Key_F12, 0xFFC9}, Case{Qt::Key_Z, 0x5A}, Case{Qt::Key_Eacute, 0xC9},
+          Case{Qt::Key_Launch0, 0}, Case{Qt::Key_unknown, 0}}) {
+        EXPECT_EQ(ui::common::KeyToOfxKeySym(c.key), c.symbol) << std::hex << c.key;
+    }
+}
+
 TEST_F(OpenGLEditorWidgetTest, OnlyMouseAndTabFocusIsForwarded)
 {
     OpenGLEditorWidget* widget = Show();

@@ -113,6 +113,7 @@ std::shared_ptr<qvtl::gl::QvTexture> UploadImage(const QString& path, double rat
 } // namespace
 
 struct ControlManager::Private {
+    QPointer<QObject> toolMode;
     std::shared_ptr<qvtl::gl::QvRenderContext> savedContext;
     std::weak_ptr<TimelineProxy> proxy;
     QHash<int, std::shared_ptr<qvtl::gl::QvTexture>> textures;
@@ -187,6 +188,8 @@ ControlManager::~ControlManager()
 }
 
 std::shared_ptr<TimelineProxy> ControlManager::Proxy() const { return d->proxy.lock(); }
+QObject* ControlManager::OwningToolMode() const { return d->toolMode.data(); }
+void ControlManager::SetOwningToolMode(QObject* tool) { d->toolMode = tool; }
 
 void ControlManager::Register(const ControlPtr& control)
 {

@@ -64,6 +64,9 @@ public:
     ~ControlManager() override;
 
     std::shared_ptr<TimelineProxy> Proxy() const;
+    /// The tool mode that owns the manager (set by the tool); null for a manager of its own.
+    QObject* OwningToolMode() const;
+    void SetOwningToolMode(QObject* tool);
 
     // Registry.
     void Register(const std::shared_ptr<Control>& control);

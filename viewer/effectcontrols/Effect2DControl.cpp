@@ -12,6 +12,7 @@
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/ControlManager.h"
+#include "viewer/effectcontrols/Effect2DCustomControl.h"
 #include "viewer/effectcontrols/EffectOverlayControls.h"
 #include "viewer/effectcontrols/EffectPointControls.h"
 
@@ -96,6 +97,9 @@ void Effect2DControl::update()
         return;
     if (!proxy->ActiveViewStateConst().showEffectControls)
         return;
+    // The plug-in's own controls come first; they need no rows.
+    if (m_hasCustomControls)
+        AddChild(std::make_shared<Effect2DCustomControl>(Object(), Manager(), m_effect));
     const auto model = proxy->Model();
     const auto item = model ? model->TreeItemForID(m_effect->ID()) : nullptr;
     if (!item)

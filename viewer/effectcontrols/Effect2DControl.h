@@ -15,7 +15,8 @@ class TreeItem;
 namespace kesp::ui::viewer {
 
 /// The on-canvas node of one effect instance of a layer or clip. It draws nothing and is never
-/// hit; its children are the controls the effect's rows describe: a point control for each 2D
+/// hit; its children are the plug-in's own controls (first, when it draws them) and the controls
+/// the effect's rows describe: a point control for each 2D
 /// and 3D point row (only the rows offered on the canvas when the plug-in draws its own
 /// controls). The children are made anew at every rebuild, in post-order of the rows, and there
 /// are none while the object does not exist now or the view hides effect controls.

@@ -7,6 +7,7 @@
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "inspector/TreeItem.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/TimelineProxy.h"
@@ -66,6 +67,13 @@ bool UsesCanvasSpace(const TimelineObject& object, const ledra::EffectInstance& 
 {
     if (effect.Type() == 1)
         return true;
+    // A text or grade clip of the editing sequence is drawn on the sequence's frame.
+    if (const auto* clip = std::get_if<std::shared_ptr<ledra::AbstractSequenceObject>>(&object.GetObject())) {
+        const auto kind = *clip ? (*clip)->ContentType() : ledra::AbstractSequenceObject::Content_Asset;
+        return object.DataType() == 1203
+            && (kind == ledra::AbstractSequenceObject::Content_Text
+                || kind == ledra::AbstractSequenceObject::Content_Grade);
+    }
     if (effect.Type() != 0)
         return false;
     const auto* layer = std::get_if<std::shared_ptr<ledra::AbstractLayer>>(&object.GetObject());

@@ -20,7 +20,8 @@ namespace kesp::ui::viewer {
 
 /// Whether an effect's positions and drawing are measured on the canvas (frame pixels from the
 /// canvas centre) rather than on the plane of the object that carries it: effects of type 1, and
-/// effects of type 0 on 3D effect, grade, text and 3D model layers.
+/// effects of type 0 on 3D effect, grade, text and 3D model layers, and effects of text and grade
+/// clips of the editing sequence.
 bool UsesCanvasSpace(const TimelineObject& object, const ledra::EffectInstance& effect);
 
 /// A 2D or 3D point row of an effect shown as a marker that a drag moves. The value is in the

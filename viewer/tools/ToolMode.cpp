@@ -25,6 +25,7 @@ ToolMode::ToolMode(const std::shared_ptr<viewer::TimelineProxy>& proxy, int mode
         delete d;
         throw;
     }
+    d->manager->SetOwningToolMode(this);
     d->proxy = proxy;
     d->cursor = cursor;
     d->pressedCursor = pressedCursor;
@@ -35,6 +36,7 @@ ToolMode::~ToolMode() { delete d; }
 int ToolMode::Mode() const { return d->mode; }
 QCursor ToolMode::Cursor() const { return d->cursor; }
 QCursor ToolMode::PressedCursor() const { return d->pressedCursor; }
+void ToolMode::SetCursor(const QCursor& cursor) { d->cursor = cursor; }
 const std::shared_ptr<ControlManager>& ToolMode::Manager() const { return d->manager; }
 
 std::shared_ptr<viewer::TimelineProxy> ToolMode::TimelineProxy() const

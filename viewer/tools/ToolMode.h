@@ -50,6 +50,8 @@ public:
     int Mode() const;
     QCursor Cursor() const;
     QCursor PressedCursor() const;
+    /// The cursor the view shows over it from the next move on (a plug-in's controls may ask).
+    void SetCursor(const QCursor& cursor);
     const std::shared_ptr<ControlManager>& Manager() const;
     /// Raises std::bad_weak_ptr when the view's proxy is gone.
     std::shared_ptr<viewer::TimelineProxy> TimelineProxy() const;

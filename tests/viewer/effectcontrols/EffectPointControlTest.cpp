@@ -142,8 +142,9 @@ TEST_F(EffectPointControlTest, APluginDrawingItsOwnControlsKeepsOnlyThePointsOff
         bool custom;
         std::vector<int> types;
     };
-    const std::vector<Case> cases{{"own controls: the flagged Origin alone", drawing, true, {1009}},
-                                  {"no own controls: every point row", plugin, false, {1009, 1010, 1009}}};
+    const std::vector<Case> cases{
+        {"own controls: the plug-in's control, then the flagged Origin alone", drawing, true, {1011, 1009}},
+        {"no own controls: every point row", plugin, false, {1009, 1010, 1009}}};
     for (const Case& c : cases) {
         auto instance = ledra::EffectInstance::Create(nullptr, c.plugin);
         instance->SetParent(layer->ID(), shot->ID(), 0);
@@ -155,7 +156,7 @@ TEST_F(EffectPointControlTest, APluginDrawingItsOwnControlsKeepsOnlyThePointsOff
         EXPECT_EQ(control->HasCustomControls(), c.custom) << c.name;
         EXPECT_EQ(zdtest::ChildTypes(control), c.types) << c.name;
         if (c.custom && !control->Children().empty())
-            EXPECT_EQ(Child(control, 0)->PropertyName(), "origin") << c.name;
+            EXPECT_EQ(Child(control, 1)->PropertyName(), "origin") << c.name;
     }
 }
 
