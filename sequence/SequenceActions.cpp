@@ -14,6 +14,7 @@
 #include "composition/actions/KeyFrameSpatialTypeActionGroup.h"
 #include "composition/actions/KeyFrameTemporalLockAction.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
+#include "composition/actions/PresetActionSet.h"
 #include "composition/tools/CompositionTools.h"
 #include "dialogs/AttributeRows.h"
 #include "dialogs/ConvertToCompositionDialog.h"
@@ -538,6 +539,7 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
     forward(c.slice, [this] { SliceAtPlayhead(); });
     forward(c.toPointText, [this] { ConvertTextBoxMode(0); });
     forward(c.toParagraphText, [this] { ConvertTextBoxMode(1); });
+    forward(c.createPreset, [this] { CreatePreset(PanelWidget()); });
     forward(c.removeAttributes, [this] { ShowRemoveAttributesDialog(PanelWidget()); });
     forward(c.pasteAttributes, [this] { ShowPasteAttributesDialog(PanelWidget()); });
     forward(p.properties, [this] { ShowClipProperties(PanelWidget()); });
@@ -926,6 +928,12 @@ void SequenceActions::OnMakeCompositeShot()
         });
     dialog.setAttribute(Qt::WA_DeleteOnClose, false);
     dialog.exec();
+}
+
+void SequenceActions::CreatePreset(QWidget* panel)
+{
+    if (const auto model = ModelOrNull())
+        composition::PresetActionSet::CreatePreset(model, panel);
 }
 
 void SequenceActions::OnMessage(const common::Message& message)
