@@ -89,7 +89,7 @@ RippleEditTools::TrackSet RippleEditTools::AllTracks(const ledra::EditorSequence
     return tracks;
 }
 
-bool RippleEditTools::CanRippleAt(const TrackSet& tracks, const TrackPtr& track, int frame, ClipSet ignored,
+bool RippleEditTools::CanRippleAt(const TrackSet& tracks, const TrackPtr& track, int frame, const ClipSet& ignored,
                                   TrackSet* participants)
 {
     for (const TrackPtr& other : tracks) {
@@ -127,8 +127,12 @@ bool RippleEditTools::CanRippleDeleteClip(const ledra::EditorSequence& sequence,
     bool result = false;
     for (const ClipPtr& clip : clips) {
         const TrackPtr track = sequence.FindSequenceTrackByID(clip->ParentTrackID());
-        if (track && !track->IsLocked() && CanRippleAt(all, track, clip->StartFrame(), clips, participants))
+        if (track && !track->IsLocked() && CanRippleAt(all, track, clip->StartFrame(), clips, participants)) {
             result = true;
+            // Only the tracks taking part need the rest of the clips.
+            if (!participants)
+                break;
+        }
     }
     return result;
 }

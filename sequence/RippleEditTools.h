@@ -54,7 +54,7 @@ public:
     /// unlocked, non-empty track: false when some track has a clip covering the frame (not
     /// ignored) followed without a gap by another (not ignored). The tracks that take part
     /// (those looked at and `track` itself) are added to `participants`; a refusal empties it.
-    static bool CanRippleAt(const TrackSet& tracks, const TrackPtr& track, int frame, ClipSet ignored,
+    static bool CanRippleAt(const TrackSet& tracks, const TrackPtr& track, int frame, const ClipSet& ignored,
                             TrackSet* participants = nullptr);
     /// Whether at least one of the clips can be deleted with its gap closed; `participants`
     /// gathers the tracks of the successful checks.

@@ -14,6 +14,7 @@
 #include "composition/actions/KeyFrameSpatialTypeActionGroup.h"
 #include "composition/actions/KeyFrameTemporalLockAction.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
+#include "composition/actions/PresetActionSet.h"
 #include "composition/tools/CompositionTools.h"
 #include "dialogs/AttributeRows.h"
 #include "dialogs/ConvertToCompositionDialog.h"
@@ -62,6 +63,7 @@
 #include <QWidget>
 
 #include <iterator>
+#include <optional>
 #include <set>
 
 namespace kesp::ui::sequence {
@@ -234,6 +236,87 @@ struct SequenceActions::Private {
 
     /// The model; std::bad_weak_ptr when it has gone.
     std::shared_ptr<SequenceModel> Model() const { return std::shared_ptr<SequenceModel>(model); }
+
+    /// The selection sets the updates read, computed at most once while a pass of updates runs
+    /// (the selection does not change inside one) and afresh on every read outside a pass.
+    struct SelectionMemo {
+        std::optional<SequenceTools::ObjectSet> objects;
+        std::optional<SequenceTools::ObjectSet> visual;
+        std::optional<SequenceTools::ObjectSet> audio;
+        std::optional<std::set<std::shared_ptr<ledra::Transition>>> transitions;
+        std::optional<std::set<std::shared_ptr<ledra::EffectInstance>>> effects;
+        std::optional<std::set<std::shared_ptr<ledra::Mask>>> masks;
+        std::optional<std::set<std::shared_ptr<common::TreeItem>>> groups;
+        std::optional<std::set<std::shared_ptr<ledra::KeyFrame>>> keyFrames;
+        std::optional<std::set<std::shared_ptr<common::TreeItem>>> rows;
+    };
+    SelectionMemo memo;
+    int passDepth = 0;
+    /// Holds the memo for the updates run while it lives; the outermost one clears it.
+    class Pass {
+    public:
+        explicit Pass(Private& p)
+            : m_p(p)
+        {
+            if (m_p.passDepth++ == 0)
+                m_p.memo = {};
+        }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+        ~Pass()
+        {
+            if (--m_p.passDepth == 0)
+                m_p.memo = {};
+        }
+
+    private:
+        Private& m_p;
+    };
+    template <class Set, class Compute>
+    const Set& Memo(std::optional<Set>& slot, Compute&& compute)
+    {
+        if (passDepth == 0 || !slot)
+            slot = compute(*Model());
+        return *slot;
+    }
+    const SequenceTools::ObjectSet& Objects()
+    {
+        return Memo(memo.objects, [](const SequenceModel& m) { return SequenceTools::SelectedSequenceObjects(m); });
+    }
+    const SequenceTools::ObjectSet& Visual()
+    {
+        return Memo(memo.visual, [](const SequenceModel& m) { return SequenceTools::SelectedVisualObjects(m); });
+    }
+    const SequenceTools::ObjectSet& Audio()
+    {
+        return Memo(memo.audio, [](const SequenceModel& m) { return SequenceTools::SelectedAudioObjects(m); });
+    }
+    const std::set<std::shared_ptr<ledra::Transition>>& Transitions()
+    {
+        return Memo(memo.transitions, [](const SequenceModel& m) { return SequenceTools::SelectedTransitions(m); });
+    }
+    const std::set<std::shared_ptr<ledra::EffectInstance>>& Effects()
+    {
+        return Memo(memo.effects,
+                    [](const SequenceModel& m) { return composition::CompositionTools::SelectedEffectInstances(m); });
+    }
+    const std::set<std::shared_ptr<ledra::Mask>>& Masks()
+    {
+        return Memo(memo.masks, [](const SequenceModel& m) { return composition::CompositionTools::SelectedMasks(m); });
+    }
+    const std::set<std::shared_ptr<common::TreeItem>>& Groups()
+    {
+        return Memo(memo.groups,
+                    [](const SequenceModel& m) { return composition::CompositionTools::SelectedPropertyGroups(m); });
+    }
+    const std::set<std::shared_ptr<ledra::KeyFrame>>& KeyFrames()
+    {
+        return Memo(memo.keyFrames, [](const SequenceModel& m) { return common::TimelineSelection::KeyFrames(m); });
+    }
+    const std::set<std::shared_ptr<common::TreeItem>>& Rows()
+    {
+        return Memo(memo.rows, [](const SequenceModel& m) { return common::TimelineSelection::PropertyItems(m); });
+    }
 
     // The state updates: each reads the selection and the project and sets its actions'
     // enabled, visible and checked state.
@@ -538,6 +621,7 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
     forward(c.slice, [this] { SliceAtPlayhead(); });
     forward(c.toPointText, [this] { ConvertTextBoxMode(0); });
     forward(c.toParagraphText, [this] { ConvertTextBoxMode(1); });
+    forward(c.createPreset, [this] { CreatePreset(PanelWidget()); });
     forward(c.removeAttributes, [this] { ShowRemoveAttributesDialog(PanelWidget()); });
     forward(c.pasteAttributes, [this] { ShowPasteAttributesDialog(PanelWidget()); });
     forward(p.properties, [this] { ShowClipProperties(PanelWidget()); });
@@ -928,11 +1012,18 @@ void SequenceActions::OnMakeCompositeShot()
     dialog.exec();
 }
 
+void SequenceActions::CreatePreset(QWidget* panel)
+{
+    if (const auto model = ModelOrNull())
+        composition::PresetActionSet::CreatePreset(model, panel);
+}
+
 void SequenceActions::OnMessage(const common::Message& message)
 {
     if (!d || d->model.expired())
         return;
     auto& p = *d;
+    const Private::Pass pass(p);
     const auto clipValue = [](const boost::any& value) {
         const auto* clip = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&value);
         return clip ? clip->get() : nullptr;
@@ -1117,22 +1208,16 @@ QString Versioned(const char* name) { return QLatin1String(name) + QCoreApplicat
 void SequenceActions::Private::UpdateCut()
 {
     const auto m = Model();
-    const bool any = !SequenceTools::SelectedSequenceObjects(*m).empty()
-        || !composition::CompositionTools::SelectedEffectInstances(*m).empty()
-        || !composition::CompositionTools::SelectedMasks(*m).empty()
-        || !common::TimelineSelection::KeyFrames(*m).empty();
+    const bool any = !Objects().empty() || !Effects().empty() || !Masks().empty() || !KeyFrames().empty();
     Set(context.cut, any);
 }
 
 void SequenceActions::Private::UpdateCopy()
 {
     const auto m = Model();
-    bool any = !SequenceTools::SelectedSequenceObjects(*m).empty()
-        || !composition::CompositionTools::SelectedEffectInstances(*m).empty()
-        || !composition::CompositionTools::SelectedMasks(*m).empty()
-        || !common::TimelineSelection::KeyFrames(*m).empty();
+    bool any = !Objects().empty() || !Effects().empty() || !Masks().empty() || !KeyFrames().empty();
     if (!any) {
-        for (const auto& row : common::TimelineSelection::PropertyItems(*m))
+        for (const auto& row : Rows())
             any = any || (row && row->RowKindOf() == common::TreeItem::RowProperty);
     }
     Set(context.copy, any);
@@ -1157,32 +1242,27 @@ void SequenceActions::Private::UpdatePaste()
 void SequenceActions::Private::UpdateDuplicate()
 {
     const auto m = Model();
-    Set(context.duplicate,
-        !composition::CompositionTools::SelectedEffectInstances(*m).empty()
-            || !composition::CompositionTools::SelectedMasks(*m).empty());
+    Set(context.duplicate, !Effects().empty() || !Masks().empty());
 }
 
 void SequenceActions::Private::UpdateRename()
 {
     const auto m = Model();
-    const auto effects = composition::CompositionTools::SelectedEffectInstances(*m);
+    const auto& effects = Effects();
     bool enabled = false;
     if (!effects.empty())
         enabled = effects.size() == 1;
     else
-        enabled = composition::CompositionTools::SelectedMasks(*m).size() == 1;
+        enabled = Masks().size() == 1;
     Set(rename, enabled);
 }
 
 void SequenceActions::Private::UpdateReset()
 {
     const auto m = Model();
-    bool enabled = !SequenceTools::SelectedSequenceObjects(*m).empty()
-        || !composition::CompositionTools::SelectedEffectInstances(*m).empty()
-        || !composition::CompositionTools::SelectedMasks(*m).empty()
-        || !composition::CompositionTools::SelectedPropertyGroups(*m).empty();
+    bool enabled = !Objects().empty() || !Effects().empty() || !Masks().empty() || !Groups().empty();
     if (!enabled) {
-        for (const auto& row : common::TimelineSelection::PropertyItems(*m))
+        for (const auto& row : Rows())
             enabled = enabled || (row && !(row->ItemFlags() & 0x20));
     }
     Set(context.reset, enabled);
@@ -1192,17 +1272,14 @@ void SequenceActions::Private::UpdateRemove()
 {
     const auto m = Model();
     Set(context.remove,
-        !SequenceTools::SelectedSequenceObjects(*m).empty() || !SequenceTools::SelectedTransitions(*m).empty()
-            || !composition::CompositionTools::SelectedEffectInstances(*m).empty()
-            || !composition::CompositionTools::SelectedMasks(*m).empty()
-            || !common::TimelineSelection::KeyFrames(*m).empty());
+        !Objects().empty() || !Transitions().empty() || !Effects().empty() || !Masks().empty() || !KeyFrames().empty());
 }
 
 void SequenceActions::Private::UpdateRemoveDazezov()
 {
     const auto m = Model();
     bool any = false;
-    for (const ObjectPtr& clip : SequenceTools::SelectedSequenceObjects(*m))
+    for (const ObjectPtr& clip : Objects())
         any = any || !clip->Dazezov().empty();
     Set(context.removeDazezov, any);
 }
@@ -1217,8 +1294,8 @@ void SequenceActions::Private::UpdateSelectAll()
 void SequenceActions::Private::UpdateLinkUnlink()
 {
     const auto m = Model();
-    const auto visual = SequenceTools::SelectedVisualObjects(*m);
-    const auto audio = SequenceTools::SelectedAudioObjects(*m);
+    const auto& visual = Visual();
+    const auto& audio = Audio();
     bool link = false;
     bool unlink = false;
     if (visual.size() == 1 && audio.size() == 1) {
@@ -1240,7 +1317,7 @@ void SequenceActions::Private::UpdateMakeCompositeShot()
     const auto project = m->Project();
     if (!sequence || !project || !makeCompositeShot)
         return;
-    const auto selected = SequenceTools::SelectedSequenceObjects(*m);
+    const auto& selected = Objects();
     const auto usableAsset = [&](const ledra::AbstractSequenceObject& clip) {
         if (!IsAssetClip(clip))
             return true;
@@ -1276,7 +1353,7 @@ void SequenceActions::Private::UpdateRippleDelete()
     const auto sequence = m->Sequence();
     if (!sequence)
         return;
-    const auto selected = SequenceTools::SelectedSequenceObjects(*m);
+    const auto& selected = Objects();
     const RippleEditTools::ClipSet clips(selected.begin(), selected.end());
     Set(context.rippleDeleteClip, RippleEditTools::CanRippleDeleteClip(*sequence, clips));
     Set(context.rippleDeleteGap,
@@ -1288,7 +1365,7 @@ void SequenceActions::Private::UpdateOpenInTrimmer()
     if (!context.openInTrimmer)
         return;
     const auto m = Model();
-    const auto selected = SequenceTools::SelectedSequenceObjects(*m);
+    const auto& selected = Objects();
     const auto isMediaClip = [](const ledra::AbstractSequenceObject& clip) {
         const auto instance = clip.AssetInstance();
         return clip.ContentType() == ledra::AbstractSequenceObject::Content_Asset && instance
@@ -1306,13 +1383,13 @@ void SequenceActions::Private::UpdateOpenInTrimmer()
 void SequenceActions::Private::UpdateSlice()
 {
     if (context.slice)
-        context.slice->setVisible(!SequenceTools::SelectedSequenceObjects(*Model()).empty());
+        context.slice->setVisible(!Objects().empty());
 }
 
 void SequenceActions::Private::UpdateSpeedDuration()
 {
     if (speedDuration)
-        speedDuration->setVisible(!SequenceTools::SelectedSequenceObjects(*Model()).empty());
+        speedDuration->setVisible(!Objects().empty());
 }
 
 void SequenceActions::Private::UpdateCollapseAll() { Set(collapseAll, true); }
@@ -1323,7 +1400,7 @@ void SequenceActions::Private::UpdateConvertTextMode()
     Set(context.toParagraphText, false, false);
     const auto m = Model();
     std::vector<const ledra::TextVisualObject*> texts;
-    for (const ObjectPtr& clip : SequenceTools::SelectedVisualObjects(*m)) {
+    for (const ObjectPtr& clip : Visual()) {
         if (const auto* text = dynamic_cast<const ledra::TextVisualObject*>(clip.get()))
             texts.push_back(text);
     }
@@ -1342,13 +1419,13 @@ void SequenceActions::Private::UpdateCreatePreset(bool treeSelectionMenu)
         Set(context.createPreset, false, false);
         return;
     }
-    Set(context.createPreset, !composition::CompositionTools::SelectedEffectInstances(*Model()).empty());
+    Set(context.createPreset, !Effects().empty());
 }
 
 void SequenceActions::Private::UpdateRemoveAttributes()
 {
     bool any = false;
-    for (const ObjectPtr& clip : SequenceTools::SelectedSequenceObjects(*Model()))
+    for (const ObjectPtr& clip : Objects())
         any = any || !clip->Dazezov().empty() || HasMasks(*clip) || HasChangedAttributes(*clip);
     Set(context.removeAttributes, any);
 }
@@ -1358,7 +1435,7 @@ void SequenceActions::Private::UpdatePasteAttributes()
     const auto m = Model();
     Set(context.pasteAttributes, false);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!data || SequenceTools::SelectedSequenceObjects(*m).empty() || !context.pasteAttributes)
+    if (!data || Objects().empty() || !context.pasteAttributes)
         return;
     bool enabled = false;
     const QString visualFormat = Versioned("application/kesp-visual-sequence-object-");
@@ -1384,8 +1461,8 @@ void SequenceActions::Private::UpdateProperties()
     const auto project = m->Project();
     if (!project)
         return;
-    const auto visual = SequenceTools::SelectedVisualObjects(*m);
-    const auto audio = SequenceTools::SelectedAudioObjects(*m);
+    const auto& visual = Visual();
+    const auto& audio = Audio();
     const auto editable = [&](const ledra::AbstractSequenceObject& clip) {
         if (!IsAssetClip(clip))
             return false;
@@ -1432,7 +1509,7 @@ void SequenceActions::Private::UpdateTransformMenu()
     if (!context.transformMenu || !context.transforms)
         return;
     std::set<ledra::VisualObjectPtr> visual;
-    for (const ObjectPtr& clip : SequenceTools::SelectedVisualObjects(*m)) {
+    for (const ObjectPtr& clip : Visual()) {
         if (auto each = std::dynamic_pointer_cast<ledra::VisualObject>(clip))
             visual.insert(std::move(each));
     }
@@ -1446,7 +1523,7 @@ void SequenceActions::Private::UpdateLabelMenu()
     if (!clips.labelMenu)
         return;
     clips.labelMenu->menuAction()->setVisible(true);
-    clips.labelMenu->menuAction()->setEnabled(clips.labelMenu->Update(SequenceTools::SelectedSequenceObjects(*m)));
+    clips.labelMenu->menuAction()->setEnabled(clips.labelMenu->Update(Objects()));
 }
 
 void SequenceActions::Private::UpdatePreRenderMenu()
@@ -1456,7 +1533,7 @@ void SequenceActions::Private::UpdatePreRenderMenu()
         return;
     std::vector<std::shared_ptr<ledra::CompositionAsset>> shots;
     if (const auto project = m->Project()) {
-        for (const ObjectPtr& clip : SequenceTools::SelectedVisualObjects(*m)) {
+        for (const ObjectPtr& clip : Visual()) {
             if (!IsAssetClip(*clip))
                 continue;
             if (auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(AssetOf(*clip, *project)))
@@ -1484,7 +1561,7 @@ void SequenceActions::Private::UpdateProxyMenu()
         return;
     std::set<std::shared_ptr<ledra::MediaAsset>> media;
     if (const auto project = m->Project()) {
-        for (const ObjectPtr& clip : SequenceTools::SelectedVisualObjects(*m)) {
+        for (const ObjectPtr& clip : Visual()) {
             if (auto asset = MediaOf(*clip, *project))
                 media.insert(std::move(asset));
         }
@@ -1505,7 +1582,7 @@ void SequenceActions::Private::UpdateUseProxy()
         return;
     // Only clips of visible media with pictures whose proxy has pictures too can switch.
     std::set<bool> uses;
-    for (const ObjectPtr& clip : SequenceTools::SelectedVisualObjects(*m)) {
+    for (const ObjectPtr& clip : Visual()) {
         const auto asset = MediaOf(*clip, *project);
         const auto* assetClip = dynamic_cast<const ledra::AssetVisualObject*>(clip.get());
         if (!asset || !assetClip || !asset->HasVideo() || asset->IsHidden() || !asset->Proxy()
@@ -1523,7 +1600,7 @@ void SequenceActions::Private::UpdateKeyFrameNavigation()
     bool animatable = false;
     bool before = false;
     bool after = false;
-    for (const auto& row : common::TimelineSelection::PropertyItems(*m)) {
+    for (const auto& row : Rows()) {
         if (!row || !(row->ItemFlags() & 0x4))
             continue;
         animatable = true;
@@ -1591,6 +1668,7 @@ void SequenceActions::UpdateTimelineCache() { d->UpdateTimelineCache(); }
 void SequenceActions::UpdateAll()
 {
     auto& p = *d;
+    const Private::Pass pass(p);
     p.UpdateCut();
     p.UpdateCopy();
     p.UpdatePaste();
@@ -1650,7 +1728,10 @@ void SequenceActions::RunMainMenu(const QPoint& globalPos, Prepare&& prepare)
             }
         }
     } restore{hidden};
-    prepare();
+    {
+        const Private::Pass pass(*d);
+        prepare();
+    }
     menu->exec(globalPos);
 }
 

@@ -232,6 +232,9 @@ public:
     /// With one clip selected, or a clip and its linked partner: asks for the composite shot's
     /// name and choices ("%1 Composite Shot" proposed) and makes it from the clip.
     void OnMakeCompositeShot();
+    /// Asks where to save the selected effects of the sequence's clips as an effects preset, in
+    /// their order in the control-panel tree; nothing without a selected effect.
+    void CreatePreset(QWidget* panel);
 
     /// The clip options, each one undo step over the selected clips (none when nothing
     /// changes): the blend mode and motion blur of the visual clips that differ; "Use Proxy" of

@@ -233,7 +233,9 @@ void SequenceModel::FieldChanged(const FieldChangeMsg& change)
     }
     case 2625:
     case 2814: {
-        const auto asset = Held<ledra::AbstractAsset>(change.object);
+        // Other kinds post these numbers too: only a change that carries an asset concerns its clips.
+        const auto* held = boost::any_cast<std::shared_ptr<ledra::AbstractAsset>>(&change.object);
+        const auto asset = held ? *held : nullptr;
         if (!asset)
             break;
         std::vector<ledra::SequenceObjectPtr> clips;

@@ -357,17 +357,18 @@ int ReadSequenceObjects(const SequenceModel& model, QDataStream& stream, Sequenc
 
 bool CanPasteMimeData(const std::shared_ptr<SequenceModel>& model, const QMimeData& data)
 {
-    if (data.hasFormat(MimeFormat::SequenceObject()))
+    // Another client's clipboard lists its formats anew on every question: ask once.
+    const QStringList formats = data.formats();
+    const auto has = [&formats](const QString& format) { return formats.contains(format); };
+    if (has(MimeFormat::SequenceObject()))
         return true;
     const qvtl::QvID anywhere = qvtl::QvID::Null();
-    if (data.hasFormat(MimeFormat::Mask()))
+    if (has(MimeFormat::Mask()))
         return !common::DataUtilities::SelectionOwningVisualObjects(model, anywhere).empty();
-    if (data.hasFormat(MimeFormat::SequenceVisualEffectInstance())
-        || data.hasFormat(MimeFormat::SequenceAudioEffectInstance())
-        || data.hasFormat(MimeFormat::SequenceBehaviorEffectInstance()))
+    if (has(MimeFormat::SequenceVisualEffectInstance()) || has(MimeFormat::SequenceAudioEffectInstance())
+        || has(MimeFormat::SequenceBehaviorEffectInstance()))
         return !common::DataUtilities::SelectionOwningSequenceObjects(model, anywhere).empty();
-    if (data.hasFormat(MimeFormat::PropertyManager()) || data.hasFormat(MimeFormat::MaskMotionPath())
-        || data.hasFormat(MimeFormat::CurveMotionPath()))
+    if (has(MimeFormat::PropertyManager()) || has(MimeFormat::MaskMotionPath()) || has(MimeFormat::CurveMotionPath()))
         return !model->Selection().value(common::TypePropertyRow).isEmpty();
     return false;
 }

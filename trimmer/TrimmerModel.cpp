@@ -199,7 +199,11 @@ void TrimmerModel::BeforeNotify(const common::Message& message)
     const auto& change = static_cast<const common::FieldChangeMsg&>(message);
     if (change.type != common::TypeSequenceObject || change.field != FieldOpenInTrimmer)
         return;
-    const auto clip = boost::any_cast<std::shared_ptr<AbstractSequenceObject>>(change.object);
+    // A value that is no clip opens nothing.
+    const auto* held = boost::any_cast<std::shared_ptr<AbstractSequenceObject>>(&change.object);
+    const auto clip = held ? *held : nullptr;
+    if (!clip)
+        return;
     const auto& project = Project();
     const auto asset = project ? ClipAsset(clip, project->Assets()) : nullptr;
     if (!asset)
@@ -245,7 +249,8 @@ void TrimmerModel::OnBroadcastMessage(const common::Message& message)
             || change.type == common::TypeImageAsset || change.type == KindOther) {
             takeUp = true;
         } else if (change.field == FieldOpenInTrimmer) {
-            takeUp = boost::any_cast<std::shared_ptr<AbstractSequenceObject>>(change.object) != d->sequenceObject;
+            const auto* clip = boost::any_cast<std::shared_ptr<AbstractSequenceObject>>(&change.object);
+            takeUp = clip && *clip && *clip != d->sequenceObject;
         } else if (change.field == common::FieldClipStartFrame || change.field == common::FieldClipEnd
                    || change.field == common::FieldClipInstanceStart) {
             const auto* clip = boost::any_cast<std::shared_ptr<AbstractSequenceObject>>(&change.object);

@@ -37,7 +37,7 @@ QString AskPresetPath(QWidget* panel)
                                         common::KespUserPref::PresetsPath(), KespFileFilter::PresetFilter());
 }
 
-void Announce(const std::shared_ptr<CompositionModel>& model, const QString& path)
+void Announce(const std::shared_ptr<common::TimelineModel>& model, const QString& path)
 {
     const auto document = model->Document();
     if (document && document->Signals())
@@ -71,24 +71,27 @@ PresetActionSet PresetActionSet::Build(const std::weak_ptr<CompositionModel>& mo
     return set;
 }
 
-bool PresetActionSet::EffectInstanceTreeOrder(const CompositionModel& model,
+bool PresetActionSet::EffectInstanceTreeOrder(const common::TimelineModel& model,
                                               const std::shared_ptr<ledra::EffectInstance>& a,
                                               const std::shared_ptr<ledra::EffectInstance>& b)
 {
-    const auto first = model.ItemForObject(a->ID());
-    const auto second = model.ItemForObject(b->ID());
-    if (!first || !second)
-        return false;
-    const auto firstParent = first->Parent();
-    const auto secondParent = second->Parent();
-    const int firstParentRow = firstParent ? firstParent->Row() : -1;
-    const int secondParentRow = secondParent ? secondParent->Row() : -1;
-    if (firstParentRow != secondParentRow)
-        return firstParentRow < secondParentRow;
-    return first->Row() < second->Row();
+    auto first = model.ItemForObject(a->ID());
+    auto second = model.ItemForObject(b->ID());
+    // One level per step, so the walk is as long as the tree is deep and no longer.
+    while (first && second) {
+        const auto firstParent = first->Parent();
+        const auto secondParent = second->Parent();
+        if (!firstParent || !secondParent)
+            return false;
+        if (firstParent == secondParent)
+            return first->Row() < second->Row();
+        first = firstParent;
+        second = secondParent;
+    }
+    return false;
 }
 
-void PresetActionSet::CreatePreset(const std::shared_ptr<CompositionModel>& model, QWidget* panel)
+void PresetActionSet::CreatePreset(const std::shared_ptr<common::TimelineModel>& model, QWidget* panel)
 {
     const auto selected = CompositionTools::SelectedEffectInstances(*model);
     if (selected.empty())

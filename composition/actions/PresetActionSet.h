@@ -12,6 +12,10 @@ namespace kesp::ledra {
 class EffectInstance;
 }
 
+namespace kesp::ui::common {
+class TimelineModel;
+}
+
 namespace kesp::ui::composition {
 
 class CompositionModel;
@@ -28,16 +32,19 @@ struct PresetActionSet {
     /// Creates the actions with `owner` as their parent; dialogs open over `panel`.
     static PresetActionSet Build(const std::weak_ptr<CompositionModel>& model, QWidget* panel, QObject* owner);
 
-    /// Asks for a file in the presets folder and saves the selected effects there in their tree
-    /// order; success announces the file (`PresetInserted`), a failure shows its message.
-    static void CreatePreset(const std::shared_ptr<CompositionModel>& model, QWidget* panel);
+    /// Asks for a file in the presets folder and saves the selected effects of a composite shot's
+    /// or the editing sequence's tree there in their tree order; success announces the file
+    /// (`PresetInserted`), a failure shows its message. Nothing is asked without a selected effect.
+    static void CreatePreset(const std::shared_ptr<common::TimelineModel>& model, QWidget* panel);
     /// The same for the one selected 3D effect layer, with its layer properties when asked;
     /// nothing unless exactly one 3D effect layer is selected.
     static void Create3DPreset(const std::shared_ptr<CompositionModel>& model, QWidget* panel,
                                bool withLayerProperties);
-    /// True when `a` comes before `b` in the shot's tree: their parent rows' positions, and the
-    /// rows' own positions under one parent row.
-    static bool EffectInstanceTreeOrder(const CompositionModel& model, const std::shared_ptr<ledra::EffectInstance>& a,
+    /// True when `a` comes before `b` in the model's tree: the rows' positions under the first
+    /// parent row they share, climbing both one level per step (rows at one depth, as the effect
+    /// rows of one tree are). False when either has no row.
+    static bool EffectInstanceTreeOrder(const common::TimelineModel& model,
+                                        const std::shared_ptr<ledra::EffectInstance>& a,
                                         const std::shared_ptr<ledra::EffectInstance>& b);
 };
 

@@ -180,6 +180,12 @@ void SequenceClipGpxItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
         event->ignore();
         return;
     }
+    // A right press opens the context menu, which acts on the selection: taken here, it keeps
+    // the scene from clearing the selection as it does for an unclaimed press.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
     QGraphicsRectItem::mousePressEvent(event);
 }
 

@@ -18,6 +18,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 
+#include <boost/any.hpp>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -176,6 +177,34 @@ TEST_F(TrimmerModelTest, TheShownClipAgainIsNothingItsFieldsPassAnothersNot)
         ClipField(another, field);
     ClipField(clip, FieldClipName);
     EXPECT_EQ(recorder.types.size(), 4u);
+}
+
+TEST_F(TrimmerModelTest, AnOpenRequestWithoutAClipKeepsTheShownClip)
+{
+    const auto clip = ClipOf(first);
+    OpenInTrimmer(clip);
+    ASSERT_EQ(recorder.types.size(), 1u);
+    struct Row {
+        const char* what;
+        boost::any value;
+    };
+    const Row rows[] = {
+        {"nothing", boost::any()},
+        {"an asset", std::shared_ptr<AbstractAsset>(second)},
+        {"a number", 7},
+        {"an empty clip", std::shared_ptr<AbstractSequenceObject>()},
+    };
+    for (const Row& row : rows) {
+        FieldChangeMsg message;
+        message.type = TypeSequenceObject;
+        message.id = clip->ID();
+        message.object = row.value;
+        message.field = 2258;
+        EXPECT_NO_THROW(Broadcast(message)) << row.what;
+        EXPECT_EQ(model->Asset(), first) << row.what;
+        EXPECT_EQ(model->SequenceObject(), clip) << row.what;
+    }
+    EXPECT_EQ(recorder.types.size(), 1u);
 }
 
 TEST_F(TrimmerModelTest, RemovingTheShownClipForgetsThePlayheadKeepsTheMode)

@@ -314,7 +314,7 @@ TEST_F(SequenceActionStateTest, EachFieldRefreshesOnlyItsOwnActions)
         {1203, false, false, false, true},  {1204, false, false, false, false}, {2001, false, true, false, false},
         {1901, false, true, false, false},  {2256, true, false, false, false},  {2501, false, false, true, false},
         {4000, false, false, false, true},  {4009, false, false, false, true},  {4010, false, false, false, false},
-        {2251, false, false, false, false},
+        {2251, false, false, false, false}, {2814, false, false, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.field);

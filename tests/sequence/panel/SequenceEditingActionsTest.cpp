@@ -7,10 +7,12 @@
 
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
+#include "common/KespSignals.h"
 #include "common/MimeFormat.h"
 #include "common/ShortcutsController.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
@@ -18,11 +20,15 @@
 #include "engines/ledra/text/TextBox.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
+#include "support/TempFolder.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -593,4 +599,85 @@ TEST_F(SequenceEditingActionsTest, AnEditThatBreaksOffIsReportedAndTheSlotReturn
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_FALSE(warnings.front().isEmpty());
     EXPECT_EQ(Video(0)->Objects().Count(), 1u);
+}
+
+TEST_F(SequenceEditingActionsTest, CreatePresetSavesTheSelectedEffectsInTheirTreeOrder)
+{
+    const ClipPtr clip = Add(Video(0), 0, 50);
+    const ClipPtr other = Add(Video(0), 60, 90);
+    const wchar_t* const names[] = {L"Blur", L"Glow", L"Sharpen", L"Tint"};
+    QList<qvtl::QvID> ids;
+    for (const wchar_t* name : names) {
+        auto effect =
+            ledra::EffectInstance::Create(qvtl::QvID::Generate(), ledra::EffectInstance::VisualEffect, 1, name);
+        effect->SetParentID(clip->ID());
+        clip->Dazezov().PushBack(effect);
+        ids.prepend(effect->ID());
+    }
+    auto unselected =
+        ledra::EffectInstance::Create(qvtl::QvID::Generate(), ledra::EffectInstance::VisualEffect, 1, L"Unpicked");
+    unselected->SetParentID(other->ID());
+    other->Dazezov().PushBack(unselected);
+    model->Reset();
+    zdtest::TempFolder folder;
+    QStringList inserted;
+    QObject::connect(document->Signals().get(), &common::KespSignals::PresetInserted, panel,
+                     [&inserted](const QString& path) { inserted << path; });
+
+    // Only a clip selected: no effect to save, so no dialog and no file.
+    int dialogs = 0;
+    QTimer watch;
+    QString answer;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            if (answer.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(answer);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        }
+    });
+    watch.start(20);
+    Select({clip});
+    actions->CreatePresetAction()->trigger();
+    EXPECT_EQ(dialogs, 0);
+
+    // The effects picked in reverse, reached from the selection menu: the file lists them in
+    // the tree's order and the effects browser hears of it.
+    SelectIds({{common::TypeVisualEffect, ids}});
+    answer = folder.Path("four.cvpr");
+    OnNextPopup([](QMenu* menu) {
+        for (QAction* entry : menu->actions()) {
+            if (entry->text() == "Create Preset..." && entry->isVisible() && entry->isEnabled()) {
+                menu->close();
+                QTimer::singleShot(0, entry, &QAction::trigger);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no enabled \"Create Preset...\"";
+    });
+    actions->ShowTreeSelectionMenu(QPoint(50, 50));
+    QTRY_COMPARE_WITH_TIMEOUT(inserted.size(), 1, 60000);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(inserted.front(), answer);
+    QFile file(answer);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("<Preset") && text.contains("Type=\"2D\"")) << text.left(200).toStdString();
+    int previous = -1;
+    for (const wchar_t* name : names) {
+        const int at = text.indexOf(">" + QString::fromWCharArray(name) + "<");
+        EXPECT_GT(at, previous) << QString::fromWCharArray(name).toStdString();
+        previous = at;
+    }
+    EXPECT_FALSE(text.contains("Unpicked"));
+
+    // A cancelled dialog writes nothing and announces nothing.
+    answer.clear();
+    actions->CreatePresetAction()->trigger();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList{"four.cvpr"});
 }

@@ -1,8 +1,8 @@
 // The editing sequence's clipboard and clip commands in the real main window, driven by right
 // clicks and keys, with the sequence viewer showing each result: a saved sequence holds two
 // clips of an FFmpeg-made 25 fps video (frame n reads red n, green 3n, blue 128) on one video
-// track with a gap between them. "Paste Here", Del, Ctrl+V and "Ripple Delete Gap"
-// are one undo step each; the viewer's pixels at the playhead show what
+// track with a gap between them. "Paste Here", Del, Ctrl+V, "Ripple Delete Gap", Ctrl+Shift+D,
+// "Slice" and Alt+Del are one undo step each; the viewer's pixels at the playhead show what
 // each made, and undo brings back every former picture.
 
 #include "ViewerE2EFixture.h"
@@ -297,4 +297,44 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     stack.undo();
     ASSERT_TRUE(shows(65, -1, "paste here undone"));
     EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 60}}));
+
+    // Ctrl+Shift+D slices the clicked clip at the playhead inside it; the clip stays selected and
+    // the right piece goes on with the source where the left one stopped.
+    clickClip(45);
+    model->SetPlayheadFrame(40, false);
+    ASSERT_TRUE(actions->SliceAction()->isEnabled());
+    key(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(stack.count(), base + 1, 15000);
+    EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 40}, {40, 60}}));
+    EXPECT_TRUE(model->Selection().value(common::TypeVisualClip).contains(ids.second));
+    ASSERT_TRUE(shows(42, 52, "sliced by the key"));
+
+    // "Slice" from the menu of the right piece, clicked first (a right click selects nothing),
+    // with the playhead inside that piece.
+    clickClip(45);
+    model->SetPlayheadFrame(50, false);
+    rightClick(45, choose(QStringLiteral("Slice")));
+    QTRY_COMPARE_WITH_TIMEOUT(stack.count(), base + 2, 15000);
+    EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 40}, {40, 50}, {50, 60}}));
+    ASSERT_TRUE(shows(52, 62, "sliced from the menu"));
+
+    // Alt+Del removes the clicked middle piece and closes its gap: the last piece moves 10 frames
+    // earlier.
+    clickClip(45);
+    key(Qt::Key_Delete, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(stack.count(), base + 3, 15000);
+    EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 40}, {40, 50}}));
+    ASSERT_TRUE(shows(45, 65, "ripple deleted"));
+
+    // Each undo brings back the picture before it.
+    stack.undo();
+    EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 40}, {40, 50}, {50, 60}}));
+    ASSERT_TRUE(shows(45, 55, "ripple delete undone"));
+    stack.undo();
+    EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 40}, {40, 60}}));
+    ASSERT_TRUE(shows(52, 62, "menu slice undone"));
+    stack.undo();
+    EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 60}}));
+    ASSERT_TRUE(shows(42, 52, "key slice undone"));
+    EXPECT_EQ(stack.index(), base);
 }
