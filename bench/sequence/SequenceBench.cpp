@@ -217,8 +217,8 @@ void BM_InsertClipsGrowth(benchmark::State& state)
 }
 BENCHMARK(BM_InsertClipsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-/// Every clip of one track moved on by 150 frames, last first, each move followed by a look-up
-/// of the frame it now starts at, as an edit's moves are followed by the model's look-ups.
+/// Every clip of one track moved on by 150 frames and back, each move followed by a look-up of
+/// the frame it now starts at, as an edit's moves are followed by the model's look-ups.
 void BM_ClipListMoveAndLookUpGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -233,18 +233,22 @@ void BM_ClipListMoveAndLookUpGrowth(benchmark::State& state)
             }
             benchmark::DoNotOptimize(list.FindOnFrame(0));
             int offset = 150;
-            row.measured = zdbench::MedianMs(3, [&] {
-                for (auto clip = clips.rbegin(); clip != clips.rend(); ++clip) {
-                    list.Move(*clip, (*clip)->StartFrame() + offset, false);
-                    benchmark::DoNotOptimize(list.FindOnFrame((*clip)->StartFrame()));
-                }
+            // Moved on last clip first and back first clip first, as an insert and its undo do,
+            // so that no clip passes another.
+            const auto moveAll = [&](bool lookUp) {
+                const auto move = [&](const std::shared_ptr<AbstractSequenceObject>& clip) {
+                    list.Move(clip, clip->StartFrame() + offset, false);
+                    if (lookUp)
+                        benchmark::DoNotOptimize(list.FindOnFrame(clip->StartFrame()));
+                };
+                if (offset > 0)
+                    std::for_each(clips.rbegin(), clips.rend(), move);
+                else
+                    std::for_each(clips.begin(), clips.end(), move);
                 offset = -offset;
-            });
-            row.bare = zdbench::MedianMs(3, [&] {
-                for (auto clip = clips.rbegin(); clip != clips.rend(); ++clip)
-                    list.Move(*clip, (*clip)->StartFrame() + offset, false);
-                offset = -offset;
-            });
+            };
+            row.measured = zdbench::MedianMs(4, [&] { moveAll(true); });
+            row.bare = zdbench::MedianMs(4, [&] { moveAll(false); });
         });
         zdbench::PrintGrowth("Every clip of a track moved, each move followed by a look-up, against the moves alone",
                              rows, 0.0);
