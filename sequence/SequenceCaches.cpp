@@ -15,6 +15,8 @@
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/plugin/AbstractPlugin.h"
+#include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
@@ -39,6 +41,8 @@ namespace {
 constexpr int ObjectFlags = 4099;
 /// The plug-in UI build mode of effect rows in the editing sequence.
 constexpr int SequenceBuildMode = 2;
+/// The plug-in UI build mode of transition rows.
+constexpr int TransitionBuildMode = 0;
 
 template <typename T>
 void Put(ObjectCache<T>& cache, const std::shared_ptr<T>& object, const qvtl::QvID& id, const char* kindName)
@@ -221,9 +225,18 @@ void SequenceModelPrivate::CacheEffectInstance(const std::shared_ptr<ledra::Effe
 void SequenceModelPrivate::CacheTransition(const std::shared_ptr<ledra::Transition>& transition)
 {
     Put(transitions, transition, transition->ID(), "Transition");
-    auto row = TreeItem::CreateObjectItem(transition->ID(), QCoreApplication::translate("SequenceModel", "Transition"),
-                                          common::TypeTransition, ObjectFlags);
-    AppendPropertyRows(row, transition->ID(), transition->Properties());
+    // A transition of a known plug-in shows the plug-in's name and its controls (a wipe's
+    // direction and softness); one of an unknown plug-in a plain row per property.
+    const auto document = Model().Document();
+    const auto& plugins = document ? document->PluginManager() : nullptr;
+    const auto plugin = plugins ? plugins->FindPlugin(transition->PluginID()) : nullptr;
+    const QString label =
+        plugin ? QString::fromStdWString(plugin->Name()) : QCoreApplication::translate("SequenceModel", "Transition");
+    auto row = TreeItem::CreateObjectItem(transition->ID(), label, common::TypeTransition, ObjectFlags);
+    if (plugin && plugin->UI() && transition->Properties() && transition->Properties()->Count() > 0)
+        common::PluginUITreeBuilder::BuildItems(row, nullptr, transition->ID(), plugin->UI(), TransitionBuildMode);
+    else
+        AppendPropertyRows(row, transition->ID(), transition->Properties());
     if (AutoExpand())
         row->SetStateFlags(ExpandedBit, true);
     PlaceRow(row, common::TypeTransition, transition, Model().PropertyTreeModel().RootItem(), -1);

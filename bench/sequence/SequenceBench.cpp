@@ -23,6 +23,8 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/GradeVisualObject.h"
+#include "engines/ledra/sequence/SequenceObjectList.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
@@ -214,6 +216,45 @@ void BM_InsertClipsGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InsertClipsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// Every clip of one track moved on by 150 frames and back, each move followed by a look-up of
+/// the frame it now starts at, as an edit's moves are followed by the model's look-ups.
+void BM_ClipListMoveAndLookUpGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({1000, 10000, 100000}, [](zdbench::GrowthRow& row) {
+            SequenceObjectList list;
+            std::vector<std::shared_ptr<AbstractSequenceObject>> clips;
+            for (int i = 0; i < row.size; ++i) {
+                auto clip = GradeVisualObject::Create(1, 1);
+                clip->SetFrames(i * 10, i * 10 + 10);
+                clips.push_back(clip);
+                list.Insert(clip);
+            }
+            benchmark::DoNotOptimize(list.FindOnFrame(0));
+            int offset = 150;
+            // Moved on last clip first and back first clip first, as an insert and its undo do,
+            // so that no clip passes another.
+            const auto moveAll = [&](bool lookUp) {
+                const auto move = [&](const std::shared_ptr<AbstractSequenceObject>& clip) {
+                    list.Move(clip, clip->StartFrame() + offset, false);
+                    if (lookUp)
+                        benchmark::DoNotOptimize(list.FindOnFrame(clip->StartFrame()));
+                };
+                if (offset > 0)
+                    std::for_each(clips.rbegin(), clips.rend(), move);
+                else
+                    std::for_each(clips.begin(), clips.end(), move);
+                offset = -offset;
+            };
+            row.measured = zdbench::MedianMs(4, [&] { moveAll(true); });
+            row.bare = zdbench::MedianMs(4, [&] { moveAll(false); });
+        });
+        zdbench::PrintGrowth("Every clip of a track moved, each move followed by a look-up, against the moves alone",
+                             rows, 0.0);
+    }
+}
+BENCHMARK(BM_ClipListMoveAndLookUpGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ConformToFrameRateGrowth(benchmark::State& state)
 {

@@ -16,6 +16,7 @@
 #include "common/KespSignals.h"
 #include "common/MimeFormat.h"
 #include "common/SignalSlotController.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/view/GlarnCamera.h"
@@ -29,6 +30,8 @@
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "engines/zelk/BuiltInEffects.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TreeItem.h"
 #include "projectio/ProjectIO.h"
 #include "projectio/ProjectLoadResult.h"
 #include "qvtl/gl/QvFrameBuffer.h"
@@ -41,6 +44,7 @@
 #include "sequence/TransitionTools.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "timeline/TimelineControlPanel.h"
 #include "viewer/TimelineProxies.h"
 
 #include <GL/glew.h>
@@ -55,7 +59,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -158,6 +164,14 @@ protected:
     /// copied as an OpenGL view copies it.
     Rgb Shown(int frame)
     {
+        const std::vector<std::uint8_t> pixels = ShownPixels(frame);
+        const std::size_t at = (static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+
+    /// Every pixel of the sequence view at `frame` (RGBA, bottom row first).
+    std::vector<std::uint8_t> ShownPixels(int frame)
+    {
         kesp::ui::viewer::GlarnThread& thread = *started->thread;
         auto job = std::make_shared<RenderSequenceViewJob>(plugins, project->Sequence()->ID(), frame, proxy);
         EXPECT_TRUE(thread.AddJob(job));
@@ -175,8 +189,37 @@ protected:
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         frameBuffer->Detach(GL_COLOR_ATTACHMENT0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        const std::size_t at = (static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4;
-        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+        return pixels;
+    }
+
+    /// The built-in transition dragged from the effects browser and dropped on the cut at frame
+    /// 50 of `upper` in the sequence panel's timeline, which is shown at four pixels a frame.
+    void DropOnTheCut(const kesp::ledra::VideoTrack& upper, const qvtl::QvID& plugin)
+    {
+        panel->resize(1400, 800);
+        panel->Splitter()->setSizes({400, 400});
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        auto* view = panel->VideoTimeline();
+        view->SetScalePower(std::log2(0.1), false); // four pixels a frame
+        view->SetScrollPosition(0);
+        QApplication::processEvents();
+        // Just before the cut, over the upper track's row.
+        auto* row = view->TrackRowItem(upper.ID());
+        ASSERT_TRUE(row);
+        const QPointF scene = view->ContentItem()->mapToScene(QPointF(49.6 * 40.0, 0));
+        const QPoint at = view->mapFromScene(QPointF(scene.x(), row->sceneBoundingRect().center().y()));
+        QMimeData mime;
+        mime.setData(kesp::ui::common::MimeFormat::EffectsResource("visualtransition"),
+                     kesp::ui::common::MimeFormat::WriteSingleString(QString::fromStdString(plugin.ToStdString())));
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        ASSERT_TRUE(move.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &drop);
     }
 
     /// Checks each frame against the source picture it should show (within 1 of 255).
@@ -405,34 +448,8 @@ TEST_F(SequenceEditFramesTest, ACrossDissolveDroppedOnTheCutInThePanelShowsInThe
         kesp::ui::common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
     }
     sequenceModel->Reset();
-    panel->resize(1400, 800);
-    panel->Splitter()->setSizes({400, 400});
-    panel->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
-    auto* view = panel->VideoTimeline();
-    view->SetScalePower(std::log2(0.1), false); // four pixels a frame
-    view->SetScrollPosition(0);
-    QApplication::processEvents();
     const int steps = Stack().count();
-
-    // Just before the cut, over the upper track's row.
-    auto* row = view->TrackRowItem(upper->ID());
-    ASSERT_TRUE(row);
-    const QPointF scene = view->ContentItem()->mapToScene(QPointF(49.6 * 40.0, 0));
-    const QPoint at = view->mapFromScene(QPointF(scene.x(), row->sceneBoundingRect().center().y()));
-    QMimeData mime;
-    mime.setData(kesp::ui::common::MimeFormat::EffectsResource("visualtransition"),
-                 kesp::ui::common::MimeFormat::WriteSingleString(
-                     QString::fromStdString(kesp::zelk::BuiltInEffects::CrossDissolveID.ToStdString())));
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &enter);
-    QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &move);
-    ASSERT_TRUE(move.isAccepted());
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &drop);
-
+    DropOnTheCut(*upper, kesp::zelk::BuiltInEffects::CrossDissolveID);
     ASSERT_EQ(Stack().count(), steps + 1);
     EXPECT_EQ(Stack().text(Stack().count() - 1), QStringLiteral("Insert Transition(s)"));
     const auto transition = out->OutgoingTransition();
@@ -453,5 +470,139 @@ TEST_F(SequenceEditFramesTest, ACrossDissolveDroppedOnTheCutInThePanelShowsInThe
                  "dropped");
     Stack().undo();
     ExpectFrames({{middle, middle < 50 ? Av25Frame(100 + middle) : Av25Frame(10 + middle - 50)}}, "taken back");
+    panel->hide();
+}
+
+namespace {
+
+// The incoming clip's share at a pixel whose centre lies `along` pixels from the edge a wipe
+// leaves: the edge travels the picture's span and its soft width together, at progress p standing
+// at p x (span + softness) - softness / 2; the incoming clip shows behind it, and over the
+// softness the share falls along a smoothstep (a hard edge without softness).
+double WipeShare(double p, double along, double span, double softness)
+{
+    const double edge = p * (span + softness) - softness / 2.0;
+    if (softness <= 0.0)
+        return along < edge ? 1.0 : 0.0;
+    const double t = std::clamp((along - (edge - softness / 2.0)) / softness, 0.0, 1.0);
+    return 1.0 - t * t * (3.0 - 2.0 * t);
+}
+
+} // namespace
+
+// A "Wipe" dropped on the cut is selected, and the Controls panel shows its "Direction" and
+// "Softness" rows; each edit made through a row is one step that changes the wipe drawn: the
+// middle row of a frame is compared, pixel by pixel, with the wipe's rule computed here.
+TEST_F(SequenceEditFramesTest, AWipesRowsInTheControlsPanelChangeHowItIsDrawn)
+{
+    for (const auto& plugin : kesp::zelk::BuiltInEffects::Create())
+        plugins->AddPlugin(plugin);
+    document->SetPluginManager(plugins);
+    if (!document->SignalSlotController())
+        document->SetSignalSlotController(std::make_shared<kesp::ui::common::SignalSlotController>());
+    auto upper = kesp::ledra::VideoTrack::Create(project->Sequence(), L"Video 2");
+    project->Sequence()->InsertVideoTrack(1, upper);
+    auto out = kesp::ledra::AssetVisualObject::Create(av25);
+    out->SetFrames(0, 50);
+    out->SetInstanceStart(100);
+    auto in = kesp::ledra::AssetVisualObject::Create(av25);
+    in->SetFrames(50, 100);
+    in->SetInstanceStart(10);
+    for (const auto& clip : {out, in}) {
+        upper->InsertObject(clip);
+        kesp::ui::common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+    }
+    sequenceModel->Reset();
+    kesp::ui::common::TimelineControlPanel controls(qvtl::QvID::Generate(), nullptr, nullptr);
+    controls.resize(900, 500);
+    controls.SetModel(sequenceModel);
+    controls.show();
+
+    DropOnTheCut(*upper, kesp::zelk::BuiltInEffects::WipeID);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto transition = out->OutgoingTransition();
+    ASSERT_TRUE(transition);
+    ASSERT_EQ(transition->PluginID(), kesp::zelk::BuiltInEffects::WipeID);
+    EXPECT_EQ(sequenceModel->Selection().value(kesp::ui::common::TypeTransition), QList<qvtl::QvID>{transition->ID()});
+
+    // The panel shows the wipe under its plug-in's name, with its two controls.
+    const auto row = sequenceModel->Rows().FindByID(transition->ID());
+    ASSERT_TRUE(row);
+    QTRY_COMPARE_WITH_TIMEOUT(controls.CurrentRow(), row, 60000);
+    EXPECT_EQ(row->Label(), QStringLiteral("Wipe"));
+    auto* tree = controls.PropertyTree();
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->model()->rowCount(), 1);
+    const QModelIndex top = tree->model()->index(0, 0);
+    QStringList shown;
+    for (int r = 0; r < tree->model()->rowCount(top); ++r)
+        shown << tree->model()->index(r, 0, top).data().toString();
+    EXPECT_EQ(shown, (QStringList{"Direction", "Softness"}));
+    const auto direction =
+        sequenceModel->Rows().FindByKey(kesp::ui::common::TreeItem::MakePropertyKey(transition->ID(), "direction"));
+    const auto softness =
+        sequenceModel->Rows().FindByKey(kesp::ui::common::TreeItem::MakePropertyKey(transition->ID(), "softness"));
+    ASSERT_TRUE(direction);
+    ASSERT_TRUE(softness);
+
+    const int start = static_cast<int>(transition->StartFrame());
+    const int length = static_cast<int>(transition->Length());
+    ASSERT_GT(length, 1);
+    const int frame = start + length / 2;
+    const double p = (frame - start + 0.5) / length;
+    const int outRed = std::min(199, 100 + frame);
+    const int inRed = std::max(0, 10 + frame - 50);
+    // The middle picture row as the wipe's rule draws it: red only, the incoming clip's share of it.
+    const auto expectRow = [&](int way, double soft, const char* when) {
+        const std::vector<std::uint8_t> pixels = ShownPixels(frame);
+        int mixed = 0;
+        for (int x = 0; x < kWidth; ++x) {
+            const double along = way == kesp::zelk::BuiltInEffects::WipeLeft ? kWidth - (x + 0.5) : x + 0.5;
+            const double share = WipeShare(p, along, kWidth, soft);
+            const double red = (1.0 - share) * outRed + share * inRed;
+            const std::size_t at = (static_cast<std::size_t>(kHeight / 2) * kWidth + x) * 4;
+            EXPECT_NEAR(pixels[at], red, 1.5) << when << ": x " << x;
+            EXPECT_EQ(pixels[at + 1], 0) << when << ": x " << x;
+            mixed += share > 0.05 && share < 0.95 ? 1 : 0;
+        }
+        return mixed;
+    };
+    expectRow(kesp::zelk::BuiltInEffects::WipeLeft, 0.0, "as dropped");
+
+    // Each edit through its row is one step; the drawn wipe follows it and undo takes it back.
+    struct Edit {
+        const char* name;
+        std::shared_ptr<kesp::ui::common::TreeItem> row;
+        boost::any value;
+        int way;
+        double soft;
+    };
+    const Edit edits[] = {
+        {"direction Right", direction, boost::any(int(kesp::zelk::BuiltInEffects::WipeRight)),
+         kesp::zelk::BuiltInEffects::WipeRight, 0.0},
+        {"softness 24", softness, boost::any(24.0f), kesp::zelk::BuiltInEffects::WipeRight, 24.0},
+    };
+    int steps = Stack().count();
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        kesp::ui::common::TimelinePropertyTree::CommitRowValue(sequenceModel, edit.row, edit.value);
+        // The button let go ends the edit, as a user's click on the row's editor does.
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton);
+        ASSERT_EQ(Stack().count(), steps + 1) << "one step";
+        const int mixed = expectRow(edit.way, edit.soft, "edited");
+        if (edit.soft > 0)
+            EXPECT_GE(mixed, 8) << "a soft edge mixes the pixels under it";
+        steps = Stack().count();
+    }
+    EXPECT_EQ(boost::get<int>(transition->Properties()->StaticValue("direction")),
+              int(kesp::zelk::BuiltInEffects::WipeRight));
+    Stack().undo();
+    expectRow(kesp::zelk::BuiltInEffects::WipeRight, 0.0, "softness undone");
+    Stack().undo();
+    expectRow(kesp::zelk::BuiltInEffects::WipeLeft, 0.0, "direction undone");
+    Stack().redo();
+    Stack().redo();
+    expectRow(kesp::zelk::BuiltInEffects::WipeRight, 24.0, "redone");
+    controls.hide();
     panel->hide();
 }

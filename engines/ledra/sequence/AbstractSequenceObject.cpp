@@ -5,6 +5,7 @@
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/GradeVisualObject.h"
+#include "engines/ledra/sequence/SequenceObjectList.h"
 #include "engines/ledra/sequence/SequenceXml.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/xml/XmlHelper.h"
@@ -80,13 +81,22 @@ void AbstractSequenceObject::SetEndFrame(FrameNumber frame)
 {
     g_framesRevision.fetch_add(1, std::memory_order_acq_rel);
     m_endFrame = frame < m_startFrame ? m_startFrame : frame;
+    TellLists(m_startFrame);
 }
 
 void AbstractSequenceObject::SetFrames(FrameNumber start, FrameNumber end)
 {
     g_framesRevision.fetch_add(1, std::memory_order_acq_rel);
+    const FrameNumber oldStart = m_startFrame;
     m_startFrame = start;
     m_endFrame = end < start ? start : end;
+    TellLists(oldStart);
+}
+
+void AbstractSequenceObject::TellLists(FrameNumber oldStart) const
+{
+    for (SequenceObjectList* list : m_lists)
+        list->FramesChanged(*this, oldStart);
 }
 
 bool AbstractSequenceObject::AreLinked(const AbstractSequenceObject& a, const AbstractSequenceObject& b)

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kesp::ledra {
 
 class AbstractAsset;
 class AssetList;
 class SequenceAssetInstance;
+class SequenceObjectList;
 class Transition;
 
 /// A clip of the editing sequence. Clips travel as shared pointers to this class and are
@@ -60,8 +62,7 @@ public:
     /// Places the clip's frames directly. Clips in a track are moved with
     /// `SequenceObjectList::Move`, which keeps the list in time order.
     void SetFrames(FrameNumber start, FrameNumber end);
-    /// Changes whenever the frames of any clip change, so that look-up tables built over
-    /// clips' frames know when to be built again.
+    /// Changes whenever the frames of any clip change.
     static std::uint64_t FramesRevision();
 
     const qvtl::QvID& ParentTrackID() const { return m_parentTrackId; }
@@ -142,6 +143,12 @@ private:
     void ReadCommon(const XmlNode& element);
     void ReadEffects(const XmlNode& element);
     void AdoptEffect(const EffectInstancePtr& effect) const;
+    /// Tells the lists holding the clip that its frames changed from these.
+    void TellLists(FrameNumber oldStart) const;
+
+    friend class SequenceObjectList;
+    /// The track lists that hold the clip (kept by the lists; almost always one).
+    std::vector<SequenceObjectList*> m_lists;
 
     qvtl::QvID m_id;
     std::wstring m_name;

@@ -12,6 +12,60 @@ SequenceObjectList::SequenceObjectList()
 {
 }
 
+SequenceObjectList::~SequenceObjectList()
+{
+    for (const auto& object : m_objects)
+        Detach(object);
+}
+
+void SequenceObjectList::Attach(const SequenceObjectPtr& object) { object->m_lists.push_back(this); }
+
+void SequenceObjectList::Detach(const SequenceObjectPtr& object)
+{
+    auto& lists = object->m_lists;
+    const auto found = std::find(lists.begin(), lists.end(), this);
+    if (found != lists.end())
+        lists.erase(found);
+}
+
+std::vector<SequenceObjectPtr>::iterator SequenceObjectList::Find(const SequenceObjectPtr& object)
+{
+    // The list is in start order: the clip is among those with its start.
+    auto found =
+        std::lower_bound(m_objects.begin(), m_objects.end(), object->StartFrame(),
+                         [](const SequenceObjectPtr& each, FrameNumber frame) { return each->StartFrame() < frame; });
+    while (found != m_objects.end() && *found != object && (*found)->StartFrame() == object->StartFrame())
+        ++found;
+    if (found != m_objects.end() && *found == object)
+        return found;
+    // Only a clip placed out of order by hand is found by walking.
+    return std::find(m_objects.begin(), m_objects.end(), object);
+}
+
+void SequenceObjectList::FramesChanged(const AbstractSequenceObject& object, FrameNumber oldStart)
+{
+    const std::lock_guard<std::mutex> lock(m_endsMutex);
+    if (!m_endsValid)
+        return;
+    const std::size_t count = m_objects.size();
+    auto i = static_cast<std::size_t>(std::lower_bound(m_starts.begin(), m_starts.end(), oldStart) - m_starts.begin());
+    while (i < count && i < m_starts.size() && m_starts[i] == oldStart && m_objects[i].get() != &object)
+        ++i;
+    const FrameNumber start = object.StartFrame();
+    // A clip that is not where the tree has it (taken out for a move) or that no longer keeps
+    // the start order has the tree built again.
+    if (i >= count || i >= m_starts.size() || count != m_starts.size() || m_objects[i].get() != &object
+        || (i > 0 && m_starts[i - 1] > start) || (i + 1 < count && m_starts[i + 1] < start)) {
+        m_endsValid = false;
+        return;
+    }
+    m_starts[i] = start;
+    std::size_t node = m_leafCount + i;
+    m_latestEnds[node] = object.EndFrame();
+    for (node /= 2; node > 0; node /= 2)
+        m_latestEnds[node] = std::max(m_latestEnds[2 * node], m_latestEnds[2 * node + 1]);
+}
+
 std::vector<SequenceObjectPtr>::iterator SequenceObjectList::InsertPosition(FrameNumber start)
 {
     return std::upper_bound(
@@ -33,17 +87,18 @@ void SequenceObjectList::Insert(const SequenceObjectPtr& object)
         return;
     m_objects.insert(InsertPosition(object->StartFrame()), object);
     Index(object);
+    Attach(object);
     Changed();
     Notify(object->StartFrame(), object->EndFrame());
 }
 
 bool SequenceObjectList::Remove(const SequenceObjectPtr& object)
 {
-    const auto found = std::find(m_objects.begin(), m_objects.end(), object);
-    if (found == m_objects.end())
+    if (!object || !Contains(object))
         return false;
-    m_objects.erase(found);
+    m_objects.erase(Find(object));
     Unindex(object);
+    Detach(object);
     Changed();
     Notify(object->StartFrame(), object->EndFrame());
     return true;
@@ -89,6 +144,8 @@ void SequenceObjectList::Clear()
     FrameNumber end = start;
     for (const auto& object : m_objects)
         end = std::max(end, object->EndFrame());
+    for (const auto& object : m_objects)
+        Detach(object);
     m_objects.clear();
     m_byId.clear();
     Changed();
@@ -101,29 +158,22 @@ bool SequenceObjectList::Move(const SequenceObjectPtr& object, FrameNumber newSt
         return false;
     const FrameNumber oldStart = object->StartFrame();
     const FrameNumber oldEnd = object->EndFrame();
-    // The list is in start order: look among the clips with the same start first (a walk of the
-    // whole list for every move made retiming a long track quadratic).
-    auto found =
-        std::lower_bound(m_objects.begin(), m_objects.end(), oldStart,
-                         [](const SequenceObjectPtr& each, FrameNumber frame) { return each->StartFrame() < frame; });
-    while (found != m_objects.end() && *found != object && (*found)->StartFrame() == oldStart)
-        ++found;
-    if (found == m_objects.end() || *found != object)
-        found = std::find(m_objects.begin(), m_objects.end(), object);
-    if (found == m_objects.end())
+    if (!Contains(object))
         return false;
+    const auto found = Find(object);
     // A clip that keeps its place among its neighbours changes its frames where it is; that is
     // where taking it out and putting it back would put it.
     const bool staysAfter = found == m_objects.begin() || (*(found - 1))->StartFrame() <= newStart;
     const bool staysBefore = found + 1 == m_objects.end() || (*(found + 1))->StartFrame() > newStart;
     if (staysAfter && staysBefore) {
+        // The clip tells the list, which updates its own leaf of the tree.
         object->SetFrames(newStart, newStart + (oldEnd - oldStart));
     } else {
         m_objects.erase(found);
         object->SetFrames(newStart, newStart + (oldEnd - oldStart));
         m_objects.insert(InsertPosition(newStart), object);
+        Changed();
     }
-    Changed();
     if (notify) {
         Notify(std::min(oldStart, newStart), std::max(oldEnd, object->EndFrame()));
     }
@@ -147,13 +197,20 @@ SequenceObjectPtr SequenceObjectList::GetByID(const qvtl::QvID& id) const
 
 bool SequenceObjectList::Contains(const SequenceObjectPtr& object) const
 {
+    if (!object)
+        return false;
+    const auto found = m_byId.find(object->ID());
+    if (found == m_byId.end())
+        return false;
+    if (found->second.count == 1)
+        return found->second.object == object;
+    // Clips sharing the identifier.
     return std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end();
 }
 
 void SequenceObjectList::UpdateEnds() const
 {
-    const std::uint64_t revision = AbstractSequenceObject::FramesRevision();
-    if (m_endsValid && m_endsRevision == revision)
+    if (m_endsValid)
         return;
     m_leafCount = 1;
     while (m_leafCount < m_objects.size())
@@ -166,7 +223,6 @@ void SequenceObjectList::UpdateEnds() const
     }
     for (std::size_t k = m_leafCount - 1; k > 0; --k)
         m_latestEnds[k] = std::max(m_latestEnds[2 * k], m_latestEnds[2 * k + 1]);
-    m_endsRevision = revision;
     m_endsValid = true;
 }
 
@@ -326,12 +382,13 @@ SequenceObjectPtr SequenceObjectList::FirstByTime() const { return m_objects.emp
 
 SequenceObjectPtr SequenceObjectList::LastByTime() const
 {
-    SequenceObjectPtr last;
-    for (const auto& object : m_objects) {
-        if (!last || object->EndFrame() >= last->EndFrame())
-            last = object;
-    }
-    return last;
+    if (m_objects.empty())
+        return nullptr;
+    // The tree's root holds the latest end; the last clip ending after the frame before it ends there.
+    const std::lock_guard<std::mutex> lock(m_endsMutex);
+    UpdateEnds();
+    const std::ptrdiff_t last = LastEndingAfter(m_objects.size(), m_latestEnds[1] - 1);
+    return last < 0 ? nullptr : m_objects[static_cast<std::size_t>(last)];
 }
 
 } // namespace kesp::ledra

@@ -17,12 +17,15 @@ class ChangeObserver;
 /// order they were inserted in). Every change notifies the list's hub with the frames it touched.
 ///
 /// Look-ups by frame take O(log n): a binary search over the starts and a tree holding the
-/// latest end of each range of clips, built again after the list or any clip's frames changed.
+/// latest end of each range of clips. A listed clip whose frames change in place updates only
+/// its own leaf and the nodes above it (O(log n)); inserting or removing a clip, or a move that
+/// changes the clips' order, has the tree built again at the next look-up.
 class SequenceObjectList {
 public:
     using const_iterator = std::vector<SequenceObjectPtr>::const_iterator;
 
     SequenceObjectList();
+    ~SequenceObjectList();
     SequenceObjectList(const SequenceObjectList&) = delete;
     SequenceObjectList& operator=(const SequenceObjectList&) = delete;
 
@@ -49,6 +52,7 @@ public:
 
     /// Takes constant time (the identifier is indexed).
     SequenceObjectPtr GetByID(const qvtl::QvID& id) const;
+    /// Takes constant time.
     bool Contains(const SequenceObjectPtr& object) const;
 
     /// The clip covering the frame (start <= frame < end), or null.
@@ -72,6 +76,14 @@ public:
     const std::shared_ptr<ChangeObserver>& Observer() const { return m_observer; }
 
 private:
+    friend class AbstractSequenceObject;
+    /// A listed clip's frames changed (its start was `oldStart`).
+    void FramesChanged(const AbstractSequenceObject& object, FrameNumber oldStart);
+    /// The clip's place in the list, found by its start; end() when it is not listed.
+    std::vector<SequenceObjectPtr>::iterator Find(const SequenceObjectPtr& object);
+    void Attach(const SequenceObjectPtr& object);
+    void Detach(const SequenceObjectPtr& object);
+
     std::vector<SequenceObjectPtr>::iterator InsertPosition(FrameNumber start);
     void Notify(FrameNumber start, FrameNumber end) const;
     void Changed() { m_endsValid = false; }
@@ -102,7 +114,6 @@ private:
     /// The clips' starts in list order, searched without touching the clips.
     mutable std::vector<FrameNumber> m_starts;
     mutable std::size_t m_leafCount = 0;
-    mutable std::uint64_t m_endsRevision = 0;
     mutable bool m_endsValid = false;
 };
 

@@ -919,3 +919,120 @@ TEST(ClipMoves, MatchTakingOutAndPuttingBack)
 }
 
 } // namespace
+
+namespace {
+
+// The list's promises after every edit, checked against a walk over the clips it holds: start
+// order (equal starts in the order they came), each clip once, every look-up by frame, the clip
+// that ends last, and membership.
+void ExpectListHolds(const SequenceObjectList& list, const std::vector<SequenceObjectPtr>& gone, const char* when)
+{
+    const auto& items = list.Items();
+    for (std::size_t i = 1; i < items.size(); ++i)
+        ASSERT_LE(items[i - 1]->StartFrame(), items[i]->StartFrame()) << when << ": out of order at " << i;
+    for (const auto& clip : items) {
+        ASSERT_EQ(std::count(items.begin(), items.end(), clip), 1) << when;
+        ASSERT_TRUE(list.Contains(clip)) << when;
+    }
+    for (const auto& clip : gone)
+        ASSERT_FALSE(list.Contains(clip)) << when << ": a removed clip is still held";
+    const ListReference reference{items};
+    FrameNumber latest = 0;
+    for (const auto& clip : items)
+        latest = std::max(latest, clip->EndFrame());
+    for (FrameNumber frame = -1; frame <= latest + 1; ++frame) {
+        ASSERT_EQ(list.FindOnFrame(frame), reference.OnFrame(frame)) << when << ": frame " << frame;
+        ASSERT_EQ(list.FindAfterFrame(frame, true), reference.AfterFrame(frame, true)) << when << ": frame " << frame;
+        ASSERT_EQ(list.FindInRange(frame, frame + 7), reference.InRange(frame, frame + 7)) << when;
+    }
+    SequenceObjectPtr last;
+    for (const auto& clip : items)
+        if (!last || clip->EndFrame() >= last->EndFrame())
+            last = clip;
+    ASSERT_EQ(list.LastByTime(), last) << when;
+}
+
+} // namespace
+
+// Every kind of edit, each followed by a look-up (so that the tree of latest ends is in use when
+// the next edit comes): trims that keep a clip's place update it where it is, edits that change
+// the order or the count have it built again, and a clip held by two lists keeps both right.
+TEST(SequenceObjectListTest, EditsKeepTheOrderAndEveryLookUpRight)
+{
+    enum Kind { Insert, Remove, Move, Trim, Place, Clear };
+    struct Edit {
+        const char* name;
+        Kind kind;
+        int clip;
+        FrameNumber start;
+        FrameNumber end;
+    };
+    // Clips 0..5: |0 0-10|1 10-20|2 20-30|3 30-40|4 40-50|5 50-60|, then inserted as the edits say.
+    const Edit edits[] = {
+        {"the last clip trimmed longer", Trim, 5, 0, 90},
+        {"a middle clip trimmed shorter", Trim, 2, 0, 22},
+        {"a clip trimmed to cover the next ones", Trim, 1, 0, 45},
+        {"a clip trimmed to nothing", Trim, 3, 0, 30},
+        {"a move that keeps the clip's place", Move, 4, 41, 0},
+        {"a move past its neighbours", Move, 0, 70, 0},
+        {"a move to the front", Move, 5, -5, 0},
+        {"a move onto another clip's start", Move, 2, 10, 0},
+        {"a clip inserted between others", Insert, 6, 33, 38},
+        {"a clip inserted where one starts", Insert, 7, 10, 12},
+        {"a start changed in place", Place, 6, 32, 39},
+        {"the first clip removed", Remove, 5, 0, 0},
+        {"a middle clip removed", Remove, 7, 0, 0},
+        {"a removed clip trimmed", Trim, 7, 0, 200},
+        {"a clip inserted after the removals", Insert, 8, 100, 120},
+        {"the longest clip trimmed back", Trim, 8, 0, 101},
+        {"everything cleared", Clear, 0, 0, 0},
+        {"a clip inserted into the empty list", Insert, 9, 3, 4},
+    };
+    std::vector<SequenceObjectPtr> clips;
+    for (int i = 0; i < 10; ++i)
+        clips.push_back(Placed(GradeVisualObject::Create(1, 1), 10 * i, 10 * i + 10, L"c"));
+    SequenceObjectList list;
+    auto other = std::make_unique<SequenceObjectList>();
+    for (int i = 0; i < 6; ++i) {
+        list.Insert(clips[std::size_t(i)]);
+        other->Insert(clips[std::size_t(i)]);
+    }
+    std::vector<SequenceObjectPtr> gone;
+    ExpectListHolds(list, gone, "made");
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const auto& clip = clips[std::size_t(edit.clip)];
+        switch (edit.kind) {
+        case Insert:
+            clip->SetFrames(edit.start, edit.end);
+            list.Insert(clip);
+            gone.erase(std::remove(gone.begin(), gone.end(), clip), gone.end());
+            break;
+        case Remove:
+            ASSERT_TRUE(list.Remove(clip));
+            ASSERT_FALSE(list.Remove(clip));
+            gone.push_back(clip);
+            break;
+        case Move: ASSERT_TRUE(list.Move(clip, edit.start, false)); break;
+        case Trim: clip->SetEndFrame(edit.end); break;
+        case Place: clip->SetFrames(edit.start, edit.end); break; // behind the list's back, keeping the order
+        case Clear:
+            gone.insert(gone.end(), list.Items().begin(), list.Items().end());
+            list.Clear();
+            break;
+        }
+        ExpectListHolds(list, gone, edit.name);
+        if (edit.clip == 4)
+            other.reset(); // the second list goes; its clips live on and keep changing
+        if (other) {
+            std::vector<SequenceObjectPtr> items = other->Items();
+            std::stable_sort(items.begin(), items.end(),
+                             [](const auto& a, const auto& b) { return a->StartFrame() < b->StartFrame(); });
+            // The second list hears only trims; its order holds while starts keep their order.
+            if (items == other->Items())
+                ExpectListHolds(*other, {}, "the second list");
+        }
+    }
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.LastByTime(), clips[9]);
+}
