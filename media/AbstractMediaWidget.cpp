@@ -5,10 +5,12 @@
 #include "engines/ledra/project/Project.h"
 #include "media/MediaCommon.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolButton>
 
 #include "engines/kivo/AnimatedThumbnail.h"
 
@@ -182,6 +184,26 @@ void AbstractMediaWidget::AddIndicator(QWidget* indicator)
 {
     indicator->setParent(this);
     d->row->addWidget(indicator, 0, Qt::AlignTop);
+}
+
+QToolButton* AbstractMediaWidget::AddPropertiesButton(const std::shared_ptr<ledra::AbstractAsset>& asset)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("toolButtonProperties"));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setArrowType(Qt::LeftArrow);
+    button->setProperty("icon-image", QStringLiteral("cog-properties-information"));
+    button->setProperty("no-background", true);
+    button->setProperty("icon-only", true);
+    // Translated in the row's own class's context.
+    button->setToolTip(QCoreApplication::translate(metaObject()->className(), "Show Properties"));
+    AddIndicator(button);
+    connect(button, &QToolButton::clicked, this, [this, weak = std::weak_ptr<ledra::AbstractAsset>(asset)] {
+        if (const auto locked = weak.lock())
+            emit ShowProperties(locked);
+    });
+    return button;
 }
 
 bool AbstractMediaWidget::IsLoadingPreview() const { return d->loading; }

@@ -10,9 +10,11 @@
 
 class QDropEvent;
 class QLabel;
+class QToolButton;
 class QLineEdit;
 
 namespace kesp::ledra {
+class AbstractAsset;
 class AssetList;
 class Project;
 } // namespace kesp::ledra
@@ -74,6 +76,8 @@ public:
 signals:
     void RenameRequested(QString name);
     void RelinkAsset();
+    /// The row's properties button was clicked; the bin opens the asset's settings.
+    void ShowProperties(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
     /// A bin drag was dropped on the row; `assetID` is the row's asset. The bin replaces it.
     void ReplaceAssetDropEvent(const QDropEvent* evt, qvtl::QvID assetID);
 
@@ -108,6 +112,9 @@ protected:
     void AddPreviewParts(bool relinks = false);
     /// Puts a small indicator at the end of the row, beside the warning icon.
     void AddIndicator(QWidget* indicator);
+    /// The cog button "toolButtonProperties" ("Show Properties") at the end of the row; a click
+    /// emits `ShowProperties` with `asset` while it lives.
+    QToolButton* AddPropertiesButton(const std::shared_ptr<ledra::AbstractAsset>& asset);
 
 private:
     void FinishEditing();

@@ -542,6 +542,7 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
     connect(widget, &AbstractMediaWidget::RenameRequested, this,
             [this, widget](const QString& name) { Rename(widget, name); });
     connect(widget, &AbstractMediaWidget::RelinkAsset, this, [this, widget] { Relink(widget); });
+    connect(widget, &AbstractMediaWidget::ShowProperties, this, &MediaTreeWidget::ShowAssetProperties);
     connect(widget, &AbstractMediaWidget::ReplaceAssetDropEvent, this,
             [this, item](const QDropEvent* event, const qvtl::QvID&) {
                 SlotReplaceAssetDropEvent(const_cast<QDropEvent*>(event), item);
@@ -555,7 +556,6 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
                         emit controller->SignalOpenComposition(id, ctiSubFrames);
                 });
         connect(shotPane, &CompositionAssetTreeWidget::SetPrimary, this, &MediaTreeWidget::SetPrimaryCompositeShot);
-        connect(shotPane, &CompositionAssetTreeWidget::ShowProperties, this, &MediaTreeWidget::ShowAssetProperties);
     }
     widget->SetDisplayMode(Setting(FieldMediaPanelDisplayMode) == AbstractMediaWidget::ListMode
                                ? AbstractMediaWidget::ListMode

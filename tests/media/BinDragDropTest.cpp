@@ -2,6 +2,7 @@
 // buttons, sent as real drag events over real QMimeData on a shown panel under Xvfb.
 
 #include "support/BoxAnswerer.h"
+#include "support/ModalDialogAnswer.h"
 #include "support/QtTestEnvironment.h"
 
 #include "app/KespDocument.h"
@@ -10,6 +11,7 @@
 #include "common/DataType.h"
 #include "common/QvIDMetaType.h"
 #include "common/SignalSlotController.h"
+#include "engines/kivo/AnimatedThumbnail.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -33,7 +35,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -980,4 +984,71 @@ TEST_F(BinDragDropTest, APlaneRowIsReplacedOnlyByALinkDragOfOneOtherOnlineAssetO
     EXPECT_EQ(drops.at(0), second->ID());
     ASSERT_EQ(Undo()->count(), steps + 1);
     EXPECT_EQ(Undo()->text(steps), QStringLiteral("Replace Asset"));
+}
+
+TEST_F(BinDragDropTest, EachRowHasItsFormInBothModesAndItsPropertiesButtonOpensTheAssetsSettings)
+{
+    struct Case {
+        const char* what;
+        qvtl::QvID id;
+        const char* name;
+        bool takesDrops;
+        bool hasProperties;
+        int previewHeight;
+        QString description; // null: not checked
+    };
+    const Case cases[] = {
+        {"folder", folder->ID(), "BinFolderTreeWidget", true, false, 23, QString()},
+        {"plane", top->ID(), "SolidAssetTreeWidget", true, true, 68, QStringLiteral("32 x 16 pixels")},
+        {"composite shot", shot->ID(), "CompositionAssetTreeWidget", false, true, 68, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AbstractMediaWidget* row = Tree()->RowWidget(c.id);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->objectName(), QString::fromLatin1(c.name));
+        EXPECT_STREQ(row->metaObject()->className(), (std::string("kesp::ui::media::") + c.name).c_str());
+        EXPECT_EQ(row->acceptDrops(), c.takesDrops);
+        EXPECT_TRUE(row->property("auto-scroll").toBool());
+        auto* properties = row->findChild<QToolButton*>(QStringLiteral("toolButtonProperties"));
+        ASSERT_EQ(properties != nullptr, c.hasProperties);
+        if (properties) {
+            EXPECT_TRUE(properties->isVisible());
+            EXPECT_EQ(properties->toolTip(), QStringLiteral("Show Properties"));
+            EXPECT_EQ(properties->focusPolicy(), Qt::NoFocus);
+            EXPECT_EQ(properties->property("icon-image").toString(), QStringLiteral("cog-properties-information"));
+            EXPECT_TRUE(properties->property("icon-only").toBool());
+            EXPECT_TRUE(properties->property("no-background").toBool());
+        }
+        row->SetDisplayMode(AbstractMediaWidget::PreviewMode);
+        EXPECT_EQ(row->height(), c.previewHeight);
+        if (c.previewHeight == 68) {
+            ASSERT_TRUE(row->Thumbnail() && row->Description());
+            EXPECT_TRUE(row->Thumbnail()->isVisible());
+            EXPECT_EQ(row->Thumbnail()->size(), QSize(106, 60));
+            EXPECT_EQ(row->Thumbnail()->objectName(), QStringLiteral("labelPreview"));
+            EXPECT_EQ(row->Description()->objectName(), QStringLiteral("labelDescription"));
+            EXPECT_TRUE(row->Description()->isVisible());
+            if (!c.description.isNull())
+                EXPECT_EQ(row->Description()->text(), c.description);
+        }
+        row->SetDisplayMode(AbstractMediaWidget::ListMode);
+        EXPECT_EQ(row->height(), 23);
+        if (row->Thumbnail()) {
+            EXPECT_FALSE(row->Thumbnail()->isVisible());
+            EXPECT_FALSE(row->Description()->isVisible());
+        }
+    }
+
+    // A click on the plane's cog opens the plane's settings.
+    AbstractMediaWidget* row = Tree()->RowWidget(top->ID());
+    QList<std::shared_ptr<AbstractAsset>> asked;
+    QObject::connect(row, &AbstractMediaWidget::ShowProperties, row,
+                     [&](const std::shared_ptr<AbstractAsset>& asset) { asked << asset; });
+    auto* cog = row->findChild<QToolButton*>(QStringLiteral("toolButtonProperties"));
+    const bool opened = zdtest::AnswerModalDialog<QDialog>([](QDialog* dialog) { dialog->reject(); },
+                                                           [&] { QTest::mouseClick(cog, Qt::LeftButton); }, false);
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.front(), top);
 }
