@@ -1,5 +1,17 @@
 #include "media/AbstractMediaWidget.h"
 
+#include "common/DataType.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/project/Project.h"
+#include "media/MediaCommon.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QStyle>
+#include <QStyleOption>
+#include <QToolButton>
+
 #include "engines/kivo/AnimatedThumbnail.h"
 
 #include <QHBoxLayout>
@@ -28,7 +40,21 @@ struct AbstractMediaWidget::Private {
     QLabel* warning = nullptr;
     QVBoxLayout* text = nullptr;
     QHBoxLayout* row = nullptr;
+    std::weak_ptr<ledra::Project> project;
+    QStringList mediaFormats;
 };
+
+namespace {
+
+/// Rows whose asset a single dragged asset may replace.
+bool TakesReplaceDrops(int kind)
+{
+    return kind == common::TypeMediaAsset || kind == common::TypeImageAsset || kind == common::TypeSolidAsset;
+}
+
+bool HasBinItems(const QMimeData* mime) { return mime && mime->hasFormat(MediaCommon::MediaTreeFormat()); }
+
+} // namespace
 
 AbstractMediaWidget::AbstractMediaWidget(const qvtl::QvID& id, int kind, QWidget* parent)
     : QWidget(parent)
@@ -37,6 +63,7 @@ AbstractMediaWidget::AbstractMediaWidget(const qvtl::QvID& id, int kind, QWidget
     d->id = id;
     d->kind = kind;
     setProperty("auto-scroll", true);
+    setAcceptDrops(TakesReplaceDrops(kind));
     d->row = new QHBoxLayout(this);
     d->row->setContentsMargins(4, 0, 0, 0);
     d->row->setSpacing(4);
@@ -69,12 +96,16 @@ QLineEdit* AbstractMediaWidget::NameEditor() const
 
 AbstractMediaWidget::~AbstractMediaWidget() = default;
 
-void AbstractMediaWidget::paintEvent(QPaintEvent* event)
+void AbstractMediaWidget::paintEvent(QPaintEvent*)
 {
-    QWidget::paintEvent(event);
+    // The style draws the row's background and border, so that style sheet rules on the row's
+    // properties ("accept-drop" among them) apply to it.
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     if (!d->nameSpace)
         return;
-    QPainter painter(this);
     const QRect space = d->nameSpace->geometry();
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(space, Qt::AlignLeft | Qt::AlignVCenter,
@@ -155,6 +186,26 @@ void AbstractMediaWidget::AddIndicator(QWidget* indicator)
     d->row->addWidget(indicator, 0, Qt::AlignTop);
 }
 
+QToolButton* AbstractMediaWidget::AddPropertiesButton(const std::shared_ptr<ledra::AbstractAsset>& asset)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("toolButtonProperties"));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setArrowType(Qt::LeftArrow);
+    button->setProperty("icon-image", QStringLiteral("cog-properties-information"));
+    button->setProperty("no-background", true);
+    button->setProperty("icon-only", true);
+    // Translated in the row's own class's context.
+    button->setToolTip(QCoreApplication::translate(metaObject()->className(), "Show Properties"));
+    AddIndicator(button);
+    connect(button, &QToolButton::clicked, this, [this, weak = std::weak_ptr<ledra::AbstractAsset>(asset)] {
+        if (const auto locked = weak.lock())
+            emit ShowProperties(locked);
+    });
+    return button;
+}
+
 bool AbstractMediaWidget::IsLoadingPreview() const { return d->loading; }
 
 void AbstractMediaWidget::SetLoadingPreview(bool loading)
@@ -230,7 +281,7 @@ void AbstractMediaWidget::ShowErrorPreview()
     d->thumbnail->setPixmap(pixmap);
 }
 
-void AbstractMediaWidget::BeginRename()
+void AbstractMediaWidget::BeginRename(bool)
 {
     QLineEdit* editor = NameEditor();
     editor->setReadOnly(false);
@@ -252,11 +303,98 @@ void AbstractMediaWidget::FinishEditing()
         return;
     d->name->setReadOnly(true);
     const QString name = d->name->text().trimmed();
-    if (name.isEmpty() || name == StoredName()) {
+    const bool changed = !name.isEmpty() && name != StoredName();
+    if (!changed)
         d->name->setText(StoredName());
+    NameEdited(name, changed);
+}
+
+void AbstractMediaWidget::NameEdited(const QString& name, bool changed)
+{
+    if (changed)
+        emit RenameRequested(name);
+}
+
+void AbstractMediaWidget::SetDropContext(const std::shared_ptr<ledra::Project>& project,
+                                         const QStringList& mediaFormats)
+{
+    d->project = project;
+    d->mediaFormats = mediaFormats;
+}
+
+std::shared_ptr<ledra::Project> AbstractMediaWidget::DropProject() const { return d->project.lock(); }
+
+const QStringList& AbstractMediaWidget::MediaFormats() const { return d->mediaFormats; }
+
+void AbstractMediaWidget::SetAcceptDrop(bool accept)
+{
+    if (property("accept-drop").toBool() == accept)
+        return;
+    setProperty("accept-drop", accept);
+    style()->polish(this);
+    update();
+}
+
+bool AbstractMediaWidget::CanReplaceWithDrop(const qvtl::QvID& assetID, int dataType, const QDropEvent* event,
+                                             const ledra::AssetList& assets) const
+{
+    if (!event || event->proposedAction() != Qt::LinkAction)
+        return false;
+    qvtl::QvID source;
+    if (!MediaCommon::ReplacementAssetFromPayload(assetID, dataType, event->mimeData(), source))
+        return false;
+    // An asset of another project is not in this list: such a drag replaces nothing.
+    const auto asset = assets.GetByID(source);
+    return asset && !asset->IsOffline();
+}
+
+void AbstractMediaWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!TakesReplaceDrops(d->kind) || !HasBinItems(event->mimeData())) {
+        SetAcceptDrop(false);
+        event->ignore();
         return;
     }
-    emit RenameRequested(name);
+    const auto project = DropProject();
+    if (!project || !CanReplaceWithDrop(ID(), d->kind, event, project->Assets()))
+        event->setDropAction(Qt::IgnoreAction);
+    if (event->dropAction() != Qt::IgnoreAction) {
+        SetAcceptDrop(true);
+        event->acceptProposedAction();
+    } else {
+        SetAcceptDrop(false);
+    }
+    // Taken either way: the moves that follow judge the drag again.
+    event->accept();
+}
+
+void AbstractMediaWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    const auto project = TakesReplaceDrops(d->kind) ? DropProject() : nullptr;
+    if (project && HasBinItems(event->mimeData()) && CanReplaceWithDrop(ID(), d->kind, event, project->Assets())) {
+        SetAcceptDrop(true);
+        event->acceptProposedAction();
+        return;
+    }
+    SetAcceptDrop(false);
+    event->ignore();
+}
+
+void AbstractMediaWidget::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    SetAcceptDrop(false);
+    event->accept();
+}
+
+void AbstractMediaWidget::dropEvent(QDropEvent* event)
+{
+    SetAcceptDrop(false);
+    if (!TakesReplaceDrops(d->kind) || !HasBinItems(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit ReplaceAssetDropEvent(event, ID());
 }
 
 } // namespace kesp::ui::media

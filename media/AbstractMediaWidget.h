@@ -6,15 +6,28 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
+class QDropEvent;
 class QLabel;
+class QToolButton;
 class QLineEdit;
+
+namespace kesp::ledra {
+class AbstractAsset;
+class AssetList;
+class Project;
+} // namespace kesp::ledra
 
 namespace kesp::ui::media {
 
 /// The base of the bin's row widgets: a name editor, and for assets a 106 x 60 thumbnail and a
 /// description beside it. A finished edit that changes the name is reported through
 /// `RenameRequested`; the tree turns it into one undo step. Rows whose asset has a file report a
-/// click on the thumbnail through `RelinkAsset`.
+/// click on the thumbnail through `RelinkAsset`. The rows of media, images and planes take a link
+/// drag of one other online asset from the bin as a request to replace theirs
+/// (`ReplaceAssetDropEvent`); while an acceptable drag hovers a row its property "accept-drop" is
+/// true, which the style sheet draws as a border.
 class AbstractMediaWidget : public QWidget {
     Q_OBJECT
 
@@ -31,8 +44,9 @@ public:
     int DisplayMode() const;
     /// 1001 shows the thumbnail and the description and asks for a preview; 1000 hides them.
     virtual void SetDisplayMode(int mode);
-    /// Puts the name editor into editing.
-    virtual void BeginRename();
+    /// Puts the name editor into editing. Folder rows take `isInitialRename` as the first naming
+    /// of a folder just made, which is no undo step of its own.
+    virtual void BeginRename(bool isInitialRename = false);
     /// The name editor back to the stored name, editing ended.
     virtual void CancelRename();
     /// Re-reads name, description and preview from the object.
@@ -55,13 +69,36 @@ public:
     void SetWarnings(const QStringList& warnings);
     /// Null until a row first has warnings.
     QLabel* WarningLabel() const;
+    /// What drops on the row are judged by: the project whose asset list a replacement is looked
+    /// up in (held weakly) and the file suffixes that count as media.
+    void SetDropContext(const std::shared_ptr<ledra::Project>& project, const QStringList& mediaFormats);
 
 signals:
     void RenameRequested(QString name);
     void RelinkAsset();
+    /// The row's properties button was clicked; the bin opens the asset's settings.
+    void ShowProperties(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
+    /// A bin drag was dropped on the row; `assetID` is the row's asset. The bin replaces it.
+    void ReplaceAssetDropEvent(const QDropEvent* evt, qvtl::QvID assetID);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    /// Sets the property "accept-drop" and has the style draw the row anew; nothing when it
+    /// already has that value.
+    void SetAcceptDrop(bool accept);
+    /// Whether the drag replaces the asset `assetID` of row kind `dataType`: a link drag of one
+    /// other asset of a suiting kind, found online in `assets`. Never throws.
+    bool CanReplaceWithDrop(const qvtl::QvID& assetID, int dataType, const QDropEvent* event,
+                            const ledra::AssetList& assets) const;
+    std::shared_ptr<ledra::Project> DropProject() const;
+    const QStringList& MediaFormats() const;
+    /// Called when editing of the name ends; `changed` when the text differs from the stored
+    /// name. Rows emit `RenameRequested` for a change.
+    virtual void NameEdited(const QString& name, bool changed);
     virtual QString StoredName() const = 0;
     virtual QString DescriptionText() const { return QString(); }
     virtual void RequestPreview() { }
@@ -75,6 +112,9 @@ protected:
     void AddPreviewParts(bool relinks = false);
     /// Puts a small indicator at the end of the row, beside the warning icon.
     void AddIndicator(QWidget* indicator);
+    /// The cog button "toolButtonProperties" ("Show Properties") at the end of the row; a click
+    /// emits `ShowProperties` with `asset` while it lives.
+    QToolButton* AddPropertiesButton(const std::shared_ptr<ledra::AbstractAsset>& asset);
 
 private:
     void FinishEditing();

@@ -53,24 +53,16 @@ CompositionAssetTreeWidget::CompositionAssetTreeWidget(const std::shared_ptr<led
     m_primary->setToolTip(tr("Set primary composite shot for Zavora integration"));
     AddIndicator(m_primary);
 
-    m_properties = new QToolButton(this);
-    m_properties->setObjectName(QStringLiteral("toolButtonProperties"));
-    m_properties->setFocusPolicy(Qt::NoFocus);
-    m_properties->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_properties->setArrowType(Qt::LeftArrow);
-    m_properties->setProperty("icon-image", QStringLiteral("cog-properties-information"));
-    m_properties->setProperty("no-background", true);
-    m_properties->setProperty("icon-only", true);
-    m_properties->setToolTip(tr("Show Properties"));
-    AddIndicator(m_properties);
+    m_properties = AddPropertiesButton(m_asset);
 
     UpdatePublishedIndicator();
     UpdatePrimary();
     UpdatePreRender();
-    if (m_asset->Template().IsEditable())
-        connect(m_properties, &QToolButton::clicked, this, [this] { emit ShowProperties(m_asset); });
-    else
+    // A shot of a locked template has no settings to show.
+    if (!m_asset->Template().IsEditable()) {
         m_properties->hide();
+        m_properties->setEnabled(false);
+    }
     connect(m_primary, &QToolButton::clicked, this, [this](bool checked) { emit SetPrimary(m_asset, checked); });
 }
 

@@ -47,8 +47,6 @@ public:
     QLabel* TemplateIcon() const { return m_templateIcon; }
 
 signals:
-    /// The properties button: the shot's settings are to open.
-    void ShowProperties(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
     /// The primary switch was clicked to `isPrimary`; the bin makes the change.
     void SetPrimary(std::shared_ptr<kesp::ledra::CompositionAsset> compAsset, bool isPrimary);
     /// The shot is to open in its editor at the default position (-100 sub-frames).

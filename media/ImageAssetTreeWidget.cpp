@@ -14,6 +14,7 @@ ImageAssetTreeWidget::ImageAssetTreeWidget(const std::shared_ptr<ledra::ImageAss
 {
     setObjectName(QStringLiteral("ImageAssetTreeWidget"));
     AddPreviewParts(true);
+    AddPropertiesButton(m_asset);
 }
 
 ImageAssetTreeWidget::~ImageAssetTreeWidget() = default;

@@ -51,6 +51,7 @@ MediaAssetTreeWidget::MediaAssetTreeWidget(const std::shared_ptr<ledra::MediaAss
     m_proxy->setMinimumSize(16, 16);
     m_proxy->setProperty("icon-only", true);
     AddIndicator(m_proxy);
+    AddPropertiesButton(m_asset);
     UpdateProxy();
     UpdateWarnings();
 }

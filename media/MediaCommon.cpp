@@ -947,6 +947,16 @@ void CollectPayloadFolderIds(const ledra::XmlNode& folders, QList<qvtl::QvID>& i
     }
 }
 
+bool HasMediaFile(const QMimeData* mime, const QStringList& formats)
+{
+    if (!mime || !mime->hasUrls())
+        return false;
+    for (const QUrl& url : mime->urls())
+        if (formats.contains(QFileInfo(url.toLocalFile()).suffix(), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 bool PayloadContainsFolder(const qvtl::QvID& folderId, const QMimeData* mime)
 {
     ledra::XmlDocument document;

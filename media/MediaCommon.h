@@ -166,6 +166,8 @@ void CollectPayloadFolderIds(const ledra::XmlNode& folders, QList<qvtl::QvID>& i
 /// Whether the drag names the folder `folderId` or a folder that holds it: such a drag must not
 /// land on that folder's row. False for data that is no drag payload; never throws.
 bool PayloadContainsFolder(const qvtl::QvID& folderId, const QMimeData* mime);
+/// Whether the suffix of one of the drag's local files is in `formats` (case aside).
+bool HasMediaFile(const QMimeData* mime, const QStringList& formats);
 /// Whether the drag is one asset that may replace the asset `target` (whose row kind is
 /// `targetKind`): media, images and planes replace each other; composite shots, 3D models and 3D
 /// animations only their own kind; no folders, not the target itself. Sets `source` on success.

@@ -151,6 +151,8 @@ struct MediaTreeWidget::Private {
     bool byType = false;
     QCollator collator;
     QList<QMetaObject::Connection> documentConnections;
+    /// The file suffixes that count as media, read once.
+    QStringList mediaFormats;
 };
 
 MediaTreeWidget::MediaTreeWidget(QWidget* parent)
@@ -422,6 +424,15 @@ void MediaTreeWidget::AttachWidget(TreeWidgetItem* item, AbstractMediaWidget* wi
     // New row widgets are made without a parent: a widget that changes windows walks its old
     // window's whole focus chain, which inside the tree grows with the bin.
     setItemWidget(item, 0, widget);
+    if (d->mediaFormats.isEmpty()) {
+        const auto model = Model();
+        const auto document = model ? model->Document() : nullptr;
+        d->mediaFormats = KespFileFilter::MediaFormats(document ? document->ProductEdition() : 0);
+    }
+    const auto model = Model();
+    widget->SetDropContext(model ? model->CurrentProject() : nullptr, d->mediaFormats);
+    // Drags over a row scroll the tree near its edges as they do over empty space.
+    widget->installEventFilter(this);
     widget->show();
     item->setSizeHint(0, QSize(0, widget->height()));
     if (!item->ID().IsNull())
@@ -481,8 +492,17 @@ void MediaTreeWidget::InsertFolder(const std::shared_ptr<ledra::BinFolder>& fold
     (parentItem ? static_cast<QTreeWidgetItem*>(parentItem) : invisibleRootItem())->addChild(item);
     d->rows[folder->ID()] = item;
     auto* widget = new BinFolderTreeWidget(folder, QString(), nullptr);
-    connect(widget, &AbstractMediaWidget::RenameRequested, this,
-            [this, widget](const QString& name) { Rename(widget, name); });
+    connect(widget, &BinFolderTreeWidget::RenameFolder, this,
+            // The first naming of a new folder is a step of its own too: a typed name can be undone.
+            [this, widget](const QString& name, bool) { Rename(widget, name); });
+    connect(widget, &BinFolderTreeWidget::Expand, this, [this, item](bool expanded) {
+        SetFolderExpanded(item->ID(), expanded);
+        item->setExpanded(expanded);
+    });
+    connect(widget, &BinFolderTreeWidget::FolderDropEvent, this,
+            [this, item](const QDropEvent* event, const qvtl::QvID&) {
+                SlotFolderDropEvent(const_cast<QDropEvent*>(event), item);
+            });
     AttachWidget(item, widget);
     item->setHidden(IsFlatLayout());
     UpdateItemIcon(item);
@@ -522,6 +542,11 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
     connect(widget, &AbstractMediaWidget::RenameRequested, this,
             [this, widget](const QString& name) { Rename(widget, name); });
     connect(widget, &AbstractMediaWidget::RelinkAsset, this, [this, widget] { Relink(widget); });
+    connect(widget, &AbstractMediaWidget::ShowProperties, this, &MediaTreeWidget::ShowAssetProperties);
+    connect(widget, &AbstractMediaWidget::ReplaceAssetDropEvent, this,
+            [this, item](const QDropEvent* event, const qvtl::QvID&) {
+                SlotReplaceAssetDropEvent(const_cast<QDropEvent*>(event), item);
+            });
     if (auto* shotPane = qobject_cast<CompositionAssetTreeWidget*>(widget)) {
         connect(shotPane, &CompositionAssetTreeWidget::OpenComposition, this,
                 [this](const qvtl::QvID& id, double ctiSubFrames) {
@@ -531,7 +556,6 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
                         emit controller->SignalOpenComposition(id, ctiSubFrames);
                 });
         connect(shotPane, &CompositionAssetTreeWidget::SetPrimary, this, &MediaTreeWidget::SetPrimaryCompositeShot);
-        connect(shotPane, &CompositionAssetTreeWidget::ShowProperties, this, &MediaTreeWidget::ShowAssetProperties);
     }
     widget->SetDisplayMode(Setting(FieldMediaPanelDisplayMode) == AbstractMediaWidget::ListMode
                                ? AbstractMediaWidget::ListMode
@@ -708,10 +732,10 @@ void MediaTreeWidget::DisplayWarning(QString warningMessage)
     QMessageBox::warning(window(), QString(), warningMessage, QMessageBox::Ok);
 }
 
-void MediaTreeWidget::RenameFolder(std::shared_ptr<ledra::BinFolder> folder, bool)
+void MediaTreeWidget::RenameFolder(std::shared_ptr<ledra::BinFolder> folder, bool isInitialRename)
 {
     if (AbstractMediaWidget* widget = folder ? RowWidget(folder->ID()) : nullptr)
-        widget->BeginRename();
+        widget->BeginRename(isInitialRename);
 }
 
 void MediaTreeWidget::RenameAsset(std::shared_ptr<ledra::AbstractAsset> asset)
@@ -1045,11 +1069,7 @@ bool HasSupportedFile(const QMimeData* mime, const std::shared_ptr<MediaModel>& 
     if (!mime || !mime->hasUrls())
         return false;
     const auto document = model ? model->Document() : nullptr;
-    const QStringList formats = KespFileFilter::MediaFormats(document ? document->ProductEdition() : 0);
-    for (const QUrl& url : mime->urls())
-        if (formats.contains(QFileInfo(url.toLocalFile()).suffix(), Qt::CaseInsensitive))
-            return true;
-    return false;
+    return MediaCommon::HasMediaFile(mime, KespFileFilter::MediaFormats(document ? document->ProductEdition() : 0));
 }
 
 /// Takes the proposed action, a proposed link as a move (the desktop's link proposal).
@@ -1223,6 +1243,11 @@ bool MediaTreeWidget::eventFilter(QObject* watched, QEvent* event)
         type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave || type == QEvent::Drop;
     if (!dragEvent)
         return AbstractTreeWidget::eventFilter(watched, event);
+    if (type == QEvent::DragMove && watched != viewport()) {
+        auto* row = qobject_cast<AbstractMediaWidget*>(watched);
+        if (row && row->property("auto-scroll").toBool())
+            AutoScrollStep(row->mapTo(this, static_cast<QDragMoveEvent*>(event)->pos()));
+    }
     if (watched == viewport()) {
         if (type == QEvent::DragMove)
             AutoScrollStep(viewport()->mapTo(this, static_cast<QDragMoveEvent*>(event)->pos()));

@@ -25,6 +25,7 @@ Model3DAssetTreeWidget::Model3DAssetTreeWidget(const std::shared_ptr<ledra::Mode
 {
     setObjectName(QStringLiteral("Model3DAssetTreeWidget"));
     AddPreviewParts();
+    AddPropertiesButton(m_asset);
 }
 
 Model3DAssetTreeWidget::~Model3DAssetTreeWidget() = default;
@@ -59,6 +60,7 @@ Model3DAnimationAssetTreeWidget::Model3DAnimationAssetTreeWidget(
 {
     setObjectName(QStringLiteral("Model3DAnimationAssetTreeWidget"));
     AddPreviewParts(true);
+    AddPropertiesButton(m_asset);
 }
 
 Model3DAnimationAssetTreeWidget::~Model3DAnimationAssetTreeWidget() = default;

@@ -17,6 +17,7 @@ SolidAssetTreeWidget::SolidAssetTreeWidget(const std::shared_ptr<ledra::SolidAss
 {
     setObjectName(QStringLiteral("SolidAssetTreeWidget"));
     AddPreviewParts(false);
+    AddPropertiesButton(m_asset);
 }
 
 SolidAssetTreeWidget::~SolidAssetTreeWidget() = default;

@@ -2,6 +2,7 @@
 // buttons, sent as real drag events over real QMimeData on a shown panel under Xvfb.
 
 #include "support/BoxAnswerer.h"
+#include "support/ModalDialogAnswer.h"
 #include "support/QtTestEnvironment.h"
 
 #include "app/KespDocument.h"
@@ -10,6 +11,7 @@
 #include "common/DataType.h"
 #include "common/QvIDMetaType.h"
 #include "common/SignalSlotController.h"
+#include "engines/kivo/AnimatedThumbnail.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -23,6 +25,7 @@
 #include "engines/ledra/xml/XmlNode.h"
 #include "engines/ledra/xml/XmlParseException.h"
 #include "media/AbstractMediaWidget.h"
+#include "media/BinFolderTreeWidget.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
@@ -32,7 +35,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -693,3 +698,357 @@ TEST_F(BinDragDropTest, TheRubberBandSelectsTheRowsItTouchesWithOneMessagePerSte
 }
 
 } // namespace
+
+namespace {
+
+/// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+/// The keys that make the window system propose `action` among all three.
+Qt::KeyboardModifiers Proposing(Qt::DropAction action)
+{
+    return action == Qt::LinkAction ? Qt::ControlModifier | Qt::ShiftModifier
+        : action == Qt::CopyAction  ? Qt::KeyboardModifiers(Qt::ControlModifier)
+                                    : Qt::KeyboardModifiers(Qt::ShiftModifier);
+}
+constexpr Qt::DropActions kAllActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+/// A folder row whose highlight a test may set.
+class HighlightedFolderRow : public BinFolderTreeWidget {
+public:
+    using BinFolderTreeWidget::BinFolderTreeWidget;
+    using BinFolderTreeWidget::SetAcceptDrop;
+};
+
+} // namespace
+
+TEST_F(BinDragDropTest, AFolderRowTakesBinItemsThatDoNotHoldItAndMediaFilesAndKeepsTheProposedActionOnDrop)
+{
+    QWidget* folderRow = Tree()->RowWidget(folder->ID());
+    QWidget* innerRow = Tree()->RowWidget(inner->ID());
+    QWidget* otherRow = Tree()->RowWidget(other->ID());
+    ASSERT_TRUE(folderRow && innerRow && otherRow);
+    const QPoint at(40, 10);
+    auto plainText = std::make_unique<QMimeData>();
+    plainText->setText(QStringLiteral("footage"));
+    struct Case {
+        const char* what;
+        QWidget* row;
+        QMimeData* mime;
+        Qt::DropAction proposed;
+        bool accepted;
+        Qt::DropAction shown;
+    };
+    const auto ownFolder = BinItems(Reference({folder}, {}));
+    const auto aPlane = BinItems(Reference({}, {top}));
+    const auto clipAndText = Files({QStringLiteral("/tmp/shoot/CLIP.MP4"), QStringLiteral("/tmp/shoot/notes.txt")});
+    const auto textOnly = Files({QStringLiteral("/tmp/shoot/notes.txt")});
+    const Case cases[] = {
+        {"its own folder", folderRow, ownFolder.get(), Qt::MoveAction, false, Qt::IgnoreAction},
+        {"a folder holding it", innerRow, ownFolder.get(), Qt::MoveAction, false, Qt::IgnoreAction},
+        {"another folder", otherRow, ownFolder.get(), Qt::MoveAction, true, Qt::MoveAction},
+        {"a copy", otherRow, aPlane.get(), Qt::CopyAction, true, Qt::CopyAction},
+        {"a link is shown as a move", otherRow, aPlane.get(), Qt::LinkAction, true, Qt::MoveAction},
+        {"one media file beside a text file", otherRow, clipAndText.get(), Qt::CopyAction, true, Qt::CopyAction},
+        {"only a text file", otherRow, textOnly.get(), Qt::CopyAction, false, Qt::IgnoreAction},
+        {"plain text", otherRow, plainText.get(), Qt::CopyAction, false, Qt::IgnoreAction},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDragEnterEvent enter(at, kAllActions, c.mime, Qt::LeftButton, Proposing(c.proposed));
+        ASSERT_EQ(enter.proposedAction(), c.proposed);
+        QApplication::sendEvent(c.row, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(enter.dropAction(), c.shown);
+        EXPECT_EQ(c.row->property("accept-drop").toBool(), c.accepted);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(c.row, &leave);
+        EXPECT_FALSE(c.row->property("accept-drop").toBool());
+    }
+}
+
+TEST_F(BinDragDropTest, ALinkDropOnAFolderRowMovesTheItemsThereInOneStepAndKeepsTheLinkAction)
+{
+    QWidget* otherRow = Tree()->RowWidget(other->ID());
+    const int steps = Undo()->count();
+    const auto mime = BinItems(Reference({}, {top}));
+    const QPoint at(40, 10);
+    QDragEnterEvent enter(at, kAllActions, mime.get(), Qt::LeftButton, Proposing(Qt::LinkAction));
+    QApplication::sendEvent(otherRow, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, kAllActions, mime.get(), Qt::LeftButton, Proposing(Qt::LinkAction));
+    QApplication::sendEvent(otherRow, &move);
+    ASSERT_TRUE(move.isAccepted());
+    EXPECT_EQ(move.dropAction(), Qt::MoveAction);
+    EXPECT_TRUE(otherRow->property("accept-drop").toBool());
+    QDropEvent drop(at, kAllActions, mime.get(), Qt::LeftButton, Proposing(Qt::LinkAction));
+    QApplication::sendEvent(otherRow, &drop);
+    ASSERT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::LinkAction);
+    EXPECT_FALSE(otherRow->property("accept-drop").toBool());
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Drop Items"));
+    EXPECT_EQ(top->ParentFolderID(), other->ID());
+    Undo()->undo();
+    EXPECT_NE(top->ParentFolderID(), other->ID());
+}
+
+TEST_F(BinDragDropTest, ADragRestingOnACollapsedFolderOpensItOnceAndNoOtherDragDoes)
+{
+    auto* otherRow = qobject_cast<BinFolderTreeWidget*>(Tree()->RowWidget(other->ID()));
+    auto* folderRow = qobject_cast<BinFolderTreeWidget*>(Tree()->RowWidget(folder->ID()));
+    ASSERT_TRUE(otherRow && folderRow);
+    ASSERT_FALSE(other->IsExpanded());
+    ASSERT_TRUE(folder->IsExpanded());
+    const auto mime = BinItems(Reference({}, {top}));
+    const QPoint at(40, 10);
+    const auto hover = [&](QWidget* row) {
+        QDragEnterEvent enter(at, kAllActions, mime.get(), Qt::LeftButton, Proposing(Qt::MoveAction));
+        QApplication::sendEvent(row, &enter);
+        QDragMoveEvent move(at, kAllActions, mime.get(), Qt::LeftButton, Proposing(Qt::MoveAction));
+        QApplication::sendEvent(row, &move);
+    };
+    const auto leave = [](QWidget* row) {
+        QDragLeaveEvent event;
+        QApplication::sendEvent(row, &event);
+    };
+
+    // Left before the time is up: the folder stays shut.
+    QSignalSpy otherExpands(otherRow, &BinFolderTreeWidget::Expand);
+    hover(otherRow);
+    ASSERT_TRUE(otherRow->IsExpandPending());
+    leave(otherRow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !otherRow->IsExpandPending(); }, 60000));
+    EXPECT_EQ(otherExpands.count(), 0);
+    EXPECT_FALSE(other->IsExpanded());
+
+    // An open folder never asks.
+    QSignalSpy folderExpands(folderRow, &BinFolderTreeWidget::Expand);
+    hover(folderRow);
+    EXPECT_FALSE(folderRow->IsExpandPending());
+    leave(folderRow);
+
+    // Resting there: once, and the tree opens the row.
+    hover(otherRow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherExpands.count() > 0; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(otherExpands.count(), 1);
+    EXPECT_TRUE(otherExpands.at(0).at(0).toBool());
+    EXPECT_TRUE(other->IsExpanded());
+    EXPECT_TRUE(Tree()->ItemForID(other->ID())->isExpanded());
+    EXPECT_FALSE(otherRow->IsExpandPending());
+    leave(otherRow);
+    EXPECT_EQ(folderExpands.count(), 0);
+}
+
+TEST_F(BinDragDropTest, AFolderRenameSaysWhetherItIsTheFirstNamingAndAnUnchangedNameSaysNothing)
+{
+    auto* row = qobject_cast<BinFolderTreeWidget*>(Tree()->RowWidget(other->ID()));
+    ASSERT_TRUE(row);
+    QSignalSpy renames(row, &BinFolderTreeWidget::RenameFolder);
+    const auto edit = [&](bool initial, const QString& text) {
+        row->BeginRename(initial);
+        row->NameEditor()->setText(text);
+        emit row->NameEditor()->editingFinished();
+    };
+    edit(true, QStringLiteral("Other"));
+    EXPECT_EQ(renames.count(), 0);
+    // The unchanged edit ended the first naming: the next one can be undone.
+    edit(false, QStringLiteral("Plates"));
+    ASSERT_EQ(renames.count(), 1);
+    EXPECT_EQ(renames.at(0).at(0).toString(), QStringLiteral("Plates"));
+    EXPECT_TRUE(renames.at(0).at(1).toBool());
+    edit(true, QStringLiteral("Rushes"));
+    ASSERT_EQ(renames.count(), 2);
+    EXPECT_EQ(renames.at(1).at(0).toString(), QStringLiteral("Rushes"));
+    EXPECT_FALSE(renames.at(1).at(1).toBool());
+    edit(false, QStringLiteral("Rushes 2"));
+    ASSERT_EQ(renames.count(), 3);
+    EXPECT_TRUE(renames.at(2).at(1).toBool());
+    EXPECT_EQ(other->Name(), L"Rushes 2");
+}
+
+TEST_F(BinDragDropTest, TheDropHighlightRedrawsTheRowOnlyWhenItChanges)
+{
+    HighlightedFolderRow row(BinFolder::Create(L"Loose"), QString(), nullptr);
+    row.resize(200, 23);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    QCoreApplication::processEvents();
+    PaintCounter counter(&row);
+    row.SetAcceptDrop(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_FALSE(row.property("accept-drop").toBool());
+    row.SetAcceptDrop(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 60000));
+    EXPECT_TRUE(row.property("accept-drop").toBool());
+    const int painted = counter.paints;
+    row.SetAcceptDrop(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, painted);
+}
+
+TEST_F(BinDragDropTest, APlaneRowIsReplacedOnlyByALinkDragOfOneOtherOnlineAssetOfThisProject)
+{
+    const auto still = ImageAsset::Create(Fixture("still.png").toStdWString());
+    File(nullptr, still);
+    const auto offline = MediaAsset::Create(L"/nowhere/gone.mp4");
+    File(nullptr, offline);
+    QTest::qWait(0);
+    ASSERT_TRUE(offline->IsOffline());
+    AbstractMediaWidget* row = Tree()->RowWidget(second->ID());
+    ASSERT_TRUE(row);
+    QList<qvtl::QvID> drops;
+    QObject::connect(row, &AbstractMediaWidget::ReplaceAssetDropEvent, row,
+                     [&](const QDropEvent*, const qvtl::QvID& id) { drops << id; });
+    const auto stranger = Plane(L"elsewhere");
+    const QByteArray noType =
+        Payload(QStringLiteral("<Folders/><Assets><Asset ID=\"%1\"/></Assets>").arg(IdText(top->ID())));
+    struct Case {
+        const char* what;
+        QByteArray payload;
+        Qt::DropAction action;
+        bool replaces;
+    };
+    const Case cases[] = {
+        {"a plane", Reference({}, {top}), Qt::LinkAction, true},
+        {"an image", Reference({}, {still}), Qt::LinkAction, true},
+        {"a plane moved", Reference({}, {top}), Qt::MoveAction, false},
+        {"a plane copied", Reference({}, {top}), Qt::CopyAction, false},
+        {"offline media", Reference({}, {offline}), Qt::LinkAction, false},
+        {"a composite shot", Reference({}, {shot}), Qt::LinkAction, false},
+        {"two planes", Reference({}, {top, deep}), Qt::LinkAction, false},
+        {"its own plane", Reference({}, {second}), Qt::LinkAction, false},
+        {"a folder", Reference({other}, {}), Qt::LinkAction, false},
+        {"a plane of another project", Reference({}, {stranger}), Qt::LinkAction, false},
+        {"an entry without its kind", noType, Qt::LinkAction, false},
+    };
+    const QPoint at(60, 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto mime = BinItems(c.payload);
+        QDragEnterEvent enter(at, kAllActions, mime.get(), Qt::LeftButton, Proposing(c.action));
+        QApplication::sendEvent(row, &enter);
+        // Taken either way, so that the moves decide; refused, with no action.
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_EQ(enter.dropAction(), c.replaces ? c.action : Qt::IgnoreAction);
+        QDragMoveEvent move(at, kAllActions, mime.get(), Qt::LeftButton, Proposing(c.action));
+        QApplication::sendEvent(row, &move);
+        EXPECT_EQ(move.isAccepted(), c.replaces);
+        EXPECT_EQ(row->property("accept-drop").toBool(), c.replaces);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(row, &leave);
+        EXPECT_FALSE(row->property("accept-drop").toBool());
+    }
+    // Files are no bin drag: the row leaves them to the tree.
+    const auto files = Files({Fixture("still.png")});
+    QDragEnterEvent enter(at, kAllActions, files.get(), Qt::LeftButton, Proposing(Qt::CopyAction));
+    QApplication::sendEvent(row, &enter);
+    EXPECT_FALSE(row->property("accept-drop").toBool());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(row, &leave);
+    ASSERT_TRUE(drops.isEmpty());
+
+    // The drop: one step, the image in the plane's place where the plane is used.
+    CompositionAssetInfo info;
+    info.name = L"User";
+    info.width = 32;
+    info.height = 16;
+    info.duration = 10;
+    MediaCommon::MakeCompositeShot(model, info, nullptr, second);
+    const int steps = Undo()->count();
+    const auto mime = BinItems(Reference({}, {still}));
+    QDragEnterEvent over(at, kAllActions, mime.get(), Qt::LeftButton, Proposing(Qt::LinkAction));
+    QApplication::sendEvent(row, &over);
+    QDragMoveEvent moved(at, kAllActions, mime.get(), Qt::LeftButton, Proposing(Qt::LinkAction));
+    QApplication::sendEvent(row, &moved);
+    ASSERT_TRUE(moved.isAccepted());
+    QDropEvent drop(at, kAllActions, mime.get(), Qt::LeftButton, Proposing(Qt::LinkAction));
+    QApplication::sendEvent(row, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(drops.count(), 1);
+    EXPECT_EQ(drops.at(0), second->ID());
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Replace Asset"));
+}
+
+TEST_F(BinDragDropTest, EachRowHasItsFormInBothModesAndItsPropertiesButtonOpensTheAssetsSettings)
+{
+    struct Case {
+        const char* what;
+        qvtl::QvID id;
+        const char* name;
+        bool takesDrops;
+        bool hasProperties;
+        int previewHeight;
+        QString description; // null: not checked
+    };
+    const Case cases[] = {
+        {"folder", folder->ID(), "BinFolderTreeWidget", true, false, 23, QString()},
+        {"plane", top->ID(), "SolidAssetTreeWidget", true, true, 68, QStringLiteral("32 x 16 pixels")},
+        {"composite shot", shot->ID(), "CompositionAssetTreeWidget", false, true, 68, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AbstractMediaWidget* row = Tree()->RowWidget(c.id);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->objectName(), QString::fromLatin1(c.name));
+        EXPECT_STREQ(row->metaObject()->className(), (std::string("kesp::ui::media::") + c.name).c_str());
+        EXPECT_EQ(row->acceptDrops(), c.takesDrops);
+        EXPECT_TRUE(row->property("auto-scroll").toBool());
+        auto* properties = row->findChild<QToolButton*>(QStringLiteral("toolButtonProperties"));
+        ASSERT_EQ(properties != nullptr, c.hasProperties);
+        if (properties) {
+            EXPECT_TRUE(properties->isVisible());
+            EXPECT_EQ(properties->toolTip(), QStringLiteral("Show Properties"));
+            EXPECT_EQ(properties->focusPolicy(), Qt::NoFocus);
+            EXPECT_EQ(properties->property("icon-image").toString(), QStringLiteral("cog-properties-information"));
+            EXPECT_TRUE(properties->property("icon-only").toBool());
+            EXPECT_TRUE(properties->property("no-background").toBool());
+        }
+        row->SetDisplayMode(AbstractMediaWidget::PreviewMode);
+        EXPECT_EQ(row->height(), c.previewHeight);
+        if (c.previewHeight == 68) {
+            ASSERT_TRUE(row->Thumbnail() && row->Description());
+            EXPECT_TRUE(row->Thumbnail()->isVisible());
+            EXPECT_EQ(row->Thumbnail()->size(), QSize(106, 60));
+            EXPECT_EQ(row->Thumbnail()->objectName(), QStringLiteral("labelPreview"));
+            EXPECT_EQ(row->Description()->objectName(), QStringLiteral("labelDescription"));
+            EXPECT_TRUE(row->Description()->isVisible());
+            if (!c.description.isNull())
+                EXPECT_EQ(row->Description()->text(), c.description);
+        }
+        row->SetDisplayMode(AbstractMediaWidget::ListMode);
+        EXPECT_EQ(row->height(), 23);
+        if (row->Thumbnail()) {
+            EXPECT_FALSE(row->Thumbnail()->isVisible());
+            EXPECT_FALSE(row->Description()->isVisible());
+        }
+    }
+
+    // A click on the plane's cog opens the plane's settings.
+    AbstractMediaWidget* row = Tree()->RowWidget(top->ID());
+    QList<std::shared_ptr<AbstractAsset>> asked;
+    QObject::connect(row, &AbstractMediaWidget::ShowProperties, row,
+                     [&](const std::shared_ptr<AbstractAsset>& asset) { asked << asset; });
+    auto* cog = row->findChild<QToolButton*>(QStringLiteral("toolButtonProperties"));
+    const bool opened = zdtest::AnswerModalDialog<QDialog>([](QDialog* dialog) { dialog->reject(); },
+                                                           [&] { QTest::mouseClick(cog, Qt::LeftButton); }, false);
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.front(), top);
+}
