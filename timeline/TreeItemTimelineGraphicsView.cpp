@@ -30,6 +30,7 @@
 
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QScopeGuard>
 
 #include <QGraphicsScene>
 #include <QMouseEvent>
@@ -428,8 +429,11 @@ void TreeItemTimelineGraphicsView::RelayoutRows()
         std::vector<QGraphicsItem*> shown;
         std::vector<std::weak_ptr<TreeItem>> shownItems;
         const bool isTop = !root->Parent();
-        if (isTop || (IsRowReachable(root) && OpensChildren(*root, RowItem(root))))
+        if (isTop || (IsRowReachable(root) && OpensChildren(*root, RowItem(root)))) {
+            m_attachingRows = true;
+            const auto attached = qScopeGuard([this] { m_attachingRows = false; });
             CollectShownRows(root, shown, shownItems);
+        }
         // Rows shown last time that the walk did not reach now lie in a collapsed or hidden
         // branch, or left the tree.
         const std::unordered_set<QGraphicsItem*> now(shown.begin(), shown.end());

@@ -69,6 +69,9 @@ public:
     void ScheduleRelayout();
     /// Stacks the shown rows top-down by their heights.
     void RelayoutRows();
+    /// True while a relayout attaches rows to the scene: a selected row's items joining the
+    /// scene then change its selection without anyone selecting anything.
+    bool AttachingRows() const { return m_attachingRows; }
     void UpdateKeyFrameItem(const ledra::KeyFramePtr& keyFrame);
     void Clear();
     const std::shared_ptr<TimelineKeyFrameEditor>& KeyFrameEditor() const { return m_editor; }
@@ -134,6 +137,7 @@ private:
     QTimer m_relayoutTimer;
     qint64 m_lastRelayoutTime = 0;
     bool m_rowLayoutEnabled = true;
+    bool m_attachingRows = false;
     std::shared_ptr<TimelineKeyFrameEditor> m_editor;
     std::map<std::weak_ptr<ledra::KeyFrame>, TimelineKeyFrameGraphicsItem*,
              std::owner_less<std::weak_ptr<ledra::KeyFrame>>>

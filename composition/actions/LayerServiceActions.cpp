@@ -1,7 +1,8 @@
 // The layer actions of the composite-shot panel that lean on the document's services: the
 // Speed/Duration dialog, proxy use, the proxy and pre-render menus and the colour labels.
 
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
+#include "composition/actions/CompositionActionsPrivate.h"
 
 #include "app/KespDocument.h"
 #include "commands/SetFieldCmd.h"
@@ -117,70 +118,70 @@ CompositionActions::SpeedDurationInputs CompositionActions::SpeedDurationInputsO
 
 void CompositionActions::BuildLayerServiceActions(const std::function<void(QAction*, quint32)>& bind)
 {
-    m_speedDuration = new QAction(tr("Speed/Duration"), this);
-    m_speedDuration->setObjectName(QStringLiteral("Speed/Duration"));
-    bind(m_speedDuration, 1119);
-    connect(m_speedDuration, &QAction::triggered, this, &CompositionActions::SlotEditSpeedDuration);
-    if (m_parent)
-        m_parent->addAction(m_speedDuration);
+    d->layerActions.speedDuration = new QAction(tr("Speed/Duration"), this);
+    d->layerActions.speedDuration->setObjectName(QStringLiteral("Speed/Duration"));
+    bind(d->layerActions.speedDuration, 1119);
+    connect(d->layerActions.speedDuration, &QAction::triggered, this, &CompositionActions::SlotEditSpeedDuration);
+    if (d->panel)
+        d->panel->addAction(d->layerActions.speedDuration);
 
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto document = model ? model->Document() : nullptr;
     if (!document)
         return;
     if (document->ProxyMediaManager()) {
-        auto* menu = new proxy::ProxyMediaMenu(m_parent);
-        m_proxyMenu = menu;
-        connect(menu, &proxy::ProxyMediaMenu::CreateProxies, m_parent ? static_cast<QObject*>(m_parent) : this,
+        auto* menu = new proxy::ProxyMediaMenu(d->panel);
+        d->layerActions.proxyMenu = menu;
+        connect(menu, &proxy::ProxyMediaMenu::CreateProxies, d->panel ? static_cast<QObject*>(d->panel) : this,
                 [this](const std::vector<ledra::MediaAssetPtr>& assets, ledra::ProxyQuality quality) {
                     OnCreateProxies(assets, quality);
                 });
-        connect(menu, &proxy::ProxyMediaMenu::DestroyProxies, m_parent ? static_cast<QObject*>(m_parent) : this,
+        connect(menu, &proxy::ProxyMediaMenu::DestroyProxies, d->panel ? static_cast<QObject*>(d->panel) : this,
                 [this](const std::vector<ledra::MediaAssetPtr>& assets) { OnDestroyProxies(assets); });
     }
     if (document->PreRenderManager()) {
-        auto* menu = new common::AssetPreRenderMenu(m_parent);
-        m_preRenderMenu = menu;
+        auto* menu = new common::AssetPreRenderMenu(d->panel);
+        d->layerActions.preRenderMenu = menu;
         connect(menu, &common::AssetPreRenderMenu::CreatePreRenders, this, &CompositionActions::OnCreatePreRenders);
         connect(menu, &common::AssetPreRenderMenu::DeletePreRenders, this, &CompositionActions::OnDeletePreRenders);
     }
     if (document->ProxyMediaManager() || document->PreRenderManager()) {
         // Its shortcut context stays Qt's default.
-        m_useProxy = new QAction(tr("Use Proxy"), m_parent);
-        m_useProxy->setObjectName(QStringLiteral("Use Proxy"));
-        m_useProxy->setCheckable(true);
-        connect(m_useProxy, &QAction::triggered, this, &CompositionActions::SetUseProxies);
+        d->layerActions.useProxy = new QAction(tr("Use Proxy"), d->panel);
+        d->layerActions.useProxy->setObjectName(QStringLiteral("Use Proxy"));
+        d->layerActions.useProxy->setCheckable(true);
+        connect(d->layerActions.useProxy, &QAction::triggered, this, &CompositionActions::SetUseProxies);
     }
     if (const auto labels = document->ColorLabelManager()) {
-        auto* menu = new common::ColorLabelMenu(m_parent);
-        m_labelMenu = menu;
+        auto* menu = new common::ColorLabelMenu(d->panel);
+        d->layerActions.labelMenu = menu;
         menu->SetModel(labels);
         connect(menu, &common::ColorLabelMenu::ColorLabelWasChanged, this, &CompositionActions::SetLabels);
         connect(menu, &common::ColorLabelMenu::SelectMatchingLabels, this, &CompositionActions::SelectLayersWithLabel);
         // The label keys work inside the panel.
-        if (m_parent)
-            m_parent->addActions(menu->actions());
+        if (d->panel)
+            d->panel->addActions(menu->actions());
     }
 }
 
 proxy::ProxyMediaMenu* CompositionActions::ProxyMenu() const
 {
-    return static_cast<proxy::ProxyMediaMenu*>(m_proxyMenu.data());
+    return static_cast<proxy::ProxyMediaMenu*>(d->layerActions.proxyMenu.data());
 }
 
 common::AssetPreRenderMenu* CompositionActions::PreRenderMenu() const
 {
-    return static_cast<common::AssetPreRenderMenu*>(m_preRenderMenu.data());
+    return static_cast<common::AssetPreRenderMenu*>(d->layerActions.preRenderMenu.data());
 }
 
 common::ColorLabelMenu* CompositionActions::LabelMenu() const
 {
-    return static_cast<common::ColorLabelMenu*>(m_labelMenu.data());
+    return static_cast<common::ColorLabelMenu*>(d->layerActions.labelMenu.data());
 }
 
 void CompositionActions::SlotEditSpeedDuration()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto project = model ? model->Project() : nullptr;
     if (!project)
         return;
@@ -190,7 +191,7 @@ void CompositionActions::SlotEditSpeedDuration()
     const SpeedDurationInputs in = SpeedDurationInputsOf(*model);
     auto* dialog =
         new common::SpeedDurationDialog(model->Document(), in.single, in.durationOnly, in.spansWholeMedia, in.speed,
-                                        in.duration, in.maximum, frameRate, m_parent ? m_parent->window() : nullptr);
+                                        in.duration, in.maximum, frameRate, d->panel ? d->panel->window() : nullptr);
     connect(dialog, &common::SpeedDurationDialog::SignalFinished, this,
             [this](double speed, int frames) { SlotApplySpeedDuration(speed, frames); });
     dialog->exec();
@@ -200,7 +201,7 @@ void CompositionActions::SlotApplySpeedDuration(double newSpeed, int newFrameCou
 {
     const bool changeSpeed = newSpeed > 0;
     const bool changeDuration = newFrameCount > 0;
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model || (!changeSpeed && !changeDuration))
         return;
     const auto selected = CompositionTools::SelectedLayers(*model);
@@ -212,7 +213,7 @@ void CompositionActions::SlotApplySpeedDuration(double newSpeed, int newFrameCou
 
 void CompositionActions::SetUseProxies(bool useProxy)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto project = model ? model->Project() : nullptr;
     if (!project)
         return;
@@ -229,7 +230,7 @@ void CompositionActions::SetUseProxies(bool useProxy)
 
 void CompositionActions::SetLabels(const std::shared_ptr<common::ColorLabel>& label)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model)
         return;
     const auto document = model->Document();
@@ -249,7 +250,7 @@ void CompositionActions::SetLabels(const std::shared_ptr<common::ColorLabel>& la
 
 void CompositionActions::SelectLayersWithLabel(const std::shared_ptr<common::ColorLabel>& label)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto composition = model ? model->Composition() : nullptr;
     const auto project = model ? model->Project() : nullptr;
     const auto document = model ? model->Document() : nullptr;
@@ -271,7 +272,7 @@ void CompositionActions::SelectLayersWithLabel(const std::shared_ptr<common::Col
 
 void CompositionActions::OnCreateProxies(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets, int quality)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto document = model ? model->Document() : nullptr;
     if (document && document->ProxyMediaManager())
         document->ProxyMediaManager()->CreateProxies(assets, quality);
@@ -279,7 +280,7 @@ void CompositionActions::OnCreateProxies(const std::vector<std::shared_ptr<ledra
 
 void CompositionActions::OnDestroyProxies(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto document = model ? model->Document() : nullptr;
     if (document && document->ProxyMediaManager())
         document->ProxyMediaManager()->DestroyProxies(assets);
@@ -287,7 +288,7 @@ void CompositionActions::OnDestroyProxies(const std::vector<std::shared_ptr<ledr
 
 void CompositionActions::OnCreatePreRenders(const std::vector<std::shared_ptr<ledra::CompositionAsset>>& assets)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto document = model ? model->Document() : nullptr;
     if (document && document->PreRenderManager())
         document->PreRenderManager()->CreateTasks(assets);
@@ -295,7 +296,7 @@ void CompositionActions::OnCreatePreRenders(const std::vector<std::shared_ptr<le
 
 void CompositionActions::OnDeletePreRenders(const std::vector<std::shared_ptr<ledra::CompositionAsset>>& assets)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto document = model ? model->Document() : nullptr;
     if (document && document->PreRenderManager())
         document->PreRenderManager()->RemovePreRenders(assets);
@@ -305,12 +306,12 @@ void CompositionActions::OnDeletePreRenders(const std::vector<std::shared_ptr<le
 
 void CompositionActions::UpdateUseProxy()
 {
-    if (!m_useProxy)
+    if (!d->layerActions.useProxy)
         return;
-    m_useProxy->setVisible(true);
-    m_useProxy->setEnabled(false);
-    m_useProxy->setChecked(false);
-    const auto model = m_model.lock();
+    d->layerActions.useProxy->setVisible(true);
+    d->layerActions.useProxy->setEnabled(false);
+    d->layerActions.useProxy->setChecked(false);
+    const auto model = d->model.lock();
     const auto project = model ? model->Project() : nullptr;
     if (!project)
         return;
@@ -323,15 +324,15 @@ void CompositionActions::UpdateUseProxy()
         ++eligible;
         using_ += layer->UseProxyMedia() ? 1 : 0;
     }
-    m_useProxy->setEnabled(eligible > 0);
+    d->layerActions.useProxy->setEnabled(eligible > 0);
     // Checked only when every such layer uses its proxy.
-    m_useProxy->setChecked(eligible > 0 && using_ == eligible);
+    d->layerActions.useProxy->setChecked(eligible > 0 && using_ == eligible);
 }
 
 void CompositionActions::UpdatePreRenderMenu()
 {
     common::AssetPreRenderMenu* menu = PreRenderMenu();
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto project = model ? model->Project() : nullptr;
     if (!menu || !project)
         return;
@@ -347,7 +348,7 @@ void CompositionActions::UpdatePreRenderMenu()
 void CompositionActions::UpdateProxyMenu()
 {
     proxy::ProxyMediaMenu* menu = ProxyMenu();
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto project = model ? model->Project() : nullptr;
     if (!menu || !project)
         return;
@@ -365,7 +366,7 @@ void CompositionActions::UpdateProxyMenu()
 void CompositionActions::UpdateColorLabelMenu()
 {
     common::ColorLabelMenu* menu = LabelMenu();
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto project = model ? model->Project() : nullptr;
     if (!menu || !project)
         return;

@@ -832,7 +832,9 @@ void LayerTimelineGpxView::SelectBarsOfModel()
 void LayerTimelineGpxView::SceneSelectionChanged()
 {
     const auto model = Model();
-    if (!model || !scene())
+    // Bars of selected layers joining the scene during a relayout already show the model's
+    // selection: posting it back would redo every selection-dependent state once per bar.
+    if (!model || !scene() || AttachingRows())
         return;
     const QSignalBlocker block(scene());
     const common::CommonModel::Observer::BlockGuard quiet(this);

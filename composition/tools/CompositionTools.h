@@ -225,11 +225,16 @@ void Duplicate(const std::shared_ptr<CompositionModel>& model);
 /// do not show the model; `expand` false leaves the rows as they are.
 void SelectAndExpand(const std::shared_ptr<common::CommonModel>& model, const QHash<int, QList<qvtl::QvID>>& created,
                      bool broadcast = false, bool expand = true);
-/// Pastes the clipboard's layers into the shot: at the top of its layer list in clipboard
-/// order, the earliest starting at the playhead, as one step "Paste Layer(s)"; the pasted
-/// layers become the selection and their rows are expanded. While a text layer is edited in
-/// the viewer, the clipboard's text goes into it instead. Layers that cannot be read are told
-/// in one warning after the others are pasted. Other data pastes nothing.
+/// Pastes one kind of the clipboard's objects into the shot, the first it holds of: layers,
+/// masks, trackers, 3D model instances, their animation instances, visual (else audio) effects
+/// ("Paste Effect(s)"), geometry effects ("Paste Geometry Effect(s)"), behaviour effects ("Paste
+/// Behavior Effect(s)"), forces, deflectors, emitter systems, mobile emitter systems, particle
+/// systems, and last the copied properties and motion paths together ("Paste Properties"); each
+/// kind one step. Layers go to the top of the layer list in clipboard order, the earliest
+/// starting at the playhead; the other kinds onto the selected rows. Exactly the new objects
+/// become the selection and their rows are shown expanded. While a text layer is edited in the
+/// viewer, the clipboard's text goes into it instead. Objects that cannot be read are told in
+/// one warning after the others are pasted.
 void Paste(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData);
 /// The layer list under `format`: true when the data has that format, whatever was pasted.
 bool PasteLayerFormat(const std::shared_ptr<CompositionModel>& model, const QString& format, const QMimeData* mimeData,

@@ -2,6 +2,7 @@
 
 #include "app/KespDocument.h"
 #include "common/ClipboardUtilities.h"
+#include "common/CommandTransaction.h"
 #include "common/DataUtilities.h"
 #include "common/MimeFormat.h"
 #include "composition/CompositionModel.h"
@@ -30,8 +31,10 @@
 #include <QScopeGuard>
 #include <QStringList>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace kesp::ui::composition::CompositionTools {
@@ -84,15 +87,13 @@ bool PasteObjectList(const std::shared_ptr<CompositionModel>& model, const QMime
     return true;
 }
 
-/// Trackers, particle parts and 3D model instances of the clipboard pasted onto the selected
-/// rows; false when the clipboard holds none of them. Particle parts lose their picks of layers
-/// that are not in the shot.
-bool PastePartFormats(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
-                      QHash<int, QList<qvtl::QvID>>& selection)
+/// Trackers and 3D model instances of the clipboard pasted onto the selected rows; false when
+/// the clipboard holds none of them.
+bool PasteInstanceFormats(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
+                          QHash<int, QList<qvtl::QvID>>& selection)
 {
     namespace MF = common::MimeFormat;
     using ledra::XmlNode;
-    const auto layers = common::DataUtilities::CompositionLayerSets(model->Composition()).first;
     return PasteObjectList<ledra::Tracker>(
                model, mimeData, MF::Tracker(), [](const XmlNode& e) { return ledra::Tracker::CreateFromXml(e); },
                [&](const QList<std::shared_ptr<ledra::Tracker>>& trackers) {
@@ -106,8 +107,18 @@ bool PastePartFormats(const std::shared_ptr<CompositionModel>& model, const QMim
         || PasteObjectList<ledra::Model3DAnimationAssetInstance>(
                model, mimeData, MF::ModelAnimationInstance(),
                [](const XmlNode& e) { return ledra::Model3DAnimationAssetInstance::CreateFromXml(e); },
-               [&](const auto& list) { PasteUtilities::PasteModel3DAnimationInstances(model, list, selection); })
-        || PasteObjectList<pyxa::Force>(
+               [&](const auto& list) { PasteUtilities::PasteModel3DAnimationInstances(model, list, selection); });
+}
+
+/// Particle parts of the clipboard pasted onto the selected rows; false when the clipboard holds
+/// none of them. They lose their picks of layers that are not in the shot.
+bool PasteParticleFormats(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
+                          QHash<int, QList<qvtl::QvID>>& selection)
+{
+    namespace MF = common::MimeFormat;
+    using ledra::XmlNode;
+    const auto layers = common::DataUtilities::CompositionLayerSets(model->Composition()).first;
+    return PasteObjectList<pyxa::Force>(
                model, mimeData, MF::Force(), [](const XmlNode& e) { return pyxa::Force::CreateFromXml(e); },
                [&](const auto& list) { PasteUtilities::PasteForces(model, list, selection); })
         || PasteObjectList<pyxa::Deflector>(
@@ -128,32 +139,42 @@ bool PastePartFormats(const std::shared_ptr<CompositionModel>& model, const QMim
                [&](const auto& list) { PasteUtilities::PasteParticleSystems(model, list, selection); });
 }
 
-/// Masks and effects of the clipboard pasted onto the selected layers; false when the clipboard
-/// holds neither.
-bool PasteObjectFormats(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
+/// Copied masks onto the selected layers; false when the clipboard holds none.
+bool PasteMaskFormat(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
+                     QHash<int, QList<qvtl::QvID>>& selection)
+{
+    if (!mimeData->hasFormat(common::MimeFormat::Mask()))
+        return false;
+    QString failure;
+    const auto masks = common::ClipboardUtilities::ReadMasks(mimeData->data(common::MimeFormat::Mask()), failure);
+    HandOverMessageFunctions();
+    PasteUtilities::PasteMasks(model, masks, selection);
+    WarnUnpasted(model, failure);
+    return true;
+}
+
+/// The first of `formats` that the clipboard holds, its effects onto the selected layers as one
+/// step named `step`; false when it holds none of them.
+bool PasteEffectFormats(const std::shared_ptr<CompositionModel>& model, const QMimeData* mimeData,
+                        std::initializer_list<QString> formats, const char* step,
                         QHash<int, QList<qvtl::QvID>>& selection)
 {
-    QString failure;
-    if (mimeData->hasFormat(common::MimeFormat::Mask())) {
-        const auto masks = common::ClipboardUtilities::ReadMasks(mimeData->data(common::MimeFormat::Mask()), failure);
-        HandOverMessageFunctions();
-        PasteUtilities::PasteMasks(model, masks, selection);
-        WarnUnpasted(model, failure);
-        return true;
-    }
+    const auto found = std::find_if(formats.begin(), formats.end(),
+                                    [mimeData](const QString& format) { return mimeData->hasFormat(format); });
+    if (found == formats.end())
+        return false;
     const std::shared_ptr<common::KespDocument> document = model->Document();
-    for (const QString& format : {common::MimeFormat::VisualEffectInstance(), common::MimeFormat::AudioEffectInstance(),
-                                  common::MimeFormat::GeometryInstance(), common::MimeFormat::BehaviorInstance()}) {
-        if (!mimeData->hasFormat(format) || !document)
-            continue;
-        const auto effects =
-            common::ClipboardUtilities::ReadEffectInstances(*document, mimeData->data(format), failure);
-        HandOverMessageFunctions();
-        PasteUtilities::PasteDazezov(model, model->Composition(), effects, selection);
-        WarnUnpasted(model, failure);
+    if (!document)
         return true;
+    QString failure;
+    {
+        const common::CommandTransaction transaction(model, Tr(step));
+        const auto effects =
+            common::ClipboardUtilities::ReadEffectInstances(*document, mimeData->data(*found), failure);
+        PasteUtilities::PasteDazezov(model, model->Composition(), effects, selection);
     }
-    return PastePartFormats(model, mimeData, selection);
+    WarnUnpasted(model, failure);
+    return true;
 }
 
 } // namespace
@@ -204,12 +225,21 @@ void Paste(const std::shared_ptr<CompositionModel>& model, const QMimeData* mime
     }
     if (!LayerFactory::CanCreateFromMimeData(model, mimeData))
         return;
-    if (PasteLayerFormat(model, common::MimeFormat::CompositionLayer(), mimeData, selection))
+    namespace MF = common::MimeFormat;
+    // One kind is pasted: the first the clipboard holds in this order. Masks, effects and the
+    // other parts go onto the selected rows; property rows and motion paths onto the selected
+    // property rows.
+    if (PasteLayerFormat(model, MF::CompositionLayer(), mimeData, selection)
+        || PasteMaskFormat(model, mimeData, selection) || PasteInstanceFormats(model, mimeData, selection)
+        || PasteEffectFormats(model, mimeData, {MF::VisualEffectInstance(), MF::AudioEffectInstance()},
+                              QT_TRANSLATE_NOOP("CompositionTools", "Paste Effect(s)"), selection)
+        || PasteEffectFormats(model, mimeData, {MF::GeometryInstance()},
+                              QT_TRANSLATE_NOOP("CompositionTools", "Paste Geometry Effect(s)"), selection)
+        || PasteEffectFormats(model, mimeData, {MF::BehaviorInstance()},
+                              QT_TRANSLATE_NOOP("CompositionTools", "Paste Behavior Effect(s)"), selection)
+        || PasteParticleFormats(model, mimeData, selection))
         return;
-    // Copied masks and effects go onto the selected layers; copied property rows and motion
-    // paths onto the selected rows.
-    if (!PasteObjectFormats(model, mimeData, selection))
-        PastePropertyFormats(model, mimeData, selection);
+    PastePropertyFormats(model, mimeData, selection);
 }
 
 } // namespace kesp::ui::composition::CompositionTools

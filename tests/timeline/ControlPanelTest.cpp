@@ -9,7 +9,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "composition/dragdrop/TreeDragDelegate.h"
 #include "composition/dragdrop/TreeDropDelegate.h"
 #include "dazezov/PropertyIndex.h"

@@ -2,7 +2,7 @@
 
 #include "../tools/ToolsShotFixture.h"
 
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "composition/actions/EditActionSet.h"
 #include "composition/tools/CompositionTools.h"
 

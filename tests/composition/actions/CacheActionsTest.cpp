@@ -4,7 +4,7 @@
 #include "StoreOfShots.h"
 
 #include "app/KespDocument.h"
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "engines/ledra/core/FrameBlockList.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"

@@ -8,7 +8,7 @@
 
 #include "common/CommandProcessor.h"
 #include "common/SelectionChangedMsg.h"
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/layers/CameraLayer.h"

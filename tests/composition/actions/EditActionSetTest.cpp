@@ -5,7 +5,7 @@
 
 #include "common/CommandProcessor.h"
 #include "common/MimeFormat.h"
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "composition/actions/EditActionSet.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"

@@ -6,7 +6,7 @@
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "composition/actions/EditActionSet.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/assets/BinFolder.h"

@@ -16,7 +16,7 @@
 #include "common/PanelType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "composition/actions/EditActionSet.h"
 #include "composition/actions/EffectPluginActionSet.h"
 #include "composition/actions/KeyFrameSpatialTypeActionGroup.h"

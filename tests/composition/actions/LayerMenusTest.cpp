@@ -9,7 +9,7 @@
 #include "common/QvIDMetaType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "composition/actions/LayerOptionsActionGroup.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/layers/CameraLayer.h"

@@ -14,7 +14,7 @@
 #include "common/QvIDMetaType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"

@@ -11,7 +11,7 @@
 #include "common/KespSignals.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/GradeLayer.h"

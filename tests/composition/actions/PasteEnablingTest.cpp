@@ -4,7 +4,7 @@
 #include "ActionsShotFixture.h"
 
 #include "common/MimeFormat.h"
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "composition/actions/EditActionSet.h"
 #include "composition/dragdrop/LayerFactory.h"
 #include "engines/ledra/testing/TestPlugin.h"

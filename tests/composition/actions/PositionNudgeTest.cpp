@@ -6,7 +6,7 @@
 
 #include "common/CommandProcessor.h"
 #include "common/ShortcutsController.h"
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "composition/actions/EditActionSet.h"
 #include "composition/actions/PositionNudge.h"
 #include "engines/ledra/properties/KeyFrame.h"

@@ -1,4 +1,4 @@
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 
 #include <gtest/gtest.h>
 

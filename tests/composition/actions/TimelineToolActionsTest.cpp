@@ -11,7 +11,7 @@
 #include "common/PanelType.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "composition/actions/TimelineActionSet.h"
 #include "composition/actions/ToolActionSet.h"
 #include "engines/ledra/assets/CompositionAsset.h"

@@ -5,10 +5,13 @@
 #include "ShotPanelFixture.h"
 #include "support/SentMouse.h"
 
+#include "common/ClipboardUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KeyFrameTimeShifter.h"
+#include "common/MimeFormat.h"
+#include "common/ModelObserverAdaptor.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/layertimeline/LayerBarGpxItem.h"
 #include "composition/layertimeline/LayerManager.h"
@@ -24,6 +27,7 @@
 #include "timeline/SnappingOverlayWidget.h"
 
 #include <QApplication>
+#include <QMimeData>
 #include <QTest>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -265,4 +269,51 @@ TEST_F(LayerBars, TheSliceToolCutsTheLayerUnderTheCursor)
     zdtest::SendClick(timeline->viewport(), at(text, 40));
     EXPECT_TRUE(Stack().canRedo()) << "no new step replaced the undone one";
     EXPECT_EQ(text->EndFrame(), 60);
+}
+
+namespace {
+
+/// Counts the selection messages the model dispatches.
+class SelectionMessages : public kesp::ui::common::ModelObserverAdaptor<kesp::ui::common::CommonModel> {
+public:
+    void OnMessage(const kesp::ui::common::Message& message) override
+    {
+        if (message.Type() == kesp::ui::common::MsgSelectionChanged)
+            ++count;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+// Pasted layers are selected by the paste's one selection message; their bars join the shown
+// timeline already selected, and that posts nothing more (each extra post would redo every
+// selection-dependent state of the panel once per bar).
+TEST_F(LayerBars, PastedLayersBarsJoinSelectedWithoutPostingTheSelectionAgain)
+{
+    namespace Tools = kesp::ui::composition::CompositionTools;
+    using kesp::ui::common::ClipboardUtilities;
+    QStringList texts;
+    for (int i = 0; i < 5; ++i)
+        texts << ClipboardUtilities::XmlText<AbstractLayer>(*TextLayer::Create(L"Copied", 100, 20, 0, 20));
+    QMimeData mime;
+    mime.setData(kesp::ui::common::MimeFormat::CompositionLayer(), ClipboardUtilities::WriteXmlTexts(texts));
+    const std::size_t before = shot->Layers().size();
+    SelectionMessages messages;
+    messages.SetModel(model);
+    Tools::Paste(model, &mime);
+    ASSERT_EQ(shot->Layers().size(), before + 5);
+    std::vector<std::shared_ptr<AbstractLayer>> pasted;
+    for (std::size_t i = 0; i < 5; ++i)
+        pasted.push_back(shot->Layers().At(i));
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(pasted.begin(), pasted.end(),
+                                         [this](const std::shared_ptr<AbstractLayer>& one) {
+                                             const LayerBarGpxItem* bar = timeline->BarOf(one);
+                                             return bar && bar->scene() && bar->isVisible();
+                                         }),
+                             60000);
+    for (const auto& one : pasted)
+        EXPECT_TRUE(timeline->BarOf(one)->isSelected());
+    EXPECT_EQ(messages.count, 1);
+    EXPECT_EQ(Tools::SelectedLayers(*model), (std::set<std::shared_ptr<AbstractLayer>>(pasted.begin(), pasted.end())));
 }

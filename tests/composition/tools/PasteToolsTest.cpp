@@ -7,6 +7,7 @@
 #include "common/ClipboardUtilities.h"
 #include "common/MimeFormat.h"
 #include "composition/dragdrop/PasteUtilities.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
@@ -16,6 +17,8 @@
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
 
 #include <QDataStream>
 #include <QMimeData>
@@ -63,6 +66,32 @@ protected:
     static std::shared_ptr<ledra::TextLayer> Text(const wchar_t* name, int start, int end)
     {
         return ledra::TextLayer::Create(name, 100, 20, start, end);
+    }
+
+    void RenumberRows() { Tools::RenumberTree(*model); }
+    /// Every row of the tree, walked without recursion.
+    template <class Visit>
+    void EachRow(Visit visit)
+    {
+        std::vector<std::shared_ptr<TreeItem>> open{model->PropertyTreeModel().RootItem()};
+        while (!open.empty()) {
+            const std::shared_ptr<TreeItem> row = open.back();
+            open.pop_back();
+            if (!row)
+                continue;
+            visit(*row);
+            open.insert(open.end(), row->Children().begin(), row->Children().end());
+        }
+    }
+    void CollapseAllRows()
+    {
+        EachRow([](TreeItem& row) { row.SetStateFlags(TreeItem::StateExpanded, false); });
+    }
+    QList<qvtl::QvID> AllRowIds()
+    {
+        QList<qvtl::QvID> ids;
+        EachRow([&ids](TreeItem& row) { ids.append(row.ID()); });
+        return ids;
     }
 
     QStringList warnings;
@@ -297,6 +326,116 @@ TEST_F(PasteToolsTest, ThreeDLayersIntoAShotWithoutCameraAskFirst)
     EXPECT_EQ(shot->Layers().At(1)->Name(), L"Deep");
     ASSERT_EQ(Stack().count(), 1);
     EXPECT_EQ(Stack().text(0), QStringLiteral("Paste Layer(s)"));
+}
+
+} // namespace
+
+namespace {
+
+/// The kinds of the clipboard in paste order: the first kind it holds is pasted, as one step of
+/// its own text, and exactly the new objects become the selection with their rows shown.
+TEST_F(PasteToolsTest, TheFirstKindInPasteOrderIsPastedAsOneStepAndItsNewObjectsSelectedAndShown)
+{
+    using Sel = zdtest::ToolsShotFixture::Selection;
+    // The first mask's shape gains a fourth point the second lacks; the layer's opacity a key.
+    masks[0]->Path()->Points().PushBack(
+        ledra::PathPoint::Create(masks[0]->Path()->ID(), qvtl::matl::QvPoint<2, float>{30.0f, 5.0f}));
+    AddOpacityKeyFrame();
+    RenumberRows();
+    const auto row = [this](const qvtl::QvID& owner, const char* property) {
+        return model->ItemForKey(TreeItem::MakePropertyKey(owner, property));
+    };
+    const auto opacityRow = row(layer->ID(), "opacity"), shapeRow = row(masks[0]->ID(), "motionPath");
+    const auto otherShapeRow = row(masks[1]->ID(), "motionPath");
+    ASSERT_TRUE(opacityRow && shapeRow && otherShapeRow);
+    // The payload of an audio effect, as a copy of it writes it (the fixture's layer has no
+    // sound, so it shows no rows of audio effects to select).
+    const QByteArray sound = ClipboardUtilities::WriteEffectInstances({audio});
+    struct Case {
+        const char* name;
+        std::vector<Sel> copied; // each copied in turn, their formats together
+        QHash<QString, QByteArray> written{}; // formats written as they are
+        Sel target; // the selection the paste meets
+        const char* step;
+        int kind;
+        int count;
+    };
+    const Case cases[] = {
+        {"layers before masks",
+         {{{TypeMask, {masks[0]->ID()}}}, {{TypeTextLayer, {text->ID()}}}},
+         {},
+         {{TypeAssetLayer, {layer->ID()}}},
+         "Paste Layer(s)",
+         TypeTextLayer,
+         1},
+        {"masks onto the selected layer",
+         {{{TypeMask, {masks[0]->ID(), masks[1]->ID()}}}},
+         {},
+         {{TypeAssetLayer, {layer->ID()}}},
+         "Paste Mask(s)",
+         TypeMask,
+         2},
+        {"a tracker onto its layer",
+         {{{TypeTracker, {tracker->ID()}}}},
+         {},
+         {{TypeTracker, {tracker->ID()}}},
+         "Paste Tracker(s)",
+         TypeTracker,
+         1},
+        {"a force onto the particle layer",
+         {{{TypeForce, {force->ID()}}}},
+         {},
+         {{TypeEffect3DLayer, {particleLayer->ID()}}},
+         "Paste Force(s)",
+         TypeForce,
+         1},
+        {"a mask shape and a property together, as one step",
+         {{{TypePropertyRow, {shapeRow->ID(), opacityRow->ID()}}, {TypeKeyFrame, {keyFrame->ID()}}}},
+         {},
+         {{TypePropertyRow, {otherShapeRow->ID(), opacityRow->ID()}}},
+         "Paste Properties",
+         TypeKeyFrame,
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData mime;
+        for (const Sel& copied : c.copied) {
+            Select(copied);
+            const std::unique_ptr<QMimeData> copy(Tools::CopyToClipboard(model));
+            ASSERT_TRUE(copy);
+            for (const QString& format : copy->formats())
+                mime.setData(format, copy->data(format));
+        }
+        for (auto it = c.written.cbegin(); it != c.written.cend(); ++it)
+            mime.setData(it.key(), it.value());
+        Select(c.target);
+        CollapseAllRows();
+        const QList<qvtl::QvID> existing = AllRowIds();
+        const int steps = Stack().index();
+        Tools::Paste(model, &mime);
+        ASSERT_EQ(Stack().index(), steps + 1);
+        EXPECT_EQ(Stack().text(steps), QString::fromLatin1(c.step));
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(' ').toStdString();
+        const Sel selected = model->Selection();
+        if (c.count < 0) {
+            // Both payloads were read in the one step; the second shape took the point it lacked.
+            EXPECT_TRUE(mime.hasFormat(MimeFormat::PropertyManager()) && mime.hasFormat(MimeFormat::MaskMotionPath()));
+            EXPECT_EQ(masks[1]->Path()->Points().size(), 4u);
+        } else {
+            ASSERT_EQ(selected.keys(), QList<int>{c.kind});
+            ASSERT_EQ(selected.value(c.kind).size(), c.count);
+            for (const qvtl::QvID& id : selected.value(c.kind)) {
+                EXPECT_FALSE(existing.contains(id));
+                const std::shared_ptr<TreeItem> row = model->Rows().FindByID(id);
+                ASSERT_TRUE(row);
+                for (auto above = row->Parent(); above && above->Parent(); above = above->Parent())
+                    EXPECT_TRUE(above->State() & TreeItem::StateExpanded) << above->Label().toStdString();
+            }
+        }
+        Stack().undo();
+        EXPECT_EQ(masks[1]->Path()->Points().size(), 3u);
+    }
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "composition/actions/EditActionSet.h"
 #include "composition/actions/EffectPluginActionSet.h"
 #include "dialogs/EffectProfilerDialog.h"

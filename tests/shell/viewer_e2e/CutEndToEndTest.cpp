@@ -5,7 +5,8 @@
 // blue plane shows through; one undo brings both back at their places and in the picture.
 // Duplicating a selected mask adds its row, selected and expanded. With the panel focused, its
 // keys and the main menu's Edit entries copy, paste, duplicate, remove, select and cut the
-// clicked layers, one undo step each, and F2 renames the clicked row.
+// clicked layers, one undo step each; a pasted mask is selected and opened into view; the
+// arrow keys move the clicked layer; and F2 renames the clicked row.
 
 #include "ViewerE2EFixture.h"
 
@@ -13,8 +14,8 @@
 #include "common/DataType.h"
 #include "common/MimeFormat.h"
 #include "common/SelectionChangedMsg.h"
-#include "composition/CompositionActions.h"
 #include "composition/CompositionModel.h"
+#include "composition/actions/CompositionActions.h"
 #include "composition/actions/EditActionSet.h"
 #include "composition/tools/CompositionTools.h"
 #include "dazezov/PropertyIndex.h"
@@ -25,6 +26,7 @@
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/PropertyTreeWidget.h"
@@ -326,6 +328,60 @@ TEST(CutEndToEnd, ThePanelsKeysAndTheEditMenuCopyPasteDuplicateRemoveSelectAllAn
     undo->undo();
     ASSERT_EQ(shot->Layers().size(), 3u);
     QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, onGreen), 0, 255, 0), 30000);
+
+    // The red plane's mask copied from its selected row and pasted onto the clicked green layer
+    // while every row is closed: the new mask alone is selected and its row is opened into view;
+    // undone in one step.
+    {
+        const auto redLayer = shot->Layers().GetByID(ids.red);
+        const auto greenLayer = shot->Layers().GetByID(ids.green);
+        ASSERT_EQ(redLayer->Masks().size(), 1u);
+        ASSERT_EQ(greenLayer->Masks().size(), 0u);
+        common::SelectionChangedMsg pickMask(common::TypeMask, redLayer->Masks().At(0)->ID(), qvtl::QvID::Null());
+        model->Notify(pickMask);
+        tree->setFocus();
+        QTRY_VERIFY(edit.copy->isEnabled());
+        QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* copiedMask = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        ASSERT_TRUE(copiedMask && copiedMask->hasFormat(common::MimeFormat::Mask()));
+        tree->collapseAll();
+        click(ids.green);
+        const int beforeMask = undo->index();
+        QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(greenLayer->Masks().size(), 1u);
+        ASSERT_EQ(undo->index(), beforeMask + 1);
+        EXPECT_EQ(undo->text(beforeMask), QStringLiteral("Paste Mask(s)"));
+        const auto pastedMask = greenLayer->Masks().At(0);
+        EXPECT_EQ(model->Selection(), (QHash<int, QList<qvtl::QvID>>{{common::TypeMask, {pastedMask->ID()}}}));
+        QTRY_VERIFY_WITH_TIMEOUT(RowRect(tree, model, pastedMask->ID()).isValid(), 10000);
+        undo->undo();
+        EXPECT_EQ(greenLayer->Masks().size(), 0u);
+    }
+
+    // Right moves the clicked green plane 1 to the right; Shift+Right five times 50 more, so
+    // that its right edge passes a point that showed the red plane. Undone, it is back.
+    {
+        click(ids.green);
+        const auto greenLayer = shot->Layers().GetByID(ids.green);
+        const auto xOf = [&greenLayer] {
+            return boost::get<qvtl::matl::QvPoint<3, float>>(greenLayer->Properties()->StaticValue("position")).x;
+        };
+        const float x0 = xOf();
+        const QPointF beyondEdge = m.ToView(75, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, beyondEdge), 255, 0, 0), 30000);
+        const int beforeNudge = undo->index();
+        QTest::keyClick(tree, Qt::Key_Right);
+        EXPECT_FLOAT_EQ(xOf(), x0 + 1.0f);
+        ASSERT_GT(undo->index(), beforeNudge);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(tree, Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_FLOAT_EQ(xOf(), x0 + 51.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, beyondEdge), 0, 255, 0), 30000);
+        while (undo->index() > beforeNudge)
+            undo->undo();
+        EXPECT_FLOAT_EQ(xOf(), x0);
+        QTRY_VERIFY_WITH_TIMEOUT(Near(At(view, beyondEdge), 255, 0, 0), 30000);
+    }
 
     // Del removes it, and the red plane shows at the centre; Ctrl+Z brings it back.
     click(ids.green);

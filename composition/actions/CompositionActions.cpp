@@ -1,4 +1,5 @@
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
+#include "composition/actions/CompositionActionsPrivate.h"
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
@@ -179,6 +180,28 @@ QString AskCameraDataPath(QWidget* parent, const QString& title, const QString& 
 
 } // namespace
 
+const qvtl::QvID& CompositionActions::CompositionID() const { return d->compositionID; }
+QAction* CompositionActions::Action(ActionId id) const { return d->actions[id]; }
+QActionGroup* CompositionActions::NewLayerGroup() const { return d->layerActions.newLayerGroup; }
+KeyFrameTypeActionGroup* CompositionActions::KeyFrameTypeGroup() const { return d->keyFrameActions.keyFrameTypes; }
+KeyFrameSpatialTypeActionGroup* CompositionActions::KeyFrameSpatialTypeGroup() const
+{
+    return d->keyFrameActions.spatialTypes;
+}
+KeyFrameTemporalLockAction* CompositionActions::TemporalLock() const { return d->keyFrameActions.temporalLock; }
+LayerOptionsActionGroup& CompositionActions::LayerOptions() const { return *d->layerActions.layerOptions; }
+QActionGroup* CompositionActions::ParentGroup() const { return d->layerActions.parentGroup; }
+common::TransformActionGroup& CompositionActions::TransformGroup() const { return *d->layerActions.transforms; }
+QAction* CompositionActions::ImportCameraFromFbxAction() const { return d->layerActions.importCameraFromFbx; }
+QAction* CompositionActions::ExportCameraToFbxAction() const { return d->layerActions.exportCameraToFbx; }
+const EditActionSet& CompositionActions::EditActions() const { return d->editActions; }
+const TimelineActionSet& CompositionActions::TimelineActions() const { return d->timelineActions; }
+const ToolActionSet& CompositionActions::ToolActions() const { return d->toolActions; }
+const EffectPluginActionSet& CompositionActions::EffectPluginActions() const { return d->effectPluginActions; }
+const PresetActionSet& CompositionActions::PresetActions() const { return d->presetActions; }
+QAction* CompositionActions::SpeedDurationAction() const { return d->layerActions.speedDuration; }
+QAction* CompositionActions::UseProxyAction() const { return d->layerActions.useProxy; }
+
 std::shared_ptr<CompositionActions> CompositionActions::Create(const std::weak_ptr<CompositionModel>& model,
                                                                QWidget* parent, const qvtl::QvID& compositionID)
 {
@@ -194,9 +217,7 @@ std::shared_ptr<CompositionActions> CompositionActions::Create(const std::weak_p
 CompositionActions::CompositionActions(const std::weak_ptr<CompositionModel>& model, QWidget* parent,
                                        const qvtl::QvID& compositionID)
     : QObject(nullptr)
-    , m_model(model)
-    , m_compositionID(compositionID)
-    , m_parent(parent)
+    , d(std::make_unique<Private>(model, parent, compositionID))
 {
     Build();
 }
@@ -204,35 +225,40 @@ CompositionActions::CompositionActions(const std::weak_ptr<CompositionModel>& mo
 CompositionActions::~CompositionActions()
 {
     // The menus and actions belong to this collection, not to the panel they were shown in.
-    for (const QPointer<QMenu>& menu : m_layerMenus)
+    for (const QPointer<QMenu>& menu : d->layerActions.layerMenus)
         delete menu;
-    delete m_groupRowMenu;
-    delete m_propertyRowMenu;
-    delete m_timelineMenu;
-    delete m_contextMenu;
-    delete m_newLayerMenu;
-    delete m_temporalMenu;
-    delete m_spatialMenu;
-    delete m_transformMenu;
-    delete m_importMenu;
-    for (QMenu* menu : {m_proxyMenu.data(), m_preRenderMenu.data(), m_labelMenu.data()})
+    delete d->groupRowMenu;
+    delete d->propertyRowMenu;
+    delete d->timelineMenu;
+    delete d->contextMenu;
+    delete d->layerActions.newLayerMenu;
+    delete d->keyFrameActions.temporalMenu;
+    delete d->keyFrameActions.spatialMenu;
+    delete d->layerActions.transformMenu;
+    delete d->layerActions.importMenu;
+    for (QMenu* menu :
+         {d->layerActions.proxyMenu.data(), d->layerActions.preRenderMenu.data(), d->layerActions.labelMenu.data()})
         delete menu;
-    delete m_useProxy;
-    if (m_parent) {
-        for (QAction* action : m_actions)
-            m_parent->removeAction(action);
-        m_parent->removeAction(m_temporalLock);
+    delete d->layerActions.useProxy;
+    if (d->panel) {
+        for (QAction* action : d->actions)
+            d->panel->removeAction(action);
+        d->panel->removeAction(d->keyFrameActions.temporalLock);
     }
+    // The record goes first (its sets in the reverse order of building), then the observer
+    // detaches, then the child actions go with the Qt object.
+    d.reset();
 }
 
 void CompositionActions::Build()
 {
-    m_actions.assign(ActionCount, nullptr);
-    m_timelineActions =
-        std::make_unique<TimelineActionSet>(TimelineActionSet::Build(m_model, m_parent, m_compositionID, this));
-    m_toolActions = std::make_unique<ToolActionSet>(ToolActionSet::Build(m_model, m_parent, m_compositionID, this));
-    const TimelineActionSet& timeline = *m_timelineActions;
-    const ToolActionSet& tools = *m_toolActions;
+    d->actions.assign(ActionCount, nullptr);
+    // The sets in their order: time and view, tools, layers, edit, presets, key frames and the
+    // effect plug-in's entries.
+    d->timelineActions = TimelineActionSet::Build(d->model, d->panel, d->compositionID, this);
+    d->toolActions = ToolActionSet::Build(d->model, d->panel, d->compositionID, this);
+    const TimelineActionSet& timeline = d->timelineActions;
+    const ToolActionSet& tools = d->toolActions;
     const std::pair<ActionId, QAction*> recorded[] = {
         {JumpToTimeAction, timeline.jumpToTimeAction},
         {IncrementScale, timeline.incrementScaleAction},
@@ -253,7 +279,7 @@ void CompositionActions::Build()
         {Snapping, tools.snappingAction},
     };
     for (const auto& [id, action] : recorded)
-        m_actions[id] = action;
+        d->actions[id] = action;
     for (const ActionSpec& spec : kActions) {
         QAction* action = nullptr;
         if (spec.id == MakeComposition) {
@@ -268,11 +294,11 @@ void CompositionActions::Build()
             action->setShortcut(QKeySequence(QString::fromLatin1(spec.keys)));
         action->setCheckable(spec.checkable);
         action->setChecked(spec.checked);
-        m_actions[spec.id] = action;
+        d->actions[spec.id] = action;
     }
     // The tools and "Snapping" show the shot's state from the start.
-    if (const auto shown = m_model.lock())
-        m_toolActions->CheckTool(shown->TimelineTool());
+    if (const auto shown = d->model.lock())
+        d->toolActions.CheckTool(shown->TimelineTool());
     CheckSnapping();
     connect(Action(JumpToTimeAction), &QAction::triggered, this, &CompositionActions::JumpToTime);
     connect(Action(RenameRow), &QAction::triggered, this, &CompositionActions::Rename);
@@ -284,12 +310,12 @@ void CompositionActions::Build()
     connect(Action(SliceLayers), &QAction::triggered, this, &CompositionActions::SlotSliceLayers);
     connect(Action(MoveLayersToPlayhead), &QAction::triggered, this, &CompositionActions::SlotMoveLayersToPlayhead);
 
-    const auto shown = m_model.lock();
+    const auto shown = d->model.lock();
     const auto document = shown ? shown->Document() : nullptr;
     const auto shortcuts = document ? document->ShortcutsController() : nullptr;
     const auto bind = [&](QAction* action, quint32 command) {
         if (shortcuts)
-            shortcuts->RegisterAction(command, action, m_compositionID);
+            shortcuts->RegisterAction(command, action, d->compositionID);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     };
     for (const CommandSpec& spec : kCommands) {
@@ -299,35 +325,34 @@ void CompositionActions::Build()
         bind(action, spec.command);
     }
 
-    m_newLayerGroup = new QActionGroup(this);
-    m_newLayerGroup->setExclusive(false);
+    d->layerActions.newLayerGroup = new QActionGroup(this);
+    d->layerActions.newLayerGroup->setExclusive(false);
     for (const NewLayerSpec& spec : kNewLayers) {
-        auto* action = new QAction(Translated(spec.text), m_newLayerGroup);
-        m_newLayerGroup->addAction(action);
+        auto* action = new QAction(Translated(spec.text), d->layerActions.newLayerGroup);
+        d->layerActions.newLayerGroup->addAction(action);
         action->setObjectName(QString::fromLatin1(spec.text));
         action->setData(spec.type);
         bind(action, spec.command);
     }
-    connect(m_newLayerGroup, &QActionGroup::triggered, this, &CompositionActions::SlotNewLayer);
+    connect(d->layerActions.newLayerGroup, &QActionGroup::triggered, this, &CompositionActions::SlotNewLayer);
     BuildLayerMenus();
     BuildLayerServiceActions(bind);
     BuildTransformAndCameraActions(bind);
+    d->editActions = EditActionSet::Build(d->model, d->panel, d->compositionID, this);
+    connect(d->editActions.rename, &QAction::triggered, this, &CompositionActions::Rename);
+    connect(d->editActions.nudgeGroup, &QActionGroup::triggered, this, &CompositionActions::NudgePosition);
+    d->presetActions = PresetActionSet::Build(d->model, d->panel, this);
     BuildKeyFrameActions();
-    m_editActions = std::make_unique<EditActionSet>(EditActionSet::Build(m_model, m_parent, m_compositionID, this));
-    connect(m_editActions->rename, &QAction::triggered, this, &CompositionActions::Rename);
-    connect(m_editActions->nudgeGroup, &QActionGroup::triggered, this, &CompositionActions::NudgePosition);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CompositionActions::UpdatePaste);
-    ConnectRenderCache();
-    m_effectPluginActions =
-        std::make_unique<EffectPluginActionSet>(EffectPluginActionSet::Build(m_model, m_parent, this));
-    m_presetActions = std::make_unique<PresetActionSet>(PresetActionSet::Build(m_model, m_parent, this));
+    d->effectPluginActions = EffectPluginActionSet::Build(d->model, d->panel, this);
     BuildContextMenuEntries();
+    ConnectRenderCache();
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CompositionActions::UpdatePaste);
 
-    if (m_parent) {
-        for (QAction* action : m_actions)
-            m_parent->addAction(action);
-        m_parent->addActions(m_newLayerGroup->actions());
-        m_parent->addAction(m_temporalLock);
+    if (d->panel) {
+        for (QAction* action : d->actions)
+            d->panel->addAction(action);
+        d->panel->addActions(d->layerActions.newLayerGroup->actions());
+        d->panel->addAction(d->keyFrameActions.temporalLock);
     }
 }
 
@@ -379,12 +404,12 @@ std::shared_ptr<Object> FirstSelectedObject(const CompositionModel& model, int k
 
 void CompositionActions::SlotEditProperties()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto document = model ? model->Document() : nullptr;
     const auto project = document ? document->Project() : nullptr;
     if (!project)
         return;
-    QWidget* window = m_parent ? m_parent->window() : nullptr;
+    QWidget* window = d->panel ? d->panel->window() : nullptr;
     const auto editAssetOf = [&](const qvtl::QvID& assetID) {
         if (const auto asset = project->Assets().GetByID(assetID))
             common::AssetEditing::EditAsset(asset, model, window);
@@ -424,7 +449,7 @@ void CompositionActions::SlotEditProperties()
 
 void CompositionActions::SlotApplyCameraSettings(const common::CameraLayerInfo& info)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model)
         return;
     const auto layer = FirstSelectedLayer(*model, {common::TypeAssetLayer + 2});
@@ -438,7 +463,7 @@ void CompositionActions::SlotApplyCameraSettings(const common::CameraLayerInfo& 
 
 void CompositionActions::SlotApplyTextSettings(const common::TextBoxInfo& info)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model)
         return;
     const auto layer = FirstSelectedLayer(*model, {common::TypeAssetLayer + 6});
@@ -451,7 +476,7 @@ void CompositionActions::SlotApplyTextSettings(const common::TextBoxInfo& info)
 
 void CompositionActions::NudgePosition(QAction* action)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!action || !model)
         return;
     bool converted = false;
@@ -460,14 +485,14 @@ void CompositionActions::NudgePosition(QAction* action)
         composition::NudgePosition(model, converted ? data : 0);
     } catch (const std::exception& error) {
         // No exception may leave a slot; what was moved before stays as its own step.
-        CompositionTools::WarningBox(m_parent ? m_parent->window() : CompositionTools::MessageParent(model),
+        CompositionTools::WarningBox(d->panel ? d->panel->window() : CompositionTools::MessageParent(model),
                                      QString::fromUtf8(error.what()), QMessageBox::Ok, QString());
     }
 }
 
 void CompositionActions::SlotNewLayer(QAction* action)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto composition = model ? model->Composition() : nullptr;
     if (!action || !composition)
         return;
@@ -477,7 +502,7 @@ void CompositionActions::SlotNewLayer(QAction* action)
     };
     switch (action->data().toInt()) {
     case 0: {
-        auto* dialog = new media::PlaneSettingsDialog(model->Project(), nullptr, m_parent);
+        auto* dialog = new media::PlaneSettingsDialog(model->Project(), nullptr, d->panel);
         connect(dialog, &media::PlaneSettingsDialog::CommitData, dialog,
                 [this](const common::SolidAssetInfo& info) { InsertPlaneLayer(info); });
         dialog->exec();
@@ -520,7 +545,7 @@ void CompositionActions::SlotNewLayer(QAction* action)
 
 void CompositionActions::InsertPlaneLayer(const common::SolidAssetInfo& info)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto composition = model ? model->Composition() : nullptr;
     if (!composition)
         return;
@@ -540,7 +565,7 @@ void CompositionActions::InsertPlaneLayer(const common::SolidAssetInfo& info)
 
 void CompositionActions::InsertTextLayer(int width, int height)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model || !model->Composition())
         return;
     // Centred both ways, as a text box placed by the tool without a drag.
@@ -551,7 +576,7 @@ void CompositionActions::InsertTextLayer(int width, int height)
 
 void CompositionActions::InsertAndSelect(const std::shared_ptr<ledra::AbstractLayer>& layer, std::size_t index)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto composition = model ? model->Composition() : nullptr;
     if (!composition)
         return;
@@ -562,7 +587,7 @@ void CompositionActions::InsertAndSelect(const std::shared_ptr<ledra::AbstractLa
 
 void CompositionActions::SlotSliceLayers()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model)
         return;
     const auto selected = CompositionTools::SelectedLayers(*model);
@@ -578,44 +603,44 @@ void CompositionActions::BuildLayerMenus()
         QT_TRANSLATE_NOOP("CompositionActions", "Dimension"), QT_TRANSLATE_NOOP("CompositionActions", "Type"),
         QT_TRANSLATE_NOOP("CompositionActions", "Parent")};
     for (const char* title : titles)
-        m_layerMenus.emplace_back(new QMenu(Translated(title), m_parent));
+        d->layerActions.layerMenus.emplace_back(new QMenu(Translated(title), d->panel));
 
-    m_layerOptions = std::make_unique<LayerOptionsActionGroup>();
-    m_layerMenus[OptionsMenu]->addActions(m_layerOptions->actions());
-    connect(m_layerOptions.get(), &LayerOptionsActionGroup::SignalSetVisible, this,
+    d->layerActions.layerOptions = std::make_unique<LayerOptionsActionGroup>();
+    d->layerActions.layerMenus[OptionsMenu]->addActions(d->layerActions.layerOptions->actions());
+    connect(d->layerActions.layerOptions.get(), &LayerOptionsActionGroup::SignalSetVisible, this,
             &CompositionActions::SlotSetLayersVisible);
-    connect(m_layerOptions.get(), &LayerOptionsActionGroup::SignalSetMuted, this,
+    connect(d->layerActions.layerOptions.get(), &LayerOptionsActionGroup::SignalSetMuted, this,
             &CompositionActions::SlotSetLayersMuted);
-    connect(m_layerOptions.get(), &LayerOptionsActionGroup::SignalSetMotionBlur, this,
+    connect(d->layerActions.layerOptions.get(), &LayerOptionsActionGroup::SignalSetMotionBlur, this,
             &CompositionActions::SlotSetLayersMotionBlur);
-    connect(m_layerOptions.get(), &LayerOptionsActionGroup::SetWaveformsVisible, this,
+    connect(d->layerActions.layerOptions.get(), &LayerOptionsActionGroup::SetWaveformsVisible, this,
             &CompositionActions::ToggleLayerWaveforms);
 
-    m_blendModes = std::make_unique<common::BlendModeActionGroup>();
-    m_layerMenus[BlendMenu]->addActions(m_blendModes->actions());
-    connect(m_blendModes.get(), &common::BlendModeActionGroup::SignalBlendModeChanged, this,
+    d->layerActions.blendModes = std::make_unique<common::BlendModeActionGroup>();
+    d->layerActions.layerMenus[BlendMenu]->addActions(d->layerActions.blendModes->actions());
+    connect(d->layerActions.blendModes.get(), &common::BlendModeActionGroup::SignalBlendModeChanged, this,
             [this](ledra::Blend blend) { SlotSetLayersBlendMode(blend); });
-    m_dimensions = std::make_unique<common::DimensionActionGroup>(nullptr);
-    m_layerMenus[DimensionMenu]->addActions(m_dimensions->actions());
-    connect(m_dimensions.get(), &common::DimensionActionGroup::SignalDimensionsChanged, this,
+    d->layerActions.dimensions = std::make_unique<common::DimensionActionGroup>(nullptr);
+    d->layerActions.layerMenus[DimensionMenu]->addActions(d->layerActions.dimensions->actions());
+    connect(d->layerActions.dimensions.get(), &common::DimensionActionGroup::SignalDimensionsChanged, this,
             [this](ledra::LayerDimensions dimension) { SlotSetLayersDimension(dimension); });
-    m_lightTypes = std::make_unique<common::LightTypeActionGroup>();
-    m_layerMenus[TypeMenu]->addActions(m_lightTypes->actions());
-    connect(m_lightTypes.get(), &common::LightTypeActionGroup::SignalLightTypeChanged, this,
+    d->layerActions.lightTypes = std::make_unique<common::LightTypeActionGroup>();
+    d->layerActions.layerMenus[TypeMenu]->addActions(d->layerActions.lightTypes->actions());
+    connect(d->layerActions.lightTypes.get(), &common::LightTypeActionGroup::SignalLightTypeChanged, this,
             [this](ledra::LightType type) { SlotSetLightLayersType(type); });
 
-    m_parentGroup = new QActionGroup(this);
-    m_parentGroup->setExclusive(true);
-    connect(m_parentGroup, &QActionGroup::triggered, this, &CompositionActions::SlotSetLayersParent);
+    d->layerActions.parentGroup = new QActionGroup(this);
+    d->layerActions.parentGroup->setExclusive(true);
+    connect(d->layerActions.parentGroup, &QActionGroup::triggered, this, &CompositionActions::SlotSetLayersParent);
 }
 
 void CompositionActions::BuildTransformAndCameraActions(const std::function<void(QAction*, quint32)>& bind)
 {
-    m_transforms = std::make_unique<common::TransformActionGroup>();
+    d->layerActions.transforms = std::make_unique<common::TransformActionGroup>();
     // Each layer is fitted or centred as its own step.
     const auto fitEach = [this](int mode) {
         return [this, mode](const std::set<ledra::LayerPtr>& layers) {
-            const auto model = m_model.lock();
+            const auto model = d->model.lock();
             if (!model)
                 return;
             try {
@@ -627,85 +652,86 @@ void CompositionActions::BuildTransformAndCameraActions(const std::function<void
                 }
             } catch (const std::exception& error) {
                 // No exception may leave a slot; the layers done before keep their steps.
-                CompositionTools::WarningBox(m_parent ? m_parent->window() : CompositionTools::MessageParent(model),
+                CompositionTools::WarningBox(d->panel ? d->panel->window() : CompositionTools::MessageParent(model),
                                              QString::fromUtf8(error.what()), QMessageBox::Ok, QString());
             }
         };
     };
-    connect(m_transforms.get(), &common::TransformActionGroup::FitToLayersFrame, this, fitEach(0));
-    connect(m_transforms.get(), &common::TransformActionGroup::FitToLayersFrameWidth, this, fitEach(1));
-    connect(m_transforms.get(), &common::TransformActionGroup::FitToLayersFrameHeight, this, fitEach(2));
-    connect(m_transforms.get(), &common::TransformActionGroup::CenterLayersInFrame, this, fitEach(-1));
-    m_transformMenu = new QMenu(Translated(QT_TRANSLATE_NOOP("CompositionActions", "Transform")), m_parent);
-    m_transformMenu->addActions(m_transforms->actions());
+    connect(d->layerActions.transforms.get(), &common::TransformActionGroup::FitToLayersFrame, this, fitEach(0));
+    connect(d->layerActions.transforms.get(), &common::TransformActionGroup::FitToLayersFrameWidth, this, fitEach(1));
+    connect(d->layerActions.transforms.get(), &common::TransformActionGroup::FitToLayersFrameHeight, this, fitEach(2));
+    connect(d->layerActions.transforms.get(), &common::TransformActionGroup::CenterLayersInFrame, this, fitEach(-1));
+    d->layerActions.transformMenu =
+        new QMenu(Translated(QT_TRANSLATE_NOOP("CompositionActions", "Transform")), d->panel);
+    d->layerActions.transformMenu->addActions(d->layerActions.transforms->actions());
     const quint32 fitCommands[] = {1123, 1134, 1135, 1136};
     std::size_t next = 0;
-    for (QAction* fit : m_transforms->actions()) {
+    for (QAction* fit : d->layerActions.transforms->actions()) {
         if (fit->isSeparator() || next >= std::size(fitCommands))
             continue;
         bind(fit, fitCommands[next++]);
-        if (m_parent)
-            m_parent->addAction(fit);
+        if (d->panel)
+            d->panel->addAction(fit);
     }
 
-    m_importCameraFromFbx =
+    d->layerActions.importCameraFromFbx =
         new QAction(Translated(QT_TRANSLATE_NOOP("CompositionActions", "3D Camera Data (.fbx)")), this);
-    m_importCameraFromFbx->setObjectName(QStringLiteral("3D Camera Data (.fbx)"));
-    m_importCameraFromFbx->setVisible(true);
-    m_importCameraFromFbx->setEnabled(true);
-    m_importMenu = new QMenu(Translated(QT_TRANSLATE_NOOP("CompositionActions", "Import")), m_parent);
-    m_importMenu->addAction(m_importCameraFromFbx);
-    m_importMenu->setEnabled(true);
-    m_exportCameraToFbx =
+    d->layerActions.importCameraFromFbx->setObjectName(QStringLiteral("3D Camera Data (.fbx)"));
+    d->layerActions.importCameraFromFbx->setVisible(true);
+    d->layerActions.importCameraFromFbx->setEnabled(true);
+    d->layerActions.importMenu = new QMenu(Translated(QT_TRANSLATE_NOOP("CompositionActions", "Import")), d->panel);
+    d->layerActions.importMenu->addAction(d->layerActions.importCameraFromFbx);
+    d->layerActions.importMenu->setEnabled(true);
+    d->layerActions.exportCameraToFbx =
         new QAction(Translated(QT_TRANSLATE_NOOP("CompositionActions", "Export Camera To FBX")), this);
-    m_exportCameraToFbx->setObjectName(QStringLiteral("Export Camera To FBX"));
-    connect(m_importCameraFromFbx, &QAction::triggered, this, &CompositionActions::ImportCameraFromFbx);
-    connect(m_exportCameraToFbx, &QAction::triggered, this, &CompositionActions::ExportCameraToFbx);
+    d->layerActions.exportCameraToFbx->setObjectName(QStringLiteral("Export Camera To FBX"));
+    connect(d->layerActions.importCameraFromFbx, &QAction::triggered, this, &CompositionActions::ImportCameraFromFbx);
+    connect(d->layerActions.exportCameraToFbx, &QAction::triggered, this, &CompositionActions::ExportCameraToFbx);
 }
 
 void CompositionActions::BuildKeyFrameActions()
 {
     using common::KeyFrameActions;
-    m_keyFrameTypes = new KeyFrameTypeActionGroup(this);
-    m_spatialTypes = new KeyFrameSpatialTypeActionGroup(this);
+    d->keyFrameActions.keyFrameTypes = new KeyFrameTypeActionGroup(this);
+    d->keyFrameActions.spatialTypes = new KeyFrameSpatialTypeActionGroup(this);
     connect(Action(PreviousKeyframe), &QAction::triggered, this, [this] { GoToAdjacentKeyFrame(false); });
     connect(Action(NextKeyframe), &QAction::triggered, this, [this] { GoToAdjacentKeyFrame(true); });
     connect(Action(ToggleKeyframes), &QAction::triggered, this, &CompositionActions::ToggleKeyFrames);
 
-    m_temporalMenu = new QMenu(tr("Temporal Interpolation"), m_parent);
-    m_temporalMenu->addActions(m_keyFrameTypes->actions());
-    connect(m_keyFrameTypes, &KeyFrameTypeActionGroup::TypeChanged, this,
+    d->keyFrameActions.temporalMenu = new QMenu(tr("Temporal Interpolation"), d->panel);
+    d->keyFrameActions.temporalMenu->addActions(d->keyFrameActions.keyFrameTypes->actions());
+    connect(d->keyFrameActions.keyFrameTypes, &KeyFrameTypeActionGroup::TypeChanged, this,
             [this](ledra::KeyFrame::KeyFrameTemporalType type) {
-                if (const auto model = m_model.lock())
+                if (const auto model = d->model.lock())
                     KeyFrameActions::SetTemporalType(model, type);
             });
-    m_spatialMenu = new QMenu(tr("Spatial Interpolation"), m_parent);
-    m_spatialMenu->addActions(m_spatialTypes->actions());
-    connect(m_spatialTypes, &KeyFrameSpatialTypeActionGroup::TypeChanged, this,
+    d->keyFrameActions.spatialMenu = new QMenu(tr("Spatial Interpolation"), d->panel);
+    d->keyFrameActions.spatialMenu->addActions(d->keyFrameActions.spatialTypes->actions());
+    connect(d->keyFrameActions.spatialTypes, &KeyFrameSpatialTypeActionGroup::TypeChanged, this,
             [this](ledra::KeyFrame::KeyFrameSpatialType type) {
-                if (const auto model = m_model.lock())
+                if (const auto model = d->model.lock())
                     KeyFrameActions::SetSpatialType(model, type);
             });
 
-    m_temporalLock = new KeyFrameTemporalLockAction(this);
-    m_temporalLock->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(m_temporalLock, &QAction::triggered, this, [this](bool checked) {
-        if (const auto model = m_model.lock())
+    d->keyFrameActions.temporalLock = new KeyFrameTemporalLockAction(this);
+    d->keyFrameActions.temporalLock->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(d->keyFrameActions.temporalLock, &QAction::triggered, this, [this](bool checked) {
+        if (const auto model = d->model.lock())
             KeyFrameActions::SetTemporalControlPointsLocked(model, checked);
     });
 }
 
-QMenu* CompositionActions::TransformMenu() const { return m_transformMenu; }
+QMenu* CompositionActions::TransformMenu() const { return d->layerActions.transformMenu; }
 
-QMenu* CompositionActions::ImportMenu() const { return m_importMenu; }
+QMenu* CompositionActions::ImportMenu() const { return d->layerActions.importMenu; }
 
-QMenu* CompositionActions::TemporalInterpolationMenu() const { return m_temporalMenu; }
+QMenu* CompositionActions::TemporalInterpolationMenu() const { return d->keyFrameActions.temporalMenu; }
 
-QMenu* CompositionActions::SpatialInterpolationMenu() const { return m_spatialMenu; }
+QMenu* CompositionActions::SpatialInterpolationMenu() const { return d->keyFrameActions.spatialMenu; }
 
 void CompositionActions::PostSelection(const QHash<int, QList<qvtl::QvID>>& selection)
 {
-    if (const auto model = m_model.lock()) {
+    if (const auto model = d->model.lock()) {
         common::SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 2);
         model->Notify(message);
     }
@@ -713,7 +739,7 @@ void CompositionActions::PostSelection(const QHash<int, QList<qvtl::QvID>>& sele
 
 void CompositionActions::GoToAdjacentKeyFrame(bool next)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model)
         return;
     common::KeyFrameActions::Selection selection;
@@ -723,7 +749,7 @@ void CompositionActions::GoToAdjacentKeyFrame(bool next)
 
 void CompositionActions::ToggleKeyFrames()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model)
         return;
     PostSelection(common::KeyFrameActions::ToggleKeyFrames(model));
@@ -731,13 +757,13 @@ void CompositionActions::ToggleKeyFrames()
 
 void CompositionActions::ConnectRenderCache()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto document = model ? model->Document() : nullptr;
     const auto manager = document ? document->RenderManager() : nullptr;
     if (!manager)
         return;
     viewer::RenderCache* cache = &manager->Cache();
-    const qvtl::QvID shotId = m_compositionID;
+    const qvtl::QvID shotId = d->compositionID;
     const auto ifThisShot = [this, shotId](const qvtl::QvID& timelineId) {
         if (timelineId == shotId)
             UpdateTimelineCacheActions();
@@ -753,7 +779,7 @@ void CompositionActions::ConnectRenderCache()
 
 void CompositionActions::UpdateTimelineCacheActions()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto document = model ? model->Document() : nullptr;
     const auto manager = document ? document->RenderManager() : nullptr;
     const auto shot = model ? model->Composition() : nullptr;
@@ -778,51 +804,51 @@ void CompositionActions::UpdateTimelineCacheActions()
 
 bool CompositionActions::UpdatePaste()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const bool enabled = model
         && LayerFactory::CanCreateFromMimeData(model, QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
-    if (m_editActions && m_editActions->paste)
-        m_editActions->paste->setEnabled(enabled);
+    if (d->editActions.paste)
+        d->editActions.paste->setEnabled(enabled);
     return enabled;
 }
 
 bool CompositionActions::UpdateTemporalInterpolation()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     std::vector<common::KeyFrameActions::SelectedKeyFrame> selected;
     if (model)
         selected = common::KeyFrameActions::SelectedKeyFrames(*model);
-    m_temporalMenu->menuAction()->setVisible(true);
-    m_temporalLock->setVisible(true);
-    return m_keyFrameTypes->SyncToSelectedKeyFrames(selected, m_temporalLock);
+    d->keyFrameActions.temporalMenu->menuAction()->setVisible(true);
+    d->keyFrameActions.temporalLock->setVisible(true);
+    return d->keyFrameActions.keyFrameTypes->SyncToSelectedKeyFrames(selected, d->keyFrameActions.temporalLock);
 }
 
 bool CompositionActions::UpdateSpatialInterpolation()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     std::vector<common::KeyFrameActions::SelectedKeyFrame> selected;
     if (model)
         selected = common::KeyFrameActions::SelectedKeyFrames(*model);
-    m_spatialMenu->menuAction()->setVisible(true);
-    return m_spatialTypes->SyncToSelectedKeyFrames(selected);
+    d->keyFrameActions.spatialMenu->menuAction()->setVisible(true);
+    return d->keyFrameActions.spatialTypes->SyncToSelectedKeyFrames(selected);
 }
 
-QMenu* CompositionActions::LayerMenu(LayerMenuId id) const { return m_layerMenus[id]; }
+QMenu* CompositionActions::LayerMenu(LayerMenuId id) const { return d->layerActions.layerMenus[id]; }
 
 void CompositionActions::FillParentMenu()
 {
-    QMenu* menu = m_layerMenus[ParentMenu];
+    QMenu* menu = d->layerActions.layerMenus[ParentMenu];
     // The entries are kept from one fill to the next and only those whose layer, position or name
     // changed are written again, so a menu opened again on the same shot costs one pass.
-    QList<QAction*> entries = m_parentGroup->actions();
+    QList<QAction*> entries = d->layerActions.parentGroup->actions();
     // An entry is dressed before it joins the group, and rewritten with its signals blocked: the
     // group looks for the sender of every change among all its members, which would make a fill
     // grow with the square of the entries. The menu still hears of the changes.
     const auto add = [&] {
         auto* entry = new QAction(nullptr);
         entry->setCheckable(true);
-        entry->setParent(m_parentGroup);
-        m_parentGroup->addAction(entry);
+        entry->setParent(d->layerActions.parentGroup);
+        d->layerActions.parentGroup->addAction(entry);
         menu->addAction(entry);
         entries.append(entry);
         return entry;
@@ -834,7 +860,7 @@ void CompositionActions::FillParentMenu()
         none->setData(QVariant::fromValue(qvtl::QvID::Null()));
     }
     int used = 1;
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto composition = model ? model->Composition() : nullptr;
     if (composition) {
         const auto selected = CompositionTools::SelectedLayers(*model);
@@ -889,26 +915,26 @@ using LayerVector = std::vector<std::shared_ptr<ledra::AbstractLayer>>;
 
 void CompositionActions::SlotMoveLayersToPlayhead()
 {
-    if (const auto model = m_model.lock())
+    if (const auto model = d->model.lock())
         CompositionTools::AlignLayersToFrame(model, SelectedLayersAs<LayerList>(*model), model->PlayheadFrame());
 }
 
 void CompositionActions::SlotSetLayersVisible(bool visible)
 {
-    if (const auto model = m_model.lock())
+    if (const auto model = d->model.lock())
         CompositionTools::SetLayersVisible(model, SelectedLayersAs<LayerList>(*model), visible);
 }
 
 void CompositionActions::SlotSetLayersMuted(bool muted)
 {
-    if (const auto model = m_model.lock())
+    if (const auto model = d->model.lock())
         CompositionTools::SetLayersMuted(model, SelectedLayersAs<LayerVector>(*model), muted);
 }
 
 void CompositionActions::SlotSetLayersMotionBlur(bool motionBlur)
 {
     using namespace common;
-    if (const auto model = m_model.lock())
+    if (const auto model = d->model.lock())
         CompositionTools::SetLayersMotionBlur(
             model,
             SelectedLayersOfKinds(
@@ -919,7 +945,7 @@ void CompositionActions::SlotSetLayersMotionBlur(bool motionBlur)
 
 void CompositionActions::SlotSetLayersBlendMode(int blendMode)
 {
-    if (const auto model = m_model.lock())
+    if (const auto model = d->model.lock())
         CompositionTools::SetLayersBlendMode(model, SelectedLayersAs<LayerList>(*model),
                                              static_cast<ledra::Blend>(blendMode));
 }
@@ -927,7 +953,7 @@ void CompositionActions::SlotSetLayersBlendMode(int blendMode)
 void CompositionActions::SlotSetLayersDimension(int dimension)
 {
     using namespace common;
-    if (const auto model = m_model.lock())
+    if (const auto model = d->model.lock())
         CompositionTools::SetLayerDimensions(
             model,
             SelectedLayersOfKinds(*model,
@@ -938,7 +964,7 @@ void CompositionActions::SlotSetLayersDimension(int dimension)
 
 void CompositionActions::SlotSetLightLayersType(int lightType)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model)
         return;
     const auto self = std::static_pointer_cast<common::CommonModel>(model);
@@ -954,7 +980,7 @@ void CompositionActions::SlotSetLightLayersType(int lightType)
 
 void CompositionActions::SlotSetLayersParent(QAction* entry)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model || !entry)
         return;
     CompositionTools::SetLayerParents(model, SelectedLayersAs<LayerList>(*model), entry->data().value<qvtl::QvID>());
@@ -963,7 +989,7 @@ void CompositionActions::SlotSetLayersParent(QAction* entry)
 void CompositionActions::ToggleLayerWaveforms(const std::vector<std::shared_ptr<ledra::AssetLayer>>& layers,
                                               bool visible)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model)
         return;
     const auto self = std::static_pointer_cast<common::CommonModel>(model);
@@ -978,7 +1004,7 @@ void CompositionActions::ToggleLayerWaveforms(const std::vector<std::shared_ptr<
 
 void CompositionActions::SlotMakeCompositeShot()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model)
         return;
     const auto layers = CompositionTools::SelectedLayers(*model);
@@ -993,7 +1019,7 @@ void CompositionActions::SlotMakeCompositeShot()
     }
     common::ConvertToCompositionDialog dialog(name, static_cast<int>(first->Type()),
                                               common::ConvertToCompositionDialog::CompositionKind, layers.size() >= 2,
-                                              m_parent ? m_parent->window() : nullptr);
+                                              d->panel ? d->panel->window() : nullptr);
     connect(
         &dialog, &common::ConvertToCompositionDialog::ConvertLayerToComp, this,
         [this](const QString& compName, common::ConvertToCompFrom from, common::ConvertToCompAttributes attributes) {
@@ -1005,24 +1031,24 @@ void CompositionActions::SlotMakeCompositeShot()
 
 void CompositionActions::MakeCompositeShotFromLayers(const QString& name, int from, int attributes)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model)
         return;
     const auto shot = CompositionTools::MakeCompositeShot(model, name, from, attributes);
     if (!shot)
         return;
-    if (m_parent)
+    if (d->panel)
         common::AssetEditing::WarnWhenBufferDoesNotFit(model, shot->Settings().Width(), shot->Settings().Height());
     const auto document = model->Document();
     if (document && document->SignalSlotController())
         emit document->SignalSlotController()->SignalOpenComposition(shot->ID(), -100.0);
 }
 
-std::shared_ptr<CompositionModel> CompositionActions::CompositionModelShown() const { return m_model.lock(); }
+std::shared_ptr<CompositionModel> CompositionActions::CompositionModelShown() const { return d->model.lock(); }
 
 QAction* CompositionActions::KeyFrameTypeAction(const QString& text) const
 {
-    for (QAction* action : m_keyFrameTypes->actions()) {
+    for (QAction* action : d->keyFrameActions.keyFrameTypes->actions()) {
         if (action->text() == text)
             return action;
     }
@@ -1031,15 +1057,15 @@ QAction* CompositionActions::KeyFrameTypeAction(const QString& text) const
 
 std::vector<QAction*> CompositionActions::ControlPanelActions() const
 {
-    const EditActionSet& edit = *m_editActions;
+    const EditActionSet& edit = d->editActions;
     std::vector<QAction*> actions;
     for (QAction* action :
          {static_cast<QAction*>(edit.cut), static_cast<QAction*>(edit.copy), static_cast<QAction*>(edit.paste),
           static_cast<QAction*>(edit.duplicate), static_cast<QAction*>(edit.rename), static_cast<QAction*>(edit.remove),
           static_cast<QAction*>(edit.selectAll), Action(CollapseAllRows), Action(PreviousKeyframe),
-          Action(NextKeyframe), Action(ToggleKeyframes), static_cast<QAction*>(m_temporalLock),
-          static_cast<QAction*>(m_presetActions->createPreset), static_cast<QAction*>(m_presetActions->create3DPreset),
-          static_cast<QAction*>(m_presetActions->create3DPresetWithLayerProperties)}) {
+          Action(NextKeyframe), Action(ToggleKeyframes), static_cast<QAction*>(d->keyFrameActions.temporalLock),
+          static_cast<QAction*>(d->presetActions.createPreset), static_cast<QAction*>(d->presetActions.create3DPreset),
+          static_cast<QAction*>(d->presetActions.create3DPresetWithLayerProperties)}) {
         if (action)
             actions.push_back(action);
     }
@@ -1047,22 +1073,22 @@ std::vector<QAction*> CompositionActions::ControlPanelActions() const
         for (QAction* action : edit.nudgeGroup->actions())
             actions.push_back(action);
     }
-    for (QAction* action : m_keyFrameTypes->actions())
+    for (QAction* action : d->keyFrameActions.keyFrameTypes->actions())
         actions.push_back(action);
-    for (QAction* action : m_spatialTypes->actions())
+    for (QAction* action : d->keyFrameActions.spatialTypes->actions())
         actions.push_back(action);
     return actions;
 }
 
 void CompositionActions::BuildContextMenuEntries()
 {
-    m_contextMenu = new QMenu(m_parent);
-    m_contextMenu->setObjectName(QStringLiteral("CompositionContextMenu"));
-    m_newLayerMenu = new QMenu(tr("New Layer"), m_parent);
-    m_newLayerMenu->addActions(m_newLayerGroup->actions());
-    const EditActionSet& edit = *m_editActions;
+    d->contextMenu = new QMenu(d->panel);
+    d->contextMenu->setObjectName(QStringLiteral("CompositionContextMenu"));
+    d->layerActions.newLayerMenu = new QMenu(tr("New Layer"), d->panel);
+    d->layerActions.newLayerMenu->addActions(d->layerActions.newLayerGroup->actions());
+    const EditActionSet& edit = d->editActions;
     QAction* addToExport = nullptr;
-    for (QAction* action : m_timelineActions->exportGroup->actions()) {
+    for (QAction* action : d->timelineActions.exportGroup->actions()) {
         if (action->text()
             == QCoreApplication::translate("kesp::ui::common::ExportCompositionActionGroup", "Add to Export"))
             addToExport = action;
@@ -1071,31 +1097,32 @@ void CompositionActions::BuildContextMenuEntries()
     const auto menuAction = [](QMenu* menu) { return menu ? menu->menuAction() : nullptr; };
     // Entries of services the document does not offer are left out.
     const std::vector<std::vector<QAction*>> blocks = {
-        {m_newLayerMenu->menuAction()},
+        {d->layerActions.newLayerMenu->menuAction()},
         {LayerMenu(TypeMenu)->menuAction(), LayerMenu(BlendMenu)->menuAction(), LayerMenu(OptionsMenu)->menuAction(),
-         LayerMenu(DimensionMenu)->menuAction(), LayerMenu(ParentMenu)->menuAction(), m_speedDuration,
-         menuAction(m_transformMenu), menuAction(m_labelMenu), locking},
+         LayerMenu(DimensionMenu)->menuAction(), LayerMenu(ParentMenu)->menuAction(), d->layerActions.speedDuration,
+         menuAction(d->layerActions.transformMenu), menuAction(d->layerActions.labelMenu), locking},
         {edit.cut, edit.copy, edit.paste, edit.pasteAttributes, edit.duplicate},
-        {Action(MakeComposition), Action(MoveLayersToPlayhead), Action(SliceLayers), m_presetActions->createPreset,
-         m_presetActions->create3DPreset, m_presetActions->create3DPresetWithLayerProperties},
-        {menuAction(m_importMenu), addToExport, edit.importMaps, m_exportCameraToFbx},
+        {Action(MakeComposition), Action(MoveLayersToPlayhead), Action(SliceLayers), d->presetActions.createPreset,
+         d->presetActions.create3DPreset, d->presetActions.create3DPresetWithLayerProperties},
+        {menuAction(d->layerActions.importMenu), addToExport, edit.importMaps, d->layerActions.exportCameraToFbx},
         {edit.convertToPointText, edit.convertToParagraphText},
         {edit.reset, edit.remove, edit.removeDazezov, edit.removeAttributes, edit.rename},
-        {m_effectPluginActions->options, m_effectPluginActions->about, m_effectPluginActions->profile},
-        {m_temporalMenu->menuAction(), m_spatialMenu->menuAction(), m_temporalLock},
-        {menuAction(m_proxyMenu), menuAction(m_preRenderMenu), m_useProxy},
+        {d->effectPluginActions.options, d->effectPluginActions.about, d->effectPluginActions.profile},
+        {d->keyFrameActions.temporalMenu->menuAction(), d->keyFrameActions.spatialMenu->menuAction(),
+         d->keyFrameActions.temporalLock},
+        {menuAction(d->layerActions.proxyMenu), menuAction(d->layerActions.preRenderMenu), d->layerActions.useProxy},
         {Action(CollapseAllRows), edit.publish, edit.unpublish, Action(EditProperties)},
     };
     for (const auto& block : blocks) {
         for (QAction* action : block) {
             if (action)
-                m_contextMenu->addAction(action);
+                d->contextMenu->addAction(action);
         }
-        m_contextMenu->addSeparator();
+        d->contextMenu->addSeparator();
     }
 }
 
-QMenu* CompositionActions::ContextMenu() const { return m_contextMenu; }
+QMenu* CompositionActions::ContextMenu() const { return d->contextMenu; }
 
 bool IsSingleObjectSelection(const QHash<int, QList<qvtl::QvID>>& selection)
 {
@@ -1157,9 +1184,9 @@ bool DebugOptions()
 
 void CompositionActions::ShowEffectEntries(bool single)
 {
-    const auto model = m_model.lock();
-    const EffectPluginActionSet& plugin = *m_effectPluginActions;
-    Show({m_presetActions->createPreset});
+    const auto model = d->model.lock();
+    const EffectPluginActionSet& plugin = d->effectPluginActions;
+    Show({d->presetActions.createPreset});
     if (!model || !single)
         return;
     if (const auto effect = EffectPluginActionSet::SelectedEffect(*model)) {
@@ -1177,14 +1204,14 @@ void CompositionActions::ShowEffectEntries(bool single)
 
 bool CompositionActions::ShowLayerEntries(int kind)
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model)
         return false;
     const auto selected = CompositionTools::SelectedLayers(*model);
     if (selected.empty())
         return false;
     const bool single = IsSingleObjectSelection(model->Selection());
-    const EditActionSet& edit = *m_editActions;
+    const EditActionSet& edit = d->editActions;
     if (kind == common::TypeAssetLayer + 6)
         UpdateTextModeConversion();
     UpdateTypeMenu();
@@ -1207,10 +1234,10 @@ bool CompositionActions::ShowLayerEntries(int kind)
     const qvtl::QvID parent = (*selected.begin())->ParentLayerID();
     const bool shared = std::all_of(selected.begin(), selected.end(),
                                     [&](const auto& layer) { return layer->ParentLayerID() == parent; });
-    for (QAction* entry : m_parentGroup->actions())
+    for (QAction* entry : d->layerActions.parentGroup->actions())
         entry->setChecked(shared && entry->data().value<qvtl::QvID>() == parent);
     Show({LayerMenu(ParentMenu)->menuAction()});
-    Show({m_speedDuration});
+    Show({d->layerActions.speedDuration});
     if (single)
         Show({edit.rename});
     if (single && kind == common::TypeAssetLayer + 7)
@@ -1218,7 +1245,7 @@ bool CompositionActions::ShowLayerEntries(int kind)
     Show({edit.cut, edit.copy, edit.paste, edit.duplicate, Action(MoveLayersToPlayhead), Action(SliceLayers)});
     Action(SliceLayers)->setText(tr("Slice Selected Layer(s)"));
     if (single && kind == common::TypeEffect3DLayer)
-        Show({m_presetActions->create3DPreset, m_presetActions->create3DPresetWithLayerProperties});
+        Show({d->presetActions.create3DPreset, d->presetActions.create3DPresetWithLayerProperties});
     UpdateReset();
     Show({edit.remove});
     if (single
@@ -1226,28 +1253,29 @@ bool CompositionActions::ShowLayerEntries(int kind)
             || kind == common::TypeAssetLayer + 7))
         Show({Action(EditProperties)});
     if (single && kind == common::TypeAssetLayer + 2)
-        Show({m_exportCameraToFbx});
+        Show({d->layerActions.exportCameraToFbx});
     return true;
 }
 
 void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<common::TreeItem>& row,
                                           const QPoint& globalPos)
 {
-    const auto model = m_model.lock();
-    if (!model || !m_contextMenu)
+    const auto model = d->model.lock();
+    if (!model || !d->contextMenu)
         return;
     const bool object = row && row->RowKindOf() != common::TreeItem::RowRoot && row->Kind() != 0;
     const int kind = object ? row->Kind() : dataType;
-    QMenu& menu = *m_contextMenu;
+    QMenu& menu = *d->contextMenu;
     menu.setProperty("data-type", kind);
     menu.setProperty("row-key", row ? QString::fromStdString(row->Key()) : QString());
     const ShownAgain restore(menu);
-    const EditActionSet& edit = *m_editActions;
+    const EditActionSet& edit = d->editActions;
     Show({Action(CollapseAllRows)});
     const bool single = IsSingleObjectSelection(model->Selection());
     static const int objectKinds[] = {1600, 1700, 1703, 1705, 1706, 1712, 1900, 1901, 1904, 1905, 2400, 2700, 3100};
     if (kind == 1000) {
-        Show({m_newLayerMenu->menuAction(), edit.paste, edit.lockingMenu ? edit.lockingMenu->menuAction() : nullptr});
+        Show({d->layerActions.newLayerMenu->menuAction(), edit.paste,
+              edit.lockingMenu ? edit.lockingMenu->menuAction() : nullptr});
     } else if (kind >= common::TypeAssetLayer && kind <= common::TypeAssetLayer + 7) {
         if (!ShowLayerEntries(kind))
             return;
@@ -1274,90 +1302,90 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
         UpdatePublish();
     } else if (kind == common::TypeKeyFrame) {
         Show({edit.cut, edit.copy, edit.paste, edit.remove});
-        if (m_keyFrameTypes->isEnabled()) {
-            Show({m_temporalMenu->menuAction()});
+        if (d->keyFrameActions.keyFrameTypes->isEnabled()) {
+            Show({d->keyFrameActions.temporalMenu->menuAction()});
             if (Action(ValueGraph)->isChecked())
-                Show({m_temporalLock});
+                Show({d->keyFrameActions.temporalLock});
         }
-        if (m_spatialTypes->isEnabled())
-            Show({m_spatialMenu->menuAction()});
+        if (d->keyFrameActions.spatialTypes->isEnabled())
+            Show({d->keyFrameActions.spatialMenu->menuAction()});
     }
     menu.exec(globalPos);
 }
 
 QMenu* CompositionActions::GroupRowMenu()
 {
-    if (!m_groupRowMenu) {
-        m_groupRowMenu = new QMenu(m_parent);
-        m_groupRowMenu->setObjectName(QStringLiteral("GroupRowMenu"));
-        m_groupRowMenu->addAction(m_editActions->paste);
-        m_groupRowMenu->addAction(m_editActions->reset);
-        m_groupRowMenu->addSeparator();
-        m_groupRowMenu->addAction(Action(CollapseAllRows));
+    if (!d->groupRowMenu) {
+        d->groupRowMenu = new QMenu(d->panel);
+        d->groupRowMenu->setObjectName(QStringLiteral("GroupRowMenu"));
+        d->groupRowMenu->addAction(d->editActions.paste);
+        d->groupRowMenu->addAction(d->editActions.reset);
+        d->groupRowMenu->addSeparator();
+        d->groupRowMenu->addAction(Action(CollapseAllRows));
     }
     UpdatePaste();
     UpdateReset();
-    return m_groupRowMenu;
+    return d->groupRowMenu;
 }
 
 QMenu* CompositionActions::PropertyRowMenu()
 {
-    if (!m_propertyRowMenu) {
-        m_propertyRowMenu = new QMenu(m_parent);
-        m_propertyRowMenu->setObjectName(QStringLiteral("PropertyRowMenu"));
-        const EditActionSet& edit = *m_editActions;
-        m_propertyRowMenu->addActions({edit.cut, edit.copy, edit.paste});
-        m_propertyRowMenu->addSeparator();
-        m_propertyRowMenu->addActions({edit.reset, edit.remove});
-        m_propertyRowMenu->addSeparator();
-        m_propertyRowMenu->addAction(Action(ToggleKeyframes));
-        m_propertyRowMenu->addAction(Action(PreviousKeyframe));
-        m_propertyRowMenu->addAction(Action(NextKeyframe));
-        m_propertyRowMenu->addSeparator();
-        m_propertyRowMenu->addMenu(m_temporalMenu);
-        m_propertyRowMenu->addMenu(m_spatialMenu);
-        m_propertyRowMenu->addSeparator();
-        m_propertyRowMenu->addActions({edit.publish, edit.unpublish});
+    if (!d->propertyRowMenu) {
+        d->propertyRowMenu = new QMenu(d->panel);
+        d->propertyRowMenu->setObjectName(QStringLiteral("PropertyRowMenu"));
+        const EditActionSet& edit = d->editActions;
+        d->propertyRowMenu->addActions({edit.cut, edit.copy, edit.paste});
+        d->propertyRowMenu->addSeparator();
+        d->propertyRowMenu->addActions({edit.reset, edit.remove});
+        d->propertyRowMenu->addSeparator();
+        d->propertyRowMenu->addAction(Action(ToggleKeyframes));
+        d->propertyRowMenu->addAction(Action(PreviousKeyframe));
+        d->propertyRowMenu->addAction(Action(NextKeyframe));
+        d->propertyRowMenu->addSeparator();
+        d->propertyRowMenu->addMenu(d->keyFrameActions.temporalMenu);
+        d->propertyRowMenu->addMenu(d->keyFrameActions.spatialMenu);
+        d->propertyRowMenu->addSeparator();
+        d->propertyRowMenu->addActions({edit.publish, edit.unpublish});
     }
-    m_editActions->cut->setEnabled(UpdateRemove());
+    d->editActions.cut->setEnabled(UpdateRemove());
     UpdateCopy();
     UpdatePaste();
     UpdateReset();
     UpdateTemporalInterpolation();
     UpdateSpatialInterpolation();
     UpdatePublish();
-    return m_propertyRowMenu;
+    return d->propertyRowMenu;
 }
 
 QMenu* CompositionActions::TimelineMenu()
 {
-    if (!m_timelineMenu) {
-        m_timelineMenu = new QMenu(m_parent);
-        m_timelineMenu->setObjectName(QStringLiteral("TimelineMenu"));
-        const EditActionSet& edit = *m_editActions;
-        m_timelineMenu->addActions({edit.cut, edit.copy, edit.paste});
-        m_timelineMenu->addSeparator();
-        m_timelineMenu->addActions({edit.reset, edit.remove});
-        m_timelineMenu->addSeparator();
-        m_timelineMenu->addAction(Action(ScrollToPlayhead));
-        m_timelineMenu->addAction(Action(SetToContents));
-        m_timelineMenu->addAction(Action(SetToView));
-        m_timelineMenu->addSeparator();
-        m_timelineMenu->addAction(Action(ToggleKeyframes));
-        m_timelineMenu->addAction(Action(PreviousKeyframe));
-        m_timelineMenu->addAction(Action(NextKeyframe));
-        m_timelineMenu->addSeparator();
-        m_timelineMenu->addMenu(m_temporalMenu);
-        m_timelineMenu->addMenu(m_spatialMenu);
-        m_timelineMenu->addAction(m_temporalLock);
+    if (!d->timelineMenu) {
+        d->timelineMenu = new QMenu(d->panel);
+        d->timelineMenu->setObjectName(QStringLiteral("TimelineMenu"));
+        const EditActionSet& edit = d->editActions;
+        d->timelineMenu->addActions({edit.cut, edit.copy, edit.paste});
+        d->timelineMenu->addSeparator();
+        d->timelineMenu->addActions({edit.reset, edit.remove});
+        d->timelineMenu->addSeparator();
+        d->timelineMenu->addAction(Action(ScrollToPlayhead));
+        d->timelineMenu->addAction(Action(SetToContents));
+        d->timelineMenu->addAction(Action(SetToView));
+        d->timelineMenu->addSeparator();
+        d->timelineMenu->addAction(Action(ToggleKeyframes));
+        d->timelineMenu->addAction(Action(PreviousKeyframe));
+        d->timelineMenu->addAction(Action(NextKeyframe));
+        d->timelineMenu->addSeparator();
+        d->timelineMenu->addMenu(d->keyFrameActions.temporalMenu);
+        d->timelineMenu->addMenu(d->keyFrameActions.spatialMenu);
+        d->timelineMenu->addAction(d->keyFrameActions.temporalLock);
     }
-    m_editActions->cut->setEnabled(UpdateRemove());
+    d->editActions.cut->setEnabled(UpdateRemove());
     UpdateCopy();
     UpdatePaste();
     UpdateReset();
     UpdateTemporalInterpolation();
     UpdateSpatialInterpolation();
-    return m_timelineMenu;
+    return d->timelineMenu;
 }
 
 namespace {
@@ -1445,8 +1473,8 @@ void CompositionActions::OnFieldChange(int field)
         break;
     case FieldLightLayerType: UpdateTypeMenu(); break;
     case FieldCompositeShotTimelineTool:
-        if (const auto model = m_model.lock())
-            m_toolActions->CheckTool(model->TimelineTool());
+        if (const auto model = d->model.lock())
+            d->toolActions.CheckTool(model->TimelineTool());
         break;
     default:
         if (field >= kFieldKeyFrameFirst && field <= kFieldKeyFrameLast) {
@@ -1509,7 +1537,7 @@ void ShownAndEnabled(QAction* action, bool offered)
 
 bool CompositionActions::UpdateRemove()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     bool selected = false;
     if (model) {
         const CompositionModel& m = *model;
@@ -1530,7 +1558,7 @@ bool CompositionActions::UpdateRemove()
             selected = SelectedCount(m) > 0;
         }
     }
-    SetState(m_editActions->remove, selected);
+    SetState(d->editActions.remove, selected);
     return selected;
 }
 
@@ -1538,19 +1566,19 @@ bool CompositionActions::UpdateCopy()
 {
     bool copy = UpdateRemove();
     if (!copy) {
-        const auto model = m_model.lock();
+        const auto model = d->model.lock();
         copy = model && !common::TimelineSelection::PropertyItems(*model).empty();
     }
-    SetState(m_editActions->copy, copy);
+    SetState(d->editActions.copy, copy);
     return copy;
 }
 
 void CompositionActions::UpdateTextModeConversion()
 {
-    const EditActionSet& edit = *m_editActions;
+    const EditActionSet& edit = d->editActions;
     ShownAndEnabled(edit.convertToPointText, false);
     ShownAndEnabled(edit.convertToParagraphText, false);
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model)
         return;
     const auto texts = CompositionTools::SelectedTextLayers(*model);
@@ -1562,7 +1590,7 @@ void CompositionActions::UpdateTextModeConversion()
 
 void CompositionActions::UpdatePublish()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     bool publish = false;
     bool unpublish = false;
     if (model) {
@@ -1576,13 +1604,13 @@ void CompositionActions::UpdatePublish()
                 break;
         }
     }
-    ShownAndEnabled(m_editActions->publish, publish);
-    ShownAndEnabled(m_editActions->unpublish, unpublish);
+    ShownAndEnabled(d->editActions.publish, publish);
+    ShownAndEnabled(d->editActions.unpublish, unpublish);
 }
 
 void CompositionActions::UpdateReset()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     bool reset = false;
     if (model) {
         // Layers, effects, masks, path points, trackers, emitter shapes, 3D model instances and
@@ -1602,13 +1630,13 @@ void CompositionActions::UpdateReset()
             }
         }
     }
-    m_editActions->reset->setEnabled(reset);
-    m_editActions->reset->setVisible(true);
+    d->editActions.reset->setEnabled(reset);
+    d->editActions.reset->setVisible(true);
 }
 
 void CompositionActions::UpdateMakeCompositeShot()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto& layers = SelectedLayersNow();
     const bool offered = !layers.empty() && std::none_of(layers.begin(), layers.end(), [](const auto& layer) {
         return layer->Type() == ledra::LayerType_Camera;
@@ -1619,7 +1647,7 @@ void CompositionActions::UpdateMakeCompositeShot()
 
 bool CompositionActions::CanEditProperties() const
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model || !IsSingleObjectSelection(model->Selection()))
         return false;
     const auto& selection = model->Selection();
@@ -1639,8 +1667,8 @@ bool CompositionActions::CanEditProperties() const
 
 void CompositionActions::UpdateLocking()
 {
-    const EditActionSet& edit = *m_editActions;
-    const auto model = m_model.lock();
+    const EditActionSet& edit = d->editActions;
+    const auto model = d->model.lock();
     const auto composition = model ? model->Composition() : nullptr;
     bool anyLocked = false;
     bool anyUnlocked = false;
@@ -1658,8 +1686,8 @@ void CompositionActions::UpdateLocking()
 
 void CompositionActions::UpdateLayerAttributeActions()
 {
-    const EditActionSet& edit = *m_editActions;
-    const auto model = m_model.lock();
+    const EditActionSet& edit = d->editActions;
+    const auto model = d->model.lock();
     const auto& layers = SelectedLayersNow();
     SetShownState(edit.removeAttributes,
                   std::any_of(layers.begin(), layers.end(), [](const auto& layer) { return HasAttributes(*layer); }));
@@ -1687,13 +1715,13 @@ void CompositionActions::UpdateActions()
         explicit Sharing(CompositionActions& actions)
             : self(actions)
         {
-            self.m_sharingLayers = true;
-            self.m_layersOfThisUpdate.reset();
+            self.d->sharingLayers = true;
+            self.d->layersOfThisUpdate.reset();
         }
         ~Sharing()
         {
-            self.m_sharingLayers = false;
-            self.m_layersOfThisUpdate.reset();
+            self.d->sharingLayers = false;
+            self.d->layersOfThisUpdate.reset();
         }
     } const sharing(*this);
     try {
@@ -1705,7 +1733,7 @@ void CompositionActions::UpdateActions()
 
 void CompositionActions::UpdateSelectionStates()
 {
-    const EditActionSet& edit = *m_editActions;
+    const EditActionSet& edit = d->editActions;
     SetState(edit.cut, UpdateRemove());
     UpdateCopy();
     UpdatePaste();
@@ -1727,7 +1755,7 @@ void CompositionActions::UpdateSelectionStates()
     UpdateLayerAttributeActions();
     UpdateColorLabelMenu();
     UpdateSelectAll();
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     SetShownState(Action(SliceLayers), !SelectedLayersNow().empty());
     SetShownState(Action(CollapseAllRows), true);
     UpdateLocking();
@@ -1738,14 +1766,14 @@ void CompositionActions::UpdateSelectionStates()
 
 void CompositionActions::UpdateSelectAll()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto composition = model ? model->Composition() : nullptr;
-    SetShownState(m_editActions->selectAll, composition && composition->Layers().size() > 0);
+    SetShownState(d->editActions.selectAll, composition && composition->Layers().size() > 0);
 }
 
 void CompositionActions::UpdateKeyFrameNavigation()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const common::KeyFrameActions::Navigation found =
         model ? common::KeyFrameActions::NavigationOf(*model) : common::KeyFrameActions::Navigation();
     Action(ToggleKeyframes)->setEnabled(found.toggle);
@@ -1755,16 +1783,16 @@ void CompositionActions::UpdateKeyFrameNavigation()
 
 void CompositionActions::UpdateTransformMenu()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto& layers = SelectedLayersNow();
-    SetShownState(m_transformMenu->menuAction(), m_transforms->UpdateFromLayers(layers));
+    SetShownState(d->layerActions.transformMenu->menuAction(), d->layerActions.transforms->UpdateFromLayers(layers));
 }
 
 void CompositionActions::UpdateExportActions()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto composition = model ? model->Composition() : nullptr;
-    common::ExportCompositionActionGroup& group = *m_timelineActions->exportGroup;
+    common::ExportCompositionActionGroup& group = *d->timelineActions.exportGroup;
     std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
     if (composition)
         assets.push_back(composition);
@@ -1774,14 +1802,20 @@ void CompositionActions::UpdateExportActions()
 
 bool CompositionActions::IsSingleCameraSelection() const
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     return model && IsSingleObjectSelection(model->Selection())
         && CompositionTools::SelectedCameraLayers(*model).size() == 1;
 }
 
-void CompositionActions::UpdateImportMenu() { m_importMenu->menuAction()->setVisible(IsSingleCameraSelection()); }
+void CompositionActions::UpdateImportMenu()
+{
+    d->layerActions.importMenu->menuAction()->setVisible(IsSingleCameraSelection());
+}
 
-void CompositionActions::UpdateExportCameraToFbx() { m_exportCameraToFbx->setEnabled(IsSingleCameraSelection()); }
+void CompositionActions::UpdateExportCameraToFbx()
+{
+    d->layerActions.exportCameraToFbx->setEnabled(IsSingleCameraSelection());
+}
 
 namespace {
 
@@ -1803,47 +1837,49 @@ std::vector<std::shared_ptr<ledra::AbstractLayer>> BlendableLayers(
 void CompositionActions::UpdateBlendMenu()
 {
     LayerMenu(BlendMenu)->menuAction()->setVisible(
-        m_blendModes->UpdateFromLayers(BlendableLayers(SelectedLayersNow())));
+        d->layerActions.blendModes->UpdateFromLayers(BlendableLayers(SelectedLayersNow())));
 }
 
 void CompositionActions::UpdateDimensionMenu()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto project = model && model->Document() ? model->Project() : nullptr;
     LayerMenu(DimensionMenu)
         ->menuAction()
-        ->setVisible(m_dimensions->UpdateFromLayers(BlendableLayers(SelectedLayersNow()),
-                                                    project ? &project->Assets() : nullptr));
+        ->setVisible(d->layerActions.dimensions->UpdateFromLayers(BlendableLayers(SelectedLayersNow()),
+                                                                  project ? &project->Assets() : nullptr));
 }
 
 const std::set<std::shared_ptr<ledra::AbstractLayer>>& CompositionActions::SelectedLayersNow()
 {
-    if (!m_sharingLayers || !m_layersOfThisUpdate) {
-        const auto model = m_model.lock();
-        m_layersOfThisUpdate =
+    if (!d->sharingLayers || !d->layersOfThisUpdate) {
+        const auto model = d->model.lock();
+        d->layersOfThisUpdate =
             model ? CompositionTools::SelectedLayers(*model) : std::set<std::shared_ptr<ledra::AbstractLayer>>();
     }
-    return *m_layersOfThisUpdate;
+    return *d->layersOfThisUpdate;
 }
 
 void CompositionActions::UpdateTypeMenu()
 {
-    const auto model = m_model.lock();
-    LayerMenu(TypeMenu)->menuAction()->setVisible(model && m_lightTypes->Update(model));
+    const auto model = d->model.lock();
+    LayerMenu(TypeMenu)->menuAction()->setVisible(model && d->layerActions.lightTypes->Update(model));
 }
 
 void CompositionActions::UpdateOptionsMenu()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto& layers = SelectedLayersNow();
-    LayerMenu(OptionsMenu)->menuAction()->setVisible(model && m_layerOptions->SyncToLayers(layers, model->Project()));
+    LayerMenu(OptionsMenu)
+        ->menuAction()
+        ->setVisible(model && d->layerActions.layerOptions->SyncToLayers(layers, model->Project()));
 }
 
 void CompositionActions::CheckSnapping()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto composition = model ? model->Composition() : nullptr;
-    QAction* snapping = m_toolActions->snappingAction;
+    QAction* snapping = d->toolActions.snappingAction;
     if (!composition || !snapping)
         return;
     if (composition->TimelineSnapMode() == ledra::SnapMode_On)
@@ -1854,10 +1890,10 @@ void CompositionActions::CheckSnapping()
 
 void CompositionActions::ExportCameraToFbx()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     if (!model)
         return;
-    QWidget* parent = m_parent ? m_parent->window() : CompositionTools::MessageParent(model);
+    QWidget* parent = d->panel ? d->panel->window() : CompositionTools::MessageParent(model);
     for (const auto& camera : CompositionTools::SelectedCameraLayers(*model)) {
         const QString name = QString::fromStdWString(camera->Name());
         const QString path = AskCameraDataPath(
@@ -1875,14 +1911,14 @@ void CompositionActions::ExportCameraToFbx()
 
 void CompositionActions::ImportCameraFromFbx()
 {
-    const auto model = m_model.lock();
+    const auto model = d->model.lock();
     const auto cameras =
         model ? CompositionTools::SelectedCameraLayers(*model) : std::set<std::shared_ptr<ledra::CameraLayer>>();
     const auto composition = model ? model->Composition() : nullptr;
     if (cameras.size() != 1 || !composition)
         return;
-    QWidget* parent = m_parent ? m_parent->window() : CompositionTools::MessageParent(model);
-    const QString path = AskCameraDataPath(parent, m_importCameraFromFbx->text(), QString(), false);
+    QWidget* parent = d->panel ? d->panel->window() : CompositionTools::MessageParent(model);
+    const QString path = AskCameraDataPath(parent, d->layerActions.importCameraFromFbx->text(), QString(), false);
     if (path.isEmpty())
         return;
     std::vector<std::shared_ptr<media::CameraDataIO::CameraSceneData>> found;

@@ -110,19 +110,19 @@ public:
     ~CompositionActions() override;
 
     std::shared_ptr<CompositionModel> CompositionModelShown() const;
-    const qvtl::QvID& CompositionID() const { return m_compositionID; }
+    const qvtl::QvID& CompositionID() const;
 
-    QAction* Action(ActionId id) const { return m_actions[id]; }
+    QAction* Action(ActionId id) const;
     /// "Plane", "Text", "Grade", "Camera", "Light", "Point"; each action's data is the type of the
     /// layer it makes (0, 6, 4, 2, 3, 5), its keys those of commands 3005 to 3010.
-    QActionGroup* NewLayerGroup() const { return m_newLayerGroup; }
-    KeyFrameTypeActionGroup* KeyFrameTypeGroup() const { return m_keyFrameTypes; }
-    KeyFrameSpatialTypeActionGroup* KeyFrameSpatialTypeGroup() const { return m_spatialTypes; }
+    QActionGroup* NewLayerGroup() const;
+    KeyFrameTypeActionGroup* KeyFrameTypeGroup() const;
+    KeyFrameSpatialTypeActionGroup* KeyFrameSpatialTypeGroup() const;
     /// "Temporal Interpolation" and "Spatial Interpolation": the two type groups as menus.
     QMenu* TemporalInterpolationMenu() const;
     QMenu* SpatialInterpolationMenu() const;
     /// "Lock Temporal Control Points" of the selected Manual Bezier key frames.
-    KeyFrameTemporalLockAction* TemporalLock() const { return m_temporalLock; }
+    KeyFrameTemporalLockAction* TemporalLock() const;
 
     /// "Previous Keyframe" and "Next Keyframe": the playhead goes to the nearest key frame before
     /// (after) it on the selected animated rows, which are selected with the key frames found
@@ -193,23 +193,23 @@ public:
     /// "Dimension", "Type" (light layers) and "Parent" (filled by `FillParentMenu`).
     enum LayerMenuId : int { OptionsMenu, BlendMenu, DimensionMenu, TypeMenu, ParentMenu, LayerMenuCount };
     QMenu* LayerMenu(LayerMenuId id) const;
-    LayerOptionsActionGroup& LayerOptions() const { return *m_layerOptions; }
-    QActionGroup* ParentGroup() const { return m_parentGroup; }
+    LayerOptionsActionGroup& LayerOptions() const;
+    QActionGroup* ParentGroup() const;
     /// "Transform": "Fit To Frame", "Fit To Frame Width", "Fit To Frame Height" and "Center In
     /// Frame" for the selected layers (commands 1123, 1134, 1135, 1136), each layer its own step.
     QMenu* TransformMenu() const;
-    common::TransformActionGroup& TransformGroup() const { return *m_transforms; }
+    common::TransformActionGroup& TransformGroup() const;
     /// "Import", holding "3D Camera Data (.fbx)", and "Export Camera To FBX": offered for one
     /// selected camera layer; the camera data exchange carries them out.
     QMenu* ImportMenu() const;
-    QAction* ImportCameraFromFbxAction() const { return m_importCameraFromFbx; }
-    QAction* ExportCameraToFbxAction() const { return m_exportCameraToFbx; }
+    QAction* ImportCameraFromFbxAction() const;
+    QAction* ExportCameraToFbxAction() const;
     /// Rebuilds the Parent menu: "None", then every layer of the shot as "<position>. <name>"
     /// (the name elided at 250 pixels), the one selected layer itself left out; each entry's data
     /// is the layer's identifier (null for "None").
     void FillParentMenu();
     /// "Remove Attributes", "Paste Attributes" and "Lock" (see `EditActionSet`).
-    const EditActionSet& EditActions() const { return *m_editActions; }
+    const EditActionSet& EditActions() const;
     /// "Paste" is enabled when the clipboard's data can be pasted into the shot with its current
     /// selection (LayerFactory::CanCreateFromMimeData); runs whenever the clipboard changes, from
     /// this program or another, and on every selection change. Answers the same.
@@ -221,13 +221,13 @@ public:
     /// refresh. Nothing without a render manager.
     void UpdateTimelineCacheActions();
     /// The time and view actions and the export group (see `TimelineActionSet`).
-    const TimelineActionSet& TimelineActions() const { return *m_timelineActions; }
+    const TimelineActionSet& TimelineActions() const;
     /// The timeline tools and "Snapping" (see `ToolActionSet`).
-    const ToolActionSet& ToolActions() const { return *m_toolActions; }
+    const ToolActionSet& ToolActions() const;
     /// "Options...", "About..." and "Profile..." (see `EffectPluginActionSet`).
-    const EffectPluginActionSet& EffectPluginActions() const { return *m_effectPluginActions; }
+    const EffectPluginActionSet& EffectPluginActions() const;
     /// "Create Preset" and the two 3D preset actions (see `PresetActionSet`).
-    const PresetActionSet& PresetActions() const { return *m_presetActions; }
+    const PresetActionSet& PresetActions() const;
     /// "Linear", "Constant", "Smooth", "Smooth In", "Smooth Out", "Manual Bezier".
     QAction* KeyFrameTypeAction(const QString& text) const;
     /// The actions whose shortcut scope follows the active panel.
@@ -264,7 +264,7 @@ public:
     /// "Speed/Duration" (command 1119, no key of its own): the Speed/Duration dialog for the
     /// selected layers, showing their common speed and duration (0 where they differ); only the
     /// duration when a selected layer is not an asset layer. Nothing without a selection.
-    QAction* SpeedDurationAction() const { return m_speedDuration; }
+    QAction* SpeedDurationAction() const;
     /// What the Speed/Duration dialog opens with. Several layers: the common length, else 0; all
     /// asset layers: their common speed (else 0), and the common longest length with
     /// `spansWholeMedia` when every one shows its media from start to end (else 0 and false);
@@ -289,7 +289,7 @@ public:
     /// (either manager) and the label menu (colour-label manager).
     proxy::ProxyMediaMenu* ProxyMenu() const;
     common::AssetPreRenderMenu* PreRenderMenu() const;
-    QAction* UseProxyAction() const { return m_useProxy; }
+    QAction* UseProxyAction() const;
     common::ColorLabelMenu* LabelMenu() const;
     /// "Set Layers(s) Use Proxies": the selected asset layers showing listed media with a picture.
     void SetUseProxies(bool useProxy);
@@ -395,44 +395,8 @@ private:
     /// Inserts the new layer at `index` and selects it alone.
     void InsertAndSelect(const std::shared_ptr<ledra::AbstractLayer>& layer, std::size_t index);
 
-    std::weak_ptr<CompositionModel> m_model;
-    qvtl::QvID m_compositionID;
-    QPointer<QWidget> m_parent;
-    std::vector<QAction*> m_actions;
-    QActionGroup* m_newLayerGroup = nullptr;
-    QActionGroup* m_parentGroup = nullptr;
-    std::vector<QPointer<QMenu>> m_layerMenus;
-    std::unique_ptr<LayerOptionsActionGroup> m_layerOptions;
-    std::unique_ptr<common::BlendModeActionGroup> m_blendModes;
-    std::unique_ptr<common::DimensionActionGroup> m_dimensions;
-    std::unique_ptr<common::LightTypeActionGroup> m_lightTypes;
-    std::unique_ptr<common::TransformActionGroup> m_transforms;
-    QPointer<QMenu> m_transformMenu;
-    QPointer<QMenu> m_importMenu;
-    QPointer<QAction> m_importCameraFromFbx;
-    QPointer<QAction> m_exportCameraToFbx;
-    KeyFrameTypeActionGroup* m_keyFrameTypes = nullptr;
-    KeyFrameSpatialTypeActionGroup* m_spatialTypes = nullptr;
-    QPointer<QMenu> m_temporalMenu;
-    QPointer<QMenu> m_spatialMenu;
-    QPointer<KeyFrameTemporalLockAction> m_temporalLock;
-    QPointer<QMenu> m_contextMenu;
-    QPointer<QMenu> m_newLayerMenu;
-    QPointer<QMenu> m_groupRowMenu;
-    QPointer<QMenu> m_propertyRowMenu;
-    QPointer<QMenu> m_timelineMenu;
-    QPointer<QAction> m_speedDuration;
-    QPointer<QAction> m_useProxy;
-    QPointer<QMenu> m_proxyMenu;
-    QPointer<QMenu> m_preRenderMenu;
-    QPointer<QMenu> m_labelMenu;
-    std::unique_ptr<TimelineActionSet> m_timelineActions;
-    std::unique_ptr<ToolActionSet> m_toolActions;
-    std::unique_ptr<EditActionSet> m_editActions;
-    std::unique_ptr<EffectPluginActionSet> m_effectPluginActions;
-    std::unique_ptr<PresetActionSet> m_presetActions;
-    bool m_sharingLayers = false;
-    std::optional<std::set<std::shared_ptr<ledra::AbstractLayer>>> m_layersOfThisUpdate;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::composition
