@@ -11,6 +11,18 @@
 
 namespace kesp::ledra {
 
+namespace {
+
+/// The path of the ready proxy a picture of the asset is drawn from; empty when there is none.
+std::wstring DrawnProxyPath(const std::shared_ptr<AssetProxy>& record)
+{
+    if (!record || record->State() != AssetProxy::ProxyState_Ready || !record->VideoAsset())
+        return {};
+    return record->VideoAssetPath();
+}
+
+} // namespace
+
 std::shared_ptr<MediaAsset> MediaAsset::Create(const std::wstring& path, const std::wstring& lastPath)
 {
     std::shared_ptr<MediaAsset> asset(new MediaAsset());
@@ -39,6 +51,19 @@ MediaAsset::MediaAsset(const MediaAsset& source, unsigned options)
     } else if (source.m_audio) {
         // The copy's stream is its own: attaching samples to one does not change the other.
         m_audio = std::make_shared<MediaAudioStream>(*source.m_audio);
+    }
+    // A copy that shares the readers (the renderer's one) draws a ready proxy as its source
+    // does. It holds a record of its own with a copy of the proxy's media, so that the source's
+    // record may change or go while the copy is drawn; that record is never saved and runs no
+    // callback. Other copies (duplicates, snapshots) start without a proxy.
+    if ((options & CopyOption_ShareMediaReaders) && !DrawnProxyPath(source.m_proxy).empty()) {
+        auto record = AssetProxy::Create();
+        record->SetState(AssetProxy::ProxyState_Ready);
+        record->SetQuality(source.m_proxy->Quality());
+        record->SetVideoAsset(
+            std::static_pointer_cast<MediaAsset>(source.m_proxy->VideoAsset()->Copy(nullptr, options)), nullptr);
+        record->SetVideoAssetPath(source.m_proxy->VideoAssetPath());
+        m_proxy = std::move(record);
     }
 }
 
@@ -254,7 +279,8 @@ bool MediaAsset::SharesContentWith(const AbstractAsset& source, unsigned options
     const auto& media = static_cast<const MediaAsset&>(source);
     // A copy that opened its own reader is never the same as its source's.
     return m_data.SharesWith(media.m_data) && (options & CopyOption_ShareMediaReaders) && m_reader == media.m_reader
-        && m_audio == media.m_audio && m_frameTimes == media.m_frameTimes;
+        && m_audio == media.m_audio && m_frameTimes == media.m_frameTimes
+        && DrawnProxyPath(m_proxy) == DrawnProxyPath(media.m_proxy);
 }
 
 void MediaAsset::WriteContent(XmlNode& element) const
