@@ -2,6 +2,7 @@
 
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/OptionalValueXml.h"
+#include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/XmlHelper.h"
@@ -10,18 +11,6 @@
 #include <cmath>
 
 namespace kesp::ledra {
-
-namespace {
-
-/// The path of the ready proxy a picture of the asset is drawn from; empty when there is none.
-std::wstring DrawnProxyPath(const std::shared_ptr<AssetProxy>& record)
-{
-    if (!record || record->State() != AssetProxy::ProxyState_Ready || !record->VideoAsset())
-        return {};
-    return record->VideoAssetPath();
-}
-
-} // namespace
 
 std::shared_ptr<MediaAsset> MediaAsset::Create(const std::wstring& path, const std::wstring& lastPath)
 {
@@ -52,19 +41,8 @@ MediaAsset::MediaAsset(const MediaAsset& source, unsigned options)
         // The copy's stream is its own: attaching samples to one does not change the other.
         m_audio = std::make_shared<MediaAudioStream>(*source.m_audio);
     }
-    // A copy that shares the readers (the renderer's one) draws a ready proxy as its source
-    // does. It holds a record of its own with a copy of the proxy's media, so that the source's
-    // record may change or go while the copy is drawn; that record is never saved and runs no
-    // callback. Other copies (duplicates, snapshots) start without a proxy.
-    if ((options & CopyOption_ShareMediaReaders) && !DrawnProxyPath(source.m_proxy).empty()) {
-        auto record = AssetProxy::Create();
-        record->SetState(AssetProxy::ProxyState_Ready);
-        record->SetQuality(source.m_proxy->Quality());
-        record->SetVideoAsset(
-            std::static_pointer_cast<MediaAsset>(source.m_proxy->VideoAsset()->Copy(nullptr, options)), nullptr);
-        record->SetVideoAssetPath(source.m_proxy->VideoAssetPath());
-        m_proxy = std::move(record);
-    }
+    // The renderer's copy draws a ready proxy as its source does; other copies start without.
+    m_proxy = DrawingCopyOf(source.m_proxy, options);
 }
 
 QString MediaAsset::ElementName() const { return QStringLiteral("MediaAsset"); }
@@ -280,7 +258,7 @@ bool MediaAsset::SharesContentWith(const AbstractAsset& source, unsigned options
     // A copy that opened its own reader is never the same as its source's.
     return m_data.SharesWith(media.m_data) && (options & CopyOption_ShareMediaReaders) && m_reader == media.m_reader
         && m_audio == media.m_audio && m_frameTimes == media.m_frameTimes
-        && DrawnProxyPath(m_proxy) == DrawnProxyPath(media.m_proxy);
+        && DrawnVideoPath(m_proxy) == DrawnVideoPath(media.m_proxy);
 }
 
 void MediaAsset::WriteContent(XmlNode& element) const
