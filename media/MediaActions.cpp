@@ -48,6 +48,7 @@
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "prerender/ProxyMediaMenu.h"
+#include "prerender/ServiceMenus.h"
 #include "projectio/CompositeShotExport.h"
 #include "projectio/CompositeShotImport.h"
 #include "projectio/FileUtilities.h"
@@ -393,16 +394,16 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         d->contextMenu->addSeparator();
         d->contextMenu->addAction(d->removeUnused);
         d->proxyMenu = new proxy::ProxyMediaMenu(tree);
-        connect(d->proxyMenu, &proxy::ProxyMediaMenu::CreateProxies, this, &MediaActions::CreateProxies);
-        connect(d->proxyMenu, &proxy::ProxyMediaMenu::DestroyProxies, this, &MediaActions::DestroyProxies);
         d->preRenderMenu = new common::AssetPreRenderMenu(tree);
         common::AssetPreRenderMenu::Facts facts;
         facts.isTemplateEditable = [](const ledra::CompositionAsset& shot) { return shot.Template().IsEditable(); };
         facts.hasPreRender = [](const ledra::CompositionAsset& shot) { return ledra::PreRenderOf(shot) != nullptr; };
         d->preRenderMenu->SetFacts(facts);
         tree->addActions(d->preRenderMenu->actions());
-        connect(d->preRenderMenu, &common::AssetPreRenderMenu::CreatePreRenders, this, &MediaActions::CreatePreRenders);
-        connect(d->preRenderMenu, &common::AssetPreRenderMenu::DeletePreRenders, this, &MediaActions::DeletePreRenders);
+        prerender::ConnectServiceMenus(d->proxyMenu, d->preRenderMenu, [weakModel = d->model] {
+            const auto model = weakModel.lock();
+            return model ? model->Document() : nullptr;
+        });
         tree->addActions(d->exportGroup->actions());
         d->contextMenu->addSeparator();
         d->contextMenu->addMenu(d->proxyMenu);
@@ -637,38 +638,6 @@ void MediaActions::UpdateSubmenus()
         d->proxyMenu->SetMediaAssets(media);
     if (d->exportGroup)
         d->exportGroup->Update(d->selectedAssets);
-}
-
-void MediaActions::CreateProxies(std::vector<std::shared_ptr<ledra::MediaAsset>> mediaAssets, int proxyQuality)
-{
-    const auto model = d->model.lock();
-    const auto document = model ? model->Document() : nullptr;
-    if (document && document->ProxyMediaManager())
-        document->ProxyMediaManager()->CreateProxies(mediaAssets, proxyQuality);
-}
-
-void MediaActions::DestroyProxies(std::vector<std::shared_ptr<ledra::MediaAsset>> mediaAssets)
-{
-    const auto model = d->model.lock();
-    const auto document = model ? model->Document() : nullptr;
-    if (document && document->ProxyMediaManager())
-        document->ProxyMediaManager()->DestroyProxies(mediaAssets);
-}
-
-void MediaActions::CreatePreRenders(std::vector<std::shared_ptr<ledra::CompositionAsset>> compositionAssets)
-{
-    const auto model = d->model.lock();
-    const auto document = model ? model->Document() : nullptr;
-    if (document && document->PreRenderManager())
-        document->PreRenderManager()->CreateTasks(compositionAssets);
-}
-
-void MediaActions::DeletePreRenders(std::vector<std::shared_ptr<ledra::CompositionAsset>> compositionAssets)
-{
-    const auto model = d->model.lock();
-    const auto document = model ? model->Document() : nullptr;
-    if (document && document->PreRenderManager())
-        document->PreRenderManager()->RemovePreRenders(compositionAssets);
 }
 
 void MediaActions::AddToExport(std::shared_ptr<ledra::CompositionAsset> compositionAsset, int exportArea)

@@ -92,10 +92,6 @@ public:
     QMenu* AddToExportMenu() const;
     /// Opens and activates the export panel, then queues one export task for the shot.
     void AddToExport(std::shared_ptr<kesp::ledra::CompositionAsset> compositionAsset, int exportArea);
-    void CreateProxies(std::vector<std::shared_ptr<kesp::ledra::MediaAsset>> mediaAssets, int proxyQuality);
-    void DestroyProxies(std::vector<std::shared_ptr<kesp::ledra::MediaAsset>> mediaAssets);
-    void CreatePreRenders(std::vector<std::shared_ptr<kesp::ledra::CompositionAsset>> compositionAssets);
-    void DeletePreRenders(std::vector<std::shared_ptr<kesp::ledra::CompositionAsset>> compositionAssets);
     QAction* RelinkAction() const;
     QAction* PropertiesAction() const;
     QAction* ImportMapsAction() const;

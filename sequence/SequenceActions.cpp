@@ -33,6 +33,7 @@
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "prerender/ProxyMediaMenu.h"
+#include "prerender/ServiceMenus.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
 #include "sequence/PasteConflictsDialog.h"
@@ -483,35 +484,9 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
             [this](bool motionBlur) { SetClipMotionBlur(motionBlur); });
     const std::weak_ptr<common::KespDocument> weakDocument = document;
     p.clips.proxyMenu = new proxy::ProxyMediaMenu(widget);
-    connect(p.clips.proxyMenu, &proxy::ProxyMediaMenu::CreateProxies, menuContext,
-            [weakDocument](const std::vector<ledra::MediaAssetPtr>& assets, ledra::ProxyQuality quality) {
-                const auto shown = weakDocument.lock();
-                if (shown && shown->ProxyMediaManager())
-                    shown->ProxyMediaManager()->CreateProxies(assets, quality);
-            });
-    connect(p.clips.proxyMenu, &proxy::ProxyMediaMenu::DestroyProxies, menuContext,
-            [weakDocument](const std::vector<ledra::MediaAssetPtr>& assets) {
-                const auto shown = weakDocument.lock();
-                if (shown && shown->ProxyMediaManager())
-                    shown->ProxyMediaManager()->DestroyProxies(assets);
-            });
     p.clips.preRenderMenu = new common::AssetPreRenderMenu(widget);
-    connect(
-        p.clips.preRenderMenu, &common::AssetPreRenderMenu::CreatePreRenders, p.clips.preRenderMenu,
-        [weakDocument](const std::vector<ledra::CompositionAssetPtr>& shots) {
-            const auto shown = weakDocument.lock();
-            if (shown && shown->PreRenderManager())
-                shown->PreRenderManager()->CreateTasks(shots);
-        },
-        Qt::DirectConnection);
-    connect(
-        p.clips.preRenderMenu, &common::AssetPreRenderMenu::DeletePreRenders, p.clips.preRenderMenu,
-        [weakDocument](const std::vector<ledra::CompositionAssetPtr>& shots) {
-            const auto shown = weakDocument.lock();
-            if (shown && shown->PreRenderManager())
-                shown->PreRenderManager()->RemovePreRenders(shots);
-        },
-        Qt::DirectConnection);
+    prerender::ConnectServiceMenus(p.clips.proxyMenu, p.clips.preRenderMenu,
+                                   [weakDocument] { return weakDocument.lock(); });
     p.clips.useProxy = p.Make(QT_TR_NOOP("Use Proxy"), widget, false, kNoCommand, false);
     p.clips.useProxy->setCheckable(true);
     connect(p.clips.useProxy, &QAction::triggered, this, [this](bool checked) { SetClipUseProxies(checked); });
@@ -1585,8 +1560,7 @@ void SequenceActions::Private::UpdateUseProxy()
     for (const ObjectPtr& clip : Visual()) {
         const auto asset = MediaOf(*clip, *project);
         const auto* assetClip = dynamic_cast<const ledra::AssetVisualObject*>(clip.get());
-        if (!asset || !assetClip || !asset->HasVideo() || asset->IsHidden() || !asset->Proxy()
-            || !asset->Proxy()->HasVideo())
+        if (!assetClip || !prerender::CanUseProxy(asset.get()))
             continue;
         uses.insert(assetClip->UseProxyMedia());
     }

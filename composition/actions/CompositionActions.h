@@ -298,11 +298,6 @@ public:
     void SetLabels(const std::shared_ptr<common::ColorLabel>& label);
     /// Selects the unlocked layers that show the label (their own or their kind's); none clears.
     void SelectLayersWithLabel(const std::shared_ptr<common::ColorLabel>& label);
-    /// Passed on to the document's proxy and pre-render managers, which report to the user.
-    void OnCreateProxies(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets, int quality);
-    void OnDestroyProxies(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets);
-    void OnCreatePreRenders(const std::vector<std::shared_ptr<ledra::CompositionAsset>>& assets);
-    void OnDeletePreRenders(const std::vector<std::shared_ptr<ledra::CompositionAsset>>& assets);
 
     /// A new layer of the type in the action's data (0 plane, 2 camera, 3 light, 4 grade, 5
     /// point, 6 text; anything else nothing) at the top of the shot, as one step, ending at the

@@ -25,6 +25,7 @@
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "prerender/ProxyMediaMenu.h"
+#include "prerender/ServiceMenus.h"
 #include "widgets/AssetPreRenderMenu.h"
 #include "widgets/ColorLabelMenu.h"
 
@@ -129,22 +130,14 @@ void CompositionActions::BuildLayerServiceActions(const std::function<void(QActi
     const auto document = model ? model->Document() : nullptr;
     if (!document)
         return;
-    if (document->ProxyMediaManager()) {
-        auto* menu = new proxy::ProxyMediaMenu(d->panel);
-        d->layerActions.proxyMenu = menu;
-        connect(menu, &proxy::ProxyMediaMenu::CreateProxies, d->panel ? static_cast<QObject*>(d->panel) : this,
-                [this](const std::vector<ledra::MediaAssetPtr>& assets, ledra::ProxyQuality quality) {
-                    OnCreateProxies(assets, quality);
-                });
-        connect(menu, &proxy::ProxyMediaMenu::DestroyProxies, d->panel ? static_cast<QObject*>(d->panel) : this,
-                [this](const std::vector<ledra::MediaAssetPtr>& assets) { OnDestroyProxies(assets); });
-    }
-    if (document->PreRenderManager()) {
-        auto* menu = new common::AssetPreRenderMenu(d->panel);
-        d->layerActions.preRenderMenu = menu;
-        connect(menu, &common::AssetPreRenderMenu::CreatePreRenders, this, &CompositionActions::OnCreatePreRenders);
-        connect(menu, &common::AssetPreRenderMenu::DeletePreRenders, this, &CompositionActions::OnDeletePreRenders);
-    }
+    if (document->ProxyMediaManager())
+        d->layerActions.proxyMenu = new proxy::ProxyMediaMenu(d->panel);
+    if (document->PreRenderManager())
+        d->layerActions.preRenderMenu = new common::AssetPreRenderMenu(d->panel);
+    prerender::ConnectServiceMenus(ProxyMenu(), PreRenderMenu(), [weakModel = d->model] {
+        const auto shown = weakModel.lock();
+        return shown ? shown->Document() : nullptr;
+    });
     if (document->ProxyMediaManager() || document->PreRenderManager()) {
         // Its shortcut context stays Qt's default.
         d->layerActions.useProxy = new QAction(tr("Use Proxy"), d->panel);
@@ -270,38 +263,6 @@ void CompositionActions::SelectLayersWithLabel(const std::shared_ptr<common::Col
     model->Notify(message);
 }
 
-void CompositionActions::OnCreateProxies(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets, int quality)
-{
-    const auto model = d->model.lock();
-    const auto document = model ? model->Document() : nullptr;
-    if (document && document->ProxyMediaManager())
-        document->ProxyMediaManager()->CreateProxies(assets, quality);
-}
-
-void CompositionActions::OnDestroyProxies(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets)
-{
-    const auto model = d->model.lock();
-    const auto document = model ? model->Document() : nullptr;
-    if (document && document->ProxyMediaManager())
-        document->ProxyMediaManager()->DestroyProxies(assets);
-}
-
-void CompositionActions::OnCreatePreRenders(const std::vector<std::shared_ptr<ledra::CompositionAsset>>& assets)
-{
-    const auto model = d->model.lock();
-    const auto document = model ? model->Document() : nullptr;
-    if (document && document->PreRenderManager())
-        document->PreRenderManager()->CreateTasks(assets);
-}
-
-void CompositionActions::OnDeletePreRenders(const std::vector<std::shared_ptr<ledra::CompositionAsset>>& assets)
-{
-    const auto model = d->model.lock();
-    const auto document = model ? model->Document() : nullptr;
-    if (document && document->PreRenderManager())
-        document->PreRenderManager()->RemovePreRenders(assets);
-}
-
 // --- The context menu's service entries, set from the selection before the menu opens ---
 
 void CompositionActions::UpdateUseProxy()
@@ -319,7 +280,7 @@ void CompositionActions::UpdateUseProxy()
     int eligible = 0;
     for (const auto& layer : CompositionTools::SelectedAssetLayers(*model)) {
         const auto asset = std::dynamic_pointer_cast<ledra::MediaAsset>(project->Assets().GetByID(layer->AssetID()));
-        if (!asset || !asset->HasVideo() || asset->IsHidden() || !asset->Proxy() || !asset->Proxy()->HasVideo())
+        if (!prerender::CanUseProxy(asset.get()))
             continue;
         ++eligible;
         using_ += layer->UseProxyMedia() ? 1 : 0;

@@ -37,6 +37,9 @@ CompositionAsset::CompositionAsset(const CompositionAsset& source, unsigned opti
     , m_panelState(source.m_panelState)
     , m_layerPanelState(source.m_layerPanelState)
 {
+    // The renderer's copy is drawn from a ready pre-render as its source is.
+    if (auto record = DrawingCopyOf(PreRenderOf(source), options))
+        SetPreRender(*this, std::move(record));
     LayerIdMap copiedIds;
     for (const LayerPtr& layer : source.m_layers) {
         LayerPtr copy = AbstractLayer::Copy(*layer, options);

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/OptionalValueXml.h"
+#include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/XmlHelper.h"
@@ -40,6 +41,8 @@ MediaAsset::MediaAsset(const MediaAsset& source, unsigned options)
         // The copy's stream is its own: attaching samples to one does not change the other.
         m_audio = std::make_shared<MediaAudioStream>(*source.m_audio);
     }
+    // The renderer's copy draws a ready proxy as its source does; other copies start without.
+    m_proxy = DrawingCopyOf(source.m_proxy, options);
 }
 
 QString MediaAsset::ElementName() const { return QStringLiteral("MediaAsset"); }
@@ -254,7 +257,8 @@ bool MediaAsset::SharesContentWith(const AbstractAsset& source, unsigned options
     const auto& media = static_cast<const MediaAsset&>(source);
     // A copy that opened its own reader is never the same as its source's.
     return m_data.SharesWith(media.m_data) && (options & CopyOption_ShareMediaReaders) && m_reader == media.m_reader
-        && m_audio == media.m_audio && m_frameTimes == media.m_frameTimes;
+        && m_audio == media.m_audio && m_frameTimes == media.m_frameTimes
+        && DrawnVideoPath(m_proxy) == DrawnVideoPath(media.m_proxy);
 }
 
 void MediaAsset::WriteContent(XmlNode& element) const

@@ -2,6 +2,8 @@
 
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/project/CopyOptions.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -61,6 +63,25 @@ void ForgetPreRender(const AbstractAsset* asset)
             records.byShot.erase(found);
         }
     }
+}
+
+std::wstring DrawnVideoPath(const std::shared_ptr<AssetProxy>& record)
+{
+    if (!record || record->State() != AssetProxy::ProxyState_Ready || !record->VideoAsset())
+        return {};
+    return record->VideoAssetPath();
+}
+
+std::shared_ptr<AssetProxy> DrawingCopyOf(const std::shared_ptr<AssetProxy>& record, unsigned options)
+{
+    if (!(options & CopyOption_ShareMediaReaders) || DrawnVideoPath(record).empty())
+        return nullptr;
+    auto copy = AssetProxy::Create();
+    copy->SetState(AssetProxy::ProxyState_Ready);
+    copy->SetQuality(record->Quality());
+    copy->SetVideoAsset(std::static_pointer_cast<MediaAsset>(record->VideoAsset()->Copy(nullptr, options)), nullptr);
+    copy->SetVideoAssetPath(record->VideoAssetPath());
+    return copy;
 }
 
 } // namespace kesp::ledra

@@ -1,24 +1,31 @@
 // A pre-render as the user makes it in the real main window: the shot chosen in the bin, "Make
 // Pre-Render(s)" from its pre-render menu, the built render client rendering it into the task's
-// folder, the record following the task to its end; then saved with the project, and dropped
-// with its folder when the user removes it.
+// folder, the record following the task to its end; the sequence viewer showing the shot's clip
+// as the rendered video, and a shot whose record holds another picture drawn from it, not live;
+// then dropped with its folder when the user removes it.
 
 #include "../../media/MediaEndToEnd.h"
 #include "../../renderclient/ClientShot.h"
+#include "ViewerE2EFixture.h"
 
 #include "app/KespUserPref.h"
+#include "commands/AssetUtilities.h"
 #include "common/AssetInfo.h"
 #include "common/AsyncTaskQueue.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "exporter/ClientProcessManager.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
 #include "media/MediaTreeWidget.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/PreRenderTask.h"
+#include "sequence/SequenceModel.h"
 #include "widgets/AssetPreRenderMenu.h"
 
 #include <QDir>
@@ -27,6 +34,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -58,12 +66,57 @@ private:
     std::shared_ptr<kesp::ui::common::AsyncTaskQueue> m_queue = std::make_shared<kesp::ui::common::AsyncTaskQueue>();
 };
 
+/// A clip of `shot` over `start`..`end` on the sequence's first video track.
+void PlaceOnSequence(const std::shared_ptr<kesp::ledra::Project>& project,
+                     const std::shared_ptr<kesp::ledra::CompositionAsset>& shot, int start, int end)
+{
+    auto clip = kesp::ledra::AssetVisualObject::Create(shot);
+    clip->SetFrames(start, end);
+    project->Sequence()->VideoTracks().at(0)->InsertObject(clip);
+    kesp::ui::common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+}
+
+/// A 16 x 16 patch of the view at the centre of the clip's drawn picture (the pixels of colour,
+/// neither the frame's black nor the grey around it), as RGB bytes; empty when none is drawn.
+QByteArray ViewPatch(kesp::ui::viewer::OpenGLView* view)
+{
+    const QImage image = view->grabFramebuffer();
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int spread = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+            if (spread > 100)
+                drawn |= QRect(x, y, 1, 1);
+        }
+    QByteArray rgb;
+    if (drawn.width() < 16 || drawn.height() < 16)
+        return rgb;
+    const QPoint at = drawn.center();
+    for (int y = at.y() - 8; y < at.y() + 8; ++y)
+        for (int x = at.x() - 8; x < at.x() + 8; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            rgb.append(char(c.red())).append(char(c.green())).append(char(c.blue()));
+        }
+    return rgb;
+}
+
+/// A 16 x 16 patch at the centre of a 160 x 90 RGB frame.
+QByteArray FramePatch(const QByteArray& frame)
+{
+    QByteArray rgb;
+    for (int y = 45 - 8; y < 45 + 8; ++y)
+        rgb.append(frame.mid((y * 160 + 80 - 8) * 3, 16 * 3));
+    return rgb;
+}
+
 } // namespace
 
 TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
 {
     Editor editor;
     zdtest::MediaServices media(editor);
+    GiveRenderServices(editor);
     const QString root = editor.folder.Path("Pre-Renders");
     ASSERT_TRUE(QDir().mkpath(root));
     kesp::ui::common::KespUserPref::SetValue("Options", "PreRenderDirectoryPath", root);
@@ -130,6 +183,75 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     ASSERT_EQ(decoded.size(), frames * red.size());
     for (const int frame : {0, frames / 2, frames - 1})
         EXPECT_GE(zdtest::clientshot::LumaPsnr(decoded.mid(frame * red.size(), red.size()), red), 45.0) << frame;
+
+    // The shot as a clip of the sequence: the sequence viewer shows the rendered video. The shot
+    // is one colour, so a patch at the centre of the clip's drawn picture is compared with the
+    // patch at the centre of the decoded frame.
+    // A second shot, a blue plane live, holds a ready record of a green video: the viewer draws
+    // the green one where its clip is.
+    const auto project = editor.Project();
+    auto& settings = project->Sequence()->Settings();
+    settings.SetWidth(160);
+    settings.SetHeight(90);
+    PlaceOnSequence(project, shot, 0, 10);
+    auto blue =
+        kesp::ledra::SolidAsset::Create(L"Blue", kesp::ledra::KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 200, 100, 1.0);
+    project->Assets().All().PushBack(blue);
+    info.name = L"Stood In";
+    const auto stoodIn = std::dynamic_pointer_cast<kesp::ledra::CompositionAsset>(project->Assets().GetByID(
+        kesp::ui::media::MediaCommon::MakeCompositeShot(content->Tree()->Model(), info, nullptr, blue)));
+    ASSERT_TRUE(stoodIn);
+    const QString greenPath = editor.folder.Path("green.mkv");
+    zdtest::clientshot::RunTool("ffmpeg",
+                                {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x00ff00:s=160x90:r=25:d=1",
+                                 "-pix_fmt", "yuv444p", "-c:v", "ffv1", greenPath});
+    auto green = kesp::ledra::MediaAsset::Create(greenPath.toStdWString());
+    green->Open(kesp::ledra::AbstractMediaBackend::Default());
+    ASSERT_TRUE(green->IsMediaLoaded() && green->HasVideo());
+    auto standIn = AssetProxy::Create();
+    standIn->SetVideoAsset(green, nullptr);
+    standIn->SetState(AssetProxy::ProxyState_Ready);
+    kesp::ledra::SetPreRender(*stoodIn, standIn);
+    PlaceOnSequence(project, stoodIn, 10, 20);
+
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    QApplication::setActiveWindow(editor.window.get());
+    kesp::ui::viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, project->Sequence()->ID());
+    ASSERT_TRUE(view);
+    const auto sequenceModel = std::dynamic_pointer_cast<kesp::ui::sequence::SequenceModel>(
+        screen->PanelManager().Model(kesp::ui::common::PanelTypeEditor));
+    ASSERT_TRUE(sequenceModel);
+    QTest::qWait(500); // the docks settle the view's size
+    const int lastShown = std::min(frames, 10) - 1;
+    // From frame 1: a playhead set to where it already stands asks for no picture.
+    for (const int frame : {1, lastShown / 2, lastShown}) {
+        sequenceModel->SetPlayheadFrame(frame, false);
+        const QByteArray expected = FramePatch(decoded.mid(frame * red.size(), red.size()));
+        double psnr = 0.0;
+        QTest::qWaitFor(
+            [&] {
+                const QByteArray shown = ViewPatch(view);
+                return shown.size() == expected.size()
+                    && (psnr = zdtest::clientshot::LumaPsnr(shown, expected)) >= 45.0;
+            },
+            30000);
+        EXPECT_GE(psnr, 45.0) << "frame " << frame;
+    }
+    QByteArray greenPatch;
+    for (int i = 0; i < 16 * 16; ++i)
+        greenPatch.append(char(0)).append(char(255)).append(char(0));
+    sequenceModel->SetPlayheadFrame(15, false);
+    double greenPsnr = 0.0;
+    QTest::qWaitFor(
+        [&] {
+            const QByteArray shown = ViewPatch(view);
+            return shown.size() == greenPatch.size()
+                && (greenPsnr = zdtest::clientshot::LumaPsnr(shown, greenPatch)) >= 45.0;
+        },
+        30000);
+    EXPECT_GE(greenPsnr, 45.0) << "the second shot's clip is drawn from its record, not live (blue)";
+    kesp::ledra::SetPreRender(*stoodIn, nullptr);
 
     // "Remove Pre-Render(s)" drops it with its folder.
     content->Tree()->SelectItems({});

@@ -1,0 +1,51 @@
+#include "ServiceMenus.h"
+
+#include "app/KespDocument.h"
+#include "engines/ledra/assets/AssetProxy.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "prerender/PreRenderManager.h"
+#include "prerender/ProxyMediaManager.h"
+#include "prerender/ProxyMediaMenu.h"
+#include "widgets/AssetPreRenderMenu.h"
+
+namespace kesp::ui::prerender {
+
+void ConnectServiceMenus(proxy::ProxyMediaMenu* proxyMenu, common::AssetPreRenderMenu* preRenderMenu,
+                         DocumentSource document)
+{
+    if (proxyMenu) {
+        QObject::connect(proxyMenu, &proxy::ProxyMediaMenu::CreateProxies, proxyMenu,
+                         [document](const std::vector<ledra::MediaAssetPtr>& assets, ledra::ProxyQuality quality) {
+                             const auto shown = document ? document() : nullptr;
+                             if (shown && shown->ProxyMediaManager())
+                                 shown->ProxyMediaManager()->CreateProxies(assets, quality);
+                         });
+        QObject::connect(proxyMenu, &proxy::ProxyMediaMenu::DestroyProxies, proxyMenu,
+                         [document](const std::vector<ledra::MediaAssetPtr>& assets) {
+                             const auto shown = document ? document() : nullptr;
+                             if (shown && shown->ProxyMediaManager())
+                                 shown->ProxyMediaManager()->DestroyProxies(assets);
+                         });
+    }
+    if (preRenderMenu) {
+        QObject::connect(preRenderMenu, &common::AssetPreRenderMenu::CreatePreRenders, preRenderMenu,
+                         [document](const std::vector<ledra::CompositionAssetPtr>& shots) {
+                             const auto shown = document ? document() : nullptr;
+                             if (shown && shown->PreRenderManager())
+                                 shown->PreRenderManager()->CreateTasks(shots);
+                         });
+        QObject::connect(preRenderMenu, &common::AssetPreRenderMenu::DeletePreRenders, preRenderMenu,
+                         [document](const std::vector<ledra::CompositionAssetPtr>& shots) {
+                             const auto shown = document ? document() : nullptr;
+                             if (shown && shown->PreRenderManager())
+                                 shown->PreRenderManager()->RemovePreRenders(shots);
+                         });
+    }
+}
+
+bool CanUseProxy(const ledra::MediaAsset* asset)
+{
+    return asset && asset->HasVideo() && !asset->IsHidden() && asset->Proxy() && asset->Proxy()->HasVideo();
+}
+
+} // namespace kesp::ui::prerender
