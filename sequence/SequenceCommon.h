@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtCore/qnamespace.h>
 
 #include <cstddef>
 #include <iterator>
@@ -144,6 +145,16 @@ std::shared_ptr<viewer::EditingViewerData> SlipSlideViewerData(const ledra::Proj
 std::shared_ptr<viewer::EditingViewerData> TransitionDragViewerData(const common::CommonModel& model,
                                                                     const ledra::Transition& transition, int operation,
                                                                     int newStart, int newEnd, int edgeAtPress);
+/// What the editing view shows while media or clips are dragged over the timeline to `dropStart`
+/// - `dropEnd`: two frames, the last frame of the clip on video track `upperTrack` before the drop
+/// and the first frame of the clip on video track `lowerTrack` at its end (at its start with
+/// Shift). A dragged clip counts only with Control held; a missing clip leaves its slot empty.
+/// The drop's start and end are printed, the offset when `showOffset`. Null without a sequence.
+std::shared_ptr<viewer::EditingViewerData> DropViewerData(const ledra::Project& project, qint64 upperTrack,
+                                                          qint64 lowerTrack, int dropStart, int dropEnd,
+                                                          Qt::KeyboardModifiers modifiers,
+                                                          const QList<qvtl::QvID>& dragged, bool showOffset,
+                                                          int offset);
 /// Sends the data to the viewers: field 9101 of kind 2600, broadcast, for the model's project.
 void PostEditingViewerData(common::CommonModel& model, const viewer::EditingViewerData& data);
 /// Tells every view that one field of a cached timeline item changed (broadcast).

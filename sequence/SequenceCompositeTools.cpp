@@ -13,6 +13,7 @@
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
+#include "composition/dragdrop/LayerFactory.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetType.h"
@@ -21,6 +22,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/LayerPickers.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/project/Project.h"
@@ -231,6 +233,29 @@ void SequenceTools::MakeCompositeShot(const ModelPtr& model, const QString& comp
     if (document && document->SignalSlotController())
         emit document->SignalSlotController()->SignalOpenComposition(shot->ID(), -100.0);
     common::AssetEditing::WarnWhenBufferDoesNotFit(model, shot->Settings().Width(), shot->Settings().Height());
+}
+
+std::shared_ptr<ledra::CompositionAsset> SequenceTools::CompositeShotFromLayer(
+    const ModelPtr& model, const std::shared_ptr<ledra::AbstractLayer>& layer, int length)
+{
+    const auto sequence = model ? model->Sequence() : nullptr;
+    if (!sequence || !layer)
+        return nullptr;
+    ledra::AudioVideoSettings settings;
+    settings.SetFrameCount(std::max(1, length));
+    const auto shot = ledra::CompositionAsset::Create(layer->Name(), settings);
+    ApplyCompositeShotSettings(*sequence, nullptr, shot, kFromSequence);
+    shot->SetOutPoint(static_cast<ledra::FrameNumber>(shot->Settings().FrameCount()));
+    layer->SetParentComposition(shot->ID(), shot);
+    shot->Layers().Insert(0, layer);
+    if (layer->Dimension() != ledra::LayerDimensions_2D) {
+        // A 3D layer is seen through a camera of its own shot.
+        const auto camera = composition::LayerFactory::NewCamera(shot->Settings(), 17.72f, 100.0f);
+        camera->SetParentComposition(shot->ID(), shot);
+        shot->Layers().Insert(0, camera);
+    }
+    common::AssetUtilities::RegisterAsset(std::static_pointer_cast<common::CommonModel>(model), nullptr, shot, 0, 1);
+    return shot;
 }
 
 SequenceTools::ClipPtr SequenceTools::ReplaceWithCompositeShot(const ModelPtr& model, const ClipPtr& clip,

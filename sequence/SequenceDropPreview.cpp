@@ -1,11 +1,14 @@
 #include "sequence/SequenceDropPreview.h"
 
+#include "app/KespUserPref.h"
 #include "commands/TrackCommands.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/TimelineItem.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -18,6 +21,26 @@
 
 namespace kesp::ui::sequence {
 
+namespace {
+
+constexpr int kViewerNormal = 1000;
+constexpr int kViewerEditing = 1001;
+
+/// Switches the sequence viewer between its normal (1000) and editing (1001) view.
+void PostViewerMode(SequenceModel& model, int viewerMode)
+{
+    common::FieldChangeMsg message;
+    message.type = common::TypeEditingViewerState;
+    message.id = model.Project() ? model.Project()->ID() : qvtl::QvID::Null();
+    message.object = viewerMode;
+    message.field = 9100;
+    message.marker = 1;
+    message.broadcast = true;
+    model.Notify(message);
+}
+
+} // namespace
+
 void SequenceDropPreview::Update(const common::DropManager::DropData& data)
 {
     m_items.shown = true;
@@ -26,6 +49,88 @@ void SequenceDropPreview::Update(const common::DropManager::DropData& data)
     m_items.length = data.dropLength;
     m_items.dropMode = data.dropMode;
     m_items.count = data.mediaItems.size();
+    if (mode == SequenceCommon::DropMedia) {
+        for (const auto& item : data.mediaItems) {
+            // 3D models show as pictures; their animations and sound alone do not.
+            if (item && item->asset
+                && (item->asset->Type() == ledra::AssetType_Model3D
+                    || (item->asset->Type() != ledra::AssetType_Model3DAnimation && item->asset->HasVideo())))
+                noVisualContent = false;
+        }
+    } else if (mode == SequenceCommon::Drop3DEffects) {
+        noVisualContent = false;
+    } else if (mode == SequenceCommon::DropSequenceObjects) {
+        if (const auto* placement = boost::any_cast<SequenceCommon::DragPlacement>(&data.sequenceWork))
+            for (const auto& clip : placement->objects)
+                if (clip && clip->ObjectKind() == ledra::AbstractSequenceObject::Visual)
+                    noVisualContent = false;
+    }
+    if (mode == SequenceCommon::DropMedia || mode == SequenceCommon::Drop3DEffects
+        || mode == SequenceCommon::DropSequenceObjects)
+        UpdateEditingView(data);
+}
+
+void SequenceDropPreview::UpdateEditingView(const common::DropManager::DropData& data)
+{
+    const auto model = m_model.lock();
+    const auto project = model ? model->Project() : nullptr;
+    if (!project || !project->Sequence())
+        return;
+    if (noVisualContent) {
+        RestoreViewerMode();
+        return;
+    }
+    SwitchViewerMode();
+    qint64 upper = data.dropIndex;
+    qint64 lower = data.dropIndex;
+    bool grouped = false;
+    int delta = 0;
+    const auto* placement = boost::any_cast<SequenceCommon::DragPlacement>(&data.sequenceWork);
+    if (mode == SequenceCommon::DropSequenceObjects && placement) {
+        // The upper track is the highest one among the pictures starting first, the lower the
+        // lowest one among those ending last.
+        int earliest = 0;
+        int latest = 0;
+        bool any = false;
+        for (const auto& clip : placement->objects) {
+            if (!clip || clip->ObjectKind() != ledra::AbstractSequenceObject::Visual)
+                continue;
+            const auto found = model->Internal().timelineItems.find(clip->ID());
+            if (found == model->Internal().timelineItems.end() || !found->second)
+                continue;
+            const auto& item = *found->second;
+            const int start = static_cast<int>(item.StartFrame());
+            const int end = start + item.Length();
+            const qint64 row = item.TrackIndex();
+            if (!any || start < earliest || (start == earliest && row > upper)) {
+                if (!any || start < earliest)
+                    earliest = start;
+                upper = row;
+            }
+            if (!any || end > latest || (end == latest && row < lower)) {
+                if (!any || end > latest)
+                    latest = end;
+                lower = row;
+            }
+            delta = start - static_cast<int>(clip->StartFrame());
+            any = true;
+        }
+        grouped = any;
+    }
+    const auto viewerData =
+        SequenceCommon::DropViewerData(*project, upper, lower, data.dropFrame, data.dropFrame + data.dropLength,
+                                       data.modifiers, data.sequenceObjectIDs, grouped, delta);
+    if (viewerData)
+        SequenceCommon::PostEditingViewerData(*model, *viewerData);
+}
+
+void SequenceDropPreview::SwitchViewerMode()
+{
+    const auto model = m_model.lock();
+    if (!model || viewerModePosted || !common::KespUserPref::EditingViewerActivated())
+        return;
+    PostViewerMode(*model, kViewerEditing);
+    viewerModePosted = true;
 }
 
 namespace {
@@ -138,14 +243,17 @@ void SequenceDropPreview::RemovePreviewItems()
 void SequenceDropPreview::RestoreViewerMode()
 {
     const auto model = m_model.lock();
-    if (!model)
+    if (!model || !viewerModePosted)
         return;
-    common::FieldChangeMsg message;
-    message.type = 2600;
-    message.broadcast = true;
-    model->Notify(message);
+    viewerModePosted = false;
+    PostViewerMode(*model, kViewerNormal);
 }
 
-void SequenceDropPreview::Reset() { mode = 10; }
+void SequenceDropPreview::Reset()
+{
+    mode = SequenceCommon::DropNothing;
+    noVisualContent = true;
+    viewerModePosted = false;
+}
 
 } // namespace kesp::ui::sequence

@@ -41,14 +41,27 @@ public:
     bool AllPlaceable(const QList<qvtl::QvID>& ids) const;
     /// Takes the preview away, the clip drag's timeline items included.
     void RemovePreviewItems();
-    /// Gives the editing viewer back its mode: posts a field change of kind 2600 on the model.
+    /// Switches the sequence viewer back to its normal view (field 9100 of kind 2600, value 1000)
+    /// when this drag switched it to the editing view; nothing otherwise.
     void RestoreViewerMode();
-    /// No preview kind (mode 10).
+    /// No preview kind (mode 10), nothing visual dragged, the viewer not switched.
     void Reset();
 
     const Items& PreviewItems() const { return m_items; }
 
+    /// Nothing visual is dragged so far: the editing view stays off.
+    bool noVisualContent = true;
+    /// This drag switched the sequence viewer to its editing view.
+    bool viewerModePosted = false;
+
 private:
+    /// Shows the frames around the drop in the editing view (when something visual is dragged):
+    /// the clip before the drop and the one at its end, on the drop's track for media and new
+    /// effects, on the dragged clips' outermost tracks for a clip drag.
+    void UpdateEditingView(const common::DropManager::DropData& data);
+    /// Switches the sequence viewer to its editing view once per drag, when the user wants it.
+    void SwitchViewerMode();
+
     std::weak_ptr<SequenceModel> m_model;
     Items m_items;
     /// The clips whose timeline items this preview made.

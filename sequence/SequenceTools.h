@@ -351,6 +351,12 @@ public:
     /// `attributes` are the dialog's answers (1000 selected clip, 1001 editing sequence; 1002
     /// move with clip, 1003 leave here). Nothing for any other selection.
     static void MakeCompositeShot(const ModelPtr& model, const QString& compName, int from, int attributes);
+    /// A new composite shot named after `layer`, of the sequence's size, pixel aspect and sample
+    /// rate, its rate clamped to 1 - 100 and `length` frames long, holding the layer (and a new
+    /// camera when the layer is not 2D), registered in the project as a step of the running
+    /// transaction. Null, with nothing changed, without a sequence or a layer.
+    static std::shared_ptr<ledra::CompositionAsset> CompositeShotFromLayer(
+        const ModelPtr& model, const std::shared_ptr<ledra::AbstractLayer>& layer, int length);
     /// Replaces the clip (and a partner showing the same stretch of the same asset) by clips of a
     /// new composite shot of one layer showing the clip's asset, in one transaction; a clip
     /// without a partner gets a new one of the other kind. Null, with nothing changed, for a

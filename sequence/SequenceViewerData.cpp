@@ -14,6 +14,7 @@
 #include "viewer/EditingViewerData.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace kesp::ui::sequence::SequenceCommon {
 
@@ -215,6 +216,53 @@ std::shared_ptr<viewer::EditingViewerData> TransitionDragViewerData(const common
     data->showThird = true;
     data->offset = Code(edge - edgeAtPress, rate);
     data->third = Code(edge, rate);
+    return data;
+}
+
+namespace {
+
+/// The visual clip of the video track `index` covering `frame`; null past the last track, on an
+/// empty frame, or when the clip is dragged and Control is not held.
+SequenceObjectPtr DropNeighbour(const ledra::EditorSequence& sequence, qint64 index, int frame,
+                                const std::unordered_set<qvtl::QvID, qvtl::QvID::Hash>& dragged, bool control)
+{
+    const auto& tracks = sequence.VideoTracks();
+    if (index < 0 || static_cast<std::size_t>(index) >= tracks.size() || !tracks[std::size_t(index)])
+        return nullptr;
+    SequenceObjectPtr clip = tracks[std::size_t(index)]->Objects().FindOnFrame(frame);
+    if (clip && !control && dragged.count(clip->ID()))
+        return nullptr;
+    return clip;
+}
+
+} // namespace
+
+std::shared_ptr<viewer::EditingViewerData> DropViewerData(const ledra::Project& project, qint64 upperTrack,
+                                                          qint64 lowerTrack, int dropStart, int dropEnd,
+                                                          Qt::KeyboardModifiers modifiers,
+                                                          const QList<qvtl::QvID>& dragged, bool showOffset, int offset)
+{
+    const auto& sequence = project.Sequence();
+    if (!sequence)
+        return nullptr;
+    std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> draggedSet(dragged.begin(), dragged.end());
+    const bool control = modifiers & Qt::ControlModifier;
+    const SequenceObjectPtr before = DropNeighbour(*sequence, upperTrack, dropStart - 1, draggedSet, control);
+    const int afterFrame = (modifiers & Qt::ShiftModifier) ? dropStart : dropEnd;
+    const SequenceObjectPtr after = DropNeighbour(*sequence, lowerTrack, afterFrame, draggedSet, control);
+    auto data = std::make_shared<viewer::EditingViewerData>();
+    data->mode = 2;
+    data->previewItems = {ViewerFrame(project, before, 27, 15, 0, dropStart),
+                          ViewerFrame(project, after, 26, 14, afterFrame, 0)};
+    const double rate = sequence->Settings().FrameRate();
+    data->showFirst = true;
+    data->showThird = true;
+    data->first = Code(dropStart, rate);
+    data->third = Code(dropEnd, rate);
+    if (showOffset) {
+        data->showOffset = true;
+        data->offset = Code(offset, rate);
+    }
     return data;
 }
 

@@ -23,6 +23,7 @@
 
 #include <QUndoStack>
 
+#include <boost/any.hpp>
 #include <gtest/gtest.h>
 
 using namespace kesp;
@@ -50,12 +51,17 @@ public:
     ~Observed() override { Detach(); }
     void OnMessage(const ui::common::Message& message) override
     {
-        if (const auto* field = dynamic_cast<const ui::common::FieldChangeMsg*>(&message))
+        if (const auto* field = dynamic_cast<const ui::common::FieldChangeMsg*>(&message)) {
             fieldTypes.push_back(field->type);
+            if (field->type == 2600)
+                viewerFields.push_back(field->field == 9100 ? boost::any_cast<int>(field->object) : field->field);
+        }
         if (const auto* selection = dynamic_cast<const ui::common::SelectionChangedMsg*>(&message))
             currentKinds.push_back(selection->primaryType);
     }
     std::vector<int> fieldTypes;
+    /// The viewer messages: the mode for a switch (9100), else the field.
+    std::vector<int> viewerFields;
     std::vector<int> currentKinds;
 };
 
@@ -226,5 +232,19 @@ TEST_F(ViewerSequenceDrops, ThePreviewFollowsAcceptedMovesAndGoesOnLeave)
     handler->OnDragRejected();
     EXPECT_EQ(preview.mode, 10);
     EXPECT_FALSE(preview.PreviewItems().shown);
-    EXPECT_EQ(std::count(log.fieldTypes.begin(), log.fieldTypes.end(), 2600), 1);
+    // The viewer was switched to its editing view, given the frames around the drop, and
+    // switched back.
+    EXPECT_EQ(log.viewerFields, (std::vector<int>{1001, 9101, 1000}));
+    EXPECT_EQ(std::count(log.fieldTypes.begin(), log.fieldTypes.end(), 2600), 3);
+
+    // Sound alone shows no frames: the viewer is neither switched nor told anything.
+    log.viewerFields.clear();
+    auto sound = MediaData({Media(false, true, 40)});
+    ASSERT_TRUE(Ask(sound));
+    handler->OnDragMoved(sound);
+    handler->OnDragMoved(sound);
+    EXPECT_EQ(preview.mode, 11);
+    handler->OnDragRejected();
+    EXPECT_EQ(preview.mode, 10);
+    EXPECT_TRUE(log.viewerFields.empty());
 }

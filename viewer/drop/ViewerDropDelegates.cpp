@@ -9,9 +9,12 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
 #include "composition/CompositionModel.h"
+#include "composition/dragdrop/LayerFactory.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/core/KespColor.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -357,12 +360,30 @@ void ViewerSequenceDropDelegate::DropMedia(DropManager::DropData& data)
     QList<common::MediaDropItem> items;
     QList<std::shared_ptr<ledra::AbstractAsset>> assets;
     for (const auto& item : data.mediaItems) {
-        // 3D models are not made into composite shots here yet: only media go in.
-        if (!item || !item->asset || item->asset->Type() == ledra::AssetType_Model3D
-            || item->asset->Type() == ledra::AssetType_Model3DAnimation)
+        if (!item || !item->asset || item->asset->Type() == ledra::AssetType_Model3DAnimation)
             continue;
-        items.append(*item);
-        assets.append(item->asset);
+        if (item->asset->Type() != ledra::AssetType_Model3D) {
+            items.append(*item);
+            assets.append(item->asset);
+            continue;
+        }
+        // A 3D model goes in as a clip of a new composite shot holding a layer of it.
+        const auto modelAsset = std::dynamic_pointer_cast<ledra::Model3DAsset>(item->asset);
+        const auto layer =
+            modelAsset ? composition::LayerFactory::NewModel3DLayer(modelAsset, model->Settings(), nullptr) : nullptr;
+        if (!layer)
+            continue;
+        layer->SetEndFrame(item->length);
+        const auto shot = sequence::SequenceTools::CompositeShotFromLayer(model, layer, item->length);
+        if (!shot)
+            continue;
+        common::MediaDropItem made;
+        made.asset = shot;
+        made.length = static_cast<int>(shot->Settings().FrameCount());
+        made.useVideo = true;
+        made.useAudio = true;
+        items.append(made);
+        assets.append(shot);
     }
     if (items.isEmpty())
         return;

@@ -53,8 +53,9 @@ private:
     std::shared_ptr<TimelineProxy> m_proxy;
 };
 
-/// The editing sequence's viewer: visual or audio effects go onto the clip under the cursor
-/// (its linked audio clip for audio effects).
+/// The editing sequence's viewer: media become clips at the playhead, a 3D model as the clip of a
+/// new composite shot holding a layer of it; visual or audio effects go onto the clip under the
+/// cursor (its linked audio clip for audio effects).
 class ViewerSequenceDropDelegate : public common::DropManager::Delegate {
 public:
     explicit ViewerSequenceDropDelegate(std::shared_ptr<TimelineProxy> proxy);

@@ -9,8 +9,13 @@
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
 #include "common/CommandProcessor.h"
+#include "composition/dragdrop/DropManager.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/Model3DImportOptions.h"
+#include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
@@ -20,6 +25,7 @@
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
+#include "sequence/SequenceDropPreview.h"
 #include "sequence/drag/SequenceObjectManager.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "viewer/EditingViewerData.h"
@@ -29,14 +35,21 @@
 #include "viewer/editingview/TimeCodeBar.h"
 #include "viewer/editingview/ViewerLayoutManager.h"
 
+#include "support/DragDriver.h"
 #include "support/FixedMediaBackend.h"
 #include "support/GLTestContext.h"
 #include "support/SentMouse.h"
+#include "support/TempFolder.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QDrag>
+#include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -44,6 +57,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -475,4 +489,200 @@ TEST_F(EditingViewDragTest, SlipsAndSlidesShowFourFrames)
         EXPECT_EQ(b->StartFrame(), 50);
         EXPECT_EQ(b->AssetInstance()->InstanceStart(), 0);
     }
+}
+
+namespace {
+
+/// A bin drag of the assets, as the media bin starts one.
+QMimeData* BinDrag(const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets)
+{
+    QByteArray xml("<MediaData><MediaAssets>");
+    for (const auto& asset : assets)
+        xml += "<MediaAsset><Asset ID=\"" + QByteArray::fromStdString(asset->ID().ToStdString()) + "\"/></MediaAsset>";
+    xml += "</MediaAssets></MediaData>";
+    auto* mime = new QMimeData;
+    mime->setData(common::DropManager::Format(QStringLiteral("media-tree")), xml);
+    return mime;
+}
+
+/// A real drag through the window system that holds still over `global` until `seen` answers
+/// true (or a minute passed), then drops there or, with `drop` false, is given up with Escape.
+/// Whether `seen` answered true.
+bool DragAndHold(const QPoint& global, QMimeData* mime, QWidget* releaseOn, const std::function<bool()>& seen,
+                 bool drop)
+{
+    auto source = std::make_unique<QWidget>();
+    source->setWindowFlag(Qt::FramelessWindowHint);
+    source->setGeometry(4, 4, 40, 40);
+    source->show();
+    if (!QTest::qWaitForWindowExposed(source.get())) {
+        delete mime;
+        return false;
+    }
+    QCursor::setPos(source->mapToGlobal(QPoint(20, 20)));
+    (void)QTest::qWaitFor([&] { return QCursor::pos() == source->mapToGlobal(QPoint(20, 20)); }, 5000);
+    bool answered = false;
+    int step = 0;
+    QTimer steer;
+    steer.setInterval(100);
+    QObject::connect(&steer, &QTimer::timeout, [&] {
+        ++step;
+        if (step <= 4) {
+            QCursor::setPos(step < 3 ? global - QPoint(0, 3 - step) : global);
+            return;
+        }
+        if (!answered && step < 600)
+            answered = seen();
+        if (!answered && step < 600)
+            return;
+        steer.stop();
+        QWindow* window = releaseOn->window()->windowHandle();
+        if (drop)
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(global));
+        else
+            QTest::keyClick(window, Qt::Key_Escape);
+    });
+    auto* drag = new QDrag(source.get());
+    drag->setMimeData(mime);
+    steer.start();
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    return answered;
+}
+
+} // namespace
+
+// Yellow footage of 20 frames dragged from the bin over B on the timeline: while the drag holds
+// still the viewer shows two frames, the last one before the drop point (blue B) on the left and
+// the first one at the drop's end (green C) on the right, letter-boxed into the halves of the band
+// above the bar, and the bar prints the drop's start and end. Given up, the viewer is switched
+// back to its normal view with nothing changed.
+TEST_F(EditingViewDragTest, MediaDraggedOverTheTimelineShowsTheFramesAroundTheDrop)
+{
+    ledra::MediaInfo info;
+    info.hasVideo = true;
+    info.width = kMediaWidth;
+    info.height = kMediaHeight;
+    info.frameRate = 25.0;
+    info.frameCount = 20;
+    auto yellow = ledra::MediaAsset::Create(L"/media/yellow.mov");
+    yellow->Open(std::make_shared<zdtest::FixedMedia>(info, zdtest::FixedMedia::Fill({255, 255, 0})));
+    project->Assets().All().PushBack(yellow);
+    auto& stack = *document->CommandProcessor().UndoStack();
+    const int steps = stack.index();
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(Shown().pixelColor(middle), Qt::blue), 60000);
+
+    const int w = view->width();
+    const int h = view->height();
+    const double bandBottom = 0.21 * h;
+    const double bandHeight = std::trunc(0.58 * h);
+    const QRectF left = FrameIn(0.0, bandBottom, w / 2.0, bandHeight);
+    const QRectF right = FrameIn(w / 2.0, bandBottom, w / 2.0, bandHeight);
+    const double bandTop = h - (bandBottom + bandHeight);
+    const QPoint aboveLeft(int(left.center().x()), int((bandTop + left.top()) / 2));
+    viewer::EditingViewerData seenData;
+    int seenFrame = -1;
+    QString lastSeen;
+    const auto twoFrames = [&] {
+        const QImage shown = Shown();
+        lastSeen = QStringLiteral("viewer mode %1, preview mode %2, drop %6 + %7, left %3, right %4, above %5")
+                       .arg(proxy->EditingViewerMode())
+                       .arg(model->DropPreview().mode)
+                       .arg(shown.pixelColor(left.center().toPoint()).name(),
+                            shown.pixelColor(right.center().toPoint()).name(), shown.pixelColor(aboveLeft).name())
+                       .arg(model->DropPreview().PreviewItems().frame)
+                       .arg(model->DropPreview().PreviewItems().length);
+        if (proxy->EditingViewerMode() != 1001 || !Near(shown.pixelColor(left.center().toPoint()), Qt::blue)
+            || !Near(shown.pixelColor(right.center().toPoint()), Qt::green)
+            || !Near(shown.pixelColor(aboveLeft), Qt::black))
+            return false;
+        seenData = proxy->EditingData();
+        seenFrame = model->DropPreview().PreviewItems().frame;
+        return true;
+    };
+    const QPoint at = Timeline()->viewport()->mapToGlobal(QPoint(XOf(65), YOf(b)));
+
+    for (const bool drop : {false}) {
+        seenFrame = -1;
+        ASSERT_TRUE(DragAndHold(at, BinDrag({yellow}), widget.get(), twoFrames, drop)) << lastSeen.toStdString();
+        // What the viewer was told: B's frame before the drop point, C's at its end.
+        ASSERT_GT(seenFrame, 50);
+        ASSERT_LT(seenFrame, 80);
+        EXPECT_EQ(seenData.mode, 2);
+        ASSERT_EQ(seenData.previewItems.size(), 2);
+        EXPECT_EQ(seenData.previewItems[0].objectId, b->ID());
+        EXPECT_EQ(seenData.previewItems[1].objectId, c->ID());
+        // B's source frame just before the drop point, C's at the drop's end (both from 0).
+        EXPECT_EQ(seenData.previewItems[0].frame, seenFrame - 1 - 50);
+        EXPECT_EQ(seenData.previewItems[1].frame, seenFrame + 20 - 80);
+        EXPECT_TRUE(seenData.showFirst && seenData.showThird);
+        EXPECT_FALSE(seenData.showOffset);
+        EXPECT_EQ(seenData.first.ToWideString(), ledra::TimeCode::FromFrame(seenFrame, 25.0).ToWideString());
+        EXPECT_EQ(seenData.third.ToWideString(), ledra::TimeCode::FromFrame(seenFrame + 20, 25.0).ToWideString());
+
+        // After the drag the viewer is switched back; after the drop it shows the sequence's
+        // frame 60 again, inside blue B.
+        QTRY_COMPARE_WITH_TIMEOUT(proxy->EditingViewerMode(), 1000, 60000);
+        if (drop)
+            QTRY_VERIFY_WITH_TIMEOUT(Near(Shown().pixelColor(right.center().toPoint()), Qt::blue)
+                                         && Near(Shown().pixelColor(aboveLeft), Qt::blue),
+                                     60000);
+        EXPECT_EQ(model->DropPreview().mode, 10);
+        EXPECT_EQ(stack.index(), steps + (drop ? 1 : 0));
+    }
+}
+
+// A 3D model dragged from the bin onto the sequence viewer becomes, in one step, a clip at the
+// playhead of a new composite shot of the sequence's size that holds a layer of the model (and a
+// camera for a layer that is not flat); the undo takes clip and shot away again.
+TEST_F(EditingViewDragTest, AModelDroppedOnTheViewerBecomesAClipOfANewShotAtThePlayhead)
+{
+    zdtest::TempFolder folder;
+    QFile file(folder.Path("tri.obj"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("v 0 0 0\nv 10 0 0\nv 0 10 0\nf 1 2 3\n");
+    file.close();
+    auto robot =
+        ledra::Model3DAsset::Create(folder.Path("tri.obj").toStdWString(), *ledra::Model3DImportOptions::Create());
+    project->Assets().All().PushBack(robot);
+    const std::size_t assetsBefore = project->Assets().All().size();
+    auto& stack = *document->CommandProcessor().UndoStack();
+    const int steps = stack.index();
+    const auto clipsOfShots = [&] {
+        std::vector<ClipPtr> found;
+        for (const auto& track : project->Sequence()->VideoTracks())
+            for (const auto& clip : track->Objects())
+                if (clip->AssetInstance() && clip->AssetInstance()->GetAssetType() == ledra::AssetType_Composition)
+                    found.push_back(clip);
+        return found;
+    };
+
+    EXPECT_NE(zdtest::RealDrag(view, view->rect().center(), BinDrag({robot})), Qt::IgnoreAction);
+    ASSERT_EQ(stack.index(), steps + 1);
+    EXPECT_EQ(stack.text(steps), QStringLiteral("Insert Sequence Clip(s)"));
+    const auto made = clipsOfShots();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made.front()->StartFrame(), 60);
+    const auto shot =
+        std::dynamic_pointer_cast<ledra::CompositionAsset>(made.front()->AssetInstance()->Asset(project->Assets()));
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(project->Assets().All().size(), assetsBefore + 1);
+    EXPECT_EQ(shot->Settings().Width(), 320);
+    EXPECT_EQ(shot->Settings().Height(), 180);
+    EXPECT_EQ(made.front()->Length(), static_cast<int>(shot->Settings().FrameCount()));
+    std::shared_ptr<ledra::AbstractLayer> modelLayer;
+    int cameras = 0;
+    for (const auto& layer : shot->Layers()) {
+        if (layer->Type() == ledra::LayerType_Model3D)
+            modelLayer = layer;
+        else if (layer->Type() == ledra::LayerType_Camera)
+            ++cameras;
+    }
+    ASSERT_TRUE(modelLayer);
+    EXPECT_EQ(shot->Layers().size(), 1u + cameras);
+    EXPECT_EQ(cameras, modelLayer->Dimension() == ledra::LayerDimensions_2D ? 0 : 1);
+
+    stack.undo();
+    EXPECT_TRUE(clipsOfShots().empty());
+    EXPECT_EQ(project->Assets().All().size(), assetsBefore);
 }
