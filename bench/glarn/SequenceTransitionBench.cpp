@@ -286,6 +286,9 @@ private:
 void BM_SequenceTransitionFrameAgainstBareProgram(benchmark::State& state)
 {
     QTemporaryDir folder;
+    // An error flag left by an earlier benchmark would be taken for the engine's.
+    while (const GLenum error = glGetError())
+        std::printf("an earlier benchmark left OpenGL error 0x%x\n", error);
     for (auto _ : state) {
         for (const bool wipe : {false, true}) {
             const auto rows = zdbench::MeasureSizes({0, 1, 2}, [&](zdbench::GrowthRow& row) {
