@@ -9,9 +9,13 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <boost/variant/get.hpp>
 
@@ -117,9 +121,9 @@ void ClipReferences::ClearLayerPickerReferences(const std::shared_ptr<ledra::Edi
 
 namespace {
 
-/// The clip's own picking behaviour effects, and the re-parenting of its ordinary effects.
-void RefreshOwnEffects(const std::shared_ptr<ledra::EditorSequence>& sequence,
-                       const ledra::AbstractSequenceObject& clip, int reason)
+/// The clip's own picking behaviour effects; its ordinary effects are gathered for re-parenting.
+void RefreshOwnEffects(const ledra::AbstractSequenceObject& clip, int reason,
+                       std::vector<std::weak_ptr<ledra::EffectInstance>>& reparent)
 {
     if (clip.Type() != ledra::AbstractSequenceObject::Visual)
         return;
@@ -129,16 +133,48 @@ void RefreshOwnEffects(const std::shared_ptr<ledra::EditorSequence>& sequence,
                 effect->RefreshLayerPicker(key, reason);
         }
     }
-    const std::weak_ptr<ledra::EditorSequence> weakSequence = sequence;
-    for (const auto& effect : clip.Dazezov()) {
-        const std::weak_ptr<ledra::EffectInstance> weakEffect = effect;
-        QTimer::singleShot(0, [weakEffect, weakSequence] {
-            const auto lockedEffect = weakEffect.lock();
-            const auto lockedSequence = weakSequence.lock();
-            if (lockedEffect && lockedSequence)
-                lockedEffect->SetParent(lockedEffect->ParentID(), lockedSequence->ID(), 1);
+    for (const auto& effect : clip.Dazezov())
+        reparent.push_back(effect);
+}
+
+/// Effects waiting to be re-parented, with their sequence (GUI thread only).
+std::vector<std::pair<std::weak_ptr<ledra::EffectInstance>, std::weak_ptr<ledra::EditorSequence>>>& PendingReparents()
+{
+    static std::vector<std::pair<std::weak_ptr<ledra::EffectInstance>, std::weak_ptr<ledra::EditorSequence>>> pending;
+    return pending;
+}
+
+/// Re-parents the gathered effects once control is back in the event loop. The clip commands of
+/// one edit may move thousands of clips: all of them share one deferred call.
+void ReparentLater(const std::shared_ptr<ledra::EditorSequence>& sequence,
+                   const std::vector<std::weak_ptr<ledra::EffectInstance>>& effects)
+{
+    if (effects.empty())
+        return;
+    auto* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    auto& pending = PendingReparents();
+    for (const auto& effect : effects)
+        pending.emplace_back(effect, sequence);
+    // The timer lives with the application, so a later application gets a timer of its own.
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(application);
+        timer->setSingleShot(true);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            const auto due = std::exchange(PendingReparents(), {});
+            for (const auto& [weakEffect, weakSequence] : due) {
+                const auto lockedEffect = weakEffect.lock();
+                const auto lockedSequence = weakSequence.lock();
+                if (lockedEffect && lockedSequence)
+                    lockedEffect->SetParent(lockedEffect->ParentID(), lockedSequence->ID(), 1);
+            }
         });
     }
+    if (!timer->isActive())
+        timer->start();
 }
 
 } // namespace
@@ -149,7 +185,9 @@ void ClipReferences::RefreshLayerPickerReferences(const std::shared_ptr<ledra::E
 {
     if (!clip)
         return;
-    RefreshOwnEffects(sequence, *clip, reason);
+    std::vector<std::weak_ptr<ledra::EffectInstance>> reparent;
+    RefreshOwnEffects(*clip, reason, reparent);
+    ReparentLater(sequence, reparent);
     if (!sequence)
         return;
     for (const auto& track : sequence->VideoTracks()) {
@@ -192,10 +230,11 @@ void ClipReferences::RefreshLayerPickerReferences(
             }
         }
     }
+    std::vector<std::weak_ptr<ledra::EffectInstance>> reparent;
     for (const auto& clip : clips) {
         if (!clip)
             continue;
-        RefreshOwnEffects(sequence, *clip, reason);
+        RefreshOwnEffects(*clip, reason, reparent);
         const auto found = picks.find(clip->ID());
         if (found == picks.end())
             continue;
@@ -204,6 +243,7 @@ void ClipReferences::RefreshLayerPickerReferences(
                 pick.effect->RefreshLayerPicker(pick.key, reason);
         }
     }
+    ReparentLater(sequence, reparent);
 }
 
 } // namespace kesp::ui::common

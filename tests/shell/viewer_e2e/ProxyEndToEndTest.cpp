@@ -9,7 +9,7 @@
 
 #include "app/KespUserPref.h"
 #include "common/AssetInfo.h"
-#include "composition/CompositionActions.h"
+#include "composition/actions/CompositionActions.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
