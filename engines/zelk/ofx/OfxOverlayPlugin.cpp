@@ -5,6 +5,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <cmath>
+
 namespace kesp::zelk::ofx {
 
 namespace {
@@ -86,8 +88,9 @@ bool OfxOverlayPlugin::CustomControlsPointerEvent(ledra::EffectInstance& instanc
         if (w != 0.0) {
             const double x = (m[0] * penX + m[4] * penY + m[12]) / w;
             const double y = (m[1] * penX + m[5] * penY + m[13]) / w;
-            viewportPen[0] = static_cast<int>((x + 1.0) * 0.5 * viewportWidth);
-            viewportPen[1] = static_cast<int>((y + 1.0) * 0.5 * viewportHeight);
+            // Rounded: the float matrix lands a whole pixel a hair below itself.
+            viewportPen[0] = static_cast<int>(std::lround((x + 1.0) * 0.5 * viewportWidth));
+            viewportPen[1] = static_cast<int>(std::lround((y + 1.0) * 0.5 * viewportHeight));
         }
     }
     inArgs.DeclareInt(kOfxInteractPropPenViewportPosition, {viewportPen[0], viewportPen[1]});
