@@ -42,13 +42,16 @@ int OfxOverlayPlugin::HasCustomControls(const ledra::EffectInstance&) const { re
 
 void OfxOverlayPlugin::AttachCustomControls(ledra::EffectInstance& instance, int, int time)
 {
-    if (OfxRuntime::Instance().AttachInteract(instance))
+    // Focus comes with the first attach and goes with the last detach: a rebuild of the canvas
+    // may attach the new control before the old one detaches.
+    if (OfxRuntime::Instance().AttachInteract(instance) && OfxRuntime::Instance().InteractAttachments(instance) == 1)
         FocusAction(instance, time, kOfxInteractActionGainFocus);
 }
 
 void OfxOverlayPlugin::DetachCustomControls(ledra::EffectInstance& instance, int, int time)
 {
-    FocusAction(instance, time, kOfxInteractActionLoseFocus);
+    if (OfxRuntime::Instance().InteractAttachments(instance) == 1)
+        FocusAction(instance, time, kOfxInteractActionLoseFocus);
     OfxRuntime::Instance().DetachInteract(instance);
 }
 

@@ -397,6 +397,13 @@ bool OfxRuntime::AttachInteract(const ledra::EffectInstance& effect)
     return true;
 }
 
+int OfxRuntime::InteractAttachments(const ledra::EffectInstance& effect) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Live* live = FindLocked(effect);
+    return live && live->interact ? live->attachments : 0;
+}
+
 void OfxRuntime::DetachInteract(const ledra::EffectInstance& effect)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

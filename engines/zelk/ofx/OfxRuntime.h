@@ -62,6 +62,8 @@ public:
     /// when it has none yet); each attach is matched by a detach. False when the plug-in is not
     /// served, has no overlay or refuses.
     bool AttachInteract(const ledra::EffectInstance& effect);
+    /// How many attaches of `effect`'s interact are not yet undone.
+    int InteractAttachments(const ledra::EffectInstance& effect) const;
     /// Destroys the interact once the last attach is undone.
     void DetachInteract(const ledra::EffectInstance& effect);
     /// Runs overlay `action` on the interact of `effect` with `inArgs`, to which the effect

@@ -143,13 +143,19 @@ TEST_F(OfxOverlayInteract, TwoAttachesMakeOneInteractThatGoesWithTheLastDetach)
     TakeLines();
     plugin->AttachCustomControls(*effect, 0, 0);
     plugin->AttachCustomControls(*effect, 0, 0);
-    EXPECT_EQ(TakeLines().filter("OfxActionCreateInstance").size(), 1);
+    QStringList lines = TakeLines();
+    EXPECT_EQ(lines.filter("OfxActionCreateInstance").size(), 1);
+    EXPECT_EQ(lines.filter("OfxInteractActionGainFocus").size(), 1);
     plugin->DetachCustomControls(*effect, 0, 0);
-    EXPECT_TRUE(TakeLines().filter("OfxActionDestroyInstance").isEmpty());
+    lines = TakeLines();
+    EXPECT_TRUE(lines.filter("OfxActionDestroyInstance").isEmpty());
+    EXPECT_TRUE(lines.filter("OfxInteractActionLoseFocus").isEmpty()) << "focus stays while still attached";
     EXPECT_TRUE(plugin->CustomControlsKeyEvent(*effect, 0, 0, 0, 0x61, "a")) << "still attached once";
     TakeLines();
     plugin->DetachCustomControls(*effect, 0, 0);
-    EXPECT_EQ(TakeLines().filter("OfxActionDestroyInstance").size(), 1);
+    lines = TakeLines();
+    EXPECT_EQ(lines.filter("OfxInteractActionLoseFocus").size(), 1);
+    EXPECT_EQ(lines.filter("OfxActionDestroyInstance").size(), 1);
 }
 
 // The instance the interact was made for is the one a render then uses: rendering keeps it, and
