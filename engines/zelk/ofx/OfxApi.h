@@ -18,6 +18,7 @@ typedef struct OfxParamStruct* OfxParamHandle;
 typedef struct OfxParamSetStruct* OfxParamSetHandle;
 typedef struct OfxImageMemoryStruct* OfxImageMemoryHandle;
 typedef struct OfxMutex* OfxMutexHandle;
+typedef struct OfxInteract* OfxInteractHandle;
 
 typedef struct OfxRectD {
     double x1, y1, x2, y2;
@@ -148,6 +149,12 @@ typedef struct OfxMessageSuiteV1 {
     OfxStatus (*message)(void* handle, const char* messageType, const char* messageId, const char* format, ...);
 } OfxMessageSuiteV1;
 
+typedef struct OfxInteractSuiteV1 {
+    OfxStatus (*interactSwapBuffers)(OfxInteractHandle interactInstance);
+    OfxStatus (*interactRedraw)(OfxInteractHandle interactInstance);
+    OfxStatus (*interactGetPropertySet)(OfxInteractHandle interactInstance, OfxPropertySetHandle* property);
+} OfxInteractSuiteV1;
+
 } // extern "C"
 
 // Status codes.
@@ -179,6 +186,15 @@ typedef struct OfxMessageSuiteV1 {
 #define kOfxImageEffectActionDescribeInContext "OfxImageEffectActionDescribeInContext"
 #define kOfxImageEffectActionRender "OfxImageEffectActionRender"
 #define kOfxImageEffectActionGetRegionOfDefinition "OfxImageEffectActionGetRegionOfDefinition"
+#define kOfxInteractActionDraw "OfxInteractActionDraw"
+#define kOfxInteractActionPenMotion "OfxInteractActionPenMotion"
+#define kOfxInteractActionPenDown "OfxInteractActionPenDown"
+#define kOfxInteractActionPenUp "OfxInteractActionPenUp"
+#define kOfxInteractActionKeyDown "OfxInteractActionKeyDown"
+#define kOfxInteractActionKeyUp "OfxInteractActionKeyUp"
+#define kOfxInteractActionKeyRepeat "OfxInteractActionKeyRepeat"
+#define kOfxInteractActionGainFocus "OfxInteractActionGainFocus"
+#define kOfxInteractActionLoseFocus "OfxInteractActionLoseFocus"
 
 // Suites.
 #define kOfxPropertySuite "OfxPropertySuite"
@@ -187,6 +203,7 @@ typedef struct OfxMessageSuiteV1 {
 #define kOfxMemorySuite "OfxMemorySuite"
 #define kOfxMultiThreadSuite "OfxMultiThreadSuite"
 #define kOfxMessageSuite "OfxMessageSuite"
+#define kOfxInteractSuite "OfxInteractSuite"
 
 // The image effect API.
 #define kOfxImageEffectPluginApi "OfxImageEffectPluginAPI"
@@ -235,6 +252,21 @@ typedef struct OfxMessageSuiteV1 {
 #define kOfxImageClipPropConnected "OfxImageClipPropConnected"
 #define kOfxImageClipPropOptional "OfxImageClipPropOptional"
 #define kOfxHostPropBeginFrame "OfxHostPropBeginFrame"
+#define kOfxImageEffectPluginPropOverlayInteractV1 "OfxImageEffectPluginPropOverlayInteractV1"
+
+// Interacts.
+#define kOfxTypeOverlayInteract "OfxTypeOverlayInteract"
+#define kOfxInteractPropPixelScale "OfxInteractPropPixelScale"
+#define kOfxInteractPropBackgroundColour "OfxInteractPropBackgroundColour"
+#define kOfxInteractPropViewportSize "OfxInteractPropViewportSize"
+#define kOfxInteractPropBitDepth "OfxInteractPropBitDepth"
+#define kOfxInteractPropHasAlpha "OfxInteractPropHasAlpha"
+#define kOfxInteractPropSlaveToParam "OfxInteractPropSlaveToParam"
+#define kOfxInteractPropPenPosition "OfxInteractPropPenPosition"
+#define kOfxInteractPropPenViewportPosition "OfxInteractPropPenViewportPosition"
+#define kOfxInteractPropPenPressure "OfxInteractPropPenPressure"
+#define kOfxPropKeySym "kOfxPropKeySym"
+#define kOfxPropKeyString "kOfxPropKeyString"
 
 #define kOfxImageEffectContextFilter "OfxImageEffectContextFilter"
 #define kOfxImageEffectContextGeneral "OfxImageEffectContextGeneral"

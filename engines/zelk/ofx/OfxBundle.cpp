@@ -225,6 +225,7 @@ bool OfxBundle::Describe(int index, OfxPlugin* plugin, QString& problem)
     described.versionMajor = plugin->pluginVersionMajor;
     described.versionMinor = plugin->pluginVersionMinor;
     described.context = context;
+    described.overlay = descriptor.Properties().Pointer(kOfxImageEffectPluginPropOverlayInteractV1) != nullptr;
     for (const auto& clip : descriptor.Clips())
         described.clips.push_back(clip->Name());
     for (const auto& param : descriptor.Params().Params())

@@ -39,6 +39,9 @@ struct OfxPluginDescription {
     std::string context;
     std::vector<std::string> clips;
     std::vector<OfxParamDescription> params;
+    /// Whether it describes an overlay interact: it draws its own controls on the canvas. Known
+    /// only where the bundle is loaded (not kept in the description cache, not compared).
+    bool overlay = false;
     bool operator==(const OfxPluginDescription& other) const;
 };
 

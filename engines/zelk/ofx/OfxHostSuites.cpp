@@ -429,6 +429,23 @@ OfxStatus Message(void*, const char* type, const char* id, const char* format, .
 
 const OfxMessageSuiteV1 g_messageSuite = {Message};
 
+// ---- interact suite ----
+
+const OfxInteractSuiteV1 g_interactSuite = {
+    // The editor's canvas shows the frame once every control has drawn.
+    [](OfxInteractHandle handle) -> OfxStatus {
+        return OfxInteract::FromHandle(handle) ? kOfxStatOK : kOfxStatErrBadHandle;
+    },
+    [](OfxInteractHandle handle) -> OfxStatus {
+        OfxInteract* interact = OfxInteract::FromHandle(handle);
+        if (!interact)
+            return kOfxStatErrBadHandle;
+        ++interact->redrawRequests;
+        return kOfxStatOK;
+    },
+    PropertySetOf<OfxInteract, OfxInteractHandle>,
+};
+
 const void* FetchSuiteFor(OfxPropertySetHandle, const char* name, int version)
 {
     return OfxHostSuites::FetchSuite(name, version);
@@ -478,6 +495,8 @@ const void* OfxHostSuites::FetchSuite(const char* name, int version)
         return &g_multiThreadSuite;
     if (std::strcmp(name, kOfxMessageSuite) == 0)
         return &g_messageSuite;
+    if (std::strcmp(name, kOfxInteractSuite) == 0)
+        return &g_interactSuite;
     return nullptr;
 }
 

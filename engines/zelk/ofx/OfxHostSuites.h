@@ -8,7 +8,7 @@
 namespace kesp::zelk::ofx {
 
 /// The host as plug-ins see it: its property set and the suites it hands out. Served, each in
-/// version 1: property, parameter, image effect, memory, multithread, message. Any other suite or
+/// version 1: property, parameter, image effect, memory, multithread, message, interact. Any other suite or
 /// version is refused (fetchSuite returns null). One host serves all plug-ins of a process.
 class OfxHostSuites {
 public:

@@ -122,6 +122,7 @@ OfxEffect::OfxEffect()
     m_properties.DeclareString(kOfxImageEffectPropContext, {""});
     m_properties.DeclarePointer(kOfxPropInstanceData, {nullptr});
     m_properties.DeclareString(kOfxImageEffectPluginRenderThreadSafety, {"OfxImageEffectRenderInstanceSafe"});
+    m_properties.DeclarePointer(kOfxImageEffectPluginPropOverlayInteractV1, {nullptr});
 }
 
 OfxClip* OfxEffect::DefineClip(const std::string& name, OfxStatus& status)

@@ -137,4 +137,16 @@ private:
     std::vector<std::unique_ptr<OfxClip>> m_clips;
 };
 
+/// One overlay interact of an effect instance (or its descriptor, during its describe action).
+class OfxInteract : public Registered<OfxInteract> {
+public:
+    OfxInteractHandle Handle() { return reinterpret_cast<OfxInteractHandle>(this); }
+    OfxPropertySet& Properties() { return m_properties; }
+    /// How often the plug-in asked for a redraw.
+    int redrawRequests = 0;
+
+private:
+    OfxPropertySet m_properties;
+};
+
 } // namespace kesp::zelk::ofx

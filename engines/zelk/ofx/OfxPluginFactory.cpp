@@ -1,6 +1,7 @@
 #include "engines/zelk/ofx/OfxPluginFactory.h"
 
 #include "engines/ledra/plugin/PluginUITreeNode.h"
+#include "engines/zelk/ofx/OfxOverlayPlugin.h"
 
 #include <QCryptographicHash>
 #include <QString>
@@ -88,9 +89,16 @@ std::shared_ptr<EffectPlugin> OfxPluginFactory::Make(const OfxPluginDescription&
         if (row)
             parent->AppendChildNode(row);
     }
-    auto plugin = std::make_shared<EffectPlugin>(IdOf(description.identifier), Wide(description.label),
-                                                 AbstractPlugin::VisualEffect, description.versionMajor,
-                                                 std::move(parameters), root);
+    // One that describes an overlay draws its own controls on the canvas.
+    std::shared_ptr<EffectPlugin> plugin;
+    if (description.overlay)
+        plugin = std::make_shared<OfxOverlayPlugin>(IdOf(description.identifier), Wide(description.label),
+                                                    AbstractPlugin::VisualEffect, description.versionMajor,
+                                                    std::move(parameters), root);
+    else
+        plugin = std::make_shared<EffectPlugin>(IdOf(description.identifier), Wide(description.label),
+                                                AbstractPlugin::VisualEffect, description.versionMajor,
+                                                std::move(parameters), root);
     PluginDetails details;
     details.category = Wide(description.grouping);
     details.ofx = true;

@@ -273,6 +273,12 @@ OfxStatus OfxPropertySet::GetPointer(const char* name, int index, void** value)
     return Load(name, index, Type::Pointer, &Property::pointers, value);
 }
 
+void* OfxPropertySet::Pointer(const std::string& name, int index) const
+{
+    void* value = nullptr;
+    return Load(name.c_str(), index, Type::Pointer, &Property::pointers, &value) == kOfxStatOK ? value : nullptr;
+}
+
 OfxStatus OfxPropertySet::GetDimension(const char* name, int* count) const
 {
     if (!count)

@@ -35,6 +35,8 @@ public:
     std::string String(const std::string& name, int index = 0) const;
     int Int(const std::string& name, int index = 0, int fallback = 0) const;
     double Double(const std::string& name, int index = 0, double fallback = 0) const;
+    /// Null when missing or not a pointer.
+    void* Pointer(const std::string& name, int index = 0) const;
     std::vector<std::string> Strings(const std::string& name) const;
     std::vector<double> Doubles(const std::string& name) const;
     /// The property's values as numbers (int and double properties; empty otherwise).

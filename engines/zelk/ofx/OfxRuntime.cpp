@@ -19,8 +19,41 @@ struct OfxRuntime::Served {
     bool supportsFloat = false;
 };
 
+namespace {
+
+/// The editor's effect instance an OpenFX instance belongs to. An instance made for an interact
+/// before the first render knows only the address until a render hands over the owner.
+class Owner {
+public:
+    void Set(const std::shared_ptr<ledra::EffectInstance>& effect)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_known && effect) {
+            m_effect = effect;
+            m_known = true;
+        }
+    }
+    std::shared_ptr<ledra::EffectInstance> Lock() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_effect.lock();
+    }
+    bool Expired() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_effect.expired();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::weak_ptr<ledra::EffectInstance> m_effect;
+    bool m_known = false;
+};
+
+} // namespace
+
 struct OfxRuntime::Live {
-    std::weak_ptr<ledra::EffectInstance> effect;
+    std::shared_ptr<Owner> effect = std::make_shared<Owner>();
     const ledra::EffectInstance* address = nullptr;
     OfxPlugin* plugin = nullptr;
     std::unique_ptr<OfxEffect> instance;
@@ -30,6 +63,10 @@ struct OfxRuntime::Live {
     /// The output image of the last float render, handed back with the caller's picture for the
     /// next one: a render allocates nothing once the size is known.
     std::vector<float> outputFloat;
+    /// The overlay's entry point (null without one), its interact while attached and how often.
+    OfxPluginEntryPoint* overlay = nullptr;
+    std::unique_ptr<OfxInteract> interact;
+    int attachments = 0;
 };
 
 namespace {
@@ -48,7 +85,8 @@ std::vector<double> ValueOf(const ledra::PropertyValue& value)
 }
 
 /// The instance's copy of a descriptor's parameter, its values read from the layer's keyframes.
-void CopyParam(OfxEffect& instance, const OfxParam& from, const std::weak_ptr<ledra::EffectInstance>& effect)
+template <class Source>
+void CopyParam(OfxEffect& instance, const OfxParam& from, const std::shared_ptr<Source>& effect)
 {
     OfxStatus status = kOfxStatOK;
     OfxParam* param = instance.Params().Define(from.Type(), from.Name(), status);
@@ -64,7 +102,7 @@ void CopyParam(OfxEffect& instance, const OfxParam& from, const std::weak_ptr<le
     param->Properties().DeclareString(kOfxPropType, {kOfxTypeParameterInstance});
     const std::string key = from.Name();
     param->SetValueSource([effect, key](double time) -> std::vector<double> {
-        const auto owner = effect.lock();
+        const auto owner = effect->Lock();
         if (!owner || !owner->Properties() || !owner->Properties()->HasProperty(key))
             return {};
         return ValueOf(owner->Properties()->ValueAtTime(key, static_cast<ledra::TimeMs>(std::llround(time))));
@@ -123,9 +161,23 @@ void OfxRuntime::Add(std::unique_ptr<OfxBundle> bundle)
     m_bundles.push_back(std::move(bundle));
 }
 
+namespace {
+
+/// Ends an attached interact before its instance goes.
+void DestroyInteract(OfxPluginEntryPoint* overlay, std::unique_ptr<OfxInteract>& interact)
+{
+    if (overlay && interact)
+        overlay(kOfxActionDestroyInstance, interact->Handle(), nullptr, nullptr);
+    interact.reset();
+}
+
+} // namespace
+
 void OfxRuntime::Clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto live = m_live.rbegin(); live != m_live.rend(); ++live)
+        DestroyInteract((*live)->overlay, (*live)->interact);
     for (auto live = m_live.rbegin(); live != m_live.rend(); ++live)
         (*live)->plugin->mainEntry(kOfxActionDestroyInstance, (*live)->instance->Handle(), nullptr, nullptr);
     m_live.clear();
@@ -155,7 +207,8 @@ std::size_t OfxRuntime::InstanceCount() const
 void OfxRuntime::SweepLocked()
 {
     for (auto live = m_live.begin(); live != m_live.end();) {
-        if ((*live)->effect.expired()) {
+        // An instance whose interact is attached stays until the canvas lets it go.
+        if ((*live)->effect->Expired() && !(*live)->interact) {
             (*live)->plugin->mainEntry(kOfxActionDestroyInstance, (*live)->instance->Handle(), nullptr, nullptr);
             live = m_live.erase(live);
         } else {
@@ -164,20 +217,32 @@ void OfxRuntime::SweepLocked()
     }
 }
 
-OfxRuntime::Live* OfxRuntime::InstanceFor(const std::shared_ptr<ledra::EffectInstance>& effect)
+OfxRuntime::Live* OfxRuntime::FindLocked(const ledra::EffectInstance& effect) const
+{
+    for (const auto& live : m_live)
+        if (live->address == &effect)
+            return live.get();
+    return nullptr;
+}
+
+OfxRuntime::Live* OfxRuntime::InstanceFor(const ledra::EffectInstance& address,
+                                          const std::shared_ptr<ledra::EffectInstance>& effect)
 {
     SweepLocked();
-    for (const auto& live : m_live)
-        if (live->address == effect.get())
-            return live.get();
-    const auto served = m_served.find(effect->PluginID());
+    if (Live* found = FindLocked(address)) {
+        found->effect->Set(effect);
+        return found;
+    }
+    const auto served = m_served.find(address.PluginID());
     if (served == m_served.end())
         return nullptr;
     auto live = std::make_unique<Live>();
-    live->effect = effect;
-    live->address = effect.get();
+    live->effect->Set(effect);
+    live->address = &address;
     live->plugin = served->second.plugin;
     live->supportsFloat = served->second.supportsFloat;
+    live->overlay = reinterpret_cast<OfxPluginEntryPoint*>(
+        served->second.descriptor->Properties().Pointer(kOfxImageEffectPluginPropOverlayInteractV1));
     live->instance = std::make_unique<OfxEffect>();
     OfxEffect& instance = *live->instance;
     const OfxEffect& descriptor = *served->second.descriptor;
@@ -212,7 +277,7 @@ bool OfxRuntime::Render(const std::shared_ptr<ledra::EffectInstance>& effect, le
     Live* live = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        live = InstanceFor(effect);
+        live = InstanceFor(*effect, effect);
     }
     if (!live)
         return false;
@@ -275,7 +340,7 @@ int OfxRuntime::ParameterChanged(const ledra::EffectInstance& effect, const std:
     std::lock_guard<std::mutex> lock(m_mutex);
     int told = 0;
     for (const auto& live : m_live) {
-        if (live->address != &effect || live->effect.expired())
+        if (live->address != &effect || live->effect->Expired())
             continue;
         ++told;
         OfxPropertySet inArgs;
@@ -287,6 +352,91 @@ int OfxRuntime::ParameterChanged(const ledra::EffectInstance& effect, const std:
         live->plugin->mainEntry(kOfxActionInstanceChanged, live->instance->Handle(), inArgs.Handle(), nullptr);
     }
     return told;
+}
+
+bool OfxRuntime::AttachInteract(const ledra::EffectInstance& effect)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Live* live = InstanceFor(effect, nullptr);
+    if (!live || !live->overlay)
+        return false;
+    if (live->interact) {
+        ++live->attachments;
+        return true;
+    }
+    void* effectHandle = live->instance->Handle();
+    OfxInteract descriptor;
+    descriptor.Properties().DeclareString(kOfxPropType, {kOfxTypeOverlayInteract});
+    descriptor.Properties().DeclarePointer(kOfxPropEffectInstance, {effectHandle});
+    descriptor.Properties().DeclareInt(kOfxInteractPropHasAlpha, {1});
+    descriptor.Properties().DeclareInt(kOfxInteractPropBitDepth, {8});
+    if (!Succeeded(live->overlay(kOfxActionDescribe, descriptor.Handle(), nullptr, nullptr))) {
+        if (m_log)
+            m_log(std::string("The OpenFX plug-in ") + live->plugin->pluginIdentifier
+                  + " failed to describe its overlay");
+        return false;
+    }
+    auto interact = std::make_unique<OfxInteract>();
+    OfxPropertySet& props = interact->Properties();
+    props.DeclareString(kOfxPropType, {kOfxTypeOverlayInteract});
+    props.DeclarePointer(kOfxPropEffectInstance, {effectHandle});
+    props.DeclarePointer(kOfxPropInstanceData, {nullptr});
+    props.DeclareInt(kOfxInteractPropHasAlpha, {1});
+    props.DeclareInt(kOfxInteractPropBitDepth, {8});
+    props.DeclareString(kOfxInteractPropSlaveToParam, {});
+    props.DeclareDouble(kOfxInteractPropPixelScale, {1.0, 1.0});
+    props.DeclareDouble(kOfxInteractPropBackgroundColour, {0.0, 0.0, 0.0});
+    props.DeclareInt(kOfxInteractPropViewportSize, {0, 0});
+    if (!Succeeded(live->overlay(kOfxActionCreateInstance, interact->Handle(), nullptr, nullptr))) {
+        if (m_log)
+            m_log(std::string("The OpenFX plug-in ") + live->plugin->pluginIdentifier + " refused an overlay");
+        return false;
+    }
+    live->interact = std::move(interact);
+    live->attachments = 1;
+    return true;
+}
+
+int OfxRuntime::InteractAttachments(const ledra::EffectInstance& effect) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Live* live = FindLocked(effect);
+    return live && live->interact ? live->attachments : 0;
+}
+
+void OfxRuntime::DetachInteract(const ledra::EffectInstance& effect)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Live* live = FindLocked(effect);
+    if (!live || !live->interact || --live->attachments > 0)
+        return;
+    DestroyInteract(live->overlay, live->interact);
+    SweepLocked();
+}
+
+OfxStatus OfxRuntime::InteractAction(const ledra::EffectInstance& effect, const char* action, OfxPropertySet& inArgs)
+{
+    OfxPluginEntryPoint* overlay = nullptr;
+    OfxInteract* interact = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Live* live = FindLocked(effect);
+        if (!live || !live->interact)
+            return kOfxStatErrBadHandle;
+        overlay = live->overlay;
+        interact = live->interact.get();
+        inArgs.DeclarePointer(kOfxPropEffectInstance, {live->instance->Handle()});
+    }
+    // Run unlocked: the plug-in may read parameters or ask for a redraw. Only the GUI thread
+    // attaches and detaches, so the interact outlives the call.
+    return overlay(action, interact->Handle(), inArgs.Handle(), nullptr);
+}
+
+OfxPropertySet* OfxRuntime::InteractProperties(const ledra::EffectInstance& effect)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Live* live = FindLocked(effect);
+    return live && live->interact ? &live->interact->Properties() : nullptr;
 }
 
 } // namespace kesp::zelk::ofx

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/core/LedraTypes.h"
 #include "engines/zelk/ofx/OfxBundle.h"
+#include "engines/zelk/ofx/OfxPropertySet.h"
 
 #include "qvtl/QvID.h"
 
@@ -54,13 +55,34 @@ public:
     /// How many instances are alive.
     std::size_t InstanceCount() const;
 
+    // The overlay interact of an instance: the controls its plug-in draws on the canvas. Interacts
+    // run in this process on the GUI thread, with the canvas's GL context current when drawing.
+
+    /// Describes and creates the overlay interact of `effect`'s instance (making the instance
+    /// when it has none yet); each attach is matched by a detach. False when the plug-in is not
+    /// served, has no overlay or refuses.
+    bool AttachInteract(const ledra::EffectInstance& effect);
+    /// How many attaches of `effect`'s interact are not yet undone.
+    int InteractAttachments(const ledra::EffectInstance& effect) const;
+    /// Destroys the interact once the last attach is undone.
+    void DetachInteract(const ledra::EffectInstance& effect);
+    /// Runs overlay `action` on the interact of `effect` with `inArgs`, to which the effect
+    /// instance is added; the plug-in's status, kOfxStatErrBadHandle without an attached interact.
+    OfxStatus InteractAction(const ledra::EffectInstance& effect, const char* action, OfxPropertySet& inArgs);
+    /// The interact's property set (pixel scale, viewport size, background colour), kept up to
+    /// date by the caller; null without an attached interact.
+    OfxPropertySet* InteractProperties(const ledra::EffectInstance& effect);
+
 private:
     struct Served;
     struct Live;
     OfxRuntime() = default;
     /// Destroys the instances whose effect instance is gone; the lock held.
     void SweepLocked();
-    Live* InstanceFor(const std::shared_ptr<ledra::EffectInstance>& effect);
+    /// The instance for the effect at `address`, made when missing; `effect` (may be null when
+    /// only the address is known) becomes its owner when it has none yet. The lock held.
+    Live* InstanceFor(const ledra::EffectInstance& address, const std::shared_ptr<ledra::EffectInstance>& effect);
+    Live* FindLocked(const ledra::EffectInstance& effect) const;
 
     mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<OfxBundle>> m_bundles;

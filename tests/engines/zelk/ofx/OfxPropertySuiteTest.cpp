@@ -90,14 +90,14 @@ TEST(OfxPropertySuite, RefusesUnknownNamesBadIndicesWrongTypesAndBadHandles)
     EXPECT_EQ(set.Int("i"), 7);
 }
 
-TEST(OfxHostSuites, ServesTheSixSuitesInVersionOneOnly)
+TEST(OfxHostSuites, ServesTheSevenSuitesInVersionOneOnly)
 {
     for (const char* name : {kOfxPropertySuite, kOfxParameterSuite, kOfxImageEffectSuite, kOfxMemorySuite,
-                             kOfxMultiThreadSuite, kOfxMessageSuite}) {
+                             kOfxMultiThreadSuite, kOfxMessageSuite, kOfxInteractSuite}) {
         EXPECT_NE(OfxHostSuites::FetchSuite(name, 1), nullptr) << name;
         EXPECT_EQ(OfxHostSuites::FetchSuite(name, 2), nullptr) << name;
     }
-    EXPECT_EQ(OfxHostSuites::FetchSuite("OfxInteractSuite", 1), nullptr);
+    EXPECT_EQ(OfxHostSuites::FetchSuite("OfxTimeLineSuite", 1), nullptr);
     EXPECT_EQ(OfxHostSuites::FetchSuite(nullptr, 1), nullptr);
     OfxHost* host = OfxHostSuites::Host("Zavora Dazezov OFX Sandbox");
     EXPECT_EQ(host->fetchSuite(host->host, kOfxPropertySuite, 1), OfxHostSuites::FetchSuite(kOfxPropertySuite, 1));
