@@ -503,6 +503,10 @@ bool Effect2DCustomControl::KeyEvent(QKeyEvent* event, int keyState)
 }
 
 bool Effect2DCustomControl::KeyPressed(QKeyEvent* event) { return KeyEvent(event, 0); }
-bool Effect2DCustomControl::KeyReleased(QKeyEvent* event) { return KeyEvent(event, 1); }
+bool Effect2DCustomControl::KeyReleased(QKeyEvent* event)
+{
+    // A held key sends release and press pairs, both auto-repeated: the release is the repeat.
+    return KeyEvent(event, event && event->isAutoRepeat() ? 2 : 1);
+}
 
 } // namespace kesp::ui::viewer

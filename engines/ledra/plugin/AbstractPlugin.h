@@ -72,7 +72,7 @@ public:
     {
         return false;
     }
-    /// `keyState` 0 press, 1 release; `keySymbol` an X11 key symbol. True when consumed.
+    /// `keyState` 0 press, 1 release, 2 a held key's repeat; `keySymbol` an X11 key symbol. True when consumed.
     virtual bool CustomControlsKeyEvent(EffectInstance& /*instance*/, int /*view*/, int /*time*/, int /*keyState*/,
                                         int /*keySymbol*/, const std::string& /*text*/)
     {

@@ -108,7 +108,9 @@ bool OfxOverlayPlugin::CustomControlsKeyEvent(ledra::EffectInstance& instance, i
     inArgs.DeclareDouble(kOfxImageEffectPropRenderScale, {1.0, 1.0});
     inArgs.DeclareInt(kOfxPropKeySym, {keySymbol});
     inArgs.DeclareString(kOfxPropKeyString, {text});
-    const char* action = keyState == 0 ? kOfxInteractActionKeyDown : kOfxInteractActionKeyUp;
+    const char* action = keyState == 0 ? kOfxInteractActionKeyDown
+        : keyState == 2                ? kOfxInteractActionKeyRepeat
+                                       : kOfxInteractActionKeyUp;
     return OfxRuntime::Instance().InteractAction(instance, action, inArgs) == kOfxStatOK;
 }
 

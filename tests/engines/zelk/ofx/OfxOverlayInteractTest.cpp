@@ -109,15 +109,17 @@ TEST_F(OfxOverlayInteract, CanvasCallsBecomeOverlayActionsWithTheirArguments)
         EXPECT_EQ(cursor, -1) << "the interact sets no cursor";
     }
 
-    // Keys: "a" is handled, Escape is not; release is key up. The text is UTF-8.
+    // Keys: "a" is handled, Escape is not; release is key up, a held key's repeat key repeat. The text is UTF-8.
     EXPECT_TRUE(plugin->CustomControlsKeyEvent(*effect, 0, 13, 0, 0x61, "a"));
     EXPECT_FALSE(plugin->CustomControlsKeyEvent(*effect, 0, 13, 1, 0xff1b, "\x1b"));
     EXPECT_FALSE(plugin->CustomControlsKeyEvent(*effect, 0, 13, 0, 0xe9, "\xc3\xa9"));
+    EXPECT_TRUE(plugin->CustomControlsKeyEvent(*effect, 0, 14, 2, 0x61, "a"));
     EXPECT_EQ(TakeLines(),
               (QStringList{"OfxInteractActionKeyDown time=13 scale=1,1 effect=1 key=97 text=a",
                            "OfxInteractActionKeyUp time=13 scale=1,1 effect=1 key=65307 text=\x1b",
                            QString::fromUtf8("OfxInteractActionKeyDown time=13 scale=1,1 effect=1 "
-                                             "key=233 text=\xc3\xa9")}));
+                                             "key=233 text=\xc3\xa9"),
+                           "OfxInteractActionKeyRepeat time=14 scale=1,1 effect=1 key=97 text=a"}));
 
     // Without a GL context nothing is drawn and the plug-in is not asked to.
     plugin->DrawCustomControls(*effect, 0, 12, kViewport, 400, 200, 0.5, 0.25, 1.0, 0.0, 0, 0, false);
