@@ -620,13 +620,39 @@ TEST_F(EditingViewDragTest, MediaDraggedOverTheTimelineShowsTheFramesAroundTheDr
         EXPECT_EQ(seenData.first.ToWideString(), ledra::TimeCode::FromFrame(seenFrame, 25.0).ToWideString());
         EXPECT_EQ(seenData.third.ToWideString(), ledra::TimeCode::FromFrame(seenFrame + 20, 25.0).ToWideString());
 
-        // After the drag the viewer is switched back; after the drop it shows the sequence's
-        // frame 60 again, inside blue B.
+        // After the drag the viewer is switched back and, with no other input, shows the normal
+        // picture again: the 320 x 180 sequence frame 60 centred in the view at the view's zoom,
+        // black with B's 64 x 36 blue picture in its middle, and nothing of the two panes.
         QTRY_COMPARE_WITH_TIMEOUT(proxy->EditingViewerMode(), 1000, 60000);
-        if (drop)
-            QTRY_VERIFY_WITH_TIMEOUT(Near(Shown().pixelColor(right.center().toPoint()), Qt::blue)
-                                         && Near(Shown().pixelColor(aboveLeft), Qt::blue),
-                                     60000);
+        const auto& state = proxy->ActiveViewStateConst();
+        const double zoom = state.zoom;
+        const QPointF centre(w / 2.0 + state.panX, h / 2.0 - state.panY);
+        const QRectF canvas(centre.x() - 160.0 * zoom, centre.y() - 90.0 * zoom, 320.0 * zoom, 180.0 * zoom);
+        const QRectF picture(centre.x() - 32.0 * zoom, centre.y() - 18.0 * zoom, 64.0 * zoom, 36.0 * zoom);
+        // A pixel is judged only away from the edges the filtering blends.
+        const auto nearEdge = [](const QRectF& rect, const QPointF& p) {
+            return rect.adjusted(-2, -2, 2, 2).contains(p) && !rect.adjusted(2, 2, -2, -2).contains(p);
+        };
+        const auto showsTheSequenceFrame = [&] {
+            const QImage shown = Shown();
+            for (int y = 0; y < h; y += 3) {
+                for (int x = 0; x < w; x += 3) {
+                    const QPointF p(x + 0.5, y + 0.5);
+                    if (nearEdge(canvas, p) || nearEdge(picture, p))
+                        continue;
+                    const QColor seen = shown.pixelColor(x, y);
+                    const bool right = picture.contains(p) ? Near(seen, Qt::blue)
+                        : canvas.contains(p)               ? Near(seen, Qt::black)
+                                                           : !Near(seen, Qt::blue) && !Near(seen, Qt::green);
+                    if (!right) {
+                        lastSeen = QStringLiteral("at %1, %2: %3 (zoom %4)").arg(x).arg(y).arg(seen.name()).arg(zoom);
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(showsTheSequenceFrame, 60000)) << lastSeen.toStdString();
         EXPECT_EQ(model->DropPreview().mode, 10);
         EXPECT_EQ(stack.index(), steps + (drop ? 1 : 0));
     }
