@@ -11,6 +11,7 @@
 #include "common/CommandProcessor.h"
 #include "composition/dragdrop/DropManager.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
@@ -20,6 +21,7 @@
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/zelk/PluginManager.h"
+#include "prerender/ManagerCommon.h"
 #include "render/GlarnThread.h"
 #include "render/RenderManager.h"
 #include "sequence/EditorSequenceWidget.h"
@@ -216,6 +218,41 @@ protected:
     }
 
     QImage Shown() const { return view->grabFramebuffer(); }
+
+    /// Whether the view shows the normal picture: the 320 x 180 sequence frame centred in the
+    /// view at the view's zoom, black with a 64 x 36 picture of `colour` in its middle, and
+    /// neither blue nor green outside it. Else `why` names the first pixel that differs.
+    bool ShowsTheSequenceFrame(const QColor& colour, QString& why) const
+    {
+        const int w = view->width();
+        const int h = view->height();
+        const auto& state = proxy->ActiveViewStateConst();
+        const double zoom = state.zoom;
+        const QPointF centre(w / 2.0 + state.panX, h / 2.0 - state.panY);
+        const QRectF canvas(centre.x() - 160.0 * zoom, centre.y() - 90.0 * zoom, 320.0 * zoom, 180.0 * zoom);
+        const QRectF picture(centre.x() - 32.0 * zoom, centre.y() - 18.0 * zoom, 64.0 * zoom, 36.0 * zoom);
+        // A pixel is judged only away from the edges the filtering blends.
+        const auto nearEdge = [](const QRectF& rect, const QPointF& p) {
+            return rect.adjusted(-2, -2, 2, 2).contains(p) && !rect.adjusted(2, 2, -2, -2).contains(p);
+        };
+        const QImage shown = Shown();
+        for (int y = 0; y < h; y += 3) {
+            for (int x = 0; x < w; x += 3) {
+                const QPointF p(x + 0.5, y + 0.5);
+                if (nearEdge(canvas, p) || nearEdge(picture, p))
+                    continue;
+                const QColor seen = shown.pixelColor(x, y);
+                const bool right = picture.contains(p) ? Near(seen, colour)
+                    : canvas.contains(p)               ? Near(seen, Qt::black)
+                                                       : !Near(seen, Qt::blue) && !Near(seen, Qt::green);
+                if (!right) {
+                    why = QStringLiteral("at %1, %2: %3 (zoom %4)").arg(x).arg(y).arg(seen.name()).arg(zoom);
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
 
     /// Presses on the clip's zone, moves `frames` frames along in four steps, and leaves the
     /// button down.
@@ -620,13 +657,11 @@ TEST_F(EditingViewDragTest, MediaDraggedOverTheTimelineShowsTheFramesAroundTheDr
         EXPECT_EQ(seenData.first.ToWideString(), ledra::TimeCode::FromFrame(seenFrame, 25.0).ToWideString());
         EXPECT_EQ(seenData.third.ToWideString(), ledra::TimeCode::FromFrame(seenFrame + 20, 25.0).ToWideString());
 
-        // After the drag the viewer is switched back; after the drop it shows the sequence's
-        // frame 60 again, inside blue B.
+        // After the drag the viewer is switched back and, with no other input, shows the normal
+        // picture again: the sequence's frame 60, B's blue picture, and nothing of the two panes.
         QTRY_COMPARE_WITH_TIMEOUT(proxy->EditingViewerMode(), 1000, 60000);
-        if (drop)
-            QTRY_VERIFY_WITH_TIMEOUT(Near(Shown().pixelColor(right.center().toPoint()), Qt::blue)
-                                         && Near(Shown().pixelColor(aboveLeft), Qt::blue),
-                                     60000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsTheSequenceFrame(Qt::blue, lastSeen); }, 60000))
+            << lastSeen.toStdString();
         EXPECT_EQ(model->DropPreview().mode, 10);
         EXPECT_EQ(stack.index(), steps + (drop ? 1 : 0));
     }
@@ -685,4 +720,26 @@ TEST_F(EditingViewDragTest, AModelDroppedOnTheViewerBecomesAClipOfANewShotAtTheP
     stack.undo();
     EXPECT_TRUE(clipsOfShots().empty());
     EXPECT_EQ(project->Assets().All().size(), assetsBefore);
+}
+
+// B's media get a proxy of yellow footage while the sequence viewer shows B at the playhead: when
+// the proxy becomes ready, the viewer draws B from it with no other input.
+TEST_F(EditingViewDragTest, AViewerOnScreenRedrawsWhenTheProxyOfItsClipBecomesReady)
+{
+    std::static_pointer_cast<ledra::AssetVisualObject>(b)->SetUseProxyMedia(true);
+    auto record = ledra::AssetProxy::Create();
+    record->SetState(ledra::AssetProxy::ProxyState_Starting);
+    blue->SetProxy(record);
+    QString why;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsTheSequenceFrame(Qt::blue, why); }, 60000)) << why.toStdString();
+    // The viewer has finished with the frame: nothing else is on its way.
+    (void)renderManager->Thread()->Wait();
+
+    const auto yellow = SolidMedia(L"/proxies/blue.mov", {255, 255, 0});
+    record->SetVideoAsset(yellow, blue);
+    record->SetState(ledra::AssetProxy::ProxyState_Ready);
+    record->SetProgress(100);
+    // What the proxy manager announces when a proxy is made: its state, progress and video.
+    kesp::ui::prerender::AnnounceAssetFields(document, blue, 1401, {2814, 2815, 2816});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsTheSequenceFrame(Qt::yellow, why); }, 60000)) << why.toStdString();
 }
