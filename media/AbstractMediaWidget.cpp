@@ -40,6 +40,9 @@ struct AbstractMediaWidget::Private {
     QLabel* warning = nullptr;
     QVBoxLayout* text = nullptr;
     QHBoxLayout* row = nullptr;
+    QHBoxLayout* nameLine = nullptr;
+    QToolButton* properties = nullptr;
+    int spacerHeight = 40;
     std::weak_ptr<ledra::Project> project;
     QStringList mediaFormats;
 };
@@ -65,15 +68,27 @@ AbstractMediaWidget::AbstractMediaWidget(const qvtl::QvID& id, int kind, QWidget
     setProperty("auto-scroll", true);
     setAcceptDrops(TakesReplaceDrops(kind));
     d->row = new QHBoxLayout(this);
-    d->row->setContentsMargins(4, 0, 0, 0);
-    d->row->setSpacing(4);
     d->text = new QVBoxLayout;
     d->text->setSpacing(0);
+    d->nameLine = new QHBoxLayout;
     // The name is painted; the editor is made when first asked for, so that a bin of thousands
     // of rows carries neither thousands of line editors nor thousands of labels.
     d->nameSpace = new QSpacerItem(0, fontMetrics().height(), QSizePolicy::Expanding, QSizePolicy::Fixed);
-    d->text->addItem(d->nameSpace);
+    d->nameLine->addItem(d->nameSpace);
+    d->text->addLayout(d->nameLine);
     d->row->addLayout(d->text, 1);
+    SetLayoutForm({"horizontalLayout_2", "verticalLayout", "horizontalLayout", 4, 40});
+}
+
+void AbstractMediaWidget::SetLayoutForm(const LayoutForm& form)
+{
+    d->row->setObjectName(QString::fromLatin1(form.row));
+    d->row->setSpacing(form.rowSpacing);
+    d->row->setContentsMargins(form.rowLeftMargin, 0, 0, 0);
+    d->text->setObjectName(QString::fromLatin1(form.text ? form.text : ""));
+    d->nameLine->setObjectName(QString::fromLatin1(form.nameLine ? form.nameLine : ""));
+    d->nameLine->setSpacing(form.nameLineSpacing);
+    d->spacerHeight = form.spacerHeight;
 }
 
 QLineEdit* AbstractMediaWidget::NameEditor() const
@@ -85,10 +100,10 @@ QLineEdit* AbstractMediaWidget::NameEditor() const
         d->name->setReadOnly(true);
         d->name->setFocusPolicy(Qt::ClickFocus);
         d->name->setText(d->nameText);
-        d->text->removeItem(d->nameSpace);
+        d->nameLine->removeItem(d->nameSpace);
         delete d->nameSpace;
         d->nameSpace = nullptr;
-        d->text->insertWidget(0, d->name);
+        d->nameLine->insertWidget(0, d->name, 1);
         connect(d->name, &QLineEdit::editingFinished, this, &AbstractMediaWidget::FinishEditing);
     }
     return d->name;
@@ -139,7 +154,7 @@ void AbstractMediaWidget::BuildPreviewParts()
     d->description->setObjectName(QStringLiteral("labelDescription"));
     d->description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     d->text->addWidget(d->description);
-    d->text->addStretch(1);
+    d->text->addItem(new QSpacerItem(20, d->spacerHeight, QSizePolicy::Minimum, QSizePolicy::Expanding));
 }
 
 const qvtl::QvID& AbstractMediaWidget::ID() const { return d->id; }
@@ -171,7 +186,9 @@ void AbstractMediaWidget::SetWarnings(const QStringList& warnings)
         d->warning->setPixmap(QPixmap(path));
         d->warning->setProperty("pixmap-path", path);
         d->warning->hide();
-        d->row->addWidget(d->warning, 0, Qt::AlignTop);
+        // The warning stands before the properties button.
+        const int at = d->properties ? d->nameLine->indexOf(d->properties) : -1;
+        d->nameLine->insertWidget(at, d->warning, 0, Qt::AlignTop);
     }
     const QString tip = warnings.join(QStringLiteral("\n\n"));
     QTimer::singleShot(0, d->warning, [label = d->warning, tip] {
@@ -183,7 +200,8 @@ void AbstractMediaWidget::SetWarnings(const QStringList& warnings)
 void AbstractMediaWidget::AddIndicator(QWidget* indicator)
 {
     indicator->setParent(this);
-    d->row->addWidget(indicator, 0, Qt::AlignTop);
+    const int at = d->properties ? d->nameLine->indexOf(d->properties) : -1;
+    d->nameLine->insertWidget(at, indicator, 0, Qt::AlignTop);
 }
 
 QToolButton* AbstractMediaWidget::AddPropertiesButton(const std::shared_ptr<ledra::AbstractAsset>& asset)
@@ -199,6 +217,7 @@ QToolButton* AbstractMediaWidget::AddPropertiesButton(const std::shared_ptr<ledr
     // Translated in the row's own class's context.
     button->setToolTip(QCoreApplication::translate(metaObject()->className(), "Show Properties"));
     AddIndicator(button);
+    d->properties = button;
     connect(button, &QToolButton::clicked, this, [this, weak = std::weak_ptr<ledra::AbstractAsset>(asset)] {
         if (const auto locked = weak.lock())
             emit ShowProperties(locked);

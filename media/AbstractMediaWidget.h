@@ -110,7 +110,21 @@ protected:
     /// Builds the thumbnail and description beside the name (asset rows); with `relinks` a click
     /// on the thumbnail emits `RelinkAsset`.
     void AddPreviewParts(bool relinks = false);
-    /// Puts a small indicator at the end of the row, beside the warning icon.
+    /// The names and spacings of a row's layouts: the row itself (thumbnail, then the text
+    /// column), the text column (name line, description, spacer) and the name line (name
+    /// editor, then the indicators). Each kind of row names them its own way.
+    struct LayoutForm {
+        const char* row;
+        const char* text;
+        const char* nameLine;
+        int nameLineSpacing;
+        /// The height of the spacer below the description.
+        int spacerHeight;
+        int rowSpacing = 4;
+        int rowLeftMargin = 4;
+    };
+    void SetLayoutForm(const LayoutForm& form);
+    /// Puts a small indicator at the end of the name line, before the properties button.
     void AddIndicator(QWidget* indicator);
     /// The cog button "toolButtonProperties" ("Show Properties") at the end of the row; a click
     /// emits `ShowProperties` with `asset` while it lives.

@@ -28,6 +28,8 @@ BinFolderTreeWidget::BinFolderTreeWidget(const std::shared_ptr<ledra::BinFolder>
     , m_fixedName(fixedName)
 {
     setObjectName(QStringLiteral("BinFolderTreeWidget"));
+    // The name alone, flush with the row.
+    SetLayoutForm({"horizontalLayout", nullptr, nullptr, 0, 0, 0, 0});
     setFixedHeight(23);
     setAcceptDrops(!IsFixed());
     Refresh();

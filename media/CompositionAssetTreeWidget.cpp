@@ -27,6 +27,7 @@ CompositionAssetTreeWidget::CompositionAssetTreeWidget(const std::shared_ptr<led
     , m_previewer(previewer)
 {
     setObjectName(QStringLiteral("CompositionAssetTreeWidget"));
+    SetLayoutForm({"horizontalLayout", "verticalLayout", "horizontalLayout_2", 3, 40});
     AddPreviewParts();
     m_templateIcon = new QLabel(this);
     m_templateIcon->setObjectName(QStringLiteral("labelPublished"));

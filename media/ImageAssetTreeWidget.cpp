@@ -13,6 +13,7 @@ ImageAssetTreeWidget::ImageAssetTreeWidget(const std::shared_ptr<ledra::ImageAss
     , m_previewer(previewer)
 {
     setObjectName(QStringLiteral("ImageAssetTreeWidget"));
+    SetLayoutForm({"horizontalLayout_3", "verticalLayout_2", "horizontalLayout_2", 4, 40});
     AddPreviewParts(true);
     AddPropertiesButton(m_asset);
 }

@@ -45,6 +45,7 @@ MediaAssetTreeWidget::MediaAssetTreeWidget(const std::shared_ptr<ledra::MediaAss
     , m_previewer(previewer)
 {
     setObjectName(QStringLiteral("MediaAssetTreeWidget"));
+    SetLayoutForm({"horizontalLayout_2", "verticalLayout", "horizontalLayout", 3, 0});
     AddPreviewParts(true);
     m_proxy = new proxy::ProxyProgressLabel(this);
     m_proxy->setObjectName(QStringLiteral("labelProxyProgress"));
@@ -91,13 +92,24 @@ QStringList MediaAssetTreeWidget::Warnings(const ledra::MediaAsset& asset, bool 
     return warnings;
 }
 
+QStringList MediaAssetTreeWidget::AudioWarnings(const ledra::MediaAsset& asset)
+{
+    const auto stream = asset.HasAudio() ? asset.AudioStream() : nullptr;
+    if (!stream || stream->ConformedFileStatus() == ledra::MediaAudioStream::ConformedFileStatus_None)
+        return {};
+    if (stream->ConformedFileStatus() == ledra::MediaAudioStream::ConformedFileStatus_UnsupportedChannelCount)
+        return {tr("The operating system's audio decoder does not support this number of audio channels.\nMedia "
+                   "audio samples will not be available.")};
+    return {tr("There was an error conforming audio. \nMedia audio samples will not be available.")};
+}
+
 void MediaAssetTreeWidget::UpdateWarnings()
 {
     if (const auto& proxy = m_asset->Proxy(); proxy && proxy->State() == ledra::AssetProxy::ProxyState_Failed) {
         SetWarnings({});
         return;
     }
-    SetWarnings(Warnings(*m_asset, tso::media::QvMediaIsHEVCAvailable()));
+    SetWarnings(Warnings(*m_asset, tso::media::QvMediaIsHEVCAvailable()) + AudioWarnings(*m_asset));
 }
 
 void MediaAssetTreeWidget::Refresh()
@@ -110,10 +122,24 @@ MediaAssetTreeWidget::~MediaAssetTreeWidget() = default;
 
 QString MediaAssetTreeWidget::StoredName() const { return QString::fromStdWString(m_asset->Name()); }
 
+bool MediaAssetTreeWidget::IsConformingAudio(const ledra::MediaAsset& asset)
+{
+    // A conform that failed is over: its failure shows as a warning instead.
+    const auto stream = asset.AudioStream();
+    return stream && !stream->SamplesAvailable()
+        && stream->ConformedFileStatus() == ledra::MediaAudioStream::ConformedFileStatus_None;
+}
+
 QString MediaAssetTreeWidget::Describe(const ledra::MediaAsset& asset)
 {
     if (!asset.IsMediaLoaded())
         return tr("Loading...");
+    if (asset.HasFileStatusError())
+        return ledra::MediaAsset::FileStatusToString(asset.MediaFileStatus(), QString(), false);
+    if (asset.IsMerged() && asset.MergedAudioMediaFileStatus() != ledra::MediaAsset::MediaFileStatus_Found)
+        return ledra::MediaAsset::FileStatusToString(asset.MergedAudioMediaFileStatus(), QString(), false);
+    if (asset.HasLoadStatusError())
+        return ledra::MediaAsset::LoadStatusToString(asset.MediaLoadStatus(), QString(), false);
     const auto reader = asset.GetReader();
     if (!reader || reader->Status() != ledra::MediaAssetReader::Usable)
         return tr("Load Error");
@@ -155,7 +181,7 @@ bool MediaAssetTreeWidget::Animates() const
         return true;
     if (m_asset->HasAudio()) {
         const auto stream = m_asset->AudioStream();
-        if (!stream || !stream->SamplesAvailable())
+        if (!stream || IsConformingAudio(*m_asset))
             return true;
         if (!m_asset->HasVideo() && !stream->WaveformPreviewAvailable())
             return true;

@@ -28,12 +28,16 @@ public:
                          const std::shared_ptr<MediaPreviewer>& previewer, QWidget* parent);
     ~MediaAssetTreeWidget() override;
 
-    /// The description of the asset's facts: "Loading...", or "%1 x %2 pixels\n%3 @ %4fps" for
-    /// video and "<channels> @ %1Hz" for sound, or "Load Error".
+    /// The description of the asset's facts: "Loading...", the text of a file or load status, or "%1 x %2 pixels\n%3 @
+    /// %4fps" for video and "<channels> @ %1Hz" for sound, or "Load Error".
     static QString Describe(const ledra::MediaAsset& asset);
     /// The warnings of the asset's media: a variable frame rate, and HEVC video when no HEVC
     /// decoder is there.
     static QStringList Warnings(const ledra::MediaAsset& asset, bool hevcAvailable);
+    /// The warning of an audio conform that failed; none while it has not failed.
+    static QStringList AudioWarnings(const ledra::MediaAsset& asset);
+    /// True while the asset's audio waits for its conformed samples.
+    static bool IsConformingAudio(const ledra::MediaAsset& asset);
     /// Shows the warnings; a proxy that failed shows its own and hides the row's.
     void UpdateWarnings();
     /// Follows a change of the asset's proxy: its record or state (the ring, shown exactly while

@@ -16,6 +16,7 @@ SolidAssetTreeWidget::SolidAssetTreeWidget(const std::shared_ptr<ledra::SolidAss
     , m_asset(asset)
 {
     setObjectName(QStringLiteral("SolidAssetTreeWidget"));
+    SetLayoutForm({"horizontalLayout_2", "verticalLayout", "horizontalLayout", 4, 40});
     AddPreviewParts(false);
     AddPropertiesButton(m_asset);
 }

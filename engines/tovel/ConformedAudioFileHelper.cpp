@@ -163,11 +163,16 @@ bool ConformedAudioFileHelper::SetAudioSamplesAvailable(const std::shared_ptr<le
                                                         const ConformedResult& result)
 {
     const auto audio = asset ? asset->AudioStream() : nullptr;
-    if (!audio || result.status == Status_None || result.filename.empty())
+    if (!audio)
         return false;
     Header header;
-    if (!ReadHeader(QString::fromStdWString(result.filename), header) || header.sampleRate != sampleRate)
+    if (result.status == Status_None || result.filename.empty()
+        || !ReadHeader(QString::fromStdWString(result.filename), header) || header.sampleRate != sampleRate) {
+        // A stream left without samples keeps the failure, so that nobody waits for them.
+        if (!audio->SamplesAvailable())
+            audio->SetConformedFileStatus(ledra::MediaAudioStream::ConformedFileStatus_Failed);
         return false;
+    }
     audio->SetConformedSamples(sampleRate, result.filename);
     return true;
 }

@@ -12,8 +12,11 @@
 #include "media/MediaPreviewer.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,26 +27,28 @@ using kesp::ui::media::MediaPreviewer;
 
 namespace {
 
-/// Opens every file as usable media with the facts it was given.
+/// Opens every file as media with the facts it was given; usable unless told otherwise.
 class FactsMedia : public ledra::AbstractMediaBackend {
 public:
-    explicit FactsMedia(ledra::MediaInfo info)
+    explicit FactsMedia(ledra::MediaInfo info, bool usable = true)
         : m_info(std::move(info))
+        , m_usable(usable)
     {
     }
     std::shared_ptr<ledra::MediaAssetReader> OpenReader(const std::wstring&, const std::wstring&) override
     {
-        return std::make_shared<Reader>(m_info);
+        return std::make_shared<Reader>(m_info, m_usable);
     }
 
 private:
     class Reader : public ledra::MediaAssetReader {
     public:
-        explicit Reader(ledra::MediaInfo info)
+        Reader(ledra::MediaInfo info, bool usable)
             : m_info(std::move(info))
+            , m_usable(usable)
         {
         }
-        int Status() const override { return Usable; }
+        int Status() const override { return m_usable ? Usable : Offline; }
         bool HasVideo() const override { return m_info.hasVideo; }
         bool HasAudio() const override { return m_info.hasAudio; }
         void Sleep() override { }
@@ -52,9 +57,24 @@ private:
 
     private:
         ledra::MediaInfo m_info;
+        bool m_usable;
     };
     ledra::MediaInfo m_info;
+    bool m_usable;
 };
+
+/// A real file for the media to point at: the file checks of the asset look at the disk.
+std::wstring ExistingFile()
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath("facts.mov");
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("facts");
+    }
+    return path.toStdWString();
+}
 
 ledra::MediaInfo Video(int width, int height, double rate, int frames)
 {
@@ -80,10 +100,11 @@ ledra::MediaInfo Sound(int channels, int rate, double seconds)
 }
 
 /// Media opened with `info`; their sound conformed unless `conformed` is false.
-std::shared_ptr<ledra::MediaAsset> Opened(const ledra::MediaInfo& info, bool conformed = true)
+std::shared_ptr<ledra::MediaAsset> Opened(const ledra::MediaInfo& info, bool conformed = true,
+                                          const std::wstring& path = ExistingFile(), bool usable = true)
 {
-    auto media = ledra::MediaAsset::Create(L"/media/facts.mov");
-    media->Open(std::make_shared<FactsMedia>(info));
+    auto media = ledra::MediaAsset::Create(path);
+    media->Open(std::make_shared<FactsMedia>(info, usable));
     if (conformed && media->AudioStream())
         media->AudioStream()->SetConformedSamples(48000, L"/cache/facts.conformed");
     return media;
@@ -114,6 +135,105 @@ TEST(MediaAssetPaneTest, DescriptionsOfTheMediasFacts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MediaAssetTreeWidget::Describe(*c.media), c.text) << c.what;
+}
+
+TEST(MediaAssetPaneTest, EveryFileAndLoadStatusHasItsText)
+{
+    using ledra::MediaAsset;
+    struct Case {
+        const char* what;
+        bool load;
+        int status;
+        bool sentence;
+        QString text;
+    };
+    const Case cases[] = {
+        {"file found", false, MediaAsset::MediaFileStatus_Found, false, "fallback"},
+        {"file missing", false, MediaAsset::MediaFileStatus_Missing, false, "File Not Found"},
+        {"file missing, sentence", false, MediaAsset::MediaFileStatus_Missing, true,
+         "The media file could not be found."},
+        {"file status unknown", false, 7, false, "fallback"},
+        {"loaded", true, MediaAsset::MediaLoadStatus_Loaded, false, "fallback"},
+        {"not loaded", true, MediaAsset::MediaLoadStatus_NotLoaded, false, "Not Loaded"},
+        {"not loaded, sentence", true, MediaAsset::MediaLoadStatus_NotLoaded, true,
+         "The media file has not been opened yet."},
+        {"failed", true, MediaAsset::MediaLoadStatus_Failed, false, "File Error"},
+        {"failed, sentence", true, MediaAsset::MediaLoadStatus_Failed, true, "The media file could not be read."},
+        {"load status unknown", true, -3, true, "fallback"},
+    };
+    for (const Case& c : cases) {
+        const QString text = c.load ? MediaAsset::LoadStatusToString(c.status, "fallback", c.sentence)
+                                    : MediaAsset::FileStatusToString(c.status, "fallback", c.sentence);
+        EXPECT_EQ(text, c.text) << c.what;
+    }
+}
+
+TEST(MediaAssetPaneTest, TheDescriptionLineShowsTheStatusTextsOfARealAsset)
+{
+    const ledra::MediaInfo clip = Video(1920, 1080, 30.0, 300);
+    ledra::MediaInfo clipWithSound = clip;
+    clipWithSound.hasAudio = true;
+    clipWithSound.audioChannels = 2;
+    clipWithSound.audioSampleRate = 48000;
+
+    const auto conformFailed = Opened(clipWithSound, false);
+    conformFailed->AudioStream()->SetConformedFileStatus(ledra::MediaAudioStream::ConformedFileStatus_Failed);
+    const auto gone = Opened(clip, true, L"/nowhere/gone.mov");
+    const auto unreadable = Opened(clip, true, ExistingFile(), false);
+    const auto mergedAudioGone = Opened(clip);
+    mergedAudioGone->RelinkMergedAudio(L"/nowhere/gone.wav");
+    const auto merged = Opened(clip);
+    merged->RelinkMergedAudio(ExistingFile());
+    struct Case {
+        const char* what;
+        std::shared_ptr<ledra::MediaAsset> media;
+        QString text;
+    };
+    const Case cases[] = {
+        {"audio whose conform failed", conformFailed, "1920 x 1080 pixels\n00:00:10:00 @ 30fps, stereo @ 48000Hz"},
+        {"file gone", gone, "File Not Found"},
+        {"file unreadable", unreadable, "File Error"},
+        {"merged audio gone", mergedAudioGone, "File Not Found"},
+        {"merged audio there", merged, "1920 x 1080 pixels\n00:00:10:00 @ 30fps"},
+    };
+    const auto previewer = std::make_shared<MediaPreviewer>();
+    for (const Case& c : cases) {
+        MediaAssetTreeWidget pane(c.media, previewer, nullptr);
+        pane.SetDisplayMode(AbstractMediaWidget::PreviewMode);
+        ASSERT_NE(pane.Description(), nullptr) << c.what;
+        EXPECT_EQ(pane.Description()->objectName(), "labelDescription") << c.what;
+        EXPECT_EQ(pane.Description()->text(), c.text) << c.what;
+    }
+    previewer->Clear();
+}
+
+TEST(MediaAssetPaneTest, AFailedAudioConformWarnsByItsStatus)
+{
+    const QString channels = "The operating system's audio decoder does not support this number of audio "
+                             "channels.\nMedia audio samples will not be available.";
+    const QString other = "There was an error conforming audio. \nMedia audio samples will not be available.";
+    struct Case {
+        const char* what;
+        int status;
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {"fine", ledra::MediaAudioStream::ConformedFileStatus_None, {}},
+        {"channel count", ledra::MediaAudioStream::ConformedFileStatus_UnsupportedChannelCount, {channels}},
+        {"other failure", ledra::MediaAudioStream::ConformedFileStatus_Failed, {other}},
+        {"unknown failure", 5, {other}},
+    };
+    for (const Case& c : cases) {
+        const auto media = Opened(Sound(6, 48000, 1.0), false);
+        media->AudioStream()->SetConformedFileStatus(c.status);
+        EXPECT_EQ(MediaAssetTreeWidget::AudioWarnings(*media), c.warnings) << c.what;
+        EXPECT_EQ(MediaAssetTreeWidget::IsConformingAudio(*media), c.warnings.isEmpty()) << c.what;
+    }
+    // Attaching samples clears a failure.
+    const auto media = Opened(Sound(2, 48000, 1.0), false);
+    media->AudioStream()->SetConformedFileStatus(ledra::MediaAudioStream::ConformedFileStatus_Failed);
+    media->AudioStream()->SetConformedSamples(48000, L"/cache/facts.conformed");
+    EXPECT_TRUE(MediaAssetTreeWidget::AudioWarnings(*media).isEmpty());
 }
 
 TEST(MediaAssetPaneTest, WarningsOfTheMedia)

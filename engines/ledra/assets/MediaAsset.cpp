@@ -7,6 +7,7 @@
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <cmath>
 
@@ -113,6 +114,36 @@ int MediaAsset::MediaFileStatus() const
 {
     return MediaCacheFiles::SignatureOf(QString::fromStdWString(m_data->filename)).exists ? MediaFileStatus_Found
                                                                                           : MediaFileStatus_Missing;
+}
+
+int MediaAsset::MergedAudioMediaFileStatus() const
+{
+    if (!IsMerged())
+        return MediaFileStatus_Found;
+    return MediaCacheFiles::SignatureOf(QString::fromStdWString(m_data->mergedAudioFilename)).exists
+        ? MediaFileStatus_Found
+        : MediaFileStatus_Missing;
+}
+
+QString MediaAsset::FileStatusToString(int status, const QString& fallback, bool sentence)
+{
+    if (status == MediaFileStatus_Missing)
+        return sentence ? QCoreApplication::translate("MediaAsset", "The media file could not be found.")
+                        : QCoreApplication::translate("MediaAsset", "File Not Found");
+    return fallback;
+}
+
+QString MediaAsset::LoadStatusToString(int status, const QString& fallback, bool sentence)
+{
+    switch (status) {
+    case MediaLoadStatus_NotLoaded:
+        return sentence ? QCoreApplication::translate("MediaAsset", "The media file has not been opened yet.")
+                        : QCoreApplication::translate("MediaAsset", "Not Loaded");
+    case MediaLoadStatus_Failed:
+        return sentence ? QCoreApplication::translate("MediaAsset", "The media file could not be read.")
+                        : QCoreApplication::translate("MediaAsset", "File Error");
+    default: return fallback;
+    }
 }
 
 int MediaAsset::MediaLoadStatus() const

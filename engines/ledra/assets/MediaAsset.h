@@ -109,6 +109,14 @@ public:
 
     int MediaFileStatus() const;
     int MediaLoadStatus() const;
+    /// The file status of the merged audio file; `MediaFileStatus_Found` when not merged.
+    int MergedAudioMediaFileStatus() const;
+    bool HasFileStatusError() const { return MediaFileStatus() != MediaFileStatus_Found; }
+    bool HasLoadStatusError() const { return MediaLoadStatus() != MediaLoadStatus_Loaded; }
+    /// The user's text for a file or load status; `fallback` for the fine state and unknown
+    /// values. `sentence` gives a whole sentence for dialogs instead of a short label.
+    static QString FileStatusToString(int status, const QString& fallback, bool sentence);
+    static QString LoadStatusToString(int status, const QString& fallback, bool sentence);
     int VFRCacheFileStatus() const;
     /// Opens the file anew (see `ReloadOption`) and takes the facts the reader found. A file that
     /// cannot be opened leaves the asset offline with its stored facts; it is never an error.

@@ -36,6 +36,7 @@ void MediaAudioStream::SetConformedSamples(int sampleRate, const std::wstring& f
     }
     m_conformedRate = sampleRate;
     m_conformedFile = filename;
+    m_conformedStatus = ConformedFileStatus_None;
 }
 
 } // namespace kesp::ledra

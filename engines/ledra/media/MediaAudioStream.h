@@ -38,6 +38,17 @@ public:
     void SetConformedSamples(int sampleRate, const std::wstring& filename);
     void ClearConformedSamples() { SetConformedSamples(0, std::wstring()); }
 
+    /// How the last conform of the stream ended: 0 fine (or not tried yet), 66 the decoder
+    /// could not handle the stream's channel count, any other value some other failure.
+    /// A stream with a failure keeps it until samples are attached.
+    enum ConformedFileStatusValue {
+        ConformedFileStatus_None = 0,
+        ConformedFileStatus_Failed = 1,
+        ConformedFileStatus_UnsupportedChannelCount = 66
+    };
+    int ConformedFileStatus() const { return m_conformedStatus; }
+    void SetConformedFileStatus(int status) { m_conformedStatus = status; }
+
     bool WaveformPreviewAvailable() const { return !m_peakFile.empty(); }
     const std::wstring& WaveformPeakFilename() const { return m_peakFile; }
     /// An empty file name detaches the preview.
@@ -51,6 +62,7 @@ private:
     double m_frameRate = DefaultFrameRate();
     int m_conformedRate = 0;
     std::wstring m_conformedFile;
+    int m_conformedStatus = ConformedFileStatus_None;
     std::wstring m_peakFile;
 };
 

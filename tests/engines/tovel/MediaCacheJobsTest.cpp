@@ -137,6 +137,9 @@ TEST(ConformedAudio, ResamplesToTheProjectRate)
         EXPECT_TRUE(asset->AudioStream()->SamplesAvailable());
         EXPECT_EQ(asset->AudioStream()->ConformedSampleRate(), row.rate);
         EXPECT_FALSE(ConformedAudioFileHelper::SetAudioSamplesAvailable(asset, row.rate + 1, result));
+        // The samples attached before stay, and so no failure is recorded.
+        EXPECT_TRUE(asset->AudioStream()->SamplesAvailable());
+        EXPECT_EQ(asset->AudioStream()->ConformedFileStatus(), ledra::MediaAudioStream::ConformedFileStatus_None);
         ConformedAudioFileHelper::SetAudioSamplesUnavailable(asset);
         EXPECT_FALSE(asset->AudioStream()->SamplesAvailable());
     }
@@ -189,6 +192,9 @@ TEST(MediaCacheJobs, MediaWithoutUsableAudioGiveTheEmptyResultAndALogEntry)
                         asset, library.Folder(), log, library.tovel->OpenMediaDatabaseConnection(), L".cvpk")
                         .empty());
         EXPECT_FALSE(ConformedAudioFileHelper::SetAudioSamplesAvailable(asset, 48000, conformed));
+        // A stream that has audio but no samples now knows that none are coming.
+        if (const auto audio = asset->AudioStream())
+            EXPECT_EQ(audio->ConformedFileStatus(), ledra::MediaAudioStream::ConformedFileStatus_Failed);
         EXPECT_FALSE(WaveformPeakFileHelper::SetWaveformPreviewAvailable(asset, std::wstring()));
     }
     EXPECT_EQ(log->Entries().size(), 6u);
