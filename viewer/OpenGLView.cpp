@@ -495,6 +495,13 @@ void OpenGLView::PaintView(QPainter& painter)
     const auto thread = manager ? manager->Thread() : nullptr;
 
     if (proxy->EditingViewerMode() == 1001) {
+        // Nothing has been rendered for the editing view yet (no render thread made a target):
+        // the background stands, and no OpenGL call is made.
+        if (!proxy->Target() || !proxy->Target()->Texture()) {
+            painter.fillRect(QRectF(0, 0, W, H), d->backgroundColor);
+            keepFirstFrame();
+            return;
+        }
         native.Begin();
         GLint bound = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
