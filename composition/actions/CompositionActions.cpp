@@ -1328,31 +1328,50 @@ QMenu* CompositionActions::GroupRowMenu()
     return d->groupRowMenu;
 }
 
-QMenu* CompositionActions::PropertyRowMenu()
+namespace {
+
+/// The clipboard and removal entries both row menus open with.
+void AddEditEntries(QMenu* menu, const EditActionSet& edit)
 {
-    if (!d->propertyRowMenu) {
-        d->propertyRowMenu = new QMenu(d->panel);
-        d->propertyRowMenu->setObjectName(QStringLiteral("PropertyRowMenu"));
-        const EditActionSet& edit = d->editActions;
-        d->propertyRowMenu->addActions({edit.cut, edit.copy, edit.paste});
-        d->propertyRowMenu->addSeparator();
-        d->propertyRowMenu->addActions({edit.reset, edit.remove});
-        d->propertyRowMenu->addSeparator();
-        d->propertyRowMenu->addAction(Action(ToggleKeyframes));
-        d->propertyRowMenu->addAction(Action(PreviousKeyframe));
-        d->propertyRowMenu->addAction(Action(NextKeyframe));
-        d->propertyRowMenu->addSeparator();
-        d->propertyRowMenu->addMenu(d->keyFrameActions.temporalMenu);
-        d->propertyRowMenu->addMenu(d->keyFrameActions.spatialMenu);
-        d->propertyRowMenu->addSeparator();
-        d->propertyRowMenu->addActions({edit.publish, edit.unpublish});
-    }
+    menu->addActions({edit.cut, edit.copy, edit.paste});
+    menu->addSeparator();
+    menu->addActions({edit.reset, edit.remove});
+    menu->addSeparator();
+}
+
+} // namespace
+
+void CompositionActions::AddKeyFrameEntries(QMenu* menu)
+{
+    menu->addAction(Action(ToggleKeyframes));
+    menu->addAction(Action(PreviousKeyframe));
+    menu->addAction(Action(NextKeyframe));
+    menu->addSeparator();
+    menu->addMenu(d->keyFrameActions.temporalMenu);
+    menu->addMenu(d->keyFrameActions.spatialMenu);
+}
+
+void CompositionActions::UpdateEditAndKeyFrameEntries()
+{
     d->editActions.cut->setEnabled(UpdateRemove());
     UpdateCopy();
     UpdatePaste();
     UpdateReset();
     UpdateTemporalInterpolation();
     UpdateSpatialInterpolation();
+}
+
+QMenu* CompositionActions::PropertyRowMenu()
+{
+    if (!d->propertyRowMenu) {
+        d->propertyRowMenu = new QMenu(d->panel);
+        d->propertyRowMenu->setObjectName(QStringLiteral("PropertyRowMenu"));
+        AddEditEntries(d->propertyRowMenu, d->editActions);
+        AddKeyFrameEntries(d->propertyRowMenu);
+        d->propertyRowMenu->addSeparator();
+        d->propertyRowMenu->addActions({d->editActions.publish, d->editActions.unpublish});
+    }
+    UpdateEditAndKeyFrameEntries();
     UpdatePublish();
     return d->propertyRowMenu;
 }
@@ -1362,29 +1381,15 @@ QMenu* CompositionActions::TimelineMenu()
     if (!d->timelineMenu) {
         d->timelineMenu = new QMenu(d->panel);
         d->timelineMenu->setObjectName(QStringLiteral("TimelineMenu"));
-        const EditActionSet& edit = d->editActions;
-        d->timelineMenu->addActions({edit.cut, edit.copy, edit.paste});
-        d->timelineMenu->addSeparator();
-        d->timelineMenu->addActions({edit.reset, edit.remove});
-        d->timelineMenu->addSeparator();
+        AddEditEntries(d->timelineMenu, d->editActions);
         d->timelineMenu->addAction(Action(ScrollToPlayhead));
         d->timelineMenu->addAction(Action(SetToContents));
         d->timelineMenu->addAction(Action(SetToView));
         d->timelineMenu->addSeparator();
-        d->timelineMenu->addAction(Action(ToggleKeyframes));
-        d->timelineMenu->addAction(Action(PreviousKeyframe));
-        d->timelineMenu->addAction(Action(NextKeyframe));
-        d->timelineMenu->addSeparator();
-        d->timelineMenu->addMenu(d->keyFrameActions.temporalMenu);
-        d->timelineMenu->addMenu(d->keyFrameActions.spatialMenu);
+        AddKeyFrameEntries(d->timelineMenu);
         d->timelineMenu->addAction(d->keyFrameActions.temporalLock);
     }
-    d->editActions.cut->setEnabled(UpdateRemove());
-    UpdateCopy();
-    UpdatePaste();
-    UpdateReset();
-    UpdateTemporalInterpolation();
-    UpdateSpatialInterpolation();
+    UpdateEditAndKeyFrameEntries();
     return d->timelineMenu;
 }
 

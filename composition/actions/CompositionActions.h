@@ -357,6 +357,10 @@ signals:
 private:
     CompositionActions(const std::weak_ptr<CompositionModel>& model, QWidget* parent, const qvtl::QvID& compositionID);
     void Build();
+    /// Key-frame navigation and the two interpolation menus of the row menus.
+    void AddKeyFrameEntries(QMenu* menu);
+    /// The states of the row menus' clipboard, removal and interpolation entries.
+    void UpdateEditAndKeyFrameEntries();
     /// "Snapping" follows the shot's snap mode.
     void CheckSnapping();
     void BuildLayerMenus();

@@ -16,10 +16,14 @@
 #include "viewer/OpenGLView.h"
 #include "viewer/TimelineProxies.h"
 #include "viewer/ViewerPanelWidget.h"
+#include "viewer/controls/ControlManager.h"
 #include "viewer/geometry/ViewGeometry.h"
+#include "viewer/tools/ToolMode.h"
 #include "viewer/view/View.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -113,6 +117,39 @@ protected:
         const double x = m[0] * cx + m[4] * cy + m[12];
         const double y = m[1] * cx + m[5] * cy + m[13];
         return {x, view->height() - y};
+    }
+
+    /// The first control of `type` the current tool's manager holds that is a `Control`.
+    template <typename Control>
+    std::shared_ptr<Control> FirstControl(int type) const
+    {
+        const auto manager = view->CurrentToolMode() ? view->CurrentToolMode()->Manager() : nullptr;
+        if (!manager)
+            return nullptr;
+        for (const auto& control : manager->ControlsOfType(type, 0))
+            if (auto found = std::dynamic_pointer_cast<Control>(control))
+                return found;
+        return nullptr;
+    }
+
+    /// A pointer move over the view with the left button held.
+    void Move(const QPoint& at)
+    {
+        QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    }
+
+    /// The 200 x 100 plane is centred in the 1920 x 1080 shot: the widget point of one of its
+    /// pixels (rows counted from its bottom, as canvas points are).
+    QPointF WidgetPointOfLayerPixel(double x, double y) const { return WidgetPointOf(860.0 + x, 490.0 + y); }
+
+    /// The plane pixel under a widget point, from the view's zoom about the shot's centre.
+    QPointF LayerPixelAt(const QPoint& at) const
+    {
+        const QPointF centre = WidgetPointOfLayerPixel(100.0, 50.0);
+        const QPointF unit = WidgetPointOfLayerPixel(101.0, 51.0) - centre;
+        return QPointF(100.0 + (at.x() - centre.x()) / unit.x(), 50.0 + (at.y() - centre.y()) / unit.y());
     }
 
     static bool Near(const QColor& a, const QColor& b, int tolerance = 6)

@@ -28,34 +28,7 @@ namespace {
 
 class EffectCustomControlViewTest : public zdtest::ViewFixture {
 protected:
-    std::shared_ptr<Effect2DCustomControl> Custom() const
-    {
-        const auto manager = view->CurrentToolMode() ? view->CurrentToolMode()->Manager() : nullptr;
-        if (!manager)
-            return nullptr;
-        for (const auto& control : manager->ControlsOfType(1011, 0))
-            if (auto custom = std::dynamic_pointer_cast<Effect2DCustomControl>(control))
-                return custom;
-        return nullptr;
-    }
-
-    void Move(const QPoint& at)
-    {
-        QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &event);
-    }
-
-    // The 200 x 100 layer is centred in the 1920 x 1080 shot: a layer pixel's canvas point.
-    QPointF WidgetPointOfLayerPixel(double x, double y) const { return WidgetPointOf(860.0 + x, 490.0 + y); }
-
-    // The layer pixel under a widget point, from the view's zoom about the shot's centre.
-    QPointF LayerPixelAt(const QPoint& at) const
-    {
-        const QPointF centre = WidgetPointOfLayerPixel(100.0, 50.0);
-        const QPointF unit = WidgetPointOfLayerPixel(101.0, 51.0) - centre;
-        return QPointF(100.0 + (at.x() - centre.x()) / unit.x(), 50.0 + (at.y() - centre.y()) / unit.y());
-    }
+    std::shared_ptr<Effect2DCustomControl> Custom() const { return FirstControl<Effect2DCustomControl>(1011); }
 
     std::shared_ptr<Interact> plugin = std::make_shared<Interact>();
     std::shared_ptr<ledra::EffectInstance> effect;

@@ -24,13 +24,7 @@ class EffectOverlayViewTest : public zdtest::ViewFixture {
 protected:
     std::shared_ptr<EffectButtonOverlayControl> Button() const
     {
-        const auto manager = view->CurrentToolMode() ? view->CurrentToolMode()->Manager() : nullptr;
-        if (!manager)
-            return nullptr;
-        for (const auto& control : manager->ControlsOfType(1012, 0))
-            if (auto button = std::dynamic_pointer_cast<EffectButtonOverlayControl>(control))
-                return button;
-        return nullptr;
+        return FirstControl<EffectButtonOverlayControl>(1012);
     }
 };
 
