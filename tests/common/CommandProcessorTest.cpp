@@ -604,9 +604,10 @@ TEST_F(CommandProcessorTest, TheEditGuardEnclosesEachOutermostRunOnce)
          {"u.OnRedo", "u.AfterRedo", "|", "u.OnUndo", "u.AfterUndo"}},
         {"a throwing command",
          [this] {
-             LoggingCmd* failing = Make("f");
+             // A push whose redo throws leaves the command with its maker.
+             const std::unique_ptr<LoggingCmd> failing(Make("f"));
              failing->onRedo = [](LoggingCmd&) { throw std::runtime_error("no"); };
-             EXPECT_THROW(processor.Push(failing), std::runtime_error);
+             EXPECT_THROW(processor.Push(failing.get()), std::runtime_error);
          },
          {"f.OnRedo"}},
         {"another processor's command",
