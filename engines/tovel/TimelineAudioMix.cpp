@@ -420,13 +420,16 @@ void TimelineAudioMix::MixInto(std::int64_t start, int count, float* mix, std::v
             MixSource(*source, start, count, mix);
     } else {
         // Each track's own sound, measured, then added.
-        std::vector<std::vector<float>> own(std::size_t(m_trackCount), std::vector<float>(std::size_t(count) * 2));
+        const std::size_t block = std::size_t(count) * 2;
+        m_trackSound.assign(std::size_t(m_trackCount) * block, 0.0f);
         for (const auto& source : m_sources)
-            MixSource(*source, start, count, source->track >= 0 ? own[std::size_t(source->track)].data() : mix);
+            MixSource(*source, start, count,
+                      source->track >= 0 ? m_trackSound.data() + std::size_t(source->track) * block : mix);
         tracks->clear();
-        for (const std::vector<float>& sound : own) {
-            tracks->push_back(MeasureStereoLevels(sound.data(), std::size_t(count)));
-            for (std::size_t k = 0; k < sound.size(); ++k)
+        for (int track = 0; track < m_trackCount; ++track) {
+            const float* sound = m_trackSound.data() + std::size_t(track) * block;
+            tracks->push_back(MeasureStereoLevels(sound, std::size_t(count)));
+            for (std::size_t k = 0; k < block; ++k)
                 mix[k] += sound[k];
         }
     }

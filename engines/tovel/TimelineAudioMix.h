@@ -134,6 +134,8 @@ private:
     Sources m_sources;
     /// The level tracks of `m_sources`.
     int m_trackCount = 0;
+    /// Each track's own sound of one block, kept between blocks so the mix thread allocates once.
+    std::vector<float> m_trackSound;
     std::shared_ptr<const ledra::Project> m_project;
     std::shared_ptr<const ledra::EditorSequence> m_sequence;
     std::map<const ledra::AbstractSequenceObject*, std::unique_ptr<ClipSounds>> m_clips;
