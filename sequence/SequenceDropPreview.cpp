@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kViewerNormal = 1000;
 constexpr int kViewerEditing = 1001;
+/// `DropData::dropMode` of a drag over the sound timeline (or the viewer's sound-only drop).
+constexpr int kOverSoundTracks = 102;
 
 /// Switches the sequence viewer between its normal (1000) and editing (1001) view.
 void PostViewerMode(SequenceModel& model, int viewerMode)
@@ -76,7 +78,11 @@ void SequenceDropPreview::UpdateEditingView(const common::DropManager::DropData&
     const auto project = model ? model->Project() : nullptr;
     if (!project || !project->Sequence())
         return;
-    if (noVisualContent) {
+    // Media or 3D effects held with Alt over the sound timeline go to the sound tracks only:
+    // there is no picture to show, so the viewer shows its normal view.
+    const bool altOverSound = (mode == SequenceCommon::DropMedia || mode == SequenceCommon::Drop3DEffects)
+        && data.dropMode == kOverSoundTracks && data.modifiers.testFlag(Qt::AltModifier);
+    if (noVisualContent || altOverSound) {
         RestoreViewerMode();
         return;
     }

@@ -56,8 +56,9 @@ public:
 
 private:
     /// Shows the frames around the drop in the editing view (when something visual is dragged):
-    /// the clip before the drop and the one at its end, on the drop's track for media and new
-    /// effects, on the dragged clips' outermost tracks for a clip drag.
+    /// the clip before the drop and the one at its end, on the video track of the row under the
+    /// cursor for media and 3D effects, on the dragged clips' outermost tracks for a clip drag.
+    /// Media or 3D effects held with Alt over the sound timeline switch the viewer back instead.
     void UpdateEditingView(const common::DropManager::DropData& data);
     /// Switches the sequence viewer to its editing view once per drag, when the user wants it.
     void SwitchViewerMode();

@@ -55,17 +55,22 @@ TEST_F(DropViewerData, TakesTheClipBeforeTheDropAndTheOneAtItsEnd)
         std::vector<char> dragged;
         char before, after;
         int beforeFrame, afterFrame;
+        bool lockV1;
     };
     // The frame before the drop point and the one at its end, in each clip's source.
     const std::vector<Case> cases = {
-        {"over a cut", 0, 0, 30, 50, Qt::NoModifier, {}, 'p', 'q', 29, 20},
-        {"at the track's start", 0, 0, 0, 10, Qt::NoModifier, {}, 0, 'p', 0, 10},
-        {"Shift: the frame at the drop point", 0, 0, 30, 50, Qt::ShiftModifier, {}, 'p', 'q', 29, 0},
-        {"into a gap", 0, 0, 62, 66, Qt::NoModifier, {}, 0, 0, 0, 0},
-        {"a dragged clip is left out", 0, 0, 30, 50, Qt::NoModifier, {'p', 'q'}, 0, 0, 0, 0},
-        {"Control keeps dragged clips", 0, 0, 30, 50, Qt::ControlModifier, {'p', 'q'}, 'p', 'q', 29, 20},
-        {"two tracks", 1, 0, 50, 75, Qt::NoModifier, {}, 's', 'r', 9, 5},
-        {"past the last track", 5, 0, 30, 50, Qt::NoModifier, {}, 0, 'q', 0, 20},
+        {"over a cut", 0, 0, 30, 50, Qt::NoModifier, {}, 'p', 'q', 29, 20, false},
+        {"at the track's start", 0, 0, 0, 10, Qt::NoModifier, {}, 0, 'p', 0, 10, false},
+        {"Shift: the frame at the drop point", 0, 0, 30, 50, Qt::ShiftModifier, {}, 'p', 'q', 29, 0, false},
+        {"into a gap", 0, 0, 62, 66, Qt::NoModifier, {}, 0, 0, 0, 0, false},
+        {"a dragged clip is left out", 0, 0, 30, 50, Qt::NoModifier, {'p', 'q'}, 0, 0, 0, 0, false},
+        {"Control keeps dragged clips", 0, 0, 30, 50, Qt::ControlModifier, {'p', 'q'}, 'p', 'q', 29, 20, false},
+        {"two tracks", 1, 0, 50, 75, Qt::NoModifier, {}, 's', 'r', 9, 5, false},
+        {"past the last track", 5, 0, 30, 50, Qt::NoModifier, {}, 0, 'q', 0, 20, false},
+        {"no video track above the first", -1, -1, 30, 50, Qt::NoModifier, {}, 0, 0, 0, 0, false},
+        // The rows are the ones named, locked or not: a media drop's frames come from the row
+        // under the cursor, wherever its clips would land.
+        {"a locked row still shows its clips", 0, 0, 30, 50, Qt::NoModifier, {}, 'p', 'q', 29, 20, true},
     };
     const auto clipOf = [&](char name) -> ClipPtr {
         switch (name) {
@@ -78,6 +83,7 @@ TEST_F(DropViewerData, TakesTheClipBeforeTheDropAndTheOneAtItsEnd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Video(0)->SetLocked(c.lockV1);
         QList<qvtl::QvID> dragged;
         for (char name : c.dragged)
             dragged.append(clipOf(name)->ID());

@@ -47,6 +47,8 @@ public:
                 texts.push_back("F" + std::to_string(field->type) + ":" + std::to_string(field->field));
             if (field->field == 9101)
                 viewerData.push_back(field->object);
+            if (field->field == 9100 && field->object.type() == typeid(int))
+                viewerModes.push_back(boost::any_cast<int>(field->object));
         } else if (const auto* selection = dynamic_cast<const SelectionChangedMsg*>(&message)) {
             texts.push_back("S");
             lastSelection = selection->selection;
@@ -64,6 +66,8 @@ public:
     std::vector<std::string> texts;
     /// The values of the editing-viewer data messages, in order.
     std::vector<boost::any> viewerData;
+    /// The viewer modes switched to (field 9100: 1000 normal, 1001 editing view), in order.
+    std::vector<int> viewerModes;
     QHash<int, QList<qvtl::QvID>> lastSelection;
 };
 

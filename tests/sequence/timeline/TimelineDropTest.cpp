@@ -7,6 +7,7 @@
 #include "../SequenceModelFixture.h"
 
 #include "app/KespApplication.h"
+#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/MimeFormat.h"
 #include "common/SignalSlotController.h"
@@ -26,6 +27,7 @@
 #include "sequence/timeline/TimelineDragDelegate.h"
 #include "support/QtTestEnvironment.h"
 #include "timeline/Snapping.h"
+#include "viewer/EditingViewerData.h"
 
 #include <QAction>
 #include <QApplication>
@@ -325,6 +327,67 @@ TEST_F(TimelineDropTest, MediaDroppedAtFrameFiftyIsALinkedPairInOneStep)
     Stack().undo();
     EXPECT_EQ(Video(0)->Objects().Count(), 1u);
     EXPECT_EQ(Audio(0)->Objects().Count(), 1u);
+}
+
+// Media dragged over either timeline switch the sequence viewer to the frames around the drop,
+// taken from the video track with the row under the cursor; held with Alt over the sound tracks
+// they go to sound only, so the viewer keeps (or gets back) its normal view.
+TEST_F(TimelineDropTest, MediaDraggedOverTheTimelinesShowTheFramesAroundTheDropExceptAltOverSound)
+{
+    Open();
+    ui::common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("EditingViewerActivated"), true);
+    Record();
+    const struct {
+        const char* name;
+        bool overSound;
+        Qt::KeyboardModifiers modifiers;
+        bool switched;
+    } cases[] = {
+        {"over the picture tracks", false, Qt::NoModifier, true},
+        {"over the sound tracks", true, Qt::NoModifier, true},
+        {"Alt over the picture tracks", false, Qt::AltModifier, true},
+        {"Alt over the sound tracks", true, Qt::AltModifier, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.viewerModes.clear();
+        messages.viewerData.clear();
+        SequenceTimelineGpxView* view = c.overSound ? AudioView() : VideoView();
+        const QPoint at = c.overSound ? At(view, Audio(0), 20) : At(view, Video(0), 20);
+        auto media = BinDrag(footage);
+        ASSERT_TRUE(DragTo(view, at, media.get(), c.modifiers));
+        ASSERT_EQ(view->Drops()->Data().dropIndex, 0);
+        if (c.switched) {
+            EXPECT_EQ(messages.viewerModes, std::vector<int>{1001});
+            ASSERT_FALSE(messages.viewerData.empty());
+            const auto& data = boost::any_cast<const ui::viewer::EditingViewerData&>(messages.viewerData.back());
+            // The row under the cursor names the video track: V1's clip covers the frame before
+            // the drop point; nothing lies at the drop's end, 400 frames on.
+            ASSERT_EQ(data.previewItems.size(), 2);
+            EXPECT_EQ(data.previewItems[0].objectId, clip->ID());
+            EXPECT_EQ(data.previewItems[1].objectId, qvtl::QvID::Null());
+        } else {
+            EXPECT_TRUE(messages.viewerModes.empty());
+            EXPECT_TRUE(messages.viewerData.empty());
+        }
+        Leave(view);
+        EXPECT_EQ(messages.viewerModes, (c.switched ? std::vector<int>{1001, 1000} : std::vector<int>{}));
+    }
+
+    // Alt pressed during a drag over the sound tracks switches the viewer back at once; the leave
+    // then has nothing left to switch.
+    messages.viewerModes.clear();
+    auto media = BinDrag(footage);
+    const QPoint at = At(AudioView(), Audio(0), 20);
+    ASSERT_TRUE(DragTo(AudioView(), at, media.get()));
+    EXPECT_EQ(messages.viewerModes, std::vector<int>{1001});
+    QDragMoveEvent alt(at, Qt::CopyAction | Qt::MoveAction, media.get(), Qt::LeftButton, Qt::AltModifier);
+    QApplication::sendEvent(AudioView()->viewport(), &alt);
+    ASSERT_TRUE(alt.isAccepted());
+    EXPECT_EQ(messages.viewerModes, (std::vector<int>{1001, 1000}));
+    Leave(AudioView());
+    EXPECT_EQ(messages.viewerModes, (std::vector<int>{1001, 1000}));
+    EXPECT_EQ(Stack().count(), 0);
 }
 
 TEST_F(TimelineDropTest, AVisualEffectOnEmptySpaceMakesAGradeClipAndOnAClipJoinsIt)

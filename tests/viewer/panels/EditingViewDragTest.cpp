@@ -9,6 +9,7 @@
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
 #include "common/CommandProcessor.h"
+#include "common/DataType.h"
 #include "composition/dragdrop/DropManager.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/AssetProxy.h"
@@ -221,8 +222,11 @@ protected:
 
     /// Whether the view shows the normal picture: the 320 x 180 sequence frame centred in the
     /// view at the view's zoom, black with a 64 x 36 picture of `colour` in its middle, and
-    /// neither blue nor green outside it. Else `why` names the first pixel that differs.
-    bool ShowsTheSequenceFrame(const QColor& colour, QString& why) const
+    /// neither blue nor green outside it. Else `why` names the first pixel that differs. With
+    /// `selected`, the picture's clip is selected and the view draws its on-canvas controls over
+    /// and around it: there only the middles of the picture's quarters, which they leave free,
+    /// are judged.
+    bool ShowsTheSequenceFrame(const QColor& colour, QString& why, bool selected = false) const
     {
         const int w = view->width();
         const int h = view->height();
@@ -231,24 +235,39 @@ protected:
         const QPointF centre(w / 2.0 + state.panX, h / 2.0 - state.panY);
         const QRectF canvas(centre.x() - 160.0 * zoom, centre.y() - 90.0 * zoom, 320.0 * zoom, 180.0 * zoom);
         const QRectF picture(centre.x() - 32.0 * zoom, centre.y() - 18.0 * zoom, 64.0 * zoom, 36.0 * zoom);
-        // A pixel is judged only away from the edges the filtering blends.
-        const auto nearEdge = [](const QRectF& rect, const QPointF& p) {
-            return rect.adjusted(-2, -2, 2, 2).contains(p) && !rect.adjusted(2, 2, -2, -2).contains(p);
+        const QRectF controls = picture.adjusted(-24, -24, 24, 24);
+        // A pixel is judged only away from the edges the filtering blends: a frame pixel at the
+        // view's zoom (a frame may be drawn at half its size) and two more.
+        const double blend = 2.0 + zoom;
+        const auto nearEdge = [blend](const QRectF& rect, const QPointF& p) {
+            return rect.adjusted(-blend, -blend, blend, blend).contains(p)
+                && !rect.adjusted(blend, blend, -blend, -blend).contains(p);
         };
         const QImage shown = Shown();
+        const auto differs = [&](int x, int y) {
+            why = QStringLiteral("at %1, %2: %3 (zoom %4)").arg(x).arg(y).arg(shown.pixelColor(x, y).name()).arg(zoom);
+            return false;
+        };
+        if (selected) {
+            for (const double fx : {0.25, 0.75})
+                for (const double fy : {0.25, 0.75}) {
+                    const QPoint p(
+                        (picture.topLeft() + QPointF(fx * picture.width(), fy * picture.height())).toPoint());
+                    if (!Near(shown.pixelColor(p), colour))
+                        return differs(p.x(), p.y());
+                }
+        }
         for (int y = 0; y < h; y += 3) {
             for (int x = 0; x < w; x += 3) {
                 const QPointF p(x + 0.5, y + 0.5);
-                if (nearEdge(canvas, p) || nearEdge(picture, p))
+                if (nearEdge(canvas, p) || nearEdge(picture, p) || (selected && controls.contains(p)))
                     continue;
                 const QColor seen = shown.pixelColor(x, y);
                 const bool right = picture.contains(p) ? Near(seen, colour)
                     : canvas.contains(p)               ? Near(seen, Qt::black)
                                                        : !Near(seen, Qt::blue) && !Near(seen, Qt::green);
-                if (!right) {
-                    why = QStringLiteral("at %1, %2: %3 (zoom %4)").arg(x).arg(y).arg(seen.name()).arg(zoom);
-                    return false;
-                }
+                if (!right)
+                    return differs(x, y);
             }
         }
         return true;
@@ -562,6 +581,13 @@ bool DragAndHold(const QPoint& global, QMimeData* mime, QWidget* releaseOn, cons
     int step = 0;
     QTimer steer;
     steer.setInterval(100);
+    // Escape ends a drag the window system never finished, so that a run cannot hang.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [&] {
+        QTest::keyClick(releaseOn->window()->windowHandle(), Qt::Key_Escape);
+        giveUp.start(5000);
+    });
     QObject::connect(&steer, &QTimer::timeout, [&] {
         ++step;
         if (step <= 4) {
@@ -578,6 +604,7 @@ bool DragAndHold(const QPoint& global, QMimeData* mime, QWidget* releaseOn, cons
             QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(global));
         else
             QTest::keyClick(window, Qt::Key_Escape);
+        giveUp.start(20000);
     });
     auto* drag = new QDrag(source.get());
     drag->setMimeData(mime);
@@ -638,8 +665,11 @@ TEST_F(EditingViewDragTest, MediaDraggedOverTheTimelineShowsTheFramesAroundTheDr
         return true;
     };
     const QPoint at = Timeline()->viewport()->mapToGlobal(QPoint(XOf(65), YOf(b)));
+    const std::size_t tracksBefore = project->Sequence()->VideoTracks().size();
 
-    for (const bool drop : {false}) {
+    // First given up with Escape, then dropped.
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "given up");
         seenFrame = -1;
         ASSERT_TRUE(DragAndHold(at, BinDrag({yellow}), widget.get(), twoFrames, drop)) << lastSeen.toStdString();
         // What the viewer was told: B's frame before the drop point, C's at its end.
@@ -658,12 +688,59 @@ TEST_F(EditingViewDragTest, MediaDraggedOverTheTimelineShowsTheFramesAroundTheDr
         EXPECT_EQ(seenData.third.ToWideString(), ledra::TimeCode::FromFrame(seenFrame + 20, 25.0).ToWideString());
 
         // After the drag the viewer is switched back and, with no other input, shows the normal
-        // picture again: the sequence's frame 60, B's blue picture, and nothing of the two panes.
+        // picture again: the sequence's frame at the playhead, and nothing of the two panes.
         QTRY_COMPARE_WITH_TIMEOUT(proxy->EditingViewerMode(), 1000, 60000);
+        EXPECT_EQ(model->DropPreview().mode, 10);
+        if (!drop) {
+            EXPECT_EQ(stack.index(), steps);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsTheSequenceFrame(Qt::blue, lastSeen); }, 60000))
+                << lastSeen.toStdString();
+            // The drop comes with the playhead inside the 20 frames about to land, so that the
+            // viewer has a new picture to show afterwards.
+            model->SetPlayheadFrame(70, false);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsTheSequenceFrame(Qt::blue, lastSeen); }, 60000))
+                << lastSeen.toStdString();
+            continue;
+        }
+        // One step lays the 20 frames onto V1 where the preview showed them, over the middle of B.
+        ASSERT_EQ(stack.index(), steps + 1);
+        EXPECT_EQ(stack.text(steps), QStringLiteral("Insert Clip(s)"));
+        const auto dropped = Video(0)->Objects().FindOnFrame(seenFrame);
+        ASSERT_TRUE(dropped);
+        EXPECT_EQ(dropped->AssetInstance()->Asset(project->Assets()), yellow);
+        EXPECT_EQ(dropped->StartFrame(), seenFrame);
+        EXPECT_EQ(dropped->EndFrame(), seenFrame + 20);
+        EXPECT_EQ(b->EndFrame(), seenFrame);
+        ASSERT_EQ(project->Sequence()->VideoTracks().size(), tracksBefore) << "no new track";
+
+        // The picture at the playhead, worked out from the clip there and its footage's colour.
+        const auto colourAt = [&](int frame) {
+            const auto clip = Video(0)->Objects().FindOnFrame(frame);
+            const auto asset = clip ? clip->AssetInstance()->Asset(project->Assets()) : nullptr;
+            return asset == yellow ? QColor(Qt::yellow)
+                : asset == blue    ? QColor(Qt::blue)
+                : asset == green   ? QColor(Qt::green)
+                : asset == red     ? QColor(Qt::red)
+                                   : QColor(Qt::black);
+        };
+        const int playhead = model->PlayheadFrame();
+        EXPECT_EQ(colourAt(playhead), QColor(Qt::yellow)) << "the playhead at " << playhead;
+        // The dropped clip is selected: the view draws its controls over it.
+        ASSERT_TRUE(model->Selection().value(common::TypeVisualClip).contains(dropped->ID()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsTheSequenceFrame(colourAt(playhead), lastSeen, true); }, 60000))
+            << lastSeen.toStdString();
+        // Selecting nothing takes the controls away: then the whole view is the computed picture.
+        Select({});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsTheSequenceFrame(colourAt(playhead), lastSeen); }, 60000))
+            << lastSeen.toStdString();
+
+        // One undo gives B back whole, and the viewer its blue picture.
+        stack.undo();
+        EXPECT_EQ(stack.index(), steps);
+        EXPECT_EQ(b->EndFrame(), 80);
+        EXPECT_EQ(Video(0)->Objects().FindOnFrame(seenFrame), b);
         EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsTheSequenceFrame(Qt::blue, lastSeen); }, 60000))
             << lastSeen.toStdString();
-        EXPECT_EQ(model->DropPreview().mode, 10);
-        EXPECT_EQ(stack.index(), steps + (drop ? 1 : 0));
     }
 }
 
