@@ -95,36 +95,15 @@ media::AbstractMediaWidget* RowNamed(media::MediaTreeWidget* tree, const QString
     return nullptr;
 }
 
-/// Frame 0 of the clip as the media library decodes it, scaled by averaging the source pixels
-/// under each thumbnail pixel; compared at probe points with the row's thumbnail.
+/// Frame 0 of the clip, fitted into 106 x 60 with its ratio kept (80 x 60), compared at probe
+/// points.
 void ExpectThumbnailShowsFrameZero(const QImage& thumbnail)
 {
-    tso::media::QvMediaBackend backend;
-    const auto reader = backend.OpenReader(Fixture("clip.mp4").toStdWString(), std::wstring());
-    VideoFramePixels frame;
-    ASSERT_TRUE(reader->ReadVideoFrame(0, frame));
-    ASSERT_EQ(frame.width, 320);
-    ASSERT_EQ(frame.height, 240);
-    // 320 x 240 fitted into 106 x 60 keeps the ratio: 80 x 60.
+    const QImage frame = zdtest::FirstFrameOf(Fixture("clip.mp4"));
+    ASSERT_EQ(frame.size(), QSize(320, 240));
     ASSERT_EQ(thumbnail.size(), QSize(80, 60));
-    const double scale = 320.0 / 80.0;
-    for (const QPoint probe : {QPoint(10, 10), QPoint(40, 15), QPoint(70, 30), QPoint(20, 50), QPoint(60, 45)}) {
-        int sum[3] = {0, 0, 0};
-        int count = 0;
-        for (int y = int(probe.y() * scale); y < int((probe.y() + 1) * scale); ++y)
-            for (int x = int(probe.x() * scale); x < int((probe.x() + 1) * scale); ++x) {
-                const uint8_t* p = &frame.rgba[(std::size_t(y) * 320 + x) * 4];
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += p[c];
-                ++count;
-            }
-        const QColor shown = thumbnail.pixelColor(probe);
-        // Smooth scaling weighs neighbouring pixels a little differently from a box average;
-        // testsrc2's edges make that up to a few dozen levels at a boundary.
-        EXPECT_NEAR(shown.red(), sum[0] / count, 40) << probe.x() << "," << probe.y();
-        EXPECT_NEAR(shown.green(), sum[1] / count, 40) << probe.x() << "," << probe.y();
-        EXPECT_NEAR(shown.blue(), sum[2] / count, 40) << probe.x() << "," << probe.y();
-    }
+    // testsrc2's edges make up to a few dozen levels at a boundary.
+    zdtest::ExpectScaledFrom(thumbnail, frame, 40);
 }
 
 /// The 16-bit samples of a plain PCM WAV file, as floats in [-1, 1).
