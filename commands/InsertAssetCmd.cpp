@@ -86,9 +86,22 @@ QString InsertAssetCmd::Key() const { return QString::fromStdString(m_asset->ID(
 
 int InsertAssetCmd::KeyKind() const { return 4; }
 
-void InsertAssetCmd::OnRedo() { AddAsset(model, m_asset, m_folder, m_index, 0, m_registerInstances, m_listIndex); }
+void InsertAssetCmd::OnRedo()
+{
+    AddAsset(model, m_asset, m_folder, m_index, 0, m_registerInstances, m_listIndex);
+    // The undo deleted the media's conformed sound and waveform from the media cache: they are
+    // made again, as when the media were first registered.
+    if (m_cacheRemoved && m_asset->Type() == ledra::AssetType_Media) {
+        if (MediaHandler* handler = HandlerOf(model))
+            handler->LoadMedia(std::static_pointer_cast<ledra::MediaAsset>(m_asset));
+    }
+}
 
-void InsertAssetCmd::OnUndo() { m_listIndex = RemoveAsset(model, m_asset, m_folder, m_index, m_registerInstances); }
+void InsertAssetCmd::OnUndo()
+{
+    m_listIndex = RemoveAsset(model, m_asset, m_folder, m_index, m_registerInstances);
+    m_cacheRemoved = true;
+}
 
 void InsertAssetCmd::AddAsset(const std::shared_ptr<CommonModel>& model,
                               const std::shared_ptr<ledra::AbstractAsset>& asset,

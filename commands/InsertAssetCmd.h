@@ -19,7 +19,8 @@ namespace kesp::ui::common {
 /// bin, inserts it into a bin folder at `index`; undo takes it out of both again. A composite
 /// shot comes with its model (a child that caches it) and, with `registerInstances` 1, connects
 /// the asset instances inside it. Making the command reports the import to the document's
-/// usage reporter, when it has one.
+/// usage reporter, when it has one. A redo after an undo has the media handler prepare a media
+/// asset's cache files again, since the undo deleted them.
 class InsertAssetCmd : public CommonModelCmd {
     Q_DECLARE_TR_FUNCTIONS(InsertAssetCmd)
 
@@ -67,6 +68,8 @@ private:
     std::size_t m_index;
     int m_registerInstances;
     std::size_t m_listIndex = kAppend;
+    /// Set once an undo has deleted the asset's files in the media cache.
+    bool m_cacheRemoved = false;
 };
 
 } // namespace kesp::ui::common

@@ -134,6 +134,8 @@ QString MediaAssetTreeWidget::Describe(const ledra::MediaAsset& asset)
 {
     if (!asset.IsMediaLoaded())
         return tr("Loading...");
+    if (IsConformingAudio(asset))
+        return tr("Conforming Audio...");
     if (asset.HasFileStatusError())
         return ledra::MediaAsset::FileStatusToString(asset.MediaFileStatus(), QString(), false);
     if (asset.IsMerged() && asset.MergedAudioMediaFileStatus() != ledra::MediaAsset::MediaFileStatus_Found)

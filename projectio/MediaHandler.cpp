@@ -89,11 +89,14 @@ MediaHandler::FilenameStatusResult RunJob(MediaHandler::JobKind kind, std::weak_
         ScopedComInit com;
         if (!com.Succeeded())
             throw std::runtime_error("COM not initialized");
+        // The hook runs outside the lock, so that one job waiting in it holds up no other.
+        std::function<void(MediaHandler::JobKind)> hook;
         {
             QMutexLocker lock(&HookMutex());
-            if (Hook())
-                Hook()(kind);
+            hook = Hook();
         }
+        if (hook)
+            hook(kind);
         MediaHandler::FilenameStatusResult result;
         if (g_cancelled.load())
             return result;

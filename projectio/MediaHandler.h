@@ -144,7 +144,8 @@ public:
 
     /// The pool the jobs run on.
     QThreadPool* ThreadPool() { return &m_pool; }
-    /// Test hook: called on the worker thread at the start of every job (null: none).
+    /// Test hook: called on the worker thread at the start of every job (null: none). Jobs call
+    /// the hook they found when they started, so one waiting in it holds up no other job.
     static void SetJobHook(std::function<void(JobKind kind)> hook);
 
 signals:

@@ -138,6 +138,9 @@ TEST_F(AssetRegistrationTest, InsideATransactionTheInsertionsAreOneUndoStepAndUn
     Stack().redo();
     EXPECT_NE(project->Assets().GetByID(media->ID()), nullptr);
     EXPECT_EQ(project->Bin()->Assets().back(), image);
+    // The undo deleted the media's cache files: the redo has the media prepared again, once the
+    // asset is back in the project; the image asks for nothing.
+    EXPECT_EQ(handler->calls, (std::vector<std::string>{"vfr", "conform", "waveform", "load (inserted)"}));
 }
 
 TEST_F(AssetRegistrationTest, AHiddenAssetGoesIntoNoFolder)

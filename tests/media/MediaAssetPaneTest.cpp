@@ -132,6 +132,8 @@ TEST(MediaAssetPaneTest, DescriptionsOfTheMediasFacts)
         {"video with stereo", Opened(withSound), "1920 x 1080 pixels\n00:00:10:00 @ 29.97fps, stereo @ 48000Hz"},
         {"mono sound", Opened(Sound(1, 44100, 2.0)), "00:00:02:00, mono @ 44100Hz"},
         {"six channels, no video", Opened(Sound(6, 48000, 10.0)), "00:00:10:00, 6 channels @ 48000Hz"},
+        {"sound not conformed yet", Opened(Sound(2, 48000, 1.0), false), "Conforming Audio..."},
+        {"video whose sound is not conformed yet", Opened(withSound, false), "Conforming Audio..."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MediaAssetTreeWidget::Describe(*c.media), c.text) << c.what;

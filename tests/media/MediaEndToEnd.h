@@ -5,6 +5,7 @@
 #include "shell/MainAppWindowFixture.h"
 
 #include "engines/ledra/assets/AbstractMediaBackend.h"
+#include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "engines/tovel/Tovel.h"
 #include "media/MediaPanelWidget.h"
@@ -13,7 +14,15 @@
 #include "shell/DazezovScreen.h"
 #include "shell/MediaPanel.h"
 
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace zdtest {
 
@@ -39,6 +48,50 @@ inline kesp::ui::media::MediaPanelWidget* MediaContent(Editor& editor)
         return nullptr;
     auto* panel = qobject_cast<kesp::ui::MediaPanel*>(screen->PanelManager().Panel(kesp::ui::common::PanelTypeMedia));
     return panel ? panel->Content() : nullptr;
+}
+
+/// Frame 0 of a movie as the media library decodes it; null when it cannot be read.
+inline QImage FirstFrameOf(const QString& path)
+{
+    tso::media::QvMediaBackend backend;
+    const auto reader = backend.OpenReader(path.toStdWString(), std::wstring());
+    kesp::ledra::VideoFramePixels frame;
+    if (!reader || !reader->ReadVideoFrame(0, frame))
+        return QImage();
+    return QImage(frame.rgba.data(), frame.width, frame.height, frame.width * 4, QImage::Format_RGBA8888).copy();
+}
+
+/// A thumbnail compared at probe points with its source picture: each probe's colour against
+/// the average of the source pixels under that thumbnail pixel (at least the one it falls on).
+/// Smooth scaling weighs neighbours a little differently from a box average; `tolerance` allows
+/// for that at the test pictures' edges.
+inline void ExpectScaledFrom(const QImage& thumbnail, const QImage& source, int tolerance)
+{
+    ASSERT_FALSE(thumbnail.isNull());
+    ASSERT_FALSE(source.isNull());
+    const double sx = double(source.width()) / thumbnail.width();
+    const double sy = double(source.height()) / thumbnail.height();
+    for (const auto& [fx, fy] : {std::pair{0.1, 0.15}, {0.4, 0.25}, {0.65, 0.5}, {0.2, 0.8}, {0.55, 0.75}}) {
+        const QPoint probe(int(fx * thumbnail.width()), int(fy * thumbnail.height()));
+        const int x0 = int(probe.x() * sx);
+        const int y0 = int(probe.y() * sy);
+        const int x1 = std::max(x0 + 1, int((probe.x() + 1) * sx));
+        const int y1 = std::max(y0 + 1, int((probe.y() + 1) * sy));
+        int sum[3] = {0, 0, 0};
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const QColor c = source.pixelColor(x, y);
+                sum[0] += c.red();
+                sum[1] += c.green();
+                sum[2] += c.blue();
+                ++count;
+            }
+        const QColor shown = thumbnail.pixelColor(probe);
+        EXPECT_NEAR(shown.red(), sum[0] / count, tolerance) << probe.x() << "," << probe.y();
+        EXPECT_NEAR(shown.green(), sum[1] / count, tolerance) << probe.x() << "," << probe.y();
+        EXPECT_NEAR(shown.blue(), sum[2] / count, tolerance) << probe.x() << "," << probe.y();
+    }
 }
 
 } // namespace zdtest

@@ -7,10 +7,14 @@
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
 
+#include "common/ScopedCall.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
+#include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
+#include "engines/ledra/media/MediaAudioStream.h"
 #include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/tovel/ConformedAudioFileHelper.h"
 #include "engines/tovel/Tovel.h"
 #include "media/AbstractMediaWidget.h"
 #include "media/MediaActions.h"
@@ -25,16 +29,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDataStream>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QThread>
 #include <QToolButton>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -85,36 +95,88 @@ media::AbstractMediaWidget* RowNamed(media::MediaTreeWidget* tree, const QString
     return nullptr;
 }
 
-/// Frame 0 of the clip as the media library decodes it, scaled by averaging the source pixels
-/// under each thumbnail pixel; compared at probe points with the row's thumbnail.
+/// Frame 0 of the clip, fitted into 106 x 60 with its ratio kept (80 x 60), compared at probe
+/// points.
 void ExpectThumbnailShowsFrameZero(const QImage& thumbnail)
 {
-    tso::media::QvMediaBackend backend;
-    const auto reader = backend.OpenReader(Fixture("clip.mp4").toStdWString(), std::wstring());
-    VideoFramePixels frame;
-    ASSERT_TRUE(reader->ReadVideoFrame(0, frame));
-    ASSERT_EQ(frame.width, 320);
-    ASSERT_EQ(frame.height, 240);
-    // 320 x 240 fitted into 106 x 60 keeps the ratio: 80 x 60.
+    const QImage frame = zdtest::FirstFrameOf(Fixture("clip.mp4"));
+    ASSERT_EQ(frame.size(), QSize(320, 240));
     ASSERT_EQ(thumbnail.size(), QSize(80, 60));
-    const double scale = 320.0 / 80.0;
-    for (const QPoint probe : {QPoint(10, 10), QPoint(40, 15), QPoint(70, 30), QPoint(20, 50), QPoint(60, 45)}) {
-        int sum[3] = {0, 0, 0};
-        int count = 0;
-        for (int y = int(probe.y() * scale); y < int((probe.y() + 1) * scale); ++y)
-            for (int x = int(probe.x() * scale); x < int((probe.x() + 1) * scale); ++x) {
-                const uint8_t* p = &frame.rgba[(std::size_t(y) * 320 + x) * 4];
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += p[c];
-                ++count;
+    // testsrc2's edges make up to a few dozen levels at a boundary.
+    zdtest::ExpectScaledFrom(thumbnail, frame, 40);
+}
+
+/// The 16-bit samples of a plain PCM WAV file, as floats in [-1, 1).
+std::vector<float> WavSamples(const QString& path)
+{
+    QFile file(path);
+    std::vector<float> samples;
+    if (!file.open(QIODevice::ReadOnly))
+        return samples;
+    const QByteArray bytes = file.readAll();
+    // The chunks follow "RIFF", its size and "WAVE"; the samples are the "data" chunk's.
+    for (int at = 12; at + 8 <= bytes.size();) {
+        QDataStream in(bytes.mid(at + 4, 4));
+        in.setByteOrder(QDataStream::LittleEndian);
+        quint32 size = 0;
+        in >> size;
+        if (bytes.mid(at, 4) == "data") {
+            QDataStream data(bytes.mid(at + 8, int(size)));
+            data.setByteOrder(QDataStream::LittleEndian);
+            for (quint32 i = 0; i < size / 2; ++i) {
+                qint16 value = 0;
+                data >> value;
+                samples.push_back(float(value) / 32768.0f);
             }
-        const QColor shown = thumbnail.pixelColor(probe);
-        // Smooth scaling weighs neighbouring pixels a little differently from a box average;
-        // testsrc2's edges make that up to a few dozen levels at a boundary.
-        EXPECT_NEAR(shown.red(), sum[0] / count, 40) << probe.x() << "," << probe.y();
-        EXPECT_NEAR(shown.green(), sum[1] / count, 40) << probe.x() << "," << probe.y();
-        EXPECT_NEAR(shown.blue(), sum[2] / count, 40) << probe.x() << "," << probe.y();
+            break;
+        }
+        at += 8 + int(size);
     }
+    return samples;
+}
+
+std::shared_ptr<MediaAsset> MediaNamed(media::MediaTreeWidget* tree, const QString& name)
+{
+    for (const auto& [id, asset] : tree->Model()->Assets())
+        if (QString::fromStdWString(asset->Name()) == name && asset->Type() == AssetType_Media)
+            return std::static_pointer_cast<MediaAsset>(asset);
+    return nullptr;
+}
+
+/// The clip's and the WAV's sound conformed to the project's 48 kHz: the WAV's samples as the
+/// file holds them, the clip's two seconds in stereo.
+void ExpectTheConformedSound(media::MediaTreeWidget* tree)
+{
+    const auto clip = MediaNamed(tree, "clip.mp4");
+    const auto tone = MediaNamed(tree, "tone.wav");
+    ASSERT_TRUE(clip && tone);
+    const auto conformed = [](const std::shared_ptr<MediaAsset>& asset) {
+        return asset->AudioStream() && asset->AudioStream()->SamplesAvailable();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conformed(clip) && conformed(tone); }, 60000));
+
+    kesp::tovel::ConformedAudioFileHelper::Header header;
+    std::vector<float> samples;
+    ASSERT_TRUE(kesp::tovel::ConformedAudioFileHelper::ReadSamples(
+        QString::fromStdWString(tone->AudioStream()->ConformedAudioFilename()), header, samples));
+    EXPECT_EQ(header.sampleRate, 48000);
+    EXPECT_EQ(header.channels, 1);
+    const std::vector<float> expected = WavSamples(Fixture("tone.wav"));
+    ASSERT_EQ(expected.size(), 48000u);
+    ASSERT_EQ(samples.size(), expected.size());
+    float largest = 0.0f;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        largest = std::max(largest, std::abs(expected[i]));
+        ASSERT_NEAR(samples[i], expected[i], 1e-4) << "sample " << i;
+    }
+    EXPECT_GT(largest, 0.1f) << "the tone is not silence";
+
+    ASSERT_TRUE(kesp::tovel::ConformedAudioFileHelper::ReadSamples(
+        QString::fromStdWString(clip->AudioStream()->ConformedAudioFilename()), header, samples));
+    EXPECT_EQ(header.sampleRate, 48000);
+    EXPECT_EQ(header.channels, 2);
+    // AAC pads its first and last packets: two seconds within one packet either way.
+    EXPECT_NEAR(double(header.frames), 96000.0, 2048.0);
 }
 
 void ExpectTheImportedBin(media::MediaTreeWidget* tree)
@@ -204,11 +266,21 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
         ExpectTheImportedBin(tree);
         EXPECT_EQ(tree->selectedItems().size(), 7);
 
+        {
+            SCOPED_TRACE("after the import");
+            ExpectTheConformedSound(tree);
+        }
+
         editor.Undo()->undo();
         EXPECT_EQ(tree->AssetRowCount(), 0);
         EXPECT_EQ(editor.Project()->Assets().Count(), 0u);
         editor.Undo()->redo();
         ExpectTheImportedBin(tree);
+        {
+            // The undo removed the conformed files from the media cache; the redo makes them again.
+            SCOPED_TRACE("after undo and redo");
+            ExpectTheConformedSound(tree);
+        }
         ASSERT_TRUE(editor.window->SaveProjectToFile(path));
     }
     Editor editor;
@@ -220,6 +292,82 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, MediaImportEndToEnd, ::testing::Values("menu", "shortcut", "button"));
+
+// While the media handler conforms a file's sound, its row says so and its thumbnail animates;
+// the facts follow once the conformed samples are attached.
+TEST(MediaImportConform, ARowSaysConformingAudioWhileItsSoundIsConformedAndItsFactsOnceItIsDone)
+{
+    // Conform jobs wait at their start until the test lets them go; later ones run at once.
+    QSemaphore release;
+    std::atomic<int> held{0};
+    std::atomic<bool> open{false};
+    kesp::ui::common::MediaHandler::SetJobHook([&](kesp::ui::common::MediaHandler::JobKind kind) {
+        if (kind != kesp::ui::common::MediaHandler::Job_Conform || open.load())
+            return;
+        ++held;
+        release.tryAcquire(1, 60000);
+    });
+    const auto letGo = [&] {
+        open = true;
+        release.release(2);
+    };
+    Editor editor;
+    MediaServices services(editor);
+    // Before the editor goes, the held jobs are let go.
+    const kesp::ui::common::ScopedCall unhook([] {},
+                                              [&] {
+                                                  letGo();
+                                                  kesp::ui::common::MediaHandler::SetJobHook(nullptr);
+                                              });
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    zdtest::AnswerFileDialog([](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, "\"tone.wav\" \"clip.mp4\""); },
+                             [&] {
+                                 kesp::ui::common::KespUserPref::SetValue("RecentFolders", "AddMedia",
+                                                                          QStringLiteral(ZD_TEST_DATA_DIR));
+                                 auto* button = content->findChild<QToolButton*>("toolButtonImport");
+                                 ASSERT_TRUE(button);
+                                 button->click();
+                             });
+    ASSERT_EQ(tree->AssetRowCount(), 2);
+
+    struct Row {
+        const char* name;
+        QString facts;
+    };
+    const Row rows[] = {
+        {"tone.wav", "00:00:01:00, mono @ 48000Hz"},
+        {"clip.mp4", "320 x 240 pixels\n00:00:02:00 @ 25fps, stereo @ 48000Hz"},
+    };
+    // Both files are open and both conforms are held at their start.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.load() == 2; }, 60000));
+    for (const Row& row : rows) {
+        auto* widget = RowNamed(tree, row.name);
+        ASSERT_TRUE(widget) << row.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return widget->Description()->text() == "Conforming Audio..."; }, 60000))
+            << row.name << ": " << widget->Description()->text().toStdString();
+        EXPECT_TRUE(widget->Thumbnail()->IsAnimated()) << row.name;
+    }
+
+    letGo();
+    for (const Row& row : rows) {
+        auto* widget = RowNamed(tree, row.name);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return widget->Description()->text() == row.facts; }, 60000))
+            << row.name << ": " << widget->Description()->text().toStdString();
+        const auto asset = MediaNamed(tree, row.name);
+        ASSERT_TRUE(asset && asset->AudioStream());
+        EXPECT_TRUE(asset->AudioStream()->SamplesAvailable()) << row.name;
+    }
+    // The clip's row stops animating once its frame is shown; the sound's once its waveform is.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !RowNamed(tree, "tone.wav")->Thumbnail()->IsAnimated()
+                && !RowNamed(tree, "clip.mp4")->Thumbnail()->IsAnimated();
+        },
+        60000));
+}
 
 // A media job still running when the editor closes writes into the editor's media cache: the
 // folder has to stay until the document and its jobs are gone.

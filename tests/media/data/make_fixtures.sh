@@ -4,6 +4,9 @@ set -e
 ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 \
   -c:v libx264 -pix_fmt yuv420p -g 25 -c:a aac -ac 2 -shortest clip.mp4
 ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 1 -c:a pcm_s16le tone.wav
+# A 1080p movie with sound, for the bin's thumbnails at full size.
+ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=1 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 \
+  -c:v libx264 -preset veryfast -crf 30 -pix_fmt yuv420p -g 25 -c:a aac -ac 2 -shortest clip1080.mp4
 ffmpeg -v error -y -f lavfi -i testsrc2=size=64x36:rate=1 -frames:v 1 still.png
 ffmpeg -v error -y -f lavfi -i testsrc2=size=64x36:rate=1 -frames:v 1 still.tga
 ffmpeg -v error -y -f lavfi -i testsrc2=size=64x36:rate=1 -frames:v 1 still.tif
