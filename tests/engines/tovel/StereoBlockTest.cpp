@@ -126,3 +126,23 @@ TEST(StereoBlock, EachLoopGivesThePlainExpressionsValuesAndPeaks)
         ExpectValues(out, clamped);
     }
 }
+
+// A value that is not a number, in a vector after the peak's, takes no peak away (and counts as
+// full scale where levels are limited).
+TEST(StereoBlock, AValueThatIsNotANumberTakesNoPeakAway)
+{
+    std::vector<float> block(16, 0.25f);
+    block[0] = 0.75f;
+    block[1] = -0.5f;
+    block[8] = block[9] = std::numeric_limits<float>::quiet_NaN();
+    const StereoPeaks want{0.75f, 0.5f};
+    ExpectPeaks(StereoPeaksOf(block.data(), block.size()), want);
+    ExpectPeaks(LimitedStereoPeaks(block.data(), block.size()), StereoPeaks{1.0f, 1.0f});
+    std::vector<float> out(block.size(), 0.0f);
+    ExpectPeaks(AddStereo(block.data(), block.size(), out.data()), want);
+    StereoPeaks peaks;
+    AddScaledStereo(block.data(), block.size(), 1.0f, 1.0f, out.data(), &peaks);
+    ExpectPeaks(peaks, want);
+    std::vector<float> clamped = block;
+    ExpectPeaks(ClampStereo(clamped.data(), clamped.size()), want);
+}
