@@ -3,8 +3,10 @@
 // at least 0.5x the bare loop's speed); and the layer snapping rule over a shot's layers against
 // a bare scan of their edges (goal: at most 2x); and the mix of a sequence's frame among 100,
 // 1,000 and 10,000 clips of a track (it reads only the clips under the frame: no growth). Three
-// sizes ten times apart each; the programme prints the growth per size step.
+// sizes ten times apart each. After them the programme prints the mix's table: the library and
+// the bare loop timed in turn at each size, their ratio against the goal and the growth.
 
+#include "bench/support/GrowthTable.h"
 #include "bench/support/MonoWav.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -20,12 +22,15 @@
 #include "engines/tovel/TovelPlayback.h"
 #include "timeline/Snapping.h"
 
+#include <QApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -83,27 +88,28 @@ MixScene& Scene()
     return scene;
 }
 
-void BM_LibraryMix(benchmark::State& state)
+/// Plays frames 0 to `frames` - 1 one at a time through the library.
+void LibraryMix(int frames)
 {
     const auto& playback = Scene().library->Playback();
-    const int frames = int(state.range(0));
-    for (auto _ : state)
-        for (int frame = 0; frame < frames; ++frame)
-            benchmark::DoNotOptimize(playback->PlayFrame(frame));
-    state.SetItemsProcessed(state.iterations() * frames);
+    for (int frame = 0; frame < frames; ++frame)
+        benchmark::DoNotOptimize(playback->PlayFrame(frame));
 }
 
-void BM_BareMix(benchmark::State& state)
+/// Makes the tone's samples as the library decodes them (stereo at 48 kHz), then hands `runs` a
+/// call that mixes frames 0 to `frames` - 1 of them from four sources at unit gain, clamped,
+/// then takes the peak. The samples and the block are made here, beside the loop, so that the
+/// compiler sees they are apart, as a bare loop's author would have them.
+template <typename Runs>
+void BareMix(int frames, Runs runs)
 {
-    // The same samples (stereo at 48 kHz), four sources at unit gain, clamped, then the peak.
     std::vector<float> samples(std::size_t(MaxFrames) * Rate / Fps * 2);
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = 0.5f * std::sin(2.0f * float(M_PI) * 1000.0f * float(i / 2) / Rate);
     const int perFrame = Rate / Fps;
     const float gains[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     std::vector<float> block(std::size_t(perFrame) * 2);
-    const int frames = int(state.range(0));
-    for (auto _ : state) {
+    runs([&] {
         for (int frame = 0; frame < frames; ++frame) {
             std::fill(block.begin(), block.end(), 0.0f);
             for (const float gain : gains)
@@ -115,7 +121,24 @@ void BM_BareMix(benchmark::State& state)
                 peak = std::max(peak, std::abs(value));
             benchmark::DoNotOptimize(peak);
         }
-    }
+    });
+}
+
+void BM_LibraryMix(benchmark::State& state)
+{
+    const int frames = int(state.range(0));
+    for (auto _ : state)
+        LibraryMix(frames);
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+
+void BM_BareMix(benchmark::State& state)
+{
+    const int frames = int(state.range(0));
+    BareMix(frames, [&state](const auto& run) {
+        for (auto _ : state)
+            run();
+    });
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
@@ -203,6 +226,30 @@ void BM_BareEdgeScan(benchmark::State& state)
     }
 }
 
+/// The library's mix against the bare loop at 10, 100 and 1,000 frames, the two timed in turn
+/// (the median of 21 runs each), so that a change in the machine's load meets both alike.
+void PrintMixGrowth()
+{
+    constexpr int runs = 21;
+    const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [](zdbench::GrowthRow& row) {
+        std::vector<double> library;
+        std::vector<double> bare;
+        BareMix(row.size, [&](const auto& run) {
+            for (int i = 0; i < runs; ++i) {
+                auto start = std::chrono::steady_clock::now();
+                LibraryMix(row.size);
+                library.push_back(zdbench::ElapsedMs(start));
+                start = std::chrono::steady_clock::now();
+                run();
+                bare.push_back(zdbench::ElapsedMs(start));
+            }
+        });
+        row.measured = zdbench::Median(std::move(library));
+        row.bare = zdbench::Median(std::move(bare));
+    });
+    zdbench::PrintGrowth("The shot mix of four layers, by frames mixed, against the bare loop", rows, 2.0);
+}
+
 } // namespace
 
 BENCHMARK(BM_LibraryMix)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
@@ -210,3 +257,13 @@ BENCHMARK(BM_BareMix)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_SequenceMix)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayerSnap)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareEdgeScan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintMixGrowth();
+    return 0;
+}

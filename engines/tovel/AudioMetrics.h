@@ -25,8 +25,12 @@ struct AudioLevelRecord {
     bool operator!=(const AudioLevelRecord& other) const { return !(*this == other); }
 };
 
+/// A record (status 1) of the peaks `left` and `right`, each flagged when above full scale.
+AudioLevelRecord StereoLevels(float left, float right);
 /// The peaks and clip flags of `frames` interleaved stereo sample frames (status 1).
 AudioLevelRecord MeasureStereoLevels(const float* samples, std::size_t frames);
+/// The same of `samples`, which are added into `into` as they are measured.
+AudioLevelRecord AddStereoMeasured(const float* samples, std::size_t frames, float* into);
 
 /// The levels of one block: one record per sound track in track order, and the master mix.
 struct AudioMetrics {

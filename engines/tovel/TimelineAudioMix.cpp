@@ -14,6 +14,7 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/tovel/AudioFileDecoder.h"
+#include "engines/tovel/StereoBlock.h"
 
 #include <boost/variant/get.hpp>
 
@@ -148,6 +149,12 @@ TimelineAudioMix::TimelineAudioMix(int sampleRate, double frameRate, std::shared
 
 TimelineAudioMix::~TimelineAudioMix() = default;
 
+void TimelineAudioMix::Silence(std::vector<float>& samples, std::size_t count)
+{
+    samples.resize(count);
+    std::fill(samples.begin(), samples.end(), 0.0f);
+}
+
 float TimelineAudioMix::DecibelsToGain(float dB) { return std::pow(10.0f, dB / 20.0f); }
 
 void TimelineAudioMix::BalanceGains(float balance, float* left, float* right)
@@ -160,6 +167,7 @@ void TimelineAudioMix::BalanceGains(float balance, float* left, float* right)
 void TimelineAudioMix::Clear()
 {
     m_sources.clear();
+    m_trackSources.clear();
     m_trackCount = 0;
     m_clips.clear();
     m_sequence.reset();
@@ -184,6 +192,7 @@ void TimelineAudioMix::AddMedia(Sources& into, const QString& path, double start
 
 void TimelineAudioMix::AddFile(const QString& path, ledra::FrameNumber firstFrame, ledra::FrameNumber endFrame)
 {
+    m_trackSources.clear();
     const int track = m_trackCount++;
     AddMedia(
         m_sources, path, 0.0, 1.0, firstFrame, endFrame, [](ledra::FrameNumber, float*, float*) {}, track);
@@ -192,6 +201,7 @@ void TimelineAudioMix::AddFile(const QString& path, ledra::FrameNumber firstFram
 void TimelineAudioMix::AddShot(const ledra::Project& project, const std::shared_ptr<ledra::CompositionAsset>& shot,
                                const MixPlacement& placement, bool ownPreRender)
 {
+    m_trackSources.clear();
     AddShotTo(m_sources, project, shot, placement, ownPreRender, -1);
 }
 
@@ -348,21 +358,69 @@ const TimelineAudioMix::Sources& TimelineAudioMix::SoundsOf(
     return cached->sources;
 }
 
-void TimelineAudioMix::MixSource(Source& source, std::int64_t start, int count, float* mix)
+ledra::FrameNumber TimelineAudioMix::FrameOf(std::int64_t at) const
 {
-    ledra::FrameNumber gainFrame = -1;
-    float left = 1.0f;
-    float right = 1.0f;
-    for (int i = 0; i < count; ++i) {
-        const std::int64_t at = start + i;
-        const auto frame = ledra::FrameNumber(std::floor(double(at) * m_frameRate / m_sampleRate));
-        if (frame < source.firstFrame || frame >= source.endFrame)
+    return ledra::FrameNumber(std::floor(double(at) * m_frameRate / m_sampleRate));
+}
+
+void TimelineAudioMix::FindFrames(std::int64_t start, int count)
+{
+    m_frames.clear();
+    // `FrameOf` never falls as the sample grows, so each frame's samples are one run: its end
+    // is guessed from the rates and then moved to where the frame changes.
+    for (int begin = 0; begin < count;) {
+        const ledra::FrameNumber frame = FrameOf(start + begin);
+        const double guess = std::ceil(double(frame + 1) * m_sampleRate / m_frameRate) - double(start);
+        int end = guess < double(count) ? std::max(begin + 1, int(guess)) : count;
+        while (end > begin + 1 && FrameOf(start + end - 1) != frame)
+            --end;
+        while (end < count && FrameOf(start + end) == frame)
+            ++end;
+        m_frames.push_back({frame, begin, end});
+        begin = end;
+    }
+}
+
+namespace {
+
+/// Whether the file positions floor((at - `startSample`) x `speed` + 1e-6) of the mix samples
+/// `first` to `last` are those of `first` (in `*position`) plus one per sample. That is so at
+/// unit speed when `startSample` is whole, or when rounding cannot carry any of them over a whole
+/// number: the computed value is off from the exact one by less than a unit in the last place
+/// of `magnitude`, and all the exact values share one fraction.
+bool PositionsRunOneByOne(double startSample, double speed, std::int64_t first, std::int64_t last,
+                          std::int64_t* position)
+{
+    if (speed != 1.0)
+        return false;
+    const double magnitude =
+        2.0 * std::max({std::abs(double(first)), std::abs(double(last)), std::abs(startSample)}) + 2.0;
+    if (!(magnitude < 0x1p52))
+        return false;
+    if (startSample == std::floor(startSample)) {
+        *position = first - std::int64_t(startSample);
+        return true;
+    }
+    const double x = (double(first) - startSample) * speed + 1e-6;
+    const double whole = std::floor(x);
+    const double fraction = x - whole;
+    const double margin = 4.0 * (std::nextafter(magnitude, HUGE_VAL) - magnitude);
+    if (!(fraction >= margin && fraction <= 1.0 - margin))
+        return false;
+    *position = std::int64_t(whole);
+    return true;
+}
+
+} // namespace
+
+void TimelineAudioMix::MixSource(Source& source, std::int64_t start, float* mix, StereoPeaks* peaks)
+{
+    for (const FrameSpan& span : m_frames) {
+        if (span.frame < source.firstFrame || span.frame >= source.endFrame)
             continue;
-        if (frame != gainFrame) {
-            gainFrame = frame;
-            left = right = 1.0f;
-            source.gains(frame, &left, &right);
-        }
+        float left = 1.0f;
+        float right = 1.0f;
+        source.gains(span.frame, &left, &right);
         if (left == 0.0f && right == 0.0f)
             continue; // muted: nothing to hear, nothing to decode
         if (!source.samples) {
@@ -373,13 +431,34 @@ void TimelineAudioMix::MixSource(Source& source, std::int64_t start, int count, 
             source.samples = decoded;
         }
         const std::vector<float>& samples = *source.samples;
-        // The file's sample heard now: at its speed from its start.
-        const auto position = std::int64_t(std::floor((double(at) - source.startSample) * source.speed + 1e-6));
-        const std::int64_t offset = position * 2;
-        if (offset < 0 || offset + 1 >= std::int64_t(samples.size()))
+        const auto pairs = std::int64_t(samples.size() / 2);
+        std::int64_t position = 0;
+        if (PositionsRunOneByOne(source.startSample, source.speed, start + span.begin, start + span.end - 1,
+                                 &position)) {
+            // The file's samples position, position + 1, ... from the span's first; those
+            // outside the file are not heard.
+            const auto from = int(std::clamp<std::int64_t>(span.begin - position, span.begin, span.end));
+            const auto to = int(std::clamp<std::int64_t>(span.begin + (pairs - position), from, span.end));
+            if (from < to)
+                AddScaledStereo(samples.data() + 2 * (position + (from - span.begin)), std::size_t(to - from) * 2, left,
+                                right, mix + std::size_t(from) * 2, peaks);
             continue;
-        mix[std::size_t(i) * 2] += left * samples[std::size_t(offset)];
-        mix[std::size_t(i) * 2 + 1] += right * samples[std::size_t(offset) + 1];
+        }
+        for (int i = span.begin; i < span.end; ++i) {
+            // The file's sample heard now: at its speed from its start.
+            const auto at = double(start + i);
+            const auto heard = std::int64_t(std::floor((at - source.startSample) * source.speed + 1e-6));
+            if (heard < 0 || heard >= pairs)
+                continue;
+            const float heardLeft = left * samples[std::size_t(heard) * 2];
+            const float heardRight = right * samples[std::size_t(heard) * 2 + 1];
+            mix[std::size_t(i) * 2] += heardLeft;
+            mix[std::size_t(i) * 2 + 1] += heardRight;
+            if (peaks) {
+                peaks->left = std::max(peaks->left, std::abs(heardLeft));
+                peaks->right = std::max(peaks->right, std::abs(heardRight));
+            }
+        }
     }
 }
 
@@ -415,22 +494,34 @@ void TimelineAudioMix::MixInto(std::int64_t start, int count, float* mix, std::v
 {
     if (count <= 0 || !(m_frameRate > 0) || m_sampleRate <= 0)
         return;
+    FindFrames(start, count);
     if (!tracks || m_sequence) {
         for (const auto& source : m_sources)
-            MixSource(*source, start, count, mix);
+            MixSource(*source, start, mix);
     } else {
-        // Each track's own sound, measured, then added.
-        const std::size_t block = std::size_t(count) * 2;
-        m_trackSound.assign(std::size_t(m_trackCount) * block, 0.0f);
+        // Each track's own sound, measured as it is added: a track of one sound straight from
+        // its file, one of several (a nested shot's) summed first.
+        if (m_trackSources.size() != std::size_t(m_trackCount)) {
+            m_trackSources.assign(std::size_t(m_trackCount), {});
+            for (const auto& source : m_sources)
+                if (source->track >= 0 && source->track < m_trackCount)
+                    m_trackSources[std::size_t(source->track)].push_back(source.get());
+        }
         for (const auto& source : m_sources)
-            MixSource(*source, start, count,
-                      source->track >= 0 ? m_trackSound.data() + std::size_t(source->track) * block : mix);
+            if (source->track < 0)
+                MixSource(*source, start, mix);
         tracks->clear();
-        for (int track = 0; track < m_trackCount; ++track) {
-            const float* sound = m_trackSound.data() + std::size_t(track) * block;
-            tracks->push_back(MeasureStereoLevels(sound, std::size_t(count)));
-            for (std::size_t k = 0; k < block; ++k)
-                mix[k] += sound[k];
+        for (const std::vector<Source*>& sources : m_trackSources) {
+            if (sources.size() == 1) {
+                StereoPeaks peaks;
+                MixSource(*sources.front(), start, mix, &peaks);
+                tracks->push_back(StereoLevels(peaks.left, peaks.right));
+                continue;
+            }
+            Silence(m_trackSound, std::size_t(count) * 2);
+            for (Source* source : sources)
+                MixSource(*source, start, m_trackSound.data());
+            tracks->push_back(AddStereoMeasured(m_trackSound.data(), std::size_t(count), mix));
         }
     }
     if (!m_sequence)
@@ -449,8 +540,8 @@ void TimelineAudioMix::MixInto(std::int64_t start, int count, float* mix, std::v
     // The sequence frames the block meets.
     const auto first = ledra::FrameNumber(std::floor(double(start) * m_frameRate / m_sampleRate));
     const auto last = ledra::FrameNumber(std::floor(double(start + count - 1) * m_frameRate / m_sampleRate)) + 1;
-    std::vector<float> own;
-    std::vector<float> faded;
+    std::vector<float>& own = m_own;
+    std::vector<float>& faded = m_faded;
     for (std::size_t index = 0; index < audioTracks.size(); ++index) {
         const std::shared_ptr<ledra::AudioTrack>& track = audioTracks[index];
         if (track->IsMaster() || track->IsMuted() || (anySolo && !track->IsSolo()))
@@ -471,42 +562,41 @@ void TimelineAudioMix::MixInto(std::int64_t start, int count, float* mix, std::v
                     clips.push_back(std::move(partner));
             }
         }
-        own.assign(std::size_t(count) * 2, 0.0f);
+        Silence(own, std::size_t(count) * 2);
         for (const auto& clip : clips) {
             const ledra::Transition* fades[2] = {AudioTransition(*clip, true), AudioTransition(*clip, false)};
             if (!fades[0] && !fades[1]) {
                 for (const auto& source : SoundsOf(clip, track))
-                    MixSource(*source, start, count, own.data());
+                    MixSource(*source, start, own.data());
                 continue;
             }
-            faded.assign(std::size_t(count) * 2, 0.0f);
+            Silence(faded, std::size_t(count) * 2);
             for (const auto& source : SoundsOf(clip, track))
-                MixSource(*source, start, count, faded.data());
+                MixSource(*source, start, faded.data());
             ApplyFades(fades[0], fades[1], start, count, faded.data());
             for (std::size_t k = 0; k < faded.size(); ++k)
                 own[k] += faded[k];
         }
         // The track's level and balance, times the master's level, frame by frame.
-        ledra::FrameNumber gainFrame = -1;
-        float left = 1.0f;
-        float right = 1.0f;
-        for (int i = 0; i < count; ++i) {
-            const auto frame = ledra::FrameNumber(std::floor(double(start + i) * m_frameRate / m_sampleRate));
-            if (frame != gainFrame) {
-                gainFrame = frame;
-                const ledra::TimeMs time = ledra::KespTime::FrameToMilliseconds(frame, m_frameRate);
-                float level = TrackLevel(*track->Properties(), time);
-                if (master)
-                    level *= TrackLevel(*master->Properties(), time);
-                BalanceGains(TrackBalance(*track->Properties(), time), &left, &right);
-                left *= level;
-                right *= level;
+        for (const FrameSpan& span : m_frames) {
+            const ledra::TimeMs time = ledra::KespTime::FrameToMilliseconds(span.frame, m_frameRate);
+            float level = TrackLevel(*track->Properties(), time);
+            if (master)
+                level *= TrackLevel(*master->Properties(), time);
+            float left = 1.0f;
+            float right = 1.0f;
+            BalanceGains(TrackBalance(*track->Properties(), time), &left, &right);
+            left *= level;
+            right *= level;
+            for (int i = span.begin; i < span.end; ++i) {
+                own[std::size_t(i) * 2] *= left;
+                own[std::size_t(i) * 2 + 1] *= right;
             }
-            own[std::size_t(i) * 2] *= left;
-            own[std::size_t(i) * 2 + 1] *= right;
         }
-        if (tracks)
-            (*tracks)[index] = MeasureStereoLevels(own.data(), std::size_t(count));
+        if (tracks) {
+            (*tracks)[index] = AddStereoMeasured(own.data(), std::size_t(count), mix);
+            continue;
+        }
         for (std::size_t k = 0; k < own.size(); ++k)
             mix[k] += own[k];
     }

@@ -23,6 +23,8 @@ class Transition;
 
 namespace kesp::tovel {
 
+struct StereoPeaks;
+
 /// Gains of a sound at a frame of the exported timeline, left and right (linear).
 using MixGains = std::function<void(ledra::FrameNumber frame, float* left, float* right)>;
 
@@ -100,6 +102,9 @@ public:
     /// The incoming clip is heard at that gain, the outgoing one at 1 minus it.
     static double FadeProgress(std::int64_t sample, double firstSample, double endSample);
 
+    /// Makes `samples` `count` zeros.
+    static void Silence(std::vector<float>& samples, std::size_t count);
+
     /// The gain of a level in decibels.
     static float DecibelsToGain(float dB);
     /// The left and right gains of a balance from -1 (left only) to +1 (right only).
@@ -108,6 +113,12 @@ public:
 private:
     struct Source;
     using Sources = std::vector<std::unique_ptr<Source>>;
+    /// The samples `begin` to `end` (exclusive, from a block's start) that lie in one frame.
+    struct FrameSpan {
+        ledra::FrameNumber frame = 0;
+        int begin = 0;
+        int end = 0;
+    };
     /// The sounds of one sequence clip, made again when the clip's place or asset changed.
     struct ClipSounds;
     /// A file whose time 0 plays at the mixed time `startSeconds`, `speed` of its seconds a
@@ -122,7 +133,13 @@ private:
     /// The sounds of an audio clip of the track, from the clip cache.
     const Sources& SoundsOf(const std::shared_ptr<ledra::AbstractSequenceObject>& object,
                             const std::shared_ptr<ledra::AbstractSequenceTrack>& track);
-    void MixSource(Source& source, std::int64_t start, int count, float* mix);
+    /// The frame of the mix sample `at`.
+    ledra::FrameNumber FrameOf(std::int64_t at) const;
+    /// Fills `m_frames` with the frames the block of `count` samples from `start` meets.
+    void FindFrames(std::int64_t start, int count);
+    /// Adds the source's sound over the block `m_frames` was found for, which starts at `start`;
+    /// with `peaks`, raises them to that sound's own.
+    void MixSource(Source& source, std::int64_t start, float* mix, StereoPeaks* peaks = nullptr);
     /// Scales a clip's own sound (stereo) by its audio transitions: up over its incoming one,
     /// down over its outgoing one.
     void ApplyFades(const ledra::Transition* incoming, const ledra::Transition* outgoing, std::int64_t start, int count,
@@ -134,8 +151,15 @@ private:
     Sources m_sources;
     /// The level tracks of `m_sources`.
     int m_trackCount = 0;
-    /// Each track's own sound of one block, kept between blocks so the mix thread allocates once.
+    /// The sources of each level track, in their order; made again when the tracks change.
+    std::vector<std::vector<Source*>> m_trackSources;
+    /// A track's own sound of one block, kept between blocks so the mix thread allocates once.
     std::vector<float> m_trackSound;
+    /// The frames of the block being mixed, and a sequence track's sound and a faded clip's
+    /// within it, kept between blocks as well.
+    std::vector<FrameSpan> m_frames;
+    std::vector<float> m_own;
+    std::vector<float> m_faded;
     std::shared_ptr<const ledra::Project> m_project;
     std::shared_ptr<const ledra::EditorSequence> m_sequence;
     std::map<const ledra::AbstractSequenceObject*, std::unique_ptr<ClipSounds>> m_clips;

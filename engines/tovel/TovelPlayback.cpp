@@ -1,5 +1,7 @@
 #include "engines/tovel/TovelPlayback.h"
 
+#include "engines/tovel/StereoBlock.h"
+
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -232,10 +234,16 @@ void AudioMixer::Process(std::vector<float>& samples, int channels)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_muted)
             std::fill(samples.begin(), samples.end(), 0.0f);
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            const int channel = channels > 1 ? int(i % std::size_t(channels)) : 0;
-            if (channel < 2)
-                levels[channel] = std::max(levels[channel], std::min(1.0f, std::abs(samples[i])));
+        if (channels == 2) {
+            const StereoPeaks peaks = LimitedStereoPeaks(samples.data(), samples.size());
+            levels[0] = peaks.left;
+            levels[1] = peaks.right;
+        } else {
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                const int channel = channels > 1 ? int(i % std::size_t(channels)) : 0;
+                if (channel < 2)
+                    levels[channel] = std::max(levels[channel], std::min(1.0f, std::abs(samples[i])));
+            }
         }
         if (channels < 2)
             levels[1] = levels[0];
@@ -341,17 +349,27 @@ Err PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
 
 AbstractAudioMeterObserver::~AbstractAudioMeterObserver() = default;
 
-AudioLevelRecord MeasureStereoLevels(const float* samples, std::size_t frames)
+AudioLevelRecord StereoLevels(float left, float right)
 {
     AudioLevelRecord record;
     record.status = 1;
-    for (std::size_t i = 0; i < frames; ++i) {
-        record.left = std::max(record.left, std::abs(samples[i * 2]));
-        record.right = std::max(record.right, std::abs(samples[i * 2 + 1]));
-    }
-    record.clippedLeft = record.left > 1.0f ? 1 : 0;
-    record.clippedRight = record.right > 1.0f ? 1 : 0;
+    record.left = left;
+    record.right = right;
+    record.clippedLeft = left > 1.0f ? 1 : 0;
+    record.clippedRight = right > 1.0f ? 1 : 0;
     return record;
+}
+
+AudioLevelRecord MeasureStereoLevels(const float* samples, std::size_t frames)
+{
+    const StereoPeaks peaks = StereoPeaksOf(samples, frames * 2);
+    return StereoLevels(peaks.left, peaks.right);
+}
+
+AudioLevelRecord AddStereoMeasured(const float* samples, std::size_t frames, float* into)
+{
+    const StereoPeaks peaks = AddStereo(samples, frames * 2, into);
+    return StereoLevels(peaks.left, peaks.right);
 }
 
 OutputBlock PlaybackEngine::MixFrame(ledra::FrameNumber frame, int speed, bool backward, std::vector<float>& block,
@@ -361,9 +379,11 @@ OutputBlock PlaybackEngine::MixFrame(ledra::FrameNumber frame, int speed, bool b
     const auto first = static_cast<std::int64_t>(std::llround(double(frame) * m_sampleRate / m_frameRate));
     const auto next = static_cast<std::int64_t>(std::llround(double(frame + 1) * m_sampleRate / m_frameRate));
     const int count = int(std::max<std::int64_t>(next - first, 0));
-    block.assign(std::size_t(count) * channels, 0.0f);
+    TimelineAudioMix::Silence(block, std::size_t(count) * channels);
     const double stride = std::max(speed, 1);
-    if (m_mix && count > 0) {
+    if (m_mix && count > 0 && stride == 1 && !backward) {
+        m_mix->MixInto(first, count, block.data(), metrics ? &metrics->tracks : nullptr);
+    } else if (m_mix && count > 0) {
         // The timeline's mix of the samples the frame spans at `speed`, each `stride`-th kept
         // (in reverse when backward).
         const int spanned = count * int(stride);
@@ -377,9 +397,8 @@ OutputBlock PlaybackEngine::MixFrame(ledra::FrameNumber frame, int speed, bool b
     }
     // The master's levels are those of the mix before the output's limit, so that going above
     // full scale shows; what is heard is limited to it.
-    AudioLevelRecord master = MeasureStereoLevels(block.data(), std::size_t(count));
-    for (float& value : block)
-        value = std::clamp(value, -1.0f, 1.0f);
+    const StereoPeaks unlimited = ClampStereo(block.data(), block.size());
+    AudioLevelRecord master = StereoLevels(unlimited.left, unlimited.right);
     if (m_mixer) {
         m_mixer->Process(block, channels);
         if (m_mixer->IsAllMuted()) {
@@ -395,8 +414,8 @@ OutputBlock PlaybackEngine::MixFrame(ledra::FrameNumber frame, int speed, bool b
     info.sampleRate = m_sampleRate;
     info.channels = channels;
     info.sampleFrames = count;
-    for (const float value : block)
-        info.peak = std::max(info.peak, std::abs(value));
+    const AudioLevelRecord heard = MeasureStereoLevels(block.data(), std::size_t(count));
+    info.peak = std::max(heard.left, heard.right);
     return info;
 }
 

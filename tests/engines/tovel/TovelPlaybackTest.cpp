@@ -501,3 +501,85 @@ TEST_F(TovelPlaybackTest, AShotWithAReadyPreRenderIsHeardFromThePreRendersSound)
     }
     SetPreRender(*shot, nullptr);
 }
+
+// The shot mix over blocks that start and end inside frames: a layer that starts between two
+// samples (at 29.97 frames a second), one that ends inside the block, a file that ends inside
+// it, and a layer at double speed. Every sample is the tone at the file position the layer's
+// placement gives, nothing outside the layer, and the layer's level record is the peak of what
+// it added.
+TEST(TimelineAudioMixTest, BlocksAcrossFramesAndEdgesHearEachSampleAtItsFilePosition)
+{
+    zdtest::TempFolder folder;
+    const QString wav = folder.Path(QStringLiteral("tone.wav"));
+    constexpr double seconds = 1.99; // 95520 samples: the file ends inside a frame
+    WriteSineWav(wav, seconds);
+    struct Case {
+        const char* what;
+        double rate;
+        int layerStart;
+        int layerEnd;
+        double speed;
+        std::int64_t blockStart;
+        int count;
+        std::int64_t firstHeard; // the layer's first and end mix samples
+        std::int64_t endHeard;
+        std::function<std::int64_t(std::int64_t)> position; // the file's sample heard at a mix sample
+    };
+    const Case cases[] = {
+        {"the file ends inside the block", 25.0, 10, 80, 1.0, 59 * 1920 - 500, 1920, 19200, 153600,
+         [](std::int64_t at) { return at - 19200; }},
+        // Frame 1 starts at sample 1601.6, so sample 1602 is the layer's first and hears the
+        // file's sample 0.
+        {"the layer starts between samples", 30000.0 / 1001.0, 1, 40, 1.0, 1000, 3000, 1602, 64064,
+         [](std::int64_t at) { return at - 1602; }},
+        {"the layer ends inside the block", 25.0, 10, 20, 1.0, 20 * 1920 - 700, 1920, 19200, 38400,
+         [](std::int64_t at) { return at - 19200; }},
+        {"double speed", 25.0, 10, 80, 2.0, 20 * 1920 - 300, 1920, 19200, 153600,
+         [](std::int64_t at) { return 2 * (at - 19200); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AudioVideoSettings settings;
+        settings.SetFrameRate(c.rate);
+        settings.SetFrameCount(100);
+        auto project = Project::Create(settings);
+        auto shot = CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(shot);
+        auto sound = MediaAsset::Create(wav.toStdWString());
+        sound->SetMediaInfo(false, true, 0, 0, c.rate, 60);
+        project->Assets().All().PushBack(sound);
+        auto layer = AssetLayer::Create(sound->ID(), L"Tone", c.layerStart, c.layerEnd, false, true);
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        layer->Properties()->SetStaticValue("speed", PropertyValue(c.speed));
+        shot->Layers().PushBack(layer);
+
+        TimelineAudioMix mix(48000, c.rate);
+        mix.AddShot(*project, shot, MixPlacement{0.0, 0, 100, [](FrameNumber, float*, float*) {}, 1.0});
+        std::vector<float> block(std::size_t(c.count) * 2, 0.0f);
+        std::vector<AudioLevelRecord> tracks;
+        mix.MixInto(c.blockStart, c.count, block.data(), &tracks);
+
+        float peak = 0.0f;
+        int wrong = 0;
+        for (int i = 0; i < c.count; ++i) {
+            const std::int64_t at = c.blockStart + i;
+            const bool heard = at >= c.firstHeard && at < c.endHeard;
+            const float want = heard ? SineSample(c.position(at), seconds) : 0.0f;
+            peak = std::max(peak, std::abs(want));
+            for (int channel = 0; channel < 2; ++channel) {
+                // The decoder's float of a 16-bit sample; the file's neighbouring samples differ
+                // by far more, except where the tone's crest repeats one value.
+                const float got = block[std::size_t(i) * 2 + std::size_t(channel)];
+                if (std::abs(got - want) > 1e-6f && ++wrong <= 3)
+                    ADD_FAILURE() << "mix sample " << at << " channel " << channel << ": " << got << " instead of "
+                                  << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(peak, 0.4f) << "the case hears the tone";
+        ASSERT_EQ(tracks.size(), 1u);
+        EXPECT_EQ(tracks[0].status, 1);
+        EXPECT_NEAR(tracks[0].left, peak, 1e-6f);
+        EXPECT_NEAR(tracks[0].right, peak, 1e-6f);
+    }
+}
