@@ -238,12 +238,43 @@ struct SequenceActions::Private {
     /// The model; std::bad_weak_ptr when it has gone.
     std::shared_ptr<SequenceModel> Model() const { return std::shared_ptr<SequenceModel>(model); }
 
+    /// What the updates read of the selected clips, gathered in one walk over them: the clip
+    /// sets and the facts the clip entries are set from.
+    struct ClipFacts {
+        SequenceTools::ObjectSet objects;
+        SequenceTools::ObjectSet visual;
+        SequenceTools::ObjectSet audio;
+        /// The selected visual clips as visual objects, in one order for the option groups and
+        /// as a set for "Transform".
+        std::vector<ledra::VisualObjectPtr> visualObjects;
+        std::set<ledra::VisualObjectPtr> visualObjectSet;
+        /// The selected text clips: how many, and the first.
+        int textCount = 0;
+        const ledra::TextVisualObject* text = nullptr;
+        bool anyDazezov = false;
+        /// A clip with effects, masks or attributes off their defaults.
+        bool anyAttributes = false;
+    };
+    /// What the clip menus read of the selected visual clips' assets, resolved once per clip.
+    struct AssetFacts {
+        std::vector<std::shared_ptr<ledra::CompositionAsset>> shots;
+        std::set<std::shared_ptr<ledra::MediaAsset>> media;
+        /// The "Use Proxy" states of the clips that can switch.
+        std::set<bool> proxyUses;
+    };
+    /// What the clipboard holds, read once and kept until it changes: its formats and whether
+    /// its single clip carries attributes worth pasting.
+    struct ClipboardFacts {
+        bool hasData = false;
+        QStringList formats;
+        bool attributesToPaste = false;
+    };
+
     /// The selection sets the updates read, computed at most once while a pass of updates runs
     /// (the selection does not change inside one) and afresh on every read outside a pass.
     struct SelectionMemo {
-        std::optional<SequenceTools::ObjectSet> objects;
-        std::optional<SequenceTools::ObjectSet> visual;
-        std::optional<SequenceTools::ObjectSet> audio;
+        std::optional<ClipFacts> clips;
+        std::optional<AssetFacts> assets;
         std::optional<std::set<std::shared_ptr<ledra::Transition>>> transitions;
         std::optional<std::set<std::shared_ptr<ledra::EffectInstance>>> effects;
         std::optional<std::set<std::shared_ptr<ledra::Mask>>> masks;
@@ -252,6 +283,8 @@ struct SequenceActions::Private {
         std::optional<std::set<std::shared_ptr<common::TreeItem>>> rows;
     };
     SelectionMemo memo;
+    /// Dropped whenever the clipboard announces new data, from this client or another.
+    std::optional<ClipboardFacts> clipboard;
     int passDepth = 0;
     /// Holds the memo for the updates run while it lives; the outermost one clears it.
     class Pass {
@@ -280,18 +313,21 @@ struct SequenceActions::Private {
             slot = compute(*Model());
         return *slot;
     }
-    const SequenceTools::ObjectSet& Objects()
+    const ClipFacts& Clips()
     {
-        return Memo(memo.objects, [](const SequenceModel& m) { return SequenceTools::SelectedSequenceObjects(m); });
+        return Memo(memo.clips, [](const SequenceModel& m) { return GatherClipFacts(m); });
     }
-    const SequenceTools::ObjectSet& Visual()
+    const AssetFacts& Assets()
     {
-        return Memo(memo.visual, [](const SequenceModel& m) { return SequenceTools::SelectedVisualObjects(m); });
+        const ClipFacts& clips = Clips();
+        return Memo(memo.assets, [&clips](const SequenceModel& m) { return GatherAssetFacts(m, clips); });
     }
-    const SequenceTools::ObjectSet& Audio()
-    {
-        return Memo(memo.audio, [](const SequenceModel& m) { return SequenceTools::SelectedAudioObjects(m); });
-    }
+    const ClipboardFacts& Clipboard();
+    static ClipFacts GatherClipFacts(const SequenceModel& model);
+    static AssetFacts GatherAssetFacts(const SequenceModel& model, const ClipFacts& clips);
+    const SequenceTools::ObjectSet& Objects() { return Clips().objects; }
+    const SequenceTools::ObjectSet& Visual() { return Clips().visual; }
+    const SequenceTools::ObjectSet& Audio() { return Clips().audio; }
     const std::set<std::shared_ptr<ledra::Transition>>& Transitions()
     {
         return Memo(memo.transitions, [](const SequenceModel& m) { return SequenceTools::SelectedTransitions(m); });
@@ -632,10 +668,16 @@ SequenceActions::SequenceActions(const std::shared_ptr<SequenceModel>& model, QW
         if (widget)
             widget->addActions(c.transforms->actions());
     }
-    // "Paste" follows what the clipboard holds, whoever put it there.
+    // "Paste" follows what the clipboard holds, whoever put it there; what was read of it
+    // before is dropped.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
-        if (d && !d->model.expired())
+        if (!d)
+            return;
+        d->clipboard.reset();
+        if (!d->model.expired()) {
+            const Private::Pass pass(*d);
             d->UpdatePaste();
+        }
     });
 
     // The main context menu; entries whose action does not exist are left out.
@@ -1150,7 +1192,8 @@ bool HasChangedAttributes(const ledra::AbstractSequenceObject& clip)
     const auto& properties = clip.Properties();
     if (!properties)
         return false;
-    for (const std::string& name : common::AttributePropertyNames()) {
+    static const std::set<std::string> names = common::AttributePropertyNames();
+    for (const std::string& name : names) {
         if (properties->HasProperty(name) && !properties->IsDefault(name))
             return true;
     }
@@ -1180,6 +1223,92 @@ QString Versioned(const char* name) { return QLatin1String(name) + QCoreApplicat
 
 } // namespace
 
+SequenceActions::Private::ClipFacts SequenceActions::Private::GatherClipFacts(const SequenceModel& model)
+{
+    ClipFacts facts;
+    const auto& selection = model.Selection();
+    for (const int kind : {common::TypeVisualClip, common::TypeAudioClip, common::TypeSequenceObject}) {
+        for (const qvtl::QvID& id : common::TimelineSelection::ItemsOfType(selection, kind)) {
+            ObjectPtr clip = model.ObjectAs<ledra::AbstractSequenceObject>(id, kind);
+            if (kind == common::TypeVisualClip)
+                facts.visual.insert(clip);
+            else if (kind == common::TypeAudioClip)
+                facts.audio.insert(clip);
+            facts.objects.insert(std::move(clip));
+        }
+    }
+    for (const ObjectPtr& clip : facts.objects) {
+        if (!clip)
+            continue;
+        const bool dazezov = !clip->Dazezov().empty();
+        facts.anyDazezov = facts.anyDazezov || dazezov;
+        // The attribute comparison is the dear part: it stops at the first clip that has some.
+        facts.anyAttributes = facts.anyAttributes || dazezov || HasMasks(*clip) || HasChangedAttributes(*clip);
+    }
+    for (const ObjectPtr& clip : facts.visual) {
+        auto visual = std::dynamic_pointer_cast<ledra::VisualObject>(clip);
+        if (!visual)
+            continue;
+        if (const auto* text = dynamic_cast<const ledra::TextVisualObject*>(visual.get())) {
+            if (facts.textCount++ == 0)
+                facts.text = text;
+        }
+        facts.visualObjects.push_back(visual);
+        facts.visualObjectSet.insert(std::move(visual));
+    }
+    return facts;
+}
+
+SequenceActions::Private::AssetFacts SequenceActions::Private::GatherAssetFacts(const SequenceModel& model,
+                                                                                const ClipFacts& clips)
+{
+    AssetFacts facts;
+    const auto project = model.Project();
+    if (!project)
+        return facts;
+    for (const ObjectPtr& clip : clips.visual) {
+        if (!clip || !IsAssetClip(*clip))
+            continue;
+        const auto asset = AssetOf(*clip, *project);
+        if (auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset)) {
+            facts.shots.push_back(std::move(shot));
+            continue;
+        }
+        auto media = std::dynamic_pointer_cast<ledra::MediaAsset>(asset);
+        if (!media)
+            continue;
+        // Only clips of visible media with pictures whose proxy has pictures too can switch.
+        const auto* assetClip = dynamic_cast<const ledra::AssetVisualObject*>(clip.get());
+        if (assetClip && prerender::CanUseProxy(media.get()))
+            facts.proxyUses.insert(assetClip->UseProxyMedia());
+        facts.media.insert(std::move(media));
+    }
+    return facts;
+}
+
+const SequenceActions::Private::ClipboardFacts& SequenceActions::Private::Clipboard()
+{
+    if (clipboard)
+        return *clipboard;
+    ClipboardFacts facts;
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)) {
+        facts.hasData = true;
+        facts.formats = data->formats();
+        const QString visualFormat = Versioned("application/kesp-visual-sequence-object-");
+        const QString audioFormat = Versioned("application/kesp-audio-sequence-object-");
+        if (facts.formats.contains(visualFormat)) {
+            if (const auto clip = SequenceActions::VisualObjectFromXml(SingleClipXml(*data, visualFormat)))
+                facts.attributesToPaste = !clip->Dazezov().empty() || !clip->BehaviorDazezov().empty()
+                    || HasMasks(*clip) || HasChangedAttributes(*clip);
+        } else if (facts.formats.contains(audioFormat)) {
+            if (const auto clip = SequenceActions::AudioObjectFromXml(SingleClipXml(*data, audioFormat)))
+                facts.attributesToPaste = !clip->Dazezov().empty() || HasChangedAttributes(*clip);
+        }
+    }
+    clipboard = std::move(facts);
+    return *clipboard;
+}
+
 void SequenceActions::Private::UpdateCut()
 {
     const auto m = Model();
@@ -1207,8 +1336,8 @@ void SequenceActions::Private::UpdatePaste()
         Set(context.pasteHere, false);
         return;
     }
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    const bool can = data && SequenceCommon::CanPasteMimeData(m, *data);
+    const ClipboardFacts& held = Clipboard();
+    const bool can = held.hasData && SequenceCommon::CanPasteFormats(m, held.formats);
     Set(context.paste, can);
     // A right click past the sequence's last frame has nowhere to paste.
     Set(context.pasteHere, can && m && target.frame < SequenceCommon::MaxFrameCount(*m));
@@ -1253,10 +1382,7 @@ void SequenceActions::Private::UpdateRemove()
 void SequenceActions::Private::UpdateRemoveDazezov()
 {
     const auto m = Model();
-    bool any = false;
-    for (const ObjectPtr& clip : Objects())
-        any = any || !clip->Dazezov().empty();
-    Set(context.removeDazezov, any);
+    Set(context.removeDazezov, Clips().anyDazezov);
 }
 
 void SequenceActions::Private::UpdateSelectAll()
@@ -1371,21 +1497,10 @@ void SequenceActions::Private::UpdateCollapseAll() { Set(collapseAll, true); }
 
 void SequenceActions::Private::UpdateConvertTextMode()
 {
-    Set(context.toPointText, false, false);
-    Set(context.toParagraphText, false, false);
-    const auto m = Model();
-    std::vector<const ledra::TextVisualObject*> texts;
-    for (const ObjectPtr& clip : Visual()) {
-        if (const auto* text = dynamic_cast<const ledra::TextVisualObject*>(clip.get()))
-            texts.push_back(text);
-    }
-    if (texts.size() != 1 || !texts.front()->Text())
-        return;
-    const int mode = int(texts.front()->Text()->Mode());
-    if (mode == 0)
-        Set(context.toParagraphText, true);
-    else if (mode == 1)
-        Set(context.toPointText, true);
+    const ClipFacts& facts = Clips();
+    const int mode = facts.textCount == 1 && facts.text->Text() ? int(facts.text->Text()->Mode()) : -1;
+    Set(context.toPointText, mode == 1, mode == 1);
+    Set(context.toParagraphText, mode == 0, mode == 0);
 }
 
 void SequenceActions::Private::UpdateCreatePreset(bool treeSelectionMenu)
@@ -1397,33 +1512,13 @@ void SequenceActions::Private::UpdateCreatePreset(bool treeSelectionMenu)
     Set(context.createPreset, !Effects().empty());
 }
 
-void SequenceActions::Private::UpdateRemoveAttributes()
-{
-    bool any = false;
-    for (const ObjectPtr& clip : Objects())
-        any = any || !clip->Dazezov().empty() || HasMasks(*clip) || HasChangedAttributes(*clip);
-    Set(context.removeAttributes, any);
-}
+void SequenceActions::Private::UpdateRemoveAttributes() { Set(context.removeAttributes, Clips().anyAttributes); }
 
 void SequenceActions::Private::UpdatePasteAttributes()
 {
-    const auto m = Model();
-    Set(context.pasteAttributes, false);
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!data || Objects().empty() || !context.pasteAttributes)
+    if (!context.pasteAttributes)
         return;
-    bool enabled = false;
-    const QString visualFormat = Versioned("application/kesp-visual-sequence-object-");
-    const QString audioFormat = Versioned("application/kesp-audio-sequence-object-");
-    if (data->hasFormat(visualFormat)) {
-        if (const auto clip = SequenceActions::VisualObjectFromXml(SingleClipXml(*data, visualFormat)))
-            enabled = !clip->Dazezov().empty() || !clip->BehaviorDazezov().empty() || HasMasks(*clip)
-                || HasChangedAttributes(*clip);
-    } else if (data->hasFormat(audioFormat)) {
-        if (const auto clip = SequenceActions::AudioObjectFromXml(SingleClipXml(*data, audioFormat)))
-            enabled = !clip->Dazezov().empty() || HasChangedAttributes(*clip);
-    }
-    context.pasteAttributes->setEnabled(enabled);
+    Set(context.pasteAttributes, !Objects().empty() && Clipboard().attributesToPaste);
 }
 
 void SequenceActions::Private::UpdateProperties()
@@ -1466,16 +1561,14 @@ void SequenceActions::Private::UpdateProperties()
 
 void SequenceActions::Private::UpdateBlendMenu()
 {
-    const auto m = Model();
     if (clips.blendMenu)
-        clips.blendMenu->menuAction()->setVisible(clips.blendModes->Update(m));
+        clips.blendMenu->menuAction()->setVisible(clips.blendModes->UpdateFromVisualClips(Clips().visualObjects));
 }
 
 void SequenceActions::Private::UpdateOptionsMenu()
 {
-    const auto m = Model();
     if (clips.optionsMenu)
-        clips.optionsMenu->menuAction()->setVisible(clips.options->Update(m));
+        clips.optionsMenu->menuAction()->setVisible(clips.options->UpdateFromVisualClips(Clips().visualObjects));
 }
 
 void SequenceActions::Private::UpdateTransformMenu()
@@ -1483,13 +1576,9 @@ void SequenceActions::Private::UpdateTransformMenu()
     const auto m = Model();
     if (!context.transformMenu || !context.transforms)
         return;
-    std::set<ledra::VisualObjectPtr> visual;
-    for (const ObjectPtr& clip : Visual()) {
-        if (auto each = std::dynamic_pointer_cast<ledra::VisualObject>(clip))
-            visual.insert(std::move(each));
-    }
     context.transformMenu->menuAction()->setVisible(true);
-    context.transformMenu->menuAction()->setEnabled(context.transforms->UpdateFromVisualObjects(m->Project(), visual));
+    context.transformMenu->menuAction()->setEnabled(
+        context.transforms->UpdateFromVisualObjects(m->Project(), Clips().visualObjectSet));
 }
 
 void SequenceActions::Private::UpdateLabelMenu()
@@ -1506,41 +1595,16 @@ void SequenceActions::Private::UpdatePreRenderMenu()
     const auto m = Model();
     if (!clips.preRenderMenu)
         return;
-    std::vector<std::shared_ptr<ledra::CompositionAsset>> shots;
-    if (const auto project = m->Project()) {
-        for (const ObjectPtr& clip : Visual()) {
-            if (!IsAssetClip(*clip))
-                continue;
-            if (auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(AssetOf(*clip, *project)))
-                shots.push_back(std::move(shot));
-        }
-    }
-    clips.preRenderMenu->Update(shots);
+    clips.preRenderMenu->Update(Assets().shots);
     clips.preRenderMenu->menuAction()->setVisible(true);
 }
-
-namespace {
-
-/// The media asset of a visual asset clip; null for any other clip or asset.
-std::shared_ptr<ledra::MediaAsset> MediaOf(const ledra::AbstractSequenceObject& clip, const ledra::Project& project)
-{
-    return IsAssetClip(clip) ? std::dynamic_pointer_cast<ledra::MediaAsset>(AssetOf(clip, project)) : nullptr;
-}
-
-} // namespace
 
 void SequenceActions::Private::UpdateProxyMenu()
 {
     const auto m = Model();
     if (!clips.proxyMenu)
         return;
-    std::set<std::shared_ptr<ledra::MediaAsset>> media;
-    if (const auto project = m->Project()) {
-        for (const ObjectPtr& clip : Visual()) {
-            if (auto asset = MediaOf(*clip, *project))
-                media.insert(std::move(asset));
-        }
-    }
+    const auto& media = Assets().media;
     clips.proxyMenu->SetMediaAssets(std::vector<ledra::MediaAssetPtr>(media.begin(), media.end()));
     clips.proxyMenu->menuAction()->setVisible(true);
 }
@@ -1550,21 +1614,8 @@ void SequenceActions::Private::UpdateUseProxy()
     const auto m = Model();
     if (!clips.useProxy)
         return;
-    Set(clips.useProxy, false);
-    clips.useProxy->setChecked(false);
-    const auto project = m->Project();
-    if (!project)
-        return;
-    // Only clips of visible media with pictures whose proxy has pictures too can switch.
-    std::set<bool> uses;
-    for (const ObjectPtr& clip : Visual()) {
-        const auto asset = MediaOf(*clip, *project);
-        const auto* assetClip = dynamic_cast<const ledra::AssetVisualObject*>(clip.get());
-        if (!assetClip || !prerender::CanUseProxy(asset.get()))
-            continue;
-        uses.insert(assetClip->UseProxyMedia());
-    }
-    clips.useProxy->setEnabled(!uses.empty());
+    const std::set<bool>& uses = Assets().proxyUses;
+    Set(clips.useProxy, !uses.empty());
     clips.useProxy->setChecked(uses.size() == 1 && *uses.begin());
 }
 
@@ -1637,7 +1688,11 @@ void SequenceActions::Private::UpdateTimelineCache()
     Set(view.clearCache, cached);
 }
 
-void SequenceActions::UpdateTimelineCache() { d->UpdateTimelineCache(); }
+void SequenceActions::UpdateTimelineCache()
+{
+    const Private::Pass pass(*d);
+    d->UpdateTimelineCache();
+}
 
 void SequenceActions::UpdateAll()
 {
@@ -1648,7 +1703,6 @@ void SequenceActions::UpdateAll()
     p.UpdatePaste();
     p.UpdateDuplicate();
     p.UpdateBlendMenu();
-    p.UpdateUseProxy();
     p.UpdatePreRenderMenu();
     p.UpdateProxyMenu();
     p.UpdateUseProxy();
@@ -1809,6 +1863,7 @@ void Fill(QMenu* menu, const QList<QObject*>& entries)
 QMenu* SequenceActions::BuildTreeMenu()
 {
     auto& p = *d;
+    const Private::Pass pass(p);
     if (!p.treeMenu) {
         p.treeMenu = new QMenu(p.widget);
         Fill(p.treeMenu, {p.context.paste, p.context.reset, nullptr, p.collapseAll});
@@ -1822,6 +1877,7 @@ QMenu* SequenceActions::BuildTreeMenu()
 QMenu* SequenceActions::BuildTimelineMenu()
 {
     auto& p = *d;
+    const Private::Pass pass(p);
     if (!p.timelineMenu) {
         p.timelineMenu = new QMenu(p.widget);
         Fill(p.timelineMenu,
@@ -1842,6 +1898,7 @@ QMenu* SequenceActions::BuildTimelineMenu()
 QMenu* SequenceActions::BuildTreeSubMenu()
 {
     auto& p = *d;
+    const Private::Pass pass(p);
     if (!p.treeSubMenu) {
         p.treeSubMenu = new QMenu(p.widget);
         Fill(p.treeSubMenu,

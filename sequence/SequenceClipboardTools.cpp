@@ -358,7 +358,11 @@ int ReadSequenceObjects(const SequenceModel& model, QDataStream& stream, Sequenc
 bool CanPasteMimeData(const std::shared_ptr<SequenceModel>& model, const QMimeData& data)
 {
     // Another client's clipboard lists its formats anew on every question: ask once.
-    const QStringList formats = data.formats();
+    return CanPasteFormats(model, data.formats());
+}
+
+bool CanPasteFormats(const std::shared_ptr<SequenceModel>& model, const QStringList& formats)
+{
     const auto has = [&formats](const QString& format) { return formats.contains(format); };
     if (has(MimeFormat::SequenceObject()))
         return true;

@@ -370,6 +370,8 @@ int ReadSequenceObjects(const SequenceModel& model, QDataStream& stream, Sequenc
 /// the sequence anywhere, masks onto a visual clip that owns a selected row, effects onto a clip
 /// that owns one, property values and motion paths onto selected property rows.
 bool CanPasteMimeData(const std::shared_ptr<SequenceModel>& model, const QMimeData& data);
+/// The same for the formats the clipboard data lists.
+bool CanPasteFormats(const std::shared_ptr<SequenceModel>& model, const QStringList& formats);
 /// Whether pasting the clips at `frame` (with the first clip of each kind on `targetTrack` when
 /// it is of that kind) would put one over an existing clip. Tracks not there yet do not count.
 bool HasPasteConflicts(const SequenceModel& model, int frame,

@@ -79,7 +79,11 @@ bool BlendModeActionGroup::Update(const std::shared_ptr<CommonModel>& model)
     }
     if (model->ModelKind() != CommonModel::ModelEditingSequence)
         return false;
-    const auto clips = SelectionObjects::VisualClips(*model);
+    return UpdateFromVisualClips(SelectionObjects::VisualClips(*model));
+}
+
+bool BlendModeActionGroup::UpdateFromVisualClips(const std::vector<std::shared_ptr<ledra::VisualObject>>& clips)
+{
     if (d->none)
         d->none->setChecked(true);
     if (clips.empty())

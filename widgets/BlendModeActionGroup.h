@@ -11,6 +11,7 @@
 
 namespace kesp::ledra {
 class AbstractLayer;
+class VisualObject;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -32,6 +33,8 @@ public:
     /// true when the group applies. Other models change nothing and give false.
     bool Update(const std::shared_ptr<CommonModel>& model);
     bool UpdateFromLayers(const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers);
+    /// The same for visual clips already looked up; true when there is one.
+    bool UpdateFromVisualClips(const std::vector<std::shared_ptr<ledra::VisualObject>>& clips);
     void SetCheckedValue(int value);
 
 signals:

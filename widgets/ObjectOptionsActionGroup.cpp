@@ -26,9 +26,12 @@ ObjectOptionsActionGroup::~ObjectOptionsActionGroup() = default;
 
 bool ObjectOptionsActionGroup::Update(const std::shared_ptr<CommonModel>& model)
 {
-    std::vector<std::shared_ptr<ledra::VisualObject>> clips;
-    if (model)
-        clips = SelectionObjects::VisualClips(*model);
+    return UpdateFromVisualClips(model ? SelectionObjects::VisualClips(*model)
+                                       : std::vector<std::shared_ptr<ledra::VisualObject>>());
+}
+
+bool ObjectOptionsActionGroup::UpdateFromVisualClips(const std::vector<std::shared_ptr<ledra::VisualObject>>& clips)
+{
     const auto common =
         SelectionObjects::CommonValue(clips, [](const auto& clip) { return clip->IsMotionBlurEnabled(); });
     if (d->motionBlur) {

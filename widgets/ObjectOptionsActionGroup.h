@@ -3,6 +3,11 @@
 #include <QActionGroup>
 
 #include <memory>
+#include <vector>
+
+namespace kesp::ledra {
+class VisualObject;
+} // namespace kesp::ledra
 
 namespace kesp::ui::common {
 
@@ -20,6 +25,8 @@ public:
 
     /// Reads the selected visual clips of an editing-sequence model; true when there is one.
     bool Update(const std::shared_ptr<CommonModel>& model);
+    /// The same for visual clips already looked up.
+    bool UpdateFromVisualClips(const std::vector<std::shared_ptr<ledra::VisualObject>>& clips);
 
 signals:
     void SignalSetMotionBlur(bool motionBlur);

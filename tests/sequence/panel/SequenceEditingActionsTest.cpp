@@ -14,6 +14,9 @@
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/VisualObject.h"
@@ -502,6 +505,116 @@ TEST_F(SequenceEditingActionsTest, PastesOfMissingAssetsWarnAndPasteNothing)
                           "not be found."});
     EXPECT_EQ(Stack().index(), steps);
     EXPECT_TRUE(Video(0)->Objects().IsEmpty());
+}
+
+namespace {
+
+/// What a clip carries beyond its defaults.
+enum Extra { Plain, WithEffect, WithMask, WithOpacity, WithOpacityKey };
+
+void Give(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, Extra extra)
+{
+    switch (extra) {
+    case Plain: break;
+    case WithEffect: {
+        auto effect =
+            ledra::EffectInstance::Create(qvtl::QvID::Generate(), ledra::EffectInstance::VisualEffect, 1, L"Blur");
+        effect->SetParentID(clip->ID());
+        clip->Dazezov().PushBack(effect);
+        break;
+    }
+    case WithMask:
+        std::static_pointer_cast<ledra::VisualObject>(clip)->Masks().PushBack(ledra::Mask::Create(clip->ID(), L"M"));
+        break;
+    case WithOpacity: clip->Properties()->SetStaticValue("opacity", ledra::PropertyValue(50.0f)); break;
+    case WithOpacityKey:
+        clip->Properties()->KeyFrames("opacity").Add(ledra::KeyFrame::Create(0, ledra::PropertyValue(100.0f), 0));
+        break;
+    }
+}
+
+} // namespace
+
+TEST_F(SequenceEditingActionsTest, RemoveEntriesFollowWhatTheSelectedClipsCarry)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<bool, Extra>> clips; // audio?, what it carries
+        bool removeDazezov;
+        bool removeAttributes;
+    };
+    const Case cases[] = {
+        {"a clip at its defaults", {{false, Plain}}, false, false},
+        {"a clip with an effect", {{false, WithEffect}}, true, true},
+        {"a clip with a mask", {{false, WithMask}}, false, true},
+        {"a clip with its opacity changed", {{false, WithOpacity}}, false, true},
+        {"a clip with an opacity key", {{false, WithOpacityKey}}, false, true},
+        {"an audio clip at its defaults", {{true, Plain}}, false, false},
+        {"an audio clip with an effect", {{true, WithEffect}}, true, true},
+        {"plain clips around a changed one", {{false, Plain}, {false, WithOpacity}, {true, Plain}}, false, true},
+        {"plain clips around one with an effect", {{false, Plain}, {true, WithEffect}, {false, Plain}}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ClipPtr> picked;
+        int start = 0;
+        for (const auto& [isAudio, extra] : c.clips) {
+            const ClipPtr clip =
+                isAudio ? Add<ledra::AssetAudioObject>(Audio(0), start, start + 9) : Add(Video(0), start, start + 9);
+            Give(clip, extra);
+            picked << clip;
+            start += 10;
+        }
+        Pick(picked);
+        EXPECT_EQ(actions->RemoveDazezovAction()->isEnabled(), c.removeDazezov);
+        EXPECT_EQ(actions->RemoveAttributesAction()->isEnabled(), c.removeAttributes);
+        for (const ClipPtr& clip : picked) {
+            if (clip->ObjectKind() == ledra::AbstractSequenceObject::Audio)
+                Audio(0)->RemoveObject(clip);
+            else
+                Video(0)->RemoveObject(clip);
+        }
+    }
+}
+
+TEST_F(SequenceEditingActionsTest, PasteAttributesFollowsEveryChangeOfTheClipboard)
+{
+    // One target throughout: what was read of an earlier clipboard must never linger.
+    const ClipPtr target = Add(Video(1), 0, 9);
+    struct Case {
+        const char* name;
+        bool audio;
+        Extra extra;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"a clip with an effect", false, WithEffect, true},
+        {"a clip at its defaults", false, Plain, false},
+        {"a clip with a mask", false, WithMask, true},
+        {"a clip with its opacity changed", false, WithOpacity, true},
+        {"an audio clip at its defaults", true, Plain, false},
+        {"an audio clip with an effect", true, WithEffect, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipPtr source = c.audio ? Add<ledra::AssetAudioObject>(Audio(0), 20, 29) : Add(Video(0), 20, 29);
+        Give(source, c.extra);
+        Pick({source});
+        actions->Copy();
+        // The clipboard's own announcement refreshes "Paste" at once.
+        EXPECT_TRUE(actions->PasteAction()->isEnabled());
+        Pick({target});
+        EXPECT_EQ(actions->PasteAttributesAction()->isEnabled(), c.enabled);
+        if (c.audio)
+            Audio(0)->RemoveObject(source);
+        else
+            Video(0)->RemoveObject(source);
+    }
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    EXPECT_FALSE(actions->PasteAction()->isEnabled());
+    Pick({target});
+    EXPECT_FALSE(actions->PasteAttributesAction()->isEnabled());
+    EXPECT_FALSE(actions->PasteAction()->isEnabled());
 }
 
 TEST_F(SequenceEditingActionsTest, ForeignClipboardDataEnablesAndPastesNothing)
