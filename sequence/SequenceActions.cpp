@@ -1194,7 +1194,7 @@ bool HasChangedAttributes(const ledra::AbstractSequenceObject& clip)
         return false;
     static const std::set<std::string> names = common::AttributePropertyNames();
     for (const std::string& name : names) {
-        if (properties->HasProperty(name) && !properties->IsDefault(name))
+        if (properties->IsChanged(name))
             return true;
     }
     return false;

@@ -904,7 +904,7 @@ void OpenGLView::OnResetView(ledra::PanelRenderState::ViewType type)
         if (camera && timeline && camera->Properties()) {
             bool moved = false;
             for (const char* name : {"position", "target", "orientation", "rotationX", "rotationY", "rotationZ"}) {
-                if (camera->Properties()->HasProperty(name) && !camera->Properties()->IsDefault(name))
+                if (camera->Properties()->IsChanged(name))
                     moved = true;
             }
             if (moved)

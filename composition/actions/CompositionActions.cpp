@@ -1504,7 +1504,7 @@ bool HasAttributes(const ledra::AbstractLayer& layer)
     if (!properties)
         return false;
     for (const std::string& key : common::AttributePropertyNames()) {
-        if (properties->HasProperty(key) && !properties->IsDefault(key))
+        if (properties->IsChanged(key))
             return true;
     }
     return false;

@@ -282,6 +282,15 @@ bool PropertyManager::IsDefault(std::string_view key) const
     return property.keyFrames->IsEmpty() && PropertyValuesEqual(property.staticValue, property.defaultValue);
 }
 
+bool PropertyManager::IsChanged(std::string_view key) const
+{
+    const auto it = m_byKey.find(key);
+    if (it == m_byKey.end())
+        return false;
+    const Property& property = *it->second;
+    return !property.keyFrames->IsEmpty() || !PropertyValuesEqual(property.staticValue, property.defaultValue);
+}
+
 int PropertyManager::ValueType(std::string_view key) const { return Get(key).defaultValue.which(); }
 
 PropertyValueRange PropertyManager::Range(std::string_view key) const

@@ -80,6 +80,9 @@ public:
     bool IsStatic(std::string_view key) const;
     /// True when the static value is the default and there are no keyframes.
     bool IsDefault(std::string_view key) const;
+    /// True when the property exists and has keyframes or a static value other than its default
+    /// (one look-up: HasProperty and not IsDefault).
+    bool IsChanged(std::string_view key) const;
     int ValueType(std::string_view key) const;
 
     /// The range set for the property; without one, the widest range of its alternative

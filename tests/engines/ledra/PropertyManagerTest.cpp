@@ -57,6 +57,10 @@ TEST_F(PropertyManagerFixture, OrderValuesAndFlags)
     EXPECT_FALSE(manager->IsDefault("position"));
     EXPECT_TRUE(manager->IsDefault("name"));
     EXPECT_FALSE(manager->IsDefault("opacity")) << "keyframes make a property non-default";
+    // A changed property is one that exists and is not at its default.
+    for (const char* key : {"position", "name", "opacity", "no such property"})
+        EXPECT_EQ(manager->IsChanged(key), manager->HasProperty(key) && !manager->IsDefault(key)) << key;
+    EXPECT_FALSE(manager->IsChanged("no such property"));
 
     EXPECT_EQ(manager->RenderOptionsFlags("opacity"), 3);
     EXPECT_EQ(manager->RenderOptionsFlags("position"), 0);
