@@ -198,7 +198,7 @@ private:
 
 } // namespace
 
-TEST_F(MediaHandlerTest, ALoadOpensTheFileOnceOnThePoolAndTheAssetKeepsThatReader)
+TEST_F(MediaHandlerTest, ALoadOpensAGoodFileOnlyOnThePoolAndRetriesAnUnreadableOneWhereItLands)
 {
     const auto opening = std::make_shared<OpeningRecorder>();
     ledra::AbstractMediaBackend::SetDefault(opening);
