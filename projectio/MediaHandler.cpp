@@ -340,6 +340,9 @@ void MediaHandler::Finish(JobKind kind, Watcher* watcher, const std::shared_ptr<
     m_watchers.erase(std::remove(m_watchers.begin(), m_watchers.end(), QPointer<Watcher>(watcher)), m_watchers.end());
     watcher->disconnect(this);
     watcher->deleteLater();
+    const auto flying = m_inFlight[kind].find(asset);
+    const std::shared_ptr<ledra::MediaAsset> duplicate =
+        flying != m_inFlight[kind].end() ? flying->second : std::shared_ptr<ledra::MediaAsset>();
     m_inFlight[kind].erase(asset);
     if (m_pending[kind].count(asset)) {
         Start(kind, asset);
@@ -348,7 +351,9 @@ void MediaHandler::Finish(JobKind kind, Watcher* watcher, const std::shared_ptr<
     switch (kind) {
     case Job_Load:
         if (!asset->IsMediaLoaded()) {
-            if (ReloadNeeded(*asset))
+            // The worker has opened the file already: its reader is taken rather than the file
+            // opened again here, which would hold up the interface for the whole probe.
+            if (ReloadNeeded(*asset) && !(duplicate && asset->TakeReaderOf(*duplicate)))
                 asset->Reload(ledra::MediaAsset::ReloadOption_KeepCacheFiles);
             if (CacheNeeded(*asset))
                 ledra::VFRCacheFileHelper::SetVFRCacheFile(asset, result.filename);

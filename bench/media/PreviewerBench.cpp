@@ -1,13 +1,17 @@
 // Thumbnails of the bin through the media previewer against a bare pool job that decodes the
-// same first frames and scales them, in the same run; and the decodes that a burst of requests
-// for one loading asset costs.
+// same first frames and scales them, in the same run; the longest wait of a timer on the GUI
+// thread while thumbnails load, and while movies are loaded by the media handler and their
+// thumbnails drawn as each load ends; and the decodes that a burst of requests for one loading
+// asset costs.
 
 #include "../support/GrowthTable.h"
 
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/tovel/Tovel.h"
 #include "media/MediaPreviewer.h"
+#include "projectio/MediaHandler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -143,8 +148,42 @@ double PreviewerMs(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets
     return zdbench::ElapsedMs(start);
 }
 
+/// Ticks a 20 ms timer on the GUI thread and keeps the longest gap between its ticks.
+class TimerGap {
+public:
+    TimerGap()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const double now = Now();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    double Now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    /// Runs the event loop until `done`, then 60 ms more for the ticks after the last answer.
+    double LongestUntil(const std::function<bool()>& done)
+    {
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const double end = Now() + 60.0;
+        while (Now() < end)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        return m_longest;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0.0;
+    double m_longest = 0.0;
+};
+
 /// The longest gap, in milliseconds, between the ticks of a 20 ms timer on the GUI thread while
-/// `count` thumbnails are asked for and arrive.
+/// the thumbnails of `assets` (already open) are asked for and arrive.
 double LongestTimerGapMs(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets)
 {
     MediaPreviewer previewer;
@@ -153,27 +192,37 @@ double LongestTimerGapMs(const std::vector<std::shared_ptr<ledra::MediaAsset>>& 
     std::size_t answers = 0;
     QObject::connect(&previewer, &MediaPreviewer::MediaFrameReady, [&] { ++answers; });
     QObject::connect(&previewer, &MediaPreviewer::Error, [&] { ++answers; });
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(20);
-    QElapsedTimer clock;
-    double last = 0.0;
-    double longest = 0.0;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const double now = double(clock.nsecsElapsed()) / 1e6;
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    timer.start();
+    TimerGap gap;
     for (const auto& asset : assets)
         previewer.RequestMediaFrame(asset, 0, 0, 2.0, MediaPreviewer::Thumbnail);
-    while (answers < assets.size())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    // The ticks of the last answers' handling too.
-    const double end = double(clock.nsecsElapsed()) / 1e6 + 60.0;
-    while (double(clock.nsecsElapsed()) / 1e6 < end)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return gap.LongestUntil([&] { return answers >= assets.size(); });
+}
+
+/// The longest gap of the GUI thread's timer while the media handler loads `count` movies that
+/// were never opened (as an import does) and the previewer draws each one's thumbnail as soon as
+/// its load ends.
+double LongestImportGapMs(const QStringList& files, int count, const std::shared_ptr<kesp::tovel::Tovel>& tovel)
+{
+    const auto handler = kesp::ui::common::MediaHandler::Create();
+    handler->SetPlaybackLibrary(tovel);
+    MediaPreviewer previewer;
+    previewer.SetPreviewSize(QSize(106, 60));
+    previewer.SetAspectRatioMode(Qt::KeepAspectRatio);
+    int answers = 0;
+    QObject::connect(&previewer, &MediaPreviewer::MediaFrameReady, [&] { ++answers; });
+    QObject::connect(&previewer, &MediaPreviewer::Error, [&] { ++answers; });
+    QObject::connect(handler.get(), &kesp::ui::common::MediaHandler::Loaded,
+                     [&](const std::shared_ptr<ledra::MediaAsset>& asset) {
+                         previewer.RequestMediaFrame(asset, 0, 0, 2.0, MediaPreviewer::Thumbnail);
+                     });
+    std::vector<std::shared_ptr<ledra::MediaAsset>> assets;
+    for (int i = 0; i < count; ++i)
+        assets.push_back(ledra::MediaAsset::Create(files[i % files.size()].toStdWString()));
+    TimerGap gap;
+    for (const auto& asset : assets)
+        handler->LoadMedia(asset);
+    const double longest = gap.LongestUntil([&] { return answers >= count; });
+    handler->CancelAll();
     return longest;
 }
 
@@ -218,6 +267,25 @@ int main(int argc, char** argv)
     for (int count : {1, 10, 100}) {
         const auto assets = OpenAssets(files, count, media);
         const double gap = LongestTimerGapMs(assets);
+        const bool rowMet = gap <= 100.0;
+        met = met && rowMet;
+        std::printf("  %8d %10.1f %8s\n", count, gap, rowMet ? "met" : "NOT met");
+    }
+
+    // The GUI thread keeps ticking while movies are imported: loaded on the handler's pool, each
+    // thumbnail asked for as its load ends.
+    ledra::AbstractMediaBackend::SetDefault(media);
+    const auto tovel = kesp::tovel::Tovel::Create();
+    QTemporaryDir cache;
+    if (tovel->Initialize(cache.path() + QStringLiteral("/Media Cache")) != kesp::tovel::Tovel::InitResult_Ok) {
+        std::fprintf(stderr, "the media cache could not be made\n");
+        return 2;
+    }
+    std::printf("Longest gap of a 20 ms timer on the GUI thread while movies load and draw their thumbnails "
+                "(goal: at most 100 ms)\n");
+    std::printf("  %8s %10s %8s\n", "movies", "gap ms", "goal");
+    for (int count : {1, 10, 100}) {
+        const double gap = LongestImportGapMs(files, count, tovel);
         const bool rowMet = gap <= 100.0;
         met = met && rowMet;
         std::printf("  %8d %10.1f %8s\n", count, gap, rowMet ? "met" : "NOT met");

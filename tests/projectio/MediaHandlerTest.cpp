@@ -171,6 +171,66 @@ TEST_F(MediaHandlerTest, LoadConformAndWaveformRunOnThePoolAndAttachOnTheGuiThre
     EXPECT_EQ(jobs.Threads().size(), 3u);
 }
 
+namespace {
+
+/// The media library's backend, recording the thread of every file it opens.
+class OpeningRecorder : public ledra::AbstractMediaBackend {
+public:
+    std::shared_ptr<ledra::MediaAssetReader> OpenReader(const std::wstring& path, const std::wstring& last) override
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_threads.push_back(QThread::currentThread());
+        }
+        return m_inner.OpenReader(path, last);
+    }
+    std::vector<QThread*> Threads()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_threads;
+    }
+
+private:
+    tso::media::QvMediaBackend m_inner;
+    QMutex m_mutex;
+    std::vector<QThread*> m_threads;
+};
+
+} // namespace
+
+TEST_F(MediaHandlerTest, ALoadOpensAGoodFileOnlyOnThePoolAndRetriesAnUnreadableOneWhereItLands)
+{
+    const auto opening = std::make_shared<OpeningRecorder>();
+    ledra::AbstractMediaBackend::SetDefault(opening);
+    struct Row {
+        const char* file;
+        bool usable;
+    };
+    // A file that cannot be read is tried again where the result lands; a good one never is.
+    for (const Row& row :
+         {Row{"constant_rate.mp4", true}, Row{"variable_rate.mp4", true}, Row{"truncated.mp4", false}}) {
+        SCOPED_TRACE(row.file);
+        const std::size_t before = opening->Threads().size();
+        const auto asset = Asset(row.file);
+        QSignalSpy loaded(handler.get(), &MediaHandler::Loaded);
+        handler->LoadMedia(asset);
+        ASSERT_TRUE(WaitUntil([&] { return loaded.count() == 1; }));
+        EXPECT_EQ(asset->MediaLoadStatus(),
+                  row.usable ? MediaAsset::MediaLoadStatus_Loaded : MediaAsset::MediaLoadStatus_Failed);
+        const std::vector<QThread*> threads = opening->Threads();
+        ASSERT_GE(threads.size(), before + 1);
+        EXPECT_NE(threads[before], QThread::currentThread()) << "the first open is the worker's";
+        const auto onGui = std::count(threads.begin() + long(before), threads.end(), QThread::currentThread());
+        EXPECT_EQ(onGui, row.usable ? 0 : 1);
+        if (row.usable) {
+            EXPECT_EQ(asset->Width(), 64);
+            EXPECT_EQ(asset->HasAudio(), std::string(row.file) == "constant_rate.mp4");
+        }
+    }
+    handler->ThreadPool()->waitForDone();
+    QCoreApplication::processEvents();
+}
+
 TEST_F(MediaHandlerTest, AVariableRateFileGetsItsFrameTimeCacheAndNoAudioJobs)
 {
     JobRecorder jobs;

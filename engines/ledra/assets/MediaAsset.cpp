@@ -179,8 +179,27 @@ void MediaAsset::Reload(int option)
     const MediaFileSignature signature = MediaCacheFiles::SignatureOf(QString::fromStdWString(m_data->filename));
     if (option == ReloadOption_Reopen && signature != m_openedSignature)
         DropCacheFiles();
+    InstallReader(backend ? backend->OpenReader(m_data->filename, m_data->lastFilename) : nullptr, signature);
+}
+
+bool MediaAsset::TakeReaderOf(MediaAsset& loaded)
+{
+    if (&loaded == this || !loaded.m_reader || loaded.m_reader->Status() != MediaAssetReader::Usable
+        || loaded.m_data->filename != m_data->filename || loaded.m_data->lastFilename != m_data->lastFilename)
+        return false;
+    const MediaFileSignature signature = MediaCacheFiles::SignatureOf(QString::fromStdWString(m_data->filename));
+    if (signature != loaded.m_openedSignature)
+        return false;
+    std::shared_ptr<MediaAssetReader> reader = std::move(loaded.m_reader);
+    loaded.m_audio.reset();
+    InstallReader(std::move(reader), signature);
+    return true;
+}
+
+void MediaAsset::InstallReader(std::shared_ptr<MediaAssetReader> reader, const MediaFileSignature& signature)
+{
     const std::shared_ptr<MediaAssetReader> before = std::move(m_reader);
-    m_reader = backend ? backend->OpenReader(m_data->filename, m_data->lastFilename) : nullptr;
+    m_reader = std::move(reader);
     if (!m_reader || m_reader->Status() != MediaAssetReader::Usable) {
         m_audio.reset();
     } else {

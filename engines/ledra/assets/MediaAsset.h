@@ -121,6 +121,11 @@ public:
     /// Opens the file anew (see `ReloadOption`) and takes the facts the reader found. A file that
     /// cannot be opened leaves the asset offline with its stored facts; it is never an error.
     void Reload(int option);
+    /// What `Reload(ReloadOption_KeepCacheFiles)` does, with the reader that `loaded`, a
+    /// `Duplicate` of this asset opened on another thread, holds instead of opening the file
+    /// again; `loaded` is left without it. False, and nothing changed, when `loaded` holds no
+    /// usable reader or its reader was opened on another file, or on this file before it changed.
+    bool TakeReaderOf(MediaAsset& loaded);
     /// Closes the reader's file until `Wake`; the asset keeps its facts and cache files.
     void Sleep() override;
     void Wake() override;
@@ -172,6 +177,8 @@ private:
     MediaAsset(const MediaAsset& source, unsigned options);
     /// Takes the reader's facts and (re)creates the audio stream when they changed.
     void TakeReaderFacts();
+    /// Puts `reader` in place of the open one, taking its facts when it is usable.
+    void InstallReader(std::shared_ptr<MediaAssetReader> reader, const MediaFileSignature& signature);
     void DropCacheFiles();
 
     struct Data {

@@ -9,6 +9,7 @@
 
 #include "tests/support/TempFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -81,6 +82,65 @@ TEST(MediaAssetLoad, DuplicateOpensOnAnotherThreadWithoutTouchingTheAsset)
     EXPECT_EQ(duplicate->MediaLoadStatus(), MediaAsset::MediaLoadStatus_Loaded);
     EXPECT_EQ(asset->MediaLoadStatus(), MediaAsset::MediaLoadStatus_NotLoaded);
     EXPECT_EQ(asset->FrameCount(), 0);
+}
+
+TEST(MediaAssetLoad, TheAssetTakesTheReaderItsDuplicateOpenedOnlyWhileItStillFitsTheFile)
+{
+    // What happens between the duplicate's open on a worker and the asset taking its reader.
+    enum Change { Nothing, Relinked, FileTouched, NotOpened, Unreadable };
+    struct Row {
+        const char* name;
+        const char* file;
+        Change change;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"unchanged", "constant_rate.mp4", Nothing, true},
+        {"relinked to another file", "constant_rate.mp4", Relinked, false},
+        {"file written again", "constant_rate.mp4", FileTouched, false},
+        {"duplicate never opened", "constant_rate.mp4", NotOpened, false},
+        {"file cannot be read", "truncated.mp4", Nothing, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        zdtest::TempFolder home;
+        const QString path = home.Path(QStringLiteral("clip.mp4"));
+        ASSERT_TRUE(QFile::copy(QString::fromStdWString(Fixture(row.file)), path));
+        auto asset = MediaAsset::Create(path.toStdWString());
+        const auto backend = std::make_shared<tso::media::QvMediaBackend>();
+        AbstractMediaBackend::SetDefault(backend);
+        const std::shared_ptr<MediaAsset> duplicate = asset->Duplicate();
+        if (row.change != NotOpened) {
+            std::thread worker([duplicate] { duplicate->Reload(MediaAsset::ReloadOption_Reopen); });
+            worker.join();
+        }
+        AbstractMediaBackend::SetDefault(nullptr);
+        const auto opened = duplicate->GetReader();
+        if (row.change == Relinked)
+            asset->Relink(Fixture("variable_rate.mp4"));
+        if (row.change == FileTouched) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(
+                file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
+        }
+
+        EXPECT_EQ(asset->TakeReaderOf(*duplicate), row.taken);
+        if (row.taken) {
+            EXPECT_EQ(asset->GetReader(), opened);
+            EXPECT_FALSE(duplicate->IsMediaLoaded());
+            EXPECT_EQ(asset->MediaLoadStatus(), MediaAsset::MediaLoadStatus_Loaded);
+            EXPECT_EQ(asset->Width(), 64);
+            EXPECT_EQ(asset->Height(), 48);
+            EXPECT_EQ(asset->FrameCount(), 10);
+            ASSERT_NE(asset->AudioStream(), nullptr);
+            EXPECT_EQ(asset->AudioStream()->SourceSampleRate(), 22050);
+            EXPECT_EQ(asset->AudioStream()->Channels(), 1);
+        } else {
+            EXPECT_FALSE(asset->IsMediaLoaded());
+            EXPECT_EQ(duplicate->GetReader(), opened);
+        }
+    }
 }
 
 TEST(VFRCacheFile, BuiltOnceRecordedAndAttached)
