@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -121,42 +122,55 @@ void ClipReferences::ClearLayerPickerReferences(const std::shared_ptr<ledra::Edi
 
 namespace {
 
-/// The clip's own picking behaviour effects; its ordinary effects are gathered for re-parenting.
-void RefreshOwnEffects(const ledra::AbstractSequenceObject& clip, int reason,
-                       std::vector<std::weak_ptr<ledra::EffectInstance>>& reparent)
+using ClipPtr = std::shared_ptr<ledra::AbstractSequenceObject>;
+
+/// Visual clips whose ordinary effects wait to be re-parented, gathered by sequence (GUI thread
+/// only). The clips are kept rather than their effects, so that a move touches no effect.
+struct PendingBatch {
+    std::weak_ptr<ledra::EditorSequence> sequence;
+    std::vector<std::weak_ptr<ledra::AbstractSequenceObject>> clips;
+};
+
+std::vector<PendingBatch>& PendingReparents()
 {
-    if (clip.Type() != ledra::AbstractSequenceObject::Visual)
+    static std::vector<PendingBatch> pending;
+    return pending;
+}
+
+/// The clip's own picking behaviour effects; a visual clip is gathered for re-parenting its
+/// ordinary effects.
+void RefreshOwnEffects(const ClipPtr& clip, int reason,
+                       std::vector<std::weak_ptr<ledra::AbstractSequenceObject>>& reparent)
+{
+    if (clip->Type() != ledra::AbstractSequenceObject::Visual)
         return;
-    for (const auto& effect : clip.BehaviorDazezov()) {
+    for (const auto& effect : clip->BehaviorDazezov()) {
         for (const char* key : effect->LayerPickerPropertyNames()) {
             if (!Picked(*effect, key).IsNull())
                 effect->RefreshLayerPicker(key, reason);
         }
     }
-    for (const auto& effect : clip.Dazezov())
-        reparent.push_back(effect);
+    if (!clip->Dazezov().IsEmpty())
+        reparent.push_back(clip);
 }
 
-/// Effects waiting to be re-parented, with their sequence (GUI thread only).
-std::vector<std::pair<std::weak_ptr<ledra::EffectInstance>, std::weak_ptr<ledra::EditorSequence>>>& PendingReparents()
-{
-    static std::vector<std::pair<std::weak_ptr<ledra::EffectInstance>, std::weak_ptr<ledra::EditorSequence>>> pending;
-    return pending;
-}
-
-/// Re-parents the gathered effects once control is back in the event loop. The clip commands of
-/// one edit may move thousands of clips: all of them share one deferred call.
+/// Re-parents the gathered clips' effects once control is back in the event loop. The clip
+/// commands of one edit may move thousands of clips: all of them share one batch and one
+/// deferred call.
 void ReparentLater(const std::shared_ptr<ledra::EditorSequence>& sequence,
-                   const std::vector<std::weak_ptr<ledra::EffectInstance>>& effects)
+                   std::vector<std::weak_ptr<ledra::AbstractSequenceObject>>&& clips)
 {
-    if (effects.empty())
-        return;
     auto* application = QCoreApplication::instance();
-    if (!application)
+    if (!application || !sequence || clips.empty())
         return;
     auto& pending = PendingReparents();
-    for (const auto& effect : effects)
-        pending.emplace_back(effect, sequence);
+    if (pending.empty() || pending.back().sequence.lock() != sequence)
+        pending.push_back({sequence, {}});
+    auto& batch = pending.back().clips;
+    if (batch.empty())
+        batch = std::move(clips);
+    else
+        batch.insert(batch.end(), std::make_move_iterator(clips.begin()), std::make_move_iterator(clips.end()));
     // The timer lives with the application, so a later application gets a timer of its own.
     static QPointer<QTimer> timer;
     if (!timer) {
@@ -165,11 +179,19 @@ void ReparentLater(const std::shared_ptr<ledra::EditorSequence>& sequence,
         timer->setInterval(0);
         QObject::connect(timer, &QTimer::timeout, [] {
             const auto due = std::exchange(PendingReparents(), {});
-            for (const auto& [weakEffect, weakSequence] : due) {
-                const auto lockedEffect = weakEffect.lock();
-                const auto lockedSequence = weakSequence.lock();
-                if (lockedEffect && lockedSequence)
-                    lockedEffect->SetParent(lockedEffect->ParentID(), lockedSequence->ID(), 1);
+            for (const PendingBatch& batch : due) {
+                const auto sequence = batch.sequence.lock();
+                if (!sequence)
+                    continue;
+                for (const auto& weakClip : batch.clips) {
+                    const auto clip = weakClip.lock();
+                    if (!clip)
+                        continue;
+                    const std::vector<std::shared_ptr<ledra::EffectInstance>> effects(clip->Dazezov().begin(),
+                                                                                      clip->Dazezov().end());
+                    for (const auto& effect : effects)
+                        effect->SetParent(effect->ParentID(), sequence->ID(), 1);
+                }
             }
         });
     }
@@ -185,9 +207,9 @@ void ClipReferences::RefreshLayerPickerReferences(const std::shared_ptr<ledra::E
 {
     if (!clip)
         return;
-    std::vector<std::weak_ptr<ledra::EffectInstance>> reparent;
-    RefreshOwnEffects(*clip, reason, reparent);
-    ReparentLater(sequence, reparent);
+    std::vector<std::weak_ptr<ledra::AbstractSequenceObject>> reparent;
+    RefreshOwnEffects(clip, reason, reparent);
+    ReparentLater(sequence, std::move(reparent));
     if (!sequence)
         return;
     for (const auto& track : sequence->VideoTracks()) {
@@ -230,11 +252,11 @@ void ClipReferences::RefreshLayerPickerReferences(
             }
         }
     }
-    std::vector<std::weak_ptr<ledra::EffectInstance>> reparent;
+    std::vector<std::weak_ptr<ledra::AbstractSequenceObject>> reparent;
     for (const auto& clip : clips) {
         if (!clip)
             continue;
-        RefreshOwnEffects(*clip, reason, reparent);
+        RefreshOwnEffects(clip, reason, reparent);
         const auto found = picks.find(clip->ID());
         if (found == picks.end())
             continue;
@@ -243,7 +265,7 @@ void ClipReferences::RefreshLayerPickerReferences(
                 pick.effect->RefreshLayerPicker(pick.key, reason);
         }
     }
-    ReparentLater(sequence, reparent);
+    ReparentLater(sequence, std::move(reparent));
 }
 
 } // namespace kesp::ui::common

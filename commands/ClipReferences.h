@@ -25,9 +25,9 @@ public:
     /// After a clip's frames or track changed (or the change was undone): the layer pickers of
     /// the clip's own behaviour effects that pick something, and those of other visual clips
     /// that pick this clip, are refreshed with `reason` (0 insertion, 1 undo of a move, 2 redo of
-    /// a move and both steps of a resize). A visual clip's ordinary effects are re-parented to
-    /// the sequence on the next turn of the event loop, unless effect or sequence are gone by
-    /// then.
+    /// a move and both steps of a resize). The ordinary effects a visual clip holds on the next
+    /// turn of the event loop are re-parented to the sequence then, unless clip or sequence are
+    /// gone by then.
     static void RefreshLayerPickerReferences(const std::shared_ptr<ledra::EditorSequence>& sequence,
                                              const std::shared_ptr<ledra::AbstractSequenceObject>& clip, int reason);
     /// The same for many clips at once, with one walk of the sequence for all of them (a walk per

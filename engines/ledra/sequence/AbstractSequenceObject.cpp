@@ -95,7 +95,9 @@ void AbstractSequenceObject::SetFrames(FrameNumber start, FrameNumber end)
 
 void AbstractSequenceObject::TellLists(FrameNumber oldStart) const
 {
-    for (SequenceObjectList* list : m_lists)
+    if (m_list)
+        m_list->FramesChanged(*this, oldStart);
+    for (SequenceObjectList* list : m_moreLists)
         list->FramesChanged(*this, oldStart);
 }
 

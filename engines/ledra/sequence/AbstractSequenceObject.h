@@ -147,8 +147,10 @@ private:
     void TellLists(FrameNumber oldStart) const;
 
     friend class SequenceObjectList;
-    /// The track lists that hold the clip (kept by the lists; almost always one).
-    std::vector<SequenceObjectList*> m_lists;
+    /// The track lists that hold the clip, kept by the lists: almost always one, held in the clip
+    /// itself so that asking whether a list holds the clip touches nothing else.
+    SequenceObjectList* m_list = nullptr;
+    std::vector<SequenceObjectList*> m_moreLists;
 
     qvtl::QvID m_id;
     std::wstring m_name;

@@ -18,23 +18,50 @@ SequenceObjectList::~SequenceObjectList()
         Detach(object);
 }
 
-void SequenceObjectList::Attach(const SequenceObjectPtr& object) { object->m_lists.push_back(this); }
+void SequenceObjectList::Attach(const SequenceObjectPtr& object)
+{
+    if (!object->m_list)
+        object->m_list = this;
+    else
+        object->m_moreLists.push_back(this);
+}
 
 void SequenceObjectList::Detach(const SequenceObjectPtr& object)
 {
-    auto& lists = object->m_lists;
-    const auto found = std::find(lists.begin(), lists.end(), this);
-    if (found != lists.end())
-        lists.erase(found);
+    auto& more = object->m_moreLists;
+    if (object->m_list == this) {
+        object->m_list = nullptr;
+        if (!more.empty()) {
+            object->m_list = more.back();
+            more.pop_back();
+        }
+        return;
+    }
+    const auto found = std::find(more.begin(), more.end(), this);
+    if (found != more.end())
+        more.erase(found);
 }
 
 std::vector<SequenceObjectPtr>::iterator SequenceObjectList::Find(const SequenceObjectPtr& object)
 {
+    const FrameNumber start = object->StartFrame();
+    {
+        // The starts held with the tree are searched without touching the other clips.
+        const std::lock_guard<std::mutex> lock(m_endsMutex);
+        if (m_endsValid && m_starts.size() == m_objects.size()) {
+            auto i =
+                static_cast<std::size_t>(std::lower_bound(m_starts.begin(), m_starts.end(), start) - m_starts.begin());
+            while (i < m_starts.size() && m_starts[i] == start && m_objects[i] != object)
+                ++i;
+            if (i < m_starts.size() && m_objects[i] == object)
+                return m_objects.begin() + static_cast<std::ptrdiff_t>(i);
+        }
+    }
     // The list is in start order: the clip is among those with its start.
     auto found =
-        std::lower_bound(m_objects.begin(), m_objects.end(), object->StartFrame(),
+        std::lower_bound(m_objects.begin(), m_objects.end(), start,
                          [](const SequenceObjectPtr& each, FrameNumber frame) { return each->StartFrame() < frame; });
-    while (found != m_objects.end() && *found != object && (*found)->StartFrame() == object->StartFrame())
+    while (found != m_objects.end() && *found != object && (*found)->StartFrame() == start)
         ++found;
     if (found != m_objects.end() && *found == object)
         return found;
@@ -197,15 +224,14 @@ SequenceObjectPtr SequenceObjectList::GetByID(const qvtl::QvID& id) const
 
 bool SequenceObjectList::Contains(const SequenceObjectPtr& object) const
 {
+    // The clip knows the lists holding it (kept on insert, remove, clear and destruction): no
+    // index of other clips is touched.
     if (!object)
         return false;
-    const auto found = m_byId.find(object->ID());
-    if (found == m_byId.end())
-        return false;
-    if (found->second.count == 1)
-        return found->second.object == object;
-    // Clips sharing the identifier.
-    return std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end();
+    if (object->m_list == this)
+        return true;
+    const auto& more = object->m_moreLists;
+    return std::find(more.begin(), more.end(), this) != more.end();
 }
 
 void SequenceObjectList::UpdateEnds() const

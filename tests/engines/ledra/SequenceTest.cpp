@@ -1036,3 +1036,63 @@ TEST(SequenceObjectListTest, EditsKeepTheOrderAndEveryLookUpRight)
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_EQ(list.LastByTime(), clips[9]);
 }
+
+// A clip held by two lists leaves either of them in any order: the one that still holds it keeps
+// hearing its trims, the one it left or that is gone hears nothing, and a copy of a clip with the
+// same identifier is not taken for the listed clip.
+TEST(SequenceObjectListTest, AClipHeldByTwoListsStaysRightInEachWhenItLeavesEither)
+{
+    // Which list the shared clip leaves first, and whether the other list is then destroyed.
+    const struct {
+        const char* name;
+        bool leavesFirstListed;
+        bool otherDestroyed;
+    } cases[] = {
+        {"leaves the list that took it first", true, false},
+        {"leaves the list that took it second", false, false},
+        {"leaves the first, the second destroyed", true, true},
+        {"leaves the second, the first destroyed", false, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<SequenceObjectPtr> clips;
+        for (int i = 0; i < 4; ++i)
+            clips.push_back(Placed(GradeVisualObject::Create(1, 1), 10 * i, 10 * i + 10, L"c"));
+        auto first = std::make_unique<SequenceObjectList>();
+        auto second = std::make_unique<SequenceObjectList>();
+        for (const auto& clip : clips) {
+            first->Insert(clip);
+            second->Insert(clip);
+        }
+        ExpectListHolds(*first, {}, "made");
+        ExpectListHolds(*second, {}, "made");
+        const auto& shared = clips[1];
+        auto& left = each.leavesFirstListed ? first : second;
+        auto& kept = each.leavesFirstListed ? second : first;
+        ASSERT_TRUE(left->Remove(shared));
+        ExpectListHolds(*left, {shared}, "after the removal");
+        ASSERT_TRUE(kept->Contains(shared));
+        // Trimmed to cover the next clip: only the list still holding it sees the longer clip.
+        shared->SetEndFrame(25);
+        ExpectListHolds(*kept, {}, "the trim, in the list that holds the clip");
+        ExpectListHolds(*left, {shared}, "the trim, in the list the clip left");
+        EXPECT_EQ(kept->FindAfterFrame(22, true).front(), shared);
+        EXPECT_EQ(left->FindAfterFrame(22, true).front(), clips[2]);
+        if (each.otherDestroyed) {
+            left.reset();
+            shared->SetEndFrame(28);
+            clips[3]->SetEndFrame(45);
+            ExpectListHolds(*kept, {}, "trims after the other list went");
+            EXPECT_EQ(kept->LastByTime(), clips[3]);
+        }
+        // A copy keeping the identifier is a different clip.
+        const auto twin = shared->Copy(CopyOption_KeepIdentifiers);
+        ASSERT_EQ(twin->ID(), shared->ID());
+        EXPECT_FALSE(kept->Contains(twin));
+        EXPECT_EQ(kept->GetByID(shared->ID()), shared);
+        ASSERT_TRUE(kept->Remove(shared));
+        ExpectListHolds(*kept, {shared, twin}, "the clip left both lists");
+        shared->SetEndFrame(60);
+        ExpectListHolds(*kept, {shared, twin}, "a trim of a clip no list holds");
+    }
+}
