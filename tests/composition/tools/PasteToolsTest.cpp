@@ -4,9 +4,11 @@
 
 #include "ToolsShotFixture.h"
 
+#include "app/KespUserPref.h"
 #include "common/ClipboardUtilities.h"
 #include "common/MimeFormat.h"
 #include "composition/dragdrop/PasteUtilities.h"
+#include "composition/groups/PropertyGroupFactory.h"
 #include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
@@ -311,6 +313,30 @@ TEST_F(PasteToolsTest, AShotContainingTheTargetIsRefused)
     EXPECT_EQ(shot->Layers().At(0)->Name(), L"Fine");
     EXPECT_EQ(warnings,
               QStringList{"One or more layers could not be pasted as this would have led to a cyclical dependency."});
+}
+
+TEST_F(PasteToolsTest, PastedLayersOpenTheirGroupsAsTheExpansionChoiceSaysAndLaterInsertsReadItAgain)
+{
+    const auto opened = [this](const std::shared_ptr<ledra::AbstractLayer>& pasted, const char* group) {
+        const auto row = model->Rows().FindByKey(composition::PropertyGroupFactory::GroupKey(pasted->ID(), group));
+        EXPECT_TRUE(row) << group;
+        // The shot panel's tree shows one shot's rows: its rows open in the timeline bit.
+        return row && (row->State() & TreeItem::StateExpandedInTimeline);
+    };
+    const auto mime = Layers(ClipboardUtilities::WriteXmlTexts({Xml(*Text(L"One", 0, 10)), Xml(*Text(L"Two", 0, 10))}));
+    for (const bool expand : {false, true, false}) {
+        SCOPED_TRACE(expand);
+        KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", expand);
+        Tools::Paste(model, mime.get());
+        for (const std::size_t at : {0u, 1u}) {
+            EXPECT_EQ(opened(shot->Layers().At(at), "properties"), expand);
+            EXPECT_EQ(opened(shot->Layers().At(at), "transform"), expand);
+        }
+        // After the paste the choice is read anew: an insert of its own follows a change.
+        KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", !expand);
+        EXPECT_EQ(opened(AddLayer(Text(L"Alone", 0, 10)), "properties"), !expand);
+    }
+    KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", true);
 }
 
 TEST_F(PasteToolsTest, ThreeDLayersIntoAShotWithoutCameraAskFirst)
