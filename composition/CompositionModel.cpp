@@ -112,6 +112,16 @@ void CompositionModel::PostShotField(int field, bool broadcast)
     Notify(message);
 }
 
+CompositionModel::ExpansionChoiceHold::ExpansionChoiceHold(CompositionModel& model)
+    : m_model(model)
+    , m_previous(model.d->autoExpandDuringReset)
+{
+    if (m_previous < 0)
+        m_model.d->autoExpandDuringReset = common::KespUserPref::AutoExpandControlPanelItems() ? 1 : 0;
+}
+
+CompositionModel::ExpansionChoiceHold::~ExpansionChoiceHold() { m_model.d->autoExpandDuringReset = m_previous; }
+
 void CompositionModel::Reset()
 {
     SetDispatchMode(DispatchLocal);
@@ -122,11 +132,7 @@ void CompositionModel::Reset()
     Rows().byID.reserve(rows);
     Rows().byKey.reserve(rows);
     // Read once: every cached object asks, and each read opens the settings.
-    d->autoExpandDuringReset = common::KespUserPref::AutoExpandControlPanelItems() ? 1 : 0;
-    struct ReadEachTime {
-        int& flag;
-        ~ReadEachTime() { flag = -1; }
-    } readEachTime{d->autoExpandDuringReset};
+    const ExpansionChoiceHold readOnce(*this);
 
     common::SelectionChangedMsg selection(QHash<int, QList<qvtl::QvID>>(), common::TypeNone, qvtl::QvID::Null(), 0, 2);
     Notify(selection);

@@ -65,6 +65,21 @@ public:
     bool IsViewerEdit() const;
     void SetViewerEdit(bool viewerEdit);
 
+    /// While one lives, the rows the model builds take the "AutoExpandControlPanelItems" choice
+    /// read once when it was made, rather than opening the settings for every object cached: a
+    /// step that inserts many layers holds one. An inner hold keeps the outer one's reading.
+    class ExpansionChoiceHold {
+    public:
+        explicit ExpansionChoiceHold(CompositionModel& model);
+        ExpansionChoiceHold(const ExpansionChoiceHold&) = delete;
+        ExpansionChoiceHold& operator=(const ExpansionChoiceHold&) = delete;
+        ~ExpansionChoiceHold();
+
+    private:
+        CompositionModel& m_model;
+        int m_previous;
+    };
+
     /// Rebuilds caches, rows and selection from the composite shot (see the class comment).
     void Reset() override;
     /// Kind 1000 resolves through the object's row (empty when there is none); 1404 is the

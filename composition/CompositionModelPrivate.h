@@ -187,8 +187,8 @@ struct CompositionModel::Private {
     /// object and each of its sub-objects.
     void RefreshRows(int kind, const boost::any& object);
 
-    /// The "AutoExpandControlPanelItems" preference, read once for a whole Reset (-1: read it
-    /// on each use).
+    /// The "AutoExpandControlPanelItems" preference, read once for a whole Reset or while an
+    /// `ExpansionChoiceHold` lives (-1: read it on each use).
     int autoExpandDuringReset = -1;
     bool AutoExpand() const;
 

@@ -352,7 +352,11 @@ BENCHMARK(BM_NudgeLayersGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 // layer's row looked up for its shown bit, as the record needs) and dispatching it as one
 // selection message; each run first empties the selection. Goal: at most 2 times the bare work
 // at 1,000 layers. (Without the row lookups the bare work is about a seventh of this at 1,000
-// layers: the lookups over the model's many rows are most of Select All's time.)
+// layers: the lookups over the model's many rows are most of Select All's time.) Both sides grow
+// about 30 times from 100 to 1,000 layers while their work grows ten times: counted, Select All
+// runs 8.5 times the instructions at 1,000 layers, but the shot's rows (about 60 a layer) then
+// outgrow a core's 512 KiB cache, and the misses of each layer's object, row and index entry
+// grow some 240 times. Each layer is still looked up once.
 void BM_SelectAllGrowth(benchmark::State& state)
 {
     constexpr int kRounds = 20;

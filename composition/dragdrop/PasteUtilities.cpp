@@ -217,6 +217,7 @@ void PasteLayers(const std::shared_ptr<CompositionModel>& model,
 
     std::size_t index = addCamera ? 1 : 0;
     const auto playhead = static_cast<ledra::FrameNumber>(model->PlayheadFrame());
+    const CompositionModel::ExpansionChoiceHold expansion(*model);
     for (const auto& copy : copies) {
         copy->RemapLayerReferences(copied);
         ledra::ClearInvalidLayerPickerValues(*copy, known);

@@ -448,10 +448,14 @@ std::shared_ptr<ledra::PropertyManager> BuildPropertyClipboard(
         root->Renumber(counter);
     }
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a->Order() < b->Order(); });
+    // A path row (a mask's shape or a curve) travels in its path's own format, and a property
+    // paste skips path rows as targets: left in, it would take a property row's place in the
+    // row-by-row match and its value would be offered to the wrong row.
     ordered.erase(std::remove_if(ordered.begin(), ordered.end(),
                                  [](const std::shared_ptr<TreeItem>& row) {
                                      return row->Kind() != common::TypePropertyRow || row->Editor().empty()
-                                         || !IsCopyablePropertyItem(*row);
+                                         || !IsCopyablePropertyItem(*row)
+                                         || boost::any_cast<common::MotionPathEditor>(&row->Editor());
                                  }),
                   ordered.end());
     const std::shared_ptr<ledra::PropertyManager> clipboard = ledra::PropertyManager::Create();
@@ -575,9 +579,11 @@ void PasteMotionPath(const std::shared_ptr<TimelineModel>& model,
     std::unordered_map<qvtl::QvID, std::string> keys;
     const int type = pasted.front() ? pasted.front()->Type() : -1;
     if (type == ledra::MotionPath::MaskShape || type == ledra::MotionPath::Curve) {
+        // A mask's shape goes onto shapes and a curve onto curves only: the two formats are
+        // pasted in turn onto the same selection, and their points mean different things.
         for (const std::shared_ptr<TreeItem>& row : rows) {
             const auto* editor = boost::any_cast<common::MotionPathEditor>(&row->Editor());
-            if (!editor || !editor->path)
+            if (!editor || !editor->path || editor->path->Type() != type)
                 continue;
             targets.push_back(editor->path);
             keys[editor->path->ID()] = row->PropertyKey();

@@ -289,10 +289,11 @@ const Case kCases[] = {
          EXPECT_TRUE(row);
          return Selection{{TypePropertyRow, {row ? row->ID() : qvtl::QvID::Null()}}};
      },
-     {MimeFormat::MaskMotionPath(), MimeFormat::PropertyManager()},
-     [](ClipboardToolsTest& t, const QMimeData& data) {
+     // The shape travels as a path only: no property of it joins the property payload, where
+     // it would take a property row's place when the rows are paired on paste.
+     {MimeFormat::MaskMotionPath()},
+     [](ClipboardToolsTest&, const QMimeData& data) {
          EXPECT_EQ(ReadTexts(data.data(MimeFormat::MaskMotionPath())).size(), 1);
-         EXPECT_EQ(ReadTexts(data.data(MimeFormat::PropertyManager())).size(), 1);
      },
      "",
      nullptr},

@@ -4,19 +4,28 @@
 
 #include "ToolsShotFixture.h"
 
+#include "app/KespUserPref.h"
 #include "common/ClipboardUtilities.h"
 #include "common/MimeFormat.h"
 #include "composition/dragdrop/PasteUtilities.h"
+#include "composition/groups/PropertyGroupFactory.h"
 #include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/plugin/PluginUITreeNode.h"
+#include "engines/ledra/testing/TestControlsPlugin.h"
+#include "engines/ledra/testing/TestPlugin.h"
+#include "engines/ledra/testing/TestPluginManager.h"
+#include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 
@@ -25,6 +34,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace kesp::ui;
 using namespace kesp::ui::common;
@@ -305,6 +315,30 @@ TEST_F(PasteToolsTest, AShotContainingTheTargetIsRefused)
               QStringList{"One or more layers could not be pasted as this would have led to a cyclical dependency."});
 }
 
+TEST_F(PasteToolsTest, PastedLayersOpenTheirGroupsAsTheExpansionChoiceSaysAndLaterInsertsReadItAgain)
+{
+    const auto opened = [this](const std::shared_ptr<ledra::AbstractLayer>& pasted, const char* group) {
+        const auto row = model->Rows().FindByKey(composition::PropertyGroupFactory::GroupKey(pasted->ID(), group));
+        EXPECT_TRUE(row) << group;
+        // The shot panel's tree shows one shot's rows: its rows open in the timeline bit.
+        return row && (row->State() & TreeItem::StateExpandedInTimeline);
+    };
+    const auto mime = Layers(ClipboardUtilities::WriteXmlTexts({Xml(*Text(L"One", 0, 10)), Xml(*Text(L"Two", 0, 10))}));
+    for (const bool expand : {false, true, false}) {
+        SCOPED_TRACE(expand);
+        KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", expand);
+        Tools::Paste(model, mime.get());
+        for (const std::size_t at : {0u, 1u}) {
+            EXPECT_EQ(opened(shot->Layers().At(at), "properties"), expand);
+            EXPECT_EQ(opened(shot->Layers().At(at), "transform"), expand);
+        }
+        // After the paste the choice is read anew: an insert of its own follows a change.
+        KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", !expand);
+        EXPECT_EQ(opened(AddLayer(Text(L"Alone", 0, 10)), "properties"), !expand);
+    }
+    KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", true);
+}
+
 TEST_F(PasteToolsTest, ThreeDLayersIntoAShotWithoutCameraAskFirst)
 {
     auto layer3D = Text(L"Deep", 0, 10);
@@ -337,20 +371,25 @@ namespace {
 TEST_F(PasteToolsTest, TheFirstKindInPasteOrderIsPastedAsOneStepAndItsNewObjectsSelectedAndShown)
 {
     using Sel = zdtest::ToolsShotFixture::Selection;
-    // The first mask's shape gains a fourth point the second lacks; the layer's opacity a key.
-    masks[0]->Path()->Points().PushBack(
-        ledra::PathPoint::Create(masks[0]->Path()->ID(), qvtl::matl::QvPoint<2, float>{30.0f, 5.0f}));
-    AddOpacityKeyFrame();
-    RenumberRows();
-    const auto row = [this](const qvtl::QvID& owner, const char* property) {
-        return model->ItemForKey(TreeItem::MakePropertyKey(owner, property));
-    };
-    const auto opacityRow = row(layer->ID(), "opacity"), shapeRow = row(masks[0]->ID(), "motionPath");
-    const auto otherShapeRow = row(masks[1]->ID(), "motionPath");
-    ASSERT_TRUE(opacityRow && shapeRow && otherShapeRow);
-    // The payload of an audio effect, as a copy of it writes it (the fixture's layer has no
-    // sound, so it shows no rows of audio effects to select).
+    // The effects' plug-ins are installed (a copied effect names its plug-in, and a paste takes
+    // only what an installed one can build); the text layer holds a geometry effect.
+    auto plugins = std::make_shared<ledra::testkit::TestPluginManager>();
+    const qvtl::QvID geometryPlugin = qvtl::QvID::Generate();
+    for (const auto& [id, name, type] : {std::tuple{visualPlugin, L"Glow", ledra::AbstractPlugin::VisualEffect},
+                                         std::tuple{audioPlugin, L"Echo", ledra::AbstractPlugin::AudioEffect},
+                                         std::tuple{geometryPlugin, L"Bend", ledra::AbstractPlugin::VisualEffect}})
+        plugins->AddPlugin(std::make_shared<ledra::testkit::TestPlugin>(id, name, type, 1));
+    document->SetPluginManager(plugins);
+    const auto bend = ledra::EffectInstance::Create(geometryPlugin, ledra::EffectInstance::GeometryEffect, 1, L"Bend");
+    bend->SetParentID(text->ID());
+    text->GeometryDazezov().PushBack(bend);
+    model->Reset();
+    // An audio effect shows no row in a shot (its layer's sound is edited in a sequence), so its
+    // payload is written as a copy of it writes it.
     const QByteArray sound = ClipboardUtilities::WriteEffectInstances({audio});
+    const auto idText = [](const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); };
+    const QByteArray soundPlugin = MimeFormat::WriteTextList({idText(audioPlugin)});
+    const QByteArray bothPlugins = MimeFormat::WriteTextList({idText(visualPlugin), idText(audioPlugin)});
     struct Case {
         const char* name;
         std::vector<Sel> copied; // each copied in turn, their formats together
@@ -382,6 +421,34 @@ TEST_F(PasteToolsTest, TheFirstKindInPasteOrderIsPastedAsOneStepAndItsNewObjects
          "Paste Tracker(s)",
          TypeTracker,
          1},
+        {"visual effects before audio ones",
+         {{{TypeVisualEffect, {visual->ID()}}}},
+         {{MimeFormat::AudioEffectInstance(), sound}, {MimeFormat::EffectPluginId(), bothPlugins}},
+         {{TypeAssetLayer, {layer->ID()}}},
+         "Paste Effect(s)",
+         TypeVisualEffect,
+         1},
+        {"a lone audio effect onto the layer with sound",
+         {},
+         {{MimeFormat::AudioEffectInstance(), sound}, {MimeFormat::EffectPluginId(), soundPlugin}},
+         {{TypeAssetLayer, {layer->ID()}}},
+         "Paste Effect(s)",
+         TypeAudioEffect,
+         1},
+        {"a geometry effect onto the text layer",
+         {{{TypeGeometryEffect, {bend->ID()}}}},
+         {},
+         {{TypeTextLayer, {text->ID()}}},
+         "Paste Geometry Effect(s)",
+         TypeGeometryEffect,
+         1},
+        {"a behaviour effect",
+         {{{TypeBehaviorEffect, {behaviour->ID()}}}},
+         {},
+         {{TypeTextLayer, {text->ID()}}},
+         "Paste Behavior Effect(s)",
+         TypeBehaviorEffect,
+         1},
         {"a force onto the particle layer",
          {{{TypeForce, {force->ID()}}}},
          {},
@@ -389,13 +456,6 @@ TEST_F(PasteToolsTest, TheFirstKindInPasteOrderIsPastedAsOneStepAndItsNewObjects
          "Paste Force(s)",
          TypeForce,
          1},
-        {"a mask shape and a property together, as one step",
-         {{{TypePropertyRow, {shapeRow->ID(), opacityRow->ID()}}, {TypeKeyFrame, {keyFrame->ID()}}}},
-         {},
-         {{TypePropertyRow, {otherShapeRow->ID(), opacityRow->ID()}}},
-         "Paste Properties",
-         TypeKeyFrame,
-         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -418,24 +478,104 @@ TEST_F(PasteToolsTest, TheFirstKindInPasteOrderIsPastedAsOneStepAndItsNewObjects
         EXPECT_EQ(Stack().text(steps), QString::fromLatin1(c.step));
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join(' ').toStdString();
         const Sel selected = model->Selection();
-        if (c.count < 0) {
-            // Both payloads were read in the one step; the second shape took the point it lacked.
-            EXPECT_TRUE(mime.hasFormat(MimeFormat::PropertyManager()) && mime.hasFormat(MimeFormat::MaskMotionPath()));
-            EXPECT_EQ(masks[1]->Path()->Points().size(), 4u);
-        } else {
-            ASSERT_EQ(selected.keys(), QList<int>{c.kind});
-            ASSERT_EQ(selected.value(c.kind).size(), c.count);
-            for (const qvtl::QvID& id : selected.value(c.kind)) {
-                EXPECT_FALSE(existing.contains(id));
-                const std::shared_ptr<TreeItem> row = model->Rows().FindByID(id);
-                ASSERT_TRUE(row);
-                for (auto above = row->Parent(); above && above->Parent(); above = above->Parent())
-                    EXPECT_TRUE(above->State() & TreeItem::StateExpanded) << above->Label().toStdString();
+        ASSERT_EQ(selected.keys(), QList<int>{c.kind});
+        ASSERT_EQ(selected.value(c.kind).size(), c.count);
+        for (const qvtl::QvID& id : selected.value(c.kind)) {
+            EXPECT_FALSE(existing.contains(id));
+            if (c.kind == TypeAudioEffect) {
+                // Kept by the layer with sound, as its sound's effect, without a row.
+                const auto pasted = model->ObjectAs<ledra::EffectInstance>(id, TypeAudioEffect);
+                EXPECT_EQ(pasted->EffectCategory(), ledra::EffectInstance::CategoryAudio);
+                EXPECT_EQ(layer->Dazezov().GetByID(id), pasted);
+                EXPECT_FALSE(model->Rows().FindByID(id));
+                continue;
             }
+            const std::shared_ptr<TreeItem> row = model->Rows().FindByID(id);
+            ASSERT_TRUE(row);
+            for (auto above = row->Parent(); above && above->Parent(); above = above->Parent())
+                EXPECT_TRUE(above->State() & TreeItem::StateExpanded) << above->Label().toStdString();
         }
         Stack().undo();
-        EXPECT_EQ(masks[1]->Path()->Points().size(), 3u);
+        for (const qvtl::QvID& id : selected.value(c.kind)) {
+            EXPECT_FALSE(model->Rows().FindByID(id));
+            EXPECT_FALSE(layer->Dazezov().GetByID(id));
+        }
     }
+}
+
+/// Copied property rows, mask shapes and curves paste together as one "Paste Properties" step
+/// onto the selected rows: the copied opacity key lands on the text layer's opacity row at the
+/// playhead (in the model and as the row's editor reads it), and the second mask's shape and the
+/// text layer's curve gain the points they lacked.
+TEST_F(PasteToolsTest, CopiedPropertiesShapesAndCurvesLandOnTheSelectedRowsInOneStep)
+{
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    // The Curves plug-in's controls show the red curve's row.
+    auto controls = std::make_shared<ledra::PluginUIRootContainer>(nullptr, L"", L"", 0);
+    controls->AppendChildNode(std::make_shared<ledra::PluginUICurvePath>(nullptr, L"Red", L"curvesPath_red", 0));
+    const auto curvesPlugin = std::make_shared<ledra::testkit::TestControlsPlugin>(
+        ledra::BuiltIn2DPluginQvID::Curves2DPluginID, L"Curves", controls, [](ledra::PropertyManager& properties) {
+            properties.CreateProperty("channels", ledra::PropertyValue(1), 0);
+            for (const char* name : ledra::Curves2DInstanceData::ChannelPropertyNames)
+                properties.CreateProperty(name, ledra::PropertyValue(false), ledra::PropertyManager::Flag_CanAnimate);
+        });
+    const auto curvesOn = [&](const std::shared_ptr<ledra::AbstractLayer>& owner) {
+        auto effect = ledra::EffectInstance::Create(ledra::BuiltIn2DPluginQvID::Curves2DPluginID,
+                                                    ledra::EffectInstance::VisualEffect, 1, L"Curves");
+        effect->AttachPlugin(*curvesPlugin);
+        effect->SetParent(owner->ID(), shot->ID(), 0);
+        owner->Dazezov().PushBack(effect);
+        return std::dynamic_pointer_cast<ledra::Curves2DInstanceData>(effect->EffectInstanceData())->CurvePath(1);
+    };
+    const ledra::MotionPathPtr copiedCurve = curvesOn(layer), targetCurve = curvesOn(text);
+    copiedCurve->Points().Insert(1, ledra::PathPoint::Create(copiedCurve->ID(), Point2{0.5f, 0.7f}));
+    // The first mask's shape has a fourth point the second lacks.
+    masks[0]->Path()->Points().PushBack(ledra::PathPoint::Create(masks[0]->Path()->ID(), Point2{30.0f, 5.0f}));
+    model->Reset();
+    AddOpacityKeyFrame(); // 50 at 400 ms
+    RenumberRows();
+    const auto row = [this](const qvtl::QvID& owner, const std::string& property) {
+        const auto found = model->ItemForKey(TreeItem::MakePropertyKey(owner, property));
+        EXPECT_TRUE(found) << property;
+        return found ? found->ID() : qvtl::QvID::Null();
+    };
+    const auto curveRow = [&](const ledra::MotionPathPtr& curve) { return row(curve->ParentID(), "curvesPath_red"); };
+    Select({{TypePropertyRow, {row(masks[0]->ID(), "motionPath"), curveRow(copiedCurve), row(layer->ID(), "opacity")}},
+            {TypeKeyFrame, {keyFrame->ID()}}});
+    const std::unique_ptr<QMimeData> copy(Tools::CopyToClipboard(model));
+    ASSERT_TRUE(copy);
+    for (const QString& format :
+         {MimeFormat::PropertyManager(), MimeFormat::MaskMotionPath(), MimeFormat::CurveMotionPath()})
+        EXPECT_TRUE(copy->hasFormat(format)) << format.toStdString();
+
+    const qvtl::QvID textOpacity = row(text->ID(), "opacity");
+    Select({{TypePropertyRow, {row(masks[1]->ID(), "motionPath"), curveRow(targetCurve), textOpacity}}});
+    model->SetPlayheadFrame(30, false); // 1,200 ms into the text layer
+    Tools::Paste(model, copy.get());
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Paste Properties"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(' ').toStdString();
+    const ledra::KeyFrameList& keys = text->Properties()->KeyFrames("opacity");
+    ASSERT_EQ(keys.Count(), 1u);
+    EXPECT_EQ(keys.At(1200) ? boost::get<float>(keys.At(1200)->Value()) : -1.0f, 50.0f);
+    EXPECT_EQ(boost::any_cast<float>(TimelinePropertyTree::ReadRowValue(model, model->Rows().FindByID(textOpacity))),
+              50.0f);
+    const auto positions = [](const ledra::MotionPath& path) {
+        std::vector<std::pair<float, float>> at;
+        for (const auto& point : path.Points()) {
+            const auto p = boost::get<Point2>(point->Properties()->StaticValue("position"));
+            at.emplace_back(p.x, p.y);
+        }
+        std::sort(at.begin(), at.end());
+        return at;
+    };
+    EXPECT_EQ(positions(*masks[1]->Path()), positions(*masks[0]->Path()));
+    EXPECT_EQ(positions(*targetCurve), positions(*copiedCurve));
+
+    Stack().undo();
+    EXPECT_TRUE(text->Properties()->KeyFrames("opacity").IsEmpty());
+    EXPECT_EQ(masks[1]->Path()->Points().size(), 3u);
+    EXPECT_EQ(targetCurve->Points().size(), 2u);
 }
 
 } // namespace
