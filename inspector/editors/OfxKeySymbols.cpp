@@ -1,5 +1,6 @@
 #include "inspector/editors/OfxKeySymbols.h"
 
+#include <QString>
 #include <Qt>
 
 #include <unordered_map>
@@ -50,6 +51,25 @@ int OfxKeySymbol(int qtKey)
     const auto& table = NamedKeys();
     const auto it = table.find(qtKey);
     return it == table.end() ? 0 : it->second;
+}
+
+int KeyToOfxKeySym(int qtKey) { return qtKey >= 32 && qtKey <= 255 ? qtKey : OfxKeySymbol(qtKey); }
+
+int TypedKeyToOfxKeySym(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    const int symbol = KeyToOfxKeySym(qtKey);
+    // The Latin-1 capitals with a small letter 0x20 above them: A to Z, and À to Þ but for the
+    // multiplication sign.
+    const bool capital = (symbol >= 0x41 && symbol <= 0x5A) || (symbol >= 0xC0 && symbol <= 0xDE && symbol != 0xD7);
+    if (!capital)
+        return symbol;
+    const int small = symbol + 0x20;
+    if (text.size() == 1) {
+        const int typed = text.at(0).unicode();
+        if (typed == small || typed == symbol)
+            return typed;
+    }
+    return modifiers.testFlag(Qt::ShiftModifier) ? symbol : small;
 }
 
 } // namespace kesp::ui::common

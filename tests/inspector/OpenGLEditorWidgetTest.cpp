@@ -249,14 +249,38 @@ TEST(OfxKeySymbols, CanvasControlKeysMapToX11KeySymbols)
         int key;
         int symbol;
     };
-    for (const Case& c :
-         {Case{Qt::Key_Backspace, 0xFF08}, Case{Qt::Key_Tab, 0xFF09}, Case{Qt::Key_Return, 0xFF0D},
-          Case{Qt::Key_Escape, 0xFF1B}, Case{Qt::Key_Delete, 0xFFFF}, Case{Qt::Key_Home, 0xFF50},
-          Case{Qt::Key_Left, 0xFF51}, Case{Qt::Key_Up, 0xFF52}, Case{Qt::Key_Right, 0xFF53}, Case{Qt::Key_Down, 0xFF54},
-          Case{Qt::Key_PageUp, 0xFF55}, Case{Qt::Key_PageDown, 0xFF56}, Case{Qt::Key_End, 0xFF57},
-          Case{Qt::Key_F1, 0xFFBE}, Case{Qt::Key_F12, 0xFFC9}, Case{Qt::Key_Z, 0x5A}, Case{Qt::Key_Eacute, 0xC9},
-          Case{Qt::Key_Launch0, 0}, Case{Qt::Key_unknown, 0}}) {
+    for (const Case& c : {Case{Qt::Key_Backspace, 0xFF08}, Case{Qt::Key_Tab, 0xFF09},    Case{Qt::Key_Return, 0xFF0D},
+                          Case{Qt::Key_Escape, 0xFF1B},    Case{Qt::Key_Delete, 0xFFFF}, Case{Qt::Key_Home, 0xFF50},
+                          Case{Qt::Key_Left, 0xFF51},      Case{Qt::Key_Up, 0xFF52},     Case{Qt::Key_Right, 0xFF53},
+                          Case{Qt::Key_Down, 0xFF54},      Case{Qt::Key_PageUp, 0xFF55}, Case{Qt::Key_PageDown, 0xFF56},
+                          Case{Qt::Key_End, 0xFF57},       Case{Qt::Key_F1, 0xFFBE},     Case{Qt::Key_F12, 0xFFC9},
+                          Case{Qt::Key_Z, 0x5A},           Case{Qt::Key_Eacute, 0xC9},   Case{Qt::Key_Plus, 0x2B},
+                          Case{Qt::Key_Equal, 0x3D},       Case{Qt::Key_Launch0, 0},     Case{Qt::Key_unknown, 0}}) {
         EXPECT_EQ(ui::common::KeyToOfxKeySym(c.key), c.symbol) << std::hex << c.key;
+    }
+}
+
+// A letter's symbol follows its case as typed: the typed text decides, Shift where no letter was
+// typed; keys without a case keep the table's symbol.
+TEST(OfxKeySymbols, TypedLettersKeepTheirCase)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        int symbol;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_A, Qt::NoModifier, "a", 0x61}, Case{Qt::Key_A, Qt::ShiftModifier, "A", 0x41},
+          Case{Qt::Key_A, Qt::NoModifier, "A", 0x41}, // Caps Lock
+          Case{Qt::Key_A, Qt::ControlModifier, "\x01", 0x61},
+          Case{Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, "\x01", 0x41},
+          Case{Qt::Key_Z, Qt::NoModifier, "", 0x7A}, Case{Qt::Key_Eacute, Qt::NoModifier, "\xc3\xa9", 0xE9},
+          Case{Qt::Key_Eacute, Qt::ShiftModifier, "\xc3\x89", 0xC9},
+          Case{Qt::Key_multiply, Qt::NoModifier, "\xc3\x97", 0xD7}, Case{Qt::Key_Exclam, Qt::ShiftModifier, "!", 0x21},
+          Case{Qt::Key_Escape, Qt::NoModifier, "\x1b", 0xFF1B}}) {
+        EXPECT_EQ(ui::common::TypedKeyToOfxKeySym(c.key, c.modifiers, QString::fromUtf8(c.text)), c.symbol)
+            << std::hex << c.key << " " << c.text;
     }
 }
 

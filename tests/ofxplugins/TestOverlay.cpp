@@ -6,6 +6,8 @@
 //   pressure=<p>] [key=<symbol> text=<utf-8>]
 // It draws an 8 x 8 pixel green square centred where canonical (100, 50) falls, through the
 // host's viewport matrix, and handles pen actions within 10 units of that point and the key "a".
+// The key "c" (handled too) turns the square blue and asks the host for a redraw, and nothing
+// else: the host shows the change only when it passes the request on.
 #include "engines/zelk/ofx/OfxApi.h"
 #include "tests/ofxplugins/TestBundle.h"
 
@@ -24,6 +26,7 @@ constexpr int kSide = 8;
 constexpr const char* kMatrix = "ZavoraDazezovInteractPropViewportMatrix";
 
 OfxHost* g_host = nullptr;
+bool g_blue = false;
 const OfxPropertySuiteV1* g_props = nullptr;
 const OfxImageEffectSuiteV1* g_effects = nullptr;
 const OfxInteractSuiteV1* g_interacts = nullptr;
@@ -115,7 +118,7 @@ void Draw(OfxPropertySetHandle inArgs)
     glGetIntegerv(GL_SCISSOR_BOX, oldBox);
     glEnable(GL_SCISSOR_TEST);
     glScissor(left, bottom, kSide, kSide);
-    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClearColor(0.0f, g_blue ? 0.0f : 1.0f, g_blue ? 1.0f : 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glScissor(oldBox[0], oldBox[1], oldBox[2], oldBox[3]);
@@ -128,6 +131,8 @@ OfxStatus OverlayMain(const char* action, const void* handle, OfxPropertySetHand
     auto interact = static_cast<OfxInteractHandle>(const_cast<void*>(handle));
     if (std::strcmp(action, kOfxActionDescribe) == 0 || std::strcmp(action, kOfxActionCreateInstance) == 0
         || std::strcmp(action, kOfxActionDestroyInstance) == 0) {
+        if (std::strcmp(action, kOfxActionCreateInstance) == 0)
+            g_blue = false;
         Write(action);
         return kOfxStatOK;
     }
@@ -158,6 +163,13 @@ OfxStatus OverlayMain(const char* action, const void* handle, OfxPropertySetHand
         g_props->propGetString(inArgs, kOfxPropKeyString, 0, &text);
         line += " key=" + std::to_string(symbol) + " text=" + (text ? text : "");
         if (symbol == 0x61)
+            status = kOfxStatOK;
+        if (symbol == 0x63 && std::strcmp(action, kOfxInteractActionKeyDown) == 0) {
+            g_blue = true;
+            const OfxStatus redraw = g_interacts ? g_interacts->interactRedraw(interact) : kOfxStatFailed;
+            line += " redraw=" + std::to_string(redraw);
+        }
+        if (symbol == 0x63)
             status = kOfxStatOK;
     } else if (std::strcmp(action, kOfxInteractActionDraw) == 0) {
         Draw(inArgs);

@@ -27,11 +27,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
 #include <boost/variant/get.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <variant>
@@ -72,6 +74,32 @@ Matrix4d ToDouble(const Matrix4f& m)
     for (int i = 0; i < 16; ++i)
         d[i] = m[i];
     return d;
+}
+
+/// Set while a plug-in draws its controls: a redraw asked for then is that drawing itself, and
+/// passing it on would repaint the viewers for ever.
+thread_local bool t_drawingControls = false;
+
+/// Asks every viewer of the document to draw its controls again; from another thread the
+/// request is queued to the GUI thread.
+void RedrawControls(const std::weak_ptr<common::KespSignals>& hub)
+{
+    if (t_drawingControls)
+        return;
+    const auto hubNow = hub.lock();
+    if (!hubNow)
+        return;
+    if (QThread::currentThread() == hubNow->thread()) {
+        emit hubNow->RenderControls();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        hubNow.get(),
+        [hub] {
+            if (const auto queued = hub.lock())
+                emit queued->RenderControls();
+        },
+        Qt::QueuedConnection);
 }
 
 std::shared_ptr<ledra::CompositionAsset> ParentShotOf(const common::CommonModel* model,
@@ -250,6 +278,12 @@ Effect2DCustomControl::Effect2DCustomControl(const std::shared_ptr<TimelineObjec
     const auto model = proxy ? proxy->Model() : nullptr;
     const int time = EffectRelativeFrame(model.get(), *effect);
     ResolveReferenceLayer(*effect, time);
+    // Before the attach, so that the plug-in's controls know where their redraws go.
+    const auto document = proxy ? proxy->Document() : nullptr;
+    if (document && document->Signals()) {
+        std::weak_ptr<common::KespSignals> hub = document->Signals();
+        effect->SetRedrawControlsHandler([hub] { RedrawControls(hub); });
+    }
     plugin->AttachCustomControls(*effect, 0, time);
 }
 
@@ -259,7 +293,13 @@ Effect2DCustomControl::~Effect2DCustomControl()
         if (const auto plugin = effect->Plugin()) {
             const auto proxy = TimelineProxy();
             const auto model = proxy ? proxy->Model() : nullptr;
-            plugin->DetachCustomControls(*effect, 0, model ? EffectRelativeFrame(model.get(), *effect) : 0);
+            const int time = model ? EffectRelativeFrame(model.get(), *effect) : 0;
+            // A key whose press went to the controls gets its release before they go (Escape
+            // deselects the effect on its press, taking this control with it): the plug-in
+            // never keeps a key it thinks is held.
+            for (const HeldKey& held : m_heldKeys)
+                plugin->CustomControlsKeyEvent(*effect, 0, time, 1, held.symbol, held.text);
+            plugin->DetachCustomControls(*effect, 0, time);
         }
     }
     if (QCoreApplication::instance())
@@ -286,8 +326,11 @@ void Effect2DCustomControl::ResolveReferenceLayer(ledra::EffectInstance& effect,
         const auto& sequence = model && model->Project() ? model->Project()->Sequence() : nullptr;
         if (const auto clip = sequence ? sequence->FindVisualObjectByID(*id) : nullptr)
             reference = std::make_shared<TimelineObject>(TimelineObject::Object(clip));
-    } else if (std::holds_alternative<std::shared_ptr<ledra::AbstractLayer>>(Object()->GetObject())) {
-        const auto shot = ParentComposition();
+    } else if (const auto* layer = std::get_if<std::shared_ptr<ledra::AbstractLayer>>(&Object()->GetObject())) {
+        // The control's own kind is the effect's, so the shot is found through the layer.
+        const auto model = proxy->Model();
+        const auto shot =
+            *layer && model && model->Project() ? (*layer)->ParentComposition(model->Project()->Assets()) : nullptr;
         if (const auto found = shot ? shot->FindLayerByID(*id) : nullptr)
             reference = std::make_shared<TimelineObject>(TimelineObject::Object(found));
     }
@@ -374,6 +417,10 @@ void Effect2DCustomControl::paintSelected()
     Placement placement;
     if (!plugin || !ComputePlacement(*effect, placement))
         return;
+    struct Drawing {
+        Drawing() { t_drawingControls = true; }
+        ~Drawing() { t_drawingControls = false; }
+    } drawing;
     plugin->DrawCustomControls(*effect, 0, placement.time, placement.viewport.data(), placement.effectWidth,
                                placement.effectHeight, placement.pixelScaleX, placement.pixelScaleY,
                                placement.devicePixelRatio, 0.0, 0, 0, false);
@@ -498,8 +545,16 @@ bool Effect2DCustomControl::KeyEvent(QKeyEvent* event, int keyState)
         return false;
     const auto proxy = TimelineProxy();
     const auto model = proxy ? proxy->Model() : nullptr;
-    return plugin->CustomControlsKeyEvent(*effect, 0, EffectRelativeFrame(model.get(), *effect), keyState,
-                                          common::KeyToOfxKeySym(event->key()), event->text().toUtf8().toStdString());
+    const int symbol = common::TypedKeyToOfxKeySym(event->key(), event->modifiers(), event->text());
+    const std::string text = event->text().toUtf8().toStdString();
+    const auto held = std::find_if(m_heldKeys.begin(), m_heldKeys.end(),
+                                   [event](const HeldKey& key) { return key.key == event->key(); });
+    if (keyState == 0 && held == m_heldKeys.end())
+        m_heldKeys.push_back(HeldKey{event->key(), symbol, text});
+    else if (keyState == 1 && held != m_heldKeys.end())
+        m_heldKeys.erase(held);
+    return plugin->CustomControlsKeyEvent(*effect, 0, EffectRelativeFrame(model.get(), *effect), keyState, symbol,
+                                          text);
 }
 
 bool Effect2DCustomControl::KeyPressed(QKeyEvent* event) { return KeyEvent(event, 0); }

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QKeyEvent;
 
@@ -27,7 +29,8 @@ namespace kesp::ui::viewer {
 /// cursor shape becomes the tool's; a drag it handled asks for a new render. A press it handles
 /// on a behaviour effect keeps the effect's placement of the press until the release. It takes
 /// every point that a control of smaller priority does not take first. An effect instance that
-/// is gone makes every operation a no-op. GUI thread only.
+/// is gone makes every operation a no-op. A redraw the plug-in asks for (through its instance)
+/// makes the viewers draw their controls again. GUI thread only.
 class Effect2DCustomControl : public Control {
 public:
     using Matrix4d = qvtl::matl::QvMatrix4_64f;
@@ -82,7 +85,14 @@ private:
     void ResolveReferenceLayer(ledra::EffectInstance& effect, int time);
 
     class EventFilter;
+    /// A key whose press the plug-in was offered and whose release has not come yet.
+    struct HeldKey {
+        int key = 0;
+        int symbol = 0;
+        std::string text;
+    };
     std::weak_ptr<ledra::EffectInstance> m_effect;
+    std::vector<HeldKey> m_heldKeys;
     std::unique_ptr<EventFilter> m_keyFilter;
     std::shared_ptr<AbstractObjectAnimation> m_referenceAnimation;
     Matrix4f m_pressMatrix;
@@ -90,8 +100,8 @@ private:
     bool m_usesCanvasSpace = false;
 };
 
-/// The effect's own frame (its parent layer's or clip's time) at the model's current frame; 0
-/// without a model, instance or parent object.
+/// The effect's own time in milliseconds (its parent layer's or clip's relative time, the time
+/// its renders get) at the model's current frame; 0 without a model, instance or parent object.
 int EffectRelativeFrame(const common::CommonModel* model, const ledra::EffectInstance& effect);
 /// The size of the timeline the effect lives in: its composite shot's, or the editing
 /// sequence's frame size; 0 without a model.

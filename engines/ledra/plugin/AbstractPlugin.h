@@ -46,8 +46,10 @@ public:
     virtual void Initialize(bool /*interactive*/) { }
 
     // The controls a plug-in draws over the viewer itself. `view` is 0 for the viewer's canvas;
-    // `time` is the instance's own frame. A plug-in without such controls keeps these defaults:
-    // it has none, draws nothing and takes no event.
+    // `time` is the instance's own time in milliseconds (its layer's or clip's relative time, as
+    // its renders get it). The plug-in asks for its controls to be drawn again through
+    // `AbstractPluginInstance::RequestRedrawControls`. A plug-in without such controls keeps
+    // these defaults: it has none, draws nothing and takes no event.
 
     /// Non-zero when the plug-in draws controls for the instance.
     virtual int HasCustomControls(const EffectInstance& /*instance*/) const { return 0; }

@@ -3,6 +3,7 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "qvtl/QvID.h"
 
+#include <functional>
 #include <memory>
 
 namespace kesp::ledra {
@@ -37,9 +38,28 @@ public:
     /// Called on the GUI thread when a delay asked for with `Callbacks::CallLater` has passed.
     virtual void OnTimer() { }
 
+    /// Where the plug-in's request to draw its canvas controls again goes: the canvas that shows
+    /// them sets it. Shared so that an interact can keep it past the instance; null until set.
+    using RedrawControlsHandler = std::shared_ptr<const std::function<void()>>;
+    void SetRedrawControlsHandler(std::function<void()> handler)
+    {
+        std::atomic_store(&m_redrawControls,
+                          handler ? std::make_shared<const std::function<void()>>(std::move(handler))
+                                  : RedrawControlsHandler());
+    }
+    RedrawControlsHandler RedrawControls() const { return std::atomic_load(&m_redrawControls); }
+    /// The plug-in asks for its canvas controls to be drawn again; any thread. Nothing happens
+    /// until a canvas set the handler.
+    void RequestRedrawControls() const
+    {
+        if (const auto handler = RedrawControls())
+            (*handler)();
+    }
+
 private:
     std::shared_ptr<AbstractPlugin> m_plugin;
     std::shared_ptr<Services> m_hostServices;
+    RedrawControlsHandler m_redrawControls;
 };
 
 using AbstractPluginInstancePtr = std::shared_ptr<AbstractPluginInstance>;

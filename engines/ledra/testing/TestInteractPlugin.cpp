@@ -77,6 +77,8 @@ void TestInteractPlugin::DrawCustomControls(EffectInstance& instance, int view, 
                                             bool reserved4)
 {
     Call& call = Record(Call::Draw, instance, view, time);
+    if (redrawWhileDrawing)
+        instance.RequestRedrawControls();
     for (int i = 0; i < 16; ++i)
         call.viewport[static_cast<std::size_t>(i)] = viewport[i];
     call.effectWidth = effectWidth;

@@ -64,6 +64,10 @@ public:
     bool consumesKeys = true;
     int cursorShapeToSet = -1;
     bool hasContextMenu = false;
+    /// Whether drawing asks for its controls to be drawn again.
+    bool redrawWhileDrawing = false;
+    /// The property the plug-in names as its reference layer; empty for none.
+    std::string referenceProperty;
 
     const std::vector<Call>& Calls() const { return m_calls; }
     std::vector<Call> CallsOf(Call::Kind kind) const;
@@ -84,6 +88,7 @@ public:
                                 const std::string& text) override;
     bool HasContextMenu(EffectInstance& instance, int time) override;
     void ShowContextMenu(EffectInstance& instance, int time) override;
+    std::string CustomControlsReferenceLayerProperty() const override { return referenceProperty; }
 
 private:
     Call& Record(Call::Kind kind, const EffectInstance& instance, int view, int time);

@@ -441,6 +441,9 @@ const OfxInteractSuiteV1 g_interactSuite = {
         if (!interact)
             return kOfxStatErrBadHandle;
         ++interact->redrawRequests;
+        // The canvas draws the controls again once the plug-in's call is done.
+        if (interact->redraw && *interact->redraw)
+            (*interact->redraw)();
         return kOfxStatOK;
     },
     PropertySetOf<OfxInteract, OfxInteractHandle>,

@@ -144,6 +144,9 @@ public:
     OfxPropertySet& Properties() { return m_properties; }
     /// How often the plug-in asked for a redraw.
     int redrawRequests = 0;
+    /// Where a redraw request goes: the handler the canvas gave the effect instance, kept here
+    /// so that it is reached without the instance; null when the canvas set none.
+    std::shared_ptr<const std::function<void()>> redraw;
 
 private:
     OfxPropertySet m_properties;

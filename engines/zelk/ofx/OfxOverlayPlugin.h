@@ -15,9 +15,11 @@ namespace kesp::zelk::ofx {
 /// drawing is the draw action, pen press/move/release are pen down/motion/up, key press and
 /// release are key down/up. An event counts as handled when the plug-in answers kOfxStatOK.
 ///
-/// In-args: time (the instance's frame), render scale 1, the pixel scale, the background
-/// colour, the viewport matrix; pen actions add the pen's canonical and viewport positions and
-/// its pressure; key actions the key symbol and its text in UTF-8.
+/// A redraw the interact asks for goes to the handler the canvas gave the instance.
+///
+/// In-args: time (the effect's time in milliseconds, as its renders get it), render scale 1, the pixel scale, the
+/// background colour, the viewport matrix; pen actions add the pen's canonical and viewport positions and its pressure;
+/// key actions the key symbol and its text in UTF-8.
 class OfxOverlayPlugin : public EffectPlugin {
 public:
     using EffectPlugin::EffectPlugin;

@@ -392,6 +392,7 @@ bool OfxRuntime::AttachInteract(const ledra::EffectInstance& effect)
             m_log(std::string("The OpenFX plug-in ") + live->plugin->pluginIdentifier + " refused an overlay");
         return false;
     }
+    interact->redraw = effect.RedrawControls();
     live->interact = std::move(interact);
     live->attachments = 1;
     return true;

@@ -197,6 +197,73 @@ TEST_F(EffectCustomControlTest, DrawingGetsTheViewportMatrixAndPixelScaleOfTheEf
     }
 }
 
+// The plug-in may name a property whose layer its controls follow instead of their own layer's:
+// the control reads it when it is made. A name that finds no layer of the shot, a null or
+// non-identifier value, or no name at all leaves the effect on its own layer.
+TEST_F(EffectCustomControlTest, TheReferenceLayerPropertyPlacesTheControlsOnThatLayer)
+{
+    BuildLayers(2);
+    const auto other = layers[1];
+    effect = ledra::EffectInstance::Create(nullptr, plugin);
+    effect->SetParent(layer->ID(), shot->ID(), 0);
+    layer->Dazezov().PushBack(effect);
+    model->Reset();
+    // The other layer stands 300 shot pixels right of and 100 above the effect's own layer.
+    const char* position = ObjectOf(other)->PositionPropertyName();
+    ASSERT_TRUE(position);
+    auto moved = boost::get<qvtl::matl::QvPoint<3, float>>(other->Properties()->ValueAtTime(position, false, 0));
+    moved.x += 300.0f;
+    moved.y += 100.0f;
+    other->Properties()->SetStaticValue(position, moved);
+    effect->Properties()->CreateProperty("referenceLayer", qvtl::QvID::Null());
+    effect->Properties()->CreateProperty("referenceNumber", 7.0f);
+
+    struct Case {
+        const char* name;
+        std::string property;
+        qvtl::QvID value;
+        bool followsOther;
+    };
+    const std::vector<Case> cases{
+        {"the other layer", "referenceLayer", other->ID(), true},
+        {"no property named", "", other->ID(), false},
+        {"a layer not in the shot", "referenceLayer", qvtl::QvID::Generate(), false},
+        {"a null identifier", "referenceLayer", qvtl::QvID::Null(), false},
+        {"a value that is no identifier", "referenceNumber", other->ID(), false},
+    };
+    for (const Case& c : cases) {
+        plugin->referenceProperty = c.property;
+        effect->Properties()->SetStaticValue("referenceLayer", c.value);
+        plugin->ClearCalls();
+        const auto control = Make();
+        control->paintSelected();
+        const auto draws = plugin->CallsOf(Call::Draw);
+        ASSERT_EQ(draws.size(), 1u) << c.name;
+        // The effect's corner and a point of it, against the layout: the other layer is 150 and
+        // 50 view pixels off at zoom 0.5.
+        for (const QPointF& p : {QPointF(0, 0), QPointF(150, 70)}) {
+            QPointF view = ExpectedViewPoint(false, p.x(), p.y());
+            if (c.followsOther)
+                view += QPointF(300.0 * kZoom, 100.0 * kZoom);
+            const QPointF ndc = ThroughViewport(draws[0].viewport, p.x(), p.y());
+            EXPECT_NEAR(ndc.x(), view.x() / (kViewWidth / 2.0) - 1.0, 1e-4) << c.name << " x of " << p.x();
+            EXPECT_NEAR(ndc.y(), view.y() / (kViewHeight / 2.0) - 1.0, 1e-4) << c.name << " y of " << p.y();
+        }
+        // The pointer maps through the same layer: the view point of layer pixel (150, 70).
+        QPointF at = ExpectedViewPoint(false, 150, 70);
+        if (c.followsOther)
+            at += QPointF(300.0 * kZoom, 100.0 * kZoom);
+        plugin->ClearCalls();
+        MouseState hover =
+            At(static_cast<int>(std::lround(at.x())), kViewHeight - static_cast<int>(std::lround(at.y())));
+        control->hoverTest(hover);
+        const auto pointers = plugin->CallsOf(Call::Pointer);
+        ASSERT_EQ(pointers.size(), 1u) << c.name;
+        EXPECT_NEAR(pointers[0].penX, 150, 2) << c.name;
+        EXPECT_NEAR(pointers[0].penY, 70, 2) << c.name;
+    }
+}
+
 TEST_F(EffectCustomControlTest, PointerEventsCarryPenStatePressureAndThePointInEffectUnits)
 {
     const auto control = Make();
@@ -369,7 +436,7 @@ TEST_F(EffectCustomControlTest, KeysOfTheWholeApplicationGoToThePluginFirst)
     ASSERT_EQ(keys.size(), 2u) << "one press and one release, each offered once";
     EXPECT_EQ(keys[0].keyState, 0);
     EXPECT_EQ(keys[1].keyState, 1);
-    EXPECT_EQ(keys[0].keySymbol, 'A');
+    EXPECT_EQ(keys[0].keySymbol, 'a') << "the X11 symbol of the small letter typed";
     EXPECT_EQ(keys[0].text, "a");
     EXPECT_EQ(keys[0].instance, effect.get());
 
@@ -389,6 +456,40 @@ TEST_F(EffectCustomControlTest, KeysOfTheWholeApplicationGoToThePluginFirst)
     QTest::keyClick(edit, Qt::Key_C);
     EXPECT_EQ(edit->text(), QString("bc"));
     EXPECT_EQ(Count(Call::Key), 0);
+}
+
+// A redraw the plug-in asks for through its instance makes the viewers draw their controls again;
+// one asked for while it draws is that drawing itself. A key whose press the plug-in got is
+// released to it before its controls go.
+TEST_F(EffectCustomControlTest, ARedrawRequestReachesTheViewersAndAHeldKeyIsReleasedBeforeTheDetach)
+{
+    QSignalSpy redraws(document->Signals().get(), &kesp::ui::common::KespSignals::RenderControls);
+    auto control = Make();
+    effect->RequestRedrawControls();
+    EXPECT_EQ(redraws.count(), 1);
+    plugin->redrawWhileDrawing = true;
+    PaintInto(kViewWidth, kViewHeight);
+    control->paintSelected();
+    EXPECT_EQ(plugin->CallsOf(Call::Draw).size(), 1u);
+    EXPECT_EQ(redraws.count(), 1) << "a request made while drawing is not passed on";
+    plugin->redrawWhileDrawing = false;
+
+    plugin->ClearCalls();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::ShiftModifier, QStringLiteral("B"));
+    EXPECT_TRUE(control->KeyPressed(&press));
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    control->KeyPressed(&other);
+    QKeyEvent otherUp(QEvent::KeyRelease, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    control->KeyReleased(&otherUp);
+    plugin->ClearCalls();
+    control.reset();
+    const auto& calls = plugin->Calls();
+    ASSERT_EQ(calls.size(), 2u) << "only the key still held is released";
+    EXPECT_EQ(calls[0].kind, Call::Key);
+    EXPECT_EQ(calls[0].keyState, 1);
+    EXPECT_EQ(calls[0].keySymbol, 'B');
+    EXPECT_EQ(calls[0].text, "B");
+    EXPECT_EQ(calls[1].kind, Call::Detach);
 }
 
 TEST_F(EffectCustomControlTest, TheMenuIsOfferedOnlyWhenThePluginHasOne)

@@ -1,10 +1,13 @@
 // An OpenFX effect with an overlay interact, from the real test bundle, in a real viewer panel:
 // the square its draw action paints shows in the view's frame where canonical (100, 50) of the
 // layer lies, and a real press, drag, release and key over the canvas reach the interact as pen
-// down/motion/up and key down/up with the pen in the layer's pixels.
+// down/motion/up and key down/up with the pen in the layer's pixels. A redraw the interact asks
+// for, with no other input, shows its new drawing in the view.
 
 #include "../ViewFixture.h"
 
+#include "app/KespDocument.h"
+#include "common/KespSignals.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/zelk/ofx/OfxBundle.h"
 #include "engines/zelk/ofx/OfxPluginFactory.h"
@@ -53,6 +56,24 @@ protected:
 
     std::shared_ptr<Effect2DCustomControl> Custom() const { return FirstControl<Effect2DCustomControl>(1011); }
 
+    /// The overlay effect on the plane, selected with its controls shown, drawn at least once.
+    void ShowOverlay()
+    {
+        ASSERT_TRUE(m_plugin);
+        effect = ledra::EffectInstance::Create(nullptr, m_plugin);
+        effect->SetParent(layer->ID(), shot->ID(), 0);
+        layer->Dazezov().PushBack(effect);
+        model->Reset();
+        ShowPanel();
+        proxy->ActiveViewState().showEffectControls = true;
+        SelectLayers({layer});
+        kesp::ui::viewer::AddToSelection(proxy, 1900, effect->ID(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(Custom() != nullptr, 60000);
+        Render();
+        view->update();
+        QTRY_VERIFY_WITH_TIMEOUT(!Lines("OfxInteractActionDraw").isEmpty(), 60000);
+    }
+
     QStringList Lines(const QString& action) const
     {
         QFile file(m_log);
@@ -69,6 +90,14 @@ protected:
 };
 
 bool IsGreen(const QColor& c) { return c.green() > 200 && c.red() < 50 && c.blue() < 50; }
+bool IsBlue(const QColor& c) { return c.blue() > 200 && c.red() < 50 && c.green() < 50; }
+
+/// The time in-arg written in an interact's line.
+double TimeOf(const QString& line)
+{
+    const auto match = QRegularExpression(QStringLiteral(" time=([-0-9.e+]+)")).match(line);
+    return match.hasMatch() ? match.captured(1).toDouble() : -1.0;
+}
 
 /// The pen position written in an interact's line.
 QPointF PenOf(const QString& line)
@@ -81,20 +110,8 @@ QPointF PenOf(const QString& line)
 
 TEST_F(OfxOverlayViewTest, TheBundlesOverlayDrawsOnTheCanvasAndGetsTheRealPointerAndKeys)
 {
-    ASSERT_TRUE(m_plugin);
-    effect = ledra::EffectInstance::Create(nullptr, m_plugin);
-    effect->SetParent(layer->ID(), shot->ID(), 0);
-    layer->Dazezov().PushBack(effect);
-    model->Reset();
-    ShowPanel();
-    proxy->ActiveViewState().showEffectControls = true;
-    SelectLayers({layer});
-    kesp::ui::viewer::AddToSelection(proxy, 1900, effect->ID(), true);
-    QTRY_VERIFY_WITH_TIMEOUT(Custom() != nullptr, 60000);
+    ShowOverlay();
     EXPECT_EQ(Lines("OfxActionCreateInstance").size(), 1);
-    Render();
-    view->update();
-    QTRY_VERIFY_WITH_TIMEOUT(!Lines("OfxInteractActionDraw").isEmpty(), 60000);
     EXPECT_TRUE(Lines("OfxInteractActionDraw").first().contains(" effect=1"));
 
     // The 8-pixel square stands at canonical (100, 50), in the view's own frame.
@@ -132,14 +149,80 @@ TEST_F(OfxOverlayViewTest, TheBundlesOverlayDrawsOnTheCanvasAndGetsTheRealPointe
         EXPECT_TRUE(line.contains(" effect=1")) << line.toStdString();
     }
 
-    // A key typed over the canvas: its press and release, with the key symbol the canvas's table
-    // gives Qt's key A (0x41) and the typed text.
+    // Keys typed over the canvas, press and release each, with the X11 key symbol of the key as
+    // typed: an unshifted "a" is 0x61, Shift+A 0x41, with the typed text.
+    struct KeyCase {
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        int symbol;
+    };
+    for (const KeyCase& c : {KeyCase{Qt::NoModifier, "a", 0x61}, KeyCase{Qt::ShiftModifier, "A", 0x41}}) {
+        SCOPED_TRACE(c.text);
+        ClearLines();
+        // As a keyboard sends it: the key A, the modifiers and the letter typed.
+        QTest::keyClick(view, c.text[0], c.modifiers);
+        const QString tail = QStringLiteral(" effect=1 key=%1 text=%2").arg(c.symbol).arg(QLatin1String(c.text));
+        // Shift comes with its own press and release.
+        const QRegularExpression letter(QStringLiteral(" key=(65|97) "));
+        const QStringList keyDown = Lines("OfxInteractActionKeyDown").filter(letter);
+        const QStringList keyUp = Lines("OfxInteractActionKeyUp").filter(letter);
+        ASSERT_EQ(keyDown.size(), 1);
+        EXPECT_TRUE(keyDown[0].endsWith(tail)) << keyDown[0].toStdString();
+        ASSERT_EQ(keyUp.size(), 1);
+        EXPECT_TRUE(keyUp[0].endsWith(tail)) << keyUp[0].toStdString();
+    }
+}
+
+TEST_F(OfxOverlayViewTest, ARedrawTheInteractAsksForShowsItsNewDrawingWithNoOtherInput)
+{
+    ShowOverlay();
+    const QPointF at = WidgetPointOfLayerPixel(100.0, 50.0);
+    const double ratio = proxy->DevicePixelRatio();
+    const QPointF device(at.x() * ratio, at.y() * ratio);
+    ASSERT_TRUE(IsGreen(Pixel(Frame(), device)));
+
+    // Let the renders and repaints already asked for happen: the render thread drained, the
+    // events its completions posted (a repaint, then the paint) are delivered.
+    renderManager->Thread()->Wait();
+    for (int i = 0; i < 8; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    // "c" turns the square blue and asks for a redraw; the key is consumed, so the viewer itself
+    // sees nothing of it. Nothing grabs the frame until the interact has drawn again.
     ClearLines();
-    QTest::keyClick(view, Qt::Key_A);
+    QSignalSpy redraws(document->Signals().get(), &kesp::ui::common::KespSignals::RenderControls);
+    QTest::keyClick(view, Qt::Key_C);
+    EXPECT_EQ(redraws.count(), 1) << "the request goes to the viewers";
+    const QStringList keyDown = Lines("OfxInteractActionKeyDown");
+    ASSERT_EQ(keyDown.size(), 1);
+    EXPECT_TRUE(keyDown[0].endsWith(" key=99 text=c redraw=0")) << keyDown[0].toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(!Lines("OfxInteractActionDraw").isEmpty(), 60000);
+    const QImage frame = Frame();
+    EXPECT_TRUE(IsBlue(Pixel(frame, device))) << "no blue square at " << device.x() << ", " << device.y();
+    for (const QPointF& off : {QPointF(7, 0), QPointF(-7, 0), QPointF(0, 7), QPointF(0, -7)})
+        EXPECT_FALSE(IsBlue(Pixel(frame, device + off))) << off.x() << ", " << off.y();
+}
+
+TEST_F(OfxOverlayViewTest, TheInteractGetsTheLayersTimeInMillisecondsAndEscapesRelease)
+{
+    // Frame 50 of a 25 frames a second shot, on a layer from frame 0: 2000 ms, the time its
+    // renders and parameter reads use.
+    shot->SetCurrentFrame(50);
+    ShowOverlay();
+    const QStringList draws = Lines("OfxInteractActionDraw");
+    ASSERT_FALSE(draws.isEmpty());
+    EXPECT_EQ(TimeOf(draws.last()), 2000.0) << draws.last().toStdString();
+
+    // Escape is not consumed and deselects on its press, taking the controls with it: its
+    // release still reaches the interact, before it loses focus.
+    ClearLines();
+    QTest::keyClick(view, Qt::Key_Escape);
     const QStringList keyDown = Lines("OfxInteractActionKeyDown");
     const QStringList keyUp = Lines("OfxInteractActionKeyUp");
     ASSERT_EQ(keyDown.size(), 1);
-    EXPECT_TRUE(keyDown[0].endsWith(" effect=1 key=65 text=a")) << keyDown[0].toStdString();
-    ASSERT_EQ(keyUp.size(), 1);
-    EXPECT_TRUE(keyUp[0].endsWith(" effect=1 key=65 text=a")) << keyUp[0].toStdString();
+    EXPECT_TRUE(keyDown[0].contains(QStringLiteral(" key=%1 ").arg(0xff1b))) << keyDown[0].toStdString();
+    ASSERT_EQ(keyUp.size(), 1) << "the release of Escape never reached the interact";
+    EXPECT_EQ(TimeOf(keyUp[0]), 2000.0);
+    EXPECT_TRUE(keyUp[0].contains(QStringLiteral(" key=%1 ").arg(0xff1b))) << keyUp[0].toStdString();
 }

@@ -160,6 +160,37 @@ TEST_F(OfxOverlayInteract, TwoAttachesMakeOneInteractThatGoesWithTheLastDetach)
     EXPECT_EQ(lines.filter("OfxActionDestroyInstance").size(), 1);
 }
 
+// A redraw the interact asks for goes to the handler the canvas gave the effect instance before
+// attaching, once per request; without a handler the
+// request is answered and goes nowhere.
+TEST_F(OfxOverlayInteract, ARedrawRequestReachesTheHandlerTheCanvasGaveTheInstance)
+{
+    const auto plugin = m_manager->FindPlugin(OfxPluginFactory::IdOf("org.zdtest.Overlay"));
+    auto effect = kesp::ledra::EffectInstance::Create(*m_manager, OfxPluginFactory::IdOf("org.zdtest.Overlay"));
+    const auto bare = kesp::ledra::EffectInstance::Create(*m_manager, OfxPluginFactory::IdOf("org.zdtest.Overlay"));
+    ASSERT_TRUE(plugin && effect && bare);
+    auto redraws = std::make_shared<int>(0);
+    effect->SetRedrawControlsHandler([redraws] { ++*redraws; });
+    plugin->AttachCustomControls(*effect, 0, 0);
+    plugin->AttachCustomControls(*bare, 0, 0);
+    TakeLines();
+
+    EXPECT_TRUE(plugin->CustomControlsKeyEvent(*effect, 0, 0, 0, 0x61, "a"));
+    EXPECT_EQ(*redraws, 0) << "a key that draws nothing new asks for no redraw";
+    EXPECT_TRUE(plugin->CustomControlsKeyEvent(*effect, 0, 0, 0, 0x63, "c"));
+    EXPECT_EQ(*redraws, 1);
+    EXPECT_TRUE(plugin->CustomControlsKeyEvent(*effect, 0, 0, 1, 0x63, "c"));
+    EXPECT_EQ(*redraws, 1) << "only the press asks";
+    EXPECT_TRUE(plugin->CustomControlsKeyEvent(*bare, 0, 0, 0, 0x63, "c"));
+    EXPECT_EQ(*redraws, 1) << "another instance's request is not this one's";
+    const QStringList lines = TakeLines().filter("OfxInteractActionKeyDown");
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].endsWith(" redraw=0")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(" redraw=0")) << "answered without a handler: " << lines[2].toStdString();
+    plugin->DetachCustomControls(*effect, 0, 0);
+    plugin->DetachCustomControls(*bare, 0, 0);
+}
+
 // The instance the interact was made for is the one a render then uses: rendering keeps it, and
 // it outlives the detach while its effect lives.
 TEST_F(OfxOverlayInteract, TheInteractsInstanceIsTheOneThatRenders)
