@@ -1,8 +1,8 @@
-// A pre-render as the user makes it in the real main window: the shot chosen in the bin, "Make
-// Pre-Render(s)" from its pre-render menu, the built render client rendering it into the task's
-// folder, the record following the task to its end; the sequence viewer showing the shot's clip
-// as the rendered video, and a shot whose record holds another picture drawn from it, not live;
-// then dropped with its folder when the user removes it.
+// A pre-render as the user makes it in the real main window: the shot's row right-clicked in the
+// bin, "Pre-Render" ▸ "Make Pre-Render(s)" picked from its context menu with the keyboard, the built render client
+// rendering it into the task's folder, the record following the task to its end; the sequence viewer showing the shot's
+// clip as the rendered video, and a shot whose record holds another picture drawn from it, not live; a new pre-render
+// shown where frames of the old one were cached; then dropped with its folder when the user removes it.
 
 #include "../../media/MediaEndToEnd.h"
 #include "../../renderclient/ClientShot.h"
@@ -12,6 +12,7 @@
 #include "commands/AssetUtilities.h"
 #include "common/AssetInfo.h"
 #include "common/AsyncTaskQueue.h"
+#include "common/KespSignals.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/PreRenders.h"
@@ -20,17 +21,21 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "exporter/ClientProcessManager.h"
+#include "media/AbstractMediaWidget.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
 #include "media/MediaTreeWidget.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/PreRenderTask.h"
+#include "render/RenderCache.h"
+#include "render/RenderManager.h"
 #include "sequence/SequenceModel.h"
 #include "widgets/AssetPreRenderMenu.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -122,6 +127,8 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     kesp::ui::common::KespUserPref::SetValue("Options", "PreRenderDirectoryPath", root);
     auto manager = std::make_shared<PreRenderManager>(editor.document, std::make_shared<BuiltClientPreRenders>());
     editor.document->SetPreRenderManager(manager);
+    const TestTimelineCache timelineCache(editor);
+    ASSERT_TRUE(timelineCache.Made());
 
     editor.window->NewProject();
     kesp::ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
@@ -139,13 +146,15 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
         kesp::ui::media::MediaCommon::MakeCompositeShot(content->Tree()->Model(), info, nullptr, plane)));
     ASSERT_TRUE(shot);
     QTRY_VERIFY_WITH_TIMEOUT(content->Tree()->AssetRowCount() >= 1, 10000);
-    content->Tree()->SelectItems({shot->ID()});
-    auto* menu = static_cast<kesp::ui::common::AssetPreRenderMenu*>(content->Actions()->PreRenderMenu());
-    ASSERT_TRUE(menu);
-    QAction* make = menu->MakeAction();
-    ASSERT_TRUE(make && make->isEnabled());
-    EXPECT_EQ(make->text(), QStringLiteral("Make Pre-Render(s)"));
-    make->trigger();
+    // "Pre-Render" ▸ "Make Pre-Render(s)" from the shot's row's context menu.
+    const auto pick = [&](const QString& entry) {
+        QWidget* row = content->Tree()->RowWidget(shot->ID());
+        if (!row)
+            return false;
+        QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->rect().center()); // selects the row alone
+        return PickFromContextMenu(row, row->rect().center(), {QStringLiteral("Pre-Render"), entry});
+    };
+    ASSERT_TRUE(pick(QStringLiteral("Make Pre-Render(s)")));
 
     ASSERT_NE(kesp::ledra::PreRenderOf(*shot), nullptr) << "the record is made with the request";
     std::set<int> states;
@@ -167,7 +176,7 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     ASSERT_EQ(record->State(), AssetProxy::ProxyState_Ready);
     EXPECT_TRUE(states.count(AssetProxy::ProxyState_Starting) || states.count(AssetProxy::ProxyState_InProgress));
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << "the progress rises";
-    const QString folder = QFileInfo(QString::fromStdWString(record->VideoAssetPath())).absolutePath();
+    QString folder = QFileInfo(QString::fromStdWString(record->VideoAssetPath())).absolutePath();
     EXPECT_EQ(QFileInfo(folder).dir().canonicalPath(), QDir(root).canonicalPath());
     EXPECT_TRUE(QFile::exists(folder + "/video.pvx"));
     EXPECT_TRUE(QFile::exists(folder + "/audio.mp4"));
@@ -253,15 +262,71 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     EXPECT_GE(greenPsnr, 45.0) << "the second shot's clip is drawn from its record, not live (blue)";
     kesp::ledra::SetPreRender(*stoodIn, nullptr);
 
+    // Frames cached before the pre-render goes or comes are not shown after it. The clips' frames
+    // are cached as the editing panel's cache entry asks (this layout has no editing panel: a
+    // modal progress box until every frame is cached), and the playhead is moved to a cached
+    // frame, shown from the cache. The plane is recoloured behind the commands' back, so that
+    // nothing is dropped with it and the live shot differs from what was cached.
+    kesp::ui::viewer::RenderManager* renderer = editor.document->RenderManager().get();
+    ASSERT_TRUE(renderer && renderer->Cache().IsAvailable());
+    const kesp::ledra::FrameBlockList clips{{0, 20}};
+    constexpr int kCachedFrame = 2;
+    const auto cacheAndShowCachedFrame = [&](int frame) {
+        emit editor.document->Signals()->RequestTimelineManualCache(false);
+        EXPECT_EQ(renderer->CachedFrames(project->Sequence()->ID(), clips, renderer->Cache().Quality()), clips);
+        QSignalSpy completed(renderer, &kesp::ui::viewer::RenderManager::RenderCompleted);
+        sequenceModel->SetPlayheadFrame(frame, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !completed.isEmpty(); }, 60000));
+        EXPECT_TRUE(!completed.isEmpty() && completed.last().at(1).toBool()) << "frame " << frame << " from the cache";
+    };
+    const auto solidPatch = [](int r, int g, int b) {
+        QByteArray rgb;
+        for (int i = 0; i < 16 * 16; ++i)
+            rgb.append(char(r)).append(char(g)).append(char(b));
+        return rgb;
+    };
+    const auto showsPatch = [&](const QByteArray& expected) {
+        double psnr = 0.0;
+        QTest::qWaitFor(
+            [&] {
+                const QByteArray shown = ViewPatch(view);
+                return shown.size() == expected.size()
+                    && (psnr = zdtest::clientshot::LumaPsnr(shown, expected)) >= 45.0;
+            },
+            30000);
+        return psnr;
+    };
+    // The pre-render goes: the live yellow plane at the frame cached from the red pre-render.
+    cacheAndShowCachedFrame(kCachedFrame);
+    EXPECT_GE(showsPatch(solidPatch(255, 0, 0)), 45.0) << "the cached pre-render";
+    plane->SetColor(kesp::ledra::KespColor(1.0f, 1.0f, 0.0f, 1.0f, false));
+    ASSERT_TRUE(pick(QStringLiteral("Remove Pre-Render(s)")));
+    EXPECT_EQ(kesp::ledra::PreRenderOf(*shot), nullptr);
+    EXPECT_FALSE(QDir(folder).exists()) << "removed with its folder";
+    EXPECT_GE(showsPatch(solidPatch(255, 255, 0)), 45.0) << "the live shot, not the cached red pre-render";
+
+    // A pre-render comes: made again with the plane green, it is shown at the frame cached from
+    // the live yellow shot, and stays ready.
+    cacheAndShowCachedFrame(kCachedFrame + 1);
+    EXPECT_GE(showsPatch(solidPatch(255, 255, 0)), 45.0) << "the cached live shot";
+    plane->SetColor(kesp::ledra::KespColor(0.0f, 1.0f, 0.0f, 1.0f, false));
+    ASSERT_TRUE(pick(QStringLiteral("Make Pre-Render(s)")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto again = kesp::ledra::PreRenderOf(*shot);
+            return again
+                && (again->State() == AssetProxy::ProxyState_Ready || again->State() == AssetProxy::ProxyState_Failed);
+        },
+        120000));
+    const auto renewed = kesp::ledra::PreRenderOf(*shot);
+    ASSERT_EQ(renewed->State(), AssetProxy::ProxyState_Ready);
+    EXPECT_GE(showsPatch(solidPatch(0, 255, 0)), 45.0) << "the new pre-render, not the cached yellow";
+    EXPECT_EQ(kesp::ledra::PreRenderOf(*shot), renewed) << "the pre-render stays";
+    EXPECT_EQ(renewed->State(), AssetProxy::ProxyState_Ready);
+    folder = QFileInfo(QString::fromStdWString(renewed->VideoAssetPath())).absolutePath();
+
     // "Remove Pre-Render(s)" drops it with its folder.
-    content->Tree()->SelectItems({});
-    content->Tree()->SelectItems({shot->ID()});
-    QAction* remove = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("Remove Pre-Render(s)"))
-            remove = action;
-    ASSERT_TRUE(remove && remove->isEnabled());
-    remove->trigger();
+    ASSERT_TRUE(pick(QStringLiteral("Remove Pre-Render(s)")));
     EXPECT_EQ(kesp::ledra::PreRenderOf(*shot), nullptr);
     EXPECT_FALSE(QDir(folder).exists());
     manager->CancelAll();
