@@ -205,21 +205,33 @@ TEST(ProxyEndToEnd, AProxyMadeFromTheBinIsDrawnWhereTheLayerAsksForIt)
     QTRY_VERIFY_WITH_TIMEOUT(shown.model->Selection().value(kesp::ui::common::TypeAssetLayer).contains(layer->ID()),
                              10000);
 
-    // "Use Proxy" on: the proxy, at the video's size.
+    // "Use Proxy" on from the layer row's context menu in the shot's panel: the proxy, at the
+    // video's size.
     QAction* useProxy = shown.model->Actions()->UseProxyAction();
     ASSERT_TRUE(useProxy);
     QTRY_VERIFY_WITH_TIMEOUT(useProxy->isEnabled(), 10000);
     EXPECT_FALSE(useProxy->isChecked());
-    useProxy->trigger();
+    QWidget* shotPanel = screen->PanelManager().PanelByID(shot->ID());
+    ASSERT_TRUE(shotPanel);
+    auto* tree = shotPanel->findChild<kesp::ui::common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+    ASSERT_TRUE(tree);
+    QRect row;
+    QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(tree, shown.model, layer->ID())).isValid(), 10000);
+    const auto pickUseProxy = [&] {
+        const QPoint at(row.left() + 40, row.center().y());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        return PickFromContextMenu(tree->viewport(), at, {QStringLiteral("Use Proxy")});
+    };
+    ASSERT_TRUE(pickUseProxy());
     EXPECT_TRUE(layer->UseProxyMedia());
     QTRY_VERIFY2_WITH_TIMEOUT(ShowsProxy(Patch(view)), Describe(Patch(view)).c_str(), 30000);
     EXPECT_TRUE(useProxy->isChecked());
 
     // Off again: the full video; on again: the proxy.
-    useProxy->trigger();
+    ASSERT_TRUE(pickUseProxy());
     EXPECT_FALSE(layer->UseProxyMedia());
     QTRY_VERIFY2_WITH_TIMEOUT(ShowsSource(Patch(view)), Describe(Patch(view)).c_str(), 30000);
-    useProxy->trigger();
+    ASSERT_TRUE(pickUseProxy());
     EXPECT_TRUE(layer->UseProxyMedia());
     QTRY_VERIFY2_WITH_TIMEOUT(ShowsProxy(Patch(view)), Describe(Patch(view)).c_str(), 30000);
 
