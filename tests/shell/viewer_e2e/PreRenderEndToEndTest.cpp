@@ -29,7 +29,12 @@
 #include "prerender/PreRenderTask.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
+#include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceModel.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "shell/SequenceTimelinePanel.h"
+#include "shell/docking/Tab.h"
 #include "widgets/AssetPreRenderMenu.h"
 
 #include <QDir>
@@ -40,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -326,6 +332,93 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     folder = QFileInfo(QString::fromStdWString(renewed->VideoAssetPath())).absolutePath();
 
     // "Remove Pre-Render(s)" drops it with its folder.
+    ASSERT_TRUE(pick(QStringLiteral("Remove Pre-Render(s)")));
+    EXPECT_EQ(kesp::ledra::PreRenderOf(*shot), nullptr);
+    EXPECT_FALSE(QDir(folder).exists());
+    manager->CancelAll();
+}
+
+// The same road from a clip of the shot on the editing panel's timeline: the clip right-clicked,
+// "Pre-Render" ▸ "Make Pre-Render(s)" picked with the keyboard, the built client rendering the
+// shot, and "Remove Pre-Render(s)" from the clip's menu dropping it with its folder.
+TEST(PreRenderEndToEnd, AClipOfTheShotIsPreRenderedFromItsMenuOnTheTimeline)
+{
+    // The edition whose layout has the editing panel; Mesa's software renderer offers no core
+    // profile to the panel of this layout that asks.
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor(false, 6000);
+    zdtest::MediaServices media(editor);
+    GiveRenderServices(editor);
+    const QString root = editor.folder.Path("Pre-Renders");
+    ASSERT_TRUE(QDir().mkpath(root));
+    kesp::ui::common::KespUserPref::SetValue("Options", "PreRenderDirectoryPath", root);
+    auto manager = std::make_shared<PreRenderManager>(editor.document, std::make_shared<BuiltClientPreRenders>());
+    editor.document->SetPreRenderManager(manager);
+
+    editor.window->NewProject();
+    kesp::ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
+    ASSERT_TRUE(content);
+    auto plane =
+        kesp::ledra::SolidAsset::Create(L"Plane", kesp::ledra::KespColor(1.0f, 0.0f, 0.0f, 1.0f, false), 200, 100, 1.0);
+    editor.Project()->Assets().All().PushBack(plane);
+    kesp::ui::common::CompositionAssetInfo info;
+    info.name = L"Shot";
+    info.width = 160;
+    info.height = 90;
+    info.duration = 10;
+    const auto shot = std::dynamic_pointer_cast<kesp::ledra::CompositionAsset>(editor.Project()->Assets().GetByID(
+        kesp::ui::media::MediaCommon::MakeCompositeShot(content->Tree()->Model(), info, nullptr, plane)));
+    ASSERT_TRUE(shot);
+
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    QApplication::setActiveWindow(editor.window.get());
+    auto* panel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
+    ASSERT_TRUE(panel && panel->Content());
+    const auto model =
+        std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
+    ASSERT_TRUE(model);
+    const auto project = editor.Project();
+    const auto track = project->Sequence()->VideoTracks().at(0);
+    PlaceOnSequence(project, shot, 0, 10);
+    model->Reset();
+    editor.model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
+    panel->SetCurrent(true);
+    panel->CurrentChanged(true);
+    for (Tab* tab : editor.window->findChildren<Tab*>())
+        if (tab->Panel() == panel)
+            QTest::mouseClick(tab, Qt::LeftButton);
+    sequence::VideoTimelineGpxView* timeline = panel->Content()->VideoTimeline();
+    ASSERT_TRUE(timeline);
+    QTRY_VERIFY_WITH_TIMEOUT(timeline->isVisible() && timeline->viewport()->width() > 200, 10000);
+    sequence::SequenceTrackGpxItem* row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = timeline->TrackRowItem(track->ID())) != nullptr, 10000);
+    const auto pointAt = [&](int frame) {
+        const int y = timeline->mapFromScene(row->sceneBoundingRect().center()).y();
+        return QPoint(int(std::lround(timeline->ViewXOfFrame(frame + 0.5))), y);
+    };
+    const auto pick = [&](const QString& entry) {
+        QTest::mouseClick(timeline->viewport(), Qt::LeftButton, Qt::NoModifier, pointAt(5)); // selects the clip
+        return PickFromContextMenu(timeline->viewport(), pointAt(5), {QStringLiteral("Pre-Render"), entry});
+    };
+
+    ASSERT_TRUE(pick(QStringLiteral("Make Pre-Render(s)")));
+    ASSERT_NE(kesp::ledra::PreRenderOf(*shot), nullptr) << "the record is made with the request";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto record = kesp::ledra::PreRenderOf(*shot);
+            return record
+                && (record->State() == AssetProxy::ProxyState_Ready
+                    || record->State() == AssetProxy::ProxyState_Failed);
+        },
+        120000));
+    const auto record = kesp::ledra::PreRenderOf(*shot);
+    ASSERT_EQ(record->State(), AssetProxy::ProxyState_Ready);
+    const QString folder = QFileInfo(QString::fromStdWString(record->VideoAssetPath())).absolutePath();
+    EXPECT_EQ(QFileInfo(folder).dir().canonicalPath(), QDir(root).canonicalPath());
+    EXPECT_TRUE(QFile::exists(folder + "/video.pvx"));
+    EXPECT_TRUE(QFile::exists(folder + "/audio.mp4"));
+
     ASSERT_TRUE(pick(QStringLiteral("Remove Pre-Render(s)")));
     EXPECT_EQ(kesp::ledra::PreRenderOf(*shot), nullptr);
     EXPECT_FALSE(QDir(folder).exists());

@@ -217,10 +217,11 @@ TEST(ProxyEndToEnd, AProxyMadeFromTheBinIsDrawnWhereTheLayerAsksForIt)
     ASSERT_TRUE(tree);
     QRect row;
     QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(tree, shown.model, layer->ID())).isValid(), 10000);
+    // The layer is selected already (clicked in the view); a left click here right after the
+    // last pick would make a double click.
     const auto pickUseProxy = [&] {
-        const QPoint at(row.left() + 40, row.center().y());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        return PickFromContextMenu(tree->viewport(), at, {QStringLiteral("Use Proxy")});
+        return PickFromContextMenu(tree->viewport(), QPoint(row.left() + 40, row.center().y()),
+                                   {QStringLiteral("Use Proxy")});
     };
     ASSERT_TRUE(pickUseProxy());
     EXPECT_TRUE(layer->UseProxyMedia());
