@@ -395,10 +395,6 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         d->contextMenu->addAction(d->removeUnused);
         d->proxyMenu = new proxy::ProxyMediaMenu(tree);
         d->preRenderMenu = new common::AssetPreRenderMenu(tree);
-        common::AssetPreRenderMenu::Facts facts;
-        facts.isTemplateEditable = [](const ledra::CompositionAsset& shot) { return shot.Template().IsEditable(); };
-        facts.hasPreRender = [](const ledra::CompositionAsset& shot) { return ledra::PreRenderOf(shot) != nullptr; };
-        d->preRenderMenu->SetFacts(facts);
         tree->addActions(d->preRenderMenu->actions());
         prerender::ConnectServiceMenus(d->proxyMenu, d->preRenderMenu, [weakModel = d->model] {
             const auto model = weakModel.lock();

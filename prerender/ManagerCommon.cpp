@@ -5,6 +5,7 @@
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
+#include "engines/ledra/project/ShownFrames.h"
 
 #include <QMetaObject>
 
@@ -45,6 +46,17 @@ void AnnounceAssetFields(const std::weak_ptr<common::KespDocument>& document,
         QMetaObject::invokeMethod(hub.get(), "BroadcastMessage", Qt::DirectConnection,
                                   Q_ARG(kesp::ui::common::Message, message));
     }
+}
+
+void DirtyFramesShowing(const std::weak_ptr<common::KespDocument>& document,
+                        const std::shared_ptr<ledra::AbstractAsset>& asset, std::initializer_list<int> fields,
+                        int stateField, int videoField)
+{
+    const bool drawnChanges = std::any_of(fields.begin(), fields.end(),
+                                          [&](int field) { return field == stateField || field == videoField; });
+    const std::shared_ptr<ledra::Project> project = drawnChanges && asset ? ProjectOf(document) : nullptr;
+    if (project)
+        ledra::DirtyFramesShowingAsset(*project, asset->ID());
 }
 
 } // namespace kesp::ui::prerender

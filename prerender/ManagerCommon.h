@@ -119,4 +119,12 @@ void AnnounceAssetFields(const std::weak_ptr<common::KespDocument>& document,
                          const std::shared_ptr<ledra::AbstractAsset>& asset, int kind,
                          std::initializer_list<int> fields);
 
+/// Where `fields` hold `stateField` or `videoField`, drops the frames of the timelines that show
+/// `asset` (`ledra::DirtyFramesShowingAsset`): what its users draw follows its record's state and
+/// video. Called before the models hear of the change, so that no viewer is answered from a
+/// frame cached before it. Nothing without a document, project or asset.
+void DirtyFramesShowing(const std::weak_ptr<common::KespDocument>& document,
+                        const std::shared_ptr<ledra::AbstractAsset>& asset, std::initializer_list<int> fields,
+                        int stateField, int videoField);
+
 } // namespace kesp::ui::prerender

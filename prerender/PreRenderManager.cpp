@@ -105,6 +105,7 @@ std::vector<PreRenderManager::TaskPtr> PreRenderManager::TasksOf(const ledra::Co
 void PreRenderManager::Announce(const std::shared_ptr<ledra::CompositionAsset>& asset,
                                 std::initializer_list<int> fields) const
 {
+    DirtyFramesShowing(m_document, asset, fields, kFieldState, kFieldVideo);
     AnnounceAssetFields(m_document, asset, kCompositionKind, fields);
 }
 

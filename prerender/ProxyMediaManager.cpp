@@ -76,6 +76,7 @@ std::vector<ProxyMediaManager::TaskPtr> ProxyMediaManager::TasksOf(const ledra::
 void ProxyMediaManager::Announce(const std::shared_ptr<ledra::MediaAsset>& asset,
                                  std::initializer_list<int> fields) const
 {
+    prerender::DirtyFramesShowing(m_document, asset, fields, kFieldState, kFieldVideo);
     prerender::AnnounceAssetFields(m_document, asset, kMediaAssetKind, fields);
 }
 

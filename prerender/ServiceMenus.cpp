@@ -2,7 +2,9 @@
 
 #include "app/KespDocument.h"
 #include "engines/ledra/assets/AssetProxy.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "prerender/ProxyMediaMenu.h"
@@ -28,6 +30,11 @@ void ConnectServiceMenus(proxy::ProxyMediaMenu* proxyMenu, common::AssetPreRende
                          });
     }
     if (preRenderMenu) {
+        // Which entry a shot gets: "Remove" once it has a pre-render record, else "Make".
+        common::AssetPreRenderMenu::Facts facts;
+        facts.isTemplateEditable = [](const ledra::CompositionAsset& shot) { return shot.Template().IsEditable(); };
+        facts.hasPreRender = [](const ledra::CompositionAsset& shot) { return ledra::PreRenderOf(shot) != nullptr; };
+        preRenderMenu->SetFacts(std::move(facts));
         QObject::connect(preRenderMenu, &common::AssetPreRenderMenu::CreatePreRenders, preRenderMenu,
                          [document](const std::vector<ledra::CompositionAssetPtr>& shots) {
                              const auto shown = document ? document() : nullptr;

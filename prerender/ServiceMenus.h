@@ -25,7 +25,8 @@ using DocumentSource = std::function<std::shared_ptr<common::KespDocument>()>;
 /// Sends the proxy menu's requests ("Performance", "Quality", "None") to the document's proxy
 /// media manager and the pre-render menu's ("Make Pre-Render(s)", "Remove Pre-Render(s)") to
 /// its pre-render manager. Either menu may be null; a request made while the document or the
-/// manager is missing is dropped. The connections live as long as their menu.
+/// manager is missing is dropped. The connections live as long as their menu. The pre-render
+/// menu is also told which shots have a record ("Remove") and which can be pre-rendered ("Make").
 void ConnectServiceMenus(proxy::ProxyMediaMenu* proxyMenu, common::AssetPreRenderMenu* preRenderMenu,
                          DocumentSource document);
 

@@ -46,10 +46,14 @@ std::shared_ptr<ClientProcessManager> StartedClient()
     const QUuid name = QUuid::createUuid();
     auto client = ClientProcessManager::Create(5000, name, std::make_shared<BuiltClientDelegate>(name));
     bool started = false;
-    QObject::connect(client.get(), &ClientProcessManager::Started, [&started] { started = true; });
+    // Disconnected before `started` goes: the pre-render tasks start the client again, and a
+    // connection left behind would write into whatever then holds its place on the stack.
+    const auto connection =
+        QObject::connect(client.get(), &ClientProcessManager::Started, [&started] { started = true; });
     client->Start(nullptr);
     while (!started && client->CurrentState() != ClientProcessManager::State_Error)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QObject::disconnect(connection);
     return client;
 }
 

@@ -9,6 +9,7 @@
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/project/ShownFrames.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -23,6 +24,10 @@
 namespace kesp::ledra {
 
 namespace {
+
+/// Set while frames are dirtied because what an asset is drawn from changed, not its content:
+/// the pre-renders of the shots on the way stay.
+thread_local bool t_keepPreRenders = false;
 
 /// The layers of the composite shots use their assets: asset layers with their own entry, 3D
 /// model layers with one per model instance and one per animation instance; so do the asset
@@ -293,6 +298,19 @@ void Project::DirtyAssetFrames(const qvtl::QvID& assetId)
     DirtyUsersOf(assetId, visited);
 }
 
+void DirtyFramesShowingAsset(Project& project, const qvtl::QvID& assetId)
+{
+    struct KeepPreRenders {
+        const bool outer = t_keepPreRenders;
+        KeepPreRenders() { t_keepPreRenders = true; }
+        ~KeepPreRenders() { t_keepPreRenders = outer; }
+    } keep;
+    const Project::AssetUsers users = project.UsersOf(assetId);
+    for (const auto& [composition, spans] : users.shots)
+        project.DirtyCompositionFrames(composition->ID(), spans);
+    project.DirtySequenceFrames(users.sequence);
+}
+
 void Project::DirtyComposition(const std::shared_ptr<CompositionAsset>& composition, const FrameBlockList& frames,
                                std::unordered_set<qvtl::QvID>& visited)
 {
@@ -303,7 +321,7 @@ void Project::DirtyComposition(const std::shared_ptr<CompositionAsset>& composit
     if (m_dirtyCompositionFrames)
         m_dirtyCompositionFrames(composition, frames);
     // What the shot shows changed: a pre-render of it is out of date (its owner drops it).
-    if (const std::shared_ptr<AssetProxy> preRender = PreRenderOf(*composition))
+    if (const std::shared_ptr<AssetProxy> preRender = t_keepPreRenders ? nullptr : PreRenderOf(*composition))
         preRender->SourceChanged();
     DirtyUsersOf(composition->ID(), visited);
     visited.erase(composition->ID());

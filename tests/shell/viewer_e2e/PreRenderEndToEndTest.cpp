@@ -1,8 +1,8 @@
-// A pre-render as the user makes it in the real main window: the shot chosen in the bin, "Make
-// Pre-Render(s)" from its pre-render menu, the built render client rendering it into the task's
-// folder, the record following the task to its end; the sequence viewer showing the shot's clip
-// as the rendered video, and a shot whose record holds another picture drawn from it, not live;
-// then dropped with its folder when the user removes it.
+// A pre-render as the user makes it in the real main window: the shot's row right-clicked in the
+// bin, "Pre-Render" ▸ "Make Pre-Render(s)" picked from its context menu with the keyboard, the built render client
+// rendering it into the task's folder, the record following the task to its end; the sequence viewer showing the shot's
+// clip as the rendered video, and a shot whose record holds another picture drawn from it, not live; a new pre-render
+// shown where frames of the old one were cached; then dropped with its folder when the user removes it.
 
 #include "../../media/MediaEndToEnd.h"
 #include "../../renderclient/ClientShot.h"
@@ -12,6 +12,7 @@
 #include "commands/AssetUtilities.h"
 #include "common/AssetInfo.h"
 #include "common/AsyncTaskQueue.h"
+#include "common/KespSignals.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/PreRenders.h"
@@ -20,21 +21,31 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "exporter/ClientProcessManager.h"
+#include "media/AbstractMediaWidget.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
 #include "media/MediaTreeWidget.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/PreRenderTask.h"
+#include "render/RenderCache.h"
+#include "render/RenderManager.h"
+#include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceModel.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "shell/SequenceTimelinePanel.h"
+#include "shell/docking/Tab.h"
 #include "widgets/AssetPreRenderMenu.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -122,6 +133,8 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     kesp::ui::common::KespUserPref::SetValue("Options", "PreRenderDirectoryPath", root);
     auto manager = std::make_shared<PreRenderManager>(editor.document, std::make_shared<BuiltClientPreRenders>());
     editor.document->SetPreRenderManager(manager);
+    const TestTimelineCache timelineCache(editor);
+    ASSERT_TRUE(timelineCache.Made());
 
     editor.window->NewProject();
     kesp::ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
@@ -139,13 +152,15 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
         kesp::ui::media::MediaCommon::MakeCompositeShot(content->Tree()->Model(), info, nullptr, plane)));
     ASSERT_TRUE(shot);
     QTRY_VERIFY_WITH_TIMEOUT(content->Tree()->AssetRowCount() >= 1, 10000);
-    content->Tree()->SelectItems({shot->ID()});
-    auto* menu = static_cast<kesp::ui::common::AssetPreRenderMenu*>(content->Actions()->PreRenderMenu());
-    ASSERT_TRUE(menu);
-    QAction* make = menu->MakeAction();
-    ASSERT_TRUE(make && make->isEnabled());
-    EXPECT_EQ(make->text(), QStringLiteral("Make Pre-Render(s)"));
-    make->trigger();
+    // "Pre-Render" ▸ "Make Pre-Render(s)" from the shot's row's context menu.
+    const auto pick = [&](const QString& entry) {
+        QWidget* row = content->Tree()->RowWidget(shot->ID());
+        if (!row)
+            return false;
+        QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->rect().center()); // selects the row alone
+        return PickFromContextMenu(row, row->rect().center(), {QStringLiteral("Pre-Render"), entry});
+    };
+    ASSERT_TRUE(pick(QStringLiteral("Make Pre-Render(s)")));
 
     ASSERT_NE(kesp::ledra::PreRenderOf(*shot), nullptr) << "the record is made with the request";
     std::set<int> states;
@@ -167,7 +182,7 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     ASSERT_EQ(record->State(), AssetProxy::ProxyState_Ready);
     EXPECT_TRUE(states.count(AssetProxy::ProxyState_Starting) || states.count(AssetProxy::ProxyState_InProgress));
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << "the progress rises";
-    const QString folder = QFileInfo(QString::fromStdWString(record->VideoAssetPath())).absolutePath();
+    QString folder = QFileInfo(QString::fromStdWString(record->VideoAssetPath())).absolutePath();
     EXPECT_EQ(QFileInfo(folder).dir().canonicalPath(), QDir(root).canonicalPath());
     EXPECT_TRUE(QFile::exists(folder + "/video.pvx"));
     EXPECT_TRUE(QFile::exists(folder + "/audio.mp4"));
@@ -253,15 +268,158 @@ TEST(PreRenderEndToEnd, AShotIsPreRenderedFromTheBinInTheBuiltClient)
     EXPECT_GE(greenPsnr, 45.0) << "the second shot's clip is drawn from its record, not live (blue)";
     kesp::ledra::SetPreRender(*stoodIn, nullptr);
 
+    // Frames cached before the pre-render goes or comes are not shown after it. The clips' frames
+    // are cached as the editing panel's cache entry asks (this layout has no editing panel: a
+    // modal progress box until every frame is cached), and the playhead is moved to a cached
+    // frame, shown from the cache. The plane is recoloured behind the commands' back, so that
+    // nothing is dropped with it and the live shot differs from what was cached.
+    kesp::ui::viewer::RenderManager* renderer = editor.document->RenderManager().get();
+    ASSERT_TRUE(renderer && renderer->Cache().IsAvailable());
+    const kesp::ledra::FrameBlockList clips{{0, 20}};
+    constexpr int kCachedFrame = 2;
+    const auto cacheAndShowCachedFrame = [&](int frame) {
+        emit editor.document->Signals()->RequestTimelineManualCache(false);
+        EXPECT_EQ(renderer->CachedFrames(project->Sequence()->ID(), clips, renderer->Cache().Quality()), clips);
+        QSignalSpy completed(renderer, &kesp::ui::viewer::RenderManager::RenderCompleted);
+        sequenceModel->SetPlayheadFrame(frame, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !completed.isEmpty(); }, 60000));
+        EXPECT_TRUE(!completed.isEmpty() && completed.last().at(1).toBool()) << "frame " << frame << " from the cache";
+    };
+    const auto solidPatch = [](int r, int g, int b) {
+        QByteArray rgb;
+        for (int i = 0; i < 16 * 16; ++i)
+            rgb.append(char(r)).append(char(g)).append(char(b));
+        return rgb;
+    };
+    const auto showsPatch = [&](const QByteArray& expected) {
+        double psnr = 0.0;
+        QTest::qWaitFor(
+            [&] {
+                const QByteArray shown = ViewPatch(view);
+                return shown.size() == expected.size()
+                    && (psnr = zdtest::clientshot::LumaPsnr(shown, expected)) >= 45.0;
+            },
+            30000);
+        return psnr;
+    };
+    // The pre-render goes: the live yellow plane at the frame cached from the red pre-render.
+    cacheAndShowCachedFrame(kCachedFrame);
+    EXPECT_GE(showsPatch(solidPatch(255, 0, 0)), 45.0) << "the cached pre-render";
+    plane->SetColor(kesp::ledra::KespColor(1.0f, 1.0f, 0.0f, 1.0f, false));
+    ASSERT_TRUE(pick(QStringLiteral("Remove Pre-Render(s)")));
+    EXPECT_EQ(kesp::ledra::PreRenderOf(*shot), nullptr);
+    EXPECT_FALSE(QDir(folder).exists()) << "removed with its folder";
+    EXPECT_GE(showsPatch(solidPatch(255, 255, 0)), 45.0) << "the live shot, not the cached red pre-render";
+
+    // A pre-render comes: made again with the plane green, it is shown at the frame cached from
+    // the live yellow shot, and stays ready.
+    cacheAndShowCachedFrame(kCachedFrame + 1);
+    EXPECT_GE(showsPatch(solidPatch(255, 255, 0)), 45.0) << "the cached live shot";
+    plane->SetColor(kesp::ledra::KespColor(0.0f, 1.0f, 0.0f, 1.0f, false));
+    ASSERT_TRUE(pick(QStringLiteral("Make Pre-Render(s)")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto again = kesp::ledra::PreRenderOf(*shot);
+            return again
+                && (again->State() == AssetProxy::ProxyState_Ready || again->State() == AssetProxy::ProxyState_Failed);
+        },
+        120000));
+    const auto renewed = kesp::ledra::PreRenderOf(*shot);
+    ASSERT_EQ(renewed->State(), AssetProxy::ProxyState_Ready);
+    EXPECT_GE(showsPatch(solidPatch(0, 255, 0)), 45.0) << "the new pre-render, not the cached yellow";
+    EXPECT_EQ(kesp::ledra::PreRenderOf(*shot), renewed) << "the pre-render stays";
+    EXPECT_EQ(renewed->State(), AssetProxy::ProxyState_Ready);
+    folder = QFileInfo(QString::fromStdWString(renewed->VideoAssetPath())).absolutePath();
+
     // "Remove Pre-Render(s)" drops it with its folder.
-    content->Tree()->SelectItems({});
-    content->Tree()->SelectItems({shot->ID()});
-    QAction* remove = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("Remove Pre-Render(s)"))
-            remove = action;
-    ASSERT_TRUE(remove && remove->isEnabled());
-    remove->trigger();
+    ASSERT_TRUE(pick(QStringLiteral("Remove Pre-Render(s)")));
+    EXPECT_EQ(kesp::ledra::PreRenderOf(*shot), nullptr);
+    EXPECT_FALSE(QDir(folder).exists());
+    manager->CancelAll();
+}
+
+// The same road from a clip of the shot on the editing panel's timeline: the clip right-clicked,
+// "Pre-Render" ▸ "Make Pre-Render(s)" picked with the keyboard, the built client rendering the
+// shot, and "Remove Pre-Render(s)" from the clip's menu dropping it with its folder.
+TEST(PreRenderEndToEnd, AClipOfTheShotIsPreRenderedFromItsMenuOnTheTimeline)
+{
+    // The edition whose layout has the editing panel; Mesa's software renderer offers no core
+    // profile to the panel of this layout that asks.
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor(false, 6000);
+    zdtest::MediaServices media(editor);
+    GiveRenderServices(editor);
+    const QString root = editor.folder.Path("Pre-Renders");
+    ASSERT_TRUE(QDir().mkpath(root));
+    kesp::ui::common::KespUserPref::SetValue("Options", "PreRenderDirectoryPath", root);
+    auto manager = std::make_shared<PreRenderManager>(editor.document, std::make_shared<BuiltClientPreRenders>());
+    editor.document->SetPreRenderManager(manager);
+
+    editor.window->NewProject();
+    kesp::ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
+    ASSERT_TRUE(content);
+    auto plane =
+        kesp::ledra::SolidAsset::Create(L"Plane", kesp::ledra::KespColor(1.0f, 0.0f, 0.0f, 1.0f, false), 200, 100, 1.0);
+    editor.Project()->Assets().All().PushBack(plane);
+    kesp::ui::common::CompositionAssetInfo info;
+    info.name = L"Shot";
+    info.width = 160;
+    info.height = 90;
+    info.duration = 10;
+    const auto shot = std::dynamic_pointer_cast<kesp::ledra::CompositionAsset>(editor.Project()->Assets().GetByID(
+        kesp::ui::media::MediaCommon::MakeCompositeShot(content->Tree()->Model(), info, nullptr, plane)));
+    ASSERT_TRUE(shot);
+
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    QApplication::setActiveWindow(editor.window.get());
+    auto* panel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
+    ASSERT_TRUE(panel && panel->Content());
+    const auto model =
+        std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
+    ASSERT_TRUE(model);
+    const auto project = editor.Project();
+    const auto track = project->Sequence()->VideoTracks().at(0);
+    PlaceOnSequence(project, shot, 0, 10);
+    model->Reset();
+    editor.model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
+    panel->SetCurrent(true);
+    panel->CurrentChanged(true);
+    for (Tab* tab : editor.window->findChildren<Tab*>())
+        if (tab->Panel() == panel)
+            QTest::mouseClick(tab, Qt::LeftButton);
+    sequence::VideoTimelineGpxView* timeline = panel->Content()->VideoTimeline();
+    ASSERT_TRUE(timeline);
+    QTRY_VERIFY_WITH_TIMEOUT(timeline->isVisible() && timeline->viewport()->width() > 200, 10000);
+    sequence::SequenceTrackGpxItem* row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = timeline->TrackRowItem(track->ID())) != nullptr, 10000);
+    const auto pointAt = [&](int frame) {
+        const int y = timeline->mapFromScene(row->sceneBoundingRect().center()).y();
+        return QPoint(int(std::lround(timeline->ViewXOfFrame(frame + 0.5))), y);
+    };
+    const auto pick = [&](const QString& entry) {
+        QTest::mouseClick(timeline->viewport(), Qt::LeftButton, Qt::NoModifier, pointAt(5)); // selects the clip
+        return PickFromContextMenu(timeline->viewport(), pointAt(5), {QStringLiteral("Pre-Render"), entry});
+    };
+
+    ASSERT_TRUE(pick(QStringLiteral("Make Pre-Render(s)")));
+    ASSERT_NE(kesp::ledra::PreRenderOf(*shot), nullptr) << "the record is made with the request";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto record = kesp::ledra::PreRenderOf(*shot);
+            return record
+                && (record->State() == AssetProxy::ProxyState_Ready
+                    || record->State() == AssetProxy::ProxyState_Failed);
+        },
+        120000));
+    const auto record = kesp::ledra::PreRenderOf(*shot);
+    ASSERT_EQ(record->State(), AssetProxy::ProxyState_Ready);
+    const QString folder = QFileInfo(QString::fromStdWString(record->VideoAssetPath())).absolutePath();
+    EXPECT_EQ(QFileInfo(folder).dir().canonicalPath(), QDir(root).canonicalPath());
+    EXPECT_TRUE(QFile::exists(folder + "/video.pvx"));
+    EXPECT_TRUE(QFile::exists(folder + "/audio.mp4"));
+
+    ASSERT_TRUE(pick(QStringLiteral("Remove Pre-Render(s)")));
     EXPECT_EQ(kesp::ledra::PreRenderOf(*shot), nullptr);
     EXPECT_FALSE(QDir(folder).exists());
     manager->CancelAll();

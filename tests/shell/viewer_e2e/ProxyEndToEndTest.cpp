@@ -1,8 +1,9 @@
-// A proxy as the user makes it in the real main window: a video chosen in the bin, "Proxy" ▸
-// "Performance" from the bin's menu, the transcoder child making the half-size proxy while the
-// media pane's ring follows, then "Use Proxy" on the clicked layer of a shot around the video
-// drawing the proxy in the viewer at the video's size, and turning it off the full video again.
-// "None" removes the proxy with its folder.
+// A proxy as the user makes it in the real main window: a video's row right-clicked in the bin,
+// "Proxy" ▸ "Performance" picked from its context menu with the keyboard, the transcoder child making the half-size
+// proxy while the media pane's ring follows, then "Use Proxy" on the clicked layer of a shot around the video drawing
+// the proxy in the viewer at the video's size, and turning it off the full video again. "None" removes the proxy with
+// its folder, and a frame cached while the proxy was drawn then shows the full video; made again, the proxy replaces a
+// cached frame of the full video.
 
 #include "../../media/MediaEndToEnd.h"
 #include "ViewerE2EFixture.h"
@@ -21,10 +22,13 @@
 #include "prerender/ProxyMediaManager.h"
 #include "prerender/ProxyMediaMenu.h"
 #include "prerender/ProxyMediaTask.h"
+#include "render/RenderCache.h"
+#include "render/RenderManager.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -122,6 +126,8 @@ TEST(ProxyEndToEnd, AProxyMadeFromTheBinIsDrawnWhereTheLayerAsksForIt)
     auto manager = std::make_shared<kesp::ui::proxy::ProxyMediaManager>(
         editor.document, kesp::ui::proxy::ProxyMediaManager::MediaSwitches{});
     editor.document->SetProxyMediaManager(manager);
+    const TestTimelineCache timelineCache(editor);
+    ASSERT_TRUE(timelineCache.Made());
 
     editor.window->NewProject();
     kesp::ui::media::MediaPanelWidget* content = zdtest::MediaContent(editor);
@@ -151,21 +157,15 @@ TEST(ProxyEndToEnd, AProxyMadeFromTheBinIsDrawnWhereTheLayerAsksForIt)
     ASSERT_TRUE(ring);
     EXPECT_FALSE(ring->isVisibleTo(content)) << "no proxy, no ring";
 
-    // "Proxy" ▸ "Performance" on the selected video.
-    content->Tree()->SelectItems({video->ID()});
-    QMenu* proxyMenu = content->Actions()->ProxyMenu();
-    ASSERT_TRUE(proxyMenu);
-    QAction* performance = nullptr;
-    QAction* none = nullptr;
-    for (QAction* action : proxyMenu->actions()) {
-        if (action->text() == QStringLiteral("Performance"))
-            performance = action;
-        if (action->text() == QStringLiteral("None"))
-            none = action;
-    }
-    ASSERT_TRUE(performance && none);
-    ASSERT_TRUE(performance->isEnabled());
-    performance->trigger();
+    // "Proxy" ▸ "Performance" from the video's row's context menu.
+    const auto pickOnVideo = [&](const QString& entry) {
+        QWidget* row = content->Tree()->RowWidget(video->ID());
+        if (!row)
+            return false;
+        QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->rect().center()); // selects the row alone
+        return PickFromContextMenu(row, row->rect().center(), {QStringLiteral("Proxy"), entry});
+    };
+    ASSERT_TRUE(pickOnVideo(QStringLiteral("Performance")));
     ASSERT_TRUE(video->Proxy()) << "the record is made with the request";
     EXPECT_TRUE(ring->isVisibleTo(content)) << "the ring stands while the video has a proxy record";
     std::vector<int> percents;
@@ -205,28 +205,70 @@ TEST(ProxyEndToEnd, AProxyMadeFromTheBinIsDrawnWhereTheLayerAsksForIt)
     QTRY_VERIFY_WITH_TIMEOUT(shown.model->Selection().value(kesp::ui::common::TypeAssetLayer).contains(layer->ID()),
                              10000);
 
-    // "Use Proxy" on: the proxy, at the video's size.
+    // "Use Proxy" on from the layer row's context menu in the shot's panel: the proxy, at the
+    // video's size.
     QAction* useProxy = shown.model->Actions()->UseProxyAction();
     ASSERT_TRUE(useProxy);
     QTRY_VERIFY_WITH_TIMEOUT(useProxy->isEnabled(), 10000);
     EXPECT_FALSE(useProxy->isChecked());
-    useProxy->trigger();
+    QWidget* shotPanel = screen->PanelManager().PanelByID(shot->ID());
+    ASSERT_TRUE(shotPanel);
+    auto* tree = shotPanel->findChild<kesp::ui::common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+    ASSERT_TRUE(tree);
+    QRect row;
+    QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(tree, shown.model, layer->ID())).isValid(), 10000);
+    // The layer is selected already (clicked in the view); a left click here right after the
+    // last pick would make a double click.
+    const auto pickUseProxy = [&] {
+        return PickFromContextMenu(tree->viewport(), QPoint(row.left() + 40, row.center().y()),
+                                   {QStringLiteral("Use Proxy")});
+    };
+    ASSERT_TRUE(pickUseProxy());
     EXPECT_TRUE(layer->UseProxyMedia());
     QTRY_VERIFY2_WITH_TIMEOUT(ShowsProxy(Patch(view)), Describe(Patch(view)).c_str(), 30000);
     EXPECT_TRUE(useProxy->isChecked());
 
-    // Off again: the full video.
-    useProxy->trigger();
+    // Off again: the full video; on again: the proxy.
+    ASSERT_TRUE(pickUseProxy());
     EXPECT_FALSE(layer->UseProxyMedia());
     QTRY_VERIFY2_WITH_TIMEOUT(ShowsSource(Patch(view)), Describe(Patch(view)).c_str(), 30000);
+    ASSERT_TRUE(pickUseProxy());
+    EXPECT_TRUE(layer->UseProxyMedia());
+    QTRY_VERIFY2_WITH_TIMEOUT(ShowsProxy(Patch(view)), Describe(Patch(view)).c_str(), 30000);
 
-    // "None" drops the proxy with its folder.
-    content->Tree()->SelectItems({});
-    content->Tree()->SelectItems({video->ID()});
-    ASSERT_TRUE(none->isEnabled());
-    none->trigger();
+    // The frames cached before the proxy goes or comes are not shown after it: every frame of
+    // the shot is cached from its panel, the playhead moved to a cached frame (shown from the
+    // cache), then the proxy changes.
+    kesp::ui::viewer::RenderManager* renderer = editor.document->RenderManager().get();
+    ASSERT_TRUE(renderer && renderer->Cache().IsAvailable());
+    const kesp::ledra::FrameBlockList whole{{0, 10}};
+    QAction* cacheFrames =
+        shown.model->Actions()->Action(kesp::ui::composition::CompositionActions::CreateTimelineCache);
+    ASSERT_TRUE(cacheFrames);
+    const auto cacheAt = [&](int frame) {
+        cacheFrames->trigger(); // a modal progress box until every frame is cached
+        EXPECT_EQ(renderer->CachedFrames(shot->ID(), whole, renderer->Cache().Quality()), whole);
+        QSignalSpy completed(renderer, &kesp::ui::viewer::RenderManager::RenderCompleted);
+        shown.model->SetPlayheadFrame(frame, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !completed.isEmpty(); }, 60000));
+        EXPECT_TRUE(!completed.isEmpty() && completed.last().at(1).toBool()) << "frame " << frame << " from the cache";
+    };
+    cacheAt(3);
+    EXPECT_TRUE(ShowsProxy(Patch(view))) << Describe(Patch(view));
+
+    // "None" drops the proxy with its folder: the full video at the cached frame.
+    ASSERT_TRUE(pickOnVideo(QStringLiteral("None")));
     EXPECT_FALSE(video->Proxy());
     EXPECT_FALSE(QDir(folder).exists());
     QTRY_VERIFY_WITH_TIMEOUT(!ring->isVisibleTo(content), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(ShowsSource(Patch(view)), Describe(Patch(view)).c_str(), 30000);
+
+    // Made again once the full video is cached: the proxy at the cached frame.
+    cacheAt(5);
+    EXPECT_TRUE(ShowsSource(Patch(view))) << Describe(Patch(view));
+    ASSERT_TRUE(pickOnVideo(QStringLiteral("Performance")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return video->Proxy() && video->Proxy()->State() == AssetProxy::ProxyState_Ready; }, 60000));
+    QTRY_VERIFY2_WITH_TIMEOUT(ShowsProxy(Patch(view)), Describe(Patch(view)).c_str(), 30000);
     manager->CancelAll();
 }

@@ -11,6 +11,7 @@
 #include "dazezov/PropertyIndex.h"
 #include "dazezov/UICallbacks.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/BuiltInEffects.h"
@@ -31,12 +32,14 @@
 #include "support/GLTestContext.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,98 @@ using namespace kesp::ui;
 /// What the editor's start-up gives the document before a project opens: the shared OpenGL
 /// context the render thread renders in, the graphics information and the effect runtime. The
 /// render thread starts only once the effect runtime is there.
+/// A timeline cache in the test's folder, given to the editor before its first project, with
+/// frames cached only when asked for and the paused viewer at the playback quality the cache
+/// keeps, so that a paused viewer is shown cached frames. The preferences are set back when it
+/// goes (to values that behave as the defaults).
+class TestTimelineCache {
+public:
+    explicit TestTimelineCache(Editor& editor)
+    {
+        for (const Setting& setting : m_settings) {
+            m_old.push_back(KespUserPref::Value(setting.group, setting.key, setting.usual));
+            KespUserPref::SetValue(setting.group, setting.key, setting.value);
+        }
+        std::string error;
+        m_cache = kesp::ledra::CacheDBManager::Create(kesp::ledra::CacheDBManager::kTimelineDatabase,
+                                                      editor.folder.Path("timeline.db").toStdWString(),
+                                                      editor.folder.Path("frames").toStdWString(), &error, 0);
+        EXPECT_TRUE(m_cache) << error;
+        editor.document->SetTimelineCache(m_cache);
+    }
+    ~TestTimelineCache()
+    {
+        for (std::size_t i = 0; i < m_old.size(); ++i)
+            KespUserPref::SetValue(m_settings[i].group, m_settings[i].key, m_old[i]);
+    }
+    bool Made() const { return m_cache != nullptr; }
+
+private:
+    struct Setting {
+        QString group;
+        QString key;
+        QVariant value;
+        QVariant usual;
+    };
+    const std::vector<Setting> m_settings = {
+        {"Options", "AutoCacheRenderEnabled", false, true},
+        {"Options/Profiles", "PlaybackQualityProfile", "final", "draft"},
+        {"Options/Profiles", "PausedQualityProfile", "final", "final"},
+        // The cache renders with the playback mode as the view's downsample value as it stands,
+        // while the paused view maps its mode (2, full size, to the value 1): playback mode 1
+        // caches full-size frames under the paused view's key.
+        {"Options/Profiles", "PlaybackDownsampleMode", 1, 2},
+        {"Options/Profiles", "PausedDownsampleMode", 2, 2},
+    };
+    std::vector<QVariant> m_old;
+    std::shared_ptr<kesp::ledra::CacheDBManager> m_cache;
+};
+
+/// Right-clicks `widget` at `at` as the window system reports it (the press and release, then the
+/// context-menu request) and picks the entries of `path` from the menu that opens with the
+/// keyboard, as a user would: each entry highlighted, then Right into its sub-menu or Return on
+/// the last. True when every entry was there and enabled and the menus have closed; otherwise the
+/// menus are closed and false returned.
+inline bool PickFromContextMenu(QWidget* widget, const QPoint& at, const QStringList& path)
+{
+    int depth = 0;
+    bool failed = false;
+    bool picked = false;
+    QMenu* current = nullptr;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (picked || failed || !menu || !menu->isVisible() || menu == current)
+            return;
+        current = menu;
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->isVisible() && action->text() == path[depth])
+                entry = action;
+        if (!entry || !entry->isEnabled()) {
+            failed = true;
+            QTimer::singleShot(0, [] {
+                while (QWidget* open = QApplication::activePopupWidget())
+                    open->close();
+            });
+            return;
+        }
+        menu->setActiveAction(entry);
+        const bool last = ++depth == path.size();
+        picked = last;
+        // After this poll has returned: the entry's work may open a modal box of its own.
+        QTimer::singleShot(0, menu, [menu, last] { QTest::keyClick(menu, last ? Qt::Key_Return : Qt::Key_Right); });
+    });
+    poll.start();
+    QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &request);
+    const bool closed =
+        QTest::qWaitFor([&] { return (picked || failed) && !QApplication::activePopupWidget(); }, 60000);
+    return picked && !failed && closed;
+}
+
 inline void GiveRenderServices(Editor& editor)
 {
     editor.document->SetRenderContext(zdtest::SharedGLContext());

@@ -1,7 +1,10 @@
+#include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/project/ShownFrames.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 
@@ -156,5 +159,50 @@ TEST(DirtyFrames, FromTheInstanceListsTheSameFramesAreHeardAsFromAWalk)
         const Heard walked = hear(false, changes[i]);
         EXPECT_FALSE(walked.empty()) << i;
         EXPECT_EQ(hear(true, changes[i]), walked) << i;
+    }
+}
+
+// A proxy or pre-render of an asset became ready, changed or went: the shots and clips that show
+// it hear the same frames as for a change of the asset, but its own frames stay and no pre-render
+// on the way (A's, C's, B's own) is told its source changed. A change of the content still tells
+// them afterwards.
+TEST(DirtyFrames, WhatAnAssetIsDrawnFromDirtiesItsUsersAndKeepsThePreRenders)
+{
+    struct Row {
+        const char* what;
+        bool listed;
+        bool ofShot; // B's record, else the solid's
+        Heard heard;
+    };
+    const Heard ofSolid = {{"A", {{10, 20}}},           {"C", FrameBlockList{{100, 20}, {200, 10}}},
+                           {"sequence", {{1000, 100}}}, {"B", {{0, 5}}},
+                           {"C", {{50, 10}}},           {"sequence", {{1000, 100}}},
+                           {"sequence", {{7, 2}}}};
+    const Heard ofB = {{"C", {{50, 10}}}, {"sequence", {{1000, 100}}}};
+    const std::vector<Row> rows = {
+        {"solid, walked", false, false, ofSolid},
+        {"solid, listed", true, false, ofSolid},
+        {"shot B, walked", false, true, ofB},
+        {"shot B, listed", true, true, ofB},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Nesting n(row.listed);
+        std::vector<std::string> told;
+        for (const auto& shot : {n.a, n.b, n.c}) {
+            auto record = AssetProxy::Create();
+            record->SetState(AssetProxy::ProxyState_Ready);
+            const std::string name = n.Name(shot->ID());
+            record->SetSourceChangedCallback([&told, name] { told.push_back(name); });
+            SetPreRender(*shot, record);
+        }
+        DirtyFramesShowingAsset(*n.project, row.ofShot ? n.b->ID() : n.solid->ID());
+        EXPECT_EQ(n.heard, row.heard);
+        EXPECT_TRUE(told.empty());
+        for (const auto& shot : {n.a, n.b, n.c})
+            EXPECT_EQ(PreRenderOf(*shot)->State(), AssetProxy::ProxyState_Ready);
+
+        n.project->DirtyAssetFrames(n.solid->ID());
+        EXPECT_EQ(told, (std::vector<std::string>{"A", "C", "B", "C"})) << "the content's change still tells them";
     }
 }
