@@ -600,6 +600,17 @@ int KespUserPref::DownsampleMode(int mode)
     return Convert<int>(Value(kProfiles, key, 2));
 }
 
+int KespUserPref::DownsampleFactorOfMode(int downsampleMode)
+{
+    switch (downsampleMode) {
+    case 0: return 4;
+    case 1: return 2;
+    default: return 1;
+    }
+}
+
+int KespUserPref::DownsampleFactor(int mode) { return DownsampleFactorOfMode(DownsampleMode(mode)); }
+
 // ---------------------------------------------------------------- folders and caches
 
 QString KespUserPref::DefaultAutoSavePath()

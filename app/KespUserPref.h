@@ -165,6 +165,11 @@ public:
     static void SetRenderProfileSettings(const RenderQualityProfile& profile);
     /// 0 quarter, 1 half, 2 full resolution, 3 full resolution antialiased; not range-checked.
     static int DownsampleMode(int mode);
+    /// The render downsample factor of the mode in force for the render mode (views, renders and
+    /// the frame cache use the factor): 4 for quarter, 2 for half, else 1 (full size).
+    static int DownsampleFactor(int mode);
+    /// The factor of a downsample mode, as above.
+    static int DownsampleFactorOfMode(int downsampleMode);
 
     // Folders and caches. The "Default" functions create the folder they name (the export
     // directory excepted) and return native separators.

@@ -24,7 +24,7 @@ using ledra::FrameBlockList;
 FrameQuality QualityFromPreferences()
 {
     FrameQuality quality;
-    quality.downsample = common::KespUserPref::DownsampleMode(common::ProfileTypePlayback);
+    quality.downsample = common::KespUserPref::DownsampleFactor(common::ProfileTypePlayback);
     const common::RenderQualityProfile profile = common::KespUserPref::QualityProfile(common::ProfileTypePlayback);
     quality.switches = {profile.twoDDazezov, profile.lights,     profile.shadows,
                         profile.reflections, profile.motionBlur, profile.depthOfField};

@@ -811,12 +811,7 @@ namespace {
 void ApplyPausedQuality(ledra::PanelRenderState::RenderOptions& options)
 {
     const int paused = 1;
-    // Modes: 0 quarter, 1 half, 2 full, 3 full antialiased resolution.
-    switch (common::KespUserPref::DownsampleMode(paused)) {
-    case 0: options.downsample = 4; break;
-    case 1: options.downsample = 2; break;
-    default: options.downsample = 1; break;
-    }
+    options.downsample = common::KespUserPref::DownsampleFactor(paused);
     const common::RenderQualityProfile profile = common::KespUserPref::QualityProfile(paused);
     options.motionBlur = profile.motionBlur;
     options.depthOfField = profile.depthOfField;

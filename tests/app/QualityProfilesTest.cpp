@@ -153,4 +153,21 @@ TEST_F(QualityProfiles, DownsampleModeIsReadPerRenderModeWithoutRangeCheck)
     EXPECT_EQ(KespUserPref::DownsampleMode(-1), 2);
 }
 
+TEST_F(QualityProfiles, EachDownsampleModeRendersAtItsOwnFactor)
+{
+    // Views, renders and the frame cache take the factor: the same mode gives the same factor
+    // while playing and paused, so that frames cached at playback quality are found when paused.
+    const struct {
+        int mode;
+        int factor;
+    } cases[] = {{0, 4}, {1, 2}, {2, 1}, {3, 1}, {9, 1}, {-1, 1}};
+    for (const auto& c : cases) {
+        Store(QStringLiteral("PlaybackDownsampleMode"), c.mode, kProfiles);
+        Store(QStringLiteral("PausedDownsampleMode"), c.mode, kProfiles);
+        EXPECT_EQ(KespUserPref::DownsampleFactorOfMode(c.mode), c.factor) << c.mode;
+        EXPECT_EQ(KespUserPref::DownsampleFactor(0), c.factor) << c.mode;
+        EXPECT_EQ(KespUserPref::DownsampleFactor(1), c.factor) << c.mode;
+    }
+}
+
 } // namespace

@@ -444,7 +444,7 @@ void PlaybackWidget::SetPanel(QWidget* panel)
 void PlaybackWidget::ApplyRenderProfile(int profileType)
 {
     const common::RenderQualityProfile profile = common::KespUserPref::QualityProfile(profileType);
-    const int mode = common::KespUserPref::DownsampleMode(profileType);
+    const int factor = common::KespUserPref::DownsampleFactor(profileType);
     const auto proxy = d->proxy.lock();
     if (!proxy)
         return;
@@ -455,7 +455,7 @@ void PlaybackWidget::ApplyRenderProfile(int profileType)
         if (!panelState.HasViewStateForPosition(layout, i))
             continue;
         auto& options = panelState.ViewState(panelState.ViewStateForPosition(layout, i)).renderOptions;
-        options.downsample = mode;
+        options.downsample = factor;
         options.shadows = profile.shadows;
         options.reflections = profile.reflections;
         options.motionBlur = profile.motionBlur;
@@ -645,15 +645,15 @@ void PlaybackWidget::OnPlaybackStarting()
     if (!manager || !project)
         return;
     constexpr int kScopesDuringPlaybackKey = 10001;
-    const int mode = common::KespUserPref::DownsampleMode(0);
+    const int factor = common::KespUserPref::DownsampleFactor(0);
     const bool updateScopes = project->Metadata().HasBooleanValue(project->ID(), kScopesDuringPlaybackKey)
         && project->Metadata().BooleanValue(project->ID(), kScopesDuringPlaybackKey);
     if (model->ModelKind() == common::CommonModel::ModelEditingSequence) {
-        manager->BeginSequencePlayback(project->Sequence(), mode, updateScopes);
+        manager->BeginSequencePlayback(project->Sequence(), factor, updateScopes);
     } else if (model->ModelKind() == common::CommonModel::ModelCompositeShot) {
         if (const auto composition =
                 std::dynamic_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByID(model->ID())))
-            manager->BeginCompositionPlayback(composition, mode, updateScopes);
+            manager->BeginCompositionPlayback(composition, factor, updateScopes);
     }
 }
 
@@ -680,7 +680,7 @@ void PlaybackWidget::OnPlaybackStopped()
     const int old = data->state;
     data->state = 2;
     if (const auto document = model->Document(); document && document->RenderManager())
-        document->RenderManager()->EndPlayback(common::KespUserPref::DownsampleMode(1));
+        document->RenderManager()->EndPlayback(common::KespUserPref::DownsampleFactor(1));
     if (!d->proxy.expired()) {
         ApplyRenderProfile(1);
         if (old != 2)

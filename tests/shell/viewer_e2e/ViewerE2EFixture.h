@@ -85,10 +85,9 @@ private:
         {"Options", "AutoCacheRenderEnabled", false, true},
         {"Options/Profiles", "PlaybackQualityProfile", "final", "draft"},
         {"Options/Profiles", "PausedQualityProfile", "final", "final"},
-        // The cache renders with the playback mode as the view's downsample value as it stands,
-        // while the paused view maps its mode (2, full size, to the value 1): playback mode 1
-        // caches full-size frames under the paused view's key.
-        {"Options/Profiles", "PlaybackDownsampleMode", 1, 2},
+        // Full size while playing and paused, so that the frames the cache renders are the ones a
+        // paused viewer looks up.
+        {"Options/Profiles", "PlaybackDownsampleMode", 2, 2},
         {"Options/Profiles", "PausedDownsampleMode", 2, 2},
     };
     std::vector<QVariant> m_old;

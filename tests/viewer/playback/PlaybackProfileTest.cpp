@@ -100,7 +100,7 @@ TEST_F(PlaybackProfileTest, StartTakesThePlaybackProfileAndStopThePausedOne)
     bar->Play(0, 1);
     ASSERT_TRUE(bar->Engine()->IsPlaying());
     EXPECT_TRUE(renderManager->IsPlaying());
-    EXPECT_EQ(Downsample(), 0);
+    EXPECT_EQ(Downsample(), 4) << "quarter size while playing";
     EXPECT_FALSE(proxy->ActiveViewStateConst().renderOptions.shadows);
     EXPECT_FALSE(DisabledLabel()->isHidden());
     EXPECT_EQ(recorder.fields, (std::vector<int>{5560, 1708, 1711, 5560}));
@@ -108,7 +108,7 @@ TEST_F(PlaybackProfileTest, StartTakesThePlaybackProfileAndStopThePausedOne)
     recorder.fields.clear();
     bar->Engine()->Stop();
     EXPECT_FALSE(renderManager->IsPlaying());
-    EXPECT_EQ(Downsample(), 2);
+    EXPECT_EQ(Downsample(), 1) << "full size when paused";
     EXPECT_TRUE(proxy->ActiveViewStateConst().renderOptions.shadows);
     EXPECT_TRUE(DisabledLabel()->isHidden());
     EXPECT_EQ(recorder.fields, (std::vector<int>{1708, 1711, 5560}));
@@ -126,15 +126,15 @@ TEST_F(PlaybackProfileTest, APausedProfileChangeDuringPlaybackWaitsForTheStop)
     ASSERT_TRUE(bar->Engine()->IsPlaying());
     common::KespUserPref::SetValue(QStringLiteral("Options/Profiles"), QStringLiteral("PausedDownsampleMode"), 1);
     emit document->Signals()->DownsampleResolutionChanged(common::ProfileTypePaused);
-    EXPECT_EQ(Downsample(), 0);
+    EXPECT_EQ(Downsample(), 4);
     bar->Engine()->Stop();
-    EXPECT_EQ(Downsample(), 1);
+    EXPECT_EQ(Downsample(), 2) << "half size";
     // While paused, a paused change applies at once and a playback change does not.
     common::KespUserPref::SetValue(QStringLiteral("Options/Profiles"), QStringLiteral("PausedDownsampleMode"), 3);
     emit document->Signals()->DownsampleResolutionChanged(common::ProfileTypePlayback);
-    EXPECT_EQ(Downsample(), 1);
+    EXPECT_EQ(Downsample(), 2);
     emit document->Signals()->DownsampleResolutionChanged(common::ProfileTypePaused);
-    EXPECT_EQ(Downsample(), 3);
+    EXPECT_EQ(Downsample(), 1) << "antialiased full size";
 }
 
 TEST_F(PlaybackProfileTest, OnlyLongRendersShowTheBusyLine)
