@@ -150,6 +150,13 @@ QString RowText(media::MediaTreeWidget* tree, const QString& name)
     return row ? row->Description()->text() : QString();
 }
 
+/// True once a media row shows its facts: its file loaded and its sound conformed.
+bool ShowsFacts(media::MediaTreeWidget* tree, const QString& name)
+{
+    const QString text = RowText(tree, name);
+    return !text.isEmpty() && !text.startsWith("Loading") && !text.startsWith("Conforming Audio");
+}
+
 std::shared_ptr<AbstractAsset> AssetNamed(const std::shared_ptr<Project>& project, const QString& name)
 {
     for (const auto& asset : project->Assets().All())
@@ -261,10 +268,9 @@ protected:
             });
         EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join("|").toStdString();
         ASSERT_EQ(tree->AssetRowCount(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(!RowText(tree, "clip.mp4").startsWith("Loading")
-                                     && !RowText(tree, "tone.wav").startsWith("Loading")
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsFacts(tree, "clip.mp4") && ShowsFacts(tree, "tone.wav")
                                      && !RowText(tree, "still.png").isEmpty(),
-                                 30000);
+                                 60000);
         EXPECT_EQ(RowText(tree, "clip.mp4"), QStringLiteral("640 x 360 pixels\n00:00:04:00 @ 25fps, mono @ 48000Hz"));
         EXPECT_EQ(RowText(tree, "still.png"), QStringLiteral("320 x 180 pixels"));
         EXPECT_EQ(RowText(tree, "tone.wav"), QStringLiteral("00:00:04:00, mono @ 48000Hz"));
@@ -715,7 +721,7 @@ protected:
         ASSERT_TRUE(content);
         tree = content->Tree();
         EXPECT_EQ(tree->AssetRowCount(), 5) << "three media, the shot and the plane";
-        QTRY_VERIFY_WITH_TIMEOUT(!RowText(tree, "clip.mp4").startsWith("Loading"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsFacts(tree, "clip.mp4"), 60000);
         EXPECT_EQ(RowText(tree, "clip.mp4"), QStringLiteral("640 x 360 pixels\n00:00:04:00 @ 25fps, mono @ 48000Hz"));
         shot = std::dynamic_pointer_cast<CompositionAsset>(editor->Project()->Assets().GetByID(shotId));
         ASSERT_TRUE(shot);
