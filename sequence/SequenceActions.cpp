@@ -1219,8 +1219,6 @@ QString SingleClipXml(const QMimeData& data, const QString& format, int index = 
     return stream.status() == QDataStream::Ok ? xml : QString();
 }
 
-QString Versioned(const char* name) { return QLatin1String(name) + QCoreApplication::applicationVersion(); }
-
 } // namespace
 
 SequenceActions::Private::ClipFacts SequenceActions::Private::GatherClipFacts(const SequenceModel& model)
@@ -1294,8 +1292,8 @@ const SequenceActions::Private::ClipboardFacts& SequenceActions::Private::Clipbo
     if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)) {
         facts.hasData = true;
         facts.formats = data->formats();
-        const QString visualFormat = Versioned("application/kesp-visual-sequence-object-");
-        const QString audioFormat = Versioned("application/kesp-audio-sequence-object-");
+        const QString visualFormat = SequenceCommon::SingleVisualClipFormat();
+        const QString audioFormat = SequenceCommon::SingleAudioClipFormat();
         if (facts.formats.contains(visualFormat)) {
             if (const auto clip = SequenceActions::VisualObjectFromXml(SingleClipXml(*data, visualFormat)))
                 facts.attributesToPaste = !clip->Dazezov().empty() || !clip->BehaviorDazezov().empty()

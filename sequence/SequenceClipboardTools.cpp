@@ -361,6 +361,12 @@ bool CanPasteMimeData(const std::shared_ptr<SequenceModel>& model, const QMimeDa
     return CanPasteFormats(model, data.formats());
 }
 
+QString SingleVisualClipFormat() { return Versioned("application/kesp-visual-sequence-object-"); }
+
+QString SingleAudioClipFormat() { return Versioned("application/kesp-audio-sequence-object-"); }
+
+QString LinkedClipsFormat() { return Versioned("application/kesp-linked-sequence-objects-"); }
+
 bool CanPasteFormats(const std::shared_ptr<SequenceModel>& model, const QStringList& formats)
 {
     const auto has = [&formats](const QString& format) { return formats.contains(format); };
@@ -504,11 +510,11 @@ QMimeData* SequenceTools::CopyClips(const ModelPtr& model)
     };
     if (v && a) {
         if (v->LinkedObjectID() == a->ID() || a->LinkedObjectID() == v->ID())
-            single(Versioned("application/kesp-linked-sequence-objects-"), {v, a});
+            single(SequenceCommon::LinkedClipsFormat(), {v, a});
     } else if (v) {
-        single(Versioned("application/kesp-visual-sequence-object-"), {v});
+        single(SequenceCommon::SingleVisualClipFormat(), {v});
     } else if (a) {
-        single(Versioned("application/kesp-audio-sequence-object-"), {a});
+        single(SequenceCommon::SingleAudioClipFormat(), {a});
     }
 
     if (const ObjectSet clips = SelectedSequenceObjects(*model); !clips.empty()) {

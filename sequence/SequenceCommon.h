@@ -372,6 +372,11 @@ int ReadSequenceObjects(const SequenceModel& model, QDataStream& stream, Sequenc
 bool CanPasteMimeData(const std::shared_ptr<SequenceModel>& model, const QMimeData& data);
 /// The same for the formats the clipboard data lists.
 bool CanPasteFormats(const std::shared_ptr<SequenceModel>& model, const QStringList& formats);
+/// The formats of this program version that a copy of one visual clip, one sound clip or one
+/// linked pair adds beside the clip list (each a stream of clip XML texts).
+QString SingleVisualClipFormat();
+QString SingleAudioClipFormat();
+QString LinkedClipsFormat();
 /// Whether pasting the clips at `frame` (with the first clip of each kind on `targetTrack` when
 /// it is of that kind) would put one over an existing clip. Tracks not there yet do not count.
 bool HasPasteConflicts(const SequenceModel& model, int frame,

@@ -21,6 +21,7 @@
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "sequence/RippleEditTools.h"
+#include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
 #include "text/commands/TextParagraphCmd.h"
@@ -40,8 +41,6 @@ namespace kesp::ui::sequence {
 namespace {
 
 using ObjectPtr = std::shared_ptr<ledra::AbstractSequenceObject>;
-
-QString Versioned(const char* name) { return QLatin1String(name) + QCoreApplication::applicationVersion(); }
 
 QWidget* WindowOf(QWidget* panel) { return panel ? panel->window() : nullptr; }
 
@@ -110,9 +109,9 @@ void SequenceActions::ShowPasteAttributesDialog(QWidget* panel)
         return;
     ObjectPtr visual;
     ObjectPtr audio;
-    const QString linked = Versioned("application/kesp-linked-sequence-objects-");
-    const QString visualFormat = Versioned("application/kesp-visual-sequence-object-");
-    const QString audioFormat = Versioned("application/kesp-audio-sequence-object-");
+    const QString linked = SequenceCommon::LinkedClipsFormat();
+    const QString visualFormat = SequenceCommon::SingleVisualClipFormat();
+    const QString audioFormat = SequenceCommon::SingleAudioClipFormat();
     if (data->hasFormat(linked)) {
         const QStringList pair = Strings(*data, linked, 2);
         visual = VisualObjectFromXml(pair.at(0));
