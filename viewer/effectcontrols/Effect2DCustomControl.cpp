@@ -3,6 +3,7 @@
 #include "app/KespDocument.h"
 #include "common/CommonModel.h"
 #include "common/KespSignals.h"
+#include "common/ScopedCall.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -417,10 +418,7 @@ void Effect2DCustomControl::paintSelected()
     Placement placement;
     if (!plugin || !ComputePlacement(*effect, placement))
         return;
-    struct Drawing {
-        Drawing() { t_drawingControls = true; }
-        ~Drawing() { t_drawingControls = false; }
-    } drawing;
+    const common::ScopedCall drawing([] { t_drawingControls = true; }, [] { t_drawingControls = false; });
     plugin->DrawCustomControls(*effect, 0, placement.time, placement.viewport.data(), placement.effectWidth,
                                placement.effectHeight, placement.pixelScaleX, placement.pixelScaleY,
                                placement.devicePixelRatio, 0.0, 0, 0, false);
