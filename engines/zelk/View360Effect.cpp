@@ -3,6 +3,7 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/EffectPluginObject.h"
+#include "qvtl/gl/FullTargetTriangle.h"
 
 #include <boost/variant/get.hpp>
 
@@ -17,14 +18,6 @@ const qvtl::QvID ID("EE0440AB-1217-44CA-8AF3-317B99484CBC");
 namespace {
 
 using namespace ledra;
-
-constexpr const char* VertexSource = R"(#version 330 core
-void main()
-{
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
 
 constexpr const char* FragmentSource = R"(#version 330 core
 uniform sampler2D image;
@@ -76,7 +69,7 @@ Program* ProgramOf(QOpenGLContext* context)
     auto* made = new Program();
     made->setObjectName(QLatin1String(name));
     made->setParent(context);
-    made->valid = made->program.addShaderFromSourceCode(QOpenGLShader::Vertex, VertexSource)
+    made->valid = made->program.addShaderFromSourceCode(QOpenGLShader::Vertex, qvtl::gl::FullTargetVertexSource)
         && made->program.addShaderFromSourceCode(QOpenGLShader::Fragment, FragmentSource) && made->program.link();
     return made->valid ? made : nullptr;
 }
@@ -109,7 +102,7 @@ bool Render(const std::shared_ptr<EffectInstance>& instance, unsigned int frameB
     GLuint vertexArray = 0;
     gl->glGenVertexArrays(1, &vertexArray);
     gl->glBindVertexArray(vertexArray);
-    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl->glDrawArrays(GL_TRIANGLES, 0, 3);
     gl->glBindVertexArray(0);
     gl->glDeleteVertexArrays(1, &vertexArray);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
@@ -140,7 +133,7 @@ std::shared_ptr<EffectPlugin> Create()
         nullptr);
 }
 
-const char* VertexShaderSource() { return VertexSource; }
+const char* VertexShaderSource() { return qvtl::gl::FullTargetVertexSource; }
 
 const char* FragmentShaderSource() { return FragmentSource; }
 

@@ -28,16 +28,6 @@ using qvtl::gl::CheckGLError;
 
 namespace {
 
-constexpr const char* VertexSource = R"(#version 330 core
-out vec2 unused;
-void main()
-{
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    unused = corner;
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
 // Modes: 1 blur along `step`, 2 invert `channel`, 3 brightness and contrast, 4 hue, saturation
 // and lightness (`hsl`: hue shift or hue, saturation factor or saturation, lightness; `colorize`),
 // 6 tone curves, 7 levels, 8 colour wheels. Each mode gets its own program with MODE defined, so
@@ -63,7 +53,6 @@ uniform bool colorize;
 uniform sampler2D curves;
 uniform float levels[25];
 uniform vec3 wheelShift[3];
-in vec2 unused;
 out vec4 result;
 
 vec4 Fetch(ivec2 p)
@@ -288,8 +277,6 @@ EffectPasses::~EffectPasses()
     for (const auto& [key, program] : m_programs)
         if (program)
             glDeleteProgram(program);
-    if (m_vertexArray)
-        glDeleteVertexArrays(1, &m_vertexArray);
     if (m_frameBuffer)
         glDeleteFramebuffers(1, &m_frameBuffer);
     if (m_toneTexture)
@@ -303,7 +290,8 @@ unsigned int EffectPasses::Program(int mode, int variant, bool image)
     if (!program) {
         const std::string fragment = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define VARIANT "
             + std::to_string(variant) + "\n#define IMAGE " + (image ? "1" : "0") + "\n" + std::string(FragmentSource);
-        program = LinkProgram("Effect", {{GL_VERTEX_SHADER, VertexSource}, {GL_FRAGMENT_SHADER, fragment.c_str()}});
+        program = LinkProgram(
+            "Effect", {{GL_VERTEX_SHADER, qvtl::gl::FullTargetVertexSource}, {GL_FRAGMENT_SHADER, fragment.c_str()}});
     }
     CheckGLError();
     return program;
@@ -365,9 +353,7 @@ void EffectPasses::Run(const Pass& pass, const LayerCompositor::Source& input,
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glActiveTexture(GL_TEXTURE0);
     }
-    glBindVertexArray(m_vertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
+    m_triangle.Draw();
     if (!pass.tones.empty()) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -571,10 +557,8 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
     }
     if (passes.empty())
         return false;
-    if (!m_vertexArray) {
-        glGenVertexArrays(1, &m_vertexArray);
+    if (!m_frameBuffer)
         glGenFramebuffers(1, &m_frameBuffer);
-    }
     // The profiled effect's passes: how many there are, and the clock of its frame.
     const ledra::EffectInstance* profiled = nullptr;
     int profiledCount = 0;

@@ -2,6 +2,7 @@
 
 #include "engines/glarn/render/LayerCompositor.h"
 #include "engines/ledra/core/LedraTypes.h"
+#include "qvtl/gl/FullTargetTriangle.h"
 
 #include <map>
 #include <memory>
@@ -101,7 +102,7 @@ private:
     static constexpr int kVariants = 1024;
     /// The linked programs by (mode * kVariants + variant) * 2 + image.
     std::map<int, unsigned int> m_programs;
-    unsigned int m_vertexArray = 0;
+    qvtl::gl::FullTargetTriangle m_triangle;
     unsigned int m_frameBuffer = 0;
     unsigned int m_toneTexture = 0;
     std::shared_ptr<qvtl::gl::QvTexture> m_buffers[2];

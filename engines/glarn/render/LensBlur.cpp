@@ -14,14 +14,6 @@ using qvtl::gl::CheckGLError;
 
 namespace {
 
-const char* const kVertex = R"(#version 330 core
-void main()
-{
-    vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1) * 2.0 - 1.0;
-    gl_Position = vec4(corner, 0.0, 1.0);
-}
-)";
-
 // Taps on a golden-angle spiral over the unit disc, the first at its centre; each stands for an
 // equal share of the disc. A tap at offset o from the pixel takes the texel there when o lies
 // inside that texel's own disc, weighed by how many taps that disc holds.
@@ -97,8 +89,6 @@ LensBlur::~LensBlur()
         glDeleteProgram(m_program);
     if (m_frameBuffer)
         glDeleteFramebuffers(1, &m_frameBuffer);
-    if (m_vertexArray)
-        glDeleteVertexArrays(1, &m_vertexArray);
 }
 
 void LensBlur::Apply(const qvtl::gl::QvTexture& source, const qvtl::gl::QvTexture& target,
@@ -123,9 +113,9 @@ void LensBlur::Gather(const qvtl::gl::QvTexture& source, unsigned int depth, con
                       float scale, float focus, float largest)
 {
     if (!m_program) {
-        m_program = LinkProgram("Lens blur", {{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, kFragment}});
+        m_program = LinkProgram(
+            "Lens blur", {{GL_VERTEX_SHADER, qvtl::gl::FullTargetVertexSource}, {GL_FRAGMENT_SHADER, kFragment}});
         glGenFramebuffers(1, &m_frameBuffer);
-        glGenVertexArrays(1, &m_vertexArray);
     }
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
@@ -162,9 +152,7 @@ void LensBlur::Gather(const qvtl::gl::QvTexture& source, unsigned int depth, con
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
     }
     bind(GL_TEXTURE0, source.Name(), 0.0f);
-    glBindVertexArray(m_vertexArray);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindVertexArray(0);
+    m_triangle.Draw();
     glBindTexture(GL_TEXTURE_2D, 0);
     if (mode == 2) {
         glActiveTexture(GL_TEXTURE1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qvtl/gl/FullTargetTriangle.h"
+
 #include <array>
 #include <memory>
 
@@ -51,7 +53,7 @@ private:
 
     unsigned int m_program = 0;
     unsigned int m_frameBuffer = 0;
-    unsigned int m_vertexArray = 0;
+    qvtl::gl::FullTargetTriangle m_triangle;
 };
 
 } // namespace kesp::glarn

@@ -3,6 +3,7 @@
 #include "engines/glarn/render/ShaderProgram.h"
 #include "engines/glarn/render/TransitionMix.h"
 
+#include "qvtl/gl/FullTargetTriangle.h"
 #include "qvtl/gl/GLInfo.h"
 #include "qvtl/gl/QvTexture.h"
 
@@ -11,14 +12,6 @@ namespace kesp::glarn {
 using qvtl::gl::CheckGLError;
 
 namespace {
-
-constexpr const char* VertexSource = R"(#version 330 core
-void main()
-{
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
 
 // Texels are read one for one: the three textures share their texel grid.
 constexpr const char* FragmentSource = R"(#version 330 core
@@ -79,8 +72,6 @@ TransitionMix::~TransitionMix()
 {
     if (m_program)
         glDeleteProgram(m_program);
-    if (m_vertexArray)
-        glDeleteVertexArrays(1, &m_vertexArray);
     if (m_frameBuffer)
         glDeleteFramebuffers(1, &m_frameBuffer);
     if (m_empty)
@@ -101,8 +92,8 @@ void TransitionMix::Mix(const std::shared_ptr<qvtl::gl::QvTexture>& from,
     if (!out || width <= 0 || height <= 0)
         return;
     if (!m_program) {
-        m_program = LinkProgram("Transition", {{GL_VERTEX_SHADER, VertexSource}, {GL_FRAGMENT_SHADER, FragmentSource}});
-        glGenVertexArrays(1, &m_vertexArray);
+        m_program = LinkProgram(
+            "Transition", {{GL_VERTEX_SHADER, qvtl::gl::FullTargetVertexSource}, {GL_FRAGMENT_SHADER, FragmentSource}});
         glGenFramebuffers(1, &m_frameBuffer);
         const unsigned char none[4] = {0, 0, 0, 0};
         glGenTextures(1, &m_empty);
@@ -134,9 +125,7 @@ void TransitionMix::Mix(const std::shared_ptr<qvtl::gl::QvTexture>& from,
     glUniform1f(at("progress"), look.progress);
     glUniform1i(at("direction"), look.direction);
     glUniform1f(at("softness"), look.softness > 0.0f ? look.softness : 0.0f);
-    glBindVertexArray(m_vertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
+    m_triangle.Draw();
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qvtl/gl/FullTargetTriangle.h"
+
 #include <memory>
 
 namespace qvtl::gl {
@@ -51,7 +53,7 @@ public:
 
 private:
     unsigned int m_program = 0;
-    unsigned int m_vertexArray = 0;
+    qvtl::gl::FullTargetTriangle m_triangle;
     unsigned int m_frameBuffer = 0;
     unsigned int m_empty = 0; // a 1 x 1 transparent texture for a missing side
 };
