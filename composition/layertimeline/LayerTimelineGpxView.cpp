@@ -785,6 +785,15 @@ void LayerTimelineGpxView::OnMessage(const common::Message& message)
             const auto layer = model->ObjectAs<ledra::AbstractLayer>(change.id, 1000);
             if (!layer || layer->ParentCompositionID() != model->ID())
                 break;
+            if (change.field == common::FieldLayerDimensions || change.field == common::FieldLayerAlignment
+                || change.field == common::FieldLightLayerType) {
+                // These change which rows the layer has: its rows are made again from its tree item.
+                bool changed = false;
+                if (const auto row = model->ItemForObject(layer->ID()))
+                    AddRows(row, &changed);
+                if (changed)
+                    ScheduleRelayout();
+            }
             if (LayerBarGpxItem* bar = BarOf(layer))
                 bar->OnFieldChanged(change.field);
             if (StripOf(layer)) {

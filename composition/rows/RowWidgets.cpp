@@ -105,13 +105,11 @@ QList<int> LayerEffectGroupRowWidget::Categories() const
     case GroupDazezov: break;
     }
     QList<int> codes{2, 11, 10};
-    const auto layer = std::dynamic_pointer_cast<ledra::AssetLayer>(m_layer.lock());
+    const auto layer = m_layer.lock();
     const auto model = Model();
-    if (layer && model && model->Project()) {
-        const auto asset = model->Project()->Assets().GetByID(layer->AssetID());
-        if (asset && asset->HasAudio())
-            codes.append(3); // the audio effects
-    }
+    if (layer && layer->Type() == ledra::LayerType_Asset && model && model->Project()
+        && layer->HasAudio(model->Project()->Assets()))
+        codes.append(3); // the audio effects
     return codes;
 }
 

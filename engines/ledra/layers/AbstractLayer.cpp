@@ -640,6 +640,8 @@ bool AbstractLayer::SupportsPlugin(int pluginType) const
 
 bool AbstractLayer::HasVideo(const AssetList& /*assets*/) const { return false; }
 
+bool AbstractLayer::HasAudio(const AssetList& /*assets*/) const { return false; }
+
 bool AbstractLayer::SupportsMasks(bool /*adding*/) const
 {
     const LayerType type = Type();

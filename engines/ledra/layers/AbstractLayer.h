@@ -183,6 +183,9 @@ public:
     /// Whether the layer shows a picture: an asset layer when its asset (looked up in `assets`)
     /// has video, grade and text layers always, other layers never.
     virtual bool HasVideo(const AssetList& assets) const;
+    /// Whether the layer carries sound: an asset layer when its asset (looked up in `assets`) has
+    /// audio, other layers never.
+    virtual bool HasAudio(const AssetList& assets) const;
     /// True for the layer types that can be tracked (asset and grade layers).
     virtual bool SupportsTrackers() const { return false; }
     /// Whether effects of a plug-in type (0 visual, 1 audio, 4 geometry, 5 behaviour) may be

@@ -97,6 +97,12 @@ bool AssetLayer::HasVideo(const AssetList& assets) const
     return asset && asset->HasVideo();
 }
 
+bool AssetLayer::HasAudio(const AssetList& assets) const
+{
+    const auto asset = assets.GetByID(m_assetId);
+    return asset && asset->HasAudio();
+}
+
 LayerPtr AssetLayer::Clone(unsigned options) const { return LayerPtr(new AssetLayer(*this, options)); }
 
 void AssetLayer::DefineProperties(PropertyManager& p) const

@@ -21,6 +21,8 @@ public:
     bool SupportsTrackers() const override { return true; }
     /// Whether the asset the layer shows has video; false when it is not in `assets`.
     bool HasVideo(const AssetList& assets) const override;
+    /// Whether the asset the layer shows has audio; false when it is not in `assets`.
+    bool HasAudio(const AssetList& assets) const override;
 
     const qvtl::QvID& AssetID() const { return m_assetId; }
     void SetAssetID(const qvtl::QvID& id) { m_assetId = id; }

@@ -20,15 +20,19 @@
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/Enumerations.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/TreeItem.h"
 #include "timeline/SnappingOverlayWidget.h"
+#include "timeline/TreeItemTrackGraphicsItem.h"
 
 #include <QApplication>
 #include <QMimeData>
 #include <QTest>
+#include <QTreeView>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QtGlobal>
@@ -51,25 +55,6 @@ protected:
         text = AddLayer(TextLayer::Create(L"Title", 100, 100, 30, 60));
         ShowPanel(1400, 420);
     }
-    int Pixels(int frames) const
-    {
-        return static_cast<int>(timeline->ViewXOfFrame(frames) - timeline->ViewXOfFrame(0));
-    }
-    /// A point on a bar: its middle, or `inset` pixels inside its start (negative: its end).
-    QPoint OnBar(const std::shared_ptr<AbstractLayer>& shown, int inset = 0) const
-    {
-        const LayerBarGpxItem* bar = timeline->BarOf(shown);
-        if (!bar)
-            return QPoint(-1, -1);
-        // The bar is drawn unscaled from its start's position, as wide as its frames at the zoom.
-        const int y = timeline->mapFromScene(bar->scenePos()).y() + LayerBarGpxItem::HandleHeight / 2;
-        const int left = static_cast<int>(timeline->ViewXOfFrame(bar->StartFrame()));
-        const int right = static_cast<int>(timeline->ViewXOfFrame(bar->EndFrame()));
-        if (inset == 0)
-            return QPoint((left + right) / 2, y);
-        return QPoint(inset > 0 ? left + inset : right + inset, y);
-    }
-
     std::shared_ptr<AbstractLayer> text;
 };
 
@@ -316,4 +301,62 @@ TEST_F(LayerBars, PastedLayersBarsJoinSelectedWithoutPostingTheSelectionAgain)
         EXPECT_TRUE(timeline->BarOf(one)->isSelected());
     EXPECT_EQ(messages.count, 1);
     EXPECT_EQ(Tools::SelectedLayers(*model), (std::set<std::shared_ptr<AbstractLayer>>(pasted.begin(), pasted.end())));
+}
+
+namespace {
+
+/// The rows below `top` that the timeline shows, in the tree's order, each by its label, group and
+/// field: the same rows of two models' trees answer the same.
+std::vector<QString> RowsShownBelow(const LayerTimelineGpxView& view, const std::shared_ptr<TreeItem>& top)
+{
+    std::vector<QString> shown;
+    std::vector<std::shared_ptr<TreeItem>> pending{top};
+    while (!pending.empty()) {
+        const std::shared_ptr<TreeItem> item = pending.back();
+        pending.pop_back();
+        if (view.RowItem(item) && view.RowItem(item)->isVisible())
+            shown.push_back(QStringLiteral("%1/%2/%3")
+                                .arg(item->Label(), QString::fromStdString(item->GroupKey()))
+                                .arg(item->FieldID()));
+        const auto& children = item->Children();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return shown;
+}
+
+/// Opens every row of the panel's tree, so that the timeline shows every row.
+void ExpandTree(CompositionPanelWidget& panel)
+{
+    auto* tree = panel.findChild<QTreeView*>(QStringLiteral("treeViewProperties"));
+    ASSERT_TRUE(tree);
+    tree->expandAll();
+    QTest::qWait(300); // past the timeline's relayout wait
+}
+
+} // namespace
+
+TEST_F(LayerBars, ALayerMadeThreeDimensionalGetsTheChildRowsAFreshTimelineShows)
+{
+    // A camera in the shot, so that making the layer 3D asks nothing.
+    AddLayer(CameraLayer::Create(L"Camera", 0, 100));
+    ExpandTree(*panel);
+    const std::vector<QString> before = RowsShownBelow(*timeline, model->ItemForObject(layer->ID()));
+
+    CompositionTools::SetLayerDimensions(model, {layer}, LayerDimensions_3DPlane);
+    ASSERT_EQ(layer->Dimension(), LayerDimensions_3DPlane);
+    ExpandTree(*panel);
+    const std::vector<QString> after = RowsShownBelow(*timeline, model->ItemForObject(layer->ID()));
+
+    // What a timeline built afresh over the same model shows.
+    CompositionPanelWidget fresh(model, nullptr);
+    fresh.resize(1400, 420);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    ExpandTree(fresh);
+    auto* freshTimeline = fresh.findChild<LayerTimelineGpxView*>(QStringLiteral("graphicsViewTimeline"));
+    ASSERT_TRUE(freshTimeline);
+    const std::vector<QString> expected = RowsShownBelow(*freshTimeline, model->ItemForObject(layer->ID()));
+    EXPECT_GT(expected.size(), 1u);
+    EXPECT_NE(expected, before) << "a 3D layer shows other rows than a 2D one";
+    EXPECT_EQ(after, expected);
 }

@@ -43,50 +43,6 @@ protected:
         ShowPanel(1100, 420);
     }
 
-    /// A media-bin drag of the assets.
-    static std::unique_ptr<QMimeData> BinDrag(const std::vector<std::shared_ptr<AbstractAsset>>& assets)
-    {
-        QByteArray xml("<MediaData><MediaAssets>");
-        for (const auto& asset : assets)
-            xml +=
-                "<MediaAsset><Asset ID=\"" + QByteArray::fromStdString(asset->ID().ToStdString()) + "\"/></MediaAsset>";
-        xml += "</MediaAssets></MediaData>";
-        auto mime = std::make_unique<QMimeData>();
-        mime->setData(DropManager::Format(QStringLiteral("media-tree")), xml);
-        return mime;
-    }
-    /// Sends an enter, a move and (when `drop`) a drop at the point; whether the last was accepted.
-    bool Drag(const QMimeData& mime, const QPoint& pos, bool drop)
-    {
-        QWidget* viewport = timeline->viewport();
-        QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &enter);
-        QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
-        if (!drop) {
-            const bool accepted = move.isAccepted();
-            QDragLeaveEvent leave;
-            QApplication::sendEvent(viewport, &leave);
-            return accepted;
-        }
-        QDropEvent dropped(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &dropped);
-        return dropped.isAccepted();
-    }
-    /// A point on a layer's row at a frame; `lower` picks the lower half.
-    QPoint OnRow(const std::shared_ptr<AbstractLayer>& shown, int frame, bool lower) const
-    {
-        const int top = timeline->mapFromScene(timeline->BarOf(shown)->scenePos()).y();
-        return QPoint(static_cast<int>(timeline->ViewXOfFrame(frame)) + 2, top + (lower ? 17 : 5));
-    }
-    int IndexOf(const std::shared_ptr<AbstractLayer>& shown) const
-    {
-        for (std::size_t i = 0; i < shot->Layers().size(); ++i)
-            if (shot->Layers().At(i) == shown)
-                return static_cast<int>(i);
-        return -1;
-    }
-
     std::shared_ptr<AbstractLayer> text;
     std::shared_ptr<MediaAsset> media;
 };

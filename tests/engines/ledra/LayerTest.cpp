@@ -1,5 +1,7 @@
 #include "CompositionFixtures.h"
 
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/effects/DazezovHelper.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -571,5 +573,38 @@ TEST(LayerTest, OnlyTheRenderCopyOfATextLayerTakesTheComposition)
         EXPECT_EQ(copied->Tokens().IndexOf(copied->Cursor()), 4) << c.what;
         EXPECT_EQ(copied->Cursor()->CodePoint(), U'c') << c.what;
         EXPECT_EQ(copied->PreEditFormat(), copied->GetTextFormats().front()) << "the copy's own format";
+    }
+}
+
+TEST(LayerMedia, PicturesAndSoundFollowTheAssetTheLayerShows)
+{
+    AssetList assets;
+    const auto movie = MediaAsset::Create(L"/m/movie.mov");
+    movie->SetMediaInfo(true, true, 320, 240, 25.0, 50, 1.0);
+    const auto silent = MediaAsset::Create(L"/m/silent.mov");
+    silent->SetMediaInfo(true, false, 320, 240, 25.0, 50, 1.0);
+    const auto sound = MediaAsset::Create(L"/m/sound.wav");
+    sound->SetMediaInfo(false, true, 0, 0, 30.0, 60, 1.0);
+    for (const auto& asset : {movie, silent, sound})
+        assets.All().PushBack(asset);
+
+    struct Case {
+        const char* name;
+        LayerPtr layer;
+        bool video;
+        bool audio;
+    };
+    const std::vector<Case> cases{
+        {"movie with sound", AssetLayer::Create(movie->ID(), L"a", 0, 10, true, true), true, true},
+        {"movie without sound", AssetLayer::Create(silent->ID(), L"b", 0, 10, true, false), true, false},
+        {"sound file", AssetLayer::Create(sound->ID(), L"c", 0, 10, false, true), false, true},
+        // What the layer once knew of its asset does not count once the asset is gone.
+        {"asset not in the list", AssetLayer::Create(qvtl::QvID::Generate(), L"d", 0, 10, true, true), false, false},
+        {"text", TextLayer::Create(L"t", 100, 100, 0, 10), true, false},
+        {"camera", CameraLayer::Create(L"cam", 0, 10), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.layer->HasVideo(assets), c.video) << c.name;
+        EXPECT_EQ(c.layer->HasAudio(assets), c.audio) << c.name;
     }
 }
