@@ -216,9 +216,8 @@ void BM_LayerWaveformRequestGrowth(benchmark::State& state)
                 windows.append(BareWindow{1500.0 * i / count, 1500.0 * (i + 1) / count, i});
             const int width = int(std::lround(double(row.size) / count));
             const auto draw = [&](const BareWindow& window) {
-                kesp::tovel::WaveformPreview preview(
-                    stream->SourceSampleRate(), std::llround(stream->DurationSeconds() * stream->SourceSampleRate()),
-                    stream->Channels(), stream->WaveformPeakFilename(), 0.0);
+                kesp::tovel::WaveformPreview preview(stream->SourceSampleRate(), stream->SampleCount(),
+                                                     stream->Channels(), stream->WaveformPeakFilename(), 0.0);
                 preview.SetPreviewStyle(kesp::tovel::WaveformPreview::Style_Combined);
                 preview.SetPreviewScale(kesp::tovel::WaveformPreview::Scale_Linear);
                 preview.SetPreviewRangeSamples(std::int64_t(window.start * 1920.0), std::int64_t(window.end * 1920.0));

@@ -44,9 +44,7 @@ struct NativeAudio {
     NativeAudio(const ledra::MediaAsset& media, const ledra::MediaAudioStream& stream)
         : sampleRate(stream.SourceSampleRate())
         , channels(stream.Channels())
-        , sampleCount(sampleRate > 0 && stream.DurationSeconds() > 0.0
-                          ? std::llround(stream.DurationSeconds() * double(sampleRate))
-                          : 0)
+        , sampleCount(stream.SampleCount())
         , frameRate(media.HasVideo() && media.FrameRate() > 0.0 ? media.FrameRate() : 0.0)
     {
     }

@@ -19,6 +19,13 @@ double MediaAudioStream::DefaultFrameRate()
     return rate;
 }
 
+std::int64_t MediaAudioStream::SampleCount() const
+{
+    if (m_sampleRate <= 0 || !(m_durationSeconds > 0.0))
+        return 0;
+    return std::llround(m_durationSeconds * double(m_sampleRate));
+}
+
 int MediaAudioStream::FrameCount(double rate) const
 {
     if (!(rate > 0.0) || !(m_durationSeconds > 0.0))

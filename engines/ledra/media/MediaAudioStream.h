@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kesp::ledra {
@@ -18,6 +19,9 @@ public:
     /// How long the stream plays, as the media file tells; 0 when not known.
     double DurationSeconds() const { return m_durationSeconds; }
     void SetDurationSeconds(double seconds) { m_durationSeconds = seconds > 0.0 ? seconds : 0.0; }
+    /// The stream's length in samples at its own rate: its duration at the rate, rounded; 0 when
+    /// either is not known.
+    std::int64_t SampleCount() const;
     /// The rate at which the sound is counted in frames when the file has no pictures: the
     /// rate the file tells, else 30 frames per second (`DefaultFrameRate`).
     double FrameRate() const { return m_frameRate; }

@@ -65,7 +65,7 @@ void AudioPreviewActiveObject::ExtractWaveform(const std::shared_ptr<ledra::Medi
     job.peakFile = stream->WaveformPeakFilename();
     job.channels = std::uint8_t(stream->Channels());
     job.sampleRate = std::uint32_t(stream->SourceSampleRate());
-    job.sampleCount = std::uint64_t(std::llround(stream->DurationSeconds() * double(stream->SourceSampleRate())));
+    job.sampleCount = std::uint64_t(stream->SampleCount());
     job.clipID = clipID;
     job.startTime = startTime;
     job.endTime = endTime;

@@ -22,6 +22,7 @@
 #include <QGraphicsRectItem>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -278,3 +279,25 @@ TEST_F(LayerStrips, DoublingTheSpeedHalvesTheStripAndANarrowStripIsOnlyFilled)
 }
 
 } // namespace
+
+TEST_F(LayerStrips, ScrollingAsksForThePartThatComesIntoView)
+{
+    ShowPanel(500, 420);
+    AssetLayerGraphicsItem* strip = timeline->StripOf(layer);
+    ASSERT_TRUE(strip);
+    ASSERT_TRUE(WaitForPreview(layer));
+    ASSERT_LE(strip->PreviewFirstFrame(), 1);
+    const double shownFrames = strip->PreviewLength();
+    ASSERT_LT(shownFrames, 40.0) << "the layer reaches past the view";
+
+    // Scrolled until frame 25 is at the left edge: the waveform from there is asked for once
+    // the scrolling has settled.
+    QScrollBar* bar = timeline->horizontalScrollBar();
+    const int step = int(timeline->ViewXOfFrame(25) - timeline->ViewXOfFrame(0));
+    bar->setValue(bar->value() + step);
+    for (int i = 0; i < 200 && strip->PreviewFirstFrame() < 20; ++i)
+        QTest::qWait(25);
+    EXPECT_GE(strip->PreviewFirstFrame(), 23);
+    EXPECT_LE(strip->PreviewFirstFrame(), 25);
+    EXPECT_TRUE(strip->ErrorText().isEmpty());
+}

@@ -10,9 +10,13 @@
 #include "composition/layertimeline/AssetLayerGraphicsItem.h"
 #include "composition/layertimeline/LayerBarGpxItem.h"
 #include "composition/layertimeline/LayerTimelineGpxView.h"
+#include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/Enumerations.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/media/MediaAudioStream.h"
+#include "engines/qvmedia/QvMediaBackend.h"
 #include "timeline/SnappingOverlayWidget.h"
 
 #include <QImage>
@@ -157,4 +161,38 @@ TEST_F(LayerTimelineEndToEnd, TheMoviesBarIsDraggedTrimmedOntoTheTitleAndDropped
     EXPECT_TRUE(timeline->BarOf(inserted)) << "the new layer has its bar";
     Stack().undo();
     EXPECT_EQ(shot->Layers().size(), 2u);
+}
+
+TEST(LayerContentOfRealMedia, AMovieWhosePicturesAndSoundDifferInLengthLastsAsTheShorter)
+{
+    zdtest::TempFolder folder;
+    struct Case {
+        const char* name;
+        double pictureSeconds;
+        double soundSeconds;
+        double frames; // at the shot's 25 frames per second
+    };
+    const Case cases[] = {
+        {"sound ends first", 2.0, 1.0, 25.0},
+        {"pictures end first", 1.0, 2.0, 25.0},
+        {"both alike", 2.0, 2.0, 50.0},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder.Path(QStringLiteral("%1.mov").arg(QString::fromLatin1(c.name).replace(' ', '_')));
+        ASSERT_TRUE(zdtest::RunFfmpeg(
+            {"-f", "lavfi", "-i", QStringLiteral("testsrc=size=64x48:rate=25:duration=%1").arg(c.pictureSeconds), "-f",
+             "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(c.soundSeconds),
+             "-c:v", "mpeg4", "-c:a", "pcm_s16le", path}));
+        const auto media = MediaAsset::Create(path.toStdWString());
+        media->Open(std::make_shared<tso::media::QvMediaBackend>());
+        ASSERT_TRUE(media->HasVideo() && media->AudioStream()) << c.name;
+        // The sound's own length, in samples at its rate, within a hundredth of a second.
+        EXPECT_NEAR(double(media->AudioStream()->SampleCount()), c.soundSeconds * 48000.0, 480.0) << c.name;
+        AssetList assets;
+        assets.All().PushBack(media);
+        const auto layer = AssetLayer::Create(media->ID(), L"Movie", 0, 100, true, true);
+        EXPECT_NEAR(kesp::ui::composition::LayerTimelineGpxView::LayerContentLength(*layer, assets, 25.0), c.frames,
+                    1.0)
+            << c.name;
+    }
 }
