@@ -2,6 +2,7 @@
 // probes per case compared with the shading models and maps worked out here on the CPU.
 #include "GlarnRenderFixture.h"
 #include "Model3DCubeFile.h"
+#include "ShadingMath.h"
 
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/layers/LightLayer.h"
@@ -25,15 +26,6 @@ constexpr int kHeight = 240;
 constexpr float kHalf = 100.0f; // the quad's half side
 constexpr double kPi = 3.14159265358979323846;
 
-struct Vec {
-    double x = 0, y = 0, z = 0;
-};
-Vec operator-(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator+(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator*(const Vec& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-Vec operator*(const Vec& a, const Vec& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-double Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Unit(const Vec& a) { return a * (1.0 / std::sqrt(Dot(a, a))); }
 double Max3(const Vec& a) { return std::max(a.x, std::max(a.y, a.z)); }
 
 const Vec kLight{120, 80, 300};
@@ -320,11 +312,7 @@ TEST(GlarnModelShading, EachModelAndMapShadesTheQuadAsItsFormulaSays)
             const Vec p{world(0, 0) * probe[0] + world(0, 1) * probe[1] + world(0, 3),
                         world(1, 0) * probe[0] + world(1, 1) * probe[1] + world(1, 3),
                         world(2, 0) * probe[0] + world(2, 1) * probe[1] + world(2, 3)};
-            double r[4];
-            for (int k = 0; k < 4; ++k)
-                r[k] = clip(k, 0) * p.x + clip(k, 1) * p.y + clip(k, 2) * p.z + clip(k, 3);
-            const int x = static_cast<int>(std::floor((r[0] / r[3] + 1.0) * 0.5 * kWidth));
-            const int y = static_cast<int>(std::floor((1.0 - (r[1] / r[3] + 1.0) * 0.5) * kHeight));
+            const auto [x, y] = PixelOf(clip, p, kWidth, kHeight);
             const Expected e = c.shade(probe[0], probe[1], p, Vec{0, 0, 1}, Unit(kLight - p), Unit(Eye() - p));
             const auto clamp01 = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); };
             const float a = static_cast<float>(e.alpha);
