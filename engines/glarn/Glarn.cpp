@@ -1539,6 +1539,8 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
         std::array<float, 4> colour; // premultiplied; straight when lit
         Matrix4f world;
         SceneLighting lighting;
+        Model3DPainter::Shading shading;
+        std::vector<std::shared_ptr<PixelData>> maps; // held while drawn
     };
     std::vector<MeshDraw> draws;
     // Out of focus through the camera's lens, the picture spreads by each texel's eye depth: the
@@ -1571,6 +1573,8 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
                           ToFloat(view * ToDouble(placed.world)),
                           {colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3], colour[3]},
                           placed.world,
+                          {},
+                          {},
                           {}};
             if (lighting) {
                 draw.colour = colour;
@@ -1585,7 +1589,9 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
                     draw.lighting.specular = {specular.R(linear), specular.G(linear), specular.B(linear)};
                     draw.lighting.emissive = {emissive.R(linear), emissive.G(linear), emissive.B(linear)};
                     draw.lighting.shininess = material->Shininess();
+                    ShadeWith(*material, draw.shading, draw.maps);
                 }
+                draw.shading.colour = colour;
             }
             draws.push_back(std::move(draw));
         });
@@ -1629,7 +1635,7 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     glDepthFunc(GL_LESS);
     for (const auto& draw : draws) {
         if (lighting)
-            m_modelPainter->DrawLitTriangles(*draw.mesh, draw.clip, draw.world, draw.colour, draw.lighting, linear,
+            m_modelPainter->DrawLitTriangles(*draw.mesh, draw.clip, draw.world, draw.shading, draw.lighting, linear,
                                              m_modelVertexArray);
         else
             m_modelPainter->DrawTriangles(*draw.mesh, draw.clip, draw.colour, m_modelVertexArray);
@@ -2418,6 +2424,40 @@ int Glarn::DrawContentAlone(const Content& content, const std::shared_ptr<GlarnC
     }
     m_compositor->ReleaseCanvas();
     return Cancelled(nullptr) ? 1 : 0;
+}
+
+void Glarn::ShadeWith(const ledra::Model3DMaterial& material, Model3DPainter::Shading& shading,
+                      std::vector<std::shared_ptr<PixelData>>& held)
+{
+    using Material = ledra::Model3DMaterial;
+    const auto share = [](float percent) { return std::clamp(percent / 100.0f, 0.0f, 1.0f); };
+    shading.model = material.IlluminationModel();
+    const auto& cookTorrance = material.GetCookTorranceSettings();
+    shading.specularReflectance = share(cookTorrance.specularReflectance);
+    shading.roughness = share(cookTorrance.roughness);
+    shading.fresnel = {cookTorrance.fresnel.x, cookTorrance.fresnel.y, cookTorrance.fresnel.z};
+    const auto& metallicRoughness = material.GetMetallicRoughnessSettings();
+    shading.metallic = share(metallicRoughness.metallicFactor);
+    shading.metallicRoughness = share(metallicRoughness.roughnessFactor);
+    shading.clearCoat = share(metallicRoughness.clearCoatFactor);
+    shading.clearCoatRoughness = share(metallicRoughness.clearCoatRoughnessFactor);
+    shading.glossiness = share(material.GetSpecularGlossinessSettings().glossinessFactor);
+    shading.glossinessInAlpha = !material.TextureMapFilename(Material::SG_Glossiness).empty()
+        && material.TextureMapFilename(Material::SG_Glossiness) == material.TextureMapFilename(Material::SG_Specular);
+    shading.occlusionStrength = share(material.OcclusionStrength());
+    shading.bumpDepth = std::max(0.0f, material.MaxBumpDepth());
+    shading.alphaMode = material.GetAlphaMode();
+    shading.alphaCutOff = share(material.GetAlphaCutOff());
+    for (int slot = 0; slot < Material::TextureMapCount; ++slot) {
+        const std::wstring& path = material.TextureMapFilename(static_cast<Material::TextureMap>(slot));
+        if (path.empty())
+            continue;
+        auto pixels = ImagePixels(path);
+        if (!pixels->texture)
+            continue;
+        shading.maps[static_cast<std::size_t>(slot)] = pixels->texture->Name();
+        held.push_back(std::move(pixels));
+    }
 }
 
 std::shared_ptr<Glarn::PixelData> Glarn::ImagePixels(const std::wstring& path)

@@ -56,6 +56,7 @@ class EditorSequence;
 class FontCache;
 class Mask;
 class Model3DLayer;
+class Model3DMaterial;
 class Transition;
 class VisualObject;
 class Project;
@@ -443,6 +444,10 @@ private:
                           const std::shared_ptr<ledra::CompositionAsset>& composition,
                           const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame);
     std::shared_ptr<PixelData> ImagePixels(const std::wstring& path);
+    /// Fills `shading` from the material (its maps read through `ImagePixels`, each one used
+    /// put into `held`); a map whose file cannot be read is left out.
+    void ShadeWith(const ledra::Model3DMaterial& material, Model3DPainter::Shading& shading,
+                   std::vector<std::shared_ptr<PixelData>>& held);
     std::shared_ptr<qvtl::gl::QvTexture> OfflineTexture();
     void BindTarget(const std::shared_ptr<qvtl::gl::QvTexture>& target);
     /// How `DrawTextureQuad` combines the source with the target.

@@ -12,12 +12,15 @@
 #include "support/TempFolder.h"
 
 #include "app/KespUserPref.h"
+#include "editors/model3d/Model3DAdvancedPane.h"
 #include "editors/model3d/Model3DGroupsPane.h"
 #include "editors/model3d/Model3DMaterialItemModel.h"
+#include "editors/model3d/Model3DMaterialWidget.h"
 #include "editors/model3d/Model3DMaterialsTree.h"
 #include "editors/model3d/Model3DSettingsDialog.h"
 #include "editors/model3d/Model3DViewer.h"
 #include "engines/kivo/CursorUtilities.h"
+#include "engines/kivo/InLineEdit.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
@@ -33,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,10 +48,14 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -390,6 +398,216 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
     EXPECT_EQ(filed->Materials()[1]->DiffuseColor(), KespColor(0.9f, 0.9f, 0.1f, 1.0f, false));
     editor.Undo()->undo();
     EXPECT_EQ(filed->Materials()[1]->DiffuseColor(), rest);
+}
+
+/// A glTF file of two top-level nodes: "Panel", a square of side 100 facing +z in material "Skin"
+/// with the PNG diffuse map "skin.png" (its top half red, its bottom half blue) upright across it,
+/// and "Stand", a smaller square behind it in the grey material "Frame".
+void WriteTexturedPanel(const QString& folder)
+{
+    QImage skin(32, 32, QImage::Format_RGBA8888);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            skin.setPixelColor(x, y, y < 16 ? QColor(230, 20, 20) : QColor(20, 20, 230));
+    ASSERT_TRUE(skin.save(folder + "/skin.png", "PNG"));
+    QByteArray buffer;
+    QJsonArray views, accessors;
+    const auto add = [&](const std::vector<float>& values, int count, const char* type) {
+        QByteArray bytes(reinterpret_cast<const char*>(values.data()), int(values.size() * sizeof(float)));
+        views.append(QJsonObject{{"buffer", 0}, {"byteOffset", buffer.size()}, {"byteLength", bytes.size()}});
+        buffer += bytes;
+        QJsonObject accessor{
+            {"bufferView", views.size() - 1}, {"componentType", 5126}, {"count", count}, {"type", type}};
+        if (QByteArray(type) == "VEC3") {
+            float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                lo[i % 3] = std::min(lo[i % 3], values[i]);
+                hi[i % 3] = std::max(hi[i % 3], values[i]);
+            }
+            accessor.insert("min", QJsonArray{lo[0], lo[1], lo[2]});
+            accessor.insert("max", QJsonArray{hi[0], hi[1], hi[2]});
+        }
+        accessors.append(accessor);
+        return accessors.size() - 1;
+    };
+    const auto square = [](float h, float z) {
+        return std::vector<float>{-h, -h, z, h, -h, z, h, h, z, -h, -h, z, h, h, z, -h, h, z};
+    };
+    const std::vector<float> up(18, 0.0f);
+    std::vector<float> normals;
+    for (int i = 0; i < 6; ++i)
+        normals.insert(normals.end(), {0, 0, 1});
+    const int panel = add(square(50, 0), 6, "VEC3");
+    const int panelNormals = add(normals, 6, "VEC3");
+    // glTF's v runs down the picture: the top vertices read its top row.
+    const int panelUvs = add({0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0}, 6, "VEC2");
+    const int stand = add(square(30, -40), 6, "VEC3");
+    const int standNormals = add(normals, 6, "VEC3");
+    const auto primitive = [](int position, int normal, int uv, int material) {
+        QJsonObject attributes{{"POSITION", position}, {"NORMAL", normal}};
+        if (uv >= 0)
+            attributes.insert("TEXCOORD_0", uv);
+        return QJsonObject{{"attributes", attributes}, {"material", material}};
+    };
+    const QJsonObject gltf{
+        {"asset", QJsonObject{{"version", "2.0"}}},
+        {"scene", 0},
+        {"scenes", QJsonArray{QJsonObject{{"nodes", QJsonArray{0, 1}}}}},
+        {"nodes", QJsonArray{QJsonObject{{"name", "Panel"}, {"mesh", 0}}, QJsonObject{{"name", "Stand"}, {"mesh", 1}}}},
+        {"images", QJsonArray{QJsonObject{{"uri", "skin.png"}}}},
+        {"textures", QJsonArray{QJsonObject{{"source", 0}}}},
+        {"materials",
+         QJsonArray{
+             QJsonObject{{"name", "Skin"},
+                         {"pbrMetallicRoughness",
+                          QJsonObject{{"baseColorFactor", QJsonArray{1, 1, 1, 1}},
+                                      {"baseColorTexture", QJsonObject{{"index", 0}}},
+                                      {"metallicFactor", 0}}}},
+             QJsonObject{{"name", "Frame"},
+                         {"pbrMetallicRoughness",
+                          QJsonObject{{"baseColorFactor", QJsonArray{0.4, 0.4, 0.4, 1}}, {"metallicFactor", 0}}}}}},
+        {"meshes",
+         QJsonArray{QJsonObject{{"primitives", QJsonArray{primitive(panel, panelNormals, panelUvs, 0)}}},
+                    QJsonObject{{"primitives", QJsonArray{primitive(stand, standNormals, -1, 1)}}}}},
+        {"accessors", accessors},
+        {"bufferViews", views},
+        {"buffers",
+         QJsonArray{QJsonObject{{"byteLength", buffer.size()},
+                                {"uri", QString("data:application/octet-stream;base64,") + buffer.toBase64()}}}}};
+    QFile file(folder + "/panel.gltf");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(gltf).toJson());
+}
+
+/// The preview's pixels a quarter of its height above and below its centre, once it shows the
+/// model lit there.
+std::pair<QRgb, QRgb> PreviewAboveAndBelow(common::Model3DViewer* viewer, const std::function<bool(QRgb, QRgb)>& until)
+{
+    std::pair<QRgb, QRgb> seen{0, 0};
+    QTest::qWaitFor(
+        [&] {
+            const QImage image = viewer->grabFramebuffer();
+            seen = {image.pixel(image.width() / 2, image.height() / 2 - image.height() / 8),
+                    image.pixel(image.width() / 2, image.height() / 2 + image.height() / 8)};
+            return until(seen.first, seen.second);
+        },
+        60000);
+    return seen;
+}
+
+bool Reddish(QRgb c) { return qRed(c) > 40 && qRed(c) > 2 * qBlue(c) && qRed(c) > 2 * qGreen(c); }
+bool Bluish(QRgb c) { return qBlue(c) > 40 && qBlue(c) > 2 * qRed(c) && qBlue(c) > 2 * qGreen(c); }
+
+// A model with a PNG diffuse map and two top-level nodes through the bin's import: the preview
+// draws the picture upright, the Groups tab lists both nodes, Flip UV with Update Preview turns
+// the picture over, and OK files it; the filed model's Properties renames a material as one step
+// that undoes.
+TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRenamesAMaterial)
+{
+    zdtest::TempFolder folder;
+    WriteTexturedPanel(folder.Path());
+    const QString path = folder.Path("panel.gltf");
+    Editor editor;
+    editor.document->SetRenderContext(zdtest::SharedGLContext());
+    editor.document->InitializeGraphics();
+    editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    QApplication::setActiveWindow(editor.window.get());
+    const auto project = content->Tree()->Model()->CurrentProject();
+    const int steps = editor.Undo()->count();
+
+    std::pair<QRgb, QRgb> upright{0, 0}, flipped{0, 0};
+    QStringList groupNames;
+    bool loaded = false;
+    const bool answered = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
+        [&](common::Model3DSettingsDialog* dialog) {
+            auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
+            loaded = QTest::qWaitFor([ok] { return ok->isEnabled(); }, 60000);
+            if (!loaded) {
+                dialog->reject();
+                return;
+            }
+            const QAbstractItemModel* groups = dialog->GroupsPane()->View()->model();
+            for (int row = 0; groups && row < groups->rowCount(); ++row)
+                groupNames << groups->index(row, 0).data().toString();
+            upright = PreviewAboveAndBelow(dialog->Viewer(),
+                                           [](QRgb above, QRgb below) { return Reddish(above) && Bluish(below); });
+            // Flip UV in the Advanced tab, then Update Preview.
+            dialog->Tabs()->setCurrentWidget(dialog->AdvancedPane());
+            auto* flip = dialog->AdvancedPane()->findChild<QCheckBox*>(QStringLiteral("checkBoxFlipUVCoordinates"));
+            auto* update = dialog->AdvancedPane()->findChild<QToolButton*>(QStringLiteral("toolButtonUpdatePreview"));
+            EXPECT_TRUE(flip && update);
+            if (flip && update) {
+                // On the box itself: the check box's widget reaches past it.
+                QStyleOptionButton option;
+                option.initFrom(flip);
+                const QRect box = flip->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, flip);
+                QTest::mouseClick(flip, Qt::LeftButton, {}, box.center());
+                EXPECT_TRUE(flip->isChecked());
+                EXPECT_TRUE(update->isEnabled());
+                update->click();
+            }
+            flipped = PreviewAboveAndBelow(dialog->Viewer(),
+                                           [](QRgb above, QRgb below) { return Bluish(above) && Reddish(below); });
+            ok->click();
+        },
+        [&] {
+            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
+                                     [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+        });
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(groupNames, (QStringList{"Panel", "Stand"}));
+    EXPECT_TRUE(Reddish(upright.first) && Bluish(upright.second))
+        << std::hex << upright.first << " above, " << upright.second << " below";
+    EXPECT_TRUE(Bluish(flipped.first) && Reddish(flipped.second))
+        << std::hex << flipped.first << " above, " << flipped.second << " below";
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Import 3D Model"));
+    const auto models = Models(project);
+    ASSERT_EQ(models.size(), 1u);
+    const auto filed = models.front();
+    ASSERT_GE(filed->Materials().size(), 2u);
+    EXPECT_EQ(filed->Materials()[0]->Name(), L"Skin");
+    EXPECT_EQ(QFileInfo(QString::fromStdWString(filed->Materials()[0]->TextureMapFilename(Model3DMaterial::Diffuse))),
+              QFileInfo(folder.Path("skin.png")));
+
+    // Properties, then Rename on the material's row, a new name and Return, then OK.
+    ASSERT_TRUE(content->Tree()->ItemForID(filed->ID()));
+    content->Actions()->UpdateActions();
+    ASSERT_TRUE(content->Actions()->PropertiesAction()->isEnabled());
+    bool renamed = false;
+    const bool edited = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
+        [&](common::Model3DSettingsDialog* dialog) {
+            common::Model3DMaterialWidget* row = nullptr;
+            QTest::qWaitFor(
+                [&] {
+                    for (auto* widget : dialog->findChildren<common::Model3DMaterialWidget*>())
+                        if (widget->isVisible() && widget->NameEdit()->text() == QStringLiteral("Skin"))
+                            row = widget;
+                    return row != nullptr;
+                },
+                60000);
+            EXPECT_TRUE(row);
+            if (row) {
+                ASSERT_FALSE(row->actions().isEmpty());
+                row->actions()[0]->trigger();
+                row->NameEdit()->setText(QStringLiteral("Leather"));
+                QTest::keyClick(row->NameEdit(), Qt::Key_Return);
+                renamed = dialog->WorkingAsset() && dialog->WorkingAsset()->Materials()[0]->Name() == L"Leather";
+            }
+            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        },
+        [&] { content->Actions()->PropertiesAction()->trigger(); });
+    ASSERT_TRUE(edited);
+    EXPECT_TRUE(renamed);
+    ASSERT_EQ(editor.Undo()->count(), steps + 2);
+    EXPECT_EQ(editor.Undo()->text(steps + 1), QStringLiteral("Edit 3D Model Asset"));
+    EXPECT_EQ(filed->Materials()[0]->Name(), L"Leather");
+    editor.Undo()->undo();
+    EXPECT_EQ(filed->Materials()[0]->Name(), L"Skin");
 }
 
 TEST(Model3DImportRefused, AFileWithNothingToDrawClosesTheDialogWarnsAndFilesNothing)

@@ -86,66 +86,94 @@ float Blocked(int i, vec3 p)
     return 0.0;
 }
 
+// The light of non-ambient light i reaching p: its direction l (unit, towards the light) and
+// its colour after fall-off, cone and shadows; false when it does not reach p or falls on the
+// back of normal n.
+bool LightRay(int i, vec3 p, vec3 n, out vec3 l, out vec3 radiance)
+{
+    int type = uLightKind[i].x;
+    float d;
+    radiance = vec3(0.0);
+    if (type == 4) {
+        l = -uLightAxis[i];
+        d = max(0.0, dot(p - uLightPosition[i], uLightAxis[i]));
+    } else {
+        vec3 toLight = uLightPosition[i] - p;
+        d = length(toLight);
+        l = d > 0.0 ? toLight / d : n;
+    }
+    if (dot(n, l) <= 0.0)
+        return false;
+    float a = 1.0;
+    if (uLightKind[i].y == 2 || uLightKind[i].y == 3) {
+        a = max(0.0, 1.0 - d / uLightCone[i].x);
+        if (uLightKind[i].y == 3)
+            a *= a;
+    }
+    if (type == 3) {
+        vec3 away = p - uLightPosition[i];
+        float len = length(away);
+        float theta = len > 0.0 ? degrees(acos(clamp(dot(uLightAxis[i], away / len), -1.0, 1.0))) : 0.0;
+        float edge = uLightCone[i].y;
+        float inner = uLightCone[i].z;
+        a *= theta <= inner ? 1.0 : (theta >= edge ? 0.0 : (edge - theta) / (edge - inner));
+    }
+    if (a <= 0.0)
+        return false;
+    vec3 shade = vec3(1.0);
+    if (uReceiveShadows != 0 && uLightShadow[i].y > 0)
+        shade = mix(vec3(1.0), uLightShadowLook[i].rgb, uLightShadowLook[i].a * Blocked(i, p));
+    radiance = uLightColour[i] * a * shade;
+    return true;
+}
+
+// The sum of the ambient lights' colours.
+vec3 AmbientLight()
+{
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < uLightCount; ++i) {
+        if (uLightKind[i].x == 1)
+            sum += uLightColour[i];
+    }
+    return sum;
+}
+
+// The unit normal of a surface at p seen from the eye: n, else +z; turned to the eye unless
+// the surface is one-sided.
+vec3 FacingNormal(vec3 p, vec3 n)
+{
+    n = length(n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, 1.0);
+    // Planes are lit on the side the eye sees; models with normals of their own only on the
+    // side their normals face.
+    if (dot(n, normalize(uEye - p)) < 0.0 && uOneSided == 0)
+        n = -n;
+    return n;
+}
+
 vec3 LitColour(vec3 c, vec3 p, vec3 n)
 {
     if (LINEAR != 0)
         c = ToLinear(c);
-    n = length(n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, 1.0);
+    n = FacingNormal(p, n);
     vec3 v = normalize(uEye - p);
-    // Planes are lit on the side the eye sees; models with normals of their own only on the
-    // side their normals face.
-    if (dot(n, v) < 0.0 && uOneSided == 0)
-        n = -n;
-    vec3 lit = uEmissive;
+    vec3 lit = uEmissive + AmbientLight() * uAmbientDiffuseShininess.x * c;
     for (int i = 0; i < uLightCount; ++i) {
-        int type = uLightKind[i].x;
-        if (type == 1) {
-            lit += uLightColour[i] * uAmbientDiffuseShininess.x * c;
+        if (uLightKind[i].x == 1)
             continue;
-        }
-        vec3 l;
-        float d;
-        if (type == 4) {
-            l = -uLightAxis[i];
-            d = max(0.0, dot(p - uLightPosition[i], uLightAxis[i]));
-        } else {
-            vec3 toLight = uLightPosition[i] - p;
-            d = length(toLight);
-            l = d > 0.0 ? toLight / d : n;
-        }
+        vec3 l, radiance;
+        if (!LightRay(i, p, n, l, radiance))
+            continue;
         float nl = dot(n, l);
-        if (nl <= 0.0)
-            continue;
-        float a = 1.0;
-        if (uLightKind[i].y == 2 || uLightKind[i].y == 3) {
-            a = max(0.0, 1.0 - d / uLightCone[i].x);
-            if (uLightKind[i].y == 3)
-                a *= a;
-        }
-        if (type == 3) {
-            vec3 away = p - uLightPosition[i];
-            float len = length(away);
-            float theta = len > 0.0 ? degrees(acos(clamp(dot(uLightAxis[i], away / len), -1.0, 1.0))) : 0.0;
-            float edge = uLightCone[i].y;
-            float inner = uLightCone[i].z;
-            a *= theta <= inner ? 1.0 : (theta >= edge ? 0.0 : (edge - theta) / (edge - inner));
-        }
-        if (a <= 0.0)
-            continue;
-        vec3 shade = vec3(1.0);
-        if (uReceiveShadows != 0 && uLightShadow[i].y > 0)
-            shade = mix(vec3(1.0), uLightShadowLook[i].rgb, uLightShadowLook[i].a * Blocked(i, p));
         vec3 h = normalize(l + v);
         float highlight = pow(max(0.0, dot(n, h)), uAmbientDiffuseShininess.z);
-        lit += uLightColour[i] * a * shade * (uAmbientDiffuseShininess.y * nl * c + uSpecular * highlight);
+        lit += radiance * (uAmbientDiffuseShininess.y * nl * c + uSpecular * highlight);
     }
     return LINEAR != 0 ? FromLinear(lit) : lit;
 }
 
-vec3 SurfaceColour(vec3 c, vec3 p, vec3 n)
+// The fog over colour c (in display colour) at p.
+vec3 Fogged(vec3 c, vec3 p)
 {
-    if (uLightsOn != 0)
-        c = LitColour(c, p, n);
     if (uFogOn == 0)
         return c;
     float d = -dot(uEyeDepthRow, vec4(p, 1.0));
@@ -156,6 +184,13 @@ vec3 SurfaceColour(vec3 c, vec3 p, vec3 n)
     if (LINEAR != 0)
         return FromLinear(f * ToLinear(c) + (1.0 - f) * uFogColour);
     return f * c + (1.0 - f) * uFogColour;
+}
+
+vec3 SurfaceColour(vec3 c, vec3 p, vec3 n)
+{
+    if (uLightsOn != 0)
+        c = LitColour(c, p, n);
+    return Fogged(c, p);
 }
 )";
 

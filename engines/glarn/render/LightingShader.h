@@ -79,7 +79,9 @@ constexpr int kMaxSceneLights = 16;
 
 /// GLSL (after `#version` and a `#define LINEAR 0|1`): the sRGB transfer curve both ways and
 /// `vec3 SurfaceColour(vec3 c, vec3 p, vec3 n)`, the straight colour c at world point p of
-/// normal n lit and fogged by the uniforms `SetLightingUniforms` sets.
+/// normal n lit and fogged by the uniforms `SetLightingUniforms` sets. For shading of its own a
+/// program uses the parts: `FacingNormal(p, n)`, `AmbientLight()`, `LightRay(i, p, n, l,
+/// radiance)` for each non-ambient light i of `uLightCount` and `Fogged(c, p)`.
 extern const char* const kLightingGlsl;
 
 /// Points the sampler of the shadow maps of a linked program holding `kLightingGlsl` at its

@@ -30,25 +30,216 @@ void main() { fragColour = uColour; }
 const char* const kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 in_Position;
 layout(location = 1) in vec3 in_Normal;
+layout(location = 2) in vec2 in_Uv;
 uniform mat4 uMatrix;
 uniform mat4 uWorld;
 uniform mat3 uNormalMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec2 vUv;
 void main()
 {
     vWorld = (uWorld * vec4(in_Position, 1.0)).xyz;
     vNormal = uNormalMatrix * in_Normal;
+    vUv = in_Uv;
     gl_Position = uMatrix * vec4(in_Position, 1.0);
 }
 )";
 
+// The material's shading; the lighting's uEmissive, uSpecular and uAmbientDiffuseShininess.z
+// carry its emissive and specular colours and shininess. Texture coordinates have v up, so a
+// picture (rows top first) is read at (u, 1 - v). Colour maps (diffuse, specular, emissive and
+// the specular-glossiness specular) are sRGB pictures, the others data: metallic in blue,
+// roughness and clear-coat roughness in green, the rest in red, glossiness in alpha when it
+// shares the specular picture. Normal maps are tangent space (+x along u, +y along v); a bump
+// map's height rises Max Bump Depth over the whole picture's width at full white.
+//
+// Per light of colour R reaching p along l (n.l > 0), with h the half vector and v the eye:
+//   Phong          R (n.l C + S (n.h)^shininess)
+//   Cook-Torrance  R n.l ((1 - s) C + s pi F D G / (4 n.l n.v)), Beckmann D of roughness m,
+//                  Schlick F from "Fresnel", G = min(1, 2 n.h n.v / v.h, 2 n.h n.l / v.h)
+//   metallic-roughness and specular-glossiness
+//                  R n.l (Cd + pi F D V), GGX D of a = roughness^2, Smith's V, Schlick F from
+//                  F0 = mix(0.04, C, metallic) (Cd = (1 - F)(1 - metallic) C), or from the
+//                  specular colour (Cd = (1 - max(S)) C, roughness = 1 - glossiness); a clear
+//                  coat adds a lobe of F0 0.04 weighing c, the base lit under (1 - c Fc).
+// Then E + ambient x C x occlusion is added. Alpha modes: opaque 1, mask discards below the
+// cut-off (else 1), blend and guess keep colour alpha x opacity x the diffuse map's alpha.
 const char* const kLitFill = R"(
 in vec3 vWorld;
 in vec3 vNormal;
+in vec2 vUv;
 uniform vec4 uColour; // straight
+uniform int uModel;
+uniform vec2 uCookTorrance; // specular reflectance, roughness (0 to 1)
+uniform vec3 uFresnel;
+uniform vec4 uMetallicRoughness; // metallic, roughness, clear coat, clear-coat roughness
+uniform float uGlossiness;
+uniform int uGlossinessInAlpha;
+uniform float uOcclusionStrength;
+uniform float uBumpDepth;
+uniform int uAlphaMode;
+uniform float uAlphaCutOff;
+uniform int uHasUv;
+uniform int uMapsOn;
+uniform sampler2D uMaps[13];
 out vec4 fragColour;
-void main() { fragColour = vec4(SurfaceColour(uColour.rgb, vWorld, vNormal) * uColour.a, uColour.a); }
+
+const float kPi = 3.14159265358979;
+
+bool MapOn(int slot) { return (uMapsOn & (1 << slot)) != 0; }
+
+vec4 Straight(vec4 t) { return t.a > 0.0 ? vec4(t.rgb / t.a, t.a) : vec4(0.0); }
+vec3 ColourMap(vec4 t)
+{
+    vec3 c = Straight(t).rgb;
+    return LINEAR != 0 ? ToLinear(c) : c;
+}
+
+float Schlick(float f0, float vh) { return f0 + (1.0 - f0) * pow(1.0 - vh, 5.0); }
+vec3 Schlick(vec3 f0, float vh) { return f0 + (vec3(1.0) - f0) * pow(1.0 - vh, 5.0); }
+
+float Ggx(float nh, float a)
+{
+    float a2 = a * a;
+    float d = nh * nh * (a2 - 1.0) + 1.0;
+    return a2 / (kPi * d * d);
+}
+
+float SmithVisibility(float nl, float nv, float a)
+{
+    float a2 = a * a;
+    float gv = nl * sqrt(nv * nv * (1.0 - a2) + a2);
+    float gl = nv * sqrt(nl * nl * (1.0 - a2) + a2);
+    return gv + gl > 0.0 ? 0.5 / (gv + gl) : 0.0;
+}
+
+void main()
+{
+    // Taken before any pixel of the quad may stop.
+    vec3 dp1 = dFdx(vWorld), dp2 = dFdy(vWorld);
+    vec2 duv1 = dFdx(vUv), duv2 = dFdy(vUv);
+    vec2 uv = vec2(vUv.x, 1.0 - vUv.y);
+    vec4 base = uColour;
+    if (LINEAR != 0)
+        base.rgb = ToLinear(base.rgb);
+    if (MapOn(0)) {
+        vec4 t = texture(uMaps[0], uv);
+        base *= vec4(ColourMap(t), t.a);
+    }
+    float alpha = base.a;
+    if (uAlphaMode == 1)
+        alpha = 1.0;
+    else if (uAlphaMode == 3) {
+        if (alpha < uAlphaCutOff)
+            discard;
+        alpha = 1.0;
+    }
+    vec3 c = base.rgb;
+    if (uLightsOn == 0) {
+        vec3 shown = LINEAR != 0 ? FromLinear(c) : c;
+        fragColour = vec4(Fogged(shown, vWorld) * alpha, alpha);
+        return;
+    }
+    vec3 n = FacingNormal(vWorld, vNormal);
+    vec3 coatNormal = n;
+    // The frame of the texture space at this point, from the screen derivatives.
+    vec3 dp2perp = cross(dp2, n), dp1perp = cross(n, dp1);
+    vec3 tangent = dp2perp * duv1.x + dp1perp * duv2.x;
+    vec3 bitangent = dp2perp * duv1.y + dp1perp * duv2.y;
+    float longest = max(dot(tangent, tangent), dot(bitangent, bitangent));
+    bool framed = uHasUv != 0 && longest > 0.0;
+    if (framed) {
+        float scale = inversesqrt(longest);
+        mat3 frame = mat3(tangent * scale, bitangent * scale, n);
+        if (MapOn(3))
+            n = normalize(frame * (texture(uMaps[3], uv).rgb * 2.0 - 1.0));
+        if (MapOn(2) && (uModel == 0 || uModel == 1)) {
+            vec2 texel = 1.0 / vec2(textureSize(uMaps[2], 0));
+            float dhdu = (texture(uMaps[2], uv + vec2(texel.x, 0.0)).r - texture(uMaps[2], uv - vec2(texel.x, 0.0)).r)
+                / (2.0 * texel.x);
+            // The picture's rows run down while v runs up.
+            float dhdv = (texture(uMaps[2], uv - vec2(0.0, texel.y)).r - texture(uMaps[2], uv + vec2(0.0, texel.y)).r)
+                / (2.0 * texel.y);
+            n = normalize(n - uBumpDepth * (dhdu * normalize(frame[0]) + dhdv * normalize(frame[1])));
+        }
+        if (MapOn(10))
+            coatNormal = normalize(frame * (texture(uMaps[10], uv).rgb * 2.0 - 1.0));
+    }
+    vec3 v = normalize(uEye - vWorld);
+    float nv = max(dot(n, v), 1e-4);
+    vec3 specular = uSpecular;
+    if (MapOn(1) && (uModel == 0 || uModel == 1))
+        specular *= ColourMap(texture(uMaps[1], uv));
+    float metallic = 0.0, roughness = 1.0, coat = 0.0, coatRoughness = 0.0;
+    vec3 f0 = vec3(0.04);
+    vec3 diffuseColour = c;
+    if (uModel == 2) {
+        metallic = clamp(uMetallicRoughness.x * (MapOn(6) ? texture(uMaps[6], uv).b : 1.0), 0.0, 1.0);
+        roughness = uMetallicRoughness.y * (MapOn(7) ? texture(uMaps[7], uv).g : 1.0);
+        coat = clamp(uMetallicRoughness.z * (MapOn(8) ? texture(uMaps[8], uv).r : 1.0), 0.0, 1.0);
+        coatRoughness = uMetallicRoughness.w * (MapOn(9) ? texture(uMaps[9], uv).g : 1.0);
+        f0 = mix(vec3(0.04), c, metallic);
+    } else if (uModel == 3) {
+        vec3 s = specular;
+        if (MapOn(11))
+            s *= ColourMap(texture(uMaps[11], uv));
+        float g = uGlossiness;
+        if (MapOn(12)) {
+            vec4 t = texture(uMaps[12], uv);
+            g *= uGlossinessInAlpha != 0 ? t.a : t.r;
+        }
+        roughness = 1.0 - clamp(g, 0.0, 1.0);
+        f0 = s;
+        diffuseColour = c * (1.0 - max(s.r, max(s.g, s.b)));
+    }
+    float a = max(clamp(roughness, 0.0, 1.0), 0.03);
+    a *= a;
+    float ac = max(clamp(coatRoughness, 0.0, 1.0), 0.03);
+    ac *= ac;
+    float occlusion = MapOn(5) ? mix(1.0, texture(uMaps[5], uv).r, uOcclusionStrength) : 1.0;
+    vec3 emissive = uEmissive;
+    if (MapOn(4))
+        emissive *= ColourMap(texture(uMaps[4], uv));
+    vec3 lit = emissive + AmbientLight() * uAmbientDiffuseShininess.x * c * occlusion;
+    for (int i = 0; i < uLightCount; ++i) {
+        if (uLightKind[i].x == 1)
+            continue;
+        vec3 l, radiance;
+        if (!LightRay(i, vWorld, n, l, radiance))
+            continue;
+        float nl = dot(n, l);
+        vec3 h = normalize(l + v);
+        float nh = max(dot(n, h), 0.0);
+        float vh = max(dot(v, h), 1e-4);
+        if (uModel == 0) {
+            lit += radiance * (nl * c + specular * pow(nh, uAmbientDiffuseShininess.z));
+        } else if (uModel == 1) {
+            float s = uCookTorrance.x;
+            float m = max(uCookTorrance.y, 0.01);
+            float m2 = m * m;
+            float nh2 = max(nh * nh, 1e-6);
+            float d = exp((nh2 - 1.0) / (m2 * nh2)) / (kPi * m2 * nh2 * nh2);
+            float g = min(1.0, min(2.0 * nh * nv / vh, 2.0 * nh * nl / vh));
+            vec3 f = Schlick(uFresnel, vh);
+            lit += radiance * nl * ((1.0 - s) * c + s * kPi * f * d * g / (4.0 * nl * nv));
+        } else {
+            vec3 f = Schlick(f0, vh);
+            vec3 diffuse = uModel == 2 ? (vec3(1.0) - f) * (1.0 - metallic) * c : diffuseColour;
+            vec3 layer = nl * (diffuse + kPi * f * Ggx(nh, a) * SmithVisibility(nl, nv, a));
+            if (coat > 0.0) {
+                float cnl = max(dot(coatNormal, l), 0.0);
+                float cnv = max(dot(coatNormal, v), 1e-4);
+                float cnh = max(dot(coatNormal, h), 0.0);
+                float fc = Schlick(0.04, vh);
+                layer = layer * (1.0 - coat * fc) + coat * cnl * kPi * fc * Ggx(cnh, ac) * SmithVisibility(cnl, cnv, ac);
+            }
+            lit += radiance * layer;
+        }
+    }
+    vec3 shown = LINEAR != 0 ? FromLinear(lit) : lit;
+    fragColour = vec4(Fogged(shown, vWorld) * alpha, alpha);
+}
 )";
 
 // Each edge becomes a band uWidth pixels across, reaching uWidth / 2 past both ends, after the
@@ -90,6 +281,11 @@ void main()
 }
 )";
 
+constexpr int kMapCount = 13;
+
+// The texture unit of a map slot: unit 3 is the shadow maps'.
+int MapUnit(int slot) { return slot < 3 ? slot : slot + 1; }
+
 unsigned int Buffer(GLenum target, std::size_t bytes, const void* data)
 {
     GLuint name = 0;
@@ -115,12 +311,14 @@ Model3DPainter::~Model3DPainter()
         if (program)
             glDeleteProgram(program);
     }
+    if (m_mapSampler)
+        glDeleteSamplers(1, &m_mapSampler);
 }
 
 void Model3DPainter::Release(Buffers& buffers)
 {
     for (auto& mesh : buffers.meshes) {
-        for (GLuint name : {mesh.vertices, mesh.normals, mesh.triangles, mesh.edges}) {
+        for (GLuint name : {mesh.vertices, mesh.normals, mesh.uvs, mesh.triangles, mesh.edges}) {
             if (name)
                 glDeleteBuffers(1, &name);
         }
@@ -168,6 +366,8 @@ const Model3DPainter::Buffers& Model3DPainter::Upload(const qvtl::QvID& assetId,
             mesh.vertices = Buffer(GL_ARRAY_BUFFER, source.positions.size() * sizeof(float), source.positions.data());
             if (source.normals.size() == source.positions.size())
                 mesh.normals = Buffer(GL_ARRAY_BUFFER, source.normals.size() * sizeof(float), source.normals.data());
+            if (source.uvs.size() / 2 == source.positions.size() / 3)
+                mesh.uvs = Buffer(GL_ARRAY_BUFFER, source.uvs.size() * sizeof(float), source.uvs.data());
             mesh.triangles = Buffer(GL_ELEMENT_ARRAY_BUFFER, source.triangles.size() * sizeof(std::uint32_t),
                                     source.triangles.data());
             mesh.edges = Buffer(GL_ELEMENT_ARRAY_BUFFER, edges.size() * sizeof(std::uint32_t), edges.data());
@@ -197,13 +397,18 @@ void Model3DPainter::EnsurePrograms()
 }
 
 void Model3DPainter::Draw(unsigned int vertices, unsigned int indices, int count, unsigned int mode,
-                          unsigned int vertexArray, unsigned int normals)
+                          unsigned int vertexArray, unsigned int normals, unsigned int uvs)
 {
     glBindVertexArray(vertexArray);
     if (normals) {
         glBindBuffer(GL_ARRAY_BUFFER, normals);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    }
+    if (uvs) {
+        glBindBuffer(GL_ARRAY_BUFFER, uvs);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     }
     glBindBuffer(GL_ARRAY_BUFFER, vertices);
     glEnableVertexAttribArray(0);
@@ -214,6 +419,8 @@ void Model3DPainter::Draw(unsigned int vertices, unsigned int indices, int count
     glDisableVertexAttribArray(0);
     if (normals)
         glDisableVertexAttribArray(1);
+    if (uvs)
+        glDisableVertexAttribArray(2);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(0);
     glUseProgram(0);
@@ -233,9 +440,8 @@ void Model3DPainter::DrawTriangles(const Buffers::Mesh& mesh, const qvtl::matl::
 }
 
 void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::matl::QvMatrix<4, 4, float>& clip,
-                                      const qvtl::matl::QvMatrix<4, 4, float>& world,
-                                      const std::array<float, 4>& colour, const SceneLighting& lighting, bool linear,
-                                      unsigned int vertexArray)
+                                      const qvtl::matl::QvMatrix<4, 4, float>& world, const Shading& shading,
+                                      const SceneLighting& lighting, bool linear, unsigned int vertexArray)
 {
     if (!mesh.triangleIndices)
         return;
@@ -245,6 +451,21 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
             std::string("#version 330 core\n#define LINEAR ") + (linear ? "1" : "0") + "\n" + kLightingGlsl + kLitFill;
         program = LinkProgram("Lit 3D model", {{GL_VERTEX_SHADER, kLitVertex}, {GL_FRAGMENT_SHADER, fragment.c_str()}});
         PrepareLightingProgram(program);
+        GLint previous = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+        glUseProgram(program);
+        GLint units[kMapCount];
+        for (int slot = 0; slot < kMapCount; ++slot)
+            units[slot] = MapUnit(slot);
+        glUniform1iv(glGetUniformLocation(program, "uMaps"), kMapCount, units);
+        glUseProgram(static_cast<GLuint>(previous));
+    }
+    if (!m_mapSampler) {
+        glGenSamplers(1, &m_mapSampler);
+        glSamplerParameteri(m_mapSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(m_mapSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glSamplerParameteri(m_mapSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(m_mapSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     // Normals go to the world through the inverse transpose of the world matrix's 3 x 3 part.
     double m[3][3];
@@ -269,12 +490,46 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
     glUniformMatrix4fv(glGetUniformLocation(program, "uMatrix"), 1, GL_FALSE, clip.Data());
     glUniformMatrix4fv(glGetUniformLocation(program, "uWorld"), 1, GL_FALSE, world.Data());
     glUniformMatrix3fv(glGetUniformLocation(program, "uNormalMatrix"), 1, GL_FALSE, normalMatrix);
-    glUniform4fv(glGetUniformLocation(program, "uColour"), 1, colour.data());
+    const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
+    glUniform4fv(at("uColour"), 1, shading.colour.data());
     SetLightingUniforms(program, lighting);
-    glUniform1i(glGetUniformLocation(program, "uOneSided"), mesh.normals ? 1 : 0);
-    // Without normals every vertex takes +z.
+    glUniform1i(at("uOneSided"), mesh.normals ? 1 : 0);
+    glUniform1i(at("uModel"), shading.model);
+    glUniform2f(at("uCookTorrance"), shading.specularReflectance, shading.roughness);
+    glUniform3fv(at("uFresnel"), 1, shading.fresnel.data());
+    glUniform4f(at("uMetallicRoughness"), shading.metallic, shading.metallicRoughness, shading.clearCoat,
+                shading.clearCoatRoughness);
+    glUniform1f(at("uGlossiness"), shading.glossiness);
+    glUniform1i(at("uGlossinessInAlpha"), shading.glossinessInAlpha ? 1 : 0);
+    glUniform1f(at("uOcclusionStrength"), shading.occlusionStrength);
+    glUniform1f(at("uBumpDepth"), shading.bumpDepth);
+    glUniform1i(at("uAlphaMode"), shading.alphaMode);
+    glUniform1f(at("uAlphaCutOff"), shading.alphaCutOff);
+    glUniform1i(at("uHasUv"), mesh.uvs ? 1 : 0);
+    int mapsOn = 0;
+    for (int slot = 0; slot < kMapCount; ++slot) {
+        const GLuint texture = shading.maps[static_cast<std::size_t>(slot)];
+        if (!texture)
+            continue;
+        mapsOn |= 1 << slot;
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + MapUnit(slot)));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindSampler(static_cast<GLuint>(MapUnit(slot)), m_mapSampler);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(at("uMapsOn"), mapsOn);
+    // Without normals every vertex takes +z, without texture coordinates (0, 0).
     glVertexAttrib3f(1, 0.0f, 0.0f, 1.0f);
-    Draw(mesh.vertices, mesh.triangles, mesh.triangleIndices, GL_TRIANGLES, vertexArray, mesh.normals);
+    glVertexAttrib2f(2, 0.0f, 0.0f);
+    Draw(mesh.vertices, mesh.triangles, mesh.triangleIndices, GL_TRIANGLES, vertexArray, mesh.normals, mesh.uvs);
+    for (int slot = 0; slot < kMapCount; ++slot) {
+        if (!shading.maps[static_cast<std::size_t>(slot)])
+            continue;
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + MapUnit(slot)));
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindSampler(static_cast<GLuint>(MapUnit(slot)), 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void Model3DPainter::DrawEdges(const Buffers::Mesh& mesh, const qvtl::matl::QvMatrix<4, 4, float>& clip,

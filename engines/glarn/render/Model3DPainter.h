@@ -12,11 +12,11 @@
 
 namespace kesp::glarn {
 
-/// Draws the meshes of 3D models with OpenGL: each mesh unlit in one colour, or the edges of
-/// its triangles as lines of a given width in pixels. The vertex and index buffers of a model
-/// are uploaded once per asset (until `Remove`); the vertex array to draw with is the caller's,
-/// so that one painter serves contexts that share objects but not vertex arrays. Needs a
-/// context of the share group it was first used in current; GL 3.3 core.
+/// Draws the meshes of 3D models with OpenGL: each mesh unlit in one colour, lit and shaded by
+/// its material and maps, or the edges of its triangles as lines of a given width in pixels. The vertex and index
+/// buffers of a model are uploaded once per asset (until `Remove`); the vertex array to draw with is the caller's, so
+/// that one painter serves contexts that share objects but not vertex arrays. Needs a context of the share group it was
+/// first used in current; GL 3.3 core.
 class Model3DPainter {
 public:
     Model3DPainter() = default;
@@ -29,6 +29,7 @@ public:
         struct Mesh {
             unsigned int vertices = 0;
             unsigned int normals = 0; ///< none when the file gave none and none could be made
+            unsigned int uvs = 0; ///< none when the file gave no texture coordinates
             unsigned int triangles = 0;
             unsigned int edges = 0;
             int triangleIndices = 0;
@@ -51,11 +52,32 @@ public:
     /// with the vertex array `vertexArray` bound meanwhile. Depth testing is the caller's.
     void DrawTriangles(const Buffers::Mesh& mesh, const qvtl::matl::QvMatrix<4, 4, float>& clip,
                        const std::array<float, 4>& colour, unsigned int vertexArray);
-    /// Fills the mesh's triangles through `clip` in straight `colour` lit and fogged by
+    /// How a mesh's material shades it, besides the lighting's specular and emissive colours
+    /// and shininess. Factors are 0 to 1.
+    struct Shading {
+        std::array<float, 4> colour{1, 1, 1, 1}; ///< straight diffuse colour and opacity
+        int model = 0; ///< 0 Phong, 1 Cook-Torrance, 2 metallic-roughness, 3 specular-glossiness
+        float specularReflectance = 0.5f, roughness = 0.3f; ///< Cook-Torrance
+        std::array<float, 3> fresnel{0.04f, 0.04f, 0.04f}; ///< Cook-Torrance
+        float metallic = 1.0f, metallicRoughness = 1.0f, clearCoat = 0.0f, clearCoatRoughness = 0.0f;
+        float glossiness = 1.0f; ///< specular-glossiness
+        /// The glossiness map's value is its alpha (it shares the specular map's picture), else red.
+        bool glossinessInAlpha = false;
+        float occlusionStrength = 1.0f;
+        float bumpDepth = 1.0f;
+        int alphaMode = 0; ///< 0 guess, 1 opaque, 2 blend, 3 mask
+        float alphaCutOff = 0.5f;
+        /// The texture of each map slot (0: none): diffuse, specular, bump, normal, emissive,
+        /// occlusion, metallic, roughness, clear-coat intensity, roughness and normal,
+        /// specular-glossiness specular and glossiness. Premultiplied RGBA, rows top first.
+        std::array<unsigned int, 13> maps{};
+    };
+    /// Fills the mesh's triangles through `clip` shaded by `shading`, lit and fogged by
     /// `lighting`, `world` placing the mesh in the world; in linear light with `linear` (the
-    /// result on the sRGB curve), premultiplied. Without normals the mesh's take +z.
+    /// result on the sRGB curve), premultiplied. Without normals the mesh's take +z; without
+    /// texture coordinates maps read their corner texel and normal and bump maps do nothing.
     void DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::matl::QvMatrix<4, 4, float>& clip,
-                          const qvtl::matl::QvMatrix<4, 4, float>& world, const std::array<float, 4>& colour,
+                          const qvtl::matl::QvMatrix<4, 4, float>& world, const Shading& shading,
                           const SceneLighting& lighting, bool linear, unsigned int vertexArray);
     /// Draws the edges of the mesh's triangles through `clip`, each a band `width` pixels across
     /// (with square ends) in a viewport of `viewport` pixels, in straight `colour`. Edges are
@@ -68,13 +90,14 @@ private:
     void EnsurePrograms();
     /// Draws with the program in use, then unbinds everything and uses program 0.
     void Draw(unsigned int vertices, unsigned int indices, int count, unsigned int mode, unsigned int vertexArray,
-              unsigned int normals = 0);
+              unsigned int normals = 0, unsigned int uvs = 0);
     void Release(Buffers& buffers);
     void ReleaseRemoved();
 
     unsigned int m_fill = 0;
     unsigned int m_lines = 0;
     unsigned int m_lit[2] = {0, 0}; // in display colour, in linear light
+    unsigned int m_mapSampler = 0; // linear, repeating
     int m_fillMatrix = -1, m_fillColour = -1;
     int m_lineMatrix = -1, m_lineColour = -1, m_lineWidth = -1, m_lineViewport = -1;
     std::unordered_map<qvtl::QvID, Buffers> m_models;

@@ -74,6 +74,9 @@ std::shared_ptr<Model3DAsset> Model3DAsset::Create(const std::wstring& path, con
     for (const auto& source : geometry->Materials()) {
         auto material = Model3DMaterial::Create(QString::fromStdString(source.name).toStdWString());
         material->SetIlluminationModel(source.illumination);
+        material->SetMRMetallicFactor(source.metallic * 100.0f);
+        material->SetMRRoughnessFactor(source.roughness * 100.0f);
+        material->SetSGGlossinessFactor(source.glossiness * 100.0f);
         material->SetDiffuseColor(ColourOf({source.diffuse[0], source.diffuse[1], source.diffuse[2], 1.0f}));
         material->SetSpecularColor(ColourOf(source.specular));
         material->SetAmbientColor(ColourOf(source.ambient));

@@ -225,9 +225,18 @@ std::shared_ptr<const Model3DGeometry> Model3DGeometry::ReadWith(const std::wstr
         if (source->Get(AI_MATKEY_OPACITY, value) == aiReturn_SUCCESS && std::isfinite(value))
             material.opacity = std::clamp(value, 0.0f, 1.0f);
         int shading = 0;
-        if (source->Get(AI_MATKEY_GLOSSINESS_FACTOR, value) == aiReturn_SUCCESS)
+        const auto factor = [source](const char* key, unsigned type, unsigned index, float& into) {
+            float read = 0.0f;
+            if (source->Get(key, type, index, read) != aiReturn_SUCCESS)
+                return false;
+            if (std::isfinite(read))
+                into = std::clamp(read, 0.0f, 1.0f);
+            return true;
+        };
+        factor(AI_MATKEY_ROUGHNESS_FACTOR, material.roughness);
+        if (factor(AI_MATKEY_GLOSSINESS_FACTOR, material.glossiness))
             material.illumination = 3;
-        else if (source->Get(AI_MATKEY_METALLIC_FACTOR, value) == aiReturn_SUCCESS)
+        else if (factor(AI_MATKEY_METALLIC_FACTOR, material.metallic))
             material.illumination = 2;
         else if (source->Get(AI_MATKEY_SHADING_MODEL, shading) == aiReturn_SUCCESS)
             material.illumination = shading == aiShadingMode_CookTorrance ? 1 : 0;

@@ -56,6 +56,10 @@ public:
         float opacity = 1.0f;
         /// 0 Phong or Blinn, 1 Cook-Torrance, 2 metallic-roughness, 3 specular-glossiness.
         int illumination = 0;
+        /// The file's metallic, roughness and glossiness factors (0 to 1) where it gives them.
+        float metallic = 1.0f;
+        float roughness = 1.0f;
+        float glossiness = 1.0f;
         /// The files of the 13 map slots (in the order of `Model3DMaterial::TextureMap`) as the
         /// file names them; empty for none.
         std::array<std::string, 13> maps;

@@ -2,6 +2,7 @@
 // formulas computed here on the CPU for the pixel's point of the plane.
 #include "GlarnRenderFixture.h"
 #include "Model3DCubeFile.h"
+#include "ShadingMath.h"
 
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/layers/LightLayer.h"
@@ -22,16 +23,6 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr float kTolerance = 2.0f / 255.0f;
 constexpr double kPi = 3.14159265358979323846;
-
-struct Vec {
-    double x = 0, y = 0, z = 0;
-};
-Vec operator-(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator+(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator*(const Vec& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(const Vec& a) { return std::sqrt(Dot(a, a)); }
-Vec Unit(const Vec& a) { return a * (1.0 / Length(a)); }
 
 double ToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double FromLinear(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055; }
@@ -497,11 +488,7 @@ TEST(GlarnLights, EachMeshLitInItsAssetMaterialsColour)
             if (Dot(n, Eye() - worldCentre) <= 0)
                 continue;
             ++seen;
-            double r[4];
-            for (int k = 0; k < 4; ++k)
-                r[k] = clip(k, 0) * centre.x + clip(k, 1) * centre.y + clip(k, 2) * centre.z + clip(k, 3);
-            const int x = static_cast<int>(std::floor((r[0] / r[3] + 1.0) * 0.5 * kWidth));
-            const int y = static_cast<int>(std::floor((1.0 - (r[1] / r[3] + 1.0) * 0.5) * kHeight));
+            const auto [x, y] = PixelOf(clip, centre, kWidth, kHeight);
             const Colour& c = normal.z > 0 ? row.front : row.rest;
             const float lit = static_cast<float>(std::max(0.0, n.z));
             EXPECT_TRUE(PixelNear(picture, x, y, {c[0] * lit, c[1] * lit, c[2] * lit, 1}, kTolerance))

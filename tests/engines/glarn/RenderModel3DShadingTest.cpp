@@ -1,0 +1,325 @@
+// A 3D model's material shading: a lit quad with texture coordinates drawn by the engine, five
+// probes per case compared with the shading models and maps worked out here on the CPU.
+#include "GlarnRenderFixture.h"
+#include "Model3DCubeFile.h"
+#include "ShadingMath.h"
+
+#include "engines/glarn/view/GlarnCamera.h"
+#include "engines/ledra/layers/LightLayer.h"
+#include "support/QtTestEnvironment.h"
+#include "support/TempFolder.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <functional>
+
+using namespace zdtest::glarn;
+using kesp::glarn::GlarnCamera;
+namespace ledra = kesp::ledra;
+using Material = ledra::Model3DMaterial;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr float kHalf = 100.0f; // the quad's half side
+constexpr double kPi = 3.14159265358979323846;
+
+double Max3(const Vec& a) { return std::max(a.x, std::max(a.y, a.z)); }
+
+const Vec kLight{120, 80, 300};
+const Vec white{1, 1, 1};
+Vec Eye() { return {0, 0, GlarnCamera::DefaultZoom(kHeight)}; }
+
+/// Writes a glTF square of half side `kHalf` in the plane z = 0, normals +z, with texture
+/// coordinates across it (the picture's top-left corner at the top-left vertex), one material
+/// "Skin" and one node.
+bool WriteQuadFile(const QString& path)
+{
+    const float h = kHalf;
+    const float positions[] = {-h, -h, 0, h, -h, 0, h, h, 0, -h, h, 0};
+    const float normals[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const float uvs[] = {0, 1, 1, 1, 1, 0, 0, 0}; // v runs down the picture
+    const std::uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    QByteArray bytes(reinterpret_cast<const char*>(positions), sizeof(positions));
+    bytes.append(reinterpret_cast<const char*>(normals), sizeof(normals));
+    bytes.append(reinterpret_cast<const char*>(uvs), sizeof(uvs));
+    bytes.append(reinterpret_cast<const char*>(indices), sizeof(indices));
+    const QString json = QString(R"({
+  "asset": {"version": "2.0"},
+  "scene": 0,
+  "scenes": [{"nodes": [0]}],
+  "nodes": [{"name": "Quad", "mesh": 0}],
+  "materials": [{"name": "Skin", "pbrMetallicRoughness": {"baseColorFactor": [0.5, 0.5, 0.5, 1], "metallicFactor": 0}}],
+  "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2}, "indices": 3, "material": 0}]}],
+  "buffers": [{"byteLength": %1, "uri": "data:application/octet-stream;base64,%2"}],
+  "bufferViews": [
+    {"buffer": 0, "byteOffset": 0, "byteLength": 48},
+    {"buffer": 0, "byteOffset": 48, "byteLength": 48},
+    {"buffer": 0, "byteOffset": 96, "byteLength": 32},
+    {"buffer": 0, "byteOffset": 128, "byteLength": 12}
+  ],
+  "accessors": [
+    {"bufferView": 0, "componentType": 5126, "count": 4, "type": "VEC3", "min": [-%3, -%3, 0], "max": [%3, %3, 0]},
+    {"bufferView": 1, "componentType": 5126, "count": 4, "type": "VEC3"},
+    {"bufferView": 2, "componentType": 5126, "count": 4, "type": "VEC2"},
+    {"bufferView": 3, "componentType": 5123, "count": 6, "type": "SCALAR"}
+  ]
+})")
+                             .arg(bytes.size())
+                             .arg(QString::fromLatin1(bytes.toBase64()))
+                             .arg(double(h));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(json.toUtf8()) > 0;
+}
+
+/// A 64 x 64 picture of four quadrants (top-left, top-right, bottom-left, bottom-right), straight
+/// RGBA 0 to 255.
+using Rgba = std::array<int, 4>;
+QImage Quadrants(const Rgba& tl, const Rgba& tr, const Rgba& bl, const Rgba& br)
+{
+    QImage image(64, 64, QImage::Format_RGBA8888);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const Rgba& c = y < 32 ? (x < 32 ? tl : tr) : (x < 32 ? bl : br);
+            image.setPixelColor(x, y, QColor(c[0], c[1], c[2], c[3]));
+        }
+    }
+    return image;
+}
+
+/// The quadrant texel a quad point (x, y) reads.
+Rgba QuadrantAt(const Rgba& tl, const Rgba& tr, const Rgba& bl, const Rgba& br, double x, double y)
+{
+    return y > 0 ? (x < 0 ? tl : tr) : (x < 0 ? bl : br);
+}
+Vec Colour(const Rgba& c) { return {c[0] / 255.0, c[1] / 255.0, c[2] / 255.0}; }
+
+// The probes: well inside each quadrant, and one more in the top-right.
+const std::array<std::array<double, 2>, 5> kProbes{{{-50, 50}, {50, 50}, {-50, -50}, {50, -50}, {70, 25}}};
+
+double Schlick(double f0, double vh) { return f0 + (1 - f0) * std::pow(1 - vh, 5); }
+Vec Schlick(const Vec& f0, double vh) { return {Schlick(f0.x, vh), Schlick(f0.y, vh), Schlick(f0.z, vh)}; }
+double Ggx(double nh, double a)
+{
+    const double d = nh * nh * (a * a - 1) + 1;
+    return a * a / (kPi * d * d);
+}
+double Smith(double nl, double nv, double a)
+{
+    const double a2 = a * a;
+    return 0.5 / (nl * std::sqrt(nv * nv * (1 - a2) + a2) + nv * std::sqrt(nl * nl * (1 - a2) + a2));
+}
+
+/// What a case sets on the material and what the test expects: the straight lit colour at a
+/// quad point with normal n, or nothing drawn (alpha 0 there).
+struct Expected {
+    Vec colour;
+    double alpha = 1;
+};
+struct Case {
+    const char* what;
+    std::function<void(Material&, const zdtest::TempFolder&)> set;
+    std::function<Expected(double x, double y, const Vec& p, const Vec& n, const Vec& l, const Vec& v)> shade;
+};
+
+/// Writes a picture into the case's folder and names it in the slot.
+void Map(Material& material, const zdtest::TempFolder& folder, Material::TextureMap slot, const QImage& image,
+         const char* name)
+{
+    const QString path = folder.Path(name);
+    ASSERT_TRUE(image.save(path, "PNG"));
+    material.SetTextureMapFilename(slot, path.toStdWString());
+}
+
+const Rgba kTl{230, 40, 40, 255}, kTr{40, 200, 60, 255}, kBl{50, 70, 220, 255}, kBr{220, 210, 60, 255};
+
+Vec Diffuse(double x, double y) { return Colour(QuadrantAt(kTl, kTr, kBl, kBr, x, y)); }
+
+} // namespace
+
+// Each illumination model and map: the quad faces the eye, a white point light stands up and to
+// the right; each probe's pixel against the model's formula worked out at that point here.
+TEST(GlarnModelShading, EachModelAndMapShadesTheQuadAsItsFormulaSays)
+{
+    const std::vector<Case> cases = {
+        {"Phong with a diffuse map, a specular colour and an emissive colour",
+         [](Material& m, const zdtest::TempFolder& folder) {
+             m.SetDiffuseColor(ledra::KespColor(1, 1, 1, 1, false));
+             m.SetSpecularColor(ledra::KespColor(0.3f, 0.3f, 0.2f, 1, false));
+             m.SetEmissiveColor(ledra::KespColor(0.05f, 0.02f, 0.0f, 1, false));
+             m.SetShininess(8);
+             Map(m, folder, Material::Diffuse, Quadrants(kTl, kTr, kBl, kBr), "diffuse.png");
+         },
+         [](double x, double y, const Vec&, const Vec& n, const Vec& l, const Vec& v) {
+             const Vec h = Unit(l + v);
+             return Expected{Vec{0.05, 0.02, 0} + Diffuse(x, y) * Dot(n, l)
+                             + Vec{0.3, 0.3, 0.2} * std::pow(Dot(n, h), 8.0)};
+         }},
+        {"Cook-Torrance",
+         [](Material& m, const zdtest::TempFolder&) {
+             m.SetIlluminationModel(ledra::IlluminationType_CookTorrance);
+             m.SetDiffuseColor(ledra::KespColor(0.6f, 0.4f, 0.3f, 1, false));
+             m.SetCookTorranceSpecularReflectance(40);
+             m.SetCookTorranceRoughness(30);
+             m.SetCookTorranceFresnel({0.9f, 0.6f, 0.3f});
+         },
+         [](double, double, const Vec&, const Vec& n, const Vec& l, const Vec& v) {
+             const Vec h = Unit(l + v);
+             const double nl = Dot(n, l), nv = Dot(n, v), nh = Dot(n, h), vh = Dot(v, h);
+             const double m2 = 0.3 * 0.3;
+             const double d = std::exp((nh * nh - 1) / (m2 * nh * nh)) / (kPi * m2 * std::pow(nh, 4));
+             const double g = std::min(1.0, std::min(2 * nh * nv / vh, 2 * nh * nl / vh));
+             const Vec f = Schlick(Vec{0.9, 0.6, 0.3}, vh);
+             return Expected{(Vec{0.6, 0.4, 0.3} * (0.6 * nl)) + f * (0.4 * kPi * d * g / (4 * nv))};
+         }},
+        {"metallic-roughness with metallic, roughness and clear-coat strengths and a metallic map",
+         [](Material& m, const zdtest::TempFolder& folder) {
+             m.SetIlluminationModel(ledra::IlluminationType_MetallicRoughness);
+             m.SetDiffuseColor(ledra::KespColor(0.8f, 0.5f, 0.2f, 1, false));
+             m.SetMRMetallicFactor(100);
+             m.SetMRRoughnessFactor(50);
+             m.SetMRClearCoatFactor(50);
+             m.SetMRClearCoatRoughnessFactor(20);
+             // Metallic in blue: the left half none, the right half all.
+             Map(m, folder, Material::Metallic,
+                 Quadrants({0, 0, 0, 255}, {0, 0, 255, 255}, {0, 0, 0, 255}, {0, 0, 255, 255}), "metallic.png");
+         },
+         [](double x, double, const Vec&, const Vec& n, const Vec& l, const Vec& v) {
+             const double metallic = x < 0 ? 0.0 : 1.0;
+             const Vec c{0.8, 0.5, 0.2};
+             const Vec h = Unit(l + v);
+             const double nl = Dot(n, l), nv = Dot(n, v), nh = Dot(n, h), vh = Dot(v, h);
+             const Vec f0 = Vec{0.04, 0.04, 0.04} * (1 - metallic) + c * metallic;
+             const Vec f = Schlick(f0, vh);
+             const double a = 0.25;
+             const Vec base = ((white - f) * c * (1 - metallic) + f * (kPi * Ggx(nh, a) * Smith(nl, nv, a))) * nl;
+             const double fc = Schlick(0.04, vh);
+             const double ac = 0.04;
+             return Expected{base * (1 - 0.5 * fc) + white * (0.5 * nl * kPi * fc * Ggx(nh, ac) * Smith(nl, nv, ac))};
+         }},
+        {"specular-glossiness with a glossiness map",
+         [](Material& m, const zdtest::TempFolder& folder) {
+             m.SetIlluminationModel(ledra::IlluminationType_SpecularGlossiness);
+             m.SetDiffuseColor(ledra::KespColor(0.5f, 0.6f, 0.7f, 1, false));
+             m.SetSpecularColor(ledra::KespColor(0.3f, 0.2f, 0.1f, 1, false));
+             m.SetSGGlossinessFactor(80);
+             // Glossiness in red: the top half full, the bottom half half.
+             Map(m, folder, Material::SG_Glossiness,
+                 Quadrants({255, 0, 0, 255}, {255, 0, 0, 255}, {128, 0, 0, 255}, {128, 0, 0, 255}), "gloss.png");
+         },
+         [](double, double y, const Vec&, const Vec& n, const Vec& l, const Vec& v) {
+             const Vec s{0.3, 0.2, 0.1};
+             const double gloss = 0.8 * (y > 0 ? 1.0 : 128.0 / 255.0);
+             const double a = (1 - gloss) * (1 - gloss);
+             const Vec h = Unit(l + v);
+             const double nl = Dot(n, l), nv = Dot(n, v), nh = Dot(n, h), vh = Dot(v, h);
+             const Vec f = Schlick(s, vh);
+             return Expected{(Vec{0.5, 0.6, 0.7} * (1 - Max3(s)) + f * (kPi * Ggx(nh, a) * Smith(nl, nv, a))) * nl};
+         }},
+        {"Phong with a normal map tilting each quadrant",
+         [](Material& m, const zdtest::TempFolder& folder) {
+             m.SetDiffuseColor(ledra::KespColor(0.9f, 0.9f, 0.9f, 1, false));
+             Map(m, folder, Material::Normal,
+                 Quadrants({128, 128, 255, 255}, {200, 128, 200, 255}, {128, 60, 220, 255}, {60, 200, 200, 255}),
+                 "normal.png");
+         },
+         [](double x, double y, const Vec&, const Vec&, const Vec& l, const Vec&) {
+             const Rgba t =
+                 QuadrantAt({128, 128, 255, 255}, {200, 128, 200, 255}, {128, 60, 220, 255}, {60, 200, 200, 255}, x, y);
+             const Vec n = Unit(Colour(t) * 2.0 - white);
+             return Expected{Vec{0.9, 0.9, 0.9} * std::max(0.0, Dot(n, l))};
+         }},
+        {"Phong with a bump map rising along u",
+         [](Material& m, const zdtest::TempFolder& folder) {
+             m.SetDiffuseColor(ledra::KespColor(0.9f, 0.9f, 0.9f, 1, false));
+             m.SetMaxBumpDepth(0.5f);
+             QImage ramp(64, 64, QImage::Format_RGBA8888);
+             for (int y = 0; y < 64; ++y)
+                 for (int x = 0; x < 64; ++x)
+                     ramp.setPixelColor(x, y, QColor(x * 4, 0, 0, 255));
+             Map(m, folder, Material::Bump, ramp, "bump.png");
+         },
+         [](double, double, const Vec&, const Vec&, const Vec& l, const Vec&) {
+             // 4 / 255 a texel, 64 texels across the picture.
+             const double slope = 0.5 * 4.0 / 255.0 * 64.0;
+             const Vec n = Unit(Vec{-slope, 0, 1});
+             return Expected{Vec{0.9, 0.9, 0.9} * std::max(0.0, Dot(n, l))};
+         }},
+        {"masked by the diffuse map's alpha at the cut-off",
+         [](Material& m, const zdtest::TempFolder& folder) {
+             m.SetDiffuseColor(ledra::KespColor(1, 1, 1, 1, false));
+             m.SetAlphaMode(Material::Mask);
+             m.SetAlphaCutOff(50);
+             Map(m, folder, Material::Diffuse,
+                 Quadrants({255, 255, 255, 102}, {255, 255, 255, 204}, {255, 255, 255, 153}, {255, 255, 255, 102}),
+                 "mask.png");
+         },
+         [](double x, double y, const Vec&, const Vec& n, const Vec& l, const Vec&) {
+             const int a = QuadrantAt({0, 0, 0, 102}, {0, 0, 0, 204}, {0, 0, 0, 153}, {0, 0, 0, 102}, x, y)[3];
+             if (a < 128)
+                 return Expected{{0, 0, 0}, 0};
+             return Expected{Vec{1, 1, 1} * Dot(n, l)};
+         }},
+        {"blended by opacity and the diffuse map's alpha",
+         [](Material& m, const zdtest::TempFolder& folder) {
+             m.SetDiffuseColor(ledra::KespColor(1, 1, 1, 1, false));
+             m.SetAlphaMode(Material::Blend);
+             m.SetOpacity(50);
+             Map(m, folder, Material::Diffuse,
+                 Quadrants({255, 255, 255, 255}, {255, 255, 255, 204}, {255, 255, 255, 153}, {255, 255, 255, 102}),
+                 "blend.png");
+         },
+         [](double x, double y, const Vec&, const Vec& n, const Vec& l, const Vec&) {
+             const int a = QuadrantAt({0, 0, 0, 255}, {0, 0, 0, 204}, {0, 0, 0, 153}, {0, 0, 0, 102}, x, y)[3];
+             return Expected{Vec{1, 1, 1} * Dot(n, l), 0.5 * a / 255.0};
+         }},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zdtest::TempFolder folder;
+        const QString path = folder.Path("quad.gltf");
+        ASSERT_TRUE(WriteQuadFile(path));
+        RenderFixture f(kWidth, kHeight);
+        auto asset = ledra::Model3DAsset::Create(path.toStdWString());
+        auto material = Material::Create(L"Skin");
+        c.set(*material, folder);
+        asset->AppendMaterial(material);
+        f.project->Assets().All().PushBack(asset);
+        auto layer = zdtest::CubeLayer(asset);
+        layer->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().Insert(0, layer);
+        auto light = ledra::LightLayer::Create(L"Lamp", ledra::LightType_Point, 0, 100);
+        light->Properties()->SetStaticValue(
+            "position", ledra::PropertyValue(Point3{float(kLight.x), float(kLight.y), float(kLight.z)}));
+        light->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().Insert(0, light);
+        const Picture picture = f.Render();
+        ASSERT_TRUE(picture.delivered);
+
+        const auto camera = GlarnCamera::CreateDefaultCamera(kWidth, kHeight, 1.0);
+        GlarnCamera::Matrix4d clip = camera->ClipEyeMatrix_64f();
+        GlarnCamera::Matrix4d eye, world;
+        const auto world32 = layer->WorldTransformationAtTime(0, f.project, true);
+        for (int i = 0; i < 16; ++i) {
+            eye[i] = camera->EyeMatrixView()[i];
+            world[i] = world32[i];
+        }
+        clip *= eye;
+        for (const auto& probe : kProbes) {
+            const Vec p{world(0, 0) * probe[0] + world(0, 1) * probe[1] + world(0, 3),
+                        world(1, 0) * probe[0] + world(1, 1) * probe[1] + world(1, 3),
+                        world(2, 0) * probe[0] + world(2, 1) * probe[1] + world(2, 3)};
+            const auto [x, y] = PixelOf(clip, p, kWidth, kHeight);
+            const Expected e = c.shade(probe[0], probe[1], p, Vec{0, 0, 1}, Unit(kLight - p), Unit(Eye() - p));
+            const auto clamp01 = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); };
+            const float a = static_cast<float>(e.alpha);
+            EXPECT_TRUE(PixelNear(picture, x, y,
+                                  {clamp01(e.colour.x) * a, clamp01(e.colour.y) * a, clamp01(e.colour.z) * a, 1},
+                                  3.0f / 255.0f))
+                << "probe (" << probe[0] << ", " << probe[1] << ")";
+        }
+    }
+}
