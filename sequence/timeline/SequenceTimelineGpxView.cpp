@@ -773,7 +773,7 @@ void SequenceTimelineGpxView::CreateTransitionItem(const std::shared_ptr<ledra::
     // A transition that joins nothing is not shown.
     if (transition->FromObjectID().IsNull() && transition->ToObjectID().IsNull())
         return;
-    auto* item = new TransitionGpxItem(transition, nullptr);
+    auto* item = new TransitionGpxItem(transition, nullptr, this);
     m_transitions[transition->ID()] = item;
     PlaceTransition(item, true);
 }
