@@ -71,6 +71,12 @@ protected:
         sound = Add<ledra::AssetAudioObject>(Audio(0), 20, 50);
         Link(a, sound);
         model->Reset();
+        ShowPanel();
+    }
+    void TearDown() override { widget.reset(); }
+    /// A panel of the model, shown at 1200 x 700.
+    void ShowPanel()
+    {
         widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
         widget->resize(1200, 700);
         widget->Splitter()->setSizes({350, 350});
@@ -78,7 +84,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
         QTest::qWait(50);
     }
-    void TearDown() override { widget.reset(); }
 
     SequenceTimelineGpxView* View() const { return widget->VideoTimeline(); }
     /// The viewport's x of a frame on the clip's row.
@@ -330,12 +335,7 @@ protected:
         fade = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 6, 0);
         Video(1)->AddTransition(fade, nullptr, d);
         model->Reset();
-        widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
-        widget->resize(1200, 700);
-        widget->Splitter()->setSizes({350, 350});
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-        QTest::qWait(50);
+        ASSERT_NO_FATAL_FAILURE(ShowPanel());
         UseTool(Common::SelectionTool);
     }
     kesp::ui::sequence::TransitionGpxItem* Item(const std::shared_ptr<ledra::Transition>& transition) const

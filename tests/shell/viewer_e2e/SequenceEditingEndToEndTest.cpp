@@ -135,6 +135,46 @@ std::vector<std::pair<int, int>> Spans(const std::shared_ptr<VideoTrack>& track)
 
 using Spanned = std::vector<std::pair<int, int>>;
 
+/// The loaded project's screen, sequence panel and sequence model in the window.
+struct EditorPanel {
+    DazezovScreen* screen = nullptr;
+    SequenceTimelinePanel* panel = nullptr;
+    std::shared_ptr<sequence::SequenceModel> model;
+};
+
+/// Loads the project into the editor with its render services and media handler; the parts are
+/// left null when the window lacks them.
+void LoadIntoEditor(Editor& editor, const QString& path, EditorPanel& out)
+{
+    editor.document->SetMediaHandler(common::MediaHandler::Create());
+    GiveRenderServices(editor);
+    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    out.screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(out.screen);
+    QApplication::setActiveWindow(editor.window.get());
+    out.panel = dynamic_cast<SequenceTimelinePanel*>(out.screen->PanelManager().Panel(common::PanelTypeEditor));
+    out.model =
+        std::dynamic_pointer_cast<sequence::SequenceModel>(out.screen->PanelManager().Model(common::PanelTypeEditor));
+}
+
+/// Brings the sequence panel's tab to the front, as a click on it does, and gives its video
+/// timeline once that shows; null without the tab.
+sequence::VideoTimelineGpxView* FrontTimeline(Editor& editor, SequenceTimelinePanel* panel)
+{
+    Tab* editorTab = nullptr;
+    for (Tab* tab : editor.window->findChildren<Tab*>())
+        if (tab->Panel() == panel)
+            editorTab = tab;
+    if (!editorTab)
+        return nullptr;
+    QTest::mouseClick(editorTab, Qt::LeftButton);
+    sequence::VideoTimelineGpxView* timeline = panel->Content()->VideoTimeline();
+    if (timeline
+        && !QTest::qWaitFor([&] { return timeline->isVisible() && timeline->viewport()->width() > 200; }, 10000))
+        return nullptr;
+    return timeline;
+}
+
 } // namespace
 
 TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
@@ -148,16 +188,12 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     // Mesa's software renderer offers no core profile to the panel of this layout that asks.
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
     Editor editor(false, kEdition);
-    editor.document->SetMediaHandler(common::MediaHandler::Create());
-    GiveRenderServices(editor);
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
-    QApplication::setActiveWindow(editor.window.get());
-    auto* panel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
+    EditorPanel opened;
+    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, opened));
+    DazezovScreen* screen = opened.screen;
+    auto* panel = opened.panel;
     ASSERT_TRUE(panel && panel->Content());
-    const auto model =
-        std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
+    const auto model = opened.model;
     ASSERT_TRUE(model && model->Actions());
     const auto actions = model->Actions();
     ASSERT_TRUE(WaitForLoadedMedia(editor)) << "the project's media loads in the background once it is open";
@@ -184,16 +220,9 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     editor.model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
     panel->SetCurrent(true);
     panel->CurrentChanged(true);
-    sequence::VideoTimelineGpxView* timeline = panel->Content()->VideoTimeline();
-    ASSERT_TRUE(timeline);
     // The editor's tab brought to the front.
-    Tab* editorTab = nullptr;
-    for (Tab* tab : editor.window->findChildren<Tab*>())
-        if (tab->Panel() == panel)
-            editorTab = tab;
-    ASSERT_TRUE(editorTab);
-    QTest::mouseClick(editorTab, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(timeline->isVisible() && timeline->viewport()->width() > 200, 10000);
+    sequence::VideoTimelineGpxView* timeline = FrontTimeline(editor, panel);
+    ASSERT_TRUE(timeline);
     const auto sequence = editor.Project()->Sequence();
     const auto track = sequence->VideoTracks().at(0);
     sequence::SequenceTrackGpxItem* row = timeline->TrackRowItem(track->ID());
@@ -373,19 +402,14 @@ TEST(SequenceEditingEndToEnd, DraggingADissolvesEdgeWithShiftIsOneStepTheViewerS
     const std::shared_ptr<void> restore(nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); });
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
     Editor editor(false, kEdition);
-    editor.document->SetMediaHandler(common::MediaHandler::Create());
-    GiveRenderServices(editor);
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
-    QApplication::setActiveWindow(editor.window.get());
-    auto* panel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
+    EditorPanel opened;
+    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, opened));
+    auto* panel = opened.panel;
     ASSERT_TRUE(panel && panel->Content());
-    const auto model =
-        std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
+    const auto model = opened.model;
     ASSERT_TRUE(model);
     ASSERT_TRUE(WaitForLoadedMedia(editor));
-    viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, ids.sequence);
+    viewer::OpenGLView* view = ShowSequenceInViewer(editor, opened.screen, ids.sequence);
     ASSERT_TRUE(view);
     const auto centre = [view] { return view->grabFramebuffer().pixelColor(view->width() / 2, view->height() / 2); };
     const auto waitFor = [&](int frame, const std::function<bool(const QColor&)>& expected, const char* what) {
@@ -396,15 +420,8 @@ TEST(SequenceEditingEndToEnd, DraggingADissolvesEdgeWithShiftIsOneStepTheViewerS
                            << c.blue();
         return shown;
     };
-    Tab* editorTab = nullptr;
-    for (Tab* tab : editor.window->findChildren<Tab*>())
-        if (tab->Panel() == panel)
-            editorTab = tab;
-    ASSERT_TRUE(editorTab);
-    QTest::mouseClick(editorTab, Qt::LeftButton);
-    sequence::VideoTimelineGpxView* timeline = panel->Content()->VideoTimeline();
+    sequence::VideoTimelineGpxView* timeline = FrontTimeline(editor, panel);
     ASSERT_TRUE(timeline);
-    QTRY_VERIFY_WITH_TIMEOUT(timeline->isVisible() && timeline->viewport()->width() > 200, 10000);
     timeline->horizontalScrollBar()->setValue(0);
     sequence::TransitionGpxItem* item = timeline->TransitionItem(ids.dissolve);
     ASSERT_TRUE(item && item->isVisible());
