@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 
 #include <memory>
 
@@ -52,3 +53,6 @@ bool BuildMediaDropItems(bool fromTrimmer, const std::shared_ptr<ledra::Composit
 } // namespace AssetInsertUtilities
 
 } // namespace kesp::ui::common
+
+/// A drop preview holds a copy of each dragged entry.
+Q_DECLARE_METATYPE(kesp::ui::common::MediaDropItem)

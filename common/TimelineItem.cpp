@@ -13,7 +13,7 @@ struct TimelineItem::Private {
     int lane = NoLane;
     qvtl::QvID id;
     QVariant object;
-    int flags = Visible | Initial;
+    int flags = Visible | PlacementValid;
     int length[2] = {0, 0};
     int startFrame[2] = {0, 0};
     std::int64_t trackIndex[2] = {0, 0};
@@ -67,6 +67,7 @@ const qvtl::QvID& TimelineItem::ID() const { return d->id; }
 const QVariant& TimelineItem::Object() const { return d->object; }
 int TimelineItem::Flags() const { return d->flags; }
 void TimelineItem::SetFlags(int flags) { d->flags = flags; }
+void TimelineItem::SetFlag(int flag, bool on) { d->flags = on ? (d->flags | flag) : (d->flags & ~flag); }
 bool TimelineItem::IsVisible() const { return (d->flags & Visible) != 0; }
 int TimelineItem::Length() const { return d->length[0]; }
 int TimelineItem::StartFrame() const { return d->startFrame[0]; }

@@ -19,11 +19,22 @@ namespace kesp::ui::common {
 /// shares its ownership. Always held by std::shared_ptr.
 class TimelineItem : public std::enable_shared_from_this<TimelineItem> {
 public:
-    enum ItemKind : int { ClipItem = 1001, DraggedAssetItem = 1002 };
+    /// A clip of the sequence, a dragged media entry, a new 3D effect, the clip a dragged effect
+    /// or behaviour would go to, a transition and a new effect clip.
+    enum ItemKind : int {
+        ClipItem = 1001,
+        DraggedAssetItem = 1002,
+        Effect3DItem = 1003,
+        EffectTargetItem = 1004,
+        TransitionItem = 1005,
+        EffectClipItem = 1006
+    };
     enum Lane : int { NoLane = 100, VideoLane = 101, AudioLane = 102 };
-    /// State bits: bit 0 visible, bit 1 set at construction, bit 2 set while dragged in, bit 3
-    /// while a drop preview puts the item over a clip that is not dragged (not placeable).
-    enum Flag : int { Visible = 0x1, Initial = 0x2, DraggedIn = 0x4, Overlapping = 0x8 };
+    /// State bits: bit 0 visible, bit 1 placement valid (set at construction; cleared where the
+    /// item would collide with another dragged one), bit 2 unusable (the entry cannot go to this
+    /// timeline), bit 3 while a drop preview puts the item over a clip that is not dragged (not
+    /// placeable).
+    enum Flag : int { Visible = 0x1, PlacementValid = 0x2, Unusable = 0x4, Overlapping = 0x8 };
 
     /// Both copies of length, start frame and track index take the given values; flags are 3.
     TimelineItem(int itemKind, int objectKind, const qvtl::QvID& id, const QVariant& object, int length, int startFrame,
@@ -44,6 +55,8 @@ public:
     const QVariant& Object() const;
     int Flags() const;
     void SetFlags(int flags);
+    /// Sets or clears the given bits, leaving the others.
+    void SetFlag(int flag, bool on);
     bool IsVisible() const;
     /// First copies of the length, start frame and track index: where a drag preview puts the item.
     int Length() const;

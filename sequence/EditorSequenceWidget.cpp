@@ -37,6 +37,7 @@
 #include "sequence/timeline/headers/TrackOptionsButton.h"
 #include "sequence/timeline/headers/VideoTrackListGpxView.h"
 #include "timeline/ScaleControlWidget.h"
+#include "timeline/Snapping.h"
 #include "timeline/SnappingOverlayWidget.h"
 #include "timeline/TimebarGraphicsView.h"
 #include "timeline/TimelineDurationSpinBox.h"
@@ -832,6 +833,53 @@ void EditorSequenceWidget::ShowSnap(common::AbstractTimelineGpxView* view, bool 
         marker->y = 0;
         markers.append(marker);
     }
+    if (flags & 4) {
+        // Carets at the snapped edge of each clip the edge lined up with, at the clip's top and
+        // bottom, or at the viewport's edge towards a clip out of sight.
+        const int w = caretWidth;
+        const int h = overlay->caretSize.height();
+        for (const auto& object : state.objects) {
+            const auto clip = std::static_pointer_cast<ledra::AbstractSequenceObject>(object);
+            if (!clip)
+                continue;
+            const bool visual = clip->ObjectKind() == ledra::AbstractSequenceObject::Visual;
+            SequenceTimelineGpxView* timeline = visual ? static_cast<SequenceTimelineGpxView*>(d->videoTimeline)
+                                                       : static_cast<SequenceTimelineGpxView*>(d->audioTimeline);
+            int x = 0;
+            const QRect clipRect = timeline->mapFromScene(timeline->ClipSceneRect(clip->ID())).boundingRect();
+            if (clip->StartFrame() == state.frame)
+                x = clipRect.left();
+            else if (clip->EndFrame() == state.frame)
+                x = clipRect.right() + 1;
+            else
+                continue;
+            const QPoint offset = overlay->mapFromGlobal(timeline->viewport()->mapToGlobal(QPoint(0, 0)));
+            const QRect clipBox = clipRect.translated(offset);
+            const QRect viewport = timeline->viewport()->rect().translated(offset);
+            const int left = x + offset.x() - w / 2 + 1;
+            const QPoint top(left, clipBox.top() + (visual ? 1 : 0));
+            const QPoint bottom(left, clipBox.bottom() + 1 - h);
+            bool added = false;
+            const auto add = [&markers, &added](int kind, const QPoint& at) {
+                auto marker = std::make_shared<common::SnapMarker>();
+                marker->kind = kind;
+                marker->x = at.x();
+                marker->y = at.y();
+                markers.append(marker);
+                added = true;
+            };
+            if (viewport.contains(QRect(top, QSize(w, h))))
+                add(0, top);
+            if (viewport.contains(QRect(bottom.x() - w, bottom.y() - h, w, h)))
+                add(1, bottom);
+            if (added)
+                continue;
+            if (viewport.bottom() > clipBox.top() && viewport.bottom() > bottom.y())
+                add(1, QPoint(left, viewport.top()));
+            else if (viewport.top() < clipBox.top() && viewport.top() < bottom.y())
+                add(0, QPoint(left, viewport.bottom() + 1 - h));
+        }
+    }
     QPoint& line = start ? overlay->startPoint : overlay->endPoint;
     QColor& colour = start ? overlay->startColor : overlay->endColor;
     if (flags & (4 | 32 | 64)) {
@@ -840,6 +888,33 @@ void EditorSequenceWidget::ShowSnap(common::AbstractTimelineGpxView* view, bool 
     } else {
         line = QPoint();
     }
+    overlay->update();
+}
+
+void EditorSequenceWidget::ShowSliceLine(SequenceTimelineGpxView* view, const QPoint* viewPos)
+{
+    common::SnappingOverlayWidget* overlay = d->snappingOverlay;
+    if (!overlay || !view)
+        return;
+    overlay->startPoint = QPoint();
+    overlay->update();
+    const auto model = m_model.lock();
+    if (!viewPos || !model || !model->Sequence() || !view->ContentItem())
+        return;
+    const QPointF scenePos = view->mapToScene(*viewPos);
+    const QPointF content = view->ContentItem()->mapFromScene(scenePos);
+    const int frame = static_cast<int>(std::floor(std::trunc(content.x()) / 40.0 + 0.5));
+    const auto clip = view->ClipAtScenePoint(scenePos);
+    if (!clip)
+        return;
+    // Where the click would slice: the snapped frame, or the frame itself with nothing near.
+    int snapped = frame;
+    common::Snapping::SequenceSnap(model->Sequence(), 1.0 / view->HorizontalScale(), frame, &snapped, nullptr);
+    if (snapped == -1 || snapped <= clip->StartFrame() || snapped >= clip->EndFrame())
+        return;
+    const QPointF lineScene = view->ContentItem()->mapToScene(snapped * 40.0, content.y());
+    overlay->startPoint = overlay->mapFromGlobal(view->viewport()->mapToGlobal(view->mapFromScene(lineScene)));
+    overlay->startColor = Qt::red;
     overlay->update();
 }
 
@@ -1034,6 +1109,14 @@ bool EditorSequenceWidget::eventFilter(QObject* watched, QEvent* event)
     const bool selectionTool = model->TimelineTool() == SequenceCommon::SelectionTool;
     SequenceTimelineGpxView* view = inVideo ? static_cast<SequenceTimelineGpxView*>(d->videoTimeline)
                                             : static_cast<SequenceTimelineGpxView*>(d->audioTimeline);
+    if (model->TimelineTool() == SequenceCommon::SliceTool) {
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->pos();
+            ShowSliceLine(view, &at);
+        } else if (event->type() == QEvent::Leave) {
+            ShowSliceLine(view, nullptr);
+        }
+    }
     QRubberBand* band = d->band.rubberBand;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

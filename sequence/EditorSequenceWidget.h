@@ -132,6 +132,9 @@ private:
     /// Shows where a drag in the view snapped: the playhead highlight, the slot's line and its
     /// in- or out-point caret.
     void ShowSnap(common::AbstractTimelineGpxView* view, bool start, const QPoint& globalPt);
+    /// With the Slice Tool: a red line where a click at the viewport point would slice the clip
+    /// under it (snapped, strictly inside the clip); none off clips or without a point.
+    void ShowSliceLine(SequenceTimelineGpxView* view, const QPoint* viewPos);
 
     std::unique_ptr<Private> d;
     std::weak_ptr<SequenceModel> m_model;

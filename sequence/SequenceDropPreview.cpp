@@ -2,9 +2,12 @@
 
 #include "app/KespUserPref.h"
 #include "commands/TrackCommands.h"
+#include "common/AssetInsertUtilities.h"
 #include "common/DataType.h"
+#include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
+#include "common/LedraMetaTypes.h"
 #include "common/RemoveMsg.h"
 #include "common/TimelineItem.h"
 #include "engines/ledra/assets/AbstractAsset.h"
@@ -12,21 +15,27 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceModelPrivate.h"
+#include "sequence/SequenceTools.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace kesp::ui::sequence {
 
 namespace {
 
+using common::TimelineItem;
+
 constexpr int kViewerNormal = 1000;
 constexpr int kViewerEditing = 1001;
-/// `DropData::dropMode` of a drag over the sound timeline (or the viewer's sound-only drop).
-constexpr int kOverSoundTracks = 102;
+constexpr int kVideoView = TimelineItem::VideoLane;
+constexpr int kAudioView = TimelineItem::AudioLane;
 
 /// Switches the sequence viewer between its normal (1000) and editing (1001) view.
 void PostViewerMode(SequenceModel& model, int viewerMode)
@@ -41,6 +50,54 @@ void PostViewerMode(SequenceModel& model, int viewerMode)
     model.Notify(message);
 }
 
+/// The item cached for the identifier; null when none is.
+std::shared_ptr<TimelineItem> CachedItem(const SequenceModel& model, const qvtl::QvID& id)
+{
+    const auto& items = model.Internal().timelineItems;
+    const auto found = items.find(id);
+    return found == items.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<ledra::AbstractSequenceObject> CachedClip(const SequenceModel& model, const qvtl::QvID& id)
+{
+    if (id.IsNull() || !model.IsSequenceObjectCached(id))
+        return nullptr;
+    return model.CachedSequenceObject(id);
+}
+
+/// The track at the row of the view's track list (101 video, 102 audio); null past either end.
+std::shared_ptr<ledra::AbstractSequenceTrack> TrackAtRow(const ledra::EditorSequence& sequence, int view, qint64 row)
+{
+    if (row < 0)
+        return nullptr;
+    const auto index = static_cast<std::size_t>(row);
+    if (view == kVideoView)
+        return index < sequence.VideoTracks().size() ? sequence.VideoTracks()[index] : nullptr;
+    return index < sequence.AudioTracks().size() ? sequence.AudioTracks()[index] : nullptr;
+}
+
+bool IsLockedRow(const ledra::EditorSequence& sequence, int view, qint64 row)
+{
+    const auto track = TrackAtRow(sequence, view, row);
+    return track && track->IsLocked();
+}
+
+bool AltHeld(const common::DropManager::DropData& data) { return data.modifiers.testFlag(Qt::AltModifier); }
+
+/// The row of the clip's track; -1 when the track is not cached.
+qint64 ClipRow(const SequenceModel& model, const ledra::AbstractSequenceObject& clip)
+{
+    const auto track = model.CachedTrack(clip.ParentTrackID());
+    if (!track || !model.Sequence())
+        return -1;
+    return static_cast<qint64>(common::TrackCommands::FindTrackIndex(*model.Sequence(), track));
+}
+
+bool IsVisual(const ledra::AbstractSequenceObject& clip)
+{
+    return clip.ObjectKind() == ledra::AbstractSequenceObject::Visual;
+}
+
 } // namespace
 
 void SequenceDropPreview::Update(const common::DropManager::DropData& data)
@@ -51,25 +108,361 @@ void SequenceDropPreview::Update(const common::DropManager::DropData& data)
     m_items.length = data.dropLength;
     m_items.dropMode = data.dropMode;
     m_items.count = data.mediaItems.size();
-    if (mode == SequenceCommon::DropMedia) {
-        for (const auto& item : data.mediaItems) {
-            // 3D models show as pictures; their animations and sound alone do not.
-            if (item && item->asset
-                && (item->asset->Type() == ledra::AssetType_Model3D
-                    || (item->asset->Type() != ledra::AssetType_Model3DAnimation && item->asset->HasVideo())))
-                noVisualContent = false;
-        }
-    } else if (mode == SequenceCommon::Drop3DEffects) {
-        noVisualContent = false;
-    } else if (mode == SequenceCommon::DropSequenceObjects) {
-        if (const auto* placement = boost::any_cast<SequenceCommon::DragPlacement>(&data.sequenceWork))
-            for (const auto& clip : placement->objects)
-                if (clip && clip->ObjectKind() == ledra::AbstractSequenceObject::Visual)
+    const auto model = m_model.lock();
+    if (!model || !model->Sequence())
+        return;
+    switch (mode) {
+    case SequenceCommon::DropMedia:
+        if (itemIds.isEmpty())
+            CreateMediaItems(data);
+        MoveMediaItems(data);
+        break;
+    case SequenceCommon::DropSequenceObjects:
+        if (m_clipIds.isEmpty())
+            CreateClipItems(data);
+        MoveClipItems(data);
+        break;
+    case SequenceCommon::DropEffects:
+    case SequenceCommon::DropBehaviors:
+        if (data.dropMode == kVideoView) {
+            if (data.targetIDs[0].IsNull() && mode == SequenceCommon::DropEffects) {
+                if (itemIds.isEmpty()) {
+                    RemoveItems();
+                    const int length = EffectClipLength(data.dropFrame, data.dropIndex);
+                    InsertItem(std::make_shared<TimelineItem>(TimelineItem::EffectClipItem, common::TypeVisualClip,
+                                                              qvtl::QvID::Generate(), QVariant(), length,
+                                                              data.dropFrame, data.dropIndex, kVideoView),
+                               true);
                     noVisualContent = false;
+                }
+                MoveEffectItems(data);
+                return;
+            }
+            RestoreViewerMode();
+        }
+        if (data.targetIDs[0].IsNull()) {
+            // Off every clip: nothing to show. The viewer goes back too, or it would keep the
+            // frames of a new effect clip shown over the video timeline.
+            RemoveItems();
+            RestoreViewerMode();
+            Reset();
+            return;
+        }
+        if (target && target->ID() == data.targetIDs[0])
+            return;
+        RemoveItems();
+        ShowEffectTarget(data);
+        break;
+    case SequenceCommon::Drop3DEffects:
+        if (itemIds.isEmpty()) {
+            const int length = static_cast<int>(model->Sequence()->Settings().FrameRate() * 30.0);
+            for (const int view : {kVideoView, kAudioView})
+                InsertItem(std::make_shared<TimelineItem>(TimelineItem::Effect3DItem, common::TypeEffect3D,
+                                                          qvtl::QvID::Generate(), QVariant(), length, 0, data.dropIndex,
+                                                          view),
+                           true);
+            noVisualContent = false;
+        }
+        MoveEffectItems(data);
+        break;
+    case SequenceCommon::DropTransitions: ShowTransition(data); break;
+    default: break;
     }
-    if (mode == SequenceCommon::DropMedia || mode == SequenceCommon::Drop3DEffects
-        || mode == SequenceCommon::DropSequenceObjects)
-        UpdateEditingView(data);
+}
+
+void SequenceDropPreview::InsertItem(const ItemPtr& item, bool listed)
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    common::InsertMsg message(common::TypeTimelineItem, boost::any(item), qvtl::QvID::Null(), 0);
+    message.id = item->ID();
+    message.broadcast = true;
+    model->Notify(message);
+    if (listed)
+        itemIds.append(item->ID());
+}
+
+void SequenceDropPreview::RemoveItem(const qvtl::QvID& id)
+{
+    const auto model = m_model.lock();
+    const auto item = model ? CachedItem(*model, id) : nullptr;
+    if (!item)
+        return;
+    common::RemoveMsg message(common::TypeTimelineItem, id, boost::any(item));
+    message.broadcast = true;
+    model->Notify(message);
+}
+
+void SequenceDropPreview::CreateMediaItems(const common::DropManager::DropData& data)
+{
+    for (const auto& entry : data.mediaItems) {
+        if (!entry || !entry->asset)
+            continue;
+        const auto& asset = *entry->asset;
+        const int type = asset.Type();
+        int dataType = common::TypeNone;
+        try {
+            dataType = common::DataUtilities::AssetDataType(type);
+        } catch (const std::invalid_argument&) {
+            continue; // no asset that a timeline takes
+        }
+        // 3D models show as pictures; their animations and sound alone do not.
+        if (type == ledra::AssetType_Model3D || (type != ledra::AssetType_Model3DAnimation && asset.HasVideo()))
+            noVisualContent = false;
+        for (const int view : {kVideoView, kAudioView}) {
+            const bool video = view == kVideoView;
+            const bool unusable = type == ledra::AssetType_Model3DAnimation
+                || (type != ledra::AssetType_Model3D && !(video ? asset.HasVideo() : asset.HasAudio()))
+                || !(video ? entry->useVideo : entry->useAudio);
+            auto item =
+                std::make_shared<TimelineItem>(TimelineItem::DraggedAssetItem, dataType, qvtl::QvID::Generate(),
+                                               QVariant::fromValue(*entry), entry->length, 0, data.dropIndex, view);
+            item->SetFlag(TimelineItem::Unusable, unusable);
+            InsertItem(item, true);
+        }
+    }
+}
+
+void SequenceDropPreview::CreateClipItems(const common::DropManager::DropData& data)
+{
+    const auto model = m_model.lock();
+    for (const qvtl::QvID& id : data.sequenceObjectIDs) {
+        // Clips this model does not know (another project's) are left out.
+        const auto clip = CachedClip(*model, id);
+        const qint64 row = clip ? ClipRow(*model, *clip) : -1;
+        if (!clip || row < 0 || (!IsVisual(*clip) && clip->ObjectKind() != ledra::AbstractSequenceObject::Audio))
+            continue;
+        m_clipIds.append(id);
+        if (IsVisual(*clip))
+            noVisualContent = false;
+        // An item another drag left cached is moved, not inserted a second time.
+        if (!CachedItem(*model, id))
+            InsertItem(TimelineItem::CreateForClip(clip, row), true);
+    }
+}
+
+void SequenceDropPreview::ShowEffectTarget(const common::DropManager::DropData& data)
+{
+    const auto model = m_model.lock();
+    const auto clip = CachedClip(*model, data.targetIDs[0]);
+    const qint64 row = clip ? ClipRow(*model, *clip) : -1;
+    if (!clip || row < 0)
+        return;
+    target = clip;
+    const bool visual = IsVisual(*clip);
+    InsertItem(std::make_shared<TimelineItem>(TimelineItem::EffectTargetItem,
+                                              visual ? common::TypeVisualClip : common::TypeAudioClip, clip->ID(),
+                                              QVariant::fromValue<ledra::SequenceObjectPtr>(clip), clip->Length(),
+                                              clip->StartFrame(), row, visual ? kVideoView : kAudioView),
+               false);
+}
+
+void SequenceDropPreview::ShowTransition(const common::DropManager::DropData& data)
+{
+    const auto model = m_model.lock();
+    const auto clip = CachedClip(*model, data.targetIDs[0]);
+    if (!clip) {
+        RemoveItems();
+        RestoreViewerMode();
+        Reset();
+        return;
+    }
+    if (target && target->ID() != clip->ID())
+        RemoveItems();
+    target = clip;
+    if (itemIds.isEmpty()) {
+        ledra::TransitionPtr transition;
+        if (!data.transitionID.IsNull()) {
+            const auto& transitions = model->Internal().transitions;
+            const auto found = transitions.find(data.transitionID);
+            // A moved transition this sequence does not hold is left out.
+            if (found == transitions.end() || !found->second)
+                return;
+            transition = found->second;
+        }
+        InsertItem(std::make_shared<TimelineItem>(TimelineItem::TransitionItem, common::TypeTransition, clip->ID(),
+                                                  transition ? QVariant::fromValue(transition) : QVariant(),
+                                                  data.dropLength, data.dropFrame, 0,
+                                                  IsVisual(*clip) ? kVideoView : kAudioView),
+                   true);
+    }
+    auto item = CachedItem(*model, itemIds.front());
+    if (!item)
+        return;
+    PlacedItems placed;
+    PlaceItem(item, data.dropFrame, data.dropIndex, data, placed);
+}
+
+int SequenceDropPreview::EffectClipLength(int start, qint64 row) const
+{
+    int length = common::KespUserPref::SequenceObjectDefaultImageLength();
+    const auto model = m_model.lock();
+    const auto track = model && model->Sequence() ? TrackAtRow(*model->Sequence(), kVideoView, row) : nullptr;
+    if (track) {
+        const auto after = track->Objects().FindAfterFrame(start, false);
+        if (!after.empty() && after.front() && after.front()->StartFrame() < start + length)
+            length = static_cast<int>(after.front()->StartFrame()) - start;
+    }
+    return length;
+}
+
+void SequenceDropPreview::MoveMediaItems(const common::DropManager::DropData& data)
+{
+    const auto model = m_model.lock();
+    int nextVideo = data.dropFrame;
+    int nextAudio = data.dropFrame;
+    const auto from = static_cast<std::size_t>(std::max<qint64>(0, data.dropIndex));
+    const std::size_t videoRow = SequenceTools::FirstUnlockedTrackIndex(model, 0, from);
+    const std::size_t audioRow = SequenceTools::FirstUnlockedTrackIndex(model, 1, from);
+    PlacedItems placed;
+    for (const qvtl::QvID& id : itemIds) {
+        auto item = CachedItem(*model, id);
+        if (!item)
+            continue;
+        const bool video = item->Lane() == kVideoView;
+        int& next = video ? nextVideo : nextAudio;
+        PlaceItem(item, next, static_cast<qint64>(video ? videoRow : audioRow), data, placed);
+        if (!(AltHeld(data) && (item->Flags() & TimelineItem::Unusable)))
+            next += item->Length();
+    }
+    UpdateEditingView(data);
+}
+
+void SequenceDropPreview::MoveClipItems(const common::DropManager::DropData& data)
+{
+    const auto model = m_model.lock();
+    const ledra::EditorSequence& sequence = *model->Sequence();
+    const auto* placement = boost::any_cast<SequenceCommon::DragPlacement>(&data.sequenceWork);
+    std::vector<ItemPtr> items;
+    int groupStart = 0;
+    for (const qvtl::QvID& id : m_clipIds) {
+        if (auto item = CachedItem(*model, id)) {
+            groupStart = items.empty() ? item->SecondStartFrame() : std::min(groupStart, item->SecondStartFrame());
+            items.push_back(std::move(item));
+        }
+    }
+    int rowOffset = 0;
+    int grabbedKind = ledra::AbstractSequenceObject::Visual;
+    if (placement) {
+        groupStart = placement->earliestStart;
+        rowOffset = placement->trackDelta;
+        grabbedKind = placement->kind;
+    }
+    const int delta = data.dropFrame - groupStart;
+    // The validator counts rows on the grabbed clip's own view: only the clips of that kind
+    // change rows, and only over that view, as the drop moves them.
+    const bool grabbedKindView = (data.dropMode == kAudioView) == (grabbedKind == ledra::AbstractSequenceObject::Audio);
+    const int grabbedType =
+        grabbedKind == ledra::AbstractSequenceObject::Audio ? common::TypeAudioClip : common::TypeVisualClip;
+    std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> dragged(m_clipIds.begin(), m_clipIds.end());
+    PlacedItems placed;
+    for (auto& item : items) {
+        const qint64 initialRow = item->SecondTrackIndex();
+        qint64 row = initialRow;
+        if (grabbedKindView && item->ObjectKind() == grabbedType)
+            row = std::max<qint64>(0, initialRow + rowOffset);
+        if (IsLockedRow(sequence, item->Lane(), row))
+            row = initialRow;
+        const int start = std::max(0, item->SecondStartFrame() + delta);
+        const int end = start + item->SecondLength();
+        // Over a clip that is not dragged the clips cannot be put down.
+        bool overlapping = false;
+        if (const auto track = TrackAtRow(sequence, item->Lane(), row)) {
+            for (const auto& other : track->Objects().FindInRange(start, end)) {
+                if (!dragged.count(other->ID()) && other->StartFrame() < end && other->EndFrame() > start) {
+                    overlapping = true;
+                    break;
+                }
+            }
+        }
+        item->SetFlag(TimelineItem::Overlapping, overlapping);
+        PlaceItem(item, start, row, data, placed);
+    }
+    UpdateEditingView(data);
+}
+
+void SequenceDropPreview::MoveEffectItems(const common::DropManager::DropData& data)
+{
+    const auto model = m_model.lock();
+    for (const qvtl::QvID& id : itemIds) {
+        auto item = CachedItem(*model, id);
+        if (!item)
+            continue;
+        PlacedItems placed;
+        PlaceItem(item, data.dropFrame, data.dropIndex, data, placed);
+    }
+    UpdateEditingView(data);
+}
+
+void SequenceDropPreview::PlaceItem(ItemPtr& item, int start, qint64 row, const common::DropManager::DropData& data,
+                                    PlacedItems& placed)
+{
+    const auto model = m_model.lock();
+    if (!model || !model->Sequence() || !item)
+        return;
+    const ledra::EditorSequence& sequence = *model->Sequence();
+    const int limit = SequenceCommon::FrameRateKey(*model);
+    const int oldStart = item->StartFrame();
+    const qint64 oldRow = item->TrackIndex();
+    const int oldLength = item->Length();
+    const bool wasVisible = item->Flags() & TimelineItem::Visible;
+    const bool wasValid = item->Flags() & TimelineItem::PlacementValid;
+
+    item->SetStartFrame(start);
+    item->SetTrackIndex(row);
+    int length = 0;
+    if (mode == SequenceCommon::DropTransitions) {
+        length = data.dropLength;
+    } else {
+        length = item->Kind() == TimelineItem::EffectClipItem ? EffectClipLength(start, row) : item->SecondLength();
+        if (start > limit)
+            length = 0;
+        else if (start + length > limit)
+            length = limit - start;
+    }
+    item->SetLength(length);
+
+    bool visible = true;
+    if ((mode == SequenceCommon::DropMedia || mode == SequenceCommon::Drop3DEffects) && AltHeld(data)
+        && item->Lane() != data.dropMode)
+        visible = false;
+    if ((item->Flags() & TimelineItem::Unusable) || start > limit || length < 1)
+        visible = false;
+    if (IsLockedRow(sequence, item->Lane(), row))
+        visible = false;
+    item->SetFlag(TimelineItem::Visible, visible);
+    item->SetFlag(TimelineItem::PlacementValid, true);
+
+    if (mode == SequenceCommon::DropSequenceObjects && !AltHeld(data)) {
+        const int end = start + length;
+        bool collided = false;
+        for (const ItemPtr& other : placed.value(row)) {
+            if ((other->Flags() & TimelineItem::Unusable) || other->ObjectKind() != item->ObjectKind())
+                continue;
+            const int otherStart = other->StartFrame();
+            const int otherEnd = otherStart + other->Length();
+            if ((start >= otherStart && start < otherEnd) || (end > otherStart && end <= otherEnd)) {
+                other->SetFlag(TimelineItem::PlacementValid, false);
+                SequenceCommon::PostItemField(*model, other, 5654);
+                collided = true;
+            }
+        }
+        if (collided)
+            item->SetFlag(TimelineItem::PlacementValid, false);
+        placed[row].append(item);
+    }
+
+    if (visible != wasVisible)
+        SequenceCommon::PostItemField(*model, item, 5652);
+    if (start != oldStart)
+        SequenceCommon::PostItemField(*model, item, 5650);
+    if (length != oldLength)
+        SequenceCommon::PostItemField(*model, item, 5651);
+    if (row != oldRow)
+        SequenceCommon::PostItemField(*model, item, 5653);
+    if (static_cast<bool>(item->Flags() & TimelineItem::PlacementValid) != wasValid)
+        SequenceCommon::PostItemField(*model, item, 5654);
 }
 
 void SequenceDropPreview::UpdateEditingView(const common::DropManager::DropData& data)
@@ -81,7 +474,7 @@ void SequenceDropPreview::UpdateEditingView(const common::DropManager::DropData&
     // Media or 3D effects held with Alt over the sound timeline go to the sound tracks only:
     // there is no picture to show, so the viewer shows its normal view.
     const bool altOverSound = (mode == SequenceCommon::DropMedia || mode == SequenceCommon::Drop3DEffects)
-        && data.dropMode == kOverSoundTracks && data.modifiers.testFlag(Qt::AltModifier);
+        && data.dropMode == kAudioView && AltHeld(data);
     if (noVisualContent || altOverSound) {
         RestoreViewerMode();
         return;
@@ -91,23 +484,20 @@ void SequenceDropPreview::UpdateEditingView(const common::DropManager::DropData&
     qint64 lower = data.dropIndex;
     bool grouped = false;
     int delta = 0;
-    const auto* placement = boost::any_cast<SequenceCommon::DragPlacement>(&data.sequenceWork);
-    if (mode == SequenceCommon::DropSequenceObjects && placement) {
-        // The upper track is the highest one among the pictures starting first, the lower the
+    const QList<qvtl::QvID>& ids = mode == SequenceCommon::DropSequenceObjects ? m_clipIds : itemIds;
+    if (mode == SequenceCommon::DropSequenceObjects || (mode == SequenceCommon::DropEffects && !itemIds.isEmpty())) {
+        // The upper row is the highest one among the pictures starting first, the lower the
         // lowest one among those ending last.
         int earliest = 0;
         int latest = 0;
         bool any = false;
-        for (const auto& clip : placement->objects) {
-            if (!clip || clip->ObjectKind() != ledra::AbstractSequenceObject::Visual)
+        for (const qvtl::QvID& id : ids) {
+            const auto item = CachedItem(*model, id);
+            if (!item || item->ObjectKind() == common::TypeAudioClip)
                 continue;
-            const auto found = model->Internal().timelineItems.find(clip->ID());
-            if (found == model->Internal().timelineItems.end() || !found->second)
-                continue;
-            const auto& item = *found->second;
-            const int start = static_cast<int>(item.StartFrame());
-            const int end = start + item.Length();
-            const qint64 row = item.TrackIndex();
+            const int start = item->StartFrame();
+            const int end = start + item->Length();
+            const qint64 row = item->TrackIndex();
             if (!any || start < earliest || (start == earliest && row > upper)) {
                 if (!any || start < earliest)
                     earliest = start;
@@ -118,14 +508,14 @@ void SequenceDropPreview::UpdateEditingView(const common::DropManager::DropData&
                     latest = end;
                 lower = row;
             }
-            delta = start - static_cast<int>(clip->StartFrame());
+            delta = start - item->SecondStartFrame();
             any = true;
         }
-        grouped = any;
+        grouped = true;
     }
     const auto viewerData =
         SequenceCommon::DropViewerData(*project, upper, lower, data.dropFrame, data.dropFrame + data.dropLength,
-                                       data.modifiers, data.sequenceObjectIDs, grouped, delta);
+                                       data.modifiers, grouped ? ids : QList<qvtl::QvID>(), grouped, delta);
     if (viewerData)
         SequenceCommon::PostEditingViewerData(*model, *viewerData);
 }
@@ -139,82 +529,6 @@ void SequenceDropPreview::SwitchViewerMode()
     viewerModePosted = true;
 }
 
-namespace {
-
-/// The item cached for a clip; null when none is.
-std::shared_ptr<common::TimelineItem> CachedItem(const SequenceModel& model, const qvtl::QvID& id)
-{
-    const auto& items = model.Internal().timelineItems;
-    const auto found = items.find(id);
-    return found == items.end() ? nullptr : found->second;
-}
-
-template <class Tracks>
-std::shared_ptr<ledra::AbstractSequenceTrack> TrackAtIndex(const Tracks& tracks, std::int64_t index)
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= tracks.size())
-        return nullptr;
-    return tracks[static_cast<std::size_t>(index)];
-}
-
-} // namespace
-
-void SequenceDropPreview::UpdateClipDrag(const SequenceCommon::DragPlacement& placement, int dropFrame,
-                                         bool onAudioView)
-{
-    const auto model = m_model.lock();
-    const auto sequence = model ? model->Sequence() : nullptr;
-    if (!sequence)
-        return;
-    std::unordered_set<qvtl::QvID, qvtl::QvID::Hash> dragged;
-    for (const auto& clip : placement.objects)
-        dragged.insert(clip->ID());
-    const int offset = dropFrame - placement.earliestStart;
-    const bool sameKindView = onAudioView == (placement.kind == ledra::AbstractSequenceObject::Audio);
-    for (const auto& clip : placement.objects) {
-        const bool audio = clip->ObjectKind() == ledra::AbstractSequenceObject::Audio;
-        const auto track = model->CachedTrack(clip->ParentTrackID());
-        if (!track)
-            continue;
-        const auto committed = static_cast<std::int64_t>(common::TrackCommands::FindTrackIndex(*sequence, track));
-        std::shared_ptr<common::TimelineItem> item = CachedItem(*model, clip->ID());
-        if (!item) {
-            item = common::TimelineItem::CreateForClip(clip, committed);
-            common::InsertMsg message(common::TypeTimelineItem, boost::any(item), qvtl::QvID::Null(), 0);
-            message.id = clip->ID();
-            message.broadcast = true;
-            model->Notify(message);
-            m_clipItems.append(clip->ID());
-        }
-        std::int64_t index = committed;
-        if (sameKindView && static_cast<int>(clip->ObjectKind()) == placement.kind)
-            index = std::max<std::int64_t>(0, committed + placement.trackDelta);
-        const int start = std::max(0, static_cast<int>(clip->StartFrame()) + offset);
-        const int end = start + item->Length();
-        bool overlapping = false;
-        const auto target =
-            audio ? TrackAtIndex(sequence->AudioTracks(), index) : TrackAtIndex(sequence->VideoTracks(), index);
-        if (target) {
-            for (const auto& other : target->Objects().FindInRange(start, end)) {
-                if (!dragged.count(other->ID()) && other->StartFrame() < end && other->EndFrame() > start) {
-                    overlapping = true;
-                    break;
-                }
-            }
-        }
-        const bool moved = item->StartFrame() != start;
-        const bool changedTrack = item->TrackIndex() != index;
-        item->SetStartFrame(start);
-        item->SetTrackIndex(index);
-        item->SetFlags(overlapping ? (item->Flags() | common::TimelineItem::Overlapping)
-                                   : (item->Flags() & ~common::TimelineItem::Overlapping));
-        if (changedTrack)
-            SequenceCommon::PostItemField(*model, item, 5653);
-        else if (moved)
-            SequenceCommon::PostItemField(*model, item, 5650);
-    }
-}
-
 bool SequenceDropPreview::AllPlaceable(const QList<qvtl::QvID>& ids) const
 {
     const auto model = m_model.lock();
@@ -222,27 +536,33 @@ bool SequenceDropPreview::AllPlaceable(const QList<qvtl::QvID>& ids) const
         return false;
     for (const qvtl::QvID& id : ids) {
         const auto item = CachedItem(*model, id);
-        if (!item || (item->Flags() & common::TimelineItem::Overlapping))
+        if (!item || (item->Flags() & TimelineItem::Overlapping))
             return false;
     }
     return true;
 }
 
-void SequenceDropPreview::RemovePreviewItems()
+void SequenceDropPreview::RemoveItems()
 {
     m_items = Items();
-    const auto model = m_model.lock();
-    const QList<qvtl::QvID> ids = m_clipItems;
-    m_clipItems.clear();
-    if (!model)
-        return;
-    for (const qvtl::QvID& id : ids) {
-        const auto item = CachedItem(*model, id);
-        if (!item)
-            continue;
-        common::RemoveMsg message(common::TypeTimelineItem, id, boost::any(item));
-        message.broadcast = true;
-        model->Notify(message);
+    if ((mode == SequenceCommon::DropEffects || mode == SequenceCommon::DropBehaviors) && target) {
+        RemoveItem(target->ID());
+        target.reset();
+    }
+    switch (mode) {
+    case SequenceCommon::DropMedia:
+    case SequenceCommon::DropSequenceObjects:
+    case SequenceCommon::DropEffects:
+    case SequenceCommon::Drop3DEffects:
+    case SequenceCommon::DropTransitions: {
+        const QList<qvtl::QvID> ids = itemIds;
+        itemIds.clear();
+        m_clipIds.clear();
+        for (const qvtl::QvID& id : ids)
+            RemoveItem(id);
+        break;
+    }
+    default: break;
     }
 }
 
@@ -260,6 +580,9 @@ void SequenceDropPreview::Reset()
     mode = SequenceCommon::DropNothing;
     noVisualContent = true;
     viewerModePosted = false;
+    target.reset();
+    itemIds.clear();
+    m_clipIds.clear();
 }
 
 } // namespace kesp::ui::sequence

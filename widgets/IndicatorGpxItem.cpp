@@ -10,8 +10,6 @@ namespace kesp::ui::common {
 namespace {
 
 constexpr int kTransitionHeight = 24;
-// Flag value of a timeline item that is valid where it stands.
-constexpr int kValidFlag = 2;
 
 } // namespace
 
@@ -50,11 +48,17 @@ void IndicatorGpxItem::SetStartFrame(int frame)
         setY(-1);
 }
 
+void IndicatorGpxItem::LengthChanged()
+{
+    prepareGeometryChange();
+    update();
+}
+
 std::shared_ptr<TimelineItem> IndicatorGpxItem::Item() const { return d->item; }
 
 QPen IndicatorGpxItem::CurrentPen() const
 {
-    return (d->item && (d->item->Flags() & kValidFlag)) ? d->kindPen : d->invalidPen;
+    return (d->item && (d->item->Flags() & TimelineItem::PlacementValid)) ? d->kindPen : d->invalidPen;
 }
 
 QBrush IndicatorGpxItem::Brush() const { return d->brush; }

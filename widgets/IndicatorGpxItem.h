@@ -21,6 +21,8 @@ public:
     ~IndicatorGpxItem() override;
 
     void SetStartFrame(int frame);
+    /// The item's length changed: the bar takes its new width.
+    void LengthChanged();
     std::shared_ptr<TimelineItem> Item() const;
     /// The outline pen as painting would choose it now.
     QPen CurrentPen() const;

@@ -4,7 +4,9 @@
 //   the drop preview and the tip; goal: at most 2 times a bare `items(point)` lookup plus one
 //   `SequenceObjectList::FindAfterFrame`);
 // - one move of a drag of 50 selected clips of the timeline (their previews moved and the view
-//   repainted; goal: at most 1.5 times moving 50 bare rect items and repainting).
+//   repainted; goal: at most 1.5 times moving 50 bare rect items and repainting);
+// - one move of a media drag of 20 entries (their 40 preview bars placed and the view repainted;
+//   goal: at most 2 times moving 40 bare rect items and repainting).
 
 #include "app/KespDocument.h"
 #include "commands/AssetUtilities.h"
@@ -121,6 +123,28 @@ double MeasureMoves(SequenceTimelineGpxView* view, const QPoint& at, QMimeData* 
     return ms;
 }
 
+/// The median of 21 moves of the first `moved` of the rect items standing for the clips of a
+/// bare view, each repainted.
+double BareMovesMs(int perTrack, int moved)
+{
+    QGraphicsScene scene;
+    std::vector<QGraphicsRectItem*> items;
+    for (int t = 0; t < kTracks; ++t)
+        for (int i = 0; i < perTrack; ++i)
+            items.push_back(scene.addRect(i * (kClipFrames + kGap) * 40.0, t * 48.0, kClipFrames * 40.0, 46));
+    QGraphicsView bare(&scene);
+    bare.resize(1600, 450);
+    bare.show();
+    Settle();
+    int step = 0;
+    return zdbench::MedianMs(21, [&] {
+        const double shift = 40.0 * (1 + (++step % 2));
+        for (int i = 0; i < moved; ++i)
+            items[std::size_t(i)]->setPos(shift, 0);
+        bare.viewport()->repaint();
+    });
+}
+
 void BM_MediaDragMoveGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -168,22 +192,7 @@ void BM_ClipDragMoveGrowth(benchmark::State& state)
                          kesp::ui::common::MimeFormat::WriteSequenceDragList(0, ids));
             row.measured = MeasureMoves(view, view->viewport()->rect().center(), &mime, 21, true);
 
-            QGraphicsScene scene;
-            std::vector<QGraphicsRectItem*> items;
-            for (int t = 0; t < kTracks; ++t)
-                for (int i = 0; i < row.size; ++i)
-                    items.push_back(scene.addRect(i * (kClipFrames + kGap) * 40.0, t * 48.0, kClipFrames * 40.0, 46));
-            QGraphicsView bare(&scene);
-            bare.resize(1600, 450);
-            bare.show();
-            Settle();
-            int step = 0;
-            row.bare = zdbench::MedianMs(21, [&] {
-                const double shift = 40.0 * (1 + (++step % 2));
-                for (int i = 0; i < 50; ++i)
-                    items[std::size_t(i)]->setPos(shift, 0);
-                bare.viewport()->repaint();
-            });
+            row.bare = BareMovesMs(row.size, 50);
         });
         zdbench::PrintGrowth("One move of a drag of 50 timeline clips (previews moved, repaint), against moving 50 "
                              "bare rect items and repainting",
@@ -191,5 +200,28 @@ void BM_ClipDragMoveGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ClipDragMoveGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MediaPreviewMoveGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({25, 250, 2500}, [](zdbench::GrowthRow& row) {
+            ShownSequence sequence(row.size);
+            SequenceTimelineGpxView* view = sequence.widget.VideoTimeline();
+            QByteArray entries;
+            for (int i = 0; i < 20; ++i)
+                entries += "<MediaAsset><Asset ID=\"" + Id(sequence.plane->ID()).toUtf8() + "\"/></MediaAsset>";
+            QMimeData mime;
+            mime.setData(DropManager::Format(QStringLiteral("media-tree")),
+                         "<MediaData><MediaAssets>" + entries + "</MediaAssets></MediaData>");
+            row.measured = MeasureMoves(view, view->viewport()->rect().center(), &mime, 21, true);
+
+            row.bare = BareMovesMs(row.size, 40);
+        });
+        zdbench::PrintGrowth("One move of a media drag of 20 entries (40 preview bars placed, repaint), against "
+                             "moving 40 bare rect items and repainting",
+                             rows, 2.0);
+    }
+}
+BENCHMARK(BM_MediaPreviewMoveGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <boost/any.hpp>
 
+#include <exception>
+
 namespace kesp::ui::sequence {
 
 namespace {
@@ -73,9 +75,16 @@ void TransitionManager::ApplyResize()
 void TransitionManager::CommitResize()
 {
     const std::shared_ptr<SequenceModel> owner(model);
+    // A failed command leaves the step with what was done; the viewer and the drag state are
+    // put back either way before the failure goes on to the caller.
+    std::exception_ptr failure;
     if (operation == 14 || operation == 15) {
-        const common::CommandTransaction step(owner, tr("Resize Transition"));
-        ApplyResize();
+        try {
+            const common::CommandTransaction step(owner, tr("Resize Transition"));
+            ApplyResize();
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     if (viewerModePosted)
         PostViewerMode(*owner, 1000);
@@ -83,6 +92,8 @@ void TransitionManager::CommitResize()
     operation = 10;
     pressStart = pressEnd = start = end = -1;
     viewerModePosted = false;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace kesp::ui::sequence

@@ -773,7 +773,7 @@ void SequenceTimelineGpxView::CreateTransitionItem(const std::shared_ptr<ledra::
     // A transition that joins nothing is not shown.
     if (transition->FromObjectID().IsNull() && transition->ToObjectID().IsNull())
         return;
-    auto* item = new TransitionGpxItem(transition, nullptr);
+    auto* item = new TransitionGpxItem(transition, nullptr, this);
     m_transitions[transition->ID()] = item;
     PlaceTransition(item, true);
 }
@@ -1666,6 +1666,7 @@ void SequenceTimelineGpxView::OnTimelineItemMessage(const common::Message& messa
         const auto& item = indicator->Item();
         switch (change.field) {
         case 5650: indicator->SetStartFrame(item->StartFrame()); break;
+        case 5651: indicator->LengthChanged(); break;
         case 5652: indicator->setVisible(item->IsVisible()); break;
         case 5653: {
             QGraphicsItem* parent = IndicatorParent(*item, false);
@@ -2409,7 +2410,7 @@ void SequenceTimelineGpxView::ClearDropPreview(const std::shared_ptr<SequenceMod
 {
     if (model) {
         SequenceDropPreview& preview = model->DropPreview();
-        preview.RemovePreviewItems();
+        preview.RemoveItems();
         preview.RestoreViewerMode();
         preview.Reset();
     }
@@ -2430,9 +2431,6 @@ void SequenceTimelineGpxView::OnDragMoved(const common::DropManager::DropData& d
             SequenceDropPreview& preview = model->DropPreview();
             if (preview.mode == SequenceCommon::DropNothing)
                 preview.mode = SequenceCommon::DropModeFromMime(data.formats);
-            if (const auto* placement = boost::any_cast<SequenceCommon::DragPlacement>(&data.sequenceWork);
-                placement && !placement->objects.isEmpty())
-                preview.UpdateClipDrag(*placement, data.dropFrame, m_kind != kVisualClip);
             preview.Update(data);
             SequenceCommon::ClipDropState state;
             state.formats = data.formats;

@@ -1,10 +1,23 @@
 #include "sequence/timeline/TransitionGpxItem.h"
 
 #include "common/QvIDMetaType.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/Transition.h"
+#include "sequence/SequenceCommon.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/drag/TransitionManager.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
 
 namespace kesp::ui::sequence {
 
@@ -12,9 +25,184 @@ namespace {
 
 constexpr double kUnitsPerFrame = 40.0;
 
+/// Tells the user that a transition drag failed, once the mouse handler is done.
+void WarnLater(QWidget* parent, const QString& text)
+{
+    qWarning("A transition drag failed: %s", qPrintable(text));
+    QPointer<QWidget> guard(parent);
+    QTimer::singleShot(0, qApp, [guard, text] {
+        QMessageBox::warning(guard ? guard->window() : nullptr, QApplication::applicationName(), text);
+    });
+}
+
+/// The sequence's clip of the identifier; null when it holds none.
+std::shared_ptr<ledra::AbstractSequenceObject> ClipOf(const SequenceModel& model, const qvtl::QvID& id)
+{
+    return !id.IsNull() && model.IsSequenceObjectCached(id) ? model.CachedSequenceObject(id) : nullptr;
+}
+
+bool ShiftHeld() { return QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); }
+
 } // namespace
 
-TransitionGpxItem::TransitionGpxItem(const std::shared_ptr<ledra::Transition>& transition, QGraphicsItem* row)
+TransitionEdges::TransitionEdges(TransitionGpxItem* item, SequenceTimelineGpxView* view)
+    : AbstractTrackObject(view, Editable, nullptr)
+    , m_item(item)
+    , m_timeline(view)
+{
+    setFlag(ItemHasNoContents);
+}
+
+std::shared_ptr<SequenceModel> TransitionEdges::Model() const { return m_timeline ? m_timeline->Model() : nullptr; }
+
+void TransitionEdges::CreateHandles()
+{
+    auto* start = new TransitionHandle(m_timeline, common::TrackObjectHandleItem::StartHandle, this, m_item);
+    auto* end = new TransitionHandle(m_timeline, common::TrackObjectHandleItem::EndHandle, this, m_item);
+    for (auto* handle : {start, end}) {
+        handle->SetOptions(common::TrackObjectHandleItem::DragToolTip);
+        handle->SetSize(EdgeWidth, TransitionGpxItem::Height);
+    }
+    start->SetAnchor(common::TrackObjectHandleItem::AnchorRight);
+    end->SetAnchor(common::TrackObjectHandleItem::AnchorLeft);
+    end->setZValue(1);
+    SetHandles(start, nullptr, end);
+    UpdateGeometry();
+}
+
+bool TransitionEdges::CanDrag() const
+{
+    const auto model = Model();
+    const auto transition = m_item ? m_item->Transition() : nullptr;
+    if (!model || !transition || model->TimelineTool() != SequenceCommon::SelectionTool)
+        return false;
+    const auto from = ClipOf(*model, transition->FromObjectID());
+    const auto to = ClipOf(*model, transition->ToObjectID());
+    const auto clip = from ? from : to;
+    const auto track = clip ? model->CachedTrack(clip->ParentTrackID()) : nullptr;
+    return track && !track->IsLocked();
+}
+
+bool TransitionEdges::Mirrored() const
+{
+    const auto transition = m_item ? m_item->Transition() : nullptr;
+    return transition && !transition->FromObjectID().IsNull() && !transition->ToObjectID().IsNull() && !ShiftHeld();
+}
+
+void TransitionEdges::ConstrainStart(int& frame)
+{
+    const Room& room = Mirrored() ? m_mirrored : m_alone;
+    frame = std::clamp(frame, SavedStartFrame() - room.left, SavedStartFrame() + room.right);
+}
+
+void TransitionEdges::ConstrainEnd(int& frame)
+{
+    const Room& room = Mirrored() ? m_mirrored : m_alone;
+    frame = std::clamp(frame, SavedEndFrame() - room.left, SavedEndFrame() + room.right);
+}
+
+void TransitionEdges::BeginEdit(int handleKind)
+{
+    AbstractTrackObject::BeginEdit(handleKind);
+    m_alone = {};
+    m_mirrored = {};
+    const auto model = Model();
+    const auto transition = m_item ? m_item->Transition() : nullptr;
+    m_operation = handleKind == common::TrackObjectHandleItem::StartHandle ? SequenceCommon::DragTrimStart
+        : handleKind == common::TrackObjectHandleItem::EndHandle           ? SequenceCommon::DragTrimEnd
+                                                                           : SequenceCommon::DragNone;
+    if (!model || !transition) {
+        m_operation = SequenceCommon::DragNone;
+        return;
+    }
+    try {
+        if (m_operation != SequenceCommon::DragNone) {
+            const auto alone = SequenceCommon::TransitionEdgeLimits(*model, m_operation, SavedStartFrame(),
+                                                                    SavedEndFrame(), *transition, false);
+            const auto mirrored = SequenceCommon::TransitionEdgeLimits(*model, m_operation, SavedStartFrame(),
+                                                                       SavedEndFrame(), *transition, true);
+            m_alone = {std::max(0, alone.left), std::max(0, alone.right)};
+            m_mirrored = {std::max(0, mirrored.left), std::max(0, mirrored.right)};
+        }
+    } catch (const std::exception& error) {
+        m_operation = SequenceCommon::DragNone;
+        WarnLater(m_timeline, QString::fromUtf8(error.what()));
+    }
+    TransitionManager& manager = model->Transitions();
+    manager.transition = transition;
+    manager.pressStart = SavedStartFrame();
+    manager.pressEnd = SavedEndFrame();
+    manager.operation = m_operation;
+    manager.start = SavedStartFrame();
+    manager.end = SavedEndFrame();
+}
+
+void TransitionEdges::Follow(bool startDragged)
+{
+    int start = StartFrame();
+    int end = EndFrame();
+    if (Mirrored()) {
+        if (startDragged)
+            end = SavedStartFrame() + SavedEndFrame() - start;
+        else
+            start = SavedStartFrame() + SavedEndFrame() - end;
+    } else if (startDragged) {
+        end = SavedEndFrame();
+    } else {
+        start = SavedStartFrame();
+    }
+    if (start != StartFrame() || end != EndFrame()) {
+        StoreStartFrame(start);
+        StoreEndFrame(end);
+        UpdateGeometry();
+    }
+    if (m_item)
+        m_item->ShowEdges(start, end);
+    const auto model = Model();
+    if (!model || m_operation == SequenceCommon::DragNone)
+        return;
+    TransitionManager& manager = model->Transitions();
+    if (manager.start == start && manager.end == end)
+        return;
+    try {
+        manager.UpdateResize(start, end);
+    } catch (const std::exception& error) {
+        qWarning("A transition drag move failed: %s", error.what());
+    }
+}
+
+void TransitionEdges::StartChanged() { Follow(true); }
+void TransitionEdges::EndChanged() { Follow(false); }
+
+void TransitionEdges::EndEdit(int handleKind)
+{
+    AbstractTrackObject::EndEdit(handleKind);
+    m_operation = SequenceCommon::DragNone;
+    m_alone = {};
+    m_mirrored = {};
+    if (const auto model = Model()) {
+        try {
+            model->Transitions().CommitResize();
+        } catch (const std::exception& error) {
+            WarnLater(m_timeline, QString::fromUtf8(error.what()));
+        }
+    }
+    // The box and its handles follow the transition as it now stands.
+    if (m_item)
+        m_item->Place(m_item->PlacementKind(), m_item->StartFrame());
+}
+
+TransitionHandle::TransitionHandle(SequenceTimelineGpxView* view, int kind, TransitionEdges* owner,
+                                   QGraphicsItem* parent)
+    : TrackObjectHandleItem(view, kind, owner, parent)
+    , m_edges(owner)
+{
+}
+
+bool TransitionHandle::IsDraggable() const { return m_edges && m_edges->CanDrag(); }
+
+TransitionGpxItem::TransitionGpxItem(const std::shared_ptr<ledra::Transition>& transition, QGraphicsItem* row,
+                                     SequenceTimelineGpxView* view)
     : QGraphicsRectItem(row)
     , m_transition(transition)
 {
@@ -23,6 +211,18 @@ TransitionGpxItem::TransitionGpxItem(const std::shared_ptr<ledra::Transition>& t
     setFlag(QGraphicsItem::ItemIsSelectable);
     if (transition)
         setData(100, QVariant::fromValue(transition->ID()));
+    if (view) {
+        m_edges = std::make_unique<TransitionEdges>(this, view);
+        m_edges->CreateHandles();
+    }
+}
+
+// The edges go first: they delete their handles, which are this item's children.
+TransitionGpxItem::~TransitionGpxItem() { m_edges.reset(); }
+
+void TransitionGpxItem::ShowEdges(int startFrame, int endFrame)
+{
+    setRect(startFrame * kUnitsPerFrame, 0, std::max(0, endFrame - startFrame) * kUnitsPerFrame, Height);
 }
 
 void TransitionGpxItem::Place(int placement, int startFrame)
@@ -32,6 +232,11 @@ void TransitionGpxItem::Place(int placement, int startFrame)
     const auto transition = m_transition.lock();
     const double length = transition ? static_cast<double>(transition->Length()) : 0.0;
     setRect(startFrame * kUnitsPerFrame, 0, length * kUnitsPerFrame, Height);
+    if (m_edges) {
+        m_edges->StoreStartFrame(startFrame);
+        m_edges->StoreEndFrame(startFrame + static_cast<int>(length));
+        m_edges->UpdateGeometry();
+    }
 }
 
 void TransitionGpxItem::SetTitle(const QString& title)

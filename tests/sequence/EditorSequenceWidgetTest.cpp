@@ -28,6 +28,7 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/headers/AudioTrackListGpxView.h"
 #include "sequence/timeline/headers/VideoTrackListGpxView.h"
+#include "support/SentMouse.h"
 #include "timeline/ScaleControlWidget.h"
 #include "timeline/SnappingOverlayWidget.h"
 #include "timeline/TimebarGraphicsView.h"
@@ -53,8 +54,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 using kesp::ui::sequence::EditorSequenceWidget;
 using kesp::ui::sequence::SequenceActions;
@@ -758,4 +762,83 @@ TEST_F(EditorSequenceWidgetTest, ARightClickBeforeTheStartOrPastTheLimitNeverPas
     widget->Actions()->RippleDeleteGapAction()->setEnabled(true);
     widget->Actions()->RippleDeleteGapAction()->trigger();
     EXPECT_EQ(stack.index(), steps);
+}
+
+TEST_F(EditorSequenceWidgetTest, TheSliceToolShowsARedLineOnlyStrictlyInsideTheClipUnderThePointer)
+{
+    Open();
+    auto* video = widget->VideoTimeline();
+    video->verticalScrollBar()->setValue(video->verticalScrollBar()->maximum());
+    video->horizontalScrollBar()->setValue(0);
+    ASSERT_GE(video->ViewXOfFrame(1) - video->ViewXOfFrame(0), 4.0) << "frames must be told apart";
+    common::SnappingOverlayWidget* overlay = widget->SnappingOverlay();
+    const int y = video->mapFromScene(video->ClipSceneRect(videoClip->ID()).center()).y();
+    const auto moveTo = [&](int frame) {
+        const QPoint at(static_cast<int>(std::lround(video->ViewXOfFrame(frame))), y);
+        zdtest::SendMouse(video->viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        return at;
+    };
+    widget->Actions()->ToolAction(kesp::ui::sequence::SequenceCommon::SliceTool)->trigger();
+    struct Row {
+        int frame;
+        bool line;
+    };
+    // The clip covers 10 .. 30; its edges and the space after it show no line.
+    for (const Row row : {Row{20, true}, Row{10, false}, Row{30, false}, Row{45, false}, Row{16, true}}) {
+        SCOPED_TRACE(row.frame);
+        const QPoint at = moveTo(row.frame);
+        ASSERT_EQ(!overlay->startPoint.isNull(), row.line);
+        if (row.line) {
+            EXPECT_EQ(overlay->startColor, QColor(Qt::red));
+            const QPoint expected = overlay->mapFromGlobal(video->viewport()->mapToGlobal(at));
+            EXPECT_NEAR(overlay->startPoint.x(), expected.x(), 1);
+        }
+    }
+    moveTo(20);
+    ASSERT_FALSE(overlay->startPoint.isNull());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(video->viewport(), &leave);
+    EXPECT_TRUE(overlay->startPoint.isNull()) << "leaving the timeline takes the line away";
+    // Other tools show no slice line.
+    widget->Actions()->ToolAction(kesp::ui::sequence::SequenceCommon::SelectionTool)->trigger();
+    moveTo(20);
+    EXPECT_TRUE(overlay->startPoint.isNull());
+}
+
+TEST_F(EditorSequenceWidgetTest, AClipEdgeSnapPutsCaretsAtThatClipsTopAndBottom)
+{
+    Open();
+    auto* video = widget->VideoTimeline();
+    video->verticalScrollBar()->setValue(video->verticalScrollBar()->maximum());
+    video->horizontalScrollBar()->setValue(0);
+    common::SnappingOverlayWidget* overlay = widget->SnappingOverlay();
+    ASSERT_FALSE(overlay->caretSize.isEmpty());
+    // Another clip's start dragged onto the end of the clip (frame 30) snaps to it.
+    int snapped = -1;
+    video->SnapObjectStart(30, 40, 60, &snapped, true);
+    ASSERT_EQ(snapped, 30);
+    ASSERT_TRUE(overlay->startFlags & 4);
+    const int w = overlay->caretSize.width();
+    const int h = overlay->caretSize.height();
+    // Both clips end at 30: each gets a caret at its top (a video clip's one pixel lower) and
+    // one at its bottom, at its right edge.
+    std::vector<std::tuple<int, int, int>> expected;
+    for (const auto& [clip, timeline, below] :
+         {std::tuple(videoClip, static_cast<kesp::ui::sequence::SequenceTimelineGpxView*>(video), 1),
+          std::tuple(audioClip, static_cast<kesp::ui::sequence::SequenceTimelineGpxView*>(widget->AudioTimeline()),
+                     0)}) {
+        const QRect box = timeline->mapFromScene(timeline->ClipSceneRect(clip->ID())).boundingRect();
+        const QPoint topLeft = overlay->mapFromGlobal(timeline->viewport()->mapToGlobal(box.topLeft()));
+        const QPoint bottomRight = overlay->mapFromGlobal(timeline->viewport()->mapToGlobal(box.bottomRight()));
+        const int x = bottomRight.x() + 1 - w / 2 + 1;
+        expected.emplace_back(0, x, topLeft.y() + below);
+        expected.emplace_back(1, x, bottomRight.y() + 1 - h);
+    }
+    std::vector<std::tuple<int, int, int>> shown;
+    for (const auto& marker : overlay->startMarkers)
+        shown.emplace_back(marker->kind, marker->x, marker->y);
+    std::sort(expected.begin(), expected.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(overlay->startColor, QColor(255, 0, 0));
 }

@@ -83,7 +83,7 @@ void ViewDropHandler::OnDragRejected()
     if (!model)
         return;
     sequence::SequenceDropPreview& preview = model->DropPreview();
-    preview.RemovePreviewItems();
+    preview.RemoveItems();
     preview.RestoreViewerMode();
     preview.Reset();
 }

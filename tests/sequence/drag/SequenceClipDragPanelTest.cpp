@@ -10,13 +10,16 @@
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModelPrivate.h"
 #include "sequence/drag/SequenceObjectManager.h"
+#include "sequence/drag/TransitionManager.h"
 #include "sequence/timeline/SequenceObjectGpxItem.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/TransitionGpxItem.h"
 #include "timeline/TrackObjects.h"
 #include "widgets/IndicatorGpxItem.h"
 
@@ -68,6 +71,12 @@ protected:
         sound = Add<ledra::AssetAudioObject>(Audio(0), 20, 50);
         Link(a, sound);
         model->Reset();
+        ShowPanel();
+    }
+    void TearDown() override { widget.reset(); }
+    /// A panel of the model, shown at 1200 x 700.
+    void ShowPanel()
+    {
         widget = std::make_unique<EditorSequenceWidget>(model, nullptr);
         widget->resize(1200, 700);
         widget->Splitter()->setSizes({350, 350});
@@ -75,7 +84,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
         QTest::qWait(50);
     }
-    void TearDown() override { widget.reset(); }
 
     SequenceTimelineGpxView* View() const { return widget->VideoTimeline(); }
     /// The viewport's x of a frame on the clip's row.
@@ -312,6 +320,124 @@ TEST_F(SequenceClipDragPanelTest, AFailedCommitEndsTheDragAndTellsTheUser)
     zdtest::SendDrag(View()->viewport(), PointOf(d, Common::EndEdgeZone),
                      PointOf(d, Common::EndEdgeZone) + QPoint(-30, 0));
     EXPECT_EQ(Stack().index(), steps + 1);
+}
+
+/// The same clips with a dissolve of 10 frames across the cut of A and B (45..55) and a fade of
+/// 6 frames into D (30..36).
+class TransitionEdgeDragPanelTest : public SequenceClipDragPanelTest {
+protected:
+    void SetUp() override
+    {
+        SequenceClipDragPanelTest::SetUp();
+        widget.reset();
+        dissolve = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 10, -5);
+        Video(0)->AddTransition(dissolve, a, b);
+        fade = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 6, 0);
+        Video(1)->AddTransition(fade, nullptr, d);
+        model->Reset();
+        ASSERT_NO_FATAL_FAILURE(ShowPanel());
+        UseTool(Common::SelectionTool);
+    }
+    kesp::ui::sequence::TransitionGpxItem* Item(const std::shared_ptr<ledra::Transition>& transition) const
+    {
+        return View()->TransitionItem(transition->ID());
+    }
+    /// Where a press lands just inside the transition box's edge at the frame.
+    QPoint EdgePoint(const std::shared_ptr<ledra::Transition>& transition, bool start) const
+    {
+        auto* item = Item(transition);
+        const QRectF box = item->rect();
+        const QPointF scene = item->mapToScene(start ? box.left() : box.right(), box.center().y());
+        return View()->mapFromScene(scene) + QPoint(start ? 3 : -3, 0);
+    }
+    int Pixels(int frames) const { return XOf(a, 20 + frames) - XOf(a, 20); }
+
+    std::shared_ptr<ledra::Transition> dissolve;
+    std::shared_ptr<ledra::Transition> fade;
+};
+
+TEST_F(TransitionEdgeDragPanelTest, AnEdgeDragIsOneResizeTransitionStep)
+{
+    ASSERT_GE(Pixels(1), 2) << "the frames must be told apart by the mouse";
+    struct Row {
+        const char* name;
+        bool dissolveRow;
+        bool start;
+        int frames;
+        bool shift;
+        int relativeStart;
+        int length;
+    };
+    const Row rows[] = {
+        {"start +3 with Shift: that edge alone", true, true, 3, true, -2, 7},
+        {"start +3: the end comes in as far", true, true, 3, false, -2, 4},
+        {"end +2: the start goes out as far", true, false, 2, false, -7, 14},
+        {"end -2 with Shift", true, false, -2, true, -5, 8},
+        {"end of a fade in: the length only", false, false, 2, false, 0, 8},
+        {"start of a fade in: the length only", false, true, 2, false, 0, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto& transition = row.dissolveRow ? dissolve : fade;
+        ASSERT_TRUE(Item(transition));
+        const int steps = Stack().index();
+        const int relative = static_cast<int>(transition->RelativeStartFrame());
+        const int length = static_cast<int>(transition->Length());
+        Record();
+        messages.viewerModes.clear();
+        QWindow* window = widget->window()->windowHandle();
+        if (row.shift)
+            QTest::keyPress(window, Qt::Key_Shift, Qt::ShiftModifier);
+        const QPoint at = EdgePoint(transition, row.start);
+        zdtest::SendDrag(View()->viewport(), at, at + QPoint(Pixels(row.frames), 0),
+                         row.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        if (row.shift)
+            QTest::keyRelease(window, Qt::Key_Shift, Qt::NoModifier);
+        ASSERT_EQ(Stack().index(), steps + 1);
+        EXPECT_EQ(Stack().text(steps), QStringLiteral("Resize Transition"));
+        EXPECT_EQ(transition->RelativeStartFrame(), row.relativeStart);
+        EXPECT_EQ(transition->Length(), row.length);
+        // The editing view showed the drag and is given back at the release.
+        EXPECT_EQ(messages.viewerModes, (std::vector<int>{1001, 1000}));
+        EXPECT_EQ(model->Transitions().operation, 10);
+        EXPECT_EQ(model->Transitions().start, -1);
+        EXPECT_EQ(Item(transition)->rect().width(), row.length * 40.0) << "the box follows the new length";
+        Stack().undo();
+        EXPECT_EQ(transition->RelativeStartFrame(), relative);
+        EXPECT_EQ(transition->Length(), length);
+    }
+}
+
+TEST_F(TransitionEdgeDragPanelTest, AnEdgeReleasedWherePressedLeavesNoStepAndGivesTheViewerBack)
+{
+    const int steps = Stack().count();
+    Record();
+    const QPoint at = EdgePoint(dissolve, true);
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, at + QPoint(Pixels(3), 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(Item(dissolve)->rect().width(), 4 * 40.0) << "both edges came in by 3 frames";
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Stack().count(), steps);
+    EXPECT_EQ(dissolve->Length(), 10);
+    EXPECT_EQ(dissolve->RelativeStartFrame(), -5);
+    EXPECT_EQ(messages.viewerModes, (std::vector<int>{1001, 1000}));
+    EXPECT_EQ(Item(dissolve)->rect().width(), 10 * 40.0);
+}
+
+TEST_F(TransitionEdgeDragPanelTest, OtherToolsAndLockedTracksLeaveTheEdgesAlone)
+{
+    const int steps = Stack().count();
+    UseTool(Common::SlipTool);
+    QPoint at = EdgePoint(dissolve, false);
+    zdtest::SendDrag(View()->viewport(), at, at + QPoint(Pixels(2), 0));
+    EXPECT_EQ(dissolve->Length(), 10);
+    UseTool(Common::SelectionTool);
+    Video(1)->SetLocked(true);
+    at = EdgePoint(fade, false);
+    zdtest::SendDrag(View()->viewport(), at, at + QPoint(Pixels(2), 0));
+    EXPECT_EQ(fade->Length(), 6);
+    EXPECT_EQ(Stack().count(), steps);
 }
 
 } // namespace

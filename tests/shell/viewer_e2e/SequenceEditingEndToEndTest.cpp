@@ -11,10 +11,12 @@
 #include "common/DataType.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "projectio/MediaHandler.h"
@@ -23,20 +25,24 @@
 #include "sequence/SequenceModel.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "sequence/timeline/TransitionGpxItem.h"
 #include "shell/SequenceTimelinePanel.h"
 #include "shell/WindowHeaderWidget.h"
 #include "shell/docking/Tab.h"
+#include "support/SentMouse.h"
 #include "viewer/SequenceViewerPanelWidget.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QMimeData>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 #include <QUndoStack>
 
 #include <array>
 #include <cmath>
+#include <functional>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -62,10 +68,12 @@ struct Ids {
     qvtl::QvID sequence = qvtl::QvID::Null();
     qvtl::QvID first = qvtl::QvID::Null();
     qvtl::QvID second = qvtl::QvID::Null();
+    qvtl::QvID dissolve = qvtl::QvID::Null();
 };
 
-/// First clip 0 .. 20 from source frame 0; second clip 30 .. 60 from source frame 40.
-QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
+/// First clip 0 .. 20 from source frame 0; second clip 30 .. 60 from source frame 40, or, with
+/// `dissolve`, 20 .. 50 with a cross dissolve of 10 frames centred on the cut (15 .. 25).
+QString WriteProject(zdtest::TempFolder& folder, Ids& ids, bool dissolve = false)
 {
     const QString video = MakeVideo(folder);
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
@@ -92,7 +100,13 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
         return clip->ID();
     };
     ids.first = place(0, 20, 0);
-    ids.second = place(30, 60, 40);
+    ids.second = dissolve ? place(20, 50, 40) : place(30, 60, 40);
+    if (dissolve) {
+        auto cross =
+            Transition::Create(BuiltIn2DPluginQvID::CrossDissolvePluginID, Transition::VideoTransition, 10, -5);
+        track->AddTransition(cross, sequence->FindObjectByID(ids.first), sequence->FindObjectByID(ids.second));
+        ids.dissolve = cross->ID();
+    }
     project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
     project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
     ids.sequence = sequence->ID();
@@ -121,6 +135,46 @@ std::vector<std::pair<int, int>> Spans(const std::shared_ptr<VideoTrack>& track)
 
 using Spanned = std::vector<std::pair<int, int>>;
 
+/// The loaded project's screen, sequence panel and sequence model in the window.
+struct EditorPanel {
+    DazezovScreen* screen = nullptr;
+    SequenceTimelinePanel* panel = nullptr;
+    std::shared_ptr<sequence::SequenceModel> model;
+};
+
+/// Loads the project into the editor with its render services and media handler; the parts are
+/// left null when the window lacks them.
+void LoadIntoEditor(Editor& editor, const QString& path, EditorPanel& out)
+{
+    editor.document->SetMediaHandler(common::MediaHandler::Create());
+    GiveRenderServices(editor);
+    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    out.screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(out.screen);
+    QApplication::setActiveWindow(editor.window.get());
+    out.panel = dynamic_cast<SequenceTimelinePanel*>(out.screen->PanelManager().Panel(common::PanelTypeEditor));
+    out.model =
+        std::dynamic_pointer_cast<sequence::SequenceModel>(out.screen->PanelManager().Model(common::PanelTypeEditor));
+}
+
+/// Brings the sequence panel's tab to the front, as a click on it does, and gives its video
+/// timeline once that shows; null without the tab.
+sequence::VideoTimelineGpxView* FrontTimeline(Editor& editor, SequenceTimelinePanel* panel)
+{
+    Tab* editorTab = nullptr;
+    for (Tab* tab : editor.window->findChildren<Tab*>())
+        if (tab->Panel() == panel)
+            editorTab = tab;
+    if (!editorTab)
+        return nullptr;
+    QTest::mouseClick(editorTab, Qt::LeftButton);
+    sequence::VideoTimelineGpxView* timeline = panel->Content()->VideoTimeline();
+    if (timeline
+        && !QTest::qWaitFor([&] { return timeline->isVisible() && timeline->viewport()->width() > 200; }, 10000))
+        return nullptr;
+    return timeline;
+}
+
 } // namespace
 
 TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
@@ -134,16 +188,12 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     // Mesa's software renderer offers no core profile to the panel of this layout that asks.
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
     Editor editor(false, kEdition);
-    editor.document->SetMediaHandler(common::MediaHandler::Create());
-    GiveRenderServices(editor);
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
-    QApplication::setActiveWindow(editor.window.get());
-    auto* panel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
+    EditorPanel opened;
+    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, opened));
+    DazezovScreen* screen = opened.screen;
+    auto* panel = opened.panel;
     ASSERT_TRUE(panel && panel->Content());
-    const auto model =
-        std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
+    const auto model = opened.model;
     ASSERT_TRUE(model && model->Actions());
     const auto actions = model->Actions();
     ASSERT_TRUE(WaitForLoadedMedia(editor)) << "the project's media loads in the background once it is open";
@@ -170,16 +220,9 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     editor.model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
     panel->SetCurrent(true);
     panel->CurrentChanged(true);
-    sequence::VideoTimelineGpxView* timeline = panel->Content()->VideoTimeline();
-    ASSERT_TRUE(timeline);
     // The editor's tab brought to the front.
-    Tab* editorTab = nullptr;
-    for (Tab* tab : editor.window->findChildren<Tab*>())
-        if (tab->Panel() == panel)
-            editorTab = tab;
-    ASSERT_TRUE(editorTab);
-    QTest::mouseClick(editorTab, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(timeline->isVisible() && timeline->viewport()->width() > 200, 10000);
+    sequence::VideoTimelineGpxView* timeline = FrontTimeline(editor, panel);
+    ASSERT_TRUE(timeline);
     const auto sequence = editor.Project()->Sequence();
     const auto track = sequence->VideoTracks().at(0);
     sequence::SequenceTrackGpxItem* row = timeline->TrackRowItem(track->ID());
@@ -337,4 +380,81 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     EXPECT_EQ(Spans(track), (Spanned{{0, 20}, {30, 60}}));
     ASSERT_TRUE(shows(42, 52, "key slice undone"));
     EXPECT_EQ(stack.index(), base);
+}
+
+/// Frame f of a cross dissolve from `start` over `length` frames mixes the outgoing and the
+/// incoming source frames by (f - start + 0.5) / length.
+bool ShowsMix(const QColor& colour, int f, int start, int length, int out, int in)
+{
+    const double p = (f - start + 0.5) / length;
+    const auto mix = [p](int a, int b) { return static_cast<int>(std::lround((1.0 - p) * a + p * b)); };
+    return std::abs(colour.red() - mix(out % 256, in % 256)) <= 3
+        && std::abs(colour.green() - mix((3 * out) % 256, (3 * in) % 256)) <= 3 && std::abs(colour.blue() - 128) <= 3;
+}
+
+TEST(SequenceEditingEndToEnd, DraggingADissolvesEdgeWithShiftIsOneStepTheViewerShows)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteProject(folder, ids, true);
+    const auto backend = std::make_shared<tso::media::QvMediaBackend>();
+    AbstractMediaBackend::SetDefault(backend);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); });
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor(false, kEdition);
+    EditorPanel opened;
+    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, opened));
+    auto* panel = opened.panel;
+    ASSERT_TRUE(panel && panel->Content());
+    const auto model = opened.model;
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(WaitForLoadedMedia(editor));
+    viewer::OpenGLView* view = ShowSequenceInViewer(editor, opened.screen, ids.sequence);
+    ASSERT_TRUE(view);
+    const auto centre = [view] { return view->grabFramebuffer().pixelColor(view->width() / 2, view->height() / 2); };
+    const auto waitFor = [&](int frame, const std::function<bool(const QColor&)>& expected, const char* what) {
+        model->SetPlayheadFrame(frame, false);
+        const bool shown = QTest::qWaitFor([&] { return expected(centre()); }, 60000);
+        const QColor c = centre();
+        EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << ","
+                           << c.blue();
+        return shown;
+    };
+    sequence::VideoTimelineGpxView* timeline = FrontTimeline(editor, panel);
+    ASSERT_TRUE(timeline);
+    timeline->horizontalScrollBar()->setValue(0);
+    sequence::TransitionGpxItem* item = timeline->TransitionItem(ids.dissolve);
+    ASSERT_TRUE(item && item->isVisible());
+    const auto transition = item->Transition();
+    ASSERT_TRUE(transition);
+    ASSERT_GE(timeline->ViewXOfFrame(1) - timeline->ViewXOfFrame(0), 3.0) << "frames must be told apart";
+    QUndoStack& stack = *editor.Undo();
+    const int base = stack.count();
+
+    // As saved, frame 23 mixes A's source frame 23 into B's 43.
+    ASSERT_TRUE(waitFor(
+        23, [](const QColor& c) { return ShowsMix(c, 23, 15, 10, 23, 43); }, "as saved"));
+
+    // The end edge dragged 3 frames earlier with Shift: the start stays, the dissolve ends at 22.
+    const QRectF box = item->rect();
+    const QPoint at = timeline->mapFromScene(item->mapToScene(box.right(), box.center().y())) + QPoint(-3, 0);
+    const int pixels = static_cast<int>(std::lround(timeline->ViewXOfFrame(3) - timeline->ViewXOfFrame(0)));
+    QWindow* window = editor.window->windowHandle();
+    QTest::keyPress(window, Qt::Key_Shift, Qt::ShiftModifier);
+    zdtest::SendDrag(timeline->viewport(), at, at - QPoint(pixels, 0), Qt::ShiftModifier);
+    QTest::keyRelease(window, Qt::Key_Shift, Qt::NoModifier);
+    ASSERT_EQ(stack.count(), base + 1);
+    EXPECT_EQ(stack.text(base), QStringLiteral("Resize Transition"));
+    EXPECT_EQ(transition->Length(), 7);
+    EXPECT_EQ(transition->RelativeStartFrame(), -5);
+    // Frame 23 is B's alone now; frame 21 mixes over the shorter dissolve.
+    waitFor(
+        23, [](const QColor& c) { return Shows(c, 43); }, "after the drag, past the dissolve");
+    waitFor(
+        21, [](const QColor& c) { return ShowsMix(c, 21, 15, 7, 21, 41); }, "after the drag, in the dissolve");
+
+    stack.undo();
+    EXPECT_EQ(transition->Length(), 10);
+    waitFor(
+        23, [](const QColor& c) { return ShowsMix(c, 23, 15, 10, 23, 43); }, "undone");
 }
