@@ -3,11 +3,13 @@
 #include "engines/ledra/assets/Model3DChangeCounter.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
+#include <tuple>
+#include <vector>
+
 namespace kesp::ledra {
 
 namespace {
-/// Group trees come from model files; a depth beyond this is refused as unreadable
-/// instead of exhausting the stack.
+/// Group trees come from model files; a depth beyond this is refused as unreadable.
 constexpr int kMaxDepth = 256;
 } // namespace
 
@@ -62,22 +64,37 @@ XmlNode Model3DGroup::Serialize(XmlNode& parent) const
     return element;
 }
 
-std::shared_ptr<Model3DGroup> Model3DGroup::CreateFromXml(const XmlNode& element) { return Read(element, 0); }
+std::shared_ptr<Model3DGroup> Model3DGroup::CreateFromXml(const XmlNode& element)
+{
+    // With a list of its own, not by recursion: each entry an element and the group it fills.
+    // The depth is checked as each child group is met, so a tree too deep is refused before
+    // anything below that level is read.
+    std::shared_ptr<Model3DGroup> top = ReadOne(element);
+    std::vector<std::tuple<XmlNode, Model3DGroup*, int>> pending{{element, top.get(), 0}};
+    while (!pending.empty()) {
+        const auto [node, group, depth] = pending.back();
+        pending.pop_back();
+        const XmlNode children = XmlHelper::RequiredChild(node, QStringLiteral("ChildGroups"));
+        for (XmlNode child = children.ChildNode(QStringLiteral("Model3DGroup")); !child.IsNull();
+             child = child.NextSiblingNode(QStringLiteral("Model3DGroup"))) {
+            if (depth + 1 > kMaxDepth)
+                XmlHelper::ThrowInvalidValue(child);
+            std::shared_ptr<Model3DGroup> read = ReadOne(child);
+            group->m_children.push_back(read);
+            pending.emplace_back(child, read.get(), depth + 1);
+        }
+    }
+    return top;
+}
 
-std::shared_ptr<Model3DGroup> Model3DGroup::Read(const XmlNode& element, int depth)
+std::shared_ptr<Model3DGroup> Model3DGroup::ReadOne(const XmlNode& element)
 {
     XmlHelper::ExpectNodeName(element, QStringLiteral("Model3DGroup"));
-    if (depth > kMaxDepth)
-        XmlHelper::ThrowInvalidValue(element);
     std::shared_ptr<Model3DGroup> group(new Model3DGroup());
     group->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
     group->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
     if (!element.ChildNode(QStringLiteral("UseIndividualTransform")).IsNull())
         group->m_individualTransform = XmlHelper::ReadBool(element, QStringLiteral("UseIndividualTransform"));
-    const XmlNode children = XmlHelper::RequiredChild(element, QStringLiteral("ChildGroups"));
-    for (XmlNode child = children.ChildNode(QStringLiteral("Model3DGroup")); !child.IsNull();
-         child = child.NextSiblingNode(QStringLiteral("Model3DGroup")))
-        group->m_children.push_back(Read(child, depth + 1));
     return group;
 }
 

@@ -2,6 +2,7 @@
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DGroup.h"
 #include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/project/ProjectMetadata.h"
@@ -367,4 +368,47 @@ TEST(MediaManagerTest, AMediaAssetReadFromItsElementOpensWithTheManagersBackendA
     XmlNode damaged = source->Serialize(document, root);
     damaged.RemoveChildNode(damaged.ChildNode(QStringLiteral("Filename")));
     EXPECT_THROW(manager->CreateMediaAssetFromXml(damaged, 0), XmlParseException);
+}
+
+TEST(Model3DGroupTest, AGroupTreeReadsBackInItsOrderAtEveryLevelAndOneLevelPastTheLimitIsRefused)
+{
+    // root: a (a1, a2 (a21)), b
+    const auto root = Model3DGroup::Create(L"root");
+    const auto a = Model3DGroup::Create(L"a");
+    const auto a2 = Model3DGroup::Create(L"a2");
+    root->AppendChildGroup(a);
+    root->AppendChildGroup(Model3DGroup::Create(L"b"));
+    a->AppendChildGroup(Model3DGroup::Create(L"a1"));
+    a->AppendChildGroup(a2);
+    a2->AppendChildGroup(Model3DGroup::Create(L"a21"));
+    XmlDocument document;
+    XmlNode holder = document.AppendRootElementNode(QStringLiteral("Holder"));
+    const auto read = Model3DGroup::CreateFromXml(root->Serialize(holder));
+    std::vector<std::wstring> names;
+    std::vector<std::shared_ptr<Model3DGroup>> pending{read};
+    while (!pending.empty()) {
+        const auto group = pending.back();
+        pending.pop_back();
+        names.push_back(group->Name());
+        for (auto it = group->ChildGroups().rbegin(); it != group->ChildGroups().rend(); ++it)
+            pending.push_back(*it);
+    }
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"root", L"a", L"a1", L"a2", L"a21", L"b"}));
+    EXPECT_EQ(read->ChildGroups()[0]->ChildGroups()[1]->ID(), a2->ID());
+
+    const QString one = QStringLiteral("<Model3DGroup><ID>00000000-0000-0000-0000-000000000001</ID><Name/>"
+                                       "<ChildGroups/></Model3DGroup>");
+    XmlDocument single;
+    ASSERT_TRUE(single.Read(one));
+    for (const auto& [levels, readable] : std::vector<std::pair<int, bool>>{{256, true}, {257, false}}) {
+        XmlDocument built;
+        ASSERT_TRUE(built.Read(one));
+        XmlNode group = built.RootElementNode();
+        for (int i = 0; i < levels; ++i)
+            group = group.ChildNode(QStringLiteral("ChildGroups")).AppendChildNode(single.RootElementNode());
+        if (readable)
+            EXPECT_NO_THROW(Model3DGroup::CreateFromXml(built.RootElementNode())) << levels;
+        else
+            EXPECT_THROW(Model3DGroup::CreateFromXml(built.RootElementNode()), XmlParseException) << levels;
+    }
 }
