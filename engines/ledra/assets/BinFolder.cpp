@@ -1,10 +1,10 @@
 #include "engines/ledra/assets/BinFolder.h"
 
 #include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/xml/NestedXmlReading.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <algorithm>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -97,26 +97,13 @@ std::shared_ptr<BinFolder> BinFolder::CreateFromXml(const XmlNode& element,
 
 std::shared_ptr<BinFolder> BinFolder::CreateFromXml(const XmlNode& element, const AssetLookup& lookup)
 {
-    // Read with a list of its own, not by recursion: each entry an element and the folder it
-    // fills. The depth is checked as each sub-folder is met, so a tree too deep is refused
-    // before anything below that level is read.
-    std::shared_ptr<BinFolder> top = ReadOne(element, lookup);
-    std::vector<std::tuple<XmlNode, BinFolder*, int>> pending{{element, top.get(), 0}};
-    while (!pending.empty()) {
-        const auto [node, folder, depth] = pending.back();
-        pending.pop_back();
-        const XmlNode folders = XmlHelper::RequiredChild(node, QStringLiteral("Folders"));
-        for (XmlNode child = folders.ChildNode(QStringLiteral("BinFolder")); !child.IsNull();
-             child = child.NextSiblingNode(QStringLiteral("BinFolder"))) {
-            if (depth + 1 > kMaxDepth)
-                XmlHelper::ThrowInvalidValue(child);
-            std::shared_ptr<BinFolder> sub = ReadOne(child, lookup);
-            sub->m_parentId = folder->m_id;
-            folder->m_folders.push_back(sub);
-            pending.emplace_back(child, sub.get(), depth + 1);
-        }
-    }
-    return top;
+    return ReadNestedElements<BinFolder>(
+        element, QStringLiteral("Folders"), QStringLiteral("BinFolder"), kMaxDepth,
+        [&lookup](const XmlNode& node) { return ReadOne(node, lookup); },
+        [](BinFolder& parent, const std::shared_ptr<BinFolder>& sub) {
+            sub->m_parentId = parent.m_id;
+            parent.m_folders.push_back(sub);
+        });
 }
 
 std::shared_ptr<BinFolder> BinFolder::ReadOne(const XmlNode& element, const AssetLookup& lookup)

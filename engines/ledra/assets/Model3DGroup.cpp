@@ -1,10 +1,8 @@
 #include "engines/ledra/assets/Model3DGroup.h"
 
 #include "engines/ledra/assets/Model3DChangeCounter.h"
+#include "engines/ledra/xml/NestedXmlReading.h"
 #include "engines/ledra/xml/XmlHelper.h"
-
-#include <tuple>
-#include <vector>
 
 namespace kesp::ledra {
 
@@ -66,25 +64,9 @@ XmlNode Model3DGroup::Serialize(XmlNode& parent) const
 
 std::shared_ptr<Model3DGroup> Model3DGroup::CreateFromXml(const XmlNode& element)
 {
-    // With a list of its own, not by recursion: each entry an element and the group it fills.
-    // The depth is checked as each child group is met, so a tree too deep is refused before
-    // anything below that level is read.
-    std::shared_ptr<Model3DGroup> top = ReadOne(element);
-    std::vector<std::tuple<XmlNode, Model3DGroup*, int>> pending{{element, top.get(), 0}};
-    while (!pending.empty()) {
-        const auto [node, group, depth] = pending.back();
-        pending.pop_back();
-        const XmlNode children = XmlHelper::RequiredChild(node, QStringLiteral("ChildGroups"));
-        for (XmlNode child = children.ChildNode(QStringLiteral("Model3DGroup")); !child.IsNull();
-             child = child.NextSiblingNode(QStringLiteral("Model3DGroup"))) {
-            if (depth + 1 > kMaxDepth)
-                XmlHelper::ThrowInvalidValue(child);
-            std::shared_ptr<Model3DGroup> read = ReadOne(child);
-            group->m_children.push_back(read);
-            pending.emplace_back(child, read.get(), depth + 1);
-        }
-    }
-    return top;
+    return ReadNestedElements<Model3DGroup>(
+        element, QStringLiteral("ChildGroups"), QStringLiteral("Model3DGroup"), kMaxDepth, &Model3DGroup::ReadOne,
+        [](Model3DGroup& parent, const std::shared_ptr<Model3DGroup>& child) { parent.m_children.push_back(child); });
 }
 
 std::shared_ptr<Model3DGroup> Model3DGroup::ReadOne(const XmlNode& element)

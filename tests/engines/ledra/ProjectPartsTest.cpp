@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace kesp::ledra;
 
 TEST(ProjectMetadataTest, ValuesAreTypedAndGetOrSetStoresTheDefault)
@@ -247,6 +249,20 @@ TEST(BinFolderTest, AnEndlesslyNestedTreeIsRefused)
 
 namespace {
 
+/// A document of the element `one` with `levels` copies of it nested below, each inside the list
+/// element `list` of the one above.
+std::unique_ptr<XmlDocument> NestedCopies(const QString& one, const QString& list, int levels)
+{
+    XmlDocument single;
+    auto built = std::make_unique<XmlDocument>();
+    if (!single.Read(one) || !built->Read(one))
+        return nullptr;
+    XmlNode node = built->RootElementNode();
+    for (int i = 0; i < levels; ++i)
+        node = node.ChildNode(list).AppendChildNode(single.RootElementNode());
+    return built;
+}
+
 /// Every folder of the tree, depth first with siblings in order: its name and its parent's name.
 std::vector<std::pair<std::wstring, std::wstring>> Shape(const std::shared_ptr<BinFolder>& top)
 {
@@ -310,15 +326,11 @@ TEST(BinFolderTest, FoldersNestedToTheLimitAreReadAndOneLevelMoreIsRefused)
     const QString open = QStringLiteral("<BinFolder><ID>00000000-0000-0000-0000-000000000001</ID><Name/>"
                                         "<ParentFolderID>00000000-0000-0000-0000-000000000000</ParentFolderID>"
                                         "<IsExpanded>0</IsExpanded><AssetIDs/><Folders/></BinFolder>");
-    XmlDocument one;
-    ASSERT_TRUE(one.Read(open));
     // The top folder and 256 levels below it are read; a 257th level is refused.
     for (const auto& [levels, readable] : std::vector<std::pair<int, bool>>{{256, true}, {257, false}}) {
-        XmlDocument built;
-        ASSERT_TRUE(built.Read(open));
-        XmlNode folder = built.RootElementNode();
-        for (int i = 0; i < levels; ++i)
-            folder = folder.ChildNode(QStringLiteral("Folders")).AppendChildNode(one.RootElementNode());
+        const auto document = NestedCopies(open, QStringLiteral("Folders"), levels);
+        ASSERT_TRUE(document);
+        const XmlDocument& built = *document;
         if (readable) {
             const auto read = BinFolder::CreateFromXml(
                 built.RootElementNode(), BinFolder::AssetLookup([](const qvtl::QvID&) { return nullptr; }));
@@ -398,17 +410,12 @@ TEST(Model3DGroupTest, AGroupTreeReadsBackInItsOrderAtEveryLevelAndOneLevelPastT
 
     const QString one = QStringLiteral("<Model3DGroup><ID>00000000-0000-0000-0000-000000000001</ID><Name/>"
                                        "<ChildGroups/></Model3DGroup>");
-    XmlDocument single;
-    ASSERT_TRUE(single.Read(one));
     for (const auto& [levels, readable] : std::vector<std::pair<int, bool>>{{256, true}, {257, false}}) {
-        XmlDocument built;
-        ASSERT_TRUE(built.Read(one));
-        XmlNode group = built.RootElementNode();
-        for (int i = 0; i < levels; ++i)
-            group = group.ChildNode(QStringLiteral("ChildGroups")).AppendChildNode(single.RootElementNode());
+        const auto built = NestedCopies(one, QStringLiteral("ChildGroups"), levels);
+        ASSERT_TRUE(built);
         if (readable)
-            EXPECT_NO_THROW(Model3DGroup::CreateFromXml(built.RootElementNode())) << levels;
+            EXPECT_NO_THROW(Model3DGroup::CreateFromXml(built->RootElementNode())) << levels;
         else
-            EXPECT_THROW(Model3DGroup::CreateFromXml(built.RootElementNode()), XmlParseException) << levels;
+            EXPECT_THROW(Model3DGroup::CreateFromXml(built->RootElementNode()), XmlParseException) << levels;
     }
 }
