@@ -42,6 +42,7 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/text/FontCache.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -69,6 +70,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -845,9 +847,11 @@ struct PasteState {
 void WriteAssetReference(ledra::XmlDocument&, ledra::XmlNode& parent,
                          const std::shared_ptr<ledra::AbstractAsset>& asset)
 {
-    ledra::XmlNode element = parent.AppendElementNode(QStringLiteral("Asset"));
-    element.SetAttribute(QStringLiteral("Type"), QString::number(static_cast<int>(asset->Type())));
-    element.SetAttribute(QStringLiteral("ID"), QString::fromStdString(asset->ID().ToStdString()));
+    // Straight into the parsed tree: a drag of a whole bin writes one entry per asset, and the
+    // text conversions of the node's own setters were most of that cost.
+    pugi::xml_node element = parent.PugiNode().append_child("Asset");
+    element.append_attribute("Type").set_value(static_cast<int>(asset->Type()));
+    element.append_attribute("ID").set_value(asset->ID().ToStdString().c_str());
 }
 
 void WriteFolderReference(ledra::XmlDocument& document, ledra::XmlNode& parent,
@@ -905,10 +909,17 @@ QString RequiredAttribute(const ledra::XmlNode& element, const QString& name)
     return element.Attribute(name);
 }
 
-qvtl::QvID RequiredId(const ledra::XmlNode& element)
+/// The "ID" of an entry, read from the parsed tree; throws code 6 "Expected:ID" when it is
+/// missing and for text that is no identifier.
+qvtl::QvID RequiredId(const pugi::xml_node& entry)
 {
-    return qvtl::QvID(RequiredAttribute(element, QStringLiteral("ID")).toUtf8().constData());
+    const pugi::xml_attribute id = entry.attribute("ID");
+    if (!id)
+        throw ledra::XmlParseException(ledra::XmlParseException::MissingAttribute, "Expected:ID");
+    return qvtl::QvID(id.value());
 }
+
+qvtl::QvID RequiredId(const ledra::XmlNode& element) { return RequiredId(element.PugiNode()); }
 
 /// The drag payload of `mime` read into `document`; false when there is none or it is no XML.
 bool ReadDragPayload(const QMimeData* mime, ledra::XmlDocument& document)
@@ -1093,15 +1104,17 @@ struct DropEntries {
     std::vector<std::pair<std::shared_ptr<ledra::AbstractAsset>, std::shared_ptr<ledra::BinFolder>>> assets;
 };
 
-/// The folder `id` names in the model's cache; the root folder for the null id or a folder the
-/// project does not hold.
-std::shared_ptr<ledra::BinFolder> ResolveFolder(const std::shared_ptr<MediaModel>& model, const qvtl::QvID& id)
+/// The folder `id` names in the model's cache; `root` (the project's root folder) for the null
+/// id or a folder the project does not hold. The root is the caller's, taken once: a drag may
+/// name every asset of the bin.
+const std::shared_ptr<ledra::BinFolder>& ResolveFolder(const MediaModel& model,
+                                                       const std::shared_ptr<ledra::BinFolder>& root,
+                                                       const qvtl::QvID& id)
 {
-    const auto project = model->CurrentProject();
-    if (id == qvtl::QvID::Null())
-        return project->Bin();
-    const auto it = model->Folders().find(id);
-    return it == model->Folders().end() || !it->second ? project->Bin() : it->second;
+    if (id.IsNull())
+        return root;
+    const auto it = model.Folders().find(id);
+    return it == model.Folders().end() || !it->second ? root : it->second;
 }
 
 /// The folder or asset `id` names: from the model's caches, else from the project.
@@ -1122,24 +1135,25 @@ std::shared_ptr<ledra::AbstractAsset> FindAsset(const std::shared_ptr<MediaModel
 DropEntries ReadDropEntries(const std::shared_ptr<MediaModel>& model, const ledra::XmlDocument& document)
 {
     DropEntries entries;
-    const auto project = model->CurrentProject();
-    const ledra::XmlNode root = document.RootElementNode();
-    for (auto child = root.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
+    const auto root = model->CurrentProject()->Bin();
+    const ledra::XmlNode top = document.RootElementNode();
+    for (auto child = top.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
         const bool folders = child.Name() == QLatin1String("Folders");
         if (!folders && child.Name() != QLatin1String("Assets"))
             continue;
-        const QString entryName = folders ? QStringLiteral("BinFolder") : QStringLiteral("Asset");
-        for (auto entry = child.FirstChildNode(); !entry.IsNull(); entry = entry.NextSiblingNode()) {
-            if (entry.Name() != entryName)
+        // Entries are walked in the parsed tree itself: a drag may name every asset of the bin.
+        const char* entryName = folders ? "BinFolder" : "Asset";
+        for (pugi::xml_node entry = child.PugiNode().first_child(); entry; entry = entry.next_sibling()) {
+            if (entry.type() != pugi::node_element || std::strcmp(entry.name(), entryName) != 0)
                 continue;
             const qvtl::QvID id = RequiredId(entry);
             if (folders) {
                 if (const auto folder = FindFolder(model, id))
-                    entries.folders.emplace_back(folder, ResolveFolder(model, folder->ParentFolderID()));
+                    entries.folders.emplace_back(folder, ResolveFolder(*model, root, folder->ParentFolderID()));
             } else if (const auto asset = FindAsset(model, id)) {
                 // An asset hidden from the bin counts as lying at the top level.
                 entries.assets.emplace_back(
-                    asset, asset->IsHidden() ? project->Bin() : ResolveFolder(model, asset->ParentFolderID()));
+                    asset, asset->IsHidden() ? root : ResolveFolder(*model, root, asset->ParentFolderID()));
             }
         }
     }
@@ -1156,7 +1170,7 @@ bool HoldsFolder(const std::shared_ptr<MediaModel>& model, const std::shared_ptr
     while (target && target != root && seen.insert(target.get()).second) {
         if (target == folder)
             return true;
-        target = ResolveFolder(model, target->ParentFolderID());
+        target = ResolveFolder(*model, root, target->ParentFolderID());
     }
     return false;
 }
@@ -1393,7 +1407,11 @@ std::vector<qvtl::QvID> PasteMediaData(const std::shared_ptr<MediaModel>& model,
             for (auto element = child.FirstChildNode(); !element.IsNull(); element = element.NextSiblingNode()) {
                 if (!ledra::AbstractAsset::IsAssetElementName(element.Name()))
                     continue;
-                auto asset = ledra::AbstractAsset::CreateFromXml(element, media, plugins, nullptr, 0);
+                // A media asset belongs to this project's media side, whichever project it came from.
+                std::shared_ptr<ledra::AbstractAsset> asset =
+                    element.Name() == QLatin1String("MediaAsset") && state.project->MediaManager()
+                    ? state.project->MediaManager()->CreateMediaAssetFromXml(element, 0)
+                    : ledra::AbstractAsset::CreateFromXml(element, media, plugins, nullptr, 0);
                 if (asset->Type() == ledra::AssetType_Composition) {
                     // A pasted shot is always a shot of its own.
                     asset = asset->Copy(media, 0);

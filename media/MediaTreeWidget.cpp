@@ -144,8 +144,6 @@ struct MediaTreeWidget::Private {
     QWidget* stash = nullptr;
     bool folderLayout = true;
     bool applyingExpansion = false;
-    /// The media-type layout is being shown for a search that starts.
-    bool enteringSearch = false;
     bool loading = false;
     /// Arrange by kind, then name (else by name); read from the settings when they change.
     bool byType = false;
@@ -217,7 +215,7 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
                 if (folder->ID() == row->ID())
                     folder->SetExpanded(expanded);
             // The expansions a search opens are not remembered.
-            if (d->search.isEmpty() && !d->enteringSearch)
+            if (d->search.isEmpty())
                 row->setData(TreeWidgetItem::ColumnGroupExpanded, Qt::UserRole, expanded);
         } else {
             SetFolderExpanded(row->ID(), expanded);
@@ -668,11 +666,9 @@ void MediaTreeWidget::RegroupItems(bool folderLayout)
         item->SetParentID(folderId);
         MoveItem(item, ParentForAsset(item->Kind(), folderId));
     }
-    for (auto* group : d->groups) {
+    // The group folders keep their own expansion: a regroup opens none of them.
+    for (auto* group : d->groups)
         group->setHidden(folderLayout);
-        if (!folderLayout)
-            group->setExpanded(true);
-    }
     UpdateGroupFolderVisibility();
     if (sorting || !d->loading)
         ApplySorting();
@@ -704,12 +700,8 @@ void MediaTreeWidget::RestoreGroupFolderExpansion()
 
 void MediaTreeWidget::SetSearchText(const QString& text)
 {
-    if (!text.isEmpty() && d->search.isEmpty() && !d->groupByType) {
-        // The group folders this opens belong to the search: their expansion is not remembered.
-        d->enteringSearch = true;
+    if (!text.isEmpty() && d->search.isEmpty() && !d->groupByType)
         RegroupItems(false);
-        d->enteringSearch = false;
-    }
     const bool ending = text.isEmpty() && !d->search.isEmpty();
     d->search = text;
     if (ending) {
@@ -1027,14 +1019,18 @@ std::shared_ptr<ledra::BinFolder> MediaTreeWidget::CurrentFolder() const
     const auto model = Model();
     if (!model || IsFlatLayout())
         return nullptr;
-    auto* item = dynamic_cast<TreeWidgetItem*>(currentItem());
-    if (!item)
+    // A folder row names itself, an asset row the folder it lies in; one name only counts.
+    qvtl::QvID only = qvtl::QvID::Null();
+    for (QTreeWidgetItem* selected : selectedItems()) {
+        const auto* row = static_cast<const TreeWidgetItem*>(selected);
+        const qvtl::QvID id = row->Kind() == TypeBinFolder ? row->ID() : row->ParentID();
+        if (id.IsNull() || (!only.IsNull() && id != only))
+            return nullptr;
+        only = id;
+    }
+    if (only.IsNull())
         return nullptr;
-    if (item->Kind() != TypeBinFolder)
-        item = dynamic_cast<TreeWidgetItem*>(item->parent());
-    if (!item || item->Kind() != TypeBinFolder)
-        return nullptr;
-    const auto it = model->Folders().find(item->ID());
+    const auto it = model->Folders().find(only);
     return it == model->Folders().end() ? nullptr : it->second;
 }
 
@@ -1244,9 +1240,11 @@ bool MediaTreeWidget::eventFilter(QObject* watched, QEvent* event)
     if (!dragEvent)
         return AbstractTreeWidget::eventFilter(watched, event);
     if (type == QEvent::DragMove && watched != viewport()) {
-        auto* row = qobject_cast<AbstractMediaWidget*>(watched);
-        if (row && row->property("auto-scroll").toBool())
-            AutoScrollStep(row->mapTo(this, static_cast<QDragMoveEvent*>(event)->pos()));
+        // The row widgets (and whatever else asks for it) scroll the tree while a drag rests
+        // near its edges, as the empty space does.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->property("auto-scroll").toBool())
+            AutoScrollStep(mapFromGlobal(widget->mapToGlobal(static_cast<QDragMoveEvent*>(event)->pos())));
     }
     if (watched == viewport()) {
         if (type == QEvent::DragMove)
@@ -1295,6 +1293,8 @@ void MediaTreeWidget::SlotFolderDropEvent(QDropEvent* event, TreeWidgetItem* row
     HandleDrop(event, it->second, false);
 }
 
+void MediaTreeWidget::SlotItemsDroppedOnHeader(const QDropEvent* event) { HandleDrop(event, nullptr, false); }
+
 void MediaTreeWidget::SlotReplaceAssetDropEvent(QDropEvent* event, TreeWidgetItem* row)
 {
     const auto model = Model();
@@ -1303,7 +1303,8 @@ void MediaTreeWidget::SlotReplaceAssetDropEvent(QDropEvent* event, TreeWidgetIte
         MediaCommon::ReplaceAsset(model, source, row->ID());
 }
 
-void MediaTreeWidget::HandleDrop(QDropEvent* event, const std::shared_ptr<ledra::BinFolder>& folder, bool intoNewFolder)
+void MediaTreeWidget::HandleDrop(const QDropEvent* event, const std::shared_ptr<ledra::BinFolder>& folder,
+                                 bool intoNewFolder)
 {
     const auto model = Model();
     const QMimeData* mime = event ? event->mimeData() : nullptr;

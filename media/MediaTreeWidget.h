@@ -90,8 +90,10 @@ public:
     /// one for the group folders). Selected rows show the lighter images.
     static QIcon AssetIcon(const std::shared_ptr<ledra::AbstractAsset>& asset);
     static QIcon FolderIcon(bool locked);
-    /// The folder that receives new items: the current row's folder in the folder layout, or
-    /// null (the bin's root) when there is none or the bin is grouped by media type.
+    /// The folder that receives new items: in the folder layout, the one folder the selection
+    /// names (a selected folder, or the folder of selected assets); null (the bin's root) with
+    /// nothing selected, two folders named, an asset at the top level selected, or the
+    /// media-type layout shown.
     std::shared_ptr<ledra::BinFolder> CurrentFolder() const;
     /// Clears the selection, selects every row of `ids`, makes the first current and shows it.
     void SelectItems(const QList<qvtl::QvID>& ids);
@@ -117,7 +119,7 @@ public:
     /// new rows are selected, a new folder opens with its name being edited, and audio/video
     /// assets get proxies as the preferences say. A payload that cannot be read changes nothing
     /// and says why in the bin's warning box.
-    void HandleDrop(QDropEvent* event, const std::shared_ptr<ledra::BinFolder>& folder, bool intoNewFolder);
+    void HandleDrop(const QDropEvent* event, const std::shared_ptr<ledra::BinFolder>& folder, bool intoNewFolder);
     /// The panel's buttons that take drops, known by their object names.
     static bool IsDropButton(const QObject* object);
     static bool IsTrashButton(const QObject* object);
@@ -168,6 +170,9 @@ public slots:
     /// selected and opened.
     void SlotMakeCompositeFromAsset(std::shared_ptr<kesp::ledra::AbstractAsset> asset,
                                     const kesp::ui::common::CompositionAssetInfo& assetInfo);
+    /// A drop on the tree's header: what came goes to the top level of the bin, as a drop on
+    /// the tree's empty space does.
+    void SlotItemsDroppedOnHeader(const QDropEvent* event);
 
 protected slots:
     /// Posts the selection on the media model: the selected rows' identifiers by their kind,

@@ -2,7 +2,9 @@
 // - the drag form of n assets written and read back with every entry resolved in the project,
 //   against pugixml writing and parsing a document of the same elements and identifier texts;
 // - one search set and cleared over a shown bin of n assets grouped by media type, against a bare
-//   QTreeWidget of n rows hidden by `QString::contains`.
+//   QTreeWidget of n rows hidden by `QString::contains`;
+// - a rubber band drawn with the mouse from below the rows over all n rows of a shown bin, against
+//   selecting the n rows of a bare QTreeWidget one by one.
 // Run under Xvfb: QT_QPA_PLATFORM=xcb xvfb-run -a ./bench_bin_payload
 
 #include "../support/GrowthTable.h"
@@ -20,11 +22,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 
@@ -131,6 +137,65 @@ double BareSearchMs(int n)
     });
 }
 
+void SendMouse(QWidget* viewport, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+}
+
+/// A shown bin tall enough for all n rows and some empty space below them; the band starts in
+/// that space and ends above the first row, so one step takes every row.
+double RubberBandMs(int n)
+{
+    Bin bin(n);
+    media::MediaPanelWidget panel(bin.model, qvtl::QvID::Generate(), nullptr);
+    panel.resize(400, 300);
+    panel.show();
+    Settle();
+    // The list mode's short rows, so that a thousand fit into one window.
+    panel.findChild<QToolButton*>(QStringLiteral("toolButtonFileListSmall"))->click();
+    Settle();
+    media::MediaTreeWidget* tree = panel.Tree();
+    QTreeWidgetItem* first = tree->ItemForID(bin.assets.front()->ID());
+    const int rowHeight = std::max(1, tree->visualItemRect(first).height());
+    panel.resize(400, 300 + rowHeight * n);
+    Settle();
+    QWidget* viewport = tree->viewport();
+    const QPoint below(100, viewport->height() - 10);
+    const QPoint above(100, 1);
+    int selected = 0;
+    const double ms = zdbench::MedianMs(5, [&] {
+        tree->clearSelection();
+        SendMouse(viewport, QEvent::MouseButtonPress, below, Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseMove, above, Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseButtonRelease, above, Qt::NoButton);
+        selected = tree->selectedItems().size();
+    });
+    if (selected < n) {
+        std::fprintf(stderr, "band took %d of %d rows (viewport %d high, rows %d high)\n", selected, n,
+                     viewport->height(), rowHeight);
+        std::abort();
+    }
+    return ms;
+}
+
+double BareSelectionMs(int n)
+{
+    QTreeWidget tree;
+    tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (int i = 0; i < n; ++i)
+        new QTreeWidgetItem(&tree, QStringList{QStringLiteral("plane %1").arg(i)});
+    tree.resize(400, 800);
+    tree.show();
+    Settle();
+    return zdbench::MedianMs(5, [&] {
+        tree.clearSelection();
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            tree.topLevelItem(i)->setSelected(true);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,5 +218,11 @@ int main(int argc, char** argv)
         row.measured = SearchMs(row.size);
     });
     met = zdbench::PrintGrowth("Search over a bin of n assets grouped by type, set and cleared", search, 2.0) && met;
+
+    const auto band = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+        row.bare = BareSelectionMs(row.size);
+        row.measured = RubberBandMs(row.size);
+    });
+    met = zdbench::PrintGrowth("Rubber band over the n rows of a bin", band, 2.0) && met;
     return met ? 0 : 1;
 }

@@ -9,6 +9,8 @@
 
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/Project.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QToolButton>
@@ -176,8 +179,44 @@ TEST(BinDragDropEndToEnd, FilesRowsTheClipboardAndTheNewShotButtonInTheMainWindo
     ASSERT_EQ(editor.Undo()->count(), secondSteps + 1);
     EXPECT_EQ(editor.Undo()->text(secondSteps), QStringLiteral("Paste Item(s)"));
     EXPECT_TRUE(second->Assets().GetByID(copied->ID())) << "another project keeps the identifier";
-    editor.Undo()->undo();
+    const auto pasted = std::dynamic_pointer_cast<MediaAsset>(second->Assets().GetByID(copied->ID()));
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->MediaManager(), second->MediaManager()) << "it belongs to this project's media";
+
+    // With an asset of a folder selected, Ctrl+V files into that folder: a copy, as the project
+    // holds the clip now.
+    auto* secondNewFolder = content->findChild<QToolButton*>(QStringLiteral("MediaPanelNewFolderButton"));
+    ASSERT_TRUE(secondNewFolder);
+    const auto toneAgain = Files({Fixture("tone.wav")});
+    ASSERT_TRUE(SendDrop(secondNewFolder, QPoint(5, 5), toneAgain.get(), Qt::CopyAction));
+    ASSERT_EQ(second->Bin()->Folders().size(), 1u);
+    const auto toneFolder = second->Bin()->Folders().front();
+    ASSERT_EQ(toneFolder->Assets().size(), 1u);
+    tree->SelectItems({toneFolder->Assets().front()->ID()});
+    QApplication::setActiveWindow(editor.window.get());
+    tree->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(toneFolder->Assets().size(), 2u);
+    EXPECT_NE(toneFolder->Assets().back()->ID(), copied->ID());
+    EXPECT_EQ(second->Bin()->Assets().size(), 1u) << "nothing more at the top";
+
+    // Grouped by media type from the panel's list: the group of the clips shows, closed.
+    auto* groupBy = content->findChild<QComboBox*>(QStringLiteral("comboBoxGroupBy"));
+    ASSERT_TRUE(groupBy);
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    ASSERT_TRUE(tree->IsFlatLayout());
+    ASSERT_TRUE(tree->GroupFolder(1401));
+    EXPECT_FALSE(tree->GroupFolder(1401)->isHidden());
+    EXPECT_FALSE(tree->GroupFolder(1401)->isExpanded()) << "a regroup opens no group folder";
+    groupBy->setCurrentIndex(1);
+    emit groupBy->activated(1);
+
+    while (editor.Undo()->index() > secondSteps)
+        editor.Undo()->undo();
     EXPECT_FALSE(second->Assets().GetByID(copied->ID()));
+    EXPECT_TRUE(second->Bin()->Folders().empty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/QtTestEnvironment.h"
 
 #include "app/KespDocument.h"
+#include "commands/AssetUtilities.h"
 #include "common/AssetInfo.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
@@ -33,6 +34,7 @@
 #include "media/MediaTreeWidget.h"
 #include "media/NewCompositionAssetButton.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -41,6 +43,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -1051,4 +1054,191 @@ TEST_F(BinDragDropTest, EachRowHasItsFormInBothModesAndItsPropertiesButtonOpensT
     EXPECT_TRUE(opened);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.front(), top);
+}
+
+TEST_F(BinDragDropTest, NewItemsGoIntoTheOneFolderTheSelectionNamesAndOtherwiseToTheTop)
+{
+    Tree()->ItemForID(inner->ID())->setExpanded(true);
+    // Inside "Shots": "folder plane" and the folder "Inner" holding "deep plane"; "Other" is empty.
+    struct Case {
+        const char* name;
+        std::vector<qvtl::QvID> selected;
+        std::shared_ptr<BinFolder> expected;
+    };
+    const std::vector<Case> cases{
+        {"nothing selected", {}, nullptr},
+        {"one folder", {folder->ID()}, folder},
+        {"a sub-folder", {inner->ID()}, inner},
+        {"a folder with its sub-folder", {folder->ID(), inner->ID()}, nullptr},
+        {"an asset of a folder", {inFolder->ID()}, folder},
+        {"an asset in a selected folder", {folder->ID(), inFolder->ID()}, folder},
+        {"an asset of a sub-folder", {deep->ID()}, inner},
+        {"assets of two folders", {inFolder->ID(), deep->ID()}, nullptr},
+        {"an asset of folder A and folder B", {inFolder->ID(), other->ID()}, nullptr},
+        {"two folders", {folder->ID(), other->ID()}, nullptr},
+        {"a top-level asset", {top->ID()}, nullptr},
+        {"a top-level asset and an asset of a folder", {top->ID(), inFolder->ID()}, nullptr},
+    };
+    for (const auto& c : cases) {
+        Tree()->SelectItems(QList<qvtl::QvID>(c.selected.begin(), c.selected.end()));
+        ASSERT_EQ(Tree()->selectedItems().size(), static_cast<int>(c.selected.size())) << c.name;
+        EXPECT_EQ(Tree()->CurrentFolder(), c.expected) << c.name;
+    }
+    // The current row alone names nothing: only what is selected counts.
+    Tree()->clearSelection();
+    Tree()->setCurrentItem(Tree()->ItemForID(folder->ID()), 0, QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(Tree()->CurrentFolder(), nullptr);
+
+    // The media-type layout, shown by grouping or by a search, files at the top.
+    Tree()->SetSearchText(QStringLiteral("folder"));
+    Tree()->SelectItems({inFolder->ID()});
+    ASSERT_TRUE(Tree()->ItemForID(inFolder->ID())->isSelected());
+    EXPECT_EQ(Tree()->CurrentFolder(), nullptr) << "during a search";
+    Tree()->SetSearchText(QString());
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    Tree()->SelectItems({inFolder->ID()});
+    EXPECT_EQ(Tree()->CurrentFolder(), nullptr) << "grouped by media type";
+
+    // A new folder made from the actions lands in the selected asset's folder.
+    groupBy->setCurrentIndex(1);
+    emit groupBy->activated(1);
+    Tree()->SelectItems({deep->ID()});
+    const std::size_t before = inner->Folders().size();
+    panel->Actions()->NewFolderAction()->trigger();
+    EXPECT_EQ(inner->Folders().size(), before + 1);
+}
+
+TEST_F(BinDragDropTest, BinItemsDroppedOnTheHeaderGoToTheTopLevelInOneStep)
+{
+    const int steps = Undo()->count();
+    const auto mime = BinItems(Reference({inner}, {inFolder}));
+    QDropEvent drop(QPoint(10, 1), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    Tree()->SlotItemsDroppedOnHeader(&drop);
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Drop Items"));
+    EXPECT_TRUE(inFolder->ParentFolderID().IsNull());
+    EXPECT_TRUE(inner->ParentFolderID().IsNull());
+    EXPECT_EQ(Tree()->ItemForID(inner->ID())->parent(), nullptr);
+    EXPECT_TRUE(folder->Assets().empty());
+    EXPECT_TRUE(folder->Folders().empty());
+    Undo()->undo();
+    EXPECT_EQ(inFolder->ParentFolderID(), folder->ID());
+    EXPECT_EQ(inner->ParentFolderID(), folder->ID());
+
+    // A damaged payload says why and changes nothing.
+    const auto damaged = BinItems(Payload(QStringLiteral("<Folders/><Assets><Asset Type=\"2\"/></Assets>")));
+    QDropEvent bad(QPoint(10, 1), Qt::MoveAction, damaged.get(), Qt::LeftButton, Qt::NoModifier);
+    {
+        zdtest::BoxAnswerer ok(QMessageBox::Ok);
+        Tree()->SlotItemsDroppedOnHeader(&bad);
+        EXPECT_EQ(ok.texts.size(), 1);
+    }
+    EXPECT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->index(), steps);
+}
+
+TEST_F(BinDragDropTest, ADragRestingOnARowNearTheTreesEdgeScrollsTheTree)
+{
+    // Folder rows, which take a dragged plane, fill the tree past its height.
+    for (int i = 0; i < 30; ++i)
+        MediaCommon::CreateFolder(model, nullptr, QStringLiteral("folder %1").arg(i, 2, 10, QChar('0')));
+    panel->resize(400, 320);
+    QScrollBar* bar = Tree()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->maximum() > 200; }, 60000)) << "the rows overflow the tree";
+    bar->setValue(bar->maximum() / 2);
+    const auto items = BinItems(Reference({}, {top}));
+    // Enter and move over the row widget under a point of the viewport (a drag's moves go to
+    // the widget that took its entry); the scroll bar's value after the move.
+    const auto dragOver = [this, &items, bar](int y, bool scrolls = true) {
+        const QPoint inViewport(Viewport()->width() / 2, y);
+        QTreeWidgetItem* item = Tree()->itemAt(inViewport);
+        QWidget* row = item ? Tree()->itemWidget(item, 0) : nullptr;
+        EXPECT_TRUE(row) << y;
+        if (!row)
+            return bar->value();
+        EXPECT_TRUE(row->property("auto-scroll").toBool());
+        row->setProperty("auto-scroll", scrolls);
+        const QPoint at = row->mapFrom(Viewport(), inViewport);
+        QDragEnterEvent enter(at, Qt::MoveAction, items.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << "a folder row takes the plane";
+        QDragMoveEvent move(at, Qt::MoveAction, items.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row, &move);
+        row->setProperty("auto-scroll", true);
+        return bar->value();
+    };
+    // In the middle of the tree nothing scrolls; near the lower edge it scrolls down, near the
+    // upper edge up; a widget that does not ask for it scrolls nothing.
+    const int middle = bar->value();
+    EXPECT_EQ(dragOver(Viewport()->height() / 2), middle);
+    const int lowered = dragOver(Viewport()->height() - 3);
+    EXPECT_GT(lowered, middle);
+    const int raised = dragOver(3);
+    EXPECT_LT(raised, lowered);
+    EXPECT_EQ(dragOver(3, false), raised);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(Viewport(), &leave);
+}
+
+TEST_F(BinDragDropTest, GroupingByMediaTypeOpensNoGroupFolderAndEachKeepsItsOwnExpansion)
+{
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    const auto group = [this](int kind) { return Tree()->GroupFolder(kind); };
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    ASSERT_TRUE(Tree()->IsFlatLayout());
+    for (int kind : {1403, 1404}) {
+        EXPECT_FALSE(group(kind)->isHidden()) << kind;
+        EXPECT_FALSE(group(kind)->isExpanded()) << kind;
+    }
+    group(1403)->setExpanded(true);
+    groupBy->setCurrentIndex(1);
+    emit groupBy->activated(1);
+    ASSERT_FALSE(Tree()->IsFlatLayout());
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    EXPECT_TRUE(group(1403)->isExpanded()) << "opened by the user";
+    EXPECT_FALSE(group(1404)->isExpanded());
+    // A shot that arrives while grouped by media type opens its group.
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(100);
+    AssetUtilities::RegisterAsset(model, nullptr, CompositionAsset::Create(L"Later", settings), 0, 1);
+    EXPECT_TRUE(group(1404)->isExpanded());
+}
+
+TEST_F(BinDragDropTest, APastedMediaAssetBelongsToThisProjectsMediaAndADamagedFolderPastesNothing)
+{
+    // A clip from elsewhere: not held by this project.
+    const auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    const QByteArray payload = MediaCommon::WriteCopyPayload({}, {clip});
+    const int steps = Undo()->count();
+    const auto first = MediaCommon::PasteMediaData(model, payload, other);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first.front(), clip->ID()) << "a project that does not hold it keeps its identifier";
+    const auto pasted = std::dynamic_pointer_cast<MediaAsset>(project->Assets().GetByID(clip->ID()));
+    ASSERT_TRUE(pasted);
+    EXPECT_NE(pasted, clip) << "built from the payload";
+    EXPECT_EQ(pasted->MediaManager(), project->MediaManager());
+    EXPECT_EQ(other->Assets().back(), pasted);
+    // Pasted again, the project holds it: a copy of its own, of this project's media too.
+    const auto second = MediaCommon::PasteMediaData(model, payload, nullptr);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(second.front(), clip->ID());
+    const auto copy = std::dynamic_pointer_cast<MediaAsset>(project->Assets().GetByID(second.front()));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->MediaManager(), project->MediaManager());
+    EXPECT_EQ(Undo()->count(), steps + 2);
+
+    // A folder whose list of sub-folders is missing: the paste refuses it before filing anything.
+    QByteArray folders = MediaCommon::WriteCopyPayload({other}, {});
+    const int at = folders.indexOf("<Folders");
+    ASSERT_GT(at, 0);
+    folders.remove(at, folders.indexOf("</BinFolder>", at) - at);
+    const std::size_t assets = project->Assets().Count();
+    EXPECT_THROW(MediaCommon::PasteMediaData(model, folders, nullptr), XmlParseException);
+    EXPECT_EQ(project->Assets().Count(), assets);
+    EXPECT_EQ(Undo()->count(), steps + 2);
 }

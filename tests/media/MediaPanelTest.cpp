@@ -597,7 +597,11 @@ TEST_F(MediaPanelTest, ASearchMatchesFileNamesInAnyCaseAndItsEndRestoresTheGroup
     groupBy->setCurrentIndex(0);
     emit groupBy->activated(0);
     ASSERT_EQ(Setting(4602), 1000);
-    group(1403)->setExpanded(false);
+    // Grouping opens no group folder; the user opens two of them.
+    for (int kind : {1401, 1403, 1404})
+        EXPECT_FALSE(group(kind)->isExpanded()) << kind;
+    group(1401)->setExpanded(true);
+    group(1404)->setExpanded(true);
     EXPECT_EQ(ShownNames(Tree()->invisibleRootItem()), (QStringList{"Audio & Video", "Composite Shots", "Planes"}));
     // Group folders keep their order when sorting descending by media type.
     panel->findChild<QToolButton*>("toolButtonSortOrder")->click();

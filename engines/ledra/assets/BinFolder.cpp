@@ -1,6 +1,7 @@
 #include "engines/ledra/assets/BinFolder.h"
 
 #include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/xml/NestedXmlReading.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 namespace kesp::ledra {
 
 namespace {
-/// Folder trees deeper than this are refused as unreadable instead of exhausting the stack.
+/// Folder trees nested deeper than this are refused as unreadable.
 constexpr int kMaxDepth = 256;
 } // namespace
 
@@ -33,25 +34,37 @@ std::shared_ptr<BinFolder> BinFolder::CreateRoot() { return std::shared_ptr<BinF
 std::shared_ptr<BinFolder> BinFolder::Copy(const std::shared_ptr<const BinFolder>& source, unsigned options,
                                            const AssetMap& mapAsset)
 {
-    std::shared_ptr<BinFolder> copy(new BinFolder());
-    const bool keep = (options & CopyOption_KeepIdentifiers) || source->m_id.IsNull();
-    copy->m_id = keep ? source->m_id : qvtl::QvID::Generate();
-    copy->m_name = source->m_name;
-    copy->m_parentId = source->m_parentId;
-    copy->m_expanded = (options & CopyOption_ViewState) ? source->m_expanded : false;
-    copy->m_assets.reserve(source->m_assets.size());
-    for (const auto& asset : source->m_assets) {
-        std::shared_ptr<AbstractAsset> mapped = mapAsset ? mapAsset(asset) : asset;
-        if (mapped)
-            copy->m_assets.push_back(mapped);
+    const auto copyOne = [options, &mapAsset](const BinFolder& from) {
+        std::shared_ptr<BinFolder> copy(new BinFolder());
+        const bool keep = (options & CopyOption_KeepIdentifiers) || from.m_id.IsNull();
+        copy->m_id = keep ? from.m_id : qvtl::QvID::Generate();
+        copy->m_name = from.m_name;
+        copy->m_parentId = from.m_parentId;
+        copy->m_expanded = (options & CopyOption_ViewState) ? from.m_expanded : false;
+        copy->m_assets.reserve(from.m_assets.size());
+        for (const auto& asset : from.m_assets) {
+            std::shared_ptr<AbstractAsset> mapped = mapAsset ? mapAsset(asset) : asset;
+            if (mapped)
+                copy->m_assets.push_back(mapped);
+        }
+        copy->m_folders.reserve(from.m_folders.size());
+        return copy;
+    };
+    // A list of its own instead of recursion, so a deep tree cannot exhaust the stack: each entry
+    // a source folder and the copy its copy goes into, sub-folders kept in their order.
+    std::shared_ptr<BinFolder> top = copyOne(*source);
+    std::vector<std::pair<const BinFolder*, BinFolder*>> pending{{source.get(), top.get()}};
+    while (!pending.empty()) {
+        const auto [from, into] = pending.back();
+        pending.pop_back();
+        for (const auto& folder : from->m_folders) {
+            std::shared_ptr<BinFolder> child = copyOne(*folder);
+            child->m_parentId = into->m_id;
+            into->m_folders.push_back(child);
+            pending.emplace_back(folder.get(), child.get());
+        }
     }
-    copy->m_folders.reserve(source->m_folders.size());
-    for (const auto& folder : source->m_folders) {
-        std::shared_ptr<BinFolder> child = Copy(folder, options, mapAsset);
-        child->m_parentId = copy->m_id;
-        copy->m_folders.push_back(child);
-    }
-    return copy;
+    return top;
 }
 
 XmlNode BinFolder::Serialize(XmlDocument& document, XmlNode parent) const
@@ -84,14 +97,18 @@ std::shared_ptr<BinFolder> BinFolder::CreateFromXml(const XmlNode& element,
 
 std::shared_ptr<BinFolder> BinFolder::CreateFromXml(const XmlNode& element, const AssetLookup& lookup)
 {
-    return Read(element, lookup, 0);
+    return ReadNestedElements<BinFolder>(
+        element, QStringLiteral("Folders"), QStringLiteral("BinFolder"), kMaxDepth,
+        [&lookup](const XmlNode& node) { return ReadOne(node, lookup); },
+        [](BinFolder& parent, const std::shared_ptr<BinFolder>& sub) {
+            sub->m_parentId = parent.m_id;
+            parent.m_folders.push_back(sub);
+        });
 }
 
-std::shared_ptr<BinFolder> BinFolder::Read(const XmlNode& element, const AssetLookup& lookup, int depth)
+std::shared_ptr<BinFolder> BinFolder::ReadOne(const XmlNode& element, const AssetLookup& lookup)
 {
     XmlHelper::ExpectNodeName(element, QStringLiteral("BinFolder"));
-    if (depth > kMaxDepth)
-        XmlHelper::ThrowInvalidValue(element);
     std::shared_ptr<BinFolder> folder(new BinFolder());
     folder->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
     folder->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
@@ -105,13 +122,6 @@ std::shared_ptr<BinFolder> BinFolder::Read(const XmlNode& element, const AssetLo
         std::shared_ptr<AbstractAsset> asset = lookup(XmlHelper::ToQvID(id));
         if (asset && held.insert(asset.get()).second)
             folder->m_assets.push_back(asset);
-    }
-    const XmlNode folders = XmlHelper::RequiredChild(element, QStringLiteral("Folders"));
-    for (XmlNode child = folders.ChildNode(QStringLiteral("BinFolder")); !child.IsNull();
-         child = child.NextSiblingNode(QStringLiteral("BinFolder"))) {
-        std::shared_ptr<BinFolder> sub = Read(child, lookup, depth + 1);
-        sub->m_parentId = folder->m_id;
-        folder->m_folders.push_back(sub);
     }
     return folder;
 }

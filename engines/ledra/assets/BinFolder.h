@@ -31,7 +31,8 @@ public:
     static std::shared_ptr<BinFolder> Copy(const std::shared_ptr<const BinFolder>& source, unsigned options,
                                            const AssetMap& mapAsset = AssetMap());
     /// Reads a folder tree; its assets are looked up among `assets`, and one that is not
-    /// there is left out.
+    /// there is left out. Throws `XmlParseException` for a missing part and for folders
+    /// nested more than 256 deep; never recurses on the nesting.
     static std::shared_ptr<BinFolder> CreateFromXml(const XmlNode& element,
                                                     const std::vector<std::shared_ptr<AbstractAsset>>& assets);
     static std::shared_ptr<BinFolder> CreateFromXml(const XmlNode& element, const AssetLookup& lookup);
@@ -71,7 +72,8 @@ public:
 
 private:
     BinFolder() = default;
-    static std::shared_ptr<BinFolder> Read(const XmlNode& element, const AssetLookup& lookup, int depth);
+    /// One folder's own values and assets, without its sub-folders.
+    static std::shared_ptr<BinFolder> ReadOne(const XmlNode& element, const AssetLookup& lookup);
     bool FindParent(const qvtl::QvID& id, qvtl::QvID& parent) const;
 
     qvtl::QvID m_id = qvtl::QvID::Null();

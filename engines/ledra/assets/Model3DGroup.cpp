@@ -1,13 +1,13 @@
 #include "engines/ledra/assets/Model3DGroup.h"
 
 #include "engines/ledra/assets/Model3DChangeCounter.h"
+#include "engines/ledra/xml/NestedXmlReading.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 namespace kesp::ledra {
 
 namespace {
-/// Group trees come from model files; a depth beyond this is refused as unreadable
-/// instead of exhausting the stack.
+/// Group trees come from model files; a depth beyond this is refused as unreadable.
 constexpr int kMaxDepth = 256;
 } // namespace
 
@@ -62,22 +62,21 @@ XmlNode Model3DGroup::Serialize(XmlNode& parent) const
     return element;
 }
 
-std::shared_ptr<Model3DGroup> Model3DGroup::CreateFromXml(const XmlNode& element) { return Read(element, 0); }
+std::shared_ptr<Model3DGroup> Model3DGroup::CreateFromXml(const XmlNode& element)
+{
+    return ReadNestedElements<Model3DGroup>(
+        element, QStringLiteral("ChildGroups"), QStringLiteral("Model3DGroup"), kMaxDepth, &Model3DGroup::ReadOne,
+        [](Model3DGroup& parent, const std::shared_ptr<Model3DGroup>& child) { parent.m_children.push_back(child); });
+}
 
-std::shared_ptr<Model3DGroup> Model3DGroup::Read(const XmlNode& element, int depth)
+std::shared_ptr<Model3DGroup> Model3DGroup::ReadOne(const XmlNode& element)
 {
     XmlHelper::ExpectNodeName(element, QStringLiteral("Model3DGroup"));
-    if (depth > kMaxDepth)
-        XmlHelper::ThrowInvalidValue(element);
     std::shared_ptr<Model3DGroup> group(new Model3DGroup());
     group->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
     group->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
     if (!element.ChildNode(QStringLiteral("UseIndividualTransform")).IsNull())
         group->m_individualTransform = XmlHelper::ReadBool(element, QStringLiteral("UseIndividualTransform"));
-    const XmlNode children = XmlHelper::RequiredChild(element, QStringLiteral("ChildGroups"));
-    for (XmlNode child = children.ChildNode(QStringLiteral("Model3DGroup")); !child.IsNull();
-         child = child.NextSiblingNode(QStringLiteral("Model3DGroup")))
-        group->m_children.push_back(Read(child, depth + 1));
     return group;
 }
 

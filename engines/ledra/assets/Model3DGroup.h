@@ -34,7 +34,8 @@ public:
 
 private:
     Model3DGroup() = default;
-    static std::shared_ptr<Model3DGroup> Read(const XmlNode& element, int depth);
+    /// One group's own values, without its child groups.
+    static std::shared_ptr<Model3DGroup> ReadOne(const XmlNode& element);
 
     qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;

@@ -3,6 +3,8 @@
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/xml/XmlNode.h"
+#include "engines/ledra/xml/XmlParseException.h"
 
 #include <QFile>
 
@@ -24,6 +26,17 @@ void MediaManager::Adopt(const std::shared_ptr<MediaAsset>& asset)
 {
     if (asset)
         asset->SetMediaManager(shared_from_this());
+}
+
+std::shared_ptr<MediaAsset> MediaManager::CreateMediaAssetFromXml(const XmlNode& element, int creationOption)
+{
+    if (element.Name() != QLatin1String("MediaAsset"))
+        throw XmlParseException(XmlParseException::UnexpectedElement,
+                                ("Expected: MediaAsset\nFound: " + element.Name()).toStdString());
+    auto asset = std::static_pointer_cast<MediaAsset>(
+        AbstractAsset::CreateFromXml(element, Backend(), nullptr, nullptr, creationOption));
+    Adopt(asset);
+    return asset;
 }
 
 std::shared_ptr<MediaAsset> MediaManager::CreateProxyMediaAsset(const std::wstring& path, int)

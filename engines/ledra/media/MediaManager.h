@@ -10,6 +10,7 @@ namespace kesp::ledra {
 class AbstractMediaBackend;
 class AssetList;
 class MediaAsset;
+class XmlNode;
 
 /// The media side of one project: the backend its media assets open files with, the cache of
 /// decoded frames, and the operations on all of its media at once. Each project owns one;
@@ -27,6 +28,10 @@ public:
 
     /// Makes the asset name this manager.
     void Adopt(const std::shared_ptr<MediaAsset>& asset);
+    /// A media asset read from its "MediaAsset" element, opened with this manager's backend and
+    /// naming this manager. Throws `XmlParseException` as `AbstractAsset::CreateFromXml` does,
+    /// code 4 for an element of another kind.
+    std::shared_ptr<MediaAsset> CreateMediaAssetFromXml(const XmlNode& element, int creationOption);
     /// A hidden media asset of this manager for a file the editor made (a pre-render or a
     /// proxy), not listed in the project. It is not loaded yet.
     std::shared_ptr<MediaAsset> CreateProxyMediaAsset(const std::wstring& path, int creationOption);

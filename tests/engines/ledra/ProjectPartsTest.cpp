@@ -2,6 +2,8 @@
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DGroup.h"
+#include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/testing/OfflineMediaBackend.h"
@@ -10,6 +12,8 @@
 #include "engines/ledra/xml/XmlParseException.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace kesp::ledra;
 
@@ -240,5 +244,178 @@ TEST(BinFolderTest, AnEndlesslyNestedTreeIsRefused)
         FAIL();
     } catch (const XmlParseException& e) {
         EXPECT_EQ(e.Code(), XmlParseException::InvalidValue);
+    }
+}
+
+namespace {
+
+/// A document of the element `one` with `levels` copies of it nested below, each inside the list
+/// element `list` of the one above.
+std::unique_ptr<XmlDocument> NestedCopies(const QString& one, const QString& list, int levels)
+{
+    XmlDocument single;
+    auto built = std::make_unique<XmlDocument>();
+    if (!single.Read(one) || !built->Read(one))
+        return nullptr;
+    XmlNode node = built->RootElementNode();
+    for (int i = 0; i < levels; ++i)
+        node = node.ChildNode(list).AppendChildNode(single.RootElementNode());
+    return built;
+}
+
+/// Every folder of the tree, depth first with siblings in order: its name and its parent's name.
+std::vector<std::pair<std::wstring, std::wstring>> Shape(const std::shared_ptr<BinFolder>& top)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> shape;
+    std::vector<std::pair<std::shared_ptr<BinFolder>, std::wstring>> pending{{top, L"-"}};
+    while (!pending.empty()) {
+        const auto [folder, parent] = pending.back();
+        pending.pop_back();
+        shape.emplace_back(folder->Name(), parent);
+        for (auto it = folder->Folders().rbegin(); it != folder->Folders().rend(); ++it) {
+            EXPECT_EQ((*it)->ParentFolderID(), folder->ID()) << "parent of " << (*it)->Name().size();
+            pending.emplace_back(*it, folder->Name());
+        }
+    }
+    return shape;
+}
+
+} // namespace
+
+TEST(BinFolderTest, ReadingAndCopyingKeepEveryLevelsOrderAndParentsAndACopyHasOnlyNewIdentifiers)
+{
+    // top: x (x1, x2 (x21)), y, z (z1)
+    const auto top = BinFolder::Create(L"top");
+    const auto x = BinFolder::Create(L"x");
+    const auto x2 = BinFolder::Create(L"x2");
+    const auto z = BinFolder::Create(L"z");
+    top->AppendFolder(x);
+    top->AppendFolder(BinFolder::Create(L"y"));
+    top->AppendFolder(z);
+    x->AppendFolder(BinFolder::Create(L"x1"));
+    x->AppendFolder(x2);
+    x2->AppendFolder(BinFolder::Create(L"x21"));
+    z->AppendFolder(BinFolder::Create(L"z1"));
+    const auto image = ImageAsset::Create(L"/i.png");
+    x2->AppendAsset(image);
+    const std::vector<std::pair<std::wstring, std::wstring>> expected{{L"top", L"-"}, {L"x", L"top"},  {L"x1", L"x"},
+                                                                      {L"x2", L"x"},  {L"x21", L"x2"}, {L"y", L"top"},
+                                                                      {L"z", L"top"}, {L"z1", L"z"}};
+    ASSERT_EQ(Shape(top), expected);
+
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    const auto read =
+        BinFolder::CreateFromXml(top->Serialize(document, root), std::vector<std::shared_ptr<AbstractAsset>>{image});
+    EXPECT_EQ(Shape(read), expected);
+    EXPECT_EQ(read->FindIDsIntoFolder(), top->FindIDsIntoFolder()) << "a read keeps every identifier";
+
+    const auto copy = BinFolder::Copy(top, CopyOption_None);
+    EXPECT_EQ(Shape(copy), expected);
+    const std::vector<qvtl::QvID> before = top->FindIDsIntoFolder();
+    for (const auto& id : copy->FindIDsIntoFolder())
+        if (id != image->ID())
+            EXPECT_EQ(std::count(before.begin(), before.end(), id), 0)
+                << "a copied folder has an identifier of its own";
+    EXPECT_EQ(copy->FindFolderByID(copy->Folders()[0]->Folders()[1]->ID())->Assets(),
+              std::vector<std::shared_ptr<AbstractAsset>>{image});
+}
+
+TEST(BinFolderTest, FoldersNestedToTheLimitAreReadAndOneLevelMoreIsRefused)
+{
+    const QString open = QStringLiteral("<BinFolder><ID>00000000-0000-0000-0000-000000000001</ID><Name/>"
+                                        "<ParentFolderID>00000000-0000-0000-0000-000000000000</ParentFolderID>"
+                                        "<IsExpanded>0</IsExpanded><AssetIDs/><Folders/></BinFolder>");
+    // The top folder and 256 levels below it are read; a 257th level is refused.
+    for (const auto& [levels, readable] : std::vector<std::pair<int, bool>>{{256, true}, {257, false}}) {
+        const auto document = NestedCopies(open, QStringLiteral("Folders"), levels);
+        ASSERT_TRUE(document);
+        const XmlDocument& built = *document;
+        if (readable) {
+            const auto read = BinFolder::CreateFromXml(
+                built.RootElementNode(), BinFolder::AssetLookup([](const qvtl::QvID&) { return nullptr; }));
+            int depth = 0;
+            for (auto f = read; !f->Folders().empty(); f = f->Folders().front())
+                ++depth;
+            EXPECT_EQ(depth, levels);
+        } else {
+            EXPECT_THROW(
+                BinFolder::CreateFromXml(built.RootElementNode(), std::vector<std::shared_ptr<AbstractAsset>>()),
+                XmlParseException);
+        }
+    }
+    // A folder without its list of sub-folders is no folder.
+    XmlDocument broken;
+    ASSERT_TRUE(broken.Read(QString(open).remove(QStringLiteral("<Folders/>"))));
+    EXPECT_THROW(BinFolder::CreateFromXml(broken.RootElementNode(), std::vector<std::shared_ptr<AbstractAsset>>()),
+                 XmlParseException);
+}
+
+TEST(MediaManagerTest, AMediaAssetReadFromItsElementOpensWithTheManagersBackendAndNamesTheManager)
+{
+    auto backend = std::make_shared<testkit::OfflineMediaBackend>();
+    auto manager = std::make_shared<MediaManager>();
+    manager->SetBackend(backend);
+    const auto source = MediaAsset::Create(L"/m/b.mov");
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    const XmlNode element = source->Serialize(document, root);
+
+    const auto read = manager->CreateMediaAssetFromXml(element, CreationOption_OpenProject);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->ID(), source->ID()) << "the reader keeps the identifier; a copy makes a new one";
+    EXPECT_EQ(read->Filename(), std::wstring(L"/m/b.mov"));
+    EXPECT_EQ(read->MediaManager(), manager);
+    EXPECT_EQ(backend->OpenedPaths(), std::vector<std::wstring>{L"/m/b.mov"});
+    EXPECT_FALSE(manager->CreateMediaAssetFromXml(element, CreationOption_Detached)->GetReader());
+
+    // Another kind of asset, or a media asset without its file name, is refused.
+    const XmlNode image = ImageAsset::Create(L"/i.png")->Serialize(document, root);
+    try {
+        manager->CreateMediaAssetFromXml(image, 0);
+        FAIL();
+    } catch (const XmlParseException& e) {
+        EXPECT_EQ(e.Code(), XmlParseException::UnexpectedElement);
+    }
+    XmlNode damaged = source->Serialize(document, root);
+    damaged.RemoveChildNode(damaged.ChildNode(QStringLiteral("Filename")));
+    EXPECT_THROW(manager->CreateMediaAssetFromXml(damaged, 0), XmlParseException);
+}
+
+TEST(Model3DGroupTest, AGroupTreeReadsBackInItsOrderAtEveryLevelAndOneLevelPastTheLimitIsRefused)
+{
+    // root: a (a1, a2 (a21)), b
+    const auto root = Model3DGroup::Create(L"root");
+    const auto a = Model3DGroup::Create(L"a");
+    const auto a2 = Model3DGroup::Create(L"a2");
+    root->AppendChildGroup(a);
+    root->AppendChildGroup(Model3DGroup::Create(L"b"));
+    a->AppendChildGroup(Model3DGroup::Create(L"a1"));
+    a->AppendChildGroup(a2);
+    a2->AppendChildGroup(Model3DGroup::Create(L"a21"));
+    XmlDocument document;
+    XmlNode holder = document.AppendRootElementNode(QStringLiteral("Holder"));
+    const auto read = Model3DGroup::CreateFromXml(root->Serialize(holder));
+    std::vector<std::wstring> names;
+    std::vector<std::shared_ptr<Model3DGroup>> pending{read};
+    while (!pending.empty()) {
+        const auto group = pending.back();
+        pending.pop_back();
+        names.push_back(group->Name());
+        for (auto it = group->ChildGroups().rbegin(); it != group->ChildGroups().rend(); ++it)
+            pending.push_back(*it);
+    }
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"root", L"a", L"a1", L"a2", L"a21", L"b"}));
+    EXPECT_EQ(read->ChildGroups()[0]->ChildGroups()[1]->ID(), a2->ID());
+
+    const QString one = QStringLiteral("<Model3DGroup><ID>00000000-0000-0000-0000-000000000001</ID><Name/>"
+                                       "<ChildGroups/></Model3DGroup>");
+    for (const auto& [levels, readable] : std::vector<std::pair<int, bool>>{{256, true}, {257, false}}) {
+        const auto built = NestedCopies(one, QStringLiteral("ChildGroups"), levels);
+        ASSERT_TRUE(built);
+        if (readable)
+            EXPECT_NO_THROW(Model3DGroup::CreateFromXml(built->RootElementNode())) << levels;
+        else
+            EXPECT_THROW(Model3DGroup::CreateFromXml(built->RootElementNode()), XmlParseException) << levels;
     }
 }
