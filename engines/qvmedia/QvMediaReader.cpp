@@ -1,13 +1,17 @@
 #include "engines/qvmedia/QvMediaReader.h"
 
+#include "engines/ledra/assets/MediaFrameReads.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -56,6 +60,7 @@ struct QvMediaReader::FrameDecoder {
     AVRational timeBase{1, 1};
     AVRational frameRate{25, 1};
     std::int64_t startPts = 0;
+    std::vector<int> keyFrames; // the frame indices of the key frames the file's index lists, rising
     int lastIndex = -1; // the index of the frame last returned; -1 after a seek or at the start
     bool endOfFile = false;
     bool atStart = true; // nothing decoded and no seek since the file was opened
@@ -92,9 +97,33 @@ struct QvMediaReader::FrameDecoder {
         if (frameRate.num <= 0 || frameRate.den <= 0)
             frameRate = {25, 1};
         startPts = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
+        const int entries = avformat_index_get_entries_count(video);
+        for (int i = 0; i < entries; ++i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(video, i);
+            if (entry && (entry->flags & AVINDEX_KEYFRAME))
+                keyFrames.push_back(IndexOf(entry->timestamp));
+        }
+        std::sort(keyFrames.begin(), keyFrames.end());
         packet = av_packet_alloc();
         frame = av_frame_alloc();
         return packet && frame;
+    }
+
+    /// Whether going on from frame `last` to frame `target` reaches it sooner by decoding
+    /// forward than by a seek: no key frame lies after `last` up to `target`, so a seek would
+    /// start no later than where decoding stands. A file whose index lists no key frames is
+    /// decoded forward only a few frames ahead.
+    bool ForwardReaches(int last, int target) const
+    {
+        constexpr int kForwardReach = 12;
+        if (target <= last)
+            return false;
+        if (target <= last + kForwardReach)
+            return true;
+        if (keyFrames.empty())
+            return false;
+        const auto next = std::upper_bound(keyFrames.begin(), keyFrames.end(), last);
+        return next == keyFrames.end() || *next > target;
     }
 
     /// The index of a decoded frame from its time stamp.
@@ -137,14 +166,23 @@ struct QvMediaReader::FrameDecoder {
         atStart = false;
     }
 
-    bool Convert(kesp::ledra::VideoFramePixels& pixels)
+    /// The decoded frame as straight RGBA, each side divided by 2 to the power `resolutionCode`
+    /// in the same pass.
+    bool Convert(int resolutionCode, kesp::ledra::VideoFramePixels& pixels)
     {
-        const int w = frame->width;
-        const int h = frame->height;
-        if (w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide || std::int64_t(w) * h * 4 > kMaxFrameBytes)
+        const int sourceWidth = frame->width;
+        const int sourceHeight = frame->height;
+        if (sourceWidth <= 0 || sourceHeight <= 0 || sourceWidth > kMaxFrameSide || sourceHeight > kMaxFrameSide
+            || std::int64_t(sourceWidth) * sourceHeight * 4 > kMaxFrameBytes)
             return false;
-        scale = sws_getCachedContext(scale, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGBA,
-                                     SWS_POINT, nullptr, nullptr, nullptr);
+        int w = 0, h = 0;
+        kesp::ledra::MediaFrameReads::ScaledSize(sourceWidth, sourceHeight, resolutionCode, w, h);
+        if (w <= 0 || h <= 0)
+            return false;
+        // Full size keeps the plain conversion; a smaller picture averages what it leaves out.
+        const int filter = (w == sourceWidth && h == sourceHeight) ? SWS_POINT : SWS_AREA;
+        scale = sws_getCachedContext(scale, sourceWidth, sourceHeight, static_cast<AVPixelFormat>(frame->format), w, h,
+                                     AV_PIX_FMT_RGBA, filter, nullptr, nullptr, nullptr);
         if (!scale)
             return false;
         pixels.width = w;
@@ -152,7 +190,7 @@ struct QvMediaReader::FrameDecoder {
         pixels.rgba.resize(static_cast<std::size_t>(w) * h * 4);
         uint8_t* planes[4] = {pixels.rgba.data(), nullptr, nullptr, nullptr};
         int strides[4] = {w * 4, 0, 0, 0};
-        return sws_scale(scale, frame->data, frame->linesize, 0, h, planes, strides) == h;
+        return sws_scale(scale, frame->data, frame->linesize, 0, sourceHeight, planes, strides) == h;
     }
 };
 
@@ -165,7 +203,16 @@ void QvMediaReader::Sleep()
     m_decoder.reset();
 }
 
-bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pixels)
+bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pixels) { return Read(frame, 0, pixels); }
+
+bool QvMediaReader::ReadVideoFrameScaled(int frame, int resolutionCode, kesp::ledra::VideoFramePixels& pixels)
+{
+    if (resolutionCode < 0 || resolutionCode > 2)
+        return false;
+    return Read(frame, resolutionCode, pixels);
+}
+
+bool QvMediaReader::Read(int frame, int resolutionCode, kesp::ledra::VideoFramePixels& pixels)
 {
     if (m_asleep || !m_info.HasVideo() || frame < 0)
         return false;
@@ -178,7 +225,7 @@ bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pix
         FrameDecoder decoder;
         if (file.isEmpty() || !decoder.Open(file) || !decoder.DecodeNext())
             return false;
-        const bool converted = decoder.Convert(pixels);
+        const bool converted = decoder.Convert(resolutionCode, pixels);
         av_frame_unref(decoder.frame);
         return converted;
     }
@@ -190,12 +237,11 @@ bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pix
         }
     }
     FrameDecoder& decoder = *m_decoder;
-    // The next frame, or one a little ahead, is reached by decoding forward; anything else
-    // starts again at the key frame before it.
-    constexpr int kForwardReach = 12;
-    const bool ahead = decoder.atStart
-        ? frame < kForwardReach
-        : decoder.lastIndex >= 0 && frame > decoder.lastIndex && frame <= decoder.lastIndex + kForwardReach;
+    // A frame ahead with no key frame before it since the last one decoded is reached by
+    // decoding forward; anything else starts again at the key frame before it.
+    // Before anything is decoded, decoding stands at the first frame.
+    const bool ahead = decoder.atStart ? frame == 0 || decoder.ForwardReaches(0, frame)
+                                       : decoder.lastIndex >= 0 && decoder.ForwardReaches(decoder.lastIndex, frame);
     if (!ahead) {
         decoder.Seek(frame);
         m_seekCount.fetch_add(1);
@@ -207,7 +253,7 @@ bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pix
         const int index = decoder.IndexOf(pts);
         decoder.lastIndex = index;
         if (index >= frame) {
-            const bool converted = decoder.Convert(pixels);
+            const bool converted = decoder.Convert(resolutionCode, pixels);
             av_frame_unref(decoder.frame);
             return converted;
         }

@@ -66,6 +66,11 @@ public:
     /// frame before when it can, else from the key frame before. False when the reader has no
     /// video, is asleep, or the frame cannot be decoded.
     virtual bool ReadVideoFrame(int /*frame*/, VideoFramePixels& /*pixels*/) { return false; }
+    /// The same frame with each side divided by 2 to the power `resolutionCode` (0 full, 1 half,
+    /// 2 quarter; sizes as `MediaFrameReads::ScaledSize`), still straight RGBA. This reads the
+    /// whole frame and averages it down; a reader that can scale while it converts the decoded
+    /// picture does both in one pass. False for another code or where `ReadVideoFrame` fails.
+    virtual bool ReadVideoFrameScaled(int frame, int resolutionCode, VideoFramePixels& pixels);
 
 private:
     std::mutex m_delegateLock;
