@@ -1,7 +1,5 @@
 #include "engines/qvmedia/QvMediaReader.h"
 
-#include "engines/ledra/assets/MediaFrameReads.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -166,23 +164,14 @@ struct QvMediaReader::FrameDecoder {
         atStart = false;
     }
 
-    /// The decoded frame as straight RGBA, each side divided by 2 to the power `resolutionCode`
-    /// in the same pass.
-    bool Convert(int resolutionCode, kesp::ledra::VideoFramePixels& pixels)
+    bool Convert(kesp::ledra::VideoFramePixels& pixels)
     {
-        const int sourceWidth = frame->width;
-        const int sourceHeight = frame->height;
-        if (sourceWidth <= 0 || sourceHeight <= 0 || sourceWidth > kMaxFrameSide || sourceHeight > kMaxFrameSide
-            || std::int64_t(sourceWidth) * sourceHeight * 4 > kMaxFrameBytes)
+        const int w = frame->width;
+        const int h = frame->height;
+        if (w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide || std::int64_t(w) * h * 4 > kMaxFrameBytes)
             return false;
-        int w = 0, h = 0;
-        kesp::ledra::MediaFrameReads::ScaledSize(sourceWidth, sourceHeight, resolutionCode, w, h);
-        if (w <= 0 || h <= 0)
-            return false;
-        // Full size keeps the plain conversion; a smaller picture averages what it leaves out.
-        const int filter = (w == sourceWidth && h == sourceHeight) ? SWS_POINT : SWS_AREA;
-        scale = sws_getCachedContext(scale, sourceWidth, sourceHeight, static_cast<AVPixelFormat>(frame->format), w, h,
-                                     AV_PIX_FMT_RGBA, filter, nullptr, nullptr, nullptr);
+        scale = sws_getCachedContext(scale, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGBA,
+                                     SWS_POINT, nullptr, nullptr, nullptr);
         if (!scale)
             return false;
         pixels.width = w;
@@ -190,7 +179,7 @@ struct QvMediaReader::FrameDecoder {
         pixels.rgba.resize(static_cast<std::size_t>(w) * h * 4);
         uint8_t* planes[4] = {pixels.rgba.data(), nullptr, nullptr, nullptr};
         int strides[4] = {w * 4, 0, 0, 0};
-        return sws_scale(scale, frame->data, frame->linesize, 0, sourceHeight, planes, strides) == h;
+        return sws_scale(scale, frame->data, frame->linesize, 0, h, planes, strides) == h;
     }
 };
 
@@ -203,16 +192,7 @@ void QvMediaReader::Sleep()
     m_decoder.reset();
 }
 
-bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pixels) { return Read(frame, 0, pixels); }
-
-bool QvMediaReader::ReadVideoFrameScaled(int frame, int resolutionCode, kesp::ledra::VideoFramePixels& pixels)
-{
-    if (resolutionCode < 0 || resolutionCode > 2)
-        return false;
-    return Read(frame, resolutionCode, pixels);
-}
-
-bool QvMediaReader::Read(int frame, int resolutionCode, kesp::ledra::VideoFramePixels& pixels)
+bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pixels)
 {
     if (m_asleep || !m_info.HasVideo() || frame < 0)
         return false;
@@ -225,7 +205,7 @@ bool QvMediaReader::Read(int frame, int resolutionCode, kesp::ledra::VideoFrameP
         FrameDecoder decoder;
         if (file.isEmpty() || !decoder.Open(file) || !decoder.DecodeNext())
             return false;
-        const bool converted = decoder.Convert(resolutionCode, pixels);
+        const bool converted = decoder.Convert(pixels);
         av_frame_unref(decoder.frame);
         return converted;
     }
@@ -238,8 +218,8 @@ bool QvMediaReader::Read(int frame, int resolutionCode, kesp::ledra::VideoFrameP
     }
     FrameDecoder& decoder = *m_decoder;
     // A frame ahead with no key frame before it since the last one decoded is reached by
-    // decoding forward; anything else starts again at the key frame before it.
-    // Before anything is decoded, decoding stands at the first frame.
+    // decoding forward (before anything is decoded, decoding stands at the first frame);
+    // anything else starts again at the key frame before it.
     const bool ahead = decoder.atStart ? frame == 0 || decoder.ForwardReaches(0, frame)
                                        : decoder.lastIndex >= 0 && decoder.ForwardReaches(decoder.lastIndex, frame);
     if (!ahead) {
@@ -253,7 +233,7 @@ bool QvMediaReader::Read(int frame, int resolutionCode, kesp::ledra::VideoFrameP
         const int index = decoder.IndexOf(pts);
         decoder.lastIndex = index;
         if (index >= frame) {
-            const bool converted = decoder.Convert(resolutionCode, pixels);
+            const bool converted = decoder.Convert(pixels);
             av_frame_unref(decoder.frame);
             return converted;
         }

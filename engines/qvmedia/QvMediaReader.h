@@ -29,8 +29,6 @@ public:
     kesp::ledra::MediaInfo Info() const override;
     bool ReadFrameTimes(std::vector<std::int64_t>& microseconds) override;
     bool ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pixels) override;
-    /// Scaled in libswscale's conversion of the decoded picture: one pass, at the small size.
-    bool ReadVideoFrameScaled(int frame, int resolutionCode, kesp::ledra::VideoFramePixels& pixels) override;
     /// How many times the frame reads have seeked in the file.
     int SeekCount() const { return m_seekCount.load(); }
 
@@ -38,8 +36,6 @@ public:
     const QString& Path() const { return m_path; }
 
 private:
-    bool Read(int frame, int resolutionCode, kesp::ledra::VideoFramePixels& pixels);
-
     const QString m_path;
     const QString m_lastPath;
     const MediaFileInfo m_info;

@@ -69,7 +69,7 @@ void ExpectPixels(const std::uint8_t* rgba, int w, int h, const std::vector<int>
             << i % 4;
 }
 
-/// A reader of the base's own scaling: one fixed 8 x 4 frame.
+/// A reader of one fixed frame.
 class FixedFrameReader : public ledra::MediaAssetReader {
 public:
     explicit FixedFrameReader(ledra::VideoFramePixels frame)
@@ -162,7 +162,7 @@ TEST(ScaledFrameReads, EachCodeIsTheFullFrameAveragedInBoxesWithStraightAlpha)
     EXPECT_FALSE(reader->ReadVideoFrameScaled(99, 1, none)) << "past the end";
 }
 
-TEST(ScaledFrameReads, AReaderWithoutAScalerOfItsOwnAveragesItsFullFrameTheSameWay)
+TEST(ScaledFrameReads, AnyReadersFullFrameIsAveragedTheSameWay)
 {
     // 8 x 4: two columns of 4 x 4 blocks, left red at alpha 255, right green at alpha 64.
     ledra::VideoFramePixels frame;
@@ -182,9 +182,29 @@ TEST(ScaledFrameReads, AReaderWithoutAScalerOfItsOwnAveragesItsFullFrameTheSameW
         ASSERT_TRUE(reader.ReadVideoFrameScaled(0, code, scaled)) << what;
         ASSERT_EQ(scaled.width, 8 >> code) << what;
         ASSERT_EQ(scaled.height, 4 >> code) << what;
-        // Blues differ by row; Qt's smooth scaling keeps them within a level or two.
-        ExpectPixels(scaled.rgba.data(), scaled.width, scaled.height, BoxAverage(frame, 1 << code), 2, what);
+        // Alpha is even within each box: the weighted average is the plain one.
+        ExpectPixels(scaled.rgba.data(), scaled.width, scaled.height, BoxAverage(frame, 1 << code), 1, what);
     }
+    // Where alpha varies within a box, colours count by their alpha: one opaque red pixel beside
+    // three clear ones is red at a quarter of the alpha, not a dark red.
+    ledra::VideoFramePixels mixed;
+    mixed.width = 2;
+    mixed.height = 2;
+    mixed.rgba = {200, 10, 0, 255, 0, 90, 0, 0, 0, 0, 30, 0, 50, 0, 0, 0};
+    FixedFrameReader mixedReader(mixed);
+    ledra::VideoFramePixels averaged;
+    ASSERT_TRUE(mixedReader.ReadVideoFrameScaled(0, 1, averaged));
+    ASSERT_EQ(averaged.width, 1);
+    ASSERT_EQ(averaged.height, 1);
+    EXPECT_EQ(std::vector<int>(averaged.rgba.begin(), averaged.rgba.end()), (std::vector<int>{200, 10, 0, 64}));
+    // A box with nothing in it stays clear black; a frame too small for the code gives nothing.
+    mixed.rgba = std::vector<std::uint8_t>(16, 0);
+    mixed.rgba[0] = 255;
+    FixedFrameReader clear(mixed);
+    ASSERT_TRUE(clear.ReadVideoFrameScaled(0, 1, averaged));
+    EXPECT_EQ(std::vector<int>(averaged.rgba.begin(), averaged.rgba.end()), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_FALSE(clear.ReadVideoFrameScaled(0, 2, averaged)) << "2 x 2 at a quarter";
+
     ledra::VideoFramePixels none;
     EXPECT_FALSE(reader.ReadVideoFrameScaled(1, 1, none)) << "a frame the reader cannot read";
     EXPECT_FALSE(reader.ReadVideoFrameScaled(0, 3, none));
