@@ -212,7 +212,9 @@ void MediaHandler::LoadMedia(const std::shared_ptr<ledra::MediaAsset>& asset)
 {
     if (!asset)
         return;
-    if (asset->IsMediaLoaded()) {
+    // Media that are open but lost their frame-rate cache (an undone import deletes it) have it
+    // made again on the pool, as a first load would.
+    if (asset->IsMediaLoaded() && !CacheNeeded(*asset)) {
         ConformAudio(asset);
         EnsureWaveformPreview(asset);
         return;
@@ -358,6 +360,8 @@ void MediaHandler::Finish(JobKind kind, Watcher* watcher, const std::shared_ptr<
             if (CacheNeeded(*asset))
                 ledra::VFRCacheFileHelper::SetVFRCacheFile(asset, result.filename);
             emit Loaded(asset);
+        } else if (CacheNeeded(*asset)) {
+            ledra::VFRCacheFileHelper::SetVFRCacheFile(asset, result.filename);
         }
         ConformAudio(asset);
         EnsureWaveformPreview(asset);

@@ -1,7 +1,8 @@
 // What the pictures on the clips cost: a film strip of a 1080p H.264 clip decoded on the
 // preview worker, against reading the same frames straight through the media reader and
-// scaling each to its tile; and a strip asked again with unchanged geometry, served from the
-// clip's cache, for growing numbers of clips.
+// scaling each to its tile; the first and last frames of many clips against a bare decoder; the
+// GUI timer's longest gap while strips decode; and a strip asked again with unchanged geometry,
+// served from the clip's cache, for growing numbers of clips.
 
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaFrameReads.h"
@@ -13,11 +14,16 @@
 #include "bench/support/TestMovie.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -148,6 +154,92 @@ void BM_FilmStripAgainstBareFfmpeg(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FilmStripAgainstBareFfmpeg)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// The source range clip `i` of `count` shows: 50 frames starting somewhere in the first 200.
+int ClipStart(int i) { return (i * 37) % 200; }
+
+void BM_FirstAndLastFramesGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({2, 20, 200}, [](zdbench::GrowthRow& row) {
+            const auto asset = OpenVideo();
+            std::vector<qvtl::QvID> clips(std::size_t(row.size));
+            for (auto& clip : clips)
+                clip = qvtl::QvID::Generate();
+            row.measured = zdbench::MedianMs(3, [&] {
+                VisualPreviewActiveObject object(nullptr);
+                Waiter waiter;
+                for (int i = 0; i < row.size; ++i) {
+                    object.ExtractFrame(asset, clips[std::size_t(i)], VisualPreviewActiveObject::FirstFrame, 25.0,
+                                        ClipStart(i), waiter.Callback());
+                    object.ExtractFrame(asset, clips[std::size_t(i)], VisualPreviewActiveObject::LastFrame, 25.0,
+                                        ClipStart(i) + 49, waiter.Callback());
+                }
+                waiter.WaitFor(2 * row.size);
+            });
+            // The same frames in the same order from one open file, each scaled straight to the
+            // picture's size (120 high, its width rounded up).
+            std::vector<std::uint8_t> picture(std::size_t(214) * 120 * 4);
+            row.bare = zdbench::MedianMs(3, [&] {
+                zdbench::BareFfmpegDecoder decoder(Video().toStdString());
+                for (int i = 0; i < row.size; ++i) {
+                    decoder.Frame(ClipStart(i), 214, 120, picture.data(), 214 * 4);
+                    decoder.Frame(ClipStart(i) + 49, 214, 120, picture.data(), 214 * 4);
+                }
+                benchmark::DoNotOptimize(picture.data());
+            });
+        });
+        zdbench::PrintGrowth("The first and last frames of N clips of a 1080p H.264 clip on the preview worker, "
+                             "against a bare FFmpeg program decoding the same frames from one open file",
+                             rows, 1.3);
+    }
+}
+BENCHMARK(BM_FirstAndLastFramesGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// The longest gap between the ticks of a 10 ms timer on the GUI thread, from the moment `count`
+/// strips of four tiles are asked for until the last is delivered.
+double LongestTimerGapWhileStripsDecode(const std::shared_ptr<kesp::ledra::MediaAsset>& asset, int count)
+{
+    VisualPreviewActiveObject object(nullptr);
+    std::atomic<int> done{0};
+    QEventLoop loop;
+    QElapsedTimer clock;
+    double longest = 0.0;
+    double last = 0.0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        longest = std::max(longest, now - last);
+        last = now;
+        if (done.load() >= count)
+            loop.quit();
+    });
+    clock.start();
+    timer.start();
+    const auto info = StripOf(4);
+    for (int i = 0; i < count; ++i)
+        object.ExtractFilmStrip(asset, qvtl::QvID::Generate(), 0, info,
+                                [&done](const VisualPreviewActiveObject::CallbackInfo&) { ++done; });
+    loop.exec();
+    return longest;
+}
+
+void BM_TimerGapWhileStripsDecode(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto asset = OpenVideo();
+        std::printf("Longest gap of a 10 ms timer on the GUI thread while N strips of four tiles decode "
+                    "(goal: at most 50 ms)\n  %8s %10s %8s\n",
+                    "strips", "gap ms", "goal");
+        for (int count : {2, 20, 200}) {
+            const double gap = LongestTimerGapWhileStripsDecode(asset, count);
+            std::printf("  %8d %10.1f %8s\n", count, gap, gap <= 50.0 ? "met" : "NOT met");
+        }
+    }
+}
+BENCHMARK(BM_TimerGapWhileStripsDecode)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CachedStripGrowth(benchmark::State& state)
 {

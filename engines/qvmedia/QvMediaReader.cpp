@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -56,6 +58,7 @@ struct QvMediaReader::FrameDecoder {
     AVRational timeBase{1, 1};
     AVRational frameRate{25, 1};
     std::int64_t startPts = 0;
+    std::vector<int> keyFrames; // the frame indices of the key frames the file's index lists, rising
     int lastIndex = -1; // the index of the frame last returned; -1 after a seek or at the start
     bool endOfFile = false;
     bool atStart = true; // nothing decoded and no seek since the file was opened
@@ -92,9 +95,33 @@ struct QvMediaReader::FrameDecoder {
         if (frameRate.num <= 0 || frameRate.den <= 0)
             frameRate = {25, 1};
         startPts = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
+        const int entries = avformat_index_get_entries_count(video);
+        for (int i = 0; i < entries; ++i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(video, i);
+            if (entry && (entry->flags & AVINDEX_KEYFRAME))
+                keyFrames.push_back(IndexOf(entry->timestamp));
+        }
+        std::sort(keyFrames.begin(), keyFrames.end());
         packet = av_packet_alloc();
         frame = av_frame_alloc();
         return packet && frame;
+    }
+
+    /// Whether going on from frame `last` to frame `target` reaches it sooner by decoding
+    /// forward than by a seek: no key frame lies after `last` up to `target`, so a seek would
+    /// start no later than where decoding stands. A file whose index lists no key frames is
+    /// decoded forward only a few frames ahead.
+    bool ForwardReaches(int last, int target) const
+    {
+        constexpr int kForwardReach = 12;
+        if (target <= last)
+            return false;
+        if (target <= last + kForwardReach)
+            return true;
+        if (keyFrames.empty())
+            return false;
+        const auto next = std::upper_bound(keyFrames.begin(), keyFrames.end(), last);
+        return next == keyFrames.end() || *next > target;
     }
 
     /// The index of a decoded frame from its time stamp.
@@ -190,12 +217,11 @@ bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pix
         }
     }
     FrameDecoder& decoder = *m_decoder;
-    // The next frame, or one a little ahead, is reached by decoding forward; anything else
-    // starts again at the key frame before it.
-    constexpr int kForwardReach = 12;
-    const bool ahead = decoder.atStart
-        ? frame < kForwardReach
-        : decoder.lastIndex >= 0 && frame > decoder.lastIndex && frame <= decoder.lastIndex + kForwardReach;
+    // A frame ahead with no key frame before it since the last one decoded is reached by
+    // decoding forward (before anything is decoded, decoding stands at the first frame);
+    // anything else starts again at the key frame before it.
+    const bool ahead = decoder.atStart ? frame == 0 || decoder.ForwardReaches(0, frame)
+                                       : decoder.lastIndex >= 0 && decoder.ForwardReaches(decoder.lastIndex, frame);
     if (!ahead) {
         decoder.Seek(frame);
         m_seekCount.fetch_add(1);

@@ -7,8 +7,17 @@
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/qvmedia/QvMediaProbe.h"
+#include "engines/tovel/Tovel.h"
 #include "projectio/MediaHandler.h"
+#include "support/TempFolder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
 #include <stdexcept>
 
 using kesp::ui::common::AssetUtilities;
@@ -190,4 +199,77 @@ TEST_F(AssetRegistrationTest, ACompositeShotGetsItsCachedModelWithTheInsertion)
     const auto second = ledra::CompositionAsset::Create(L"Second", ledra::AudioVideoSettings());
     AssetUtilities::RegisterAsset(other, nullptr, second, 0, 0);
     EXPECT_NE(project->Assets().GetByID(second->ID()), nullptr);
+}
+
+namespace {
+
+/// The import of a variable-frame-rate movie with the real media handler, media library and
+/// media cache.
+class VariableRateImportTest : public zdtest::CommandFixture {
+protected:
+    void SetUp() override
+    {
+        CommandFixture::SetUp();
+        ASSERT_EQ(tovel->Initialize(home.Path("Media Cache")), kesp::tovel::Tovel::InitResult_Ok);
+        backend = tso::media::QvMediaBackend::InstallAsDefault();
+        handler->SetPlaybackLibrary(tovel);
+        handler->SetProject(project);
+        document->SetMediaHandler(handler);
+    }
+    void TearDown() override
+    {
+        handler->CancelAll();
+        ledra::AbstractMediaBackend::SetDefault(nullptr);
+        CommandFixture::TearDown();
+    }
+    static QString Movie()
+    {
+        return QDir::cleanPath(QStringLiteral(ZD_TEST_DATA_DIR "/../../engines/qvmedia/data/variable_rate.mp4"));
+    }
+
+    zdtest::TempFolder home;
+    std::shared_ptr<kesp::tovel::Tovel> tovel = kesp::tovel::Tovel::Create();
+    std::shared_ptr<ledra::AbstractMediaBackend> backend;
+    std::shared_ptr<kesp::ui::common::MediaHandler> handler = kesp::ui::common::MediaHandler::Create();
+};
+
+} // namespace
+
+TEST_F(VariableRateImportTest, UndoAndRedoOfTheImportGiveTheMovieItsFrameTimesAgain)
+{
+    // What the file holds, read straight from it: frame 5 is shown at 0.8 s, so the frames are
+    // not evenly spaced at the stream's average rate.
+    std::vector<std::int64_t> expected;
+    ASSERT_TRUE(tso::media::QvMediaProbe::ReadVideoFrameTimes(Movie(), expected));
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(expected.size(), 25u);
+    ASSERT_EQ(expected[5], 800000);
+
+    const auto media = ledra::MediaAsset::Create(Movie().toStdWString());
+    AssetUtilities::RegisterAsset(model, nullptr, media, 0, 1);
+    const auto attached = [&] { return media->VFRCacheFileStatus() == ledra::MediaAsset::VFRCacheFileStatus_Attached; };
+    ASSERT_TRUE(QTest::qWaitFor(attached, 60000));
+    ASSERT_TRUE(media->FrameTimes());
+    EXPECT_EQ(*media->FrameTimes(), expected);
+    const QString firstFile = QString::fromStdWString(media->VFRCacheFilename());
+    EXPECT_TRUE(QFile::exists(firstFile));
+
+    Stack().undo();
+    EXPECT_EQ(project->Assets().GetByID(media->ID()), nullptr);
+    EXPECT_EQ(media->FrameTimes(), nullptr);
+    EXPECT_FALSE(QFile::exists(firstFile));
+
+    Stack().redo();
+    ASSERT_NE(project->Assets().GetByID(media->ID()), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(attached, 60000));
+    ASSERT_TRUE(media->FrameTimes());
+    EXPECT_EQ(*media->FrameTimes(), expected);
+    EXPECT_TRUE(QFile::exists(QString::fromStdWString(media->VFRCacheFilename())));
+
+    // A second round trip makes it once more.
+    Stack().undo();
+    EXPECT_EQ(media->FrameTimes(), nullptr);
+    Stack().redo();
+    ASSERT_TRUE(QTest::qWaitFor(attached, 60000));
+    EXPECT_EQ(*media->FrameTimes(), expected);
 }

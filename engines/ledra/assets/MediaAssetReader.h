@@ -66,6 +66,11 @@ public:
     /// frame before when it can, else from the key frame before. False when the reader has no
     /// video, is asleep, or the frame cannot be decoded.
     virtual bool ReadVideoFrame(int /*frame*/, VideoFramePixels& /*pixels*/) { return false; }
+    /// The same frame with each side divided by 2 to the power `resolutionCode` (0 full, 1 half,
+    /// 2 quarter; sizes as `MediaFrameReads::ScaledSize`), still straight RGBA: each pixel the
+    /// alpha-weighted average of its box, in one pass over the frame. False for another code or
+    /// where `ReadVideoFrame` fails.
+    virtual bool ReadVideoFrameScaled(int frame, int resolutionCode, VideoFramePixels& pixels);
 
 private:
     std::mutex m_delegateLock;

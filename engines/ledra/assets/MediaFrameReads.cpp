@@ -43,18 +43,15 @@ bool ReadScaled(MediaAssetReader& reader, double frameRate, int frame, int resol
     if (reader.Status() != MediaAssetReader::Usable || !reader.HasVideo() || frame < 0)
         return false;
     const MediaInfo info = reader.Info();
+    // The reader scales while it converts the decoded picture, so that only the small result
+    // is turned into the image's format.
     VideoFramePixels pixels;
-    if (!reader.ReadVideoFrame(StreamFrame(frameRate, info.frameRate, frame), pixels) || pixels.width <= 0
-        || pixels.height <= 0 || pixels.rgba.size() < std::size_t(pixels.width) * std::size_t(pixels.height) * 4)
-        return false;
-    int w = 0, h = 0;
-    ScaledSize(pixels.width, pixels.height, resolutionCode, w, h);
-    if (w <= 0 || h <= 0)
+    if (!reader.ReadVideoFrameScaled(StreamFrame(frameRate, info.frameRate, frame), resolutionCode, pixels)
+        || pixels.width <= 0 || pixels.height <= 0
+        || pixels.rgba.size() < std::size_t(pixels.width) * std::size_t(pixels.height) * 4)
         return false;
     const QImage straight(pixels.rgba.data(), pixels.width, pixels.height, pixels.width * 4, QImage::Format_RGBA8888);
     QImage converted = straight.convertToFormat(QImage::Format_ARGB32);
-    if (w != pixels.width || h != pixels.height)
-        converted = converted.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (converted.isNull())
         return false;
     image = converted;

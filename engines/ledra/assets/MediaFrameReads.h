@@ -23,8 +23,8 @@ void ScaledSize(int width, int height, int resolutionCode, int& scaledWidth, int
 int StreamFrame(double frameRate, double streamRate, int frame);
 
 /// The frame shown at `frame` of a timeline running at `frameRate` (mapped to the stream's own
-/// rate), decoded at `resolutionCode`, as a `QImage::Format_ARGB32` image. `flags` are passed on
-/// unread. 0 on success.
+/// rate), decoded at `resolutionCode`, as a `QImage::Format_ARGB32` image (straight alpha, at
+/// every code). `flags` are passed on unread. 0 on success.
 int GetVideoFrameUsingFrameRate(MediaAssetReader& reader, double frameRate, int frame, int resolutionCode,
                                 QImage& image, int flags);
 /// The same frame written into the caller's buffer as `QImage::Format_ARGB32` bytes, rows

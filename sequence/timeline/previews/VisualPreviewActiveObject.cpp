@@ -298,7 +298,8 @@ void VisualPreviewActiveObject::RunStrip(const std::weak_ptr<ledra::AbstractAsse
             for (int i = g.firstTile; i < g.tileCount; ++i) {
                 if (Cancelled())
                     return;
-                QImage tile(g.decodedWidth, g.decodedHeight, format);
+                // The reads give straight alpha; drawing the tile premultiplies it into the strip.
+                QImage tile(g.decodedWidth, g.decodedHeight, QImage::Format_ARGB32);
                 const int frame = TileFrame(i, g, info);
                 const int read = tile.isNull() ? 1
                                                : ledra::MediaFrameReads::GetVideoFrameUsingFrameRate(
