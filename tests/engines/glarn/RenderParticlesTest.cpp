@@ -186,6 +186,10 @@ TEST(RenderParticlesTest, EachBuiltInKindDrawsMovingPixelsAndItsAmountChangesThe
         {"storm cloud", &EffectGUID::StormCloud3DEffect, "density", 100},
         {"rain", &EffectGUID::Rain3DEffect, "amount", 500},
         {"missile smoke", &EffectGUID::MissileSmoke3DEffect, "density", 100},
+        {"flame explosion", &EffectGUID::FlameExplosion3DEffect, "ferocity", 100},
+        {"shockwave", &EffectGUID::SciFiShockwave3DEffect, "size", 300},
+        {"falling debris", &EffectGUID::FallingDebris3DEffect, "debrisAmount", 300},
+        {"muzzle flash", &EffectGUID::MuzzleFlash3DEffect, "coreScale", 300},
     };
     auto shown = [](const Picture& p) {
         int n = 0;
