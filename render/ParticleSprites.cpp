@@ -2,6 +2,7 @@
 
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/pyxa/Pyxa.h"
+#include "engines/pyxa/effects/MuzzleFlash3DEffect.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
 #include "engines/pyxa/sim/BuiltinParticles.h"
 #include "engines/pyxa/sim/ParticleSimulation.h"
@@ -43,12 +44,12 @@ struct SpriteSource {
         auto& entry = built[effect.ID()];
         if (!entry.effect || entry.settings != settings) {
             entry.settings = settings;
-            entry.effect = pyxa::BuiltinParticleEffect(effect, 0.0);
+            entry.effect = pyxa::BuiltinParticleEffect(effect);
         }
         return entry.effect.get();
     }
 
-    const QImage& Image(const pyxa::ParticleTexture* texture)
+    const QImage& Image(const pyxa::ParticleTexture* texture, int set)
     {
         static const QImage none;
         if (!texture || !engine)
@@ -57,7 +58,7 @@ struct SpriteSource {
         if (boost::get<int>(p.StaticValue("source")) != pyxa::TextureSourceBuiltIn)
             return none;
         const int index = boost::get<int>(p.StaticValue("installerIndex"));
-        const auto& textures = engine->ParticleTextures();
+        const auto& textures = set == 1 ? engine->MuzzleFlashTextures() : engine->ParticleTextures();
         if (index < 0 || std::size_t(index) >= textures.size())
             return none;
         const std::wstring& path = textures[std::size_t(index)]->FilePath();
@@ -72,6 +73,8 @@ struct SpriteSource {
     {
         if (!layer.Effect())
             return {};
+        if (const auto* flash = dynamic_cast<const pyxa::MuzzleFlash3DEffect*>(layer.Effect().get()))
+            return Batches(pyxa::MuzzleFlashFrame(*flash, time));
         const auto* effect = dynamic_cast<const pyxa::Particle3DEffect*>(layer.Effect().get());
         if (!effect)
             effect = BuiltEffect(*layer.Effect());
@@ -100,13 +103,19 @@ struct SpriteSource {
             const double layerTime = scale > 0 ? (effectTime - shift) / scale : time;
             return scene.LayerPlane(id, layerTime, plane.centre, plane.halfWidth, plane.halfHeight);
         };
-        const pyxa::ParticleFrame frame = simulation->FrameAt(*effect, time, planes, revision);
+        return Batches(simulation->FrameAt(*effect, time, planes, revision));
+    }
+
+    std::vector<glarn::Effect3DSpriteBatch> Batches(const pyxa::ParticleFrame& frame)
+    {
         std::vector<glarn::Effect3DSpriteBatch> batches(frame.streams.size());
         std::vector<float> sides(frame.streams.size(), kUntexturedSide);
         for (std::size_t i = 0; i < frame.streams.size(); ++i) {
-            batches[i].image = Image(frame.streams[i].texture.get());
+            batches[i].image = Image(frame.streams[i].texture.get(), frame.streams[i].textureSet);
             batches[i].blend = frame.streams[i].blend;
-            if (!batches[i].image.isNull())
+            if (frame.streams[i].naturalSide > 0)
+                sides[i] = frame.streams[i].naturalSide;
+            else if (!batches[i].image.isNull())
                 sides[i] = float(batches[i].image.width());
         }
         for (const auto& particle : frame.sprites) {

@@ -16,8 +16,9 @@ namespace kesp::ui::viewer {
 /// texture of none, of a layer, beyond the installed textures or whose file does not read draws
 /// flat quads of the particles' colour, `kUntexturedSide` pixels at 100 %. A textured sprite is
 /// its image's width at 100 %. The built-in kinds of settings are drawn as the particle effects
-/// `pyxa::BuiltinParticleEffect` makes of them; other 3D effects give no sprites. Runs on the
-/// render thread.
+/// `pyxa::BuiltinParticleEffect` makes of them, the muzzle flash as `pyxa::MuzzleFlashFrame`
+/// gives it (sized in pixels, textured from the muzzle-flash set); other 3D effects give no
+/// sprites. Runs on the render thread.
 glarn::Effect3DSpriteSource ParticleSpriteSource(const std::shared_ptr<pyxa::Pyxa>& engine);
 
 constexpr float kUntexturedSide = 8.0f;

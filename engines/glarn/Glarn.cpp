@@ -1725,8 +1725,16 @@ public:
             return QString();
         ledra::XmlDocument document;
         ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Planes"));
-        layer->Serialize(root);
-        m_effect.Serialize(root);
+        // Both layers are placed through their parents, so a parent that moves moves the plane.
+        const auto withParents = [&](const ledra::AbstractLayer& first) {
+            const ledra::AbstractLayer* at = &first;
+            for (std::size_t hops = 0; at && hops <= m_composition.Layers().size(); ++hops) {
+                at->Serialize(root);
+                at = at->ParentLayerID().IsNull() ? nullptr : m_composition.FindLayerByID(at->ParentLayerID()).get();
+            }
+        };
+        withParents(*layer);
+        withParents(m_effect);
         const auto size = m_glarn.LayerContentSize(m_composition, *layer);
         return document.ToXmlString(ledra::XmlDocument::ScratchFile) + QString::number(size[0]) + QLatin1Char('x')
             + QString::number(size[1]);

@@ -134,7 +134,13 @@ ParticleFields::ParticleFields(const Particle3DEffect& effect, double t, const L
                 continue; // no layer, nothing to bounce off
             now.plane = true;
             now.infinite = Bool(shape, "infinite");
+            now.mask = Bool(shape, "mask");
+            if (now.infinite && now.mask)
+                continue; // the whole plane cut out
         } else if (deflector->Shape()->Type() == DeflectorShapeCuboid) {
+            // Masked, the solid is outside the box: its faces seen from within are the front ones.
+            if (Bool(shape, "mask"))
+                std::swap(now.front, now.back);
             now.placement = deflector->Shape()->TransformationAtTime(nullptr, nullptr, t);
             now.inverse = now.placement;
             if (!now.inverse.IsInvertible())
@@ -246,8 +252,9 @@ void ParticleFields::Deflect(const float from[3], FieldBody& body, bool mobile, 
                     float rel[3] = {hit[0] - plane.centre[0], hit[1] - plane.centre[1], hit[2] - plane.centre[2]};
                     const float uu = Dot(plane.halfWidth, plane.halfWidth),
                                 vv = Dot(plane.halfHeight, plane.halfHeight);
-                    if (!(uu > 0 && vv > 0) || std::fabs(Dot(rel, plane.halfWidth)) > uu
-                        || std::fabs(Dot(rel, plane.halfHeight)) > vv)
+                    const bool onPicture = uu > 0 && vv > 0 && std::fabs(Dot(rel, plane.halfWidth)) <= uu
+                        && std::fabs(Dot(rel, plane.halfHeight)) <= vv;
+                    if (onPicture == deflector.mask)
                         continue;
                 }
                 if (fromBack) {

@@ -40,6 +40,9 @@ struct FieldBody {
 /// outside of a box or the front side of a layer, the back face from within or behind): the
 /// speed across the face is turned back and kept by the body's bounce, the speed along it cut by
 /// its friction. A layer deflector is its layer's picture, or the whole plane when infinite.
+/// A masked deflector is the rest of space instead of its shape: a masked box holds bodies in
+/// (its front faces face inwards), a masked layer is its plane with the layer's picture cut out
+/// (a masked infinite plane is nothing).
 class ParticleFields {
 public:
     static constexpr float kForcePixels = 1000.0f;
@@ -78,7 +81,8 @@ private:
         std::uint32_t seed = 0;
     };
     struct DeflectorNow {
-        bool plane = false, infinite = false, front = true, back = true, killParticles = false, killMobiles = false;
+        bool plane = false, infinite = false, mask = false, front = true, back = true, killParticles = false,
+             killMobiles = false;
         LayerPlane layer;
         ledra::Matrix4 placement, inverse;
         float half[3] = {0, 0, 0};

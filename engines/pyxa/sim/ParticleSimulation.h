@@ -23,6 +23,11 @@ struct ParticleStream {
     bool billboard = true;
     bool alignToMotion = false;
     float intersectSoften = 0.0f;
+    /// The installed set the texture's built-in index counts in: 0 the particle textures, 1 the
+    /// muzzle-flash textures.
+    int textureSet = 0;
+    /// When positive, a sprite at 100 % is this many pixels across whatever its texture's size.
+    float naturalSide = 0.0f;
 };
 
 /// One live particle as drawn at the time asked for, in the space of the effect's layer (pixels).

@@ -170,6 +170,54 @@ TEST(RenderParticlesTest, ALayerDeflectorTurnsTheParticlesBackWhereItsLayerLies)
     }
 }
 
+TEST(RenderParticlesTest, MovingTheDeflectorLayersParentMovesWhereTheParticlesTurn)
+{
+    ParticleScene scene;
+    auto& effect = static_cast<Particle3DEffect&>(*scene.layer->Effect());
+    auto emitter = effect.RootEmitterSystems().Front();
+    emitter->SetShape(EmitterShapePoint);
+    emitter->Shape()->Properties()->SetStaticValue("position", Point3{0, -50, 0});
+    emitter->SetDirectionStrategy(DirectionStrategy::Create(DirectionTarget));
+    emitter->DirectionStrategy()->Properties()->SetStaticValue("target", Point3{0, 1000, 0});
+    scene.system->Properties()->SetStaticValue("particlesPerSecond", 20.0f);
+    scene.system->Properties()->SetStaticValue("speed", 60.0f);
+    scene.system->Properties()->SetStaticValue("bounce", 100.0f);
+    // The floor lies flat at its parent's place; the parent is hidden and starts at y = 0.
+    auto holder = kesp::ledra::GradeLayer::Create(L"Holder", kWidth, kHeight, 0, 100);
+    holder->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    holder->SetVisible(false);
+    holder->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{0, 0, 0}));
+    holder->SetParentCompositionID(scene.f.composition->ID());
+    scene.f.composition->Layers().Insert(0, holder);
+    auto floor = kesp::ledra::GradeLayer::Create(L"Floor", kWidth, kHeight, 0, 100);
+    floor->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    floor->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{0, 0, 0}));
+    floor->Properties()->SetStaticValue("rotationX", kesp::ledra::PropertyValue(90.0f));
+    floor->SetParentCompositionID(scene.f.composition->ID());
+    floor->SetParentLayerID(holder->ID());
+    scene.f.composition->Layers().Insert(0, floor);
+    auto deflector = Deflector::Create(DeflectorShapeLayer);
+    deflector->Shape()->Properties()->SetStaticValue("layerID", floor->ID());
+    effect.Deflectors().PushBack(deflector);
+
+    // Lit pixels of the middle column above height y (the sprites' half side allowed for).
+    auto litAbove = [](const Picture& picture, double y) {
+        int n = 0;
+        for (int row = 0; row < RowOf(y + kesp::ui::viewer::kUntexturedSide / 2.0) - 1; ++row)
+            for (int x = kWidth / 2 - 4; x <= kWidth / 2 + 4; ++x)
+                n += picture.At(x, row)[0] > 0.1f;
+        return n;
+    };
+    const Picture atZero = scene.f.Render(50);
+    EXPECT_EQ(litAbove(atZero, 0), 0);
+    EXPECT_GT(litAbove(atZero, -20), 0); // particles between -20 and 0
+    // The parent moves down 20 px: the same frame drawn again turns them at y = -20.
+    holder->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{0, -20, 0}));
+    const Picture lower = scene.f.Render(50);
+    EXPECT_EQ(litAbove(lower, -20), 0);
+    EXPECT_GT(litAbove(lower, -40), 0);
+}
+
 TEST(RenderParticlesTest, EachBuiltInKindDrawsMovingPixelsAndItsAmountChangesThem)
 {
     struct Kind {
@@ -186,6 +234,10 @@ TEST(RenderParticlesTest, EachBuiltInKindDrawsMovingPixelsAndItsAmountChangesThe
         {"storm cloud", &EffectGUID::StormCloud3DEffect, "density", 100},
         {"rain", &EffectGUID::Rain3DEffect, "amount", 500},
         {"missile smoke", &EffectGUID::MissileSmoke3DEffect, "density", 100},
+        {"flame explosion", &EffectGUID::FlameExplosion3DEffect, "ferocity", 100},
+        {"shockwave", &EffectGUID::SciFiShockwave3DEffect, "size", 300},
+        {"falling debris", &EffectGUID::FallingDebris3DEffect, "debrisAmount", 300},
+        {"muzzle flash", &EffectGUID::MuzzleFlash3DEffect, "coreScale", 300},
     };
     auto shown = [](const Picture& p) {
         int n = 0;

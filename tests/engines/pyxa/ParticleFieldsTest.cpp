@@ -206,6 +206,7 @@ struct PlaneCase {
     float bounce, friction; // percent
     bool front, back, infinite, kill;
     Vec aim;
+    bool mask = false; // the plane with the picture cut out
 };
 
 /// The plain integration of a particle moving up to a face at y = 100 that turns back the travel
@@ -223,7 +224,8 @@ Vec Bounced(const PlaneCase& c, double speed, int moves, bool& passed, bool& kil
             continue;
         const double s = (100 - from[1]) / (p[1] - from[1]);
         const double x = from[0] + (p[0] - from[0]) * s;
-        if (!c.front || (!c.infinite && std::fabs(x) > 50)) {
+        const bool onPicture = c.infinite || std::fabs(x) <= 50;
+        if (!c.front || (c.infinite && c.mask) || onPicture == c.mask) {
             passed = true;
             continue;
         }
@@ -250,6 +252,9 @@ TEST(ParticleFieldsTest, ALayerPlaneBouncesOrKillsWhatCrossesItsFaces)
         {"beside a finite plane", 100, 0, true, true, false, false, {1, 1, 0}},
         {"beside an infinite plane", 100, 0, true, true, true, false, {1, 1, 0}},
         {"killing particles", 100, 0, true, true, false, true, {0, 1, 0}},
+        {"a masked plane lets them through its picture", 100, 0, true, true, false, false, {0, 1, 0}, true},
+        {"a masked plane turns them back beside its picture", 100, 0, true, true, false, false, {1, 1, 0}, true},
+        {"a masked infinite plane is nothing", 100, 0, true, true, true, false, {1, 1, 0}, true},
     };
     const qvtl::QvID layer = qvtl::QvID::Generate();
     for (const auto& c : cases) {
@@ -262,6 +267,7 @@ TEST(ParticleFieldsTest, ALayerPlaneBouncesOrKillsWhatCrossesItsFaces)
         deflector->Properties()->SetStaticValue("killParticles", c.kill);
         deflector->Shape()->Properties()->SetStaticValue("layerID", layer);
         deflector->Shape()->Properties()->SetStaticValue("infinite", c.infinite);
+        deflector->Shape()->Properties()->SetStaticValue("mask", c.mask);
         effect->Deflectors().PushBack(deflector);
         ParticleSimulation simulation;
         const auto frame = simulation.FrameAt(*effect, 1500, PlaneAcross);
@@ -303,10 +309,13 @@ TEST(ParticleFieldsTest, ABoxDeflectorKeepsParticlesInOrOut)
         Point3 position;
         bool front, back;
         bool expectInside; // every particle in the box, or none
+        bool mask = false; // the box is the space around it
     };
     const Case cases[] = {
         {"born inside, held by the back faces", {0, 0, 0}, true, true, true},
         {"met from outside, turned by the front faces", {0, 300, 0}, true, true, false},
+        {"masked, born inside, held by the front faces alone", {0, 0, 0}, true, false, true, true},
+        {"masked, met from outside, turned by the back faces alone", {0, 300, 0}, false, true, false, true},
     };
     for (const auto& c : cases) {
         auto effect = Particle3DEffect::Create();
@@ -325,6 +334,7 @@ TEST(ParticleFieldsTest, ABoxDeflectorKeepsParticlesInOrOut)
         deflector->Properties()->SetStaticValue("frontFace", c.front);
         deflector->Properties()->SetStaticValue("backFace", c.back);
         auto& shape = *deflector->Shape()->Properties();
+        shape.SetStaticValue("mask", c.mask);
         shape.SetStaticValue("position", c.position);
         shape.SetStaticValue("width", 200.0f);
         shape.SetStaticValue("height", 200.0f);

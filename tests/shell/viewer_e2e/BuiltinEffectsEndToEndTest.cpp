@@ -1,0 +1,204 @@
+// The built-in 3D effects in the real main window, end to end: a saved project whose shot holds
+// the red plane and one built-in kind on its own 3D effect layer opens, and the viewer shows the
+// kind's pixels moving from frame to frame, the same pixels again when the playhead comes back.
+// Typing a lower rain "Amount" into the shot panel's row takes drops away, and Ctrl+Z brings them back.
+
+#include "ViewerE2EFixture.h"
+
+#include "engines/kivo/DoubleEditorWidget.h"
+#include "engines/kivo/DoubleScrubberSpinBox.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/pyxa/Pyxa.h"
+#include "engines/pyxa/core/EffectGUID.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QUndoStack>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+using namespace kesp::pyxa;
+
+namespace {
+
+struct KindIds {
+    qvtl::QvID shot;
+    qvtl::QvID effect;
+};
+
+/// Saves the fixture's shot with a layer of the kind over frames 0 to 100 in `folder`.
+QString WriteKindProject(zdtest::TempFolder& folder, const qvtl::QvID& type, KindIds& ids)
+{
+    Editor editor;
+    const auto [shot, plane] = editor.NewRedPlaneShotProject();
+    ids.shot = shot->ID();
+    auto layer = Pyxa::CreateEffect3DLayer(type, nullptr, 640, 360);
+    layer->SetStartFrame(0);
+    layer->SetEndFrame(100);
+    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    ids.effect = layer->Effect()->ID();
+    shot->Layers().Insert(0, layer);
+    const QString path = folder.Path(QStringLiteral("kind.zavpx"));
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+/// Pixels of two pictures of the same size that differ by more than 24 in some channel.
+int Differing(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            n += std::abs(p.red() - q.red()) > 24 || std::abs(p.green() - q.green()) > 24
+                || std::abs(p.blue() - q.blue()) > 24;
+        }
+    return n;
+}
+
+/// Pixels of the shot's frame (640 x 360 about its centre) that are neither its black background
+/// nor the red plane.
+int Drawn(const QImage& image, const ViewMapping& mapping)
+{
+    const QRect frame = QRectF(mapping.ToView(-320, 180), mapping.ToView(320, -180)).toAlignedRect() & image.rect();
+    int n = 0;
+    for (int y = frame.top() + 1; y < frame.bottom(); ++y)
+        for (int x = frame.left() + 1; x < frame.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const bool black = c.red() < 12 && c.green() < 12 && c.blue() < 12;
+            const bool red = c.red() > 200 && c.green() < 40 && c.blue() < 40;
+            n += !black && !red;
+        }
+    return n;
+}
+
+struct OpenKind {
+    Editor editor;
+    DazezovScreen* screen = nullptr;
+    ShownShot shown;
+    ViewMapping mapping;
+    KindIds ids;
+    zdtest::TempFolder folder;
+};
+
+/// Opens the kind's saved project and shows its shot in the viewer at frame 0.
+void Open(OpenKind& open, const qvtl::QvID& type)
+{
+    const QString path = WriteKindProject(open.folder, type, open.ids);
+    open.editor.document->SetParticleEngine(Pyxa::Create({L"*.png"}, std::wstring()));
+    open.screen = OpenFixtureShot(open.editor, path, open.ids.shot);
+    ASSERT_TRUE(open.screen);
+    open.shown = ShowShotInViewer(open.editor, open.screen, open.ids.shot);
+    ASSERT_TRUE(open.shown.view && open.shown.model);
+    QImage image;
+    WaitForRedPlane(open.shown.view, image, open.mapping);
+}
+
+/// The view's picture once it has stopped changing for a second.
+QImage Settled(OpenKind& open)
+{
+    QImage last = open.shown.view->grabFramebuffer();
+    for (int settled = 0, tries = 0; settled < 5 && tries < 600; ++tries) {
+        QTest::qWait(200);
+        const QImage now = open.shown.view->grabFramebuffer();
+        settled = now == last ? settled + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+/// The first picture of frame `frame` that shows the kind, settled.
+QImage FirstDrawn(OpenKind& open, int frame)
+{
+    open.shown.model->SetPlayheadFrame(frame, false);
+    QImage shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = Settled(open);
+            return Drawn(shown, open.mapping) > 30;
+        },
+        60000));
+    return shown;
+}
+
+TEST(BuiltinEffectsEndToEnd, EachKindOnItsOwnLayerDrawsMovingPixelsAndTheSameFrameAgain)
+{
+    const struct {
+        const char* name;
+        const qvtl::QvID* type;
+    } kinds[] = {
+        {"smoke", &EffectGUID::Smoke3DEffect},
+        {"bonfire", &EffectGUID::Bonfire3DEffect},
+        {"sparks", &EffectGUID::Sparks3DEffect},
+        {"fluffy cloud", &EffectGUID::FluffyCloud3DEffect},
+        {"storm cloud", &EffectGUID::StormCloud3DEffect},
+        {"rain", &EffectGUID::Rain3DEffect},
+        {"missile smoke", &EffectGUID::MissileSmoke3DEffect},
+        {"flame explosion", &EffectGUID::FlameExplosion3DEffect},
+        {"shockwave", &EffectGUID::SciFiShockwave3DEffect},
+        {"falling debris", &EffectGUID::FallingDebris3DEffect},
+        {"muzzle flash", &EffectGUID::MuzzleFlash3DEffect},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        OpenKind open;
+        Open(open, *kind.type);
+        if (HasFatalFailure())
+            return;
+        // Frame 25 is a second in at the shot's 25 frames a second.
+        const QImage first = FirstDrawn(open, 25);
+        open.shown.model->SetPlayheadFrame(28, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Differing(open.shown.view->grabFramebuffer(), first) > 20; }, 60000));
+        // Back to the same frame: the same picture.
+        open.shown.model->SetPlayheadFrame(25, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Differing(open.shown.view->grabFramebuffer(), first) == 0; }, 60000));
+    }
+}
+
+TEST(BuiltinEffectsEndToEnd, TypingALowerRainAmountTakesDropsAwayAndUndoBringsThemBack)
+{
+    OpenKind open;
+    Open(open, EffectGUID::Rain3DEffect);
+    ASSERT_FALSE(HasFatalFailure());
+    const QImage few = FirstDrawn(open, 25);
+    const int drawn = Drawn(few, open.mapping);
+
+    QWidget* shotPanel = open.screen->PanelManager().PanelByID(open.ids.shot);
+    ASSERT_TRUE(shotPanel);
+    auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+    ASSERT_TRUE(tree);
+    tree->expandAll();
+    QCoreApplication::processEvents();
+    const auto row = open.shown.model->Rows().FindByKey(common::TreeItem::MakePropertyKey(open.ids.effect, "amount"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Label(), QStringLiteral("Amount"));
+    tree->OpenAllRowEditors();
+    const QModelIndex source = open.shown.model->PropertyTreeModel().IndexFromItem(row);
+    const QModelIndex cell = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 1));
+    auto* editorWidget = qobject_cast<kivo::DoubleEditorWidget*>(tree->indexWidget(cell));
+    ASSERT_TRUE(editorWidget);
+    QLineEdit* field = editorWidget->SpinBox()->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    QUndoStack* undo = open.editor.Undo();
+    const int steps = undo->count();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("5"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(undo->count(), steps + 1);
+    // A tenth of the drops: far fewer lit pixels.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Drawn(open.shown.view->grabFramebuffer(), open.mapping) < drawn / 3; }, 60000))
+        << drawn << " " << Drawn(open.shown.view->grabFramebuffer(), open.mapping);
+
+    // Ctrl+Z: the amount and the picture are back.
+    QApplication::setActiveWindow(open.editor.window.get());
+    QTest::keyClick(open.editor.window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Differing(open.shown.view->grabFramebuffer(), few) == 0; }, 60000));
+}
+
+} // namespace
