@@ -167,8 +167,11 @@ void CameraLayer::WriteContent(XmlNode& element) const
     XmlHelper::Append(element, QStringLiteral("NearClip"), static_cast<double>(m_nearClip));
     XmlHelper::Append(element, QStringLiteral("FarClip"), static_cast<double>(m_farClip));
     XmlHelper::Append(element, QStringLiteral("FocusDistanceLayerID"), m_focusLayerId);
-    XmlHelper::Append(element, QStringLiteral("HorizontalFilmSize"), m_horizontalFilmSize);
-    XmlHelper::Append(element, QStringLiteral("VerticalFilmSize"), m_verticalFilmSize);
+    // Only a gate other than 36 x 24 mm is written, so files of cameras that keep it stay as they were.
+    if (m_horizontalFilmSize != 36.0 || m_verticalFilmSize != 24.0) {
+        XmlHelper::Append(element, QStringLiteral("HorizontalFilmSize"), m_horizontalFilmSize);
+        XmlHelper::Append(element, QStringLiteral("VerticalFilmSize"), m_verticalFilmSize);
+    }
 }
 
 void CameraLayer::ReadContent(const XmlNode& element)

@@ -8,7 +8,7 @@ namespace kesp::ledra {
 /// "focusDistance", "blurDoF" (percent).
 ///
 ///   <CameraLayer> common parts, <DepthOfField/> <NearClip/> <FarClip/> <FocusDistanceLayerID/>
-///   <HorizontalFilmSize/> <VerticalFilmSize/> </CameraLayer>
+///   [<HorizontalFilmSize/> <VerticalFilmSize/>: a gate other than 36 x 24 mm] </CameraLayer>
 class CameraLayer : public AbstractLayer {
 public:
     /// Lens presets by focal length on a 36 mm wide film gate.
