@@ -39,22 +39,6 @@ namespace {
 using zdtest::MediaContent;
 using Point3 = qvtl::matl::QvPoint<3, float>;
 
-std::vector<std::shared_ptr<CompositionAsset>> Shots(const std::shared_ptr<Project>& project)
-{
-    std::vector<std::shared_ptr<CompositionAsset>> shots;
-    for (const auto& asset : project->Assets().GetByType(AssetType_Composition))
-        shots.push_back(std::static_pointer_cast<CompositionAsset>(asset));
-    return shots;
-}
-
-QAction* Entry(QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 /// Writes a 640 x 360, 30 fps shot's camera moving from (0, 0, -900) to (300, -60, 300) over 90
 /// frames with a 30 mm lens on a 24.892 mm gate.
 void WriteMovingCamera(const QString& path)
@@ -96,7 +80,7 @@ TEST(CameraFbxBinImportEndToEnd, TheFirstCameraBecomesANewShotInTheRootInOneStep
     QApplication::setActiveWindow(editor.window.get());
     const auto project = content->Tree()->Model()->CurrentProject();
     ASSERT_TRUE(project);
-    const std::size_t shotsBefore = Shots(project).size();
+    const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
     common::KespUserPref::SetValue("RecentFolders", "CameraData", QDir::tempPath());
     QSignalSpy opened(editor.document->SignalSlotController().get(),
                       &common::SignalSlotController::SignalOpenComposition);
@@ -111,13 +95,13 @@ TEST(CameraFbxBinImportEndToEnd, TheFirstCameraBecomesANewShotInTheRootInOneStep
             editor.window->UpdateMediaMenus();
             QMenu* menu = editor.window->Header()->menuImport;
             ASSERT_TRUE(menu->isEnabled());
-            QAction* entry = Entry(menu, QStringLiteral("3D Camera Data (.fbx)"));
+            QAction* entry = zdtest::MenuEntry(menu, QStringLiteral("3D Camera Data (.fbx)"));
             ASSERT_TRUE(entry);
             entry->trigger();
         });
 
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
-    const auto shots = Shots(project);
+    const auto shots = zdtest::ShotsOf(project);
     ASSERT_EQ(shots.size(), shotsBefore + 1);
     std::shared_ptr<CompositionAsset> shot;
     const std::wstring expectedName = L"Composite Shot " + std::to_wstring(shotsBefore + 1);
@@ -151,7 +135,7 @@ TEST(CameraFbxBinImportEndToEnd, TheFirstCameraBecomesANewShotInTheRootInOneStep
     EXPECT_EQ(opened.last().at(0).value<qvtl::QvID>(), shot->ID());
 
     editor.Undo()->undo();
-    EXPECT_EQ(Shots(project).size(), shotsBefore);
+    EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);
 }
 
 TEST(CameraFbxBinImportEndToEnd, FilesWithoutACameraOrUnreadableOnlyWarn)
@@ -176,7 +160,7 @@ TEST(CameraFbxBinImportEndToEnd, FilesWithoutACameraOrUnreadableOnlyWarn)
     ASSERT_TRUE(content);
     QApplication::setActiveWindow(editor.window.get());
     const auto project = content->Tree()->Model()->CurrentProject();
-    const std::size_t shotsBefore = Shots(project).size();
+    const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
     const int steps = editor.Undo()->count();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +171,6 @@ TEST(CameraFbxBinImportEndToEnd, FilesWithoutACameraOrUnreadableOnlyWarn)
                                  [&] { EXPECT_FALSE(content->Actions()->ImportFbxCameraData()); });
         EXPECT_EQ(boxes.texts, QStringList{QString::fromLatin1(c.message)});
         EXPECT_EQ(editor.Undo()->count(), steps);
-        EXPECT_EQ(Shots(project).size(), shotsBefore);
+        EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);
     }
 }
