@@ -13,6 +13,8 @@ constexpr std::size_t kBinaryHeader = 27;
 /// Deflate never packs more than about 1032 bytes into one: an array claiming more is refused
 /// before anything is inflated.
 constexpr std::uint64_t kMostInflation = 1032;
+/// No array of a scene needs more than this once inflated; a larger claim is refused.
+constexpr std::uint64_t kLargestArray = std::uint64_t(1) << 28;
 
 template <typename T>
 T LittleAt(const char* at)
@@ -120,7 +122,7 @@ bool ReadBinaryValues(const char* at, const char* end, std::uint64_t count, std:
                 }
                 plain = QByteArray::fromRawData(at, int(stored));
             } else if (encoding == 1) {
-                if (bytes > stored * kMostInflation + 64 || bytes > std::uint64_t(INT32_MAX - 8)) {
+                if (bytes > stored * kMostInflation + 64 || bytes > kLargestArray) {
                     error = QStringLiteral("an array claims more elements than its bytes can hold");
                     return false;
                 }

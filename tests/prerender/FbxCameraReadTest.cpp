@@ -196,6 +196,8 @@ TEST(FbxNodeReaderTest, BrokenBinaryFilesAreRefused)
         {"stored bytes past the node", OneNode(ArrayValue('d', 4, 0, fourDoubles, 3200), 1), false},
         {"a packed count beyond any inflation",
          OneNode(ArrayValue('d', 0xF0000000u, 1, packed, std::uint32_t(packed.size())), 1), false},
+        {"a packed count past the largest array",
+         OneNode(ArrayValue('d', 40000000u, 1, QByteArray(400000, '\0'), 400000u), 1), false},
         {"a packed count not matching", OneNode(ArrayValue('d', 11, 1, packed, std::uint32_t(packed.size())), 1),
          false},
         {"an unknown encoding", OneNode(ArrayValue('d', 4, 7, fourDoubles, 32), 1), false},
