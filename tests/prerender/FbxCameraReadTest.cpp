@@ -32,7 +32,7 @@ constexpr std::int64_t kSecond = 46186158000LL;
 
 /// One camera of a hand-written scene: its node name, its attribute name and the attribute's
 /// extra property lines.
-struct FileCameraSpec {
+struct FileCameraEntry {
     std::string node;
     std::string attribute;
     std::string properties;
@@ -41,7 +41,7 @@ struct FileCameraSpec {
 
 /// A small text scene of cameras (ids from 100), optionally with a default camera, a frame rate,
 /// a take span and extra objects and connections.
-QByteArray Scene(const std::vector<FileCameraSpec>& cameras, const std::string& defaultCamera = {}, double rate = 25.0,
+QByteArray Scene(const std::vector<FileCameraEntry>& cameras, const std::string& defaultCamera = {}, double rate = 25.0,
                  std::int64_t spanStop = 0, const std::string& objects = {}, const std::string& links = {})
 {
     std::string text = "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n"
@@ -59,9 +59,9 @@ QByteArray Scene(const std::vector<FileCameraSpec>& cameras, const std::string& 
     std::string connections;
     std::map<std::string, int> ids;
     int id = 100;
-    for (const FileCameraSpec& c : cameras)
+    for (const FileCameraEntry& c : cameras)
         ids[c.node] = id += 2;
-    for (const FileCameraSpec& c : cameras) {
+    for (const FileCameraEntry& c : cameras) {
         const int model = ids[c.node], attribute = model + 1;
         text += "\tNodeAttribute: " + std::to_string(attribute) + ", \"NodeAttribute::" + c.attribute
             + "\", \"Camera\" {\n\t\tProperties70:  {\n" + c.properties
