@@ -11,6 +11,7 @@
 #include "common/PanelType.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "composition/actions/CompositionActions.h"
 #include "editors/model3d/Model3DAdvancedPane.h"
 #include "editors/model3d/Model3DSettingsDialog.h"
 #include "engines/kivo/CursorUtilities.h"
@@ -49,6 +50,7 @@
 #include "prerender/ProxyMediaManager.h"
 #include "prerender/ProxyMediaMenu.h"
 #include "prerender/ServiceMenus.h"
+#include "prerender/fbx/CameraDataIO.h"
 #include "projectio/CompositeShotExport.h"
 #include "projectio/CompositeShotImport.h"
 #include "projectio/FileUtilities.h"
@@ -132,6 +134,7 @@ struct MediaActions::Private {
     QAction* importModel3D = nullptr;
     QAction* importCameraTracking = nullptr;
     QAction* importModel3DAnimation = nullptr;
+    QAction* importFbxCamera = nullptr;
     QAction* templates = nullptr;
     QAction* saveAs = nullptr;
     /// Whether the clipboard holds bin data, as of its last change.
@@ -267,6 +270,8 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         {&P::importModel3D, QT_TR_NOOP("3D Model"), QT_TR_NOOP("3D Model..."), "", widget, 0},
         {&P::importModel3DAnimation, QT_TR_NOOP("3D Model Animation"), QT_TR_NOOP("3D Model Animation..."), "", widget,
          0},
+        {&P::importFbxCamera, QT_TR_NOOP("3D Camera Data (.fbx)"), QT_TR_NOOP("3D Camera Data (.fbx)..."), "", widget,
+         18},
         {&P::newComposite, QT_TR_NOOP("Composite Shot"), QT_TR_NOOP("Composite Shot..."), "", widget, 50},
         {&P::newPlane, QT_TR_NOOP("Plane"), QT_TR_NOOP("Plane..."), "", widget, 51},
         {&P::newFolder, QT_TR_NOOP("Folder"), "", "", widget, 0},
@@ -345,6 +350,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         connect(action, &QAction::triggered, this,
                 [this, handler = handler] { d->Guard([this, handler] { (this->*handler)(); }); });
     connect(d->remove, &QAction::triggered, this, [this] { d->Guard([this] { RemoveSelection(); }); });
+    connect(d->importFbxCamera, &QAction::triggered, this, [this] { d->Guard([this] { ImportFbxCameraData(); }); });
     connect(d->selectAll, &QAction::triggered, this, [this] {
         if (d->tree)
             d->tree->selectAll();
@@ -384,6 +390,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         d->importMenu->addAction(d->importCameraTracking);
         d->importMenu->addAction(d->importModel3D);
         d->importMenu->addAction(d->importModel3DAnimation);
+        d->importMenu->addAction(d->importFbxCamera);
         d->contextMenu->addSeparator();
         for (QAction* action : {d->selectAll, d->cut, d->copy, d->paste, d->duplicate})
             d->contextMenu->addAction(action);
@@ -1263,6 +1270,7 @@ QAction* MediaActions::ImportModel3DAction() const { return d->importModel3D; }
 QAction* MediaActions::ImportCameraTrackingAction() const { return d->importCameraTracking; }
 
 QAction* MediaActions::ImportModel3DAnimationAction() const { return d->importModel3DAnimation; }
+QAction* MediaActions::ImportFbxCameraAction() const { return d->importFbxCamera; }
 
 namespace {
 
@@ -1484,6 +1492,47 @@ void MediaActions::AddCameraTrackingData(const CameraTrackingFactory::FileInfo& 
     if (!common::AssetEditing::BufferFits(model, shot->Width(), shot->Height()))
         QMessageBox::warning(d->Parent(), QString(), common::AssetEditing::ImportedVideoMemoryWarning(),
                              QMessageBox::Ok);
+}
+
+bool MediaActions::ImportFbxCameraData()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    const auto document = model ? model->Document() : nullptr;
+    if (!project)
+        return false;
+    const QString path = composition::CompositionActions::AskFbxCameraFile(d->Parent());
+    if (path.isEmpty())
+        return false;
+    std::vector<std::shared_ptr<CameraDataIO::CameraSceneData>> cameras;
+    std::optional<kivo::CursorUtilities::AutoRevertCursor> busy;
+    busy.emplace(Qt::BusyCursor);
+    // The camera's own frame rate and picture: the new shot is made to fit it.
+    const bool opened = CameraDataIO::ImportFbxCameras(QFile::encodeName(path).toStdString(), 0.0, 0, 1.0, cameras);
+    busy.reset();
+    if (!opened || cameras.empty()) {
+        QMessageBox::warning(d->Parent(), QString(),
+                             opened ? tr("No cameras were found in the imported file")
+                                    : tr("Failed to import the camera data"),
+                             QMessageBox::Ok);
+        return false;
+    }
+    const CameraDataIO::CameraSceneData& first = *cameras.front();
+    ledra::AudioVideoSettings settings = first.settings;
+    const auto& sequence = project->Sequence();
+    if (sequence)
+        settings.SetAudioSampleRate(sequence->Settings().AudioSampleRate());
+    const auto shots = project->Assets().GetByType(ledra::AssetType_Composition);
+    const QString name = tr("Composite Shot %1").arg(int(shots.size()) + 1);
+    auto shot = ledra::CompositionAsset::Create(name.toStdWString(), settings);
+    first.camera->SetParentComposition(shot->ID(), shot);
+    shot->Layers().PushBack(first.camera);
+    // Filed in the bin's root, whatever folder is current; the insert is one step of its own.
+    common::AssetUtilities::RegisterAsset(model, nullptr, shot, 0, 1);
+    if (document)
+        if (const auto& controller = document->SignalSlotController())
+            emit controller->SignalOpenComposition(shot->ID(), -100.0);
+    return true;
 }
 
 void MediaActions::BrowseInstalledTemplates()

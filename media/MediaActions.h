@@ -176,6 +176,12 @@ public:
     /// that exists) in the current folder as one step "Add New 3D Camera Tracking Data", selects
     /// and opens it. A scene that cannot be read again adds nothing.
     void AddCameraTrackingData(const kesp::ui::media::CameraTrackingFactory::FileInfo& info);
+    /// "3D Camera Data (.fbx)" (Import): the first camera of a picked FBX file becomes the only
+    /// layer of a new composite shot "Composite Shot N" with the camera's picture size, pixel
+    /// aspect, frame rate and length, filed in the bin's root as one step and opened. A file that
+    /// cannot be read or holds no camera says so and adds nothing. True when a shot was made.
+    QAction* ImportFbxCameraAction() const;
+    bool ImportFbxCameraData();
     /// "3D Model" (Import): a model file read in the background by the 3D model dialog; its OK
     /// files the model in the current folder as one step "Import 3D Model" and selects it. A
     /// file that cannot be read says "The 3D model could not be imported." and files nothing.

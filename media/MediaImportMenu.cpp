@@ -24,6 +24,7 @@ bool MediaImportMenu::Populate(const std::shared_ptr<MediaModel>& model)
     addAction(actions->ImportCameraTrackingAction());
     addAction(actions->ImportModel3DAction());
     addAction(actions->ImportModel3DAnimationAction());
+    addAction(actions->ImportFbxCameraAction());
     return true;
 }
 

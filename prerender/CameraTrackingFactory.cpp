@@ -315,12 +315,6 @@ QString ImagePlanePath(const QString& text)
     return QString();
 }
 
-int TextureLimit(int card)
-{
-    // A card that reports no limit (its information not read yet) counts as the largest picture.
-    return card > 0 ? std::min(card, kLargestPicture) : kLargestPicture;
-}
-
 // One import of a scene into a composite shot.
 class SceneReader {
 public:
@@ -462,9 +456,11 @@ bool SceneReader::ApplyResolution()
             if (!ok || value < 1)
                 return false;
             if (record.name == QLatin1String("w"))
-                settings.SetWidth(std::min(value, TextureLimit(glarn::GlarnOpenGLInfo::MaxTextureWidth())));
+                settings.SetWidth(
+                    std::min(value, CameraTrackingFactory::PictureLimit(glarn::GlarnOpenGLInfo::MaxTextureWidth())));
             else
-                settings.SetHeight(std::min(value, TextureLimit(glarn::GlarnOpenGLInfo::MaxTextureHeight())));
+                settings.SetHeight(
+                    std::min(value, CameraTrackingFactory::PictureLimit(glarn::GlarnOpenGLInfo::MaxTextureHeight())));
         } else if (record.name == QLatin1String("pa")) {
             bool ok = false;
             const double value = record.text.toDouble(&ok);
@@ -734,6 +730,12 @@ int CameraTrackingFactory::CreateComposition(const FileInfo& info, unsigned audi
     composition->Settings().SetAudioSampleRate(ledra::AudioSamplingRate(audioSampleRate));
     SceneReader reader(info, composition);
     return reader.Parse(stream) ? Result_Success : Result_ParseError;
+}
+
+int CameraTrackingFactory::PictureLimit(int card)
+{
+    // A card that reports no limit (its information not read yet) counts as the largest picture.
+    return card > 0 ? std::min(card, kLargestPicture) : kLargestPicture;
 }
 
 QString CameraTrackingFactory::ResultText(int result)

@@ -92,6 +92,9 @@ public:
 
     /// The result's words for the user ("Unable to open file." and the like); empty for success.
     static QString ResultText(int result);
+    /// The largest picture side allowed for a card reporting `card` pixels: at most 8192, and
+    /// 8192 for a card that reports no limit (0) yet.
+    static int PictureLimit(int card);
 };
 
 } // namespace kesp::ui::media

@@ -2,9 +2,18 @@
 // bare QTextStream read of the same file that splits every line at blanks; goal: at most 4
 // times. Scenes of six curves and a tenth as many locators as keys per curve: 240, 2,400 (the
 // tracker's usual 260 KB file: 2,400 keys, 250 locators) and 24,000 keys.
+// Then a camera moving on every frame written to FBX and read back (`ExportFbxCamera` then
+// `ImportFbxCameras`) against a bare text write of its keys plus assimp's own read of the same
+// file; goal: at most 2 times, at 100, 1,000 and 10,000 frames.
 #include "GrowthTable.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "prerender/CameraTrackingFactory.h"
+#include "prerender/fbx/CameraDataIO.h"
 #include "support/MayaSceneWriter.h"
 
 #include <QCoreApplication>
@@ -13,10 +22,81 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <assimp/Importer.hpp>
+#include <assimp/config.h>
+#include <assimp/scene.h>
+
 #include <cstdio>
 #include <vector>
 
 using kesp::ui::media::CameraTrackingFactory;
+namespace io = kesp::ui::media::CameraDataIO;
+namespace ledra = kesp::ledra;
+
+namespace {
+
+/// FBX export and import of a camera moving and turning on every frame, by frames.
+bool FbxExchange(const QTemporaryDir& folder)
+{
+    using Point3 = qvtl::matl::QvPoint<3, float>;
+    std::vector<zdbench::GrowthRow> rows;
+    for (const int frames : {100, 1000, 10000}) {
+        ledra::AudioVideoSettings settings;
+        settings.SetWidth(1920);
+        settings.SetHeight(1080);
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(frames);
+        auto project = ledra::Project::Create(settings);
+        auto shot = ledra::CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(shot);
+        auto camera = ledra::CameraLayer::Create(L"Camera", 0, frames);
+        camera->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
+        shot->Layers().PushBack(camera);
+        ledra::PropertyManager& properties = *camera->Properties();
+        for (int f = 0; f < frames; ++f) {
+            const ledra::TimeMs t = ledra::TimeMs(f * 40);
+            properties.KeyFrames("position")
+                .Add(ledra::KeyFrame::Create(t, Point3{float(f), float(f % 37), float(-1000 + f)},
+                                             ledra::KeyFrame::TemporalLinear));
+            properties.KeyFrames("rotationY")
+                .Add(ledra::KeyFrame::Create(t, float(f % 360), ledra::KeyFrame::TemporalLinear));
+        }
+        const std::string path =
+            QFile::encodeName(folder.filePath(QStringLiteral("camera%1.fbx").arg(frames))).toStdString();
+        const QString barePath = folder.filePath(QStringLiteral("keys%1.txt").arg(frames));
+        zdbench::GrowthRow row;
+        row.size = frames;
+        const int runs = frames >= 10000 ? 5 : 11;
+        row.measured = zdbench::MedianMs(runs, [&] {
+            std::vector<std::shared_ptr<io::CameraSceneData>> cameras;
+            if (!io::ExportFbxCamera(camera, shot, project, path)
+                || !io::ImportFbxCameras(path, 25.0, 1920, 1.0, cameras) || cameras.size() != 1)
+                std::fprintf(stderr, "the FBX exchange failed\n");
+        });
+        row.bare = zdbench::MedianMs(runs, [&] {
+            // The keys as text (time and value of the six moving curves), then assimp's read.
+            QFile bare(barePath);
+            if (!bare.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return;
+            QTextStream out(&bare);
+            for (int f = 0; f < frames; ++f) {
+                const qint64 ticks = qint64(f) * 46186158000LL / 25;
+                out << ticks << ',' << f << ',' << (f % 37) << ',' << (-1000 + f) / 25.4 << ',' << 0 << ',' << (f % 360)
+                    << ',' << 0 << '\n';
+            }
+            out.flush();
+            bare.close();
+            Assimp::Importer importer;
+            importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+            if (!importer.ReadFile(path, 0))
+                std::fprintf(stderr, "assimp could not read the file\n");
+        });
+        rows.push_back(row);
+    }
+    return zdbench::PrintGrowth("Camera FBX export and import, by frames", rows, 2.0);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -85,5 +165,6 @@ int main(int argc, char** argv)
         rows.push_back(row);
     }
     const bool met = zdbench::PrintGrowth("Camera tracking scene import, by file bytes", rows, 4.0);
-    return met ? 0 : 2;
+    const bool fbxMet = FbxExchange(folder);
+    return met && fbxMet ? 0 : 2;
 }

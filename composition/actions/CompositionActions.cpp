@@ -180,6 +180,12 @@ QString AskCameraDataPath(QWidget* parent, const QString& title, const QString& 
 
 } // namespace
 
+QString CompositionActions::AskFbxCameraFile(QWidget* parent)
+{
+    return AskCameraDataPath(parent, Translated(QT_TRANSLATE_NOOP("CompositionActions", "Import Camera From FilmBox")),
+                             QString(), false);
+}
+
 const qvtl::QvID& CompositionActions::CompositionID() const { return d->compositionID; }
 QAction* CompositionActions::Action(ActionId id) const { return d->actions[id]; }
 QActionGroup* CompositionActions::NewLayerGroup() const { return d->layerActions.newLayerGroup; }

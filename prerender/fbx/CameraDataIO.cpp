@@ -26,7 +26,7 @@ constexpr double kPi = 3.14159265358979323846;
 /// FBX time units in one second.
 constexpr long double kTicksPerSecond = 46186158000.0L;
 
-double PixelsToInches(double pixels) { return pixels / PixelsPerMM / 25.4; }
+double PixelsToInches(double pixels) { return pixels / ledra::CameraLayer::GetPixelsPerMM() / 25.4; }
 
 /// Equal within a relative 1e-5, so that rounding noise of a still channel writes no key.
 bool SameValue(double a, double b) { return std::fabs(a - b) <= 1e-5 * std::min(std::fabs(a) + 1, std::fabs(b) + 1); }
@@ -43,6 +43,7 @@ struct Sample {
     double fieldOfView = 0.0;
     double focalLength = 0.0;
     double focusDistance = 0.0;
+    double fStop = 0.0;
     double translation[3] = {0, 0, 0};
     double rotation[3] = {0, 0, 0};
     double scaling[3] = {1, 1, 1};
@@ -52,13 +53,14 @@ Sample SampleAt(const ledra::CameraLayer& layer, const ledra::CompositionAsset& 
                 const std::shared_ptr<ledra::Project>& project, ledra::RelativeTime t)
 {
     Sample sample;
-    const double frameWidth = double(composition.Width()) * composition.PixelAspectRatioValue();
-    const double zoom = FloatAt(layer, "zoom", t);
-    if (zoom > 0.0 && frameWidth > 0.0) {
-        sample.fieldOfView = 2.0 * std::atan(frameWidth / 2.0 / zoom) * kDegrees;
-        sample.focalLength = FilmWidthMM * zoom / frameWidth;
-    }
-    sample.focusDistance = PixelsToInches(FloatAt(layer, "focusDistance", t));
+    using Lens = ledra::CameraLayer;
+    const double aspect = composition.PixelAspectRatioValue();
+    const int squareWidth = int(double(composition.Width()) * aspect);
+    sample.fieldOfView =
+        Lens::CalculateHorizontalFOV(FloatAt(layer, "zoom", t), composition.Width(), aspect) * kDegrees;
+    sample.focalLength = Lens::CalculateFocalLength(layer, t, squareWidth);
+    sample.fStop = Lens::CalculateFStop(layer, t, sample.focalLength);
+    sample.focusDistance = PixelsToInches(layer.FocusDistance(t, project));
     const ledra::Matrix4 world = layer.WorldTransformationAtTime(t, project, true, true, qvtl::QvID::Null(), true);
     const Point3 turned = ToFbxRotation(world);
     const double rotation[3] = {turned.x, turned.y, turned.z};
@@ -181,8 +183,10 @@ bool ExportFbxCamera(const std::shared_ptr<ledra::CameraLayer>& layer,
         lensChannel("FieldOfView", &Sample::fieldOfView);
         lensChannel("FocalLength", &Sample::focalLength);
     }
-    if (!properties.IsStatic("focusDistance"))
+    if (!properties.IsStatic("focusDistance") || camera.FocusDistanceLayerID() != qvtl::QvID::Null())
         lensChannel("FocusDistance", &Sample::focusDistance);
+    if (!properties.IsStatic("aperture"))
+        lensChannel("FocusAngle", &Sample::fStop);
     if (!properties.IsStatic("position") || hasParent)
         nodeChannel("Lcl Translation", &Sample::translation);
     if (turning)
@@ -253,7 +257,7 @@ bool ExportFbxCamera(const std::shared_ptr<ledra::CameraLayer>& layer,
     objects.precision(17);
     connections << "\tC: \"OO\"," << modelId << ",0\n\tC: \"OO\"," << attributeId << ',' << modelId << '\n';
 
-    const double filmWidth = FilmWidthMM / 25.4, filmHeight = FilmHeightMM / 25.4;
+    const double filmWidth = camera.HorizontalFilmSize() / 25.4, filmHeight = camera.VerticalFilmSize() / 25.4;
     objects << "\tNodeAttribute: " << attributeId << ", " << Quoted("NodeAttribute::" + name) << ", \"Camera\" {\n"
             << "\t\tProperties70:  {\n"
             << "\t\t\tP: \"ApertureFormat\", \"enum\", \"\", \"\",0\n"
@@ -271,6 +275,7 @@ bool ExportFbxCamera(const std::shared_ptr<ledra::CameraLayer>& layer,
             << "\t\t\tP: \"FarPlane\", \"double\", \"Number\", \"\"," << PixelsToInches(camera.FarClip()) << "\n"
             << "\t\t\tP: \"UseDepthOfField\", \"bool\", \"\", \"\"," << (camera.HasDepthOfField() ? 1 : 0) << "\n"
             << "\t\t\tP: \"FocusDistance\", \"double\", \"Number\", \"A\"," << still.focusDistance << "\n"
+            << "\t\t\tP: \"FocusAngle\", \"double\", \"Number\", \"A\"," << still.fStop << "\n"
             << "\t\t}\n\t\tTypeFlags: \"Camera\"\n\t\tGeometryVersion: 124\n"
             << "\t\tPosition: 0,0,0\n\t\tUp: 0,1,0\n\t\tLookAt: 1,0,0\n\t\tCameraOrthoZoom: 1\n\t}\n";
     objects << "\tModel: " << modelId << ", " << Quoted("Model::" + name) << ", \"Camera\" {\n\t\tVersion: 232\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/TransformMath.h"
 
 #include <memory>
@@ -15,15 +16,10 @@ class Project;
 namespace kesp::ui::media {
 
 /// Camera moves to and from FBX files. Lengths are pixels in the editor and inches in the file
-/// (`PixelsPerMM` pixels to the millimetre); the film gate is 36 x 24 mm; angles are degrees on
-/// both sides. GUI thread only.
+/// (`CameraLayer::GetPixelsPerMM` pixels to the millimetre); film sizes are the camera's own, in
+/// millimetres in the editor and inches in the file; angles are degrees on both sides. GUI
+/// thread only.
 namespace CameraDataIO {
-
-/// Pixels to the millimetre of both directions.
-constexpr double PixelsPerMM = 1.0;
-/// The film gate that the lens values are given for, in millimetres.
-constexpr double FilmWidthMM = 36.0;
-constexpr double FilmHeightMM = 24.0;
 
 /// Writes `layer` (a camera of `composition`) as one camera node into a new ASCII FBX file at the
 /// UTF-8 `path`: its lens, clip planes and depth of field at layer time 0, its world transform,
@@ -41,15 +37,18 @@ qvtl::matl::QvPoint<3, float> ToFbxRotation(const ledra::Matrix4& world);
 qvtl::matl::QvPoint<3, float> FromFbxRotation(const ledra::Matrix4& global);
 
 /// One camera read from a file: a new camera layer (outside any shot) with its static values
-/// and keys.
+/// and keys, and the settings of a shot that shows it (the file's picture size, pixel aspect
+/// and frame rate, limited to what the editor can show, and the camera's length).
 struct CameraSceneData {
     std::shared_ptr<ledra::CameraLayer> camera;
+    ledra::AudioVideoSettings settings;
 };
 
 /// Reads every camera of the FBX file at the UTF-8 `path` into `cameras` (cleared first), the
-/// file's default camera first, sampling its animation at `frameRate` frames a second; the zoom
-/// is for a picture `width` pixels wide of pixel aspect `pixelAspect`. False only when the file
-/// cannot be opened or is not a scene; a scene without cameras leaves `cameras` empty.
+/// file's default camera first, sampling its animation at `frameRate` frames a second (0: the
+/// file's own rate); the zoom is for a picture `width` pixels wide of pixel aspect
+/// `pixelAspect` (width 0: the file's picture). False only when the file cannot be opened or is
+/// not a scene; a scene without cameras, or a broken file, leaves `cameras` empty.
 bool ImportFbxCameras(const std::string& path, double frameRate, int width, double pixelAspect,
                       std::vector<std::shared_ptr<CameraSceneData>>& cameras);
 

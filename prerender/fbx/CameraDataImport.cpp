@@ -1,5 +1,9 @@
 #include "prerender/fbx/CameraDataIO.h"
 
+#include "engines/glarn/GlarnOpenGLInfo.h"
+#include "prerender/CameraTrackingFactory.h"
+#include "prerender/fbx/FbxNodeReader.h"
+
 #include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/properties/KeyFrame.h"
@@ -16,6 +20,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace kesp::ui::media::CameraDataIO {
@@ -46,26 +52,258 @@ bool SceneNumber(const aiScene& scene, const char* key, double& value)
         || MetaNumber<uint64_t>(scene, key, value) || MetaNumber<int32_t>(scene, key, value);
 }
 
-/// The name that the file gives as its default camera; empty when it names none. Only the text
-/// form of the file carries it in a form read here.
-std::string DefaultCameraName(const std::string& path)
+/// Keyed values of one property of the file, held or ramped from key to key.
+struct FileCurve {
+    std::vector<std::int64_t> times;
+    std::vector<double> values;
+    std::vector<bool> held;
+
+    bool Moves() const { return !times.empty(); }
+    bool AllHeld() const
+    {
+        return std::all_of(held.begin(), held.end(), [](bool h) { return h; });
+    }
+    double At(std::int64_t tick) const
+    {
+        const auto after = std::upper_bound(times.begin(), times.end(), tick);
+        if (after == times.begin())
+            return values.front();
+        const std::size_t k = std::size_t(after - times.begin()) - 1;
+        if (after == times.end() || held[k] || times[k + 1] <= times[k])
+            return values[k];
+        const double w = double(tick - times[k]) / double(times[k + 1] - times[k]);
+        return values[k] + (values[k + 1] - values[k]) * w;
+    }
+};
+
+/// What the file says of one camera beyond what assimp reads: its attribute's properties and
+/// their curves, and whether the node's own moves hold each key.
+struct FileCamera {
+    std::string attributeName;
+    std::map<std::string, double> numbers;
+    std::map<std::string, FileCurve> curves;
+
+    bool Has(const char* name) const { return numbers.count(name) != 0; }
+    double Number(const char* name, double fallback) const
+    {
+        const auto it = numbers.find(name);
+        return it == numbers.end() ? fallback : it->second;
+    }
+    const FileCurve* Curve(const char* name) const
+    {
+        const auto it = curves.find(name);
+        return it == curves.end() || !it->second.Moves() ? nullptr : &it->second;
+    }
+};
+
+struct FileScene {
+    std::string defaultCamera;
+    double frameRate = 0.0;
+    double unitCm = 1.0;
+    bool hasSpan = false;
+    std::int64_t spanStart = 0, spanStop = 0;
+    std::map<std::string, FileCamera> cameras; // by node name
+    std::set<std::string> heldNodes; // nodes whose moves hold each key
+};
+
+/// The object's own name: "Model::Name" in text files, "Name\x00\x01Model" in binary ones.
+std::string ObjectName(const std::string& text)
+{
+    const std::size_t binary = text.find(std::string("\x00\x01", 2));
+    if (binary != std::string::npos)
+        return text.substr(0, binary);
+    const std::size_t scoped = text.find("::");
+    return scoped == std::string::npos ? text : text.substr(scoped + 2);
+}
+
+void ReadProperties(const fbx::FbxDocument& doc, int object, std::map<std::string, double>* numbers,
+                    std::map<std::string, std::string>* texts)
+{
+    const int list = doc.Child(object, "Properties70");
+    if (list < 0)
+        return;
+    for (int p : doc.Node(list).children) {
+        const fbx::FbxNode& entry = doc.Node(p);
+        if (entry.name != "P" || entry.values.size() < 5 || entry.values[0].kind != fbx::FbxValue::Text)
+            continue;
+        const fbx::FbxValue& value = entry.values[4];
+        if (value.kind == fbx::FbxValue::Text) {
+            if (texts)
+                (*texts)[entry.values[0].text] = value.text;
+        } else if (numbers) {
+            (*numbers)[entry.values[0].text] = value.Number();
+        }
+    }
+}
+
+FileCurve ReadCurve(const fbx::FbxDocument& doc, int object)
+{
+    FileCurve curve;
+    const auto array = [&](const char* name) {
+        const int child = doc.Child(object, name);
+        return child < 0 || doc.Node(child).values.empty() ? fbx::FbxValue() : doc.Node(child).values[0];
+    };
+    const fbx::FbxValue times = array("KeyTime"), values = array("KeyValueFloat");
+    const fbx::FbxValue flags = array("KeyAttrFlags"), counts = array("KeyAttrRefCount");
+    std::vector<double> keyValues = values.Numbers();
+    if (times.kind != fbx::FbxValue::Integers || times.integers.empty() || keyValues.size() != times.integers.size())
+        return curve;
+    curve.times = times.integers;
+    curve.values = std::move(keyValues);
+    if (!std::is_sorted(curve.times.begin(), curve.times.end())) {
+        curve.times.clear();
+        curve.values.clear();
+        return curve;
+    }
+    // Each attribute record covers the next `count` keys; constant interpolation is flag 2.
+    const std::vector<double> flagList = flags.Numbers(), countList = counts.Numbers();
+    curve.held.assign(curve.times.size(), false);
+    std::size_t key = 0;
+    for (std::size_t r = 0; r < flagList.size() && r < countList.size() && key < curve.held.size(); ++r) {
+        const bool held = (std::int64_t(flagList[r]) & 0x2) != 0;
+        const double count = std::max(0.0, countList[r]);
+        for (double n = 0; n < count && key < curve.held.size(); ++n)
+            curve.held[key++] = held;
+    }
+    return curve;
+}
+
+/// Reads the file's own nodes for what assimp leaves out. False when the file is broken.
+bool ReadFileScene(const std::string& path, FileScene& scene)
 {
     QFile file(QFile::decodeName(path.c_str()));
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    static const QByteArray key = QByteArrayLiteral("\"DefaultCamera\"");
-    // The global settings come before the objects: a bounded look at the file's start.
-    const QByteArray head = file.read(1 << 20);
-    if (head.startsWith("Kaydara FBX Binary"))
-        return {};
-    const int at = head.indexOf(key);
-    if (at < 0)
-        return {};
-    const int end = head.indexOf('\n', at);
-    const QByteArray line = head.mid(at, end < 0 ? -1 : end - at);
-    // P: "DefaultCamera", "KString", "", "", "name": the fifth quoted field.
-    QList<QByteArray> fields = line.split('"');
-    return fields.size() >= 10 ? fields[9].toStdString() : std::string();
+        return false;
+    fbx::FbxDocument doc;
+    if (!doc.Read(file.readAll()))
+        return false;
+
+    const int settings = doc.Child(0, "GlobalSettings");
+    std::map<std::string, double> globals;
+    std::map<std::string, std::string> globalTexts;
+    ReadProperties(doc, settings, &globals, &globalTexts);
+    scene.defaultCamera = globalTexts["DefaultCamera"];
+    scene.frameRate = globals.count("CustomFrameRate") ? globals["CustomFrameRate"] : 0.0;
+    if (globals.count("UnitScaleFactor") && globals["UnitScaleFactor"] > 0.0)
+        scene.unitCm = globals["UnitScaleFactor"];
+
+    const int objects = doc.Child(0, "Objects");
+    if (objects < 0)
+        return true;
+    struct Object {
+        int node;
+        std::string kind;
+    };
+    std::map<std::int64_t, Object> byId;
+    int firstStack = -1;
+    for (int child : doc.Node(objects).children) {
+        const fbx::FbxNode& node = doc.Node(child);
+        if (node.values.empty())
+            continue;
+        byId[node.values[0].Id()] = {child, node.name};
+        if (node.name == "AnimationStack" && firstStack < 0)
+            firstStack = child;
+    }
+    // The take's span: the first animation stack's, else the global time span.
+    std::map<std::string, double> stack;
+    ReadProperties(doc, firstStack, &stack, nullptr);
+    const double localStart = stack.count("LocalStart") ? stack["LocalStart"] : 0.0;
+    if (stack.count("LocalStop") && stack["LocalStop"] > localStart) {
+        scene.hasSpan = true;
+        scene.spanStart = std::int64_t(stack["LocalStart"]);
+        scene.spanStop = std::int64_t(stack["LocalStop"]);
+    } else if (globals.count("TimeSpanStop") && globals["TimeSpanStop"] > globals["TimeSpanStart"]) {
+        scene.hasSpan = true;
+        scene.spanStart = std::int64_t(globals["TimeSpanStart"]);
+        scene.spanStop = std::int64_t(globals["TimeSpanStop"]);
+    }
+
+    // Connections: what each object is attached to.
+    std::map<std::int64_t, std::int64_t> modelOf; // attribute -> model
+    std::map<std::int64_t, std::pair<std::int64_t, std::string>> curveNodeOwner; // -> (owner, property)
+    std::vector<std::pair<std::int64_t, std::int64_t>> curveOf; // (curve, curve node)
+    const int connections = doc.Child(0, "Connections");
+    if (connections >= 0) {
+        for (int c : doc.Node(connections).children) {
+            const fbx::FbxNode& link = doc.Node(c);
+            if (link.name != "C" || link.values.size() < 3 || link.values[0].kind != fbx::FbxValue::Text)
+                continue;
+            const std::int64_t from = link.values[1].Id(), to = link.values[2].Id();
+            const auto source = byId.find(from);
+            if (source == byId.end())
+                continue;
+            if (source->second.kind == "NodeAttribute" && link.values[0].text == "OO")
+                modelOf[from] = to;
+            else if (source->second.kind == "AnimationCurveNode" && link.values[0].text == "OP"
+                     && link.values.size() >= 4)
+                curveNodeOwner[from] = {to, link.values[3].text};
+            else if (source->second.kind == "AnimationCurve" && link.values[0].text == "OP")
+                curveOf.emplace_back(from, to);
+        }
+    }
+    const auto nameOf = [&](std::int64_t id) {
+        const auto it = byId.find(id);
+        const fbx::FbxNode& node = doc.Node(it->second.node);
+        return node.values.size() > 1 && node.values[1].kind == fbx::FbxValue::Text ? ObjectName(node.values[1].text)
+                                                                                    : std::string();
+    };
+    std::map<std::int64_t, FileCamera*> cameraOf; // attribute id -> camera
+    for (const auto& [attribute, model] : modelOf) {
+        const fbx::FbxNode& node = doc.Node(byId[attribute].node);
+        if (node.values.size() < 3 || node.values[2].text != "Camera" || !byId.count(model))
+            continue;
+        FileCamera& camera = scene.cameras[nameOf(model)];
+        camera.attributeName = nameOf(attribute);
+        ReadProperties(doc, byId[attribute].node, &camera.numbers, nullptr);
+        cameraOf[attribute] = &camera;
+    }
+    // Curves of the camera attributes' lens values, and whether each node's moves hold.
+    std::map<std::int64_t, bool> nodeHeld;
+    for (const auto& [curve, curveNode] : curveOf) {
+        const auto owner = curveNodeOwner.find(curveNode);
+        if (owner == curveNodeOwner.end())
+            continue;
+        const auto& [ownerId, property] = owner->second;
+        const FileCurve read = ReadCurve(doc, byId[curve].node);
+        if (!read.Moves())
+            continue;
+        if (const auto camera = cameraOf.find(ownerId); camera != cameraOf.end()) {
+            camera->second->curves.emplace(property, read);
+        } else if (byId.count(ownerId) && byId[ownerId].kind == "Model"
+                   && (property == "Lcl Translation" || property == "Lcl Rotation" || property == "Lcl Scaling")) {
+            const auto it = nodeHeld.find(ownerId);
+            nodeHeld[ownerId] = (it == nodeHeld.end() || it->second) && read.AllHeld();
+        }
+    }
+    for (const auto& [model, held] : nodeHeld)
+        if (held)
+            scene.heldNodes.insert(nameOf(model));
+    return true;
+}
+
+/// The film gate of the file's aperture format, in millimetres; 0 x 0 for an unknown one.
+std::pair<double, double> FilmSize(const FileCamera& camera)
+{
+    static const double sizes[][2] = {
+        {0, 0},
+        {10.2616005, 7.4929996},
+        {12.5222, 7.4167995},
+        {21.9456, 16.001999},
+        {20.726398, 15.5448},
+        {24.892, 18.669},
+        {20.955, 11.3284},
+        {21.9456, 18.5928},
+        {52.4764, 23.0124},
+        {37.718998, 25.1714},
+        {52.831997, 37.592},
+        {70.4088, 52.6288},
+    };
+    const int format = int(camera.Number("ApertureFormat", 0));
+    if (format == 0)
+        return {camera.Number("FilmWidth", 0.0) * 25.4, camera.Number("FilmHeight", 0.0) * 25.4};
+    if (format < 0 || format > 11)
+        return {0.0, 0.0};
+    return {sizes[format][0], sizes[format][1]};
 }
 
 const aiNodeAnim* ChannelOf(const aiAnimation* animation, const aiNode& node)
@@ -81,18 +319,20 @@ const aiNodeAnim* ChannelOf(const aiAnimation* animation, const aiNode& node)
 }
 
 template <typename Key>
-const Key* Bracket(const Key* keys, unsigned count, double time, double& weight, const Key*& next)
+const Key* Bracket(const Key* keys, unsigned count, double time, bool held, double& weight, const Key*& next)
 {
-    // Keys are in time order; the last one at or before `time`, and the one after it.
+    // Keys are in time order; the last one at or before `time` (a key a hair after a sampled
+    // time counts as reached), and the one after it.
     const Key* end = keys + count;
-    const Key* after = std::upper_bound(keys, end, time, [](double t, const Key& key) { return t < key.mTime; });
+    const double reach = time + 1e-6 * std::max(1.0, std::fabs(time));
+    const Key* after = std::upper_bound(keys, end, reach, [](double t, const Key& key) { return t < key.mTime; });
     if (after == keys) {
         weight = 0.0;
         next = keys;
         return keys;
     }
     const Key* before = after - 1;
-    if (after == end || after->mTime <= before->mTime) {
+    if (held || after == end || after->mTime <= before->mTime) {
         weight = 0.0;
         next = before;
         return before;
@@ -102,27 +342,29 @@ const Key* Bracket(const Key* keys, unsigned count, double time, double& weight,
     return before;
 }
 
-aiVector3D VectorAt(const aiVectorKey* keys, unsigned count, double time)
+aiVector3D VectorAt(const aiVectorKey* keys, unsigned count, double time, bool held)
 {
     double weight = 0.0;
     const aiVectorKey* next = nullptr;
-    const aiVectorKey* key = Bracket(keys, count, time, weight, next);
+    const aiVectorKey* key = Bracket(keys, count, time, held, weight, next);
     return key->mValue + (next->mValue - key->mValue) * float(weight);
 }
 
-aiQuaternion RotationAt(const aiQuatKey* keys, unsigned count, double time)
+aiQuaternion RotationAt(const aiQuatKey* keys, unsigned count, double time, bool held)
 {
     double weight = 0.0;
     const aiQuatKey* next = nullptr;
-    const aiQuatKey* key = Bracket(keys, count, time, weight, next);
+    const aiQuatKey* key = Bracket(keys, count, time, held, weight, next);
     aiQuaternion out;
     aiQuaternion::Interpolate(out, key->mValue, next->mValue, float(weight));
     return out.Normalize();
 }
 
-/// The node's placement in its parent at `ticks` of the animation.
-aiMatrix4x4 LocalAt(const aiNode& node, const aiAnimation* animation, double ticks)
+/// The node's placement in its parent at `ticks` of the animation; `held` names the nodes whose
+/// keys hold their values until the next key.
+aiMatrix4x4 LocalAt(const aiNode& node, const aiAnimation* animation, double ticks, const std::set<std::string>& held)
 {
+    const bool holds = held.count(node.mName.C_Str()) != 0;
     const aiNodeAnim* channel = ChannelOf(animation, node);
     if (!channel)
         return node.mTransformation;
@@ -130,19 +372,19 @@ aiMatrix4x4 LocalAt(const aiNode& node, const aiAnimation* animation, double tic
     aiQuaternion rotation;
     node.mTransformation.Decompose(scaling, rotation, position);
     if (channel->mNumPositionKeys)
-        position = VectorAt(channel->mPositionKeys, channel->mNumPositionKeys, ticks);
+        position = VectorAt(channel->mPositionKeys, channel->mNumPositionKeys, ticks, holds);
     if (channel->mNumRotationKeys)
-        rotation = RotationAt(channel->mRotationKeys, channel->mNumRotationKeys, ticks);
+        rotation = RotationAt(channel->mRotationKeys, channel->mNumRotationKeys, ticks, holds);
     if (channel->mNumScalingKeys)
-        scaling = VectorAt(channel->mScalingKeys, channel->mNumScalingKeys, ticks);
+        scaling = VectorAt(channel->mScalingKeys, channel->mNumScalingKeys, ticks, holds);
     return aiMatrix4x4(scaling, rotation, position);
 }
 
-aiMatrix4x4 GlobalAt(const aiNode& node, const aiAnimation* animation, double ticks)
+aiMatrix4x4 GlobalAt(const aiNode& node, const aiAnimation* animation, double ticks, const std::set<std::string>& held)
 {
-    aiMatrix4x4 global = LocalAt(node, animation, ticks);
+    aiMatrix4x4 global = LocalAt(node, animation, ticks, held);
     for (const aiNode* parent = node.mParent; parent; parent = parent->mParent)
-        global = LocalAt(*parent, animation, ticks) * global;
+        global = LocalAt(*parent, animation, ticks, held) * global;
     return global;
 }
 
@@ -191,36 +433,53 @@ void SetStill(ledra::PropertyManager& properties, const char* name, const ledra:
 
 } // namespace
 
+void LimitSettings(ledra::AudioVideoSettings& settings)
+{
+    const int widest = CameraTrackingFactory::PictureLimit(glarn::GlarnOpenGLInfo::MaxTextureWidth());
+    const int highest = CameraTrackingFactory::PictureLimit(glarn::GlarnOpenGLInfo::MaxTextureHeight());
+    settings.SetWidth(std::min(std::max(settings.Width(), 1), widest));
+    settings.SetHeight(std::min(std::max(settings.Height(), 1), highest));
+    settings.SetFrameRate(std::clamp(settings.FrameRate(), 1.0, 100.0));
+    const double most = kLongestTake * settings.FrameRate();
+    if (double(settings.FrameCount()) > most)
+        settings.SetFrameCount(ledra::FrameCount_t(most));
+}
+
 bool ImportFbxCameras(const std::string& path, double frameRate, int width, double pixelAspect,
                       std::vector<std::shared_ptr<CameraSceneData>>& cameras)
 {
     cameras.clear();
-    if (!(frameRate > 0.0))
-        return false;
     Assimp::Importer importer;
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
     const aiScene* scene = importer.ReadFile(path, 0);
     if (!scene || !scene->mRootNode)
         return false;
+    // What assimp leaves out comes from the file's own nodes; a file they cannot be read from
+    // is broken and gives no camera.
+    FileScene file;
+    if (!ReadFileScene(path, file))
+        return true;
 
     // File lengths to pixels: the file's unit in centimetres, to inches, to millimetres.
     double unitCm = 1.0;
     if (!SceneNumber(*scene, "UnitScaleFactor", unitCm) || !(unitCm > 0.0))
-        unitCm = 1.0;
-    const double pixelsPerFileUnit = unitCm / 2.54 * 25.4 * PixelsPerMM;
+        unitCm = file.unitCm;
+    const double pixelsPerMM = ledra::CameraLayer::GetPixelsPerMM();
+    const double pixelsPerFileUnit = unitCm / 2.54 * 25.4 * pixelsPerMM;
+    const double fileRate = std::clamp(file.frameRate > 0.0 ? file.frameRate : 1.0, 1.0, 100.0);
+    if (!(frameRate > 0.0))
+        frameRate = fileRate;
 
     const aiAnimation* animation = scene->mNumAnimations ? scene->mAnimations[0] : nullptr;
     const double ticksPerSecond =
         animation && animation->mTicksPerSecond > 0.0 ? animation->mTicksPerSecond : double(kTicksPerSecond);
 
-    // The take's frames at the shot's rate: the file's time span, else the animation's length
-    // (assimp reads the span of some files as empty), else 0 to 5.
+    // The take's frames at the sampling rate: the file's stack or time span, else the
+    // animation's length, else 0 to 5.
     long long first = 0, last = 5;
-    double spanStart = 0.0, spanStop = 0.0;
-    if (SceneNumber(*scene, "TimeSpanStart", spanStart) && SceneNumber(*scene, "TimeSpanStop", spanStop)
-        && spanStop > spanStart) {
-        const double seconds = std::min(double(spanStop - spanStart) / double(kTicksPerSecond), kLongestTake);
-        first = std::llround(double(spanStart) / double(kTicksPerSecond) * frameRate);
+    if (file.hasSpan && file.spanStop > file.spanStart) {
+        const double seconds = std::min(double(file.spanStop - file.spanStart) / double(kTicksPerSecond), kLongestTake);
+        first = std::llround(double(file.spanStart) / double(kTicksPerSecond) * frameRate);
         if (std::fabs(double(first)) > kLongestTake * frameRate)
             first = 0;
         last = first + std::max(1LL, std::llround(seconds * frameRate));
@@ -245,60 +504,147 @@ bool ImportFbxCameras(const std::string& path, double frameRate, int width, doub
                 pending.push_back(node->mChildren[i - 1]);
     }
 
+    const FileCamera none;
+    const double fileToPixels = pixelsPerFileUnit;
     for (const auto& [node, attribute] : found) {
-        std::string name = attribute->mName.C_Str();
+        const auto known = file.cameras.find(node->mName.C_Str());
+        const FileCamera& lens = known == file.cameras.end() ? none : known->second;
+
+        // The shot that shows this camera.
+        ledra::AudioVideoSettings settings;
+        settings.SetFrameRate(fileRate);
+        settings.SetWidth(int(std::lround(lens.Number("AspectWidth", 320.0))));
+        settings.SetHeight(int(std::lround(lens.Number("AspectHeight", 200.0))));
+        const double ratio = lens.Number("PixelAspectRatio", 1.0) > 0.0 ? lens.Number("PixelAspectRatio", 1.0) : 1.0;
+        settings.SetPixelAspectRatio(ledra::AudioVideoSettings::PARFromValue(ratio));
+        if (settings.PixelAspectRatio() == ledra::PAR_Custom)
+            settings.SetCustomPixelAspectRatio(ratio);
+        // The zoom is for the picture it is shown in: the caller's, else this shot's.
+        const int pictureWidth = width > 0 ? width : settings.Width();
+        const double pictureAspect = width > 0 ? pixelAspect : ratio;
+        const int squareWidth = int(double(pictureWidth) * pictureAspect);
+
+        std::string name = lens.attributeName;
+        if (name.empty())
+            name = attribute->mName.C_Str();
         if (name.empty())
             name = "Camera";
         auto layer = ledra::CameraLayer::Create(QString::fromStdString(name).toStdWString(), ledra::FrameNumber(first),
                                                 ledra::FrameNumber(last));
         ledra::PropertyManager& properties = *layer->Properties();
-        layer->SetNearClip(float(attribute->mClipPlaneNear * pixelsPerFileUnit));
-        layer->SetFarClip(float(attribute->mClipPlaneFar * pixelsPerFileUnit));
-        const float zoom =
-            ledra::CameraLayer::CalculateLensZoom(float(attribute->mHorizontalFOV * kDegrees), width, pixelAspect);
+        layer->SetNearClip(float(lens.Number("NearPlane", attribute->mClipPlaneNear) * fileToPixels));
+        layer->SetFarClip(float(lens.Number("FarPlane", attribute->mClipPlaneFar) * fileToPixels));
+        const auto [filmWidth, filmHeight] = FilmSize(lens);
+        layer->SetHorizontalFilmSize(filmWidth);
+        layer->SetVerticalFilmSize(filmHeight);
+
+        // The horizontal field of view, in degrees, by the aperture mode; `tick` < 0 reads the
+        // still values.
+        const int mode = int(lens.Number("ApertureMode", lens.Has("FocalLength") ? 3 : 1));
+        const char* zoomSource = mode == 0 ? "FieldOfViewX" : mode == 3 ? "FocalLength" : "FieldOfView";
+        const auto valueAt = [&](const char* property, double fallback, std::int64_t tick) {
+            const FileCurve* curve = tick >= 0 ? lens.Curve(property) : nullptr;
+            return curve ? curve->At(tick) : lens.Number(property, fallback);
+        };
+        const auto fieldOfView = [&](std::int64_t tick) -> double {
+            const double assimpFov = attribute->mHorizontalFOV * kDegrees;
+            const double value = valueAt(zoomSource, mode == 3 ? 0.0 : assimpFov, tick);
+            switch (mode) {
+            case 0:
+            case 1: return value;
+            case 2: {
+                // A vertical view over the picture's height: widen it by the picture's shape.
+                const double shape = double(settings.Width()) * ratio / std::max(1.0, double(settings.Height()));
+                return 2.0 * std::atan(std::tan(value * M_PI / 360.0) * shape) * 180.0 / M_PI;
+            }
+            case 3: {
+                const double gate = layer->HorizontalFilmSize();
+                return value > 0.0 ? 2.0 * std::atan(gate / (2.0 * value)) * 180.0 / M_PI : assimpFov;
+            }
+            default: return 0.0;
+            }
+        };
+        const float zoom = ledra::CameraLayer::CalculateLensZoom(float(fieldOfView(-1)), pictureWidth, pictureAspect);
         if (zoom > 0.0f)
             SetStill(properties, "zoom", zoom);
+        if (lens.Has("FocusDistance"))
+            SetStill(properties, "focusDistance", float(lens.Number("FocusDistance", 0.0) * fileToPixels));
+        layer->SetDepthOfField(lens.Number("UseDepthOfField", 0.0) != 0.0);
+        const auto apertureAt = [&](std::int64_t tick) {
+            return ledra::CameraLayer::CalculateAperture(
+                ledra::CameraLayer::CalculateFocalLength(*layer, 0, squareWidth), valueAt("FocusAngle", 0.0, tick));
+        };
+        if (const double aperture = apertureAt(-1); aperture > 0.0)
+            SetStill(properties, "aperture", float(aperture));
+        SetStill(properties, "blurDoF", 100.0f);
 
-        const Pose still = PoseOf(GlobalAt(*node, nullptr, 0.0), pixelsPerFileUnit);
+        const Pose still = PoseOf(GlobalAt(*node, nullptr, 0.0, file.heldNodes), pixelsPerFileUnit);
         SetStill(properties, "position", still.position);
         SetStill(properties, "rotationX", still.rotation.x);
         SetStill(properties, "rotationY", still.rotation.y);
         SetStill(properties, "rotationZ", still.rotation.z);
 
-        if (MovesInHierarchy(*node, animation)) {
+        const bool moves = MovesInHierarchy(*node, animation);
+        const bool zooms = lens.Curve(zoomSource) != nullptr;
+        const bool focuses = lens.Curve("FocusDistance") != nullptr;
+        const bool opens = lens.Curve("FocusAngle") != nullptr;
+        if (moves || zooms || focuses || opens) {
             Point3 lastPosition{FLT_MAX, FLT_MAX, FLT_MAX}, lastRotation{FLT_MAX, FLT_MAX, FLT_MAX};
+            double lastZoom = FLT_MAX, lastFocus = FLT_MAX, lastAperture = FLT_MAX;
             const auto differs = [](const Point3& a, const Point3& b) {
                 return !SameValue(a.x, b.x) || !SameValue(a.y, b.y) || !SameValue(a.z, b.z);
             };
+            const auto addKey = [&](const char* property, ledra::TimeMs time, const ledra::PropertyValue& value) {
+                properties.KeyFrames(property).Add(
+                    ledra::KeyFrame::Create(time, value, ledra::KeyFrame::TemporalConstant));
+            };
+            const auto lensKey = [&](const char* property, double value, double& lastValue, ledra::TimeMs time) {
+                if (value > 0.0 && !SameValue(value, lastValue)) {
+                    addKey(property, time, float(value));
+                    lastValue = value;
+                }
+            };
             for (long long frame = first; frame < last; ++frame) {
-                const double ticks = double(frame) / frameRate * ticksPerSecond;
-                const Pose pose = PoseOf(GlobalAt(*node, animation, ticks), pixelsPerFileUnit);
+                const double seconds = double(frame) / frameRate;
+                const std::int64_t tick = std::int64_t(std::llround(seconds * double(kTicksPerSecond)));
                 const ledra::TimeMs time =
                     ledra::KespTime::FrameToMilliseconds(ledra::FrameNumber(frame - first), frameRate);
+                if (zooms)
+                    lensKey(
+                        "zoom",
+                        ledra::CameraLayer::CalculateLensZoom(float(fieldOfView(tick)), pictureWidth, pictureAspect),
+                        lastZoom, time);
+                if (focuses)
+                    lensKey("focusDistance", valueAt("FocusDistance", 0.0, tick) * fileToPixels, lastFocus, time);
+                if (opens)
+                    lensKey("aperture", apertureAt(tick), lastAperture, time);
+                if (!moves)
+                    continue;
+                const Pose pose =
+                    PoseOf(GlobalAt(*node, animation, seconds * ticksPerSecond, file.heldNodes), pixelsPerFileUnit);
                 if (differs(pose.position, lastPosition)) {
-                    properties.KeyFrames("position")
-                        .Add(ledra::KeyFrame::Create(time, pose.position, ledra::KeyFrame::TemporalConstant));
+                    addKey("position", time, pose.position);
                     lastPosition = pose.position;
                 }
                 if (differs(pose.rotation, lastRotation)) {
-                    const float angles[3] = {pose.rotation.x, pose.rotation.y, pose.rotation.z};
-                    const char* names[3] = {"rotationX", "rotationY", "rotationZ"};
-                    for (int i = 0; i < 3; ++i)
-                        properties.KeyFrames(names[i]).Add(
-                            ledra::KeyFrame::Create(time, angles[i], ledra::KeyFrame::TemporalConstant));
+                    addKey("rotationX", time, pose.rotation.x);
+                    addKey("rotationY", time, pose.rotation.y);
+                    addKey("rotationZ", time, pose.rotation.z);
                     lastRotation = pose.rotation;
                 }
             }
         }
+        settings.SetFrameCount(ledra::FrameCount_t(layer->EndFrame() - layer->StartFrame()));
+        LimitSettings(settings);
         auto data = std::make_shared<CameraSceneData>();
         data->camera = layer;
+        data->settings = settings;
         cameras.push_back(std::move(data));
     }
 
     // The file's default camera comes first; the former first takes its place.
-    const std::string defaultName = DefaultCameraName(path);
-    if (!defaultName.empty()) {
-        const std::wstring wanted = QString::fromStdString(defaultName).toStdWString();
+    if (!file.defaultCamera.empty()) {
+        const std::wstring wanted = QString::fromStdString(ObjectName(file.defaultCamera)).toStdWString();
         for (std::size_t i = 1; i < cameras.size(); ++i) {
             if (cameras[i]->camera->Name() == wanted) {
                 std::swap(cameras[0], cameras[i]);

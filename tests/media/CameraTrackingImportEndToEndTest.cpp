@@ -40,22 +40,6 @@ namespace {
 using zdtest::MediaContent;
 using Point3 = qvtl::matl::QvPoint<3, float>;
 
-std::vector<std::shared_ptr<CompositionAsset>> Shots(const std::shared_ptr<Project>& project)
-{
-    std::vector<std::shared_ptr<CompositionAsset>> shots;
-    for (const auto& asset : project->Assets().GetByType(AssetType_Composition))
-        shots.push_back(std::static_pointer_cast<CompositionAsset>(asset));
-    return shots;
-}
-
-QAction* Entry(QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 Point3 PositionAt(const LayerPtr& layer, int frame, double rate)
 {
     return boost::get<Point3>(
@@ -100,7 +84,7 @@ TEST(CameraTrackingImportEndToEnd, ASceneThroughTheImportMenuAndDialogBecomesAKe
     QApplication::setActiveWindow(editor.window.get());
     const auto project = content->Tree()->Model()->CurrentProject();
     ASSERT_TRUE(project);
-    const std::size_t shotsBefore = Shots(project).size();
+    const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
     common::KespUserPref::SetValue("RecentFolders", "AddCameraTracking", QDir::tempPath());
     QSignalSpy opened(editor.document->SignalSlotController().get(),
                       &common::SignalSlotController::SignalOpenComposition);
@@ -129,7 +113,7 @@ TEST(CameraTrackingImportEndToEnd, ASceneThroughTheImportMenuAndDialogBecomesAKe
                     editor.window->UpdateMediaMenus();
                     QMenu* menu = editor.window->Header()->menuImport;
                     ASSERT_TRUE(menu->isEnabled());
-                    QAction* entry = Entry(menu, QStringLiteral("3D Camera Tracking Data"));
+                    QAction* entry = zdtest::MenuEntry(menu, QStringLiteral("3D Camera Tracking Data"));
                     ASSERT_TRUE(entry);
                     entry->trigger();
                 });
@@ -140,7 +124,7 @@ TEST(CameraTrackingImportEndToEnd, ASceneThroughTheImportMenuAndDialogBecomesAKe
 
     ASSERT_EQ(editor.Undo()->count(), steps + 1);
     EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Add New 3D Camera Tracking Data"));
-    const auto shots = Shots(project);
+    const auto shots = zdtest::ShotsOf(project);
     ASSERT_EQ(shots.size(), shotsBefore + 1);
     std::shared_ptr<CompositionAsset> shot;
     for (const auto& s : shots)
@@ -172,7 +156,7 @@ TEST(CameraTrackingImportEndToEnd, ASceneThroughTheImportMenuAndDialogBecomesAKe
     EXPECT_EQ(opened.last().at(0).value<qvtl::QvID>(), shot->ID());
 
     editor.Undo()->undo();
-    EXPECT_EQ(Shots(project).size(), shotsBefore);
+    EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);
 }
 
 TEST(CameraTrackingImportEndToEnd, AFileThatIsNotASceneWarnsAndAddsNothing)
@@ -186,14 +170,14 @@ TEST(CameraTrackingImportEndToEnd, AFileThatIsNotASceneWarnsAndAddsNothing)
     ASSERT_TRUE(content);
     QApplication::setActiveWindow(editor.window.get());
     const auto project = content->Tree()->Model()->CurrentProject();
-    const std::size_t shotsBefore = Shots(project).size();
+    const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
     const int steps = editor.Undo()->count();
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
     zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
                              [&] { content->Actions()->ImportCameraTrackingAction()->trigger(); });
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("The file is not a Maya ASCII file.")});
     EXPECT_EQ(editor.Undo()->count(), steps);
-    EXPECT_EQ(Shots(project).size(), shotsBefore);
+    EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);
     EXPECT_EQ(common::KespUserPref::Value("RecentFolders", "AddCameraTracking").toString(), folder.Path());
 }
 
@@ -225,7 +209,7 @@ TEST(CameraTrackingImportEndToEnd, TheSceneFootageComesAlongAsABackgroundLayer)
         ASSERT_TRUE(content);
         QApplication::setActiveWindow(editor.window.get());
         const auto project = content->Tree()->Model()->CurrentProject();
-        const std::size_t shotsBefore = Shots(project).size();
+        const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
         const std::size_t mediaBefore = project->Assets().GetByType(AssetType_Media).size();
         const int steps = editor.Undo()->count();
         QString shownVideo;
@@ -244,7 +228,7 @@ TEST(CameraTrackingImportEndToEnd, TheSceneFootageComesAlongAsABackgroundLayer)
         const auto media = project->Assets().GetByType(AssetType_Media);
         ASSERT_EQ(media.size(), mediaBefore + 1);
         std::shared_ptr<CompositionAsset> shot;
-        for (const auto& s : Shots(project))
+        for (const auto& s : zdtest::ShotsOf(project))
             if (s->Name() == L"withPlate")
                 shot = s;
         ASSERT_TRUE(shot);
@@ -258,7 +242,7 @@ TEST(CameraTrackingImportEndToEnd, TheSceneFootageComesAlongAsABackgroundLayer)
             EXPECT_EQ(shot->Layers().At(1)->Type(), LayerType_Camera);
         }
         editor.Undo()->undo();
-        EXPECT_EQ(Shots(project).size(), shotsBefore);
+        EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);
         EXPECT_EQ(project->Assets().GetByType(AssetType_Media).size(), mediaBefore);
     }
 }

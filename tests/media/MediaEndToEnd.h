@@ -14,7 +14,12 @@
 #include "shell/DazezovScreen.h"
 #include "shell/MediaPanel.h"
 
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/project/Project.h"
+
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QPoint>
 #include <QString>
 
@@ -23,6 +28,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace zdtest {
 
@@ -39,6 +45,25 @@ struct MediaServices {
     ~MediaServices() { kesp::ledra::AbstractMediaBackend::SetDefault(nullptr); }
     std::shared_ptr<kesp::tovel::Tovel> tovel;
 };
+
+/// The project's composite shots.
+inline std::vector<std::shared_ptr<kesp::ledra::CompositionAsset>> ShotsOf(
+    const std::shared_ptr<kesp::ledra::Project>& project)
+{
+    std::vector<std::shared_ptr<kesp::ledra::CompositionAsset>> shots;
+    for (const auto& asset : project->Assets().GetByType(kesp::ledra::AssetType_Composition))
+        shots.push_back(std::static_pointer_cast<kesp::ledra::CompositionAsset>(asset));
+    return shots;
+}
+
+/// The entry of `menu` whose text is `text`; null when none.
+inline QAction* MenuEntry(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
 
 /// The media panel's content in the editor's screen; null before a project is open.
 inline kesp::ui::media::MediaPanelWidget* MediaContent(Editor& editor)

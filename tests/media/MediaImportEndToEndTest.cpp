@@ -242,7 +242,7 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
                         entries << action->text();
                     EXPECT_EQ(entries,
                               (QStringList{"Media", "Image Sequence", "Composite Shot", "3D Camera Tracking Data",
-                                           "3D Model", "3D Model Animation"}));
+                                           "3D Model", "3D Model Animation", "3D Camera Data (.fbx)"}));
                     menu->actions().first()->trigger();
                 } else if (road == "shortcut") {
                     EXPECT_EQ(content->Actions()->ImportMediaAction()->shortcut(), QKeySequence("Ctrl+Shift+O"));

@@ -1461,6 +1461,7 @@ TEST_F(BinActionsTest, EveryActionHasItsTextNameContextCommandKeyAndToolTipAndAc
         {actions->ImportImageSequenceAction(), "Image Sequence", "", widget, 0, ""},
         {actions->ImportModel3DAction(), "3D Model", "", widget, 0, ""},
         {actions->ImportModel3DAnimationAction(), "3D Model Animation", "", widget, 0, ""},
+        {actions->ImportFbxCameraAction(), "3D Camera Data (.fbx)", "", widget, 18, ""},
         {actions->NewCompositeShotAction(), "Composite Shot", "", widget, 50, "Ctrl+Shift+N"},
         {actions->NewPlaneAction(), "Plane", "", widget, 51, "Ctrl+Shift+A"},
         {actions->NewFolderAction(), "Folder", "", widget, 0, ""},
@@ -1497,8 +1498,10 @@ TEST_F(BinActionsTest, EveryActionHasItsTextNameContextCommandKeyAndToolTipAndAc
         EXPECT_EQ(shortcuts->FindAction(row.command, qvtl::QvID::Null()), nullptr);
         const QKeySequence key(QString::fromLatin1(row.key));
         EXPECT_EQ(row.action->shortcut(), key);
+        // A command without a default key shows its plain text.
         EXPECT_EQ(row.action->toolTip(),
-                  QStringLiteral("%1 (%2)").arg(row.text, key.toString(QKeySequence::NativeText)));
+                  key.isEmpty() ? QString(row.text)
+                                : QStringLiteral("%1 (%2)").arg(row.text, key.toString(QKeySequence::NativeText)));
     }
 }
 
@@ -1517,7 +1520,7 @@ TEST_F(BinActionsTest, TheContextMenuListsItsEntriesInOrderWithDottedTextsOnlyWh
     actions->ShowContextMenu(QPoint(5, 5));
     const QStringList expected{"New>[Composite Shot...,Plane...,Voiceover...,-,Folder]",
                                "Import>[Media...,Image Sequence...,Templates...,Composite Shot...,3D Camera Tracking "
-                               "Data...,3D Model...,3D Model Animation...]",
+                               "Data...,3D Model...,3D Model Animation...,3D Camera Data (.fbx)...]",
                                "-",
                                "Select All",
                                "Cut",

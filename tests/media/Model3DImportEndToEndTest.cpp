@@ -160,15 +160,6 @@ std::vector<std::shared_ptr<Model3DAnimationAsset>> Animations(const std::shared
     return animations;
 }
 
-/// The entry of `menu` whose text is `text`; null when none.
-QAction* Entry(QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 class Model3DImportEndToEnd : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameAsOneStepThatUndoes)
@@ -219,7 +210,7 @@ TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameA
                         editor.window->UpdateMediaMenus();
                         QMenu* menu = editor.window->Header()->menuImport;
                         ASSERT_TRUE(menu->isEnabled());
-                        QAction* entry = Entry(menu, QStringLiteral("3D Model"));
+                        QAction* entry = zdtest::MenuEntry(menu, QStringLiteral("3D Model"));
                         ASSERT_TRUE(entry);
                         entry->trigger();
                     } else {
@@ -229,7 +220,7 @@ TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameA
                             if (popup)
                                 for (QAction* item : popup->actions())
                                     if (item->menu() && item->text() == QStringLiteral("Import"))
-                                        chosen = Entry(item->menu(), QStringLiteral("3D Model..."));
+                                        chosen = zdtest::MenuEntry(item->menu(), QStringLiteral("3D Model..."));
                             if (popup)
                                 popup->close();
                         });
@@ -716,7 +707,8 @@ TEST(Model3DAnimationImport, TheBinsImportTakesPickedFilesInOneStepAndAGltfModel
         },
         [&] {
             editor.window->UpdateMediaMenus();
-            QAction* entry = Entry(editor.window->Header()->menuImport, QStringLiteral("3D Model Animation"));
+            QAction* entry =
+                zdtest::MenuEntry(editor.window->Header()->menuImport, QStringLiteral("3D Model Animation"));
             ASSERT_TRUE(entry);
             entry->trigger();
         });

@@ -6,10 +6,12 @@
 #include "support/WriteFile.h"
 
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "prerender/fbx/CameraDataIO.h"
+#include "prerender/fbx/FbxNodeReader.h"
 
 #include <QFile>
 
@@ -18,6 +20,7 @@
 #include <assimp/scene.h>
 
 #include <cmath>
+#include <map>
 
 using namespace kesp::ledra;
 namespace io = kesp::ui::media::CameraDataIO;
@@ -171,6 +174,160 @@ TEST_F(CameraDataIOTest, TheImportGivesBackTheExportedMove)
         EXPECT_NEAR(boost::get<float>(imported.Properties()->ValueAtTime("rotationY", frame * 40)), 30.f, 1e-2);
         EXPECT_NEAR(boost::get<float>(imported.Properties()->ValueAtTime("rotationZ", frame * 40)), 0.f, 1e-2);
     }
+}
+
+/// The keys of each animation curve of a written file, by the property and axis it drives.
+std::map<std::string, std::vector<double>> CurveValues(const QByteArray& text)
+{
+    namespace fbx = kesp::ui::media::fbx;
+    fbx::FbxDocument doc;
+    EXPECT_TRUE(doc.Read(text));
+    std::map<std::int64_t, int> byId;
+    const int objects = doc.Child(0, "Objects");
+    for (int child : doc.Node(objects).children)
+        byId[doc.Node(child).values[0].integer] = child;
+    std::map<std::int64_t, std::string> nodeProperty;
+    std::map<std::string, std::vector<double>> out;
+    const int connections = doc.Child(0, "Connections");
+    for (int c : doc.Node(connections).children) {
+        const auto& v = doc.Node(c).values;
+        if (v.size() >= 4 && doc.Node(byId[v[1].integer]).name == "AnimationCurveNode")
+            nodeProperty[v[1].integer] = v[3].text;
+    }
+    for (int c : doc.Node(connections).children) {
+        const auto& v = doc.Node(c).values;
+        if (v.size() >= 4 && doc.Node(byId[v[1].integer]).name == "AnimationCurve") {
+            const int values = doc.Child(byId[v[1].integer], "KeyValueFloat");
+            out[nodeProperty[v[2].integer] + " " + v[3].text] = doc.Node(values).values[0].Numbers();
+        }
+    }
+    return out;
+}
+
+/// A numbered property of the written camera or node.
+double FileProperty(const QByteArray& text, const char* name, int component = 0)
+{
+    namespace fbx = kesp::ui::media::fbx;
+    fbx::FbxDocument doc;
+    EXPECT_TRUE(doc.Read(text));
+    for (const auto& node : doc.Nodes())
+        if (node.name == "P" && node.values.size() > std::size_t(4 + component) && node.values[0].text == name)
+            return node.values[std::size_t(4 + component)].Number();
+    ADD_FAILURE() << name;
+    return 0.0;
+}
+
+TEST_F(CameraDataIOTest, AChildOfAnAnimatedParentWritesItsWholeTransformEachFrame)
+{
+    auto parent = PointLayer::Create(L"Rig", 0, 101);
+    parent->SetDimension(LayerDimensions_3DPlane);
+    parent->Properties()
+        ->KeyFrames("position")
+        .Add(KeyFrame::Create(0, Point3{0.f, 0.f, 0.f}, KeyFrame::TemporalLinear));
+    parent->Properties()
+        ->KeyFrames("position")
+        .Add(KeyFrame::Create(4000, Point3{254.f, 0.f, 0.f}, KeyFrame::TemporalLinear));
+    AddLayer(parent);
+    camera->SetParentLayerID(parent->ID());
+    const QByteArray text = Text(Export(QStringLiteral("child.fbx")));
+    const auto curves = CurveValues(text);
+    for (const char* property : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"})
+        for (const char* axis : {"d|X", "d|Y", "d|Z"})
+            EXPECT_EQ(curves.count(std::string(property) + " " + axis), 1u) << property << axis;
+    // The camera's own values are still; the parent carries it 254 px (10 in) along x.
+    const auto& x = curves.at("Lcl Translation d|X");
+    ASSERT_EQ(x.size(), 101u);
+    EXPECT_NEAR(x.front(), 0.0, 1e-5);
+    EXPECT_NEAR(x[50], 5.0, 1e-4);
+    EXPECT_NEAR(x.back(), 10.0, 1e-4);
+    // The scale is the same plain factor in the keys as in the still value.
+    for (const char* axis : {"d|X", "d|Y", "d|Z"}) {
+        const auto& scale = curves.at(std::string("Lcl Scaling ") + axis);
+        ASSERT_EQ(scale.size(), 1u);
+        EXPECT_NEAR(scale.front(), 1.0, 1e-6);
+    }
+    EXPECT_NEAR(FileProperty(text, "Lcl Scaling"), 1.0, 1e-6);
+    EXPECT_EQ(curves.count("FieldOfView d|FieldOfView"), 0u);
+}
+
+TEST_F(CameraDataIOTest, LensStaticsFollowOneSetOfFormulas)
+{
+    // zoom = W x aspect x focal / gate; field = 2 atan(W x aspect / 2 / zoom);
+    // f-stop = focal / (aperture / px-per-mm); aperture = focal / f-stop x px-per-mm.
+    struct Case {
+        int width;
+        double aspect, focal, gate, fStop;
+    };
+    const Case cases[] = {
+        {1920, 1.0, 50.0, 36.0, 2.8}, {720, 1.0926, 35.0, 24.892, 8.0}, {4096, 2.0, 18.0, 21.9456, 1.4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        auto lens = CameraLayer::Create(L"Lens", 0, 10);
+        lens->SetHorizontalFilmSize(c.gate);
+        const float zoom = CameraLayer::LensZoomInPixels(float(c.focal), float(c.gate), c.width, c.aspect);
+        EXPECT_NEAR(zoom, c.width * c.aspect * c.focal / c.gate, 1e-2);
+        lens->Properties()->SetStaticValue("zoom", zoom);
+        const double field = CameraLayer::CalculateHorizontalFOV(zoom, c.width, c.aspect);
+        EXPECT_NEAR(field, 2.0 * std::atan(c.gate / 2.0 / c.focal), 1e-6);
+        EXPECT_NEAR(CameraLayer::CalculateLensZoom(float(field * 180.0 / M_PI), c.width, c.aspect), zoom, 0.05);
+        const double focal = CameraLayer::CalculateFocalLength(*lens, 0, int(c.width * c.aspect));
+        EXPECT_NEAR(focal, c.focal, 1e-2 * c.focal / 10);
+        const double aperture = CameraLayer::CalculateAperture(c.focal, c.fStop);
+        EXPECT_NEAR(aperture, c.focal / c.fStop * CameraLayer::GetPixelsPerMM(), 1e-9);
+        lens->Properties()->SetStaticValue("aperture", float(aperture));
+        EXPECT_NEAR(CameraLayer::CalculateFStop(*lens, 0, c.focal), c.fStop, 1e-5);
+    }
+    // Nothing divides by zero.
+    auto lens = CameraLayer::Create(L"Lens", 0, 10);
+    lens->Properties()->SetStaticValue("aperture", 0.f);
+    lens->Properties()->SetStaticValue("zoom", 0.f);
+    EXPECT_EQ(CameraLayer::CalculateHorizontalFOV(0.0, 1920, 1.0), 0.0);
+    EXPECT_EQ(CameraLayer::CalculateHorizontalFOV(1000.0, 0, 1.0), 0.0);
+    EXPECT_EQ(CameraLayer::CalculateFocalLength(*lens, 0, 1920), 0.0);
+    EXPECT_EQ(CameraLayer::CalculateFStop(*lens, 0, 50.0), 0.0);
+    EXPECT_EQ(CameraLayer::CalculateAperture(50.0, 0.0), 0.0);
+    lens->SetHorizontalFilmSize(-3.0);
+    EXPECT_EQ(lens->HorizontalFilmSize(), 36.0);
+}
+
+TEST_F(CameraDataIOTest, FilmGateFStopAndFocusTravelBothWays)
+{
+    camera->SetHorizontalFilmSize(24.892);
+    camera->SetVerticalFilmSize(18.669);
+    camera->SetDepthOfField(true);
+    camera->Properties()->SetStaticValue("zoom", 1500.f);
+    camera->Properties()->SetStaticValue("focusDistance", 762.f);
+    camera->Properties()->KeyFrames("aperture").Add(KeyFrame::Create(0, 20.f, KeyFrame::TemporalLinear));
+    camera->Properties()->KeyFrames("aperture").Add(KeyFrame::Create(4000, 40.f, KeyFrame::TemporalLinear));
+    const std::string path = Export(QStringLiteral("lens.fbx"));
+    const QByteArray text = Text(path);
+    const double squareWidth = shot->Width() * shot->PixelAspectRatioValue();
+    const double focal = 1500.0 * 24.892 / squareWidth;
+    EXPECT_NEAR(FileProperty(text, "FilmWidth"), 24.892 / 25.4, 1e-9);
+    EXPECT_NEAR(FileProperty(text, "FilmHeight"), 18.669 / 25.4, 1e-9);
+    EXPECT_NEAR(FileProperty(text, "FocalLength"), focal, 1e-3);
+    EXPECT_NEAR(FileProperty(text, "FocusAngle"), focal / 20.0, 1e-5);
+    EXPECT_NEAR(FileProperty(text, "FocusDistance"), 30.0, 1e-6);
+    const auto& fStops = CurveValues(text).at("FocusAngle d|FocusAngle");
+    ASSERT_EQ(fStops.size(), 101u);
+    EXPECT_NEAR(fStops[50], focal / 30.0, 1e-4);
+
+    std::vector<std::shared_ptr<io::CameraSceneData>> cameras;
+    ASSERT_TRUE(io::ImportFbxCameras(path, 25.0, shot->Width(), shot->PixelAspectRatioValue(), cameras));
+    ASSERT_EQ(cameras.size(), 1u);
+    const CameraLayer& back = *cameras[0]->camera;
+    EXPECT_NEAR(back.HorizontalFilmSize(), 24.892, 1e-4);
+    EXPECT_NEAR(back.VerticalFilmSize(), 18.669, 1e-4);
+    EXPECT_TRUE(back.HasDepthOfField());
+    EXPECT_NEAR(boost::get<float>(back.Properties()->StaticValue("zoom")), 1500.f, 0.05f);
+    EXPECT_NEAR(boost::get<float>(back.Properties()->StaticValue("focusDistance")), 762.f, 1e-2);
+    for (int frame : {0, 50, 100})
+        EXPECT_NEAR(boost::get<float>(back.Properties()->ValueAtTime("aperture", frame * 40)), 20.f + frame / 5.f, 1e-2)
+            << frame;
+    EXPECT_EQ(cameras[0]->settings.Width(), shot->Width());
+    EXPECT_EQ(cameras[0]->settings.Height(), shot->Height());
+    EXPECT_DOUBLE_EQ(cameras[0]->settings.FrameRate(), 25.0);
+    EXPECT_EQ(cameras[0]->settings.FrameCount(), 101);
 }
 
 TEST(CameraDataImportTest, FilesThatHoldNoCameraOrCannotBeRead)

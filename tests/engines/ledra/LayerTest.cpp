@@ -518,6 +518,34 @@ TEST(LayerTest, APresetLayerWrapsItsEffectAndReadsBackUnderItsNewName)
     EXPECT_THROW(Effect3DLayer::CreateFromXml(camera, nullptr), XmlParseException);
 }
 
+TEST(LayerTest, ACameraKeepsItsFilmGateThroughFilesAndCopies)
+{
+    struct Case {
+        double width, height;
+        bool written;
+    };
+    for (const Case& c : {Case{36.0, 24.0, false}, Case{24.892, 18.669, true}, Case{70.4088, 24.0, true}}) {
+        SCOPED_TRACE(c.width);
+        auto camera = CameraLayer::Create(L"Camera", 0, 10);
+        camera->SetHorizontalFilmSize(c.width);
+        camera->SetVerticalFilmSize(c.height);
+        XmlDocument document;
+        XmlNode holder = document.AppendRootElementNode("Layer");
+        const XmlNode element = camera->Serialize(holder);
+        // A camera on the usual gate writes what it wrote before the gate was kept.
+        EXPECT_EQ(element.ChildNode("HorizontalFilmSize").IsNull(), !c.written);
+        EXPECT_EQ(element.ChildNode("VerticalFilmSize").IsNull(), !c.written);
+        const auto read = std::dynamic_pointer_cast<CameraLayer>(AbstractLayer::CreateFromXml(element));
+        ASSERT_TRUE(read);
+        EXPECT_DOUBLE_EQ(read->HorizontalFilmSize(), c.width);
+        EXPECT_DOUBLE_EQ(read->VerticalFilmSize(), c.height);
+        const auto copy = std::dynamic_pointer_cast<CameraLayer>(AbstractLayer::Copy(*camera, 0));
+        ASSERT_TRUE(copy);
+        EXPECT_DOUBLE_EQ(copy->HorizontalFilmSize(), c.width);
+        EXPECT_DOUBLE_EQ(copy->VerticalFilmSize(), c.height);
+    }
+}
+
 TEST(LayerTest, SynchronizingPropertiesCopiesOnlyWhatBothSidesHaveAlike)
 {
     const auto source = PropertyManager::Create();
