@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -16,6 +17,9 @@ extern "C" {
 
 namespace tso::media {
 namespace {
+
+// Threads of a picture's colour conversion, beside the encoder's own.
+constexpr int kConversionThreads = 4;
 
 AVPixelFormat SourceFormat(int channelOrder)
 {
@@ -178,11 +182,26 @@ int QvStreamEncoder::PushFrame(int width, int height, int channelOrder, int chan
         || rowBytes < std::size_t(width) * std::size_t(QvChannelCount(channelOrder)))
         return AVERROR(EINVAL);
     if (!m_scaler || m_scalerSource != source) {
+        // The colour conversion runs in bands of rows on several threads, each band computed
+        // from the whole picture, so the result is the same as in one pass.
         sws_freeContext(m_scaler);
-        m_scaler = sws_getContext(width, height, source, width, height, m_context->pix_fmt,
-                                  SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+        m_scalerSource = -1;
+        m_scaler = sws_alloc_context();
         if (!m_scaler)
             return AVERROR(ENOMEM);
+        av_opt_set_int(m_scaler, "srcw", width, 0);
+        av_opt_set_int(m_scaler, "srch", height, 0);
+        av_opt_set_int(m_scaler, "src_format", source, 0);
+        av_opt_set_int(m_scaler, "dstw", width, 0);
+        av_opt_set_int(m_scaler, "dsth", height, 0);
+        av_opt_set_int(m_scaler, "dst_format", m_context->pix_fmt, 0);
+        av_opt_set_int(m_scaler, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, 0);
+        av_opt_set_int(m_scaler, "threads", kConversionThreads, 0);
+        if (sws_init_context(m_scaler, nullptr, nullptr) < 0) {
+            sws_freeContext(m_scaler);
+            m_scaler = nullptr;
+            return AVERROR(ENOMEM);
+        }
         m_scalerSource = source;
         if (!(av_pix_fmt_desc_get(m_context->pix_fmt)->flags & AV_PIX_FMT_FLAG_RGB)) {
             const int* table = sws_getCoefficients(SWS_CS_ITU709);
@@ -194,9 +213,22 @@ int QvStreamEncoder::PushFrame(int width, int height, int channelOrder, int chan
         if (result < 0)
             return result;
     }
-    const auto* data = static_cast<const std::uint8_t*>(pixels);
-    const int stride = int(rowBytes);
-    sws_scale(m_scaler, &data, &stride, 0, height, m_frame->data, m_frame->linesize);
+    AVFrame* input = av_frame_alloc();
+    if (!input)
+        return AVERROR(ENOMEM);
+    input->format = source;
+    input->width = width;
+    input->height = height;
+    input->data[0] = static_cast<std::uint8_t*>(const_cast<void*>(pixels));
+    input->linesize[0] = int(rowBytes);
+    // A reference that frees nothing: the scaler reads the caller's pixels where they are.
+    input->buf[0] = av_buffer_create(
+        input->data[0], int(rowBytes * std::size_t(height)), [](void*, std::uint8_t*) {}, nullptr,
+        AV_BUFFER_FLAG_READONLY);
+    const int converted = input->buf[0] ? sws_scale_frame(m_scaler, m_frame, input) : AVERROR(ENOMEM);
+    av_frame_free(&input);
+    if (converted < 0)
+        return converted;
     m_frame->pts = m_nextPts++;
     return Encode(m_frame);
 }
