@@ -1,5 +1,6 @@
 #include "engines/qvmedia/QvStreamEncoder.h"
 
+#include "engines/qvmedia/QvBandedScaler.h"
 #include "engines/qvmedia/QvMediaFileWriter.h"
 #include "engines/qvmedia/QvVideoCodec.h"
 
@@ -7,7 +8,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
-#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -182,26 +182,13 @@ int QvStreamEncoder::PushFrame(int width, int height, int channelOrder, int chan
         || rowBytes < std::size_t(width) * std::size_t(QvChannelCount(channelOrder)))
         return AVERROR(EINVAL);
     if (!m_scaler || m_scalerSource != source) {
-        // The colour conversion runs in bands of rows on several threads, each band computed
-        // from the whole picture, so the result is the same as in one pass.
+        // The colour conversion runs in bands of rows on several threads.
         sws_freeContext(m_scaler);
         m_scalerSource = -1;
-        m_scaler = sws_alloc_context();
+        m_scaler = CreateBandedScaler(width, height, source, m_context->pix_fmt,
+                                      SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, kConversionThreads);
         if (!m_scaler)
             return AVERROR(ENOMEM);
-        av_opt_set_int(m_scaler, "srcw", width, 0);
-        av_opt_set_int(m_scaler, "srch", height, 0);
-        av_opt_set_int(m_scaler, "src_format", source, 0);
-        av_opt_set_int(m_scaler, "dstw", width, 0);
-        av_opt_set_int(m_scaler, "dsth", height, 0);
-        av_opt_set_int(m_scaler, "dst_format", m_context->pix_fmt, 0);
-        av_opt_set_int(m_scaler, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, 0);
-        av_opt_set_int(m_scaler, "threads", kConversionThreads, 0);
-        if (sws_init_context(m_scaler, nullptr, nullptr) < 0) {
-            sws_freeContext(m_scaler);
-            m_scaler = nullptr;
-            return AVERROR(ENOMEM);
-        }
         m_scalerSource = source;
         if (!(av_pix_fmt_desc_get(m_context->pix_fmt)->flags & AV_PIX_FMT_FLAG_RGB)) {
             const int* table = sws_getCoefficients(SWS_CS_ITU709);
