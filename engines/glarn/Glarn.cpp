@@ -57,6 +57,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <stdexcept>
 #include <vector>
 
@@ -1184,6 +1185,23 @@ std::array<double, 2> Glarn::LayerContentSize(const ledra::CompositionAsset& com
 
 namespace {
 
+/// Frame `index` of a video as premultiplied RGBA into `pixels` (its buffer reused when it has
+/// the size already); false when it cannot be read.
+bool DecodeVideoFrame(ledra::MediaAssetReader& reader, int index, ledra::VideoFramePixels& pixels)
+{
+    if (!reader.ReadVideoFrame(index, pixels))
+        return false;
+    // Decoded video is opaque or straight; the canvas takes premultiplied colour.
+    for (std::size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
+        const unsigned a = pixels.rgba[i + 3];
+        if (a != 255) {
+            for (int c = 0; c < 3; ++c)
+                pixels.rgba[i + c] = static_cast<std::uint8_t>((pixels.rgba[i + c] * a + 127) / 255);
+        }
+    }
+    return true;
+}
+
 /// The media that stand in for the asset: the video of a shot's ready pre-render (always), the
 /// video of a media asset's ready proxy (where the layer or clip asks for it). Null when there
 /// is none or it cannot be read, so that the asset is drawn itself.
@@ -1277,23 +1295,35 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
         // repeated render) is not decoded again.
         auto& shown = m_videoFrames[asset->ID()];
         if (!shown.texture || shown.index != index) {
-            ledra::VideoFramePixels pixels;
-            if (!reader->ReadVideoFrame(index, pixels)) {
+            std::shared_ptr<ledra::VideoFramePixels> pixels;
+            bool decoded = false;
+            if (shown.ahead.valid()) {
+                // The reader is free again only once the frame read ahead is in.
+                pixels = shown.ahead.get();
+                decoded = pixels && shown.aheadIndex == index && pixels->width > 0;
+            }
+            if (!pixels)
+                pixels = std::make_shared<ledra::VideoFramePixels>();
+            const bool wasAhead = decoded;
+            if (!decoded && !DecodeVideoFrame(*reader, index, *pixels)) {
                 m_videoFrames.erase(asset->ID());
                 offline();
                 return true;
             }
-            // Decoded video is opaque or straight; the canvas takes premultiplied colour.
-            for (std::size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
-                const unsigned a = pixels.rgba[i + 3];
-                if (a != 255) {
-                    for (int c = 0; c < 3; ++c)
-                        pixels.rgba[i + c] = static_cast<std::uint8_t>((pixels.rgba[i + c] * a + 127) / 255);
-                }
-            }
-            shown.texture = CreateTextureFromLFUCache(pixels.width, pixels.height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
-                                                      pixels.width * 4, pixels.rgba.data(), true);
+            shown.texture = CreateTextureFromLFUCache(pixels->width, pixels->height, GL_RGBA8, GL_RGBA,
+                                                      GL_UNSIGNED_BYTE, pixels->width * 4, pixels->rgba.data(), true);
+            const int previous = shown.index;
             shown.index = index;
+            // An export walks its frames in order: the next one is decoded on its own thread
+            // while this one is drawn, into the buffer just uploaded. Reads that jump (the same
+            // footage at two times in one frame) are left to the render thread.
+            const int next = index + 1;
+            if (m_exportTarget && (wasAhead || previous < 0 || previous + 1 == index) && (count <= 0 || next < count)) {
+                shown.aheadIndex = next;
+                shown.ahead = std::async(std::launch::async, [reader, next, pixels] {
+                    return DecodeVideoFrame(*reader, next, *pixels) ? pixels : nullptr;
+                });
+            }
         }
         source.texture = shown.texture;
         if (content.width <= 0 || content.height <= 0) {
@@ -2628,7 +2658,12 @@ void Glarn::BeginExport()
         m_exportTarget = std::make_unique<ExportTarget>();
 }
 
-void Glarn::EndExport() { m_exportTarget.reset(); }
+void Glarn::EndExport()
+{
+    m_exportTarget.reset();
+    for (auto& entry : m_videoFrames)
+        entry.second.ahead = {}; // waits for a frame still being read ahead
+}
 
 int Glarn::DeliverFrame(const std::shared_ptr<GlarnCanvas>& canvas, FrameRequest& request)
 {

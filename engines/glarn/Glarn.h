@@ -28,6 +28,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,7 @@ class Model3DMaterial;
 class Transition;
 class VisualObject;
 class Project;
+struct VideoFramePixels;
 } // namespace kesp::ledra
 
 namespace kesp::zelk {
@@ -521,6 +523,10 @@ private:
     struct ShownFrame {
         int index = -1;
         std::shared_ptr<qvtl::gl::QvTexture> texture;
+        /// While exporting: the frame after the shown one, being decoded on its own thread
+        /// (null when that read failed).
+        int aheadIndex = -1;
+        std::future<std::shared_ptr<ledra::VideoFramePixels>> ahead;
     };
     std::unordered_map<qvtl::QvID, ShownFrame> m_videoFrames;
 };

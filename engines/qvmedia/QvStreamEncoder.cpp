@@ -1,5 +1,6 @@
 #include "engines/qvmedia/QvStreamEncoder.h"
 
+#include "engines/qvmedia/QvBandedScaler.h"
 #include "engines/qvmedia/QvMediaFileWriter.h"
 #include "engines/qvmedia/QvVideoCodec.h"
 
@@ -16,6 +17,9 @@ extern "C" {
 
 namespace tso::media {
 namespace {
+
+// Threads of a picture's colour conversion, beside the encoder's own.
+constexpr int kConversionThreads = 4;
 
 AVPixelFormat SourceFormat(int channelOrder)
 {
@@ -178,9 +182,11 @@ int QvStreamEncoder::PushFrame(int width, int height, int channelOrder, int chan
         || rowBytes < std::size_t(width) * std::size_t(QvChannelCount(channelOrder)))
         return AVERROR(EINVAL);
     if (!m_scaler || m_scalerSource != source) {
+        // The colour conversion runs in bands of rows on several threads.
         sws_freeContext(m_scaler);
-        m_scaler = sws_getContext(width, height, source, width, height, m_context->pix_fmt,
-                                  SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+        m_scalerSource = -1;
+        m_scaler = CreateBandedScaler(width, height, source, m_context->pix_fmt,
+                                      SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, kConversionThreads);
         if (!m_scaler)
             return AVERROR(ENOMEM);
         m_scalerSource = source;
@@ -194,9 +200,22 @@ int QvStreamEncoder::PushFrame(int width, int height, int channelOrder, int chan
         if (result < 0)
             return result;
     }
-    const auto* data = static_cast<const std::uint8_t*>(pixels);
-    const int stride = int(rowBytes);
-    sws_scale(m_scaler, &data, &stride, 0, height, m_frame->data, m_frame->linesize);
+    AVFrame* input = av_frame_alloc();
+    if (!input)
+        return AVERROR(ENOMEM);
+    input->format = source;
+    input->width = width;
+    input->height = height;
+    input->data[0] = static_cast<std::uint8_t*>(const_cast<void*>(pixels));
+    input->linesize[0] = int(rowBytes);
+    // A reference that frees nothing: the scaler reads the caller's pixels where they are.
+    input->buf[0] = av_buffer_create(
+        input->data[0], int(rowBytes * std::size_t(height)), [](void*, std::uint8_t*) {}, nullptr,
+        AV_BUFFER_FLAG_READONLY);
+    const int converted = input->buf[0] ? sws_scale_frame(m_scaler, m_frame, input) : AVERROR(ENOMEM);
+    av_frame_free(&input);
+    if (converted < 0)
+        return converted;
     m_frame->pts = m_nextPts++;
     return Encode(m_frame);
 }

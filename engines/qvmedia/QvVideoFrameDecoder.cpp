@@ -1,5 +1,7 @@
 #include "engines/qvmedia/QvVideoFrameDecoder.h"
 
+#include "engines/qvmedia/QvBandedScaler.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -148,18 +150,8 @@ int QvVideoFrameDecoder::DecodeFrame(const QvEncodedFrame& encoded, int imageCha
     if (!d->scaler || d->scalerWidth != width || d->scalerHeight != height || d->scalerFormat != d->frame->format) {
         // Converting in slices on several threads; the context is kept while the size stays.
         sws_freeContext(d->scaler);
-        d->scaler = sws_alloc_context();
-        av_opt_set_int(d->scaler, "srcw", width, 0);
-        av_opt_set_int(d->scaler, "srch", height, 0);
-        av_opt_set_int(d->scaler, "src_format", d->frame->format, 0);
-        av_opt_set_int(d->scaler, "dstw", width, 0);
-        av_opt_set_int(d->scaler, "dsth", height, 0);
-        av_opt_set_int(d->scaler, "dst_format", AV_PIX_FMT_BGRA, 0);
-        av_opt_set_int(d->scaler, "sws_flags", SWS_POINT, 0);
-        av_opt_set_int(d->scaler, "threads", 0, 0);
-        if (sws_init_context(d->scaler, nullptr, nullptr) < 0) {
-            sws_freeContext(d->scaler);
-            d->scaler = nullptr;
+        d->scaler = CreateBandedScaler(width, height, d->frame->format, AV_PIX_FMT_BGRA, SWS_POINT, 0);
+        if (!d->scaler) {
             av_frame_unref(d->frame);
             return -6;
         }

@@ -28,7 +28,7 @@ void main()
 
 // Premultiplied in; opaque over black (alpha 1), premultiplied or straight colour out, in the order the
 // read-back's format wants: 0 as it is, 1 alpha first then red, green, blue, 2 alpha first
-// then blue, green, red.
+// then blue, green, red, 3 blue, green, red, then alpha.
 const char* const kFragment = R"(#version 410
 in vec2 ex_TexCoord;
 uniform sampler2D textureMap;
@@ -43,6 +43,8 @@ void main()
         p = vec4(p.a, p.r, p.g, p.b);
     else if (swizzle == 2)
         p = vec4(p.a, p.b, p.g, p.r);
+    else if (swizzle == 3)
+        p = p.bgra;
     out_Color = p;
 }
 )";
@@ -53,12 +55,14 @@ struct Layout {
     int swizzle = 0;
 };
 
+// Blue-first orders are swapped by the pass and read back as red-first: the target's own order,
+// which the read-back copies row by row instead of swapping every pixel.
 Layout LayoutOf(int channelOrder)
 {
     switch (channelOrder) {
-    case 0: return {GL_BGR, 3, 0};
+    case 0: return {GL_RGB, 3, 3};
     case 1: return {GL_RGB, 3, 0};
-    case 2: return {GL_BGRA, 4, 0};
+    case 2: return {GL_RGBA, 4, 3};
     case 3: return {GL_RGBA, 4, 0};
     case 4: return {GL_RGBA, 4, 1};
     case 5: return {GL_RGBA, 4, 2};
@@ -154,7 +158,7 @@ int ExportTarget::Deliver(const qvtl::gl::QvTexture& source, int contentWidth, i
     glViewport(0, 0, request.width, request.height);
     // What lies outside the picture: black, opaque or transparent, in the read-back's order.
     float clear[4] = {0.0f, 0.0f, 0.0f, request.opaque ? 1.0f : 0.0f};
-    if (layout.swizzle != 0)
+    if (layout.swizzle == 1 || layout.swizzle == 2)
         std::rotate(clear, clear + 3, clear + 4);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -118,3 +118,64 @@ TEST(GlarnVideo, OversizedFramesShowTheOfflineImage)
     ASSERT_TRUE(picture.delivered);
     EXPECT_TRUE(PixelNear(picture, 32, 24, {0, 0, 1, 1}, 1.5f / 255));
 }
+
+// While an export runs, the frame after the one shown is decoded ahead: walks forward, with
+// repeats, with jumps either way and with the same footage at two times in one picture still
+// show each frame as coded, and a forward walk never seeks.
+TEST(GlarnVideo, AnExportDecodingAheadShowsEveryFrameAsCodedWhateverTheWalk)
+{
+    zdtest::TempFolder folder;
+    const QString path = WriteCountingVideo(folder);
+    struct Row {
+        const char* name;
+        std::vector<int> frames; ///< shot frames, rendered in this order
+        bool twoLayers; ///< a half-opaque layer on top shows the same footage 10 frames later
+        bool seeks; ///< whether the walk must seek
+    };
+    std::vector<int> forward;
+    for (int frame = 0; frame < kFrames; ++frame)
+        forward.push_back(frame);
+    const Row rows[] = {
+        {"forward to the last frame", forward, false, false},
+        {"repeats", {0, 0, 1, 1, 1, 2, 3, 3, 4}, false, false},
+        {"jumps forward within reach", {0, 1, 2, 6, 7, 11, 12}, false, false},
+        {"jumps back", {20, 21, 22, 5, 6, 7, 30, 2, 3}, false, true},
+        {"one footage at two times", {0, 1, 2, 3, 4, 5, 6, 7}, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderFixture f;
+        auto media = kesp::ledra::MediaAsset::Create(path.toStdWString());
+        media->Open(std::make_shared<tso::media::QvMediaBackend>());
+        ASSERT_FALSE(media->IsOffline());
+        f.AddLayer(media);
+        if (row.twoLayers)
+            f.AddLayer(media, {0, 0, 0}, 50.0f)->SetStartFrame(-10);
+        const auto reader = std::dynamic_pointer_cast<tso::media::QvMediaReader>(media->GetReader());
+        ASSERT_TRUE(reader);
+        // Frames past the count the file reports show its last one.
+        const int count = reader->Info().frameCount;
+        ASSERT_GT(count, 30);
+        f.engine->BeginExport();
+        for (const int shotFrame : row.frames) {
+            const int frame = std::min(shotFrame, count - 1);
+            const Picture picture = f.Render(shotFrame);
+            // Frame n codes red 6n and green 255 - 6n; half of frame n + 10 over frame n adds 30
+            // to the red and takes 30 from the green.
+            const double shift = row.twoLayers ? 0.5 * 10 * kStep : 0.0;
+            for (const auto& [x, y] : {std::pair{32, 24}, std::pair{3, 3}, std::pair{60, 44}}) {
+                const auto p = picture.At(x, y);
+                ASSERT_NEAR(p[0] * 255, frame * kStep + shift, 1.5) << "frame " << shotFrame << " at " << x << "," << y;
+                ASSERT_NEAR(p[1] * 255, 255 - frame * kStep - shift, 1.5) << "frame " << frame;
+            }
+        }
+        f.engine->EndExport();
+        if (row.seeks)
+            EXPECT_GT(reader->SeekCount(), 0);
+        else
+            EXPECT_EQ(reader->SeekCount(), 0) << "frames in order decode forward";
+        // Outside an export the footage is read on the render thread as before.
+        const int first = row.frames.front();
+        EXPECT_NEAR(f.Render(first).At(32, 24)[0] * 255, first * kStep + (row.twoLayers ? 30 : 0), 1.5);
+    }
+}
