@@ -1,9 +1,8 @@
 // Timing edits of the editing sequence in the real main window, with the sequence viewer
 // showing them: a saved sequence holds two clips of an FFmpeg-made 25 fps video (frame n reads red
 // n, green 3n, blue 128) with a gap between them, on one video track, with their sound linked on
-// an audio track. A start-edge ripple of the second clip and its speed set to 2x are one undo
-// step each; after each
-// the viewer shows the source frame the edit asks for, and undo and redo bring back each picture.
+// an audio track. Each edit of it is one undo step; after each the viewer shows the source frames
+// the edit asks for, and undo and redo bring back each picture.
 
 #include "ViewerE2EFixture.h"
 
@@ -220,6 +219,15 @@ TEST(RippleEndToEnd, StartEdgeRippleAndSpeedShowTheirSourceFramesAndUndoStepBySt
     shows(35, Expected(35, 30, 18, 2.0), "speed redone");
 }
 
+/// The project's one media asset.
+std::shared_ptr<AbstractAsset> MediaOf(Editor& editor)
+{
+    for (const auto& asset : editor.Project()->Assets().All())
+        if (std::dynamic_pointer_cast<MediaAsset>(asset))
+            return asset;
+    return nullptr;
+}
+
 /// The bytes of a file.
 QByteArray Bytes(const QString& path)
 {
@@ -227,13 +235,13 @@ QByteArray Bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A slice, a ripple delete, a ripple delete of a gap, a roll and a slip of the saved sequence in
-// the real window, each one undo step: after each the viewer shows the source frames the edit
-// asks for at frames on both sides of the cuts, undo and redo bring back each picture, and the
-// edited project saved and reopened shows the same frames and saves the same bytes again. The
-// roll and the slip run through the clip drag manager as a handle's drag does, within the
-// drag's limits.
-TEST(RippleEndToEnd, CutsRollsAndSlipsShowTheirSourceFramesUndoAndSurviveAReopen)
+// Slices, a ripple delete, a ripple delete of a gap, a roll, a slip, a slide, an insert and an
+// overwrite of the saved sequence in the real window, each one undo step: after each the viewer
+// shows the source frames the edit asks for at frames on both sides of the cuts, undo and redo
+// bring back each picture, and the edited project saved and reopened shows the same frames and
+// saves the same bytes again. The roll, slip and slide run through the clip drag manager as a
+// handle's drag does, within the drag's limits.
+TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
 {
     zdtest::TempFolder folder;
     Ids ids;
@@ -353,6 +361,40 @@ TEST(RippleEndToEnd, CutsRollsAndSlipsShowTheirSourceFramesUndoAndSurviveAReopen
         EXPECT_EQ(piece->AssetInstance()->InstanceStart(), 56);
         expected.push_back({{23, 23}, {24, 56}, {30, 62}});
         ASSERT_TRUE(shows(expected.back(), "slipped"));
+
+        // Sliced again at 30, and the front half slid 2 frames earlier between its neighbours: it
+        // shows the same frames, the first clip 2 fewer, the tail 2 more from an earlier source.
+        const auto tail = sequence::SequenceTools::SliceClip(model, piece, 30);
+        ASSERT_TRUE(tail);
+        ASSERT_EQ(stack.count(), base + 6);
+        EXPECT_EQ(tail->AssetInstance()->InstanceStart(), 62);
+        expected.push_back({{27, 59}, {29, 61}, {30, 62}});
+        ASSERT_TRUE(shows(expected.back(), "sliced again"));
+        drag(piece, sequence::SequenceCommon::DragSlide, -2);
+        ASSERT_EQ(stack.count(), base + 7);
+        EXPECT_EQ(first->EndFrame(), 22);
+        EXPECT_EQ(std::make_pair(int(piece->StartFrame()), int(piece->EndFrame())), std::make_pair(22, 28));
+        EXPECT_EQ(std::make_pair(int(tail->StartFrame()), int(tail->EndFrame())), std::make_pair(28, 35));
+        expected.push_back({{21, 21}, {22, 56}, {27, 61}, {28, 60}});
+        ASSERT_TRUE(shows(expected.back(), "slid"));
+
+        // The whole video inserted at 10 (its 100 frames from source 0): the first clip goes on
+        // after it, everything later 100 frames later.
+        sequence::SequenceTools::InsertClips(model, MediaOf(editor), 10);
+        ASSERT_EQ(stack.count(), base + 8);
+        select(nullptr);
+        EXPECT_EQ(first->EndFrame(), 10);
+        EXPECT_EQ(std::make_pair(int(piece->StartFrame()), int(piece->EndFrame())), std::make_pair(122, 128));
+        expected.push_back({{9, 9}, {10, 0}, {60, 50}, {109, 99}, {110, 10}, {121, 21}, {122, 56}});
+        ASSERT_TRUE(shows(expected.back(), "inserted"));
+
+        // The video laid over 5 .. 105: what was there gives way, the rest stays in place.
+        sequence::SequenceTools::OverlayClips(model, MediaOf(editor), 5, sequence->AudioTracks().at(0), track);
+        ASSERT_EQ(stack.count(), base + 9);
+        select(nullptr);
+        EXPECT_EQ(first->EndFrame(), 5);
+        expected.push_back({{4, 4}, {5, 0}, {104, 99}, {105, 95}, {109, 99}, {110, 10}, {122, 56}});
+        ASSERT_TRUE(shows(expected.back(), "overlaid"));
 
         for (int step = static_cast<int>(expected.size()) - 2; step >= 0; --step) {
             stack.undo();
