@@ -6,7 +6,6 @@
 #include <QList>
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <vector>
 
@@ -40,8 +39,6 @@ struct EditingViewerFrame {
 struct EditingViewerData {
     /// The layout of the editing view (0 to 4).
     int mode = 0;
-    std::list<qvtl::QvID> clips;
-    std::vector<int> frames;
     /// The centre of the time-code bar: the drag's signed offset between the first and the
     /// third code, each printed when its flag is set.
     ledra::TimeCode offset;
