@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/EditingViewerData.h"
+
 #include "engines/glarn/view/GlarnCanvasCache.h"
 #include "qvtl/QvID.h"
 
@@ -19,7 +21,6 @@ namespace kesp::ui::viewer {
 
 class FramePreview;
 class ViewerLayoutManager;
-struct EditingViewerData;
 struct RenderResource;
 
 /// Renders the editing view on the render thread: each requested frame once into a canvas of its

@@ -37,10 +37,10 @@ namespace kesp::ui::sequence {
 class SequenceModel;
 }
 
-namespace kesp::ui::viewer {
-struct EditingPreviewItem;
+namespace kesp::ui::common {
+struct EditingViewerFrame;
 struct EditingViewerData;
-} // namespace kesp::ui::viewer
+} // namespace kesp::ui::common
 
 namespace kesp::ui::sequence {
 
@@ -114,14 +114,14 @@ void ClampToNextClip(const ledra::EditorSequence& sequence, std::size_t videoTra
 ///     time code of that position at the asset's rate, printed;
 ///   - a grade clip: kind 2, a frame counted from its start, no time code;
 ///   - anything else: the identifier alone.
-viewer::EditingPreviewItem ViewerFrame(const ledra::Project& project, const SequenceObjectPtr& object, int operation,
+common::EditingViewerFrame ViewerFrame(const ledra::Project& project, const SequenceObjectPtr& object, int operation,
                                        int side, int start, int end);
 /// What the editing view shows while a visual clip's edge is trimmed (14 to 17: one frame) or a
 /// cut rolled or rippled (18 to 21: the frames on both sides of it; a roll or ripple without a
 /// touching neighbour is a plain trim). The offset is the edge's move, the position the new
 /// edge, both printed. Null for an audio clip or without a sequence; mode 0 (no frame) for
 /// other operations.
-std::shared_ptr<viewer::EditingViewerData> EdgeDragViewerData(const ledra::Project& project,
+std::shared_ptr<common::EditingViewerData> EdgeDragViewerData(const ledra::Project& project,
                                                               const SequenceObjectPtr& clip, int operation,
                                                               int newStart, int newEnd);
 /// What the editing view shows while clips are slipped (22) or slid (23) by `offset` frames:
@@ -132,7 +132,7 @@ std::shared_ptr<viewer::EditingViewerData> EdgeDragViewerData(const ledra::Proje
 /// small, next's and previous's new edge frames large. A missing clip leaves its slot empty.
 /// The offset is printed. Null for an audio clip, without a sequence, or for a slip over an
 /// offline asset.
-std::shared_ptr<viewer::EditingViewerData> SlipSlideViewerData(const ledra::Project& project,
+std::shared_ptr<common::EditingViewerData> SlipSlideViewerData(const ledra::Project& project,
                                                                const std::vector<SequenceObjectPtr>& selected,
                                                                const SequenceObjectPtr& dragged, int operation,
                                                                int offset);
@@ -142,7 +142,7 @@ std::shared_ptr<viewer::EditingViewerData> SlipSlideViewerData(const ledra::Proj
 /// end (no frame of the to-clip when the transition ends with it; a missing clip leaves its slot
 /// empty). The offset is the edge's move since the press, the position the new edge, both
 /// printed. Null for an audio transition or without a sequence.
-std::shared_ptr<viewer::EditingViewerData> TransitionDragViewerData(const common::CommonModel& model,
+std::shared_ptr<common::EditingViewerData> TransitionDragViewerData(const common::CommonModel& model,
                                                                     const ledra::Transition& transition, int operation,
                                                                     int newStart, int newEnd, int edgeAtPress);
 /// What the editing view shows while media or clips are dragged over the timeline to `dropStart`
@@ -150,13 +150,14 @@ std::shared_ptr<viewer::EditingViewerData> TransitionDragViewerData(const common
 /// and the first frame of the clip on video track `lowerTrack` at its end (at its start with
 /// Shift). A dragged clip counts only with Control held; a missing clip leaves its slot empty.
 /// The drop's start and end are printed, the offset when `showOffset`. Null without a sequence.
-std::shared_ptr<viewer::EditingViewerData> DropViewerData(const ledra::Project& project, qint64 upperTrack,
+std::shared_ptr<common::EditingViewerData> DropViewerData(const ledra::Project& project, qint64 upperTrack,
                                                           qint64 lowerTrack, int dropStart, int dropEnd,
                                                           Qt::KeyboardModifiers modifiers,
                                                           const QList<qvtl::QvID>& dragged, bool showOffset,
                                                           int offset);
-/// Sends the data to the viewers: field 9101 of kind 2600, broadcast, for the model's project.
-void PostEditingViewerData(common::CommonModel& model, const viewer::EditingViewerData& data);
+/// Sends the data to the viewers: field 9101 of kind 2600, broadcast, for the model's editing
+/// sequence.
+void PostEditingViewerData(common::CommonModel& model, const common::EditingViewerData& data);
 /// Tells every view that one field of a cached timeline item changed (broadcast).
 void PostItemField(common::CommonModel& model, const std::shared_ptr<common::TimelineItem>& item, int field);
 

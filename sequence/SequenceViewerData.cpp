@@ -1,6 +1,7 @@
 #include "commands/AssetUtilities.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
+#include "common/EditingViewerData.h"
 #include "common/FieldChangeMsg.h"
 #include "common/TimelineItem.h"
 #include "engines/ledra/assets/AbstractAsset.h"
@@ -11,7 +12,6 @@
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "sequence/SequenceCommon.h"
-#include "viewer/EditingViewerData.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -60,10 +60,10 @@ ledra::TimeCode Code(int frame, double rate) { return ledra::TimeCode::FromFrame
 
 } // namespace
 
-viewer::EditingPreviewItem ViewerFrame(const ledra::Project& project, const SequenceObjectPtr& object, int operation,
+common::EditingViewerFrame ViewerFrame(const ledra::Project& project, const SequenceObjectPtr& object, int operation,
                                        int side, int start, int end)
 {
-    viewer::EditingPreviewItem item;
+    common::EditingViewerFrame item;
     if (!object)
         return item;
     item.objectId = object->ID();
@@ -88,7 +88,7 @@ viewer::EditingPreviewItem ViewerFrame(const ledra::Project& project, const Sequ
     return item;
 }
 
-std::shared_ptr<viewer::EditingViewerData> EdgeDragViewerData(const ledra::Project& project,
+std::shared_ptr<common::EditingViewerData> EdgeDragViewerData(const ledra::Project& project,
                                                               const SequenceObjectPtr& clip, int operation,
                                                               int newStart, int newEnd)
 {
@@ -104,7 +104,7 @@ std::shared_ptr<viewer::EditingViewerData> EdgeDragViewerData(const ledra::Proje
     if ((operation == 19 || operation == 21) && !next)
         operation = 15;
 
-    auto data = std::make_shared<viewer::EditingViewerData>();
+    auto data = std::make_shared<common::EditingViewerData>();
     const double rate = sequence->Settings().FrameRate();
     switch (operation) {
     case 14:
@@ -136,7 +136,7 @@ std::shared_ptr<viewer::EditingViewerData> EdgeDragViewerData(const ledra::Proje
     return data;
 }
 
-std::shared_ptr<viewer::EditingViewerData> SlipSlideViewerData(const ledra::Project& project,
+std::shared_ptr<common::EditingViewerData> SlipSlideViewerData(const ledra::Project& project,
                                                                const std::vector<SequenceObjectPtr>& selected,
                                                                const SequenceObjectPtr& dragged, int operation,
                                                                int offset)
@@ -172,7 +172,7 @@ std::shared_ptr<viewer::EditingViewerData> SlipSlideViewerData(const ledra::Proj
         return object ? object->EndFrame() + shift : 0;
     };
 
-    auto data = std::make_shared<viewer::EditingViewerData>();
+    auto data = std::make_shared<common::EditingViewerData>();
     if (operation == 22) {
         // The untouched neighbours small, the slipped clips' new first and last frames large.
         data->mode = 3;
@@ -193,7 +193,7 @@ std::shared_ptr<viewer::EditingViewerData> SlipSlideViewerData(const ledra::Proj
     return data;
 }
 
-std::shared_ptr<viewer::EditingViewerData> TransitionDragViewerData(const common::CommonModel& model,
+std::shared_ptr<common::EditingViewerData> TransitionDragViewerData(const common::CommonModel& model,
                                                                     const ledra::Transition& transition, int operation,
                                                                     int newStart, int newEnd, int edgeAtPress)
 {
@@ -205,7 +205,7 @@ std::shared_ptr<viewer::EditingViewerData> TransitionDragViewerData(const common
     // A transition ending with its to-clip shows no frame of it after the transition.
     if (to && to->EndFrame() == newEnd)
         to.reset();
-    auto data = std::make_shared<viewer::EditingViewerData>();
+    auto data = std::make_shared<common::EditingViewerData>();
     data->mode = 2;
     data->previewItems = {ViewerFrame(*project, from, operation, 14, newStart, 0),
                           ViewerFrame(*project, to, operation, 14, newEnd, 0)};
@@ -237,7 +237,7 @@ SequenceObjectPtr DropNeighbour(const ledra::EditorSequence& sequence, qint64 in
 
 } // namespace
 
-std::shared_ptr<viewer::EditingViewerData> DropViewerData(const ledra::Project& project, qint64 upperTrack,
+std::shared_ptr<common::EditingViewerData> DropViewerData(const ledra::Project& project, qint64 upperTrack,
                                                           qint64 lowerTrack, int dropStart, int dropEnd,
                                                           Qt::KeyboardModifiers modifiers,
                                                           const QList<qvtl::QvID>& dragged, bool showOffset, int offset)
@@ -250,7 +250,7 @@ std::shared_ptr<viewer::EditingViewerData> DropViewerData(const ledra::Project& 
     const SequenceObjectPtr before = DropNeighbour(*sequence, upperTrack, dropStart - 1, draggedSet, control);
     const int afterFrame = (modifiers & Qt::ShiftModifier) ? dropStart : dropEnd;
     const SequenceObjectPtr after = DropNeighbour(*sequence, lowerTrack, afterFrame, draggedSet, control);
-    auto data = std::make_shared<viewer::EditingViewerData>();
+    auto data = std::make_shared<common::EditingViewerData>();
     data->mode = 2;
     data->previewItems = {ViewerFrame(project, before, 27, 15, 0, dropStart),
                           ViewerFrame(project, after, 26, 14, afterFrame, 0)};
@@ -266,11 +266,13 @@ std::shared_ptr<viewer::EditingViewerData> DropViewerData(const ledra::Project& 
     return data;
 }
 
-void PostEditingViewerData(common::CommonModel& model, const viewer::EditingViewerData& data)
+void PostEditingViewerData(common::CommonModel& model, const common::EditingViewerData& data)
 {
     common::FieldChangeMsg message;
     message.type = common::TypeEditingViewerState;
-    message.id = model.Project() ? model.Project()->ID() : qvtl::QvID::Null();
+    // Addressed to the timeline the data belongs to: the editing sequence.
+    const auto& project = model.Project();
+    message.id = project && project->Sequence() ? project->Sequence()->ID() : qvtl::QvID::Null();
     message.object = data;
     message.field = kFieldEditingViewerData;
     message.marker = 1;

@@ -1,59 +1,11 @@
 #pragma once
 
-#include "engines/ledra/core/TimeCode.h"
-#include "qvtl/QvID.h"
-
-#include <QList>
-
-#include <cstdint>
-#include <list>
-#include <memory>
-#include <vector>
-
-namespace kesp::ui::sequence {
-struct SequenceEditData;
-}
+#include "common/EditingViewerData.h"
 
 namespace kesp::ui::viewer {
 
-/// One frame the editing view shows: a frame of a visual clip of the editing sequence, with the
-/// time code printed under it. Two items are the same frame when all their fields are equal;
-/// an empty item is all zero with a time code at 30 frames a second, not printed.
-struct EditingPreviewItem {
-    /// Kind 2 marks a frame of the edited state (the drag's edit applied).
-    enum Kind : std::int32_t { Kind_Edited = 2 };
-
-    qvtl::QvID objectId = qvtl::QvID::Null();
-    /// The frame shown: an asset clip's source position in sequence frames, a grade clip's frame
-    /// counted from its start.
-    std::int32_t frame = 0;
-    /// The position of the frame within the drag, as the editing model keeps it.
-    double value = 0.0;
-    std::int32_t kind = 0;
-    /// Printed at the side of the time-code bar when `printTimeCode` is set.
-    ledra::TimeCode timeCode;
-    bool printTimeCode = false;
-};
-
-/// What the sequence viewer shows while clips are dragged on the editing sequence's timeline
-/// (copied from the sequence model's messages).
-struct EditingViewerData {
-    /// The layout of the editing view (0 to 4).
-    int mode = 0;
-    std::list<qvtl::QvID> clips;
-    std::vector<int> frames;
-    /// The centre of the time-code bar: the drag's signed offset between the first and the
-    /// third code, each printed when its flag is set.
-    ledra::TimeCode offset;
-    ledra::TimeCode first;
-    ledra::TimeCode third;
-    bool showOffset = false;
-    bool showFirst = false;
-    bool showThird = false;
-    /// The frames to show, in layout order.
-    QList<EditingPreviewItem> previewItems;
-    /// The drag's edit, shown by the items of kind 2; shared with the editing model.
-    std::vector<std::shared_ptr<sequence::SequenceEditData>> editSteps;
-};
+/// The viewer's names of the editing view's data.
+using EditingPreviewItem = common::EditingViewerFrame;
+using EditingViewerData = common::EditingViewerData;
 
 } // namespace kesp::ui::viewer

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/EditingViewerData.h"
+
 #include "engines/ledra/view/PanelRenderState.h"
 #include "qvtl/QvID.h"
 #include "qvtl/matl/QvMatrix.h"
@@ -36,7 +38,6 @@ class KespDocument;
 namespace kesp::ui::viewer {
 
 class CanvasTarget;
-struct EditingViewerData;
 
 /// Gives the engine's view options a view state's render options.
 void CopyRenderOptions(const ledra::PanelRenderState::RenderOptions& options, glarn::RenderOptions& target);

@@ -511,11 +511,8 @@ int Glarn::Render(const std::shared_ptr<GlarnView>& view)
 {
     if (!view || !view->Canvas())
         return 1;
-    if (const auto sequence = view->m_sequence.lock()) {
-        view->Canvas()->Update(sequence->Settings().Width(), sequence->Settings().Height(), view->Options().downsample);
-        return RenderSequenceInto(*sequence, view->m_frame, view->Canvas(), view->Options(),
-                                  view->Options().backgroundColor);
-    }
+    if (const auto sequence = view->m_sequence.lock())
+        return RenderSequence(sequence, view->m_frame, view->Canvas(), view->Options());
     const auto composition = view->m_composition.lock();
     if (!composition)
         return 1;
@@ -2187,6 +2184,15 @@ int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object
     const int downsample = std::max(1, options.downsample);
     canvas->Update(width, height, downsample);
     return RenderVisualObject(object, frame, canvas, options, downsample);
+}
+
+int Glarn::RenderSequence(const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame,
+                          const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options)
+{
+    if (!sequence || !canvas)
+        return 1;
+    canvas->Update(sequence->Settings().Width(), sequence->Settings().Height(), std::max(1, options.downsample));
+    return RenderSequenceInto(*sequence, frame, canvas, options, options.backgroundColor);
 }
 
 int Glarn::RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::FrameNumber frame,

@@ -130,6 +130,10 @@ public:
     int RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
                            const std::shared_ptr<qvtl::gl::QvTexture>& texture, int width, int height,
                            const RenderOptions& options, int idSet, const qvtl::QvID& id, bool flag);
+    /// The sequence's frame `frame` as the viewer shows it (every track, transitions and grade
+    /// clips), into `canvas` at the sequence's size over the options' background.
+    int RenderSequence(const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame,
+                       const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options);
     /// An asset at its frame `frame`, centred, over transparent black, at the canvas's asset size.
     int RenderAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, ledra::FrameNumber frame,
                     const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options, int downsample);

@@ -14,6 +14,7 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -420,6 +421,47 @@ TEST_F(EditingViewTest, OnlyEditedItemsShowTheEdit)
     EXPECT_EQ(PixelAt(shown, 48, 28), kBlack) << "edited: the clip is gone";
     EXPECT_EQ(PixelAt(shown, 32, 4), kBlack) << "the band below the previews";
     EXPECT_EQ(PixelAt(shown, 16, 44), kBlack) << "above the previews";
+    EXPECT_EQ(ProjectText(*job->RenderProject()), ProjectText(*project)) << "the edit was taken back";
+}
+
+// A grade clip's frame counts from the clip's start and shows the whole sequence there, as the
+// grade changes what lies under it: a grade clip on a second track over red (0..10), blue
+// (10..20) and green (20..30) from frame 5 shows red at its frame 0, blue at 7 and green at 17.
+// With the drag's edit (blue removed, red stretched to 14) its frame 7 shows red.
+TEST_F(EditingViewTest, AGradeClipsFrameShowsTheSequenceFromTheClipsStartWithTheEdit)
+{
+    project->Sequence()->InsertVideoTrack(1, kesp::ledra::VideoTrack::Create(L"V2"));
+    const auto upper = project->Sequence()->VideoTracks().at(1);
+    const auto grade = kesp::ledra::GradeVisualObject::Create(kWidth, kHeight);
+    grade->SetFrames(5, 25);
+    upper->InsertObject(grade);
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    const auto gradeItem = [&](int frame) {
+        EditingPreviewItem item;
+        item.objectId = grade->ID();
+        item.frame = frame;
+        item.kind = EditingPreviewItem::Kind_Edited;
+        return item;
+    };
+
+    const struct {
+        int frame;
+        Rgba shown;
+    } rows[] = {{0, kRed}, {7, kBlue}, {17, kGreen}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.frame);
+        SetEditing(1, {gradeItem(row.frame)});
+        const auto job = RenderOn(thread);
+        EXPECT_EQ(PixelAt(Shown(thread, job->viewId), 32, 24), row.shown);
+    }
+
+    const std::vector<std::shared_ptr<SequenceEditData>> edit = {
+        Removal(blue), std::make_shared<ResizeData>(red, track, 0, 14, false)};
+    SetEditing(1, {gradeItem(7)}, edit);
+    const auto job = RenderOn(thread);
+    EXPECT_EQ(PixelAt(Shown(thread, job->viewId), 32, 24), kRed) << "the graded sequence with the edit";
     EXPECT_EQ(ProjectText(*job->RenderProject()), ProjectText(*project)) << "the edit was taken back";
 }
 

@@ -65,6 +65,9 @@ bool FramePreview::FrameSize(const ledra::Project& project, const ledra::VisualO
 
 int FramePreview::SequenceFrame(const ledra::VisualObject& object, int frame)
 {
+    // A grade clip's frame counts from its start.
+    if (object.ContentType() == ledra::AbstractSequenceObject::Content_Grade)
+        return object.StartFrame() + frame;
     if (object.ContentType() != ledra::AbstractSequenceObject::Content_Asset)
         return frame;
     const auto& instance = static_cast<const ledra::AssetVisualObject&>(object).AssetInstance();
@@ -93,8 +96,12 @@ int FramePreview::Render(glarn::Glarn& engine, glarn::GlarnCanvasCache& canvases
     const int downsample = std::max(1, options.downsample);
     m_canvas->Update(width, height, downsample);
     ClearToTransparent(m_canvas->Texture());
-    if (engine.RenderVisualObject(object, SequenceFrame(*object, m_request.frame), m_canvas, options, downsample)
-        == 1) {
+    const int frame = SequenceFrame(*object, m_request.frame);
+    // A grade clip changes what lies under it: its frame is the whole sequence's there.
+    const bool grade = object->ContentType() == ledra::AbstractSequenceObject::Content_Grade;
+    const int failed = grade ? engine.RenderSequence(sequence, frame, m_canvas, options)
+                             : engine.RenderVisualObject(object, frame, m_canvas, options, downsample);
+    if (failed == 1) {
         m_canvas.reset();
         return 1;
     }

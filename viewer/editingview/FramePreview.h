@@ -34,7 +34,8 @@ public:
 
     /// Renders the clip when there is no canvas yet and the identifier is not null: the clip
     /// found in the engine's current project's editing sequence, into a canvas of the cache of
-    /// the clip's frame size (`FrameSize`) and the options' downsample. A clip that is not there
+    /// the clip's frame size (`FrameSize`) and the options' downsample; for a grade clip, the
+    /// whole sequence at that frame (with the edit applied, as the render job has it). A clip that is not there
     /// (the edit removed it) or whose asset is gone gets no canvas: its rectangle stays black,
     /// the result 0. Returns 1 and releases the canvas when the engine fails, else 0.
     /// Render thread, with its context current.
@@ -45,7 +46,8 @@ public:
     /// False when the asset clip's asset is not in the project or the size is empty.
     /// The sequence frame the engine renders for an item's frame: an asset clip's item frame is
     /// its source position in sequence frames, less the clip's offset from its source (instance
-    /// start minus clip start); text and grade clips' frames are taken as they are.
+    /// start minus clip start); a grade clip's counts from the clip's start; a text clip's is
+    /// taken as it is.
     static int SequenceFrame(const ledra::VisualObject& object, int frame);
     static bool FrameSize(const ledra::Project& project, const ledra::VisualObject& object, int& width, int& height);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/EditingViewerData.h"
+
 #include "engines/ledra/text/TextTokenFormat.h"
 #include "qvtl/matl/QvMatrix.h"
 
@@ -20,9 +22,6 @@ class TextLayer;
 } // namespace kesp::ledra
 
 namespace kesp::ui::viewer {
-
-struct EditingPreviewItem;
-struct EditingViewerData;
 
 /// The line of time codes under the editing view's previews: the left preview's code, the
 /// drag's first, offset and third codes in the middle, the right preview's code, drawn with the

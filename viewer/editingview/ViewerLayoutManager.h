@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/EditingViewerData.h"
+
 #include "qvtl/matl/QvMatrix.h"
 
 #include <QRectF>
@@ -19,8 +21,6 @@ namespace kesp::ui::viewer {
 
 class FramePreview;
 class TimeCodeBar;
-struct EditingPreviewItem;
-struct EditingViewerData;
 struct RenderResource;
 
 using FramePreviews = std::vector<std::shared_ptr<FramePreview>>;

@@ -1,9 +1,8 @@
 // Timing edits of the editing sequence in the real main window, with the sequence viewer
 // showing them: a saved sequence holds two clips of an FFmpeg-made 25 fps video (frame n reads red
 // n, green 3n, blue 128) with a gap between them, on one video track, with their sound linked on
-// an audio track. A start-edge ripple of the second clip and its speed set to 2x are one undo
-// step each; after each
-// the viewer shows the source frame the edit asks for, and undo and redo bring back each picture.
+// an audio track. Each edit of it is one undo step; after each the viewer shows the source frames
+// the edit asks for, and undo and redo bring back each picture.
 
 #include "ViewerE2EFixture.h"
 
@@ -11,6 +10,7 @@
 #include "common/CommandTransaction.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
+#include "common/SelectionChangedMsg.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/ProjectMetadata.h"
@@ -26,10 +26,12 @@
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
+#include "sequence/drag/SequenceObjectManager.h"
 #include "shell/WindowHeaderWidget.h"
 #include "viewer/SequenceViewerPanelWidget.h"
 
 #include <QAction>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <QUndoStack>
@@ -215,6 +217,226 @@ TEST(RippleEndToEnd, StartEdgeRippleAndSpeedShowTheirSourceFramesAndUndoStepBySt
     shows(35, Expected(35, 30, 35, 1.0), "ripple redone");
     stack.redo();
     shows(35, Expected(35, 30, 18, 2.0), "speed redone");
+}
+
+/// The project's one media asset.
+std::shared_ptr<AbstractAsset> MediaOf(Editor& editor)
+{
+    for (const auto& asset : editor.Project()->Assets().All())
+        if (std::dynamic_pointer_cast<MediaAsset>(asset))
+            return asset;
+    return nullptr;
+}
+
+/// The bytes of a file.
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Slices, a ripple delete, a ripple delete of a gap, a roll, a slip, a slide, an insert and an
+// overwrite of the saved sequence in the real window, each one undo step: after each the viewer
+// shows the source frames the edit asks for at frames on both sides of the cuts, undo and redo
+// bring back each picture, and the edited project saved and reopened shows the same frames and
+// saves the same bytes again. The roll, slip and slide run through the clip drag manager as a
+// handle's drag does, within the drag's limits.
+TEST(RippleEndToEnd, EachTimingEditShowsItsSourceFramesUndoesAndSurvivesAReopen)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteProject(folder, ids);
+    const auto backend = std::make_shared<tso::media::QvMediaBackend>();
+    AbstractMediaBackend::SetDefault(backend);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); });
+    const QString edited = folder.Path("edited.zavpx");
+    // (sequence frame, source frame expected) after each step.
+    using Frames = std::vector<std::pair<int, int>>;
+    std::vector<Frames> expected;
+    {
+        Editor editor;
+        editor.document->SetMediaHandler(common::MediaHandler::Create());
+        GiveRenderServices(editor);
+        ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+        DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+        ASSERT_TRUE(screen);
+        QApplication::setActiveWindow(editor.window.get());
+        const auto model =
+            std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
+        ASSERT_TRUE(model);
+        ASSERT_TRUE(WaitForLoadedMedia(editor));
+        viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, ids.sequence);
+        ASSERT_TRUE(view);
+        const auto centre = [view] {
+            return view->grabFramebuffer().pixelColor(view->width() / 2, view->height() / 2);
+        };
+        // False at the first frame that does not show its source frame.
+        const auto shows = [&](const Frames& frames, const std::string& what) {
+            for (const auto& [frame, source] : frames) {
+                model->SetPlayheadFrame(frame, false);
+                const auto colour = SourceFrame(source);
+                QTest::qWaitFor([&] { return Near(centre(), colour); }, 60000);
+                const QColor c = centre();
+                if (!Near(c, colour)) {
+                    ADD_FAILURE() << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << ","
+                                  << c.blue() << ", source frame " << source << " expected";
+                    return false;
+                }
+            }
+            return true;
+        };
+        const auto sequence = editor.Project()->Sequence();
+        const auto first = sequence->FindObjectByID(ids.first);
+        const auto second = sequence->FindObjectByID(ids.second);
+        ASSERT_TRUE(first && second);
+        const auto track = sequence->VideoTracks().at(0);
+        QUndoStack& stack = *editor.document->CommandProcessor().UndoStack();
+        const int base = stack.count();
+        const auto select = [&](const std::shared_ptr<AbstractSequenceObject>& clip) {
+            QHash<int, QList<qvtl::QvID>> selection;
+            if (clip)
+                selection[common::TypeVisualClip].append(clip->ID());
+            common::SelectionChangedMsg message(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
+            model->Notify(message);
+        };
+        // A handle's drag: the limits at the press bound the move, which commits as one step.
+        const auto drag = [&](const std::shared_ptr<AbstractSequenceObject>& clip, int operation, int delta) {
+            select(clip);
+            const auto limits = sequence::SequenceCommon::EditLimits(*model, operation, {clip}, clip);
+            EXPECT_LE(-limits.left, delta);
+            EXPECT_LE(delta, limits.right);
+            auto& manager = model->ObjectManager();
+            manager.Reset();
+            manager.SetGrabbedClip(clip);
+            manager.SetOperation(operation);
+            manager.BeginDrag(operation);
+            manager.DragMove(delta);
+            manager.CommitDrag();
+            // The viewer marks a selected clip's centre; the frames are read with none selected.
+            select(nullptr);
+        };
+
+        expected.push_back({{10, 10}, {35, 45}, {50, 60}});
+        ASSERT_TRUE(shows(expected.back(), "as saved"));
+
+        // Sliced at 45: the piece goes on where the clip stops in the source.
+        const auto piece = sequence::SequenceTools::SliceClip(model, second, 45);
+        ASSERT_TRUE(piece);
+        ASSERT_EQ(stack.count(), base + 1);
+        EXPECT_EQ(second->EndFrame(), 45);
+        EXPECT_EQ(piece->AssetInstance()->InstanceStart(), 55);
+        expected.push_back({{35, 45}, {44, 54}, {45, 55}, {50, 60}});
+        ASSERT_TRUE(shows(expected.back(), "sliced"));
+
+        // The first half ripple-deleted: the piece moves into its place.
+        sequence::SequenceEditRecords records;
+        ASSERT_TRUE(sequence::RippleEditTools::RippleDeleteClips(model, sequence::RippleEditTools::AllTracks(*sequence),
+                                                                 {second}, records));
+        ASSERT_EQ(stack.count(), base + 2);
+        EXPECT_EQ(std::make_pair(int(piece->StartFrame()), int(piece->EndFrame())), std::make_pair(30, 45));
+        expected.push_back({{19, 19}, {30, 55}, {35, 60}});
+        ASSERT_TRUE(shows(expected.back(), "ripple-deleted"));
+
+        // The gap between the clips closed.
+        ASSERT_TRUE(sequence::RippleEditTools::RippleDeleteGap(model, 25, track));
+        ASSERT_EQ(stack.count(), base + 3);
+        EXPECT_EQ(std::make_pair(int(piece->StartFrame()), int(piece->EndFrame())), std::make_pair(20, 35));
+        expected.push_back({{19, 19}, {20, 55}, {22, 57}});
+        ASSERT_TRUE(shows(expected.back(), "gap closed"));
+
+        // The cut rolled 4 frames later: the first clip shows 4 more of its source, the piece 4
+        // fewer from a later start.
+        drag(first, sequence::SequenceCommon::DragRollEnd, 4);
+        ASSERT_EQ(stack.count(), base + 4);
+        EXPECT_EQ(first->EndFrame(), 24);
+        EXPECT_EQ(piece->StartFrame(), 24);
+        EXPECT_EQ(piece->AssetInstance()->InstanceStart(), 59);
+        expected.push_back({{22, 22}, {23, 23}, {24, 59}, {30, 65}});
+        ASSERT_TRUE(shows(expected.back(), "rolled"));
+
+        // The piece slipped 3 frames right: it shows its source 3 frames earlier in place.
+        drag(piece, sequence::SequenceCommon::DragSlip, 3);
+        ASSERT_EQ(stack.count(), base + 5);
+        EXPECT_EQ(std::make_pair(int(piece->StartFrame()), int(piece->EndFrame())), std::make_pair(24, 35));
+        EXPECT_EQ(piece->AssetInstance()->InstanceStart(), 56);
+        expected.push_back({{23, 23}, {24, 56}, {30, 62}});
+        ASSERT_TRUE(shows(expected.back(), "slipped"));
+
+        // Sliced again at 30, and the front half slid 2 frames earlier between its neighbours: it
+        // shows the same frames, the first clip 2 fewer, the tail 2 more from an earlier source.
+        const auto tail = sequence::SequenceTools::SliceClip(model, piece, 30);
+        ASSERT_TRUE(tail);
+        ASSERT_EQ(stack.count(), base + 6);
+        EXPECT_EQ(tail->AssetInstance()->InstanceStart(), 62);
+        expected.push_back({{27, 59}, {29, 61}, {30, 62}});
+        ASSERT_TRUE(shows(expected.back(), "sliced again"));
+        drag(piece, sequence::SequenceCommon::DragSlide, -2);
+        ASSERT_EQ(stack.count(), base + 7);
+        EXPECT_EQ(first->EndFrame(), 22);
+        EXPECT_EQ(std::make_pair(int(piece->StartFrame()), int(piece->EndFrame())), std::make_pair(22, 28));
+        EXPECT_EQ(std::make_pair(int(tail->StartFrame()), int(tail->EndFrame())), std::make_pair(28, 35));
+        expected.push_back({{21, 21}, {22, 56}, {27, 61}, {28, 60}});
+        ASSERT_TRUE(shows(expected.back(), "slid"));
+
+        // The whole video inserted at 10 (its 100 frames from source 0): the first clip goes on
+        // after it, everything later 100 frames later.
+        sequence::SequenceTools::InsertClips(model, MediaOf(editor), 10);
+        ASSERT_EQ(stack.count(), base + 8);
+        select(nullptr);
+        EXPECT_EQ(first->EndFrame(), 10);
+        EXPECT_EQ(std::make_pair(int(piece->StartFrame()), int(piece->EndFrame())), std::make_pair(122, 128));
+        expected.push_back({{9, 9}, {10, 0}, {60, 50}, {109, 99}, {110, 10}, {121, 21}, {122, 56}});
+        ASSERT_TRUE(shows(expected.back(), "inserted"));
+
+        // The video laid over 5 .. 105: what was there gives way, the rest stays in place.
+        sequence::SequenceTools::OverlayClips(model, MediaOf(editor), 5, sequence->AudioTracks().at(0), track);
+        ASSERT_EQ(stack.count(), base + 9);
+        select(nullptr);
+        EXPECT_EQ(first->EndFrame(), 5);
+        expected.push_back({{4, 4}, {5, 0}, {104, 99}, {105, 95}, {109, 99}, {110, 10}, {122, 56}});
+        ASSERT_TRUE(shows(expected.back(), "overlaid"));
+
+        for (int step = static_cast<int>(expected.size()) - 2; step >= 0; --step) {
+            stack.undo();
+            ASSERT_TRUE(shows(expected[std::size_t(step)], "undone to step " + std::to_string(step)));
+        }
+        for (std::size_t step = 1; step < expected.size(); ++step) {
+            stack.redo();
+            ASSERT_TRUE(shows(expected[step], "redone step " + std::to_string(step)));
+        }
+        ASSERT_TRUE(editor.window->SaveProjectToFile(edited));
+    }
+
+    Editor reopened;
+    reopened.document->SetMediaHandler(common::MediaHandler::Create());
+    GiveRenderServices(reopened);
+    ASSERT_TRUE(reopened.window->LoadProject(edited, true, false));
+    DazezovScreen* screen = reopened.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    const auto model =
+        std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(WaitForLoadedMedia(reopened));
+    viewer::OpenGLView* view = ShowSequenceInViewer(reopened, screen, ids.sequence);
+    ASSERT_TRUE(view);
+    for (const auto& [frame, source] : expected.back()) {
+        model->SetPlayheadFrame(frame, false);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Near(view->grabFramebuffer().pixelColor(view->width() / 2, view->height() / 2), SourceFrame(source)),
+            20000);
+    }
+    // Saved again in its place (the file names itself).
+    const QList<QByteArray> savedLines = Bytes(edited).split('\n');
+    ASSERT_TRUE(reopened.window->SaveProjectToFile(edited));
+    const QList<QByteArray> againLines = Bytes(edited).split('\n');
+    for (int i = 0; i < std::min(savedLines.size(), againLines.size()); ++i) {
+        if (savedLines[i] != againLines[i]) {
+            ADD_FAILURE() << "the reopened project saves what it read; line " << i + 1 << " was "
+                          << savedLines[i].toStdString() << " and is " << againLines[i].toStdString();
+            break;
+        }
+    }
+    EXPECT_EQ(againLines.size(), savedLines.size());
 }
 
 } // namespace
