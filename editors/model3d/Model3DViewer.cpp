@@ -221,7 +221,7 @@ void Model3DViewer::BuildScene()
     scene.camera->Properties()->SetStaticValue("position", ledra::PropertyValue(Point3{0, 0, 0}));
     add(scene.camera);
 
-    scene.light = ledra::LightLayer::Create(L"defaultLight", ledra::LightType_Spot, 0, end);
+    scene.light = ledra::LightLayer::Create(L"defaultLight", 3);
     auto& light = *scene.light->Properties();
     light.SetStaticValue("spotlightAngle", ledra::PropertyValue(90.0f));
     light.SetStaticValue("spotlightFeather", ledra::PropertyValue(50.0f));
@@ -234,7 +234,7 @@ void Model3DViewer::BuildScene()
     light.SetStaticValue("orientation", ledra::PropertyValue(ledra::Orientation3D(0, 0, 0)));
     add(scene.light);
 
-    scene.modelLayer = ledra::Model3DLayer::Create(L"Model", 0, 0, 0, end);
+    scene.modelLayer = ledra::Model3DLayer::Create(L"Model", 0, 0);
     auto& model = *scene.modelLayer->Properties();
     model.SetStaticValue("illuminated", ledra::PropertyValue(true));
     model.SetStaticValue("receiveShadows", ledra::PropertyValue(false));
@@ -272,8 +272,12 @@ void Model3DViewer::SetAsset(const std::shared_ptr<ledra::Model3DAsset>& asset)
         assets.PushBack(asset);
     auto& instances = scene.modelLayer->Model3DAssetInstances();
     instances.Clear();
-    if (asset)
-        instances.PushBack(ledra::Model3DAssetInstance::Create(*asset));
+    if (asset) {
+        auto instance = ledra::Model3DAssetInstance::Create(*asset);
+        instance->SetParentCompositionID(scene.composition->ID());
+        instance->SetParentLayerID(scene.modelLayer->ID());
+        instances.PushBack(instance);
+    }
     scene.bounds = asset ? asset->BoundingBox() : std::array<float, 6>{};
     ApplyView();
     FitView();
@@ -427,8 +431,11 @@ bool Model3DViewer::eventFilter(QObject* watched, QEvent* event)
         const QPoint cursor = kivo::CursorUtilities::Position();
         const int dx = cursor.x() - d->pressPos.x();
         const int dy = d->pressPos.y() - cursor.y();
-        // Back to the press point: each move tells the motion since the last one.
+        // Back to the press point: each move tells the motion since the last one. Where the
+        // platform refuses to move the pointer, the next move counts from where it is now.
         kivo::CursorUtilities::SetPosition(d->pressPos);
+        if (kivo::CursorUtilities::Position() != d->pressPos)
+            d->pressPos = cursor;
         if (watched == d->dollyButton) {
             Dolly(float(dy));
         } else if (watched == d->panButton) {

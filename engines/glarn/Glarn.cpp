@@ -5,6 +5,7 @@
 #include "engines/ledra/assets/PreRenders.h"
 
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/render/AssetFrames.h"
 #include "engines/glarn/render/EffectPasses.h"
 #include "engines/glarn/render/ExportTarget.h"
@@ -19,6 +20,7 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/Model3DGroup.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/KespTime.h"
@@ -291,6 +293,61 @@ std::vector<std::array<double, 3>> BoxCorners(const std::vector<float>& position
     for (int c = 0; c < 8; ++c)
         corners.push_back({c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]});
     return corners;
+}
+
+/// How wide, in pixels, the model dialog outlines the selected parts of its model.
+constexpr float kOutlineWidth = 2.0f;
+
+/// Per mesh of `geometry`, whether the model dialog outlines it: its material is among the
+/// asset's selected materials, or its node or a node above it matches a selected group (groups
+/// match the file's nodes by name down from the root group). Empty when nothing is selected.
+std::vector<bool> OutlinedMeshes(const ledra::Model3DAsset& asset, const ledra::Model3DGeometry& geometry)
+{
+    const auto& groups = asset.SelectedGroupIDList();
+    const auto& materials = asset.SelectedMaterialIDList();
+    if (groups.empty() && materials.empty())
+        return {};
+    const auto& meshes = geometry.Meshes();
+    std::vector<bool> outlined(meshes.size(), false);
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+        const auto material = ledra::AssetMaterialFor(asset, geometry, meshes[m].material);
+        outlined[m] = material && std::find(materials.begin(), materials.end(), material->ID()) != materials.end();
+    }
+    if (groups.empty() || !asset.RootGroup())
+        return outlined;
+    struct Visit {
+        const ledra::Model3DGeometry::Node* node;
+        const ledra::Model3DGroup* group; // null below an unmatched node
+        bool selected;
+    };
+    const auto isSelected = [&](const ledra::Model3DGroup* group) {
+        return group && std::find(groups.begin(), groups.end(), group->ID()) != groups.end();
+    };
+    std::vector<Visit> stack{{&geometry.Root(), asset.RootGroup().get(), isSelected(asset.RootGroup().get())}};
+    while (!stack.empty()) {
+        const Visit visit = stack.back();
+        stack.pop_back();
+        if (visit.selected) {
+            for (const unsigned m : visit.node->meshes) {
+                if (m < outlined.size())
+                    outlined[m] = true;
+            }
+        }
+        for (const auto& child : visit.node->children) {
+            const ledra::Model3DGroup* match = nullptr;
+            if (visit.group) {
+                const std::wstring name = QString::fromStdString(child.name).toStdWString();
+                for (const auto& group : visit.group->ChildGroups()) {
+                    if (group && group->Name() == name) {
+                        match = group.get();
+                        break;
+                    }
+                }
+            }
+            stack.push_back({&child, match, visit.selected || isSelected(match)});
+        }
+    }
+    return outlined;
 }
 
 } // namespace
@@ -1568,8 +1625,13 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
         SceneLighting lighting;
         Model3DPainter::Shading shading;
         std::vector<std::shared_ptr<PixelData>> maps; // held while drawn
+        bool outlined = false;
     };
     std::vector<MeshDraw> draws;
+    // In the model dialog the meshes of the selected groups and materials are outlined.
+    const ledra::Model3DAsset* outlinedAsset = nullptr;
+    const ledra::Model3DGeometry* outlinedGeometry = nullptr;
+    std::vector<bool> outlined;
     // Out of focus through the camera's lens, the picture spreads by each texel's eye depth: the
     // largest disc is found over the eye depths of the meshes' box corners.
     const bool lens = target.lens && placement.threeD && !target.flatten && target.camera;
@@ -1620,6 +1682,14 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
                 }
                 draw.shading.colour = colour;
             }
+            if (m_inModelDialog) {
+                if (outlinedAsset != &asset || outlinedGeometry != &geometry) {
+                    outlinedAsset = &asset;
+                    outlinedGeometry = &geometry;
+                    outlined = OutlinedMeshes(asset, geometry);
+                }
+                draw.outlined = placed.mesh < outlined.size() && outlined[placed.mesh];
+            }
             draws.push_back(std::move(draw));
         });
     if (draws.empty())
@@ -1668,6 +1738,12 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
             m_modelPainter->DrawTriangles(*draw.mesh, draw.clip, draw.colour, m_modelVertexArray);
     }
     glDisable(GL_DEPTH_TEST);
+    const std::array<float, 2> viewport{float(filled[0]), float(filled[1])};
+    for (const auto& draw : draws) {
+        if (draw.outlined)
+            m_modelPainter->DrawEdges(*draw.mesh, draw.clip, GlarnSelect::WireFrameColour(), kOutlineWidth, viewport,
+                                      m_modelVertexArray);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     CheckGLError();
 

@@ -17,6 +17,11 @@ std::shared_ptr<LightLayer> LightLayer::Create(const std::wstring& name, LightTy
     return layer;
 }
 
+std::shared_ptr<LightLayer> LightLayer::Create(const std::wstring& name, int type)
+{
+    return Create(name, static_cast<LightType>(type), 0, 0);
+}
+
 LightLayer::LightLayer(const LightLayer& source, unsigned options)
     : AbstractLayer(source, options)
     , m_lightType(source.m_lightType)

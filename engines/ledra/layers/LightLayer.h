@@ -15,6 +15,8 @@ public:
 
     static std::shared_ptr<LightLayer> Create(const std::wstring& name, LightType type, FrameNumber startFrame,
                                               FrameNumber endFrame);
+    /// A light of `type` (a `LightType` value) from frame 0 to frame 0; callers set the frames.
+    static std::shared_ptr<LightLayer> Create(const std::wstring& name, int type);
 
     LayerType Type() const override { return LayerType_Light; }
     QString ElementName() const override;

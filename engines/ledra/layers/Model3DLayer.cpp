@@ -15,6 +15,11 @@ std::shared_ptr<Model3DLayer> Model3DLayer::Create(const std::wstring& name, int
     return layer;
 }
 
+std::shared_ptr<Model3DLayer> Model3DLayer::Create(const std::wstring& name, int width, int height)
+{
+    return Create(name, width, height, 0, 0);
+}
+
 Model3DLayer::Model3DLayer(const Model3DLayer& source, unsigned options)
     : ClipWindowLayer(source, options)
 {

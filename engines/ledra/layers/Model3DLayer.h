@@ -15,6 +15,8 @@ public:
 
     static std::shared_ptr<Model3DLayer> Create(const std::wstring& name, int width, int height, FrameNumber startFrame,
                                                 FrameNumber endFrame);
+    /// A layer of `width` x `height` from frame 0 to frame 0; callers set the frames.
+    static std::shared_ptr<Model3DLayer> Create(const std::wstring& name, int width, int height);
 
     LayerType Type() const override { return LayerType_Model3D; }
     QString ElementName() const override;

@@ -5,6 +5,9 @@
 #include "editors/model3d/Model3DViewer.h"
 
 #include "editors/model3d/Model3DAdvancedPane.h"
+#include "editors/model3d/Model3DGroupsPane.h"
+#include "editors/model3d/Model3DMaterialItemModel.h"
+#include "editors/model3d/Model3DMaterialsTree.h"
 
 #include "engines/glarn/Model3DCubeFile.h"
 #include "support/GLTestContext.h"
@@ -19,6 +22,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DImportOptions.h"
+#include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/core/Orientation3D.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
@@ -33,11 +37,13 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -45,6 +51,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 using namespace kesp::ui::common;
 using kesp::ledra::Model3DAsset;
@@ -662,6 +669,395 @@ TEST(Model3DViewer, EachImportOptionChangesThePicture)
             << centre << " -> " << Brightness(after.pixel(150, 150)) << ", row " << LitRow(before) << " -> "
             << LitRow(after) << ", column " << LitColumn(before) << " -> " << LitColumn(after) << ", row centre "
             << RowCentre(before) << " -> " << RowCentre(after);
+    }
+}
+
+/// Pans with a pointer the platform will not move: each move counts from the last position.
+TEST(Model3DViewer, APanWithAPointerThatCannotBeMovedCountsFromTheLastPosition)
+{
+    zdtest::TempFolder folder;
+    QPoint where;
+    kesp::ui::kivo::CursorUtilities::SetPointerDevice([&where] { return where; }, [](const QPoint&) {});
+    struct Restore {
+        ~Restore()
+        {
+            kesp::ui::kivo::CursorUtilities::SetPointerDevice(nullptr, nullptr);
+            kesp::ui::kivo::CursorUtilities::ShowCursor();
+        }
+    } restore;
+    SizedViewer sized;
+    Model3DViewer& viewer = sized.viewer;
+    viewer.SetAsset(Cube(folder, HalfSizeAt(500.0f, 500)));
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QToolButton* pan = Button(viewer, "Pan");
+    ASSERT_TRUE(pan);
+    const Point3 before = viewer.ModelPosition();
+    const QPoint press = pan->mapToGlobal(pan->rect().center());
+    where = press;
+    SendMouse(pan, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    // Three moves of 10 pixels each to the right: 30 pixels, 15 units at 500.
+    for (int step = 1; step <= 3; ++step) {
+        where = press + QPoint(10 * step, 0);
+        SendMouse(pan, QEvent::MouseMove, where, Qt::NoButton, Qt::LeftButton);
+    }
+    EXPECT_NEAR(viewer.ModelPosition().x - before.x, 15.0f, 0.05f);
+    EXPECT_NEAR(viewer.ModelPosition().y - before.y, 0.0f, 1e-3f);
+    SendMouse(pan, QEvent::MouseButtonRelease, where, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(kesp::ui::kivo::CursorUtilities::IsCursorHidden());
+    EXPECT_EQ(viewer.NavigationMode(), 0);
+
+    // A new drag starts from its own press, not from where the last one ended.
+    const Point3 second = viewer.ModelPosition();
+    where = press;
+    SendMouse(pan, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    where = press + QPoint(0, -4);
+    SendMouse(pan, QEvent::MouseMove, where, Qt::NoButton, Qt::LeftButton);
+    SendMouse(pan, QEvent::MouseButtonRelease, where, Qt::LeftButton, Qt::NoButton);
+    EXPECT_NEAR(viewer.ModelPosition().x - second.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(viewer.ModelPosition().y - second.y, 2.0f, 0.05f);
+}
+
+// ----------------------------------------------------------------------------- normals
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kSides = 12;
+constexpr double kTubeRadius = 40, kTubeHalfHeight = 40, kTubeGrey = 0.8;
+
+/// An open 12-sided tube around the y axis (radius 40, height 80) in a matt grey (no specular),
+/// each side one quad wound counter-clockwise seen from outside; with `fileNormals` each side
+/// carries its own flat normal.
+bool WriteTube(const QString& folder, const QString& name, bool fileNormals)
+{
+    QFile material(folder + "/grey.mtl");
+    if (!material.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    material.write("newmtl Grey\nKa 0 0 0\nKd 0.8 0.8 0.8\nKs 0 0 0\nNs 10\nillum 1\n");
+    material.close();
+    QByteArray text = "mtllib grey.mtl\no Tube\nusemtl Grey\n";
+    for (int i = 0; i < kSides; ++i) {
+        const double a = 2 * kPi * i / kSides;
+        for (double y : {-kTubeHalfHeight, kTubeHalfHeight})
+            text += "v " + QByteArray::number(kTubeRadius * std::cos(a), 'g', 12) + ' ' + QByteArray::number(y) + ' '
+                + QByteArray::number(kTubeRadius * std::sin(a), 'g', 12) + '\n';
+    }
+    for (int i = 0; i < kSides; ++i) {
+        const double a = 2 * kPi * (i + 0.5) / kSides;
+        text +=
+            "vn " + QByteArray::number(std::cos(a), 'g', 12) + " 0 " + QByteArray::number(std::sin(a), 'g', 12) + '\n';
+    }
+    for (int i = 0; i < kSides; ++i) {
+        // Bottom and top of this side's first and second edge.
+        const int a0 = 2 * i + 1, a1 = a0 + 1, b0 = 2 * ((i + 1) % kSides) + 1, b1 = b0 + 1;
+        text += 'f';
+        for (int v : {a0, a1, b1, b0}) {
+            text += ' ' + QByteArray::number(v);
+            if (fileNormals)
+                text += "//" + QByteArray::number(i + 1);
+        }
+        text += '\n';
+    }
+    QFile file(folder + '/' + name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+/// The green level the preview should show at column `px` of the middle row of a `side` x
+/// `side` picture of the fitted tube, worked out from the scene: the camera at the origin looking
+/// along -z with a focal length of its zoom in pixels, the tube's centre at the fitted distance,
+/// one white light at (0, 200, 1500) with full strength, and a Lambert grey. -1 where the column
+/// misses the tube or lies within 2 pixels of an edge between sides.
+struct TubeProbe {
+    int side;
+    double distance;
+
+    explicit TubeProbe(int side_)
+        : side(side_)
+    {
+        // The fit: the sphere around the box (80 x 80 x 80) fills the height.
+        const double r = 0.5 * std::sqrt(3.0 * 80.0 * 80.0);
+        const double halfFov = std::atan(side / 2.0 / kZoom);
+        distance = r / std::tan(halfFov);
+    }
+
+    /// The side a column's ray meets first and where along it (0..1); side -1 on a miss.
+    std::pair<int, double> Hit(double px) const
+    {
+        const double dx = (px - side / 2.0) / kZoom; // the ray (dx, 0, -1) from the origin
+        double nearest = 1e30;
+        std::pair<int, double> hit{-1, 0};
+        for (int i = 0; i < kSides; ++i) {
+            const double a0 = 2 * kPi * i / kSides, a1 = 2 * kPi * (i + 1) / kSides;
+            const double x0 = kTubeRadius * std::cos(a0), z0 = kTubeRadius * std::sin(a0) - distance;
+            const double ex = kTubeRadius * std::cos(a1) - x0, ez = kTubeRadius * std::sin(a1) - distance - z0;
+            // t (dx, -1) = (x0, z0) + s (ex, ez)
+            const double det = dx * (-ez) - (-1.0) * (-ex);
+            if (std::abs(det) < 1e-12)
+                continue;
+            const double t = (x0 * (-ez) - (-ex) * z0) / det;
+            const double s = (dx * z0 - (-1.0) * x0) / det;
+            if (t > 0 && s >= 0 && s <= 1 && t < nearest) {
+                nearest = t;
+                hit = {i, s};
+            }
+        }
+        return hit;
+    }
+
+    int Expected(int column, bool smooth) const
+    {
+        const double px = column + 0.5;
+        const auto [i, s] = Hit(px);
+        if (i < 0)
+            return -1;
+        for (double near : {px - 2.0, px + 2.0}) {
+            if (Hit(near).first != i)
+                return -1;
+        }
+        const double a0 = 2 * kPi * i / kSides, a1 = 2 * kPi * (i + 1) / kSides;
+        double nx, nz;
+        if (smooth) {
+            nx = (1 - s) * std::cos(a0) + s * std::cos(a1);
+            nz = (1 - s) * std::sin(a0) + s * std::sin(a1);
+        } else {
+            nx = std::cos((a0 + a1) / 2);
+            nz = std::sin((a0 + a1) / 2);
+        }
+        const double nl = std::hypot(nx, nz);
+        nx /= nl;
+        nz /= nl;
+        const double x = kTubeRadius * std::cos(a0) + s * kTubeRadius * (std::cos(a1) - std::cos(a0));
+        const double z = kTubeRadius * std::sin(a0) + s * kTubeRadius * (std::sin(a1) - std::sin(a0)) - distance;
+        const double lx = 0 - x, ly = 200, lz = 1500 - z;
+        const double ll = std::sqrt(lx * lx + ly * ly + lz * lz);
+        const double lambert = std::max(0.0, (nx * lx + nz * lz) / ll);
+        return int(std::lround(255.0 * std::min(1.0, kTubeGrey * lambert)));
+    }
+};
+
+// Each normal method and smoothing angle draws the tube faceted or smooth: the middle row's
+// pixels against the lighting worked out for flat sides and for normals blended across them.
+TEST(Model3DViewer, TheNormalMethodAndAngleDrawTheTubeFacetedOrSmooth)
+{
+    struct Case {
+        const char* what;
+        bool fileNormals;
+        Model3DImportOptions::NormalGenerationType method;
+        float angle;
+        bool smooth;
+    };
+    const Case cases[] = {
+        {"from file, none there: smoothed", false, Model3DImportOptions::FromFile, 20, true},
+        {"from file, flat ones kept", true, Model3DImportOptions::FromFile, 45, false},
+        {"faceted", true, Model3DImportOptions::GenerateFaceted, 45, false},
+        {"generated, smoothed below 45", true, Model3DImportOptions::GenerateFacetedAutoSmoothing, 45, true},
+        {"generated, 20 keeps the sides", false, Model3DImportOptions::GenerateFacetedAutoSmoothing, 20, false},
+        {"from file, none there, smoothed below 45", false, Model3DImportOptions::FromFileAutoSmoothing, 45, true},
+        {"from file, none there, 20 keeps the sides", false, Model3DImportOptions::FromFileAutoSmoothing, 20, false},
+        {"from file with smoothing, flat ones kept", true, Model3DImportOptions::FromFileAutoSmoothing, 45, false},
+    };
+    constexpr int kSide = 300;
+    const TubeProbe probe(kSide);
+    // The two shadings must tell apart somewhere, or the table proves nothing.
+    int apart = 0;
+    for (int x = 0; x < kSide; ++x) {
+        const int flat = probe.Expected(x, false), smooth = probe.Expected(x, true);
+        apart += flat >= 0 && std::abs(flat - smooth) > 12 ? 1 : 0;
+    }
+    ASSERT_GT(apart, 20);
+
+    zdtest::TempFolder folder;
+    PreviewDocument doc;
+    ASSERT_TRUE(WriteTube(folder.Path(), "plain.obj", false));
+    ASSERT_TRUE(WriteTube(folder.Path(), "normals.obj", true));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto options = Model3DImportOptions::Create();
+        options->SetAutoNormalize(false);
+        options->SetModelUnits(kesp::ledra::LinearType_Centimeter);
+        options->SetFlipZYAxis(false);
+        options->SetNormalGenerationMode(c.method);
+        options->SetAutoSmoothingAngle(c.angle);
+        const QString file = folder.Path(c.fileNormals ? "normals.obj" : "plain.obj");
+        auto asset = Model3DAsset::Create(file.toStdWString(), *options);
+        Model3DViewer viewer;
+        viewer.SetDocument(doc.document);
+        viewer.setFixedSize(kSide, kSide);
+        viewer.SetAsset(asset);
+        viewer.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+        const QImage image = Picture(viewer);
+        ASSERT_EQ(image.size(), QSize(kSide, kSide));
+        int probes = 0, wrong = 0;
+        QString first;
+        for (int x = 0; x < kSide; ++x) {
+            const int expected = probe.Expected(x, c.smooth);
+            if (expected < 0)
+                continue;
+            ++probes;
+            const int shown = qGreen(image.pixel(x, kSide / 2));
+            if (std::abs(shown - expected) > 5) {
+                if (!wrong++)
+                    first = QString("column %1: %2, expected %3 (the other shading: %4)")
+                                .arg(x)
+                                .arg(shown)
+                                .arg(expected)
+                                .arg(probe.Expected(x, !c.smooth));
+            }
+        }
+        EXPECT_GT(probes, 100);
+        EXPECT_EQ(wrong, 0) << first.toStdString();
+    }
+}
+
+// ----------------------------------------------------------------------------- outlines
+
+/// Two boxes side by side, "Left" (half size 20 around (-40, 0, 0), material "Matte") and
+/// "Right" (around (40, 0, 0), material "Gloss"), both mid grey.
+bool WriteTwoBoxes(const QString& folder)
+{
+    QFile material(folder + "/two.mtl");
+    if (!material.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    material.write("newmtl Matte\nKd 0.5 0.5 0.5\nKs 0 0 0\nillum 1\nnewmtl Gloss\nKd 0.5 0.5 0.5\nKs 0 0 0\n"
+                   "illum 1\n");
+    material.close();
+    QByteArray text = "mtllib two.mtl\n";
+    const int quads[6][4] = {{5, 6, 8, 7}, {1, 3, 4, 2}, {2, 4, 8, 6}, {1, 5, 7, 3}, {3, 7, 8, 4}, {1, 2, 6, 5}};
+    int base = 0;
+    for (const auto& [name, mtl, cx] : {std::tuple<const char*, const char*, int>{"Left", "Matte", -40},
+                                        std::tuple<const char*, const char*, int>{"Right", "Gloss", 40}}) {
+        text += QByteArray("o ") + name + "\nusemtl " + mtl + '\n';
+        for (int i = 0; i < 8; ++i)
+            text += "v " + QByteArray::number(cx + (i & 1 ? 20 : -20)) + ' ' + QByteArray::number(i & 2 ? 20 : -20)
+                + ' ' + QByteArray::number(i & 4 ? 20 : -20) + '\n';
+        for (const auto& q : quads)
+            text += "f " + QByteArray::number(base + q[0]) + ' ' + QByteArray::number(base + q[1]) + ' '
+                + QByteArray::number(base + q[2]) + ' ' + QByteArray::number(base + q[3]) + '\n';
+        base += 8;
+    }
+    QFile file(folder + "/two.obj");
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+/// Whether a pixel shows the outline's orange rather than the grey of a lit or dark surface.
+bool Orange(QRgb p) { return qRed(p) > 150 && qRed(p) - qBlue(p) > 100 && qGreen(p) > qBlue(p) + 40; }
+
+/// Whether some pixel within 2 of (x, y) is orange.
+bool OrangeNear(const QImage& image, double x, double y)
+{
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint at(int(std::floor(x)) + dx, int(std::floor(y)) + dy);
+            if (image.rect().contains(at) && Orange(image.pixel(at)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Selecting groups in the Groups pane and materials in the Materials pane outlines those parts
+// of the model in the preview, at the places the camera puts their edges.
+TEST(Model3DViewer, SelectedGroupsAndMaterialsAreOutlined)
+{
+    zdtest::TempFolder folder;
+    ASSERT_TRUE(WriteTwoBoxes(folder.Path()));
+    auto options = Model3DImportOptions::Create();
+    options->SetAutoNormalize(false);
+    options->SetModelUnits(kesp::ledra::LinearType_Centimeter);
+    options->SetFlipZYAxis(false);
+    auto asset = Model3DAsset::Create(folder.Path("two.obj").toStdWString(), *options);
+    ASSERT_TRUE(asset);
+
+    constexpr int kSide = 300;
+    // The fit of the whole box (120 x 40 x 40): the model's centre at d in front of the camera.
+    const double d = 0.5 * std::sqrt(120.0 * 120.0 + 2 * 40.0 * 40.0) * kZoom / (kSide / 2.0);
+    // Where the middle of a box's top front edge falls: (cx, 20, 20) seen from the origin.
+    const auto edge = [&](double cx) {
+        const double depth = d - 20.0;
+        return QPointF(kSide / 2.0 + kZoom * cx / depth, kSide / 2.0 - kZoom * 20.0 / depth);
+    };
+
+    PreviewDocument doc;
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* viewer = new Model3DViewer;
+    viewer->setFixedSize(kSide, kSide);
+    auto* groups = new Model3DGroupsPane;
+    auto* materials = new Model3DMaterialsTree;
+    layout->addWidget(viewer);
+    layout->addWidget(groups);
+    layout->addWidget(materials);
+    QObject::connect(groups, &Model3DGroupsPane::UpdateView, viewer, [viewer] { viewer->update(); });
+    QObject::connect(materials, &Model3DMaterialsTree::SignalUpdateView, viewer, [viewer] { viewer->update(); });
+    viewer->SetDocument(doc.document);
+    viewer->SetAsset(asset);
+    groups->SetAsset(asset);
+    materials->SetAsset(nullptr, asset);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const auto groupRow = [&](const QString& name) {
+        auto* model = groups->View()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() == name)
+                return model->index(row, 0);
+        }
+        return QModelIndex();
+    };
+    const auto materialRow = [&](const QString& name) {
+        auto* model = materials->View()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QVariant id = model->index(row, 0).data(Model3DMaterialItemModel::MaterialIdRole);
+            for (const auto& material : asset->Materials()) {
+                if (material->ID() == id.value<qvtl::QvID>() && QString::fromStdWString(material->Name()) == name)
+                    return model->index(row, 0);
+            }
+        }
+        return QModelIndex();
+    };
+    struct Case {
+        const char* what;
+        const char* group;
+        const char* material;
+        bool left, right;
+    };
+    const Case cases[] = {
+        {"nothing selected", nullptr, nullptr, false, false},
+        {"the left group", "Left", nullptr, true, false},
+        {"the right box's material", nullptr, "Gloss", false, true},
+        {"a group and the other's material", "Left", "Gloss", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        groups->View()->selectionModel()->clearSelection();
+        materials->View()->selectionModel()->clearSelection();
+        if (c.group) {
+            const QModelIndex row = groupRow(c.group);
+            ASSERT_TRUE(row.isValid());
+            groups->View()->selectionModel()->select(row, QItemSelectionModel::Select);
+        }
+        if (c.material) {
+            const QModelIndex row = materialRow(c.material);
+            ASSERT_TRUE(row.isValid());
+            materials->View()->selectionModel()->select(row, QItemSelectionModel::Select);
+        }
+        const QPointF left = edge(-40), right = edge(40);
+        QImage image;
+        const bool shown = WaitFor([&] {
+            image = viewer->grabFramebuffer();
+            return OrangeNear(image, left.x(), left.y()) == c.left && OrangeNear(image, right.x(), right.y()) == c.right
+                && Brightness(image.pixel(int(left.x()), kSide / 2)) > 0;
+        });
+        EXPECT_TRUE(shown) << "left edge orange " << OrangeNear(image, left.x(), left.y()) << ", right edge orange "
+                           << OrangeNear(image, right.x(), right.y());
+        if (!c.left && !c.right) {
+            int orange = 0;
+            for (int y = 0; y < kSide; ++y) {
+                for (int x = 0; x < kSide; ++x)
+                    orange += Orange(image.pixel(x, y)) ? 1 : 0;
+            }
+            EXPECT_EQ(orange, 0) << "no outline without a selection";
+        }
     }
 }
 
