@@ -107,11 +107,14 @@ ImportInstalledTemplatesDialog::ImportInstalledTemplatesDialog(QWidget* parent,
             d->list->selectionModel()->select(index, QItemSelectionModel::Select);
         accept();
     });
-    connect(d->list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    const auto followSelection = [this] {
         const bool any = d->list->selectionModel()->hasSelection();
         d->import->setEnabled(any);
         d->edit->setEnabled(any);
-    });
+    };
+    connect(d->list->selectionModel(), &QItemSelectionModel::selectionChanged, this, followSelection);
+    // An uninstall resets the model, which drops the selection without a selection change.
+    connect(d->model, &QAbstractItemModel::modelReset, this, followSelection);
     d->model->SetTemplates(std::move(templates));
 }
 

@@ -3,6 +3,7 @@
 // undo stack under Xvfb, real files, real zips read back with libarchive.
 
 #include "support/BoxAnswerer.h"
+#include "support/ContextMenuPick.h"
 #include "support/FileDialogAnswer.h"
 #include "support/ModalDialogAnswer.h"
 #include "support/QtTestEnvironment.h"
@@ -543,6 +544,54 @@ TEST_F(InstalledTemplatesTest, TemplatesAreListedIgnoringCaseAndTwoPickedForEdit
               (std::vector<std::wstring>{L"Imported from A first.zavpxcs", L"Imported from b second.zavpxcs"}));
     for (const auto& id : opened)
         EXPECT_TRUE(Tree()->ItemForID(id)->isSelected());
+}
+
+TEST_F(InstalledTemplatesTest, UninstallingFromTheBinsTemplatesDialogRemovesTheTemplatesFolderAndImportsNothing)
+{
+    auto shot = CompositionAsset::Create(L"T", Settings());
+    const QString own = temp.Path("Objects/Own");
+    const QString kept = temp.Path("Objects/Kept");
+    QDir().mkpath(own + "/Media");
+    QDir().mkpath(kept);
+    ASSERT_TRUE(ProjectIO::WriteCompositeShot(Edition(), own + "/Own.zavpxcs", project, shot));
+    ASSERT_TRUE(ProjectIO::WriteCompositeShot(Edition(), kept + "/Kept.zavpxcs", project, shot));
+    QImage thumbnail(456, 256, QImage::Format_ARGB32);
+    thumbnail.fill(Qt::red);
+    ASSERT_TRUE(thumbnail.save(own + "/Own.png"));
+    ASSERT_TRUE(QFile::copy(own + "/Own.png", own + "/Media/clip.png"));
+    panel->Actions()->UpdateActions();
+    ASSERT_TRUE(panel->Actions()->TemplatesAction()->isEnabled());
+    const std::size_t assets = project->Assets().Count();
+    const int steps = Undo()->index();
+
+    QStringList before;
+    QStringList after;
+    bool importOn = true;
+    zdtest::BoxAnswerer answers(QMessageBox::Yes);
+    zdtest::AnswerModalDialog<ImportInstalledTemplatesDialog>(
+        [&](ImportInstalledTemplatesDialog* dialog) {
+            auto* list = dialog->List();
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                before << list->model()->index(row, 0).data().toString();
+            zdtest::RightClickRowAndPick(list, list->model()->index(1, 0), "Uninstall");
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                after << list->model()->index(row, 0).data().toString();
+            importOn = dialog->findChild<QToolButton*>("toolButtonImport")->isEnabled();
+            dialog->findChild<QToolButton*>("toolButtonCancel")->click();
+        },
+        [&] { panel->Actions()->TemplatesAction()->trigger(); });
+    EXPECT_EQ(before, (QStringList{"Kept", "Own"}));
+    EXPECT_EQ(answers.texts, QStringList{"Are you sure you want to Uninstall this Template?\n\nOwn"});
+    // The template's own folder went whole, its media with it; the other stayed.
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo::exists(kept + "/Kept.zavpxcs"));
+    EXPECT_TRUE(QFileInfo::exists(temp.Path("Objects")));
+    EXPECT_EQ(after, QStringList{"Kept"});
+    EXPECT_FALSE(importOn);
+    // Nothing came into the project.
+    EXPECT_EQ(project->Assets().Count(), assets);
+    EXPECT_EQ(Undo()->index(), steps);
+    EXPECT_TRUE(opened.empty());
 }
 
 } // namespace

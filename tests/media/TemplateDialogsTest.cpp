@@ -2,6 +2,7 @@
 // answered, names typed into the tree, rows clicked and right-clicked, files on disk.
 
 #include "support/BoxAnswerer.h"
+#include "support/ContextMenuPick.h"
 #include "support/FileDialogAnswer.h"
 #include "support/TempFolder.h"
 
@@ -464,32 +465,7 @@ protected:
     /// Right-clicks the row and picks `entry` of the menu that opens.
     void RightClickAndPick(int row, const QString& entry, QStringList* menuTexts = nullptr)
     {
-        QTimer pick;
-        QObject::connect(&pick, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible())
-                return;
-            pick.stop();
-            for (QAction* action : menu->actions()) {
-                if (action->isSeparator())
-                    continue;
-                if (menuTexts)
-                    *menuTexts << action->text();
-                if (!entry.isEmpty() && action->text() == entry) {
-                    menu->setActiveAction(action);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    return;
-                }
-            }
-            menu->close();
-        });
-        pick.start(20);
-        const QPoint at = RowCentre(row);
-        QTest::mousePress(List()->viewport(), Qt::RightButton, {}, at);
-        QTest::mouseRelease(List()->viewport(), Qt::RightButton, {}, at);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, List()->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(List()->viewport(), &event);
-        QTest::qWait(0);
+        zdtest::RightClickRowAndPick(List(), List()->model()->index(row, 0), entry, menuTexts);
     }
     std::vector<InstalledTemplateData> Three()
     {
@@ -623,6 +599,27 @@ TEST_F(InstalledTemplatesDialogTest, UninstallRemovesTheFilesByTheFolderRule)
                            "Are you sure you want to Uninstall this Template?\nShared\nOne",
                            "Are you sure you want to Uninstall this Template?\n\nMissing",
                            "Are you sure you want to Uninstall this Template?\n\nLoose"}));
+}
+
+TEST_F(InstalledTemplatesDialogTest, AfterAnUninstallNothingIsPickedAndImportAndEditAreOff)
+{
+    Touch(content + "/A/A.zavpxcs");
+    Touch(content + "/b/b.zavpxcs");
+    Open({Record(content + "/A/A.zavpxcs", "A", "A"), Record(content + "/b/b.zavpxcs", "b", "b")});
+    zdtest::BoxAnswerer answers(QMessageBox::Yes);
+    RightClickAndPick(0, "Uninstall");
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(content + "/A"));
+    EXPECT_EQ(ShownNames(List()->model()), QStringList{"b"});
+    EXPECT_FALSE(List()->selectionModel()->hasSelection());
+    EXPECT_FALSE(Button("toolButtonImport")->isEnabled());
+    EXPECT_FALSE(Button("toolButtonEdit")->isEnabled());
+    // Picking the row left turns them back on, and Import brings only it.
+    ClickRow(0);
+    EXPECT_TRUE(Button("toolButtonImport")->isEnabled());
+    Button("toolButtonImport")->click();
+    ASSERT_EQ(emitted.size(), 1u);
+    EXPECT_EQ(emitted[0].first, QStringList{"b"});
 }
 
 } // namespace

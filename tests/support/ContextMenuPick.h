@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QModelIndex>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+namespace zdtest {
+
+/// Right-clicks the row of `index` in `view` and picks `entry` of the menu that opens (none when
+/// empty: the menu is closed), noting the texts of its entries in `menuTexts`.
+inline void RightClickRowAndPick(QAbstractItemView* view, const QModelIndex& index, const QString& entry,
+                                 QStringList* menuTexts = nullptr)
+{
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        pick.stop();
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            if (menuTexts)
+                *menuTexts << action->text();
+            if (!entry.isEmpty() && action->text() == entry) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    pick.start(20);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    QTest::qWait(0);
+}
+
+} // namespace zdtest
