@@ -26,6 +26,7 @@
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/layers/GradeLayer.h"
 #include "engines/ledra/layers/LayerPickers.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/project/Project.h"
@@ -226,6 +227,14 @@ void ApplyCompositeShotSettings(const std::shared_ptr<CompositionModel>& model,
     case ledra::LayerType_Text: {
         const auto& text = static_cast<const ledra::TextLayer&>(*layer);
         takeCurrent(static_cast<int>(text.Width()), static_cast<int>(text.Height()), true);
+        return;
+    }
+    case ledra::LayerType_Model3D: {
+        const std::shared_ptr<ledra::Project> project = model->Project();
+        if (!project)
+            return;
+        const auto& shown = static_cast<const ledra::Model3DLayer&>(*layer);
+        takeCurrent(shown.Width(project->Assets()), shown.Height(project->Assets()), true);
         return;
     }
     case ledra::LayerType_Camera: return;

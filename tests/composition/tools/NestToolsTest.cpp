@@ -20,6 +20,7 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 
@@ -185,6 +186,43 @@ TEST_F(NestToolsTest, SettingsOfOneLayer)
         EXPECT_EQ(copy.StartFrame(), 0);
         EXPECT_EQ(copy.EndFrame(), static_cast<int>(100 * scale));
         EXPECT_EQ(copy.AssetStartFrame(), c.image ? 7 : 14);
+    }
+}
+
+TEST_F(NestToolsTest, AModelLayerGivesItsOwnSize)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        int from;
+        int expectedWidth, expectedHeight;
+    };
+    // The shot is 1280 x 720 at 25 fps; the model layer runs 40 frames (20..60).
+    const Case cases[] = {
+        {"from the layer", 2000, 1000, 1000, 2000, 1000},
+        {"from the layer, capped", 10000, 600, 1000, 8192, 600},
+        {"from the shot", 2000, 1000, 1001, 1280, 720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        shot->Settings().SetPixelAspectRatio(PAR_Custom);
+        shot->Settings().SetCustomPixelAspectRatio(1.5);
+        const LayerPtr shown = AddLayer(Model3DLayer::Create(L"Model", c.width, c.height, 20, 60));
+        Select({shown});
+
+        const auto nested = Tools::MakeCompositeShot(model, QStringLiteral("Nest"), c.from, 1002);
+        ASSERT_TRUE(nested);
+        EXPECT_EQ(nested->Settings().Width(), c.expectedWidth);
+        EXPECT_EQ(nested->Settings().Height(), c.expectedHeight);
+        EXPECT_DOUBLE_EQ(nested->Settings().FrameRate(), 25.0);
+        EXPECT_EQ(nested->Settings().PixelAspectRatio(), PAR_Custom);
+        EXPECT_DOUBLE_EQ(nested->Settings().CustomPixelAspectRatioValue(), 1.5);
+        EXPECT_EQ(nested->Settings().FrameCount(), 40);
+        // A model layer is 3D: the new shot gets a camera above the copy.
+        ASSERT_EQ(nested->Layers().size(), 2u);
+        EXPECT_EQ(nested->Layers().At(0)->Type(), LayerType_Camera);
+        EXPECT_EQ(nested->Layers().At(1)->Type(), LayerType_Model3D);
     }
 }
 
