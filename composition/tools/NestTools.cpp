@@ -23,12 +23,16 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/layers/GradeLayer.h"
 #include "engines/ledra/layers/LayerPickers.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/pyxa/core/LayerPickerEntry.h"
+#include "engines/pyxa/effects/EffectTypes.h"
 #include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
@@ -95,25 +99,40 @@ ledra::ObjectPropertyNameList LayerPickerReferences(const std::shared_ptr<Compos
     if (!composition || !layer)
         return {};
     ledra::ObjectPropertyNameList references;
+    // One record per key of the object that holds the layer's identifier.
+    const auto addPicks = [&](const qvtl::QvID& objectId, int kind, const auto& keys) {
+        const boost::any object = model->Object(objectId, kind);
+        const auto properties = common::DataUtilities::PropertyManager(kind, object);
+        if (!properties)
+            return;
+        for (const auto& key : keys) {
+            if (!properties->HasProperty(key))
+                continue;
+            const auto* picked = boost::get<qvtl::QvID>(&properties->StaticValue(key));
+            if (picked && *picked == layer->ID())
+                references.push_back({objectId, {std::string(key)}});
+        }
+    };
     for (const auto& other : composition->Layers()) {
         if (!other || other == layer)
             continue;
         for (const ledra::ObjectPropertyNames& record : other->LayerPickerPropertyNames(0)) {
             // Only what the shot's tree shows is reported.
-            const std::shared_ptr<common::TreeItem> row = model->ItemForObject(record.objectId);
-            if (!row)
-                continue;
-            const boost::any object = model->Object(row->ID(), row->Kind());
-            const auto properties = common::DataUtilities::PropertyManager(row->Kind(), object);
-            if (!properties)
-                continue;
-            for (const std::string& key : record.keys) {
-                if (!properties->HasProperty(key))
-                    continue;
-                const auto* picked = boost::get<qvtl::QvID>(&properties->StaticValue(key));
-                if (picked && *picked == layer->ID())
-                    references.push_back({record.objectId, {key}});
-            }
+            if (const std::shared_ptr<common::TreeItem> row = model->ItemForObject(record.objectId))
+                addPicks(row->ID(), row->Kind(), record.keys);
+        }
+        // The pickers of a particle layer's emitters, their textures and its deflectors live
+        // in the particle library, which the data model does not see.
+        if (other->Type() != ledra::LayerType_Effect3D)
+            continue;
+        const auto& effect = static_cast<const ledra::Effect3DLayer&>(*other).Effect();
+        std::vector<pyxa::LayerPickerEntry> entries;
+        if (effect)
+            pyxa::EffectTypes::LayerPickerPropertyNames(*effect, pyxa::PickersOfRemovedLayer, entries);
+        for (const pyxa::LayerPickerEntry& entry : entries) {
+            const int kind = model->ObjectKind(entry.id);
+            if (kind != common::TypeNone)
+                addPicks(entry.id, kind, entry.names);
         }
     }
     return references;
@@ -208,6 +227,14 @@ void ApplyCompositeShotSettings(const std::shared_ptr<CompositionModel>& model,
     case ledra::LayerType_Text: {
         const auto& text = static_cast<const ledra::TextLayer&>(*layer);
         takeCurrent(static_cast<int>(text.Width()), static_cast<int>(text.Height()), true);
+        return;
+    }
+    case ledra::LayerType_Model3D: {
+        const std::shared_ptr<ledra::Project> project = model->Project();
+        if (!project)
+            return;
+        const auto& shown = static_cast<const ledra::Model3DLayer&>(*layer);
+        takeCurrent(shown.Width(project->Assets()), shown.Height(project->Assets()), true);
         return;
     }
     case ledra::LayerType_Camera: return;

@@ -2,6 +2,7 @@
 // current shot or the single moved layer (capped at the card's texture limit and 8192), the
 // copies re-timed at the layer's rate, and children and pickers following the moved layer.
 
+#include "ToolsShotFixture.h"
 #include "support/ShotModelFixture.h"
 
 #include "commands/AssetInstanceUtilities.h"
@@ -19,6 +20,7 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 
@@ -187,6 +189,43 @@ TEST_F(NestToolsTest, SettingsOfOneLayer)
     }
 }
 
+TEST_F(NestToolsTest, AModelLayerGivesItsOwnSize)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        int from;
+        int expectedWidth, expectedHeight;
+    };
+    // The shot is 1280 x 720 at 25 fps; the model layer runs 40 frames (20..60).
+    const Case cases[] = {
+        {"from the layer", 2000, 1000, 1000, 2000, 1000},
+        {"from the layer, capped", 10000, 600, 1000, 8192, 600},
+        {"from the shot", 2000, 1000, 1001, 1280, 720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        shot->Settings().SetPixelAspectRatio(PAR_Custom);
+        shot->Settings().SetCustomPixelAspectRatio(1.5);
+        const LayerPtr shown = AddLayer(Model3DLayer::Create(L"Model", c.width, c.height, 20, 60));
+        Select({shown});
+
+        const auto nested = Tools::MakeCompositeShot(model, QStringLiteral("Nest"), c.from, 1002);
+        ASSERT_TRUE(nested);
+        EXPECT_EQ(nested->Settings().Width(), c.expectedWidth);
+        EXPECT_EQ(nested->Settings().Height(), c.expectedHeight);
+        EXPECT_DOUBLE_EQ(nested->Settings().FrameRate(), 25.0);
+        EXPECT_EQ(nested->Settings().PixelAspectRatio(), PAR_Custom);
+        EXPECT_DOUBLE_EQ(nested->Settings().CustomPixelAspectRatioValue(), 1.5);
+        EXPECT_EQ(nested->Settings().FrameCount(), 40);
+        // A model layer is 3D: the new shot gets a camera above the copy.
+        ASSERT_EQ(nested->Layers().size(), 2u);
+        EXPECT_EQ(nested->Layers().At(0)->Type(), LayerType_Camera);
+        EXPECT_EQ(nested->Layers().At(1)->Type(), LayerType_Model3D);
+    }
+}
+
 TEST_F(NestToolsTest, ChildFollowsTheMovedLayerAnd3DNeedsACamera)
 {
     // A child of the moved layer whose effect picks it.
@@ -237,4 +276,62 @@ TEST_F(NestToolsTest, MovedAttributesLeaveTheCopyPlain)
     const LayerPtr& copy = nested->Layers().At(0);
     EXPECT_EQ(copy->Dimensions(), LayerDimensions_2D);
     EXPECT_FLOAT_EQ(boost::get<float>(copy->Properties()->StaticValue("opacity")), 100.0f);
+}
+
+namespace {
+
+/// The tools' shot of every kind, for the pickers that other objects hold of the moved layer.
+class NestPickersTest : public zdtest::ToolsShotFixture {
+protected:
+    void TearDown() override { kesp::glarn::GlarnOpenGLInfo::SetMaxTextureSizeLimit(0); }
+};
+
+} // namespace
+
+TEST_F(NestPickersTest, PickersOfModelNodesAndParticleObjectsFollowTheMovedLayer)
+{
+    namespace pyxa = kesp::pyxa;
+    auto layerShape = pyxa::DeflectorShape::Create(pyxa::DeflectorShapeLayer);
+    deflector->SetShape(layerShape);
+    model->Reset();
+    struct Case {
+        const char* holder;
+        std::shared_ptr<PropertyManager> properties;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"a 3D model node's parent layer", instance->TransformNode()->Properties(), "parentLayerID"},
+        {"an emitter attached to the layer", emitter->Shape()->Properties(), "layerID"},
+        {"a mobile emitter attached to the layer", mobile->Shape()->Properties(), "layerID"},
+        {"a particle texture taken from the layer", system->Texture()->Properties(), "layerID"},
+        {"a layer deflector", layerShape->Properties(), "layerID"},
+    };
+    const auto pick = [](const Case& c) { return boost::get<qvtl::QvID>(c.properties->StaticValue(c.key)); };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.properties && c.properties->HasProperty(c.key)) << c.holder;
+        c.properties->SetStaticValue(c.key, PropertyValue(layer->ID()));
+    }
+    // A pick of another layer is left alone.
+    mobileSystem->Texture()->Properties()->SetStaticValue("layerID", PropertyValue(text->ID()));
+    SelectLayers({layer});
+    const int entries = Stack().count();
+
+    const auto nested = Tools::MakeCompositeShot(model, QStringLiteral("Nest"), 1001, 1002);
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(Stack().count(), entries + 1);
+    const auto found = std::find_if(shot->Layers().begin(), shot->Layers().end(), [&](const LayerPtr& each) {
+        return each->Type() == LayerType_Asset && static_cast<const AssetLayer&>(*each).AssetID() == nested->ID();
+    });
+    ASSERT_NE(found, shot->Layers().end());
+    const qvtl::QvID shown = (*found)->ID();
+    for (const Case& c : cases)
+        EXPECT_EQ(pick(c), shown) << c.holder;
+    EXPECT_EQ(boost::get<qvtl::QvID>(mobileSystem->Texture()->Properties()->StaticValue("layerID")), text->ID());
+
+    Stack().undo();
+    for (const Case& c : cases)
+        EXPECT_EQ(pick(c), layer->ID()) << c.holder << " after undo";
+    Stack().redo();
+    for (const Case& c : cases)
+        EXPECT_EQ(pick(c), shown) << c.holder << " after redo";
 }
