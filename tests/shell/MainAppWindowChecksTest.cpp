@@ -313,7 +313,7 @@ TEST(MainAppWindowChecks, ImportAndRecordFollowTheMediaBin)
         header->menuRecord->setEnabled(true);
         emit header->MediaMenuIsAboutToShow();
         EXPECT_EQ(header->menuImport->isEnabled(), withProject);
-        EXPECT_EQ(header->menuImport->actions().size(), withProject ? 6 : 0);
+        EXPECT_EQ(header->menuImport->actions().size(), withProject ? 7 : 0);
         EXPECT_EQ(header->menuRecord->isEnabled(), withProject);
         EXPECT_EQ(header->menuRecord->actions().size(), withProject ? 1 : 0);
     }
