@@ -308,7 +308,7 @@ TEST_F(CameraDataIOTest, FilmGateFStopAndFocusTravelBothWays)
     EXPECT_NEAR(FileProperty(text, "FocalLength"), focal, 1e-3);
     EXPECT_NEAR(FileProperty(text, "FocusAngle"), focal / 20.0, 1e-5);
     EXPECT_NEAR(FileProperty(text, "FocusDistance"), 30.0, 1e-6);
-    const auto& fStops = CurveValues(text).at("FocusAngle d|FocusAngle");
+    const std::vector<double> fStops = CurveValues(text).at("FocusAngle d|FocusAngle");
     ASSERT_EQ(fStops.size(), 101u);
     EXPECT_NEAR(fStops[50], focal / 30.0, 1e-4);
 
