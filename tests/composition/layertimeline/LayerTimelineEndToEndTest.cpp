@@ -39,9 +39,8 @@ QString s_movie;
 bool MakePicturesAndTones(const QString& path)
 {
     return zdtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-                              "aevalsrc=exprs='(lt(t\\,0.5)+gte(t\\,1.5))*0.8*sin(2*PI*440*t)|"
-                              "(lt(t\\,0.5)+gte(t\\,1.5))*0.8*sin(2*PI*440*t)':s=48000:d=2",
-                              "-c:v", "mpeg4", "-q:v", "4", "-c:a", "pcm_s16le", "-shortest", path});
+                              zdtest::ToneSilenceToneSource(), "-c:v", "mpeg4", "-q:v", "4", "-c:a", "pcm_s16le",
+                              "-shortest", path});
 }
 
 class LayerTimelineEndToEnd : public zdtest::ShotPanelFixture {

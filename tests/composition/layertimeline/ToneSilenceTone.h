@@ -13,13 +13,18 @@
 
 namespace zdtest {
 
-/// A 2 s stereo file at 48 kHz: 0.5 s of 440 Hz, 1 s of silence, 0.5 s of 440 Hz.
+/// The ffmpeg source of a 2 s stereo sound at 48 kHz: 0.5 s of 440 Hz, 1 s of silence, 0.5 s of
+/// 440 Hz.
+inline const char* ToneSilenceToneSource()
+{
+    return "aevalsrc=exprs='(lt(t\\,0.5)+gte(t\\,1.5))*0.8*sin(2*PI*440*t)|"
+           "(lt(t\\,0.5)+gte(t\\,1.5))*0.8*sin(2*PI*440*t)':s=48000:d=2";
+}
+
+/// That sound alone, as a WAV file.
 inline bool MakeToneSilenceTone(const QString& path)
 {
-    return RunFfmpeg({"-f", "lavfi", "-i",
-                      "aevalsrc=exprs='(lt(t\\,0.5)+gte(t\\,1.5))*0.8*sin(2*PI*440*t)|"
-                      "(lt(t\\,0.5)+gte(t\\,1.5))*0.8*sin(2*PI*440*t)':s=48000:d=2",
-                      "-c:a", "pcm_s16le", path});
+    return RunFfmpeg({"-f", "lavfi", "-i", ToneSilenceToneSource(), "-c:a", "pcm_s16le", path});
 }
 
 /// The media asset of a sound file, opened, with its real peak file made in the playback
