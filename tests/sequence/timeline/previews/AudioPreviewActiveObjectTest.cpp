@@ -1,10 +1,6 @@
 #include "sequence/timeline/previews/AudioPreviewActiveObject.h"
 
-#include "RecordingMediaBackend.h"
-#include "engines/ledra/assets/MediaAsset.h"
-#include "engines/qvmedia/QvMediaBackend.h"
-#include "engines/tovel/Tovel.h"
-#include "engines/tovel/WaveformPeakFileHelper.h"
+#include "../../../composition/layertimeline/ToneSilenceTone.h"
 #include "support/TempFolder.h"
 
 #include <QImage>
@@ -31,10 +27,7 @@ protected:
     {
         s_home = new zdtest::TempFolder;
         s_wav = s_home->Path(QStringLiteral("tone_silence_tone.wav"));
-        ASSERT_TRUE(zdtest::RunFfmpeg({"-f", "lavfi", "-i",
-                                       "aevalsrc=exprs='(lt(t\\,0.5)+gte(t\\,1.5))*0.8*sin(2*PI*440*t)|"
-                                       "(lt(t\\,0.5)+gte(t\\,1.5))*0.8*sin(2*PI*440*t)':s=48000:d=2",
-                                       "-c:a", "pcm_s16le", s_wav}));
+        ASSERT_TRUE(zdtest::MakeToneSilenceTone(s_wav));
     }
     static void TearDownTestSuite()
     {
@@ -46,14 +39,10 @@ protected:
     {
         ASSERT_EQ(tovel->Initialize(s_home->Path(QStringLiteral("cache/Media Cache"))),
                   kesp::tovel::Tovel::InitResult_Ok);
-        asset = kesp::ledra::MediaAsset::Create(s_wav.toStdWString());
-        asset->Open(std::make_shared<tso::media::QvMediaBackend>());
+        std::wstring peaks;
+        asset = zdtest::OpenWithPeaks(s_wav, *tovel, &peaks);
         ASSERT_TRUE(asset->AudioStream());
-        const std::wstring peaks = kesp::tovel::WaveformPeakFileHelper::CreateWaveformPeakFile(
-            asset, tovel->MediaCacheFolderPath(), tovel->MediaCacheErrorLog(), tovel->OpenMediaDatabaseConnection(),
-            L".cvpk");
         ASSERT_FALSE(peaks.empty());
-        ASSERT_TRUE(kesp::tovel::WaveformPeakFileHelper::SetWaveformPreviewAvailable(asset, peaks));
     }
 
     QImage One(const qvtl::QvID& clip, double start, double end, int width, int height)
