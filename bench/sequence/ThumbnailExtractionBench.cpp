@@ -441,14 +441,15 @@ void BM_LoaderFramesGrowth(benchmark::State& state)
 {
     using kesp::ui::trimmer::TrimmerFrameLoader;
     for (auto _ : state) {
-        int missed = 0;
         std::vector<double> loaderRates, bareRates;
+        std::vector<int> missed;
         const auto rows = zdbench::MeasureSizes({25, 250, 2500}, [&](zdbench::GrowthRow& row) {
             const int count = row.size;
             const QString video = count > 250 ? LongVideo(100) : Video();
             const auto asset = kesp::ledra::MediaAsset::Create(video.toStdWString());
             asset->Open(std::make_shared<tso::media::QvMediaBackend>());
             const int runs = count > 250 ? 1 : 3;
+            missed.push_back(0);
             // The same frames one after another from one open file, on as many threads as FFmpeg
             // picks (as the reader decodes), each converted into one reused BGRA buffer.
             std::vector<std::uint8_t> buffer(std::size_t(1920) * 1080 * 4);
@@ -462,6 +463,8 @@ void BM_LoaderFramesGrowth(benchmark::State& state)
             loader.SetAsset(asset);
             if (!loader.HasReader()) {
                 std::fprintf(stderr, "the loader has no reader\n");
+                loaderRates.push_back(0.0);
+                bareRates.push_back(count / (row.bare / 1000.0));
                 return;
             }
             row.measured = zdbench::MedianMs(runs, [&] {
@@ -471,7 +474,7 @@ void BM_LoaderFramesGrowth(benchmark::State& state)
                 loader.Request(0, count, 2);
                 for (int frame = 0; frame < count; ++frame) {
                     if (!loader.TakeFrame(frame))
-                        ++missed;
+                        ++missed.back();
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
                 loader.Stop();
@@ -482,11 +485,12 @@ void BM_LoaderFramesGrowth(benchmark::State& state)
         zdbench::PrintGrowth("The trimmer's frame loader handing over N 1080p frames in order at full size, against "
                              "a bare FFmpeg sequential decode into one reused BGRA buffer",
                              rows, 1.25);
-        std::printf("  frames a second (goal: the loader at least 0.8 times the bare decode):\n");
+        std::printf("  frames a second (goal: the loader at least 0.8 times the bare decode), and the frames the "
+                    "loader did not hand over in time over all runs:\n");
         for (std::size_t i = 0; i < loaderRates.size(); ++i)
-            std::printf("  %8d loader %8.1f bare %8.1f ratio %5.2f %s\n", rows[i].size, loaderRates[i], bareRates[i],
-                        loaderRates[i] / bareRates[i], loaderRates[i] >= 0.8 * bareRates[i] ? "met" : "NOT met");
-        std::printf("  frames not handed over in time: %d\n", missed);
+            std::printf("  %8d loader %8.1f bare %8.1f ratio %5.2f %-7s missed %d\n", rows[i].size, loaderRates[i],
+                        bareRates[i], loaderRates[i] / bareRates[i],
+                        loaderRates[i] >= 0.8 * bareRates[i] ? "met" : "NOT met", missed[i]);
     }
 }
 BENCHMARK(BM_LoaderFramesGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
