@@ -287,6 +287,8 @@ void TrimmerFrameLoader::Decode(int first, int end, int mode, const std::shared_
     for (int frame = first; frame < end;) {
         if (m_stop || m_abort)
             break;
+        // The frame taken up next, also while the worker waits for room in the pool.
+        m_currentFrame = m_restartFrame >= 0 ? m_restartFrame : frame;
         bool ended = false;
         while (int(m_decoded.size()) >= m_capacity) {
             m_condition.wait(lock);
@@ -348,6 +350,9 @@ void TrimmerFrameLoader::Decode(int first, int end, int mode, const std::shared_
             continue;
         }
         m_decoded.push_back(std::move(record));
+        // The next frame counts as taken up from here on: asked for before the worker is back
+        // at the top of the loop, it is waited for instead of skipped.
+        m_currentFrame = next;
         lock.unlock();
         m_condition.notify_all();
         lock.lock();
@@ -412,7 +417,10 @@ bool TrimmerFrameLoader::TakeFrame(int frame)
     if (TakeFinished(frame, resolution))
         return true;
     std::unique_lock<std::mutex> lock(m_lock);
-    if (m_currentFrame == frame && (m_decoded.empty() || m_decoded.back()->frame < frame))
+    // The worker is on this frame; a full pool holds it back until frames are taken, so then
+    // nothing is waited for.
+    if (m_currentFrame == frame && int(m_decoded.size()) < m_capacity
+        && (m_decoded.empty() || m_decoded.back()->frame < frame))
         m_condition.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(500),
                                [&] { return m_stop || (!m_decoded.empty() && m_decoded.back()->frame >= frame); });
     if (m_decoded.empty()) {

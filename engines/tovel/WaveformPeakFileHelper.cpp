@@ -6,6 +6,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -109,13 +110,17 @@ bool WaveformPeakFileHelper::ReadPeaks(const QString& path, Peaks& peaks)
     read.channels = int(channels);
     read.samplesPerPeak = int(perPeak);
     read.values.resize(count * channels * 2);
-    for (auto& value : read.values) {
-        qint16 stored = 0;
-        in >> stored;
-        value = stored;
+    // The values are read in one go (their count was checked against the file's size above)
+    // and put in the machine's byte order in place.
+    const qint64 bytes = qint64(read.values.size() * sizeof(std::int16_t));
+    char* out = reinterpret_cast<char*>(read.values.data());
+    for (qint64 done = 0; done < bytes;) {
+        const int chunk = int(std::min<qint64>(bytes - done, qint64(1) << 30));
+        if (in.readRawData(out + done, chunk) != chunk)
+            return false;
+        done += chunk;
     }
-    if (in.status() != QDataStream::Ok)
-        return false;
+    qFromLittleEndian<qint16>(read.values.data(), qsizetype(read.values.size()), read.values.data());
     peaks = std::move(read);
     return true;
 }

@@ -75,6 +75,23 @@ TEST_F(TrimmerLoader, FramesTakenInOrderAreTheFilesFrames)
     loader.Stop();
 }
 
+TEST_F(TrimmerLoader, FramesAskedBackToBackAreAllHandedOver)
+{
+    TrimmerFrameLoader loader;
+    loader.SetAsset(asset);
+    ASSERT_TRUE(loader.HasReader());
+    // The pool fills with frames 0..9 while the request sleeps; then every frame is asked for
+    // the moment the one before was handed over, faster than the worker decodes. The frame the
+    // worker takes up next is waited for, also while it is only waking from a full pool or
+    // between two frames; none is skipped.
+    loader.Request(0, 40, 2);
+    for (int frame = 0; frame < 40; ++frame) {
+        ASSERT_TRUE(loader.TakeFrame(frame)) << frame;
+        EXPECT_NEAR(qRed(loader.Image().pixel(32, 24)), 2 * frame, 2) << frame;
+    }
+    loader.Stop();
+}
+
 TEST_F(TrimmerLoader, AFrameOutsideTheRequestIsRefusedAtOnceAndTheImageKept)
 {
     TrimmerFrameLoader loader;

@@ -160,3 +160,47 @@ TEST(WaveformPreviewTest, ASampleRangeAndTwoColours)
         for (int y = 0; y < 21; ++y)
             ASSERT_EQ(image.pixel(x, y), qRgb(0, 0, 64)) << x << " " << y;
 }
+
+TEST(WaveformPreviewTest, ThePeakFileReadsBackValueForValueAndRefusesACountItsBytesDoNotHold)
+{
+    zdtest::TempFolder folder;
+    const QString path = WritePeakFile(folder);
+    WaveformPeakFileHelper::Peaks peaks;
+    ASSERT_TRUE(WaveformPeakFileHelper::ReadPeaks(path, peaks));
+    EXPECT_EQ(peaks.sampleRate, 2560);
+    EXPECT_EQ(peaks.channels, 2);
+    EXPECT_EQ(peaks.samplesPerPeak, 256);
+    // Min then max, channel after channel, peak after peak, as written.
+    std::vector<std::int16_t> expected;
+    for (int peak = 0; peak < 10; ++peak) {
+        const std::int16_t first = peak % 2 == 0 ? 16384 : 0;
+        expected.insert(expected.end(), {std::int16_t(-first), first, std::int16_t(-8192), std::int16_t(8192)});
+    }
+    EXPECT_EQ(peaks.values, expected);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } damaged[] = {
+        {"one byte short", whole.left(whole.size() - 1)},
+        {"one peak short", whole.left(whole.size() - 8)},
+        {"one peak too many", whole + QByteArray(8, '\0')},
+        {"header only", whole.left(28)},
+    };
+    for (const auto& row : damaged) {
+        const QString damagedPath = folder.Path(QStringLiteral("damaged.peaks"));
+        QFile out(damagedPath);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(row.bytes);
+        out.close();
+        WaveformPeakFileHelper::Peaks read;
+        read.channels = 9;
+        EXPECT_FALSE(WaveformPeakFileHelper::ReadPeaks(damagedPath, read)) << row.name;
+        EXPECT_TRUE(read.values.empty()) << row.name;
+        EXPECT_EQ(read.Count(), 0u) << row.name;
+    }
+}
