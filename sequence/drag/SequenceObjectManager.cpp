@@ -9,6 +9,7 @@
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
+#include "common/KeyFrameTimeShifter.h"
 #include "common/RemoveMsg.h"
 #include "common/TimelineItem.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -85,6 +86,12 @@ bool Outermost(int side, const ClipPtr& clip, const QList<ClipPtr>& clips)
     return true;
 }
 
+/// Milliseconds of `frames` sequence frames, truncated toward zero.
+int MillisecondsOf(const SequenceModel& model, int frames)
+{
+    return static_cast<int>(frames * ledra::AudioVideoSettings::MsPerFrame(model.Settings().FrameRate()));
+}
+
 } // namespace
 
 std::shared_ptr<SequenceModel> SequenceObjectManager::Model() const { return std::shared_ptr<SequenceModel>(m_model); }
@@ -140,6 +147,11 @@ void SequenceObjectManager::Withdraw()
     const auto model = Model();
     const QList<qvtl::QvID> ids = m_cachedIds;
     m_cachedIds.clear();
+    // Keyframes that followed the drag live go back to where they were before it.
+    common::KeyFrameTimeShifter& shifter = model->TimeShifter();
+    for (const qvtl::QvID& id : ids)
+        shifter.ShiftObjectKeyFrames(id, 0, common::KeyFrameTimeShifter::Mode::Preview);
+    shifter.ForgetStartTimes();
     for (const qvtl::QvID& id : ids) {
         if (!model->Internal().timelineItems.count(id))
             continue;
@@ -343,6 +355,11 @@ void SequenceObjectManager::UpdateDragItems(int delta)
         case StartEdge:
             item->SetStartFrame(clip->StartFrame() + delta);
             item->SetLength(clip->Length() - delta);
+            // The clip's keyframes stay on the media while its start follows the drag; a rate
+            // stretch retimes them at the release instead.
+            if (m_operation != 24 && m_operation != 25)
+                model->TimeShifter().ShiftObjectKeyFrames(clip->ID(), MillisecondsOf(*model, -delta),
+                                                          common::KeyFrameTimeShifter::Mode::Preview);
             break;
         case EndEdge: item->SetLength(clip->Length() + delta); break;
         case WholeClip:
@@ -417,11 +434,6 @@ void SequenceObjectManager::ApplyDrag(int& highestInitialEnd, int& highestNewEnd
             const int shift = item->SecondStartFrame() - item->StartFrame();
             if (shift == 0)
                 break;
-            if (commit && !stretch) {
-                // The resize, the source's first frame and the keyframes, which stay on the media.
-                SequenceTools::TrimStart(model, clip, -shift);
-                break;
-            }
             if (commit)
                 common::CommonModel::Push(model,
                                           new common::ResizeObjectCmd(model, clip, track, clip->StartFrame() - shift,
@@ -433,9 +445,21 @@ void SequenceObjectManager::ApplyDrag(int& highestInitialEnd, int& highestNewEnd
                 applySpeed(clip, *item);
                 break;
             }
-            if (const auto source = MovableSource(*clip))
-                edits.push_back(std::make_shared<SetAssetInstanceStartData>(clip, track, ClipDataType(*clip),
-                                                                            source->InstanceStart() - shift));
+            if (const auto source = MovableSource(*clip)) {
+                const int newStart = source->InstanceStart() - shift;
+                const int kind = ClipDataType(*clip);
+                if (commit)
+                    common::CommonModel::Push(model,
+                                              new common::SetFieldCmd(model, kind, boost::any(clip),
+                                                                      common::FieldClipInstanceStart, newStart,
+                                                                      boost::any(), nullptr));
+                else
+                    edits.push_back(std::make_shared<SetAssetInstanceStartData>(clip, track, kind, newStart));
+            }
+            // The keyframes the drag moved live become undoable moves from their times before it.
+            if (commit)
+                model->TimeShifter().ShiftObjectKeyFrames(clip->ID(), MillisecondsOf(*model, shift),
+                                                          common::KeyFrameTimeShifter::Mode::Commit);
             break;
         }
         case WholeClip: {
@@ -544,6 +568,9 @@ void SequenceObjectManager::CommitDrag()
         int highestNewEnd = 0;
         SequenceEditRecords scratch;
         ApplyDrag(highestInitialEnd, highestNewEnd, true, scratch);
+        // Keys a drag moved and brought back (an edge released where it was pressed) are
+        // forgotten, so that no later drag measures from their times.
+        model->TimeShifter().ForgetStartTimes();
         if (m_operation == 15 || m_operation == 17 || m_operation == 25) {
             const ledra::AudioVideoSettings settings = model->Settings();
             const int frames = static_cast<int>(settings.FrameCount());

@@ -47,7 +47,8 @@ public:
     void BeginDrag(int operation);
     /// One mouse move: the items follow `delta` frames; the viewer is told about the edit.
     void DragMove(int delta);
-    /// Stores the delta and brings the items up to date.
+    /// Stores the delta and brings the items up to date; the keyframes of clips whose start edge
+    /// moves (rate stretches aside) follow at once, without undo, so that they stay on the media.
     void UpdateDragItems(int delta);
     /// The edit of the drag: commands with `commit`, else records appended to `edits`. The two
     /// end outputs are raised to the highest initial and new end of the end-edge clips.
@@ -56,8 +57,9 @@ public:
     void ApplyRippleDrag(int& highestInitialEnd, int& highestNewEnd, bool commit, SequenceEditRecords& edits);
     /// Ends the drag: one undo step named by the operation, items withdrawn, viewer restored.
     void CommitDrag();
-    /// Withdraws the items of the drag clips that are still cached, and switches the viewer back
-    /// when the drag switched it: what a failed commit or an abandoned drag leaves behind.
+    /// Withdraws the items of the drag clips that are still cached, puts back the keyframes the
+    /// drag moved live, and switches the viewer back when the drag switched it: what a failed
+    /// commit or an abandoned drag leaves behind.
     void Withdraw();
 
     /// The undo text of an operation; empty for codes outside 14..25.

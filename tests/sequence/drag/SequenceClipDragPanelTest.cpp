@@ -7,6 +7,8 @@
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
 #include "common/CommandProcessor.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
@@ -280,6 +282,44 @@ TEST_F(SequenceClipDragPanelTest, AltAtTheStartEdgePressDragsTheGrabbedClipAlone
         EXPECT_EQ(std::make_pair(d->StartFrame(), d->EndFrame()), row.d);
         Stack().undo();
     }
+}
+
+// The keyframes of a clip whose start edge the mouse drags move with it while the button is
+// down (25 fps: 40 ms a frame), so that they stay on the media, and the release makes that part
+// of the drag's one step.
+TEST_F(SequenceClipDragPanelTest, AStartEdgeDragCarriesTheClipsKeyFramesLive)
+{
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    auto& keys = a->Properties()->KeyFrames("position");
+    keys.Add(ledra::KeyFrame::Create(400, Point2{0, 0}, 1));
+    keys.Add(ledra::KeyFrame::Create(800, Point2{10, 0}, 1));
+    const auto times = [&keys] {
+        std::vector<int> out;
+        for (const auto& key : keys)
+            out.push_back(static_cast<int>(key->Time()));
+        return out;
+    };
+    UseTool(Common::SelectionTool);
+    Select({a});
+    const int steps = Stack().index();
+    const QPoint from = PointOf(a, Common::StartEdgeZone);
+    const QPoint to(from.x() + XOf(a, 25) - XOf(a, 20), from.y());
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton,
+                          Qt::LeftButton);
+    ASSERT_EQ(model->ObjectManager().Delta(), 5);
+    EXPECT_EQ(times(), (std::vector<int>{200, 600})) << "the keys follow while the button is down";
+    EXPECT_EQ(a->StartFrame(), 20) << "the clip itself waits for the release";
+    EXPECT_EQ(Stack().index(), steps);
+    zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(Stack().index(), steps + 1);
+    EXPECT_EQ(Stack().text(steps), QStringLiteral("Resize Clips"));
+    EXPECT_EQ(std::make_pair(a->StartFrame(), a->AssetInstance()->InstanceStart()), std::make_pair(25, 25));
+    EXPECT_EQ(times(), (std::vector<int>{200, 600}));
+    Stack().undo();
+    EXPECT_EQ(std::make_pair(a->StartFrame(), a->AssetInstance()->InstanceStart()), std::make_pair(20, 20));
+    EXPECT_EQ(times(), (std::vector<int>{400, 800}));
 }
 
 TEST_F(SequenceClipDragPanelTest, AFailedCommitEndsTheDragAndTellsTheUser)

@@ -4,6 +4,7 @@
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
 #include "common/CommandProcessor.h"
+#include "common/KeyFrameTimeShifter.h"
 #include "common/TimelineItem.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -423,11 +424,16 @@ TEST_F(SequenceObjectManagerTest, EachDragCommitsAsOneNamedStepThatUndoes)
         const int steps = Stack().count();
         Begin(this->*row.grabbed, row.operation);
         Manager().DragMove(row.delta);
+        // The move itself changes only keyframes that follow a start edge live.
+        const QString moved = Saved();
+        if (row.operation != 16) {
+            EXPECT_EQ(moved, before);
+        }
         SequenceEditRecords preview;
         int initialEnd = 0;
         int newEnd = 0;
         Manager().ApplyDrag(initialEnd, newEnd, false, preview);
-        EXPECT_EQ(Saved(), before) << "the preview changes nothing";
+        EXPECT_EQ(Saved(), moved) << "the preview changes nothing";
         EXPECT_EQ(Stack().count(), steps);
         Manager().CommitDrag();
         ASSERT_EQ(Stack().count(), steps + 1);
@@ -462,6 +468,97 @@ TEST_F(SequenceObjectManagerTest, EachDragCommitsAsOneNamedStepThatUndoes)
         if (row.operation == 21)
             EXPECT_EQ(Frames(d), std::make_pair(10, 50)) << "a clip before the edit point stays";
     }
+}
+
+// The keyframes of a clip whose start edge a drag moves follow every move at once, each move
+// measured from where they were at the press, so that they stay on the media (25 fps: 40 ms a
+// frame); the release makes their moves part of the drag's one step. A moved clip, an end edge
+// and a rate stretch leave them where they are while the drag runs.
+TEST_F(SequenceObjectManagerTest, StartEdgeKeyFramesFollowTheDragLiveAndCommitInItsStep)
+{
+    using Member = Clip SequenceObjectManagerTest::*;
+    using T = SequenceObjectManagerTest;
+    using Times = std::vector<int>;
+    struct Row {
+        const char* name;
+        Member grabbed;
+        int operation;
+        int delta;
+        std::vector<std::pair<Member, Times>> keys;
+        // After the release when it differs: a rate stretch retimes the keys by the new speed.
+        std::vector<std::pair<Member, Times>> released = {};
+    };
+    const Row rows[] = {
+        {"resize start of A alone +5", &T::a, 16, 5, {{&T::a, {200, 600}}, {&T::b, {400}}, {&T::c, {400}}}},
+        {"resize start of A -3", &T::a, 14, -3, {{&T::a, {520, 920}}, {&T::b, {400}}}},
+        {"roll at the end of B +5: C's start follows", &T::b, 19, 5, {{&T::b, {400}}, {&T::c, {200}}}},
+        {"slide of B +3: C's start follows", &T::b, 23, 3, {{&T::a, {400, 800}}, {&T::b, {400}}, {&T::c, {280}}}},
+        {"rate stretch at the start of A", &T::a, 24, 5, {{&T::a, {400, 800}}}, {{&T::a, {333, 667}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        for (const auto& [clip, time] :
+             {std::make_pair(a, 400), std::make_pair(a, 800), std::make_pair(b, 400), std::make_pair(c, 400)})
+            clip->Properties()->KeyFrames("position").Add(ledra::KeyFrame::Create(time, Point2{0, 0}, 1));
+        const QString before = Saved();
+        Select({this->*row.grabbed});
+        const int steps = Stack().count();
+        Begin(this->*row.grabbed, row.operation);
+        // A first move elsewhere: the next one is still measured from the press.
+        Manager().DragMove(row.delta > 0 ? 1 : -1);
+        Manager().DragMove(row.delta);
+        for (const auto& [member, times] : row.keys)
+            EXPECT_EQ(KeyTimes(this->*member), times) << "while the drag runs";
+        EXPECT_EQ(Stack().count(), steps) << "live moves are no undo steps";
+        Manager().CommitDrag();
+        ASSERT_EQ(Stack().count(), steps + 1);
+        for (const auto& [member, times] : row.released.empty() ? row.keys : row.released)
+            EXPECT_EQ(KeyTimes(this->*member), times) << "after the release";
+        const QString after = Saved();
+        Stack().undo();
+        EXPECT_EQ(Saved(), before) << "one undo puts back the clips and their keyframes";
+        Stack().redo();
+        EXPECT_EQ(Saved(), after);
+    }
+}
+
+// A drag that is given up (a new press while its items are still there) puts the keyframes it
+// moved back; a drag released where it was pressed forgets their former times, so that a later
+// drag starts from where the user has put them since.
+TEST_F(SequenceObjectManagerTest, ADragGivenUpPutsItsKeyFramesBackAndNoLaterDragUsesOldTimes)
+{
+    a->Properties()->KeyFrames("position").Add(ledra::KeyFrame::Create(400, Point2{0, 0}, 1));
+    const qvtl::QvID key = (*a->Properties()->KeyFrames("position").begin())->ID();
+    const int steps = Stack().count();
+    Select({a});
+    Begin(a, 16);
+    Manager().DragMove(5);
+    ASSERT_EQ(KeyTimes(a), std::vector<int>{200});
+    Select({b});
+    Begin(b, 14);
+    EXPECT_EQ(KeyTimes(a), std::vector<int>{400}) << "the drag given up moved its keyframes back";
+    Manager().CommitDrag();
+    EXPECT_EQ(Stack().count(), steps);
+
+    Select({a});
+    Begin(a, 16);
+    Manager().DragMove(3);
+    Manager().DragMove(0);
+    Manager().CommitDrag();
+    EXPECT_EQ(Stack().count(), steps);
+    EXPECT_EQ(KeyTimes(a), std::vector<int>{400});
+    EXPECT_TRUE(model->TimeShifter().StartTimes().empty());
+
+    a->Properties()->KeyFrames("position").Move(key, 1000);
+    Begin(a, 16);
+    Manager().DragMove(5);
+    EXPECT_EQ(KeyTimes(a), std::vector<int>{800}) << "measured from the user's time, not the former one";
+    Manager().CommitDrag();
+    ASSERT_EQ(Stack().count(), steps + 1);
+    EXPECT_EQ(KeyTimes(a), std::vector<int>{800});
+    Stack().undo();
+    EXPECT_EQ(KeyTimes(a), std::vector<int>{1000});
 }
 
 TEST_F(SequenceObjectManagerTest, RateStretchToDoubleLengthHalvesTheSpeed)

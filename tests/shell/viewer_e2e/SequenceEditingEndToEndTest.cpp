@@ -13,7 +13,9 @@
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/project/ProjectMetadata.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/Transition.h"
@@ -22,7 +24,9 @@
 #include "projectio/MediaHandler.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
+#include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
+#include "sequence/SequenceModelPrivate.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "sequence/timeline/TransitionGpxItem.h"
@@ -52,13 +56,27 @@ namespace {
 /// The edition whose layout places the sequence panel in the window, with its shortcut set.
 constexpr int kEdition = 6000;
 
-QString MakeVideo(const zdtest::TempFolder& folder)
+/// Four seconds of 25 fps video, with a tone as its sound when `sound` is set.
+QString MakeVideo(const zdtest::TempFolder& folder, bool sound = false)
 {
     const QString path = folder.Path("edit25.mkv");
+    QStringList arguments{"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=4"};
+    if (sound)
+        arguments << "-f"
+                  << "lavfi"
+                  << "-i"
+                  << "sine=frequency=440:sample_rate=48000:duration=4";
+    arguments << "-vf"
+              << "format=gbrp,geq=r='mod(N\\,256)':g='mod(3*N\\,256)':b=128"
+              << "-c:v"
+              << "ffv1";
+    if (sound)
+        arguments << "-c:a"
+                  << "pcm_s16le"
+                  << "-shortest";
+    arguments << path;
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=4", "-vf",
-                  "format=gbrp,geq=r='mod(N\\,256)':g='mod(3*N\\,256)':b=128", "-c:v", "ffv1", path});
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
     EXPECT_TRUE(ffmpeg.waitForFinished(60000));
     EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
     return path;
@@ -175,6 +193,19 @@ sequence::VideoTimelineGpxView* FrontTimeline(Editor& editor, SequenceTimelinePa
     return timeline;
 }
 
+/// A key typed into the sequence panel with its timeline focused, as a user does after a click
+/// on it.
+void PressPanelKey(Editor& editor, QWidget* timeline, QWidget* content, int keyCode, Qt::KeyboardModifiers modifiers)
+{
+    QApplication::setActiveWindow(editor.window.get());
+    timeline->setFocus(Qt::OtherFocusReason);
+    if (!timeline->hasFocus())
+        content->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(content->isAncestorOf(QApplication::focusWidget()), 15000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(keyCode), modifiers);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
@@ -266,15 +297,8 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inWindow(pointAt(frame)));
         QCoreApplication::processEvents();
     };
-    QWidget* content = panel->Content();
     const auto key = [&](int keyCode, Qt::KeyboardModifiers modifiers) {
-        QApplication::setActiveWindow(editor.window.get());
-        timeline->setFocus(Qt::OtherFocusReason);
-        if (!timeline->hasFocus())
-            content->setFocus(Qt::OtherFocusReason);
-        QTRY_VERIFY_WITH_TIMEOUT(content->isAncestorOf(QApplication::focusWidget()), 15000);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(keyCode), modifiers);
-        QCoreApplication::processEvents();
+        PressPanelKey(editor, timeline, panel->Content(), keyCode, modifiers);
     };
     QUndoStack& stack = *editor.Undo();
     const int base = stack.count();
@@ -457,4 +481,303 @@ TEST(SequenceEditingEndToEnd, DraggingADissolvesEdgeWithShiftIsOneStepTheViewerS
     EXPECT_EQ(transition->Length(), 10);
     waitFor(
         23, [](const QColor& c) { return ShowsMix(c, 23, 15, 10, 23, 43); }, "undone");
+}
+
+namespace {
+
+/// Where a clip lies and what it plays: the first source frame it shows and its speed.
+struct Placed {
+    int track; // 0 V1, 1 V2
+    int start;
+    int end;
+    int source;
+    double speed = 1.0;
+};
+using Layout = std::vector<Placed>;
+
+/// The source frame the layout shows at a frame, the upper track over the lower one: a clip at
+/// speed s shows its first source frame plus the whole source frames s has passed since its
+/// start; -1 where no clip lies.
+int SourceAt(const Layout& layout, int frame)
+{
+    for (int track : {1, 0}) {
+        for (const Placed& clip : layout) {
+            if (clip.track == track && clip.start <= frame && frame < clip.end)
+                return clip.source + static_cast<int>(std::floor((frame - clip.start) * clip.speed + 1e-9));
+        }
+    }
+    return -1;
+}
+
+/// A, B and C touching on V1 with A's sound linked on A1, and D on V2 after them, of a 25 fps
+/// video with a tone; the layout is the saved one.
+const Layout kSavedTools{{0, 0, 20, 0}, {0, 20, 50, 40}, {0, 50, 70, 20}, {1, 80, 90, 60}};
+
+QString WriteToolsProject(zdtest::TempFolder& folder, qvtl::QvID& sequenceId, std::vector<qvtl::QvID>& clips,
+                          qvtl::QvID& sound)
+{
+    const QString video = MakeVideo(folder, true);
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor(false, kEdition);
+    editor.window->NewProject();
+    const auto project = editor.Project();
+    const auto sequence = project->Sequence();
+    auto& settings = sequence->Settings();
+    settings.SetWidth(64);
+    settings.SetHeight(48);
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(100);
+    auto media = MediaAsset::Create(video.toStdWString());
+    media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    EXPECT_FALSE(media->IsOffline());
+    project->Assets().All().PushBack(media);
+    while (sequence->VideoTracks().size() < 2)
+        sequence->InsertVideoTrack(sequence->VideoTracks().size(), VideoTrack::Create(L"V2"));
+    for (const Placed& placed : kSavedTools) {
+        auto clip = AssetVisualObject::Create(media);
+        clip->SetFrames(placed.start, placed.end);
+        clip->AssetInstance()->SetInstanceStart(placed.source);
+        sequence->VideoTracks().at(std::size_t(placed.track))->InsertObject(clip);
+        common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+        clips.push_back(clip->ID());
+    }
+    auto tone = AssetAudioObject::Create(media);
+    tone->SetFrames(0, 20);
+    tone->AssetInstance()->SetInstanceStart(0);
+    sequence->AudioTracks().at(0)->InsertObject(tone);
+    common::AssetUtilities::AddAssetInstance(project->Assets(), tone->AssetInstance());
+    const auto first = sequence->FindObjectByID(clips.front());
+    first->SetLinkedObjectID(tone->ID());
+    tone->SetLinkedObjectID(first->ID());
+    sound = tone->ID();
+    project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
+    project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
+    sequenceId = sequence->ID();
+    const QString path = folder.Path("tools.zavpx");
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+} // namespace
+
+// Each clip tool picked by its key in the real main window and a clip's edge or body dragged
+// with the mouse: the release is one undo step named after the edit, the clips take the frames,
+// sources and speeds the edit asks for, the viewer shows the source frames of the new layout,
+// and undo brings back the saved layout and its pictures.
+TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows)
+{
+    zdtest::TempFolder folder;
+    qvtl::QvID sequenceId = qvtl::QvID::Null();
+    std::vector<qvtl::QvID> ids;
+    qvtl::QvID soundId = qvtl::QvID::Null();
+    const QString path = WriteToolsProject(folder, sequenceId, ids, soundId);
+    ASSERT_EQ(ids.size(), kSavedTools.size());
+    const auto backend = std::make_shared<tso::media::QvMediaBackend>();
+    AbstractMediaBackend::SetDefault(backend);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); });
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor(false, kEdition);
+    EditorPanel opened;
+    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, opened));
+    auto* panel = opened.panel;
+    ASSERT_TRUE(panel && panel->Content());
+    const auto model = opened.model;
+    ASSERT_TRUE(model && model->Actions());
+    ASSERT_TRUE(WaitForLoadedMedia(editor));
+    viewer::OpenGLView* view = ShowSequenceInViewer(editor, opened.screen, sequenceId);
+    ASSERT_TRUE(view);
+    // Beside the centre: a selected clip's anchor mark sits on it.
+    const auto centre = [view] {
+        return view->grabFramebuffer().pixelColor(view->width() / 2 + 12, view->height() / 2 + 9);
+    };
+    const auto shows = [&](int frame, int source, const std::string& what) {
+        model->SetPlayheadFrame(frame, false);
+        const bool shown = QTest::qWaitFor([&] { return Shows(centre(), source); }, 60000);
+        const QColor c = centre();
+        EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << "," << c.blue()
+                           << ", source frame " << source << " expected";
+        return shown;
+    };
+    editor.model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
+    panel->SetCurrent(true);
+    panel->CurrentChanged(true);
+    sequence::VideoTimelineGpxView* timeline = FrontTimeline(editor, panel);
+    ASSERT_TRUE(timeline);
+    timeline->horizontalScrollBar()->setValue(0);
+    const auto key = [&](int keyCode, Qt::KeyboardModifiers modifiers) {
+        PressPanelKey(editor, timeline, panel->Content(), keyCode, modifiers);
+    };
+    const auto actions = model->Actions();
+    // Shift+S turns snapping off, so that each drag lands on the frame the mouse reaches.
+    if (actions->SnappingAction()->isChecked())
+        key(Qt::Key_S, Qt::ShiftModifier);
+    ASSERT_FALSE(actions->SnappingAction()->isChecked());
+
+    const auto sequence = editor.Project()->Sequence();
+    std::vector<std::shared_ptr<AbstractSequenceObject>> clips;
+    for (const qvtl::QvID& id : ids)
+        clips.push_back(sequence->FindObjectByID(id));
+    const auto sound = sequence->FindObjectByID(soundId);
+    ASSERT_TRUE(sound);
+    const auto trackOf = [&](int index) { return sequence->VideoTracks().at(std::size_t(kSavedTools[index].track)); };
+    // The viewport point of a frame on the clip's row, and the row's centre line.
+    const auto pointAt = [&](int index, double frame) {
+        sequence::SequenceTrackGpxItem* row = timeline->TrackRowItem(trackOf(index)->ID());
+        EXPECT_TRUE(row);
+        const int y = row ? timeline->mapFromScene(row->sceneBoundingRect().center()).y() : 0;
+        return QPoint(int(std::lround(timeline->ViewXOfFrame(frame))), y);
+    };
+    ASSERT_GE(timeline->ViewXOfFrame(1) - timeline->ViewXOfFrame(0), 6.0) << "frames must be told apart";
+    QWindow* window = editor.window->windowHandle();
+    QWidget* viewport = timeline->viewport();
+    QUndoStack& stack = *editor.Undo();
+    const auto layoutNow = [&] {
+        Layout now;
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            now.push_back({kSavedTools[i].track, int(clips[i]->StartFrame()), int(clips[i]->EndFrame()),
+                           int(clips[i]->AssetInstance()->InstanceStart()), clips[i]->Speed()});
+        return now;
+    };
+    const auto describe = [](const Layout& layout) {
+        std::string text;
+        for (const Placed& clip : layout)
+            text +=
+                std::to_string(clip.start) + "-" + std::to_string(clip.end) + "@" + std::to_string(clip.source) + " ";
+        return text;
+    };
+
+    enum Zone { StartEdge, Body, EndEdge };
+    enum { A, B, C, D };
+    struct Row {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int tool;
+        int grabbed;
+        Zone zone;
+        int frames;
+        QString text;
+        Layout after;
+        std::vector<int> probes;
+    };
+    namespace Common = sequence::SequenceCommon;
+    const Row rows[] = {
+        {"V: the start of C 3 frames later",
+         Qt::Key_V,
+         Qt::NoModifier,
+         Common::SelectionTool,
+         C,
+         StartEdge,
+         3,
+         "Resize Clips",
+         {{0, 0, 20, 0}, {0, 20, 50, 40}, {0, 53, 70, 23}, {1, 80, 90, 60}},
+         {51, 60}},
+        {"Y: B slipped 4 frames right",
+         Qt::Key_Y,
+         Qt::NoModifier,
+         Common::SlipTool,
+         B,
+         Body,
+         4,
+         "Slip Clips",
+         {{0, 0, 20, 0}, {0, 20, 50, 36}, {0, 50, 70, 20}, {1, 80, 90, 60}},
+         {21, 45}},
+        {"Shift+U: B slid 3 frames left",
+         Qt::Key_U,
+         Qt::ShiftModifier,
+         Common::SlideTool,
+         B,
+         Body,
+         -3,
+         "Slide Clips",
+         {{0, 0, 17, 0}, {0, 17, 47, 40}, {0, 47, 70, 17}, {1, 80, 90, 60}},
+         {18, 48}},
+        {"R: the end of B rippled 5 frames later",
+         Qt::Key_R,
+         Qt::NoModifier,
+         Common::RippleEditTool,
+         B,
+         EndEdge,
+         5,
+         "Ripple Edit Clips",
+         {{0, 0, 20, 0}, {0, 20, 55, 40}, {0, 55, 75, 20}, {1, 85, 95, 60}},
+         {52, 57, 87}},
+        {"E: the cut after B rolled 4 frames later",
+         Qt::Key_E,
+         Qt::NoModifier,
+         Common::RollEditTool,
+         B,
+         EndEdge,
+         4,
+         "Rolling Edit Clips",
+         {{0, 0, 20, 0}, {0, 20, 54, 40}, {0, 54, 70, 24}, {1, 80, 90, 60}},
+         {52, 60}},
+        {"S: the end of D stretched 6 frames later",
+         Qt::Key_S,
+         Qt::NoModifier,
+         Common::RateStretchTool,
+         D,
+         EndEdge,
+         6,
+         "Rate Stretch Clips",
+         {{0, 0, 20, 0}, {0, 20, 50, 40}, {0, 50, 70, 20}, {1, 80, 96, 60, 10.0 / 16.0}},
+         {86, 92}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each row's step replaces the one undone before it.
+        const int base = stack.index();
+        // The grabbed clip scrolled into view, as the timeline's rows are taller than its view,
+        // and selected by a click on it with the Selection Tool.
+        timeline->ensureVisible(timeline->ClipSceneRect(ids[std::size_t(row.grabbed)]), 0, 2);
+        QCoreApplication::processEvents();
+        key(Qt::Key_V, Qt::NoModifier);
+        const Placed& grabbed = kSavedTools[std::size_t(row.grabbed)];
+        QTest::mouseClick(
+            window, Qt::LeftButton, Qt::NoModifier,
+            viewport->mapTo(editor.window.get(), pointAt(row.grabbed, (grabbed.start + grabbed.end) / 2.0)));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(model->Selection().value(common::TypeVisualClip).contains(ids[std::size_t(row.grabbed)]));
+        key(row.key, row.modifiers);
+        ASSERT_EQ(model->TimelineTool(), row.tool) << "the key picks the tool";
+        ASSERT_EQ(stack.index(), base);
+
+        // Just inside the edge, or on the body's middle; the mouse moves the drag's frames on.
+        const double at = row.zone == StartEdge ? grabbed.start
+            : row.zone == EndEdge               ? grabbed.end
+                                                : (grabbed.start + grabbed.end) / 2.0;
+        const int inside = row.zone == StartEdge ? 3 : row.zone == EndEdge ? -3 : 0;
+        const QPoint from = pointAt(row.grabbed, at) + QPoint(inside, 0);
+        const QPoint to = from + pointAt(row.grabbed, at + row.frames) - pointAt(row.grabbed, at);
+        zdtest::SendDrag(viewport, from, to);
+        ASSERT_EQ(stack.count(), base + 1) << "one undo step";
+        ASSERT_EQ(stack.index(), base + 1);
+        EXPECT_EQ(stack.text(base), row.text);
+        const Layout after = layoutNow();
+        for (std::size_t i = 0; i < clips.size(); ++i) {
+            EXPECT_EQ(std::make_pair(after[i].start, after[i].end),
+                      std::make_pair(row.after[i].start, row.after[i].end))
+                << "clip " << i << " of " << describe(after);
+            if (row.after[i].speed == 1.0)
+                EXPECT_EQ(after[i].source, row.after[i].source) << "clip " << i << " of " << describe(after);
+            EXPECT_DOUBLE_EQ(after[i].speed, row.after[i].speed) << "clip " << i;
+        }
+        EXPECT_EQ(std::make_pair(int(sound->StartFrame()), int(sound->EndFrame())), std::make_pair(0, 20))
+            << "A's sound is not part of these edits";
+        EXPECT_EQ(model->Internal().timelineItems.size(), 0u) << "the drag's bars are gone";
+        for (int frame : row.probes)
+            shows(frame, SourceAt(row.after, frame), std::string(row.name) + ", after the drag");
+
+        stack.undo();
+        const Layout undone = layoutNow();
+        for (std::size_t i = 0; i < clips.size(); ++i) {
+            EXPECT_EQ(std::make_pair(undone[i].start, undone[i].end),
+                      std::make_pair(kSavedTools[i].start, kSavedTools[i].end))
+                << "clip " << i << " of " << describe(undone);
+            EXPECT_EQ(undone[i].source, kSavedTools[i].source) << "clip " << i;
+            EXPECT_DOUBLE_EQ(undone[i].speed, 1.0);
+        }
+        for (int frame : row.probes)
+            shows(frame, SourceAt(kSavedTools, frame), std::string(row.name) + ", undone");
+    }
 }
