@@ -17,16 +17,18 @@ cmake --build "$build" --parallel "$(nproc)" --target ZavoraDazezov
 # Without an installation the editor's plug-in, plug-in preset, effect preset, export preset and texture folders are
 # made in the build folder and named in a registry hive of its own there; the shipped export presets are copied into
 # the export preset folder, never over a file already there, and the particle textures are drawn into the texture
-# folder's "Particles".
+# folder's "Particles"; the environment maps are drawn into an environment map folder.
 config_dirs="${XDG_CONFIG_DIRS:-/etc/xdg}"
 if [ -z "${ZD_MACHINE_REGISTRY_DIR:-}" ] && [ ! -f "${config_dirs%%:*}/tessaro-registry/HKEY_LOCAL_MACHINE.ini" ]; then
   data="$build/run"
-  mkdir -p "$data/registry" "$data/Plugins" "$data/PluginPresets" "$data/Presets" "$data/Textures" "$data/ExportPresets"
+  mkdir -p "$data/registry" "$data/Plugins" "$data/PluginPresets" "$data/Presets" "$data/Textures" "$data/ExportPresets" \
+    "$data/EnvironmentMaps"
   cp -n "$root"/resources/presets/*.cvxp "$data/ExportPresets/"
   python3 "$root/scripts/make_particle_textures.py" "$data/Textures"
+  bash "$root/scripts/make_environment_maps.sh" "$data/EnvironmentMaps"
   {
     echo "[SOFTWARE]"
-    for name in Plugins PluginPresets Presets Textures ExportPresets; do
+    for name in Plugins PluginPresets Presets Textures ExportPresets EnvironmentMaps; do
       echo "Tessaro\\Zavora%20Dazezov\\Paths\\$name=$data/$name"
     done
   } > "$data/registry/HKEY_LOCAL_MACHINE.ini"

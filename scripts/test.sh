@@ -14,6 +14,8 @@ build="$root/build"
 "$root/scripts/format.sh" --check
 # The particle textures the editor ships, in the texture folder a run from the build folder uses.
 python3 "$root/scripts/make_particle_textures.py" "$build/run/Textures"
+# And its environment maps, in the environment map folder beside it.
+bash "$root/scripts/make_environment_maps.sh" "$build/run/EnvironmentMaps"
 
 export QT_QPA_PLATFORM=xcb
 export LIBGL_ALWAYS_SOFTWARE=1

@@ -481,10 +481,14 @@ void Model3DViewer::CreateResources()
     d->vertexBuffer = std::make_shared<qvtl::gl::QvVertexBufferObject>(GL_ARRAY_BUFFER, 64, nullptr, GL_DYNAMIC_DRAW);
     d->texture.reset();
     d->texture = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA, W, H, GL_RGBA, GL_UNSIGNED_BYTE);
-    // "Antialiased" of the viewers' resolutions, 8-bit canvas; the preview always lights.
+    // "Antialiased" of the viewers' resolutions (the view's downsample option, 3), 8-bit canvas.
+    // The engine's model-dialog render draws at full size whatever the downsample. Whatever the
+    // viewers' quality profile, the preview lights the model and shows its environment map.
     d->view = glarn::GlarnView::Create(W, H, 3, 1000);
-    if (d->view)
+    if (d->view) {
         d->view->Options().lights = true;
+        d->view->Options().reflections = true;
+    }
     glFlush();
     glFinish();
     qvtl::gl::CheckGLError();

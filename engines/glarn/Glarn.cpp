@@ -613,6 +613,7 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
     if (depth == 0) {
         m_lightsSwitch = options.lights;
         m_shadowsSwitch = options.shadows;
+        m_reflectionsSwitch = options.reflections;
     }
     target.fogged = ShotFog(composition, linear, target.fog);
     if (depth == 0 && !viewCamera && options.depthOfField)
@@ -1626,8 +1627,10 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
         Model3DPainter::Shading shading;
         std::vector<std::shared_ptr<PixelData>> maps; // held while drawn
         bool outlined = false;
+        bool unlitMapped = false; // unlit, through the lit program for its diffuse map
     };
     std::vector<MeshDraw> draws;
+    const auto environment = lighting ? EnvironmentOf(layer) : nullptr;
     // In the model dialog the meshes of the selected groups and materials are outlined.
     const ledra::Model3DAsset* outlinedAsset = nullptr;
     const ledra::Model3DGeometry* outlinedGeometry = nullptr;
@@ -1679,8 +1682,30 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
                     draw.lighting.emissive = {emissive.R(linear), emissive.G(linear), emissive.B(linear)};
                     draw.lighting.shininess = material->Shininess();
                     ShadeWith(*material, draw.shading, draw.maps);
+                    if (environment) {
+                        const auto share = [](float percent) { return std::clamp(percent / 100.0f, 0.0f, 1.0f); };
+                        draw.shading.environment = environment->texture->Name();
+                        draw.shading.sphericalEnvironment = material->ReflectionMode() != ledra::ReflectionType_Planar;
+                        draw.shading.reflectivity = share(material->SpecularReflectivity());
+                        draw.shading.refraction = share(material->RefractionAmount());
+                        draw.shading.refractionIndex = std::max(1.0f, material->RefractionIndex());
+                    }
                 }
                 draw.shading.colour = colour;
+            } else if (const auto material = ledra::AssetMaterialFor(asset, geometry, mesh.material)) {
+                // Unlit, a material's diffuse map still shows: its picture times the colour, in
+                // the lit program with the lights off.
+                Model3DPainter::Shading shading;
+                std::vector<std::shared_ptr<PixelData>> maps;
+                ShadeWith(*material, shading, maps);
+                if (shading.maps[0]) {
+                    draw.unlitMapped = true;
+                    draw.colour = colour;
+                    draw.shading = shading;
+                    draw.shading.colour = colour;
+                    draw.maps = std::move(maps);
+                    draw.lighting.lit = false;
+                }
             }
             if (m_inModelDialog) {
                 if (outlinedAsset != &asset || outlinedGeometry != &geometry) {
@@ -1731,7 +1756,7 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     for (const auto& draw : draws) {
-        if (lighting)
+        if (lighting || draw.unlitMapped)
             m_modelPainter->DrawLitTriangles(*draw.mesh, draw.clip, draw.world, draw.shading, draw.lighting, linear,
                                              m_modelVertexArray);
         else
@@ -2578,6 +2603,22 @@ void Glarn::ShadeWith(const ledra::Model3DMaterial& material, Model3DPainter::Sh
         shading.maps[static_cast<std::size_t>(slot)] = pixels->texture->Name();
         held.push_back(std::move(pixels));
     }
+}
+
+std::shared_ptr<Glarn::PixelData> Glarn::EnvironmentOf(const ledra::AbstractLayer& layer)
+{
+    // 1000 none, 1001 the shot and 1002 a layer are not drawn as environments; 1003 is the
+    // engine's default map.
+    constexpr int kDefaultEnvironmentMap = 1003;
+    const auto& properties = *layer.Properties();
+    if (!m_reflectionsSwitch || m_environmentMap.empty() || !properties.HasProperty("environmentMapType"))
+        return nullptr;
+    const int* type = boost::get<int>(&properties.StaticValue("environmentMapType"));
+    if (!type || *type != kDefaultEnvironmentMap)
+        return nullptr;
+    // A path without its folder (no environment maps installed) reads as no picture.
+    auto pixels = ImagePixels(m_environmentMap);
+    return pixels->texture ? pixels : nullptr;
 }
 
 std::shared_ptr<Glarn::PixelData> Glarn::ImagePixels(const std::wstring& path)

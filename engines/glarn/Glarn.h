@@ -454,6 +454,10 @@ private:
     /// put into `held`); a map whose file cannot be read is left out.
     void ShadeWith(const ledra::Model3DMaterial& material, Model3DPainter::Shading& shading,
                    std::vector<std::shared_ptr<PixelData>>& held);
+    /// The picture `layer` reflects and refracts: the default environment map when its
+    /// "environmentMapType" names it (1003) and the render's reflections switch is on; null
+    /// otherwise, or when the picture cannot be read.
+    std::shared_ptr<PixelData> EnvironmentOf(const ledra::AbstractLayer& layer);
     std::shared_ptr<qvtl::gl::QvTexture> OfflineTexture();
     void BindTarget(const std::shared_ptr<qvtl::gl::QvTexture>& target);
     /// How `DrawTextureQuad` combines the source with the target.
@@ -521,6 +525,7 @@ private:
     bool m_motionBlurSwitch = true;
     /// The lights switch of the render in progress, for the nested shots it draws.
     bool m_lightsSwitch = true;
+    bool m_reflectionsSwitch = true;
     bool m_shadowsSwitch = true;
     std::unique_ptr<ShadowMaps> m_shadowMaps;
     std::unique_ptr<LensBlur> m_lensBlur;

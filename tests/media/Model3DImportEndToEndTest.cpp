@@ -5,6 +5,7 @@
 
 #include "MediaEndToEnd.h"
 #include "engines/glarn/Model3DCubeFile.h"
+#include "shell/viewer_e2e/ViewerE2EFixture.h"
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
@@ -24,9 +25,12 @@
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/zelk/PluginManager.h"
 #include "inspector/TreeItem.h"
+#include "media/CompositionSettingsDialog.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
 #include "media/MediaImportMenu.h"
@@ -48,6 +52,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
@@ -55,6 +60,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace kesp::ui;
@@ -599,6 +606,199 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
     EXPECT_EQ(filed->Materials()[0]->Name(), L"Leather");
     editor.Undo()->undo();
     EXPECT_EQ(filed->Materials()[0]->Name(), L"Skin");
+}
+
+/// The box around the pixels of `image` within `within` brighter than black (any channel
+/// above 12).
+QRect LitBox(const QImage& image, const QRect& within)
+{
+    QRect box;
+    const QRect area = within & image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 12 || c.green() > 12 || c.blue() > 12)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+// The textured model filed through the bin's import, put on a shot's layer with the bin's Make
+// Composite Shot and shown in the main viewer: the shot has no lights, so its panel shows the
+// picture itself, placed where the shot's camera puts it (worked out here), upright and square
+// as the dialog's preview drew it.
+TEST(Model3DImportEndToEndMaterials, AFiledModelOnAShotsLayerShowsInTheMainViewerAsThePreviewDrewIt)
+{
+    zdtest::TempFolder folder;
+    WriteTexturedPanel(folder.Path());
+    const QString path = folder.Path("panel.gltf");
+    Editor editor;
+    GiveRenderServices(editor);
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    QApplication::setActiveWindow(editor.window.get());
+    const auto project = content->Tree()->Model()->CurrentProject();
+
+    QImage preview;
+    const bool answered = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
+        [&](common::Model3DSettingsDialog* dialog) {
+            auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
+            if (!QTest::qWaitFor([ok] { return ok->isEnabled(); }, 60000)) {
+                dialog->reject();
+                return;
+            }
+            PreviewAboveAndBelow(dialog->Viewer(),
+                                 [](QRgb above, QRgb below) { return Reddish(above) && Bluish(below); });
+            preview = dialog->Viewer()->grabFramebuffer();
+            ok->click();
+        },
+        [&] {
+            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
+                                     [&] { content->Actions()->ImportModel3DAction()->trigger(); });
+        });
+    ASSERT_TRUE(answered);
+    ASSERT_FALSE(preview.isNull());
+    const auto models = Models(project);
+    ASSERT_EQ(models.size(), 1u);
+
+    // Make Composite Shot on the filed model, at 1200 x 900.
+    content->Tree()->SelectItems({models.front()->ID()});
+    QAction* make = content->Actions()->MakeCompositeShotAction();
+    ASSERT_TRUE(make->isEnabled());
+    const int steps = editor.Undo()->count();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<media::CompositionSettingsDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        seen = true;
+        dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->setText(QStringLiteral("Panel Shot"));
+        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidth"))->setValue(1200);
+        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"))->setValue(900);
+        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+    });
+    make->trigger();
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Make Composite Shot"));
+    std::shared_ptr<CompositionAsset> shot;
+    for (const auto& made : zdtest::ShotsOf(project))
+        if (made->Name() == L"Panel Shot")
+            shot = made;
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->Width(), 1200);
+    ASSERT_EQ(shot->Height(), 900);
+    std::shared_ptr<Model3DLayer> modelLayer;
+    std::shared_ptr<CameraLayer> camera;
+    for (const auto& layer : shot->Layers()) {
+        if (const auto asModel = std::dynamic_pointer_cast<Model3DLayer>(layer))
+            modelLayer = asModel;
+        if (const auto asCamera = std::dynamic_pointer_cast<CameraLayer>(layer))
+            camera = asCamera;
+    }
+    ASSERT_TRUE(modelLayer && camera);
+
+    // Where the panel's front face lands in the shot, worked out from the model's box, the layer's
+    // placement and the shot's camera: it stands at its "position", looking along -z with no
+    // turn, and a point at depth d in front of it is drawn zoom / d times its size. The panel is
+    // the model's widest part and its front.
+    const auto box = models.front()->BoundingBox();
+    const auto world = modelLayer->WorldTransformationAtTime(0, project, true);
+    const auto eye = boost::get<qvtl::matl::QvPoint<3, float>>(camera->Properties()->StaticValue("position"));
+    const double zoom = boost::get<float>(camera->Properties()->StaticValue("zoom"));
+    const auto inShot = [&](double x, double y, double z) {
+        double w[3];
+        for (int r = 0; r < 3; ++r)
+            w[r] = world(r, 0) * x + world(r, 1) * y + world(r, 2) * z + world(r, 3);
+        const double depth = eye.z - w[2];
+        return QPointF(shot->Width() / 2.0 + zoom * (w[0] - eye.x) / depth,
+                       shot->Height() / 2.0 - zoom * (w[1] - eye.y) / depth);
+    };
+    const double front = box[2] + box[5] / 2;
+    const QPointF topLeft = inShot(box[0] - box[3] / 2, box[1] + box[4] / 2, front);
+    const QPointF bottomRight = inShot(box[0] + box[3] / 2, box[1] - box[4] / 2, front);
+    const QRectF expected(topLeft, bottomRight);
+    ASSERT_GT(expected.width(), 100);
+    ASSERT_TRUE(QRectF(0, 0, shot->Width(), shot->Height()).adjusted(60, 60, -60, -60).contains(expected))
+        << expected.left() << ", " << expected.top() << " " << expected.width() << " x " << expected.height();
+
+    // The new shot opens in the viewer; at 25 % four shot pixels make one view pixel across.
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+    ASSERT_TRUE(viewerPanel);
+    QTRY_VERIFY_WITH_TIMEOUT(ShotInViewer(viewerPanel).model && ShotInViewer(viewerPanel).model->Composition()
+                                 && ShotInViewer(viewerPanel).model->Composition()->ID() == shot->ID(),
+                             10000);
+    viewer::OpenGLView* view = ShotInViewer(viewerPanel).view;
+    ASSERT_TRUE(view);
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 320 && view->height() > 240, 10000);
+    QTest::qWait(500); // the docks settle the view's size
+    constexpr double kScale = 0.25;
+    view->SetZoom(kScale, false);
+    const double ratio = view->devicePixelRatioF();
+    const auto toView = [&](const QImage& image, const QPointF& shotPoint) {
+        return QPointF(image.width() / 2.0 + (shotPoint.x() - shot->Width() / 2.0) * kScale * ratio,
+                       image.height() / 2.0 + (shotPoint.y() - shot->Height() / 2.0) * kScale * ratio);
+    };
+
+    // Probes at fractions of the panel: its picture's top half red (230, 20, 20), its bottom half
+    // blue (20, 20, 230), drawn as they are since the shot has no light; the stand behind is
+    // smaller and hidden by it. Just outside it the shot is clear (black).
+    const QColor red(230, 20, 20), blue(20, 20, 230), clear(0, 0, 0);
+    struct Probe {
+        double fx, fy;
+        QColor colour;
+    };
+    const Probe probes[] = {{0.5, 0.25, red},   {0.5, 0.75, blue}, {0.15, 0.15, red},  {0.85, 0.85, blue},
+                            {0.85, 0.4, red},   {0.15, 0.6, blue}, {0.5, -0.1, clear}, {1.1, 0.5, clear},
+                            {-0.1, 0.7, clear}, {0.3, 1.1, clear}};
+    const auto at = [&](const QImage& image, const Probe& p) {
+        const QPointF point = toView(
+            image, QPointF(expected.left() + p.fx * expected.width(), expected.top() + p.fy * expected.height()));
+        return image.pixelColor(int(std::floor(point.x())), int(std::floor(point.y())));
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+            && std::abs(a.blue() - b.blue()) <= 3;
+    };
+    QImage shown;
+    QTest::qWaitFor(
+        [&] {
+            shown = view->grabFramebuffer();
+            return std::all_of(std::begin(probes), std::end(probes),
+                               [&](const Probe& p) { return near(at(shown, p), p.colour); });
+        },
+        60000);
+    for (const Probe& p : probes)
+        EXPECT_TRUE(near(at(shown, p), p.colour))
+            << p.fx << ", " << p.fy << ": " << std::hex << at(shown, p).rgb() << " for " << p.colour.rgb();
+    // The panel's edges where the camera puts them.
+    const QRectF frameInView(toView(shown, QPointF(2, 2)),
+                             toView(shown, QPointF(shot->Width() - 2, shot->Height() - 2)));
+    const QRect panel = LitBox(shown, frameInView.toRect());
+    const QPointF expectedTopLeft = toView(shown, expected.topLeft());
+    const QPointF expectedBottomRight = toView(shown, expected.bottomRight());
+    EXPECT_NEAR(panel.left(), expectedTopLeft.x(), 2);
+    EXPECT_NEAR(panel.top(), expectedTopLeft.y(), 2);
+    EXPECT_NEAR(panel.right() + 1, expectedBottomRight.x(), 2);
+    EXPECT_NEAR(panel.bottom() + 1, expectedBottomRight.y(), 2);
+
+    // The preview framed the same panel by its bounding sphere and lit it with its own light: it
+    // is as square there, and each probe on it shows the same half of the picture.
+    const QRect framed = LitBox(preview, preview.rect());
+    ASSERT_GT(framed.width(), 20);
+    EXPECT_NEAR(double(framed.width()) / framed.height(), double(panel.width()) / panel.height(), 0.04);
+    for (const Probe& p : probes) {
+        if (p.colour == clear)
+            continue;
+        const QRgb inPreview =
+            preview.pixel(framed.left() + int(p.fx * framed.width()), framed.top() + int(p.fy * framed.height()));
+        const QRgb inViewer = at(shown, p).rgb();
+        EXPECT_TRUE(p.colour == red ? Reddish(inPreview) : Bluish(inPreview))
+            << p.fx << ", " << p.fy << ": " << std::hex << inPreview;
+        EXPECT_TRUE(p.colour == red ? Reddish(inViewer) : Bluish(inViewer)) << p.fx << ", " << p.fy;
+    }
 }
 
 TEST(Model3DImportRefused, AFileWithNothingToDrawClosesTheDialogWarnsAndFilesNothing)

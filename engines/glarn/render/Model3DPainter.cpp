@@ -63,7 +63,12 @@ void main()
 //                  F0 = mix(0.04, C, metallic) (Cd = (1 - F)(1 - metallic) C), or from the
 //                  specular colour (Cd = (1 - max(S)) C, roughness = 1 - glossiness); a clear
 //                  coat adds a lobe of F0 0.04 weighing c, the base lit under (1 - c Fc).
-// Then E + ambient x C x occlusion is added. Alpha modes: opaque 1, mask discards below the
+// Then E + ambient x C x occlusion is added. With an environment, for the view ray -v, its
+// mirror r = reflect(-v, n) and its refraction t = refract(-v, n, 1 / index) (none past the
+// critical angle), the result is (1 - a) lit + a env(t) + s env(r), s the reflectivity and a the
+// refraction share. A spherical environment is read at u = 0.5 + atan(d.x, d.z) / 2 pi and
+// (rows down) acos(d.y) / pi, a planar one at u = 0.5 + 0.5 d.x, 0.5 - 0.5 d.y (unit d).
+// Alpha modes: opaque 1, mask discards below the
 // cut-off (else 1), blend and guess keep colour alpha x opacity x the diffuse map's alpha.
 const char* const kLitFill = R"(
 in vec3 vWorld;
@@ -83,6 +88,10 @@ uniform float uAlphaCutOff;
 uniform int uHasUv;
 uniform int uMapsOn;
 uniform sampler2D uMaps[13];
+uniform sampler2D uEnvironment;
+uniform int uEnvironmentOn;
+uniform int uSphericalEnvironment;
+uniform vec3 uEnvironmentShares; // reflectivity, refraction share, index of refraction
 out vec4 fragColour;
 
 const float kPi = 3.14159265358979;
@@ -112,6 +121,14 @@ float SmithVisibility(float nl, float nv, float a)
     float gv = nl * sqrt(nv * nv * (1.0 - a2) + a2);
     float gl = nv * sqrt(nl * nl * (1.0 - a2) + a2);
     return gv + gl > 0.0 ? 0.5 / (gv + gl) : 0.0;
+}
+
+vec3 Environment(vec3 d)
+{
+    vec2 at = uSphericalEnvironment != 0
+        ? vec2(0.5 + atan(d.x, d.z) / (2.0 * kPi), acos(clamp(d.y, -1.0, 1.0)) / kPi)
+        : vec2(0.5 + 0.5 * d.x, 0.5 - 0.5 * d.y);
+    return ColourMap(texture(uEnvironment, at));
 }
 
 void main()
@@ -237,6 +254,13 @@ void main()
             lit += radiance * layer;
         }
     }
+    if (uEnvironmentOn != 0) {
+        vec3 t = refract(-v, n, 1.0 / max(uEnvironmentShares.z, 1.0));
+        if (uEnvironmentShares.y > 0.0 && dot(t, t) > 0.0)
+            lit = mix(lit, Environment(normalize(t)), uEnvironmentShares.y);
+        if (uEnvironmentShares.x > 0.0)
+            lit += uEnvironmentShares.x * Environment(reflect(-v, n));
+    }
     vec3 shown = LINEAR != 0 ? FromLinear(lit) : lit;
     fragColour = vec4(Fogged(shown, vWorld) * alpha, alpha);
 }
@@ -285,6 +309,8 @@ constexpr int kMapCount = 13;
 
 // The texture unit of a map slot: unit 3 is the shadow maps'.
 int MapUnit(int slot) { return slot < 3 ? slot : slot + 1; }
+// The environment's unit, after the maps'.
+constexpr int kEnvironmentUnit = 14;
 
 unsigned int Buffer(GLenum target, std::size_t bytes, const void* data)
 {
@@ -313,6 +339,8 @@ Model3DPainter::~Model3DPainter()
     }
     if (m_mapSampler)
         glDeleteSamplers(1, &m_mapSampler);
+    if (m_environmentSampler)
+        glDeleteSamplers(1, &m_environmentSampler);
 }
 
 void Model3DPainter::Release(Buffers& buffers)
@@ -458,6 +486,7 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
         for (int slot = 0; slot < kMapCount; ++slot)
             units[slot] = MapUnit(slot);
         glUniform1iv(glGetUniformLocation(program, "uMaps"), kMapCount, units);
+        glUniform1i(glGetUniformLocation(program, "uEnvironment"), kEnvironmentUnit);
         glUseProgram(static_cast<GLuint>(previous));
     }
     if (!m_mapSampler) {
@@ -466,6 +495,14 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
         glSamplerParameteri(m_mapSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
         glSamplerParameteri(m_mapSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glSamplerParameteri(m_mapSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    if (!m_environmentSampler) {
+        // Round the longitude, not over the poles.
+        glGenSamplers(1, &m_environmentSampler);
+        glSamplerParameteri(m_environmentSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(m_environmentSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(m_environmentSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(m_environmentSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     // Normals go to the world through the inverse transpose of the world matrix's 3 x 3 part.
     double m[3][3];
@@ -516,6 +553,15 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
         glBindTexture(GL_TEXTURE_2D, texture);
         glBindSampler(static_cast<GLuint>(MapUnit(slot)), m_mapSampler);
     }
+    const bool environment = shading.environment && (shading.reflectivity > 0.0f || shading.refraction > 0.0f);
+    if (environment) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kEnvironmentUnit));
+        glBindTexture(GL_TEXTURE_2D, shading.environment);
+        glBindSampler(static_cast<GLuint>(kEnvironmentUnit), m_environmentSampler);
+    }
+    glUniform1i(at("uEnvironmentOn"), environment ? 1 : 0);
+    glUniform1i(at("uSphericalEnvironment"), shading.sphericalEnvironment ? 1 : 0);
+    glUniform3f(at("uEnvironmentShares"), shading.reflectivity, shading.refraction, shading.refractionIndex);
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(at("uMapsOn"), mapsOn);
     // Without normals every vertex takes +z, without texture coordinates (0, 0).
@@ -528,6 +574,11 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + MapUnit(slot)));
         glBindTexture(GL_TEXTURE_2D, 0);
         glBindSampler(static_cast<GLuint>(MapUnit(slot)), 0);
+    }
+    if (environment) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kEnvironmentUnit));
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindSampler(static_cast<GLuint>(kEnvironmentUnit), 0);
     }
     glActiveTexture(GL_TEXTURE0);
 }

@@ -71,6 +71,13 @@ public:
         /// occlusion, metallic, roughness, clear-coat intensity, roughness and normal,
         /// specular-glossiness specular and glossiness. Premultiplied RGBA, rows top first.
         std::array<unsigned int, 13> maps{};
+        /// The environment the mesh reflects and refracts (0: none), a picture of directions:
+        /// `sphericalEnvironment` a longitude-latitude picture, else a planar one.
+        unsigned int environment = 0;
+        bool sphericalEnvironment = true;
+        float reflectivity = 0.0f; ///< the share of the environment mirrored in the surface
+        float refraction = 0.0f; ///< the share of the colour seen through the surface
+        float refractionIndex = 1.0f;
     };
     /// Fills the mesh's triangles through `clip` shaded by `shading`, lit and fogged by
     /// `lighting`, `world` placing the mesh in the world; in linear light with `linear` (the
@@ -98,6 +105,7 @@ private:
     unsigned int m_lines = 0;
     unsigned int m_lit[2] = {0, 0}; // in display colour, in linear light
     unsigned int m_mapSampler = 0; // linear, repeating
+    unsigned int m_environmentSampler = 0; // linear, repeating across, clamped down
     int m_fillMatrix = -1, m_fillColour = -1;
     int m_lineMatrix = -1, m_lineColour = -1, m_lineWidth = -1, m_lineViewport = -1;
     std::unordered_map<qvtl::QvID, Buffers> m_models;

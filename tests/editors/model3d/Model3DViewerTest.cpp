@@ -28,11 +28,14 @@
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/zelk/PluginManager.h"
+#include "platform/RegistryHives.h"
+#include "platform/RegistryKey.h"
 #include "render/GlarnThread.h"
 #include "render/RenderManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
@@ -1062,3 +1065,84 @@ TEST(Model3DViewer, SelectedGroupsAndMaterialsAreOutlined)
 }
 
 } // namespace
+
+namespace {
+
+/// A machine registry of the test's own whose "EnvironmentMaps" path names `folder`; the
+/// application's names and the registry are set back when it goes.
+struct InstalledEnvironmentMaps {
+    QByteArray oldRegistry = qgetenv("ZD_MACHINE_REGISTRY_DIR");
+    QString oldOrganisation = QCoreApplication::organizationName();
+    QString oldApplication = QCoreApplication::applicationName();
+
+    InstalledEnvironmentMaps(const zdtest::TempFolder& temp, const QString& folder)
+    {
+        using namespace kesp::platform;
+        QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
+        QCoreApplication::setApplicationName(QStringLiteral("Zavora Dazezov"));
+        qputenv("ZD_MACHINE_REGISTRY_DIR", temp.Path("machine").toUtf8());
+        RegistryHives::SetElevatedOverride(1);
+        RegistryKey key;
+        EXPECT_EQ(key.Create(RegistryHive::LocalMachine,
+                             QStringLiteral("SOFTWARE\\%1\\%2\\Paths")
+                                 .arg(QCoreApplication::organizationName(), QCoreApplication::applicationName())),
+                  RegistryStatus::Ok);
+        EXPECT_EQ(key.WriteString("EnvironmentMaps", folder), RegistryStatus::Ok);
+    }
+    ~InstalledEnvironmentMaps()
+    {
+        kesp::platform::RegistryHives::SetElevatedOverride(-1);
+        if (oldRegistry.isNull())
+            qunsetenv("ZD_MACHINE_REGISTRY_DIR");
+        else
+            qputenv("ZD_MACHINE_REGISTRY_DIR", oldRegistry);
+        QCoreApplication::setOrganizationName(oldOrganisation);
+        QCoreApplication::setApplicationName(oldApplication);
+    }
+};
+
+} // namespace
+
+// With the environment maps installed, the preview hands the engine "Container Blur.jpg" of
+// that folder, and a black mirror-like material shows it: seen head on the front face reflects
+// the picture straight back (a single colour here), while the clear canvas around stays black.
+TEST(Model3DViewer, AMirrorLikeMaterialShowsTheInstalledEnvironmentMap)
+{
+    zdtest::TempFolder folder;
+    const QString maps = folder.Path("EnvironmentMaps");
+    ASSERT_TRUE(QDir().mkpath(maps));
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(QColor(60, 170, 100));
+    ASSERT_TRUE(picture.save(maps + "/Container Blur.jpg", "JPG", 100));
+    InstalledEnvironmentMaps installed(folder, maps);
+
+    auto cube = Cube(folder, 40.0f);
+    ASSERT_TRUE(cube);
+    ASSERT_FALSE(cube->Materials().empty());
+    for (const auto& material : cube->Materials()) {
+        // Phong with no colour of its own: only the mirrored environment can light it.
+        material->SetIlluminationModel(kesp::ledra::IlluminationType_Phong);
+        material->SetDiffuseColor(kesp::ledra::KespColor(0, 0, 0, 1, false));
+        material->SetSpecularColor(kesp::ledra::KespColor(0, 0, 0, 1, false));
+        material->SetSpecularReflectivity(100);
+    }
+    PreviewDocument doc;
+    Model3DViewer viewer;
+    viewer.SetDocument(doc.document);
+    viewer.resize(300, 300);
+    viewer.SetAsset(cube);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    const auto near = [](QRgb c) {
+        return std::abs(qRed(c) - 60) <= 3 && std::abs(qGreen(c) - 170) <= 3 && std::abs(qBlue(c) - 100) <= 3;
+    };
+    QImage image;
+    WaitFor([&] {
+        image = viewer.grabFramebuffer();
+        return near(image.pixel(150, 150));
+    });
+    for (const QPoint p : {QPoint(150, 150), QPoint(130, 140), QPoint(170, 160)})
+        EXPECT_TRUE(near(image.pixel(p))) << p.x() << "," << p.y() << ": " << std::hex << image.pixel(p);
+    for (const QPoint corner : {QPoint(2, 2), QPoint(297, 297)})
+        EXPECT_EQ(image.pixel(corner), qRgba(0, 0, 0, 255)) << corner.x() << "," << corner.y();
+}

@@ -118,6 +118,7 @@ public:
         request.options.backgroundColor = background;
         request.options.bitDepth = bitDepth;
         request.options.motionBlur = motionBlurSwitch;
+        request.options.reflections = reflectionsSwitch;
         request.pixelFormat = bitDepth == 1000 ? kesp::glarn::FrameRequest::PixelFormat_RGBA8
                                                : kesp::glarn::FrameRequest::PixelFormat_RGBA32F;
         Picture picture;
@@ -151,6 +152,8 @@ public:
     std::shared_ptr<kesp::glarn::Glarn> engine;
     /// The motion-blur switch of the render options `Render` passes.
     bool motionBlurSwitch = true;
+    /// The reflections switch of the render options `Render` passes.
+    bool reflectionsSwitch = true;
 };
 
 /// Compares a pixel with an expected premultiplied colour within `tolerance` a channel.

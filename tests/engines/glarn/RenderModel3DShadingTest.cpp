@@ -137,6 +137,74 @@ const Rgba kTl{230, 40, 40, 255}, kTr{40, 200, 60, 255}, kBl{50, 70, 220, 255}, 
 
 Vec Diffuse(double x, double y) { return Colour(QuadrantAt(kTl, kTr, kBl, kBr, x, y)); }
 
+/// A probe of the rendered quad: its quad point, that point in the world and its pixel.
+struct QuadProbe {
+    double x = 0, y = 0;
+    Vec p;
+    int px = 0, py = 0;
+};
+
+/// Renders the quad of `WriteQuadFile` with the material `set` makes, lit by a white point light
+/// at `kLight`, seen by the shot's default camera; `prepare` (when given) changes the fixture and
+/// the model layer first. `probes` receives where `kProbes` fall.
+Picture RenderLitQuad(const zdtest::TempFolder& folder,
+                      const std::function<void(Material&, const zdtest::TempFolder&)>& set,
+                      const std::function<void(RenderFixture&, ledra::Model3DLayer&)>& prepare,
+                      std::vector<QuadProbe>& probes)
+{
+    const QString path = folder.Path("quad.gltf");
+    EXPECT_TRUE(WriteQuadFile(path));
+    RenderFixture f(kWidth, kHeight);
+    auto asset = ledra::Model3DAsset::Create(path.toStdWString());
+    auto material = Material::Create(L"Skin");
+    set(*material, folder);
+    asset->AppendMaterial(material);
+    f.project->Assets().All().PushBack(asset);
+    auto layer = zdtest::CubeLayer(asset);
+    layer->SetParentCompositionID(f.composition->ID());
+    f.composition->Layers().Insert(0, layer);
+    auto light = ledra::LightLayer::Create(L"Lamp", ledra::LightType_Point, 0, 100);
+    light->Properties()->SetStaticValue(
+        "position", ledra::PropertyValue(Point3{float(kLight.x), float(kLight.y), float(kLight.z)}));
+    light->SetParentCompositionID(f.composition->ID());
+    f.composition->Layers().Insert(0, light);
+    if (prepare)
+        prepare(f, *layer);
+    Picture picture = f.Render();
+
+    const auto camera = GlarnCamera::CreateDefaultCamera(kWidth, kHeight, 1.0);
+    GlarnCamera::Matrix4d clip = camera->ClipEyeMatrix_64f();
+    GlarnCamera::Matrix4d eye, world;
+    const auto world32 = layer->WorldTransformationAtTime(0, f.project, true);
+    for (int i = 0; i < 16; ++i) {
+        eye[i] = camera->EyeMatrixView()[i];
+        world[i] = world32[i];
+    }
+    clip *= eye;
+    probes.clear();
+    for (const auto& probe : kProbes) {
+        QuadProbe q;
+        q.x = probe[0];
+        q.y = probe[1];
+        q.p = {world(0, 0) * probe[0] + world(0, 1) * probe[1] + world(0, 3),
+               world(1, 0) * probe[0] + world(1, 1) * probe[1] + world(1, 3),
+               world(2, 0) * probe[0] + world(2, 1) * probe[1] + world(2, 3)};
+        const auto [px, py] = PixelOf(clip, q.p, kWidth, kHeight);
+        q.px = px;
+        q.py = py;
+        probes.push_back(q);
+    }
+    return picture;
+}
+
+/// The premultiplied pixel of an expected straight colour, each channel clamped to 0..1.
+std::array<float, 4> Premultiplied(const Expected& e)
+{
+    const auto clamp01 = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); };
+    const float a = static_cast<float>(e.alpha);
+    return {clamp01(e.colour.x) * a, clamp01(e.colour.y) * a, clamp01(e.colour.z) * a, 1};
+}
+
 } // namespace
 
 // Each illumination model and map: the quad faces the eye, a white point light stands up and to
@@ -280,46 +348,147 @@ TEST(GlarnModelShading, EachModelAndMapShadesTheQuadAsItsFormulaSays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         zdtest::TempFolder folder;
-        const QString path = folder.Path("quad.gltf");
-        ASSERT_TRUE(WriteQuadFile(path));
-        RenderFixture f(kWidth, kHeight);
-        auto asset = ledra::Model3DAsset::Create(path.toStdWString());
-        auto material = Material::Create(L"Skin");
-        c.set(*material, folder);
-        asset->AppendMaterial(material);
-        f.project->Assets().All().PushBack(asset);
-        auto layer = zdtest::CubeLayer(asset);
-        layer->SetParentCompositionID(f.composition->ID());
-        f.composition->Layers().Insert(0, layer);
-        auto light = ledra::LightLayer::Create(L"Lamp", ledra::LightType_Point, 0, 100);
-        light->Properties()->SetStaticValue(
-            "position", ledra::PropertyValue(Point3{float(kLight.x), float(kLight.y), float(kLight.z)}));
-        light->SetParentCompositionID(f.composition->ID());
-        f.composition->Layers().Insert(0, light);
-        const Picture picture = f.Render();
+        std::vector<QuadProbe> probes;
+        const Picture picture = RenderLitQuad(folder, c.set, {}, probes);
         ASSERT_TRUE(picture.delivered);
-
-        const auto camera = GlarnCamera::CreateDefaultCamera(kWidth, kHeight, 1.0);
-        GlarnCamera::Matrix4d clip = camera->ClipEyeMatrix_64f();
-        GlarnCamera::Matrix4d eye, world;
-        const auto world32 = layer->WorldTransformationAtTime(0, f.project, true);
-        for (int i = 0; i < 16; ++i) {
-            eye[i] = camera->EyeMatrixView()[i];
-            world[i] = world32[i];
+        for (const QuadProbe& probe : probes) {
+            const Expected e =
+                c.shade(probe.x, probe.y, probe.p, Vec{0, 0, 1}, Unit(kLight - probe.p), Unit(Eye() - probe.p));
+            EXPECT_TRUE(PixelNear(picture, probe.px, probe.py, Premultiplied(e), 3.0f / 255.0f))
+                << "probe (" << probe.x << ", " << probe.y << ")";
         }
-        clip *= eye;
-        for (const auto& probe : kProbes) {
-            const Vec p{world(0, 0) * probe[0] + world(0, 1) * probe[1] + world(0, 3),
-                        world(1, 0) * probe[0] + world(1, 1) * probe[1] + world(1, 3),
-                        world(2, 0) * probe[0] + world(2, 1) * probe[1] + world(2, 3)};
-            const auto [x, y] = PixelOf(clip, p, kWidth, kHeight);
-            const Expected e = c.shade(probe[0], probe[1], p, Vec{0, 0, 1}, Unit(kLight - p), Unit(Eye() - p));
-            const auto clamp01 = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); };
-            const float a = static_cast<float>(e.alpha);
-            EXPECT_TRUE(PixelNear(picture, x, y,
-                                  {clamp01(e.colour.x) * a, clamp01(e.colour.y) * a, clamp01(e.colour.z) * a, 1},
-                                  3.0f / 255.0f))
-                << "probe (" << probe[0] << ", " << probe[1] << ")";
+    }
+}
+
+namespace {
+
+/// A 64 x 32 picture of directions whose colour changes everywhere and wraps round across:
+/// red and blue turn with the longitude, green rises down the rows.
+QImage EnvironmentPicture()
+{
+    QImage image(64, 32, QImage::Format_RGBA8888);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const double u = (x + 0.5) / image.width();
+            const double t = (y + 0.5) / image.height();
+            image.setPixelColor(x, y,
+                                QColor(int(std::lround(128 + 100 * std::cos(2 * kPi * u))),
+                                       int(std::lround(30 + 200 * t)),
+                                       int(std::lround(128 + 100 * std::sin(2 * kPi * u))), 255));
+        }
+    }
+    return image;
+}
+
+/// The picture read at (u, t) (t down the rows) as a linear filter does: wrapping round across,
+/// held at the top and bottom rows.
+Vec Sample(const QImage& image, double u, double t)
+{
+    const int w = image.width(), h = image.height();
+    const double x = u * w - 0.5, y = t * h - 0.5;
+    const double x0 = std::floor(x), y0 = std::floor(y);
+    const double fx = x - x0, fy = y - y0;
+    const auto texel = [&](double tx, double ty) {
+        const int ix = ((int(tx) % w) + w) % w;
+        const int iy = std::clamp(int(ty), 0, h - 1);
+        const QColor c = image.pixelColor(ix, iy);
+        return Vec{c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0};
+    };
+    return (texel(x0, y0) * (1 - fx) + texel(x0 + 1, y0) * fx) * (1 - fy)
+        + (texel(x0, y0 + 1) * (1 - fx) + texel(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+/// The environment seen along the unit direction d: a longitude-latitude picture centred on +z,
+/// or a planar one across x and y.
+Vec Environment(const QImage& image, const Vec& d, bool spherical)
+{
+    if (spherical)
+        return Sample(image, 0.5 + std::atan2(d.x, d.z) / (2 * kPi), std::acos(std::clamp(d.y, -1.0, 1.0)) / kPi);
+    return Sample(image, 0.5 + 0.5 * d.x, 0.5 - 0.5 * d.y);
+}
+
+Vec Reflect(const Vec& i, const Vec& n) { return i - n * (2 * Dot(n, i)); }
+
+/// Snell's law for the unit ray i meeting the unit normal n, eta the ratio of the indices; none
+/// (zero) past the critical angle.
+Vec Refract(const Vec& i, const Vec& n, double eta)
+{
+    const double ni = Dot(n, i);
+    const double k = 1 - eta * eta * (1 - ni * ni);
+    if (k < 0)
+        return {0, 0, 0};
+    return i * eta - n * (eta * ni + std::sqrt(k));
+}
+
+// Normals tilted a different way in each quadrant, so that each probe looks along its own
+// direction.
+const Rgba kNl{128, 128, 255, 255}, kNr{200, 128, 200, 255}, kNbl{128, 60, 220, 255}, kNbr{60, 200, 200, 255};
+
+Vec TiltedNormal(double x, double y) { return Unit(Colour(QuadrantAt(kNl, kNr, kNbl, kNbr, x, y)) * 2.0 - white); }
+
+} // namespace
+
+// The layer's default environment map mirrored in and seen through the quad's material: each
+// probe against the lit colour and the picture read along the reflected or refracted ray
+// worked out here; without the map, with another environment choice, with the reflections
+// switch off or with the picture missing the quad is only lit.
+TEST(GlarnModelShading, TheDefaultEnvironmentMapIsReflectedAndRefractedAsTheMaterialSays)
+{
+    const QImage picture = EnvironmentPicture();
+    struct EnvironmentCase {
+        const char* what;
+        float reflectivity, refraction, index;
+        ledra::ReflectionType mode;
+        int mapType;
+        bool switchOn;
+        bool pictureThere;
+        bool drawn; // whether the environment takes part
+    };
+    const EnvironmentCase cases[] = {
+        {"spherical reflection", 60, 0, 1, ledra::ReflectionType_Spherical, 1003, true, true, true},
+        {"planar reflection", 60, 0, 1, ledra::ReflectionType_Planar, 1003, true, true, true},
+        {"spherical refraction", 0, 70, 1.5f, ledra::ReflectionType_Spherical, 1003, true, true, true},
+        {"planar refraction with a reflection", 30, 50, 1.3f, ledra::ReflectionType_Planar, 1003, true, true, true},
+        {"no environment on the layer", 60, 70, 1.5f, ledra::ReflectionType_Spherical, 1000, true, true, false},
+        {"reflections switched off", 60, 70, 1.5f, ledra::ReflectionType_Spherical, 1003, false, true, false},
+        {"the picture missing", 60, 70, 1.5f, ledra::ReflectionType_Spherical, 1003, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zdtest::TempFolder folder;
+        const QString environment = folder.Path("sky.png");
+        if (c.pictureThere)
+            ASSERT_TRUE(picture.save(environment, "PNG"));
+        const auto set = [&](Material& m, const zdtest::TempFolder& f) {
+            m.SetDiffuseColor(ledra::KespColor(0.3f, 0.3f, 0.3f, 1, false));
+            m.SetSpecularReflectivity(c.reflectivity);
+            m.SetRefractionAmount(c.refraction);
+            m.SetRefractionIndex(c.index);
+            m.SetReflectionMode(c.mode);
+            Map(m, f, Material::Normal, Quadrants(kNl, kNr, kNbl, kNbr), "normal.png");
+        };
+        const auto prepare = [&](RenderFixture& f, ledra::Model3DLayer& layer) {
+            f.engine->SetDefaultEnvironmentMap(environment.toStdWString());
+            f.reflectionsSwitch = c.switchOn;
+            layer.Properties()->SetStaticValue("environmentMapType", ledra::PropertyValue(c.mapType));
+        };
+        std::vector<QuadProbe> probes;
+        const Picture drawn = RenderLitQuad(folder, set, prepare, probes);
+        ASSERT_TRUE(drawn.delivered);
+        for (const QuadProbe& probe : probes) {
+            const Vec n = TiltedNormal(probe.x, probe.y);
+            const Vec v = Unit(Eye() - probe.p);
+            Vec colour = Vec{0.3, 0.3, 0.3} * std::max(0.0, Dot(n, Unit(kLight - probe.p)));
+            if (c.drawn) {
+                const bool spherical = c.mode == ledra::ReflectionType_Spherical;
+                const Vec through = Refract(v * -1.0, n, 1.0 / c.index);
+                if (c.refraction > 0 && Dot(through, through) > 0)
+                    colour = colour * (1 - c.refraction / 100.0)
+                        + Environment(picture, Unit(through), spherical) * (c.refraction / 100.0);
+                colour = colour + Environment(picture, Reflect(v * -1.0, n), spherical) * (c.reflectivity / 100.0);
+            }
+            EXPECT_TRUE(PixelNear(drawn, probe.px, probe.py, Premultiplied(Expected{colour}), 3.0f / 255.0f))
+                << "probe (" << probe.x << ", " << probe.y << ")";
         }
     }
 }
