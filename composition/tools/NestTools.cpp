@@ -90,6 +90,32 @@ void SetLength(ledra::CompositionAsset& asset, int frames)
     asset.SetOutPoint(frames);
 }
 
+/// The layer pickers of a copied particle layer's emitters, textures and deflectors, which the
+/// data model's remap and clear do not reach: a pick of another moved layer names that layer's
+/// copy, a pick of a layer the new shot does not hold is cleared.
+void RemapParticlePickers(const ledra::Effect3DLayer& copy, const ledra::LayerIdMap& ids,
+                          const std::unordered_set<qvtl::QvID>& valid)
+{
+    const ledra::Abstract3DEffectPtr& effect = copy.Effect();
+    if (!effect)
+        return;
+    std::vector<pyxa::LayerPickerEntry> entries;
+    pyxa::EffectTypes::LayerPickerPropertyNames(*effect, pyxa::PickersOfRemovedLayer, entries);
+    for (const pyxa::LayerPickerEntry& entry : entries) {
+        if (!entry.properties)
+            continue;
+        for (const char* key : entry.names) {
+            if (!entry.properties->HasProperty(key))
+                continue;
+            const auto* picked = boost::get<qvtl::QvID>(&entry.properties->StaticValue(key));
+            const auto found = picked ? ids.find(*picked) : ids.end();
+            if (found != ids.end())
+                entry.properties->SetStaticValue(key, ledra::PropertyValue(found->second));
+        }
+    }
+    pyxa::EffectTypes::ClearInvalidLayerPickerValues(*effect, valid);
+}
+
 } // namespace
 
 ledra::ObjectPropertyNameList LayerPickerReferences(const std::shared_ptr<CompositionModel>& model,
@@ -422,6 +448,8 @@ std::shared_ptr<ledra::CompositionAsset> MakeCompositeShot(const std::shared_ptr
         if (!copy->ParentLayerID().IsNull() && !copyIds.count(copy->ParentLayerID()))
             copy->SetParentLayerID(qvtl::QvID::Null());
         ledra::ClearInvalidLayerPickerValues(*copy, copyIds);
+        if (copy->Type() == ledra::LayerType_Effect3D)
+            RemapParticlePickers(static_cast<const ledra::Effect3DLayer&>(*copy), ids, copyIds);
         common::InsertLayerCmd::InsertLayer(copy, asset, next++, project, 0, nullptr);
     }
 

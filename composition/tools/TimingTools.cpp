@@ -53,10 +53,25 @@ std::shared_ptr<ledra::AbstractAsset> TimedAsset(const CompositionModel& model, 
     return nullptr;
 }
 
+/// Slices `layer` at `frame`; `hint` is where the layer is expected in its shot (it is searched
+/// for when it is not there).
+std::shared_ptr<ledra::AbstractLayer> SliceLayerAt(const std::shared_ptr<CompositionModel>& model,
+                                                   const std::shared_ptr<ledra::AbstractLayer>& layer, int frame,
+                                                   std::size_t hint);
+
 } // namespace
 
 std::shared_ptr<ledra::AbstractLayer> SliceLayer(const std::shared_ptr<CompositionModel>& model,
                                                  const std::shared_ptr<ledra::AbstractLayer>& layer, int frame)
+{
+    return SliceLayerAt(model, layer, frame, 0);
+}
+
+namespace {
+
+std::shared_ptr<ledra::AbstractLayer> SliceLayerAt(const std::shared_ptr<CompositionModel>& model,
+                                                   const std::shared_ptr<ledra::AbstractLayer>& layer, int frame,
+                                                   std::size_t hint)
 {
     const std::shared_ptr<ledra::CompositionAsset> composition = model ? model->Composition() : nullptr;
     if (!composition || !layer)
@@ -88,12 +103,10 @@ std::shared_ptr<ledra::AbstractLayer> SliceLayer(const std::shared_ptr<Compositi
     copy->SetStartFrame(frame);
 
     const auto& layers = composition->Layers();
-    std::size_t index = layers.Count();
-    for (std::size_t i = 0; i < layers.Count(); ++i) {
-        if (layers.At(i) == layer) {
+    std::size_t index = hint < layers.Count() && layers.At(hint) == layer ? hint : layers.Count();
+    for (std::size_t i = 0; index == layers.Count() && i < layers.Count(); ++i) {
+        if (layers.At(i) == layer)
             index = i;
-            break;
-        }
     }
     if (index == layers.Count())
         throw std::logic_error("Index invalid");
@@ -108,16 +121,20 @@ std::shared_ptr<ledra::AbstractLayer> SliceLayer(const std::shared_ptr<Compositi
     return copy;
 }
 
+} // namespace
+
 void SliceAllLayers(const std::shared_ptr<CompositionModel>& model, int frame)
 {
     const std::shared_ptr<ledra::CompositionAsset> composition = model ? model->Composition() : nullptr;
     if (!composition)
         return;
     const common::CommandTransaction step(model, Tr("Slice All Layers"));
+    // The row-expansion preference is read once for all the new rows.
+    const CompositionModel::ExpansionChoiceHold expansion(*model);
     // The list grows as layers are cut; each second half lands right below its layer and starts
     // at `frame`, so visiting it next cuts nothing.
     for (std::size_t i = 0; i < composition->Layers().Count(); ++i)
-        SliceLayer(model, composition->Layers().At(i), frame);
+        SliceLayerAt(model, composition->Layers().At(i), frame, i);
 }
 
 std::vector<std::shared_ptr<ledra::AbstractLayer>> SliceLayers(

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "engines/ledra/properties/PropertyManager.h"
 #include "qvtl/QvID.h"
 
 #include <vector>
 
 namespace kesp::pyxa {
 
-/// One object and the keys of its properties that hold a layer's identifier.
+/// One object, the keys of its properties that hold a layer's identifier, and those properties
+/// (so that an object no data model lists yet, such as a fresh copy, can be reached).
 struct LayerPickerEntry {
     qvtl::QvID id;
     std::vector<const char*> names;
+    ledra::PropertyManagerPtr properties;
 };
 
 /// Which layer pickers `LayerPickerPropertyNames` lists.

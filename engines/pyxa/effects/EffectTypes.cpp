@@ -63,14 +63,14 @@ void EffectTypes::LayerPickerPropertyNames(const ledra::Abstract3DEffect& effect
     }
     if (effect.TypeID() == EffectGUID::MuzzleFlash3DEffect) {
         const auto& texture = static_cast<const MuzzleFlash3DEffect&>(effect).Texture();
-        list.push_back({texture->ID(), texture->LayerPickerKeys()});
+        list.push_back({texture->ID(), texture->LayerPickerKeys(), texture->Properties()});
         return;
     }
     // The falling debris floor takes 2D and 3D-plane layers only; missile smoke attaches to any layer.
     if (effect.TypeID() == EffectGUID::FallingDebris3DEffect)
-        list.push_back({effect.ID(), {"floorPlaneID"}});
+        list.push_back({effect.ID(), {"floorPlaneID"}, effect.Properties()});
     else if (effect.TypeID() == EffectGUID::MissileSmoke3DEffect && selector == PickersOfRemovedLayer)
-        list.push_back({effect.ID(), {"layerID"}});
+        list.push_back({effect.ID(), {"layerID"}, effect.Properties()});
 }
 
 } // namespace kesp::pyxa

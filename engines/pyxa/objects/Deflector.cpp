@@ -67,7 +67,7 @@ void Deflector::LayerPickerPropertyNames(int /*selector*/, std::vector<LayerPick
     // A layer deflector takes 2D and 3D-plane layers only, so both selectors list it.
     const std::vector<const char*> keys = m_shape->LayerPickerKeys();
     if (!keys.empty())
-        list.push_back({m_shape->ID(), keys});
+        list.push_back({m_shape->ID(), keys, m_shape->Properties()});
 }
 
 void Deflector::ClearInvalidLayerPickerValues(const LayerIDSet& valid)

@@ -68,9 +68,10 @@ void EmitterSystem::LayerPickerPropertyNames(int selector, std::vector<LayerPick
     // "Attach to Layer" takes layers of every dimension; a layer shape's source does not.
     const bool shapeRefusesUnrolled = m_shape->Type() == EmitterShapeLayer;
     if (selector == PickersOfRemovedLayer || shapeRefusesUnrolled)
-        list.push_back({m_shape->ID(), m_shape->LayerPickerKeys()});
+        list.push_back({m_shape->ID(), m_shape->LayerPickerKeys(), m_shape->Properties()});
     for (const auto& system : m_systems)
-        list.push_back({system->Texture()->ID(), system->Texture()->LayerPickerKeys()});
+        list.push_back(
+            {system->Texture()->ID(), system->Texture()->LayerPickerKeys(), system->Texture()->Properties()});
 }
 
 void EmitterSystem::ClearInvalidLayerPickerValues(const LayerIDSet& valid)

@@ -72,7 +72,7 @@ ledra::XmlNode FreeEmitterSystem::Serialize(ledra::XmlNode parent) const
 void FreeEmitterSystem::LayerPickerPropertyNames(int selector, std::vector<LayerPickerEntry>& list) const
 {
     EmitterSystem::LayerPickerPropertyNames(selector, list);
-    list.push_back({m_texture->ID(), m_texture->LayerPickerKeys()});
+    list.push_back({m_texture->ID(), m_texture->LayerPickerKeys(), m_texture->Properties()});
 }
 
 void FreeEmitterSystem::ClearInvalidLayerPickerValues(const LayerIDSet& valid)

@@ -28,6 +28,8 @@
 
 #include <QUndoStack>
 
+#include <functional>
+
 using namespace kesp::ui;
 using namespace kesp::ledra;
 namespace Tools = composition::CompositionTools;
@@ -334,4 +336,104 @@ TEST_F(NestPickersTest, PickersOfModelNodesAndParticleObjectsFollowTheMovedLayer
     Stack().redo();
     for (const Case& c : cases)
         EXPECT_EQ(pick(c), shown) << c.holder << " after redo";
+}
+
+// Inside the new shot, the pickers of a copied particle layer (emitters, textures, a layer
+// deflector) and of a built-in kind's floor name the copy of a layer moved with it, and hold
+// nothing for a layer that stays behind; the originals keep their picks for the undo.
+TEST_F(NestPickersTest, ACopiedParticleLayersPickersNameTheOtherCopiesAndForgetLayersLeftOutside)
+{
+    namespace pyxa = kesp::pyxa;
+    deflector->SetShape(pyxa::DeflectorShape::Create(pyxa::DeflectorShapeLayer));
+    const auto debrisEffect = pyxa::EffectTypes::Create(pyxa::EffectGUID::FallingDebris3DEffect, L"Debris");
+    const LayerPtr debris = AddLayer(Effect3DLayer::Create(L"Debris", debrisEffect, 640, 360, 0, 100));
+    model->Reset();
+    using Of = std::function<PropertyManagerPtr(const Effect3DLayer&)>;
+    const auto particlesOf = [](const Effect3DLayer& shown) -> const pyxa::Particle3DEffect& {
+        return static_cast<const pyxa::Particle3DEffect&>(*shown.Effect());
+    };
+    const auto root = [particlesOf](const Effect3DLayer& shown) {
+        return particlesOf(shown).RootEmitterSystems().Front();
+    };
+    const auto mobileOf = [root](const Effect3DLayer& shown) { return root(shown)->FreeEmitterSystems().Front(); };
+    struct Case {
+        const char* holder;
+        Of properties;
+        const char* key;
+        bool debrisLayer;
+    };
+    const Case cases[] = {
+        {"an emitter attached to a layer", [root](auto& l) { return root(l)->Shape()->Properties(); }, "layerID",
+         false},
+        {"a mobile emitter attached to a layer", [mobileOf](auto& l) { return mobileOf(l)->Shape()->Properties(); },
+         "layerID", false},
+        {"a particle texture taken from a layer",
+         [root](auto& l) { return root(l)->ParticleSystems().Front()->Texture()->Properties(); }, "layerID", false},
+        {"a mobile emitter's own texture", [mobileOf](auto& l) { return mobileOf(l)->Texture()->Properties(); },
+         "layerID", false},
+        {"a mobile emitter's particle texture",
+         [mobileOf](auto& l) { return mobileOf(l)->ParticleSystems().Front()->Texture()->Properties(); }, "layerID",
+         false},
+        {"a layer deflector",
+         [particlesOf](auto& l) { return particlesOf(l).Deflectors().Front()->Shape()->Properties(); }, "layerID",
+         false},
+        {"a debris floor", [](auto& l) { return l.Effect()->Properties(); }, "floorPlaneID", true},
+    };
+    const auto& originalParticles = static_cast<const Effect3DLayer&>(*particleLayer);
+    const auto& originalDebris = static_cast<const Effect3DLayer&>(*debris);
+    const auto holderOf = [&](const Case& c, const Effect3DLayer& particleHolder, const Effect3DLayer& debrisHolder) {
+        return c.properties(c.debrisLayer ? debrisHolder : particleHolder);
+    };
+    const auto pick = [](const PropertyManagerPtr& properties, const char* key) {
+        return boost::get<qvtl::QvID>(properties->StaticValue(key));
+    };
+
+    // First every pick names a layer that moves too, then one that stays in this shot.
+    for (const LayerPtr& target : {LayerPtr(layer), LayerPtr(text)}) {
+        const bool moves = target == layer;
+        SCOPED_TRACE(moves ? "picks of a moved layer" : "picks of a layer left outside");
+        for (const Case& c : cases) {
+            const PropertyManagerPtr properties = holderOf(c, originalParticles, originalDebris);
+            ASSERT_TRUE(properties && properties->HasProperty(c.key)) << c.holder;
+            properties->SetStaticValue(c.key, PropertyValue(target->ID()));
+        }
+        SelectLayers({layer, particleLayer, debris});
+        const int entries = Stack().index();
+        const auto nested = Tools::MakeCompositeShot(model, QStringLiteral("Nest"), 1001, 1002);
+        ASSERT_TRUE(nested);
+        EXPECT_EQ(Stack().index(), entries + 1);
+        EXPECT_EQ(Stack().count(), Stack().index());
+
+        // The new shot's copies, found by kind.
+        LayerPtr assetCopy;
+        std::shared_ptr<Effect3DLayer> particlesCopy, debrisCopy;
+        for (const LayerPtr& each : nested->Layers()) {
+            if (each->Type() == LayerType_Asset)
+                assetCopy = each;
+            else if (each->Type() == LayerType_Effect3D)
+                (each->Name() == L"Debris" ? debrisCopy : particlesCopy) =
+                    std::static_pointer_cast<Effect3DLayer>(each);
+        }
+        ASSERT_TRUE(assetCopy && particlesCopy && debrisCopy);
+        const qvtl::QvID expected = moves ? assetCopy->ID() : qvtl::QvID::Null();
+        const auto expectCopies = [&](const char* when) {
+            for (const Case& c : cases)
+                EXPECT_EQ(pick(holderOf(c, *particlesCopy, *debrisCopy), c.key), expected) << c.holder << when;
+        };
+        expectCopies("");
+        for (const Case& c : cases)
+            EXPECT_EQ(pick(holderOf(c, originalParticles, originalDebris), c.key), target->ID())
+                << c.holder << " of the original";
+
+        Stack().undo();
+        EXPECT_EQ(shot->Layers().Count(), 5u);
+        EXPECT_FALSE(project->Assets().All().GetByID(nested->ID()));
+        for (const Case& c : cases)
+            EXPECT_EQ(pick(holderOf(c, originalParticles, originalDebris), c.key), target->ID())
+                << c.holder << " of the original after undo";
+        Stack().redo();
+        EXPECT_TRUE(project->Assets().All().GetByID(nested->ID()));
+        expectCopies(" after redo");
+        Stack().undo();
+    }
 }

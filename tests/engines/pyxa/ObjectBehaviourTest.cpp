@@ -45,10 +45,13 @@ TEST(LayerPickerTest, ReadingClearsPickersOfLayersOutsideTheTargetShot)
     EXPECT_EQ(LayerOf(Deflector::CreateFromXml(Parse(deflectorText))->Shape()->Properties()), layer);
 }
 
-bool Lists(const std::vector<LayerPickerEntry>& list, const qvtl::QvID& id)
+/// Whether the list holds the object's "layerID" picker, with the object's own properties.
+template <class Object>
+bool Lists(const std::vector<LayerPickerEntry>& list, const Object& object)
 {
-    return std::any_of(list.begin(), list.end(), [&id](const LayerPickerEntry& entry) {
-        return entry.id == id && entry.names.size() == 1 && std::string(entry.names.front()) == "layerID";
+    return std::any_of(list.begin(), list.end(), [&object](const LayerPickerEntry& entry) {
+        return entry.id == object->ID() && entry.properties == object->Properties() && entry.names.size() == 1
+            && std::string(entry.names.front()) == "layerID";
     });
 }
 
@@ -60,18 +63,18 @@ TEST(LayerPickerTest, SelectorsListPickersByTheLayersTheyAccept)
 
     std::vector<LayerPickerEntry> removed;
     EffectTypes::LayerPickerPropertyNames(*effect, PickersOfRemovedLayer, removed);
-    EXPECT_TRUE(Lists(removed, root->Shape()->ID())) << "attach-to-layer of a sphere";
-    EXPECT_TRUE(Lists(removed, mobile->Shape()->ID()));
-    EXPECT_TRUE(Lists(removed, mobile->Texture()->ID()));
-    EXPECT_TRUE(Lists(removed, root->ParticleSystems().Front()->Texture()->ID()));
-    EXPECT_TRUE(Lists(removed, effect->Deflectors().Front()->Shape()->ID()));
+    EXPECT_TRUE(Lists(removed, root->Shape())) << "attach-to-layer of a sphere";
+    EXPECT_TRUE(Lists(removed, mobile->Shape()));
+    EXPECT_TRUE(Lists(removed, mobile->Texture()));
+    EXPECT_TRUE(Lists(removed, root->ParticleSystems().Front()->Texture()));
+    EXPECT_TRUE(Lists(removed, effect->Deflectors().Front()->Shape()));
 
     std::vector<LayerPickerEntry> unrolled;
     effect->LayerPickerPropertyNames(PickersRefusingUnrolled, unrolled);
-    EXPECT_FALSE(Lists(unrolled, root->Shape()->ID())) << "attach-to-layer takes 3D unrolled layers";
-    EXPECT_TRUE(Lists(unrolled, mobile->Shape()->ID())) << "a layer shape's source does not";
-    EXPECT_TRUE(Lists(unrolled, mobile->Texture()->ID()));
-    EXPECT_TRUE(Lists(unrolled, effect->Deflectors().Front()->Shape()->ID()));
+    EXPECT_FALSE(Lists(unrolled, root->Shape())) << "attach-to-layer takes 3D unrolled layers";
+    EXPECT_TRUE(Lists(unrolled, mobile->Shape())) << "a layer shape's source does not";
+    EXPECT_TRUE(Lists(unrolled, mobile->Texture()));
+    EXPECT_TRUE(Lists(unrolled, effect->Deflectors().Front()->Shape()));
 }
 
 TEST(EmitterTest, SettingAShapeTypeReplacesTheShape)
