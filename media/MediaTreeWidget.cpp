@@ -568,7 +568,9 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
         if (!d->search.isEmpty())
             item->setHidden(!MediaCommon::MatchesSearch(d->search, *item));
         UpdateGroupFolderVisibility();
-        if (!d->loading)
+        // With sorting on, the view puts inserted rows in order itself, once for all the rows a
+        // step files; sorting the whole tree again per row would grow with the square of them.
+        if (!d->loading && !isSortingEnabled())
             ApplySorting();
     }
     const auto model = Model();

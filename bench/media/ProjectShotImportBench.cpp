@@ -3,10 +3,12 @@
 // same two shots with `LoadProject` alone, measured in the same run. Sizes are the assets the
 // two shots use between them, one in five hidden.
 // Run under Xvfb: QT_QPA_PLATFORM=xcb xvfb-run -a ./bench_project_shot_import
+// With ZD_BENCH_GROUPED set the bin shows its rows grouped by media type instead of by folder.
 
 #include "../support/GrowthTable.h"
 
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/SignalSlotController.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -87,6 +89,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
 
+    if (qEnvironmentVariableIsSet("ZD_BENCH_GROUPED"))
+        common::KespUserPref::SetValue("Options", "DefaultMediaPanelGroupByMode", 1000);
     auto document = std::make_shared<common::KespDocument>();
     document->SetProject(Project::Create(Settings()));
     document->SetSignalSlotController(std::make_shared<common::SignalSlotController>());

@@ -8,6 +8,7 @@
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "commands/AssetUtilities.h"
 #include "commands/SetFieldCmd.h"
 #include "common/AssetInfo.h"
 #include "common/CommandProcessor.h"
@@ -581,6 +582,24 @@ TEST_F(MediaPanelTest, NumbersInNamesSortByValueAndArrangingByTypeGoesBySuffixTh
     std::reverse(reversed.begin(), reversed.end());
     EXPECT_EQ(ShownNames(innerRow), reversed);
     EXPECT_EQ(ShownNames(Tree()->ItemForID(folder->ID())), (QStringList{"Inner", "a plane"}));
+}
+
+// Grouped by media type, planes filed in one step come into their group in name order among
+// the planes already there.
+TEST_F(MediaPanelTest, PlanesFiledInOneStepWhileGroupedByTypeComeInNameOrder)
+{
+    Build();
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    ASSERT_EQ(Setting(4602), 1000);
+    {
+        kesp::ui::common::CommandTransaction transaction(model, QStringLiteral("File Planes"));
+        for (const wchar_t* name : {L"e plane", L"c plane", L"d plane"})
+            kesp::ui::common::AssetUtilities::RegisterAsset(model, nullptr, Plane(name), 0, 1);
+    }
+    EXPECT_EQ(ShownNames(Tree()->GroupFolder(1403)),
+              (QStringList{"a plane", "b plane", "c plane", "d plane", "e plane"}));
 }
 
 TEST_F(MediaPanelTest, ASearchMatchesFileNamesInAnyCaseAndItsEndRestoresTheGroupExpansionAndAGroupByChange)

@@ -41,6 +41,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +62,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -97,9 +99,23 @@ std::vector<std::shared_ptr<Model3DAsset>> Models(const std::shared_ptr<Project>
     return models;
 }
 
+/// Clicks the check box on its box itself: the check box's widget reaches past it.
+void ClickIndicator(QCheckBox* box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+}
+
+/// The corners of a triangle, counter-clockwise seen from +z.
+using Triangle = std::array<std::array<float, 3>, 3>;
+
 /// A glTF file of one triangle on node "body" and three animations moving it: "Walk" over two
-/// seconds, "Pose" with a single key (no frames) and "Run" over one second.
-void WriteAnimatedGltf(const QString& path)
+/// seconds, "Pose" with a single key (no frames) and "Run" over one second. With `colour` the
+/// triangle has a material of that straight RGBA base colour.
+void WriteAnimatedGltf(const QString& path, const Triangle& corners = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+                       const QJsonArray& colour = {})
 {
     QByteArray buffer;
     QJsonArray views;
@@ -122,7 +138,16 @@ void WriteAnimatedGltf(const QString& path)
             bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
         return bytes;
     };
-    const int positions = add(floats({0, 0, 0, 1, 0, 0, 0, 1, 0}), 3, "VEC3", {0, 0, 0}, {1, 1, 0});
+    QByteArray corner;
+    QJsonArray low;
+    QJsonArray high;
+    for (int axis = 0; axis < 3; ++axis) {
+        low.append(std::min({corners[0][axis], corners[1][axis], corners[2][axis]}));
+        high.append(std::max({corners[0][axis], corners[1][axis], corners[2][axis]}));
+    }
+    for (const auto& c : corners)
+        corner += floats({c[0], c[1], c[2]});
+    const int positions = add(corner, 3, "VEC3", low, high);
     QJsonArray animations;
     const struct {
         const char* name;
@@ -140,20 +165,26 @@ void WriteAnimatedGltf(const QString& path)
             {"channels",
              QJsonArray{QJsonObject{{"sampler", 0}, {"target", QJsonObject{{"node", 0}, {"path", "translation"}}}}}}});
     }
-    const QJsonObject gltf{
+    QJsonObject primitive{{"attributes", QJsonObject{{"POSITION", positions}}}};
+    QJsonObject gltf{
         {"asset", QJsonObject{{"version", "2.0"}}},
         {"scene", 0},
         {"scenes", QJsonArray{QJsonObject{{"nodes", QJsonArray{0}}}}},
         {"nodes", QJsonArray{QJsonObject{{"name", "body"}, {"mesh", 0}}}},
-        {"meshes",
-         QJsonArray{QJsonObject{
-             {"primitives", QJsonArray{QJsonObject{{"attributes", QJsonObject{{"POSITION", positions}}}}}}}}},
         {"animations", animations},
         {"accessors", accessors},
         {"bufferViews", views},
         {"buffers",
          QJsonArray{QJsonObject{{"byteLength", buffer.size()},
                                 {"uri", QString("data:application/octet-stream;base64,") + buffer.toBase64()}}}}};
+    if (!colour.isEmpty()) {
+        primitive.insert("material", 0);
+        gltf.insert("materials",
+                    QJsonArray{QJsonObject{
+                        {"name", "Paint"},
+                        {"pbrMetallicRoughness", QJsonObject{{"baseColorFactor", colour}, {"metallicFactor", 0}}}}});
+    }
+    gltf.insert("meshes", QJsonArray{QJsonObject{{"primitives", QJsonArray{primitive}}}});
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QJsonDocument(gltf).toJson());
@@ -538,11 +569,7 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
             auto* update = dialog->AdvancedPane()->findChild<QToolButton*>(QStringLiteral("toolButtonUpdatePreview"));
             EXPECT_TRUE(flip && update);
             if (flip && update) {
-                // On the box itself: the check box's widget reaches past it.
-                QStyleOptionButton option;
-                option.initFrom(flip);
-                const QRect box = flip->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, flip);
-                QTest::mouseClick(flip, Qt::LeftButton, {}, box.center());
+                ClickIndicator(flip);
                 EXPECT_TRUE(flip->isChecked());
                 EXPECT_TRUE(update->isEnabled());
                 update->click();
@@ -948,6 +975,198 @@ TEST(Model3DAnimationImport, TheBinsImportTakesPickedFilesInOneStepAndAGltfModel
     editor.Undo()->undo();
     EXPECT_TRUE(Models(project).empty());
     EXPECT_TRUE(Animations(project).empty());
+}
+
+/// Where a point of the shot's space (x right, y up, z towards the viewer, the frame's centre at
+/// the origin) falls in a frame of `width` x `height` seen by a camera that stands at `camera`
+/// looking along -z with `zoom` pixels of focal length: x right and y down from the frame's
+/// top-left corner. A point in the frame's plane (z = 0) of a camera standing its zoom in front
+/// falls on its own pixel.
+QPointF Projected(const std::array<float, 3>& point, const std::array<float, 3>& camera, float zoom, int width,
+                  int height)
+{
+    const double depth = camera[2] - point[2];
+    const double k = zoom / depth;
+    return QPointF(width / 2.0 + (point[0] - camera[0]) * k, height / 2.0 - (point[1] - camera[1]) * k);
+}
+
+/// The signed distance of `p` from the triangle's nearest edge: positive inside.
+double InsideBy(const QPointF& p, const std::array<QPointF, 3>& t)
+{
+    double nearest = 1e9;
+    // The corners' turn (the picture's y runs down) tells which side of each edge is inside.
+    const double turn = (t[1].x() - t[0].x()) * (t[2].y() - t[0].y()) - (t[1].y() - t[0].y()) * (t[2].x() - t[0].x());
+    for (int i = 0; i < 3; ++i) {
+        const QPointF a = t[i];
+        const QPointF b = t[(i + 1) % 3];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        const double cross = (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
+        nearest = std::min(nearest, (turn > 0 ? cross : -cross) / length);
+    }
+    return nearest;
+}
+
+// A glTF model with two animations through File > Import > "3D Model", its own origin and size
+// kept in the dialog's Advanced tab (one unit a pixel), then Make Composite Shot on it at
+// 640 x 360: the shot opens in the main viewer with the model
+// layer under the camera the tool adds, and the model's white triangle, leaning towards the
+// camera, covers just the pixels where the camera's perspective puts it. Each corner is
+// projected here from the camera's position and zoom; two view pixels either side of each edge
+// are left out, for the edge's smoothing.
+TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraProjectsIt)
+{
+    Editor editor;
+    GiveRenderServices(editor);
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    QApplication::setActiveWindow(editor.window.get());
+    const auto project = tree->Model()->CurrentProject();
+    const Triangle corners = {{{-150, -100, 0}, {150, -100, 0}, {0, 110, 200}}};
+    const QString path = editor.folder.Path("kite.gltf");
+    WriteAnimatedGltf(path, corners, QJsonArray{1, 1, 1, 1});
+
+    // In the Advanced tab the model keeps its own origin and size, one unit a pixel.
+    const bool answered = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
+        [&](common::Model3DSettingsDialog* dialog) {
+            auto* ok = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
+            EXPECT_TRUE(QTest::qWaitFor([ok] { return ok->isEnabled(); }, 20000));
+            dialog->Tabs()->setCurrentWidget(dialog->AdvancedPane());
+            QWidget* pane = dialog->AdvancedPane();
+            for (const char* name : {"checkBoxCenterAnchorPoint", "checkBoxAutoNormalize"}) {
+                auto* box = pane->findChild<QCheckBox*>(QLatin1String(name));
+                ASSERT_TRUE(box && box->isChecked()) << name;
+                ClickIndicator(box);
+                EXPECT_FALSE(box->isChecked()) << name;
+            }
+            auto* units = pane->findChild<QComboBox*>(QStringLiteral("comboBoxSingleUnitType"));
+            ASSERT_TRUE(units);
+            units->setCurrentIndex(units->findText(QStringLiteral("Pixel")));
+            ASSERT_EQ(units->currentText(), QStringLiteral("Pixel"));
+            ok->click();
+        },
+        [&] {
+            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
+                                     [&] {
+                                         editor.window->UpdateMediaMenus();
+                                         QAction* entry = zdtest::MenuEntry(editor.window->Header()->menuImport,
+                                                                            QStringLiteral("3D Model"));
+                                         ASSERT_TRUE(entry);
+                                         entry->trigger();
+                                     });
+        });
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(Models(project).size(), 1u);
+    const auto model = Models(project).front();
+    QStringList names;
+    for (const auto& animation : Animations(project))
+        names << QString::fromStdWString(animation->Name());
+    EXPECT_EQ(names, (QStringList{"kite.gltf (Walk)", "kite.gltf (Run)"}));
+
+    // Make Composite Shot on the model, 640 x 360.
+    tree->SelectItems(QList<qvtl::QvID>{model->ID()});
+    QAction* make = content->Actions()->MakeCompositeShotAction();
+    ASSERT_TRUE(make->isEnabled());
+    const auto before = zdtest::ShotsOf(project);
+    const bool made = zdtest::AnswerModalDialog<media::CompositionSettingsDialog>(
+        [&](media::CompositionSettingsDialog* dialog) {
+            auto* width = dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidth"));
+            auto* height = dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"));
+            width->setValue(640);
+            height->setValue(360);
+            EXPECT_EQ(width->value(), 640);
+            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        },
+        [&] { make->trigger(); });
+    ASSERT_TRUE(made);
+    const auto shots = zdtest::ShotsOf(project);
+    ASSERT_EQ(shots.size(), before.size() + 1);
+    std::shared_ptr<CompositionAsset> shot;
+    for (const auto& candidate : shots)
+        if (std::find(before.begin(), before.end(), candidate) == before.end())
+            shot = candidate;
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->Settings().Width(), 640);
+    ASSERT_EQ(shot->Settings().Height(), 360);
+    ASSERT_DOUBLE_EQ(shot->Settings().PixelAspectRatioValue(), 1.0);
+    ASSERT_EQ(shot->Layers().size(), 2u);
+    const auto camera = std::dynamic_pointer_cast<CameraLayer>(shot->Layers()[0]);
+    ASSERT_TRUE(camera);
+    ASSERT_TRUE(std::dynamic_pointer_cast<Model3DLayer>(shot->Layers()[1]));
+    const float zoom = boost::get<float>(camera->Properties()->StaticValue("zoom"));
+    const auto standing = boost::get<qvtl::matl::QvPoint<3, float>>(camera->Properties()->StaticValue("position"));
+    const std::array<float, 3> eye{standing.x, standing.y, standing.z};
+
+    // The new shot is open and the viewer shows it at half size.
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+    ASSERT_TRUE(viewerPanel);
+    QTRY_VERIFY_WITH_TIMEOUT(ShotInViewer(viewerPanel).model && ShotInViewer(viewerPanel).model->Composition()
+                                 && ShotInViewer(viewerPanel).model->Composition()->ID() == shot->ID(),
+                             10000);
+    viewer::OpenGLView* view = ShotInViewer(viewerPanel).view;
+    ASSERT_TRUE(view);
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 340 && view->height() > 200, 10000);
+    QTest::qWait(500); // the docks settle the view's size
+    view->SetZoom(0.5, false);
+    const double scale = 0.5 * view->devicePixelRatioF();
+
+    // The frame: the view pixels that are not the view's own colour; the triangle in it.
+    const QColor surround = view->BackgroundColor();
+    auto frameOf = [&surround](const QImage& image) {
+        QRect frame;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - surround.red()) + std::abs(c.green() - surround.green())
+                        + std::abs(c.blue() - surround.blue())
+                    > 12)
+                    frame |= QRect(x, y, 1, 1);
+            }
+        return frame;
+    };
+    auto lit = [](const QColor& c) { return std::max({c.red(), c.green(), c.blue()}) > 60; };
+    auto dark = [](const QColor& c) { return std::max({c.red(), c.green(), c.blue()}) < 16; };
+    QImage image;
+    QRect frame;
+    std::array<QPointF, 3> triangle;
+    int wrong = 0;
+    int inside = 0;
+    int outside = 0;
+    auto drawn = [&] {
+        image = view->grabFramebuffer();
+        frame = frameOf(image);
+        if (std::abs(frame.width() - 640 * scale) > 2 || std::abs(frame.height() - 360 * scale) > 2)
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            const QPointF p = Projected(corners[i], eye, zoom, 640, 360);
+            triangle[i] = QPointF(frame.left() + p.x() * scale, frame.top() + p.y() * scale);
+        }
+        wrong = inside = outside = 0;
+        for (int y = frame.top() + 2; y <= frame.bottom() - 2; ++y)
+            for (int x = frame.left() + 2; x <= frame.right() - 2; ++x) {
+                const double by = InsideBy(QPointF(x + 0.5, y + 0.5), triangle);
+                const QColor c = image.pixelColor(x, y);
+                if (by > 2.0) {
+                    ++inside;
+                    wrong += !lit(c);
+                } else if (by < -2.0) {
+                    ++outside;
+                    wrong += !dark(c);
+                }
+            }
+        return wrong == 0;
+    };
+    const bool shows = QTest::qWaitFor(drawn, 30000);
+    EXPECT_TRUE(shows) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                       << ": " << wrong << " pixels on the wrong side of the projected triangle";
+    // The perspective shows: the two corners in the frame's plane fall on their own pixels, the
+    // nearer one above its place there.
+    EXPECT_GT(inside, 5000);
+    EXPECT_GT(outside, 20000);
+    EXPECT_LT(triangle[2].y(), frame.top() + (180 - 110) * scale - 10);
 }
 
 } // namespace

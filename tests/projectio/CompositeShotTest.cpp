@@ -6,13 +6,12 @@
 #include "projectio/CompositeShotExport.h"
 #include "projectio/CompositeShotImport.h"
 #include "projectio/ProjectIO.h"
+#include "support/CanonicalShotXml.h"
 #include "support/XmlMutator.h"
 #include "widgets/ProjectUtilities.h"
 
 #include <QDirIterator>
 #include <QDomDocument>
-#include <QHash>
-#include <QRegularExpression>
 
 #include <random>
 #include <set>
@@ -106,29 +105,7 @@ QDomDocument ReadDom(const QString& path)
 
 void WriteDom(const QString& path, const QDomDocument& document) { zdtest::WriteFile(path, document.toByteArray()); }
 
-/// The composition's XML with every identifier replaced by its order of first appearance, so two
-/// compositions that differ only in their identifiers give the same text.
-QString CanonicalXml(const ledra::CompositionAsset& composition)
-{
-    ledra::XmlDocument document;
-    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
-    composition.Serialize(document, root);
-    QString text = document.ToXmlString();
-    static const QRegularExpression id(
-        QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}"));
-    QHash<QString, int> order;
-    QString canonical;
-    int last = 0;
-    for (auto match = id.globalMatch(text); match.hasNext();) {
-        const QRegularExpressionMatch found = match.next();
-        const QString key = found.captured().toLower();
-        if (!order.contains(key))
-            order.insert(key, order.size());
-        canonical += text.mid(last, found.capturedStart() - last) + QStringLiteral("id%1").arg(order.value(key));
-        last = found.capturedEnd();
-    }
-    return canonical + text.mid(last);
-}
+using zdtest::CanonicalShotXml;
 
 /// A copy of the composition as the import makes one (a copy completes the parent links of model
 /// instances and their animations).
@@ -162,7 +139,7 @@ TEST_F(CompositeShotTest, AnExportedShotImportsBackAsAnEqualComposition)
     EXPECT_TRUE(imported.warning.isEmpty());
 
     const auto& back = *imported.composition;
-    EXPECT_EQ(CanonicalXml(back).toStdString(), CanonicalXml(*Copied(*shot)).toStdString())
+    EXPECT_EQ(CanonicalShotXml(back).toStdString(), CanonicalShotXml(*Copied(*shot)).toStdString())
         << "only the identifiers differ";
     EXPECT_EQ(back.Name(), shot->Name());
     EXPECT_EQ(back.Width(), 1280);
