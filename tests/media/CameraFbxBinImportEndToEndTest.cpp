@@ -36,7 +36,6 @@ using namespace kesp::ledra;
 
 namespace {
 
-using zdtest::MediaContent;
 using Point3 = qvtl::matl::QvPoint<3, float>;
 
 /// Writes a 640 x 360, 30 fps shot's camera moving from (0, 0, -900) to (300, -60, 300) over 90
@@ -74,12 +73,9 @@ TEST(CameraFbxBinImportEndToEnd, TheFirstCameraBecomesANewShotInTheRootInOneStep
     WriteMovingCamera(path);
 
     Editor editor;
-    editor.window->NewProject();
-    media::MediaPanelWidget* content = MediaContent(editor);
-    ASSERT_TRUE(content);
-    QApplication::setActiveWindow(editor.window.get());
-    const auto project = content->Tree()->Model()->CurrentProject();
-    ASSERT_TRUE(project);
+    const zdtest::BinProject bin = zdtest::NewBinProject(editor);
+    ASSERT_TRUE(bin);
+    const auto project = bin.project;
     const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
     common::KespUserPref::SetValue("RecentFolders", "CameraData", QDir::tempPath());
     QSignalSpy opened(editor.document->SignalSlotController().get(),
@@ -155,11 +151,10 @@ TEST(CameraFbxBinImportEndToEnd, FilesWithoutACameraOrUnreadableOnlyWarn)
         {"garbage.fbx", QByteArray("not a scene \x01\x02\x03", 15), "Failed to import the camera data"},
     };
     Editor editor;
-    editor.window->NewProject();
-    media::MediaPanelWidget* content = MediaContent(editor);
-    ASSERT_TRUE(content);
-    QApplication::setActiveWindow(editor.window.get());
-    const auto project = content->Tree()->Model()->CurrentProject();
+    const zdtest::BinProject bin = zdtest::NewBinProject(editor);
+    ASSERT_TRUE(bin);
+    media::MediaPanelWidget* content = bin.content;
+    const auto project = bin.project;
     const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
     const int steps = editor.Undo()->count();
     for (const Case& c : cases) {

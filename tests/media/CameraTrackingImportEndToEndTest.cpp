@@ -4,8 +4,10 @@
 // points are keyed as in the scene, as one undo step; a file that is not a scene only warns.
 
 #include "MediaEndToEnd.h"
+#include "shell/viewer_e2e/ViewerE2EFixture.h"
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
+#include "support/GLTestContext.h"
 #include "support/MayaSceneWriter.h"
 #include "support/ModalDialogAnswer.h"
 #include "support/TempFolder.h"
@@ -14,6 +16,8 @@
 #include "app/KespUserPref.h"
 #include "common/SignalSlotController.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "media/MediaActions.h"
@@ -32,18 +36,42 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
 using namespace kesp::ui;
 using namespace kesp::ledra;
 
 namespace {
 
-using zdtest::MediaContent;
 using Point3 = qvtl::matl::QvPoint<3, float>;
 
 Point3 PositionAt(const LayerPtr& layer, int frame, double rate)
 {
     return boost::get<Point3>(
         layer->Properties()->ValueAtTime("position", layer->GlobalFrameToRelativeTime(frame, rate)));
+}
+
+/// Imports the scene through the bin's "3D Camera Tracking Data" action: the file picked in Qt's
+/// file dialog, the tracking dialog filled by `fill` (when given) and created. Whether the
+/// tracking dialog came up and was answered.
+bool ImportScene(media::MediaPanelWidget* content, const QString& path,
+                 const std::function<void(media::CameraTrackingDialog*)>& fill = {})
+{
+    return zdtest::AnswerModalDialog<media::CameraTrackingDialog>(
+        [&](media::CameraTrackingDialog* dialog) {
+            if (fill)
+                fill(dialog);
+            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        },
+        [&] {
+            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
+                                     [&] { content->Actions()->ImportCameraTrackingAction()->trigger(); });
+        });
 }
 
 } // namespace
@@ -78,12 +106,10 @@ TEST(CameraTrackingImportEndToEnd, ASceneThroughTheImportMenuAndDialogBecomesAKe
     zdtest::WriteFile(path, scene.Write());
 
     Editor editor;
-    editor.window->NewProject();
-    media::MediaPanelWidget* content = MediaContent(editor);
-    ASSERT_TRUE(content);
-    QApplication::setActiveWindow(editor.window.get());
-    const auto project = content->Tree()->Model()->CurrentProject();
-    ASSERT_TRUE(project);
+    const zdtest::BinProject bin = zdtest::NewBinProject(editor);
+    ASSERT_TRUE(bin);
+    media::MediaPanelWidget* content = bin.content;
+    const auto project = bin.project;
     const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
     common::KespUserPref::SetValue("RecentFolders", "AddCameraTracking", QDir::tempPath());
     QSignalSpy opened(editor.document->SignalSlotController().get(),
@@ -165,11 +191,10 @@ TEST(CameraTrackingImportEndToEnd, AFileThatIsNotASceneWarnsAndAddsNothing)
     const QString path = folder.Path("notes.ma");
     zdtest::WriteFile(path, " //Maya ASCII with a blank in front\n");
     Editor editor;
-    editor.window->NewProject();
-    media::MediaPanelWidget* content = MediaContent(editor);
-    ASSERT_TRUE(content);
-    QApplication::setActiveWindow(editor.window.get());
-    const auto project = content->Tree()->Model()->CurrentProject();
+    const zdtest::BinProject bin = zdtest::NewBinProject(editor);
+    ASSERT_TRUE(bin);
+    media::MediaPanelWidget* content = bin.content;
+    const auto project = bin.project;
     const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
     const int steps = editor.Undo()->count();
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
@@ -204,25 +229,16 @@ TEST(CameraTrackingImportEndToEnd, TheSceneFootageComesAlongAsABackgroundLayer)
 
         Editor editor;
         zdtest::MediaServices services(editor);
-        editor.window->NewProject();
-        media::MediaPanelWidget* content = MediaContent(editor);
-        ASSERT_TRUE(content);
-        QApplication::setActiveWindow(editor.window.get());
-        const auto project = content->Tree()->Model()->CurrentProject();
+        const zdtest::BinProject bin = zdtest::NewBinProject(editor);
+        ASSERT_TRUE(bin);
+        const auto project = bin.project;
         const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
         const std::size_t mediaBefore = project->Assets().GetByType(AssetType_Media).size();
         const int steps = editor.Undo()->count();
         QString shownVideo;
-        const bool answered = zdtest::AnswerModalDialog<media::CameraTrackingDialog>(
-            [&](media::CameraTrackingDialog* dialog) {
-                shownVideo = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditVideoPath"))->text();
-                dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
-            },
-            [&] {
-                zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
-                                         [&] { content->Actions()->ImportCameraTrackingAction()->trigger(); });
-            });
-        ASSERT_TRUE(answered);
+        ASSERT_TRUE(ImportScene(bin.content, path, [&](media::CameraTrackingDialog* dialog) {
+            shownVideo = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditVideoPath"))->text();
+        }));
         EXPECT_EQ(shownVideo, QDir::toNativeSeparators(scene.imagePlane));
         ASSERT_EQ(editor.Undo()->count(), steps + 1);
         const auto media = project->Assets().GetByType(AssetType_Media);
@@ -245,4 +261,165 @@ TEST(CameraTrackingImportEndToEnd, TheSceneFootageComesAlongAsABackgroundLayer)
         EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);
         EXPECT_EQ(project->Assets().GetByType(AssetType_Media).size(), mediaBefore);
     }
+}
+
+namespace {
+
+/// A plane's place in the viewer, in shot pixels from the shot's centre (y up), and its width.
+struct Seen {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+};
+
+/// The bounds of the plainly red and the plainly green pixels of the view's picture.
+QRect Ink(const QImage& image, bool red)
+{
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const bool hit = red ? c.red() > 127 && c.green() < 60 && c.blue() < 60
+                                 : c.green() > 127 && c.red() < 60 && c.blue() < 60;
+            if (hit)
+                ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
+} // namespace
+
+// The tracked camera in the real main viewer: a red 3D plane put at a tracked point moves between
+// the shot's first and last frames as a pinhole camera on the solved path puts it (looking along
+// -z, y up, its zoom the picture width times the focal length over the film back), measured
+// against a green 2D plate that the camera does not move.
+TEST(CameraTrackingImportEndToEnd, APlaneAtATrackedPointMovesInTheViewerAsTheTrackedCameraSays)
+{
+    constexpr double kPoint[3] = {30, 20, 0};
+    constexpr double kSide = 40;
+    constexpr double kPlateWidth = 60;
+    constexpr double kPlateX = -110;
+    constexpr int kFrames = 12;
+    const auto cameraX = [](int frame) { return -60.0 + 10.0 * frame; };
+    const auto cameraZ = [](int frame) { return 400.0 - 10.0 * frame; };
+    zdtest::TempFolder folder;
+    zdtest::MayaSceneWriter scene;
+    scene.time = QStringLiteral("film");
+    scene.width = 320;
+    scene.height = 180;
+    zdtest::MayaSceneWriter::Object camera;
+    camera.name = QStringLiteral("solveCam");
+    camera.focalLength = 35;
+    camera.apertureInches = 1.417;
+    QMap<int, double> tx, tz;
+    for (int f = 0; f < kFrames; ++f) {
+        tx.insert(1001 + f, cameraX(f));
+        tz.insert(1001 + f, cameraZ(f));
+    }
+    camera.curves = {{QStringLiteral("tx"), tx}, {QStringLiteral("tz"), tz}};
+    zdtest::MayaSceneWriter::Object corner;
+    corner.camera = false;
+    corner.name = QStringLiteral("corner");
+    std::copy(std::begin(kPoint), std::end(kPoint), corner.translate);
+    scene.objects = {camera, corner};
+    const QString path = folder.Path("street.ma");
+    zdtest::WriteFile(path, scene.Write());
+    const double zoom = 320.0 * 35.0 / (1.417 * 25.4);
+
+    Editor editor;
+    const zdtest::BinProject bin = zdtest::NewBinProject(editor, zdtest::SharedGLContext());
+    ASSERT_TRUE(bin);
+    common::KespUserPref::SetValue("RecentFolders", "AddCameraTracking", QDir::tempPath());
+    ASSERT_TRUE(ImportScene(bin.content, path));
+    std::shared_ptr<CompositionAsset> shot;
+    for (const auto& s : zdtest::ShotsOf(bin.project))
+        if (s->Name() == L"street")
+            shot = s;
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->Settings().FrameCount(), kFrames);
+
+    // The point layer draws nothing: a red plane at the tracked point, and the green plate.
+    LayerPtr trackedPoint;
+    for (const auto& layer : shot->Layers())
+        if (layer->Name() == L"cornerShape")
+            trackedPoint = layer;
+    ASSERT_TRUE(trackedPoint);
+    const Point3 at = boost::get<Point3>(trackedPoint->Properties()->StaticValue("position"));
+    EXPECT_EQ(at, (Point3{float(kPoint[0]), float(kPoint[1]), float(kPoint[2])}));
+    const struct {
+        const wchar_t* name;
+        KespColor colour;
+        int width, height;
+        Point3 position;
+        LayerDimensions dimension;
+    } added[] = {
+        {L"Red", KespColor(1, 0, 0, 1, false), int(kSide), int(kSide), at, LayerDimensions_3DPlane},
+        {L"Plate", KespColor(0, 1, 0, 1, false), int(kPlateWidth), 20, Point3{float(kPlateX), 0, 0},
+         LayerDimensions_2D},
+    };
+    for (const auto& a : added) {
+        auto solid = SolidAsset::Create(a.name, a.colour, a.width, a.height, 1.0);
+        bin.project->Assets().All().PushBack(solid);
+        auto layer = AssetLayer::Create(solid->ID(), a.name, 0, kFrames, true, true);
+        layer->SetDimension(a.dimension);
+        layer->Properties()->SetStaticValue("position", PropertyValue(a.position));
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().PushBack(layer);
+    }
+    editor.document->ModelManager()->Rebuild();
+
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    const ShownShot shown = ShowShotInViewer(editor, screen, shot->ID());
+    ASSERT_TRUE(shown.view && shown.model);
+    viewer::OpenGLView* view = shown.view;
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+
+    // The red plane in shot pixels, the view's scale and the shot's centre read from the plate.
+    const auto look = [&]() -> std::optional<Seen> {
+        const QImage image = view->grabFramebuffer();
+        const QRect plate = Ink(image, false);
+        const QRect plane = Ink(image, true);
+        if (plate.width() < 10 || plane.isEmpty())
+            return std::nullopt;
+        const double scale = plate.width() / kPlateWidth;
+        const double cx = plate.left() + plate.width() / 2.0 - kPlateX * scale;
+        const double cy = plate.top() + plate.height() / 2.0;
+        return Seen{(plane.left() + plane.width() / 2.0 - cx) / scale,
+                    (cy - plane.top() - plane.height() / 2.0) / scale, plane.width() / scale};
+    };
+    // Where the tracked camera puts the point and how wide it shows the plane at a frame.
+    const auto expected = [&](int frame) {
+        const double depth = cameraZ(frame) - kPoint[2];
+        return Seen{zoom * (kPoint[0] - cameraX(frame)) / depth, zoom * kPoint[1] / depth, zoom * kSide / depth};
+    };
+    std::optional<Seen> seen;
+    const auto near = [&](int frame) {
+        seen = look();
+        const Seen want = expected(frame);
+        return seen && std::abs(seen->x - want.x) < 1.5 && std::abs(seen->y - want.y) < 1.5
+            && std::abs(seen->width - want.width) < 2.0;
+    };
+    const auto report = [&](int frame) {
+        const Seen want = expected(frame);
+        std::ostringstream text;
+        text << "frame " << frame << ": want (" << want.x << ", " << want.y << ") " << want.width << " wide";
+        if (seen)
+            text << ", seen (" << seen->x << ", " << seen->y << ") " << seen->width << " wide";
+        return text.str();
+    };
+
+    EXPECT_EQ(shown.model->PlayheadFrame(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return near(0); }, 60000)) << report(0);
+    const Seen first = *seen;
+
+    // End in the viewer: the last frame, the plane moved as the camera says.
+    QApplication::setActiveWindow(editor.window.get());
+    view->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(view, Qt::Key_End);
+    const int last = shown.model->PlayheadFrame();
+    EXPECT_EQ(last, kFrames - 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return near(last); }, 60000)) << report(last);
+    ASSERT_TRUE(seen);
+    EXPECT_NEAR(seen->x - first.x, expected(last).x - expected(0).x, 2.0);
 }

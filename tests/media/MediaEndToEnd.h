@@ -4,11 +4,15 @@
 
 #include "shell/MainAppWindowFixture.h"
 
+#include "app/KespRenderContext.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "engines/tovel/Tovel.h"
+#include "engines/zelk/PluginManager.h"
+#include "media/MediaModel.h"
 #include "media/MediaPanelWidget.h"
+#include "media/MediaTreeWidget.h"
 #include "projectio/MediaHandler.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
@@ -18,6 +22,7 @@
 #include "engines/ledra/project/Project.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPoint>
@@ -73,6 +78,36 @@ inline kesp::ui::media::MediaPanelWidget* MediaContent(Editor& editor)
         return nullptr;
     auto* panel = qobject_cast<kesp::ui::MediaPanel*>(screen->PanelManager().Panel(kesp::ui::common::PanelTypeMedia));
     return panel ? panel->Content() : nullptr;
+}
+
+/// The bin of a project opened in the editor's window: the media panel's content and the project
+/// it shows; false when either is missing.
+struct BinProject {
+    kesp::ui::media::MediaPanelWidget* content = nullptr;
+    std::shared_ptr<kesp::ledra::Project> project;
+    explicit operator bool() const { return content && project; }
+};
+
+/// Opens a new project in the editor's window, makes the window the active one and gives the
+/// project's bin. With `renderContext` (the test program's shared one) the document first gets
+/// what start-up gives it, so that the project has a render thread: the context, the card's
+/// limits and the effect runtime.
+inline BinProject NewBinProject(Editor& editor,
+                                const std::shared_ptr<kesp::ui::common::KespRenderContext>& renderContext = nullptr)
+{
+    if (renderContext) {
+        editor.document->SetRenderContext(renderContext);
+        editor.document->InitializeGraphics();
+        editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
+    }
+    editor.window->NewProject();
+    BinProject opened;
+    opened.content = MediaContent(editor);
+    if (!opened.content)
+        return opened;
+    QApplication::setActiveWindow(editor.window.get());
+    opened.project = opened.content->Tree()->Model()->CurrentProject();
+    return opened;
 }
 
 /// Frame 0 of a movie as the media library decodes it; null when it cannot be read.

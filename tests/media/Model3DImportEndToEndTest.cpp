@@ -28,7 +28,6 @@
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/project/Project.h"
-#include "engines/zelk/PluginManager.h"
 #include "inspector/TreeItem.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/MediaActions.h"
@@ -70,8 +69,6 @@ using namespace kesp::ui;
 using namespace kesp::ledra;
 
 namespace {
-
-using zdtest::MediaContent;
 
 /// A closed box 40 wide, 20 high and 10 deep around the origin, as a Wavefront file.
 void WriteBox(const QString& path)
@@ -207,13 +204,11 @@ TEST_P(Model3DImportEndToEnd, APickedModelReadInTheDialogIsFiledUnderItsNewNameA
     const QString path = folder.Path("crate.obj");
     WriteBox(path);
     Editor editor;
-    editor.window->NewProject();
-    media::MediaPanelWidget* content = MediaContent(editor);
-    ASSERT_TRUE(content);
+    const zdtest::BinProject bin = zdtest::NewBinProject(editor);
+    ASSERT_TRUE(bin);
+    media::MediaPanelWidget* content = bin.content;
     media::MediaTreeWidget* tree = content->Tree();
-    QApplication::setActiveWindow(editor.window.get());
-    const auto project = tree->Model()->CurrentProject();
-    ASSERT_TRUE(project);
+    const auto project = bin.project;
     common::KespUserPref::SetValue("RecentFolders", "AddModel3D", QDir::tempPath());
     const int steps = editor.Undo()->count();
 
@@ -323,14 +318,10 @@ TEST(Model3DImportEndToEndMaterials, ADiffuseColourEditRepaintsThePreviewAndIsFi
     ASSERT_TRUE(zdtest::WriteCubeFile(path, 30.0f, {0.9f, 0.1f, 0.1f, 1}, {0.1f, 0.1f, 0.9f, 1}, true));
     Editor editor;
     // The editor as start-up makes it: a shared OpenGL context, so the project gets a render thread.
-    editor.document->SetRenderContext(zdtest::SharedGLContext());
-    editor.document->InitializeGraphics();
-    editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
-    editor.window->NewProject();
-    media::MediaPanelWidget* content = MediaContent(editor);
-    ASSERT_TRUE(content);
-    QApplication::setActiveWindow(editor.window.get());
-    const auto project = content->Tree()->Model()->CurrentProject();
+    const zdtest::BinProject bin = zdtest::NewBinProject(editor, zdtest::SharedGLContext());
+    ASSERT_TRUE(bin);
+    media::MediaPanelWidget* content = bin.content;
+    const auto project = bin.project;
     const int steps = editor.Undo()->count();
 
     QRgb before = 0, after = 0;
@@ -537,14 +528,10 @@ TEST(Model3DImportEndToEndMaterials, ATexturedModelShowsItsMapFlipsItsUVsAndRena
     WriteTexturedPanel(folder.Path());
     const QString path = folder.Path("panel.gltf");
     Editor editor;
-    editor.document->SetRenderContext(zdtest::SharedGLContext());
-    editor.document->InitializeGraphics();
-    editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
-    editor.window->NewProject();
-    media::MediaPanelWidget* content = MediaContent(editor);
-    ASSERT_TRUE(content);
-    QApplication::setActiveWindow(editor.window.get());
-    const auto project = content->Tree()->Model()->CurrentProject();
+    const zdtest::BinProject bin = zdtest::NewBinProject(editor, zdtest::SharedGLContext());
+    ASSERT_TRUE(bin);
+    media::MediaPanelWidget* content = bin.content;
+    const auto project = bin.project;
     const int steps = editor.Undo()->count();
 
     std::pair<QRgb, QRgb> upright{0, 0}, flipped{0, 0};
@@ -838,11 +825,10 @@ TEST(Model3DImportRefused, AFileWithNothingToDrawClosesTheDialogWarnsAndFilesNot
         file.write("# no vertices, no faces\n");
     }
     Editor editor;
-    editor.window->NewProject();
-    media::MediaPanelWidget* content = MediaContent(editor);
-    ASSERT_TRUE(content);
-    QApplication::setActiveWindow(editor.window.get());
-    const auto project = content->Tree()->Model()->CurrentProject();
+    const zdtest::BinProject bin = zdtest::NewBinProject(editor);
+    ASSERT_TRUE(bin);
+    media::MediaPanelWidget* content = bin.content;
+    const auto project = bin.project;
     const int steps = editor.Undo()->count();
 
     zdtest::BoxAnswerer boxes(QMessageBox::Ok);
@@ -863,11 +849,10 @@ TEST(Model3DAnimationImport, EveryAnimationOfAFileIsAnAssetWithItsLengthAndEmpty
     const QString path = folder.Path("walker.gltf");
     WriteAnimatedGltf(path);
     Editor editor;
-    editor.window->NewProject();
-    media::MediaPanelWidget* content = MediaContent(editor);
-    ASSERT_TRUE(content);
-    const auto model = content->Tree()->Model();
-    const auto project = model->CurrentProject();
+    const zdtest::BinProject bin = zdtest::NewBinProject(editor);
+    ASSERT_TRUE(bin);
+    const auto model = bin.content->Tree()->Model();
+    const auto project = bin.project;
     // glTF counts in milliseconds: its animations are counted at 30 frames a second.
     const struct {
         bool keepEmpty;
@@ -917,12 +902,11 @@ TEST(Model3DAnimationImport, TheBinsImportTakesPickedFilesInOneStepAndAGltfModel
     const QString loud = folder.Path("ROBOT.GLTF");
     ASSERT_TRUE(QFile::copy(animated, loud));
     Editor editor;
-    editor.window->NewProject();
-    media::MediaPanelWidget* content = MediaContent(editor);
-    ASSERT_TRUE(content);
+    const zdtest::BinProject bin = zdtest::NewBinProject(editor);
+    ASSERT_TRUE(bin);
+    media::MediaPanelWidget* content = bin.content;
     media::MediaTreeWidget* tree = content->Tree();
-    QApplication::setActiveWindow(editor.window.get());
-    const auto project = tree->Model()->CurrentProject();
+    const auto project = bin.project;
     int steps = editor.Undo()->index();
 
     // File > Import > "3D Model Animation": the three animations, one step, selected.

@@ -1,8 +1,10 @@
 // A camera carried from one composite shot to another through an FBX file with the panel's
-// "Export Camera To FBX" and "3D Camera Data (.fbx)", the file dialogs answered as a user would.
+// "Export Camera To FBX" and "3D Camera Data (.fbx)", the file dialogs answered as a user would;
+// both shots, rendered on the render thread, show a 3D plane where the lens puts it.
 
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
+#include "support/GLTestContext.h"
 #include "support/ShotModelFixture.h"
 #include "support/TempFolder.h"
 
@@ -11,17 +13,26 @@
 #include "composition/actions/CompositionActions.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "composition/tools/CompositionTools.h"
+#include "engines/glarn/render/FrameRequest.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/zelk/PluginManager.h"
+#include "render/RenderManager.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QTest>
 #include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 using namespace kesp::ledra;
 using namespace kesp::ui::common;
@@ -76,6 +87,36 @@ protected:
     }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
 
+    /// The render thread as start-up gives it: the shared OpenGL context, the card's limits, a
+    /// render manager and the effect runtime.
+    void StartRenderThread()
+    {
+        const auto context = zdtest::SharedGLContext();
+        document->SetRenderContext(context);
+        document->InitializeGraphics();
+        document->SetRenderManager(
+            std::make_shared<kesp::ui::viewer::RenderManager>(context, document->FontCache(), false, false));
+        document->SetPluginManager(kesp::zelk::PluginManager::Create());
+    }
+    /// The shot's frame at its own size over black, as the render thread delivers it; null when
+    /// the render failed.
+    QImage Snapshot(const std::shared_ptr<CompositionAsset>& of, int frame)
+    {
+        kesp::glarn::FrameRequest request;
+        request.width = of->Width();
+        request.height = of->Height();
+        request.options.backgroundColor = {0, 0, 0, 1};
+        QImage picture;
+        request.deliver = [&picture](const void* pixels, int width, int height, int rowBytes) {
+            picture = QImage(static_cast<const uchar*>(pixels), width, height, rowBytes,
+                             QImage::Format_RGBA8888_Premultiplied)
+                          .convertToFormat(QImage::Format_RGB32);
+        };
+        if (document->RenderManager()->RenderCompositionSnapshot(of, frame, request) != 0)
+            return QImage();
+        return picture;
+    }
+
     zdtest::TempFolder folder;
     QWidget host, otherHost;
     CompositionPanelWidget* panels[2] = {nullptr, nullptr};
@@ -113,6 +154,100 @@ TEST_F(CameraFbxInPanel, ACameraExportedFromOneShotMovesTheSameInAnotherAsOneSte
     Stack().undo();
     EXPECT_TRUE(target->Properties()->IsStatic("position"));
     EXPECT_EQ(target->Properties()->KeyFrames("position").Count(), 0);
+}
+
+/// The pixels of a row or column that are plainly red: the first and one past the last.
+struct Span {
+    int first = -1;
+    int end = -1;
+};
+Span RedSpan(const QImage& picture, bool alongRow, int at)
+{
+    Span span;
+    const int length = alongRow ? picture.width() : picture.height();
+    for (int i = 0; i < length; ++i) {
+        const QRgb c = alongRow ? picture.pixel(i, at) : picture.pixel(at, i);
+        if (qRed(c) > 127 && qGreen(c) < 60 && qBlue(c) < 60) {
+            if (span.first < 0)
+                span.first = i;
+            span.end = i + 1;
+        }
+    }
+    return span;
+}
+
+// The exported camera, imported onto the other shot's camera, shows the other shot exactly as the
+// first one at frames 0, 50 and 100: a 400 px square 3D plane at z = -2000 whose edges lie where
+// a pinhole camera of that "zoom" puts them (looking along -z, y up, the shot's centre on the axis).
+TEST_F(CameraFbxInPanel, BothShotsShowThePlaneWhereTheMovingLensPutsIt)
+{
+    StartRenderThread();
+    constexpr float kSide = 400.f;
+    constexpr float kPlaneZ = -2000.f;
+    auto red =
+        SolidAsset::Create(L"Red", kesp::ledra::KespColor(1.f, 0.f, 0.f, 1.f, false), int(kSide), int(kSide), 1.0);
+    project->Assets().All().PushBack(red);
+    for (const auto& into : {shot, other}) {
+        auto plane = AssetLayer::Create(red->ID(), L"Plane", 0, 101, true, true);
+        plane->SetDimension(LayerDimensions_3DPlane);
+        plane->Properties()->SetStaticValue("position", PropertyValue(Point3{0.f, 0.f, kPlaneZ}));
+        plane->SetParentComposition(into->ID(), std::static_pointer_cast<LayerContainer>(into));
+        into->Layers().PushBack(plane);
+    }
+
+    SelectCamera(model, source);
+    const QString file = folder.Path(QStringLiteral("flying.fbx"));
+    zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, file); },
+                             [&] { model->Actions()->ExportCameraToFbxAction()->trigger(); });
+    SelectCamera(otherModel, target);
+    zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, file); },
+                             [&] { otherModel->Actions()->ImportCameraFromFbxAction()->trigger(); });
+    ASSERT_EQ(Stack().count(), 1);
+
+    const double zoom = boost::get<float>(source->Properties()->StaticValue("zoom"));
+    const double w = shot->Width();
+    const double h = shot->Height();
+    for (int frame : {0, 50, 100}) {
+        SCOPED_TRACE(frame);
+        const QImage original = Snapshot(shot, frame);
+        const QImage imported = Snapshot(other, frame);
+        ASSERT_FALSE(original.isNull());
+        ASSERT_EQ(imported.size(), original.size());
+
+        // Where the lens puts the plane's edges, from the camera's keyed path.
+        const double f = frame / 100.0;
+        const double cx = 300.0 * f, cy = -150.0 * f, cz = -800.0 + 1200.0 * f;
+        const double scale = zoom / (cz - kPlaneZ);
+        const double left = w / 2 + (-kSide / 2 - cx) * scale;
+        const double right = w / 2 + (kSide / 2 - cx) * scale;
+        const double top = h / 2 - (kSide / 2 - cy) * scale;
+        const double bottom = h / 2 - (-kSide / 2 - cy) * scale;
+        const int midRow = int((top + bottom) / 2);
+        const int midColumn = int((left + right) / 2);
+        for (const QImage* picture : {&original, &imported}) {
+            const Span across = RedSpan(*picture, true, midRow);
+            const Span down = RedSpan(*picture, false, midColumn);
+            EXPECT_NEAR(across.first, left, 1.0);
+            EXPECT_NEAR(across.end, right, 1.0);
+            EXPECT_NEAR(down.first, top, 1.0);
+            EXPECT_NEAR(down.end, bottom, 1.0);
+        }
+
+        // The same picture, up to the smoothing of an edge moved by a rounding of the file.
+        int differing = 0;
+        int largest = 0;
+        for (int y = 0; y < original.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(original.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(imported.constScanLine(y));
+            for (int x = 0; x < original.width(); ++x) {
+                const int d = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                        std::abs(qBlue(a[x]) - qBlue(b[x]))});
+                largest = std::max(largest, d);
+                differing += d > 2 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "largest difference " << largest;
+    }
 }
 
 TEST_F(CameraFbxInPanel, AFileWithoutACameraOrThatCannotBeReadChangesNothing)
