@@ -20,6 +20,7 @@
 #include "qvtl/gl/QvTexture.h"
 #include "sequence/RippleEditTools.h"
 #include "sequence/SequenceEditData.h"
+#include "sequence/SequenceEditTarget.h"
 #include "viewer/TimelineProxies.h"
 
 #include <boost/any.hpp>
@@ -430,7 +431,7 @@ qvtl::QvID ActiveViewId(const std::shared_ptr<TimelineProxy>& proxy)
     return panel.ViewStateForPosition(panel.Layout(), proxy->ActivePosition());
 }
 
-/// The clip of that identifier in the render copy: in the video track named as its parent.
+/// The clip of that identifier in the render copy: in the track named as its parent.
 std::shared_ptr<ledra::AbstractSequenceObject> FindInCopy(const ledra::Project& copy,
                                                           const ledra::AbstractSequenceObject& object,
                                                           std::shared_ptr<ledra::AbstractSequenceTrack>& track)
@@ -438,15 +439,13 @@ std::shared_ptr<ledra::AbstractSequenceObject> FindInCopy(const ledra::Project& 
     const auto& sequence = copy.Sequence();
     if (!sequence)
         return nullptr;
-    for (const auto& videoTrack : sequence->VideoTracks()) {
-        if (!videoTrack || videoTrack->ID() != object.ParentTrackID())
-            continue;
-        if (auto found = videoTrack->FindObjectByID(object.ID())) {
-            track = videoTrack;
-            return found;
-        }
-    }
-    return nullptr;
+    auto parent = sequence->FindSequenceTrackByID(object.ParentTrackID());
+    if (!parent)
+        return nullptr;
+    auto found = parent->FindObjectByID(object.ID());
+    if (found)
+        track = std::move(parent);
+    return found;
 }
 
 void SetSpeed(ledra::AbstractSequenceObject& object, double speed)
@@ -535,6 +534,10 @@ void RenderEditingViewJob::ApplyEdits(const std::shared_ptr<ledra::Project>& ren
 void RenderEditingViewJob::ApplyStep(const std::shared_ptr<ledra::Project>& renderProject,
                                      const sequence::SequenceEditData& shared)
 {
+    if (shared.kind == sequence::SequenceEditData::RippleEditResize) {
+        ApplyRipple(renderProject, static_cast<const sequence::RippleEditResizeData&>(shared));
+        return;
+    }
     if (!shared.object)
         return;
     // The job points its own copy of the record at the render copy's clip: the editing model's
@@ -544,23 +547,53 @@ void RenderEditingViewJob::ApplyStep(const std::shared_ptr<ledra::Project>& rend
     if (!object)
         return;
     auto step = sequence::RetargetedEditData(shared, std::move(object), std::move(track));
-    if (step->kind == sequence::SequenceEditData::RippleEditResize) {
-        const auto& ripple = static_cast<const sequence::RippleEditResizeData&>(*step);
-        std::vector<std::shared_ptr<ledra::AbstractSequenceObject>> affected;
-        for (const auto& clip : ripple.affectedClips) {
-            std::shared_ptr<ledra::AbstractSequenceTrack> track;
-            if (clip) {
-                if (auto mapped = FindInCopy(*renderProject, *clip, track))
-                    affected.push_back(std::move(mapped));
-            }
-        }
-        const auto made = sequence::RippleEditTools::RippleEdit(renderProject, ripple.parameters, affected);
-        for (const auto& part : made) {
-            if (part)
-                ApplyStep(renderProject, *part);
-        }
+    Apply(std::move(step));
+}
+
+void RenderEditingViewJob::ApplyRipple(const std::shared_ptr<ledra::Project>& renderProject,
+                                       const sequence::RippleEditResizeData& ripple)
+{
+    const auto& sequence = renderProject->Sequence();
+    if (!sequence)
         return;
+    // The drag's clips, tracks and held clips as the render copy has them; what the copy lacks
+    // takes no part.
+    sequence::RippleEditTools::Edits items;
+    for (const auto& item : ripple.items) {
+        if (!item || !item->clip)
+            continue;
+        auto copy = std::make_shared<sequence::RippleEditResizeItem>(*item);
+        copy->clip = FindInCopy(*renderProject, *item->clip, copy->track);
+        if (copy->clip)
+            items.push_back(std::move(copy));
     }
+    sequence::RippleEditTools::TrackSet tracks;
+    for (const auto& track : ripple.otherTracks) {
+        if (track) {
+            if (auto copy = sequence->FindSequenceTrackByID(track->ID()))
+                tracks.insert(std::move(copy));
+        }
+    }
+    sequence::RippleEditTools::ClipSet held;
+    for (const auto& clip : ripple.heldClips) {
+        std::shared_ptr<ledra::AbstractSequenceTrack> track;
+        if (clip) {
+            if (auto copy = FindInCopy(*renderProject, *clip, track))
+                held.insert(std::move(copy));
+        }
+    }
+    // The model's own ripple, run on the copy: each record is applied as it is made, so that the
+    // next one reads the copy as the committed edit would read the model.
+    sequence::SequenceEditRecords made;
+    sequence::SequenceEditTarget target(*sequence, made, [this](const auto& record) { Apply(record); });
+    int highestCommittedEnd = 0;
+    int highestPreviewEnd = 0;
+    sequence::RippleEditTools::RippleEdit(target, items, ripple.operation, ripple.rippleFrame, ripple.amount, tracks,
+                                          held, highestCommittedEnd, highestPreviewEnd);
+}
+
+void RenderEditingViewJob::Apply(std::shared_ptr<sequence::SequenceEditData> step)
+{
     try {
         RunStep(*step, true);
     } catch (const std::exception& error) {

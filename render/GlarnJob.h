@@ -37,7 +37,8 @@ class QvTexture;
 
 namespace kesp::ui::sequence {
 struct SequenceEditData;
-}
+struct RippleEditResizeData;
+} // namespace kesp::ui::sequence
 
 namespace kesp::ui::viewer {
 
@@ -479,6 +480,11 @@ public:
 private:
     void ApplyEdits(const std::shared_ptr<ledra::Project>& renderProject);
     void ApplyStep(const std::shared_ptr<ledra::Project>& renderProject, const sequence::SequenceEditData& shared);
+    /// A ripple record: the sequence model's ripple edit run on the render copy.
+    void ApplyRipple(const std::shared_ptr<ledra::Project>& renderProject,
+                     const sequence::RippleEditResizeData& ripple);
+    /// Applies a record of kinds 0 to 3 that names the copy's clip and keeps it for the undo.
+    void Apply(std::shared_ptr<sequence::SequenceEditData> step);
 
     std::weak_ptr<SequenceProxy> m_proxy;
     EditingViewerData m_data;

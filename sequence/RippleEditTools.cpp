@@ -6,7 +6,6 @@
 #include "common/DataField.h"
 #include "common/KeyFrameTimeShifter.h"
 #include "engines/ledra/core/KespTime.h"
-#include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/AudioTrack.h"
@@ -14,6 +13,7 @@
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/SequenceCommon.h"
+#include "sequence/SequenceEditTarget.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
 #include "widgets/SequenceObjectCommands.h"
@@ -26,23 +26,6 @@
 namespace kesp::ui::sequence {
 
 namespace {
-
-std::shared_ptr<ledra::AbstractSequenceTrack> TrackOf(const ledra::EditorSequence& sequence,
-                                                      const ledra::AbstractSequenceObject& clip)
-{
-    const auto holds = [&clip](const auto& track) {
-        return track && track->ID() == clip.ParentTrackID() && track->FindObjectByID(clip.ID());
-    };
-    for (const auto& track : sequence.VideoTracks()) {
-        if (holds(track))
-            return track;
-    }
-    for (const auto& track : sequence.AudioTracks()) {
-        if (holds(track))
-            return track;
-    }
-    return nullptr;
-}
 
 using ClipPtr = RippleEditTools::ClipPtr;
 using TrackPtr = RippleEditTools::TrackPtr;
@@ -58,15 +41,15 @@ bool PlaysThroughSource(const ledra::AbstractSequenceObject& clip)
             || instance->GetAssetType() == ledra::AssetType_Composition);
 }
 
-void Resize(const RippleEditTools::ModelPtr& model, const ClipPtr& clip, const TrackPtr& track, int start, int end,
-            bool commit, SequenceEditRecords& records)
+void Resize(SequenceEditTarget& target, const ClipPtr& clip, const TrackPtr& track, int start, int end)
 {
-    if (commit)
+    const auto& model = target.Model();
+    if (target.Commits())
         common::CommonModel::Push(
             model,
             new common::ResizeObjectCmd(model, clip, track, start, end, common::ResizeObjectCmd::KeepTransitions{}));
     else
-        records.push_back(std::make_shared<ResizeData>(clip, track, start, end, false));
+        target.Add(std::make_shared<ResizeData>(clip, track, start, end, false));
 }
 
 /// A remembered clip and the frames it is put back to after the gap has closed.
@@ -170,7 +153,14 @@ bool RippleEditTools::CanRippleDeleteGap(const ledra::EditorSequence& sequence, 
 void RippleEditTools::CloseGap(const ModelPtr& model, const TrackSet& tracks, int start, int end,
                                const ClipSet& ignored, int mode, bool commit, SequenceEditRecords& records)
 {
-    const ledra::EditorSequence& sequence = *model->Sequence();
+    SequenceEditTarget target(model, commit, records);
+    CloseGap(target, tracks, start, end, ignored, mode);
+}
+
+void RippleEditTools::CloseGap(SequenceEditTarget& target, const TrackSet& tracks, int start, int end,
+                               const ClipSet& ignored, int mode)
+{
+    const ledra::EditorSequence& sequence = target.Sequence();
     const int length = static_cast<int>(sequence.Settings().FrameCount());
     int g = end - start;
     int f = start;
@@ -216,7 +206,7 @@ void RippleEditTools::CloseGap(const ModelPtr& model, const TrackSet& tracks, in
     const QList<ClipPtr> excluded(ignored.begin(), ignored.end());
     for (const TrackPtr& track : AllTracks(sequence))
         if (!track->IsLocked())
-            SequenceTools::OffsetTrackClips(model, track, -g, start, mode, excluded, false, commit, records);
+            SequenceTools::OffsetTrackClips(target, track, -g, start, mode, excluded, false);
 }
 
 bool RippleEditTools::RippleDeleteClips(const ModelPtr& model, const TrackSet& tracks, const ClipSet& clips,
@@ -263,9 +253,19 @@ void RippleEditTools::RippleEdit(const ModelPtr& model, const Edits& edits, int 
 {
     if (!model || !model->Sequence())
         return;
+    SequenceEditTarget target(model, commit, records);
+    RippleEdit(target, edits, operation, frame, delta, tracks, ignored, maxCommittedEnd, maxPreviewEnd);
+}
+
+void RippleEditTools::RippleEdit(SequenceEditTarget& target, const Edits& edits, int operation, int frame, int delta,
+                                 const TrackSet& tracks, const ClipSet& ignored, int& maxCommittedEnd,
+                                 int& maxPreviewEnd)
+{
     // With commit the whole edit is one step (or joins the caller's); without, nothing is pushed.
-    const common::CommandTransaction step(model, tr("Ripple Edit"));
-    const ledra::AudioVideoSettings& settings = model->Sequence()->Settings();
+    const auto step = target.Transaction(tr("Ripple Edit"));
+    const auto& model = target.Model();
+    const bool commit = target.Commits();
+    const ledra::AudioVideoSettings& settings = target.Sequence().Settings();
     std::vector<PutBack> putBack;
     for (const auto& edit : edits) {
         if (!edit || !edit->clip)
@@ -277,7 +277,7 @@ void RippleEditTools::RippleEdit(const ModelPtr& model, const Edits& edits, int 
                 continue;
             const int start = clip->StartFrame();
             const int end = clip->EndFrame();
-            Resize(model, clip, edit->track, start - w, end, commit, records);
+            Resize(target, clip, edit->track, start - w, end);
             if (PlaysThroughSource(*clip)) {
                 const int instanceStart = clip->AssetInstance()->InstanceStart() - w;
                 if (commit)
@@ -286,7 +286,7 @@ void RippleEditTools::RippleEdit(const ModelPtr& model, const Edits& edits, int 
                                                                       common::FieldClipInstanceStart, instanceStart,
                                                                       boost::any(), nullptr));
                 else
-                    records.push_back(
+                    target.Add(
                         std::make_shared<SetAssetInstanceStartData>(clip, edit->track, edit->dataType, instanceStart));
             }
             if (delta < 0)
@@ -304,45 +304,18 @@ void RippleEditTools::RippleEdit(const ModelPtr& model, const Edits& edits, int 
                 continue;
             maxPreviewEnd = std::max(maxPreviewEnd, edit->previewEnd);
             maxCommittedEnd = std::max(maxCommittedEnd, edit->committedEnd);
-            const int start = clip->StartFrame();
-            const int end = clip->EndFrame();
-            Resize(model, clip, edit->track, edit->previewStart, edit->previewEnd, commit, records);
+            Resize(target, clip, edit->track, edit->previewStart, edit->previewEnd);
+            // The clip as the resize left it: the drag's frames when the resize is applied (a
+            // commit or a copy), its own when it is only planned.
             if (delta < 0)
-                putBack.push_back(commit ? PutBack{clip, edit->track, edit->previewStart, edit->previewEnd}
-                                         : PutBack{clip, edit->track, start, end});
+                putBack.push_back(
+                    {clip, edit->track, static_cast<int>(clip->StartFrame()), static_cast<int>(clip->EndFrame())});
         }
     }
     if (delta < 0)
-        CloseGap(model, tracks, frame, frame - delta, ignored, 0, commit, records);
+        CloseGap(target, tracks, frame, frame - delta, ignored, 0);
     for (const PutBack& back : putBack)
-        Resize(model, back.clip, back.track, back.start, back.end, commit, records);
-}
-
-SequenceEditRecords RippleEditTools::RippleEdit(
-    const std::shared_ptr<ledra::Project>& project, const RippleParameters& parameters,
-    const std::vector<std::shared_ptr<ledra::AbstractSequenceObject>>& affectedClips)
-{
-    SequenceEditRecords steps;
-    const auto sequence = project ? project->Sequence() : nullptr;
-    if (!sequence || parameters.offset == 0)
-        return steps;
-    for (const auto& clip : affectedClips) {
-        if (!clip)
-            continue;
-        auto track = TrackOf(*sequence, *clip);
-        if (!track)
-            continue;
-        const auto start = static_cast<std::int32_t>(clip->StartFrame());
-        const auto end = static_cast<std::int32_t>(clip->EndFrame());
-        steps.push_back(std::make_shared<ResizeData>(clip, std::move(track), start + parameters.offset,
-                                                     end + parameters.offset, true));
-    }
-    // Shifting to the right moves the latest clip first, to the left the earliest.
-    const bool right = parameters.offset > 0;
-    std::stable_sort(steps.begin(), steps.end(), [right](const auto& a, const auto& b) {
-        return right ? a->start > b->start : a->start < b->start;
-    });
-    return steps;
+        Resize(target, back.clip, back.track, back.start, back.end);
 }
 
 } // namespace kesp::ui::sequence

@@ -17,21 +17,8 @@ class Project;
 
 namespace kesp::ui::sequence {
 
+class SequenceEditTarget;
 class SequenceModel;
-
-/// One clip edited by a ripple-tool drag, as its timeline item had it when the drag ended: the
-/// clip, its track, its kind (1203 visual, 1204 audio), where it was (committed) and where the
-/// drag put it (preview).
-struct RippleEditResizeItem {
-    std::shared_ptr<ledra::AbstractSequenceObject> clip;
-    std::shared_ptr<ledra::AbstractSequenceTrack> track;
-    int dataType = 0;
-    int committedStart = 0;
-    int previewStart = 0;
-    int committedEnd = 0;
-    int previewEnd = 0;
-    int previewLength = 0;
-};
 
 /// Ripple edits of the editing sequence: changes of timing that leave no gap behind. A ripple
 /// moves every unlocked track together, so that video and sound stay in sync; locked tracks
@@ -70,6 +57,9 @@ public:
     /// `start` in place, mode 0 moves it. Commands when committing, else records.
     static void CloseGap(const ModelPtr& model, const TrackSet& tracks, int start, int end, const ClipSet& ignored,
                          int mode, bool commit, SequenceEditRecords& records);
+    /// The same on a target: the model or a copy of the sequence (records applied as made).
+    static void CloseGap(SequenceEditTarget& target, const TrackSet& tracks, int start, int end, const ClipSet& ignored,
+                         int mode);
 
     /// "Ripple Delete Clip(s)": removes the clips on the given tracks and closes the gap of each
     /// one whose ripple is possible, once for clips nested in another. False, with nothing
@@ -92,18 +82,11 @@ public:
     static void RippleEdit(const ModelPtr& model, const Edits& edits, int operation, int frame, int delta,
                            const TrackSet& tracks, const ClipSet& ignored, int& maxCommittedEnd, int& maxPreviewEnd,
                            bool commit, SequenceEditRecords& records);
-
-    /// The records that shift every affected clip by the parameters' offset, keeping its length
-    /// (ResizeData, start and end changed), in an order that can be applied one by one without a
-    /// clip passing over another of the same track:
-    ///
-    ///     offset +2:  | A |B| C |      ->   | A |  |B| C |   (B and C affected; C moves first)
-    ///
-    /// The project is not changed; the caller applies the records (and reverts them from the
-    /// last). A clip that is not in a video or audio track of the project's sequence gets none.
-    static SequenceEditRecords RippleEdit(
-        const std::shared_ptr<ledra::Project>& project, const RippleParameters& parameters,
-        const std::vector<std::shared_ptr<ledra::AbstractSequenceObject>>& affectedClips);
+    /// The same on a target. On a copy of the sequence each record is applied as it is made, so
+    /// that the copy ends as the committed edit leaves the model (but for the keyframes, which
+    /// only a commit moves): the live preview of a ripple drag.
+    static void RippleEdit(SequenceEditTarget& target, const Edits& edits, int operation, int frame, int delta,
+                           const TrackSet& tracks, const ClipSet& ignored, int& maxCommittedEnd, int& maxPreviewEnd);
 };
 
 } // namespace kesp::ui::sequence

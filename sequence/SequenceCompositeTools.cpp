@@ -276,14 +276,13 @@ SequenceTools::ClipPtr SequenceTools::ReplaceWithCompositeShot(const ModelPtr& m
     if (!placement.track)
         return nullptr;
 
-    ledra::AudioVideoSettings settings;
+    ledra::AudioVideoSettings settings(0);
     settings.SetFrameCount(clip->Length());
     const auto shot = ledra::CompositionAsset::Create(compName.toStdWString(), settings);
     shot->SetOutPoint(static_cast<ledra::FrameNumber>(settings.FrameCount()));
     ApplyCompositeShotSettings(*sequence, asset, shot, cvtToCompFrom);
 
-    const auto layer =
-        ledra::AssetLayer::Create(asset->ID(), asset->Name(), 0, 0, asset->HasVideo(), asset->HasAudio());
+    const auto layer = ledra::AssetLayer::Create(asset, 0);
     layer->SetInstanceStart(instance->InstanceStart());
     if (clip->Properties() && clip->Properties()->HasProperty("speed") && layer->Properties()->HasProperty("speed"))
         layer->Properties()->SetStaticValue("speed", clip->Properties()->StaticValue("speed"));

@@ -52,11 +52,42 @@ SetSpeedData::SetSpeedData(ObjectPtr object_, TrackPtr track_, std::int32_t data
 {
 }
 
-RippleEditResizeData::RippleEditResizeData(ObjectPtr object_, TrackPtr track_, RippleParameters parameters_,
-                                           std::vector<ObjectPtr> affectedClips_)
-    : SequenceEditData(RippleEditResize, std::move(object_), std::move(track_))
-    , parameters(parameters_)
-    , affectedClips(std::move(affectedClips_))
+namespace {
+
+SequenceEditData::ObjectPtr FirstClip(const RippleEditResizeData::Items& items)
+{
+    return items.empty() || !items.front() ? nullptr : items.front()->clip;
+}
+
+SequenceEditData::TrackPtr FirstTrack(const RippleEditResizeData::Items& items)
+{
+    return items.empty() || !items.front() ? nullptr : items.front()->track;
+}
+
+RippleEditResizeData::Items Copies(const RippleEditResizeData::Items& items)
+{
+    RippleEditResizeData::Items copies;
+    copies.reserve(items.size());
+    for (const auto& item : items) {
+        if (item)
+            copies.push_back(std::make_shared<RippleEditResizeItem>(*item));
+    }
+    return copies;
+}
+
+} // namespace
+
+RippleEditResizeData::RippleEditResizeData(std::weak_ptr<SequenceModel> model_, const Items& items_, int operation_,
+                                           int rippleFrame_, int amount_, std::set<TrackPtr> otherTracks_,
+                                           std::set<ObjectPtr> heldClips_)
+    : SequenceEditData(RippleEditResize, FirstClip(items_), FirstTrack(items_))
+    , model(std::move(model_))
+    , items(Copies(items_))
+    , operation(operation_)
+    , rippleFrame(rippleFrame_)
+    , amount(amount_)
+    , otherTracks(std::move(otherTracks_))
+    , heldClips(std::move(heldClips_))
 {
 }
 

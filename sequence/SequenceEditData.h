@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace kesp::ledra {
@@ -10,6 +11,8 @@ class AbstractSequenceTrack;
 } // namespace kesp::ledra
 
 namespace kesp::ui::sequence {
+
+class SequenceModel;
 
 /// One elementary change of a planned edit of the editing sequence, with the values before it:
 /// enough for a consumer to apply the change to its own copy of the project and to take it
@@ -22,7 +25,7 @@ namespace kesp::ui::sequence {
 /// | 1    | RemoveData                | clip out of its track                        | back at start .. end     |
 /// | 2    | SetAssetInstanceStartData | instance start (field 2253) to the new one   | to the previous one      |
 /// | 3    | SetSpeedData              | "speed" to the new one                       | to the previous one      |
-/// | 4    | RippleEditResizeData      | the ripple edit's own records, applied so    | those records reverted   |
+/// | 4    | RippleEditResizeData      | the ripple edit run on the consumer's copy   | its records reverted     |
 ///
 /// Records never change after they are made; a record keeps its clip and track alive.
 struct SequenceEditData {
@@ -78,19 +81,41 @@ struct SetSpeedData : SequenceEditData {
     double previousSpeed;
 };
 
-/// What a ripple drag moves: the clips after the edited edge shift by `offset` frames.
-struct RippleParameters {
-    std::int32_t offset = 0;
+/// One clip edited by a ripple-tool drag, as its timeline item had it when the drag ended: the
+/// clip, its track, its kind (1203 visual, 1204 audio), where it was (committed) and where the
+/// drag put it (preview).
+struct RippleEditResizeItem {
+    std::shared_ptr<ledra::AbstractSequenceObject> clip;
+    std::shared_ptr<ledra::AbstractSequenceTrack> track;
+    int dataType = 0;
+    int committedStart = 0;
+    int previewStart = 0;
+    int committedEnd = 0;
+    int previewEnd = 0;
+    int previewLength = 0;
 };
 
-/// A ripple drag: the head names the first clip of the drag and its track; a consumer hands the
-/// parameters and the affected clips back to RippleEditTools::RippleEdit.
+/// A ripple drag, planned: what RippleEditTools::RippleEdit is given for it. The head names the
+/// first item's clip and its track (none without items). A consumer runs the ripple edit on its
+/// own copy of the sequence with these values and applies the records that it yields.
 struct RippleEditResizeData : SequenceEditData {
-    RippleEditResizeData(ObjectPtr object, TrackPtr track, RippleParameters parameters,
-                         std::vector<ObjectPtr> affectedClips);
+    using Items = std::vector<std::shared_ptr<RippleEditResizeItem>>;
 
-    RippleParameters parameters;
-    std::vector<ObjectPtr> affectedClips;
+    /// Keeps copies of the items, in the drag's order.
+    RippleEditResizeData(std::weak_ptr<SequenceModel> model, const Items& items, int operation, int rippleFrame,
+                         int amount, std::set<TrackPtr> otherTracks, std::set<ObjectPtr> heldClips);
+
+    /// The drag's model; the record does not keep it alive.
+    std::weak_ptr<SequenceModel> model;
+    Items items;
+    /// 20 at the clips' start edges, 21 at their end edges.
+    int operation;
+    /// The edit point and the change of length there (positive when the clips grow).
+    int rippleFrame;
+    int amount;
+    /// The unlocked tracks with clips that the drag's clips are not on, and the clips that stay.
+    std::set<TrackPtr> otherTracks;
+    std::set<ObjectPtr> heldClips;
 };
 
 /// A copy of the record, of its own kind, naming another clip and track (a consumer's copy of

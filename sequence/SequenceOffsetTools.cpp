@@ -10,6 +10,7 @@
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "sequence/SequenceCommon.h"
+#include "sequence/SequenceEditTarget.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
 #include "widgets/SequenceObjectCommands.h"
@@ -80,25 +81,25 @@ void SelectOnTrack(const SequenceTools::ModelPtr& model, const TrackPtr& track, 
 }
 
 /// OffsetClip; `refreshes` off leaves the references to the clip to a step around many moves.
-void MoveByOffset(const SequenceTools::ModelPtr& model, const ClipPtr& clip, int offset, int limit, int& maxEnd,
-                  bool commit, SequenceEditRecords& records, bool refreshes)
+void MoveByOffset(SequenceEditTarget& target, const ClipPtr& clip, int offset, int limit, int& maxEnd, bool refreshes)
 {
-    const TrackPtr track = model->CachedTrack(clip->ParentTrackID());
+    const auto& model = target.Model();
+    const TrackPtr track = target.Track(clip->ParentTrackID());
     const int newStart = clip->StartFrame() + offset;
     if (newStart >= limit) {
-        if (commit)
+        if (target.Commits())
             common::SequenceObjectCommands::Remove(model, clip);
         else
-            records.push_back(std::make_shared<RemoveData>(clip, track));
+            target.Add(std::make_shared<RemoveData>(clip, track));
         return;
     }
     const int newEnd = std::min(clip->EndFrame() + offset, limit);
-    if (commit) {
+    if (target.Commits()) {
         auto* resize = new common::ResizeObjectCmd(model, clip, track, newStart, newEnd, false);
         resize->SetRefreshesReferences(refreshes);
         CommonModel::Push(model, resize);
     } else {
-        records.push_back(std::make_shared<ResizeData>(clip, track, newStart, newEnd, true));
+        target.Add(std::make_shared<ResizeData>(clip, track, newStart, newEnd, true));
     }
     maxEnd = std::max(maxEnd, newEnd);
 }
@@ -117,9 +118,16 @@ void SequenceTools::OffsetTrackClips(const ModelPtr& model, const TrackPtr& trac
                                      const QList<ClipPtr>& excluded, bool removeDirty, bool commit,
                                      SequenceEditRecords& records)
 {
+    SequenceEditTarget target(model, commit, records);
+    OffsetTrackClips(target, track, offset, from, mode, excluded, removeDirty);
+}
+
+void SequenceTools::OffsetTrackClips(SequenceEditTarget& target, const TrackPtr& track, int offset, int from, int mode,
+                                     const QList<ClipPtr>& excluded, bool removeDirty)
+{
     if (track->Objects().IsEmpty() || track->IsLocked())
         return;
-    const ledra::EditorSequence& sequence = *model->Sequence();
+    const ledra::EditorSequence& sequence = target.Sequence();
     std::vector<ClipPtr> candidates =
         track->Objects().FindInRange(from, static_cast<int>(sequence.Settings().FrameCount()));
     if (from >= 0 && !candidates.empty()) {
@@ -133,7 +141,7 @@ void SequenceTools::OffsetTrackClips(const ModelPtr& model, const TrackPtr& trac
     if (candidates.empty())
         return;
 
-    const common::CommandTransaction step(model, tr("Offset Clips"));
+    const auto step = target.Transaction(tr("Offset Clips"));
     if (offset < 0) {
         // The first clip moves neither before frame 0 nor into the clip before it.
         const int first = candidates.front()->StartFrame();
@@ -150,13 +158,15 @@ void SequenceTools::OffsetTrackClips(const ModelPtr& model, const TrackPtr& trac
     int maxEnd = 0;
     if (offset > 0)
         std::reverse(candidates.begin(), candidates.end());
+    const auto& model = target.Model();
+    const bool commit = target.Commits();
     // The references to the moved clips are refreshed once for all of them on either side of
     // the moves, not by each move.
     if (commit)
         CommonModel::Push(model, new common::RefreshReferencesStep(model, candidates, false, nullptr));
     QList<ClipPtr> moved;
     for (const ClipPtr& clip : candidates) {
-        MoveByOffset(model, clip, offset, limit, maxEnd, commit, records, false);
+        MoveByOffset(target, clip, offset, limit, maxEnd, false);
         moved.append(clip);
     }
     if (commit)
@@ -171,7 +181,8 @@ void SequenceTools::OffsetTrackClips(const ModelPtr& model, const TrackPtr& trac
 void SequenceTools::OffsetClip(const ModelPtr& model, const ClipPtr& clip, int offset, int limit, int& maxEnd,
                                bool commit, SequenceEditRecords& records)
 {
-    MoveByOffset(model, clip, offset, limit, maxEnd, commit, records, true);
+    SequenceEditTarget target(model, commit, records);
+    MoveByOffset(target, clip, offset, limit, maxEnd, true);
 }
 
 void SequenceTools::ExtendTimeline(const ModelPtr& model, int end, bool force)

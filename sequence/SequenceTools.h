@@ -37,6 +37,7 @@ class CommonModel;
 namespace kesp::ui::sequence {
 
 class RelinkAgent;
+class SequenceEditTarget;
 class SequenceModel;
 
 /// One asset to be placed: its length and in point in sequence frames and which of its kinds
@@ -188,6 +189,10 @@ public:
     static void OffsetTrackClips(const ModelPtr& model, const TrackPtr& track, int offset, int from, int mode,
                                  const QList<ClipPtr>& excluded, bool removeDirty, bool commit,
                                  SequenceEditRecords& records);
+    /// The same on a target: the model (commands or records) or a copy of the sequence, whose
+    /// records are applied as they are made.
+    static void OffsetTrackClips(SequenceEditTarget& target, const TrackPtr& track, int offset, int from, int mode,
+                                 const QList<ClipPtr>& excluded, bool removeDirty);
     /// Moves one clip by `offset` (cut at `limit`, removed when it would start there or later);
     /// raises `maxEnd` to its new end.
     static void OffsetClip(const ModelPtr& model, const ClipPtr& clip, int offset, int limit, int& maxEnd, bool commit,

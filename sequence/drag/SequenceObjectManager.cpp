@@ -536,10 +536,14 @@ void SequenceObjectManager::ApplyRippleDrag(int& highestInitialEnd, int& highest
     }
     if (!m_dragClips.isEmpty() && amount > 0)
         SequenceTools::OffsetClips(model, amount, rippleFrame, {}, false, commit, edits);
+    if (!commit) {
+        // The viewer runs the ripple on its own copy, after the offset's records.
+        edits.push_back(
+            std::make_shared<RippleEditResizeData>(model, items, m_operation, rippleFrame, amount, otherTracks, held));
+        return;
+    }
     RippleEditTools::RippleEdit(model, items, m_operation, rippleFrame, amount, otherTracks, held, highestInitialEnd,
                                 highestNewEnd, commit, edits);
-    if (!commit)
-        return;
     SequenceTools::RemoveDirtyTransitions(model, m_dragClips);
     SequenceTools::RepairTransitions(model, m_dragClips, m_operation == 20);
 }

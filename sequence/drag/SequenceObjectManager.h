@@ -53,7 +53,8 @@ public:
     /// The edit of the drag: commands with `commit`, else records appended to `edits`. The two
     /// end outputs are raised to the highest initial and new end of the end-edge clips.
     void ApplyDrag(int& highestInitialEnd, int& highestNewEnd, bool commit, SequenceEditRecords& edits);
-    /// The ripple form of ApplyDrag (operations 20 and 21).
+    /// The ripple form of ApplyDrag (operations 20 and 21). Planned, it appends the records of the
+    /// room made for longer clips and then one ripple record that a viewer runs on its own copy.
     void ApplyRippleDrag(int& highestInitialEnd, int& highestNewEnd, bool commit, SequenceEditRecords& edits);
     /// Ends the drag: one undo step named by the operation, items withdrawn, viewer restored.
     void CommitDrag();

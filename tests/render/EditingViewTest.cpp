@@ -7,7 +7,10 @@
 
 #include "RenderThreadDoubles.h"
 
+#include "app/KespDocument.h"
+#include "common/CommandProcessor.h"
 #include "common/DataType.h"
+#include "common/SelectionChangedMsg.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/view/GlarnCanvas.h"
@@ -28,6 +31,7 @@
 #include "sequence/RippleEditTools.h"
 #include "sequence/SequenceEditData.h"
 #include "sequence/SequenceModel.h"
+#include "sequence/drag/SequenceObjectManager.h"
 #include "viewer/TimelineProxies.h"
 #include "viewer/editingview/FourViewLayoutManager.h"
 #include "viewer/editingview/FramePreview.h"
@@ -42,8 +46,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
+
+#include <QUndoStack>
 
 using namespace kesp::ui::viewer;
 using kesp::ui::sequence::RemoveData;
@@ -249,24 +258,36 @@ TEST_F(EditingViewTest, StepsApplyForEditedItemsAndUndoRestoresTheCopy)
          [&] { EXPECT_EQ(InCopy(red->ID())->AssetInstance()->InstanceStart(), 5); }, 1},
         {"speed", [&] { return std::make_shared<SetSpeedData>(red, track, kesp::ui::common::TypeVisualClip, 2.0); },
          [&] { EXPECT_DOUBLE_EQ(InCopy(red->ID())->Speed(), 2.0); }, 1},
-        {"ripple",
+        {"ripple: blue's end 3 frames earlier, green follows",
          [&] {
+             auto item = std::make_shared<kesp::ui::sequence::RippleEditResizeItem>();
+             item->clip = blue;
+             item->track = track;
+             item->dataType = kesp::ui::common::TypeVisualClip;
+             item->committedStart = item->previewStart = 10;
+             item->committedEnd = 20;
+             item->previewEnd = 17;
+             item->previewLength = 7;
              return std::make_shared<RippleEditResizeData>(
-                 red, track, kesp::ui::sequence::RippleParameters{3},
-                 std::vector<std::shared_ptr<kesp::ledra::AbstractSequenceObject>>{blue, green});
+                 std::weak_ptr<kesp::ui::sequence::SequenceModel>(), RippleEditResizeData::Items{item}, 21, 20, -3,
+                 std::set<std::shared_ptr<kesp::ledra::AbstractSequenceTrack>>{},
+                 std::set<std::shared_ptr<kesp::ledra::AbstractSequenceObject>>{red});
          },
          [&] {
-             EXPECT_EQ(InCopy(red->ID())->StartFrame(), 0) << "the edited clip itself is not shifted";
-             EXPECT_EQ(InCopy(blue->ID())->StartFrame(), 13);
-             EXPECT_EQ(InCopy(blue->ID())->EndFrame(), 23);
-             EXPECT_EQ(InCopy(green->ID())->StartFrame(), 23);
-             EXPECT_EQ(InCopy(green->ID())->EndFrame(), 33);
+             EXPECT_EQ(InCopy(red->ID())->StartFrame(), 0) << "a clip before the edit point stays";
+             EXPECT_EQ(InCopy(blue->ID())->StartFrame(), 10);
+             EXPECT_EQ(InCopy(blue->ID())->EndFrame(), 17);
+             EXPECT_EQ(InCopy(green->ID())->StartFrame(), 17);
+             EXPECT_EQ(InCopy(green->ID())->EndFrame(), 27);
          },
-         2},
+         // Blue shortened, green pulled up, blue put back where the drag wants it.
+         3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto step = row.make();
+        const auto named = step->object;
+        ASSERT_TRUE(named);
 
         // Without an item of the edited state the copy is the live project.
         SetEditing(2, {Item(*red, 2, 0)}, {step});
@@ -280,7 +301,7 @@ TEST_F(EditingViewTest, StepsApplyForEditedItemsAndUndoRestoresTheCopy)
         ASSERT_TRUE(edited->Prepare(project, renderCopy));
         EXPECT_EQ(edited->AppliedSteps().size(), row.applied);
         row.checkApplied();
-        EXPECT_EQ(step->object, red) << "the editing model's step keeps the live clip";
+        EXPECT_EQ(step->object, named) << "the editing model's step keeps the live clip";
         EXPECT_EQ(ProjectText(*project), live) << "the live project is never edited";
         EXPECT_NE(ProjectText(*renderCopy), live);
 
@@ -545,37 +566,116 @@ TEST_F(EditingViewTest, FailedPreviewPublishesNothingAndStillUndoes)
     EXPECT_EQ(PixelAt(Shown(thread, job->viewId), 32, 24), kRed);
 }
 
-// The ripple's steps: every affected clip shifted by the offset keeping its length, in an order
-// that never passes one clip over another (the latest first to the right, the earliest first to
-// the left); a clip outside the sequence gets none, and an offset of 0 makes none.
-TEST_F(EditingViewTest, RippleStepsShiftTheAffectedClipsInASafeOrder)
+// A ripple drag of blue (10..20, between red 0..10 and green 20..30) at either edge, either
+// way, planned as the sequence panel plans it while the mouse moves: its records (the room made
+// for a longer clip, then the ripple record) applied to the render copy give the clips the frames
+// that committing the drag gives them, and the editing view's graded frames show the sequence as
+// it is after the commit, frame by frame as worked out here from the clips' new frames.
+TEST_F(EditingViewTest, ARippleDragShowsTheFramesItsCommitGives)
 {
-    auto stray = kesp::ledra::AssetVisualObject::Create(solids.front());
-    stray->SetFrames(40, 50);
-    const std::vector<std::shared_ptr<kesp::ledra::AbstractSequenceObject>> affected = {blue, stray, green};
-    const struct {
-        int offset;
-        std::vector<std::shared_ptr<kesp::ledra::AbstractSequenceObject>> order;
-    } rows[] = {{3, {green, blue}}, {-3, {blue, green}}, {0, {}}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.offset);
-        kesp::ui::sequence::RippleParameters parameters;
-        parameters.offset = row.offset;
-        const auto steps = kesp::ui::sequence::RippleEditTools::RippleEdit(project, parameters, affected);
-        ASSERT_EQ(steps.size(), row.order.size());
-        for (std::size_t i = 0; i < steps.size(); ++i) {
-            ASSERT_EQ(steps[i]->kind, SequenceEditData::Resize);
-            const auto& step = static_cast<const ResizeData&>(*steps[i]);
-            EXPECT_EQ(step.object, row.order[i]);
-            EXPECT_EQ(step.track, track);
-            EXPECT_TRUE(step.startChanged && step.endChanged);
-            EXPECT_EQ(step.newStart, step.start + row.offset);
-            EXPECT_EQ(step.newEnd - step.newStart, step.end - step.start);
-            EXPECT_EQ(step.start, row.order[i]->StartFrame());
+    project->Sequence()->InsertVideoTrack(1, kesp::ledra::VideoTrack::Create(L"V2"));
+    const auto grade = kesp::ledra::GradeVisualObject::Create(kWidth, kHeight);
+    grade->SetFrames(0, 60);
+    project->Sequence()->VideoTracks().at(1)->InsertObject(grade);
+    const auto sequenceModel = kesp::ui::sequence::SequenceModel::Create(document);
+    sequenceModel->Reset();
+    QUndoStack& stack = *document->CommandProcessor().UndoStack();
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+
+    using Extent = std::pair<int, int>;
+    struct Row {
+        const char* name;
+        int operation;
+        int delta;
+        Extent blue;
+        Extent green;
+    };
+    // Red stays at 0..10 in every row.
+    const Row rows[] = {
+        {"start edge 4 earlier: blue keeps its start, 4 longer", 20, -4, {10, 24}, {24, 34}},
+        {"start edge 4 later: blue 4 shorter, green pulled up", 20, 4, {10, 16}, {16, 26}},
+        {"end edge 4 later: green makes room", 21, 4, {10, 24}, {24, 34}},
+        {"end edge 4 earlier: green pulled up", 21, -4, {10, 16}, {16, 26}},
+    };
+    // Frames on both sides of every edge the rows give.
+    const int probes[] = {5, 9, 10, 13, 15, 16, 19, 20, 23, 24, 25, 26, 29, 30, 33, 34};
+    const auto frames = [](const std::shared_ptr<kesp::ledra::AbstractSequenceObject>& clip) {
+        return clip ? Extent{static_cast<int>(clip->StartFrame()), static_cast<int>(clip->EndFrame())} : Extent{};
+    };
+    // The colour the sequence shows at a frame with the clips at these frames.
+    const auto expectedAt = [](int frame, const Row& row) {
+        const auto within = [frame](const Extent& extent) { return frame >= extent.first && frame < extent.second; };
+        if (within({0, 10}))
+            return kRed;
+        if (within(row.blue))
+            return kBlue;
+        if (within(row.green))
+            return kGreen;
+        return kBlack;
+    };
+    const auto shownAt = [&](int frame, std::vector<std::shared_ptr<SequenceEditData>> steps) {
+        EditingPreviewItem item;
+        item.objectId = grade->ID();
+        item.frame = frame - grade->StartFrame();
+        item.kind = EditingPreviewItem::Kind_Edited;
+        SetEditing(1, {item}, std::move(steps));
+        const auto job = RenderOn(thread);
+        return PixelAt(Shown(thread, job->viewId), 32, 24);
+    };
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString live = ProjectText(*project);
+        QHash<int, QList<qvtl::QvID>> selection;
+        selection[kesp::ui::common::TypeVisualClip].append(blue->ID());
+        kesp::ui::common::SelectionChangedMsg select(selection, kesp::ui::common::TypeNone, qvtl::QvID::Null(), 0, 0);
+        sequenceModel->Notify(select);
+        auto& manager = sequenceModel->ObjectManager();
+        manager.Reset();
+        manager.SetGrabbedClip(blue);
+        manager.SetOperation(row.operation);
+        manager.BeginDrag(row.operation);
+        manager.DragMove(row.delta);
+        std::vector<std::shared_ptr<SequenceEditData>> planned;
+        int highestInitialEnd = 0;
+        int highestNewEnd = 0;
+        manager.ApplyDrag(highestInitialEnd, highestNewEnd, false, planned);
+        ASSERT_FALSE(planned.empty());
+        EXPECT_EQ(planned.back()->kind, SequenceEditData::RippleEditResize);
+        EXPECT_EQ(ProjectText(*project), live) << "planning changes nothing";
+
+        // The render copy with the plan applied.
+        SetEditing(1, {Item(*red, 2, EditingPreviewItem::Kind_Edited)}, planned);
+        auto job = std::make_shared<RenderEditingViewJob>(plugins, proxy);
+        ASSERT_TRUE(job->Prepare(project, renderCopy));
+        const Extent copyBlue = frames(InCopy(blue->ID()));
+        const Extent copyGreen = frames(InCopy(green->ID()));
+        EXPECT_EQ(frames(InCopy(red->ID())), Extent(0, 10));
+        job->UndoEdits();
+        EXPECT_EQ(ProjectText(*renderCopy), live) << "the copy is the live project again";
+
+        std::vector<Rgba> during;
+        for (const int frame : probes)
+            during.push_back(shownAt(frame, planned));
+
+        const int steps = stack.index();
+        manager.CommitDrag();
+        ASSERT_EQ(stack.index(), steps + 1) << "one step";
+        EXPECT_EQ(frames(blue), row.blue);
+        EXPECT_EQ(frames(green), row.green);
+        EXPECT_EQ(copyBlue, frames(blue)) << "the preview's blue is the committed one";
+        EXPECT_EQ(copyGreen, frames(green)) << "the preview's green is the committed one";
+        for (std::size_t i = 0; i < std::size(probes); ++i) {
+            SCOPED_TRACE(probes[i]);
+            const Rgba committed = shownAt(probes[i], {});
+            EXPECT_EQ(committed, expectedAt(probes[i], row));
+            EXPECT_EQ(during[i], committed) << "the drag showed the committed frame";
         }
+        stack.undo();
+        EXPECT_EQ(ProjectText(*project), live);
     }
-    EXPECT_EQ(blue->StartFrame(), 10) << "the project is not changed";
-    EXPECT_TRUE(kesp::ui::sequence::RippleEditTools::RippleEdit(nullptr, {5}, affected).empty());
 }
 
 // Layout 0 shows no frame and no bar: the whole view is opaque black, whatever the items.

@@ -9,6 +9,10 @@ namespace kesp::ledra {
 class AudioVideoSettings {
 public:
     AudioVideoSettings() = default;
+    /// The settings of a preset. Preset 0 is the library's defaults, those of a timeline that
+    /// takes nothing from elsewhere; the library keeps no other preset and gives the defaults for
+    /// every number.
+    explicit AudioVideoSettings(int preset) { static_cast<void>(preset); }
 
     int Width() const { return m_width; }
     void SetWidth(int width) { m_width = width; }

@@ -27,6 +27,13 @@ std::shared_ptr<AssetLayer> AssetLayer::Create(const qvtl::QvID& assetId, const 
     return layer;
 }
 
+std::shared_ptr<AssetLayer> AssetLayer::Create(const std::shared_ptr<AbstractAsset>& asset, FrameNumber startFrame)
+{
+    if (!asset)
+        return Create(qvtl::QvID::Null(), std::wstring(), startFrame, startFrame, false, false);
+    return Create(asset->ID(), asset->Name(), startFrame, startFrame, asset->HasVideo(), asset->HasAudio());
+}
+
 AssetLayer::AssetLayer(const AssetLayer& source, unsigned options)
     : AbstractLayer(source, options)
     , m_assetId(source.m_assetId)

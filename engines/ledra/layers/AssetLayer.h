@@ -5,6 +5,8 @@
 
 namespace kesp::ledra {
 
+class AbstractAsset;
+
 /// A layer that shows an asset of the project (layer type 0). Besides the transform it has
 /// the properties "audioLevel" (dB) and "speed" (double, 1 plays the asset at its own pace).
 ///
@@ -15,6 +17,9 @@ public:
     static std::shared_ptr<AssetLayer> Create(const qvtl::QvID& assetId, const std::wstring& name,
                                               FrameNumber startFrame, FrameNumber endFrame, bool hasVideo,
                                               bool hasAudio);
+    /// A layer of the asset from `startFrame`, ending there until its caller gives it a length:
+    /// named after the asset and knowing whether the asset has a picture and sound.
+    static std::shared_ptr<AssetLayer> Create(const std::shared_ptr<AbstractAsset>& asset, FrameNumber startFrame);
 
     LayerType Type() const override { return LayerType_Asset; }
     QString ElementName() const override;

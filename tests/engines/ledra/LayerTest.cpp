@@ -1,6 +1,8 @@
 #include "CompositionFixtures.h"
 
 #include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/effects/DazezovHelper.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -634,5 +636,39 @@ TEST(LayerMedia, PicturesAndSoundFollowTheAssetTheLayerShows)
     for (const Case& c : cases) {
         EXPECT_EQ(c.layer->HasVideo(assets), c.video) << c.name;
         EXPECT_EQ(c.layer->HasAudio(assets), c.audio) << c.name;
+    }
+}
+
+// A layer made for an asset is named after it, shows it from the given frame and knows whether it
+// has a picture and sound; without an asset it shows nothing.
+TEST(LayerTest, ALayerMadeForAnAssetTakesItsNameAndKinds)
+{
+    using namespace kesp::ledra;
+    const AudioVideoSettings preset(0);
+    EXPECT_TRUE(preset == AudioVideoSettings()) << "preset 0 is the defaults";
+    const std::shared_ptr<AbstractAsset> shot = CompositionAsset::Create(L"Shot", preset);
+    const std::shared_ptr<AbstractAsset> still = ImageAsset::Create(L"/stills/one.png");
+    const struct {
+        const char* name;
+        std::shared_ptr<AbstractAsset> asset;
+        std::wstring layerName;
+        bool video;
+        bool audio;
+    } rows[] = {
+        {"composite shot", shot, L"Shot", true, true},
+        {"still picture", still, still->Name(), true, false},
+        {"none", nullptr, L"", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto layer = AssetLayer::Create(row.asset, 7);
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->AssetID(), row.asset ? row.asset->ID() : qvtl::QvID::Null());
+        EXPECT_EQ(layer->Name(), row.layerName);
+        EXPECT_EQ(layer->StartFrame(), 7);
+        EXPECT_EQ(layer->EndFrame(), 7);
+        EXPECT_EQ(layer->AssetHadVideo(), row.video);
+        EXPECT_EQ(layer->AssetHadAudio(), row.audio);
+        EXPECT_TRUE(layer->Properties()->HasProperty("speed"));
     }
 }
