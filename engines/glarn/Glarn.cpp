@@ -1563,7 +1563,15 @@ void Glarn::ApplyGradeClip(const ledra::VisualObject& clip, ledra::RelativeTime 
 void Glarn::ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,
                               const Target& target)
 {
-    if (layer.Dazezov().IsEmpty() || content.width <= 0 || content.height <= 0)
+    if (layer.Dazezov().IsEmpty())
+        return;
+    ApplyEffects({layer.Dazezov().begin(), layer.Dazezov().end()}, time, content, target);
+}
+
+void Glarn::ApplyEffects(const std::vector<std::shared_ptr<ledra::EffectInstance>>& effects, ledra::RelativeTime time,
+                         Content& content, const Target& target)
+{
+    if (effects.empty() || content.width <= 0 || content.height <= 0)
         return;
     int width = 0;
     int height = 0;
@@ -1576,7 +1584,6 @@ void Glarn::ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::Relative
     }
     if (!m_effects)
         m_effects = std::make_unique<EffectPasses>();
-    const std::vector<std::shared_ptr<ledra::EffectInstance>> effects(layer.Dazezov().begin(), layer.Dazezov().end());
     const auto runtime = m_effectRuntime.lock();
     zelk::EffectProfiler* profiler = runtime ? &runtime->GetEffectProfiler() : nullptr;
     if (m_effects->Apply(effects, time, content.source, width, height, profiler))
@@ -2446,6 +2453,9 @@ bool Glarn::DrawClips(const ledra::EditorSequence& sequence, ledra::FrameNumber 
             }
             if (content.keep)
                 m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
+            // The clip's own effects work on its picture before it is placed.
+            if (!clip.Dazezov().IsEmpty())
+                ApplyEffects({clip.Dazezov().begin(), clip.Dazezov().end()}, time, content, target);
             DrawContent(ClipPlacement(clip, time, offset), content, target, frame);
             if (target.countLayers)
                 m_layersDrawn.fetch_add(1);

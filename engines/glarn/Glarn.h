@@ -406,6 +406,10 @@ private:
                         ledra::FrameNumber frame);
     void ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,
                            const Target& target);
+    /// Runs `effects` in list order over the picture of `content` (a layer's or a sequence clip's),
+    /// which then shows their result; `time` is relative to the layer or clip.
+    void ApplyEffects(const std::vector<std::shared_ptr<ledra::EffectInstance>>& effects, ledra::RelativeTime time,
+                      Content& content, const Target& target);
     /// Fills `content` with a painted image as a texture, drawn at width x height whatever the
     /// image's own size; false when nothing was painted.
     bool PaintedContent(const QImage& painted, double width, double height, Content& content);

@@ -301,3 +301,49 @@ TEST(GlarnSequence, GradeClipsAdjustTheTracksBelow)
         EXPECT_TRUE(PixelNear(picture, 4, 4, row.outside, kTolerance8));
     }
 }
+
+// A clip's own enabled effects work on its picture before it is placed: the background around it
+// stays as it was.
+TEST(GlarnSequence, AClipsEnabledEffectsChangeItsPictureOnly)
+{
+    using kesp::ledra::EffectInstance;
+    const std::array<float, 4> colour{0.8f, 0.2f, 0.4f, 1.0f};
+    const std::array<float, 4> black{0, 0, 0, 1};
+    struct Row {
+        const char* what;
+        std::vector<std::pair<int, bool>> inverts; // channel (0 RGB, 1 red) and enabled, in list order
+        std::array<float, 4> inside;
+    };
+    const Row rows[] = {
+        {"no effects", {}, colour},
+        {"an enabled invert", {{0, true}}, {0.2f, 0.8f, 0.6f, 1}},
+        {"a disabled invert", {{0, false}}, colour},
+        {"invert, then invert red", {{0, true}, {1, true}}, {0.8f, 0.8f, 0.6f, 1}},
+        {"a disabled one among them", {{0, true}, {1, false}}, {0.2f, 0.8f, 0.6f, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RenderFixture f;
+        auto sequence = kesp::ledra::EditorSequence::Create(L"Edit", f.composition->Settings());
+        auto track = kesp::ledra::VideoTrack::Create(L"V1");
+        sequence->InsertVideoTrack(0, track);
+        auto clip = Clip(f, colour, 20, 0, 10, {0, 0}, 100);
+        for (const auto& [channel, enabled] : row.inverts) {
+            auto invert = EffectInstance::Create(kesp::ledra::BuiltIn2DPluginQvID::InvertPluginID,
+                                                 EffectInstance::VisualEffect, 1, L"Invert");
+            invert->Properties()->CreateProperty("channel", kesp::ledra::PropertyValue(channel),
+                                                 kesp::ledra::PropertyManager::Flag_CanAnimate);
+            invert->SetEnabled(enabled);
+            clip->Dazezov().PushBack(invert);
+        }
+        track->InsertObject(clip);
+        kesp::glarn::FrameRequest request;
+        request.width = 64;
+        request.height = 48;
+        Picture picture;
+        ReadInto(request, picture);
+        ASSERT_EQ(f.engine->RenderFrame(sequence, 5, request, nullptr), 0);
+        EXPECT_TRUE(PixelNear(picture, 32, 24, row.inside, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, 4, 4, black, kTolerance8)) << "outside the clip";
+    }
+}

@@ -94,12 +94,11 @@ private:
     std::shared_ptr<kesp::ledra::CacheDBManager> m_cache;
 };
 
-/// Right-clicks `widget` at `at` as the window system reports it (the press and release, then the
-/// context-menu request) and picks the entries of `path` from the menu that opens with the
-/// keyboard, as a user would: each entry highlighted, then Right into its sub-menu or Return on
-/// the last. True when every entry was there and enabled and the menus have closed; otherwise the
-/// menus are closed and false returned.
-inline bool PickFromContextMenu(QWidget* widget, const QPoint& at, const QStringList& path)
+/// Opens a menu by `open` (a click that shows it) and picks the entries of `path` from it with
+/// the keyboard, as a user would: each entry highlighted, then Right into its sub-menu or Return
+/// on the last. True when every entry was there and enabled and the menus have closed; otherwise
+/// the menus are closed and false returned.
+inline bool PickFromMenus(const std::function<void()>& open, const QStringList& path)
 {
     int depth = 0;
     bool failed = false;
@@ -131,12 +130,24 @@ inline bool PickFromContextMenu(QWidget* widget, const QPoint& at, const QString
         QTimer::singleShot(0, menu, [menu, last] { QTest::keyClick(menu, last ? Qt::Key_Return : Qt::Key_Right); });
     });
     poll.start();
-    QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at);
-    QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
-    QApplication::sendEvent(widget, &request);
+    open();
     const bool closed =
         QTest::qWaitFor([&] { return (picked || failed) && !QApplication::activePopupWidget(); }, 60000);
     return picked && !failed && closed;
+}
+
+/// Right-clicks `widget` at `at` as the window system reports it (the press and release, then the
+/// context-menu request) and picks the entries of `path` from the menu that opens, as
+/// PickFromMenus does.
+inline bool PickFromContextMenu(QWidget* widget, const QPoint& at, const QStringList& path)
+{
+    return PickFromMenus(
+        [widget, at] {
+            QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at);
+            QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+            QApplication::sendEvent(widget, &request);
+        },
+        path);
 }
 
 inline void GiveRenderServices(Editor& editor)

@@ -1,0 +1,632 @@
+// The editing sequence panel in the real main window, driven as a user drives it: a saved
+// sequence holds three clips of an FFmpeg-made 25 fps video with sound (frame n reads red n,
+// green 3n, blue 128) on the lowest video track, their sound linked below them, and a blue plane
+// on the track above the second half of the third clip. The keys of the built-in set and the tool column's buttons
+// switch the timeline tool; the zoom slider and Ctrl with the wheel scale the time bar and both
+// timelines together; a band drawn from the video timeline into the audio timeline selects the
+// clips it covers in both; "Invert" from the header's effect menu lands on the two selected
+// video clips as one undo step and the sequence viewer shows their pictures inverted, undo
+// brings the pictures back; the time bar's menu makes and clears the timeline cache's marks; the
+// track menu inserts a track and a header dragged onto another moves its track there, each one
+// undo step the viewer follows.
+
+#include "ViewerE2EFixture.h"
+
+#include "commands/AssetUtilities.h"
+#include "common/DataType.h"
+#include "engines/ledra/assets/AbstractMediaBackend.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/project/ProjectMetadata.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/zelk/BuiltInEffects.h"
+#include "projectio/MediaHandler.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceActions.h"
+#include "sequence/SequenceCommon.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "sequence/timeline/headers/AudioTrackListGpxView.h"
+#include "sequence/timeline/headers/VideoTrackListGpxView.h"
+#include "shell/SequenceTimelinePanel.h"
+#include "shell/WindowHeaderWidget.h"
+#include "shell/docking/Tab.h"
+#include "support/SentMouse.h"
+#include "timeline/ScaleControlWidget.h"
+#include "timeline/TimebarGraphicsView.h"
+#include "viewer/SequenceViewerPanelWidget.h"
+#include "widgets/KespMenuBar.h"
+#include "widgets/MenuEventFilter.h"
+#include "widgets/PluginActionMenu.h"
+
+#include <QCursor>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QGraphicsProxyWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProcess>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QWheelEvent>
+
+#include <array>
+#include <cmath>
+#include <functional>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+/// The edition whose layout places the sequence panel in the window, with its shortcut set.
+constexpr int kEdition = 6000;
+
+QString MakeVideo(const zdtest::TempFolder& folder)
+{
+    const QString path = folder.Path("av25.mkv");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=4", "-f", "lavfi", "-i",
+                  "sine=frequency=440:sample_rate=48000:duration=4", "-vf",
+                  "format=gbrp,geq=r='mod(N\\,256)':g='mod(3*N\\,256)':b=128", "-c:v", "ffv1", "-c:a", "pcm_s16le",
+                  "-shortest", path});
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    return path;
+}
+
+/// One clip of the video with its linked sound: its span in the sequence and its first source
+/// frame.
+struct Placed {
+    int start;
+    int end;
+    int source;
+    qvtl::QvID video = qvtl::QvID::Null();
+    qvtl::QvID sound = qvtl::QvID::Null();
+};
+
+struct Ids {
+    qvtl::QvID sequence = qvtl::QvID::Null();
+    qvtl::QvID plane = qvtl::QvID::Null();
+    /// 0 .. 20 from source frame 0, 25 .. 45 from 40, 60 .. 80 from 10.
+    std::array<Placed, 3> clips{{{0, 20, 0}, {25, 45, 40}, {60, 80, 10}}};
+};
+
+QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
+{
+    const QString video = MakeVideo(folder);
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor(false, kEdition);
+    editor.window->NewProject();
+    const auto project = editor.Project();
+    const auto sequence = project->Sequence();
+    auto& settings = sequence->Settings();
+    settings.SetWidth(64);
+    settings.SetHeight(48);
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(100);
+    auto media = MediaAsset::Create(video.toStdWString());
+    media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    EXPECT_FALSE(media->IsOffline());
+    project->Assets().All().PushBack(media);
+    auto plane = SolidAsset::Create(L"Plane", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 64, 48, 1.0);
+    project->Assets().All().PushBack(plane);
+    while (sequence->VideoTracks().size() < 2)
+        sequence->InsertVideoTrack(
+            sequence->VideoTracks().size(),
+            VideoTrack::Create(sequence, L"Video " + std::to_wstring(sequence->VideoTracks().size() + 1)));
+    const auto& lower = sequence->VideoTracks().at(0);
+    const auto& upper = sequence->VideoTracks().at(1);
+    const auto& audio = sequence->AudioTracks().at(0);
+    for (Placed& placed : ids.clips) {
+        auto shown = AssetVisualObject::Create(media);
+        shown->SetFrames(placed.start, placed.end);
+        shown->AssetInstance()->SetInstanceStart(placed.source);
+        lower->InsertObject(shown);
+        common::AssetUtilities::AddAssetInstance(project->Assets(), shown->AssetInstance());
+        auto heard = AssetAudioObject::Create(media);
+        heard->SetFrames(placed.start, placed.end);
+        heard->AssetInstance()->SetInstanceStart(placed.source);
+        audio->InsertObject(heard);
+        common::AssetUtilities::AddAssetInstance(project->Assets(), heard->AssetInstance());
+        shown->SetLinkedObjectID(heard->ID());
+        heard->SetLinkedObjectID(shown->ID());
+        placed.video = shown->ID();
+        placed.sound = heard->ID();
+    }
+    auto cover = AssetVisualObject::Create(plane);
+    cover->SetFrames(70, 80);
+    upper->InsertObject(cover);
+    common::AssetUtilities::AddAssetInstance(project->Assets(), cover->AssetInstance());
+    ids.plane = cover->ID();
+    project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
+    project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
+    ids.sequence = sequence->ID();
+    const QString path = folder.Path("panel.zavpx");
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+/// Source frame n of the video as the viewer shows it, or inverted (each channel 255 - c).
+std::array<int, 3> SourceColour(int n, bool inverted)
+{
+    const std::array<int, 3> c{n % 256, (3 * n) % 256, 128};
+    if (!inverted)
+        return c;
+    return {255 - c[0], 255 - c[1], 255 - c[2]};
+}
+
+bool Near(const QColor& colour, const std::array<int, 3>& expected)
+{
+    return std::abs(colour.red() - expected[0]) <= 3 && std::abs(colour.green() - expected[1]) <= 3
+        && std::abs(colour.blue() - expected[2]) <= 3;
+}
+
+/// The path of menu texts that leads from `menu` to the entry `text`; empty when none.
+QStringList PathTo(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu()) {
+            const QStringList below = PathTo(sub, text);
+            if (!below.isEmpty())
+                return QStringList{action->text()} + below;
+        } else if (action->text() == text) {
+            return {text};
+        }
+    }
+    return {};
+}
+
+/// The window with the project open, the sequence in the viewer and the editor panel in front.
+class SequencePanelEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = WriteProject(folder, ids);
+        AbstractMediaBackend::SetDefault(std::make_shared<tso::media::QvMediaBackend>());
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        AbstractMediaBackend::SetDefault(nullptr);
+    }
+
+    /// Opens the project; with `timelineCache` the render cache keeps frames in the test's folder.
+    void Open(bool timelineCache = false)
+    {
+        editor = std::make_unique<Editor>(false, kEdition);
+        editor->document->SetMediaHandler(common::MediaHandler::Create());
+        plugins = StartEffectRuntime(*editor, callbacks);
+        if (timelineCache)
+            cache = std::make_unique<TestTimelineCache>(*editor);
+        ASSERT_TRUE(editor->window->LoadProject(path, true, false));
+        screen = editor->window->ExistingDazezovScreen();
+        ASSERT_TRUE(screen);
+        QApplication::setActiveWindow(editor->window.get());
+        panel = dynamic_cast<SequenceTimelinePanel*>(screen->PanelManager().Panel(common::PanelTypeEditor));
+        ASSERT_TRUE(panel && panel->Content());
+        content = panel->Content();
+        model =
+            std::dynamic_pointer_cast<sequence::SequenceModel>(screen->PanelManager().Model(common::PanelTypeEditor));
+        ASSERT_TRUE(model && model->Actions());
+        ASSERT_TRUE(WaitForLoadedMedia(*editor));
+        view = ShowSequenceInViewer(*editor, screen, ids.sequence);
+        ASSERT_TRUE(view);
+        // The editor panel active, its tab in front, as a click on the tab makes it.
+        editor->model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
+        panel->SetCurrent(true);
+        panel->CurrentChanged(true);
+        Tab* editorTab = nullptr;
+        for (Tab* tab : editor->window->findChildren<Tab*>())
+            if (tab->Panel() == panel)
+                editorTab = tab;
+        ASSERT_TRUE(editorTab);
+        QTest::mouseClick(editorTab, Qt::LeftButton);
+        video = content->VideoTimeline();
+        audio = content->AudioTimeline();
+        ASSERT_TRUE(video && audio);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return video->isVisible() && video->viewport()->width() > 300 && audio->viewport()->height() > 40
+                    && video->viewport()->height() > 40;
+            },
+            10000));
+        edited = editor->Project()->Sequence();
+        window = editor->window->windowHandle();
+    }
+
+    /// A point of the video or audio timeline's viewport at the middle of `frame` on `track`'s row.
+    QPoint OnRow(sequence::SequenceTimelineGpxView* timeline, const qvtl::QvID& track, double frame) const
+    {
+        sequence::SequenceTrackGpxItem* row = timeline->TrackRowItem(track);
+        EXPECT_TRUE(row);
+        if (!row)
+            return QPoint();
+        const int y = timeline->mapFromScene(row->sceneBoundingRect().center()).y();
+        return QPoint(int(std::lround(timeline->ViewXOfFrame(frame))), y);
+    }
+    /// A left click on empty space of the video timeline: the panel takes the keyboard.
+    void ClickEmptyTimeline()
+    {
+        const QPoint at = OnRow(video, edited->VideoTracks().at(0)->ID(), 52.5);
+        QApplication::setActiveWindow(editor->window.get());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, video->viewport()->mapTo(editor->window.get(), at));
+        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::focusWidget() == content,
+                                  QApplication::focusWidget()
+                                      ? qPrintable(QApplication::focusWidget()->objectName() + " "
+                                                   + QApplication::focusWidget()->metaObject()->className())
+                                      : "none",
+                                  10000);
+    }
+    /// The colour the viewer shows at `frame`, read beside the centre (a selected clip's anchor
+    /// mark sits on the centre), once it is `expected`; false with a message when it does not come.
+    bool Shows(int frame, const std::array<int, 3>& expected, const char* what)
+    {
+        model->SetPlayheadFrame(frame, false);
+        const auto probe = [&] {
+            return view->grabFramebuffer().pixelColor(view->width() / 2 + 12, view->height() / 2 + 9);
+        };
+        const bool shown = QTest::qWaitFor([&] { return Near(probe(), expected); }, 60000);
+        const QColor c = probe();
+        EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << "," << c.blue()
+                           << ", expected " << expected[0] << "," << expected[1] << "," << expected[2];
+        return shown;
+    }
+    bool ShowsSource(int frame, int clip, bool inverted, const char* what)
+    {
+        const Placed& placed = ids.clips[std::size_t(clip)];
+        return Shows(frame, SourceColour(placed.source + frame - placed.start, inverted), what);
+    }
+    QUndoStack& Stack() const { return *editor->Undo(); }
+
+    zdtest::TempFolder folder;
+    Ids ids;
+    QString path;
+    common::PluginHost::UICallbacks callbacks;
+    std::unique_ptr<Editor> editor;
+    std::unique_ptr<TestTimelineCache> cache;
+    std::shared_ptr<kesp::zelk::PluginManager> plugins;
+    DazezovScreen* screen = nullptr;
+    SequenceTimelinePanel* panel = nullptr;
+    sequence::EditorSequenceWidget* content = nullptr;
+    std::shared_ptr<sequence::SequenceModel> model;
+    viewer::OpenGLView* view = nullptr;
+    sequence::VideoTimelineGpxView* video = nullptr;
+    sequence::AudioTimelineGpxView* audio = nullptr;
+    std::shared_ptr<EditorSequence> edited;
+    QWindow* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(SequencePanelEndToEnd, TheSetsKeysAndTheToolButtonsSwitchTheTimelineTool)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ClickEmptyTimeline();
+    using namespace sequence::SequenceCommon;
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int tool;
+        const char* button;
+    };
+    // The edition's built-in set; the slide tool is reached with Shift+U and rate stretch with S.
+    const Key keys[] = {
+        {Qt::Key_Y, Qt::NoModifier, SlipTool, "toolButtonSlip"},
+        {Qt::Key_R, Qt::NoModifier, RippleEditTool, "toolButtonRipple"},
+        {Qt::Key_E, Qt::NoModifier, RollEditTool, "toolButtonRoll"},
+        {Qt::Key_S, Qt::NoModifier, RateStretchTool, "toolButtonStretch"},
+        {Qt::Key_C, Qt::NoModifier, SliceTool, "toolButtonSlice"},
+        {Qt::Key_H, Qt::NoModifier, DragTool, "toolButtonHand"},
+        {Qt::Key_U, Qt::ShiftModifier, SlideTool, "toolButtonSlide"},
+        {Qt::Key_A, Qt::NoModifier, TrackSelectTool, "toolButtonTrackSelect"},
+        {Qt::Key_A, Qt::ShiftModifier, TrackSelectBackTool, "toolButtonTrackSelect"},
+        {Qt::Key_V, Qt::NoModifier, SelectionTool, "toolButtonPointer"},
+    };
+    QToolButton* trackSelect = content->Button(QStringLiteral("toolButtonTrackSelect"));
+    ASSERT_TRUE(trackSelect);
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.button);
+        QTest::keyClick(window, k.key, k.modifiers);
+        QTRY_COMPARE_WITH_TIMEOUT(model->TimelineTool(), k.tool, 5000);
+        QToolButton* button = content->Button(QString::fromLatin1(k.button));
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_EQ(button->defaultAction(), model->Actions()->ToolAction(k.tool));
+        if (k.tool == TrackSelectTool || k.tool == TrackSelectBackTool) {
+            EXPECT_EQ(trackSelect->property("icon-image").toString(),
+                      k.tool == TrackSelectTool ? QStringLiteral("track-select-forward-menu")
+                                                : QStringLiteral("track-select-backward-menu"));
+        }
+    }
+    EXPECT_EQ(trackSelect->toolTip(),
+              model->Actions()->ToolAction(TrackSelectBackTool)->toolTip() + "\nClick-hold for reverse option.");
+
+    // The buttons, clicked: each makes its tool current and unchecks the one before; the
+    // track-select button keeps the direction chosen last.
+    const std::pair<const char*, int> buttons[] = {
+        {"toolButtonHand", DragTool},           {"toolButtonSlice", SliceTool},
+        {"toolButtonSlip", SlipTool},           {"toolButtonSlide", SlideTool},
+        {"toolButtonRipple", RippleEditTool},   {"toolButtonRoll", RollEditTool},
+        {"toolButtonStretch", RateStretchTool}, {"toolButtonTrackSelect", TrackSelectBackTool},
+        {"toolButtonPointer", SelectionTool},
+    };
+    QToolButton* previous = content->Button(QStringLiteral("toolButtonPointer"));
+    for (const auto& [name, tool] : buttons) {
+        SCOPED_TRACE(name);
+        QToolButton* button = content->Button(QString::fromLatin1(name));
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(model->TimelineTool(), tool, 5000);
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_FALSE(previous->isChecked());
+        previous = button;
+    }
+}
+
+TEST_F(SequencePanelEndToEnd, TheSliderAndCtrlWheelScaleTheTimeBarAndBothTimelinesTogether)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    common::ScaleControlWidget* scale = content->ScaleControl();
+    common::TimebarGraphicsView* timebar = content->Timebar();
+    QSlider* slider = scale->Slider();
+    ASSERT_TRUE(scale->isEnabled());
+    const auto together = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const double power = slider->value() / 100.0;
+        EXPECT_DOUBLE_EQ(edited->TimelineZoom(), power);
+        for (common::AbstractTimelineGpxView* v : std::initializer_list<common::AbstractTimelineGpxView*>{
+                 timebar, static_cast<common::AbstractTimelineGpxView*>(video),
+                 static_cast<common::AbstractTimelineGpxView*>(audio)})
+            EXPECT_DOUBLE_EQ(v->ScalePower(), power);
+        // Frame 40 lies as far from frame 0 in each; the time bar's viewport is narrower by the
+        // filler above the video scroll bar.
+        const double span = video->ViewXOfFrame(40) - video->ViewXOfFrame(0);
+        EXPECT_DOUBLE_EQ(audio->ViewXOfFrame(40) - audio->ViewXOfFrame(0), span);
+        EXPECT_NEAR(timebar->ViewXOfFrame(40) - timebar->ViewXOfFrame(0), span, 0.01 * span + 1);
+        return span;
+    };
+    const double before = together("as opened");
+
+    // The slider's handle dragged to the right: wider frames.
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->value();
+    option.sliderValue = slider->value();
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const int value = slider->value();
+    const int room = slider->width() - handle.right() - 2;
+    ASSERT_GT(room, 10) << "the handle must be able to move right";
+    zdtest::SendDrag(slider, handle.center(), handle.center() + QPoint(room / 2, 0));
+    ASSERT_GT(slider->value(), value);
+    const double dragged = together("after the slider drag");
+    EXPECT_GT(dragged, before);
+
+    // Ctrl with the wheel over the video timeline: one step up, the same for all three.
+    // The wheel as the window system delivers it to the widget under the pointer.
+    const auto wheel = [&](QWidget* over, int delta) {
+        const QPoint local = over->rect().center();
+        QWheelEvent event(QPointF(local), QPointF(over->mapToGlobal(local)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &event);
+    };
+    const int atSlider = slider->value();
+    wheel(video->viewport(), 120);
+    QTRY_COMPARE_WITH_TIMEOUT(slider->value(), std::min(atSlider + 5, slider->maximum()), 5000);
+    together("after Ctrl+wheel up over the video timeline");
+    wheel(audio->viewport(), -120);
+    QTRY_COMPARE_WITH_TIMEOUT(slider->value(), atSlider, 5000);
+    const double back = together("after Ctrl+wheel down over the audio timeline");
+    EXPECT_DOUBLE_EQ(back, dragged);
+    // Over the track headers it does not zoom.
+    wheel(content->VideoTrackList()->viewport(), 120);
+    wheel(content->AudioTrackList()->viewport(), 120);
+    EXPECT_EQ(slider->value(), atSlider);
+}
+
+TEST_F(SequencePanelEndToEnd, ABandOverBothTimelinesSelectsItsClipsAndInvertLandsOnTheTwoVideoClipsAsOneStep)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(ShowsSource(10, 0, false, "as saved, first clip"));
+    ASSERT_TRUE(ShowsSource(30, 1, false, "as saved, second clip"));
+    ASSERT_TRUE(ShowsSource(65, 2, false, "as saved, third clip"));
+    // A click on empty space gives the panel the keyboard; the menu bar's effect entries ask it.
+    ClickEmptyTimeline();
+    const qvtl::QvID lowerTrack = edited->VideoTracks().at(0)->ID();
+    const qvtl::QvID soundTrack = edited->AudioTracks().at(0)->ID();
+
+    // From empty space of the video track after the second clip down into the audio timeline at
+    // frame 10: the first two clips and their sound, not the third.
+    const QPoint from = OnRow(video, lowerTrack, 52.5);
+    const QPoint toInAudio = OnRow(audio, soundTrack, 10.0);
+    ASSERT_TRUE(video->viewport()->rect().contains(from));
+    ASSERT_TRUE(audio->viewport()->rect().contains(toInAudio));
+    QRubberBand* band = content->BandOverlay()->findChild<QRubberBand*>();
+    ASSERT_TRUE(band);
+    QWidget* pressed = video->viewport();
+    const auto moveTo = [&](const QPoint& global) {
+        // The pointer itself goes there too: the band's edge scrolling reads where it is.
+        QCursor::setPos(global);
+        QTRY_COMPARE_WITH_TIMEOUT(QCursor::pos(), global, 5000);
+        zdtest::SendMouse(pressed, QEvent::MouseMove, pressed->mapFromGlobal(global), Qt::NoButton, Qt::LeftButton);
+    };
+    moveTo(pressed->mapToGlobal(from));
+    zdtest::SendMouse(pressed, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(band->isVisible());
+    const QPoint end = audio->viewport()->mapToGlobal(toInAudio);
+    const QPoint start = pressed->mapToGlobal(from);
+    for (int step = 1; step <= 4; ++step)
+        moveTo(start + (end - start) * step / 4);
+    zdtest::SendMouse(pressed, QEvent::MouseButtonRelease, pressed->mapFromGlobal(end), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(band->isVisible());
+    const QList<qvtl::QvID> videos = model->Selection().value(common::TypeVisualClip);
+    const QList<qvtl::QvID> sounds = model->Selection().value(common::TypeAudioClip);
+    EXPECT_EQ(videos.size(), 2);
+    EXPECT_EQ(sounds.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(videos.contains(ids.clips[std::size_t(i)].video)) << i;
+        EXPECT_TRUE(sounds.contains(ids.clips[std::size_t(i)].sound)) << i;
+    }
+
+    // "Invert" from the header's effect menu, opened on the menu bar while the panel has the
+    // keyboard.
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == content, 10000);
+    QMenu* effects = editor->window->Header()->menuDazezov;
+    QStringList pathToInvert = PathTo(effects, QStringLiteral("Invert"));
+    ASSERT_FALSE(pathToInvert.isEmpty()) << "the effect runtime's menu lists Invert";
+    QMenuBar* bar = editor->window->Header()->menuBar;
+    ASSERT_TRUE(bar && bar->isVisible());
+    const int base = Stack().count();
+    ASSERT_TRUE(PickFromMenus(
+        [&] {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(effects->menuAction()).center());
+        },
+        pathToInvert));
+    QTRY_COMPARE_WITH_TIMEOUT(Stack().count(), base + 1, 15000);
+    EXPECT_EQ(Stack().text(base), QStringLiteral("Insert Effect(s)"));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto clip = edited->FindObjectByID(ids.clips[std::size_t(i)].video);
+        ASSERT_TRUE(clip);
+        ASSERT_EQ(clip->Dazezov().size(), i < 2 ? 1u : 0u);
+        if (i < 2) {
+            EXPECT_EQ(clip->Dazezov().At(0)->PluginID(), kesp::zelk::BuiltInEffects::InvertID);
+        }
+        const auto sound = edited->FindObjectByID(ids.clips[std::size_t(i)].sound);
+        ASSERT_TRUE(sound);
+        EXPECT_EQ(sound->Dazezov().size(), 0u) << "a picture effect does not go on sound";
+    }
+    ASSERT_TRUE(ShowsSource(10, 0, true, "first clip inverted"));
+    ASSERT_TRUE(ShowsSource(30, 1, true, "second clip inverted"));
+    EXPECT_TRUE(ShowsSource(65, 2, false, "the third clip, outside the band, as it was"));
+
+    // One undo takes both off: the pictures as they were.
+    Stack().undo();
+    EXPECT_EQ(edited->FindObjectByID(ids.clips[0].video)->Dazezov().size(), 0u);
+    EXPECT_EQ(edited->FindObjectByID(ids.clips[1].video)->Dazezov().size(), 0u);
+    ASSERT_TRUE(ShowsSource(10, 0, false, "first clip undone"));
+    ASSERT_TRUE(ShowsSource(30, 1, false, "second clip undone"));
+    EXPECT_EQ(Stack().count(), base + 1);
+    EXPECT_EQ(Stack().index(), base);
+}
+
+TEST_F(SequencePanelEndToEnd, TheTimeBarsMenuMakesTheCacheMarksAndClearTimelineCacheEmptiesThem)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(true));
+    ASSERT_TRUE(cache->Made());
+    common::TimebarGraphicsView* timebar = content->Timebar();
+    ASSERT_TRUE(timebar->CachedFrames().IsEmpty());
+    QWidget* bar = timebar->viewport();
+    const QPoint at(bar->width() / 3, bar->height() / 2);
+    // The cache is made at once for a sequence this short; its marks come as the frames land.
+    ASSERT_TRUE(PickFromContextMenu(bar, at, {QStringLiteral("Create Timeline Cache")}));
+    QTRY_VERIFY_WITH_TIMEOUT(!timebar->CachedFrames().IsEmpty(), 60000);
+    ASSERT_TRUE(PickFromContextMenu(bar, at, {QStringLiteral("Clear Timeline Cache")}));
+    QTRY_VERIFY_WITH_TIMEOUT(timebar->CachedFrames().IsEmpty(), 15000);
+    // A later look-up finds nothing in the cache either.
+    content->RefreshCacheFrames();
+    EXPECT_TRUE(timebar->CachedFrames().IsEmpty());
+}
+
+TEST_F(SequencePanelEndToEnd, TheTrackMenuInsertsATrackAndAHeaderDraggedOntoAnotherMovesItsTrackEachOneStep)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    sequence::VideoTrackListGpxView* headers = content->VideoTrackList();
+    const auto lower = edited->VideoTracks().at(0);
+    const auto upper = edited->VideoTracks().at(1);
+    // Frame 75: the plane on the upper track covers the third clip.
+    const std::array<int, 3> blue{0, 0, 255};
+    ASSERT_TRUE(Shows(75, blue, "as saved"));
+    const auto headerPoint = [&](const std::shared_ptr<AbstractSequenceTrack>& track) {
+        QGraphicsItem* row = headers->RowItem(track);
+        EXPECT_TRUE(row);
+        return row ? headers->mapFromScene(row->mapToScene(QPointF(150, row->boundingRect().height() / 2))) : QPoint();
+    };
+    const auto settle = [&] {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !headers->IsLayoutPending(); }, 5000));
+    };
+    const int base = Stack().count();
+
+    // "Insert Track" from the upper header's menu: a new track above it.
+    ASSERT_TRUE(PickFromContextMenu(headers->viewport(), headerPoint(upper), {QStringLiteral("Insert Track")}));
+    ASSERT_EQ(Stack().count(), base + 1);
+    EXPECT_EQ(Stack().text(base), QStringLiteral("Insert Track"));
+    ASSERT_EQ(edited->VideoTracks().size(), 3u);
+    const auto inserted = edited->VideoTracks().at(2);
+    EXPECT_EQ(inserted->Name(), L"Video 3");
+    settle();
+    EXPECT_TRUE(headers->HeaderWidget(inserted));
+    EXPECT_TRUE(Shows(75, blue, "an empty track changes nothing"));
+    Stack().undo();
+    settle();
+    ASSERT_EQ(edited->VideoTracks().size(), 2u);
+    EXPECT_FALSE(headers->HeaderWidget(inserted));
+
+    // The lower header dragged onto the upper one: the video's track goes on top and the third
+    // clip shows over the plane.
+    QWidget* column = headers->viewport();
+    const QPoint from = headerPoint(lower);
+    const QPoint onto = headerPoint(upper);
+    // The drop line over the video area shows while the header is over a row it may go to.
+    const auto dropLineShown = [&] {
+        for (QWidget* line : content->findChildren<QWidget*>())
+            if (line->property("special-style").toString() == QStringLiteral("drop-indicator") && line->isVisible())
+                return true;
+        return false;
+    };
+    // The drag's enter, move and drop reach the column at the upper header, as the window
+    // system delivers them there.
+    bool dragging = false;
+    bool lineSeen = false;
+    sequence::TrackListGpxView::SetDragRunner([&](QDrag* drag) {
+        dragging = headers->IsDragging();
+        const QMimeData* mime = drag->mimeData();
+        QDragEnterEvent enter(onto, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(column, &enter);
+        QDragMoveEvent move(onto, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(column, &move);
+        lineSeen = dropLineShown();
+        QDropEvent drop(onto, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(column, &drop);
+        return drop.isAccepted() ? Qt::MoveAction : Qt::IgnoreAction;
+    });
+    const std::shared_ptr<void> restoreDrags(nullptr, [](void*) { sequence::TrackListGpxView::SetDragRunner({}); });
+    zdtest::SendMouse(column, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    zdtest::SendMouse(column, QEvent::MouseMove, from - QPoint(0, QApplication::startDragDistance()), Qt::NoButton,
+                      Qt::LeftButton);
+    EXPECT_TRUE(dragging);
+    EXPECT_FALSE(headers->IsDragging());
+    EXPECT_TRUE(lineSeen) << "the drop line showed during the drag";
+    EXPECT_FALSE(dropLineShown()) << "and is gone after the drop";
+    ASSERT_EQ(Stack().count(), base + 1) << "one step for the move";
+    EXPECT_EQ(Stack().text(base), QStringLiteral("Move Track"));
+    ASSERT_EQ(edited->VideoTracks().at(1), lower);
+    ASSERT_TRUE(ShowsSource(75, 2, false, "the video's track on top"));
+    settle();
+    const std::vector<QGraphicsProxyWidget*> rows = headers->HeaderRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], headers->RowItem(lower)) << "the headers follow the tracks' order";
+
+    Stack().undo();
+    ASSERT_EQ(edited->VideoTracks().at(0), lower);
+    EXPECT_TRUE(Shows(75, blue, "the move undone"));
+}
