@@ -90,30 +90,13 @@ void SetLength(ledra::CompositionAsset& asset, int frames)
     asset.SetOutPoint(frames);
 }
 
-/// The layer pickers of a copied particle layer's emitters, textures and deflectors, which the
-/// data model's remap and clear do not reach: a pick of another moved layer names that layer's
-/// copy, a pick of a layer the new shot does not hold is cleared.
-void RemapParticlePickers(const ledra::Effect3DLayer& copy, const ledra::LayerIdMap& ids,
-                          const std::unordered_set<qvtl::QvID>& valid)
+/// Clears the layer pickers of a copied particle layer's emitters, textures and deflectors that
+/// name a layer the new shot does not hold (the data model's clear does not reach them; the
+/// layer's remap has already pointed picks of other moved layers at their copies).
+void ClearParticlePickers(const ledra::Effect3DLayer& copy, const std::unordered_set<qvtl::QvID>& valid)
 {
-    const ledra::Abstract3DEffectPtr& effect = copy.Effect();
-    if (!effect)
-        return;
-    std::vector<pyxa::LayerPickerEntry> entries;
-    pyxa::EffectTypes::LayerPickerPropertyNames(*effect, pyxa::PickersOfRemovedLayer, entries);
-    for (const pyxa::LayerPickerEntry& entry : entries) {
-        if (!entry.properties)
-            continue;
-        for (const char* key : entry.names) {
-            if (!entry.properties->HasProperty(key))
-                continue;
-            const auto* picked = boost::get<qvtl::QvID>(&entry.properties->StaticValue(key));
-            const auto found = picked ? ids.find(*picked) : ids.end();
-            if (found != ids.end())
-                entry.properties->SetStaticValue(key, ledra::PropertyValue(found->second));
-        }
-    }
-    pyxa::EffectTypes::ClearInvalidLayerPickerValues(*effect, valid);
+    if (const ledra::Abstract3DEffectPtr& effect = copy.Effect())
+        pyxa::EffectTypes::ClearInvalidLayerPickerValues(*effect, valid);
 }
 
 } // namespace
@@ -449,7 +432,7 @@ std::shared_ptr<ledra::CompositionAsset> MakeCompositeShot(const std::shared_ptr
             copy->SetParentLayerID(qvtl::QvID::Null());
         ledra::ClearInvalidLayerPickerValues(*copy, copyIds);
         if (copy->Type() == ledra::LayerType_Effect3D)
-            RemapParticlePickers(static_cast<const ledra::Effect3DLayer&>(*copy), ids, copyIds);
+            ClearParticlePickers(static_cast<const ledra::Effect3DLayer&>(*copy), copyIds);
         common::InsertLayerCmd::InsertLayer(copy, asset, next++, project, 0, nullptr);
     }
 

@@ -77,6 +77,8 @@ void Abstract3DEffect::ReadContent(const XmlNode& content)
 
 void Abstract3DEffect::DefineProperties(PropertyManager&) { }
 
+void Abstract3DEffect::RemapLayerPickers(const std::unordered_map<qvtl::QvID, qvtl::QvID>&) { }
+
 XmlNode Abstract3DEffect::Serialize(XmlNode& parent) const
 {
     XmlNode element = parent.AppendElementNode(QStringLiteral("Effect3D"));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace kesp::ledra {
 
@@ -54,6 +55,11 @@ public:
     const std::wstring& Name() const { return m_name; }
     void SetName(const std::wstring& name) { m_name = name; }
     const PropertyManagerPtr& Properties() const { return m_properties; }
+
+    /// Points the layer pickers of the kind's own objects (emitters, textures, deflectors) at
+    /// other layers by `map` (old layer identifier to new), as its layer's copy does; picks of a
+    /// layer outside the map are left alone. The effect's own properties are its layer's part.
+    virtual void RemapLayerPickers(const std::unordered_map<qvtl::QvID, qvtl::QvID>& map);
 
 protected:
     Abstract3DEffect();

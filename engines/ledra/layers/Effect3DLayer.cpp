@@ -72,6 +72,7 @@ void Effect3DLayer::RemapOwnLayerReferences(const LayerIdMap& map)
 {
     ClipWindowLayer::RemapOwnLayerReferences(map);
     RemapIDProperties(*m_effect->Properties(), map);
+    m_effect->RemapLayerPickers(map);
 }
 
 } // namespace kesp::ledra

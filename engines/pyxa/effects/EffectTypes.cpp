@@ -6,6 +6,8 @@
 #include "engines/pyxa/effects/MuzzleFlash3DEffect.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
 
+#include <boost/variant/get.hpp>
+
 #include <mutex>
 #include <stdexcept>
 
@@ -71,6 +73,25 @@ void EffectTypes::LayerPickerPropertyNames(const ledra::Abstract3DEffect& effect
         list.push_back({effect.ID(), {"floorPlaneID"}, effect.Properties()});
     else if (effect.TypeID() == EffectGUID::MissileSmoke3DEffect && selector == PickersOfRemovedLayer)
         list.push_back({effect.ID(), {"layerID"}, effect.Properties()});
+}
+
+void EffectTypes::RemapLayerPickers(const ledra::Abstract3DEffect& effect,
+                                    const std::unordered_map<qvtl::QvID, qvtl::QvID>& map)
+{
+    std::vector<LayerPickerEntry> entries;
+    LayerPickerPropertyNames(effect, PickersOfRemovedLayer, entries);
+    for (const LayerPickerEntry& entry : entries) {
+        if (!entry.properties)
+            continue;
+        for (const char* key : entry.names) {
+            if (!entry.properties->HasProperty(key))
+                continue;
+            const auto* picked = boost::get<qvtl::QvID>(&entry.properties->StaticValue(key));
+            const auto found = picked ? map.find(*picked) : map.end();
+            if (found != map.end())
+                entry.properties->SetStaticValue(key, ledra::PropertyValue(found->second));
+        }
+    }
 }
 
 } // namespace kesp::pyxa

@@ -5,6 +5,8 @@
 
 #include "engines/ledra/effects/Abstract3DEffect.h"
 
+#include <unordered_map>
+
 namespace kesp::pyxa {
 
 /// The 3D effect kinds of the particle library as the data model knows them.
@@ -27,6 +29,10 @@ public:
     /// Appends the layer pickers of an effect of this library by the selector (`LayerPickerSelector`).
     static void LayerPickerPropertyNames(const ledra::Abstract3DEffect& effect, int selector,
                                          std::vector<LayerPickerEntry>& list);
+    /// Points every layer picker `LayerPickerPropertyNames` lists at the layer `map` gives for
+    /// its pick; a pick the map does not hold is left alone.
+    static void RemapLayerPickers(const ledra::Abstract3DEffect& effect,
+                                  const std::unordered_map<qvtl::QvID, qvtl::QvID>& map);
 };
 
 } // namespace kesp::pyxa

@@ -48,4 +48,9 @@ void MuzzleFlash3DEffect::DefineProperties(ledra::PropertyManager& properties)
     PropertySets::Define(properties, PropertyTables::MuzzleFlash3DEffect());
 }
 
+void MuzzleFlash3DEffect::RemapLayerPickers(const std::unordered_map<qvtl::QvID, qvtl::QvID>& map)
+{
+    EffectTypes::RemapLayerPickers(*this, map);
+}
+
 } // namespace kesp::pyxa

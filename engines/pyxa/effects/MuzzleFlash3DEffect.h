@@ -21,6 +21,7 @@ public:
     const qvtl::QvID& TextureOwnerID() const { return ParentLayerID(); }
 
     void ClearInvalidLayerPickerValues(const LayerIDSet& valid);
+    void RemapLayerPickers(const std::unordered_map<qvtl::QvID, qvtl::QvID>& map) override;
 
 protected:
     void CopyContent(const ledra::Abstract3DEffect& source, unsigned options) override;

@@ -106,4 +106,9 @@ void Particle3DEffect::DefineProperties(ledra::PropertyManager& properties)
     PropertySets::Define(properties, PropertyTables::Particle3DEffect());
 }
 
+void Particle3DEffect::RemapLayerPickers(const std::unordered_map<qvtl::QvID, qvtl::QvID>& map)
+{
+    EffectTypes::RemapLayerPickers(*this, map);
+}
+
 } // namespace kesp::pyxa

@@ -35,6 +35,7 @@ public:
 
     void LayerPickerPropertyNames(int selector, std::vector<LayerPickerEntry>& list) const;
     void ClearInvalidLayerPickerValues(const LayerIDSet& valid);
+    void RemapLayerPickers(const std::unordered_map<qvtl::QvID, qvtl::QvID>& map) override;
 
 protected:
     void CopyContent(const ledra::Abstract3DEffect& source, unsigned options) override;
