@@ -331,7 +331,7 @@ private:
     void EndNode();
     void AddConnection(const QString& source, const QString& destination);
     bool ApplyResolution();
-    void CreateLayer(const NodeRecord& record, int& pointLayers);
+    std::shared_ptr<ledra::AbstractLayer> CreateLayer(const NodeRecord& record, int& pointLayers);
     std::shared_ptr<ledra::AbstractLayer> CreateCameraLayer(const NodeRecord& record);
     float ZoomFromFocalLength(float focal) const;
     void ApplyTransformAttributes(const NodeRecord& transform, ledra::AbstractLayer& layer) const;
@@ -434,9 +434,22 @@ bool SceneReader::Parse(QTextStream& stream)
 
     if (!ApplyResolution())
         return false;
+    // Each shape's layer goes above the ones made before it: the layers are made in file order and
+    // then added from the last made to the first, so every one is appended at the end of the list.
     int pointLayers = 0;
-    for (const NodeRecord& record : m_shapes)
-        CreateLayer(record, pointLayers);
+    std::vector<std::shared_ptr<ledra::AbstractLayer>> layers;
+    layers.reserve(m_shapes.size());
+    for (const NodeRecord& record : m_shapes) {
+        if (auto layer = CreateLayer(record, pointLayers))
+            layers.push_back(std::move(layer));
+    }
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        const std::shared_ptr<ledra::AbstractLayer>& layer = *it;
+        m_composition.Layers().PushBack(layer);
+        layer->SetParentComposition(m_composition.ID(), m_shot);
+        if (layer->Dimension() == ledra::LayerDimensions_2D)
+            layer->SetDimension(ledra::LayerDimensions_3DPlane);
+    }
     ApplyDuration();
     return true;
 }
@@ -475,10 +488,10 @@ bool SceneReader::ApplyResolution()
     return true;
 }
 
-void SceneReader::CreateLayer(const NodeRecord& record, int& pointLayers)
+std::shared_ptr<ledra::AbstractLayer> SceneReader::CreateLayer(const NodeRecord& record, int& pointLayers)
 {
     if (record.kind == Factory::Node_Locator && pointLayers >= m_info.locatorCount)
-        return;
+        return nullptr;
     static const NodeRecord none;
     const auto transformIt = m_transforms.find(record.parent);
     const NodeRecord& transform = transformIt == m_transforms.end() ? none : transformIt->second;
@@ -505,7 +518,7 @@ void SceneReader::CreateLayer(const NodeRecord& record, int& pointLayers)
     std::shared_ptr<ledra::AbstractLayer> layer;
     if (record.kind == Factory::Node_Camera) {
         if (curves.empty())
-            return;
+            return nullptr;
         layer = CreateCameraLayer(record);
     } else {
         layer = ledra::PointLayer::Create(record.name.toStdWString(), 0, 0);
@@ -513,10 +526,7 @@ void SceneReader::CreateLayer(const NodeRecord& record, int& pointLayers)
     }
     ApplyTransformAttributes(transform, *layer);
     ApplyAnimation(curves, *layer);
-    m_composition.Layers().Insert(0, layer);
-    layer->SetParentComposition(m_composition.ID(), m_shot);
-    if (layer->Dimension() == ledra::LayerDimensions_2D)
-        layer->SetDimension(ledra::LayerDimensions_3DPlane);
+    return layer;
 }
 
 float SceneReader::ZoomFromFocalLength(float focal) const

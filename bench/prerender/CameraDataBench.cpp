@@ -98,6 +98,49 @@ bool FbxExchange(const QTemporaryDir& folder)
 
 } // namespace
 
+// A short camera solve with many tracked points: the import's cost by the number of points, all
+// of which become layers.
+bool ManyPoints(const QTemporaryDir& folder)
+{
+    const std::vector<zdbench::GrowthRow> rows =
+        zdbench::MeasureSizes({500, 5000, 50000}, [&](zdbench::GrowthRow& row) {
+            zdtest::MayaSceneWriter scene;
+            zdtest::MayaSceneWriter::Object camera;
+            camera.name = QStringLiteral("solve");
+            QMap<int, double> curve;
+            for (int k = 0; k < 24; ++k)
+                curve.insert(1 + k, 0.01 * k);
+            camera.curves.push_back({QStringLiteral("tx"), curve});
+            scene.objects.push_back(camera);
+            for (int i = 0; i < row.size; ++i) {
+                zdtest::MayaSceneWriter::Object point;
+                point.camera = false;
+                point.name = QStringLiteral("track%1").arg(i);
+                point.translate[0] = i * 0.5;
+                scene.objects.push_back(point);
+            }
+            const QString path = folder.filePath(QStringLiteral("points%1.ma").arg(row.size));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(scene.Write()) < 0)
+                return;
+            file.close();
+            CameraTrackingFactory::FileInfo info;
+            info.name = QStringLiteral("Points");
+            info.frameRate = 24.0;
+            info.locatorCount = row.size;
+            info.filePath = path;
+            std::vector<std::shared_ptr<kesp::ledra::CompositionAsset>> made;
+            row.measured = zdbench::MedianMs(3, [&] {
+                std::shared_ptr<kesp::ledra::CompositionAsset> shot;
+                if (CameraTrackingFactory::CreateComposition(info, 48000, shot) != 1000
+                    || shot->Layers().Count() != std::size_t(row.size + 1))
+                    std::fprintf(stderr, "the import failed\n");
+                made.push_back(std::move(shot));
+            });
+        });
+    return zdbench::PrintGrowth("Camera tracking scene import, by tracked points", rows, 0.0);
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -165,6 +208,7 @@ int main(int argc, char** argv)
         rows.push_back(row);
     }
     const bool met = zdbench::PrintGrowth("Camera tracking scene import, by file bytes", rows, 4.0);
+    const bool pointsMet = ManyPoints(folder);
     const bool fbxMet = FbxExchange(folder);
-    return met && fbxMet ? 0 : 2;
+    return met && pointsMet && fbxMet ? 0 : 2;
 }

@@ -647,12 +647,10 @@ TEST(Model3DImportEndToEndMaterials, AFiledModelOnAShotsLayerShowsInTheMainViewe
     WriteTexturedPanel(folder.Path());
     const QString path = folder.Path("panel.gltf");
     Editor editor;
-    GiveRenderServices(editor);
-    editor.window->NewProject();
-    media::MediaPanelWidget* content = MediaContent(editor);
-    ASSERT_TRUE(content);
-    QApplication::setActiveWindow(editor.window.get());
-    const auto project = content->Tree()->Model()->CurrentProject();
+    const zdtest::BinProject bin = zdtest::NewBinProject(editor, zdtest::SharedGLContext());
+    ASSERT_TRUE(bin);
+    media::MediaPanelWidget* content = bin.content;
+    const auto project = bin.project;
 
     QImage preview;
     const bool answered = zdtest::AnswerModalDialog<common::Model3DSettingsDialog>(
@@ -1000,13 +998,11 @@ double InsideBy(const QPointF& p, const std::array<QPointF, 3>& t)
 TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraProjectsIt)
 {
     Editor editor;
-    GiveRenderServices(editor);
-    editor.window->NewProject();
-    media::MediaPanelWidget* content = MediaContent(editor);
-    ASSERT_TRUE(content);
+    const zdtest::BinProject bin = zdtest::NewBinProject(editor, zdtest::SharedGLContext());
+    ASSERT_TRUE(bin);
+    media::MediaPanelWidget* content = bin.content;
     media::MediaTreeWidget* tree = content->Tree();
-    QApplication::setActiveWindow(editor.window.get());
-    const auto project = tree->Model()->CurrentProject();
+    const auto project = bin.project;
     const Triangle corners = {{{-150, -100, 0}, {150, -100, 0}, {0, 110, 200}}};
     const QString path = editor.folder.Path("kite.gltf");
     WriteAnimatedGltf(path, corners, QJsonArray{1, 1, 1, 1});
