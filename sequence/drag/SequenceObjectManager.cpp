@@ -394,23 +394,34 @@ void SequenceObjectManager::ApplyDrag(int& highestInitialEnd, int& highestNewEnd
         const double speed = clip->Speed() / (static_cast<double>(item.Length()) / initialLength);
         SequenceTools::EditSpeedDuration(model, {clip}, speed, 0, true, false, commit, edits);
     };
+    // A clip's new frames and the new start of its source: commands when committing, records
+    // for the editing view while the drag goes on.
+    const auto resize = [&](const ClipPtr& clip, const TrackPtr& track, int start, int end) {
+        if (commit)
+            common::CommonModel::Push(model, new common::ResizeObjectCmd(model, clip, track, start, end, false));
+        else
+            edits.push_back(std::make_shared<ResizeData>(clip, track, start, end, false));
+    };
+    const auto moveSourceStart = [&](const ClipPtr& clip, const TrackPtr& track, int shift) {
+        const auto source = MovableSource(*clip);
+        if (!source)
+            return;
+        const int newStart = source->InstanceStart() - shift;
+        const int kind = ClipDataType(*clip);
+        if (commit)
+            common::CommonModel::Push(model,
+                                      new common::SetFieldCmd(model, kind, boost::any(clip),
+                                                              common::FieldClipInstanceStart, newStart, boost::any(),
+                                                              nullptr));
+        else
+            edits.push_back(std::make_shared<SetAssetInstanceStartData>(clip, track, kind, newStart));
+    };
     for (const ClipPtr& clip : clips) {
         const auto item = model->CachedTimelineItem(clip->ID());
         const TrackPtr track = model->CachedTrack(clip->ParentTrackID());
         if (m_operation == 22) {
-            if (m_delta == 0)
-                continue;
-            if (const auto source = MovableSource(*clip)) {
-                const int newStart = source->InstanceStart() - m_delta;
-                const int kind = ClipDataType(*clip);
-                if (commit)
-                    common::CommonModel::Push(model,
-                                              new common::SetFieldCmd(model, kind, boost::any(clip),
-                                                                      common::FieldClipInstanceStart, newStart,
-                                                                      boost::any(), nullptr));
-                else
-                    edits.push_back(std::make_shared<SetAssetInstanceStartData>(clip, track, kind, newStart));
-            }
+            if (m_delta != 0)
+                moveSourceStart(clip, track, m_delta);
             continue;
         }
         switch (Classify(clip)) {
@@ -421,11 +432,7 @@ void SequenceObjectManager::ApplyDrag(int& highestInitialEnd, int& highestNewEnd
                 break;
             highestNewEnd = std::max(highestNewEnd, newEnd);
             highestInitialEnd = std::max(highestInitialEnd, initialEnd);
-            if (commit)
-                common::CommonModel::Push(
-                    model, new common::ResizeObjectCmd(model, clip, track, item->StartFrame(), newEnd, false));
-            else
-                edits.push_back(std::make_shared<ResizeData>(clip, track, item->StartFrame(), newEnd, false));
+            resize(clip, track, item->StartFrame(), newEnd);
             if (m_operation == 25)
                 applySpeed(clip, *item);
             break;
@@ -434,28 +441,12 @@ void SequenceObjectManager::ApplyDrag(int& highestInitialEnd, int& highestNewEnd
             const int shift = item->SecondStartFrame() - item->StartFrame();
             if (shift == 0)
                 break;
-            if (commit)
-                common::CommonModel::Push(model,
-                                          new common::ResizeObjectCmd(model, clip, track, clip->StartFrame() - shift,
-                                                                      clip->EndFrame(), false));
-            else
-                edits.push_back(
-                    std::make_shared<ResizeData>(clip, track, clip->StartFrame() - shift, clip->EndFrame(), false));
+            resize(clip, track, clip->StartFrame() - shift, clip->EndFrame());
             if (stretch) {
                 applySpeed(clip, *item);
                 break;
             }
-            if (const auto source = MovableSource(*clip)) {
-                const int newStart = source->InstanceStart() - shift;
-                const int kind = ClipDataType(*clip);
-                if (commit)
-                    common::CommonModel::Push(model,
-                                              new common::SetFieldCmd(model, kind, boost::any(clip),
-                                                                      common::FieldClipInstanceStart, newStart,
-                                                                      boost::any(), nullptr));
-                else
-                    edits.push_back(std::make_shared<SetAssetInstanceStartData>(clip, track, kind, newStart));
-            }
+            moveSourceStart(clip, track, shift);
             // The keyframes the drag moved live become undoable moves from their times before it.
             if (commit)
                 model->TimeShifter().ShiftObjectKeyFrames(clip->ID(), MillisecondsOf(*model, shift),
@@ -465,12 +456,7 @@ void SequenceObjectManager::ApplyDrag(int& highestInitialEnd, int& highestNewEnd
         case WholeClip: {
             if (item->StartFrame() == item->SecondStartFrame())
                 break;
-            const int newEnd = item->StartFrame() + item->Length();
-            if (commit)
-                common::CommonModel::Push(
-                    model, new common::ResizeObjectCmd(model, clip, track, item->StartFrame(), newEnd, false));
-            else
-                edits.push_back(std::make_shared<ResizeData>(clip, track, item->StartFrame(), newEnd, false));
+            resize(clip, track, item->StartFrame(), item->StartFrame() + item->Length());
             break;
         }
         default: break;
