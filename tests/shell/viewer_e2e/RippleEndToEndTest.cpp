@@ -4,6 +4,7 @@
 // an audio track. Each edit of it is one undo step; after each the viewer shows the source frames
 // the edit asks for, and undo and redo bring back each picture.
 
+#include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
 
 #include "commands/AssetUtilities.h"
@@ -13,7 +14,6 @@
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/MediaAsset.h"
-#include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
@@ -32,7 +32,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <QUndoStack>
 
@@ -43,23 +42,6 @@ using namespace kesp::ui;
 using namespace kesp::ledra;
 
 namespace {
-
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
-
-QString MakeVideo(const zdtest::TempFolder& folder)
-{
-    const QString path = folder.Path("av25.mkv");
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=4", "-f", "lavfi", "-i",
-                  "sine=frequency=440:sample_rate=48000:duration=4", "-vf",
-                  "format=gbrp,geq=r='mod(N\\,256)':g='mod(3*N\\,256)':b=128", "-c:v", "ffv1", "-c:a", "pcm_s16le",
-                  "-shortest", path});
-    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
-    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
-    return path;
-}
 
 template <typename Clip>
 std::shared_ptr<Clip> Place(const std::shared_ptr<Project>& project,
@@ -84,20 +66,10 @@ struct Ids {
 /// First clip 0 .. 20 from source frame 0; second clip 30 .. 60 from source frame 40.
 QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
 {
-    const QString video = MakeVideo(folder);
-    Editor editor;
-    editor.window->NewProject();
-    const auto project = editor.Project();
-    const auto sequence = project->Sequence();
-    auto& settings = sequence->Settings();
-    settings.SetWidth(kWidth);
-    settings.SetHeight(kHeight);
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(100);
-    auto media = MediaAsset::Create(video.toStdWString());
-    media->Open(std::make_shared<tso::media::QvMediaBackend>());
-    EXPECT_FALSE(media->IsOffline());
-    project->Assets().All().PushBack(media);
+    SequenceVideoProject made(MakeSequenceVideo(folder, QStringLiteral("av25.mkv"), true));
+    const auto& project = made.project;
+    const auto& sequence = made.sequence;
+    const auto& media = made.media;
     const auto& track = sequence->VideoTracks().at(0);
     const auto& audio = sequence->AudioTracks().at(0);
     const auto first = Place<AssetVisualObject>(project, track, media, 0, 20, 0);
@@ -105,15 +77,11 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
     first->SetLinkedObjectID(firstSound->ID());
     firstSound->SetLinkedObjectID(first->ID());
     const auto second = Place<AssetVisualObject>(project, track, media, 30, 60, 40);
-    project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
-    project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
     ids.sequence = sequence->ID();
     ids.first = first->ID();
     ids.firstSound = firstSound->ID();
     ids.second = second->ID();
-    const QString path = folder.Path("ripple.zavpx");
-    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
-    return path;
+    return made.Save(folder, QStringLiteral("ripple.zavpx"));
 }
 
 /// The colour of source frame n of the video.

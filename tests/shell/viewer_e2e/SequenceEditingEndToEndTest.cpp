@@ -5,14 +5,12 @@
 // "Slice" and Alt+Del are one undo step each; the viewer's pixels at the playhead show what
 // each made, and undo brings back every former picture.
 
+#include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
 
 #include "commands/AssetUtilities.h"
-#include "common/DataType.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
-#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
-#include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
@@ -39,7 +37,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QMimeData>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
 #include <QUndoStack>
@@ -56,32 +53,6 @@ namespace {
 /// The edition whose layout places the sequence panel in the window, with its shortcut set.
 constexpr int kEdition = 6000;
 
-/// Four seconds of 25 fps video, with a tone as its sound when `sound` is set.
-QString MakeVideo(const zdtest::TempFolder& folder, bool sound = false)
-{
-    const QString path = folder.Path("edit25.mkv");
-    QStringList arguments{"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=4"};
-    if (sound)
-        arguments << "-f"
-                  << "lavfi"
-                  << "-i"
-                  << "sine=frequency=440:sample_rate=48000:duration=4";
-    arguments << "-vf"
-              << "format=gbrp,geq=r='mod(N\\,256)':g='mod(3*N\\,256)':b=128"
-              << "-c:v"
-              << "ffv1";
-    if (sound)
-        arguments << "-c:a"
-                  << "pcm_s16le"
-                  << "-shortest";
-    arguments << path;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
-    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
-    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
-    return path;
-}
-
 struct Ids {
     qvtl::QvID sequence = qvtl::QvID::Null();
     qvtl::QvID first = qvtl::QvID::Null();
@@ -93,21 +64,11 @@ struct Ids {
 /// `dissolve`, 20 .. 50 with a cross dissolve of 10 frames centred on the cut (15 .. 25).
 QString WriteProject(zdtest::TempFolder& folder, Ids& ids, bool dissolve = false)
 {
-    const QString video = MakeVideo(folder);
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
-    Editor editor(false, kEdition);
-    editor.window->NewProject();
-    const auto project = editor.Project();
-    const auto sequence = project->Sequence();
-    auto& settings = sequence->Settings();
-    settings.SetWidth(64);
-    settings.SetHeight(48);
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(100);
-    auto media = MediaAsset::Create(video.toStdWString());
-    media->Open(std::make_shared<tso::media::QvMediaBackend>());
-    EXPECT_FALSE(media->IsOffline());
-    project->Assets().All().PushBack(media);
+    SequenceVideoProject made(MakeSequenceVideo(folder, QStringLiteral("edit25.mkv"), false), kEdition);
+    const auto& project = made.project;
+    const auto& sequence = made.sequence;
+    const auto& media = made.media;
     const auto& track = sequence->VideoTracks().at(0);
     const auto place = [&](int start, int end, int instanceStart) {
         auto clip = AssetVisualObject::Create(media);
@@ -125,12 +86,8 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids, bool dissolve = false
         track->AddTransition(cross, sequence->FindObjectByID(ids.first), sequence->FindObjectByID(ids.second));
         ids.dissolve = cross->ID();
     }
-    project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
-    project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
     ids.sequence = sequence->ID();
-    const QString path = folder.Path("editing.zavpx");
-    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
-    return path;
+    return made.Save(folder, QStringLiteral("editing.zavpx"));
 }
 
 /// The colour of source frame n of the video; -1 stands for no clip (no blue in the picture).
@@ -160,8 +117,8 @@ struct EditorPanel {
     std::shared_ptr<sequence::SequenceModel> model;
 };
 
-/// Loads the project into the editor with its render services and media handler; the parts are
-/// left null when the window lacks them.
+/// Loads the project into the editor with its render services and media handler; fails when the
+/// window lacks the screen, the sequence panel with its content or the panel's model.
 void LoadIntoEditor(Editor& editor, const QString& path, EditorPanel& out)
 {
     editor.document->SetMediaHandler(common::MediaHandler::Create());
@@ -171,9 +128,26 @@ void LoadIntoEditor(Editor& editor, const QString& path, EditorPanel& out)
     ASSERT_TRUE(out.screen);
     QApplication::setActiveWindow(editor.window.get());
     out.panel = dynamic_cast<SequenceTimelinePanel*>(out.screen->PanelManager().Panel(common::PanelTypeEditor));
+    ASSERT_TRUE(out.panel && out.panel->Content());
     out.model =
         std::dynamic_pointer_cast<sequence::SequenceModel>(out.screen->PanelManager().Model(common::PanelTypeEditor));
+    ASSERT_TRUE(out.model);
 }
+
+/// An editor made for the edition with the sequence panel, with FFmpeg's media backend as the
+/// default one while it lives, and what LoadIntoEditor finds in it.
+struct PanelSession {
+    const std::shared_ptr<tso::media::QvMediaBackend> backend = [] {
+        auto made = std::make_shared<tso::media::QvMediaBackend>();
+        AbstractMediaBackend::SetDefault(made);
+        return made;
+    }();
+    const std::shared_ptr<void> restore{nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); }};
+    // Mesa's software renderer offers no core profile to the panel of this layout that asks.
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor{false, kEdition};
+    EditorPanel opened;
+};
 
 /// Brings the sequence panel's tab to the front, as a click on it does, and gives its video
 /// timeline once that shows; null without the tab.
@@ -206,6 +180,37 @@ void PressPanelKey(Editor& editor, QWidget* timeline, QWidget* content, int keyC
     QCoreApplication::processEvents();
 }
 
+/// The colour beside the centre of the view's picture: a selected clip's anchor mark sits on the
+/// centre itself.
+QColor BesideCentre(viewer::OpenGLView* view)
+{
+    return view->grabFramebuffer().pixelColor(view->width() / 2 + 12, view->height() / 2 + 9);
+}
+
+/// Moves the playhead to `frame` and waits until the viewer shows source frame `source` (-1: no
+/// clip) beside its centre; false, with the colour it read, when that does not come within a
+/// minute.
+bool ShowsSourceAt(sequence::SequenceModel& model, viewer::OpenGLView* view, int frame, int source,
+                   const std::string& what)
+{
+    model.SetPlayheadFrame(frame, false);
+    const bool shown = QTest::qWaitFor([&] { return Shows(BesideCentre(view), source); }, 60000);
+    const QColor c = BesideCentre(view);
+    EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << "," << c.blue()
+                       << ", source frame " << source << " expected";
+    return shown;
+}
+
+/// Makes the sequence panel the active, current panel, so that it takes the keys, and brings its
+/// tab to the front; its video timeline as FrontTimeline gives it.
+sequence::VideoTimelineGpxView* ActivatePanel(Editor& editor, SequenceTimelinePanel* panel)
+{
+    editor.model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
+    panel->SetCurrent(true);
+    panel->CurrentChanged(true);
+    return FrontTimeline(editor, panel);
+}
+
 } // namespace
 
 TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
@@ -213,19 +218,13 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     zdtest::TempFolder folder;
     Ids ids;
     const QString path = WriteProject(folder, ids);
-    const auto backend = std::make_shared<tso::media::QvMediaBackend>();
-    AbstractMediaBackend::SetDefault(backend);
-    const std::shared_ptr<void> restore(nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); });
-    // Mesa's software renderer offers no core profile to the panel of this layout that asks.
-    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
-    Editor editor(false, kEdition);
-    EditorPanel opened;
-    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, opened));
-    DazezovScreen* screen = opened.screen;
-    auto* panel = opened.panel;
-    ASSERT_TRUE(panel && panel->Content());
-    const auto model = opened.model;
-    ASSERT_TRUE(model && model->Actions());
+    PanelSession session;
+    Editor& editor = session.editor;
+    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, session.opened));
+    DazezovScreen* screen = session.opened.screen;
+    auto* panel = session.opened.panel;
+    const auto model = session.opened.model;
+    ASSERT_TRUE(model->Actions());
     const auto actions = model->Actions();
     ASSERT_TRUE(WaitForLoadedMedia(editor)) << "the project's media loads in the background once it is open";
 
@@ -235,24 +234,11 @@ TEST(SequenceEditingEndToEnd, RightClicksAndKeysEditTheSequenceOneUndoStepEach)
     controlsEntry->trigger();
     viewer::OpenGLView* view = ShowSequenceInViewer(editor, screen, ids.sequence);
     ASSERT_TRUE(view);
-    // Beside the centre: a selected clip's anchor mark sits on it.
-    const auto centre = [view] {
-        return view->grabFramebuffer().pixelColor(view->width() / 2 + 12, view->height() / 2 + 9);
-    };
     const auto shows = [&](int frame, int source, const char* what) {
-        model->SetPlayheadFrame(frame, false);
-        const bool shown = QTest::qWaitFor([&] { return Shows(centre(), source); }, 60000);
-        const QColor c = centre();
-        EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << "," << c.blue()
-                           << ", source frame " << source << " expected";
-        return shown;
+        return ShowsSourceAt(*model, view, frame, source, what);
     };
-    // The sequence panel takes the keys: the editing panel is the active one.
-    editor.model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
-    panel->SetCurrent(true);
-    panel->CurrentChanged(true);
-    // The editor's tab brought to the front.
-    sequence::VideoTimelineGpxView* timeline = FrontTimeline(editor, panel);
+    // The sequence panel takes the keys: the editing panel is the active one, its tab in front.
+    sequence::VideoTimelineGpxView* timeline = ActivatePanel(editor, panel);
     ASSERT_TRUE(timeline);
     const auto sequence = editor.Project()->Sequence();
     const auto track = sequence->VideoTracks().at(0);
@@ -421,19 +407,13 @@ TEST(SequenceEditingEndToEnd, DraggingADissolvesEdgeWithShiftIsOneStepTheViewerS
     zdtest::TempFolder folder;
     Ids ids;
     const QString path = WriteProject(folder, ids, true);
-    const auto backend = std::make_shared<tso::media::QvMediaBackend>();
-    AbstractMediaBackend::SetDefault(backend);
-    const std::shared_ptr<void> restore(nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); });
-    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
-    Editor editor(false, kEdition);
-    EditorPanel opened;
-    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, opened));
-    auto* panel = opened.panel;
-    ASSERT_TRUE(panel && panel->Content());
-    const auto model = opened.model;
-    ASSERT_TRUE(model);
+    PanelSession session;
+    Editor& editor = session.editor;
+    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, session.opened));
+    auto* panel = session.opened.panel;
+    const auto model = session.opened.model;
     ASSERT_TRUE(WaitForLoadedMedia(editor));
-    viewer::OpenGLView* view = ShowSequenceInViewer(editor, opened.screen, ids.sequence);
+    viewer::OpenGLView* view = ShowSequenceInViewer(editor, session.opened.screen, ids.sequence);
     ASSERT_TRUE(view);
     const auto centre = [view] { return view->grabFramebuffer().pixelColor(view->width() / 2, view->height() / 2); };
     const auto waitFor = [&](int frame, const std::function<bool(const QColor&)>& expected, const char* what) {
@@ -516,21 +496,11 @@ const Layout kSavedTools{{0, 0, 20, 0}, {0, 20, 50, 40}, {0, 50, 70, 20}, {1, 80
 QString WriteToolsProject(zdtest::TempFolder& folder, qvtl::QvID& sequenceId, std::vector<qvtl::QvID>& clips,
                           qvtl::QvID& sound)
 {
-    const QString video = MakeVideo(folder, true);
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
-    Editor editor(false, kEdition);
-    editor.window->NewProject();
-    const auto project = editor.Project();
-    const auto sequence = project->Sequence();
-    auto& settings = sequence->Settings();
-    settings.SetWidth(64);
-    settings.SetHeight(48);
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(100);
-    auto media = MediaAsset::Create(video.toStdWString());
-    media->Open(std::make_shared<tso::media::QvMediaBackend>());
-    EXPECT_FALSE(media->IsOffline());
-    project->Assets().All().PushBack(media);
+    SequenceVideoProject made(MakeSequenceVideo(folder, QStringLiteral("edit25.mkv"), true), kEdition);
+    const auto& project = made.project;
+    const auto& sequence = made.sequence;
+    const auto& media = made.media;
     while (sequence->VideoTracks().size() < 2)
         sequence->InsertVideoTrack(sequence->VideoTracks().size(), VideoTrack::Create(L"V2"));
     for (const Placed& placed : kSavedTools) {
@@ -550,12 +520,8 @@ QString WriteToolsProject(zdtest::TempFolder& folder, qvtl::QvID& sequenceId, st
     first->SetLinkedObjectID(tone->ID());
     tone->SetLinkedObjectID(first->ID());
     sound = tone->ID();
-    project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
-    project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
     sequenceId = sequence->ID();
-    const QString path = folder.Path("tools.zavpx");
-    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
-    return path;
+    return made.Save(folder, QStringLiteral("tools.zavpx"));
 }
 
 } // namespace
@@ -572,36 +538,19 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
     qvtl::QvID soundId = qvtl::QvID::Null();
     const QString path = WriteToolsProject(folder, sequenceId, ids, soundId);
     ASSERT_EQ(ids.size(), kSavedTools.size());
-    const auto backend = std::make_shared<tso::media::QvMediaBackend>();
-    AbstractMediaBackend::SetDefault(backend);
-    const std::shared_ptr<void> restore(nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); });
-    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
-    Editor editor(false, kEdition);
-    EditorPanel opened;
-    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, opened));
-    auto* panel = opened.panel;
-    ASSERT_TRUE(panel && panel->Content());
-    const auto model = opened.model;
-    ASSERT_TRUE(model && model->Actions());
+    PanelSession session;
+    Editor& editor = session.editor;
+    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, session.opened));
+    auto* panel = session.opened.panel;
+    const auto model = session.opened.model;
+    ASSERT_TRUE(model->Actions());
     ASSERT_TRUE(WaitForLoadedMedia(editor));
-    viewer::OpenGLView* view = ShowSequenceInViewer(editor, opened.screen, sequenceId);
+    viewer::OpenGLView* view = ShowSequenceInViewer(editor, session.opened.screen, sequenceId);
     ASSERT_TRUE(view);
-    // Beside the centre: a selected clip's anchor mark sits on it.
-    const auto centre = [view] {
-        return view->grabFramebuffer().pixelColor(view->width() / 2 + 12, view->height() / 2 + 9);
-    };
     const auto shows = [&](int frame, int source, const std::string& what) {
-        model->SetPlayheadFrame(frame, false);
-        const bool shown = QTest::qWaitFor([&] { return Shows(centre(), source); }, 60000);
-        const QColor c = centre();
-        EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << "," << c.blue()
-                           << ", source frame " << source << " expected";
-        return shown;
+        return ShowsSourceAt(*model, view, frame, source, what);
     };
-    editor.model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
-    panel->SetCurrent(true);
-    panel->CurrentChanged(true);
-    sequence::VideoTimelineGpxView* timeline = FrontTimeline(editor, panel);
+    sequence::VideoTimelineGpxView* timeline = ActivatePanel(editor, panel);
     ASSERT_TRUE(timeline);
     timeline->horizontalScrollBar()->setValue(0);
     const auto key = [&](int keyCode, Qt::KeyboardModifiers modifiers) {

@@ -6,6 +6,7 @@
 // hiding its track shows the plane alone; locking the track disables the clip's rows; undo brings
 // back each.
 
+#include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
 
 #include "commands/AssetUtilities.h"
@@ -13,9 +14,7 @@
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
-#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
-#include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
@@ -29,7 +28,6 @@
 #include "shell/WindowHeaderWidget.h"
 #include "viewer/SequenceViewerPanelWidget.h"
 
-#include <QProcess>
 #include <QTest>
 #include <QUndoStack>
 
@@ -57,22 +55,6 @@ constexpr int kHeight = 48;
 /// The playhead of the checks, away from the transition.
 constexpr int kFrame = 10;
 
-QString MakeVideo(const zdtest::TempFolder& folder)
-{
-    const QString path = folder.Path("av25.mkv");
-    // ffmpeg -f lavfi -i color=c=black:s=64x48:r=25:d=4 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4
-    //   -vf "format=gbrp,geq=r='mod(N\,256)':g='mod(3*N\,256)':b=128" -c:v ffv1 -c:a pcm_s16le -shortest av25.mkv
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=4", "-f", "lavfi", "-i",
-                  "sine=frequency=440:sample_rate=48000:duration=4", "-vf",
-                  "format=gbrp,geq=r='mod(N\\,256)':g='mod(3*N\\,256)':b=128", "-c:v", "ffv1", "-c:a", "pcm_s16le",
-                  "-shortest", path});
-    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
-    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
-    return path;
-}
-
 template <typename Clip>
 std::shared_ptr<Clip> Place(const std::shared_ptr<Project>& project,
                             const std::shared_ptr<AbstractSequenceTrack>& track,
@@ -87,24 +69,17 @@ std::shared_ptr<Clip> Place(const std::shared_ptr<Project>& project,
 
 QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
 {
-    const QString video = MakeVideo(folder);
+    const QString video = MakeSequenceVideo(folder, QStringLiteral("av25.mkv"), true);
     Editor editor;
     editor.window->NewProject();
     const auto project = editor.Project();
     const auto sequence = project->Sequence();
-    auto& settings = sequence->Settings();
-    settings.SetWidth(kWidth);
-    settings.SetHeight(kHeight);
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(100);
+    SetSequenceVideoFormat(*sequence);
     sequence->SetCurrentFrame(kFrame);
 
     auto plane = SolidAsset::Create(L"Plane", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), kWidth, kHeight, 1.0);
     project->Assets().All().PushBack(plane);
-    auto media = MediaAsset::Create(video.toStdWString());
-    media->Open(std::make_shared<tso::media::QvMediaBackend>());
-    EXPECT_FALSE(media->IsOffline());
-    project->Assets().All().PushBack(media);
+    const auto media = AddOpenedVideo(project, video);
 
     if (sequence->VideoTracks().size() < 2)
         sequence->InsertVideoTrack(sequence->VideoTracks().size(), VideoTrack::Create(sequence, L"Video 2"));
@@ -120,10 +95,6 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
     shown->SetLinkedObjectID(heard->ID());
     heard->SetLinkedObjectID(shown->ID());
 
-    // The viewer shows the sequence.
-    project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
-    project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
-
     ids.sequence = sequence->ID();
     ids.upper = upper->ID();
     for (const auto& track : sequence->VideoTracks())
@@ -134,9 +105,7 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
     ids.transition = transition->ID();
     ids.video = shown->ID();
     ids.sound = heard->ID();
-    const QString path = folder.Path("sequence.zavpx");
-    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
-    return path;
+    return SaveShowingSequence(editor, folder, QStringLiteral("sequence.zavpx"));
 }
 
 bool Near(const QColor& colour, const std::array<double, 3>& expected, double tolerance = 3.0)

@@ -10,15 +10,14 @@
 // track menu inserts a track and a header dragged onto another moves its track there, each one
 // undo step the viewer follows.
 
+#include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
 
 #include "commands/AssetUtilities.h"
 #include "common/DataType.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
-#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
-#include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
@@ -53,7 +52,6 @@
 #include <QGraphicsProxyWidget>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProcess>
 #include <QRubberBand>
 #include <QScrollBar>
 #include <QSlider>
@@ -76,20 +74,6 @@ namespace {
 /// The edition whose layout places the sequence panel in the window, with its shortcut set.
 constexpr int kEdition = 6000;
 
-QString MakeVideo(const zdtest::TempFolder& folder)
-{
-    const QString path = folder.Path("av25.mkv");
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=4", "-f", "lavfi", "-i",
-                  "sine=frequency=440:sample_rate=48000:duration=4", "-vf",
-                  "format=gbrp,geq=r='mod(N\\,256)':g='mod(3*N\\,256)':b=128", "-c:v", "ffv1", "-c:a", "pcm_s16le",
-                  "-shortest", path});
-    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
-    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
-    return path;
-}
-
 /// One clip of the video with its linked sound: its span in the sequence and its first source
 /// frame.
 struct Placed {
@@ -109,21 +93,11 @@ struct Ids {
 
 QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
 {
-    const QString video = MakeVideo(folder);
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
-    Editor editor(false, kEdition);
-    editor.window->NewProject();
-    const auto project = editor.Project();
-    const auto sequence = project->Sequence();
-    auto& settings = sequence->Settings();
-    settings.SetWidth(64);
-    settings.SetHeight(48);
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(100);
-    auto media = MediaAsset::Create(video.toStdWString());
-    media->Open(std::make_shared<tso::media::QvMediaBackend>());
-    EXPECT_FALSE(media->IsOffline());
-    project->Assets().All().PushBack(media);
+    SequenceVideoProject made(MakeSequenceVideo(folder, QStringLiteral("av25.mkv"), true), kEdition);
+    const auto& project = made.project;
+    const auto& sequence = made.sequence;
+    const auto& media = made.media;
     auto plane = SolidAsset::Create(L"Plane", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 64, 48, 1.0);
     project->Assets().All().PushBack(plane);
     while (sequence->VideoTracks().size() < 2)
@@ -154,12 +128,8 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids)
     upper->InsertObject(cover);
     common::AssetUtilities::AddAssetInstance(project->Assets(), cover->AssetInstance());
     ids.plane = cover->ID();
-    project->Metadata().SetIntegerValue(project->ID(), 11000, common::TypeSequence);
-    project->Metadata().SetQvIDValue(project->ID(), 11001, sequence->ID());
     ids.sequence = sequence->ID();
-    const QString path = folder.Path("panel.zavpx");
-    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
-    return path;
+    return made.Save(folder, QStringLiteral("panel.zavpx"));
 }
 
 /// Source frame n of the video as the viewer shows it, or inverted (each channel 255 - c).
