@@ -56,6 +56,29 @@ Point3 PositionAt(const LayerPtr& layer, int frame, double rate)
         layer->Properties()->ValueAtTime("position", layer->GlobalFrameToRelativeTime(frame, rate)));
 }
 
+/// A 320 x 180 scene on film time holding the camera `name` (a 35 mm lens on a 1.417 inch film
+/// back) keyed in x and z once a frame for `frames` frames from 1001 on, at `x(f)` and `z(f)`.
+zdtest::MayaSceneWriter FilmCameraScene(const QString& name, int frames, const std::function<double(int)>& x,
+                                        const std::function<double(int)>& z)
+{
+    zdtest::MayaSceneWriter scene;
+    scene.time = QStringLiteral("film");
+    scene.width = 320;
+    scene.height = 180;
+    zdtest::MayaSceneWriter::Object camera;
+    camera.name = name;
+    camera.focalLength = 35;
+    camera.apertureInches = 1.417;
+    QMap<int, double> tx, tz;
+    for (int f = 0; f < frames; ++f) {
+        tx.insert(1001 + f, x(f));
+        tz.insert(1001 + f, z(f));
+    }
+    camera.curves = {{QStringLiteral("tx"), tx}, {QStringLiteral("tz"), tz}};
+    scene.objects = {camera};
+    return scene;
+}
+
 /// Imports the scene through the bin's "3D Camera Tracking Data" action: the file picked in Qt's
 /// file dialog, the tracking dialog filled by `fill` (when given) and created. Whether the
 /// tracking dialog came up and was answered.
@@ -79,21 +102,8 @@ bool ImportScene(media::MediaPanelWidget* content, const QString& path,
 TEST(CameraTrackingImportEndToEnd, ASceneThroughTheImportMenuAndDialogBecomesAKeyedShotInOneStep)
 {
     zdtest::TempFolder folder;
-    zdtest::MayaSceneWriter scene;
-    scene.time = QStringLiteral("film");
-    scene.width = 320;
-    scene.height = 180;
-    zdtest::MayaSceneWriter::Object camera;
-    camera.name = QStringLiteral("trackCam");
-    camera.focalLength = 35;
-    camera.apertureInches = 1.417;
-    QMap<int, double> tx, tz;
-    for (int f = 0; f < 12; ++f) {
-        tx.insert(1001 + f, -2.0 + 0.5 * f);
-        tz.insert(1001 + f, 40.0 - f);
-    }
-    camera.curves = {{QStringLiteral("tx"), tx}, {QStringLiteral("tz"), tz}};
-    scene.objects = {camera};
+    zdtest::MayaSceneWriter scene = FilmCameraScene(
+        QStringLiteral("trackCam"), 12, [](int f) { return -2.0 + 0.5 * f; }, [](int f) { return 40.0 - f; });
     for (int i = 0; i < 3; ++i) {
         zdtest::MayaSceneWriter::Object point;
         point.camera = false;
@@ -303,25 +313,12 @@ TEST(CameraTrackingImportEndToEnd, APlaneAtATrackedPointMovesInTheViewerAsTheTra
     const auto cameraX = [](int frame) { return -60.0 + 10.0 * frame; };
     const auto cameraZ = [](int frame) { return 400.0 - 10.0 * frame; };
     zdtest::TempFolder folder;
-    zdtest::MayaSceneWriter scene;
-    scene.time = QStringLiteral("film");
-    scene.width = 320;
-    scene.height = 180;
-    zdtest::MayaSceneWriter::Object camera;
-    camera.name = QStringLiteral("solveCam");
-    camera.focalLength = 35;
-    camera.apertureInches = 1.417;
-    QMap<int, double> tx, tz;
-    for (int f = 0; f < kFrames; ++f) {
-        tx.insert(1001 + f, cameraX(f));
-        tz.insert(1001 + f, cameraZ(f));
-    }
-    camera.curves = {{QStringLiteral("tx"), tx}, {QStringLiteral("tz"), tz}};
+    zdtest::MayaSceneWriter scene = FilmCameraScene(QStringLiteral("solveCam"), kFrames, cameraX, cameraZ);
     zdtest::MayaSceneWriter::Object corner;
     corner.camera = false;
     corner.name = QStringLiteral("corner");
     std::copy(std::begin(kPoint), std::end(kPoint), corner.translate);
-    scene.objects = {camera, corner};
+    scene.objects.push_back(corner);
     const QString path = folder.Path("street.ma");
     zdtest::WriteFile(path, scene.Write());
     const double zoom = 320.0 * 35.0 / (1.417 * 25.4);

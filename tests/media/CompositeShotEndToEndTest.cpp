@@ -196,36 +196,15 @@ TEST(CompositeShotInTheViewer, ANewShotFromATemplateShowsInTheViewerAtItsSize)
     ASSERT_TRUE(shot);
 
     // The new shot's panel is open and the viewer shows that shot.
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
-    ASSERT_TRUE(viewerPanel);
-    auto showsShot = [&] {
-        const ShownShot shown = ShotInViewer(viewerPanel);
-        return shown.model && shown.model->Composition() && shown.model->Composition()->ID() == shot->ID();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(showsShot(), 10000);
-    const ShownShot shown = ShotInViewer(viewerPanel);
+    const ShownShot shown = WaitForShownShot(editor.window->ExistingDazezovScreen(), shot->ID(), QSize(400, 250));
     ASSERT_TRUE(shown.view);
     viewer::OpenGLView* view = shown.view;
-    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 400 && view->height() > 250, 10000);
-    QTest::qWait(500); // the docks settle the view's size
 
     // At half size the shot's 640 x 360 frame covers 320 x 180 view pixels, centred, with the
     // view's own colour all around it.
     view->SetZoom(0.5, false);
     const QColor surround = view->BackgroundColor();
-    auto frameOf = [&surround](const QImage& image) {
-        QRect frame;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (std::abs(c.red() - surround.red()) + std::abs(c.green() - surround.green())
-                        + std::abs(c.blue() - surround.blue())
-                    > 12)
-                    frame |= QRect(x, y, 1, 1);
-            }
-        return frame;
-    };
+    auto frameOf = [&surround](const QImage& image) { return FrameOnSurround(image, surround); };
     const double ratio = view->devicePixelRatioF();
     auto drawn = [&] {
         const QRect frame = frameOf(view->grabFramebuffer());

@@ -61,6 +61,28 @@ QStringList ZipEntries(const QString& path)
     return names;
 }
 
+/// The bin's "Save As..." of the shot answered in the template dialog with `package` and its Save
+/// button; the archive's entries.
+QStringList SaveAsPackage(media::MediaPanelWidget* content, const std::shared_ptr<CompositionAsset>& shot,
+                          const QString& package)
+{
+    content->Tree()->SelectItems(QList<qvtl::QvID>{shot->ID()});
+    const auto actions = content->Actions();
+    EXPECT_TRUE(actions->SaveAsAction()->isEnabled());
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<media::SaveCompTemplateDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        answer.stop();
+        dialog->SetSavePath(package);
+        dialog->findChild<QToolButton*>("toolButtonSave")->click();
+    });
+    answer.start(20);
+    actions->SaveAsAction()->trigger();
+    return ZipEntries(package);
+}
+
 TEST(CompositeShotPackageEndToEnd, ATemplateShotSavedAsAPackageImportsBackWithItsMediaFromTheUnpackedCopy)
 {
     Editor editor;
@@ -84,24 +106,10 @@ TEST(CompositeShotPackageEndToEnd, ATemplateShotSavedAsAPackageImportsBackWithIt
     shot->Layers().PushBack(AssetLayer::Create(still->ID(), still->Name(), 0, 10, true, false));
     shot->Template().PublishProperty(CompositionTemplateProperty::ForLayer(*shot->Layers()[0], "opacity"));
     common::AssetUtilities::RegisterAsset(model, nullptr, shot, 0, 1);
-    tree->SelectItems(QList<qvtl::QvID>{shot->ID()});
 
     // "Save As..." of the template shot: the template dialog, its Save button, the zip.
     const QString package = editor.folder.Path("Name.zavpxcs");
-    const auto actions = content->Actions();
-    ASSERT_TRUE(actions->SaveAsAction()->isEnabled());
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<media::SaveCompTemplateDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        answer.stop();
-        dialog->SetSavePath(package);
-        dialog->findChild<QToolButton*>("toolButtonSave")->click();
-    });
-    answer.start(20);
-    actions->SaveAsAction()->trigger();
-    const QStringList entries = ZipEntries(package);
+    const QStringList entries = SaveAsPackage(content, shot, package);
     ASSERT_FALSE(entries.isEmpty());
     EXPECT_EQ(entries.first(), QString("Name.zavpxcs/"));
     EXPECT_TRUE(entries.contains("Name.zavpxcs/Name.zavpxcs"));
@@ -109,11 +117,7 @@ TEST(CompositeShotPackageEndToEnd, ATemplateShotSavedAsAPackageImportsBackWithIt
 
     // File > Import > Composite Shot with the package.
     editor.window->UpdateMediaMenus();
-    auto* menu = editor.window->Header()->menuImport;
-    QAction* import = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == "Composite Shot")
-            import = action;
+    QAction* import = zdtest::MenuEntry(editor.window->Header()->menuImport, QStringLiteral("Composite Shot"));
     ASSERT_TRUE(import);
     const std::size_t before = project->Assets().Count();
     zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, package); },
@@ -248,25 +252,9 @@ struct PackageEditor {
         return shot;
     }
 
-    /// The bin's "Save As..." of the shot answered in the template dialog with `package` and
-    /// its Save button; the archive's entries.
     QStringList SaveAsPackage(const std::shared_ptr<CompositionAsset>& shot, const QString& package) const
     {
-        content->Tree()->SelectItems(QList<qvtl::QvID>{shot->ID()});
-        const auto actions = content->Actions();
-        EXPECT_TRUE(actions->SaveAsAction()->isEnabled());
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<media::SaveCompTemplateDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            answer.stop();
-            dialog->SetSavePath(package);
-            dialog->findChild<QToolButton*>("toolButtonSave")->click();
-        });
-        answer.start(20);
-        actions->SaveAsAction()->trigger();
-        return ZipEntries(package);
+        return ::SaveAsPackage(content, shot, package);
     }
 
     /// File > Import > Composite Shot of `package` in Qt's file dialog; the one shot it added.
@@ -303,21 +291,7 @@ struct PackageEditor {
 
 /// Where the viewer's view shows a frame of the shot's size at zoom 1: the pixels that are not
 /// the view's own colour around the frame.
-QRect ShownFrame(viewer::OpenGLView* view)
-{
-    const QImage image = view->grabFramebuffer();
-    const QColor surround = view->BackgroundColor();
-    QRect frame;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - surround.red()) + std::abs(c.green() - surround.green())
-                    + std::abs(c.blue() - surround.blue())
-                > 12)
-                frame |= QRect(x, y, 1, 1);
-        }
-    return frame;
-}
+QRect ShownFrame(viewer::OpenGLView* view) { return FrameOnSurround(view->grabFramebuffer(), view->BackgroundColor()); }
 
 // The package's shot comes in from File > Import as a template that is not editable; shown in
 // the viewer, it shows the package's movie as the unpacked copy decodes: the movie's frames 0
@@ -352,16 +326,9 @@ TEST(CompositeShotPackageEndToEnd, ThePackagesShotShowsInTheViewerWithItsMovieDe
     ASSERT_TRUE(screen);
     screen->OpenComposition(back->ID(), -100);
     ShowShotInViewer(e.editor, screen, back->ID());
-    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
-    ASSERT_TRUE(viewerPanel);
-    QTRY_VERIFY_WITH_TIMEOUT(ShotInViewer(viewerPanel).model && ShotInViewer(viewerPanel).model->Composition()
-                                 && ShotInViewer(viewerPanel).model->Composition()->ID() == back->ID(),
-                             10000);
-    const ShownShot shown = ShotInViewer(viewerPanel);
+    const ShownShot shown = WaitForShownShot(screen, back->ID(), QSize(kWidth + 20, kHeight + 20));
     ASSERT_TRUE(shown.view);
     viewer::OpenGLView* view = shown.view;
-    QTRY_VERIFY_WITH_TIMEOUT(view->width() > kWidth + 20 && view->height() > kHeight + 20, 10000);
-    QTest::qWait(500); // the docks settle the view's size
     ASSERT_EQ(view->devicePixelRatioF(), 1.0) << "one view pixel a shot pixel at zoom 1";
     view->SetZoom(1.0, false);
 

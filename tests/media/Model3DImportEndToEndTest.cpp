@@ -737,15 +737,8 @@ TEST(Model3DImportEndToEndMaterials, AFiledModelOnAShotsLayerShowsInTheMainViewe
     // The new shot opens in the viewer; at 25 % four shot pixels make one view pixel across.
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
-    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
-    ASSERT_TRUE(viewerPanel);
-    QTRY_VERIFY_WITH_TIMEOUT(ShotInViewer(viewerPanel).model && ShotInViewer(viewerPanel).model->Composition()
-                                 && ShotInViewer(viewerPanel).model->Composition()->ID() == shot->ID(),
-                             10000);
-    viewer::OpenGLView* view = ShotInViewer(viewerPanel).view;
+    viewer::OpenGLView* view = WaitForShownShot(screen, shot->ID(), QSize(320, 240)).view;
     ASSERT_TRUE(view);
-    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 320 && view->height() > 240, 10000);
-    QTest::qWait(500); // the docks settle the view's size
     constexpr double kScale = 0.25;
     view->SetZoom(kScale, false);
     const double ratio = view->devicePixelRatioF();
@@ -1081,32 +1074,14 @@ TEST(Model3DShotInTheViewer, AShotMadeFromAGltfModelDrawsItWhereTheShotsCameraPr
     // The new shot is open and the viewer shows it at half size.
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
-    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
-    ASSERT_TRUE(viewerPanel);
-    QTRY_VERIFY_WITH_TIMEOUT(ShotInViewer(viewerPanel).model && ShotInViewer(viewerPanel).model->Composition()
-                                 && ShotInViewer(viewerPanel).model->Composition()->ID() == shot->ID(),
-                             10000);
-    viewer::OpenGLView* view = ShotInViewer(viewerPanel).view;
+    viewer::OpenGLView* view = WaitForShownShot(screen, shot->ID(), QSize(340, 200)).view;
     ASSERT_TRUE(view);
-    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 340 && view->height() > 200, 10000);
-    QTest::qWait(500); // the docks settle the view's size
     view->SetZoom(0.5, false);
     const double scale = 0.5 * view->devicePixelRatioF();
 
     // The frame: the view pixels that are not the view's own colour; the triangle in it.
     const QColor surround = view->BackgroundColor();
-    auto frameOf = [&surround](const QImage& image) {
-        QRect frame;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (std::abs(c.red() - surround.red()) + std::abs(c.green() - surround.green())
-                        + std::abs(c.blue() - surround.blue())
-                    > 12)
-                    frame |= QRect(x, y, 1, 1);
-            }
-        return frame;
-    };
+    auto frameOf = [&surround](const QImage& image) { return FrameOnSurround(image, surround); };
     auto lit = [](const QColor& c) { return std::max({c.red(), c.green(), c.blue()}) > 60; };
     auto dark = [](const QColor& c) { return std::max({c.red(), c.green(), c.blue()}) < 16; };
     QImage image;

@@ -29,6 +29,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <vector>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -348,37 +349,16 @@ TEST_F(NestPickersTest, ACopiedParticleLayersPickersNameTheOtherCopiesAndForgetL
     const auto debrisEffect = pyxa::EffectTypes::Create(pyxa::EffectGUID::FallingDebris3DEffect, L"Debris");
     const LayerPtr debris = AddLayer(Effect3DLayer::Create(L"Debris", debrisEffect, 640, 360, 0, 100));
     model->Reset();
-    using Of = std::function<PropertyManagerPtr(const Effect3DLayer&)>;
-    const auto particlesOf = [](const Effect3DLayer& shown) -> const pyxa::Particle3DEffect& {
-        return static_cast<const pyxa::Particle3DEffect&>(*shown.Effect());
-    };
-    const auto root = [particlesOf](const Effect3DLayer& shown) {
-        return particlesOf(shown).RootEmitterSystems().Front();
-    };
-    const auto mobileOf = [root](const Effect3DLayer& shown) { return root(shown)->FreeEmitterSystems().Front(); };
     struct Case {
         const char* holder;
-        Of properties;
+        std::function<PropertyManagerPtr(const Effect3DLayer&)> properties;
         const char* key;
         bool debrisLayer;
     };
-    const Case cases[] = {
-        {"an emitter attached to a layer", [root](auto& l) { return root(l)->Shape()->Properties(); }, "layerID",
-         false},
-        {"a mobile emitter attached to a layer", [mobileOf](auto& l) { return mobileOf(l)->Shape()->Properties(); },
-         "layerID", false},
-        {"a particle texture taken from a layer",
-         [root](auto& l) { return root(l)->ParticleSystems().Front()->Texture()->Properties(); }, "layerID", false},
-        {"a mobile emitter's own texture", [mobileOf](auto& l) { return mobileOf(l)->Texture()->Properties(); },
-         "layerID", false},
-        {"a mobile emitter's particle texture",
-         [mobileOf](auto& l) { return mobileOf(l)->ParticleSystems().Front()->Texture()->Properties(); }, "layerID",
-         false},
-        {"a layer deflector",
-         [particlesOf](auto& l) { return particlesOf(l).Deflectors().Front()->Shape()->Properties(); }, "layerID",
-         false},
-        {"a debris floor", [](auto& l) { return l.Effect()->Properties(); }, "floorPlaneID", true},
-    };
+    std::vector<Case> cases;
+    for (const zdtest::ParticleLayerPicker& picker : zdtest::ParticleLayerPickers())
+        cases.push_back({picker.holder, picker.properties, "layerID", false});
+    cases.push_back({"a debris floor", [](auto& l) { return l.Effect()->Properties(); }, "floorPlaneID", true});
     const auto& originalParticles = static_cast<const Effect3DLayer&>(*particleLayer);
     const auto& originalDebris = static_cast<const Effect3DLayer&>(*debris);
     const auto holderOf = [&](const Case& c, const Effect3DLayer& particleHolder, const Effect3DLayer& debrisHolder) {

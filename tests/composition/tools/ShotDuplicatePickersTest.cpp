@@ -13,6 +13,8 @@
 #include <boost/variant/get.hpp>
 
 #include <functional>
+#include <iterator>
+#include <vector>
 
 using namespace kesp::ledra;
 namespace pyxa = kesp::pyxa;
@@ -26,32 +28,18 @@ class ShotDuplicatePickersTest : public zdtest::ToolsShotFixture { };
 TEST_F(ShotDuplicatePickersTest, TheCopysParticlePickersNameTheCopysLayers)
 {
     deflector->SetShape(pyxa::DeflectorShape::Create(pyxa::DeflectorShapeLayer));
-    using Of = std::function<PropertyManagerPtr(const Effect3DLayer&)>;
-    const auto particlesOf = [](const Effect3DLayer& shown) -> const pyxa::Particle3DEffect& {
-        return static_cast<const pyxa::Particle3DEffect&>(*shown.Effect());
-    };
-    const auto root = [particlesOf](const Effect3DLayer& shown) {
-        return particlesOf(shown).RootEmitterSystems().Front();
-    };
-    const auto mobileOf = [root](const Effect3DLayer& shown) { return root(shown)->FreeEmitterSystems().Front(); };
     struct Case {
         const char* holder;
-        Of properties;
+        std::function<PropertyManagerPtr(const Effect3DLayer&)> properties;
         const wchar_t* target; // the name of the picked layer
     };
-    const Case cases[] = {
-        {"an emitter attached to a layer", [root](auto& l) { return root(l)->Shape()->Properties(); }, L"Text"},
-        {"a mobile emitter attached to a layer", [mobileOf](auto& l) { return mobileOf(l)->Shape()->Properties(); },
-         L"Model"},
-        {"a particle texture taken from a layer",
-         [root](auto& l) { return root(l)->ParticleSystems().Front()->Texture()->Properties(); }, L"Text"},
-        {"a mobile emitter's own texture", [mobileOf](auto& l) { return mobileOf(l)->Texture()->Properties(); },
-         L"Model"},
-        {"a mobile emitter's particle texture",
-         [mobileOf](auto& l) { return mobileOf(l)->ParticleSystems().Front()->Texture()->Properties(); }, L"Text"},
-        {"a layer deflector",
-         [particlesOf](auto& l) { return particlesOf(l).Deflectors().Front()->Shape()->Properties(); }, L"Model"},
-    };
+    // The layer each of the particle layer's pickers is given, in their order.
+    const wchar_t* const targets[] = {L"Text", L"Model", L"Text", L"Model", L"Text", L"Model"};
+    const auto pickers = zdtest::ParticleLayerPickers();
+    ASSERT_EQ(pickers.size(), std::size(targets));
+    std::vector<Case> cases;
+    for (std::size_t i = 0; i < pickers.size(); ++i)
+        cases.push_back({pickers[i].holder, pickers[i].properties, targets[i]});
     const auto byName = [](const CompositionAsset& composition, const wchar_t* name) {
         for (const LayerPtr& each : composition.Layers())
             if (each->Name() == name)

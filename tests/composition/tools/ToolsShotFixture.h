@@ -20,6 +20,7 @@
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/EffectTypes.h"
@@ -37,7 +38,42 @@
 
 #include <QUndoStack>
 
+#include <functional>
+#include <vector>
+
 namespace zdtest {
+
+/// One of a particle layer's holders that pick a layer: what it is, and its properties in the
+/// layer `shown`.
+struct ParticleLayerPicker {
+    const char* holder;
+    std::function<kesp::ledra::PropertyManagerPtr(const kesp::ledra::Effect3DLayer&)> properties;
+};
+
+/// The holders of a particle layer built as ToolsShotFixture builds it that pick a layer by their
+/// "layerID": the emitter's shape, the mobile emitter's shape, the textures of both particle
+/// systems and of the mobile emitter, and the deflector's shape (once made a layer deflector).
+inline std::vector<ParticleLayerPicker> ParticleLayerPickers()
+{
+    namespace pyxa = kesp::pyxa;
+    using Shown = const kesp::ledra::Effect3DLayer&;
+    const auto particlesOf = [](Shown shown) -> const pyxa::Particle3DEffect& {
+        return static_cast<const pyxa::Particle3DEffect&>(*shown.Effect());
+    };
+    const auto root = [particlesOf](Shown shown) { return particlesOf(shown).RootEmitterSystems().Front(); };
+    const auto mobileOf = [root](Shown shown) { return root(shown)->FreeEmitterSystems().Front(); };
+    return {
+        {"an emitter attached to a layer", [root](Shown l) { return root(l)->Shape()->Properties(); }},
+        {"a mobile emitter attached to a layer", [mobileOf](Shown l) { return mobileOf(l)->Shape()->Properties(); }},
+        {"a particle texture taken from a layer",
+         [root](Shown l) { return root(l)->ParticleSystems().Front()->Texture()->Properties(); }},
+        {"a mobile emitter's own texture", [mobileOf](Shown l) { return mobileOf(l)->Texture()->Properties(); }},
+        {"a mobile emitter's particle texture",
+         [mobileOf](Shown l) { return mobileOf(l)->ParticleSystems().Front()->Texture()->Properties(); }},
+        {"a layer deflector",
+         [particlesOf](Shown l) { return particlesOf(l).Deflectors().Front()->Shape()->Properties(); }},
+    };
+}
 
 /// A shot of every selectable kind, top to bottom: the fixture's asset layer `layer`, a particle
 /// layer (an emitter with a particle system and a mobile emitter with its own, a force, a

@@ -38,6 +38,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -210,6 +212,46 @@ inline ShownShot ShowShotInViewer(Editor& editor, DazezovScreen* screen, const q
     viewerPanel->SetCurrent(true);
     viewerPanel->CurrentChanged(true);
     return ShotInViewer(viewerPanel);
+}
+
+/// Waits until the viewer panel of `screen` shows the composite shot `shotId` in a view laid out
+/// larger than `larger`, then lets the docks settle the view's size; the shot as the viewer shows
+/// it, or null members when it does not come within 10 seconds.
+inline ShownShot WaitForShownShot(DazezovScreen* screen, const qvtl::QvID& shotId, const QSize& larger)
+{
+    auto* viewerPanel =
+        screen ? dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer)) : nullptr;
+    if (!viewerPanel)
+        return {};
+    const auto showsShot = [&] {
+        const ShownShot shown = ShotInViewer(viewerPanel);
+        return shown.view && shown.model && shown.model->Composition() && shown.model->Composition()->ID() == shotId;
+    };
+    if (!QTest::qWaitFor(showsShot, 10000))
+        return {};
+    const ShownShot shown = ShotInViewer(viewerPanel);
+    viewer::OpenGLView* view = shown.view;
+    if (!QTest::qWaitFor([view, &larger] { return view->width() > larger.width() && view->height() > larger.height(); },
+                         10000))
+        return {};
+    QTest::qWait(500); // the docks settle the view's size
+    return shown;
+}
+
+/// Where `image` shows a frame on the view's own colour `surround`: the box around the pixels
+/// whose channels differ from it by more than 12 levels together.
+inline QRect FrameOnSurround(const QImage& image, const QColor& surround)
+{
+    QRect frame;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - surround.red()) + std::abs(c.green() - surround.green())
+                    + std::abs(c.blue() - surround.blue())
+                > 12)
+                frame |= QRect(x, y, 1, 1);
+        }
+    return frame;
 }
 
 /// The project's media asset (the last of the asset list) once its file has loaded and is
