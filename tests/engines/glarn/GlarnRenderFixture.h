@@ -6,9 +6,11 @@
 
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "qvtl/gl/QvTexture.h"
@@ -24,6 +26,32 @@
 namespace zdtest::glarn {
 
 using Point3 = qvtl::matl::QvPoint<3, float>;
+
+/// The default camera of a `width` x `height` picture and a layer at time 0, in doubles: `view`
+/// takes world points to clip space, `world` the layer's points to the world, `layerToClip` both.
+struct DefaultCameraView {
+    kesp::glarn::GlarnCamera::Matrix4d view, world, layerToClip;
+};
+
+inline DefaultCameraView DefaultCameraViewOf(const kesp::ledra::AbstractLayer& layer,
+                                             const std::shared_ptr<kesp::ledra::Project>& project, int width,
+                                             int height)
+{
+    using kesp::glarn::GlarnCamera;
+    const auto camera = GlarnCamera::CreateDefaultCamera(width, height, 1.0);
+    DefaultCameraView seen;
+    seen.view = camera->ClipEyeMatrix_64f();
+    GlarnCamera::Matrix4d eye;
+    const auto world = layer.WorldTransformationAtTime(0, project, true);
+    for (int i = 0; i < 16; ++i) {
+        eye[i] = camera->EyeMatrixView()[i];
+        seen.world[i] = world[i];
+    }
+    seen.view *= eye;
+    seen.layerToClip = seen.view;
+    seen.layerToClip *= seen.world;
+    return seen;
+}
 
 /// Pixels read back from a render, rows top-down; channels as floats 0..1 whatever the format.
 struct Picture {

@@ -387,16 +387,9 @@ TEST(GlarnLights, CubeLitOnThreeFaces)
     ASSERT_TRUE(picture.delivered);
 
     // Each face's centre and normal through the layer's placement, seen through the default camera.
-    const auto camera = GlarnCamera::CreateDefaultCamera(kWidth, kHeight, 1.0);
-    GlarnCamera::Matrix4d clip = camera->ClipEyeMatrix_64f();
-    GlarnCamera::Matrix4d eye, world;
-    const auto world32 = layer->WorldTransformationAtTime(0, f.project, true);
-    for (int i = 0; i < 16; ++i) {
-        eye[i] = camera->EyeMatrixView()[i];
-        world[i] = world32[i];
-    }
-    clip *= eye;
-    clip *= world;
+    const auto camera = zdtest::glarn::DefaultCameraViewOf(*layer, f.project, kWidth, kHeight);
+    const auto& clip = camera.layerToClip;
+    const auto& world = camera.world;
     int seen = 0;
     for (const Vec& normal : {Vec{0, 0, 1}, Vec{0, 0, -1}, Vec{1, 0, 0}, Vec{-1, 0, 0}, Vec{0, 1, 0}, Vec{0, -1, 0}}) {
         const Vec centre = normal * 40.0;
@@ -464,16 +457,9 @@ TEST(GlarnLights, EachMeshLitInItsAssetMaterialsColour)
         const Picture picture = f.Render();
         ASSERT_TRUE(picture.delivered);
 
-        const auto camera = GlarnCamera::CreateDefaultCamera(kWidth, kHeight, 1.0);
-        GlarnCamera::Matrix4d clip = camera->ClipEyeMatrix_64f();
-        GlarnCamera::Matrix4d eye, world;
-        const auto world32 = layer->WorldTransformationAtTime(0, f.project, true);
-        for (int i = 0; i < 16; ++i) {
-            eye[i] = camera->EyeMatrixView()[i];
-            world[i] = world32[i];
-        }
-        clip *= eye;
-        clip *= world;
+        const auto camera = zdtest::glarn::DefaultCameraViewOf(*layer, f.project, kWidth, kHeight);
+        const auto& clip = camera.layerToClip;
+        const auto& world = camera.world;
         int seen = 0;
         for (const Vec& normal :
              {Vec{0, 0, 1}, Vec{0, 0, -1}, Vec{1, 0, 0}, Vec{-1, 0, 0}, Vec{0, 1, 0}, Vec{0, -1, 0}}) {

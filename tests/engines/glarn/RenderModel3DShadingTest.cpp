@@ -172,15 +172,9 @@ Picture RenderLitQuad(const zdtest::TempFolder& folder,
         prepare(f, *layer);
     Picture picture = f.Render();
 
-    const auto camera = GlarnCamera::CreateDefaultCamera(kWidth, kHeight, 1.0);
-    GlarnCamera::Matrix4d clip = camera->ClipEyeMatrix_64f();
-    GlarnCamera::Matrix4d eye, world;
-    const auto world32 = layer->WorldTransformationAtTime(0, f.project, true);
-    for (int i = 0; i < 16; ++i) {
-        eye[i] = camera->EyeMatrixView()[i];
-        world[i] = world32[i];
-    }
-    clip *= eye;
+    const auto camera = zdtest::glarn::DefaultCameraViewOf(*layer, f.project, kWidth, kHeight);
+    const auto& clip = camera.view;
+    const auto& world = camera.world;
     probes.clear();
     for (const auto& probe : kProbes) {
         QuadProbe q;

@@ -40,18 +40,8 @@ struct Projector {
     Matrix4d clip;
 
     Projector(const ledra::Model3DLayer& layer, const std::shared_ptr<ledra::Project>& project)
+        : clip(zdtest::glarn::DefaultCameraViewOf(layer, project, kWidth, kHeight).layerToClip)
     {
-        const auto camera = GlarnCamera::CreateDefaultCamera(kWidth, kHeight, 1.0);
-        clip = camera->ClipEyeMatrix_64f();
-        Matrix4d eye, world;
-        const auto& e = camera->EyeMatrixView();
-        const auto w = layer.WorldTransformationAtTime(0, project, true);
-        for (int i = 0; i < 16; ++i) {
-            eye[i] = e[i];
-            world[i] = w[i];
-        }
-        clip *= eye;
-        clip *= world;
     }
     /// x, y from the top-left corner, in canvas pixels (not rounded).
     std::array<double, 2> At(double x, double y, double z) const
