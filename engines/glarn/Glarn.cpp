@@ -1568,6 +1568,14 @@ void Glarn::ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::Relative
     ApplyEffects({layer.Dazezov().begin(), layer.Dazezov().end()}, time, content, target);
 }
 
+void Glarn::ApplyClipEffects(const ledra::VisualObject& clip, ledra::RelativeTime time, Content& content,
+                             const Target& target)
+{
+    if (clip.Dazezov().IsEmpty())
+        return;
+    ApplyEffects({clip.Dazezov().begin(), clip.Dazezov().end()}, time, content, target);
+}
+
 void Glarn::ApplyEffects(const std::vector<std::shared_ptr<ledra::EffectInstance>>& effects, ledra::RelativeTime time,
                          Content& content, const Target& target)
 {
@@ -2269,6 +2277,12 @@ int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object
     Content content;
     if (!ClipContent(*object, frame, rate, canvas->AssetWidth(), canvas->AssetHeight(), canvas, content))
         return 1;
+    // The clip shows alone as it does in the sequence: its own effects run over its picture.
+    if (!m_compositor)
+        m_compositor = std::make_unique<LayerCompositor>();
+    Target target;
+    target.canvas = canvas;
+    ApplyClipEffects(*object, object->GlobalFrameToRelativeTime(frame, rate), content, target);
     return DrawContentAlone(content, canvas, {0, 0, 0, 0}, 1.0f);
 }
 
@@ -2454,8 +2468,7 @@ bool Glarn::DrawClips(const ledra::EditorSequence& sequence, ledra::FrameNumber 
             if (content.keep)
                 m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
             // The clip's own effects work on its picture before it is placed.
-            if (!clip.Dazezov().IsEmpty())
-                ApplyEffects({clip.Dazezov().begin(), clip.Dazezov().end()}, time, content, target);
+            ApplyClipEffects(clip, time, content, target);
             DrawContent(ClipPlacement(clip, time, offset), content, target, frame);
             if (target.countLayers)
                 m_layersDrawn.fetch_add(1);
@@ -2512,6 +2525,8 @@ bool Glarn::DrawTransition(const ledra::Transition& transition, ledra::FrameNumb
             return false;
         if (content.keep)
             m_compositor->BindCanvas(sides[i], filled);
+        // Each side shows its own effects before the two are mixed.
+        ApplyClipEffects(*clip, time, content, side);
         DrawContent(ClipPlacement(*clip, time, offset), content, side, frame);
     }
     m_compositor->ReleaseCanvas();

@@ -406,6 +406,9 @@ private:
                         ledra::FrameNumber frame);
     void ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,
                            const Target& target);
+    /// Runs a sequence clip's enabled picture effects over its content at `time` (ms of the clip).
+    void ApplyClipEffects(const ledra::VisualObject& clip, ledra::RelativeTime time, Content& content,
+                          const Target& target);
     /// Runs `effects` in list order over the picture of `content` (a layer's or a sequence clip's),
     /// which then shows their result; `time` is relative to the layer or clip.
     void ApplyEffects(const std::vector<std::shared_ptr<ledra::EffectInstance>>& effects, ledra::RelativeTime time,

@@ -10,6 +10,8 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
@@ -205,6 +207,18 @@ inline ::testing::AssertionResult PixelNear(const Picture& picture, int x, int y
 inline std::array<float, 4> Premultiply(const std::array<float, 4>& c)
 {
     return {c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3]};
+}
+
+/// An "Invert" picture effect of `channel` (0 RGB, 1 red), switched on or off.
+inline std::shared_ptr<kesp::ledra::EffectInstance> Invert(int channel, bool enabled = true)
+{
+    using kesp::ledra::EffectInstance;
+    auto invert = EffectInstance::Create(kesp::ledra::BuiltIn2DPluginQvID::InvertPluginID, EffectInstance::VisualEffect,
+                                         1, L"Invert");
+    invert->Properties()->CreateProperty("channel", kesp::ledra::PropertyValue(channel),
+                                         kesp::ledra::PropertyManager::Flag_CanAnimate);
+    invert->SetEnabled(enabled);
+    return invert;
 }
 
 /// Makes `request` deliver its 8-bit pixels into `picture`.

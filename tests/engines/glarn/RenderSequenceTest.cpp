@@ -95,6 +95,46 @@ TEST(GlarnSequence, VisualObjectIntoATexture)
     EXPECT_EQ(texel(30, 20), (std::array<int, 4>{0, 0, 0, 0}));
 }
 
+// A clip rendered alone shows its own enabled effects, in list order, over its picture; around
+// the picture the texture stays transparent.
+TEST(GlarnSequence, AClipRenderedAloneShowsItsEnabledEffects)
+{
+    const std::array<float, 4> colour{0.8f, 0.2f, 0.4f, 1.0f};
+    struct Row {
+        const char* what;
+        std::vector<std::pair<int, bool>> inverts; // channel (0 RGB, 1 red) and enabled, in list order
+        std::array<bool, 3> inverted; // which of red, green, blue end up inverted
+    };
+    const Row rows[] = {
+        {"no effects", {}, {false, false, false}},
+        {"an enabled invert", {{0, true}}, {true, true, true}},
+        {"a disabled invert", {{0, false}}, {false, false, false}},
+        {"invert, then invert red", {{0, true}, {1, true}}, {false, true, true}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RenderFixture f;
+        auto clip = Clip(f, colour, 20, 0, 10, {0, 0}, 100);
+        for (const auto& [channel, enabled] : row.inverts)
+            clip->Dazezov().PushBack(Invert(channel, enabled));
+        auto texture =
+            std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, 40, 40, GL_RGBA, GL_UNSIGNED_BYTE);
+        ASSERT_EQ(f.engine->RenderVisualObject(clip, 2, texture, kesp::glarn::RenderOptions(), 1), 0);
+        const Texels texels = ReadTexels(*texture);
+        std::array<int, 4> expected{0, 0, 0, 255};
+        for (int c = 0; c < 3; ++c) {
+            const int source = static_cast<int>(std::lround(colour[static_cast<std::size_t>(c)] * 255.0f));
+            expected[static_cast<std::size_t>(c)] = row.inverted[static_cast<std::size_t>(c)] ? 255 - source : source;
+        }
+        for (const auto& [x, y] : {std::pair{10, 10}, std::pair{20, 20}, std::pair{29, 29}}) {
+            const std::array<int, 4> got = texels.At(x, y);
+            for (std::size_t c = 0; c < 4; ++c)
+                EXPECT_NEAR(got[c], expected[c], 1) << x << "," << y << " channel " << c;
+        }
+        EXPECT_EQ(texels.At(5, 20), (std::array<int, 4>{0, 0, 0, 0})) << "outside the clip";
+    }
+}
+
 // The render thread's texture form: the clip at an asset size of width x height, filling that
 // size divided by the options' downsample from the texture's origin.
 TEST(GlarnSequence, VisualObjectIntoPartOfATexture)
@@ -248,7 +288,6 @@ TEST(GlarnSequence, ClipMotionBlurUsesTheShotDefaults)
 // enabled effect, before its span or for tracks above it, nothing changes.
 TEST(GlarnSequence, GradeClipsAdjustTheTracksBelow)
 {
-    using kesp::ledra::EffectInstance;
     const std::array<float, 4> colour{0.8f, 0.2f, 0.4f, 1.0f};
     const std::array<float, 4> inverted{0.2f, 0.8f, 0.6f, 1.0f};
     const std::array<float, 4> black{0, 0, 0, 1};
@@ -280,14 +319,8 @@ TEST(GlarnSequence, GradeClipsAdjustTheTracksBelow)
         bottom->InsertObject(Clip(f, colour, 20, 0, 10, {0, 0}, 100));
         auto grade = kesp::ledra::GradeVisualObject::Create(64, 48);
         grade->SetFrames(5, 10);
-        if (row.effects) {
-            auto invert = EffectInstance::Create(kesp::ledra::BuiltIn2DPluginQvID::InvertPluginID,
-                                                 EffectInstance::VisualEffect, 1, L"Invert");
-            invert->Properties()->CreateProperty("channel", kesp::ledra::PropertyValue(0),
-                                                 kesp::ledra::PropertyManager::Flag_CanAnimate);
-            invert->SetEnabled(row.effects == 1);
-            grade->Dazezov().PushBack(invert);
-        }
+        if (row.effects)
+            grade->Dazezov().PushBack(Invert(0, row.effects == 1));
         middle->InsertObject(grade);
         if (row.planeAbove)
             top->InsertObject(Clip(f, {0, 1, 0, 1}, 20, 0, 10, {0, 0}, 100));
@@ -306,7 +339,6 @@ TEST(GlarnSequence, GradeClipsAdjustTheTracksBelow)
 // stays as it was.
 TEST(GlarnSequence, AClipsEnabledEffectsChangeItsPictureOnly)
 {
-    using kesp::ledra::EffectInstance;
     const std::array<float, 4> colour{0.8f, 0.2f, 0.4f, 1.0f};
     const std::array<float, 4> black{0, 0, 0, 1};
     struct Row {
@@ -328,14 +360,8 @@ TEST(GlarnSequence, AClipsEnabledEffectsChangeItsPictureOnly)
         auto track = kesp::ledra::VideoTrack::Create(L"V1");
         sequence->InsertVideoTrack(0, track);
         auto clip = Clip(f, colour, 20, 0, 10, {0, 0}, 100);
-        for (const auto& [channel, enabled] : row.inverts) {
-            auto invert = EffectInstance::Create(kesp::ledra::BuiltIn2DPluginQvID::InvertPluginID,
-                                                 EffectInstance::VisualEffect, 1, L"Invert");
-            invert->Properties()->CreateProperty("channel", kesp::ledra::PropertyValue(channel),
-                                                 kesp::ledra::PropertyManager::Flag_CanAnimate);
-            invert->SetEnabled(enabled);
-            clip->Dazezov().PushBack(invert);
-        }
+        for (const auto& [channel, enabled] : row.inverts)
+            clip->Dazezov().PushBack(Invert(channel, enabled));
         track->InsertObject(clip);
         kesp::glarn::FrameRequest request;
         request.width = 64;

@@ -116,6 +116,53 @@ TEST(GlarnTransition, ADissolveMixesBothClipsByItsProgress)
     }
 }
 
+// Each side of a dissolve shows its own enabled effects, in list order, before the two are mixed:
+// at the transition's middle frames the mix is of the sides' effected colours.
+TEST(GlarnTransition, EachSideShowsItsOwnEffectsBeforeTheMix)
+{
+    const auto inverted = [](const Colour& c, bool red, bool green, bool blue) {
+        return Colour{red ? 1 - c[0] : c[0], green ? 1 - c[1] : c[1], blue ? 1 - c[2] : c[2], c[3]};
+    };
+    struct Row {
+        const char* what;
+        std::vector<std::pair<int, bool>> outEffects, inEffects; // invert channel (0 RGB, 1 red), enabled
+        Colour outShows, inShows;
+    };
+    const Row rows[] = {
+        {"the outgoing clip inverted", {{0, true}}, {}, inverted(kOut, true, true, true), kIn},
+        {"the incoming clip inverted", {}, {{0, true}}, kOut, inverted(kIn, true, true, true)},
+        {"a disabled invert", {{0, false}}, {}, kOut, kIn},
+        {"invert, then invert red, on the incoming clip",
+         {},
+         {{0, true}, {1, true}},
+         kOut,
+         inverted(kIn, false, true, true)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RenderFixture f;
+        Sequence s = MakeSequence(f);
+        auto out = Plane(f, kOut, 0, 20);
+        auto in = Plane(f, kIn, 20, 40);
+        for (const auto& [channel, enabled] : row.outEffects)
+            out->Dazezov().PushBack(Invert(channel, enabled));
+        for (const auto& [channel, enabled] : row.inEffects)
+            in->Dazezov().PushBack(Invert(channel, enabled));
+        s.track->InsertObject(out);
+        s.track->InsertObject(in);
+        s.track->AddTransition(Transition::Create(kesp::zelk::BuiltInEffects::CrossDissolveID, 2, 20, -10), out, in);
+        // The transition covers frames 10 to 29: frame f is (f - 10 + 0.5) / 20 of the way.
+        for (const int frame : {19, 20}) {
+            SCOPED_TRACE(frame);
+            const Picture picture = Render(f, s.sequence, frame);
+            ASSERT_TRUE(picture.delivered);
+            const Colour expected = Lerp(row.outShows, row.inShows, (float(frame) - 10.0f + 0.5f) / 20.0f);
+            for (const auto& [x, y] : {std::pair{0, 0}, std::pair{32, 24}, std::pair{63, 47}})
+                EXPECT_TRUE(PixelNear(picture, x, y, expected, kTolerance8)) << x << "," << y;
+        }
+    }
+}
+
 // A wipe shows the incoming clip behind an edge travelling in its direction; with softness the
 // edge is a smooth ramp that many pixels wide. Whole rows and columns are compared.
 TEST(GlarnTransition, AWipeSplitsWhereItsEdgeHasTravelled)
