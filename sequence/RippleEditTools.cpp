@@ -278,17 +278,8 @@ void RippleEditTools::RippleEdit(SequenceEditTarget& target, const Edits& edits,
             const int start = clip->StartFrame();
             const int end = clip->EndFrame();
             Resize(target, clip, edit->track, start - w, end);
-            if (PlaysThroughSource(*clip)) {
-                const int instanceStart = clip->AssetInstance()->InstanceStart() - w;
-                if (commit)
-                    common::CommonModel::Push(model,
-                                              new common::SetFieldCmd(model, edit->dataType, boost::any(clip),
-                                                                      common::FieldClipInstanceStart, instanceStart,
-                                                                      boost::any(), nullptr));
-                else
-                    target.Add(
-                        std::make_shared<SetAssetInstanceStartData>(clip, edit->track, edit->dataType, instanceStart));
-            }
+            if (PlaysThroughSource(*clip))
+                target.SetSourceStart(clip, edit->track, edit->dataType, clip->AssetInstance()->InstanceStart() - w);
             if (delta < 0)
                 putBack.push_back({clip, edit->track, edit->committedStart, end + w});
             if (commit) {

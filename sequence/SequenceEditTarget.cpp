@@ -1,6 +1,8 @@
 #include "sequence/SequenceEditTarget.h"
 
+#include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
+#include "common/DataField.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "sequence/SequenceModel.h"
 
@@ -35,6 +37,17 @@ void SequenceEditTarget::Add(std::shared_ptr<SequenceEditData> record)
     m_records.push_back(record);
     if (m_applier)
         m_applier(record);
+}
+
+void SequenceEditTarget::SetSourceStart(const ObjectPtr& clip, const TrackPtr& track, int kind, int start)
+{
+    if (m_commit)
+        common::CommonModel::Push(m_model,
+                                  new common::SetFieldCmd(m_model, kind, boost::any(clip),
+                                                          common::FieldClipInstanceStart, start, boost::any(),
+                                                          nullptr));
+    else
+        Add(std::make_shared<SetAssetInstanceStartData>(clip, track, kind, start));
 }
 
 std::unique_ptr<common::CommandTransaction> SequenceEditTarget::Transaction(const QString& text) const

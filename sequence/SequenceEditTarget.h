@@ -32,6 +32,7 @@ class SequenceModel;
 /// The edit's logic is the same for all three. GUI thread only.
 class SequenceEditTarget {
 public:
+    using ObjectPtr = SequenceEditData::ObjectPtr;
     using TrackPtr = SequenceEditData::TrackPtr;
     using Applier = std::function<void(const std::shared_ptr<SequenceEditData>&)>;
 
@@ -51,6 +52,9 @@ public:
     TrackPtr Track(const qvtl::QvID& id) const;
     /// Appends a record of a change that is not committed, and applies it on a copy.
     void Add(std::shared_ptr<SequenceEditData> record);
+    /// Moves where a clip's source starts to `start`: an undo command on the model when
+    /// committing, else a record (`kind` is the clip's data type).
+    void SetSourceStart(const ObjectPtr& clip, const TrackPtr& track, int kind, int start);
     /// A transaction of that name on the model, which an edit joins when it runs inside another;
     /// none on a copy.
     std::unique_ptr<common::CommandTransaction> Transaction(const QString& text) const;

@@ -20,6 +20,7 @@
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "sequence/RippleEditTools.h"
 #include "sequence/SequenceCommon.h"
+#include "sequence/SequenceEditTarget.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceModelPrivate.h"
 #include "sequence/SequenceTools.h"
@@ -402,19 +403,10 @@ void SequenceObjectManager::ApplyDrag(int& highestInitialEnd, int& highestNewEnd
         else
             edits.push_back(std::make_shared<ResizeData>(clip, track, start, end, false));
     };
+    SequenceEditTarget target(model, commit, edits);
     const auto moveSourceStart = [&](const ClipPtr& clip, const TrackPtr& track, int shift) {
-        const auto source = MovableSource(*clip);
-        if (!source)
-            return;
-        const int newStart = source->InstanceStart() - shift;
-        const int kind = ClipDataType(*clip);
-        if (commit)
-            common::CommonModel::Push(model,
-                                      new common::SetFieldCmd(model, kind, boost::any(clip),
-                                                              common::FieldClipInstanceStart, newStart, boost::any(),
-                                                              nullptr));
-        else
-            edits.push_back(std::make_shared<SetAssetInstanceStartData>(clip, track, kind, newStart));
+        if (const auto source = MovableSource(*clip))
+            target.SetSourceStart(clip, track, ClipDataType(*clip), source->InstanceStart() - shift);
     };
     for (const ClipPtr& clip : clips) {
         const auto item = model->CachedTimelineItem(clip->ID());
