@@ -24,6 +24,7 @@
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
 #include "editors/model3d/Model3DSettingsDialog.h"
+#include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -50,8 +51,10 @@
 #include "media/CompositionAssetTreeWidget.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
+#include "media/MediaImportMenu.h"
 #include "media/MediaModel.h"
 #include "media/MediaPanelWidget.h"
+#include "media/MediaRecordMenu.h"
 #include "media/MediaTreeWidget.h"
 #include "media/MediaWidgetModel.h"
 #include "media/Model3DAssetTreeWidget.h"
@@ -62,6 +65,7 @@
 #include "prerender/ProxyMediaManager.h"
 #include "prerender/ProxyMediaMenu.h"
 #include "projectio/CompositeShotExport.h"
+#include "projectio/MediaHandler.h"
 #include "widgets/AssetPreRenderMenu.h"
 
 #include <QApplication>
@@ -2045,6 +2049,205 @@ TEST_F(BinActionsTest, TheTreePostsItsSelectionByKindAndTheActionsFollowTheModel
     model->Notify(change);
     EXPECT_TRUE(voiceover->isEnabled());
     log.Detach();
+}
+
+TEST_F(BinActionsTest, TheImportAndRecordMenusHoldTheBinsOwnActionsOnceAndKeepTheirEntriesWithoutABin)
+{
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    MediaImportMenu imports;
+    MediaRecordMenu record;
+    const QList<QAction*> expectedImports{actions->ImportMediaAction(),         actions->ImportImageSequenceAction(),
+                                          actions->ImportCompositeShotAction(), actions->ImportCameraTrackingAction(),
+                                          actions->ImportModel3DAction(),       actions->ImportModel3DAnimationAction(),
+                                          actions->ImportFbxCameraAction()};
+    // Filled twice: one set of the bin's own action objects, shown by their plain texts.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_TRUE(imports.Populate(model));
+        EXPECT_TRUE(record.Populate(model));
+        EXPECT_EQ(imports.actions(), expectedImports);
+        EXPECT_EQ(record.actions(), QList<QAction*>{actions->NewVoiceoverAction()});
+    }
+    EXPECT_EQ(imports.actions().first()->text(), QStringLiteral("Media"));
+
+    // A model whose bin has no actions leaves what the menus show as it was.
+    const auto other = MediaModel::Create(document);
+    ASSERT_FALSE(other->Actions());
+    for (QMenu* menu : std::initializer_list<QMenu*>{&imports, &record}) {
+        const QList<QAction*> before = menu->actions();
+        const bool filled = menu == &imports ? imports.Populate(other) : record.Populate(other);
+        EXPECT_FALSE(filled);
+        EXPECT_EQ(menu->actions(), before);
+        EXPECT_FALSE(imports.Populate(nullptr));
+        EXPECT_EQ(imports.actions(), expectedImports);
+    }
+    // The entries go with the bin that owns them.
+    panel.reset();
+    EXPECT_TRUE(imports.actions().isEmpty());
+    EXPECT_TRUE(record.actions().isEmpty());
+}
+
+class ReloadLog : public CommonModel::Observer {
+public:
+    using CommonModel::Observer::SetObservedModel;
+    void OnMessage(const Message& message) override
+    {
+        if (message.Type() == MsgFieldChange && static_cast<const FieldChangeMsg&>(message).field == 2501)
+            reloaded.push_back(static_cast<const FieldChangeMsg&>(message).id);
+    }
+    std::vector<qvtl::QvID> reloaded;
+};
+
+TEST_F(BinActionsTest, ReloadReadsTheSelectedMovieAndImageAgainAndAsksForOneRender)
+{
+    struct MediaLibrary {
+        MediaLibrary() { AbstractMediaBackend::SetDefault(std::make_shared<tso::media::QvMediaBackend>()); }
+        ~MediaLibrary() { AbstractMediaBackend::SetDefault(nullptr); }
+    } library;
+    document->SetMediaHandler(MediaHandler::Create());
+    auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    File(nullptr, clip);
+    BuildWithKeys();
+    const auto image = MediaCommon::CreateImageAsset(model, nullptr, Fixture("still.png"));
+    ASSERT_TRUE(image);
+    const auto plane = project->Bin()->Assets().front();
+    ASSERT_EQ(plane->Type(), AssetType_Solid);
+    // The media handler tells every model of each asset it has read again.
+    ReloadLog log;
+    log.SetObservedModel(model);
+    std::vector<qvtl::QvID>& reloaded = log.reloaded;
+    QSignalSpy renders(document->Signals().get(), &KespSignals::RequestRender);
+    const int steps = Undo()->count();
+
+    struct Case {
+        const char* what;
+        std::vector<qvtl::QvID> selected;
+        std::vector<qvtl::QvID> reloaded;
+    };
+    const Case cases[] = {
+        {"a movie, an image and a plane", {clip->ID(), image->ID(), plane->ID()}, {clip->ID(), image->ID()}},
+        {"a plane and a shot", {plane->ID(), shot->ID()}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(std::initializer_list<qvtl::QvID>());
+        for (const auto& id : c.selected)
+            Tree()->ItemForID(id)->setSelected(true);
+        reloaded.clear();
+        renders.clear();
+        QAction* reload = panel->Actions()->ReloadAction();
+        EXPECT_EQ(reload->isEnabled(), !c.reloaded.empty());
+        reload->trigger();
+        if (c.reloaded.empty())
+            continue;
+        for (const auto& id : c.reloaded)
+            EXPECT_NE(std::find(reloaded.begin(), reloaded.end(), id), reloaded.end());
+        for (const auto& id : reloaded)
+            EXPECT_NE(std::find(c.reloaded.begin(), c.reloaded.end(), id), c.reloaded.end());
+        EXPECT_EQ(renders.count(), 1);
+        EXPECT_EQ(Undo()->count(), steps) << "a reload is no step";
+    }
+    log.Detach();
+}
+
+TEST_F(MediaPanelTest, ShotSettingsAreBoundedToTheLargestFrameTakeTheSequencesSoundRateAndKeepNameAndLength)
+{
+    struct TextureLimit {
+        explicit TextureLimit(int limit) { kesp::glarn::GlarnOpenGLInfo::SetMaxTextureSizeLimit(limit); }
+        ~TextureLimit() { kesp::glarn::GlarnOpenGLInfo::SetMaxTextureSizeLimit(0); }
+    };
+    project->Sequence()->Settings().SetAudioSampleRate(AudioVideoSettings::AudioSampleRateFromValue(44100));
+    struct Case {
+        int limit; // 0: as the card says (none known without graphics start-up)
+        int width, height;
+        int expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {16384, 10000, 10000, 8192, 8192},
+        {0, 10000, 5000, 8192, 5000},
+        {4096, 10000, 300, 4096, 300},
+        {16384, 0, 360, 1, 360},
+        {0, -5, 0, 1, 1},
+        {16384, 640, 360, 640, 360},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.limit << ": " << c.width << " x " << c.height);
+        TextureLimit limit(c.limit);
+        AudioVideoSettings settings;
+        settings.SetFrameCount(75);
+        const auto target = CompositionAsset::Create(L"Kept", settings);
+        CompositionAssetInfo info = ShotInfo(L"Other", c.width, c.height, 300);
+        info.frameRate = 50.0;
+        info.fogEnabled = true;
+        info.fogDensity = 0.25;
+        info.motionBlurEnabled = true;
+        info.shutterAngle = 270.0;
+        MediaCommon::ApplyCompositionAssetInfo(project, target, info);
+        EXPECT_EQ(target->Width(), c.expectedWidth);
+        EXPECT_EQ(target->Height(), c.expectedHeight);
+        EXPECT_DOUBLE_EQ(target->Settings().FrameRate(), 50.0);
+        EXPECT_EQ(AudioVideoSettings::AudioSampleRateValue(target->Settings().AudioSampleRate()), 44100);
+        EXPECT_TRUE(target->RenderSettings().FogEnabled());
+        EXPECT_DOUBLE_EQ(target->RenderSettings().FogDensity(), 0.25);
+        EXPECT_TRUE(target->RenderSettings().MotionBlurEnabled());
+        EXPECT_DOUBLE_EQ(target->RenderSettings().ShutterAngle(), 270.0);
+        EXPECT_EQ(target->Name(), L"Kept");
+        EXPECT_EQ(target->Settings().FrameCount(), 75);
+    }
+
+    // A new shot of the bin takes its length and name from the settings, the rest as above.
+    TextureLimit limit(16384);
+    const auto id = MediaCommon::InsertCompositionAsset(model, ShotInfo(L"Wide", 10000, 10000, 300), nullptr);
+    const auto made = std::dynamic_pointer_cast<CompositionAsset>(project->Assets().GetByID(id));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Name(), L"Wide");
+    EXPECT_EQ(made->Settings().FrameCount(), 300);
+    EXPECT_EQ(made->Width(), 8192);
+    EXPECT_EQ(made->Height(), 8192);
+    EXPECT_EQ(AudioVideoSettings::AudioSampleRateValue(made->Settings().AudioSampleRate()), 44100);
+}
+
+TEST_F(MediaPanelTest, AShotMadeAroundAMovieLastsTheMoviesLengthAndAroundAStillOrAPlaneTheShotsLength)
+{
+    struct MediaLibrary {
+        MediaLibrary() { AbstractMediaBackend::SetDefault(std::make_shared<tso::media::QvMediaBackend>()); }
+        ~MediaLibrary() { AbstractMediaBackend::SetDefault(nullptr); }
+    } library;
+    Build();
+    // Two seconds of 25 fps pictures with sound, a still, a plane and a 100-frame shot at 25 fps.
+    auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    clip->Open(AbstractMediaBackend::Default());
+    File(nullptr, clip);
+    ASSERT_TRUE(clip->HasVideo());
+    const auto still = MediaCommon::CreateImageAsset(model, nullptr, Fixture("still.png"));
+    ASSERT_TRUE(still);
+    const auto plane = project->Bin()->Assets().front();
+    struct Case {
+        const char* what;
+        std::shared_ptr<AbstractAsset> source;
+        double rate;
+        int layerFrames;
+    };
+    const Case cases[] = {
+        {"the movie at 30 fps", clip, 30.0, 60}, {"the movie at 50 fps", clip, 50.0, 100},
+        {"a still", still, 30.0, 300},           {"a plane", plane, 30.0, 300},
+        {"a shot at 50 fps", shot, 50.0, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompositionAssetInfo info = ShotInfo(L"Around", 320, 240, 300);
+        info.frameRate = c.rate;
+        const int steps = Undo()->count();
+        const auto made = std::dynamic_pointer_cast<CompositionAsset>(
+            project->Assets().GetByID(MediaCommon::MakeCompositeShot(model, info, nullptr, c.source)));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(Undo()->count(), steps + 1);
+        EXPECT_EQ(made->Settings().FrameCount(), 300);
+        ASSERT_EQ(made->Layers().Count(), 1u);
+        EXPECT_EQ(made->Layers().At(0)->StartFrame(), 0);
+        EXPECT_EQ(made->Layers().At(0)->EndFrame(), c.layerFrames);
+    }
 }
 
 } // namespace
