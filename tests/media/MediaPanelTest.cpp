@@ -2250,4 +2250,42 @@ TEST_F(MediaPanelTest, AShotMadeAroundAMovieLastsTheMoviesLengthAndAroundAStillO
     }
 }
 
+TEST_F(BinActionsTest, RemoveUnusedIsWeighedOnlyAsTheMenuOpensAndOnlyWhileAnAssetIsUnused)
+{
+    // A project that holds nothing yet.
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    project = Project::Create(settings);
+    document->SetProject(project);
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    QAction* removeUnused = actions->RemoveUnusedAction();
+    const auto offeredOnOpening = [&] {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = true;
+                popup->close();
+            }
+        });
+        actions->ShowContextMenu(QPoint(5, 5));
+        EXPECT_TRUE(shown);
+        return removeUnused->isEnabled();
+    };
+    EXPECT_FALSE(offeredOnOpening()) << "nothing to remove";
+
+    const auto id = MediaCommon::InsertCompositionAsset(model, ShotInfo(L"Lonely"), nullptr);
+    ASSERT_TRUE(Tree()->ItemForID(id));
+    // A selection change leaves the entry as the last opening left it: the walk over every
+    // asset is not made per selection.
+    Select({id});
+    Tree()->clearSelection();
+    EXPECT_FALSE(removeUnused->isEnabled());
+    EXPECT_TRUE(offeredOnOpening()) << "a shot no timeline shows";
+
+    Undo()->undo();
+    ASSERT_FALSE(project->Assets().GetByID(id));
+    EXPECT_FALSE(offeredOnOpening());
+}
+
 } // namespace
