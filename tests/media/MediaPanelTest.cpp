@@ -2,6 +2,7 @@
 
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
+#include "support/GLTestContext.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/WriteZip.h"
@@ -10,6 +11,7 @@
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
 #include "commands/SetFieldCmd.h"
+#include "common/AssetEditing.h"
 #include "common/AssetInfo.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
@@ -78,7 +80,9 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QOpenGLContext>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -2286,6 +2290,51 @@ TEST_F(BinActionsTest, RemoveUnusedIsWeighedOnlyAsTheMenuOpensAndOnlyWhileAnAsse
     Undo()->undo();
     ASSERT_FALSE(project->Assets().GetByID(id));
     EXPECT_FALSE(offeredOnOpening());
+}
+
+TEST_F(MediaPanelTest, TheVideoMemoryQuestionIsAskedOfANewShotsFittedSizeOnlyWithACurrentContext)
+{
+    Build();
+    document->SetMainWindow(panel.get());
+    kesp::glarn::GlarnOpenGLInfo::SetMaxTextureSizeLimit(16384);
+    std::vector<std::pair<int, int>> asked;
+    AssetEditing::SetBufferCheck([&](int, int width, int height, int) {
+        asked.emplace_back(width, height);
+        return false;
+    });
+    const auto reset = qScopeGuard([&] {
+        AssetEditing::SetBufferCheck(nullptr);
+        kesp::glarn::GlarnOpenGLInfo::SetMaxTextureSizeLimit(0);
+        document->SetMainWindow(nullptr);
+    });
+    const auto plane = project->Bin()->Assets().front();
+    const std::size_t before = project->Assets().Count();
+
+    // Without a current context nothing is asked and nothing is said.
+    if (QOpenGLContext::currentContext())
+        QOpenGLContext::currentContext()->doneCurrent();
+    {
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        MediaCommon::InsertCompositionAsset(model, ShotInfo(L"Quiet", 10000, 10000), nullptr);
+        EXPECT_TRUE(asked.empty());
+        EXPECT_TRUE(boxes.texts.isEmpty());
+    }
+
+    // With one, the card is asked about the shot as made, and its answer only warns.
+    ASSERT_TRUE(zdtest::SharedGLContext());
+    ASSERT_TRUE(QOpenGLContext::currentContext());
+    for (const bool around : {false, true}) {
+        SCOPED_TRACE(around ? "made around a plane" : "new");
+        asked.clear();
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        const CompositionAssetInfo info = ShotInfo(L"Large", 10000, 10000);
+        const auto id = around ? MediaCommon::MakeCompositeShot(model, info, nullptr, plane)
+                               : MediaCommon::InsertCompositionAsset(model, info, nullptr);
+        EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{8192, 8192}}));
+        EXPECT_EQ(boxes.texts, QStringList{AssetEditing::VideoMemoryWarning()});
+        EXPECT_TRUE(project->Assets().GetByID(id)) << "the shot stays";
+    }
+    EXPECT_EQ(project->Assets().Count(), before + 3);
 }
 
 } // namespace
