@@ -35,6 +35,7 @@
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -2335,6 +2336,43 @@ TEST_F(MediaPanelTest, TheVideoMemoryQuestionIsAskedOfANewShotsFittedSizeOnlyWit
         EXPECT_TRUE(project->Assets().GetByID(id)) << "the shot stays";
     }
     EXPECT_EQ(project->Assets().Count(), before + 3);
+}
+
+TEST_F(BinActionsTest, ImportMapsFilesTheMapsOfTheOneSelected3DModelAndOfTwoNothing)
+{
+    std::vector<std::shared_ptr<Model3DAsset>> models;
+    for (const wchar_t* name : {L"Robot", L"Crate"}) {
+        auto model3d = Model3DAsset::Create(std::wstring(L"/models/") + name + L".fbx");
+        model3d->SetName(name);
+        auto painted = Model3DMaterial::Create(L"Painted");
+        painted->SetOverrideMaterial(true);
+        painted->SetTextureMapFilename(Model3DMaterial::Diffuse, L"/models/diffuse.png");
+        model3d->AppendMaterial(painted);
+        File(nullptr, model3d);
+        models.push_back(model3d);
+    }
+    BuildWithKeys();
+    QAction* importMaps = panel->Actions()->ImportMapsAction();
+    const std::size_t folders = project->Bin()->Folders().size();
+    const int steps = Undo()->count();
+
+    // Two models: the entry is offered, and does nothing.
+    Select({models[0]->ID(), models[1]->ID()});
+    ASSERT_TRUE(importMaps->isVisible());
+    ASSERT_TRUE(importMaps->isEnabled());
+    importMaps->trigger();
+    EXPECT_EQ(Undo()->count(), steps);
+    EXPECT_EQ(project->Bin()->Folders().size(), folders);
+
+    // One: its maps arrive in a folder of its name, as one step.
+    Select({models[1]->ID()});
+    importMaps->trigger();
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Import Maps"));
+    ASSERT_EQ(project->Bin()->Folders().size(), folders + 1);
+    EXPECT_EQ(project->Bin()->Folders().back()->Name(), L"Crate");
+    Undo()->undo();
+    EXPECT_EQ(project->Bin()->Folders().size(), folders);
 }
 
 } // namespace
