@@ -8,7 +8,6 @@
 #include "common/CommonModel.h"
 #include "common/SignalSlotController.h"
 #include "dazezov/PresetUtilities.h"
-#include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -88,14 +87,6 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
     button->setProperty("special-style", QLatin1String(style));
     button->setProperty("icon-image", QLatin1String(icon));
     return button;
-}
-
-int FittedSize(int requested, int maximum)
-{
-    int size = std::min(requested, 8192);
-    if (maximum > 0)
-        size = std::min(size, maximum);
-    return std::max(size, 1);
 }
 
 } // namespace
@@ -245,17 +236,11 @@ std::shared_ptr<ledra::CompositionAsset> StartPanelWidget::RunNewCompositeShotDi
 
 std::shared_ptr<ledra::CompositionAsset> StartPanelWidget::BuildCompositeShot(const CompositionAssetInfo& info) const
 {
-    CompositionAssetInfo fitted = info;
-    fitted.width = FittedSize(info.width, glarn::GlarnOpenGLInfo::MaxTextureWidth());
-    fitted.height = FittedSize(info.height, glarn::GlarnOpenGLInfo::MaxTextureHeight());
     ledra::AudioVideoSettings settings;
-    settings.SetFrameCount(fitted.duration);
-    auto shot = ledra::CompositionAsset::Create(fitted.name, settings);
-    media::MediaCommon::ApplyCompositionAssetInfo(*shot, fitted);
+    settings.SetFrameCount(info.duration);
+    auto shot = ledra::CompositionAsset::Create(info.name, settings);
     const auto model = d->MediaModel();
-    const auto project = model ? model->CurrentProject() : nullptr;
-    if (project && project->Sequence())
-        shot->Settings().SetAudioSampleRate(project->Sequence()->Settings().AudioSampleRate());
+    media::MediaCommon::ApplyCompositionAssetInfo(model ? model->CurrentProject() : nullptr, shot, info);
     return shot;
 }
 

@@ -425,17 +425,21 @@ std::vector<qvtl::QvID> DuplicateItems(const std::shared_ptr<MediaModel>& model,
     return ids;
 }
 
-void ApplyCompositionAssetInfo(ledra::CompositionAsset& asset, const common::CompositionAssetInfo& info)
+void ApplyCompositionAssetInfo(const std::shared_ptr<ledra::Project>& project,
+                               const std::shared_ptr<ledra::CompositionAsset>& asset, common::CompositionAssetInfo info)
 {
-    ledra::AudioVideoSettings& settings = asset.Settings();
-    settings.SetWidth(info.width);
-    settings.SetHeight(info.height);
+    if (!asset)
+        return;
+    ledra::AudioVideoSettings& settings = asset->Settings();
+    settings.SetWidth(std::max(std::min(common::ProjectIO::MaxFrameWidth(), info.width), 1));
+    settings.SetHeight(std::max(std::min(common::ProjectIO::MaxFrameHeight(), info.height), 1));
     settings.SetFrameRate(info.frameRate);
-    settings.SetFrameCount(info.duration);
     settings.SetPixelAspectRatio(info.pixelAspectRatio);
     if (info.pixelAspectRatio == ledra::PAR_Custom)
         settings.SetCustomPixelAspectRatio(info.pixelAspectRatioValue);
-    ledra::CompositionRenderSettings& render = asset.RenderSettings();
+    if (project && project->Sequence())
+        settings.SetAudioSampleRate(project->Sequence()->Settings().AudioSampleRate());
+    ledra::CompositionRenderSettings& render = asset->RenderSettings();
     render.SetFogEnabled(info.fogEnabled);
     render.SetFogNearDistance(info.fogNearDistance);
     render.SetFogFarDistance(info.fogFarDistance);
@@ -445,18 +449,19 @@ void ApplyCompositionAssetInfo(ledra::CompositionAsset& asset, const common::Com
     render.SetMotionBlurEnabled(info.motionBlurEnabled);
     render.SetShutterAngle(info.shutterAngle);
     render.SetShutterPhase(info.shutterPhase);
-    render.SetMaxNumOfSamples(info.maxNumOfSamples);
     render.SetUseAdaptiveSamples(info.useAdaptiveSamples);
+    render.SetMaxNumOfSamples(info.maxNumOfSamples);
 }
 
 namespace {
 
-std::shared_ptr<ledra::CompositionAsset> NewComposition(const common::CompositionAssetInfo& info)
+std::shared_ptr<ledra::CompositionAsset> NewComposition(const std::shared_ptr<ledra::Project>& project,
+                                                        const common::CompositionAssetInfo& info)
 {
     ledra::AudioVideoSettings settings;
     settings.SetFrameCount(info.duration);
     auto asset = ledra::CompositionAsset::Create(info.name, settings);
-    ApplyCompositionAssetInfo(*asset, info);
+    ApplyCompositionAssetInfo(project, asset, info);
     return asset;
 }
 
@@ -465,9 +470,9 @@ std::shared_ptr<ledra::CompositionAsset> NewComposition(const common::Compositio
 qvtl::QvID InsertCompositionAsset(const std::shared_ptr<MediaModel>& model, const common::CompositionAssetInfo& info,
                                   const std::shared_ptr<ledra::BinFolder>& folder)
 {
-    const auto asset = NewComposition(info);
+    const auto asset = NewComposition(model->CurrentProject(), info);
     common::AssetUtilities::RegisterAsset(model, folder, asset, 0, 1);
-    common::AssetEditing::WarnWhenBufferDoesNotFit(model, info.width, info.height);
+    common::AssetEditing::WarnWhenBufferDoesNotFit(model, asset->Settings().Width(), asset->Settings().Height());
     return asset->ID();
 }
 
@@ -475,7 +480,7 @@ qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const com
                              const std::shared_ptr<ledra::BinFolder>& folder,
                              const std::shared_ptr<ledra::AbstractAsset>& source, TrimRange trim)
 {
-    const auto asset = NewComposition(info);
+    const auto asset = NewComposition(model->CurrentProject(), info);
     const double rate = asset->Settings().FrameRate();
     int length = info.duration;
     if (source->Type() == ledra::AssetType_Model3D) {
@@ -494,7 +499,7 @@ qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const com
                 model,
                 new common::InsertLayerCmd(
                     model, composition::LayerFactory::NewCamera(asset->Settings(), 17.72f, 100.0f), asset, 0));
-        common::AssetEditing::WarnWhenBufferDoesNotFit(model, info.width, info.height);
+        common::AssetEditing::WarnWhenBufferDoesNotFit(model, asset->Settings().Width(), asset->Settings().Height());
         return asset->ID();
     }
     // Moving pictures and sound last as long as they are; stills and planes fill the shot.
@@ -513,7 +518,7 @@ qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const com
     common::CommandTransaction transaction(model, QCoreApplication::translate("MediaCommon", "Make Composite Shot"));
     common::AssetUtilities::RegisterAsset(model, folder, asset, 0, 1);
     common::CommonModel::Push(model, new common::InsertLayerCmd(model, layer, asset, 0));
-    common::AssetEditing::WarnWhenBufferDoesNotFit(model, info.width, info.height);
+    common::AssetEditing::WarnWhenBufferDoesNotFit(model, asset->Settings().Width(), asset->Settings().Height());
     return asset->ID();
 }
 

@@ -232,9 +232,12 @@ std::vector<qvtl::QvID> PasteMediaData(const std::shared_ptr<MediaModel>& model,
 /// else the "Objects" folder of the user's own program data.
 QString PackageContentFolder();
 
-/// Gives a composite shot that is not filed yet the size, timing, pixel aspect, fog and motion
-/// blur of `info` (not its name).
-void ApplyCompositionAssetInfo(ledra::CompositionAsset& asset, const common::CompositionAssetInfo& info);
+/// Gives a composite shot the size, frame rate, pixel aspect, fog and motion blur of `info`, and
+/// the sound rate of the project's editing sequence. Each side is bounded by the renderer's
+/// largest frame and is at least 1. The shot's name and length stay as they are.
+void ApplyCompositionAssetInfo(const std::shared_ptr<ledra::Project>& project,
+                               const std::shared_ptr<ledra::CompositionAsset>& asset,
+                               common::CompositionAssetInfo info);
 /// A new composite shot of `info` filed at the end of `folder` (null: the bin's root); the
 /// insert command is the whole step. Warns when the card cannot hold its frames.
 qvtl::QvID InsertCompositionAsset(const std::shared_ptr<MediaModel>& model, const common::CompositionAssetInfo& info,

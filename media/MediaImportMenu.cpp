@@ -14,10 +14,11 @@ MediaImportMenu::~MediaImportMenu() = default;
 
 bool MediaImportMenu::Populate(const std::shared_ptr<MediaModel>& model)
 {
-    clear();
+    // Without live actions (no bin, or its panel closed) the entries stay as they were.
     const auto actions = model ? model->Actions() : nullptr;
     if (!actions)
         return false;
+    clear();
     addAction(actions->ImportMediaAction());
     addAction(actions->ImportImageSequenceAction());
     addAction(actions->ImportCompositeShotAction());

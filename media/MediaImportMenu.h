@@ -17,8 +17,9 @@ public:
     explicit MediaImportMenu(QWidget* parent = nullptr);
     ~MediaImportMenu() override;
 
-    /// Replaces the entries with the import actions the model's media actions hold; none when
-    /// the model has no live actions. Returns whether any entry was added.
+    /// Replaces the entries with the import actions the model's media actions hold; when the
+    /// model has no live actions the entries are left as they were. Returns whether entries
+    /// were added.
     bool Populate(const std::shared_ptr<MediaModel>& model);
 };
 

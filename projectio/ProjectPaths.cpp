@@ -232,6 +232,10 @@ bool FitsMaxTextureSize(int width, int height)
                              KnownLimit(glarn::GlarnOpenGLInfo::MaxTextureHeight()));
 }
 
+int MaxFrameWidth() { return KnownLimit(glarn::GlarnOpenGLInfo::MaxTextureWidth()); }
+
+int MaxFrameHeight() { return KnownLimit(glarn::GlarnOpenGLInfo::MaxTextureHeight()); }
+
 void ClampToMaxTextureSize(int& width, int& height)
 {
     width = std::max(width, 1);

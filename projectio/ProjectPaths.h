@@ -52,6 +52,10 @@ constexpr int kMaxTextureSizeCap = 8192;
 bool FitsTextureLimits(int width, int height, int maxTextureWidth, int maxTextureHeight);
 /// True when a frame of that size fits the renderer's texture limits (capped at 8192).
 bool FitsMaxTextureSize(int width, int height);
+/// The widest and the highest frame the renderer takes: its texture limit capped at 8192, and
+/// 8192 while the limit is not known yet (before graphics start-up).
+int MaxFrameWidth();
+int MaxFrameHeight();
 /// Fits a frame size to the renderer: each side at least 1, and a size above the texture limit
 /// (capped at 8192; an unknown limit counts as 8192) scaled down keeping its aspect ratio.
 void ClampToMaxTextureSize(int& width, int& height);

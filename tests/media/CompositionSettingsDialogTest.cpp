@@ -1,6 +1,8 @@
 // "Composite Shot Properties" shown for real: its form and bindings, what OK, Cancel and
 // Escape emit, the template buttons, the fog switch and the rate that keeps the length.
 
+#include "support/BoxAnswerer.h"
+#include "support/ModalDialogAnswer.h"
 #include "support/QtTestEnvironment.h"
 
 #include "engines/kivo/ColorBlockWidget.h"
@@ -14,10 +16,12 @@
 #include "media/PARListModel.h"
 #include "widgets/AVTemplate.h"
 #include "widgets/DurationSpinBox.h"
+#include "widgets/TemplateDialog.h"
 #include "widgets/TemplateListModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
@@ -211,6 +215,63 @@ TEST_F(CompositionSettingsDialogTest, DeleteOnlyForUserTemplatesAndAWidthChangeS
     EXPECT_FALSE(remove->isEnabled());
     QFile::remove(UserTemplatesFolder() + QLatin1Char('/') + QString::fromStdString(mine.id.ToStdString())
                   + QStringLiteral(".cvt"));
+}
+
+TEST_F(CompositionSettingsDialogTest, TemplateSaveAndDeleteFailuresShowTheirTextAndTheDialogStaysOpen)
+{
+    AVTemplate mine;
+    mine.id = qvtl::QvID::Generate();
+    mine.name = QStringLiteral("Gone Soon");
+    mine.width = 320;
+    mine.height = 200;
+    mine.frameRate = 25.0;
+    mine.audioSampleRate = 48000;
+    mine.WriteFile();
+    Open(nullptr, false);
+    auto* templates = Child<QComboBox>("comboBoxTemplate");
+    const int row = templates->findText(QStringLiteral("Gone Soon"));
+    ASSERT_GE(row, 0);
+    templates->setCurrentIndex(row);
+
+    // Its file went behind the dialog's back: the question, then the reason.
+    const QString folder = UserTemplatesFolder();
+    ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + QString::fromStdString(mine.id.ToStdString())
+                              + QStringLiteral(".cvt")));
+    {
+        zdtest::BoxAnswerer boxes(QMessageBox::Yes);
+        Child<QToolButton>("toolButtonDelete")->click();
+        EXPECT_EQ(boxes.texts,
+                  (QStringList{QStringLiteral("This will remove the current template.\n\n Are you sure "
+                                              "you want to continue?"),
+                               QStringLiteral("The template file could not be found.")}));
+    }
+    EXPECT_TRUE(dialog->isVisible());
+
+    // The templates folder cannot be made: a plain file stands where it belongs.
+    const QString aside = folder + QStringLiteral(".aside");
+    ASSERT_TRUE(!QDir(folder).exists() || QDir().rename(folder, aside));
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    QStringList texts;
+    const bool named = zdtest::AnswerModalDialog<TemplateDialog>(
+        [](TemplateDialog* names) {
+            names->NameEdit()->setText(QStringLiteral("Wide"));
+            names->accept();
+        },
+        [&] {
+            zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+            Child<QToolButton>("toolButtonSave")->click();
+            texts = boxes.texts;
+        });
+    QFile::remove(folder);
+    if (QDir(aside).exists())
+        QDir().rename(aside, folder);
+    EXPECT_TRUE(named);
+    EXPECT_EQ(texts, QStringList{QStringLiteral("The templates folder could not be found.")});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(commits.empty());
 }
 
 TEST_F(CompositionSettingsDialogTest, FogOffDisablesItsEditorsAndKeepsTheirValues)

@@ -1,14 +1,17 @@
 // In the real main window with the real media library and media handler: an image saved by
-// Dremo opens in the installed editor from the bin's context menu, and a movie with its sound
-// recorded apart merges into one asset whose conformed sound is in step with the picture.
+// Dremo opens in the installed editor from the bin's context menu, a movie with its sound
+// recorded apart merges into one asset whose conformed sound is in step with the picture, and a
+// movie becomes a composite shot of its own from the context menu.
 
 #include "MediaEndToEnd.h"
 #include "RecordingProgram.h"
 #include "TestAudioSource.h"
 #include "support/BoxAnswerer.h"
+#include "support/ModalDialogAnswer.h"
 #include "support/TempFolder.h"
 
 #include "engines/ledra/assets/AbstractMediaBackend.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/media/MediaAudioStream.h"
@@ -20,6 +23,7 @@
 #include "engines/tovel/Tovel.h"
 #include "media/AudioInputSource.h"
 #include "media/AudioRecorderDialog.h"
+#include "media/CompositionSettingsDialog.h"
 #include "media/MediaActions.h"
 #include "media/MediaModel.h"
 #include "media/MediaPanelWidget.h"
@@ -42,10 +46,13 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QtEndian>
 
 #include <algorithm>
@@ -146,6 +153,64 @@ TEST(MediaBinOtherProgramsEndToEnd, AnImageSavedByDremoOpensInTheRegisteredEdito
         qunsetenv("ZD_MACHINE_REGISTRY_DIR");
     else
         qputenv("ZD_MACHINE_REGISTRY_DIR", previousHive);
+}
+
+TEST(BinMakeCompositeShot, AMovieFromTheContextMenuBecomesAShotOfItsSizeWhoseLayerLastsTheMovie)
+{
+    Editor editor;
+    MediaServices services(editor);
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    QApplication::setActiveWindow(editor.window.get());
+    // Two seconds of 320 x 240 pictures at 25 fps, with sound.
+    const QString moviePath = QStringLiteral(ZD_TEST_DATA_DIR "/clip.mp4");
+    content->Actions()->ImportFiles({moviePath});
+    const auto project = content->Tree()->Model()->CurrentProject();
+    const auto movie = std::dynamic_pointer_cast<MediaAsset>(AssetOfFile(project, moviePath));
+    ASSERT_TRUE(movie);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->HasVideo(); }, 20000));
+    content->Tree()->SelectItems({movie->ID()});
+    const std::size_t shotsBefore = zdtest::ShotsOf(project).size();
+    const int steps = editor.Undo()->count();
+
+    QString shownName;
+    int shownWidth = 0, shownHeight = 0;
+    const bool answered = zdtest::AnswerModalDialog<media::CompositionSettingsDialog>(
+        [&](media::CompositionSettingsDialog* dialog) {
+            shownName = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->text();
+            shownWidth = dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidth"))->value();
+            shownHeight = dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"))->value();
+            dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+        },
+        [&] { ASSERT_TRUE(ChooseFromContextMenu(content, QStringLiteral("Make Composite Shot..."))); });
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(shownName, QStringLiteral("clip.mp4"));
+    EXPECT_EQ(shownWidth, 320);
+    EXPECT_EQ(shownHeight, 240);
+
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Make Composite Shot"));
+    const auto shots = zdtest::ShotsOf(project);
+    ASSERT_EQ(shots.size(), shotsBefore + 1);
+    std::shared_ptr<CompositionAsset> made;
+    for (const auto& shot : shots)
+        if (shot->Name() == L"clip.mp4")
+            made = shot;
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Width(), 320);
+    EXPECT_EQ(made->Height(), 240);
+    ASSERT_EQ(made->Layers().Count(), 1u);
+    // Fifty frames at 25 fps are two seconds at the shot's rate.
+    const double rate = made->Settings().FrameRate();
+    ASSERT_GT(rate, 0.0);
+    EXPECT_EQ(made->Layers().At(0)->StartFrame(), 0);
+    EXPECT_EQ(made->Layers().At(0)->EndFrame(), std::lround(2.0 * rate));
+    EXPECT_EQ(movie->Instances().Size(), 1u);
+
+    editor.Undo()->undo();
+    EXPECT_EQ(zdtest::ShotsOf(project).size(), shotsBefore);
+    EXPECT_EQ(movie->Instances().Size(), 0u);
 }
 
 TEST(MediaBinOtherProgramsEndToEnd, AMovieAndItsSoundRecordedApartMergeInStep)

@@ -2,6 +2,7 @@
 
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
+#include "support/GLTestContext.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/WriteZip.h"
@@ -10,6 +11,7 @@
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
 #include "commands/SetFieldCmd.h"
+#include "common/AssetEditing.h"
 #include "common/AssetInfo.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
@@ -24,6 +26,7 @@
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
 #include "editors/model3d/Model3DSettingsDialog.h"
+#include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -32,6 +35,7 @@
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/assets/PreRenders.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -50,8 +54,10 @@
 #include "media/CompositionAssetTreeWidget.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
+#include "media/MediaImportMenu.h"
 #include "media/MediaModel.h"
 #include "media/MediaPanelWidget.h"
+#include "media/MediaRecordMenu.h"
 #include "media/MediaTreeWidget.h"
 #include "media/MediaWidgetModel.h"
 #include "media/Model3DAssetTreeWidget.h"
@@ -62,6 +68,7 @@
 #include "prerender/ProxyMediaManager.h"
 #include "prerender/ProxyMediaMenu.h"
 #include "projectio/CompositeShotExport.h"
+#include "projectio/MediaHandler.h"
 #include "widgets/AssetPreRenderMenu.h"
 
 #include <QApplication>
@@ -74,7 +81,9 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QOpenGLContext>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -2045,6 +2054,325 @@ TEST_F(BinActionsTest, TheTreePostsItsSelectionByKindAndTheActionsFollowTheModel
     model->Notify(change);
     EXPECT_TRUE(voiceover->isEnabled());
     log.Detach();
+}
+
+TEST_F(BinActionsTest, TheImportAndRecordMenusHoldTheBinsOwnActionsOnceAndKeepTheirEntriesWithoutABin)
+{
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    MediaImportMenu imports;
+    MediaRecordMenu record;
+    const QList<QAction*> expectedImports{actions->ImportMediaAction(),         actions->ImportImageSequenceAction(),
+                                          actions->ImportCompositeShotAction(), actions->ImportCameraTrackingAction(),
+                                          actions->ImportModel3DAction(),       actions->ImportModel3DAnimationAction(),
+                                          actions->ImportFbxCameraAction()};
+    // Filled twice: one set of the bin's own action objects, shown by their plain texts.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_TRUE(imports.Populate(model));
+        EXPECT_TRUE(record.Populate(model));
+        EXPECT_EQ(imports.actions(), expectedImports);
+        EXPECT_EQ(record.actions(), QList<QAction*>{actions->NewVoiceoverAction()});
+    }
+    EXPECT_EQ(imports.actions().first()->text(), QStringLiteral("Media"));
+
+    // A model whose bin has no actions leaves what the menus show as it was.
+    const auto other = MediaModel::Create(document);
+    ASSERT_FALSE(other->Actions());
+    for (QMenu* menu : std::initializer_list<QMenu*>{&imports, &record}) {
+        const QList<QAction*> before = menu->actions();
+        const bool filled = menu == &imports ? imports.Populate(other) : record.Populate(other);
+        EXPECT_FALSE(filled);
+        EXPECT_EQ(menu->actions(), before);
+        EXPECT_FALSE(imports.Populate(nullptr));
+        EXPECT_EQ(imports.actions(), expectedImports);
+    }
+    // The entries go with the bin that owns them.
+    panel.reset();
+    EXPECT_TRUE(imports.actions().isEmpty());
+    EXPECT_TRUE(record.actions().isEmpty());
+}
+
+class ReloadLog : public CommonModel::Observer {
+public:
+    using CommonModel::Observer::SetObservedModel;
+    void OnMessage(const Message& message) override
+    {
+        if (message.Type() == MsgFieldChange && static_cast<const FieldChangeMsg&>(message).field == 2501)
+            reloaded.push_back(static_cast<const FieldChangeMsg&>(message).id);
+    }
+    std::vector<qvtl::QvID> reloaded;
+};
+
+TEST_F(BinActionsTest, ReloadReadsTheSelectedMovieAndImageAgainAndAsksForOneRender)
+{
+    struct MediaLibrary {
+        MediaLibrary() { AbstractMediaBackend::SetDefault(std::make_shared<tso::media::QvMediaBackend>()); }
+        ~MediaLibrary() { AbstractMediaBackend::SetDefault(nullptr); }
+    } library;
+    document->SetMediaHandler(MediaHandler::Create());
+    auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    File(nullptr, clip);
+    BuildWithKeys();
+    const auto image = MediaCommon::CreateImageAsset(model, nullptr, Fixture("still.png"));
+    ASSERT_TRUE(image);
+    const auto plane = project->Bin()->Assets().front();
+    ASSERT_EQ(plane->Type(), AssetType_Solid);
+    // The media handler tells every model of each asset it has read again.
+    ReloadLog log;
+    log.SetObservedModel(model);
+    std::vector<qvtl::QvID>& reloaded = log.reloaded;
+    QSignalSpy renders(document->Signals().get(), &KespSignals::RequestRender);
+    const int steps = Undo()->count();
+
+    struct Case {
+        const char* what;
+        std::vector<qvtl::QvID> selected;
+        std::vector<qvtl::QvID> reloaded;
+    };
+    const Case cases[] = {
+        {"a movie, an image and a plane", {clip->ID(), image->ID(), plane->ID()}, {clip->ID(), image->ID()}},
+        {"a plane and a shot", {plane->ID(), shot->ID()}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(std::initializer_list<qvtl::QvID>());
+        for (const auto& id : c.selected)
+            Tree()->ItemForID(id)->setSelected(true);
+        reloaded.clear();
+        renders.clear();
+        QAction* reload = panel->Actions()->ReloadAction();
+        EXPECT_EQ(reload->isEnabled(), !c.reloaded.empty());
+        reload->trigger();
+        if (c.reloaded.empty())
+            continue;
+        for (const auto& id : c.reloaded)
+            EXPECT_NE(std::find(reloaded.begin(), reloaded.end(), id), reloaded.end());
+        for (const auto& id : reloaded)
+            EXPECT_NE(std::find(c.reloaded.begin(), c.reloaded.end(), id), c.reloaded.end());
+        EXPECT_EQ(renders.count(), 1);
+        EXPECT_EQ(Undo()->count(), steps) << "a reload is no step";
+    }
+    log.Detach();
+}
+
+TEST_F(MediaPanelTest, ShotSettingsAreBoundedToTheLargestFrameTakeTheSequencesSoundRateAndKeepNameAndLength)
+{
+    struct TextureLimit {
+        explicit TextureLimit(int limit) { kesp::glarn::GlarnOpenGLInfo::SetMaxTextureSizeLimit(limit); }
+        ~TextureLimit() { kesp::glarn::GlarnOpenGLInfo::SetMaxTextureSizeLimit(0); }
+    };
+    project->Sequence()->Settings().SetAudioSampleRate(AudioVideoSettings::AudioSampleRateFromValue(44100));
+    struct Case {
+        int limit; // 0: as the card says (none known without graphics start-up)
+        int width, height;
+        int expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {16384, 10000, 10000, 8192, 8192},
+        {0, 10000, 5000, 8192, 5000},
+        {4096, 10000, 300, 4096, 300},
+        {16384, 0, 360, 1, 360},
+        {0, -5, 0, 1, 1},
+        {16384, 640, 360, 640, 360},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.limit << ": " << c.width << " x " << c.height);
+        TextureLimit limit(c.limit);
+        AudioVideoSettings settings;
+        settings.SetFrameCount(75);
+        const auto target = CompositionAsset::Create(L"Kept", settings);
+        CompositionAssetInfo info = ShotInfo(L"Other", c.width, c.height, 300);
+        info.frameRate = 50.0;
+        info.fogEnabled = true;
+        info.fogDensity = 0.25;
+        info.motionBlurEnabled = true;
+        info.shutterAngle = 270.0;
+        MediaCommon::ApplyCompositionAssetInfo(project, target, info);
+        EXPECT_EQ(target->Width(), c.expectedWidth);
+        EXPECT_EQ(target->Height(), c.expectedHeight);
+        EXPECT_DOUBLE_EQ(target->Settings().FrameRate(), 50.0);
+        EXPECT_EQ(AudioVideoSettings::AudioSampleRateValue(target->Settings().AudioSampleRate()), 44100);
+        EXPECT_TRUE(target->RenderSettings().FogEnabled());
+        EXPECT_DOUBLE_EQ(target->RenderSettings().FogDensity(), 0.25);
+        EXPECT_TRUE(target->RenderSettings().MotionBlurEnabled());
+        EXPECT_DOUBLE_EQ(target->RenderSettings().ShutterAngle(), 270.0);
+        EXPECT_EQ(target->Name(), L"Kept");
+        EXPECT_EQ(target->Settings().FrameCount(), 75);
+    }
+
+    // A new shot of the bin takes its length and name from the settings, the rest as above.
+    TextureLimit limit(16384);
+    const auto id = MediaCommon::InsertCompositionAsset(model, ShotInfo(L"Wide", 10000, 10000, 300), nullptr);
+    const auto made = std::dynamic_pointer_cast<CompositionAsset>(project->Assets().GetByID(id));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Name(), L"Wide");
+    EXPECT_EQ(made->Settings().FrameCount(), 300);
+    EXPECT_EQ(made->Width(), 8192);
+    EXPECT_EQ(made->Height(), 8192);
+    EXPECT_EQ(AudioVideoSettings::AudioSampleRateValue(made->Settings().AudioSampleRate()), 44100);
+}
+
+TEST_F(MediaPanelTest, AShotMadeAroundAMovieLastsTheMoviesLengthAndAroundAStillOrAPlaneTheShotsLength)
+{
+    struct MediaLibrary {
+        MediaLibrary() { AbstractMediaBackend::SetDefault(std::make_shared<tso::media::QvMediaBackend>()); }
+        ~MediaLibrary() { AbstractMediaBackend::SetDefault(nullptr); }
+    } library;
+    Build();
+    // Two seconds of 25 fps pictures with sound, a still, a plane and a 100-frame shot at 25 fps.
+    auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    clip->Open(AbstractMediaBackend::Default());
+    File(nullptr, clip);
+    ASSERT_TRUE(clip->HasVideo());
+    const auto still = MediaCommon::CreateImageAsset(model, nullptr, Fixture("still.png"));
+    ASSERT_TRUE(still);
+    const auto plane = project->Bin()->Assets().front();
+    struct Case {
+        const char* what;
+        std::shared_ptr<AbstractAsset> source;
+        double rate;
+        int layerFrames;
+    };
+    const Case cases[] = {
+        {"the movie at 30 fps", clip, 30.0, 60}, {"the movie at 50 fps", clip, 50.0, 100},
+        {"a still", still, 30.0, 300},           {"a plane", plane, 30.0, 300},
+        {"a shot at 50 fps", shot, 50.0, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompositionAssetInfo info = ShotInfo(L"Around", 320, 240, 300);
+        info.frameRate = c.rate;
+        const int steps = Undo()->count();
+        const auto made = std::dynamic_pointer_cast<CompositionAsset>(
+            project->Assets().GetByID(MediaCommon::MakeCompositeShot(model, info, nullptr, c.source)));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(Undo()->count(), steps + 1);
+        EXPECT_EQ(made->Settings().FrameCount(), 300);
+        ASSERT_EQ(made->Layers().Count(), 1u);
+        EXPECT_EQ(made->Layers().At(0)->StartFrame(), 0);
+        EXPECT_EQ(made->Layers().At(0)->EndFrame(), c.layerFrames);
+    }
+}
+
+TEST_F(BinActionsTest, RemoveUnusedIsWeighedOnlyAsTheMenuOpensAndOnlyWhileAnAssetIsUnused)
+{
+    // A project that holds nothing yet.
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    project = Project::Create(settings);
+    document->SetProject(project);
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    QAction* removeUnused = actions->RemoveUnusedAction();
+    const auto offeredOnOpening = [&] {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = true;
+                popup->close();
+            }
+        });
+        actions->ShowContextMenu(QPoint(5, 5));
+        EXPECT_TRUE(shown);
+        return removeUnused->isEnabled();
+    };
+    EXPECT_FALSE(offeredOnOpening()) << "nothing to remove";
+
+    const auto id = MediaCommon::InsertCompositionAsset(model, ShotInfo(L"Lonely"), nullptr);
+    ASSERT_TRUE(Tree()->ItemForID(id));
+    // A selection change leaves the entry as the last opening left it: the walk over every
+    // asset is not made per selection.
+    Select({id});
+    Tree()->clearSelection();
+    EXPECT_FALSE(removeUnused->isEnabled());
+    EXPECT_TRUE(offeredOnOpening()) << "a shot no timeline shows";
+
+    Undo()->undo();
+    ASSERT_FALSE(project->Assets().GetByID(id));
+    EXPECT_FALSE(offeredOnOpening());
+}
+
+TEST_F(MediaPanelTest, TheVideoMemoryQuestionIsAskedOfANewShotsFittedSizeOnlyWithACurrentContext)
+{
+    Build();
+    document->SetMainWindow(panel.get());
+    kesp::glarn::GlarnOpenGLInfo::SetMaxTextureSizeLimit(16384);
+    std::vector<std::pair<int, int>> asked;
+    AssetEditing::SetBufferCheck([&](int, int width, int height, int) {
+        asked.emplace_back(width, height);
+        return false;
+    });
+    const auto reset = qScopeGuard([&] {
+        AssetEditing::SetBufferCheck(nullptr);
+        kesp::glarn::GlarnOpenGLInfo::SetMaxTextureSizeLimit(0);
+        document->SetMainWindow(nullptr);
+    });
+    const auto plane = project->Bin()->Assets().front();
+    const std::size_t before = project->Assets().Count();
+
+    // Without a current context nothing is asked and nothing is said.
+    if (QOpenGLContext::currentContext())
+        QOpenGLContext::currentContext()->doneCurrent();
+    {
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        MediaCommon::InsertCompositionAsset(model, ShotInfo(L"Quiet", 10000, 10000), nullptr);
+        EXPECT_TRUE(asked.empty());
+        EXPECT_TRUE(boxes.texts.isEmpty());
+    }
+
+    // With one, the card is asked about the shot as made, and its answer only warns.
+    ASSERT_TRUE(zdtest::SharedGLContext());
+    ASSERT_TRUE(QOpenGLContext::currentContext());
+    for (const bool around : {false, true}) {
+        SCOPED_TRACE(around ? "made around a plane" : "new");
+        asked.clear();
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        const CompositionAssetInfo info = ShotInfo(L"Large", 10000, 10000);
+        const auto id = around ? MediaCommon::MakeCompositeShot(model, info, nullptr, plane)
+                               : MediaCommon::InsertCompositionAsset(model, info, nullptr);
+        EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{8192, 8192}}));
+        EXPECT_EQ(boxes.texts, QStringList{AssetEditing::VideoMemoryWarning()});
+        EXPECT_TRUE(project->Assets().GetByID(id)) << "the shot stays";
+    }
+    EXPECT_EQ(project->Assets().Count(), before + 3);
+}
+
+TEST_F(BinActionsTest, ImportMapsFilesTheMapsOfTheOneSelected3DModelAndOfTwoNothing)
+{
+    std::vector<std::shared_ptr<Model3DAsset>> models;
+    for (const wchar_t* name : {L"Robot", L"Crate"}) {
+        auto model3d = Model3DAsset::Create(std::wstring(L"/models/") + name + L".fbx");
+        model3d->SetName(name);
+        auto painted = Model3DMaterial::Create(L"Painted");
+        painted->SetOverrideMaterial(true);
+        painted->SetTextureMapFilename(Model3DMaterial::Diffuse, L"/models/diffuse.png");
+        model3d->AppendMaterial(painted);
+        File(nullptr, model3d);
+        models.push_back(model3d);
+    }
+    BuildWithKeys();
+    QAction* importMaps = panel->Actions()->ImportMapsAction();
+    const std::size_t folders = project->Bin()->Folders().size();
+    const int steps = Undo()->count();
+
+    // Two models: the entry is offered, and does nothing.
+    Select({models[0]->ID(), models[1]->ID()});
+    ASSERT_TRUE(importMaps->isVisible());
+    ASSERT_TRUE(importMaps->isEnabled());
+    importMaps->trigger();
+    EXPECT_EQ(Undo()->count(), steps);
+    EXPECT_EQ(project->Bin()->Folders().size(), folders);
+
+    // One: its maps arrive in a folder of its name, as one step.
+    Select({models[1]->ID()});
+    importMaps->trigger();
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Import Maps"));
+    ASSERT_EQ(project->Bin()->Folders().size(), folders + 1);
+    EXPECT_EQ(project->Bin()->Folders().back()->Name(), L"Crate");
+    Undo()->undo();
+    EXPECT_EQ(project->Bin()->Folders().size(), folders);
 }
 
 } // namespace
