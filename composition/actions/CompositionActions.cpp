@@ -844,28 +844,35 @@ QMenu* CompositionActions::LayerMenu(LayerMenuId id) const { return d->layerActi
 void CompositionActions::FillParentMenu()
 {
     QMenu* menu = d->layerActions.layerMenus[ParentMenu];
+    QActionGroup* group = d->layerActions.parentGroup;
     // The entries are kept from one fill to the next and only those whose layer, position or name
-    // changed are written again, so a menu opened again on the same shot costs one pass.
-    QList<QAction*> entries = d->layerActions.parentGroup->actions();
-    // An entry is dressed before it joins the group, and rewritten with its signals blocked: the
-    // group looks for the sender of every change among all its members, which would make a fill
-    // grow with the square of the entries. The menu still hears of the changes.
-    const auto add = [&] {
-        auto* entry = new QAction(nullptr);
+    // changed are written again, so a menu opened again on the same shot costs one pass. What each
+    // entry shows is remembered beside it, so the pass reads nothing back from the entries.
+    QList<QAction*> entries = group->actions();
+    std::vector<LayerActions::ParentEntry>& shown = d->layerActions.parentEntries;
+    if (shown.size() != std::size_t(entries.size())) {
+        // Entries removed behind the menu's back: write every one again.
+        qDeleteAll(entries);
+        entries.clear();
+        shown.clear();
+    }
+    // A new entry is dressed before it joins the group and the menu: the group looks for the
+    // sender of every change among all its members, and the menu would hear of each change.
+    const auto add = [&](const QString& text, const qvtl::QvID& layer) {
+        // Made without a parent: an action made under a group joins it at once.
+        auto* entry = new QAction(text, nullptr);
         entry->setCheckable(true);
-        entry->setParent(d->layerActions.parentGroup);
-        d->layerActions.parentGroup->addAction(entry);
+        entry->setData(QVariant::fromValue(layer));
+        entry->setParent(group);
+        group->addAction(entry);
         menu->addAction(entry);
         entries.append(entry);
-        return entry;
     };
     if (entries.isEmpty()) {
-        QAction* none = add();
-        const QSignalBlocker quiet(none);
-        none->setText(tr("None"));
-        none->setData(QVariant::fromValue(qvtl::QvID::Null()));
+        add(tr("None"), qvtl::QvID::Null());
+        shown.push_back({});
     }
-    int used = 1;
+    std::size_t used = 1;
     const auto model = d->model.lock();
     const auto composition = model ? model->Composition() : nullptr;
     if (composition) {
@@ -877,22 +884,32 @@ void CompositionActions::FillParentMenu()
             const auto& layer = layers.At(i);
             if (layer.get() == alone)
                 continue;
-            QAction* entry = used < entries.size() ? entries[used] : add();
-            ++used;
-            const QString name = QString::fromStdWString(layer->Name());
             const int position = int(i) + 1;
-            if (entry->data().value<qvtl::QvID>() == layer->ID() && entry->property("position").toInt() == position
-                && entry->property("layerName").toString() == name)
+            const std::wstring& name = layer->Name();
+            const bool exists = used < shown.size();
+            if (exists && shown[used].layer == layer->ID() && shown[used].position == position
+                && shown[used].name == name) {
+                ++used;
                 continue;
-            const QSignalBlocker quiet(entry);
-            entry->setText(QStringLiteral("%1. %2").arg(position).arg(metrics.elidedText(name, Qt::ElideRight, 250)));
-            entry->setData(QVariant::fromValue(layer->ID()));
-            entry->setProperty("position", position);
-            entry->setProperty("layerName", name);
+            }
+            const QString text = QStringLiteral("%1. %2").arg(position).arg(
+                metrics.elidedText(QString::fromStdWString(name), Qt::ElideRight, 250));
+            if (exists) {
+                QAction* entry = entries[int(used)];
+                const QSignalBlocker quiet(entry);
+                entry->setText(text);
+                entry->setData(QVariant::fromValue(layer->ID()));
+                shown[used] = {layer->ID(), position, name};
+            } else {
+                add(text, layer->ID());
+                shown.push_back({layer->ID(), position, name});
+            }
+            ++used;
         }
     }
-    while (entries.size() > used)
+    while (std::size_t(entries.size()) > used)
         delete entries.takeLast();
+    shown.resize(used);
 }
 
 namespace {
