@@ -64,7 +64,10 @@
 #include "engines/ledra/text/TextBox.h"
 #include "inspector/TreeItem.h"
 #include "media/PlaneSettingsDialog.h"
+#include "platform/KnownFolders.h"
 #include "prerender/fbx/CameraDataIO.h"
+#include "projectio/FileUtilities.h"
+#include "projectio/KespFileFilter.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
 #include "timeline/TimelineSelection.h"
@@ -157,14 +160,15 @@ const NewLayerSpec kNewLayers[] = {
 
 QString Translated(const char* text) { return QCoreApplication::translate("CompositionActions", text); }
 
-/// Asks for an FBX file to write (`save`) or read, starting in the folder last used for camera
-/// data, which the answer then becomes. Empty when the user cancels.
-QString AskCameraDataPath(QWidget* parent, const QString& title, const QString& name, bool save)
+/// Asks for an FBX file to write (`save`) or read, starting in the folder remembered under `key`
+/// ("RecentFolders"; the desktop when none is usable), which the answer's folder then becomes.
+/// Empty when the user cancels.
+QString AskCameraDataPath(QWidget* parent, const QString& title, const QString& key, const QString& name, bool save)
 {
-    const QString folder =
-        common::KespUserPref::Value(QStringLiteral("RecentFolders"), QStringLiteral("CameraData")).toString();
+    const QString folder = common::FileUtilities::RecentFolderPath(
+        key, QStringLiteral("RecentFolders"), platform::KnownFolders::Path(platform::KnownFolder::Desktop));
     QFileDialog dialog(parent, title, name.isEmpty() ? folder : QDir(folder).filePath(name),
-                       Translated(QT_TRANSLATE_NOOP("CompositionActions", "FBX (*.fbx)")));
+                       KespFileFilter::FbxCameraFilter());
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -173,8 +177,7 @@ QString AskCameraDataPath(QWidget* parent, const QString& title, const QString& 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const QString path = dialog.selectedFiles().first();
-    common::KespUserPref::SetValue(QStringLiteral("RecentFolders"), QStringLiteral("CameraData"),
-                                   QFileInfo(path).absolutePath());
+    common::KespUserPref::SetValue(QStringLiteral("RecentFolders"), key, QFileInfo(path).absolutePath());
     return path;
 }
 
@@ -183,7 +186,7 @@ QString AskCameraDataPath(QWidget* parent, const QString& title, const QString& 
 QString CompositionActions::AskFbxCameraFile(QWidget* parent)
 {
     return AskCameraDataPath(parent, Translated(QT_TRANSLATE_NOOP("CompositionActions", "Import Camera From FilmBox")),
-                             QString(), false);
+                             QStringLiteral("ImportCameraFromFBX"), QString(), false);
 }
 
 const qvtl::QvID& CompositionActions::CompositionID() const { return d->compositionID; }
@@ -691,8 +694,9 @@ void CompositionActions::BuildTransformAndCameraActions(const std::function<void
     d->layerActions.exportCameraToFbx =
         new QAction(Translated(QT_TRANSLATE_NOOP("CompositionActions", "Export Camera To FBX")), this);
     d->layerActions.exportCameraToFbx->setObjectName(QStringLiteral("Export Camera To FBX"));
-    connect(d->layerActions.importCameraFromFbx, &QAction::triggered, this, &CompositionActions::ImportCameraFromFbx);
-    connect(d->layerActions.exportCameraToFbx, &QAction::triggered, this, &CompositionActions::ExportCameraToFbx);
+    connect(d->layerActions.importCameraFromFbx, &QAction::triggered, this,
+            &CompositionActions::SlotImportCameraFromFbx);
+    connect(d->layerActions.exportCameraToFbx, &QAction::triggered, this, &CompositionActions::SlotExportCameraToFbx);
 }
 
 void CompositionActions::BuildKeyFrameActions()
@@ -1916,7 +1920,7 @@ void CompositionActions::CheckSnapping()
         snapping->setChecked(false);
 }
 
-void CompositionActions::ExportCameraToFbx()
+void CompositionActions::SlotExportCameraToFbx()
 {
     const auto model = d->model.lock();
     if (!model)
@@ -1924,11 +1928,13 @@ void CompositionActions::ExportCameraToFbx()
     QWidget* parent = d->panel ? d->panel->window() : CompositionTools::MessageParent(model);
     for (const auto& camera : CompositionTools::SelectedCameraLayers(*model)) {
         const QString name = QString::fromStdWString(camera->Name());
-        const QString path = AskCameraDataPath(
-            parent, Translated(QT_TRANSLATE_NOOP("CompositionActions", "Export Camera To FBX: ")) + name,
-            name + QStringLiteral(".fbx"), true);
+        const QString path =
+            AskCameraDataPath(d->panel ? d->panel.data() : parent,
+                              Translated(QT_TRANSLATE_NOOP("CompositionActions", "Export Camera To FilmBox: ")) + name,
+                              QStringLiteral("ExportCameraToFBX"), name + QStringLiteral(".fbx"), true);
+        // A cancel ends the export: the cameras after it are not asked for.
         if (path.isEmpty())
-            continue;
+            return;
         if (!media::CameraDataIO::ExportFbxCamera(camera, model->Composition(), model->Project(),
                                                   QFile::encodeName(path).toStdString()))
             CompositionTools::WarningBox(
@@ -1937,16 +1943,17 @@ void CompositionActions::ExportCameraToFbx()
     }
 }
 
-void CompositionActions::ImportCameraFromFbx()
+void CompositionActions::SlotImportCameraFromFbx()
 {
     const auto model = d->model.lock();
     const auto cameras =
         model ? CompositionTools::SelectedCameraLayers(*model) : std::set<std::shared_ptr<ledra::CameraLayer>>();
     const auto composition = model ? model->Composition() : nullptr;
-    if (cameras.size() != 1 || !composition)
+    // With several cameras selected the first of the set takes the file's camera.
+    if (cameras.empty() || !composition)
         return;
     QWidget* parent = d->panel ? d->panel->window() : CompositionTools::MessageParent(model);
-    const QString path = AskCameraDataPath(parent, d->layerActions.importCameraFromFbx->text(), QString(), false);
+    const QString path = AskFbxCameraFile(d->panel ? d->panel.data() : parent);
     if (path.isEmpty())
         return;
     std::vector<std::shared_ptr<media::CameraDataIO::CameraSceneData>> found;
