@@ -457,4 +457,61 @@ TEST_F(CameraFbxInPanel, WithTwoCamerasSelectedTheFileGoesToTheFirstOfTheSelecti
     EXPECT_TRUE(second->Properties()->IsStatic("position"));
 }
 
+/// A text FBX scene of cameras named by `names`, each placed at its own position.
+QByteArray CamerasScene(const std::vector<std::pair<std::string, std::string>>& namedPositions)
+{
+    std::string objects, links;
+    int id = 100;
+    for (const auto& [name, position] : namedPositions) {
+        const int model = id++, attribute = id++;
+        objects += "\tNodeAttribute: " + std::to_string(attribute) + ", \"NodeAttribute::" + name
+            + "\", \"Camera\" {\n\t\tTypeFlags: \"Camera\"\n\t}\n";
+        objects += "\tModel: " + std::to_string(model) + ", \"Model::" + name
+            + "\", \"Camera\" {\n\t\tProperties70:  {\n\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", "
+              "\"A\","
+            + position + "\n\t\t}\n\t}\n";
+        links += "\tC: \"OO\"," + std::to_string(model) + ",0\n\tC: \"OO\"," + std::to_string(attribute) + ","
+            + std::to_string(model) + "\n";
+    }
+    return QByteArray::fromStdString("; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\n"
+                                     "Objects:  {\n"
+                                     + objects + "}\nConnections:  {\n" + links + "}\n");
+}
+
+TEST_F(CameraFbxInPanel, AFileOfTwoCamerasGivesTheFirstOfThem)
+{
+    const struct {
+        const char* file;
+        QByteArray content;
+    } files[] = {
+        {"first.fbx", CamerasScene({{"First", "10,20,30"}})},
+        {"second.fbx", CamerasScene({{"Second", "400,500,600"}})},
+        {"both.fbx", CamerasScene({{"First", "10,20,30"}, {"Second", "400,500,600"}})},
+    };
+    SelectCamera(otherModel, target);
+    std::vector<Point3> taken;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        const QString path = folder.Path(QString::fromLatin1(f.file));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.content);
+        out.close();
+        const QStringList warned = WarningsOf([&] {
+            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
+                                     [&] { otherModel->Actions()->ImportCameraFromFbxAction()->trigger(); });
+        });
+        EXPECT_TRUE(warned.isEmpty()) << warned.join(", ").toStdString();
+        ASSERT_EQ(Stack().count(), 1);
+        taken.push_back(boost::get<Point3>(target->Properties()->ValueAtTime("position", 0)));
+        Stack().undo();
+        Stack().clear();
+    }
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_NE(taken[0].x, taken[1].x) << "the two cameras stand apart";
+    EXPECT_FLOAT_EQ(taken[2].x, taken[0].x);
+    EXPECT_FLOAT_EQ(taken[2].y, taken[0].y);
+    EXPECT_FLOAT_EQ(taken[2].z, taken[0].z);
+}
+
 } // namespace
