@@ -39,4 +39,9 @@ QString TemporarySavePath(const QString& key, const QString& group, const QStrin
     return defaultFolder;
 }
 
+QString RecentFolderPath(const QString& key, const QString& group, const QString& fallback)
+{
+    return TemporarySavePath(key, group, fallback);
+}
+
 } // namespace kesp::ui::common::FileUtilities

@@ -13,4 +13,8 @@ bool RevealInExplorer(const QString& path);
 /// made in it; otherwise `defaultFolder`.
 QString TemporarySavePath(const QString& key, const QString& group, const QString& defaultFolder);
 
+/// The folder a file dialog opens in: the one remembered under `group`/`key` while it still
+/// exists, is on a ready volume and takes a new file; otherwise `fallback`.
+QString RecentFolderPath(const QString& key, const QString& group, const QString& fallback);
+
 } // namespace kesp::ui::common::FileUtilities

@@ -190,4 +190,6 @@ QString KespFileFilter::AnimationFilter()
 
 QString KespFileFilter::CameraDataFilter() { return Tr("Autodesk Maya (*.ma)"); }
 
+QString KespFileFilter::FbxCameraFilter() { return Tr("Autodesk FilmBox(*.fbx)"); }
+
 } // namespace kesp::ui

@@ -33,6 +33,8 @@ public:
     static QString Model3DFilter();
     static QString AnimationFilter();
     static QString CameraDataFilter();
+    /// The filter of the FBX camera files that cameras are exported to and imported from.
+    static QString FbxCameraFilter();
 };
 
 } // namespace kesp::ui

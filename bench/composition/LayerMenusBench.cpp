@@ -1,7 +1,8 @@
-// The panel's layer menus in shots of 10, 100 and 1,000 layers: filling the Parent menu against
-// a bare QMenu of the same number of checkable entries with the same elided labels (goal: at
-// most 1.5 times the bare menu), and a new camera from the "Camera" action (Ctrl+Alt+C) with the
-// panel shown, undone after each run, against the 10-layer shot (goal: at most 1.5 times it).
+// The panel's layer menus in shots of 10, 100 and 1,000 layers: the first fill of the Parent menu
+// against a bare QMenu of the same number of checkable entries with the same elided labels (goal:
+// at most 1.5 times the bare menu), the same menu filled again with its entries kept, and a new camera from the
+// "Camera" action (Ctrl+Alt+C) with the panel shown, undone after each run, against the 10-layer shot (goal: at
+// most 1.5 times it).
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
@@ -25,6 +26,9 @@
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
 
 namespace {
 
@@ -57,12 +61,22 @@ struct ShotInPanel {
 void BM_FillParentMenuGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
+        std::vector<zdbench::GrowthRow> refills;
         const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
             ShotInPanel shot(row.size);
             const auto& second = shot.composition->Layers()[1];
             SelectionChangedMsg select(TypeAssetLayer, second->ID(), second->ID());
             shot.model->Notify(select);
-            row.measured = zdbench::MedianMs(9, [&] { shot.actions->FillParentMenu(); });
+            // The first fill of a menu: a fresh set of actions each run, made outside the timing.
+            std::vector<double> fills;
+            for (int run = 0; run < 9; ++run) {
+                shot.actions = CompositionActions::Create(shot.model, &shot.panel, shot.composition->ID());
+                const auto start = std::chrono::steady_clock::now();
+                shot.actions->FillParentMenu();
+                fills.push_back(zdbench::ElapsedMs(start));
+            }
+            row.measured = zdbench::Median(fills);
+            refills.push_back({row.size, zdbench::MedianMs(9, [&] { shot.actions->FillParentMenu(); }), 0.0});
             QMenu* parentMenu = shot.actions->LayerMenu(CompositionActions::ParentMenu);
             row.bare = zdbench::MedianMs(9, [&] {
                 QMenu menu(&shot.panel);
@@ -77,6 +91,9 @@ void BM_FillParentMenuGrowth(benchmark::State& state)
             benchmark::DoNotOptimize(parentMenu->actions().size());
         });
         zdbench::PrintGrowth("Filling the Parent menu, against a bare menu of as many checkable entries", rows, 1.5);
+        for (std::size_t i = 0; i < refills.size(); ++i)
+            refills[i].bare = rows[i].bare;
+        zdbench::PrintGrowth("Filling the same Parent menu again (entries kept), against the bare menu", refills, 1.5);
     }
 }
 BENCHMARK(BM_FillParentMenuGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -64,7 +64,10 @@
 #include "engines/ledra/text/TextBox.h"
 #include "inspector/TreeItem.h"
 #include "media/PlaneSettingsDialog.h"
+#include "platform/KnownFolders.h"
 #include "prerender/fbx/CameraDataIO.h"
+#include "projectio/FileUtilities.h"
+#include "projectio/KespFileFilter.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
 #include "timeline/TimelineSelection.h"
@@ -157,14 +160,15 @@ const NewLayerSpec kNewLayers[] = {
 
 QString Translated(const char* text) { return QCoreApplication::translate("CompositionActions", text); }
 
-/// Asks for an FBX file to write (`save`) or read, starting in the folder last used for camera
-/// data, which the answer then becomes. Empty when the user cancels.
-QString AskCameraDataPath(QWidget* parent, const QString& title, const QString& name, bool save)
+/// Asks for an FBX file to write (`save`) or read, starting in the folder remembered under `key`
+/// ("RecentFolders"; the desktop when none is usable), which the answer's folder then becomes.
+/// Empty when the user cancels.
+QString AskCameraDataPath(QWidget* parent, const QString& title, const QString& key, const QString& name, bool save)
 {
-    const QString folder =
-        common::KespUserPref::Value(QStringLiteral("RecentFolders"), QStringLiteral("CameraData")).toString();
+    const QString folder = common::FileUtilities::RecentFolderPath(
+        key, QStringLiteral("RecentFolders"), platform::KnownFolders::Path(platform::KnownFolder::Desktop));
     QFileDialog dialog(parent, title, name.isEmpty() ? folder : QDir(folder).filePath(name),
-                       Translated(QT_TRANSLATE_NOOP("CompositionActions", "FBX (*.fbx)")));
+                       KespFileFilter::FbxCameraFilter());
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -173,8 +177,7 @@ QString AskCameraDataPath(QWidget* parent, const QString& title, const QString& 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const QString path = dialog.selectedFiles().first();
-    common::KespUserPref::SetValue(QStringLiteral("RecentFolders"), QStringLiteral("CameraData"),
-                                   QFileInfo(path).absolutePath());
+    common::KespUserPref::SetValue(QStringLiteral("RecentFolders"), key, QFileInfo(path).absolutePath());
     return path;
 }
 
@@ -183,7 +186,7 @@ QString AskCameraDataPath(QWidget* parent, const QString& title, const QString& 
 QString CompositionActions::AskFbxCameraFile(QWidget* parent)
 {
     return AskCameraDataPath(parent, Translated(QT_TRANSLATE_NOOP("CompositionActions", "Import Camera From FilmBox")),
-                             QString(), false);
+                             QStringLiteral("ImportCameraFromFBX"), QString(), false);
 }
 
 const qvtl::QvID& CompositionActions::CompositionID() const { return d->compositionID; }
@@ -691,8 +694,9 @@ void CompositionActions::BuildTransformAndCameraActions(const std::function<void
     d->layerActions.exportCameraToFbx =
         new QAction(Translated(QT_TRANSLATE_NOOP("CompositionActions", "Export Camera To FBX")), this);
     d->layerActions.exportCameraToFbx->setObjectName(QStringLiteral("Export Camera To FBX"));
-    connect(d->layerActions.importCameraFromFbx, &QAction::triggered, this, &CompositionActions::ImportCameraFromFbx);
-    connect(d->layerActions.exportCameraToFbx, &QAction::triggered, this, &CompositionActions::ExportCameraToFbx);
+    connect(d->layerActions.importCameraFromFbx, &QAction::triggered, this,
+            &CompositionActions::SlotImportCameraFromFbx);
+    connect(d->layerActions.exportCameraToFbx, &QAction::triggered, this, &CompositionActions::SlotExportCameraToFbx);
 }
 
 void CompositionActions::BuildKeyFrameActions()
@@ -844,28 +848,35 @@ QMenu* CompositionActions::LayerMenu(LayerMenuId id) const { return d->layerActi
 void CompositionActions::FillParentMenu()
 {
     QMenu* menu = d->layerActions.layerMenus[ParentMenu];
+    QActionGroup* group = d->layerActions.parentGroup;
     // The entries are kept from one fill to the next and only those whose layer, position or name
-    // changed are written again, so a menu opened again on the same shot costs one pass.
-    QList<QAction*> entries = d->layerActions.parentGroup->actions();
-    // An entry is dressed before it joins the group, and rewritten with its signals blocked: the
-    // group looks for the sender of every change among all its members, which would make a fill
-    // grow with the square of the entries. The menu still hears of the changes.
-    const auto add = [&] {
-        auto* entry = new QAction(nullptr);
+    // changed are written again, so a menu opened again on the same shot costs one pass. What each
+    // entry shows is remembered beside it, so the pass reads nothing back from the entries.
+    QList<QAction*> entries = group->actions();
+    std::vector<LayerActions::ParentEntry>& shown = d->layerActions.parentEntries;
+    if (shown.size() != std::size_t(entries.size())) {
+        // Entries removed behind the menu's back: write every one again.
+        qDeleteAll(entries);
+        entries.clear();
+        shown.clear();
+    }
+    // A new entry is dressed before it joins the group and the menu: the group looks for the
+    // sender of every change among all its members, and the menu would hear of each change.
+    const auto add = [&](const QString& text, const qvtl::QvID& layer) {
+        // Made without a parent: an action made under a group joins it at once.
+        auto* entry = new QAction(text, nullptr);
         entry->setCheckable(true);
-        entry->setParent(d->layerActions.parentGroup);
-        d->layerActions.parentGroup->addAction(entry);
+        entry->setData(QVariant::fromValue(layer));
+        entry->setParent(group);
+        group->addAction(entry);
         menu->addAction(entry);
         entries.append(entry);
-        return entry;
     };
     if (entries.isEmpty()) {
-        QAction* none = add();
-        const QSignalBlocker quiet(none);
-        none->setText(tr("None"));
-        none->setData(QVariant::fromValue(qvtl::QvID::Null()));
+        add(tr("None"), qvtl::QvID::Null());
+        shown.push_back({});
     }
-    int used = 1;
+    std::size_t used = 1;
     const auto model = d->model.lock();
     const auto composition = model ? model->Composition() : nullptr;
     if (composition) {
@@ -877,22 +888,32 @@ void CompositionActions::FillParentMenu()
             const auto& layer = layers.At(i);
             if (layer.get() == alone)
                 continue;
-            QAction* entry = used < entries.size() ? entries[used] : add();
-            ++used;
-            const QString name = QString::fromStdWString(layer->Name());
             const int position = int(i) + 1;
-            if (entry->data().value<qvtl::QvID>() == layer->ID() && entry->property("position").toInt() == position
-                && entry->property("layerName").toString() == name)
+            const std::wstring& name = layer->Name();
+            const bool exists = used < shown.size();
+            if (exists && shown[used].layer == layer->ID() && shown[used].position == position
+                && shown[used].name == name) {
+                ++used;
                 continue;
-            const QSignalBlocker quiet(entry);
-            entry->setText(QStringLiteral("%1. %2").arg(position).arg(metrics.elidedText(name, Qt::ElideRight, 250)));
-            entry->setData(QVariant::fromValue(layer->ID()));
-            entry->setProperty("position", position);
-            entry->setProperty("layerName", name);
+            }
+            const QString text = QStringLiteral("%1. %2").arg(position).arg(
+                metrics.elidedText(QString::fromStdWString(name), Qt::ElideRight, 250));
+            if (exists) {
+                QAction* entry = entries[int(used)];
+                const QSignalBlocker quiet(entry);
+                entry->setText(text);
+                entry->setData(QVariant::fromValue(layer->ID()));
+                shown[used] = {layer->ID(), position, name};
+            } else {
+                add(text, layer->ID());
+                shown.push_back({layer->ID(), position, name});
+            }
+            ++used;
         }
     }
-    while (entries.size() > used)
+    while (std::size_t(entries.size()) > used)
         delete entries.takeLast();
+    shown.resize(used);
 }
 
 namespace {
@@ -1899,7 +1920,7 @@ void CompositionActions::CheckSnapping()
         snapping->setChecked(false);
 }
 
-void CompositionActions::ExportCameraToFbx()
+void CompositionActions::SlotExportCameraToFbx()
 {
     const auto model = d->model.lock();
     if (!model)
@@ -1907,11 +1928,13 @@ void CompositionActions::ExportCameraToFbx()
     QWidget* parent = d->panel ? d->panel->window() : CompositionTools::MessageParent(model);
     for (const auto& camera : CompositionTools::SelectedCameraLayers(*model)) {
         const QString name = QString::fromStdWString(camera->Name());
-        const QString path = AskCameraDataPath(
-            parent, Translated(QT_TRANSLATE_NOOP("CompositionActions", "Export Camera To FBX: ")) + name,
-            name + QStringLiteral(".fbx"), true);
+        const QString path =
+            AskCameraDataPath(d->panel ? d->panel.data() : parent,
+                              Translated(QT_TRANSLATE_NOOP("CompositionActions", "Export Camera To FilmBox: ")) + name,
+                              QStringLiteral("ExportCameraToFBX"), name + QStringLiteral(".fbx"), true);
+        // A cancel ends the export: the cameras after it are not asked for.
         if (path.isEmpty())
-            continue;
+            return;
         if (!media::CameraDataIO::ExportFbxCamera(camera, model->Composition(), model->Project(),
                                                   QFile::encodeName(path).toStdString()))
             CompositionTools::WarningBox(
@@ -1920,16 +1943,17 @@ void CompositionActions::ExportCameraToFbx()
     }
 }
 
-void CompositionActions::ImportCameraFromFbx()
+void CompositionActions::SlotImportCameraFromFbx()
 {
     const auto model = d->model.lock();
     const auto cameras =
         model ? CompositionTools::SelectedCameraLayers(*model) : std::set<std::shared_ptr<ledra::CameraLayer>>();
     const auto composition = model ? model->Composition() : nullptr;
-    if (cameras.size() != 1 || !composition)
+    // With several cameras selected the first of the set takes the file's camera.
+    if (cameras.empty() || !composition)
         return;
     QWidget* parent = d->panel ? d->panel->window() : CompositionTools::MessageParent(model);
-    const QString path = AskCameraDataPath(parent, d->layerActions.importCameraFromFbx->text(), QString(), false);
+    const QString path = AskFbxCameraFile(d->panel ? d->panel.data() : parent);
     if (path.isEmpty())
         return;
     std::vector<std::shared_ptr<media::CameraDataIO::CameraSceneData>> found;

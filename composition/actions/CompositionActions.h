@@ -109,7 +109,7 @@ public:
                                                       const qvtl::QvID& compositionID);
     ~CompositionActions() override;
     /// Asks for an FBX camera file to read ("Import Camera From FilmBox"), starting in the folder
-    /// last used for camera data; empty when the user cancels.
+    /// the last import came from (else the desktop); empty when the user cancels.
     static QString AskFbxCameraFile(QWidget* parent);
 
     std::shared_ptr<CompositionModel> CompositionModelShown() const;
@@ -341,11 +341,13 @@ public:
     /// The dialog's answer: the new shot as one step, a warning when frames of its size do not
     /// fit the graphics card, and the new shot opened in its panel.
     void MakeCompositeShotFromLayers(const QString& name, int from, int attributes);
-    /// "Export Camera To FBX": asks where each selected camera goes and writes it there.
-    void ExportCameraToFbx();
-    /// "3D Camera Data (.fbx)": asks for a file and puts its first camera onto the selected
-    /// camera layer as one step.
-    void ImportCameraFromFbx();
+    /// "Export Camera To FBX": asks where each selected camera goes and writes it there; a
+    /// failed write is reported with the camera's name and the next camera is asked for, a
+    /// cancel ends the export.
+    void SlotExportCameraToFbx();
+    /// "3D Camera Data (.fbx)": asks for a file and puts its first camera onto the first
+    /// selected camera layer as one step.
+    void SlotImportCameraFromFbx();
 
 private:
     /// The render cache's frame changes of this shot refresh the cache actions.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "qvtl/QvID.h"
+
 #include <QPointer>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -28,9 +31,19 @@ class LayerOptionsActionGroup;
 /// (the proxy, pre-render and label menus and "Use Proxy") are null when the document did not
 /// offer their service.
 struct LayerActions {
+    /// What an entry of the Parent menu was last written from, so a fill compares it without
+    /// reading the entry back.
+    struct ParentEntry {
+        qvtl::QvID layer;
+        int position = 0;
+        std::wstring name;
+    };
+
     QPointer<QActionGroup> newLayerGroup;
     QPointer<QMenu> newLayerMenu;
     QPointer<QActionGroup> parentGroup;
+    /// One record per entry of `parentGroup`, in its order ("None" first).
+    std::vector<ParentEntry> parentEntries;
     std::vector<QPointer<QMenu>> layerMenus;
     std::unique_ptr<LayerOptionsActionGroup> layerOptions;
     std::unique_ptr<common::BlendModeActionGroup> blendModes;

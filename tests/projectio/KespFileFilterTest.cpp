@@ -92,6 +92,7 @@ TEST(KespFileFilter, MediaFiltersListEveryImportablePattern)
     EXPECT_EQ(filters[13], "Windows Media Video (*.wmv)");
     EXPECT_EQ(KespFileFilter::PresetFilter(), "Presets (*.cvpr)");
     EXPECT_EQ(KespFileFilter::CameraDataFilter(), "Autodesk Maya (*.ma)");
+    EXPECT_EQ(KespFileFilter::FbxCameraFilter(), "Autodesk FilmBox(*.fbx)");
     EXPECT_TRUE(KespFileFilter::Model3DFilter().startsWith("All Supported 3D Models (*.3ds *.lwo *.obj *.fbx *.abc "
                                                            "*.gltf *.glb);;"));
     EXPECT_EQ(KespFileFilter::AnimationFilter().count(";;"), 4);

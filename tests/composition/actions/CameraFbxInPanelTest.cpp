@@ -8,6 +8,7 @@
 #include "support/ShotModelFixture.h"
 #include "support/TempFolder.h"
 
+#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/actions/CompositionActions.h"
@@ -20,9 +21,11 @@
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/PluginManager.h"
+#include "platform/KnownFolders.h"
 #include "render/RenderManager.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -82,8 +85,36 @@ protected:
     }
     static void SelectCamera(const std::shared_ptr<CompositionModel>& in, const std::shared_ptr<CameraLayer>& camera)
     {
-        SelectionChangedMsg select({{TypeAssetLayer + 2, {camera->ID()}}}, 1000, qvtl::QvID::Null(), 0, 2);
+        SelectCameras(in, {camera});
+    }
+    static void SelectCameras(const std::shared_ptr<CompositionModel>& in,
+                              const std::vector<std::shared_ptr<CameraLayer>>& cameras)
+    {
+        QList<qvtl::QvID> ids;
+        for (const auto& camera : cameras)
+            ids << camera->ID();
+        SelectionChangedMsg select({{TypeAssetLayer + 2, ids}}, 1000, qvtl::QvID::Null(), 0, 2);
         in->Notify(select);
+    }
+    std::shared_ptr<CameraLayer> AddCamera(const std::shared_ptr<CompositionAsset>& into,
+                                           const std::shared_ptr<CompositionModel>& intoModel, const wchar_t* name)
+    {
+        auto camera = CameraLayer::Create(name, 0, 101);
+        camera->SetParentComposition(into->ID(), std::static_pointer_cast<LayerContainer>(into));
+        into->Layers().PushBack(camera);
+        intoModel->Reset();
+        return camera;
+    }
+    /// The warnings shown while `run` runs, in order; no box opens.
+    static QStringList WarningsOf(const std::function<void()>& run)
+    {
+        QStringList warned;
+        const auto keep = kesp::ui::composition::CompositionTools::WarningBox;
+        kesp::ui::composition::CompositionTools::WarningBox =
+            [&](QWidget*, const QString& text, QMessageBox::StandardButtons, const QString&) { warned << text; };
+        run();
+        kesp::ui::composition::CompositionTools::WarningBox = keep;
+        return warned;
     }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
 
@@ -272,16 +303,215 @@ TEST_F(CameraFbxInPanel, AFileWithoutACameraOrThatCannotBeReadChangesNothing)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(c.content);
         out.close();
-        QStringList warned;
-        const auto keep = kesp::ui::composition::CompositionTools::WarningBox;
-        kesp::ui::composition::CompositionTools::WarningBox =
-            [&](QWidget*, const QString& text, QMessageBox::StandardButtons, const QString&) { warned << text; };
-        zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, file); },
-                                 [&] { otherModel->Actions()->ImportCameraFromFbxAction()->trigger(); });
-        kesp::ui::composition::CompositionTools::WarningBox = keep;
+        const QStringList warned = WarningsOf([&] {
+            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, file); },
+                                     [&] { otherModel->Actions()->ImportCameraFromFbxAction()->trigger(); });
+        });
         EXPECT_EQ(warned, QStringList{QString::fromLatin1(c.message)});
         EXPECT_EQ(Stack().count(), 0);
     }
+}
+
+/// The folder a file dialog shows, resolved.
+QString Shown(QFileDialog* dialog) { return QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(); }
+QString Resolved(const QString& folder) { return QFileInfo(folder).canonicalFilePath(); }
+
+TEST_F(CameraFbxInPanel, EachSelectedCameraIsAskedForInTurnAndACancelEndsTheExport)
+{
+    const auto second = AddCamera(shot, model, L"Second");
+    const auto third = AddCamera(shot, model, L"Third");
+    SelectCameras(model, {source, second, third});
+    QStringList titles;
+    QStringList filters;
+    const QString file = folder.Path(QStringLiteral("first.fbx"));
+    const int asked = zdtest::AnswerFileDialogs({[&](QFileDialog* dialog) {
+                                                     titles << dialog->windowTitle();
+                                                     filters << dialog->nameFilters();
+                                                     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+                                                     zdtest::AcceptFileName(dialog, file);
+                                                 },
+                                                 [&](QFileDialog* dialog) {
+                                                     titles << dialog->windowTitle();
+                                                     dialog->reject();
+                                                 },
+                                                 [&](QFileDialog* dialog) {
+                                                     titles << dialog->windowTitle();
+                                                     dialog->reject();
+                                                 }},
+                                                [&] { model->Actions()->SlotExportCameraToFbx(); });
+    EXPECT_EQ(asked, 2) << "the third camera is not asked for after a cancel";
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Autodesk FilmBox(*.fbx)")});
+    QStringList names{QStringLiteral("Flying"), QStringLiteral("Second"), QStringLiteral("Third")};
+    for (const QString& title : titles) {
+        ASSERT_TRUE(title.startsWith(QStringLiteral("Export Camera To FilmBox: "))) << title.toStdString();
+        EXPECT_TRUE(names.removeOne(title.mid(26))) << title.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(file).size() > 0);
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList{QStringLiteral("first.fbx")});
+    EXPECT_EQ(Stack().count(), 0);
+}
+
+TEST_F(CameraFbxInPanel, AFailedWriteNamesItsCameraAndTheNextCameraIsStillWritten)
+{
+    const auto second = AddCamera(shot, model, L"Second");
+    SelectCameras(model, {source, second});
+    // A link into a folder that does not exist: the dialog takes the name, the write fails.
+    const QString broken = folder.Path(QStringLiteral("broken.fbx"));
+    ASSERT_TRUE(QFile::link(folder.Path(QStringLiteral("gone/camera.fbx")), broken));
+    const QString good = folder.Path(QStringLiteral("good.fbx"));
+    QStringList titles;
+    int asked = 0;
+    const QStringList warned = WarningsOf([&] {
+        asked = zdtest::AnswerFileDialogs({[&](QFileDialog* dialog) {
+                                               titles << dialog->windowTitle();
+                                               zdtest::AcceptFileName(dialog, broken);
+                                           },
+                                           [&](QFileDialog* dialog) {
+                                               titles << dialog->windowTitle();
+                                               zdtest::AcceptFileName(dialog, good);
+                                           }},
+                                          [&] { model->Actions()->SlotExportCameraToFbx(); });
+    });
+    ASSERT_EQ(asked, 2);
+    const QString firstName = titles[0].mid(26);
+    EXPECT_EQ(warned, QStringList{QStringLiteral("Failed to export the camera: ") + firstName});
+    EXPECT_TRUE(QFileInfo(good).size() > 0);
+    EXPECT_FALSE(QFileInfo::exists(folder.Path(QStringLiteral("gone"))));
+}
+
+TEST_F(CameraFbxInPanel, ExportAndImportEachStartInTheFolderTheyLastUsed)
+{
+    const QString group = QStringLiteral("RecentFolders");
+    KespUserPref::SetValue(group, QStringLiteral("ExportCameraToFBX"), QString());
+    KespUserPref::SetValue(group, QStringLiteral("ImportCameraFromFBX"), QString());
+    const QString desktop = kesp::platform::KnownFolders::Path(kesp::platform::KnownFolder::Desktop);
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    zdtest::TempFolder exports, imports;
+    const QString written = exports.Path(QStringLiteral("flying.fbx"));
+    QStringList started;
+
+    // Nothing remembered: both start on the desktop.
+    SelectCamera(model, source);
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) {
+            started << Shown(dialog);
+            zdtest::AcceptFileName(dialog, written);
+        },
+        [&] { model->Actions()->ExportCameraToFbxAction()->trigger(); });
+    EXPECT_EQ(KespUserPref::Value(group, QStringLiteral("ExportCameraToFBX")).toString(), exports.Path());
+    ASSERT_TRUE(QFile::copy(written, imports.Path(QStringLiteral("copy.fbx"))));
+    SelectCamera(otherModel, target);
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) {
+            started << Shown(dialog);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Import Camera From FilmBox"));
+            EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Autodesk FilmBox(*.fbx)")});
+            zdtest::AcceptFileName(dialog, imports.Path(QStringLiteral("copy.fbx")));
+        },
+        [&] { otherModel->Actions()->ImportCameraFromFbxAction()->trigger(); });
+    EXPECT_EQ(KespUserPref::Value(group, QStringLiteral("ImportCameraFromFBX")).toString(), imports.Path());
+    EXPECT_EQ(KespUserPref::Value(group, QStringLiteral("ExportCameraToFBX")).toString(), exports.Path());
+    EXPECT_EQ(Stack().count(), 1);
+
+    // Each again: its own folder. A cancel remembers nothing.
+    const auto startsIn = [&](QAction* action) {
+        QString shown;
+        zdtest::AnswerFileDialog(
+            [&](QFileDialog* dialog) {
+                shown = Shown(dialog);
+                dialog->reject();
+            },
+            [&] { action->trigger(); });
+        return shown;
+    };
+    started << startsIn(model->Actions()->ExportCameraToFbxAction());
+    started << startsIn(otherModel->Actions()->ImportCameraFromFbxAction());
+    // The import folder gone: back to the desktop.
+    const QString importFolder = Resolved(imports.Path());
+    ASSERT_TRUE(QDir(imports.Path()).removeRecursively());
+    started << startsIn(otherModel->Actions()->ImportCameraFromFbxAction());
+    EXPECT_EQ(
+        started,
+        (QStringList{Resolved(desktop), Resolved(desktop), Resolved(exports.Path()), importFolder, Resolved(desktop)}));
+    EXPECT_EQ(KespUserPref::Value(group, QStringLiteral("ExportCameraToFBX")).toString(), exports.Path());
+    EXPECT_EQ(Stack().count(), 1);
+}
+
+TEST_F(CameraFbxInPanel, WithTwoCamerasSelectedTheFileGoesToTheFirstOfTheSelectionOnly)
+{
+    SelectCamera(model, source);
+    const QString file = folder.Path(QStringLiteral("flying.fbx"));
+    zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, file); },
+                             [&] { model->Actions()->SlotExportCameraToFbx(); });
+    const auto alsoStill = AddCamera(other, otherModel, L"Also Still");
+    SelectCameras(otherModel, {target, alsoStill});
+    const auto selected = kesp::ui::composition::CompositionTools::SelectedCameraLayers(*otherModel);
+    ASSERT_EQ(selected.size(), 2u);
+    const std::shared_ptr<CameraLayer> first = *selected.begin();
+    const std::shared_ptr<CameraLayer> second = *std::next(selected.begin());
+    zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, file); },
+                             [&] { otherModel->Actions()->SlotImportCameraFromFbx(); });
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_FALSE(first->Properties()->IsStatic("position"));
+    EXPECT_TRUE(second->Properties()->IsStatic("position"));
+}
+
+/// A text FBX scene of cameras named by `names`, each placed at its own position.
+QByteArray CamerasScene(const std::vector<std::pair<std::string, std::string>>& namedPositions)
+{
+    std::string objects, links;
+    int id = 100;
+    for (const auto& [name, position] : namedPositions) {
+        const int model = id++, attribute = id++;
+        objects += "\tNodeAttribute: " + std::to_string(attribute) + ", \"NodeAttribute::" + name
+            + "\", \"Camera\" {\n\t\tTypeFlags: \"Camera\"\n\t}\n";
+        objects += "\tModel: " + std::to_string(model) + ", \"Model::" + name
+            + "\", \"Camera\" {\n\t\tProperties70:  {\n\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", "
+              "\"A\","
+            + position + "\n\t\t}\n\t}\n";
+        links += "\tC: \"OO\"," + std::to_string(model) + ",0\n\tC: \"OO\"," + std::to_string(attribute) + ","
+            + std::to_string(model) + "\n";
+    }
+    return QByteArray::fromStdString("; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\n"
+                                     "Objects:  {\n"
+                                     + objects + "}\nConnections:  {\n" + links + "}\n");
+}
+
+TEST_F(CameraFbxInPanel, AFileOfTwoCamerasGivesTheFirstOfThem)
+{
+    const struct {
+        const char* file;
+        QByteArray content;
+    } files[] = {
+        {"first.fbx", CamerasScene({{"First", "10,20,30"}})},
+        {"second.fbx", CamerasScene({{"Second", "400,500,600"}})},
+        {"both.fbx", CamerasScene({{"First", "10,20,30"}, {"Second", "400,500,600"}})},
+    };
+    SelectCamera(otherModel, target);
+    std::vector<Point3> taken;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        const QString path = folder.Path(QString::fromLatin1(f.file));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.content);
+        out.close();
+        const QStringList warned = WarningsOf([&] {
+            zdtest::AnswerFileDialog([&](QFileDialog* dialog) { zdtest::AcceptFileName(dialog, path); },
+                                     [&] { otherModel->Actions()->ImportCameraFromFbxAction()->trigger(); });
+        });
+        EXPECT_TRUE(warned.isEmpty()) << warned.join(", ").toStdString();
+        ASSERT_EQ(Stack().count(), 1);
+        taken.push_back(boost::get<Point3>(target->Properties()->ValueAtTime("position", 0)));
+        Stack().undo();
+        Stack().clear();
+    }
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_NE(taken[0].x, taken[1].x) << "the two cameras stand apart";
+    EXPECT_FLOAT_EQ(taken[2].x, taken[0].x);
+    EXPECT_FLOAT_EQ(taken[2].y, taken[0].y);
+    EXPECT_FLOAT_EQ(taken[2].z, taken[0].z);
 }
 
 } // namespace

@@ -5,60 +5,85 @@
 
 #include "ViewerE2EFixture.h"
 
+#include "app/KespUserPref.h"
 #include "composition/CompositionModel.h"
 #include "composition/actions/CameraSettingsDialog.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/KeyFrameList.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "support/FileDialogAnswer.h"
 
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
 
+#include <cmath>
+
 using namespace kesp::ui;
 using namespace kesp::ledra;
 
 namespace {
 
-/// Right-clicks the row and chooses "Properties" from its context menu; `answer` then gets the
-/// camera dialog. Whether both were found.
-bool ChooseProperties(common::TimelinePropertyTree* tree, const QRect& row,
-                      const std::function<void(composition::CameraSettingsDialog*)>& answer)
+/// Right-clicks the row and chooses the entry at `path` of its context menu (a top entry, or a
+/// submenu and its entry); `answer` then gets the modal `Dialog` that opens. Whether both were
+/// found.
+template <class Dialog>
+bool ChooseFromRowMenu(common::TimelinePropertyTree* tree, const QRect& row, const QStringList& path,
+                       const std::function<void(Dialog*)>& answer)
 {
     bool chosen = false;
     bool answered = false;
     QTimer poll;
     poll.setInterval(20);
+    const auto visibleEntry = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* action : menu->actions())
+            if (action->isVisible() && action->isEnabled() && action->text() == text)
+                return action;
+        return nullptr;
+    };
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!chosen) {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu || !menu->isVisible())
                 return;
-            QAction* properties = nullptr;
-            for (QAction* action : menu->actions())
-                if (action->isVisible() && action->text() == QStringLiteral("Properties"))
-                    properties = action;
             chosen = true;
-            if (!properties) {
+            QAction* entry = visibleEntry(menu, path.first());
+            if (entry && path.size() > 1)
+                entry = entry->menu() ? visibleEntry(entry->menu(), path.at(1)) : nullptr;
+            if (!entry) {
                 menu->close();
+                chosen = false;
+                poll.stop();
                 return;
             }
-            // The entry highlighted and Return pressed, after this poll has returned: the dialog
-            // opens inside the key press, and the poll, free again, answers it.
-            menu->setActiveAction(properties);
-            QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
+            if (path.size() == 1) {
+                // The entry highlighted and Return pressed, after this poll has returned: the
+                // dialog opens inside the key press, and the poll, free again, answers it.
+                menu->setActiveAction(entry);
+                QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
+            } else {
+                // A submenu's entry chosen as its click does: the menus close, then it triggers.
+                QTimer::singleShot(0, menu, [menu, entry] {
+                    menu->close();
+                    entry->trigger();
+                });
+            }
             return;
         }
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
             menu->close();
-        auto* dialog = qobject_cast<composition::CameraSettingsDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         if (answered || !dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
             return;
         answered = true;
@@ -70,8 +95,15 @@ bool ChooseProperties(common::TimelinePropertyTree* tree, const QRect& row,
     QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
     QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
     QApplication::sendEvent(tree->viewport(), &request);
-    const bool closed = QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 10000);
+    const bool closed =
+        QTest::qWaitFor([&] { return !poll.isActive() || (answered && !QApplication::activeModalWidget()); }, 10000);
     return chosen && answered && closed;
+}
+
+bool ChooseProperties(common::TimelinePropertyTree* tree, const QRect& row,
+                      const std::function<void(composition::CameraSettingsDialog*)>& answer)
+{
+    return ChooseFromRowMenu<composition::CameraSettingsDialog>(tree, row, {QStringLiteral("Properties")}, answer);
 }
 
 TEST(CameraPropertiesEndToEnd, PropertiesFromTheCameraRowEditsItsClipsInOneStep)
@@ -130,6 +162,94 @@ TEST(CameraPropertiesEndToEnd, PropertiesFromTheCameraRowEditsItsClipsInOneStep)
     QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FLOAT_EQ(camera->FarClip(), farClip);
     EXPECT_EQ(undo->index(), before);
+}
+
+// A moving camera goes out to an FBX file from its row's "Export Camera To FBX", and a second
+// camera, made with Ctrl+Alt+C, takes it back from its row's "Import" > "3D Camera Data (.fbx)"
+// in one step that Ctrl+Z takes back; each dialog remembers its own folder.
+TEST(CameraPropertiesEndToEnd, ACameraGoesOutToFbxFromItsRowAndAnotherTakesItBackInOneStep)
+{
+    using Point3 = qvtl::matl::QvPoint<3, float>;
+    zdtest::TempFolder folder;
+    LitPlaneIds ids;
+    const QString path = WriteLitPlaneProject(folder, QStringLiteral("camera.zavpx"), ids);
+    Editor editor;
+    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
+    ASSERT_TRUE(screen);
+    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
+    ASSERT_TRUE(shown.model);
+    const auto& model = shown.model;
+    const auto shot = model->Composition();
+    QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
+    ASSERT_TRUE(shotPanel);
+    auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+    ASSERT_TRUE(tree);
+
+    editor.window->activateWindow();
+    QRect row;
+    QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(tree, model, ids.plane)).isValid(), 10000);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 40, row.center().y()));
+    QTRY_VERIFY(tree->hasFocus());
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    const auto moving = std::dynamic_pointer_cast<CameraLayer>(shot->Layers().At(0));
+    ASSERT_TRUE(moving);
+    // The last frame of the camera (its length ends one past it), in milliseconds.
+    const double end = (moving->Length() - 1) * 1000.0 / shot->Settings().FrameRate();
+    KeyFrameList& keys = moving->Properties()->KeyFrames("position");
+    keys.Add(KeyFrame::Create(0, PropertyValue(Point3{0.f, 0.f, -800.f}), KeyFrame::TemporalLinear));
+    keys.Add(KeyFrame::Create(qint64(end), PropertyValue(Point3{300.f, -150.f, 400.f}), KeyFrame::TemporalLinear));
+
+    zdtest::TempFolder exports;
+    const QString file = exports.Path(QStringLiteral("moving.fbx"));
+    QString title;
+    QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(tree, model, moving->ID())).isValid(), 10000);
+    ASSERT_TRUE(
+        ChooseFromRowMenu<QFileDialog>(tree, row, {QStringLiteral("Export Camera To FBX")}, [&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            zdtest::AcceptFileName(dialog, file);
+        }));
+    EXPECT_EQ(title, QStringLiteral("Export Camera To FilmBox: New Camera"));
+    ASSERT_GT(QFileInfo(file).size(), 0);
+    EXPECT_EQ(common::KespUserPref::Value(QStringLiteral("RecentFolders"), QStringLiteral("ExportCameraToFBX")),
+              exports.Path());
+
+    // A second camera on top, alone selected, takes the file.
+    editor.window->activateWindow();
+    QTRY_VERIFY(tree->hasFocus() || (tree->setFocus(), tree->hasFocus()));
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    const auto still = std::dynamic_pointer_cast<CameraLayer>(shot->Layers().At(0));
+    ASSERT_TRUE(still);
+    ASSERT_NE(still, moving);
+    ASSERT_TRUE(still->Properties()->IsStatic("position"));
+    QUndoStack* undo = editor.Undo();
+    const int before = undo->index();
+    QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(tree, model, still->ID())).isValid(), 10000);
+    ASSERT_TRUE(ChooseFromRowMenu<QFileDialog>(
+        tree, row, {QStringLiteral("Import"), QStringLiteral("3D Camera Data (.fbx)")}, [&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            zdtest::AcceptFileName(dialog, file);
+        }));
+    EXPECT_EQ(title, QStringLiteral("Import Camera From FilmBox"));
+    EXPECT_EQ(common::KespUserPref::Value(QStringLiteral("RecentFolders"), QStringLiteral("ImportCameraFromFBX")),
+              exports.Path());
+    ASSERT_EQ(undo->index(), before + 1);
+    EXPECT_EQ(undo->text(before), QStringLiteral("Import 3D Camera Data (.fbx)"));
+    // Compared at frames, where the file's samples lie.
+    const double frame = 1000.0 / shot->Settings().FrameRate();
+    for (const double at : {0.0, std::floor(end / frame / 2) * frame, end}) {
+        SCOPED_TRACE(at);
+        const auto want = boost::get<Point3>(moving->Properties()->ValueAtTime("position", qint64(at)));
+        const auto got = boost::get<Point3>(still->Properties()->ValueAtTime("position", qint64(at)));
+        EXPECT_NEAR(got.x, want.x, 1e-2);
+        EXPECT_NEAR(got.y, want.y, 1e-2);
+        EXPECT_NEAR(got.z, want.z, 1e-2);
+    }
+
+    editor.window->activateWindow();
+    QTRY_VERIFY(tree->hasFocus() || (tree->setFocus(), tree->hasFocus()));
+    QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undo->index(), before);
+    EXPECT_TRUE(still->Properties()->IsStatic("position"));
 }
 
 } // namespace
