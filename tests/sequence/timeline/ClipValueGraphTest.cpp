@@ -450,6 +450,47 @@ TEST_F(ClipValueGraph, ADoubleClickOnAKeyFrameMovesThePlayheadOntoItAndOpensNoCl
     EXPECT_EQ(model->PlayheadFrame(), 5);
 }
 
+TEST_F(ClipValueGraph, APressOnOneOfTwoSelectedKeyFramesDragsBothInTimeAndUndoPutsThemBack)
+{
+    const auto reference = Reference(clip, "opacity");
+    const auto first = InsertOpacityKeyFrame();
+    const auto second =
+        ledra::KeyFrame::Create(1200, ledra::PropertyValue(80.0f), reference.KeyFrames().DefaultTemporalType());
+    reference.InsertKeyFrame(second, *model);
+    const auto third =
+        ledra::KeyFrame::Create(1600, ledra::PropertyValue(20.0f), reference.KeyFrames().DefaultTemporalType());
+    reference.InsertKeyFrame(third, *model);
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    ZoomTo(view, 0.5); // 20 pixels a frame
+    ASSERT_EQ(view->KeyFrameItemsOf(first).size(), 1u);
+    ASSERT_EQ(view->KeyFrameItemsOf(second).size(), 1u);
+    ValueGraphKeyFrameGraphicsItem* pressed = view->KeyFrameItemsOf(first).front();
+    // The first two selected in the scene, as a band or Ctrl clicks leave them; the third not.
+    pressed->setSelected(true);
+    view->KeyFrameItemsOf(second).front()->setSelected(true);
+    ASSERT_EQ(ui::common::TimelineSelection::KeyFrames(*model).size(), 2u);
+    const int before = Stack().index();
+    const QPoint at = view->mapFromScene(pressed->scenePos());
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(view->KeyFrameEditor()->IsEditing());
+    for (int step = 1; step <= 4; ++step)
+        zdtest::SendMouse(view->viewport(), QEvent::MouseMove, at + QPoint(step * 10, 0), Qt::NoButton, Qt::LeftButton);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonRelease, at + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view->KeyFrameEditor()->IsEditing());
+    // Two frames on at 25 frames a second: 80 ms each; no copy is left behind without Ctrl.
+    ASSERT_EQ(reference.KeyFrameVector().size(), 3u);
+    EXPECT_EQ(first->Time(), 880);
+    EXPECT_EQ(second->Time(), 1280);
+    EXPECT_EQ(third->Time(), 1600) << "an unselected key frame stays";
+    EXPECT_GT(Stack().index(), before);
+    while (Stack().index() > before)
+        Stack().undo();
+    EXPECT_EQ(first->Time(), 800);
+    EXPECT_EQ(second->Time(), 1200);
+    EXPECT_EQ(third->Time(), 1600);
+}
+
 TEST_F(ClipValueGraph, HandlesShowOnlyForSetControlPointsOfTheSelectedKeyFrameAndItsNeighboursFacingSides)
 {
     const auto reference = Reference(clip, "opacity");
