@@ -229,6 +229,58 @@ TEST_F(SequenceClipDragPanelTest, EachToolsDragOnTheHandlesIsOneUndoStep)
     }
 }
 
+TEST_F(SequenceClipDragPanelTest, TheDragTipShowsTheOffsetAloneForRollsAndRipplesOfManyClips)
+{
+    model->SetTimeDisplayFormat(1001);
+    struct Row {
+        const char* name;
+        int tool;
+        QList<ClipPtr> selected;
+        ClipPtr grabbed;
+        int zone;
+        int frames;
+        const char* tip;
+    };
+    const Row rows[] = {
+        {"resize the start of A (30 frames) 5 later",
+         Common::SelectionTool,
+         {a},
+         a,
+         Common::StartEdgeZone,
+         5,
+         "+5 New Duration: 25"},
+        {"resize the end of D (30 frames) 4 earlier",
+         Common::SelectionTool,
+         {d},
+         d,
+         Common::EndEdgeZone,
+         -4,
+         "-4 New Duration: 26"},
+        {"roll at the end of A", Common::RollEditTool, {a}, a, Common::EndEdgeZone, 4, "+4"},
+        {"ripple the end of C with C and D selected", Common::RippleEditTool, {c, d}, c, Common::EndEdgeZone, 3, "+3"},
+        {"ripple the end of C alone", Common::RippleEditTool, {c}, c, Common::EndEdgeZone, 3, "+3 New Duration: 33"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UseTool(row.tool);
+        Select(row.selected);
+        const int steps = Stack().index();
+        const QPoint from = PointOf(row.grabbed, row.zone);
+        const int edge = row.zone == Common::EndEdgeZone ? row.grabbed->EndFrame() : row.grabbed->StartFrame();
+        const QPoint to(from.x() + XOf(row.grabbed, edge + row.frames) - XOf(row.grabbed, edge), from.y());
+        zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton,
+                              Qt::LeftButton);
+        EXPECT_EQ(QToolTip::text(), QString::fromLatin1(row.tip));
+        zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(Stack().index(), steps + 1);
+        Stack().undo();
+        QToolTip::hideText();
+        QTest::qWait(20);
+    }
+}
+
 TEST_F(SequenceClipDragPanelTest, AHandleTheToolDoesNotDragPassesThePressOn)
 {
     UseTool(Common::SlipTool);
