@@ -2,6 +2,7 @@
 
 #include "app/KespApplication.h"
 #include "app/KespDocument.h"
+#include "commands/KeyFrameActions.h"
 #include "commands/TrackCommands.h"
 #include "common/ColorLabel.h"
 #include "common/ColorLabelManager.h"
@@ -2290,9 +2291,17 @@ void SequenceTimelineGpxView::mouseDoubleClickEvent(QMouseEvent* event)
     const auto model = Model();
     if (model && (event->buttons() & Qt::LeftButton)) {
         QGraphicsItem* item = itemAt(event->pos());
-        if (item && item->type() == QGraphicsItem::UserType + kKeyFrameItem) {
-            // Key frames move the playhead; their items belong to the clip value graphs.
+        if (item && item->type() == common::ValueGraphKeyFrameGraphicsItem::Type) {
+            // A key frame moves the playhead onto itself, and nothing else happens.
             event->accept();
+            if (const ledra::KeyFramePtr keyFrame =
+                    static_cast<common::ValueGraphKeyFrameGraphicsItem*>(item)->KeyFrame()) {
+                try {
+                    common::KeyFrameActions::MovePlayheadToKeyFrame(model, keyFrame);
+                } catch (const std::exception& error) {
+                    WarnOnce(error.what());
+                }
+            }
             return;
         }
         if (item && IsClipItemType(item->type(), m_kind))

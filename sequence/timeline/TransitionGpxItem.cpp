@@ -1,6 +1,8 @@
 #include "sequence/timeline/TransitionGpxItem.h"
 
+#include "app/KespApplication.h"
 #include "common/QvIDMetaType.h"
+#include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/Transition.h"
@@ -10,13 +12,17 @@
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 namespace kesp::ui::sequence {
@@ -57,17 +63,75 @@ std::shared_ptr<SequenceModel> TransitionEdges::Model() const { return m_timelin
 
 void TransitionEdges::CreateHandles()
 {
-    auto* start = new TransitionHandle(m_timeline, common::TrackObjectHandleItem::StartHandle, this, m_item);
-    auto* end = new TransitionHandle(m_timeline, common::TrackObjectHandleItem::EndHandle, this, m_item);
+    const int placement = m_item ? m_item->PlacementKind() : TransitionGpxItem::AcrossCut;
+    if (placement != TransitionGpxItem::AtStart && placement != TransitionGpxItem::AtEnd
+        && placement != TransitionGpxItem::AcrossCut)
+        return;
+    m_handlesPlacement = placement;
+    // A fade in starts where its clip starts and a fade out ends where its clip ends: those
+    // edges stay put.
+    TransitionHandle* start = nullptr;
+    TransitionHandle* end = nullptr;
+    if (placement != TransitionGpxItem::AtStart)
+        start = new TransitionHandle(m_timeline, common::TrackObjectHandleItem::StartHandle, this, m_item);
+    if (placement != TransitionGpxItem::AtEnd)
+        end = new TransitionHandle(m_timeline, common::TrackObjectHandleItem::EndHandle, this, m_item);
     for (auto* handle : {start, end}) {
-        handle->SetOptions(common::TrackObjectHandleItem::DragToolTip);
+        if (!handle)
+            continue;
+        handle->SetOptions(common::TrackObjectHandleItem::ScaleWidthWithZoom
+                           | common::TrackObjectHandleItem::HoverCursor | common::TrackObjectHandleItem::DragToolTip);
         handle->SetSize(EdgeWidth, TransitionGpxItem::Height);
+        handle->SetOffset(0, 0);
+        handle->SetAnchor(common::TrackObjectHandleItem::AnchorCentre);
     }
-    start->SetAnchor(common::TrackObjectHandleItem::AnchorRight);
-    end->SetAnchor(common::TrackObjectHandleItem::AnchorLeft);
-    end->setZValue(1);
+    if (start)
+        start->setZValue(30000);
+    if (end)
+        end->setZValue(40000);
     SetHandles(start, nullptr, end);
     UpdateGeometry();
+}
+
+void TransitionEdges::UpdateEdgeStates(bool neighbours)
+{
+    const auto model = Model();
+    const auto transition = m_item ? m_item->Transition() : nullptr;
+    if (!model || !transition || model->DispatchMode() == common::CommonModel::DispatchLocal)
+        return;
+    // Clips the model does not know yet (a sequence shown before its model caught up) leave
+    // the edges as they are until the next change.
+    for (const qvtl::QvID& id : {transition->FromObjectID(), transition->ToObjectID()}) {
+        if (!id.IsNull() && !model->IsSequenceObjectCached(id))
+            return;
+    }
+    common::TrackObjectHandleItem* start = StartHandle();
+    common::TrackObjectHandleItem* end = EndHandle();
+    try {
+        const SequenceCommon::TransitionHandleState state =
+            SequenceCommon::TransitionHandleStateOf(*model, *transition);
+        if (start) {
+            start->setVisible(state.startVisible);
+            start->SetAnchor(state.startLimit);
+        }
+        if (end) {
+            end->setVisible(state.endVisible);
+            end->SetAnchor(state.endLimit);
+        }
+        if (!neighbours || !m_timeline)
+            return;
+        const auto from = ClipOf(*model, transition->FromObjectID());
+        const auto to = ClipOf(*model, transition->ToObjectID());
+        for (const auto& beside :
+             {from ? from->IncomingTransition() : nullptr, to ? to->OutgoingTransition() : nullptr}) {
+            TransitionGpxItem* item = beside ? m_timeline->TransitionItem(beside->ID()) : nullptr;
+            if (item && item != m_item && item->Edges())
+                item->Edges()->UpdateEdgeStates(false);
+        }
+    } catch (const std::exception& error) {
+        // The edges keep what they showed; the sequence answers again at the next change.
+        qWarning("The edges of a transition could not be updated: %s", error.what());
+    }
 }
 
 bool TransitionEdges::CanDrag() const
@@ -197,9 +261,59 @@ TransitionHandle::TransitionHandle(SequenceTimelineGpxView* view, int kind, Tran
     : TrackObjectHandleItem(view, kind, owner, parent)
     , m_edges(owner)
 {
+    const double ratio = view ? view->devicePixelRatioF() : 1.0;
+    const auto cursor = [ratio](const char* path) {
+        const QPixmap pixmap = common::KespApplication::LoadPixmap(QString::fromLatin1(path), ratio);
+        return pixmap.isNull() ? QCursor() : QCursor(pixmap, -1, -1);
+    };
+    m_leftCursor = cursor(":/images/images/cursor-resize-left.png");
+    m_rightCursor = cursor(":/images/images/cursor-resize-right.png");
+}
+
+TransitionHandle::~TransitionHandle()
+{
+    if (m_hoverCursorSet && qApp)
+        kivo::CursorUtilities::RevertMouseCursor();
 }
 
 bool TransitionHandle::IsDraggable() const { return m_edges && m_edges->CanDrag(); }
+
+QString TransitionHandle::DragLabel(int frame) const
+{
+    if (Kind() != StartHandle && Kind() != EndHandle)
+        return QString();
+    const int d = frame - DragStartFrame();
+    const QString offset = (d < 0 ? QStringLiteral("-") : QStringLiteral("+")) + FrameLabel(std::abs(d));
+    if (!m_edges)
+        return QStringLiteral("%1").arg(offset);
+    // The item follows its edges live: the length after this step.
+    return QCoreApplication::translate("TransitionHandle", "%1 New Duration: %2")
+        .arg(offset, FrameLabel(m_edges->EndFrame() - m_edges->StartFrame()));
+}
+
+void TransitionHandle::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
+{
+    const QList<QGraphicsView*> views = scene() ? scene()->views() : QList<QGraphicsView*>();
+    const auto model = m_edges ? m_edges->Model() : nullptr;
+    if ((Options() & HoverCursor) && model && !m_hoverCursorSet && !views.isEmpty() && views.first()->isInteractive()
+        && model->TimelineTool() == SequenceCommon::SelectionTool) {
+        const QCursor& cursor = Kind() == StartHandle ? m_leftCursor : m_rightCursor;
+        if (cursor.shape() == Qt::BitmapCursor) {
+            kivo::CursorUtilities::SetMouseCursor(cursor);
+            m_hoverCursorSet = true;
+        }
+    }
+    QGraphicsItem::hoverEnterEvent(event);
+}
+
+void TransitionHandle::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    if (m_hoverCursorSet) {
+        kivo::CursorUtilities::RevertMouseCursor();
+        m_hoverCursorSet = false;
+    }
+    QGraphicsItem::hoverLeaveEvent(event);
+}
 
 TransitionGpxItem::TransitionGpxItem(const std::shared_ptr<ledra::Transition>& transition, QGraphicsItem* row,
                                      SequenceTimelineGpxView* view)
@@ -235,7 +349,11 @@ void TransitionGpxItem::Place(int placement, int startFrame)
     if (m_edges) {
         m_edges->StoreStartFrame(startFrame);
         m_edges->StoreEndFrame(startFrame + static_cast<int>(length));
-        m_edges->UpdateGeometry();
+        if (m_edges->HandlesPlacement() != placement)
+            m_edges->CreateHandles();
+        else
+            m_edges->UpdateGeometry();
+        m_edges->UpdateEdgeStates(true);
     }
 }
 

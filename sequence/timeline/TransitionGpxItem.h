@@ -2,6 +2,7 @@
 
 #include "timeline/TrackObjects.h"
 
+#include <QCursor>
 #include <QGraphicsRectItem>
 #include <QString>
 
@@ -24,12 +25,16 @@ class TransitionGpxItem;
 /// nothing: the transition item shows the edges.
 class TransitionEdges : public common::AbstractTrackObject {
 public:
-    static constexpr int EdgeWidth = 8;
+    static constexpr int EdgeWidth = 20;
 
     TransitionEdges(TransitionGpxItem* item, SequenceTimelineGpxView* view);
 
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
+    /// The edges the item's placement has: a fade in only its end, a fade out only its start.
     void CreateHandles() override;
+    /// Shows, hides and places the edge handles where they meet a neighbouring transition or
+    /// the end of a clip; `neighbours` updates the transitions beside this one on its clips too.
+    void UpdateEdgeStates(bool neighbours);
     void ConstrainStart(int& frame) override;
     void ConstrainEnd(int& frame) override;
     void BeginEdit(int handleKind) override;
@@ -40,6 +45,8 @@ public:
     std::shared_ptr<SequenceModel> Model() const;
     /// Whether a press on the edges starts a drag now: the Selection Tool, on an unlocked track.
     bool CanDrag() const;
+    /// The placement the edge handles were made for (0 before any).
+    int HandlesPlacement() const { return m_handlesPlacement; }
     /// The drag operation of the pressed handle: 14 start edge, 15 end edge, 10 none.
     int Operation() const { return m_operation; }
 
@@ -51,6 +58,8 @@ private:
 
     TransitionGpxItem* m_item;
     SequenceTimelineGpxView* m_timeline;
+    /// The placement the handles were made for.
+    int m_handlesPlacement = 0;
     int m_operation = 10;
     /// The room of each edge at the press: alone (Shift) and with the other edge mirrored.
     struct Room {
@@ -61,14 +70,28 @@ private:
     Room m_mirrored;
 };
 
-/// A handle of a transition's edge, draggable while its edges can be dragged.
+/// A handle of a transition's edge, draggable while its edges can be dragged. Under the
+/// Selection Tool the pointer over it shows the left or right resize cursor.
 class TransitionHandle : public common::TrackObjectHandleItem {
 public:
     TransitionHandle(SequenceTimelineGpxView* view, int kind, TransitionEdges* owner, QGraphicsItem* parent);
+    /// A handle that goes while the pointer is over it gets no hover leave: the cursor its hover
+    /// set is given back here.
+    ~TransitionHandle() override;
     bool IsDraggable() const override;
+    /// The signed offset and the transition's length as the drag now leaves it.
+    QString DragLabel(int frame) const override;
+
+protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
 
 private:
     TransitionEdges* m_edges;
+    QCursor m_leftCursor;
+    QCursor m_rightCursor;
+    /// Whether the hover set a cursor that its leave gives back.
+    bool m_hoverCursorSet = false;
 };
 
 /// A transition drawn over the top of the clips it joins, 24 pixels high, in content units of 40

@@ -4,8 +4,10 @@
 #include "../SequenceFootage.h"
 #include "../SequenceModelFixture.h"
 
+#include "app/KespApplication.h"
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
+#include "commands/TransitionCommands.h"
 #include "common/CommandProcessor.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -35,6 +37,7 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QTest>
+#include <QToolTip>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -226,6 +229,58 @@ TEST_F(SequenceClipDragPanelTest, EachToolsDragOnTheHandlesIsOneUndoStep)
     }
 }
 
+TEST_F(SequenceClipDragPanelTest, TheDragTipShowsTheOffsetAloneForRollsAndRipplesOfManyClips)
+{
+    model->SetTimeDisplayFormat(1001);
+    struct Row {
+        const char* name;
+        int tool;
+        QList<ClipPtr> selected;
+        ClipPtr grabbed;
+        int zone;
+        int frames;
+        const char* tip;
+    };
+    const Row rows[] = {
+        {"resize the start of A (30 frames) 5 later",
+         Common::SelectionTool,
+         {a},
+         a,
+         Common::StartEdgeZone,
+         5,
+         "+5 New Duration: 25"},
+        {"resize the end of D (30 frames) 4 earlier",
+         Common::SelectionTool,
+         {d},
+         d,
+         Common::EndEdgeZone,
+         -4,
+         "-4 New Duration: 26"},
+        {"roll at the end of A", Common::RollEditTool, {a}, a, Common::EndEdgeZone, 4, "+4"},
+        {"ripple the end of C with C and D selected", Common::RippleEditTool, {c, d}, c, Common::EndEdgeZone, 3, "+3"},
+        {"ripple the end of C alone", Common::RippleEditTool, {c}, c, Common::EndEdgeZone, 3, "+3 New Duration: 33"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UseTool(row.tool);
+        Select(row.selected);
+        const int steps = Stack().index();
+        const QPoint from = PointOf(row.grabbed, row.zone);
+        const int edge = row.zone == Common::EndEdgeZone ? row.grabbed->EndFrame() : row.grabbed->StartFrame();
+        const QPoint to(from.x() + XOf(row.grabbed, edge + row.frames) - XOf(row.grabbed, edge), from.y());
+        zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton,
+                              Qt::LeftButton);
+        EXPECT_EQ(QToolTip::text(), QString::fromLatin1(row.tip));
+        zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(Stack().index(), steps + 1);
+        Stack().undo();
+        QToolTip::hideText();
+        QTest::qWait(20);
+    }
+}
+
 TEST_F(SequenceClipDragPanelTest, AHandleTheToolDoesNotDragPassesThePressOn)
 {
     UseTool(Common::SlipTool);
@@ -414,7 +469,6 @@ TEST_F(TransitionEdgeDragPanelTest, AnEdgeDragIsOneResizeTransitionStep)
         {"end +2: the start goes out as far", true, false, 2, false, -7, 14},
         {"end -2 with Shift", true, false, -2, true, -5, 8},
         {"end of a fade in: the length only", false, false, 2, false, 0, 8},
-        {"start of a fade in: the length only", false, true, 2, false, 0, 4},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -478,6 +532,157 @@ TEST_F(TransitionEdgeDragPanelTest, OtherToolsAndLockedTracksLeaveTheEdgesAlone)
     zdtest::SendDrag(View()->viewport(), at, at + QPoint(Pixels(2), 0));
     EXPECT_EQ(fade->Length(), 6);
     EXPECT_EQ(Stack().count(), steps);
+}
+
+TEST_F(TransitionEdgeDragPanelTest, AFadeKeepsTheEdgeOnItsClipsEndAndEdgesMeetingANeighbourStepInside)
+{
+    using Handle = common::TrackObjectHandleItem;
+    // A fade in has only its end edge; the dissolve both.
+    ASSERT_TRUE(Item(fade) && Item(dissolve));
+    EXPECT_FALSE(Item(fade)->Edges()->StartHandle());
+    ASSERT_TRUE(Item(fade)->Edges()->EndHandle());
+    ASSERT_TRUE(Item(dissolve)->Edges()->StartHandle());
+    ASSERT_TRUE(Item(dissolve)->Edges()->EndHandle());
+    for (Handle* handle : {Item(dissolve)->Edges()->StartHandle(), Item(dissolve)->Edges()->EndHandle(),
+                           Item(fade)->Edges()->EndHandle()}) {
+        EXPECT_TRUE(handle->isVisible());
+        EXPECT_EQ(handle->HandleAnchor(), Handle::AnchorCentre);
+        EXPECT_EQ(handle->Options(), Handle::ScaleWidthWithZoom | Handle::HoverCursor | Handle::DragToolTip);
+        EXPECT_EQ(handle->boundingRect().height(), 24.0);
+        EXPECT_GE(handle->boundingRect().width(), 10.0);
+    }
+
+    // A fade out of D (54..60) has only its start edge.
+    auto fadeOut = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 6, 0);
+    document->CommandProcessor().Push(new common::InsertTransitionCmd(model, fadeOut, d, nullptr));
+    ASSERT_TRUE(Item(fadeOut));
+    EXPECT_EQ(Item(fadeOut)->PlacementKind(), kesp::ui::sequence::TransitionGpxItem::AtEnd);
+    ASSERT_TRUE(Item(fadeOut)->Edges()->StartHandle());
+    EXPECT_FALSE(Item(fadeOut)->Edges()->EndHandle());
+
+    // Its start dragged far earlier stops on the fade in's end (36): the two edges meet, and
+    // both handles step inside their own transition.
+    const QPoint at = EdgePoint(fadeOut, true);
+    zdtest::SendDrag(View()->viewport(), at, at - QPoint(Pixels(30), 0));
+    ASSERT_EQ(Stack().text(Stack().index() - 1), QStringLiteral("Resize Transition"));
+    ASSERT_EQ(fadeOut->Length(), 24);
+    EXPECT_EQ(Item(fadeOut)->Edges()->StartHandle()->HandleAnchor(), Handle::AnchorRight);
+    EXPECT_EQ(Item(fade)->Edges()->EndHandle()->HandleAnchor(), Handle::AnchorLeft);
+    EXPECT_TRUE(Item(fade)->Edges()->EndHandle()->isVisible());
+    // Undone, they part again.
+    Stack().undo();
+    ASSERT_EQ(fadeOut->Length(), 6);
+    EXPECT_EQ(Item(fadeOut)->Edges()->StartHandle()->HandleAnchor(), Handle::AnchorCentre);
+    EXPECT_EQ(Item(fade)->Edges()->EndHandle()->HandleAnchor(), Handle::AnchorCentre);
+}
+
+TEST_F(TransitionEdgeDragPanelTest, TheDragTipShowsTheOffsetAndTheLengthTheDragLeaves)
+{
+    model->SetTimeDisplayFormat(1001);
+    struct Row {
+        const char* name;
+        bool dissolveRow;
+        bool start;
+        int frames;
+        const char* tip;
+    };
+    const Row rows[] = {
+        // Both edges of the dissolve move, mirrored round the cut.
+        {"dissolve start 6 earlier", true, true, -6, "-6 New Duration: 22"},
+        {"dissolve end 2 earlier", true, false, -2, "-2 New Duration: 6"},
+        {"fade in end 3 later", false, false, 3, "+3 New Duration: 9"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto& transition = row.dissolveRow ? dissolve : fade;
+        const int steps = Stack().index();
+        const QPoint at = EdgePoint(transition, row.start);
+        const QPoint to = at + QPoint(Pixels(row.frames), 0);
+        zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, (at + to) / 2, Qt::NoButton, Qt::LeftButton);
+        zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(QToolTip::text(), QString::fromLatin1(row.tip));
+        zdtest::SendMouse(View()->viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(Stack().index(), steps + 1);
+        Stack().undo();
+        QToolTip::hideText();
+    }
+}
+
+namespace {
+
+/// Whether the application's override cursor is the picture at `path` with its hot spot at
+/// its centre.
+bool ShowsCursor(const char* path)
+{
+    const QCursor* shown = QApplication::overrideCursor();
+    const QPixmap expected = kesp::ui::common::KespApplication::LoadPixmap(QString::fromLatin1(path), 1.0);
+    return shown && !expected.isNull() && shown->shape() == Qt::BitmapCursor
+        && shown->hotSpot() == QPoint(expected.width() / 2, expected.height() / 2)
+        && shown->pixmap().toImage().convertToFormat(QImage::Format_ARGB32)
+        == expected.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+TEST_F(TransitionEdgeDragPanelTest, HoveringAnEdgeShowsTheResizeCursorOnlyUnderTheSelectionTool)
+{
+    const QPoint away(XOf(a, 150), YOf(a));
+    const auto hover = [&](const QPoint& at) {
+        zdtest::SendMouse(View()->viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        return QApplication::overrideCursor() != nullptr;
+    };
+    struct Row {
+        int tool;
+        const char* start;
+        const char* end;
+    };
+    const Row rows[] = {
+        {Common::SelectionTool, ":/images/images/cursor-resize-left.png", ":/images/images/cursor-resize-right.png"},
+        {Common::SlipTool, nullptr, nullptr},
+        {Common::SlideTool, nullptr, nullptr},
+        {Common::RippleEditTool, nullptr, nullptr},
+        {Common::RollEditTool, nullptr, nullptr},
+        {Common::RateStretchTool, nullptr, nullptr},
+        {Common::SliceTool, nullptr, nullptr},
+        {Common::TrackSelectTool, nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        UseTool(row.tool);
+        for (const bool start : {true, false}) {
+            SCOPED_TRACE(std::to_string(row.tool) + (start ? " start" : " end"));
+            ASSERT_FALSE(hover(away)) << "leaving an edge gives the cursor back";
+            const bool shown = hover(EdgePoint(dissolve, start));
+            const char* image = start ? row.start : row.end;
+            EXPECT_EQ(shown, image != nullptr);
+            if (image)
+                EXPECT_TRUE(ShowsCursor(image));
+        }
+    }
+    UseTool(Common::SelectionTool);
+    ASSERT_FALSE(hover(away));
+    // The fade in's end edge too.
+    EXPECT_TRUE(hover(EdgePoint(fade, false)));
+    EXPECT_TRUE(ShowsCursor(":/images/images/cursor-resize-right.png"));
+    EXPECT_FALSE(hover(away));
+    // No cursor in a view that is not interactive (the hand tool).
+    UseTool(Common::DragTool);
+    EXPECT_FALSE(hover(EdgePoint(dissolve, true)));
+    hover(away);
+    UseTool(Common::SelectionTool);
+
+    // The transition removed with the pointer on its edge: its handle gives the cursor back.
+    ASSERT_TRUE(hover(EdgePoint(dissolve, false)));
+    document->CommandProcessor().Push(new common::RemoveTransitionCmd(model, dissolve, a, b));
+    ASSERT_FALSE(Item(dissolve));
+    EXPECT_FALSE(QApplication::overrideCursor());
+    Stack().undo();
+    ASSERT_TRUE(Item(dissolve));
+    EXPECT_FALSE(hover(away));
+    // The panel closed with the pointer on an edge.
+    ASSERT_TRUE(hover(EdgePoint(dissolve, true)));
+    widget.reset();
+    EXPECT_FALSE(QApplication::overrideCursor());
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "timeline/graph/ValueGraphKeyFrameGraphicsItem.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <QUndoStack>
@@ -407,6 +408,87 @@ TEST_F(ClipValueGraph, ACtrlDragOfAKeyFrameInTimeLeavesExactlyOneCopyAtItsStart)
         Stack().undo();
     ASSERT_EQ(reference.KeyFrameVector().size(), 1u);
     EXPECT_EQ(reference.KeyFrameVector().front()->Time(), 800);
+}
+
+TEST_F(ClipValueGraph, ADoubleClickOnAKeyFrameMovesThePlayheadOntoItAndOpensNoClip)
+{
+    const auto keyFrame = InsertOpacityKeyFrame();
+    const auto reference = Reference(clip, "opacity");
+    const auto later =
+        ledra::KeyFrame::Create(1200, ledra::PropertyValue(80.0f), reference.KeyFrames().DefaultTemporalType());
+    reference.InsertKeyFrame(later, *model);
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    ZoomTo(view, 0.5);
+    QSignalSpy opened(view, &SequenceTimelineGpxView::SignalObjectDoubleClicked);
+    const auto doubleClick = [view](const QPoint& at) {
+        zdtest::SendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        zdtest::SendMouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        zdtest::SendMouse(view->viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+        zdtest::SendMouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    };
+    model->SetPlayheadFrame(0, false);
+    ASSERT_EQ(view->KeyFrameItemsOf(keyFrame).size(), 1u);
+    const QPoint point = view->mapFromScene(view->KeyFrameItemsOf(keyFrame).front()->scenePos());
+    doubleClick(point);
+    // 800 ms is frame 20 of the clip at 25 frames a second; the clip starts at 10.
+    EXPECT_EQ(model->PlayheadFrame(), 30);
+    EXPECT_EQ(opened.count(), 0);
+
+    // The later one, 1200 ms: frame 30 of the clip.
+    ASSERT_EQ(view->KeyFrameItemsOf(later).size(), 1u);
+    doubleClick(view->mapFromScene(view->KeyFrameItemsOf(later).front()->scenePos()));
+    EXPECT_EQ(model->PlayheadFrame(), 40);
+    EXPECT_EQ(opened.count(), 0);
+
+    // The clip's title band, away from its curve, opens the clip instead and leaves the playhead.
+    model->SetPlayheadFrame(5, false);
+    const QRectF bar = view->ClipSceneRect(clip->ID());
+    doubleClick(view->mapFromScene(QPointF(bar.center().x(), bar.top() + 6)));
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.front().front().value<qvtl::QvID>(), clip->ID());
+    EXPECT_EQ(model->PlayheadFrame(), 5);
+}
+
+TEST_F(ClipValueGraph, APressOnOneOfTwoSelectedKeyFramesDragsBothInTimeAndUndoPutsThemBack)
+{
+    const auto reference = Reference(clip, "opacity");
+    const auto first = InsertOpacityKeyFrame();
+    const auto second =
+        ledra::KeyFrame::Create(1200, ledra::PropertyValue(80.0f), reference.KeyFrames().DefaultTemporalType());
+    reference.InsertKeyFrame(second, *model);
+    const auto third =
+        ledra::KeyFrame::Create(1600, ledra::PropertyValue(20.0f), reference.KeyFrames().DefaultTemporalType());
+    reference.InsertKeyFrame(third, *model);
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    ZoomTo(view, 0.5); // 20 pixels a frame
+    ASSERT_EQ(view->KeyFrameItemsOf(first).size(), 1u);
+    ASSERT_EQ(view->KeyFrameItemsOf(second).size(), 1u);
+    ValueGraphKeyFrameGraphicsItem* pressed = view->KeyFrameItemsOf(first).front();
+    // The first two selected in the scene, as a band or Ctrl clicks leave them; the third not.
+    pressed->setSelected(true);
+    view->KeyFrameItemsOf(second).front()->setSelected(true);
+    ASSERT_EQ(ui::common::TimelineSelection::KeyFrames(*model).size(), 2u);
+    const int before = Stack().index();
+    const QPoint at = view->mapFromScene(pressed->scenePos());
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(view->KeyFrameEditor()->IsEditing());
+    for (int step = 1; step <= 4; ++step)
+        zdtest::SendMouse(view->viewport(), QEvent::MouseMove, at + QPoint(step * 10, 0), Qt::NoButton, Qt::LeftButton);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonRelease, at + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view->KeyFrameEditor()->IsEditing());
+    // Two frames on at 25 frames a second: 80 ms each; no copy is left behind without Ctrl.
+    ASSERT_EQ(reference.KeyFrameVector().size(), 3u);
+    EXPECT_EQ(first->Time(), 880);
+    EXPECT_EQ(second->Time(), 1280);
+    EXPECT_EQ(third->Time(), 1600) << "an unselected key frame stays";
+    EXPECT_GT(Stack().index(), before);
+    while (Stack().index() > before)
+        Stack().undo();
+    EXPECT_EQ(first->Time(), 800);
+    EXPECT_EQ(second->Time(), 1200);
+    EXPECT_EQ(third->Time(), 1600);
 }
 
 TEST_F(ClipValueGraph, HandlesShowOnlyForSetControlPointsOfTheSelectedKeyFrameAndItsNeighboursFacingSides)

@@ -470,6 +470,10 @@ TEST_F(SequenceTimelineView, TransitionsArePlacedFromTheirClips)
         EXPECT_EQ(item->parentItem(), row.row);
         EXPECT_EQ(item->rect(), QRectF(row.start * 40.0, 0, row.transition->Length() * 40.0, 24));
         EXPECT_EQ(item->Title(), "<No Title>");
+        // The edge on a fade's own clip end stays put: it has no handle.
+        ASSERT_TRUE(item->Edges());
+        EXPECT_EQ(item->Edges()->StartHandle() != nullptr, row.placement != TransitionGpxItem::AtStart);
+        EXPECT_EQ(item->Edges()->EndHandle() != nullptr, row.placement != TransitionGpxItem::AtEnd);
     }
     EXPECT_FALSE(video->TransitionItem(audioFade->ID())) << "an audio transition is not the video view's";
     ASSERT_TRUE(AudioView()->TransitionItem(audioFade->ID()));
@@ -498,6 +502,9 @@ TEST_F(SequenceTimelineView, TransitionsArePlacedFromTheirClips)
     EXPECT_EQ(detached->PlacementKind(), TransitionGpxItem::AtStart);
     EXPECT_EQ(detached->StartFrame(), 0);
     EXPECT_FALSE(detached->parentItem());
+    // Its handles are made anew for the new placement: the end edge only.
+    EXPECT_FALSE(detached->Edges()->StartHandle());
+    EXPECT_TRUE(detached->Edges()->EndHandle());
 }
 
 namespace {

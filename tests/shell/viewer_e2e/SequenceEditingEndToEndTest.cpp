@@ -9,6 +9,7 @@
 #include "ViewerE2EFixture.h"
 
 #include "commands/AssetUtilities.h"
+#include "common/MimeFormat.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -19,6 +20,8 @@
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/zelk/BuiltInEffects.h"
+#include "engines/zelk/PluginManager.h"
 #include "projectio/MediaHandler.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceActions.h"
@@ -36,6 +39,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
@@ -61,14 +66,17 @@ struct Ids {
 };
 
 /// First clip 0 .. 20 from source frame 0; second clip 30 .. 60 from source frame 40, or, with
-/// `dissolve`, 20 .. 50 with a cross dissolve of 10 frames centred on the cut (15 .. 25).
-QString WriteProject(zdtest::TempFolder& folder, Ids& ids, bool dissolve = false)
+/// `dissolve`, 20 .. 50 with a cross dissolve of 10 frames centred on the cut (15 .. 25). With
+/// `upperTrack` an empty second video track lies above them.
+QString WriteProject(zdtest::TempFolder& folder, Ids& ids, bool dissolve = false, bool upperTrack = false)
 {
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
     SequenceVideoProject made(MakeSequenceVideo(folder, QStringLiteral("edit25.mkv"), false), kEdition);
     const auto& project = made.project;
     const auto& sequence = made.sequence;
     const auto& media = made.media;
+    while (upperTrack && sequence->VideoTracks().size() < 2)
+        sequence->InsertVideoTrack(sequence->VideoTracks().size(), VideoTrack::Create(L"V2"));
     const auto& track = sequence->VideoTracks().at(0);
     const auto place = [&](int start, int end, int instanceStart) {
         auto clip = AssetVisualObject::Create(media);
@@ -461,6 +469,92 @@ TEST(SequenceEditingEndToEnd, DraggingADissolvesEdgeWithShiftIsOneStepTheViewerS
     EXPECT_EQ(transition->Length(), 10);
     waitFor(
         23, [](const QColor& c) { return ShowsMix(c, 23, 15, 10, 23, 43); }, "undone");
+}
+
+// "Invert" dragged from the effects browser onto the empty upper track of the real window's
+// sequence panel: one "Insert Grade Clip" step whose clip the sequence viewer shows as the
+// inverted picture of the clip below it, and undo gives the plain picture back.
+TEST(SequenceEditingEndToEnd, InvertDroppedOnAnEmptyTrackIsAGradeClipTheViewerShowsUndoneStepByStep)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteProject(folder, ids, false, true);
+    PanelSession session;
+    Editor& editor = session.editor;
+    ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, session.opened));
+    // The program's own effects, as the effect runtime offers them at start-up.
+    const auto plugins = std::dynamic_pointer_cast<kesp::zelk::PluginManager>(editor.document->PluginManager());
+    ASSERT_TRUE(plugins);
+    for (const auto& effect : kesp::zelk::BuiltInEffects::Create())
+        plugins->AddPlugin(effect);
+    auto* panel = session.opened.panel;
+    const auto model = session.opened.model;
+    ASSERT_TRUE(WaitForLoadedMedia(editor));
+    viewer::OpenGLView* view = ShowSequenceInViewer(editor, session.opened.screen, ids.sequence);
+    ASSERT_TRUE(view);
+    sequence::VideoTimelineGpxView* timeline = FrontTimeline(editor, panel);
+    ASSERT_TRUE(timeline);
+    timeline->horizontalScrollBar()->setValue(0);
+    const auto sequence = model->Sequence();
+    ASSERT_EQ(sequence->VideoTracks().size(), 2u);
+    const auto upper = sequence->VideoTracks().at(1);
+    ASSERT_EQ(upper->Objects().Count(), 0u);
+    QUndoStack& stack = *editor.Undo();
+    const int base = stack.count();
+
+    // The picture of source frame n inverted: every colour channel turned round, 255 - value.
+    const auto invertedSource = [](int n) {
+        return [n](const QColor& c) {
+            return std::abs(c.red() - (255 - n % 256)) <= 3 && std::abs(c.green() - (255 - (3 * n) % 256)) <= 3
+                && std::abs(c.blue() - (255 - 128)) <= 3;
+        };
+    };
+    const auto waitFor = [&](int frame, const std::function<bool(const QColor&)>& expected, const char* what) {
+        model->SetPlayheadFrame(frame, false);
+        const bool shown = QTest::qWaitFor([&] { return expected(BesideCentre(view)); }, 60000);
+        const QColor c = BesideCentre(view);
+        EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << ","
+                           << c.blue();
+        return shown;
+    };
+    ASSERT_TRUE(ShowsSourceAt(*model, view, 12, 12, "as saved"));
+
+    // The effects browser's payload of one visual effect, dropped over frame 5 of the upper row.
+    QMimeData mime;
+    mime.setData(common::MimeFormat::EffectsResource("visualeffect"),
+                 common::MimeFormat::WriteTextList(
+                     {QString::fromStdString(kesp::zelk::BuiltInEffects::InvertID.ToStdString())}));
+    auto* row = timeline->TrackRowItem(upper->ID());
+    ASSERT_TRUE(row);
+    const QPointF scene = timeline->ContentItem()->mapToScene(QPointF(5 * 40.0, 0));
+    const QPoint at = timeline->mapFromScene(QPointF(scene.x(), row->sceneBoundingRect().center().y()));
+    QWidget* viewport = timeline->viewport();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    ASSERT_TRUE(move.isAccepted() && move.dropAction() != Qt::IgnoreAction) << "the upper row takes the effect";
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    ASSERT_EQ(stack.count(), base + 1);
+    EXPECT_EQ(stack.text(base), QStringLiteral("Insert Grade Clip"));
+    ASSERT_EQ(upper->Objects().Count(), 1u);
+    const auto grade = upper->Objects().FindOnFrame(12);
+    ASSERT_TRUE(grade);
+    EXPECT_EQ(grade->ContentType(), AbstractSequenceObject::Content_Grade);
+    EXPECT_EQ(grade->StartFrame(), 5);
+    ASSERT_EQ(grade->Dazezov().Count(), 1u);
+    EXPECT_EQ(grade->Dazezov()[0]->PluginID(), kesp::zelk::BuiltInEffects::InvertID);
+
+    // Under the grade clip the clip below shows inverted; before its start, plain.
+    waitFor(12, invertedSource(12), "under the grade clip");
+    waitFor(
+        3, [](const QColor& c) { return Shows(c, 3); }, "before the grade clip");
+    waitFor(16, invertedSource(16), "further under the grade clip");
+
+    stack.undo();
+    EXPECT_EQ(upper->Objects().Count(), 0u);
+    ShowsSourceAt(*model, view, 12, 12, "undone");
 }
 
 namespace {
