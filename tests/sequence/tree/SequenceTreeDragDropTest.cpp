@@ -21,6 +21,7 @@
 #include "inspector/TreeItem.h"
 #include "sequence/tree/SequenceTreeDragDelegate.h"
 #include "sequence/tree/SequenceTreeDropDelegate.h"
+#include "timeline/ControlPanelTimelineGraphicsView.h"
 #include "timeline/TimelineControlPanel.h"
 
 #include <QApplication>
@@ -345,6 +346,9 @@ TEST_F(SequenceTreeDragDropTest, TheIndexIsTheRowsPlaceOrTheNextAndTheLineIsDraw
         EXPECT_EQ(y, row.half == Half::Upper ? rect.top() - 1 : rect.bottom());
         EXPECT_TRUE(Tree()->IsDropIndicatorShown());
         EXPECT_EQ(Tree()->DropIndicatorY(), y);
+        // The key-frame rows beside the tree draw it at the same height.
+        QWidget* rows = panel->KeyFrameRows()->viewport();
+        EXPECT_EQ(panel->KeyFrameRows()->HorizontalDropIndicatorY(), rows->mapFromGlobal(Data().indicatorPos).y());
     }
 
     // Behaviours together with picture effects have no index.
