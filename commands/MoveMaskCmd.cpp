@@ -43,6 +43,25 @@ ChildPlan Checked(const std::shared_ptr<CommonModel>& model, const std::shared_p
     return plan;
 }
 
+ledra::VisualObject& VisualClip(const ObjectPtr& clip)
+{
+    auto* visual = dynamic_cast<ledra::VisualObject*>(clip.get());
+    if (!visual)
+        throw std::invalid_argument("The object has no masks.");
+    return *visual;
+}
+
+void CheckedClips(const std::shared_ptr<ledra::Mask>& mask, const ObjectPtr& source, std::size_t sourceIndex,
+                  const ObjectPtr& target, std::size_t targetIndex)
+{
+    const auto& from = VisualClip(source).Masks();
+    if (sourceIndex >= from.Count() || from.At(sourceIndex) != mask)
+        throw std::logic_error("Mask was not found in its parent.");
+    const std::size_t room = VisualClip(target).Masks().Count() - (source == target ? 1 : 0);
+    if (targetIndex > room)
+        throw std::out_of_range("Index to move mask to is out of range.");
+}
+
 } // namespace
 
 MoveMaskCmd::MoveMaskCmd(const std::shared_ptr<CommonModel>& model_, const std::shared_ptr<ledra::Mask>& mask,
@@ -59,6 +78,14 @@ MoveMaskCmd::MoveMaskCmd(const std::shared_ptr<CommonModel>& model_, const std::
     : MoveCmdT(model_, mask, source_, sourceIndex_, target_, targetIndex_, tr("Move Mask"))
 {
     children.Build(this);
+}
+
+MoveMaskCmd::MoveMaskCmd(const std::shared_ptr<CommonModel>& model_, const std::shared_ptr<ledra::Mask>& mask,
+                         const ObjectPtr& source_, std::size_t sourceIndex_, const ObjectPtr& target_,
+                         std::size_t targetIndex_)
+    : MoveCmdT(model_, mask, (CheckedClips(mask, source_, sourceIndex_, target_, targetIndex_), source_), sourceIndex_,
+               target_, targetIndex_, tr("Move Mask"))
+{
 }
 
 void MoveMaskCmd::OnRedo() { MoveBetweenParents(item, source, sourceIndex, target, targetIndex, model); }

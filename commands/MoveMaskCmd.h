@@ -18,6 +18,10 @@ public:
     MoveMaskCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::Mask>& mask,
                 const std::shared_ptr<ledra::AbstractLayer>& source, std::size_t sourceIndex,
                 const std::shared_ptr<ledra::AbstractLayer>& target, std::size_t targetIndex);
+    /// The same between visual clips of the editing sequence (nothing is published there).
+    MoveMaskCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::Mask>& mask,
+                const std::shared_ptr<ledra::AbstractSequenceObject>& source, std::size_t sourceIndex,
+                const std::shared_ptr<ledra::AbstractSequenceObject>& target, std::size_t targetIndex);
 
     void OnRedo() override;
     void OnUndo() override;

@@ -29,7 +29,8 @@
 #include "inspector/TreeItem.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceModel.h"
-#include "sequence/SequenceTreeDropDelegates.h"
+#include "sequence/tree/SequenceTreeDragDelegate.h"
+#include "sequence/tree/SequenceTreeDropDelegate.h"
 #include "timeline/ControlPanelTimelineGraphicsView.h"
 #include "timeline/ControlPanelValueGraphGraphicsView.h"
 #include "timeline/ScaleControlWidget.h"
@@ -779,8 +780,10 @@ void TimelineControlPanel::ReplaceDropHandlers(const std::shared_ptr<TimelineMod
     ControlPanelTimelineGraphicsView* timeline = f->graphicsViewTimeline;
     connect(m_dropManager.get(), &DropManager::SignalDragMoved, this,
             [tree, timeline](const DropManager::DropData& data) {
-                tree->SetDropIndicatorRow(tree->viewport()->mapFromGlobal(data.globalPos).y());
-                timeline->ShowHorizontalDropIndicator(timeline->viewport()->mapFromGlobal(data.globalPos).y());
+                // The line goes where the validator says the drop lands, else under the cursor.
+                const QPoint at = data.indicatorPos.isNull() ? data.globalPos : data.indicatorPos;
+                tree->SetDropIndicatorRow(tree->viewport()->mapFromGlobal(at).y());
+                timeline->ShowHorizontalDropIndicator(timeline->viewport()->mapFromGlobal(at).y());
             });
     connect(m_dropManager.get(), &DropManager::SignalDragAccepted, this, [tree, timeline] {
         tree->ClearDropIndicator();

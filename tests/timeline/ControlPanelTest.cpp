@@ -7,6 +7,7 @@
 
 #include "app/KespUserPref.h"
 #include "common/FieldChangeMsg.h"
+#include "common/MimeFormat.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/actions/CompositionActions.h"
@@ -22,7 +23,8 @@
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TreeItem.h"
 #include "sequence/SequenceModel.h"
-#include "sequence/SequenceTreeDropDelegates.h"
+#include "sequence/tree/SequenceTreeDragDelegate.h"
+#include "sequence/tree/SequenceTreeDropDelegate.h"
 #include "timeline/ControlPanelTimelineGraphicsView.h"
 #include "timeline/ControlPanelValueGraphGraphicsView.h"
 #include "timeline/ScaleControlWidget.h"
@@ -441,10 +443,11 @@ TEST_F(ControlPanel, EachTimelineKindGetsItsOwnDragAndDropDelegates)
     EXPECT_NE(dynamic_cast<kesp::ui::sequence::SequenceTreeDragDelegate*>(panel->DragDelegate()), nullptr);
     EXPECT_NE(dynamic_cast<kesp::ui::sequence::SequenceTreeDropDelegate*>(panel->DropDelegate()), nullptr);
     EXPECT_TRUE(panel->InstalledActions().empty()) << "no sequence panel, no actions";
-    // The sequence's tree refuses every drag.
+    // The sequence's tree takes effects and masks only, and nothing below its rows.
     DropManager::DropData data;
     EXPECT_FALSE(panel->DragDelegate()->CanDrop(data));
-    EXPECT_TRUE(panel->DragDelegate()->AcceptedFormats().isEmpty());
+    EXPECT_EQ(panel->DragDelegate()->AcceptedFormats().size(), 11);
+    EXPECT_FALSE(panel->DragDelegate()->AcceptedFormats().contains(MimeFormat::MediaTree()));
 }
 
 TEST_F(ControlPanel, TheShotsActionsMoveOntoTheTreeAndTheButtonsAndLeaveWithTheShot)

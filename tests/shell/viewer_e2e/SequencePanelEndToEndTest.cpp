@@ -8,13 +8,16 @@
 // video clips as one undo step and the sequence viewer shows their pictures inverted, undo
 // brings the pictures back; the time bar's menu makes and clears the timeline cache's marks; the
 // track menu inserts a track and a header dragged onto another moves its track there, each one
-// undo step the viewer follows.
+// undo step the viewer follows. In the Controls panel, "Invert" dragged from the effects browser
+// onto the first clip's row inverts its picture, and the effect's row dragged onto the second
+// clip's row takes the inversion along, one undo step each.
 
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
 
 #include "commands/AssetUtilities.h"
 #include "common/DataType.h"
+#include "common/MimeFormat.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -36,8 +39,10 @@
 #include "sequence/timeline/headers/AudioTrackListGpxView.h"
 #include "sequence/timeline/headers/VideoTrackListGpxView.h"
 #include "shell/SequenceTimelinePanel.h"
+#include "shell/TimelineFollowerPanel.h"
 #include "shell/WindowHeaderWidget.h"
 #include "shell/docking/Tab.h"
+#include "support/DragDriver.h"
 #include "support/SentMouse.h"
 #include "timeline/ScaleControlWidget.h"
 #include "timeline/TimebarGraphicsView.h"
@@ -599,4 +604,89 @@ TEST_F(SequencePanelEndToEnd, TheTrackMenuInsertsATrackAndAHeaderDraggedOntoAnot
     Stack().undo();
     ASSERT_EQ(edited->VideoTracks().at(0), lower);
     EXPECT_TRUE(Shows(75, blue, "the move undone"));
+}
+
+TEST_F(SequencePanelEndToEnd, AnEffectRowDraggedOntoAnotherClipInTheControlsTreeTakesItsPictureAlong)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    // The edition's layout holds the Controls panel; a click on its tab brings it to the front.
+    auto* controls = qobject_cast<TimelineFollowerPanel*>(screen->PanelManager().Panel(common::PanelTypeControls));
+    ASSERT_TRUE(controls);
+    for (Tab* tab : editor->window->findChildren<Tab*>())
+        if (tab->Panel() == controls)
+            QTest::mouseClick(tab, Qt::LeftButton);
+    // The Controls panel made active, as a click into it makes it: it follows the sequence.
+    editor->model->PostPanelChange(controls->ID(), WindowSystemModel::FieldActivePanel);
+    QCoreApplication::processEvents();
+    const qvtl::QvID lowerTrack = edited->VideoTracks().at(0)->ID();
+    common::TimelinePropertyTree* tree = nullptr;
+    // A click on a clip in the video timeline: the Controls panel shows its rows, all open.
+    const auto showClip = [&](int clip, double frame) {
+        const QPoint at = OnRow(video, lowerTrack, frame);
+        QApplication::setActiveWindow(editor->window.get());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, video->viewport()->mapTo(editor->window.get(), at));
+        const auto row = model->Rows().FindByID(ids.clips[std::size_t(clip)].video);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties")))
+                && tree->RootItem() == row && tree->isVisible() && tree->viewport()->height() > 100,
+            10000);
+        tree->expandAll();
+        QCoreApplication::processEvents();
+    };
+    const auto rowIndex = [&](const qvtl::QvID& id) {
+        return tree->FilterProxyModel()->mapFromSource(
+            model->PropertyTreeModel().IndexFromItem(model->Rows().FindByID(id)));
+    };
+    const auto clipRowCentre = [&](int clip) {
+        const QModelIndex index = rowIndex(ids.clips[std::size_t(clip)].video);
+        EXPECT_TRUE(index.isValid());
+        return tree->visualRect(index).center();
+    };
+    ASSERT_TRUE(ShowsSource(10, 0, false, "first clip as it is"));
+    const int base = Stack().count();
+
+    // "Invert" from the effects browser onto the first clip's row.
+    ASSERT_NO_FATAL_FAILURE(showClip(0, 10.0));
+    auto* browser = new QMimeData;
+    browser->setData(common::MimeFormat::EffectsResource("visualeffect"),
+                     common::MimeFormat::WriteTextList(
+                         {QString::fromStdString(kesp::zelk::BuiltInEffects::InvertID.ToStdString())}));
+    EXPECT_EQ(zdtest::RealDrag(tree->viewport(), clipRowCentre(0), browser), Qt::CopyAction);
+    const auto first = edited->FindObjectByID(ids.clips[0].video);
+    const auto second = edited->FindObjectByID(ids.clips[1].video);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->Dazezov().size(), 1u);
+    const auto invert = first->Dazezov().At(0);
+    EXPECT_EQ(invert->PluginID(), kesp::zelk::BuiltInEffects::InvertID);
+    ASSERT_EQ(Stack().count(), base + 1);
+    EXPECT_EQ(Stack().text(base), QStringLiteral("Insert Effect(s)"));
+    ASSERT_TRUE(ShowsSource(10, 0, true, "first clip inverted"));
+    ASSERT_TRUE(ShowsSource(30, 1, false, "second clip as it is"));
+
+    // The effect's row, as the tree itself lays it out for a drag, dropped on the second clip's
+    // row while the panel shows that clip.
+    ASSERT_NO_FATAL_FAILURE(showClip(0, 10.0));
+    const QModelIndex effectRow = rowIndex(invert->ID());
+    ASSERT_TRUE(effectRow.isValid());
+    QMimeData* rows = tree->FilterProxyModel()->mimeData({effectRow});
+    ASSERT_TRUE(rows);
+    rows->setText(QString::fromStdString(model->ID().ToStdString()));
+    ASSERT_NO_FATAL_FAILURE(showClip(1, 30.0));
+    EXPECT_EQ(
+        zdtest::RealDrag(tree->viewport(), clipRowCentre(1), rows, Qt::CopyAction | Qt::MoveAction, Qt::MoveAction),
+        Qt::MoveAction);
+    EXPECT_EQ(first->Dazezov().size(), 0u);
+    ASSERT_EQ(second->Dazezov().size(), 1u);
+    EXPECT_EQ(second->Dazezov().At(0), invert);
+    ASSERT_EQ(Stack().count(), base + 2);
+    EXPECT_EQ(Stack().text(base + 1), QStringLiteral("Move Effect(s)"));
+    ASSERT_TRUE(ShowsSource(10, 0, false, "first clip without the effect"));
+    ASSERT_TRUE(ShowsSource(30, 1, true, "second clip inverted"));
+
+    // One undo: the effect back on the first clip, and the pictures with it.
+    Stack().undo();
+    EXPECT_EQ(first->Dazezov().size(), 1u);
+    EXPECT_EQ(second->Dazezov().size(), 0u);
+    ASSERT_TRUE(ShowsSource(10, 0, true, "first clip inverted again"));
+    EXPECT_TRUE(ShowsSource(30, 1, false, "second clip as it was"));
 }
