@@ -45,6 +45,7 @@
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
 #include "sequence/timeline/ClipGraphMapping.h"
+#include "sequence/timeline/EdgePainting.h"
 #include "sequence/timeline/SequenceObjectGpxItem.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "sequence/timeline/TimelineDragDelegate.h"
@@ -76,7 +77,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QSet>
 #include <QTimer>
@@ -149,46 +149,6 @@ int ObjectTypeOf(const common::Message& message)
     case common::MsgFieldChange: return static_cast<const common::FieldChangeMsg&>(message).type;
     default: return 0;
     }
-}
-
-/// Fills `rect` (in device pixels, the painter untransformed) with `fill` and edges it one pixel
-/// wide with `edge`, the pixels a cosmetic pen of that colour draws. A cosmetic outline costs many
-/// times a fill on the raster engine, which adds up over the hundreds of bars a zoomed-out row
-/// shows; a solid, opaque edge is therefore drawn as four fills over the whole pixels from
-/// floor(left) to floor(right) and floor(top) to floor(bottom), where the outline falls. Anything
-/// else (translucent edges, antialiasing, scaled devices, other engines) takes the pen.
-void DrawEdgedRect(QPainter* painter, const QRectF& rect, const QColor& edge, const QBrush& fill)
-{
-    QPen pen(edge, 0);
-    pen.setCosmetic(true);
-    const QTransform device = painter->deviceTransform();
-    const QPaintEngine* engine = painter->paintEngine();
-    const bool asFills = edge.alpha() == 255 && painter->opacity() >= 1.0
-        && !painter->testRenderHint(QPainter::Antialiasing)
-        && painter->compositionMode() == QPainter::CompositionMode_SourceOver && engine
-        && engine->type() == QPaintEngine::Raster && device.type() <= QTransform::TxTranslate
-        && device.dx() == std::floor(device.dx()) && device.dy() == std::floor(device.dy()) && rect.width() >= 1.0
-        && rect.height() >= 1.0 && std::abs(rect.left()) < 1e8 && std::abs(rect.right()) < 1e8
-        && std::abs(rect.top()) < 1e8 && std::abs(rect.bottom()) < 1e8;
-    if (!asFills) {
-        painter->setPen(pen);
-        painter->setBrush(fill);
-        painter->drawRect(rect);
-        return;
-    }
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(fill);
-    painter->drawRect(rect);
-    const int left = static_cast<int>(std::floor(rect.left()));
-    const int right = static_cast<int>(std::floor(rect.right()));
-    const int top = static_cast<int>(std::floor(rect.top()));
-    const int bottom = static_cast<int>(std::floor(rect.bottom()));
-    painter->fillRect(QRect(left, top, right - left + 1, 1), edge);
-    painter->fillRect(QRect(left, bottom, right - left + 1, 1), edge);
-    painter->fillRect(QRect(left, top, 1, bottom - top + 1), edge);
-    painter->fillRect(QRect(right, top, 1, bottom - top + 1), edge);
-    // What follows draws with the pen the outline would have left set.
-    painter->setPen(pen);
 }
 
 /// The model's sequence; none without a model.

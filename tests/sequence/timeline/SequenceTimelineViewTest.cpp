@@ -1211,6 +1211,16 @@ TEST_F(SequenceTimelineView, EveryBarHasAOnePixelBorderAroundItsBodyAtEveryZoom)
             EXPECT_FALSE(Near(image.pixel(left - 1, top + 30), border));
             EXPECT_FALSE(Near(image.pixel(right + 1, top + 30), border));
         }
+        // The line above the video row, along its top edge.
+        const QRectF row = view->viewportTransform().mapRect(view->TrackRowItem(Video(0)->ID())->sceneBoundingRect());
+        const int lineY = static_cast<int>(std::floor(row.top()));
+        const QRectF first = view->viewportTransform().mapRect(view->ClipItem(clip->ID())->sceneBoundingRect());
+        const QRectF second = view->viewportTransform().mapRect(view->ClipItem(next->ID())->sceneBoundingRect());
+        const int gap = static_cast<int>((first.right() + second.left()) / 2);
+        for (const double x : {first.center().x(), double(gap), second.center().x()})
+            EXPECT_TRUE(Near(image.pixel(static_cast<int>(x), lineY), view->TrackItemBorderColor())) << x;
+        // One pixel thick: below it, between the bars, the row's own colour.
+        EXPECT_FALSE(Near(image.pixel(gap, lineY + 1), view->TrackItemBorderColor()));
     }
 }
 
