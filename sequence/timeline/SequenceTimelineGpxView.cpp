@@ -46,6 +46,7 @@
 #include "sequence/SequenceModel.h"
 #include "sequence/SequenceTools.h"
 #include "sequence/timeline/ClipGraphMapping.h"
+#include "sequence/timeline/EdgePainting.h"
 #include "sequence/timeline/SequenceObjectGpxItem.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "sequence/timeline/TimelineDragDelegate.h"
@@ -329,11 +330,7 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
         painter->restore();
         return;
     }
-    QPen pen(m_view->ObjectItemBorderColor(), 0);
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    painter->setBrush(brush);
-    painter->drawRect(r);
+    DrawEdgedRect(painter, r, m_view->ObjectItemBorderColor(), brush);
     // The frames past the end of the clip's source are hatched.
     const int mediaEnd = MediaEndFrame();
     if (mediaEnd >= 0 && clip.Length() > 0) {
@@ -389,11 +386,7 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
     if (plane.isValid() && swatch.width() > 2 && swatch.height() > 0) {
         if (plane.alpha() < 255)
             kivo::ColorPainting::PaintCheckerboard(swatch.toAlignedRect(), *painter, CheckerLight(), CheckerDark());
-        QPen edge(plane, 0);
-        edge.setCosmetic(true);
-        painter->setPen(edge);
-        painter->setBrush(plane);
-        painter->drawRect(swatch);
+        DrawEdgedRect(painter, swatch, plane, plane);
     }
     painter->restore();
 }

@@ -1,6 +1,7 @@
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "sequence/timeline/EdgePainting.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
 
 #include <QPainter>
@@ -49,10 +50,9 @@ void SequenceTrackGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIt
     if (!isEnabled())
         painter->fillRect(device, m_view->LockedTrackBrush());
     // The line between the rows: above a video row, below an audio row.
-    painter->setPen(QPen(m_view->TrackItemBorderColor(), 0));
     const bool video = m_type == QGraphicsItem::UserType + kVideoTrack;
-    const double y = video ? device.top() : device.bottom();
-    painter->drawLine(QPointF(device.left(), y), QPointF(device.right(), y));
+    DrawHorizontalEdge(painter, device.left(), device.right(), video ? device.top() : device.bottom(),
+                       m_view->TrackItemBorderColor());
     painter->restore();
 }
 

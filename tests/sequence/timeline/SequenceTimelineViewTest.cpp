@@ -1175,6 +1175,62 @@ TEST_F(SequenceTimelineView, APlanesBarShowsItsColourBelowTheTitleWithSquaresThr
     QTRY_VERIFY(all(inside(shown()), body));
 }
 
+TEST_F(SequenceTimelineView, EveryBarHasAOnePixelBorderAroundItsBodyAtEveryZoom)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    project->Sequence()->Settings().SetFrameCount(1000);
+    const ClipPtr next = Add(Video(0), 43, 71);
+    Open();
+    auto* view = VideoView();
+    const QColor border = view->ObjectItemBorderColor();
+    const QColor body = view->VideoObjectItemBrush().color();
+    const QColor red(255, 0, 0);
+    // Zooms that put the bars' edges inside pixels, not on their boundaries.
+    for (const double scale : {0.0437, 0.09, 0.137, 0.3}) {
+        SCOPED_TRACE(scale);
+        ZoomTo(view, scale);
+        QTest::qWait(20);
+        const QImage image = view->viewport()->grab().toImage();
+        for (const ClipPtr& shown : {clip, next}) {
+            // The bar in viewport pixels: an edge at x lies in the pixel that covers [x, x + 1).
+            const QRectF bar = view->viewportTransform().mapRect(view->ClipItem(shown->ID())->sceneBoundingRect());
+            if (bar.width() < 8)
+                continue;
+            const int left = static_cast<int>(std::floor(bar.left()));
+            const int right = static_cast<int>(std::floor(bar.right()));
+            const int top = static_cast<int>(std::floor(bar.top()));
+            const int bottom = static_cast<int>(std::floor(bar.bottom()));
+            ASSERT_GE(left, 1);
+            ASSERT_LT(right + 1, image.width());
+            int wrong = 0;
+            // Down the sides, clear of the edge handles' grips at mid-height.
+            for (int y = top; y <= bottom; ++y) {
+                if (std::abs(y - (top + bottom) / 2) > 4)
+                    wrong += !Near(image.pixel(left, y), border) + !Near(image.pixel(right, y), border);
+            }
+            for (int x = left; x <= right; ++x)
+                wrong += !Near(image.pixel(x, top), border) + !Near(image.pixel(x, bottom), border);
+            EXPECT_EQ(wrong, 0) << "the border runs round the bar at " << bar.left() << ".." << bar.right();
+            // Just inside the border: the body in the title row, the plane below it; just outside, no border.
+            EXPECT_TRUE(Near(image.pixel(left + 1, top + 2), body));
+            EXPECT_TRUE(Near(image.pixel(right - 1, top + 2), body));
+            EXPECT_TRUE(Near(image.pixel((left + right) / 2, top + 30), red));
+            EXPECT_FALSE(Near(image.pixel(left - 1, top + 30), border));
+            EXPECT_FALSE(Near(image.pixel(right + 1, top + 30), border));
+        }
+        // The line above the video row, along its top edge.
+        const QRectF row = view->viewportTransform().mapRect(view->TrackRowItem(Video(0)->ID())->sceneBoundingRect());
+        const int lineY = static_cast<int>(std::floor(row.top()));
+        const QRectF first = view->viewportTransform().mapRect(view->ClipItem(clip->ID())->sceneBoundingRect());
+        const QRectF second = view->viewportTransform().mapRect(view->ClipItem(next->ID())->sceneBoundingRect());
+        const int gap = static_cast<int>((first.right() + second.left()) / 2);
+        for (const double x : {first.center().x(), double(gap), second.center().x()})
+            EXPECT_TRUE(Near(image.pixel(static_cast<int>(x), lineY), view->TrackItemBorderColor())) << x;
+        // One pixel thick: below it, between the bars, the row's own colour.
+        EXPECT_FALSE(Near(image.pixel(gap, lineY + 1), view->TrackItemBorderColor()));
+    }
+}
+
 TEST_F(SequenceTimelineView, AudioClipsStepBackToHalfUnderTheirTracksOwnGraph)
 {
     qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
