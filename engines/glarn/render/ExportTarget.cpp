@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kesp::glarn {
 namespace {
@@ -90,6 +91,8 @@ ExportTarget::~ExportTarget()
 {
     if (m_frameBuffer)
         glDeleteFramebuffers(1, &m_frameBuffer);
+    if (m_sourceFrameBuffer)
+        glDeleteFramebuffers(1, &m_sourceFrameBuffer);
 }
 
 std::array<int, 4> ExportTarget::Placement(int scaleMode, int contentWidth, int contentHeight, int width, int height)
@@ -146,12 +149,58 @@ void ExportTarget::Prepare(int width, int height, int bitDepth)
     }
 }
 
+bool ExportTarget::ReadsSourceDirectly(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight,
+                                       const FrameRequest& request)
+{
+    // Opaque over black keeps the premultiplied colour and drops alpha, and a picture of the
+    // target's size is placed texel on pixel by every scale mode: the pass would copy the
+    // source's colour bytes unchanged.
+    return request.opaque && request.bitDepth == 1000 && LayoutOf(request.channelOrder).channels == 3
+        && contentWidth == request.width && contentHeight == request.height && source.Width() >= contentWidth
+        && source.Height() >= contentHeight && source.InternalFormat() == GL_RGBA8 && source.Type() == GL_UNSIGNED_BYTE;
+}
+
+int ExportTarget::ReadSource(const qvtl::gl::QvTexture& source, FrameRequest& request)
+{
+    if (!m_sourceFrameBuffer)
+        glGenFramebuffers(1, &m_sourceFrameBuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sourceFrameBuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source.Name(), 0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    const std::size_t rowBytes = std::size_t(request.width) * 3;
+    auto* pixels = static_cast<unsigned char*>(request.buffer);
+    if (request.beforeRender)
+        request.beforeRender();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, request.width, request.height, request.channelOrder == 0 ? GL_BGR : GL_RGB, GL_UNSIGNED_BYTE,
+                 pixels);
+    // The source's first row is the picture's bottom one; the buffer's rows run top-down.
+    m_row.resize(rowBytes);
+    for (int y = 0; y < request.height / 2; ++y) {
+        unsigned char* top = pixels + std::size_t(y) * rowBytes;
+        unsigned char* bottom = pixels + std::size_t(request.height - 1 - y) * rowBytes;
+        std::memcpy(m_row.data(), top, rowBytes);
+        std::memcpy(top, bottom, rowBytes);
+        std::memcpy(bottom, m_row.data(), rowBytes);
+    }
+    if (request.afterRender)
+        request.afterRender();
+    // The source is not kept attached: it may be released before the next frame.
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    qvtl::gl::CheckGLError();
+    return 0;
+}
+
 int ExportTarget::Deliver(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request)
 {
     const Layout layout = LayoutOf(request.channelOrder);
     const std::uint64_t bytes = BufferBytes(request.width, request.height, request.channelOrder, request.bitDepth);
     if (bytes == 0 || !request.buffer || request.bufferSize < bytes || source.Width() <= 0 || source.Height() <= 0)
         return 1;
+    if (ReadsSourceDirectly(source, contentWidth, contentHeight, request))
+        return ReadSource(source, request);
     Prepare(request.width, request.height, request.bitDepth);
 
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
