@@ -21,9 +21,9 @@ namespace kesp::glarn {
 /// put in the request's order; `glReadPixels` then writes the buffer directly at the request's
 /// depth (8-bit, half or float). An opaque 8-bit picture of the request's own size in a
 /// three-channel order needs none of that pass: its colours are the source's as they stand, so
-/// they are read from the source directly and only its rows are turned. The target, the program
-/// and the buffers are made once and kept while the size and depth stay the same, so an export
-/// allocates nothing per frame.
+/// the source is copied out as it is stored and its colour bytes are packed into the buffer on a
+/// few threads. The target, the program and the buffers are made once and kept while the size
+/// and depth stay the same, so an export allocates no pixels per frame.
 /// Needs the OpenGL context current for every call and at destruction.
 class ExportTarget {
 public:
@@ -62,7 +62,7 @@ private:
     std::shared_ptr<qvtl::gl::QvVertexBufferObject> m_quad;
     unsigned int m_frameBuffer = 0;
     unsigned int m_sourceFrameBuffer = 0;
-    std::vector<unsigned char> m_row;
+    std::vector<unsigned char> m_sourcePixels;
     std::shared_ptr<qvtl::gl::QvTexture> m_target;
     int m_bitDepth = 0;
 };

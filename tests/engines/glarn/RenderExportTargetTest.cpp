@@ -304,8 +304,9 @@ kesp::glarn::FrameRequest OpaqueRequest(int width, int height, int order, std::v
 } // namespace
 
 // An opaque 8-bit frame of the shot's own size is premultiplied colour over black, pixel on
-// pixel: every byte equals the canvas's colour, at even and odd sizes, with a smaller preview
-// of the same frame drawn beside it exactly as when it is drawn alone.
+// pixel: every byte equals the canvas's colour, at even and odd sizes, small pictures and ones
+// tall enough to be packed in several bands of rows, with a smaller preview of the same frame
+// drawn beside it exactly as when it is drawn alone.
 TEST(ExportTarget, AnOpaqueFrameOfTheShotsSizeHoldsTheCanvasColourExactly)
 {
     struct Row {
@@ -313,7 +314,7 @@ TEST(ExportTarget, AnOpaqueFrameOfTheShotsSizeHoldsTheCanvasColourExactly)
         int height;
         int order;
     };
-    const Row rows[] = {{64, 48, 0}, {64, 48, 1}, {37, 23, 0}, {37, 23, 1}, {1, 1, 0}};
+    const Row rows[] = {{64, 48, 0}, {64, 48, 1}, {37, 23, 0}, {37, 23, 1}, {1, 1, 0}, {301, 517, 0}, {300, 260, 1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.width << " x " << row.height << " order " << row.order);
         OffCentreShot shot;
