@@ -46,9 +46,11 @@
 #include "bench/support/GrowthTable.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -333,6 +335,26 @@ int Prepare(char scenario, int frames, const QString& folder, const QString& out
     return document.WriteFile(dir.filePath("q.cveq")) == kesp::ledra::XmlDocument::WriteOk ? 0 : 1;
 }
 
+/// The first 12 hex digits of the output's MD5 (a PNG sequence's bytes in name order), so that
+/// runs before and after a change can be checked for the same output.
+QString OutputDigest(const QString& path)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    QStringList files{path};
+    if (QFileInfo(path).isDir()) {
+        files.clear();
+        const QDir dir(path);
+        for (const QString& name : dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+            files << dir.filePath(name);
+    }
+    for (const QString& name : files) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+            return QStringLiteral("none");
+    }
+    return QString::fromLatin1(hash.result().toHex().left(12));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -378,8 +400,8 @@ int main(int argc, char** argv)
         return Median(times);
     };
 
-    std::printf("%-9s %7s %12s %10s %12s %10s %8s %9s\n", "scenario", "frames", "client ms", "client fps", "ffmpeg ms",
-                "ffmpeg fps", "ratio", "growth");
+    std::printf("%-9s %7s %12s %10s %12s %10s %8s %9s %13s\n", "scenario", "frames", "client ms", "client fps",
+                "ffmpeg ms", "ffmpeg fps", "ratio", "growth", "output md5");
     const QString scenarios = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("abc");
     for (const QChar letter : scenarios) {
         const char scenario = letter.toLatin1();
@@ -400,8 +422,9 @@ int main(int argc, char** argv)
             const double client = driver.Run(start);
             const double ffmpeg = ffmpegMs(frames);
             const double clientFps = frames * 1000.0 / client, ffmpegFps = frames * 1000.0 / ffmpeg;
-            std::printf("%-9c %7d %12.0f %10.1f %12.0f %10.1f %7.2fx %8.1fx%s\n", scenario, frames, client, clientFps,
-                        ffmpeg, ffmpegFps, clientFps / ffmpegFps, previous > 0 ? client / previous : 0.0,
+            std::printf("%-9c %7d %12.0f %10.1f %12.0f %10.1f %7.2fx %8.1fx %13s%s\n", scenario, frames, client,
+                        clientFps, ffmpeg, ffmpegFps, clientFps / ffmpegFps, previous > 0 ? client / previous : 0.0,
+                        qPrintable(OutputDigest(start.outputPath)),
                         frames == kMaxFrames ? (clientFps / ffmpegFps >= goal ? "  (goal met)" : "  (below goal)")
                                              : "");
             std::fflush(stdout);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <future>
 
 namespace kesp::glarn {
 namespace {
@@ -82,6 +84,50 @@ GLint InternalFormatOf(int bitDepth)
     return bitDepth == 1000 ? GL_RGBA8 : (bitDepth == 1001 ? GL_RGBA16F : GL_RGBA32F);
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are packed as little-endian words");
+
+// Packs rows `first` to `last` (top-down) of a picture of `width` x `height` RGBA pixels whose
+// rows run bottom-up in `source` into RGB or BGR rows running top-down in `target`. Each pixel is stored as four bytes,
+// its colour in the first three, and the next pixel writes over the fourth; a row's last pixel is stored byte by byte
+// so that nothing past the row is touched.
+void PackBand(const unsigned char* source, int width, int height, bool blueFirst, unsigned char* target, int first,
+              int last)
+{
+    const std::size_t sourceRowBytes = std::size_t(width) * 4;
+    const std::size_t rowBytes = std::size_t(width) * 3;
+    for (int y = first; y < last; ++y) {
+        const unsigned char* in = source + std::size_t(height - 1 - y) * sourceRowBytes;
+        unsigned char* out = target + std::size_t(y) * rowBytes;
+        for (int x = 0; x + 1 < width; ++x, in += 4, out += 3) {
+            std::uint32_t rgba;
+            std::memcpy(&rgba, in, 4);
+            // Red is the low byte; reversed, the bytes put blue there.
+            const std::uint32_t packed = blueFirst ? __builtin_bswap32(rgba) >> 8 : rgba;
+            std::memcpy(out, &packed, 4);
+        }
+        out[0] = in[blueFirst ? 2 : 0];
+        out[1] = in[1];
+        out[2] = in[blueFirst ? 0 : 2];
+    }
+}
+
+// Rows per band of a picture packed on several threads; smaller pictures are packed at once.
+constexpr int kBandRows = 128;
+constexpr int kMaxBands = 4;
+
+void PackRows(const unsigned char* source, int width, int height, bool blueFirst, unsigned char* target)
+{
+    const int bands = std::clamp(height / kBandRows, 1, kMaxBands);
+    std::array<std::future<void>, kMaxBands> others;
+    for (int band = 1; band < bands; ++band) {
+        others[std::size_t(band)] = std::async(std::launch::async, PackBand, source, width, height, blueFirst, target,
+                                               height * band / bands, height * (band + 1) / bands);
+    }
+    PackBand(source, width, height, blueFirst, target, 0, height / bands);
+    for (int band = 1; band < bands; ++band)
+        others[std::size_t(band)].get();
+}
+
 } // namespace
 
 ExportTarget::ExportTarget() = default;
@@ -90,6 +136,8 @@ ExportTarget::~ExportTarget()
 {
     if (m_frameBuffer)
         glDeleteFramebuffers(1, &m_frameBuffer);
+    if (m_sourceFrameBuffer)
+        glDeleteFramebuffers(1, &m_sourceFrameBuffer);
 }
 
 std::array<int, 4> ExportTarget::Placement(int scaleMode, int contentWidth, int contentHeight, int width, int height)
@@ -146,12 +194,55 @@ void ExportTarget::Prepare(int width, int height, int bitDepth)
     }
 }
 
+bool ExportTarget::ReadsSourceDirectly(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight,
+                                       const FrameRequest& request)
+{
+    // Opaque over black keeps the premultiplied colour and drops alpha, and a picture of the
+    // target's size is placed texel on pixel by every scale mode: the pass would copy the
+    // source's colour bytes unchanged.
+    return request.opaque && request.bitDepth == 1000 && LayoutOf(request.channelOrder).channels == 3
+        && contentWidth == request.width && contentHeight == request.height && source.Width() >= contentWidth
+        && source.Height() >= contentHeight && source.InternalFormat() == GL_RGBA8 && source.Type() == GL_UNSIGNED_BYTE;
+}
+
+int ExportTarget::ReadSource(const qvtl::gl::QvTexture& source, FrameRequest& request)
+{
+    if (!m_sourceFrameBuffer)
+        glGenFramebuffers(1, &m_sourceFrameBuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sourceFrameBuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source.Name(), 0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    // The source's own layout is read as it is stored (a plain copy), and its three colour
+    // bytes are then packed here in the request's order, rows turned top-down.
+    const int width = request.width;
+    const int height = request.height;
+    const std::size_t sourceRowBytes = std::size_t(width) * 4;
+    m_sourcePixels.resize(sourceRowBytes * std::size_t(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, m_sourcePixels.data());
+    // The source is not kept attached: it may be released before the next frame.
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    qvtl::gl::CheckGLError();
+
+    if (request.beforeRender)
+        request.beforeRender();
+    PackRows(m_sourcePixels.data(), width, height, request.channelOrder == 0,
+             static_cast<unsigned char*>(request.buffer));
+    if (request.afterRender)
+        request.afterRender();
+    return 0;
+}
+
 int ExportTarget::Deliver(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request)
 {
     const Layout layout = LayoutOf(request.channelOrder);
     const std::uint64_t bytes = BufferBytes(request.width, request.height, request.channelOrder, request.bitDepth);
     if (bytes == 0 || !request.buffer || request.bufferSize < bytes || source.Width() <= 0 || source.Height() <= 0)
         return 1;
+    if (ReadsSourceDirectly(source, contentWidth, contentHeight, request))
+        return ReadSource(source, request);
     Prepare(request.width, request.height, request.bitDepth);
 
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace qvtl::gl {
 class QvShaderProgram;
@@ -18,8 +19,11 @@ namespace kesp::glarn {
 /// the picture is drawn into a target of the request's size, placed by the request's scale
 /// mode (linear filtering), turned top-down, made opaque over black or straight, its channels
 /// put in the request's order; `glReadPixels` then writes the buffer directly at the request's
-/// depth (8-bit, half or float). The target, the program and the buffers are made once and kept
-/// while the size and depth stay the same, so an export allocates nothing per frame.
+/// depth (8-bit, half or float). An opaque 8-bit picture of the request's own size in a
+/// three-channel order needs none of that pass: its colours are the source's as they stand, so
+/// the source is copied out as it is stored and its colour bytes are packed into the buffer on a
+/// few threads. The target, the program and the buffers are made once and kept while the size
+/// and depth stay the same, so an export allocates no pixels per frame.
 /// Needs the OpenGL context current for every call and at destruction.
 class ExportTarget {
 public:
@@ -45,6 +49,10 @@ public:
 
 private:
     void Prepare(int width, int height, int bitDepth);
+    /// Whether the request takes the source's own pixels (see the class comment).
+    static bool ReadsSourceDirectly(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight,
+                                    const FrameRequest& request);
+    int ReadSource(const qvtl::gl::QvTexture& source, FrameRequest& request);
 
     std::unique_ptr<qvtl::gl::QvShaderProgram> m_program;
     int m_textureMap = -1;
@@ -53,6 +61,8 @@ private:
     std::shared_ptr<qvtl::gl::QvVertexArrayObject> m_vertexArray;
     std::shared_ptr<qvtl::gl::QvVertexBufferObject> m_quad;
     unsigned int m_frameBuffer = 0;
+    unsigned int m_sourceFrameBuffer = 0;
+    std::vector<unsigned char> m_sourcePixels;
     std::shared_ptr<qvtl::gl::QvTexture> m_target;
     int m_bitDepth = 0;
 };

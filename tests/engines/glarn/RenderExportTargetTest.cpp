@@ -261,3 +261,102 @@ TEST(ExportTarget, ABufferTooSmallOrAnUnknownOrderGetsNothing)
         EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 7; }));
     }
 }
+
+namespace {
+
+// The 8-bit canvas as the plain read-back delivers it: premultiplied RGBA bytes, rows top-down.
+std::vector<std::uint8_t> CanvasBytes(zdtest::HalfRedPlaneShot& shot, int width, int height)
+{
+    kesp::glarn::FrameRequest request;
+    request.width = width;
+    request.height = height;
+    request.pixelFormat = kesp::glarn::FrameRequest::PixelFormat_RGBA8;
+    request.options.bitDepth = 1000;
+    request.options.backgroundColor = {0, 0, 0, 1};
+    std::vector<std::uint8_t> pixels;
+    request.deliver = [&](const void* data, int w, int h, int rowBytes) {
+        pixels.resize(std::size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(pixels.data() + std::size_t(y) * w * 4,
+                        static_cast<const char*>(data) + std::size_t(y) * rowBytes, std::size_t(w) * 4);
+    };
+    EXPECT_EQ(shot.engine->RenderFrame(shot.composition, 0, request, nullptr), 0);
+    return pixels;
+}
+
+kesp::glarn::FrameRequest OpaqueRequest(int width, int height, int order, std::vector<std::uint8_t>& buffer)
+{
+    buffer.assign(std::size_t(width) * height * 3, 7);
+    kesp::glarn::FrameRequest request;
+    request.width = width;
+    request.height = height;
+    request.bitDepth = 1000;
+    request.options.bitDepth = 1000;
+    request.options.backgroundColor = {0, 0, 0, 1};
+    request.channelOrder = order;
+    request.opaque = true;
+    request.scaleMode = 2;
+    request.buffer = buffer.data();
+    request.bufferSize = buffer.size();
+    return request;
+}
+
+} // namespace
+
+// An opaque 8-bit frame of the shot's own size is premultiplied colour over black, pixel on
+// pixel: every byte equals the canvas's colour, at even and odd sizes, small pictures and ones
+// tall enough to be packed in several bands of rows, with a smaller preview of the same frame
+// drawn beside it exactly as when it is drawn alone.
+TEST(ExportTarget, AnOpaqueFrameOfTheShotsSizeHoldsTheCanvasColourExactly)
+{
+    struct Row {
+        int width;
+        int height;
+        int order;
+    };
+    const Row rows[] = {{64, 48, 0}, {64, 48, 1}, {37, 23, 0}, {37, 23, 1}, {1, 1, 0}, {301, 517, 0}, {300, 260, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.width << " x " << row.height << " order " << row.order);
+        OffCentreShot shot;
+        shot.composition->Settings().SetWidth(row.width);
+        shot.composition->Settings().SetHeight(row.height);
+        const std::vector<std::uint8_t> canvas = CanvasBytes(shot, row.width, row.height);
+        ASSERT_EQ(canvas.size(), std::size_t(row.width) * row.height * 4);
+        // The half-opaque plane covers part of the frame: there are red and black pixels to tell
+        // apart, and rows that differ to show their order.
+        if (row.width > 1) {
+            int red = 0;
+            for (std::size_t i = 0; i < canvas.size(); i += 4)
+                red += canvas[i] > 100 && canvas[i + 1] == 0 ? 1 : 0;
+            ASSERT_GT(red, 0);
+            ASSERT_LT(red, row.width * row.height);
+        }
+
+        std::vector<std::uint8_t> alone;
+        auto previewAlone = OpaqueRequest(row.width / 2 + 1, row.height / 2 + 1, 1, alone);
+        std::vector<std::uint8_t> frame;
+        std::vector<std::uint8_t> preview;
+        auto request = OpaqueRequest(row.width, row.height, row.order, frame);
+        auto second = OpaqueRequest(row.width / 2 + 1, row.height / 2 + 1, 1, preview);
+        shot.engine->BeginExport();
+        ASSERT_EQ(shot.engine->RenderFrame(shot.composition, 0, previewAlone, nullptr), 0);
+        ASSERT_EQ(shot.engine->RenderFrame(shot.composition, 0, request, &second), 0);
+        // A second frame reuses what the first one made.
+        std::vector<std::uint8_t> again;
+        auto repeat = OpaqueRequest(row.width, row.height, row.order, again);
+        ASSERT_EQ(shot.engine->RenderFrame(shot.composition, 0, repeat, nullptr), 0);
+        shot.engine->EndExport();
+
+        for (int y = 0; y < row.height; ++y) {
+            for (int x = 0; x < row.width; ++x) {
+                const std::size_t pixel = std::size_t(y) * row.width + x;
+                for (int c = 0; c < 3; ++c) {
+                    ASSERT_EQ(int(frame[pixel * 3 + std::size_t(kSlots[row.order][c])]), int(canvas[pixel * 4 + c]))
+                        << x << "," << y << " channel " << c;
+                }
+            }
+        }
+        EXPECT_EQ(again, frame);
+        EXPECT_EQ(preview, alone);
+    }
+}
