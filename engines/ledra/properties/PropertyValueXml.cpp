@@ -5,6 +5,8 @@
 #include <QDomDocument>
 #include <QDomText>
 #include <QStringList>
+#include <QStringRef>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <cstring>
@@ -67,12 +69,27 @@ public:
 
 std::vector<double> Numbers(const QString& text, int count, bool integral)
 {
-    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != count)
+    // The words between spaces, found in place: no list of copies per value.
+    QVarLengthArray<std::pair<int, int>, 16> words;
+    const int length = text.size();
+    const QChar* chars = text.constData();
+    for (int at = 0; at < length;) {
+        if (chars[at] == QLatin1Char(' ')) {
+            ++at;
+            continue;
+        }
+        int end = at;
+        while (end < length && chars[end] != QLatin1Char(' '))
+            ++end;
+        words.append({at, end - at});
+        at = end;
+    }
+    if (words.size() != count)
         Fail(QStringLiteral("expected %1 numbers in \"%2\"").arg(count).arg(text.left(64)));
     std::vector<double> numbers;
     numbers.reserve(static_cast<std::size_t>(count));
-    for (const QString& part : parts) {
+    for (const auto& [at, size] : words) {
+        const QStringRef part = text.midRef(at, size);
         bool ok = false;
         const double x = integral ? static_cast<double>(part.toLongLong(&ok)) : part.toDouble(&ok);
         if (!ok)

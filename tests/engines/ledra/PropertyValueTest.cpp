@@ -93,6 +93,32 @@ TEST(PropertyValueXml, EveryAlternativeReadsBackEqual)
     }
 }
 
+TEST(PropertyValueXml, NumbersAreReadBetweenRunsOfSpaces)
+{
+    struct Row {
+        int type;
+        const char* text;
+        PropertyValue expected;
+    };
+    const Row rows[] = {
+        {PropertyValueType_Float, "  0.25 ", PropertyValue(0.25f)},
+        {PropertyValueType_Double, "-2e3", PropertyValue(-2000.0)},
+        {PropertyValueType_Point3, "1   2 3", PropertyValue(QvPoint<3, float>{1.0f, 2.0f, 3.0f})},
+        {PropertyValueType_Point3, " -1.5 0 1e-3  ", PropertyValue(QvPoint<3, float>{-1.5f, 0.0f, 1e-3f})},
+    };
+    for (const Row& row : rows)
+        EXPECT_TRUE(PropertyValueXml::FromText(row.type, QString::fromLatin1(row.text)) == row.expected) << row.text;
+    // A word short or over, or one that is no number, is refused whatever the spacing.
+    for (const char* text : {"1  2", "1 2 3 4", " 1 2 x "}) {
+        try {
+            PropertyValueXml::FromText(PropertyValueType_Point3, QString::fromLatin1(text));
+            ADD_FAILURE() << text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("Invalid property value"), std::string::npos);
+        }
+    }
+}
+
 TEST(PropertyValueXml, BadTextIsRefused)
 {
     struct Row {
