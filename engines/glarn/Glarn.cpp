@@ -1964,13 +1964,19 @@ void Glarn::DrawEffect3DLayer(const ledra::CompositionAsset& composition, const 
                                                        GL_UNSIGNED_BYTE, image.bytesPerLine(), image.constBits(), true);
     }
     m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
-    for (const auto& quad : quads) {
-        LayerCompositor::Source source = sources[quad.batch];
-        const bool flatColour = !source.texture;
-        if (flatColour)
-            source.colour = quad.colour;
-        m_compositor->Draw(source, ToFloat(quad.clip), placement.opacity * (flatColour ? 1.0f : quad.alpha),
-                           batches[quad.batch].blend, nullptr, target.clampHigh, frame);
+    // Neighbours in depth order from one batch share its image and blend: drawn as one run.
+    std::vector<LayerCompositor::Quad> run;
+    run.reserve(quads.size());
+    for (std::size_t first = 0; first < quads.size();) {
+        const std::size_t batch = quads[first].batch;
+        const bool flatColour = !sources[batch].texture;
+        run.clear();
+        std::size_t next = first;
+        for (; next < quads.size() && quads[next].batch == batch; ++next)
+            run.push_back({ToFloat(quads[next].clip), placement.opacity * (flatColour ? 1.0f : quads[next].alpha),
+                           quads[next].colour});
+        m_compositor->DrawQuads(sources[batch], run, batches[batch].blend, target.clampHigh, frame);
+        first = next;
     }
 }
 

@@ -36,6 +36,24 @@ void main()
 }
 )";
 
+// A run of quads: each vertex carries its clip position, its place on the unit square (grown like
+// the single quad's) and the factor the source is multiplied by.
+const char* const kRunVertexSource = R"(#version 330 core
+layout(location = 0) in vec4 in_Clip;
+layout(location = 1) in vec2 in_Unit;
+layout(location = 2) in vec4 in_Tint;
+out vec2 vUnit;
+out vec3 vWorld;
+out vec4 vTint;
+void main()
+{
+    vUnit = in_Unit;
+    vWorld = vec3(0.0);
+    vTint = in_Tint;
+    gl_Position = in_Clip;
+}
+)";
+
 // co = as (1 - ab) cs + ab (1 - as) cb + as ab B(cb, cs) on straight colours; ao = as + ab (1 - as).
 // With LINEAR both straight colours are taken from the sRGB curve into linear light first and the
 // result back onto it, so that normal blending too reads the backdrop. Compiled once per blend
@@ -44,6 +62,9 @@ void main()
 const char* const kFragmentSource = R"(
 in vec2 vUnit;
 in vec3 vWorld;
+#if RUN
+in vec4 vTint;
+#endif
 const int uLit = LIT;
 uniform vec3 uNormal;
 uniform vec2 uExtent;
@@ -131,7 +152,11 @@ void main()
 {
     vec2 unit = clamp(vUnit, 0.0, 1.0);
     vec2 uv = vec2(unit.x, uTopDown != 0 ? 1.0 - unit.y : unit.y) * uExtent;
+#if RUN
+    vec4 s = (uUseImage != 0 ? texture(uImage, uv) : vec4(1.0)) * vTint;
+#else
     vec4 s = uUseImage != 0 ? texture(uImage, uv) : uColour;
+#endif
     if (uLit != 0 && s.a > 0.0)
         s = vec4(SurfaceColour(s.rgb / s.a, vWorld, uNormal) * s.a, s.a);
     if (uUseMask != 0)
@@ -193,13 +218,18 @@ LayerCompositor::~LayerCompositor()
         glDeleteProgram(program.second.first);
     if (m_buffer)
         glDeleteBuffers(1, &m_buffer);
+    if (m_runBuffer)
+        glDeleteBuffers(1, &m_runBuffer);
+    if (m_runArray)
+        glDeleteVertexArrays(1, &m_runArray);
     if (m_vertexArray)
         glDeleteVertexArrays(1, &m_vertexArray);
 }
 
-void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask, bool lit)
+void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask, bool lit, bool quadRun)
 {
-    const int key = blendMode * 16 + (lit ? 8 : 0) + (m_linear ? 4 : 0) + (useImage ? 2 : 0) + (useMask ? 1 : 0);
+    const int key = (quadRun ? 1 << 12 : 0) + blendMode * 16 + (lit ? 8 : 0) + (m_linear ? 4 : 0) + (useImage ? 2 : 0)
+        + (useMask ? 1 : 0);
     const auto found = m_programs.find(key);
     if (found != m_programs.end()) {
         m_program = found->second.first;
@@ -208,9 +238,11 @@ void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask, 
     }
     const std::string fragmentSource = "#version 330 core\n#define BLEND " + std::to_string(blendMode)
         + "\n#define USE_IMAGE " + (useImage ? "1" : "0") + "\n#define USE_MASK " + (useMask ? "1" : "0")
-        + "\n#define LINEAR " + (m_linear ? "1" : "0") + "\n#define LIT " + (lit ? "1" : "0") + "\n" + kLightingGlsl
-        + kFragmentSource;
-    m_program = LinkProgram("Layer", {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, fragmentSource.c_str()}});
+        + "\n#define LINEAR " + (m_linear ? "1" : "0") + "\n#define LIT " + (lit ? "1" : "0") + "\n#define RUN "
+        + (quadRun ? "1" : "0") + "\n" + kLightingGlsl + kFragmentSource;
+    m_program = LinkProgram(
+        "Layer",
+        {{GL_VERTEX_SHADER, quadRun ? kRunVertexSource : kVertexSource}, {GL_FRAGMENT_SHADER, fragmentSource.c_str()}});
     PrepareLightingProgram(m_program);
     const auto at = [this](const char* name) { return glGetUniformLocation(m_program, name); };
     m_at = {at("uMatrix"),  at("uUseImage"),  at("uColour"), at("uImage"),    at("uExtent"),
@@ -351,6 +383,89 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
+    glUseProgram(0);
+    CheckGLError();
+}
+
+void LayerCompositor::DrawQuads(const Source& source, const std::vector<Quad>& quads, int blendMode, bool clampHigh,
+                                int frame)
+{
+    if (quads.empty())
+        return;
+    if (blendMode != 0 || m_linear) {
+        for (const auto& quad : quads) {
+            Source one = source;
+            if (!one.texture)
+                one.colour = quad.colour;
+            Draw(one, quad.clipFromQuad, quad.opacity, blendMode, nullptr, clampHigh, frame);
+        }
+        return;
+    }
+    // Two triangles a quad, ten floats a vertex: clip position, unit place, factor.
+    static const int kCorners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+    constexpr std::size_t kFloats = 10;
+    m_runVertices.resize(quads.size() * 6 * kFloats);
+    float* v = m_runVertices.data();
+    for (const auto& quad : quads) {
+        const auto& m = quad.clipFromQuad;
+        const std::array<float, 2> grow = EdgeGrowth(m, m_viewport);
+        std::array<float, 4> tint{quad.opacity, quad.opacity, quad.opacity, quad.opacity};
+        if (!source.texture)
+            tint = {quad.colour[0] * quad.opacity, quad.colour[1] * quad.opacity, quad.colour[2] * quad.opacity,
+                    quad.colour[3] * quad.opacity};
+        for (const auto& corner : kCorners) {
+            const float x = (float(corner[0]) - 0.5f) * (1.0f + 2.0f * grow[0]);
+            const float y = (float(corner[1]) - 0.5f) * (1.0f + 2.0f * grow[1]);
+            for (int r = 0; r < 4; ++r)
+                *v++ = m(r, 0) * x + m(r, 1) * y + m(r, 3);
+            *v++ = x + 0.5f;
+            *v++ = y + 0.5f;
+            for (float t : tint)
+                *v++ = t;
+        }
+    }
+    EnsureProgram(0, source.texture != nullptr, false, false, true);
+    glUseProgram(m_program);
+    glUniform2f(m_at.extent, source.extent[0], source.extent[1]);
+    glUniform1i(m_at.topDown, source.topDown ? 1 : 0);
+    glUniform1f(m_at.opacity, 1.0f);
+    glUniform1i(m_at.clampHigh, clampHigh ? 1 : 0);
+    glUniform1i(m_at.frame, frame);
+    glUniform1i(m_at.image, 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (source.texture) {
+        glBindTexture(GL_TEXTURE_2D, source.texture->Name());
+        const GLint filter = source.linearFilter ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    if (!m_runArray) {
+        glGenVertexArrays(1, &m_runArray);
+        glGenBuffers(1, &m_runBuffer);
+        glBindVertexArray(m_runArray);
+        glBindBuffer(GL_ARRAY_BUFFER, m_runBuffer);
+        const GLsizei stride = GLsizei(kFloats * sizeof(float));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    } else {
+        glBindVertexArray(m_runArray);
+        glBindBuffer(GL_ARRAY_BUFFER, m_runBuffer);
+    }
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_runVertices.size() * sizeof(float)), m_runVertices.data(),
+                 GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads.size() * 6));
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
     CheckGLError();
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace qvtl::gl {
 class QvFrameBuffer;
@@ -60,6 +61,19 @@ public:
               const std::shared_ptr<qvtl::gl::QvTexture>& mask, bool clampHigh, int frame,
               const Lighting* lighting = nullptr);
 
+    /// One quad of a run drawn by `DrawQuads`: its matrix, its opacity and, for a flat source,
+    /// its own premultiplied colour.
+    struct Quad {
+        qvtl::matl::QvMatrix<4, 4, float> clipFromQuad;
+        float opacity = 1.0f;
+        std::array<float, 4> colour{0, 0, 0, 0};
+    };
+    /// Draws `quads` in their order, each as `Draw` would with `source` (its colour taken from the
+    /// quad when the source has no texture) and no mask or lighting. Under normal blending in
+    /// the canvas's own light the run goes in one upload and one draw; otherwise quad by quad,
+    /// since each reads the backdrop the one before left.
+    void DrawQuads(const Source& source, const std::vector<Quad>& quads, int blendMode, bool clampHigh, int frame);
+
     /// How far (in fractions of the unit quad, per axis) a quad drawn through `clipFromQuad` into
     /// `viewport` pixels is grown so that the pixels its edges cross are drawn, each with the share
     /// it covers: a pixel and a half on screen along the shorter of the two opposite sides, at most
@@ -70,13 +84,16 @@ public:
 private:
     /// Makes (once) and selects the program of that blend mode, source kind, mask use and the
     /// current colour space.
-    void EnsureProgram(int blendMode, bool useImage, bool useMask, bool lit);
+    void EnsureProgram(int blendMode, bool useImage, bool useMask, bool lit, bool quadRun = false);
     void SetLighting(const Lighting& lighting);
     void CopyBackdrop();
 
     unsigned int m_program = 0;
     unsigned int m_vertexArray = 0;
     unsigned int m_buffer = 0;
+    unsigned int m_runArray = 0;
+    unsigned int m_runBuffer = 0;
+    std::vector<float> m_runVertices;
     std::shared_ptr<qvtl::gl::QvFrameBuffer> m_frameBuffer;
     std::shared_ptr<qvtl::gl::QvTexture> m_canvas;
     std::shared_ptr<qvtl::gl::QvTexture> m_backdrop;

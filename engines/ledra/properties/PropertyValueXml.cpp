@@ -5,7 +5,10 @@
 #include <QDomDocument>
 #include <QDomText>
 #include <QStringList>
+#include <QStringRef>
+#include <QVarLengthArray>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -67,12 +70,27 @@ public:
 
 std::vector<double> Numbers(const QString& text, int count, bool integral)
 {
-    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != count)
+    // The words between spaces, found in place: no list of copies per value.
+    QVarLengthArray<std::pair<int, int>, 16> words;
+    const int length = text.size();
+    const QChar* chars = text.constData();
+    for (int at = 0; at < length;) {
+        if (chars[at] == QLatin1Char(' ')) {
+            ++at;
+            continue;
+        }
+        int end = at;
+        while (end < length && chars[end] != QLatin1Char(' '))
+            ++end;
+        words.append({at, end - at});
+        at = end;
+    }
+    if (words.size() != count)
         Fail(QStringLiteral("expected %1 numbers in \"%2\"").arg(count).arg(text.left(64)));
     std::vector<double> numbers;
     numbers.reserve(static_cast<std::size_t>(count));
-    for (const QString& part : parts) {
+    for (const auto& [at, size] : words) {
+        const QStringRef part = text.midRef(at, size);
         bool ok = false;
         const double x = integral ? static_cast<double>(part.toLongLong(&ok)) : part.toDouble(&ok);
         if (!ok)
@@ -84,12 +102,108 @@ std::vector<double> Numbers(const QString& text, int count, bool integral)
 
 float F(double x) { return static_cast<float>(x); }
 
+/// How many numbers a value of that type is written as; 0 for the other types.
+int NumberCount(int type)
+{
+    switch (type) {
+    case PropertyValueType_Float:
+    case PropertyValueType_Double: return 1;
+    case PropertyValueType_Point2:
+    case PropertyValueType_Vector2: return 2;
+    case PropertyValueType_Scale3D:
+    case PropertyValueType_Orientation3D:
+    case PropertyValueType_Point3:
+    case PropertyValueType_Vector3: return 3;
+    case PropertyValueType_Color: return 4;
+    case PropertyValueType_Matrix: return 16;
+    default: return 0;
+    }
+}
+
+/// The value of a type of `NumberCount` numbers from them.
+PropertyValue FromNumbers(int type, const double* n)
+{
+    switch (type) {
+    case PropertyValueType_Float: return F(n[0]);
+    case PropertyValueType_Double: return n[0];
+    case PropertyValueType_Scale3D: return Scale3D(n[0], n[1], n[2]);
+    case PropertyValueType_Orientation3D: return Orientation3D(F(n[0]), F(n[1]), F(n[2]));
+    case PropertyValueType_Color: return KespColor(F(n[0]), F(n[1]), F(n[2]), F(n[3]), false);
+    case PropertyValueType_Point2: return QvPoint<2, float>{F(n[0]), F(n[1])};
+    case PropertyValueType_Point3: return QvPoint<3, float>{F(n[0]), F(n[1]), F(n[2])};
+    case PropertyValueType_Vector2: return QvVector<2, float>{F(n[0]), F(n[1])};
+    case PropertyValueType_Vector3: return QvVector<3, float>{F(n[0]), F(n[1]), F(n[2])};
+    default: {
+        float elements[16];
+        for (int i = 0; i < 16; ++i)
+            elements[i] = F(n[i]);
+        return QvMatrix<4, 4, float>(elements);
+    }
+    }
+}
+
+/// Whether `word` is a plain decimal: an optional minus, digits, an optional fraction of digits
+/// and an optional exponent of digits, as the program writes numbers.
+bool PlainDecimal(const char* begin, const char* end)
+{
+    const char* p = begin;
+    const auto digits = [&p, end] {
+        const char* start = p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        return p > start;
+    };
+    if (p < end && *p == '-')
+        ++p;
+    if (!digits())
+        return false;
+    if (p < end && *p == '.') {
+        ++p;
+        if (!digits())
+            return false;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        if (!digits())
+            return false;
+    }
+    return p == end;
+}
+
+/// Reads `count` plain decimals between spaces from the tree's own text; false for anything
+/// else (which the full reading then takes, with its messages).
+bool ReadPlainNumbers(const char* text, int count, double* out)
+{
+    int read = 0;
+    for (const char* p = text; *p;) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        const char* end = p;
+        while (*end && *end != ' ')
+            ++end;
+        if (read == count || !PlainDecimal(p, end))
+            return false;
+        const auto [stop, error] = std::from_chars(p, end, out[read], std::chars_format::general);
+        if (error != std::errc() || stop != end)
+            return false;
+        ++read;
+        p = end;
+    }
+    return read == count;
+}
+
 } // namespace
 
 QString PropertyValueXml::ToText(const PropertyValue& value) { return boost::apply_visitor(ToTextVisitor(), value); }
 
 PropertyValue PropertyValueXml::FromText(int type, const QString& text)
 {
+    if (const int count = NumberCount(type))
+        return FromNumbers(type, Numbers(text, count, false).data());
     switch (type) {
     case PropertyValueType_Int: {
         bool ok = false;
@@ -105,8 +219,6 @@ PropertyValue PropertyValueXml::FromText(int type, const QString& text)
             Fail(QStringLiteral("\"%1\" is not an unsigned integer").arg(text.left(64)));
         return x;
     }
-    case PropertyValueType_Float: return F(Numbers(text, 1, false)[0]);
-    case PropertyValueType_Double: return Numbers(text, 1, false)[0];
     case PropertyValueType_Bool: {
         const QString t = text.trimmed();
         if (t == QLatin1String("1") || t == QLatin1String("true"))
@@ -115,34 +227,6 @@ PropertyValue PropertyValueXml::FromText(int type, const QString& text)
             return false;
         Fail(QStringLiteral("\"%1\" is not a truth value").arg(t.left(64)));
     }
-    case PropertyValueType_Scale3D: {
-        const auto n = Numbers(text, 3, false);
-        return Scale3D(n[0], n[1], n[2]);
-    }
-    case PropertyValueType_Orientation3D: {
-        const auto n = Numbers(text, 3, false);
-        return Orientation3D(F(n[0]), F(n[1]), F(n[2]));
-    }
-    case PropertyValueType_Color: {
-        const auto n = Numbers(text, 4, false);
-        return KespColor(F(n[0]), F(n[1]), F(n[2]), F(n[3]), false);
-    }
-    case PropertyValueType_Point2: {
-        const auto n = Numbers(text, 2, false);
-        return QvPoint<2, float>{F(n[0]), F(n[1])};
-    }
-    case PropertyValueType_Point3: {
-        const auto n = Numbers(text, 3, false);
-        return QvPoint<3, float>{F(n[0]), F(n[1]), F(n[2])};
-    }
-    case PropertyValueType_Vector2: {
-        const auto n = Numbers(text, 2, false);
-        return QvVector<2, float>{F(n[0]), F(n[1])};
-    }
-    case PropertyValueType_Vector3: {
-        const auto n = Numbers(text, 3, false);
-        return QvVector<3, float>{F(n[0]), F(n[1]), F(n[2])};
-    }
     case PropertyValueType_ID: {
         const std::string t = text.trimmed().toStdString();
         try {
@@ -150,13 +234,6 @@ PropertyValue PropertyValueXml::FromText(int type, const QString& text)
         } catch (const std::runtime_error&) {
             Fail(QStringLiteral("\"%1\" is not an identifier").arg(text.left(64)));
         }
-    }
-    case PropertyValueType_Matrix: {
-        const auto n = Numbers(text, 16, false);
-        float elements[16];
-        for (int i = 0; i < 16; ++i)
-            elements[i] = F(n[static_cast<std::size_t>(i)]);
-        return QvMatrix<4, 4, float>(elements);
     }
     case PropertyValueType_String: return text.toStdWString();
     case PropertyValueType_Custom: return CustomProperty(std::wstring(), text.toStdWString());
@@ -219,6 +296,14 @@ PropertyValue PropertyValueXml::Read(const XmlNode& element)
             if (std::strcmp(text.value(), "0") == 0 || std::strcmp(text.value(), "1") == 0)
                 return x == 1;
         }
+    }
+    // So are numbers written as plain decimals.
+    if (const int count = NumberCount(type)) {
+        const pugi::xml_node text = node.first_child();
+        double numbers[16];
+        if (text && !text.next_sibling() && (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata)
+            && ReadPlainNumbers(text.value(), count, numbers))
+            return FromNumbers(type, numbers);
     }
     PropertyValue value = FromText(type, element.Text());
     if (type == PropertyValueType_Custom)

@@ -137,4 +137,74 @@ TEST(RenderEffect3DSpritesTest, NoSourceNoSpritesOrASpriteBehindTheEyeDrawNothin
     EXPECT_TRUE(PixelNear(unsourced, kWidth / 2, kHeight / 2, {0, 0, 0, 1}, 0.01f));
 }
 
+TEST(RenderEffect3DSpritesTest, OverlappingSpritesOfInterleavedBatchesCompositeFarthestFirst)
+{
+    // Concentric squares, each batch's sprites at depths between the other's, so that drawing
+    // batch by batch would give other colours than drawing in depth order.
+    QImage teal(8, 8, QImage::Format_RGBA8888);
+    teal.fill(QColor::fromRgbF(0.2, 0.6, 1.0));
+    struct Layered {
+        int batch;
+        float z, size;
+        std::array<float, 4> colour;
+    };
+    struct Case {
+        const char* name;
+        int blend; // 0 normal, 2 add
+        std::vector<Layered> sprites;
+    } cases[] = {
+        {"over",
+         0,
+         {{0, -60, 50, {1, 0, 0, 0.6f}},
+          {1, -40, 40, {1, 1, 1, 0.5f}},
+          {0, -20, 30, {0, 0, 1, 0.7f}},
+          {1, 0, 22, {1, 1, 1, 0.4f}},
+          {0, 20, 14, {0, 1, 0, 0.5f}}}},
+        {"add",
+         2,
+         {{0, -60, 50, {0.3f, 0, 0, 0.5f}},
+          {1, -40, 40, {1, 1, 1, 0.3f}},
+          {0, -20, 30, {0, 0, 0.4f, 1}},
+          {1, 0, 22, {1, 1, 1, 0.2f}}}},
+    };
+    for (const auto& c : cases) {
+        SpriteScene scene;
+        scene.batches.push_back({QImage(), c.blend, {}});
+        scene.batches.push_back({teal, c.blend, {}});
+        // Listed nearest first within each batch.
+        for (auto it = c.sprites.rbegin(); it != c.sprites.rend(); ++it)
+            scene.batches[it->batch].sprites.push_back(Sprite(0, 0, it->z, it->size, it->colour));
+        const Picture picture = scene.f.Render(0);
+        ASSERT_TRUE(picture.delivered);
+        const auto centre = Projected(0, 0, 0);
+        for (int dx = 0; dx < 40; ++dx) {
+            const int px = int(centre[0]) + dx;
+            const double x = px + 0.5;
+            // The colour over opaque black, farthest first; probes near an edge are skipped.
+            std::array<double, 3> expected{0, 0, 0};
+            bool nearEdge = false;
+            for (const auto& sprite : c.sprites) {
+                const double edge = Projected(sprite.size / 2, 0, sprite.z)[0];
+                if (std::fabs(x - edge) < 2.0)
+                    nearEdge = true;
+                if (x > edge)
+                    continue;
+                const double a = sprite.colour[3];
+                const std::array<double, 3> straight = sprite.batch == 1
+                    ? std::array<double, 3>{0.2, 0.6, 1.0}
+                    : std::array<double, 3>{sprite.colour[0], sprite.colour[1], sprite.colour[2]};
+                // Adding onto the integer canvas stops at 1 before the mix by alpha.
+                for (int k = 0; k < 3; ++k)
+                    expected[k] = c.blend == 0 ? a * straight[k] + (1 - a) * expected[k]
+                                               : a * std::min(1.0, expected[k] + straight[k]) + (1 - a) * expected[k];
+            }
+            if (nearEdge)
+                continue;
+            EXPECT_TRUE(PixelNear(picture, px, int(centre[1]),
+                                  {float(expected[0]), float(expected[1]), float(expected[2]), 1}, 0.02f))
+                << c.name << " at " << dx;
+        }
+    }
+}
+
 } // namespace

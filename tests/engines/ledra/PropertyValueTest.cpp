@@ -1,11 +1,13 @@
 #include "engines/ledra/properties/PropertyValue.h"
 #include "engines/ledra/properties/PropertyValueXml.h"
+#include "engines/ledra/xml/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
 #include <QTextStream>
 
+#include <cstring>
 #include <stdexcept>
 
 using namespace kesp::ledra;
@@ -90,6 +92,70 @@ TEST(PropertyValueXml, EveryAlternativeReadsBackEqual)
         const PropertyValue back = PropertyValueXml::Read(reread.documentElement().firstChildElement());
         EXPECT_TRUE(PropertyValuesEqual(back, value)) << value.which();
         EXPECT_TRUE(back == value) << "exact after the round trip: " << value.which();
+    }
+}
+
+TEST(PropertyValueXml, EveryAlternativeReadsBackExactlyThroughTheTree)
+{
+    for (const PropertyValue& value : OneOfEach()) {
+        XmlDocument document;
+        XmlNode element = document.AppendRootElementNode(QStringLiteral("Value"));
+        PropertyValueXml::Write(element, value);
+        XmlDocument reread;
+        ASSERT_TRUE(reread.Read(document.ToXmlString()));
+        EXPECT_TRUE(PropertyValueXml::Read(reread.RootElementNode()) == value) << value.which();
+    }
+}
+
+/// The value read from an element of that type holding `text`, through the XML tree.
+PropertyValue ReadThroughTree(int type, const char* text)
+{
+    XmlDocument document;
+    const QString xml = QStringLiteral("<Value Type=\"%1\">%2</Value>").arg(type).arg(QString::fromUtf8(text));
+    if (!document.Read(xml))
+        throw std::runtime_error("not XML");
+    return PropertyValueXml::Read(document.RootElementNode());
+}
+
+TEST(PropertyValueXml, NumbersAreReadBetweenRunsOfSpaces)
+{
+    struct Row {
+        int type;
+        const char* text;
+        PropertyValue expected;
+    };
+    const Row rows[] = {
+        {PropertyValueType_Float, "  0.25 ", PropertyValue(0.25f)},
+        {PropertyValueType_Float, "0.1", PropertyValue(0.1f)},
+        {PropertyValueType_Double, "-2e3", PropertyValue(-2000.0)},
+        {PropertyValueType_Double, "0.30000000000000004", PropertyValue(0.30000000000000004)},
+        {PropertyValueType_Point3, "1   2 3", PropertyValue(QvPoint<3, float>{1.0f, 2.0f, 3.0f})},
+        {PropertyValueType_Point3, " -1.5 0 1e-3  ", PropertyValue(QvPoint<3, float>{-1.5f, 0.0f, 1e-3f})},
+        {PropertyValueType_Point3, "+1 2.5E+1 .5", PropertyValue(QvPoint<3, float>{1.0f, 25.0f, 0.5f})},
+        {PropertyValueType_Scale3D, "100 50.5 -25.125", PropertyValue(Scale3D(100.0, 50.5, -25.125))},
+        {PropertyValueType_Color, "0.2 0.4 0.6 0.8", PropertyValue(KespColor(0.2f, 0.4f, 0.6f, 0.8f, false))},
+        {PropertyValueType_Vector2, "&#49; 2", PropertyValue(QvVector<2, float>{1.0f, 2.0f})},
+    };
+    for (const Row& row : rows) {
+        if (!std::strchr(row.text, '&'))
+            EXPECT_TRUE(PropertyValueXml::FromText(row.type, QString::fromLatin1(row.text)) == row.expected)
+                << row.text;
+        EXPECT_TRUE(ReadThroughTree(row.type, row.text) == row.expected) << "through the tree: " << row.text;
+    }
+    // A word short or over, or one that is no number, is refused whatever the spacing, as text
+    // and through the tree alike.
+    for (const char* text : {"1  2", "1 2 3 4", " 1 2 x ", "1 2 3e", "1 2 --3", "1 2 1e999"}) {
+        for (bool tree : {false, true}) {
+            try {
+                if (tree)
+                    ReadThroughTree(PropertyValueType_Point3, text);
+                else
+                    PropertyValueXml::FromText(PropertyValueType_Point3, QString::fromLatin1(text));
+                ADD_FAILURE() << text << (tree ? " through the tree" : "");
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("Invalid property value"), std::string::npos) << text;
+            }
+        }
     }
 }
 

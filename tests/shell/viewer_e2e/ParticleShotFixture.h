@@ -47,6 +47,8 @@ struct ParticleShotSettings {
     /// How many seconds the effect runs ahead of the layer; the effect's own default when unset.
     std::optional<float> timeShift;
     std::vector<ParticleSystemSettings> systems;
+    /// Adds more to the shot (under the particle layer) before it is saved.
+    std::function<void(const Editor&, const std::shared_ptr<kesp::ledra::CompositionAsset>&)> shotExtras = {};
 };
 
 struct ParticleShotIds {
@@ -93,6 +95,8 @@ inline QString WriteParticleShot(zdtest::TempFolder& folder, const ParticleShotS
         ids.systems.push_back(system->ID());
     }
     effect.RootEmitterSystems().PushBack(emitter);
+    if (settings.shotExtras)
+        settings.shotExtras(editor, shot);
     shot->Layers().Insert(0, layer);
     const QString path = folder.Path(settings.file);
     EXPECT_TRUE(editor.window->SaveProjectToFile(path));
