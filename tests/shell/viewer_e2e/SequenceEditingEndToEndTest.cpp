@@ -10,6 +10,7 @@
 
 #include "commands/AssetUtilities.h"
 #include "common/MimeFormat.h"
+#include "common/SelectionChangedMsg.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -24,6 +25,7 @@
 #include "engines/zelk/PluginManager.h"
 #include "projectio/MediaHandler.h"
 #include "sequence/EditorSequenceWidget.h"
+#include "sequence/PasteConflictsDialog.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceModel.h"
@@ -34,6 +36,8 @@
 #include "shell/SequenceTimelinePanel.h"
 #include "shell/WindowHeaderWidget.h"
 #include "shell/docking/Tab.h"
+#include "support/DragDriver.h"
+#include "support/ModalDialogAnswer.h"
 #include "support/SentMouse.h"
 #include "viewer/SequenceViewerPanelWidget.h"
 
@@ -63,15 +67,19 @@ struct Ids {
     qvtl::QvID first = qvtl::QvID::Null();
     qvtl::QvID second = qvtl::QvID::Null();
     qvtl::QvID dissolve = qvtl::QvID::Null();
+    qvtl::QvID sound = qvtl::QvID::Null();
+    qvtl::QvID media = qvtl::QvID::Null();
 };
 
 /// First clip 0 .. 20 from source frame 0; second clip 30 .. 60 from source frame 40, or, with
 /// `dissolve`, 20 .. 50 with a cross dissolve of 10 frames centred on the cut (15 .. 25). With
-/// `upperTrack` an empty second video track lies above them.
-QString WriteProject(zdtest::TempFolder& folder, Ids& ids, bool dissolve = false, bool upperTrack = false)
+/// `sound` the video has a tone and the first clip's sound lies linked to it on the first audio
+/// track. With `upperTrack` an empty second video track lies above them.
+QString WriteProject(zdtest::TempFolder& folder, Ids& ids, bool dissolve = false, bool sound = false,
+                     bool upperTrack = false)
 {
     zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
-    SequenceVideoProject made(MakeSequenceVideo(folder, QStringLiteral("edit25.mkv"), false), kEdition);
+    SequenceVideoProject made(MakeSequenceVideo(folder, QStringLiteral("edit25.mkv"), sound), kEdition);
     const auto& project = made.project;
     const auto& sequence = made.sequence;
     const auto& media = made.media;
@@ -94,6 +102,18 @@ QString WriteProject(zdtest::TempFolder& folder, Ids& ids, bool dissolve = false
         track->AddTransition(cross, sequence->FindObjectByID(ids.first), sequence->FindObjectByID(ids.second));
         ids.dissolve = cross->ID();
     }
+    if (sound) {
+        auto tone = AssetAudioObject::Create(media);
+        tone->SetFrames(0, 20);
+        tone->AssetInstance()->SetInstanceStart(0);
+        sequence->AudioTracks().at(0)->InsertObject(tone);
+        common::AssetUtilities::AddAssetInstance(project->Assets(), tone->AssetInstance());
+        const auto first = sequence->FindObjectByID(ids.first);
+        first->SetLinkedObjectID(tone->ID());
+        tone->SetLinkedObjectID(first->ID());
+        ids.sound = tone->ID();
+    }
+    ids.media = media->ID();
     ids.sequence = sequence->ID();
     return made.Save(folder, QStringLiteral("editing.zavpx"));
 }
@@ -478,7 +498,7 @@ TEST(SequenceEditingEndToEnd, InvertDroppedOnAnEmptyTrackIsAGradeClipTheViewerSh
 {
     zdtest::TempFolder folder;
     Ids ids;
-    const QString path = WriteProject(folder, ids, false, true);
+    const QString path = WriteProject(folder, ids, false, false, true);
     PanelSession session;
     Editor& editor = session.editor;
     ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, session.opened));
@@ -823,4 +843,337 @@ TEST(SequenceEditingEndToEnd, EachClipToolByItsKeyDragsOneUndoStepTheViewerShows
         for (int frame : row.probes)
             shows(frame, SourceAt(kSavedTools, frame), std::string(row.name) + ", undone");
     }
+}
+
+namespace {
+
+/// The clips of any track as (start, end) pairs.
+template <class Track>
+Spanned SpansOf(const Track& track)
+{
+    Spanned spans;
+    for (const auto& clip : track->Objects())
+        spans.emplace_back(int(clip->StartFrame()), int(clip->EndFrame()));
+    return spans;
+}
+
+/// A bin drag of the asset, as the media bin writes it.
+QMimeData* MediaDrag(const qvtl::QvID& asset)
+{
+    auto* mime = new QMimeData;
+    mime->setData(common::MimeFormat::MediaTree(),
+                  "<MediaData><MediaAssets><MediaAsset><Asset ID=\"" + QByteArray::fromStdString(asset.ToStdString())
+                      + "\"/></MediaAsset></MediaAssets></MediaData>");
+    return mime;
+}
+
+} // namespace
+
+// Two clips joined by a dissolve, the first with its linked sound, copied with Ctrl+A and Ctrl+C
+// and pasted over occupied frames: the conflict dialog's Return overlays, Tab to "Create New
+// Track(s)" and Enter pastes onto new tracks. A pasted clip dragged with the mouse onto another
+// track, Del, "Unlink" and "Link" from the clip's menu, Ctrl+X and a bin drag onto the timeline:
+// each one undo step, the viewer showing the source frames of each layout, undo and redo giving
+// them back, and the saved file reopening with the same clips.
+TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndMoveLinkCutAndDropOneStepEach)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteProject(folder, ids, true, true);
+    const QString edited = folder.Path(QStringLiteral("edited.zavpx"));
+    std::vector<Spanned> savedTracks;
+    {
+        PanelSession session;
+        Editor& editor = session.editor;
+        ASSERT_NO_FATAL_FAILURE(LoadIntoEditor(editor, path, session.opened));
+        auto* panel = session.opened.panel;
+        const auto model = session.opened.model;
+        ASSERT_TRUE(model->Actions());
+        const auto actions = model->Actions();
+        ASSERT_TRUE(WaitForLoadedMedia(editor));
+        viewer::OpenGLView* view = ShowSequenceInViewer(editor, session.opened.screen, ids.sequence);
+        ASSERT_TRUE(view);
+        const auto shows = [&](int frame, int source, const std::string& what) {
+            return ShowsSourceAt(*model, view, frame, source, what);
+        };
+        sequence::VideoTimelineGpxView* timeline = ActivatePanel(editor, panel);
+        ASSERT_TRUE(timeline);
+        timeline->horizontalScrollBar()->setValue(0);
+        const auto key = [&](int keyCode, Qt::KeyboardModifiers modifiers) {
+            PressPanelKey(editor, timeline, panel->Content(), keyCode, modifiers);
+        };
+        // Shift+S turns snapping off, so that a drag lands on the frame the mouse reaches.
+        if (actions->SnappingAction()->isChecked())
+            key(Qt::Key_S, Qt::ShiftModifier);
+        ASSERT_FALSE(actions->SnappingAction()->isChecked());
+        const auto sequence = editor.Project()->Sequence();
+        const auto v1 = sequence->VideoTracks().at(0);
+        const auto a1 = sequence->AudioTracks().at(0);
+        const auto first = sequence->FindObjectByID(ids.first);
+        const auto tone = sequence->FindObjectByID(ids.sound);
+        ASSERT_TRUE(first && tone);
+        QWindow* window = editor.window->windowHandle();
+        QWidget* viewport = timeline->viewport();
+        ASSERT_GE(timeline->ViewXOfFrame(1) - timeline->ViewXOfFrame(0), 3.0) << "frames must be told apart";
+        // The viewport point of a frame on a video track's row.
+        const auto pointAt = [&](const std::shared_ptr<AbstractSequenceTrack>& track, double frame) {
+            sequence::SequenceTrackGpxItem* row = timeline->TrackRowItem(track->ID());
+            EXPECT_TRUE(row);
+            const int y = row ? timeline->mapFromScene(row->sceneBoundingRect().center()).y() : 0;
+            return QPoint(int(std::lround(timeline->ViewXOfFrame(frame))), y);
+        };
+        const auto clickAt = [&](const std::shared_ptr<AbstractSequenceTrack>& track, double frame) {
+            timeline->ensureVisible(QRectF(timeline->mapToScene(pointAt(track, frame)), QSizeF(1, 1)), 0, 20);
+            QCoreApplication::processEvents();
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                              viewport->mapTo(editor.window.get(), pointAt(track, frame)));
+            QCoreApplication::processEvents();
+        };
+        // A right click at the frame of the track, choosing the enabled entry `text`.
+        const auto menuEntry = [&](const std::shared_ptr<AbstractSequenceTrack>& track, double frame,
+                                   const QString& text) {
+            bool chosen = false;
+            // The menu is looked for until it opens, in whichever loop it runs.
+            QTimer look;
+            look.setInterval(20);
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    look.stop();
+                    for (QAction* entry : menu->actions()) {
+                        if (entry->text() == text && entry->isVisible() && entry->isEnabled()) {
+                            chosen = true;
+                            menu->close();
+                            QTimer::singleShot(0, entry, &QAction::trigger);
+                            return;
+                        }
+                    }
+                    menu->close();
+                }
+            });
+            look.start();
+            timeline->ensureVisible(QRectF(timeline->mapToScene(pointAt(track, frame)), QSizeF(1, 1)), 0, 20);
+            QCoreApplication::processEvents();
+            QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier,
+                              viewport->mapTo(editor.window.get(), pointAt(track, frame)));
+            QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 15000);
+            EXPECT_TRUE(chosen) << "no enabled entry " << text.toStdString();
+        };
+        QUndoStack& stack = *editor.Undo();
+        const int base = stack.index();
+        // The tracks' clips: every video track, then every audio track.
+        const auto layout = [&] {
+            std::vector<Spanned> all;
+            for (const auto& track : sequence->VideoTracks())
+                all.push_back(SpansOf(track));
+            for (const auto& track : sequence->AudioTracks())
+                all.push_back(SpansOf(track));
+            return all;
+        };
+        std::vector<std::vector<Spanned>> layouts{layout()};
+        // Each layout with the frames it is checked at and the source frames shown there.
+        std::vector<std::vector<std::pair<int, int>>> pictures{{{10, 10}, {35, 55}, {60, -1}}};
+        const auto showsAll = [&](std::size_t step, const std::string& what) {
+            bool all = true;
+            for (const auto& [frame, source] : pictures[step])
+                all = shows(frame, source, what) && all;
+            return all;
+        };
+        ASSERT_TRUE(showsAll(0, "as saved"));
+
+        // Ctrl+A selects the three clips, Ctrl+C copies them: no step.
+        key(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(model->Selection().value(common::TypeVisualClip).size(), 2);
+        EXPECT_EQ(model->Selection().value(common::TypeAudioClip), QList<qvtl::QvID>{ids.sound});
+        key(Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)
+                                     && QGuiApplication::clipboard()
+                                            ->mimeData(QClipboard::Clipboard)
+                                            ->hasFormat(common::MimeFormat::SequenceObject()),
+                                 60000);
+        EXPECT_EQ(stack.index(), base);
+
+        // Ctrl+V at frame 30 lands on B: the dialog asks (answered before the X server maps it, so
+        // that the window keeps the keyboard without a window manager), Return overlays. B is cut at 30, the
+        // copies follow at 30 .. 50 and 50 .. 80 with their sound at 30 .. 50.
+        const auto pasteAt30 = [&](const std::function<void(sequence::PasteConflictsDialog*)>& answer,
+                                   const std::function<void()>& paste, bool onScreen) {
+            model->SetPlayheadFrame(30, false);
+            // A closed dialog leaves no window active under Xvfb: the window takes the keys back.
+            editor.window->activateWindow();
+            QApplication::setActiveWindow(editor.window.get());
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == editor.window.get(), 15000);
+            EXPECT_TRUE(zdtest::AnswerModalDialog<sequence::PasteConflictsDialog>(answer, paste, onScreen));
+        };
+        pasteAt30([](sequence::PasteConflictsDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Return); },
+                  [&] { key(Qt::Key_V, Qt::ControlModifier); }, false);
+        QTRY_COMPARE_WITH_TIMEOUT(stack.index(), base + 1, 15000);
+        EXPECT_EQ(stack.text(base), QStringLiteral("Paste Asset Instances"));
+        EXPECT_EQ(SpansOf(v1), (Spanned{{0, 20}, {20, 30}, {30, 50}, {50, 80}}));
+        EXPECT_EQ(SpansOf(a1), (Spanned{{0, 20}, {30, 50}}));
+        EXPECT_EQ(v1->Transitions().size(), 2u) << "the copied dissolve joins the copies";
+        {
+            const auto pastedVideo = v1->Objects().FindOnFrame(35);
+            const auto pastedSound = a1->Objects().FindOnFrame(35);
+            ASSERT_TRUE(pastedVideo && pastedSound);
+            EXPECT_EQ(pastedVideo->LinkedObjectID(), pastedSound->ID()) << "the pasted pair is linked";
+            EXPECT_EQ(pastedSound->LinkedObjectID(), pastedVideo->ID());
+        }
+        pictures.push_back({{27, 47}, {35, 5}, {60, 50}});
+        layouts.push_back(layout());
+        ASSERT_TRUE(showsAll(1, "overlaid"));
+        stack.undo();
+        EXPECT_EQ(layout(), layouts[0]);
+        ASSERT_TRUE(showsAll(0, "overlay undone"));
+
+        // Again, Tab to "Create New Track(s)" and Enter: the copies go onto
+        // a new video and audio track, the saved ones stay.
+        pasteAt30(
+            [](sequence::PasteConflictsDialog* dialog) {
+                auto* target = dialog->findChild<QToolButton*>(QStringLiteral("toolButtonNewTracks"));
+                for (int i = 0; i < 10 && QApplication::focusWidget() != target; ++i) {
+                    QWidget* focused = QApplication::focusWidget();
+                    QTest::keyClick(focused ? focused : dialog, Qt::Key_Tab);
+                }
+                QWidget* focused = QApplication::focusWidget();
+                QTest::keyClick(focused ? focused : dialog, Qt::Key_Enter);
+            },
+            // The panel's "Paste" action, which the key runs: a second Ctrl+V after the dialog
+            // closed does not reach the panel under Xvfb, where no window manager hands the
+            // keyboard back.
+            [&] { actions->PasteAction()->trigger(); }, false);
+        QTRY_COMPARE_WITH_TIMEOUT(stack.index(), base + 1, 15000);
+        EXPECT_EQ(stack.count(), base + 1) << "the overlay's undone step is replaced";
+        ASSERT_EQ(sequence->VideoTracks().size(), 2u);
+        ASSERT_EQ(sequence->AudioTracks().size(), 2u);
+        const auto v2 = sequence->VideoTracks().at(1);
+        EXPECT_EQ(SpansOf(v1), (Spanned{{0, 20}, {20, 50}}));
+        EXPECT_EQ(SpansOf(v2), (Spanned{{30, 50}, {50, 80}}));
+        EXPECT_EQ(SpansOf(sequence->AudioTracks().at(1)), (Spanned{{30, 50}}));
+        // V2 lies over V1.
+        pictures.push_back({{10, 10}, {35, 5}, {60, 50}});
+        layouts.push_back(layout());
+        ASSERT_TRUE(showsAll(2, "pasted onto new tracks"));
+
+        // The later copy dragged by its body from V2 onto V1 at 60: "Move Sequence Clip(s)".
+        clickAt(v2, 65);
+        {
+            // The rows are taller than the view: it is scrolled to show V2's middle and the top
+            // of V1 below it; the clip is grabbed in its middle and let go just inside V1.
+            const QRectF upper = timeline->TrackRowItem(v2->ID())->sceneBoundingRect();
+            const QRectF lower = timeline->TrackRowItem(v1->ID())->sceneBoundingRect();
+            ASSERT_LE(upper.bottom(), lower.top() + 1);
+            const double x = timeline->mapToScene(pointAt(v2, 65)).x();
+            timeline->ensureVisible(QRectF(x, upper.center().y() - 6, 1, lower.top() - upper.center().y() + 16), 0, 0);
+            QCoreApplication::processEvents();
+            const QPoint from = timeline->mapFromScene(QPointF(x, upper.center().y()));
+            const QPoint to =
+                timeline->mapFromScene(QPointF(timeline->mapToScene(pointAt(v1, 75)).x(), lower.top() + 6));
+            ASSERT_TRUE(viewport->rect().contains(from) && viewport->rect().contains(to))
+                << "from " << from.x() << "," << from.y() << " to " << to.x() << "," << to.y() << " in "
+                << viewport->width() << " x " << viewport->height() << ", rows " << upper.top() << ".."
+                << upper.bottom() << " and " << lower.top() << ".." << lower.bottom();
+            const auto inWindow = [&](const QPoint& at) { return window->mapFromGlobal(viewport->mapToGlobal(at)); };
+            QCursor::setPos(viewport->mapToGlobal(from));
+            zdtest::DragSteer steer(viewport, to);
+            steer.Start();
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow(from));
+            QTest::mouseMove(window, inWindow(from + QPoint(QApplication::startDragDistance() + 2, 0)));
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(stack.index(), base + 2, 15000);
+        EXPECT_EQ(stack.text(base + 1), QStringLiteral("Move Sequence Clip(s)"));
+        EXPECT_EQ(SpansOf(v1), (Spanned{{0, 20}, {20, 50}, {60, 90}}));
+        EXPECT_EQ(SpansOf(v2), (Spanned{{30, 50}}));
+        pictures.push_back({{35, 5}, {55, -1}, {65, 45}});
+        layouts.push_back(layout());
+        ASSERT_TRUE(showsAll(3, "moved onto V1"));
+
+        // Del removes the moved clip.
+        clickAt(v1, 70);
+        key(Qt::Key_Delete, Qt::NoModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(stack.index(), base + 3, 15000);
+        EXPECT_EQ(stack.text(base + 2), QStringLiteral("Remove Sequence Clip(s)"));
+        EXPECT_EQ(SpansOf(v1), (Spanned{{0, 20}, {20, 50}}));
+        pictures.push_back({{35, 5}, {65, -1}});
+        layouts.push_back(layout());
+        ASSERT_TRUE(showsAll(4, "removed"));
+
+        // "Unlink" on the first clip, then "Link" with its sound selected beside it.
+        clickAt(v1, 5);
+        menuEntry(v1, 5, QStringLiteral("Unlink"));
+        QTRY_COMPARE_WITH_TIMEOUT(stack.index(), base + 4, 15000);
+        EXPECT_TRUE(first->LinkedObjectID().IsNull());
+        EXPECT_TRUE(tone->LinkedObjectID().IsNull());
+        {
+            // Both clips selected, as the timelines' clicks announce a selection.
+            common::SelectionChangedMsg both(
+                {{common::TypeVisualClip, {ids.first}}, {common::TypeAudioClip, {ids.sound}}}, common::TypeNone,
+                qvtl::QvID::Null(), 0, 0);
+            model->Notify(both);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(model->Selection().value(common::TypeVisualClip), QList<qvtl::QvID>{ids.first});
+        EXPECT_EQ(model->Selection().value(common::TypeAudioClip), QList<qvtl::QvID>{ids.sound});
+        menuEntry(v1, 5, QStringLiteral("Link"));
+        QTRY_COMPARE_WITH_TIMEOUT(stack.index(), base + 5, 15000);
+        EXPECT_EQ(first->LinkedObjectID(), ids.sound);
+        EXPECT_EQ(tone->LinkedObjectID(), ids.first);
+        stack.undo();
+        EXPECT_TRUE(first->LinkedObjectID().IsNull());
+        stack.redo();
+        EXPECT_EQ(first->LinkedObjectID(), ids.sound);
+
+        // Ctrl+X cuts the pasted copy on V2 to the clipboard.
+        clickAt(v2, 40);
+        key(Qt::Key_X, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(stack.index(), base + 6, 15000);
+        EXPECT_TRUE(SpansOf(v2).empty());
+        pictures.push_back({{10, 10}, {35, 55}});
+        layouts.push_back(layout());
+        ASSERT_TRUE(showsAll(5, "cut"));
+
+        // The video dragged from the bin onto V1 at 55: a linked pair 55 .. 155, the sequence
+        // grown to take it.
+        EXPECT_NE(zdtest::RealDrag(viewport, pointAt(v1, 55), MediaDrag(ids.media)), Qt::IgnoreAction);
+        QTRY_COMPARE_WITH_TIMEOUT(stack.index(), base + 7, 15000);
+        EXPECT_EQ(stack.text(base + 6), QStringLiteral("Insert Clip(s)"));
+        EXPECT_EQ(SpansOf(v1), (Spanned{{0, 20}, {20, 50}, {55, 155}}));
+        pictures.push_back({{35, 55}, {60, 5}});
+        layouts.push_back(layout());
+        ASSERT_TRUE(showsAll(6, "dropped from the bin"));
+
+        // Every step undone and redone gives its layout and pictures back; the overlay's layout
+        // (1) was undone and replaced, and the link steps have none of their own.
+        const std::vector<int> pictured{1, 2, 3, 6, 7}; // the stack's index after layouts 2 .. 6
+        for (int i = int(pictured.size()) - 1; i >= 0; --i) {
+            while (stack.index() > base + pictured[std::size_t(i)])
+                stack.undo();
+            EXPECT_EQ(layout(), layouts[std::size_t(i) + 2]) << "undone to layout " << i + 2;
+            ASSERT_TRUE(showsAll(std::size_t(i) + 2, "undone to layout " + std::to_string(i + 2)));
+        }
+        stack.undo();
+        EXPECT_EQ(layout(), layouts[0]);
+        ASSERT_TRUE(showsAll(0, "all undone"));
+        while (stack.canRedo())
+            stack.redo();
+        EXPECT_EQ(layout(), layouts.back());
+        ASSERT_TRUE(showsAll(pictures.size() - 1, "all redone"));
+        savedTracks = layout();
+        ASSERT_TRUE(editor.window->SaveProjectToFile(edited));
+    }
+
+    Editor reopened{false, kEdition};
+    reopened.document->SetMediaHandler(common::MediaHandler::Create());
+    GiveRenderServices(reopened);
+    ASSERT_TRUE(reopened.window->LoadProject(edited, true, false));
+    const auto sequence = reopened.Project()->Sequence();
+    std::vector<Spanned> tracks;
+    for (const auto& track : sequence->VideoTracks())
+        tracks.push_back(SpansOf(track));
+    for (const auto& track : sequence->AudioTracks())
+        tracks.push_back(SpansOf(track));
+    EXPECT_EQ(tracks, savedTracks);
+    const auto first = sequence->FindObjectByID(ids.first);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->LinkedObjectID(), ids.sound);
 }
