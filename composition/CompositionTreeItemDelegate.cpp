@@ -9,12 +9,11 @@
 #include "composition/rows/MaskPropertyTreeWidget.h"
 #include "composition/rows/ObjectRowWidgets.h"
 #include "composition/rows/RowWidgets.h"
-#include "engines/kivo/ElidedLabel.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
-#include "inspector/PropertyTreeTitleWidget.h"
 #include "inspector/TimelinePropertyTree.h"
+#include "inspector/TimelineRowPainting.h"
 #include "inspector/TreeItem.h"
 
 #include <QAbstractItemView>
@@ -25,14 +24,6 @@
 namespace kesp::ui::composition {
 
 using namespace common;
-
-namespace {
-
-/// State bits of a row.
-constexpr uint32_t StateEnabledBit = 0x8;
-constexpr uint32_t StatePublishedBit = 0x40;
-
-} // namespace
 
 struct CompositionTreeItemDelegate::Private {
     std::weak_ptr<CompositionModel> model;
@@ -159,30 +150,8 @@ void CompositionTreeItemDelegate::setEditorData(QWidget* editor, const QModelInd
     const std::shared_ptr<TreeItem> row = tree ? tree->ItemFromIndex(index) : nullptr;
     if (!row || !editor)
         return;
-    editor->setEnabled((row->State() & StateEnabledBit) != 0);
-    if (editor->metaObject() == &PropertyTreeTitleWidget::staticMetaObject) {
-        auto* title = static_cast<PropertyTreeTitleWidget*>(editor);
-        if (row->Kind() == TypePropertyRow && title->Label())
-            title->Label()->setText(row->Label());
-        const auto model = Model();
-        unsigned state = 0;
-        const std::multiset<int>& times = model->KeyFrameTimes(row->Key());
-        if (!times.empty()) {
-            state = PropertyTreeTitleWidget::StateAnimated;
-            const int playhead = model->ObjectTimeRange(row->ID()).playheadTime;
-            if (times.count(playhead) != 0)
-                state |= PropertyTreeTitleWidget::StateKeyFrameHere;
-        }
-        if (row->State() & StatePublishedBit)
-            state |= PropertyTreeTitleWidget::StatePublished;
-        title->SetKeyFrameState(state);
-        return;
-    }
-    if (editor->inherits("kesp::ui::common::PropertyTreeWidget")) {
-        static_cast<PropertyTreeWidget*>(editor)->UpdateAll();
-        return;
-    }
-    PropertyTreeItemDelegate::setEditorData(editor, index);
+    if (!FillTimelineRowEditor(editor, *row, d->model.lock().get()))
+        PropertyTreeItemDelegate::setEditorData(editor, index);
 }
 
 void CompositionTreeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -196,29 +165,9 @@ void CompositionTreeItemDelegate::paint(QPainter* painter, const QStyleOptionVie
     }
     QStyleOptionViewItem complete(option);
     initStyleOption(&complete, index);
-    const auto* styled = qobject_cast<const TimelinePropertyTree*>(tree);
-    QBrush brush = styled ? styled->GroupItemBrush() : QBrush();
     const int rowKind = row->RowKindOf();
-    if (styled && (rowKind == TreeItem::RowField || rowKind == TreeItem::RowProperty))
-        brush = styled->PropertyItemBrush();
-    if (styled && (index.flags() & Qt::ItemIsEnabled)) {
-        if (complete.state & QStyle::State_Selected)
-            brush = styled->ItemSelectedBrush();
-        else if (complete.state & QStyle::State_MouseOver)
-            brush = styled->ItemHoverBrush();
-    }
-    painter->save();
-    const QRectF rect(complete.rect.x(), complete.rect.y(), complete.rect.width(), complete.rect.height() - 0.5);
-    painter->fillRect(rect, brush);
-    if (!tree->indexWidget(index))
-        QStyledItemDelegate::paint(painter, complete, index);
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    pen.setColor(styled ? styled->ItemBorderColor() : QColor(Qt::black));
-    painter->setPen(pen);
-    painter->drawLine(QPointF(rect.x(), rect.y() + rect.height()),
-                      QPointF(rect.x() + rect.width() + 0.5, rect.y() + rect.height()));
-    painter->restore();
+    PaintTimelineRow(*this, painter, complete, index, *tree,
+                     rowKind == TreeItem::RowField || rowKind == TreeItem::RowProperty);
 }
 
 } // namespace kesp::ui::composition

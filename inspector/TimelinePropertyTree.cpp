@@ -65,6 +65,8 @@
 #include "inspector/editors/PresetEditorWidget.h"
 #include "inspector/editors/SequenceObjectComboBox.h"
 #include "inspector/editors/TextureComboBox.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/tree/SequenceTreeItemDelegate.h"
 #include "timeline/TovelPlaybackData.h"
 #include "widgets/Drag.h"
 
@@ -555,6 +557,9 @@ void TimelinePropertyTree::InstallDelegate(const std::shared_ptr<TimelineModel>&
     if (model->ModelKind() == CommonModel::ModelCompositeShot)
         delegate = new composition::CompositionTreeItemDelegate(
             std::static_pointer_cast<composition::CompositionModel>(model), this, reader, committer);
+    else if (model->ModelKind() == CommonModel::ModelEditingSequence)
+        delegate = new sequence::SequenceTreeItemDelegate(std::static_pointer_cast<sequence::SequenceModel>(model),
+                                                          this, reader, committer);
     if (!delegate)
         return;
     d->delegate = delegate;

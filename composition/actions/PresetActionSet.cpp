@@ -75,8 +75,23 @@ bool PresetActionSet::EffectInstanceTreeOrder(const common::TimelineModel& model
                                               const std::shared_ptr<ledra::EffectInstance>& a,
                                               const std::shared_ptr<ledra::EffectInstance>& b)
 {
-    auto first = model.ItemForObject(a->ID());
-    auto second = model.ItemForObject(b->ID());
+    auto first = a ? model.ItemForObject(a->ID()) : nullptr;
+    auto second = b ? model.ItemForObject(b->ID()) : nullptr;
+    // The sort needs a strict weak order whatever it is given: effects without a row come last,
+    // and rows nearer the root before deeper ones; rows at one depth (as the effect rows of one
+    // tree are) by their positions under the first parent row they share.
+    if (!first || !second)
+        return first && !second;
+    const auto depth = [](std::shared_ptr<common::TreeItem> row) {
+        int levels = 0;
+        while ((row = row->Parent()))
+            ++levels;
+        return levels;
+    };
+    const int firstDepth = depth(first);
+    const int secondDepth = depth(second);
+    if (firstDepth != secondDepth)
+        return firstDepth < secondDepth;
     // One level per step, so the walk is as long as the tree is deep and no longer.
     while (first && second) {
         const auto firstParent = first->Parent();

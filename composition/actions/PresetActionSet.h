@@ -40,9 +40,10 @@ struct PresetActionSet {
     /// nothing unless exactly one 3D effect layer is selected.
     static void Create3DPreset(const std::shared_ptr<CompositionModel>& model, QWidget* panel,
                                bool withLayerProperties);
-    /// True when `a` comes before `b` in the model's tree: the rows' positions under the first
-    /// parent row they share, climbing both one level per step (rows at one depth, as the effect
-    /// rows of one tree are). False when either has no row.
+    /// True when `a` comes before `b` in the model's tree: for rows at one depth (as the effect
+    /// rows of one tree are) the rows' positions under the first parent row they share, climbing
+    /// both one level per step; a shallower row before a deeper one; an effect without a row
+    /// after every effect with one. A strict weak order, as sorting needs.
     static bool EffectInstanceTreeOrder(const common::TimelineModel& model,
                                         const std::shared_ptr<ledra::EffectInstance>& a,
                                         const std::shared_ptr<ledra::EffectInstance>& b);

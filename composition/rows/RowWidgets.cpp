@@ -62,9 +62,9 @@ std::shared_ptr<ledra::AbstractLayer> LabelledRowWidget::OwnerLayer() const
     }
 }
 
-QToolButton* LabelledRowWidget::AddInsertButton(const QString& toolTip, bool plain)
+QToolButton* AddRowInsertButton(common::PropertyTreeWidget& row, const QString& toolTip, bool plain)
 {
-    auto* button = new QToolButton(this);
+    auto* button = new QToolButton(&row);
     button->setFocusPolicy(Qt::NoFocus);
     button->setArrowType(Qt::LeftArrow);
     button->setToolTip(toolTip);
@@ -72,8 +72,13 @@ QToolButton* LabelledRowWidget::AddInsertButton(const QString& toolTip, bool pla
     if (plain)
         button->setProperty("no-background", true);
     button->setProperty("icon-image", QStringLiteral("new-add-plus"));
-    Layout()->addWidget(button);
+    row.Layout()->addWidget(button);
     return button;
+}
+
+QToolButton* LabelledRowWidget::AddInsertButton(const QString& toolTip, bool plain)
+{
+    return AddRowInsertButton(*this, toolTip, plain);
 }
 
 void LabelledRowWidget::UpdateAll()

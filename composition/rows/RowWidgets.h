@@ -37,6 +37,10 @@ QString Model3DAnimationNameSuffix(const std::shared_ptr<ledra::Model3DAnimation
                                    const std::shared_ptr<ledra::Model3DAssetInstance>& modelInstance,
                                    const ledra::AssetList& assets);
 
+/// Adds a group's "+" button at the row's end: no focus, its tool tip, the plus icon; with `plain`
+/// it draws no background.
+QToolButton* AddRowInsertButton(common::PropertyTreeWidget& row, const QString& toolTip, bool plain);
+
 /// A row widget of the composite-shot tree that shows its row's label. The rows whose own
 /// controls come with their subsystems start as this.
 class LabelledRowWidget : public common::PropertyTreeWidget {

@@ -13,6 +13,7 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/plugin/AbstractPlugin.h"
 #include "inspector/TreeItem.h"
+#include "support/FakeEffectPlugin.h"
 #include "support/ShotModelFixture.h"
 
 #include <QApplication>
@@ -28,22 +29,7 @@ using namespace kesp::ledra;
 
 namespace {
 
-class FakePlugin : public AbstractPlugin {
-public:
-    explicit FakePlugin(std::uint32_t flags)
-        : m_flags(flags)
-    {
-    }
-    qvtl::QvID ID() const override { return m_id; }
-    std::wstring Name() const override { return L"Fake"; }
-    PluginType Type() const override { return VisualEffect; }
-    unsigned Version() const override { return 1; }
-    std::uint32_t Flags() const override { return m_flags; }
-
-private:
-    qvtl::QvID m_id = qvtl::QvID::Generate();
-    std::uint32_t m_flags;
-};
+using FakePlugin = zdtest::FakeEffectPlugin;
 
 class EffectRowWidgetTest : public zdtest::ShotModelFixture {
 protected:
