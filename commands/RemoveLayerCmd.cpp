@@ -214,7 +214,9 @@ void RemoveLayerCmd::PlanReferencesTo(const std::shared_ptr<CommonModel>& model,
                             boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(each)->PluginType()))
                         : int(kind);
                     for (const std::string& name : properties->PropertyNames()) {
-                        if (!properties->IsStatic(name))
+                        // Only an identifier can name a layer: the one look-up of its type
+                        // passes over every other property.
+                        if (properties->ValueType(name) != ledra::PropertyValueType_ID || !properties->IsStatic(name))
                             continue;
                         const ledra::PropertyValue value = properties->StaticValue(name);
                         if (ChildPlan* plan = planFor(otherId, value))

@@ -3,6 +3,7 @@
 // removed object's children before the observers see it and uncaching it after them.
 
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -112,6 +113,12 @@ void CompositionModel::OpenRowBatch()
     if (!document || !document->CommandProcessor().IsRunning())
         return;
     d->rowBatchOpen = true;
+    // Every row the step builds asks whether to open it: the settings are read once for the
+    // step, not once per object (a step that copies many layers builds thousands of rows).
+    if (d->autoExpandDuringReset < 0) {
+        d->autoExpandDuringReset = common::KespUserPref::AutoExpandControlPanelItems() ? 1 : 0;
+        d->batchHoldsExpansion = true;
+    }
     PropertyTreeModel().BeginBatch();
     if (!d->stepEndConnection)
         d->stepEndConnection = connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this,
@@ -124,6 +131,10 @@ void CompositionModel::CloseRowBatch()
     if (!d->rowBatchOpen)
         return;
     d->rowBatchOpen = false;
+    if (d->batchHoldsExpansion) {
+        d->batchHoldsExpansion = false;
+        d->autoExpandDuringReset = -1;
+    }
     PropertyTreeModel().EndBatch();
 }
 

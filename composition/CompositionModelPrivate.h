@@ -66,6 +66,8 @@ struct CompositionModel::Private {
     QPointer<CompositionModel> model;
     /// Whether the tree model's batch for the running undo step is open.
     bool rowBatchOpen = false;
+    /// Whether the open batch holds the expansion choice (`autoExpandDuringReset`) for its step.
+    bool batchHoldsExpansion = false;
     QMetaObject::Connection stepEndConnection;
 
     ObjectCache<ledra::AbstractLayer> layerCache;

@@ -29,20 +29,25 @@ bool EntersKeyMap(const TreeItem& row)
     }
 }
 
-// Walks the subtree with a stack of its own, the row before its children, in child order.
+// Walks the subtree with a stack of its own, the row before its children, in child order. The
+// stack points at the rows' own handles (the walk changes no child list), so visiting a row
+// costs no reference counting.
 template <typename Visit>
 void ForEachRow(const std::shared_ptr<TreeItem>& item, const Visit& visit)
 {
-    std::vector<std::shared_ptr<TreeItem>> pending;
-    if (item)
-        pending.push_back(item);
+    // The root is held here: the caller's handle may be an entry the visit replaces or erases.
+    const std::shared_ptr<TreeItem> root = item;
+    std::vector<const std::shared_ptr<TreeItem>*> pending;
+    if (root)
+        pending.push_back(&root);
     while (!pending.empty()) {
-        const std::shared_ptr<TreeItem> row = std::move(pending.back());
+        const std::shared_ptr<TreeItem>& row = *pending.back();
         pending.pop_back();
         visit(row);
-        for (auto it = row->Children().rbegin(); it != row->Children().rend(); ++it) {
+        const auto& children = row->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
             if (*it)
-                pending.push_back(*it);
+                pending.push_back(&*it);
         }
     }
 }
@@ -61,9 +66,9 @@ bool IsLayerType(int type) { return type >= TypeAssetLayer && type < TypeAnyLaye
 void PropertyIndex::Add(const std::shared_ptr<TreeItem>& item)
 {
     ForEachRow(item, [this](const std::shared_ptr<TreeItem>& row) {
-        byID[row->ID()] = row;
+        byID.insert_or_assign(row->ID(), row);
         if (EntersKeyMap(*row))
-            byKey[row->Key()] = row;
+            byKey.insert_or_assign(row->Key(), row);
     });
 }
 
@@ -75,7 +80,8 @@ void PropertyIndex::Remove(const std::shared_ptr<TreeItem>& item)
             byID.erase(it);
         if (EntersKeyMap(*row)) {
             const auto keyed = byKey.find(row->Key());
-            if (keyed != byKey.end() && keyed->second.lock() == row)
+            // Compared without locking: an expired entry never names this live row.
+            if (keyed != byKey.end() && !keyed->second.owner_before(row) && !row.owner_before(keyed->second))
                 byKey.erase(keyed);
         }
     });

@@ -3,13 +3,16 @@
 
 #include "ToolsShotFixture.h"
 
+#include "app/KespUserPref.h"
 #include "common/ExpandMsg.h"
 #include "common/ModelObserverAdaptor.h"
+#include "composition/groups/PropertyGroupFactory.h"
 #include "dazezov/PropertyIndex.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 
 #include <functional>
+#include <unordered_set>
 
 using namespace kesp::ui;
 using namespace kesp::ui::common;
@@ -177,4 +180,37 @@ TEST_F(DuplicateToolsTest, DuplicatedLayersStandAsOneBlockAtTheTopmostOriginal)
     EXPECT_EQ(shot->Layers().At(1)->Name(), L"Text[2]");
     EXPECT_EQ(shot->Layers().At(2), layer);
     EXPECT_EQ(shot->Layers().At(4), text);
+}
+
+TEST_F(DuplicateToolsTest, EachStepOpensTheCopiesRowsAsTheExpansionChoiceThenSays)
+{
+    // The choice is read once for a step: a change between two steps reaches the second, and a
+    // layer that arrives outside any step reads it again.
+    const auto opened = [this](const std::shared_ptr<ledra::AbstractLayer>& copy, const char* group) {
+        const auto row = model->Rows().FindByKey(composition::PropertyGroupFactory::GroupKey(copy->ID(), group));
+        EXPECT_TRUE(row) << group;
+        return row && (row->State() & TreeItem::StateExpandedInTimeline);
+    };
+    for (const bool expand : {false, true, false, true}) {
+        SCOPED_TRACE(expand);
+        KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", expand);
+        Select({{TypeAssetLayer, {layer->ID()}}, {TypeTextLayer, {text->ID()}}});
+        std::unordered_set<qvtl::QvID> before;
+        for (const auto& each : shot->Layers())
+            before.insert(each->ID());
+        Tools::Duplicate(model);
+        std::vector<std::shared_ptr<ledra::AbstractLayer>> copies;
+        for (const auto& each : shot->Layers()) {
+            if (!before.count(each->ID()))
+                copies.push_back(each);
+        }
+        ASSERT_EQ(copies.size(), 2u);
+        for (const auto& copy : copies) {
+            EXPECT_EQ(opened(copy, "properties"), expand);
+            EXPECT_EQ(opened(copy, "transform"), expand);
+        }
+        KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", !expand);
+        EXPECT_EQ(opened(AddLayer(ledra::TextLayer::Create(L"Alone", 200, 50, 0, 100)), "properties"), !expand);
+    }
+    KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", true);
 }
