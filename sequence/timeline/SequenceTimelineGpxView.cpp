@@ -460,6 +460,9 @@ SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
     m_updateTimer->setInterval(0);
     connect(m_updateTimer, &QTimer::timeout, this, [this] {
         ++m_clipRefreshes;
+        // Clips added, removed, moved or trimmed change which edges touch a neighbour.
+        for (const auto& entry : m_handles)
+            entry.second->UpdateEdgeModes();
         RefreshStrips(1);
     });
     m_dragDelegate = std::make_unique<TimelineDragDelegate>(this);
@@ -1312,6 +1315,21 @@ void SequenceTimelineGpxView::ShowHandlesForTool(SequenceObjectGpxItem* handles)
     }
 }
 
+void SequenceTimelineGpxView::UpdateEdgeModesAround(const std::shared_ptr<ledra::AbstractSequenceObject>& clip)
+{
+    const auto model = Model();
+    const auto sequence = model ? model->Sequence() : nullptr;
+    if (!sequence || !clip)
+        return;
+    std::shared_ptr<ledra::AbstractSequenceObject> previous;
+    std::shared_ptr<ledra::AbstractSequenceObject> next;
+    SequenceCommon::AdjacentObjects(*sequence, clip, previous, next);
+    for (const auto& touched : {clip, previous, next}) {
+        if (SequenceObjectGpxItem* handles = touched ? HandlesItem(touched->ID()) : nullptr)
+            handles->UpdateEdgeModes();
+    }
+}
+
 void SequenceTimelineGpxView::ScheduleClipRefresh()
 {
     // One refresh for a whole burst of clip changes.
@@ -1491,8 +1509,12 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
         UpdateClipCurveVisibility(clip, HorizontalScale());
         if (SequenceObjectGpxItem* handles = HandlesItem(change.id); handles && !IsDragging(handles))
             handles->Refresh();
-        if (change.field == common::FieldClipStartFrame || change.field == common::FieldClipEnd)
+        if (change.field == common::FieldClipStartFrame || change.field == common::FieldClipEnd) {
+            // The clip and the clips it touches now place their edge handles at once; those it
+            // has left follow with the deferred refresh.
+            UpdateEdgeModesAround(clip);
             ScheduleClipRefresh();
+        }
         return;
     }
     if (change.type == kTransition) {

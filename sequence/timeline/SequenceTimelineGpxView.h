@@ -417,6 +417,8 @@ private:
     /// Places a transition's item from its clips and gives it their row.
     void PlaceTransition(TransitionGpxItem* item, bool inserting);
     void RepositionClipTransitions(const ledra::AbstractSequenceObject& clip);
+    /// The edge handles of `clip` and of the clips touching it follow who touches whom now.
+    void UpdateEdgeModesAround(const std::shared_ptr<ledra::AbstractSequenceObject>& clip);
     void RemoveTransitionItem(const qvtl::QvID& transitionId);
     void CreateTransitionItem(const std::shared_ptr<ledra::Transition>& transition);
     /// The video view shows visual transitions, the audio view audio ones.
