@@ -111,6 +111,20 @@ bool AdjacentObjects(const ledra::EditorSequence& sequence, const SequenceObject
     return previous || next;
 }
 
+EdgeModes ClipEdgeModes(const ledra::EditorSequence& sequence, const SequenceObjectPtr& clip)
+{
+    EdgeModes modes;
+    SequenceObjectPtr previous;
+    SequenceObjectPtr next;
+    if (AdjacentObjects(sequence, clip, previous, next)) {
+        if (previous)
+            modes.start = 1002;
+        if (next)
+            modes.end = 1000;
+    }
+    return modes;
+}
+
 bool AllAssetsOnline(const ledra::Project& project, const std::vector<SequenceObjectPtr>& objects)
 {
     for (const auto& object : objects) {

@@ -78,6 +78,16 @@ int TrackHeight(const ledra::EditorSequence& sequence, int dataType);
 bool AdjacentObjects(const ledra::EditorSequence& sequence, const SequenceObjectPtr& object,
                      SequenceObjectPtr& previous, SequenceObjectPtr& next);
 
+/// Where the edge handles of `clip` sit on its edges, as handle anchors (1000 left of the edge,
+/// 1001 centred, 1002 right of it): both centred, except that an edge a neighbour touches keeps
+/// its handle inside the clip (start 1002 after a clip that ends there, end 1000 before a clip
+/// that starts there).
+struct EdgeModes {
+    int start = 1001;
+    int end = 1001;
+};
+EdgeModes ClipEdgeModes(const ledra::EditorSequence& sequence, const SequenceObjectPtr& clip);
+
 /// False at the first asset clip of the list whose asset is offline; true otherwise (also for
 /// an empty list). Text and grade clips are not asked.
 bool AllAssetsOnline(const ledra::Project& project, const std::vector<SequenceObjectPtr>& objects);

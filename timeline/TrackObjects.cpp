@@ -161,7 +161,33 @@ TrackObjectHandleItem::~TrackObjectHandleItem()
         m_view->AutoScroll()->Attach(nullptr);
 }
 
+TrackObjectHandleItem::RectKey TrackObjectHandleItem::CurrentRectKey() const
+{
+    RectKey key;
+    key.scale = m_view ? m_view->HorizontalScale() : 0.0;
+    if (m_owner) {
+        key.ownerStart = m_owner->StartFrame();
+        key.ownerEnd = m_owner->EndFrame();
+        key.ownerHeight = ParentHeight(m_owner);
+    }
+    return key;
+}
+
 QRectF TrackObjectHandleItem::boundingRect() const
+{
+    // Without its view the zoom cannot be told cheaply: worked out each time.
+    if (!m_view)
+        return ComputeRect();
+    const RectKey key = CurrentRectKey();
+    if (!m_rectValid || !(key == m_rectKey)) {
+        m_rect = ComputeRect();
+        m_rectKey = key;
+        m_rectValid = true;
+    }
+    return m_rect;
+}
+
+QRectF TrackObjectHandleItem::ComputeRect() const
 {
     double w = m_width;
     const double h = m_height;
@@ -245,6 +271,14 @@ void TrackObjectHandleItem::SetAnchor(int anchor)
 {
     prepareGeometryChange();
     m_anchor = anchor;
+    m_rectValid = false;
+}
+
+void TrackObjectHandleItem::SetOptions(int options)
+{
+    prepareGeometryChange();
+    m_options = options;
+    m_rectValid = false;
 }
 
 void TrackObjectHandleItem::SetPixmap(const QPixmap& pixmap)
@@ -264,6 +298,7 @@ void TrackObjectHandleItem::SetSize(double width, double height)
     prepareGeometryChange();
     m_width = width;
     m_height = height;
+    m_rectValid = false;
 }
 
 void TrackObjectHandleItem::SetOffset(int x, int y)
@@ -271,6 +306,7 @@ void TrackObjectHandleItem::SetOffset(int x, int y)
     prepareGeometryChange();
     m_offsetX = x;
     m_offsetY = y;
+    m_rectValid = false;
 }
 
 int TrackObjectHandleItem::LimitedFrame(int f)
@@ -317,6 +353,8 @@ void TrackObjectHandleItem::ShowDragToolTip(int frame)
 
 QVariant TrackObjectHandleItem::itemChange(GraphicsItemChange change, const QVariant& value)
 {
+    if (change == ItemParentHasChanged || change == ItemTransformHasChanged || change == ItemSceneHasChanged)
+        m_rectValid = false;
     if (m_dragging && change == ItemPositionChange) {
         QPointF p = value.toPointF();
         p.setY(y());

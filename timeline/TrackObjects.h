@@ -114,7 +114,7 @@ public:
     QString FrameLabel(int frames) const;
 
     int Options() const { return m_options; }
-    void SetOptions(int options) { m_options = options; }
+    void SetOptions(int options);
     int HandleAnchor() const { return m_anchor; }
     void SetAnchor(int anchor);
     void SetPixmap(const QPixmap& pixmap);
@@ -137,6 +137,7 @@ private:
     friend class AbstractTrackObject;
     int LimitedFrame(int frame);
     void ShowDragToolTip(int frame);
+    QRectF ComputeRect() const;
 
     QPointer<AbstractTimelineGpxView> m_view;
     int m_options = ScaleWidthWithZoom | OutsideWhenNarrow | HoverCursor | DragToolTip;
@@ -153,6 +154,23 @@ private:
     bool m_dragging = false;
     bool m_moved = false;
     bool m_cursorSet = false;
+    // The rectangle changes only with the zoom, the owner's frames and height, or the handle's
+    // own settings; painting asks for it many times, so it is kept with what it was made from.
+    struct RectKey {
+        double scale = 0;
+        int ownerStart = 0;
+        int ownerEnd = 0;
+        double ownerHeight = 0;
+        bool operator==(const RectKey& other) const
+        {
+            return scale == other.scale && ownerStart == other.ownerStart && ownerEnd == other.ownerEnd
+                && ownerHeight == other.ownerHeight;
+        }
+    };
+    RectKey CurrentRectKey() const;
+    mutable QRectF m_rect;
+    mutable RectKey m_rectKey;
+    mutable bool m_rectValid = false;
 };
 
 /// The invisible proxy the user drags: a handle is attached to it on press and detached on

@@ -60,19 +60,47 @@ void SequenceObjectGpxItem::CreateHandles()
     auto* start = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::StartHandle, this, parentItem());
     auto* body = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::BodyHandle, this, parentItem());
     auto* end = new SequenceObjectHandle(m_timeline, common::TrackObjectHandleItem::EndHandle, this, parentItem());
-    const int options = common::TrackObjectHandleItem::HoverCursor | common::TrackObjectHandleItem::DragToolTip;
-    for (auto* handle : {start, body, end}) {
-        handle->SetOptions(options);
-        handle->SetSize(EdgeWidth, m_height);
-    }
-    start->SetAnchor(common::TrackObjectHandleItem::AnchorRight);
-    end->SetAnchor(common::TrackObjectHandleItem::AnchorLeft);
     // Above the clip's bar (3000): the body, then the start edge, then the end edge on top.
     body->setZValue(3500);
     start->setZValue(4000);
     end->setZValue(5000);
     SetHandles(start, body, end);
+    ConfigureHandles(m_height);
     UpdateGeometry();
+}
+
+void SequenceObjectGpxItem::ConfigureHandles(double height)
+{
+    using Handle = common::TrackObjectHandleItem;
+    const int edgeOptions =
+        Handle::ScaleWidthWithZoom | Handle::OutsideWhenNarrow | Handle::HoverCursor | Handle::DragToolTip;
+    const int bodyOptions =
+        Handle::ScaleWidthWithZoom | Handle::HoverCursor | Handle::DragToolTip | Handle::ToolTipAtCursor;
+    for (Handle* handle : {StartHandle(), BodyHandle(), EndHandle()}) {
+        if (handle)
+            handle->SetSize(EdgeWidth, height);
+    }
+    if (StartHandle())
+        StartHandle()->SetOptions(edgeOptions);
+    if (BodyHandle()) {
+        BodyHandle()->SetOptions(bodyOptions);
+        BodyHandle()->SetAnchor(Handle::AnchorCentre);
+    }
+    if (EndHandle())
+        EndHandle()->SetOptions(edgeOptions);
+    UpdateEdgeModes();
+}
+
+void SequenceObjectGpxItem::UpdateEdgeModes()
+{
+    const auto model = Model();
+    const auto sequence = model ? model->Sequence() : nullptr;
+    const SequenceCommon::EdgeModes modes =
+        sequence ? SequenceCommon::ClipEdgeModes(*sequence, Clip()) : SequenceCommon::EdgeModes{};
+    if (StartHandle() && StartHandle()->HandleAnchor() != modes.start)
+        StartHandle()->SetAnchor(modes.start);
+    if (EndHandle() && EndHandle()->HandleAnchor() != modes.end)
+        EndHandle()->SetAnchor(modes.end);
 }
 
 void SequenceObjectGpxItem::Refresh()

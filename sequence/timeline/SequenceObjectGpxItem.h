@@ -20,7 +20,7 @@ class SequenceTimelineGpxView;
 /// drag. The clip itself is drawn by its SequenceClipGpxItem; this item draws nothing.
 class SequenceObjectGpxItem : public common::AbstractTrackObject {
 public:
-    static constexpr int EdgeWidth = 8;
+    static constexpr int EdgeWidth = 20;
 
     SequenceObjectGpxItem(const std::shared_ptr<ledra::AbstractSequenceObject>& clip, SequenceTimelineGpxView* view,
                           double height, QGraphicsItem* row);
@@ -28,6 +28,11 @@ public:
 
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
     void CreateHandles() override;
+    /// Size, options and anchors of the three handles; an edge a neighbouring clip touches keeps
+    /// its handle inside this clip, a free edge has it centred on the edge.
+    void ConfigureHandles(double height);
+    /// The edge handles' anchors again from the clips that touch this one now.
+    void UpdateEdgeModes();
     void ConstrainStart(int& frame) override;
     void ConstrainEnd(int& frame) override;
     void ConstrainMove(int& startFrame) override;

@@ -331,8 +331,9 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
         return;
     }
     DrawEdgedRect(painter, r, m_view->ObjectItemBorderColor(), brush);
+    const std::shared_ptr<ledra::AbstractAsset> asset = Asset(clip);
     // The frames past the end of the clip's source are hatched.
-    const int mediaEnd = MediaEndFrame();
+    const int mediaEnd = MediaEndFrame(clip, asset.get());
     if (mediaEnd >= 0 && clip.Length() > 0) {
         const double c = mediaEnd * r.width() / static_cast<double>(clip.Length());
         if (c < r.width())
@@ -353,7 +354,7 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
         title.setWidth(title.width() - 26);
     double x = d;
     if (title.width() > 30) {
-        const QString text = Title(clip);
+        const QString text = Title(clip, asset.get());
         const QFontMetrics metrics(painter->font());
         const int width = std::min(int(title.width()), metrics.boundingRect(text).width() + 5);
         QColor textColor = isSelected() ? m_view->SelectedTextColor() : m_view->TextColor();
@@ -381,7 +382,7 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
     }
     // A plane's colour fills the bar below the title row; the squares show through a colour that
     // is not opaque.
-    const QColor plane = small ? QColor() : PlaneColor();
+    const QColor plane = small ? QColor() : PlaneColor(asset.get());
     const QRectF swatch(r.x() + 2, r.y() + 24, r.width() - 4, r.height() - 26);
     if (plane.isValid() && swatch.width() > 2 && swatch.height() > 0) {
         if (plane.alpha() < 255)
@@ -391,11 +392,20 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
     painter->restore();
 }
 
+std::shared_ptr<ledra::AbstractAsset> SequenceClipGpxItem::Asset(const ledra::AbstractSequenceObject& clip) const
+{
+    const ledra::AssetList* assets = m_view ? m_view->PreviewAssets() : nullptr;
+    return assets ? ItemAsset(clip, *assets) : nullptr;
+}
+
 QColor SequenceClipGpxItem::PlaneColor() const
 {
     const auto clip = m_clip.lock();
-    const ledra::AssetList* assets = m_view ? m_view->PreviewAssets() : nullptr;
-    const auto asset = clip && assets ? ItemAsset(*clip, *assets) : nullptr;
+    return clip ? PlaneColor(Asset(*clip).get()) : QColor();
+}
+
+QColor SequenceClipGpxItem::PlaneColor(const ledra::AbstractAsset* asset)
+{
     if (!asset || asset->Type() != ledra::AssetType_Solid)
         return QColor();
     const ledra::KespColor& color = static_cast<const ledra::SolidAsset&>(*asset).Color();
@@ -403,12 +413,10 @@ QColor SequenceClipGpxItem::PlaneColor() const
                             std::clamp(double(color.B(false)), 0.0, 1.0), std::clamp(double(color.A()), 0.0, 1.0));
 }
 
-QString SequenceClipGpxItem::Title(const ledra::AbstractSequenceObject& clip) const
+QString SequenceClipGpxItem::Title(const ledra::AbstractSequenceObject& clip, const ledra::AbstractAsset* asset) const
 {
     const QString name = QString::fromStdWString(clip.Name());
     QString title = name.isEmpty() ? QStringLiteral("<No Title>") : name;
-    const ledra::AssetList* assets = m_view ? m_view->PreviewAssets() : nullptr;
-    const auto asset = assets ? ItemAsset(clip, *assets) : nullptr;
     if (asset && asset->IsOffline())
         title += QCoreApplication::translate("SequenceObjectGpxItem", " [Offline]");
     return title;
@@ -417,13 +425,18 @@ QString SequenceClipGpxItem::Title(const ledra::AbstractSequenceObject& clip) co
 int SequenceClipGpxItem::MediaEndFrame() const
 {
     const auto clip = m_clip.lock();
+    return clip ? MediaEndFrame(*clip, Asset(*clip).get()) : -1;
+}
+
+int SequenceClipGpxItem::MediaEndFrame(const ledra::AbstractSequenceObject& clip,
+                                       const ledra::AbstractAsset* asset) const
+{
     const ledra::AssetList* assets = m_view ? m_view->PreviewAssets() : nullptr;
-    const auto asset = clip && assets ? ItemAsset(*clip, *assets) : nullptr;
-    const auto instance = clip ? clip->AssetInstance() : nullptr;
-    if (!asset || !instance
+    const auto instance = clip.AssetInstance();
+    if (!asset || !assets || !instance
         || (asset->Type() != ledra::AssetType_Media && asset->Type() != ledra::AssetType_Composition))
         return -1;
-    const auto length = clip->SourceLength(*assets, m_view->SequenceFrameRate(), 0);
+    const auto length = clip.SourceLength(*assets, m_view->SequenceFrameRate(), 0);
     if (length <= 0 || length >= INT_MAX)
         return -1;
     const qint64 first = instance->InstanceStart();
@@ -446,7 +459,7 @@ QColor SequenceClipGpxItem::LabelColor() const
 QString SequenceClipGpxItem::DisplayTitle() const
 {
     const auto clip = m_clip.lock();
-    return clip ? Title(*clip) : QString();
+    return clip ? Title(*clip, Asset(*clip).get()) : QString();
 }
 
 SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
@@ -460,6 +473,9 @@ SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
     m_updateTimer->setInterval(0);
     connect(m_updateTimer, &QTimer::timeout, this, [this] {
         ++m_clipRefreshes;
+        // Clips added, removed, moved or trimmed change which edges touch a neighbour.
+        for (const auto& entry : m_handles)
+            entry.second->UpdateEdgeModes();
         RefreshStrips(1);
     });
     m_dragDelegate = std::make_unique<TimelineDragDelegate>(this);
@@ -1312,6 +1328,21 @@ void SequenceTimelineGpxView::ShowHandlesForTool(SequenceObjectGpxItem* handles)
     }
 }
 
+void SequenceTimelineGpxView::UpdateEdgeModesAround(const std::shared_ptr<ledra::AbstractSequenceObject>& clip)
+{
+    const auto model = Model();
+    const auto sequence = model ? model->Sequence() : nullptr;
+    if (!sequence || !clip)
+        return;
+    std::shared_ptr<ledra::AbstractSequenceObject> previous;
+    std::shared_ptr<ledra::AbstractSequenceObject> next;
+    SequenceCommon::AdjacentObjects(*sequence, clip, previous, next);
+    for (const auto& touched : {clip, previous, next}) {
+        if (SequenceObjectGpxItem* handles = touched ? HandlesItem(touched->ID()) : nullptr)
+            handles->UpdateEdgeModes();
+    }
+}
+
 void SequenceTimelineGpxView::ScheduleClipRefresh()
 {
     // One refresh for a whole burst of clip changes.
@@ -1491,8 +1522,12 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
         UpdateClipCurveVisibility(clip, HorizontalScale());
         if (SequenceObjectGpxItem* handles = HandlesItem(change.id); handles && !IsDragging(handles))
             handles->Refresh();
-        if (change.field == common::FieldClipStartFrame || change.field == common::FieldClipEnd)
+        if (change.field == common::FieldClipStartFrame || change.field == common::FieldClipEnd) {
+            // The clip and the clips it touches now place their edge handles at once; those it
+            // has left follow with the deferred refresh.
+            UpdateEdgeModesAround(clip);
             ScheduleClipRefresh();
+        }
         return;
     }
     if (change.type == kTransition) {

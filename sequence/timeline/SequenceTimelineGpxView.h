@@ -115,7 +115,13 @@ private:
                    double pixelsPerUnit, bool small) const;
     /// Whether the clip lies on an audio track that shows its own value graph over its clips.
     bool OnTrackGraphRow() const;
-    QString Title(const ledra::AbstractSequenceObject& clip) const;
+    /// The same as the public ones, from the clip's asset looked up once by the caller (null
+    /// when it has none).
+    QString Title(const ledra::AbstractSequenceObject& clip, const ledra::AbstractAsset* asset) const;
+    int MediaEndFrame(const ledra::AbstractSequenceObject& clip, const ledra::AbstractAsset* asset) const;
+    static QColor PlaneColor(const ledra::AbstractAsset* asset);
+    /// The clip's asset in the view's asset list; null without one.
+    std::shared_ptr<ledra::AbstractAsset> Asset(const ledra::AbstractSequenceObject& clip) const;
 
     std::weak_ptr<ledra::AbstractSequenceObject> m_clip;
     qvtl::QvID m_id;
@@ -417,6 +423,8 @@ private:
     /// Places a transition's item from its clips and gives it their row.
     void PlaceTransition(TransitionGpxItem* item, bool inserting);
     void RepositionClipTransitions(const ledra::AbstractSequenceObject& clip);
+    /// The edge handles of `clip` and of the clips touching it follow who touches whom now.
+    void UpdateEdgeModesAround(const std::shared_ptr<ledra::AbstractSequenceObject>& clip);
     void RemoveTransitionItem(const qvtl::QvID& transitionId);
     void CreateTransitionItem(const std::shared_ptr<ledra::Transition>& transition);
     /// The video view shows visual transitions, the audio view audio ones.

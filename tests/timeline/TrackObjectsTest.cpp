@@ -5,12 +5,14 @@
 #include "timeline/AbstractTimelineGpxView.h"
 
 #include <QApplication>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,4 +191,43 @@ TEST_F(TrackObjectTest, TheStartDragToolTipShowsTheChangeAndTheNewDuration)
     EXPECT_EQ(start->DragLabel(8), QStringLiteral("-12 New Duration: 42"));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(X(20) + 2, 20));
     EXPECT_FALSE(start->IsDragging());
+}
+
+TEST_F(TrackObjectTest, AHandlesRectangleFollowsTheZoomTheBarsLengthAndTheRowsHeight)
+{
+    auto* row = new QGraphicsRectItem(0, 0, 0, 40, view.ContentItem());
+    row->setPen(Qt::NoPen);
+    auto* owner = new Bar(&view, row);
+    owner->StoreStartFrame(20);
+    owner->StoreEndFrame(50);
+    owner->UpdateGeometry();
+    TrackObjectHandleItem edge(&view, TrackObjectHandleItem::EndHandle, owner, row);
+    edge.SetOptions(TrackObjectHandleItem::ScaleWidthWithZoom | TrackObjectHandleItem::OutsideWhenNarrow);
+    edge.SetSize(20, 40);
+    TrackObjectHandleItem body(&view, TrackObjectHandleItem::BodyHandle, owner, row);
+    body.SetOptions(0);
+    body.SetSize(20, 40);
+    // The width is max(10, 20 x scale); a centred edge on a bar under twice that lies outside it.
+    const auto expectEdge = [&](const char* what, double scale, int frames) {
+        SCOPED_TRACE(what);
+        const double w = std::max(10.0, 20 * scale);
+        const double bar = frames * 40 * scale;
+        const QRectF want = bar < 2 * w ? QRectF(0, 0, w, 40) : QRectF(-w / 2, 0, w, 40);
+        const QRectF got = edge.boundingRect();
+        EXPECT_NEAR(got.x(), want.x(), 1e-9);
+        EXPECT_NEAR(got.width(), want.width(), 1e-9);
+        EXPECT_NEAR(body.boundingRect().width(), bar, 1e-9);
+    };
+    expectEdge("8 pixels a frame", 0.2, 30);
+    view.SetScalePower(1, false);
+    ASSERT_NEAR(view.HorizontalScale(), 1.0, 1e-9);
+    expectEdge("zoomed in to 40 pixels a frame", 1.0, 30);
+    owner->StoreEndFrame(21);
+    owner->UpdateGeometry();
+    expectEdge("the bar one frame long", 1.0, 1);
+    view.SetScalePower(0, false);
+    expectEdge("zoomed out again", 0.2, 1);
+    // The body takes the row's height as the row grows.
+    row->setRect(0, 0, 0, 64);
+    EXPECT_EQ(body.boundingRect().height(), 64);
 }

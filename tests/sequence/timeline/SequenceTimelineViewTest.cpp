@@ -1023,6 +1023,76 @@ TEST_F(SequenceTimelineView, HoveringAClipsEdgesAndBodyShowsTheToolsDragCursor)
     hover(away);
 }
 
+TEST_F(SequenceTimelineView, AFreeEdgesHandleIsCentredOnItAndATouchingOneStaysInsideItsClip)
+{
+    using Handle = ui::common::TrackObjectHandleItem;
+    const ClipPtr next = Add(Video(0), 40, 70);
+    auto* view = OpenForHover();
+    const QPoint away = OnClipRow(view, 200);
+    // The handles are 10 pixels wide at this zoom: 3 pixels either side of an edge are on it.
+    const auto cursorAt = [&](int frame, int dx) -> QString {
+        EXPECT_FALSE(HoverAt(view, away));
+        const auto shown = HoverAt(view, OnClipRow(view, frame, dx));
+        HoverAt(view, away);
+        for (const char* name : {"resize-left", "resize-right"}) {
+            const QString image = QStringLiteral(":/images/images/cursor-%1.png").arg(name);
+            const QPixmap picture = ui::common::KespApplication::LoadPixmap(image, 1.0);
+            if (shown && SameCursor(*shown, image, QPoint(picture.width() / 2, picture.height() / 2)))
+                return QString::fromLatin1(name);
+        }
+        return shown ? QStringLiteral("other") : QString();
+    };
+    struct Probe {
+        int frame;
+        int dx;
+        const char* cursor;
+    };
+    const auto check = [&](const char* stage, std::initializer_list<Probe> probes) {
+        for (const Probe& p : probes) {
+            SCOPED_TRACE(std::string(stage) + " at frame " + std::to_string(p.frame) + " " + std::to_string(p.dx));
+            EXPECT_EQ(cursorAt(p.frame, p.dx).toStdString(), p.cursor);
+        }
+    };
+    const auto anchors = [&](const ClipPtr& c) {
+        auto* handles = view->HandlesItem(c->ID());
+        return std::pair{handles->StartHandle()->HandleAnchor(), handles->EndHandle()->HandleAnchor()};
+    };
+
+    // The first clip ends where the next starts: each keeps its handle on its own side of the
+    // cut; the outer edges have theirs centred, half outside the clip.
+    check("touching",
+          {{10, -3, "resize-left"},
+           {10, 3, "resize-left"},
+           {40, -3, "resize-right"},
+           {40, 3, "resize-left"},
+           {70, -3, "resize-right"},
+           {70, 3, "resize-right"}});
+    EXPECT_EQ(anchors(clip), std::pair(int(Handle::AnchorCentre), int(Handle::AnchorLeft)));
+    EXPECT_EQ(anchors(next), std::pair(int(Handle::AnchorRight), int(Handle::AnchorCentre)));
+    auto* handle = view->HandlesItem(clip->ID())->EndHandle();
+    EXPECT_EQ(handle->Options(),
+              Handle::ScaleWidthWithZoom | Handle::OutsideWhenNarrow | Handle::HoverCursor | Handle::DragToolTip);
+    EXPECT_EQ(view->HandlesItem(clip->ID())->BodyHandle()->Options(),
+              Handle::ScaleWidthWithZoom | Handle::HoverCursor | Handle::DragToolTip | Handle::ToolTipAtCursor);
+
+    // Dragging the first clip's end off the cut with the mouse frees both edges there.
+    const int steps = Stack().index();
+    zdtest::SendDrag(view->viewport(), OnClipRow(view, 40, -3), OnClipRow(view, 30, -3));
+    ASSERT_EQ(Stack().index(), steps + 1);
+    ASSERT_EQ(clip->EndFrame(), 30);
+    QTRY_COMPARE(anchors(next).first, int(Handle::AnchorCentre));
+    EXPECT_EQ(anchors(clip).second, int(Handle::AnchorCentre));
+    check("apart", {{30, 3, "resize-right"}, {30, -3, "resize-right"}, {40, -3, "resize-left"}});
+
+    // Undone, the edges touch again and step back inside their clips at once, before the
+    // event loop runs: a press that follows finds each clip's own edge.
+    Stack().undo();
+    ASSERT_EQ(clip->EndFrame(), 40);
+    EXPECT_EQ(anchors(next).first, int(Handle::AnchorRight));
+    EXPECT_EQ(anchors(clip).second, int(Handle::AnchorLeft));
+    check("touching again", {{40, -3, "resize-right"}, {40, 3, "resize-left"}});
+}
+
 TEST_F(SequenceTimelineView, AnEdgeThatGoesUnderThePointerGivesItsCursorBack)
 {
     auto* view = OpenForHover();
