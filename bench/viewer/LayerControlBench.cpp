@@ -25,6 +25,7 @@
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/SelectedParts.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/selection/SelectionOwnersPass.h"
 #include "viewer/tools/ToolMode.h"
 
 #include "bench/support/GrowthTable.h"
@@ -184,6 +185,8 @@ void BM_FirstBuildGrowth(benchmark::State& state)
             row.bare = zdbench::MedianMs(3, [&] {
                 scene.manager = std::make_shared<ControlManager>(scene.proxy);
                 scene.manager->SetControlTypes(types);
+                // Like the manager's build, the selection is read once for every new control.
+                const SelectionOwnersPass selectionPass;
                 for (const auto& layer : scene.layers) {
                     const auto object = std::make_shared<TimelineObject>(
                         TimelineObject::Object(std::static_pointer_cast<kesp::ledra::AbstractLayer>(layer)));

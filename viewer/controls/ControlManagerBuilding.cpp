@@ -21,6 +21,7 @@
 #include "viewer/controls/GeometryPass.h"
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/ShadowedLineBatch.h"
+#include "viewer/selection/SelectionOwnersPass.h"
 
 #include <QPainter>
 #include <QRect>
@@ -115,6 +116,8 @@ void ControlManager::RebuildAll()
             }
         }
     }
+    // Each new control asks whether its object is selected: the selection is read once.
+    const SelectionOwnersPass selectionPass;
     const auto proxy = Proxy();
     if (proxy && std::dynamic_pointer_cast<sequence::SequenceModel>(proxy->Model())) {
         // The editing sequence: the objects of its video tracks, in order.
