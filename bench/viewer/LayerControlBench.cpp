@@ -25,6 +25,7 @@
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/SelectedParts.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/selection/SelectionOwnersPass.h"
 #include "viewer/tools/ToolMode.h"
 
 #include "bench/support/GrowthTable.h"
@@ -184,6 +185,8 @@ void BM_FirstBuildGrowth(benchmark::State& state)
             row.bare = zdbench::MedianMs(3, [&] {
                 scene.manager = std::make_shared<ControlManager>(scene.proxy);
                 scene.manager->SetControlTypes(types);
+                // Like the manager's build, the selection is read once for every new control.
+                const SelectionOwnersPass selectionPass;
                 for (const auto& layer : scene.layers) {
                     const auto object = std::make_shared<TimelineObject>(
                         TimelineObject::Object(std::static_pointer_cast<kesp::ledra::AbstractLayer>(layer)));
@@ -199,5 +202,30 @@ void BM_FirstBuildGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstBuildGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Building the layer controls again in a manager that holds them already (as a tool change
+// does), against the first build in a fresh manager, for selections of 10, 100 and 1,000
+// layers, medians of three. Goal: at most three times at every size.
+void BM_RebuildGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<zdbench::GrowthRow> rows;
+        for (int layers : {10, 100, 1000}) {
+            LayerScene scene(layers);
+            scene.Select(0, layers);
+            zdbench::GrowthRow row;
+            row.size = layers;
+            row.bare = zdbench::MedianMs(3, [&] {
+                scene.manager = std::make_shared<ControlManager>(scene.proxy);
+                scene.manager->SetControlTypes(SelectionControlTypes(1));
+                scene.manager->RebuildAll();
+            });
+            row.measured = zdbench::MedianMs(3, [&] { scene.manager->RebuildAll(); });
+            rows.push_back(row);
+        }
+        zdbench::PrintGrowth("Building the layer controls again against their first build", rows, 3.0);
+    }
+}
+BENCHMARK(BM_RebuildGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

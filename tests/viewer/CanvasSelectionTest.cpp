@@ -16,7 +16,9 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "inspector/TreeItem.h"
+#include "viewer/controls/SelectedParts.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/selection/SelectionOwnersPass.h"
 
 #include <QTest>
 #include <QWidget>
@@ -243,6 +245,77 @@ TEST_F(CanvasSelectionTest, SelectionQueriesSeeObjectsAndWhatIsUnderThem)
     // A control made now starts selected.
     auto control = AddControl(layers[1], 1002, 601, QRect());
     EXPECT_TRUE(control->isSelected());
+}
+
+TEST_F(CanvasSelectionTest, WithinASelectionPassObjectsAreSelectedExactlyWhenAskingAloneSaysSo)
+{
+    BuildPickingShot(3);
+    const auto mask = MaskOf(layers[1], 3);
+    const auto effect = EffectOf(layers[2], kesp::ledra::EffectInstance::VisualEffect);
+    model->Reset();
+    const auto kindOf = [&](const qvtl::QvID& id) {
+        const auto row = model->TreeItemForID(id);
+        return row ? row->Kind() : 0;
+    };
+    ASSERT_NE(kindOf(mask->ID()), 0);
+    ASSERT_NE(kindOf(effect->ID()), 0);
+    // Path points have no row of their own.
+    const qvtl::QvID point = mask->Path()->Points().At(1)->ID();
+    ASSERT_EQ(kindOf(point), 0);
+    // Every object asked about, with the kind its controls ask with.
+    std::vector<std::pair<qvtl::QvID, int>> asked;
+    for (const auto& l : layers)
+        asked.emplace_back(l->ID(), kindOf(l->ID()));
+    asked.emplace_back(mask->ID(), kindOf(mask->ID()));
+    asked.emplace_back(effect->ID(), kindOf(effect->ID()));
+    asked.emplace_back(layers[0]->ID(), kindOf(mask->ID())); // an object of another kind
+    asked.emplace_back(qvtl::QvID::Generate(), kindOf(layers[0]->ID()));
+
+    const struct {
+        const char* what;
+        std::vector<qvtl::QvID> selected;
+    } cases[] = {
+        {"nothing", {}},
+        {"one layer", {layers[0]->ID()}},
+        {"two layers", {layers[0]->ID(), layers[2]->ID()}},
+        {"a mask", {mask->ID()}},
+        {"an effect and a layer", {effect->ID(), layers[1]->ID()}},
+        {"a mask and an effect", {mask->ID(), effect->ID()}},
+        {"a path point and a layer", {point, layers[2]->ID()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case starts with an object the previous case did not select: a plain selection of
+        // it replaces the previous selection.
+        for (std::size_t i = 0; i < c.selected.size(); ++i) {
+            const int kind = c.selected[i] == point ? 1602 : kindOf(c.selected[i]);
+            AddToSelection(proxy, kind, c.selected[i], i > 0);
+        }
+        int count = 0;
+        for (const auto& ids : model->Selection())
+            count += ids.size();
+        ASSERT_EQ(count, int(c.selected.size()));
+        std::vector<bool> alone;
+        for (const auto& [id, kind] : asked)
+            alone.push_back(IsObjectSelected(id, kind, proxy));
+        std::vector<std::set<std::shared_ptr<kesp::ledra::Mask>>> masksAlone;
+        std::vector<std::set<std::shared_ptr<kesp::ledra::EffectInstance>>> effectsAlone;
+        for (const auto& l : layers) {
+            masksAlone.push_back(SelectedMasksInLayer(model, l->ID()));
+            effectsAlone.push_back(SelectedDazezovOfVisualObject(model, l->ID()));
+        }
+        const SelectionOwnersPass pass;
+        for (std::size_t i = 0; i < asked.size(); ++i)
+            EXPECT_EQ(IsObjectSelected(asked[i].first, asked[i].second, proxy), alone[i]) << "object " << i;
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            EXPECT_EQ(SelectedMasksInLayer(model, layers[i]->ID()), masksAlone[i]) << "masks of layer " << i;
+            EXPECT_EQ(SelectedDazezovOfVisualObject(model, layers[i]->ID()), effectsAlone[i])
+                << "effects of layer " << i;
+        }
+        if (!c.selected.empty()) {
+            EXPECT_TRUE(std::find(alone.begin(), alone.end(), true) != alone.end());
+        }
+    }
 }
 
 TEST_F(CanvasSelectionTest, ObjectIdAtPointPreparesThePickingForTheModelsFrame)

@@ -27,6 +27,10 @@
 
 #include <algorithm>
 
+#include <set>
+#include <string>
+#include <vector>
+
 using namespace kesp::ui::viewer;
 
 class ControlBuildingTest : public zdtest::ControlFixture {
@@ -114,6 +118,38 @@ TEST_F(ControlBuildingTest, RefreshBuildsTheGizmoOfTheSelectedLayerOnly)
     for (const auto& arrow : arrows)
         EXPECT_EQ(arrow->ObjectId(), layers[1]->ID());
     EXPECT_EQ(manager->PropertyModifiers("position", 0).size(), 1u);
+}
+
+// A rebuild drops every control it built before, children included, and builds the same
+// controls again, whatever is selected: a layer with a mask, a layer with an effect, plain ones.
+TEST_F(ControlBuildingTest, ARebuildReplacesEveryControlByTheSameControls)
+{
+    BuildLayers(4);
+    MaskOf(layers[1], 3);
+    EffectOf(layers[2], kesp::ledra::EffectInstance::VisualEffect);
+    model->Reset();
+    document->Select().SetComposition(shot, 0, nullptr, 0);
+    manager->SetControlTypes({{Kind(0), 1002}});
+    for (int i = 0; i < 4; ++i)
+        AddToSelection(proxy, Kind(i), layers[i]->ID(), i > 0);
+    const auto snapshot = [&] {
+        std::multiset<std::pair<int, std::string>> controls;
+        for (const auto& control : manager->SortedControls(0))
+            controls.emplace(control->ControlType(), control->ObjectId().ToStdString());
+        return controls;
+    };
+    manager->RebuildAll();
+    const auto first = snapshot();
+    ASSERT_GT(first.size(), 4u) << "the selected layers' controls have children";
+    std::vector<std::weak_ptr<Control>> built;
+    for (const auto& control : manager->SortedControls(0))
+        built.push_back(control);
+    for (int round = 0; round < 2; ++round) {
+        manager->RebuildAll();
+        EXPECT_EQ(snapshot(), first) << "round " << round;
+    }
+    for (const auto& weak : built)
+        EXPECT_TRUE(weak.expired()) << "a control of the first build is still alive";
 }
 
 // A hit test reads each layer's transforms once for all its controls: what it answers is what

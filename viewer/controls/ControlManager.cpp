@@ -16,6 +16,7 @@
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/Control.h"
+#include "viewer/controls/ControlManagerBuild.h"
 #include "viewer/controls/GeometryPass.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/controls/PropertyModifier.h"
@@ -238,6 +239,35 @@ void ControlManager::RemoveControlsForObject(const qvtl::QvID& id)
         ForgetObjectOf(*control);
     d->orderDirty = true;
     control.reset();
+}
+
+void ControlManager::RebuildAll()
+{
+    // Drop every owned control in drawing order; each takes its registered subtree with it.
+    // The order is sorted once a round: controls that an earlier removal of the round took
+    // along are skipped, and rounds go on until one removes nothing.
+    for (bool removed = true; removed;) {
+        removed = false;
+        std::vector<WeakControl> order;
+        {
+            const auto sorted = SortedControls(0);
+            order.assign(sorted.begin(), sorted.end());
+        }
+        for (const auto& weak : order) {
+            if (d->registered.count(weak) == 0)
+                continue;
+            qvtl::QvID id;
+            if (const ControlPtr control = weak.lock())
+                id = control->ObjectId();
+            else
+                continue;
+            const auto before = d->registered.size();
+            RemoveControlsForObject(id);
+            if (d->registered.size() != before)
+                removed = true;
+        }
+    }
+    BuildTimelineControls(*this);
 }
 
 std::vector<ControlPtr> ControlManager::SortedControls(int order)

@@ -18,9 +18,11 @@
 #include "viewer/controls/Control.h"
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/controls/ControlManager.h"
+#include "viewer/controls/ControlManagerBuild.h"
 #include "viewer/controls/GeometryPass.h"
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/ShadowedLineBatch.h"
+#include "viewer/selection/SelectionOwnersPass.h"
 
 #include <QPainter>
 #include <QRect>
@@ -101,21 +103,11 @@ std::shared_ptr<Control> ControlManager::CreateControlForObject(int kind, const 
     return control;
 }
 
-void ControlManager::RebuildAll()
+void BuildTimelineControls(ControlManager& manager)
 {
-    // Drop every owned control; each takes its registered subtree with it.
-    for (bool removed = true; removed;) {
-        removed = false;
-        for (const auto& control : SortedControls(0)) {
-            const auto before = SortedControls(0).size();
-            RemoveControlsForObject(control->ObjectId());
-            if (SortedControls(0).size() != before) {
-                removed = true;
-                break;
-            }
-        }
-    }
-    const auto proxy = Proxy();
+    // Each new control asks whether its object is selected: the selection is read once.
+    const SelectionOwnersPass selectionPass;
+    const auto proxy = manager.Proxy();
     if (proxy && std::dynamic_pointer_cast<sequence::SequenceModel>(proxy->Model())) {
         // The editing sequence: the objects of its video tracks, in order.
         const auto project = proxy->Model()->Project();
@@ -124,7 +116,7 @@ void ControlManager::RebuildAll()
             return;
         for (const auto& track : editorSequence->VideoTracks())
             for (const auto& object : track->Objects())
-                CreateControlForObject(
+                manager.CreateControlForObject(
                     1203, boost::any(std::static_pointer_cast<ledra::AbstractSequenceObject>(object)), object->ID());
         return;
     }
@@ -135,8 +127,8 @@ void ControlManager::RebuildAll()
     if (!shot)
         return;
     for (const auto& layer : shot->Layers())
-        CreateControlForObject(common::DataUtilities::LayerDataType(static_cast<int>(layer->Type())),
-                               boost::any(std::static_pointer_cast<ledra::AbstractLayer>(layer)), layer->ID());
+        manager.CreateControlForObject(common::DataUtilities::LayerDataType(static_cast<int>(layer->Type())),
+                                       boost::any(std::static_pointer_cast<ledra::AbstractLayer>(layer)), layer->ID());
 }
 
 bool ControlManager::PassesUpdateFilter(const Control& control) const

@@ -1,6 +1,7 @@
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/Control.h"
 #include "viewer/controls/ControlManager.h"
+#include "viewer/selection/SelectionOwnersPass.h"
 
 namespace kesp::ui::viewer {
 
@@ -10,6 +11,8 @@ void ControlManager::Refresh()
         return;
     if (auto proxy = Proxy())
         proxy->SetDirty(true);
+    // Every control asks whether its object is selected: the selection is read once.
+    const SelectionOwnersPass selectionPass;
     for (const auto& control : SortedControls(0))
         control->updateSelection();
 }

@@ -16,6 +16,7 @@
 #include "engines/pyxa/parts/EmitterShape.h"
 #include "inspector/TreeItem.h"
 #include "viewer/TimelineProxy.h"
+#include "viewer/selection/SelectionOwnersPass.h"
 
 #include <boost/any.hpp>
 
@@ -35,6 +36,25 @@ void ForEachSelected(const common::CommonModel& model, F&& f)
     const auto& selection = model.Selection();
     for (auto kind = selection.cbegin(); kind != selection.cend(); ++kind) {
         for (const qvtl::QvID& id : kind.value())
+            f(id);
+    }
+}
+
+// The selected row identifiers under the top-level row `top` (every one when `top` is null)
+// and, with `withoutRow`, those without a row; the others are skipped only where a selection
+// pass has sorted the selection by top-level row, so callers still check where a row lies.
+template <typename F>
+void ForEachSelectedUnder(const common::CommonModel& model, const qvtl::QvID& top, bool withoutRow, F&& f)
+{
+    SelectionOwnersPass* pass = SelectionOwnersPass::Current();
+    if (!pass || top.IsNull()) {
+        ForEachSelected(model, f);
+        return;
+    }
+    for (const qvtl::QvID& id : pass->SelectedUnder(model, top))
+        f(id);
+    if (withoutRow) {
+        for (const qvtl::QvID& id : pass->SelectedWithoutRow(model))
             f(id);
     }
 }
@@ -88,7 +108,7 @@ std::set<std::shared_ptr<ledra::Mask>> SelectionOwningMasks(const std::shared_pt
     std::set<std::shared_ptr<ledra::Mask>> result;
     if (!model)
         return result;
-    ForEachSelected(*model, [&](const qvtl::QvID& id) {
+    ForEachSelectedUnder(*model, owner, true, [&](const qvtl::QvID& id) {
         auto row = model->TreeItemForID(id);
         // Path points keep no row of their own: they stand for the mask that holds their path.
         if (!row)
@@ -175,7 +195,7 @@ std::set<std::shared_ptr<T>> SelectedAncestorsInLayer(const std::shared_ptr<comm
     std::set<std::shared_ptr<T>> result;
     if (!model)
         return result;
-    ForEachSelected(*model, [&](const qvtl::QvID& id) {
+    ForEachSelectedUnder(*model, layerId, false, [&](const qvtl::QvID& id) {
         auto row = model->TreeItemForID(id);
         if (!row)
             return;

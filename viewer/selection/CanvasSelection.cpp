@@ -18,6 +18,7 @@
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/geometry/ViewGeometry.h"
+#include "viewer/selection/SelectionOwnersPass.h"
 
 #include <QGuiApplication>
 
@@ -299,6 +300,11 @@ bool IsObjectSelected(const qvtl::QvID& id, int kind, const std::shared_ptr<Time
             owner = row->ID();
             ownerKind = row->Kind();
         }
+    }
+    if (SelectionOwnersPass* pass = SelectionOwnersPass::Current()) {
+        if (pass->Owners(*proxy, kind).count(id) != 0)
+            return true;
+        return !owner.IsNull() && pass->Owners(*proxy, ownerKind).count(owner) != 0;
     }
     for (auto it = selection.cbegin(); it != selection.cend(); ++it) {
         for (const qvtl::QvID& s : it.value()) {
