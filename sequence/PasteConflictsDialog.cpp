@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVariant>
 
@@ -71,7 +72,16 @@ struct PasteConflictsDialog::Ui {
         gridLayout->setContentsMargins(12, 12, 12, 12);
 
         toolButtonOverlay = MakeButton(content, "toolButtonOverlay", "Overlay", "edit-overlay");
-        toolButtonOverlay->setShortcut(QKeySequence(Tr("Return, Enter")));
+        // The text lists the keys that overlay, each one alone: taken as one sequence of two
+        // presses, Return would wait for Enter and swallow whatever key comes after the dialog.
+        const QKeySequence overlayKeys(Tr("Return, Enter"));
+        if (!overlayKeys.isEmpty())
+            toolButtonOverlay->setShortcut(QKeySequence(overlayKeys[0]));
+        for (int i = 1; i < overlayKeys.count(); ++i) {
+            auto* shortcut = new QShortcut(QKeySequence(overlayKeys[i]), toolButtonOverlay);
+            QToolButton* button = toolButtonOverlay;
+            QObject::connect(shortcut, &QShortcut::activated, button, [button] { button->animateClick(); });
+        }
         gridLayout->addWidget(toolButtonOverlay, 0, 0, 1, 1);
         labelOverlay = MakeLabel(content, "labelOverlay", "Slice conflicting clips", toolButtonOverlay);
         gridLayout->addWidget(labelOverlay, 0, 1, 1, 1);

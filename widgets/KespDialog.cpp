@@ -110,6 +110,8 @@ bool KespDialog::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             d->defaultButton->animateClick(100);
+            // Taken here: no shortcut on the same key clicks another button as well.
+            event->accept();
             return true;
         }
     }

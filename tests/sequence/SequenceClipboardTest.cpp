@@ -22,6 +22,7 @@
 #include "support/ModalDialogAnswer.h"
 #include "support/XmlText.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDataStream>
@@ -673,6 +674,53 @@ TEST(PasteConflictsDialogTest, ReturnOverlaysTabToNewTracksAndEnterCreatesEscape
               }),
               QStringLiteral("create"));
     EXPECT_EQ(AnswerWithKeys([](PasteConflictsDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }), QString());
+}
+
+// Return and Enter each answer the dialog at once, on whichever button has the focus, and the
+// window's next shortcut key works straight after it closed.
+TEST(PasteConflictsDialogTest, EachAnsweringKeyLeavesTheNextShortcutKeyToTheWindow)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto* paste = new QAction(&window);
+    paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    paste->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(paste);
+    int pasted = 0;
+    QObject::connect(paste, &QAction::triggered, [&pasted] { ++pasted; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto focusOn = [](PasteConflictsDialog* dialog, const char* name) {
+        auto* target = dialog->findChild<QToolButton*>(QLatin1String(name));
+        for (int i = 0; i < 10 && QApplication::focusWidget() != target; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : dialog, Qt::Key_Tab);
+        }
+        return QApplication::focusWidget();
+    };
+    const struct {
+        const char* focus;
+        Qt::Key key;
+        const char* chosen;
+    } cases[] = {
+        {nullptr, Qt::Key_Return, "overlay"},           {nullptr, Qt::Key_Enter, "overlay"},
+        {"toolButtonInsert", Qt::Key_Return, "insert"}, {"toolButtonNewTracks", Qt::Key_Return, "create"},
+        {"toolButtonInsert", Qt::Key_Enter, "insert"},
+    };
+    for (const auto& answer : cases) {
+        EXPECT_EQ(AnswerWithKeys([&](PasteConflictsDialog* dialog) {
+                      QWidget* focused = answer.focus ? focusOn(dialog, answer.focus) : nullptr;
+                      QTest::keyClick(focused ? focused : dialog, answer.key);
+                  }),
+                  QLatin1String(answer.chosen))
+            << answer.focus << " " << answer.key;
+        QApplication::setActiveWindow(&window);
+        window.setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, 15000);
+        const int before = pasted;
+        QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(pasted, before + 1) << "the first Ctrl+V after " << answer.key << " was swallowed";
+    }
 }
 
 } // namespace

@@ -1037,10 +1037,7 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
                 QWidget* focused = QApplication::focusWidget();
                 QTest::keyClick(focused ? focused : dialog, Qt::Key_Enter);
             },
-            // The panel's "Paste" action, which the key runs: a second Ctrl+V after the dialog
-            // closed does not reach the panel under Xvfb, where no window manager hands the
-            // keyboard back.
-            [&] { actions->PasteAction()->trigger(); }, false);
+            [&] { key(Qt::Key_V, Qt::ControlModifier); }, false);
         QTRY_COMPARE_WITH_TIMEOUT(stack.index(), base + 1, 15000);
         EXPECT_EQ(stack.count(), base + 1) << "the overlay's undone step is replaced";
         ASSERT_EQ(sequence->VideoTracks().size(), 2u);
@@ -1105,12 +1102,28 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
         EXPECT_TRUE(first->LinkedObjectID().IsNull());
         EXPECT_TRUE(tone->LinkedObjectID().IsNull());
         {
-            // Both clips selected, as the timelines' clicks announce a selection.
-            common::SelectionChangedMsg both(
-                {{common::TypeVisualClip, {ids.first}}, {common::TypeAudioClip, {ids.sound}}}, common::TypeNone,
-                qvtl::QvID::Null(), 0, 0);
-            model->Notify(both);
-            QCoreApplication::processEvents();
+            // Unlinked: a click on the sound track's empty space, then one on the clip, selects
+            // the clip alone; a Ctrl+click on the sound on the audio timeline adds the sound.
+            sequence::AudioTimelineGpxView* audio = panel->Content()->AudioTimeline();
+            ASSERT_TRUE(audio);
+            sequence::SequenceTrackGpxItem* row = audio->TrackRowItem(a1->ID());
+            ASSERT_TRUE(row);
+            const auto audioClick = [&](double frame, Qt::KeyboardModifiers modifiers) {
+                const auto at = [&] {
+                    return QPoint(int(std::lround(audio->ViewXOfFrame(frame))),
+                                  audio->mapFromScene(row->sceneBoundingRect().center()).y());
+                };
+                audio->ensureVisible(QRectF(audio->mapToScene(at()), QSizeF(1, 1)), 0, 20);
+                QCoreApplication::processEvents();
+                QTest::mouseClick(window, Qt::LeftButton, modifiers,
+                                  audio->viewport()->mapTo(editor.window.get(), at()));
+                QCoreApplication::processEvents();
+            };
+            audioClick(40, Qt::NoModifier);
+            clickAt(v1, 5);
+            EXPECT_EQ(model->Selection().value(common::TypeVisualClip), QList<qvtl::QvID>{ids.first});
+            EXPECT_TRUE(model->Selection().value(common::TypeAudioClip).isEmpty());
+            audioClick(5, Qt::ControlModifier);
         }
         EXPECT_EQ(model->Selection().value(common::TypeVisualClip), QList<qvtl::QvID>{ids.first});
         EXPECT_EQ(model->Selection().value(common::TypeAudioClip), QList<qvtl::QvID>{ids.sound});
