@@ -270,7 +270,10 @@ int ReadSequenceObject(const SequenceModel& model, QDataStream& stream, quint64*
         const ledra::XmlNode objectRoot = RootOf(objectDocument, objectXml);
         if (objectRoot.IsNull())
             return ReadDamaged;
-        const SequenceObjectPtr read = ledra::AbstractSequenceObject::CreateFromXml(objectRoot);
+        // The clip's effects find their plug-ins as when the project is read.
+        const auto document = model.Document();
+        const SequenceObjectPtr read =
+            ledra::AbstractSequenceObject::CreateFromXml(objectRoot, document ? document->PluginManager() : nullptr);
         std::shared_ptr<ledra::Transition> incoming;
         std::shared_ptr<ledra::Transition> outgoing;
         for (auto [text, transition] :

@@ -131,7 +131,7 @@ std::shared_ptr<Project> Project::CreateFromXml(const XmlNode& element,
                                               [&assets](const qvtl::QvID& id) { return assets.GetByID(id); });
     MarkParentFolders(*project->m_bin);
     project->m_sequence =
-        EditorSequence::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("EditorSequence")));
+        EditorSequence::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("EditorSequence")), plugins);
     project->AdoptMediaAssets();
     EnterInstances(project->m_assets, *project->m_sequence);
     return project;

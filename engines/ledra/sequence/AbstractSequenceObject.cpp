@@ -173,12 +173,12 @@ void AbstractSequenceObject::ReadCommon(const XmlNode& element)
         CreateCommonProperties(*m_properties);
 }
 
-void AbstractSequenceObject::ReadEffects(const XmlNode& element)
+void AbstractSequenceObject::ReadEffects(const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins)
 {
-    const auto read = [this](const XmlNode& list, EffectList& effects) {
+    const auto read = [this, &plugins](const XmlNode& list, EffectList& effects) {
         for (XmlNode node = list.ChildNode(QStringLiteral("EffectInstance")); !node.IsNull();
              node = node.NextSiblingNode(QStringLiteral("EffectInstance"))) {
-            EffectInstancePtr effect = EffectInstance::CreateFromXml(node);
+            EffectInstancePtr effect = EffectInstance::CreateFromXml(node, plugins);
             AdoptEffect(effect);
             effects.PushBack(effect);
         }
@@ -188,7 +188,8 @@ void AbstractSequenceObject::ReadEffects(const XmlNode& element)
         read(XmlHelper::RequiredChild(element, QStringLiteral("BehaviorDazezov")), m_behaviorEffects);
 }
 
-std::shared_ptr<AbstractSequenceObject> AbstractSequenceObject::CreateFromXml(const XmlNode& element)
+std::shared_ptr<AbstractSequenceObject> AbstractSequenceObject::CreateFromXml(
+    const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins)
 {
     XmlHelper::ExpectNode(element, QStringLiteral("AssetVisualObject"));
     std::shared_ptr<AbstractSequenceObject> clip;
@@ -205,7 +206,7 @@ std::shared_ptr<AbstractSequenceObject> AbstractSequenceObject::CreateFromXml(co
         throw XmlParseException(XmlParseException::UnexpectedElement,
                                 ("Expected: a clip\nFound: " + name).toStdString());
     clip->ReadCommon(element);
-    clip->ReadEffects(element);
+    clip->ReadEffects(element, plugins);
     clip->ReadContent(element);
     return clip;
 }

@@ -118,7 +118,8 @@ public:
     XmlNode Serialize(XmlNode& parent) const;
     /// A clip of the kind the element's name gives; throws `XmlParseException` code 4 for a
     /// name of no clip kind, 5/7 for missing or bad parts.
-    static std::shared_ptr<AbstractSequenceObject> CreateFromXml(const XmlNode& element);
+    static std::shared_ptr<AbstractSequenceObject> CreateFromXml(
+        const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins = nullptr);
     static bool IsClipElementName(const QString& name);
     /// An independent clip: its own identifier (unless `CopyOption_KeepIdentifiers`), copied
     /// properties, no transitions, no parent, unlinked. A clip that shows an asset shows
@@ -141,7 +142,7 @@ protected:
 
 private:
     void ReadCommon(const XmlNode& element);
-    void ReadEffects(const XmlNode& element);
+    void ReadEffects(const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins);
     void AdoptEffect(const EffectInstancePtr& effect) const;
     /// Tells the lists holding the clip that its frames changed from these.
     void TellLists(FrameNumber oldStart) const;

@@ -160,14 +160,14 @@ XmlNode AbstractSequenceTrack::SerializeCommon(XmlNode& parent, const QString& e
     return element;
 }
 
-void AbstractSequenceTrack::ReadCommon(const XmlNode& element)
+void AbstractSequenceTrack::ReadCommon(const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins)
 {
     m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
     m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
     m_locked = XmlHelper::ReadBool(element, QStringLiteral("IsLocked"));
     if (const XmlNode objects = element.ChildNode(QStringLiteral("Objects")); !objects.IsNull()) {
         for (XmlNode node = objects.FirstChildNode(); !node.IsNull(); node = node.NextSiblingNode())
-            InsertObject(AbstractSequenceObject::CreateFromXml(node));
+            InsertObject(AbstractSequenceObject::CreateFromXml(node, plugins));
     }
     if (const XmlNode transitions = element.ChildNode(QStringLiteral("Transitions")); !transitions.IsNull()) {
         for (XmlNode node = transitions.ChildNode(QStringLiteral("Transition")); !node.IsNull();
@@ -191,13 +191,14 @@ void AbstractSequenceTrack::ReadCommon(const XmlNode& element)
         m_properties = SequenceXml::ReadProperties(element);
 }
 
-std::shared_ptr<AbstractSequenceTrack> AbstractSequenceTrack::CreateFromXml(const XmlNode& element)
+std::shared_ptr<AbstractSequenceTrack> AbstractSequenceTrack::CreateFromXml(
+    const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins)
 {
     XmlHelper::ExpectNode(element, QStringLiteral("VideoTrack"));
     if (element.Name() == QLatin1String("VideoTrack"))
-        return VideoTrack::CreateFromXml(element);
+        return VideoTrack::CreateFromXml(element, plugins);
     if (element.Name() == QLatin1String("AudioTrack"))
-        return AudioTrack::CreateFromXml(element);
+        return AudioTrack::CreateFromXml(element, plugins);
     throw XmlParseException(XmlParseException::UnexpectedElement,
                             ("Expected: VideoTrack or AudioTrack\nFound: " + element.Name()).toStdString());
 }

@@ -67,7 +67,8 @@ public:
 
     virtual XmlNode Serialize(XmlNode& parent) const = 0;
     /// A "VideoTrack" or "AudioTrack" element; any other name throws code 4.
-    static std::shared_ptr<AbstractSequenceTrack> CreateFromXml(const XmlNode& element);
+    static std::shared_ptr<AbstractSequenceTrack> CreateFromXml(
+        const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins = nullptr);
     /// An independent track; option 0 gives it a fresh identifier.
     virtual std::shared_ptr<AbstractSequenceTrack> Copy(unsigned options) const = 0;
 
@@ -78,7 +79,7 @@ protected:
     AbstractSequenceTrack& operator=(const AbstractSequenceTrack&) = delete;
 
     XmlNode SerializeCommon(XmlNode& parent, const QString& elementName) const;
-    void ReadCommon(const XmlNode& element);
+    void ReadCommon(const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins);
     /// Gives a new track the default properties of its kind.
     void CreateDefaultProperties(TrackType type);
 

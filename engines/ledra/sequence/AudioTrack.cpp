@@ -44,11 +44,12 @@ XmlNode AudioTrack::Serialize(XmlNode& parent) const
     return element;
 }
 
-std::shared_ptr<AudioTrack> AudioTrack::CreateFromXml(const XmlNode& element)
+std::shared_ptr<AudioTrack> AudioTrack::CreateFromXml(const XmlNode& element,
+                                                      const std::shared_ptr<AbstractPluginManager>& plugins)
 {
     XmlHelper::ExpectNodeName(element, QStringLiteral("AudioTrack"));
     std::shared_ptr<AudioTrack> track(new AudioTrack(std::wstring(), false, false));
-    track->ReadCommon(element);
+    track->ReadCommon(element, plugins);
     track->m_master = XmlHelper::ReadBool(element, QStringLiteral("IsMaster"));
     track->m_muted = XmlHelper::ReadBool(element, QStringLiteral("IsMuted"));
     if (!element.ChildNode(QStringLiteral("IsSolo")).IsNull())

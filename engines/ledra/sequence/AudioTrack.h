@@ -30,7 +30,8 @@ public:
     void SetGraphMode(int mode) { m_graphMode = mode; }
 
     XmlNode Serialize(XmlNode& parent) const override;
-    static std::shared_ptr<AudioTrack> CreateFromXml(const XmlNode& element);
+    static std::shared_ptr<AudioTrack> CreateFromXml(const XmlNode& element,
+                                                     const std::shared_ptr<AbstractPluginManager>& plugins = nullptr);
     std::shared_ptr<AbstractSequenceTrack> Copy(unsigned options) const override;
 
 private:

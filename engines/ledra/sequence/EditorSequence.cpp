@@ -138,7 +138,8 @@ XmlNode EditorSequence::Serialize(XmlNode& parent) const
     return element;
 }
 
-std::shared_ptr<EditorSequence> EditorSequence::CreateFromXml(const XmlNode& element)
+std::shared_ptr<EditorSequence> EditorSequence::CreateFromXml(const XmlNode& element,
+                                                              const std::shared_ptr<AbstractPluginManager>& plugins)
 {
     XmlHelper::ExpectNodeName(element, QStringLiteral("EditorSequence"));
     std::shared_ptr<EditorSequence> sequence(new EditorSequence());
@@ -162,17 +163,17 @@ std::shared_ptr<EditorSequence> EditorSequence::CreateFromXml(const XmlNode& ele
     const XmlNode video = XmlHelper::RequiredChild(element, QStringLiteral("VideoTracks"));
     for (XmlNode track = video.ChildNode(QStringLiteral("VideoTrack")); !track.IsNull();
          track = track.NextSiblingNode(QStringLiteral("VideoTrack")))
-        sequence->m_videoTracks.push_back(VideoTrack::CreateFromXml(track));
+        sequence->m_videoTracks.push_back(VideoTrack::CreateFromXml(track, plugins));
     const XmlNode audio = XmlHelper::RequiredChild(element, QStringLiteral("AudioTracks"));
     for (XmlNode track = audio.ChildNode(QStringLiteral("AudioTrack")); !track.IsNull();
          track = track.NextSiblingNode(QStringLiteral("AudioTrack"))) {
-        sequence->m_audioTracks.push_back(AudioTrack::CreateFromXml(track));
+        sequence->m_audioTracks.push_back(AudioTrack::CreateFromXml(track, plugins));
         if (sequence->m_audioTracks.back()->IsMaster())
             XmlHelper::ThrowInvalidValue(track.ChildNode(QStringLiteral("IsMaster")));
     }
     const XmlNode master = XmlHelper::RequiredChild(element, QStringLiteral("AudioMasterTrack"));
     const XmlNode masterTrack = XmlHelper::RequiredChild(master, QStringLiteral("AudioTrack"));
-    sequence->m_masterTrack = AudioTrack::CreateFromXml(masterTrack);
+    sequence->m_masterTrack = AudioTrack::CreateFromXml(masterTrack, plugins);
     if (!sequence->m_masterTrack->IsMaster())
         XmlHelper::ThrowInvalidValue(masterTrack.ChildNode(QStringLiteral("IsMaster")));
     if (const XmlNode panel = element.ChildNode(QStringLiteral("PanelRenderState")); !panel.IsNull())

@@ -29,7 +29,8 @@ public:
 
     /// A sequence with a master audio track, one video track and one audio track.
     static std::shared_ptr<EditorSequence> Create(const std::wstring& name, const AudioVideoSettings& settings);
-    static std::shared_ptr<EditorSequence> CreateFromXml(const XmlNode& element);
+    static std::shared_ptr<EditorSequence> CreateFromXml(
+        const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins = nullptr);
     XmlNode Serialize(XmlNode& parent) const;
     /// An independent sequence; option 0 gives it and its tracks fresh identifiers.
     std::shared_ptr<EditorSequence> Copy(unsigned options) const;

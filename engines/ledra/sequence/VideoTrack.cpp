@@ -32,11 +32,12 @@ XmlNode VideoTrack::Serialize(XmlNode& parent) const
     return element;
 }
 
-std::shared_ptr<VideoTrack> VideoTrack::CreateFromXml(const XmlNode& element)
+std::shared_ptr<VideoTrack> VideoTrack::CreateFromXml(const XmlNode& element,
+                                                      const std::shared_ptr<AbstractPluginManager>& plugins)
 {
     XmlHelper::ExpectNodeName(element, QStringLiteral("VideoTrack"));
     std::shared_ptr<VideoTrack> track(new VideoTrack(std::wstring(), false));
-    track->ReadCommon(element);
+    track->ReadCommon(element, plugins);
     track->m_visible = XmlHelper::ReadBool(element, QStringLiteral("IsVisible"));
     return track;
 }

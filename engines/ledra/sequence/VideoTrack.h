@@ -20,7 +20,8 @@ public:
     void SetVisible(bool visible) { m_visible = visible; }
 
     XmlNode Serialize(XmlNode& parent) const override;
-    static std::shared_ptr<VideoTrack> CreateFromXml(const XmlNode& element);
+    static std::shared_ptr<VideoTrack> CreateFromXml(const XmlNode& element,
+                                                     const std::shared_ptr<AbstractPluginManager>& plugins = nullptr);
     std::shared_ptr<AbstractSequenceTrack> Copy(unsigned options) const override;
 
 private:

@@ -1,9 +1,14 @@
 #include "CompositionFixtures.h"
 
 #include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/testing/SampleProject.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlException.h"
+#include "engines/ledra/xml/XmlHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +281,54 @@ TEST(EffectInstanceTest, ReadingWithThePluginsKeepsMissingOnesAndRefusesNewerDat
     version.SetText(QStringLiteral("2"));
     try {
         AbstractLayer::CreateFromXml(element, plugins);
+        FAIL() << "no exception";
+    } catch (const XmlException& error) {
+        EXPECT_EQ(error.Kind(), XmlException::NewerPluginVersion);
+        EXPECT_EQ(error.Text(), L"Test Blur");
+    }
+}
+
+// A sequence clip's effects are read from a project file with the installed plug-ins, as a
+// layer's are: a missing plug-in is reported and data of a newer plug-in version refused.
+TEST(EffectInstanceTest, AProjectsClipEffectsAreReadWithThePluginsToo)
+{
+    auto plugins = std::make_shared<testkit::TestPluginManager>();
+    const auto project = testkit::SampleProject::Create();
+    std::shared_ptr<AbstractAsset> still;
+    for (const auto& asset : project->Assets().All()) {
+        if (asset->Type() == AssetType_Image)
+            still = asset;
+    }
+    ASSERT_NE(still, nullptr);
+    auto clip = AssetVisualObject::Create(still);
+    clip->SetFrames(600, 620);
+    clip->Dazezov().PushBack(EffectInstance::Create(*plugins, testkit::TestPluginManager::BlurID));
+    clip->Dazezov().PushBack(MakeEffect(EffectInstance::VisualEffect)); // a plug-in nobody has
+    project->Sequence()->VideoTracks().front()->InsertObject(clip);
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    XmlNode element = project->Serialize(document, root);
+
+    const auto read = Project::CreateFromXml(element, plugins, nullptr, CreationOption_OpenProject);
+    const auto readClip = read->Sequence()->FindObjectByID(clip->ID());
+    ASSERT_NE(readClip, nullptr);
+    EXPECT_EQ(readClip->Dazezov().Count(), 2u);
+    EXPECT_EQ(plugins->MissingPlugins(), std::vector<std::wstring>{L"Glow \u00e9"});
+
+    // The saved blur of that clip: its track is the first video track.
+    XmlNode effects;
+    const XmlNode track = element.ChildNode(QStringLiteral("EditorSequence"))
+                              .ChildNode(QStringLiteral("VideoTracks"))
+                              .ChildNode(QStringLiteral("VideoTrack"));
+    for (XmlNode object = track.ChildNode(QStringLiteral("Objects")).FirstChildNode(); !object.IsNull();
+         object = object.NextSiblingNode()) {
+        if (XmlHelper::ReadQvID(object, QStringLiteral("ID")) == clip->ID())
+            effects = object.ChildNode(QStringLiteral("Dazezov"));
+    }
+    ASSERT_FALSE(effects.IsNull());
+    effects.FirstChildNode().ChildNode(QStringLiteral("PluginVersion")).SetText(QStringLiteral("2"));
+    try {
+        Project::CreateFromXml(element, plugins, nullptr, CreationOption_OpenProject);
         FAIL() << "no exception";
     } catch (const XmlException& error) {
         EXPECT_EQ(error.Kind(), XmlException::NewerPluginVersion);
