@@ -185,6 +185,20 @@ void main()
 }
 )";
 
+// Binds a layer's picture to the current unit with its filter and edges clamped; nothing for a
+// source without a picture.
+void BindSourceImage(const LayerCompositor::Source& source)
+{
+    if (!source.texture)
+        return;
+    glBindTexture(GL_TEXTURE_2D, source.texture->Name());
+    const GLint filter = source.linearFilter ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 } // namespace
 
 std::array<float, 2> LayerCompositor::EdgeGrowth(const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad,
@@ -361,14 +375,7 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     glActiveTexture(GL_TEXTURE0);
-    if (source.texture) {
-        glBindTexture(GL_TEXTURE_2D, source.texture->Name());
-        const GLint filter = source.linearFilter ? GL_LINEAR : GL_NEAREST;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    BindSourceImage(source);
     if (fixedBlend) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -433,14 +440,7 @@ void LayerCompositor::DrawQuads(const Source& source, const std::vector<Quad>& q
     glUniform1i(m_at.frame, frame);
     glUniform1i(m_at.image, 0);
     glActiveTexture(GL_TEXTURE0);
-    if (source.texture) {
-        glBindTexture(GL_TEXTURE_2D, source.texture->Name());
-        const GLint filter = source.linearFilter ? GL_LINEAR : GL_NEAREST;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    BindSourceImage(source);
     if (!m_runArray) {
         glGenVertexArrays(1, &m_runArray);
         glGenBuffers(1, &m_runBuffer);

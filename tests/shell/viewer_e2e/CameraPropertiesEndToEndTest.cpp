@@ -106,29 +106,49 @@ bool ChooseProperties(common::TimelinePropertyTree* tree, const QRect& row,
     return ChooseFromRowMenu<composition::CameraSettingsDialog>(tree, row, {QStringLiteral("Properties")}, answer);
 }
 
-TEST(CameraPropertiesEndToEnd, PropertiesFromTheCameraRowEditsItsClipsInOneStep)
-{
+/// The lit plane's shot open in the real window, shown in the viewer, with a camera made on it by
+/// Ctrl+Alt+C pressed in its tree after a click on the plane's row, as a user makes one.
+struct CameraShotInWindow {
     zdtest::TempFolder folder;
     LitPlaneIds ids;
-    const QString path = WriteLitPlaneProject(folder, QStringLiteral("camera.zavpx"), ids);
     Editor editor;
-    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
-    ASSERT_TRUE(screen);
-    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
-    ASSERT_TRUE(shown.model);
-    const auto& model = shown.model;
-    const auto shot = model->Composition();
-    QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
-    ASSERT_TRUE(shotPanel);
-    auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
-    ASSERT_TRUE(tree);
+    std::shared_ptr<composition::CompositionModel> model;
+    std::shared_ptr<CompositionAsset> shot;
+    common::TimelinePropertyTree* tree = nullptr;
+};
 
-    editor.window->activateWindow();
+void OpenTheShotAndAddACameraByKey(CameraShotInWindow& window)
+{
+    const QString path = WriteLitPlaneProject(window.folder, QStringLiteral("camera.zavpx"), window.ids);
+    DazezovScreen* screen = OpenFixtureShot(window.editor, path, window.ids.shot);
+    ASSERT_TRUE(screen);
+    const ShownShot shown = ShowShotInViewer(window.editor, screen, window.ids.shot);
+    ASSERT_TRUE(shown.model);
+    window.model = shown.model;
+    window.shot = window.model->Composition();
+    QWidget* shotPanel = screen->PanelManager().PanelByID(window.ids.shot);
+    ASSERT_TRUE(shotPanel);
+    window.tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+    ASSERT_TRUE(window.tree);
+
+    window.editor.window->activateWindow();
     QRect row;
-    QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(tree, model, ids.plane)).isValid(), 10000);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 40, row.center().y()));
-    QTRY_VERIFY(tree->hasFocus());
-    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(window.tree, window.model, window.ids.plane)).isValid(), 10000);
+    QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(row.left() + 40, row.center().y()));
+    QTRY_VERIFY(window.tree->hasFocus());
+    QTest::keyClick(window.tree, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+}
+
+TEST(CameraPropertiesEndToEnd, PropertiesFromTheCameraRowEditsItsClipsInOneStep)
+{
+    CameraShotInWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenTheShotAndAddACameraByKey(window));
+    Editor& editor = window.editor;
+    const auto& model = window.model;
+    const auto& shot = window.shot;
+    auto* tree = window.tree;
+    QRect row;
     ASSERT_EQ(shot->Layers().size(), 2u);
     const auto camera = std::dynamic_pointer_cast<CameraLayer>(shot->Layers().At(0));
     ASSERT_TRUE(camera);
@@ -170,27 +190,13 @@ TEST(CameraPropertiesEndToEnd, PropertiesFromTheCameraRowEditsItsClipsInOneStep)
 TEST(CameraPropertiesEndToEnd, ACameraGoesOutToFbxFromItsRowAndAnotherTakesItBackInOneStep)
 {
     using Point3 = qvtl::matl::QvPoint<3, float>;
-    zdtest::TempFolder folder;
-    LitPlaneIds ids;
-    const QString path = WriteLitPlaneProject(folder, QStringLiteral("camera.zavpx"), ids);
-    Editor editor;
-    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
-    ASSERT_TRUE(screen);
-    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
-    ASSERT_TRUE(shown.model);
-    const auto& model = shown.model;
-    const auto shot = model->Composition();
-    QWidget* shotPanel = screen->PanelManager().PanelByID(ids.shot);
-    ASSERT_TRUE(shotPanel);
-    auto* tree = shotPanel->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
-    ASSERT_TRUE(tree);
-
-    editor.window->activateWindow();
+    CameraShotInWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenTheShotAndAddACameraByKey(window));
+    Editor& editor = window.editor;
+    const auto& model = window.model;
+    const auto& shot = window.shot;
+    auto* tree = window.tree;
     QRect row;
-    QTRY_VERIFY_WITH_TIMEOUT((row = RowRect(tree, model, ids.plane)).isValid(), 10000);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 40, row.center().y()));
-    QTRY_VERIFY(tree->hasFocus());
-    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     const auto moving = std::dynamic_pointer_cast<CameraLayer>(shot->Layers().At(0));
     ASSERT_TRUE(moving);
     // The last frame of the camera (its length ends one past it), in milliseconds.
