@@ -1002,7 +1002,14 @@ TEST(SequenceEditingEndToEnd, CopiedLinkedClipsPasteThroughTheConflictDialogAndM
             editor.window->activateWindow();
             QApplication::setActiveWindow(editor.window.get());
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == editor.window.get(), 15000);
-            EXPECT_TRUE(zdtest::AnswerModalDialog<sequence::PasteConflictsDialog>(answer, paste, onScreen));
+            // Nothing makes the dialog the active window under Xvfb either: it is made active before
+            // its keys are pressed, as it is for a user who presses them (else they may go to the
+            // window below and the dialog waits for ever).
+            const auto answerActive = [&answer](sequence::PasteConflictsDialog* dialog) {
+                QApplication::setActiveWindow(dialog);
+                answer(dialog);
+            };
+            EXPECT_TRUE(zdtest::AnswerModalDialog<sequence::PasteConflictsDialog>(answerActive, paste, onScreen));
         };
         pasteAt30([](sequence::PasteConflictsDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Return); },
                   [&] { key(Qt::Key_V, Qt::ControlModifier); }, false);
