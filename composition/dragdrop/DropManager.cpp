@@ -245,6 +245,8 @@ void DropManager::RefreshDragState()
 {
     if (!m_dragAccepted || !m_validator)
         return;
+    // No event is being handled here: the last one the drag delivered is gone.
+    m_data.event = nullptr;
     m_data.globalPos = QCursor::pos();
     m_data.modifiers = QApplication::keyboardModifiers();
     if (!m_validator->CanDrop(m_data))
