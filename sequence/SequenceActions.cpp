@@ -3,6 +3,7 @@
 #include "app/KespDocument.h"
 #include "commands/KeyFrameActions.h"
 #include "commands/ResetSelection.h"
+#include "common/CommandProcessor.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
@@ -60,12 +61,15 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTimer>
+#include <QUndoStack>
 #include <QVariant>
 #include <QWidget>
 
 #include <iterator>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace kesp::ui::sequence {
 
@@ -286,6 +290,9 @@ struct SequenceActions::Private {
     /// Dropped whenever the clipboard announces new data, from this client or another.
     std::optional<ClipboardFacts> clipboard;
     int passDepth = 0;
+    /// Set while a step that changed clips runs: the states are updated once as it ends.
+    bool updateAllPending = false;
+    QMetaObject::Connection stepEnd;
     /// Holds the memo for the updates run while it lives; the outermost one clears it.
     class Pass {
     public:
@@ -1065,8 +1072,9 @@ void SequenceActions::OnMessage(const common::Message& message)
     }
     const auto& change = static_cast<const common::FieldChangeMsg&>(message);
     const ledra::AbstractSequenceObject* clip = clipValue(change.object);
-    if (clip)
-        UpdateAll();
+    // Every state a clip's field touches is renewed as the step ends.
+    if (clip && UpdateAllAfterStep())
+        return;
     const auto model = p.Model();
     const auto sequence = model->Sequence();
     switch (change.field) {
@@ -1690,6 +1698,35 @@ void SequenceActions::UpdateTimelineCache()
 {
     const Private::Pass pass(*d);
     d->UpdateTimelineCache();
+}
+
+bool SequenceActions::UpdateAllAfterStep()
+{
+    auto& p = *d;
+    const auto model = p.Model();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document || !document->CommandProcessor().IsRunning()) {
+        UpdateAll();
+        return false;
+    }
+    // A step changing many clips would otherwise weigh the whole selection once per clip.
+    if (p.updateAllPending)
+        return true;
+    p.updateAllPending = true;
+    const auto flush = [this] {
+        if (!d || !std::exchange(d->updateAllPending, false))
+            return;
+        disconnect(d->stepEnd);
+        if (d->model.expired())
+            return;
+        const Private::Pass pass(*d);
+        UpdateAll();
+        d->UpdateTimelineCache();
+    };
+    // The undo stack announces the step's end; a step that records nothing ends without it.
+    p.stepEnd = connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this, flush);
+    QTimer::singleShot(0, this, flush);
+    return true;
 }
 
 void SequenceActions::UpdateAll()

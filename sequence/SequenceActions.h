@@ -287,6 +287,9 @@ signals:
     void CollapseAll();
 
 private:
+    /// `UpdateAll` now (false), or with the timeline cache's entries once the undo step running
+    /// now ends (true).
+    bool UpdateAllAfterStep();
     struct Private;
     SequenceActions(const std::shared_ptr<SequenceModel>& model, QWidget* widget, const qvtl::QvID& shortcutContext);
     std::shared_ptr<SequenceModel> LockedModel() const;

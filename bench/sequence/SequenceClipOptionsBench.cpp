@@ -2,22 +2,16 @@
 // panel's handler, against the same field commands pushed in one transaction by hand (goal: at
 // most 1.5 times).
 
-#include "app/KespDocument.h"
-#include "commands/AssetUtilities.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/SelectionChangedMsg.h"
-#include "engines/ledra/assets/SolidAsset.h"
-#include "engines/ledra/core/AudioVideoSettings.h"
-#include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
-#include "engines/ledra/sequence/EditorSequence.h"
-#include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceModel.h"
 
+#include "bench/sequence/SequenceBenchProject.h"
 #include "bench/support/GrowthTable.h"
 
 #include <QWidget>
@@ -36,28 +30,17 @@ using kesp::ui::sequence::SequenceModel;
 
 constexpr int kTracks = 10;
 
-struct Clips {
+struct Clips : zdbench::SequenceBenchProject {
     explicit Clips(int count)
+        : SequenceBenchProject(count * 10 / kTracks + 10, kTracks, 0)
     {
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(count * 10 / kTracks + 10);
-        project = Project::Create(settings);
-        auto plane = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
-        project->Assets().All().PushBack(plane);
         const auto sequence = project->Sequence();
-        while (sequence->VideoTracks().size() < kTracks)
-            sequence->InsertVideoTrack(sequence->VideoTracks().size(), VideoTrack::Create(L"Video"));
         for (int i = 0; i < count; ++i) {
-            auto clip = AssetVisualObject::Create(plane);
-            clip->SetFrames((i / kTracks) * 10, (i / kTracks) * 10 + 9);
-            sequence->VideoTracks()[std::size_t(i % kTracks)]->InsertObject(clip);
-            common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+            auto clip = MakeClip<AssetVisualObject>((i / kTracks) * 10, (i / kTracks) * 10 + 9);
+            Place(*sequence->VideoTracks()[std::size_t(i % kTracks)], clip, true);
             clips.push_back(clip);
         }
-        document = std::make_shared<common::KespDocument>();
-        document->SetProject(project);
-        model = SequenceModel::Create(document);
+        Open();
         model->Reset();
         QHash<int, QList<qvtl::QvID>> selection;
         for (const auto& clip : clips)
@@ -68,9 +51,6 @@ struct Clips {
     }
     ~Clips() { actions.reset(); }
 
-    std::shared_ptr<Project> project;
-    std::shared_ptr<common::KespDocument> document;
-    std::shared_ptr<SequenceModel> model;
     std::vector<std::shared_ptr<AssetVisualObject>> clips;
     QWidget panel;
     std::shared_ptr<SequenceActions> actions;

@@ -2,20 +2,14 @@
 // through the tree's own delegate, against a bare delegate that fills the same rectangles, draws
 // the same bottom line and lets Qt's styled delegate draw the content (goal: at most 1.3 times).
 
-#include "app/KespDocument.h"
-#include "commands/AssetUtilities.h"
 #include "dazezov/PropertyIndex.h"
-#include "engines/ledra/assets/SolidAsset.h"
-#include "engines/ledra/core/AudioVideoSettings.h"
-#include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
-#include "engines/ledra/sequence/EditorSequence.h"
-#include "engines/ledra/sequence/VideoTrack.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "sequence/SequenceModel.h"
 
+#include "bench/sequence/SequenceBenchProject.h"
 #include "bench/support/GrowthTable.h"
 
 #include <QImage>
@@ -58,30 +52,19 @@ public:
     }
 };
 
-struct ClipRows {
+struct ClipRows : zdbench::SequenceBenchProject {
     explicit ClipRows(int count)
+        : SequenceBenchProject(count * 10 / kTracks + 10, kTracks, 0)
     {
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(count * 10 / kTracks + 10);
-        project = Project::Create(settings);
-        auto plane = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
-        project->Assets().All().PushBack(plane);
         const auto sequence = project->Sequence();
-        while (sequence->VideoTracks().size() < kTracks)
-            sequence->InsertVideoTrack(sequence->VideoTracks().size(), VideoTrack::Create(L"Video"));
         std::vector<std::shared_ptr<AssetVisualObject>> clips;
         for (int i = 0; i < count; ++i) {
-            auto clip = AssetVisualObject::Create(plane);
+            auto clip = MakeClip<AssetVisualObject>((i / kTracks) * 10, (i / kTracks) * 10 + 9);
             clip->SetName(L"Clip " + std::to_wstring(i));
-            clip->SetFrames((i / kTracks) * 10, (i / kTracks) * 10 + 9);
-            sequence->VideoTracks()[std::size_t(i % kTracks)]->InsertObject(clip);
-            common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+            Place(*sequence->VideoTracks()[std::size_t(i % kTracks)], clip, true);
             clips.push_back(clip);
         }
-        document = std::make_shared<common::KespDocument>();
-        document->SetProject(project);
-        model = SequenceModel::Create(document);
+        Open();
         model->Reset();
         tree = std::make_unique<common::TimelinePropertyTree>();
         tree->SetTimelineModel(model);
@@ -104,9 +87,6 @@ struct ClipRows {
         }
     }
 
-    std::shared_ptr<Project> project;
-    std::shared_ptr<common::KespDocument> document;
-    std::shared_ptr<SequenceModel> model;
     std::unique_ptr<common::TimelinePropertyTree> tree;
     std::vector<QModelIndex> indexes;
     QImage image{300, kRowsOnImage* kRowHeight, QImage::Format_ARGB32_Premultiplied};

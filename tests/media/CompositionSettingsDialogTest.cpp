@@ -62,6 +62,20 @@ std::shared_ptr<CompositionAsset> Shot(int width = 640)
     return CompositionAsset::Create(L"Existing", settings);
 }
 
+// A 320 x 200 user template written to the templates folder.
+AVTemplate WriteUserTemplate(const QString& name)
+{
+    AVTemplate mine;
+    mine.id = qvtl::QvID::Generate();
+    mine.name = name;
+    mine.width = 320;
+    mine.height = 200;
+    mine.frameRate = 25.0;
+    mine.audioSampleRate = 48000;
+    mine.WriteFile();
+    return mine;
+}
+
 class CompositionSettingsDialogTest : public ::testing::Test {
 protected:
     void Open(const std::shared_ptr<AbstractAsset>& asset, bool makeFromAsset)
@@ -192,14 +206,7 @@ TEST_F(CompositionSettingsDialogTest, CancelAndEscapeEmitNothing)
 
 TEST_F(CompositionSettingsDialogTest, DeleteOnlyForUserTemplatesAndAWidthChangeShowsCustom)
 {
-    AVTemplate mine;
-    mine.id = qvtl::QvID::Generate();
-    mine.name = QStringLiteral("Mine");
-    mine.width = 320;
-    mine.height = 200;
-    mine.frameRate = 25.0;
-    mine.audioSampleRate = 48000;
-    mine.WriteFile();
+    const AVTemplate mine = WriteUserTemplate(QStringLiteral("Mine"));
     Open(nullptr, false);
     auto* templates = Child<QComboBox>("comboBoxTemplate");
     auto* remove = Child<QToolButton>("toolButtonDelete");
@@ -219,14 +226,7 @@ TEST_F(CompositionSettingsDialogTest, DeleteOnlyForUserTemplatesAndAWidthChangeS
 
 TEST_F(CompositionSettingsDialogTest, TemplateSaveAndDeleteFailuresShowTheirTextAndTheDialogStaysOpen)
 {
-    AVTemplate mine;
-    mine.id = qvtl::QvID::Generate();
-    mine.name = QStringLiteral("Gone Soon");
-    mine.width = 320;
-    mine.height = 200;
-    mine.frameRate = 25.0;
-    mine.audioSampleRate = 48000;
-    mine.WriteFile();
+    const AVTemplate mine = WriteUserTemplate(QStringLiteral("Gone Soon"));
     Open(nullptr, false);
     auto* templates = Child<QComboBox>("comboBoxTemplate");
     const int row = templates->findText(QStringLiteral("Gone Soon"));

@@ -34,6 +34,11 @@ bool IsEnvironmentNoise(const QString& text)
         if (text.contains(QLatin1String(n)))
             return true;
     }
+    // A window state set while the xcb plugin's record of the window's mapping trails the
+    // server's (its map notify not read yet on a busy shared server): the plugin says so and
+    // sets the state on the mapped window all the same.
+    if (text.contains(QLatin1String("setNetWmStateOnUnmappedWindow() called on mapped window")))
+        return true;
     if (!text.contains(QLatin1String("XCB error:")))
         return false;
     // A request naming a window that was destroyed before the shared X server read it (a window

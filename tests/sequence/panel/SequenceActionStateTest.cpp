@@ -5,6 +5,10 @@
 #include "sequence/SequenceFootage.h"
 #include "sequence/SequenceModelFixture.h"
 
+#include "commands/SetFieldCmd.h"
+#include "common/CommandProcessor.h"
+#include "common/CommandTransaction.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/ShortcutsController.h"
 #include "composition/actions/KeyFrameTemporalLockAction.h"
@@ -27,6 +31,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QUndoStack>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -213,6 +218,31 @@ TEST_F(SequenceActionStateTest, UseProxyIsCheckedOnlyWhenTheQualifyingClipsAgree
         EXPECT_EQ(actions->UseProxyAction()->isEnabled(), row.enabled) << row.firstUses << row.secondUses;
         EXPECT_EQ(actions->UseProxyAction()->isChecked(), row.checked) << row.firstUses << row.secondUses;
     }
+    // The states are weighed once as a step over many clips ends: the entry, its undo and its
+    // redo each leave the tick renewed; so does a step changing one of the clips behind it.
+    QUndoStack& stack = *document->CommandProcessor().UndoStack();
+    const int steps = stack.count();
+    actions->UseProxyAction()->trigger();
+    ASSERT_EQ(stack.count(), steps + 1);
+    EXPECT_TRUE(first->UseProxyMedia() && second->UseProxyMedia());
+    EXPECT_TRUE(actions->UseProxyAction()->isChecked());
+    stack.undo();
+    EXPECT_FALSE(actions->UseProxyAction()->isChecked());
+    stack.redo();
+    EXPECT_TRUE(actions->UseProxyAction()->isChecked());
+    {
+        const auto self = std::static_pointer_cast<common::CommonModel>(model);
+        const common::CommandTransaction step(self, QStringLiteral("One Clip"));
+        common::CommonModel::Push(
+            self,
+            new common::SetFieldCmd(self, common::TypeVisualClip,
+                                    boost::any(std::static_pointer_cast<ledra::AbstractSequenceObject>(second)),
+                                    common::FieldClipUseProxyMedia, boost::any(false), boost::any(), nullptr));
+    }
+    EXPECT_FALSE(second->UseProxyMedia());
+    EXPECT_TRUE(actions->UseProxyAction()->isEnabled());
+    EXPECT_FALSE(actions->UseProxyAction()->isChecked());
+
     // A media clip without a proxy record does not count; the plane clip neither.
     first->SetUseProxyMedia(true);
     Select({first, video});
