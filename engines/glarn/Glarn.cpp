@@ -1558,10 +1558,10 @@ void Glarn::ApplyGradeClip(const ledra::VisualObject& clip, ledra::RelativeTime 
     // stretched over the frame's). Fully opaque, normal and unmasked, it replaces the canvas's
     // pixels one for one; otherwise it goes over the ungraded picture as a clip does: mixed by
     // the clip's opacity, blended by its mode and limited to its masks.
-    const auto& grade = static_cast<const ledra::GradeVisualObject&>(clip);
-    const bool ownSize = grade.Width() > 0 && grade.Height() > 0;
-    const int width = ownSize ? grade.Width() : canvas->AssetWidth();
-    const int height = ownSize ? grade.Height() : canvas->AssetHeight();
+    const auto* grade = dynamic_cast<const ledra::GradeVisualObject*>(&clip);
+    const bool ownSize = grade && grade->Width() > 0 && grade->Height() > 0;
+    const int width = ownSize ? grade->Width() : canvas->AssetWidth();
+    const int height = ownSize ? grade->Height() : canvas->AssetHeight();
     Content content;
     content.source = source;
     content.width = width;
