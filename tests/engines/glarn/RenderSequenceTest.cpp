@@ -397,6 +397,7 @@ TEST(GlarnSequence, AGradeClipsOpacityBlendModeAndMasksLimitItsGrade)
         kesp::ledra::Blend mode;
         std::array<int, 2> size; // the grade's own
         std::vector<std::array<float, 4>> masks; // left, right, bottom, top in the grade's plane
+        int downsample = 1;
     };
     const Row rows[] = {
         {"opaque", 100, kesp::ledra::Blend_Normal, {64, 48}, {}},
@@ -407,6 +408,7 @@ TEST(GlarnSequence, AGradeClipsOpacityBlendModeAndMasksLimitItsGrade)
         {"masked to the upper right", 100, kesp::ledra::Blend_Normal, {64, 48}, {{0, 20, 0, 15}}},
         {"masked, at 50 %", 50, kesp::ledra::Blend_Normal, {64, 48}, {{0, 20, 0, 15}}},
         {"masked in a plane twice the frame", 100, kesp::ledra::Blend_Normal, {128, 96}, {{0, 40, 0, 30}}},
+        {"masked at half resolution", 50, kesp::ledra::Blend_Normal, {64, 48}, {{0, 20, 0, 15}}, 2},
     };
     // Probes: the frame's pixel, and whether it lies in the upper-right rectangle (frame x 32 to
     // 52, rows 9 to 24) the masked rows keep.
@@ -434,16 +436,19 @@ TEST(GlarnSequence, AGradeClipsOpacityBlendModeAndMasksLimitItsGrade)
             AddRectangle(*grade, r[0], r[1], r[2], r[3], 0);
         middle->InsertObject(grade);
         kesp::glarn::FrameRequest request;
-        request.width = 64;
-        request.height = 48;
+        request.width = 64 / row.downsample;
+        request.height = 48 / row.downsample;
+        request.downsample = row.downsample;
         Picture picture;
         ReadInto(request, picture);
         ASSERT_EQ(f.engine->RenderFrame(sequence, 5, request, nullptr), 0);
         const Colour inside = graded(row.mode, row.opacity / 100.0f);
         for (const Probe& probe : probes) {
             const Colour& expected = row.masks.empty() || probe.inMask ? inside : below;
-            EXPECT_TRUE(PixelNear(picture, probe.x, probe.y, {expected[0], expected[1], expected[2], 1}, kTolerance8))
-                << "at " << probe.x << "," << probe.y;
+            const int x = probe.x / row.downsample;
+            const int y = probe.y / row.downsample;
+            EXPECT_TRUE(PixelNear(picture, x, y, {expected[0], expected[1], expected[2], 1}, kTolerance8))
+                << "at " << x << "," << y;
         }
     }
 }
