@@ -33,6 +33,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VisualObject.h"
@@ -1553,11 +1554,28 @@ void Glarn::ApplyGradeClip(const ledra::VisualObject& clip, ledra::RelativeTime 
     m_compositor->BindCanvas(texture, filled);
     if (!ran)
         return;
-    // The result replaces the canvas's pixels one for one.
-    m_compositor->Clear({0, 0, 0, 0});
-    const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), 1.0);
-    m_compositor->Draw(source, ToFloat(flat * PictureQuad(0.0, 0.0, canvas->AssetWidth(), canvas->AssetHeight())), 1.0f,
-                       0, nullptr, target.clampHigh, frame);
+    // The graded picture covers the frame, untransformed, in the clip's own plane (its size
+    // stretched over the frame's). Fully opaque, normal and unmasked, it replaces the canvas's
+    // pixels one for one; otherwise it goes over the ungraded picture as a clip does: mixed by
+    // the clip's opacity, blended by its mode and limited to its masks.
+    const auto* grade = dynamic_cast<const ledra::GradeVisualObject*>(&clip);
+    const bool ownSize = grade && grade->Width() > 0 && grade->Height() > 0;
+    const int width = ownSize ? grade->Width() : canvas->AssetWidth();
+    const int height = ownSize ? grade->Height() : canvas->AssetHeight();
+    Content content;
+    content.source = source;
+    content.width = width;
+    content.height = height;
+    Placement placement;
+    placement.opacity = LayerOpacity(*clip.Properties(), time);
+    placement.blendMode = static_cast<int>(clip.BlendMode());
+    placement.masks = MaskRasterizer::MasksOf(clip.Masks());
+    placement.time = time;
+    Target flat = target;
+    flat.flat = GlarnCamera::FlatClipEyeMatrix(width, height, 1.0);
+    if (placement.opacity >= 1.0f && placement.blendMode == 0 && placement.masks.empty())
+        m_compositor->Clear({0, 0, 0, 0});
+    DrawContent(placement, content, flat, frame);
 }
 
 void Glarn::ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,

@@ -401,7 +401,9 @@ private:
                                                            const Target& target) const;
     /// Runs the layer's picture effects over its content at `time` (see `EffectPasses`).
     /// A grade clip adjusts what the tracks below it drew: its enabled picture effects run on the
-    /// canvas, whose pixels the result replaces. Without such an effect nothing changes.
+    /// canvas, and the result goes over the ungraded pixels with the clip's opacity, blend mode
+    /// and masks (replacing them when opaque, normal and unmasked). Without such an effect
+    /// nothing changes.
     void ApplyGradeClip(const ledra::VisualObject& clip, ledra::RelativeTime time, const Target& target,
                         ledra::FrameNumber frame);
     void ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,

@@ -14,6 +14,9 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/project/Project.h"
 #include "qvtl/gl/QvTexture.h"
 
@@ -219,6 +222,23 @@ inline std::shared_ptr<kesp::ledra::EffectInstance> Invert(int channel, bool ena
                                          kesp::ledra::PropertyManager::Flag_CanAnimate);
     invert->SetEnabled(enabled);
     return invert;
+}
+
+/// Adds a rectangular mask [left, right] x [bottom, top] (plane coordinates) of combining mode
+/// `mode` to a layer or clip.
+template <class Owner>
+kesp::ledra::MaskPtr AddRectangle(Owner& owner, float left, float right, float bottom, float top, int mode)
+{
+    auto mask = kesp::ledra::Mask::Create(owner.ID(), L"Mask");
+    for (const auto& corner : {std::array<float, 2>{left, bottom}, {right, bottom}, {right, top}, {left, top}}) {
+        auto point = kesp::ledra::PathPoint::Create(mask->Path()->ID(), {corner[0], corner[1]});
+        point->SetLinear(true);
+        mask->Path()->Points().PushBack(point);
+    }
+    mask->Path()->SetClosed(true);
+    mask->Properties()->SetStaticValue("blendMode", kesp::ledra::PropertyValue(mode));
+    owner.Masks().PushBack(mask);
+    return mask;
 }
 
 /// Makes `request` deliver its 8-bit pixels into `picture`.

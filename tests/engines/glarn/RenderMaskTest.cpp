@@ -11,22 +11,6 @@ namespace {
 
 constexpr float kTolerance8 = 1.5f / 255.0f;
 
-/// Adds a rectangular mask [left, right] x [bottom, top] (plane coordinates) to the layer.
-kesp::ledra::MaskPtr AddRectangle(kesp::ledra::AbstractLayer& layer, float left, float right, float bottom, float top,
-                                  int mode)
-{
-    auto mask = kesp::ledra::Mask::Create(layer.ID(), L"Mask");
-    for (const auto& corner : {std::array<float, 2>{left, bottom}, {right, bottom}, {right, top}, {left, top}}) {
-        auto point = kesp::ledra::PathPoint::Create(mask->Path()->ID(), {corner[0], corner[1]});
-        point->SetLinear(true);
-        mask->Path()->Points().PushBack(point);
-    }
-    mask->Path()->SetClosed(true);
-    mask->Properties()->SetStaticValue("blendMode", kesp::ledra::PropertyValue(mode));
-    layer.Masks().PushBack(mask);
-    return mask;
-}
-
 /// The red left in the pixel over plane point (x, 0) of a 40 x 40 red plane at the shot's centre.
 float RedAt(const Picture& picture, float x) { return picture.At(static_cast<int>(std::floor(32 + x)), 24)[0]; }
 

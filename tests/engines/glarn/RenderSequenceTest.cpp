@@ -373,3 +373,82 @@ TEST(GlarnSequence, AClipsEnabledEffectsChangeItsPictureOnly)
         EXPECT_TRUE(PixelNear(picture, 4, 4, black, kTolerance8)) << "outside the clip";
     }
 }
+
+// A grade clip's own opacity, blend mode and masks decide how its graded picture goes over the
+// ungraded one: at opacity o the result is o * graded + (1 - o) * ungraded, a blend mode B gives
+// B(ungraded, graded) in place of the graded picture, and outside its masks (in the clip's own
+// plane, origin at the frame's centre, +y up, its size stretched over the frame) nothing changes.
+TEST(GlarnSequence, AGradeClipsOpacityBlendModeAndMasksLimitItsGrade)
+{
+    using Colour = std::array<float, 3>;
+    const Colour below{0.8f, 0.2f, 0.4f};
+    const auto graded = [&](kesp::ledra::Blend mode, float opacity) {
+        Colour out{};
+        for (int c = 0; c < 3; ++c) {
+            const float inverted = 1.0f - below[c];
+            const float blended = mode == kesp::ledra::Blend_Multiply ? below[c] * inverted : inverted;
+            out[c] = opacity * blended + (1.0f - opacity) * below[c];
+        }
+        return out;
+    };
+    struct Row {
+        const char* what;
+        float opacity; // percent
+        kesp::ledra::Blend mode;
+        std::array<int, 2> size; // the grade's own
+        std::vector<std::array<float, 4>> masks; // left, right, bottom, top in the grade's plane
+        int downsample = 1;
+    };
+    const Row rows[] = {
+        {"opaque", 100, kesp::ledra::Blend_Normal, {64, 48}, {}},
+        {"at 50 %", 50, kesp::ledra::Blend_Normal, {64, 48}, {}},
+        {"at 25 %", 25, kesp::ledra::Blend_Normal, {64, 48}, {}},
+        {"multiplied", 100, kesp::ledra::Blend_Multiply, {64, 48}, {}},
+        {"multiplied at 50 %", 50, kesp::ledra::Blend_Multiply, {64, 48}, {}},
+        {"masked to the upper right", 100, kesp::ledra::Blend_Normal, {64, 48}, {{0, 20, 0, 15}}},
+        {"masked, at 50 %", 50, kesp::ledra::Blend_Normal, {64, 48}, {{0, 20, 0, 15}}},
+        {"masked in a plane twice the frame", 100, kesp::ledra::Blend_Normal, {128, 96}, {{0, 40, 0, 30}}},
+        {"masked at half resolution", 50, kesp::ledra::Blend_Normal, {64, 48}, {{0, 20, 0, 15}}, 2},
+    };
+    // Probes: the frame's pixel, and whether it lies in the upper-right rectangle (frame x 32 to
+    // 52, rows 9 to 24) the masked rows keep.
+    struct Probe {
+        int x, y;
+        bool inMask;
+    };
+    const Probe probes[] = {{42, 18, true},  {34, 10, true},  {50, 22, true}, {22, 18, false},
+                            {42, 30, false}, {56, 18, false}, {4, 44, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RenderFixture f;
+        auto sequence = kesp::ledra::EditorSequence::Create(L"Edit", f.composition->Settings());
+        auto bottom = kesp::ledra::VideoTrack::Create(L"V1");
+        auto middle = kesp::ledra::VideoTrack::Create(L"V2");
+        sequence->InsertVideoTrack(0, bottom);
+        sequence->InsertVideoTrack(1, middle);
+        bottom->InsertObject(Clip(f, {below[0], below[1], below[2], 1}, 64, 0, 10, {0, 0}, 100));
+        auto grade = kesp::ledra::GradeVisualObject::Create(row.size[0], row.size[1]);
+        grade->SetFrames(0, 10);
+        grade->Dazezov().PushBack(Invert(0));
+        grade->Properties()->SetStaticValue("opacity", kesp::ledra::PropertyValue(row.opacity));
+        grade->SetBlendMode(row.mode);
+        for (const auto& r : row.masks)
+            AddRectangle(*grade, r[0], r[1], r[2], r[3], 0);
+        middle->InsertObject(grade);
+        kesp::glarn::FrameRequest request;
+        request.width = 64 / row.downsample;
+        request.height = 48 / row.downsample;
+        request.downsample = row.downsample;
+        Picture picture;
+        ReadInto(request, picture);
+        ASSERT_EQ(f.engine->RenderFrame(sequence, 5, request, nullptr), 0);
+        const Colour inside = graded(row.mode, row.opacity / 100.0f);
+        for (const Probe& probe : probes) {
+            const Colour& expected = row.masks.empty() || probe.inMask ? inside : below;
+            const int x = probe.x / row.downsample;
+            const int y = probe.y / row.downsample;
+            EXPECT_TRUE(PixelNear(picture, x, y, {expected[0], expected[1], expected[2], 1}, kTolerance8))
+                << "at " << x << "," << y;
+        }
+    }
+}

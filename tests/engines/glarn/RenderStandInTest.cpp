@@ -3,6 +3,9 @@
 #include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/PreRenders.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "support/TempFolder.h"
 
@@ -102,4 +105,59 @@ TEST(GlarnStandIn, AProxyIsDrawnOnlyWhereTheLayerAsksForIt)
         ExpectColour(picture, x, y, {0, 255, 0});
     source->Proxy()->SetState(kesp::ledra::AssetProxy::ProxyState_Failed);
     ExpectColour(f.Render(2), 32, 24, {0, 0, 255});
+}
+
+// A sequence clip that asks for proxy media draws its ready proxy (a green video of half the
+// size) over the blue source's whole size; without the flag, or once the proxy has failed or is
+// gone, the source itself is drawn.
+TEST(GlarnStandIn, AClipDrawsItsProxyOnlyWhenItAsksForIt)
+{
+    zdtest::TempFolder folder;
+    RenderFixture f;
+    auto source = OpenMedia(SolidVideo(folder, "blue.mkv", "blue", 64, 48));
+    auto proxy = OpenMedia(SolidVideo(folder, "green.mkv", "0x00FF00", 32, 24));
+    f.project->Assets().All().PushBack(source);
+    auto sequence = kesp::ledra::EditorSequence::Create(L"Edit", f.composition->Settings());
+    auto track = kesp::ledra::VideoTrack::Create(L"V1");
+    sequence->InsertVideoTrack(0, track);
+    auto clip = kesp::ledra::AssetVisualObject::Create(source);
+    clip->SetFrames(0, 10);
+    track->InsertObject(clip);
+    const auto render = [&](int frame) {
+        kesp::glarn::FrameRequest request;
+        request.width = 64;
+        request.height = 48;
+        Picture picture;
+        ReadInto(request, picture);
+        EXPECT_EQ(f.engine->RenderFrame(sequence, frame, request, nullptr), 0);
+        return picture;
+    };
+    const std::vector<std::pair<int, int>> probes{{0, 0}, {32, 24}, {63, 47}};
+    struct Row {
+        const char* what;
+        bool flag;
+        int proxy; // 0 none, 1 ready, 2 failed
+        std::array<int, 3> expected;
+    };
+    const Row rows[] = {
+        {"no flag, no proxy", false, 0, {0, 0, 255}},      {"flag, no proxy", true, 0, {0, 0, 255}},
+        {"no flag, a ready proxy", false, 1, {0, 0, 255}}, {"flag, a ready proxy", true, 1, {0, 255, 0}},
+        {"flag, a failed proxy", true, 2, {0, 0, 255}},    {"flag, the proxy ready again", true, 1, {0, 255, 0}},
+    };
+    int frame = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.proxy == 0) {
+            source->SetProxy(nullptr);
+        } else {
+            if (!source->Proxy())
+                source->SetProxy(ReadyRecord(proxy, source));
+            source->Proxy()->SetState(row.proxy == 1 ? kesp::ledra::AssetProxy::ProxyState_Ready
+                                                     : kesp::ledra::AssetProxy::ProxyState_Failed);
+        }
+        clip->SetUseProxyMedia(row.flag);
+        const Picture picture = render(frame++ % 10);
+        for (const auto& [x, y] : probes)
+            ExpectColour(picture, x, y, row.expected);
+    }
 }
