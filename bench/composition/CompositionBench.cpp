@@ -35,6 +35,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/EffectTypes.h"
 #include "inspector/EditorDescriptors.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
@@ -292,9 +293,9 @@ struct FactoryLayers {
             switch (i % 8) {
             case 0: layer = AssetLayer::Create(qvtl::QvID::Null(), L"Clip", 0, 250, true, true); break;
             case 1:
-                layer = Effect3DLayer::Create(L"Smoke",
-                                              Abstract3DEffect::Create(kesp::pyxa::EffectGUID::Smoke3DEffect, L"Smoke"),
-                                              640, 360, 0, 250);
+                layer = Effect3DLayer::Create(
+                    L"Smoke", kesp::pyxa::EffectTypes::Create(kesp::pyxa::EffectGUID::Smoke3DEffect, L"Smoke"), 640,
+                    360, 0, 250);
                 break;
             case 2: layer = CameraLayer::Create(L"Camera", 0, 250); break;
             case 3: layer = LightLayer::Create(L"Light", LightType_Spot, 0, 250); break;
