@@ -5,18 +5,31 @@
 
 #include "SequenceEditingFixture.h"
 
+#include "app/KespUserPref.h"
+#include "dazezov/DazezovPanelTreeWidget.h"
+#include "dazezov/EffectTreeItemModel.h"
 #include "dialogs/ConvertToCompositionDialog.h"
 #include "dialogs/SpeedDurationDialog.h"
 #include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
 #include "media/PlaneSettingsDialog.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/timeline/SequenceTrackGpxItem.h"
+#include "shell/PanelTypes.h"
+#include "shell/TimelineFollowerPanel.h"
+#include "support/FileDialogAnswer.h"
 #include "support/ModalDialogAnswer.h"
+#include "widgets/DazezovPropertyTree.h"
 
 #include <QAbstractButton>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -371,4 +384,118 @@ TEST(SequenceClipEditsEndToEnd, CtrlMMakesTheClickedClipACompositeShotShowingThe
     stack.undo();
     EXPECT_EQ(track->Objects().FindOnFrame(12)->ID(), window.ids.first);
     window.ShowsAt(12, Source(12), "undone");
+}
+
+namespace {
+
+/// The row of the effects browser's model under the labels of `path`, from the top; invalid when
+/// a label is missing.
+QModelIndex BrowserRow(QAbstractItemModel* model, const QStringList& path)
+{
+    QModelIndex at;
+    for (const QString& label : path) {
+        QModelIndex next;
+        for (int r = 0; r < model->rowCount(at) && !next.isValid(); ++r)
+            if (model->index(r, 0, at).data(effects::EffectTreeItemModel::LabelRole).toString() == label)
+                next = model->index(r, 0, at);
+        if (!next.isValid())
+            return {};
+        at = next;
+    }
+    return at;
+}
+
+/// The presets folder the preferences name, a temporary one while it lives.
+struct PresetsFolder {
+    zdtest::TempFolder folder;
+    const QVariant saved = common::KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("PresetsPath"));
+    PresetsFolder()
+    {
+        common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("PresetsPath"), folder.Path());
+    }
+    ~PresetsFolder()
+    {
+        common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("PresetsPath"), saved);
+    }
+};
+
+} // namespace
+
+TEST(SequenceClipEditsEndToEnd, APresetOfAClipsEffectSavedFromTheControlsTreeIsListedInTheEffectsBrowser)
+{
+    // Set before the window is made: its effects browser lists the folder's presets.
+    PresetsFolder presets;
+    ClipEditWindow window;
+    ASSERT_TRUE(window.Open());
+    Editor& editor = window.session->editor;
+    DazezovScreen* screen = window.session->opened.screen;
+    const auto plugins = std::dynamic_pointer_cast<kesp::zelk::PluginManager>(editor.document->PluginManager());
+    ASSERT_TRUE(plugins);
+    for (const auto& effect : kesp::zelk::BuiltInEffects::Create())
+        plugins->AddPlugin(effect);
+    // "Invert" on the first clip, as the effect menu makes it.
+    const auto clip = window.Sequence()->FindObjectByID(window.ids.first);
+    ASSERT_TRUE(clip);
+    const auto invert = EffectInstance::Create(*plugins, kesp::zelk::BuiltInEffects::InvertID);
+    ASSERT_TRUE(invert);
+    invert->SetParentID(clip->ID());
+    clip->Dazezov().PushBack(invert);
+    window.model->Reset();
+    window.ShowsAt(
+        12, [](const QColor& c) { return Near(c, 255 - 12, 255 - 36, 255 - 128); }, "inverted");
+
+    // The Controls panel in front and following the sequence; a click on the clip shows its rows.
+    auto* controls = qobject_cast<TimelineFollowerPanel*>(screen->PanelManager().Panel(common::PanelTypeControls));
+    ASSERT_TRUE(controls);
+    for (Tab* tab : editor.window->findChildren<Tab*>())
+        if (tab->Panel() == controls)
+            QTest::mouseClick(tab, Qt::LeftButton);
+    editor.model->PostPanelChange(controls->ID(), WindowSystemModel::FieldActivePanel);
+    QCoreApplication::processEvents();
+    window.Click(0, 12);
+    common::TimelinePropertyTree* tree = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (tree = controls->findChild<common::TimelinePropertyTree*>(QStringLiteral("treeViewProperties")))
+            && tree->RootItem() == window.model->Rows().FindByID(clip->ID()) && tree->isVisible(),
+        10000);
+    tree->expandAll();
+    QCoreApplication::processEvents();
+    const QModelIndex effectRow = tree->FilterProxyModel()->mapFromSource(
+        window.model->PropertyTreeModel().IndexFromItem(window.model->Rows().FindByID(invert->ID())));
+    ASSERT_TRUE(effectRow.isValid());
+    tree->scrollTo(effectRow);
+    const QPoint at = tree->visualRect(effectRow).center();
+
+    // The effect's row clicked, then "Create Preset..." from its menu; the file named in the
+    // save dialog.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_COMPARE_WITH_TIMEOUT(window.model->Selection().value(common::TypeVisualEffect),
+                              QList<qvtl::QvID>{invert->ID()}, 10000);
+    QStringList inserted;
+    QObject::connect(editor.document->Signals().get(), &common::KespSignals::PresetInserted, tree,
+                     [&inserted](const QString& path) { inserted << path; });
+    const int base = window.Stack().count();
+    QString folderShown;
+    zdtest::AnswerFileDialog(
+        [&](QFileDialog* dialog) {
+            folderShown = dialog->directory().absolutePath();
+            zdtest::AcceptFileName(dialog, QStringLiteral("Inverted.cvpr"));
+        },
+        [&] { EXPECT_TRUE(PickFromContextMenu(tree->viewport(), at, {QStringLiteral("Create Preset...")})); });
+    const QString path = presets.folder.Path(QStringLiteral("Inverted.cvpr"));
+    QTRY_COMPARE_WITH_TIMEOUT(inserted, QStringList{path}, 30000);
+    EXPECT_EQ(folderShown, QDir(presets.folder.Path()).absolutePath()) << "the dialog opens in the presets folder";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("<Preset")) && text.contains(QStringLiteral("Type=\"2D\"")))
+        << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(kesp::zelk::BuiltInEffects::InvertID.ToStdString())))
+        << "the effect's plug-in is named";
+    EXPECT_EQ(window.Stack().count(), base) << "saving a preset changes nothing in the project";
+
+    // The effects browser lists it under its presets.
+    auto* browser = editor.window->findChild<effects::DazezovPanelTreeWidget*>();
+    ASSERT_TRUE(browser);
+    QTRY_VERIFY_WITH_TIMEOUT(BrowserRow(browser->Tree()->model(), {"Presets", "Inverted"}).isValid(), 10000);
 }
