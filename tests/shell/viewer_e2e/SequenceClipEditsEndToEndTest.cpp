@@ -1,11 +1,14 @@
-// The clip edits of the editing sequence in the real main window, driven by keys, clicks and
-// context menus, each read back from the model and from the sequence viewer's pixels: the plane,
-// text and grade inserts by their keys, a plane multiplied over the media, half speed, a nudge of
-// the clip's picture and a clip made a composite shot.
+// The clip edits of the editing sequence in the real main window, driven by keys, clicks, drops
+// and context menus, each read back from the model and from the sequence viewer's pixels: the
+// plane, text and grade inserts by their keys, "Invert" dropped on a grade clip, a plane
+// multiplied over the media, half speed, a nudge of the clip's picture, a clip made a composite
+// shot, and a preset of a clip's effect saved from the Controls tree and listed in the effects
+// browser.
 
 #include "SequenceEditingFixture.h"
 
 #include "app/KespUserPref.h"
+#include "common/MimeFormat.h"
 #include "dazezov/DazezovPanelTreeWidget.h"
 #include "dazezov/EffectTreeItemModel.h"
 #include "dialogs/ConvertToCompositionDialog.h"
@@ -14,6 +17,8 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/zelk/BuiltInEffects.h"
+#include "engines/zelk/PluginManager.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
@@ -29,9 +34,12 @@
 
 #include <QAbstractButton>
 #include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -80,16 +88,21 @@ struct ClipEditWindow {
     QUndoStack& Stack() { return *session->editor.Undo(); }
     std::shared_ptr<EditorSequence> Sequence() const { return model->Sequence(); }
 
-    /// The window position of `frame` in the row of the video track `track`.
-    QPoint At(int track, int frame) const
+    /// The timeline's viewport position of `frame` in the row of the video track `track`.
+    QPoint InViewport(int track, int frame) const
     {
         sequence::SequenceTrackGpxItem* row = timeline->TrackRowItem(Sequence()->VideoTracks().at(track)->ID());
         EXPECT_TRUE(row) << "video track " << track << " has a row";
         if (!row)
             return {};
         const int y = timeline->mapFromScene(row->sceneBoundingRect().center()).y();
-        const QPoint inView(int(std::lround(timeline->ViewXOfFrame(frame + 0.5))), y);
-        return timeline->viewport()->mapTo(session->editor.window.get(), inView);
+        return QPoint(int(std::lround(timeline->ViewXOfFrame(frame + 0.5))), y);
+    }
+
+    /// The window position of `frame` in the row of the video track `track`.
+    QPoint At(int track, int frame) const
+    {
+        return timeline->viewport()->mapTo(session->editor.window.get(), InViewport(track, frame));
     }
 
     void Click(int track, int frame)
@@ -200,6 +213,17 @@ TEST(SequenceClipEditsEndToEnd, TheInsertKeysPutAPlaneTextOrGradeClipAtThePlayhe
         EXPECT_EQ(clip->StartFrame(), 12);
         EXPECT_EQ(clip->EndFrame(), 162);
         EXPECT_EQ(window.Planes(), planes + (each.plane ? 1 : 0));
+        // Text: point text over the 64 x 48 frame, centred on it; grade: the frame's size.
+        if (const auto text = std::dynamic_pointer_cast<TextVisualObject>(clip)) {
+            ASSERT_TRUE(text->Text());
+            EXPECT_EQ(text->Text()->Mode(), TextBox::TextMode_Point);
+            EXPECT_FLOAT_EQ(text->Text()->MinX(), -32.0f);
+            EXPECT_FLOAT_EQ(text->Text()->MaxX(), 32.0f);
+        }
+        if (const auto grade = std::dynamic_pointer_cast<GradeVisualObject>(clip)) {
+            EXPECT_EQ(grade->Width(), 64);
+            EXPECT_EQ(grade->Height(), 48);
+        }
         window.ShowsAt(12, each.shown, std::string(each.name) + " inserted");
 
         // One undo takes the clip, its track and, for the plane, its asset.
@@ -210,6 +234,57 @@ TEST(SequenceClipEditsEndToEnd, TheInsertKeysPutAPlaneTextOrGradeClipAtThePlayhe
         window.ShowsAt(12, Source(12), std::string(each.name) + " undone");
         stack.setIndex(base);
     }
+}
+
+TEST(SequenceClipEditsEndToEnd, InvertDroppedOnAGradeClipMadeByItsKeyInvertsTheMediaBelowOverItsSpan)
+{
+    ClipEditWindow window;
+    ASSERT_TRUE(window.Open());
+    const auto plugins =
+        std::dynamic_pointer_cast<kesp::zelk::PluginManager>(window.session->editor.document->PluginManager());
+    ASSERT_TRUE(plugins);
+    for (const auto& effect : kesp::zelk::BuiltInEffects::Create())
+        plugins->AddPlugin(effect);
+    QUndoStack& stack = window.Stack();
+    window.model->SetPlayheadFrame(12, false);
+    window.Key(Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
+    const auto grade = SelectedClip(window);
+    ASSERT_TRUE(grade);
+    ASSERT_EQ(grade->ContentType(), AbstractSequenceObject::Content_Grade);
+    const int base = stack.count();
+    window.ShowsAt(14, Source(14), "a grade clip without effects");
+
+    // The effects browser's payload of "Invert", dropped on the grade clip in its row.
+    QMimeData mime;
+    mime.setData(common::MimeFormat::EffectsResource("visualeffect"),
+                 common::MimeFormat::WriteTextList(
+                     {QString::fromStdString(kesp::zelk::BuiltInEffects::InvertID.ToStdString())}));
+    const QPoint at = window.InViewport(1, 14);
+    QWidget* viewport = window.timeline->viewport();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    ASSERT_TRUE(move.isAccepted() && move.dropAction() != Qt::IgnoreAction) << "the grade clip takes the effect";
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    ASSERT_EQ(stack.count(), base + 1);
+    ASSERT_EQ(grade->Dazezov().Count(), 1u);
+    EXPECT_EQ(grade->Dazezov()[0]->PluginID(), kesp::zelk::BuiltInEffects::InvertID);
+    EXPECT_EQ(window.Sequence()->VideoTracks().at(1)->Objects().Count(), 1u) << "no clip of its own";
+
+    // From the grade clip's start on the media shows inverted, 255 - each channel; before it plain.
+    const auto inverted = [](int n) {
+        return [n](const QColor& c) { return Near(c, 255 - n % 256, 255 - 3 * n % 256, 255 - 128); };
+    };
+    window.ShowsAt(12, inverted(12), "at the grade clip's start");
+    window.ShowsAt(17, inverted(17), "under the grade clip");
+    window.ShowsAt(11, Source(11), "before the grade clip");
+    window.ShowsAt(35, inverted(45), "over the second clip");
+
+    stack.undo();
+    EXPECT_EQ(grade->Dazezov().Count(), 0u);
+    window.ShowsAt(17, Source(17), "undone");
 }
 
 TEST(SequenceClipEditsEndToEnd, MultiplyFromAPlanesMenuMultipliesTheMediaBelowIt)
