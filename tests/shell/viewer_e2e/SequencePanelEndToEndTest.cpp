@@ -10,7 +10,8 @@
 // track menu inserts a track and a header dragged onto another moves its track there, each one
 // undo step the viewer follows. In the Controls panel, "Invert" dragged from the effects browser
 // onto the first clip's row inverts its picture, and the effect's row dragged onto the second
-// clip's row takes the inversion along, one undo step each.
+// clip's row takes the inversion along, one undo step each; unticked there, the second clip shows
+// its own picture again.
 
 #include "SequenceVideoFixture.h"
 #include "ViewerE2EFixture.h"
@@ -38,6 +39,7 @@
 #include "sequence/timeline/SequenceTrackGpxItem.h"
 #include "sequence/timeline/headers/AudioTrackListGpxView.h"
 #include "sequence/timeline/headers/VideoTrackListGpxView.h"
+#include "sequence/tree/SequenceObjectPropertyTreeEffectWidget.h"
 #include "shell/SequenceTimelinePanel.h"
 #include "shell/TimelineFollowerPanel.h"
 #include "shell/WindowHeaderWidget.h"
@@ -51,6 +53,7 @@
 #include "widgets/MenuEventFilter.h"
 #include "widgets/PluginActionMenu.h"
 
+#include <QCheckBox>
 #include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -682,6 +685,35 @@ TEST_F(SequencePanelEndToEnd, AnEffectRowDraggedOntoAnotherClipInTheControlsTree
     EXPECT_EQ(Stack().text(base + 1), QStringLiteral("Move Effect(s)"));
     ASSERT_TRUE(ShowsSource(10, 0, false, "first clip without the effect"));
     ASSERT_TRUE(ShowsSource(30, 1, true, "second clip inverted"));
+
+    // Unticked in its new row: one step, the second clip's own picture; undone, inverted again.
+    ASSERT_NO_FATAL_FAILURE(showClip(1, 30.0));
+    ASSERT_TRUE(rowIndex(invert->ID()).isValid());
+    // The effects' group closed and opened again by its arrow, as a user does to bring up its rows'
+    // controls (expanding all at once opens no row's controls).
+    const QModelIndex group = rowIndex(invert->ID()).parent();
+    tree->collapse(group);
+    tree->expand(group);
+    tree->scrollTo(rowIndex(invert->ID()), QAbstractItemView::PositionAtTop);
+    sequence::SequenceObjectPropertyTreeEffectWidget* moved = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (auto* row : controls->findChildren<sequence::SequenceObjectPropertyTreeEffectWidget*>())
+                if (row->isVisible() && row->Effect() == invert)
+                    moved = row;
+            return moved != nullptr;
+        }(),
+        10000);
+    ASSERT_TRUE(moved->EnableBox()->isChecked());
+    QTest::mouseClick(moved->EnableBox(), Qt::LeftButton, {}, QPoint(4, moved->EnableBox()->height() / 2));
+    EXPECT_FALSE(invert->Enabled());
+    ASSERT_EQ(Stack().count(), base + 3);
+    EXPECT_EQ(Stack().text(base + 2), QStringLiteral("Set Effect(s) Enabled"));
+    ASSERT_TRUE(ShowsSource(30, 1, false, "second clip with the effect unticked"));
+    EXPECT_TRUE(ShowsSource(10, 0, false, "first clip still without it"));
+    Stack().undo();
+    EXPECT_TRUE(invert->Enabled());
+    ASSERT_TRUE(ShowsSource(30, 1, true, "second clip inverted again"));
 
     // One undo: the effect back on the first clip, and the pictures with it.
     Stack().undo();

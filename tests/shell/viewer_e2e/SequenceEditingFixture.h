@@ -1,0 +1,223 @@
+// The saved editing sequence of the main-window editing tests and what drives it there: two clips
+// of the FFmpeg-made video on one video track, the window's sequence panel made the one that takes
+// the keys, and the sequence viewer's picture read beside its centre.
+
+#pragma once
+
+#include "SequenceVideoFixture.h"
+#include "ViewerE2EFixture.h"
+
+#include "commands/AssetUtilities.h"
+#include "engines/ledra/assets/AbstractMediaBackend.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/Transition.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "projectio/MediaHandler.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceModel.h"
+#include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "shell/SequenceTimelinePanel.h"
+#include "shell/docking/Tab.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+/// The edition whose layout places the sequence panel in the window, with its shortcut set.
+constexpr int kEdition = 6000;
+
+struct Ids {
+    qvtl::QvID sequence = qvtl::QvID::Null();
+    qvtl::QvID first = qvtl::QvID::Null();
+    qvtl::QvID second = qvtl::QvID::Null();
+    qvtl::QvID dissolve = qvtl::QvID::Null();
+    qvtl::QvID sound = qvtl::QvID::Null();
+    qvtl::QvID media = qvtl::QvID::Null();
+};
+
+/// First clip 0 .. 20 from source frame 0; second clip 30 .. 60 from source frame 40, or, with
+/// `dissolve`, 20 .. 50 with a cross dissolve of 10 frames centred on the cut (15 .. 25). With
+/// `sound` the video has a tone and the first clip's sound lies linked to it on the first audio
+/// track. With `upperTrack` an empty second video track lies above them.
+inline QString WriteProject(zdtest::TempFolder& folder, Ids& ids, bool dissolve = false, bool sound = false,
+                            bool upperTrack = false)
+{
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    SequenceVideoProject made(MakeSequenceVideo(folder, QStringLiteral("edit25.mkv"), sound), kEdition);
+    const auto& project = made.project;
+    const auto& sequence = made.sequence;
+    const auto& media = made.media;
+    while (upperTrack && sequence->VideoTracks().size() < 2)
+        sequence->InsertVideoTrack(sequence->VideoTracks().size(), VideoTrack::Create(L"V2"));
+    const auto& track = sequence->VideoTracks().at(0);
+    const auto place = [&](int start, int end, int instanceStart) {
+        auto clip = AssetVisualObject::Create(media);
+        clip->SetFrames(start, end);
+        clip->AssetInstance()->SetInstanceStart(instanceStart);
+        track->InsertObject(clip);
+        common::AssetUtilities::AddAssetInstance(project->Assets(), clip->AssetInstance());
+        return clip->ID();
+    };
+    ids.first = place(0, 20, 0);
+    ids.second = dissolve ? place(20, 50, 40) : place(30, 60, 40);
+    if (dissolve) {
+        auto cross =
+            Transition::Create(BuiltIn2DPluginQvID::CrossDissolvePluginID, Transition::VideoTransition, 10, -5);
+        track->AddTransition(cross, sequence->FindObjectByID(ids.first), sequence->FindObjectByID(ids.second));
+        ids.dissolve = cross->ID();
+    }
+    if (sound) {
+        auto tone = AssetAudioObject::Create(media);
+        tone->SetFrames(0, 20);
+        tone->AssetInstance()->SetInstanceStart(0);
+        sequence->AudioTracks().at(0)->InsertObject(tone);
+        common::AssetUtilities::AddAssetInstance(project->Assets(), tone->AssetInstance());
+        const auto first = sequence->FindObjectByID(ids.first);
+        first->SetLinkedObjectID(tone->ID());
+        tone->SetLinkedObjectID(first->ID());
+        ids.sound = tone->ID();
+    }
+    ids.media = media->ID();
+    ids.sequence = sequence->ID();
+    return made.Save(folder, QStringLiteral("editing.zavpx"));
+}
+
+/// The colour of source frame n of the video; -1 stands for no clip (no blue in the picture).
+inline bool Shows(const QColor& colour, int source)
+{
+    if (source < 0)
+        return colour.blue() < 40;
+    return std::abs(colour.red() - source % 256) <= 3 && std::abs(colour.green() - (3 * source) % 256) <= 3
+        && std::abs(colour.blue() - 128) <= 3;
+}
+
+/// The clips of the track as (start, end) pairs.
+inline std::vector<std::pair<int, int>> Spans(const std::shared_ptr<VideoTrack>& track)
+{
+    std::vector<std::pair<int, int>> spans;
+    for (const auto& clip : track->Objects())
+        spans.emplace_back(int(clip->StartFrame()), int(clip->EndFrame()));
+    return spans;
+}
+
+using Spanned = std::vector<std::pair<int, int>>;
+
+/// The loaded project's screen, sequence panel and sequence model in the window.
+struct EditorPanel {
+    DazezovScreen* screen = nullptr;
+    SequenceTimelinePanel* panel = nullptr;
+    std::shared_ptr<sequence::SequenceModel> model;
+};
+
+/// Loads the project into the editor with its render services and media handler; fails when the
+/// window lacks the screen, the sequence panel with its content or the panel's model.
+inline void LoadIntoEditor(Editor& editor, const QString& path, EditorPanel& out)
+{
+    editor.document->SetMediaHandler(common::MediaHandler::Create());
+    GiveRenderServices(editor);
+    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    out.screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(out.screen);
+    QApplication::setActiveWindow(editor.window.get());
+    out.panel = dynamic_cast<SequenceTimelinePanel*>(out.screen->PanelManager().Panel(common::PanelTypeEditor));
+    ASSERT_TRUE(out.panel && out.panel->Content());
+    out.model =
+        std::dynamic_pointer_cast<sequence::SequenceModel>(out.screen->PanelManager().Model(common::PanelTypeEditor));
+    ASSERT_TRUE(out.model);
+}
+
+/// An editor made for the edition with the sequence panel, with FFmpeg's media backend as the
+/// default one while it lives, and what LoadIntoEditor finds in it.
+struct PanelSession {
+    const std::shared_ptr<tso::media::QvMediaBackend> backend = [] {
+        auto made = std::make_shared<tso::media::QvMediaBackend>();
+        AbstractMediaBackend::SetDefault(made);
+        return made;
+    }();
+    const std::shared_ptr<void> restore{nullptr, [](void*) { AbstractMediaBackend::SetDefault(nullptr); }};
+    // Mesa's software renderer offers no core profile to the panel of this layout that asks.
+    zdtest::ExpectQtMessage noCoreProfile{QStringLiteral("An OpenGL Core Profile was requested")};
+    Editor editor{false, kEdition};
+    EditorPanel opened;
+};
+
+/// Brings the sequence panel's tab to the front, as a click on it does, and gives its video
+/// timeline once that shows; null without the tab.
+inline sequence::VideoTimelineGpxView* FrontTimeline(Editor& editor, SequenceTimelinePanel* panel)
+{
+    Tab* editorTab = nullptr;
+    for (Tab* tab : editor.window->findChildren<Tab*>())
+        if (tab->Panel() == panel)
+            editorTab = tab;
+    if (!editorTab)
+        return nullptr;
+    QTest::mouseClick(editorTab, Qt::LeftButton);
+    sequence::VideoTimelineGpxView* timeline = panel->Content()->VideoTimeline();
+    if (timeline
+        && !QTest::qWaitFor([&] { return timeline->isVisible() && timeline->viewport()->width() > 200; }, 10000))
+        return nullptr;
+    return timeline;
+}
+
+/// A key typed into the sequence panel with its timeline focused, as a user does after a click
+/// on it.
+inline void PressPanelKey(Editor& editor, QWidget* timeline, QWidget* content, int keyCode,
+                          Qt::KeyboardModifiers modifiers)
+{
+    QApplication::setActiveWindow(editor.window.get());
+    timeline->setFocus(Qt::OtherFocusReason);
+    if (!timeline->hasFocus())
+        content->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(content->isAncestorOf(QApplication::focusWidget()), 15000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(keyCode), modifiers);
+    QCoreApplication::processEvents();
+}
+
+/// The colour beside the centre of the view's picture: a selected clip's anchor mark sits on the
+/// centre itself.
+inline QColor BesideCentre(viewer::OpenGLView* view)
+{
+    return view->grabFramebuffer().pixelColor(view->width() / 2 + 12, view->height() / 2 + 9);
+}
+
+/// Moves the playhead to `frame` and waits until the viewer shows source frame `source` (-1: no
+/// clip) beside its centre; false, with the colour it read, when that does not come within a
+/// minute.
+inline bool ShowsSourceAt(sequence::SequenceModel& model, viewer::OpenGLView* view, int frame, int source,
+                          const std::string& what)
+{
+    model.SetPlayheadFrame(frame, false);
+    const bool shown = QTest::qWaitFor([&] { return Shows(BesideCentre(view), source); }, 60000);
+    const QColor c = BesideCentre(view);
+    EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << "," << c.blue()
+                       << ", source frame " << source << " expected";
+    return shown;
+}
+
+/// Makes the sequence panel the active, current panel, so that it takes the keys, and brings its
+/// tab to the front; its video timeline as FrontTimeline gives it.
+inline sequence::VideoTimelineGpxView* ActivatePanel(Editor& editor, SequenceTimelinePanel* panel)
+{
+    editor.model->PostPanelChange(panel->ID(), WindowSystemModel::FieldActivePanel);
+    panel->SetCurrent(true);
+    panel->CurrentChanged(true);
+    return FrontTimeline(editor, panel);
+}
+
+} // namespace
