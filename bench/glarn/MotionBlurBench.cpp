@@ -189,8 +189,8 @@ public:
         glDeleteTextures(4, m_textures);
         glDeleteBuffers(1, &m_buffer);
         glDeleteVertexArrays(1, &m_vertexArray);
-        glDeleteProgram(m_colour);
-        glDeleteProgram(m_copy);
+        zdbench::DeleteBareProgram(m_colour);
+        zdbench::DeleteBareProgram(m_copy);
     }
 
     /// One frame with the top `moving` planes moving (1: the nine still ones drawn once).

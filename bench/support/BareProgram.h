@@ -28,6 +28,18 @@ inline GLuint BareProgram(const char* vertex, const char* fragment)
     return program;
 }
 
+/// Deletes a program of the bare baselines. One still in use would linger, flagged, until the
+/// renderer's next program replaced it; a renderer that puts the previous program back after its
+/// own draws (as the glyph and model passes do) would then name a program that no longer exists.
+inline void DeleteBareProgram(GLuint program)
+{
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (current != 0 && GLuint(current) == program)
+        glUseProgram(0);
+    glDeleteProgram(program);
+}
+
 /// One bare per-texel pass: a program of `fragment` run over a triangle that covers the whole
 /// target (no vertex buffer), with its vertex array and frame buffer. Made and let go with the
 /// context current.
@@ -43,7 +55,7 @@ public:
     {
         glDeleteFramebuffers(1, &m_frameBuffer);
         glDeleteVertexArrays(1, &m_vertexArray);
-        glDeleteProgram(m_program);
+        DeleteBareProgram(m_program);
     }
     BareTexelPass(const BareTexelPass&) = delete;
     BareTexelPass& operator=(const BareTexelPass&) = delete;
