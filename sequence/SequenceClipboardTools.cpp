@@ -548,6 +548,8 @@ QMimeData* SequenceTools::CopyClips(const ModelPtr& model)
                     plugins.append(id);
             }
             mime->setData(MimeFormat::EffectPluginId(), MimeFormat::WriteTextList(plugins));
+        } else {
+            CompositionTools::CopyPropertyRows(model, mime.get());
         }
     }
     if (mime->formats().isEmpty())
