@@ -363,8 +363,9 @@ TEST_F(SequenceMoveTest, ACopyDropCarriesATransitionOnlyBetweenDroppedClipsThatS
             EXPECT_FALSE(secondCopy->OutgoingTransition());
         } else {
             EXPECT_FALSE(firstCopy->OutgoingTransition());
-            if (c.dropSecond)
+            if (c.dropSecond) {
                 EXPECT_FALSE(found.front()->IncomingTransition());
+            }
         }
         EXPECT_FALSE(firstCopy->IncomingTransition());
         // The sources keep their own transitions.
