@@ -2,6 +2,7 @@
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/PanelType.h"
@@ -31,6 +32,8 @@
 #include "sequence/SequenceModelPrivate.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <QUndoStack>
 
 namespace kesp::ui::sequence {
 
@@ -98,7 +101,24 @@ bool SequenceModelPrivate::AutoExpand() const
 {
     if (autoExpandDuringReset >= 0)
         return autoExpandDuringReset != 0;
-    return common::KespUserPref::AutoExpandControlPanelItems();
+    // Every row a step builds asks, and each read opens the settings: a step that pastes or
+    // inserts many clips reads them once.
+    const auto document = model ? model->Document() : nullptr;
+    if (!document || !document->CommandProcessor().IsRunning()) {
+        autoExpandDuringStep = -1;
+        return common::KespUserPref::AutoExpandControlPanelItems();
+    }
+    if (autoExpandDuringStep < 0) {
+        autoExpandDuringStep = common::KespUserPref::AutoExpandControlPanelItems() ? 1 : 0;
+        const auto release = [this] { autoExpandDuringStep = -1; };
+        if (!releasesStepChoice) {
+            releasesStepChoice = true;
+            QObject::connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, model.data(),
+                             release);
+        }
+        QTimer::singleShot(0, model.data(), release);
+    }
+    return autoExpandDuringStep != 0;
 }
 
 const ledra::AssetList& SequenceModelPrivate::Assets() const

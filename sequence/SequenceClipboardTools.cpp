@@ -548,6 +548,8 @@ QMimeData* SequenceTools::CopyClips(const ModelPtr& model)
                     plugins.append(id);
             }
             mime->setData(MimeFormat::EffectPluginId(), MimeFormat::WriteTextList(plugins));
+        } else {
+            CompositionTools::CopyPropertyRows(model, mime.get());
         }
     }
     if (mime->formats().isEmpty())
@@ -589,6 +591,33 @@ void SequenceTools::SelectAll(const ModelPtr& model)
     gather(sequence.AudioTracks(), common::TypeAudioClip);
     common::SelectionChangedMsg message(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
     model->Notify(message);
+}
+
+void SequenceTools::InsertCopiedTransitions(const ModelPtr& model, const QList<ClipPtr>& sources,
+                                            const std::unordered_map<qvtl::QvID, ClipPtr>& copies, bool openEnds)
+{
+    for (const ClipPtr& clip : sources) {
+        const auto it = copies.find(clip->ID());
+        if (it == copies.end())
+            continue;
+        const ClipPtr& copy = it->second;
+        if (const auto outgoing = clip->OutgoingTransition()) {
+            ClipPtr toCopy;
+            if (!outgoing->ToObjectID().IsNull()) {
+                const auto to = copies.find(outgoing->ToObjectID());
+                if (to == copies.end())
+                    continue;
+                toCopy = to->second;
+                if (toCopy->ParentTrackID() != copy->ParentTrackID() || copy->EndFrame() != toCopy->StartFrame())
+                    continue;
+            } else if (!openEnds) {
+                continue;
+            }
+            CommonModel::Push(model, new common::InsertTransitionCmd(model, outgoing->Copy(0), copy, toCopy));
+        }
+        if (const auto incoming = clip->IncomingTransition(); openEnds && incoming && incoming->FromObjectID().IsNull())
+            CommonModel::Push(model, new common::InsertTransitionCmd(model, incoming->Copy(0), nullptr, copy));
+    }
 }
 
 void SequenceTools::PasteClips(const ModelPtr& model, const QMimeData* mimeData, int frame, const TrackPtr& targetTrack,
@@ -705,28 +734,7 @@ void SequenceTools::PasteClips(const ModelPtr& model, const QMimeData* mimeData,
         pasted.append(copy);
     }
 
-    // Transitions between copied clips go between their copies; one to a clip that was not
-    // copied stays behind.
-    for (const ClipPtr& clip : read.clips) {
-        const auto it = copyOfRead.find(clip->ID());
-        if (it == copyOfRead.end())
-            continue;
-        const ClipPtr& copy = it->second;
-        if (const auto outgoing = clip->OutgoingTransition()) {
-            ClipPtr toCopy;
-            if (!outgoing->ToObjectID().IsNull()) {
-                const auto to = copyOfRead.find(outgoing->ToObjectID());
-                if (to == copyOfRead.end())
-                    continue;
-                toCopy = to->second;
-                if (toCopy->ParentTrackID() != copy->ParentTrackID() || copy->EndFrame() != toCopy->StartFrame())
-                    continue;
-            }
-            CommonModel::Push(model, new common::InsertTransitionCmd(model, outgoing->Copy(0), copy, toCopy));
-        }
-        if (const auto incoming = clip->IncomingTransition(); incoming && incoming->FromObjectID().IsNull())
-            CommonModel::Push(model, new common::InsertTransitionCmd(model, incoming->Copy(0), nullptr, copy));
-    }
+    InsertCopiedTransitions(model, read.clips, copyOfRead, true);
 
     ExtendTimeline(model, placedEnd, false);
     agent.LinkNewPairs();

@@ -1,4 +1,5 @@
-// Linking and unlinking one visual and one audio clip, and duplicating the selected masks.
+// Linking and unlinking one visual and one audio clip, and duplicating the selected masks (or
+// else the selected effects).
 
 #include "commands/ClipCommands.h"
 #include "commands/InsertMaskCmd.h"
@@ -7,7 +8,9 @@
 #include "common/DataType.h"
 #include "common/ExpandMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "composition/dragdrop/DuplicateUtilities.h"
 #include "composition/tools/CompositionTools.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/VisualObject.h"
@@ -58,9 +61,21 @@ void SequenceTools::UnlinkClips(const ModelPtr& model)
 void SequenceTools::DuplicateMasks(const ModelPtr& model)
 {
     const auto masks = composition::CompositionTools::SelectedMasks(*model);
-    if (masks.empty())
-        return;
     QHash<int, QList<qvtl::QvID>> selection;
+    if (masks.empty()) {
+        // Without masks the selected effects are duplicated instead, as a step of their own.
+        const auto effects = composition::CompositionTools::SelectedEffectInstances(*model);
+        if (effects.empty())
+            return;
+        composition::DuplicateUtilities::DuplicateDazezov(
+            model, QList<std::shared_ptr<ledra::EffectInstance>>(effects.begin(), effects.end()), selection);
+        common::SelectionChangedMsg message(selection, common::TypeNone, qvtl::QvID::Null(), 0, 0);
+        model->Notify(message);
+        common::ExpandMsg expand;
+        expand.items = selection;
+        model->Notify(expand);
+        return;
+    }
     {
         const common::CommandTransaction step(model, tr("Duplicate Mask(s)"));
         for (const auto& mask : masks) {

@@ -101,6 +101,10 @@ public:
     /// The "AutoExpandControlPanelItems" preference, read once for a whole Reset (-1: read it
     /// on each use).
     int autoExpandDuringReset = -1;
+    /// The same preference read once for the step that is running (-1: none held); let go when
+    /// the step lands on the undo stack or the event loop next runs, whichever comes first.
+    mutable int autoExpandDuringStep = -1;
+    mutable bool releasesStepChoice = false;
     bool AutoExpand() const;
     /// The current project's assets (an empty list without a project).
     const ledra::AssetList& Assets() const;

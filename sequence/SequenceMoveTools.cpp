@@ -186,6 +186,7 @@ void SequenceTools::DropClips(const ModelPtr& model, const QList<ClipPtr>& clips
 
     const int maxFrame = SequenceCommon::MaxFrameCount(*model);
     int maxEnd = 0;
+    std::unordered_map<qvtl::QvID, ClipPtr> placed;
     for (const ClipPtr& source : SequenceCommon::SortByStartFrame(clips, 0)) {
         const ClipPtr& copy = copies.at(source->ID());
         const std::shared_ptr<common::TimelineItem> item = model->CachedTimelineItem(source->ID());
@@ -196,8 +197,11 @@ void SequenceTools::DropClips(const ModelPtr& model, const QList<ClipPtr>& clips
         const int end = std::min(start + item->Length(), maxFrame);
         ClearRange(model, agent, start, end, toTrack, QList<ClipPtr>());
         CommonModel::Push(model, new common::InsertObjectCmd(model, copy, toTrack, start, end));
+        placed[source->ID()] = copy;
         maxEnd = std::max(maxEnd, end);
     }
+    // A transition between two dropped clips joins their copies.
+    InsertCopiedTransitions(model, clips, placed, false);
     ExtendTimeline(model, maxEnd, false);
     SelectPlaced(model, copyOrder);
     agent.LinkNewPairs();

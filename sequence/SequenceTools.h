@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -201,6 +202,12 @@ public:
     /// count becomes one minute of frames past max(end, count) (with `force`, past `end`
     /// whatever the count), never past ten hours of frames. No step when nothing changes.
     static void ExtendTimeline(const ModelPtr& model, int end, bool force);
+    /// The transitions between copied clips go between their copies (`copies` by the source's
+    /// identifier) when the copies still meet on one track; one to a clip that was not copied
+    /// stays behind. With `openEnds` a fade in or out of a source (a transition with no clip on
+    /// its other side) goes with its copy too.
+    static void InsertCopiedTransitions(const ModelPtr& model, const QList<ClipPtr>& sources,
+                                        const std::unordered_map<qvtl::QvID, ClipPtr>& copies, bool openEnds);
     /// Select the clips after (before) the frame on every unlocked track, with their linked
     /// clips; the selection is posted even when empty.
     static void SelectClipsAfter(const ModelPtr& model, int frame, bool includeCovering);

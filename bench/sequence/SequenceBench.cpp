@@ -5,7 +5,8 @@
 // clip of the four tracks (one undo step, undone and redone) against a bare undo macro of the
 // same clip moves; the copy of every clip to the clipboard and its reading back, against a bare
 // XML serialise, stream write, read and parse of records with the same fields; and a drag of every clip ten frames
-// later committed as one move; a ripple delete of the first clip of every track against a bare
+// later committed as one move; the paste of every clip in overlay mode over the clips it was
+// copied from; a ripple delete of the first clip of every track against a bare
 // undo macro of the same moves; and the edit limits of a 100-clip selection among growing
 // numbers of clips; and a conform of the whole sequence to twice its frame rate.
 
@@ -87,6 +88,17 @@ struct Edit : zdbench::SequenceBenchProject {
         Open();
     }
 };
+
+/// Every clip of the edit selected, as Select All leaves them.
+void SelectAllClips(Edit& edit)
+{
+    QHash<int, QList<qvtl::QvID>> all;
+    for (const auto& track : edit.project->Sequence()->VideoTracks())
+        for (const auto& clip : track->Objects())
+            all[TypeVisualClip].append(clip->ID());
+    SelectionChangedMsg select(all, TypeNone, qvtl::QvID::Null(), 0, 0);
+    edit.model->Notify(select);
+}
 
 /// The model's rows copied into a plain item model, each indexed by its identifier.
 void CopyRows(const std::shared_ptr<TreeItem>& row, QStandardItem* into, QHash<QString, QStandardItem*>& index)
@@ -316,6 +328,33 @@ void BM_MoveClipsGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MoveClipsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PasteClipsGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({100, 1000, 10000}, [](zdbench::GrowthRow& row) {
+            Edit edit(row.size);
+            edit.model->Reset();
+            // The overwritten clips leave their asset's instance list.
+            for (const auto& track : edit.project->Sequence()->VideoTracks())
+                for (const auto& clip : track->Objects())
+                    AssetUtilities::AddAssetInstance(edit.project->Assets(), clip->AssetInstance());
+            SelectAllClips(edit);
+            const std::unique_ptr<QMimeData> mime(kesp::ui::sequence::SequenceTools::CopyClips(edit.model));
+            const auto target = edit.project->Sequence()->VideoTracks().front();
+            QUndoStack& stack = *edit.document->CommandProcessor().UndoStack();
+            row.measured = zdbench::MedianMs(3, [&] {
+                kesp::ui::sequence::SequenceTools::PasteClips(edit.model, mime.get(), 0, target,
+                                                              kesp::ui::sequence::SequenceTools::PasteOverlay);
+                stack.undo();
+            });
+        });
+        zdbench::PrintGrowth("Every clip of four tracks (half of them joined by transitions) pasted in overlay mode "
+                             "over the clips they were copied from (then undone)",
+                             rows, 0.0);
+    }
+}
+BENCHMARK(BM_PasteClipsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_RippleDeleteClipsGrowth(benchmark::State& state)
 {

@@ -136,8 +136,9 @@ void CollectPathKeyFrames(const TimelineModel& model, const common::TreeItem& ro
     });
 }
 
-/// The copy of the selected property rows, as far as any has an editor whose value can travel.
-void CopyProperties(const std::shared_ptr<CompositionModel>& model, QMimeData* mimeData)
+/// The copy of the selected property rows, as far as any has an editor whose value can travel:
+/// the curve paths among them (and the mask shapes with `maskPaths`), then the property values.
+void CopyProperties(const std::shared_ptr<TimelineModel>& model, QMimeData* mimeData, bool maskPaths)
 {
     QList<std::shared_ptr<common::TreeItem>> rows;
     for (const qvtl::QvID& id : ItemsOfType(model->Selection(), common::TypePropertyRow)) {
@@ -155,6 +156,8 @@ void CopyProperties(const std::shared_ptr<CompositionModel>& model, QMimeData* m
     const std::set<std::shared_ptr<ledra::KeyFrame>> keyFrames = common::TimelineSelection::KeyFrames(*model);
     const std::set<std::shared_ptr<common::TreeItem>> selectedRows = common::TimelineSelection::PropertyItems(*model);
     for (const ledra::MotionPath::PathType type : {ledra::MotionPath::MaskShape, ledra::MotionPath::Curve}) {
+        if (type == ledra::MotionPath::MaskShape && !maskPaths)
+            continue;
         std::vector<std::shared_ptr<ledra::MotionPath>> paths;
         std::set<std::shared_ptr<ledra::KeyFrame>> pathKeyFrames;
         for (const std::shared_ptr<common::TreeItem>& row : rows) {
@@ -362,8 +365,13 @@ QMimeData* CopyToClipboard(const std::shared_ptr<CompositionModel>& model)
         || CopyMobileEmitterSystems(model, {TypeMobileEmitter}, MimeFormat::FreeEmitterSystem(), mimeData.get())
         || CopyParticleSystems(model, {TypeParticleSystem}, MimeFormat::ParticleSystem(), mimeData.get()))
         return mimeData.release();
-    CopyProperties(model, mimeData.get());
+    CopyProperties(model, mimeData.get(), true);
     return mimeData.release();
+}
+
+void CopyPropertyRows(const std::shared_ptr<common::TimelineModel>& model, QMimeData* mimeData)
+{
+    CopyProperties(model, mimeData, false);
 }
 
 QMimeData* CutToClipboard(const std::shared_ptr<CompositionModel>& model)

@@ -195,6 +195,9 @@ bool CopyEffectInstances(const std::shared_ptr<common::TimelineModel>& model, co
                          const QString& format, QMimeData* mimeData);
 bool CopyEffectInstancesOfType(const std::shared_ptr<common::TimelineModel>& model, int kind, const QString& format,
                                QMimeData* mimeData);
+/// The selected property rows whose values can travel: their curve paths under the curve-path
+/// format, their values and selected key frames as one property manager.
+void CopyPropertyRows(const std::shared_ptr<common::TimelineModel>& model, QMimeData* mimeData);
 bool CopyModel3DInstances(const std::shared_ptr<common::TimelineModel>& model, const QSet<int>& kinds,
                           const QString& format, QMimeData* mimeData);
 bool CopyModel3DAnimationInstances(const std::shared_ptr<common::TimelineModel>& model, const QSet<int>& kinds,

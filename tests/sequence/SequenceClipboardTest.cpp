@@ -9,12 +9,14 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/sequence/VisualObject.h"
+#include "inspector/TreeItem.h"
 #include "sequence/PasteConflictsDialog.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceTools.h"
@@ -538,6 +540,46 @@ TEST_F(SequencePasteAttributesTest, EffectsGoOntoTheClipsThatTakeThemInOneStep)
     Stack().undo();
     EXPECT_TRUE(a->Dazezov().empty());
     EXPECT_TRUE(b->Dazezov().empty());
+}
+
+TEST_F(SequencePasteAttributesTest, ACopiedPropertyRowPastesOntoTheSelectedRowOfAnotherClipUnlessAnEffectIsSelected)
+{
+    const Clip a = Add(Video(0), 0, 10);
+    const Clip b = Add(Video(0), 20, 30);
+    const auto effect = NewEffect(L"Glow");
+    effect->SetParentID(a->ID());
+    a->Dazezov().PushBack(effect);
+    a->Properties()->SetStaticValue("opacity", ledra::PropertyValue(30.0f));
+    model->Reset();
+    const auto opacityRow = [this](const Clip& clip) {
+        const auto row = model->ItemForKey(TreeItem::MakePropertyKey(clip->ID(), "opacity"));
+        EXPECT_TRUE(row);
+        return row ? row->ID() : qvtl::QvID::Null();
+    };
+    const auto opacity = [](const Clip& clip) { return boost::get<float>(clip->Properties()->StaticValue("opacity")); };
+
+    // A selected effect is what is copied; the row's value stays behind.
+    SelectIds({{TypePropertyRow, {opacityRow(a)}}, {TypeVisualEffect, {effect->ID()}}});
+    const std::unique_ptr<QMimeData> withEffect(SequenceTools::CopyClips(model));
+    ASSERT_TRUE(withEffect);
+    EXPECT_TRUE(withEffect->hasFormat(MimeFormat::SequenceVisualEffectInstance()));
+    EXPECT_FALSE(withEffect->hasFormat(MimeFormat::PropertyManager()));
+
+    SelectIds({{TypePropertyRow, {opacityRow(a)}}});
+    const std::unique_ptr<QMimeData> copy(SequenceTools::CopyClips(model));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->formats(), QStringList{MimeFormat::PropertyManager()});
+
+    SelectIds({{TypePropertyRow, {opacityRow(b)}}});
+    const int steps = Stack().count();
+    SequenceTools::PasteAttributes(model, copy.get());
+    ASSERT_EQ(Stack().count(), steps + 1);
+    EXPECT_EQ(LastStep(), QStringLiteral("Paste Properties"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(' ').toStdString();
+    EXPECT_EQ(opacity(b), 30.0f);
+    EXPECT_EQ(opacity(a), 30.0f);
+    Stack().undo();
+    EXPECT_EQ(opacity(b), 100.0f);
 }
 
 TEST_F(SequencePasteAttributesTest, PasteIsOfferedWhenTheSelectionHasSomewhereToPutIt)

@@ -4,6 +4,7 @@
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
@@ -114,6 +115,58 @@ TEST_F(SequenceLinkTest, DuplicatedMasksFollowTheirOriginalsSelectedAndExpandedI
     EXPECT_TRUE(copies.contains(masks.At(3)->ID()));
     Stack().undo();
     EXPECT_EQ(masks.size(), 3u);
+}
+
+TEST_F(SequenceLinkTest, WithoutMasksTheSelectedEffectsAreDuplicatedAfterTheirOriginalsInOneStep)
+{
+    using ledra::EffectInstance;
+    const auto add = [](const Clip& clip, int type, const wchar_t* name) {
+        auto effect = EffectInstance::Create(qvtl::QvID::Generate(), type, 1, name);
+        effect->SetParentID(clip->ID());
+        clip->Dazezov().PushBack(effect);
+        return effect;
+    };
+    const auto a = add(v1, EffectInstance::VisualEffect, L"A");
+    const auto b = add(v1, EffectInstance::VisualEffect, L"B");
+    const auto c = add(v1, EffectInstance::VisualEffect, L"C");
+    const auto tone = add(a1, EffectInstance::AudioEffect, L"Tone");
+    std::static_pointer_cast<ledra::VisualObject>(v1)->Masks().PushBack(ledra::Mask::Create(v1->ID(), L"Unselected"));
+    model->Reset();
+    Record();
+    // A selected clip beside the effects changes nothing: only effects are duplicated.
+    SelectIds(Selection{
+        {TypeVisualEffect, {a->ID(), c->ID()}}, {TypeAudioEffect, {tone->ID()}}, {TypeVisualClip, {v2->ID()}}});
+    const int steps = Stack().count();
+    SequenceTools::DuplicateMasks(model);
+    ASSERT_EQ(Stack().count(), steps + 1);
+    EXPECT_EQ(Stack().text(steps), QStringLiteral("Duplicate Effect(s)"));
+    const auto names = [](const Clip& clip) {
+        std::vector<std::wstring> list;
+        for (const auto& effect : clip->Dazezov())
+            list.push_back(effect->Name());
+        return list;
+    };
+    EXPECT_EQ(names(v1), (std::vector<std::wstring>{L"A", L"A", L"B", L"C", L"C"}));
+    EXPECT_EQ(names(a1), (std::vector<std::wstring>{L"Tone", L"Tone"}));
+    EXPECT_EQ(v1->Dazezov().At(0), a);
+    EXPECT_EQ(v1->Dazezov().At(2), b);
+    EXPECT_EQ(v1->Dazezov().At(3), c);
+    EXPECT_TRUE(v2->Dazezov().IsEmpty());
+    EXPECT_EQ(std::static_pointer_cast<ledra::VisualObject>(v1)->Masks().size(), 1u);
+    // The copies, and only they, are the selection, each under its kind.
+    const QList<qvtl::QvID> visualCopies = messages.lastSelection.value(TypeVisualEffect);
+    EXPECT_EQ(visualCopies.size(), 2);
+    EXPECT_TRUE(visualCopies.contains(v1->Dazezov().At(1)->ID()));
+    EXPECT_TRUE(visualCopies.contains(v1->Dazezov().At(4)->ID()));
+    EXPECT_EQ(messages.lastSelection.value(TypeAudioEffect), QList<qvtl::QvID>{a1->Dazezov().At(1)->ID()});
+    EXPECT_FALSE(messages.lastSelection.contains(TypeVisualClip));
+    for (const auto& copy : {v1->Dazezov().At(1), v1->Dazezov().At(4)})
+        EXPECT_EQ(copy->ParentID(), v1->ID());
+    Stack().undo();
+    EXPECT_EQ(names(v1), (std::vector<std::wstring>{L"A", L"B", L"C"}));
+    EXPECT_EQ(names(a1), std::vector<std::wstring>{L"Tone"});
+    Stack().redo();
+    EXPECT_EQ(names(v1).size(), 5u);
 }
 
 TEST_F(SequenceLinkTest, DuplicateWithNothingSelectedDoesNothing)

@@ -1,8 +1,10 @@
 #include "SequenceModelFixture.h"
 
 #include "app/KespUserPref.h"
+#include "commands/ClipCommands.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandProcessor.h"
+#include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/MoveMsg.h"
 #include "dazezov/PropertyIndex.h"
@@ -292,6 +294,39 @@ TEST_F(SequenceModelCacheTest, AutoExpandOffExpandsNothing)
         EXPECT_EQ((transform->State() & 0x4) != 0, expand);
         EXPECT_EQ((properties->State() & 0x4) != 0, expand);
     }
+}
+
+TEST_F(SequenceModelCacheTest, EachStepExpandsTheRowsItBuildsAsThePreferenceStandsWhenItRuns)
+{
+    model->Reset();
+    const auto expanded = [this](const qvtl::QvID& id) {
+        const auto transform = model->ItemForKey(id.ToStdString() + "transform");
+        const auto properties = model->ItemForKey(id.ToStdString() + "properties");
+        EXPECT_TRUE(transform && properties);
+        return transform && properties && (transform->State() & 0x4) != 0 && (properties->State() & 0x4) != 0;
+    };
+    int frame = 0;
+    for (const bool expand : {false, true, false}) {
+        KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", expand);
+        const auto first = ledra::AssetVisualObject::Create(plane);
+        const auto second = ledra::AssetVisualObject::Create(plane);
+        {
+            const CommandTransaction step(model, QStringLiteral("Insert Clips"));
+            CommonModel::Push(model, new InsertObjectCmd(model, first, video, frame, frame + 10));
+            CommonModel::Push(model, new InsertObjectCmd(model, second, video, frame + 10, frame + 20));
+        }
+        frame += 20;
+        EXPECT_EQ(expanded(first->ID()), expand);
+        EXPECT_EQ(expanded(second->ID()), expand);
+    }
+    // An undo rebuilds nothing here; a redo builds the rows again by the preference of now.
+    KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", true);
+    QUndoStack& stack = *document->CommandProcessor().UndoStack();
+    stack.undo();
+    stack.redo();
+    const auto last = video->Objects().FindOnFrame(frame - 5);
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(expanded(last->ID()));
 }
 
 TEST_F(SequenceModelCacheTest, MovingAMaskMovesItsRowToTheOtherClip)

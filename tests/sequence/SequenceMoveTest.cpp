@@ -10,6 +10,7 @@
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/SequenceCommon.h"
 #include "sequence/SequenceTools.h"
@@ -312,6 +313,67 @@ TEST_F(SequenceMoveTest, ACopyDropOfALinkedPairInsertsLinkedCopiesAndKeepsTheSou
     EXPECT_EQ(video->LinkedObjectID(), audio->ID());
     EXPECT_EQ(audio->LinkedObjectID(), video->ID());
     ExpectUndoRedo(before);
+}
+
+TEST_F(SequenceMoveTest, ACopyDropCarriesATransitionOnlyBetweenDroppedClipsThatStillMeet)
+{
+    struct Case {
+        const char* name;
+        bool dropSecond;
+        std::int64_t secondTrack;
+        bool joined;
+    };
+    for (const Case& c : {Case{"both on one track", true, 0, true}, Case{"split over two tracks", true, 1, false},
+                          Case{"the first alone", false, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        project->Sequence()->InsertVideoTrack(1, ledra::VideoTrack::Create(L"Video 2"));
+        const Clip first = Add(Video(0), 0, 50);
+        const Clip second = Add(Video(0), 50, 100);
+        const Clip third = Add(Video(0), 100, 150);
+        const auto dissolve =
+            ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 10, -5);
+        Video(0)->AddTransition(dissolve, first, second);
+        const auto wipe = ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 6, -3);
+        Video(0)->AddTransition(wipe, second, third);
+        Show({first, second, third});
+        const QString before = Saved();
+        Preview(first, 300, 0);
+        Preview(second, 350, c.secondTrack);
+        QList<Clip> dropped{first};
+        if (c.dropSecond)
+            dropped.append(second);
+        {
+            const CommandTransaction step(model, QStringLiteral("Copy Sequence Clip(s)"));
+            SequenceTools::DropClips(model, dropped, 300, c.dropSecond ? 100 : 50, Qt::NoModifier);
+        }
+        const Clip firstCopy = Video(0)->Objects().FindInRange(300, 301).front();
+        const auto& secondTrack = c.secondTrack == 0 ? Video(0) : Video(1);
+        const auto found = secondTrack->Objects().FindInRange(350, 351);
+        ASSERT_EQ(found.size(), c.dropSecond ? 1u : 0u);
+        if (c.joined) {
+            const Clip secondCopy = found.front();
+            ASSERT_TRUE(firstCopy->OutgoingTransition());
+            EXPECT_NE(firstCopy->OutgoingTransition(), dissolve);
+            EXPECT_EQ(firstCopy->OutgoingTransition(), secondCopy->IncomingTransition());
+            EXPECT_EQ(firstCopy->OutgoingTransition()->Length(), 10);
+            EXPECT_EQ(firstCopy->OutgoingTransition()->FromObjectID(), firstCopy->ID());
+            EXPECT_EQ(firstCopy->OutgoingTransition()->ToObjectID(), secondCopy->ID());
+            // The transition to a clip that was not dropped stays behind.
+            EXPECT_FALSE(secondCopy->OutgoingTransition());
+        } else {
+            EXPECT_FALSE(firstCopy->OutgoingTransition());
+            if (c.dropSecond) {
+                EXPECT_FALSE(found.front()->IncomingTransition());
+            }
+        }
+        EXPECT_FALSE(firstCopy->IncomingTransition());
+        // The sources keep their own transitions.
+        EXPECT_EQ(first->OutgoingTransition(), dissolve);
+        EXPECT_EQ(second->IncomingTransition(), dissolve);
+        EXPECT_EQ(second->OutgoingTransition(), wipe);
+        ExpectUndoRedo(before);
+    }
 }
 
 TEST_F(SequenceMoveTest, AClipWithoutATimelineItemStopsTheMove)
