@@ -12,6 +12,7 @@
 #include "inspector/EditorDescriptors.h"
 #include "inspector/TreeItem.h"
 
+#include <string>
 #include <vector>
 
 namespace kesp::ui::common::PluginHost {
@@ -60,6 +61,28 @@ int AnimatableFlags(int flags, bool canAnimate)
 }
 
 bool IsLayerType(int type) { return type >= TypeAssetLayer && type < TypeAnyLayer; }
+
+/// The row keys of one object's properties (`TreeItem::MakePropertyKey`), its identifier's text
+/// made once and the key's room kept from one property to the next.
+class PropertyKeys {
+public:
+    explicit PropertyKeys(const qvtl::QvID& objectId)
+        : m_key(TreeItem::MakePropertyKey(objectId, std::string()))
+        , m_prefix(m_key.size())
+    {
+    }
+
+    const std::string& Of(const std::string& name)
+    {
+        m_key.resize(m_prefix);
+        m_key += name;
+        return m_key;
+    }
+
+private:
+    std::string m_key;
+    std::size_t m_prefix;
+};
 
 } // namespace
 
@@ -123,8 +146,9 @@ void PropertyIndex::MarkAnimatable(const std::shared_ptr<ledra::PropertyManager>
 {
     if (!properties)
         return;
+    PropertyKeys keys(objectId);
     for (const std::string& name : properties->PropertyNames()) {
-        const auto row = FindByKey(TreeItem::MakePropertyKey(objectId, name));
+        const auto row = FindByKey(keys.Of(name));
         if (row)
             row->SetItemFlags(AnimatableFlags(row->ItemFlags(), properties->CanAnimate(name)));
     }
@@ -162,8 +186,9 @@ void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::C
     }
     if (!properties)
         return;
+    PropertyKeys keys(id);
     for (const std::string& name : properties->PropertyNames()) {
-        const auto row = index.FindByKey(TreeItem::MakePropertyKey(id, name));
+        const auto row = index.FindByKey(keys.Of(name));
         if (!row)
             continue;
         int flags = AnimatableFlags(row->ItemFlags(), properties->CanAnimate(name));

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 
@@ -25,15 +26,19 @@ struct SpriteSource {
     std::unordered_map<qvtl::QvID, std::unique_ptr<pyxa::ParticleSimulation>> simulations;
     std::map<std::wstring, QImage> images;
     /// The particle effects built-in kinds are drawn as, with the settings they were made from.
+    /// Nothing changes a made effect: each is named by a revision of its own, new for every one
+    /// made, and is simulated by it.
     struct Built {
         QString settings;
         std::shared_ptr<pyxa::Particle3DEffect> effect;
+        std::uint64_t revision = 0;
     };
     std::unordered_map<qvtl::QvID, Built> built;
+    std::uint64_t builtRevisions = 0;
 
     /// The particle effect of a built-in kind, made again only when its settings change (a new
-    /// one would simulate from the start).
-    const pyxa::Particle3DEffect* BuiltEffect(const ledra::Abstract3DEffect& effect)
+    /// one would simulate from the start); null for another effect.
+    const Built* BuiltEffect(const ledra::Abstract3DEffect& effect)
     {
         ledra::XmlDocument document;
         ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Settings"));
@@ -45,8 +50,9 @@ struct SpriteSource {
         if (!entry.effect || entry.settings != settings) {
             entry.settings = settings;
             entry.effect = pyxa::BuiltinParticleEffect(effect);
+            entry.revision = ++builtRevisions;
         }
-        return entry.effect.get();
+        return entry.effect ? &entry : nullptr;
     }
 
     const QImage& Image(const pyxa::ParticleTexture* texture, int set)
@@ -76,8 +82,9 @@ struct SpriteSource {
         if (const auto* flash = dynamic_cast<const pyxa::MuzzleFlash3DEffect*>(layer.Effect().get()))
             return Batches(pyxa::MuzzleFlashFrame(*flash, time));
         const auto* effect = dynamic_cast<const pyxa::Particle3DEffect*>(layer.Effect().get());
-        if (!effect)
-            effect = BuiltEffect(*layer.Effect());
+        const Built* kind = effect ? nullptr : BuiltEffect(*layer.Effect());
+        if (kind)
+            effect = kind->effect.get();
         if (!effect)
             return {};
         const qvtl::QvID id = layer.Effect()->ID();
@@ -103,6 +110,8 @@ struct SpriteSource {
             const double layerTime = scale > 0 ? (effectTime - shift) / scale : time;
             return scene.LayerPlane(id, layerTime, plane.centre, plane.halfWidth, plane.halfHeight);
         };
+        if (kind)
+            return Batches(simulation->FrameAt(*effect, kind->revision, time, planes, revision));
         return Batches(simulation->FrameAt(*effect, time, planes, revision));
     }
 

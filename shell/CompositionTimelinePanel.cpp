@@ -25,10 +25,9 @@ CompositionTimelinePanel::CompositionTimelinePanel(const std::shared_ptr<composi
     m_content = new composition::CompositionPanelWidget(model, this);
     box->addWidget(m_content);
     setFocusProxy(m_content);
-    // Bound to its panel, the model is rebuilt from the shot: until then it holds no rows and
-    // sends no messages, so nothing could be picked or selected in the shot.
-    if (model)
-        model->Reset();
+    // The panel's content has rebuilt the model from the shot as it was made (until then it holds
+    // no rows and sends no messages, so nothing could be picked or selected in the shot): the rows
+    // are built once.
 }
 
 CompositionTimelinePanel::~CompositionTimelinePanel() = default;

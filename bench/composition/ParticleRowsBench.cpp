@@ -1,6 +1,6 @@
 // What the rows of a large particle effect cost: a shot whose one particle layer holds 1, 10 and
 // 100 root emitters, each with 3 particle systems and 2 mobile emitters of 2 systems, its rows
-// built (the model reset) and shown in the shot's panel as it opens, against a plain item model
+// built (the model reset, once, by the panel as it is made) and shown in the shot's panel, against a plain item model
 // of the same labels in the same tree shape shown in a bare tree view. Goal: at most 3 times the
 // bare work (10 root emitters is the size that matters). Both trees open collapsed: expanding
 // every row of the panel opens a value editor per property row, which is the inspector's own cost.
@@ -111,7 +111,7 @@ void BM_ParticleRowsGrowth(benchmark::State& state)
         const auto rows = zdbench::MeasureSizes({1, 10, 100}, [&](zdbench::GrowthRow& row) {
             ParticleShot shot(row.size);
             row.measured = zdbench::MedianMs(3, [&] {
-                shot.model->Reset();
+                // The panel rebuilds the model's rows from the shot as it is made.
                 CompositionPanelWidget panel(shot.model, nullptr);
                 panel.resize(1100, 600);
                 panel.show();

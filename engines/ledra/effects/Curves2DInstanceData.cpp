@@ -37,10 +37,11 @@ XmlNode Curves2DInstanceData::Serialize(XmlNode& parent) const
 std::shared_ptr<Curves2DInstanceData> Curves2DInstanceData::CreateFromXml(const XmlNode& effectElement,
                                                                           const qvtl::QvID& effectId)
 {
-    auto data = Create(effectId);
     const XmlNode curves = effectElement.ChildNode(QStringLiteral("Curves"));
     if (curves.IsNull())
-        return data;
+        return Create(effectId);
+    // The curves written are read in order; those after them are straight.
+    auto data = std::make_shared<Curves2DInstanceData>();
     int number = 0;
     for (XmlNode element = curves.ChildNode(QStringLiteral("MotionPath")); !element.IsNull();
          element = element.NextSiblingNode(QStringLiteral("MotionPath"))) {
@@ -54,6 +55,8 @@ std::shared_ptr<Curves2DInstanceData> Curves2DInstanceData::CreateFromXml(const 
             point->SetParentPathID(curve->ID());
         data->m_curves[std::size_t(number++)] = curve;
     }
+    for (; number < CurveCount; ++number)
+        data->m_curves[std::size_t(number)] = StraightCurve(effectId);
     return data;
 }
 

@@ -519,7 +519,21 @@ void ParticleSimulation::Reset(const QString& fingerprint)
 ParticleFrame ParticleSimulation::FrameAt(const Particle3DEffect& effect, double layerTimeMs,
                                           const LayerPlaneLookup& planes, const QString& planesRevision)
 {
-    const QString fingerprint = Fingerprint(effect) + planesRevision;
+    return FrameOf(Fingerprint(effect) + planesRevision, effect, layerTimeMs, planes);
+}
+
+ParticleFrame ParticleSimulation::FrameAt(const Particle3DEffect& effect, std::uint64_t effectRevision,
+                                          double layerTimeMs, const LayerPlaneLookup& planes,
+                                          const QString& planesRevision)
+{
+    // A written effect starts with '<': a revision's mark never equals one.
+    const QString fingerprint = QLatin1Char('#') + QString::number(effectRevision) + QLatin1Char(' ') + planesRevision;
+    return FrameOf(fingerprint, effect, layerTimeMs, planes);
+}
+
+ParticleFrame ParticleSimulation::FrameOf(const QString& fingerprint, const Particle3DEffect& effect,
+                                          double layerTimeMs, const LayerPlaneLookup& planes)
+{
     if (fingerprint != m_fingerprint)
         Reset(fingerprint);
     const Plan plan(effect, planes);

@@ -88,6 +88,11 @@ public:
     /// kept states are dropped then).
     ParticleFrame FrameAt(const Particle3DEffect& effect, double layerTimeMs, const LayerPlaneLookup& planes = {},
                           const QString& planesRevision = QString());
+    /// The same for an effect its owner never changes without changing `effectRevision` (one it
+    /// made and keeps to itself): the effect is not written out to tell whether it changed, and
+    /// the kept states are dropped when either revision changes.
+    ParticleFrame FrameAt(const Particle3DEffect& effect, std::uint64_t effectRevision, double layerTimeMs,
+                          const LayerPlaneLookup& planes = {}, const QString& planesRevision = QString());
 
     /// Sub-steps computed since the simulation was made (for checking that kept states are used).
     std::int64_t StepsComputed() const { return m_stepsComputed; }
@@ -101,6 +106,8 @@ public:
 
 private:
     void Reset(const QString& fingerprint);
+    ParticleFrame FrameOf(const QString& fingerprint, const Particle3DEffect& effect, double layerTimeMs,
+                          const LayerPlaneLookup& planes);
 
     QString m_fingerprint;
     std::unique_ptr<State> m_cursor;

@@ -98,6 +98,22 @@ TEST(Curves2DInstanceData, EditedCurvesAreWrittenAndReadBackAndOlderEffectsReadS
     EXPECT_EQ(boost::get<Point2>(point.Properties()->ValueAtTime("position", 40)), (Point2{0.5f, 0.2f}));
     EXPECT_EQ(CurvesOf(*read)->CurvePath(0)->Points().Count(), 2u);
 
+    // Only the first two curves written: the red one is read, the three after it are straight
+    // and owned by the effect.
+    XmlNode written = element.ChildNode(QStringLiteral("Curves"));
+    ASSERT_EQ(written.ChildNodeCount(), Curves2DInstanceData::CurveCount);
+    while (written.ChildNodeCount() > 2)
+        written.RemoveChildNode(written.FirstChildNode().NextSiblingNode().NextSiblingNode());
+    const auto fewer = EffectInstance::CreateFromXml(element);
+    EXPECT_EQ(CurvesOf(*fewer)->CurvePath(1)->Points().Count(), 3u);
+    for (int number = 2; number < Curves2DInstanceData::CurveCount; ++number) {
+        const MotionPathPtr straight = CurvesOf(*fewer)->CurvePath(number);
+        ASSERT_TRUE(straight) << number;
+        EXPECT_EQ(straight->Points().Count(), 2u) << number;
+        EXPECT_EQ(straight->ParentID(), fewer->ID()) << number;
+        EXPECT_FALSE(straight->IsClosed()) << number;
+    }
+
     // An effect written before the curves were kept: five straight curves.
     element.RemoveChildNode(element.ChildNode(QStringLiteral("Curves")));
     const auto older = EffectInstance::CreateFromXml(element);

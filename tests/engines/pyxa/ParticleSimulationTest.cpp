@@ -85,6 +85,38 @@ TEST(ParticleSimulationTest, PlaybackAndAJumpGiveTheSameParticles)
     EXPECT_GT(jumped.SnapshotCount(), 0u);
 }
 
+TEST(ParticleSimulationTest, ARevisionNamesTheEffectInPlaceOfItsWrittenForm)
+{
+    auto effect = Effect(EmitterShapeSphere, 120, 1.5f);
+    FirstSystem(*effect)->Properties()->SetStaticValue("speedVariation", 40.0f);
+    ParticleSimulation written, named;
+    for (int frame = 0; frame <= 40; ++frame) {
+        const double t = frame * 1000.0 / 30.0;
+        ASSERT_TRUE(SameSprites(named.FrameAt(*effect, 7, t), written.FrameAt(*effect, t))) << frame;
+    }
+    // The same revision goes on from the state reached: 1333 ms to 1400 ms is 7 sub-steps.
+    auto before = named.StepsComputed();
+    named.FrameAt(*effect, 7, 1400.0);
+    EXPECT_EQ(named.StepsComputed() - before, 7);
+
+    // A new revision, or a new revision of the planes, simulates the changed effect from the start.
+    FirstSystem(*effect)->Properties()->SetStaticValue("particlesPerSecond", 40.0f);
+    ParticleSimulation fresh;
+    const ParticleFrame expected = fresh.FrameAt(*effect, 1400.0);
+    ASSERT_GT(expected.sprites.size(), 20u);
+    const struct {
+        std::uint64_t revision;
+        const char* planes;
+    } changes[] = {{8, ""}, {8, "moved"}};
+    for (const auto& change : changes) {
+        before = named.StepsComputed();
+        EXPECT_TRUE(SameSprites(named.FrameAt(*effect, change.revision, 1400.0, {}, QString::fromLatin1(change.planes)),
+                                expected))
+            << change.planes;
+        EXPECT_EQ(named.StepsComputed() - before, 140) << change.planes;
+    }
+}
+
 TEST(ParticleSimulationTest, RateAndLifeFixHowManyLive)
 {
     struct Case {

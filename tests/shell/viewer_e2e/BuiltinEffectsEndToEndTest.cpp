@@ -1,6 +1,7 @@
 // The built-in 3D effects in the real main window, end to end: a saved project whose shot holds
 // the red plane and one built-in kind on its own 3D effect layer opens, and the viewer shows the
-// kind's pixels moving from frame to frame, the same pixels again when the playhead comes back.
+// kind's pixels moving from frame to frame, the same pixels again when the playhead comes back,
+// and in the colour its saved settings give.
 // Typing a lower rain "Amount" into the shot panel's row takes drops away, and Ctrl+Z brings them back.
 
 #include "ViewerE2EFixture.h"
@@ -9,12 +10,16 @@
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/Pyxa.h"
 #include "engines/pyxa/core/EffectGUID.h"
 
 #include <QLineEdit>
 #include <QTest>
 #include <QUndoStack>
+
+#include <functional>
+#include <vector>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -27,8 +32,10 @@ struct KindIds {
     qvtl::QvID effect;
 };
 
-/// Saves the fixture's shot with a layer of the kind over frames 0 to 100 in `folder`.
-QString WriteKindProject(zdtest::TempFolder& folder, const qvtl::QvID& type, KindIds& ids)
+/// Saves the fixture's shot with a layer of the kind over frames 0 to 100 in `folder`; `edit`
+/// may change the kind's settings before it is saved.
+QString WriteKindProject(zdtest::TempFolder& folder, const qvtl::QvID& type, KindIds& ids,
+                         const std::function<void(PropertyManager&)>& edit = {})
 {
     Editor editor;
     const auto [shot, plane] = editor.NewRedPlaneShotProject();
@@ -38,6 +45,8 @@ QString WriteKindProject(zdtest::TempFolder& folder, const qvtl::QvID& type, Kin
     layer->SetEndFrame(100);
     layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
     ids.effect = layer->Effect()->ID();
+    if (edit)
+        edit(*layer->Effect()->Properties());
     shot->Layers().Insert(0, layer);
     const QString path = folder.Path(QStringLiteral("kind.zavpx"));
     EXPECT_TRUE(editor.window->SaveProjectToFile(path));
@@ -85,9 +94,9 @@ struct OpenKind {
 };
 
 /// Opens the kind's saved project and shows its shot in the viewer at frame 0.
-void Open(OpenKind& open, const qvtl::QvID& type)
+void Open(OpenKind& open, const qvtl::QvID& type, const std::function<void(PropertyManager&)>& edit = {})
 {
-    const QString path = WriteKindProject(open.folder, type, open.ids);
+    const QString path = WriteKindProject(open.folder, type, open.ids, edit);
     open.editor.document->SetParticleEngine(Pyxa::Create({L"*.png"}, std::wstring()));
     open.screen = OpenFixtureShot(open.editor, path, open.ids.shot);
     ASSERT_TRUE(open.screen);
@@ -155,6 +164,61 @@ TEST(BuiltinEffectsEndToEnd, EachKindOnItsOwnLayerDrawsMovingPixelsAndTheSameFra
         // Back to the same frame: the same picture.
         open.shown.model->SetPlayheadFrame(25, false);
         EXPECT_TRUE(QTest::qWaitFor([&] { return Differing(open.shown.view->grabFramebuffer(), first) == 0; }, 60000));
+    }
+}
+
+TEST(BuiltinEffectsEndToEnd, EachKindDrawsInTheColourItsSettingsGive)
+{
+    // Every colour setting of the kind is one pure primary. Whatever the blend (added, normal or
+    // soft) and whatever the sprite's texture and alpha, a sprite tinted by it over the black
+    // background or the red plane can only add that primary or darken what lies below: the
+    // other primary stays out of every pixel of the frame, and the tint shows in many.
+    const struct {
+        const char* name;
+        const qvtl::QvID* type;
+        std::vector<const char*> colourKeys;
+        int primary; // 1 green, 2 blue
+    } kinds[] = {
+        {"smoke", &EffectGUID::Smoke3DEffect, {"color"}, 2},
+        {"bonfire", &EffectGUID::Bonfire3DEffect, {"fireColor", "smokeColor", "emberColor"}, 1},
+        {"sparks", &EffectGUID::Sparks3DEffect, {"color"}, 2},
+        {"fluffy cloud", &EffectGUID::FluffyCloud3DEffect, {"color"}, 1},
+        {"storm cloud", &EffectGUID::StormCloud3DEffect, {"color"}, 2},
+        {"rain", &EffectGUID::Rain3DEffect, {"color"}, 1},
+        {"missile smoke", &EffectGUID::MissileSmoke3DEffect, {"color"}, 2},
+        {"flame explosion", &EffectGUID::FlameExplosion3DEffect, {"color"}, 1},
+        {"shockwave", &EffectGUID::SciFiShockwave3DEffect, {"bandColor", "trailColor"}, 2},
+        {"falling debris", &EffectGUID::FallingDebris3DEffect, {"color"}, 1},
+        {"muzzle flash", &EffectGUID::MuzzleFlash3DEffect, {"color"}, 2},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const int other = kind.primary == 1 ? 2 : 1;
+        OpenKind open;
+        Open(open, *kind.type, [&](PropertyManager& p) {
+            const KespColor pure(0.0f, kind.primary == 1 ? 1.0f : 0.0f, kind.primary == 2 ? 1.0f : 0.0f, 1.0f, false);
+            for (const char* key : kind.colourKeys)
+                p.SetStaticValue(key, pure);
+            if (p.HasProperty("colorize"))
+                p.SetStaticValue("colorize", true);
+        });
+        if (HasFatalFailure())
+            return;
+        const QImage shown = FirstDrawn(open, 25);
+        const QRect frame =
+            QRectF(open.mapping.ToView(-320, 180), open.mapping.ToView(320, -180)).toAlignedRect() & shown.rect();
+        int tinted = 0, foreign = 0;
+        QColor firstForeign;
+        for (int y = frame.top() + 1; y < frame.bottom(); ++y)
+            for (int x = frame.left() + 1; x < frame.right(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                const int channel[] = {c.red(), c.green(), c.blue()};
+                tinted += channel[kind.primary] > 40;
+                if (channel[other] > 8 && foreign++ == 0)
+                    firstForeign = c;
+            }
+        EXPECT_GT(tinted, 30);
+        EXPECT_EQ(foreign, 0) << firstForeign.name().toStdString();
     }
 }
 
