@@ -18,6 +18,7 @@
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "qvtl/gl/QvTexture.h"
 
 #include <array>
@@ -252,6 +253,19 @@ inline void ReadInto(kesp::glarn::FrameRequest& request, Picture& picture)
             for (int i = 0; i < w * 4; ++i)
                 picture.values.push_back(static_cast<const std::uint8_t*>(pixels)[y * rowBytes + i] / 255.0f);
     };
+}
+
+/// Frame `frame` of `sequence` rendered at 64 x 48 and read back.
+inline Picture RenderSequenceFrame(RenderFixture& f, const std::shared_ptr<kesp::ledra::EditorSequence>& sequence,
+                                   int frame)
+{
+    kesp::glarn::FrameRequest request;
+    request.width = 64;
+    request.height = 48;
+    Picture picture;
+    ReadInto(request, picture);
+    EXPECT_EQ(f.engine->RenderFrame(sequence, frame, request, nullptr), 0);
+    return picture;
 }
 
 } // namespace zdtest::glarn

@@ -53,15 +53,7 @@ TEST(GlarnSequence, TracksBottomUpWithPlacementAndOpacity)
     bottom->InsertObject(Clip(f, {1, 0, 0, 1}, 20, 0, 10, {0, 0}, 100));
     top->InsertObject(Clip(f, {0, 1, 0, 1}, 10, 5, 10, {5, 0}, 50));
 
-    const auto render = [&](int frame) {
-        kesp::glarn::FrameRequest request;
-        request.width = 64;
-        request.height = 48;
-        Picture picture;
-        ReadInto(request, picture);
-        EXPECT_EQ(f.engine->RenderFrame(sequence, frame, request, nullptr), 0);
-        return picture;
-    };
+    const auto render = [&](int frame) { return RenderSequenceFrame(f, sequence, frame); };
     Picture picture = render(2);
     EXPECT_TRUE(PixelNear(picture, 37, 24, {1, 0, 0, 1}, kTolerance8));
     EXPECT_TRUE(PixelNear(picture, 21, 24, {0, 0, 0, 1}, kTolerance8));

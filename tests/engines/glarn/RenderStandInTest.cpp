@@ -123,15 +123,7 @@ TEST(GlarnStandIn, AClipDrawsItsProxyOnlyWhenItAsksForIt)
     auto clip = kesp::ledra::AssetVisualObject::Create(source);
     clip->SetFrames(0, 10);
     track->InsertObject(clip);
-    const auto render = [&](int frame) {
-        kesp::glarn::FrameRequest request;
-        request.width = 64;
-        request.height = 48;
-        Picture picture;
-        ReadInto(request, picture);
-        EXPECT_EQ(f.engine->RenderFrame(sequence, frame, request, nullptr), 0);
-        return picture;
-    };
+    const auto render = [&](int frame) { return RenderSequenceFrame(f, sequence, frame); };
     const std::vector<std::pair<int, int>> probes{{0, 0}, {32, 24}, {63, 47}};
     struct Row {
         const char* what;

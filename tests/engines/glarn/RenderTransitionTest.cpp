@@ -76,17 +76,6 @@ Sequence MakeSequence(RenderFixture& f)
     return s;
 }
 
-Picture Render(RenderFixture& f, const std::shared_ptr<kesp::ledra::EditorSequence>& sequence, int frame)
-{
-    kesp::glarn::FrameRequest request;
-    request.width = 64;
-    request.height = 48;
-    Picture picture;
-    ReadInto(request, picture);
-    EXPECT_EQ(f.engine->RenderFrame(sequence, frame, request, nullptr), 0);
-    return picture;
-}
-
 } // namespace
 
 // A shared transition of 20 frames centred on the cut at 20 covers frames 10 to 29; at frame f
@@ -108,7 +97,7 @@ TEST(GlarnTransition, ADissolveMixesBothClipsByItsProgress)
                 {20, 0.525f}, {24, 0.725f}, {25, 0.775f}, {29, 0.975f}, {30, 1.0f}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.frame);
-        const Picture picture = Render(f, s.sequence, row.frame);
+        const Picture picture = RenderSequenceFrame(f, s.sequence, row.frame);
         ASSERT_TRUE(picture.delivered);
         const Colour expected = Lerp(kOut, kIn, row.share);
         for (const auto& [x, y] : {std::pair{0, 0}, std::pair{32, 24}, std::pair{63, 47}})
@@ -154,7 +143,7 @@ TEST(GlarnTransition, EachSideShowsItsOwnEffectsBeforeTheMix)
         // The transition covers frames 10 to 29: frame f is (f - 10 + 0.5) / 20 of the way.
         for (const int frame : {19, 20}) {
             SCOPED_TRACE(frame);
-            const Picture picture = Render(f, s.sequence, frame);
+            const Picture picture = RenderSequenceFrame(f, s.sequence, frame);
             ASSERT_TRUE(picture.delivered);
             const Colour expected = Lerp(row.outShows, row.inShows, (float(frame) - 10.0f + 0.5f) / 20.0f);
             for (const auto& [x, y] : {std::pair{0, 0}, std::pair{32, 24}, std::pair{63, 47}})
@@ -190,7 +179,7 @@ TEST(GlarnTransition, AWipeSplitsWhereItsEdgeHasTravelled)
         wipe->Properties()->CreateProperty("softness", kesp::ledra::PropertyValue(row.softness),
                                            kesp::ledra::PropertyManager::Flag_CanAnimate);
         s.track->AddTransition(wipe, out, in);
-        const Picture picture = Render(f, s.sequence, row.frame);
+        const Picture picture = RenderSequenceFrame(f, s.sequence, row.frame);
         ASSERT_TRUE(picture.delivered);
         const float progress = (row.frame - 10 + 0.5f) / 20.0f;
         const bool across = row.direction == WipeLeft || row.direction == WipeRight;
@@ -234,7 +223,7 @@ TEST(GlarnTransition, AFadeMixesWithTransparencyOverTheTracksBelow)
     } rows[] = {{39, 0.0f}, {42, 0.25f}, {47, 0.75f}, {55, 1.0f}, {72, 0.75f}, {77, 0.25f}, {80, 0.0f}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.frame);
-        const Picture picture = Render(f, s.sequence, row.frame);
+        const Picture picture = RenderSequenceFrame(f, s.sequence, row.frame);
         EXPECT_TRUE(PixelNear(picture, 32, 24, over(kIn, row.coverage, kBelow), kTolerance8));
     }
 }

@@ -255,19 +255,8 @@ TEST(SequenceClipEditsEndToEnd, InvertDroppedOnAGradeClipMadeByItsKeyInvertsTheM
     window.ShowsAt(14, Source(14), "a grade clip without effects");
 
     // The effects browser's payload of "Invert", dropped on the grade clip in its row.
-    QMimeData mime;
-    mime.setData(common::MimeFormat::EffectsResource("visualeffect"),
-                 common::MimeFormat::WriteTextList(
-                     {QString::fromStdString(kesp::zelk::BuiltInEffects::InvertID.ToStdString())}));
-    const QPoint at = window.InViewport(1, 14);
-    QWidget* viewport = window.timeline->viewport();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    ASSERT_TRUE(move.isAccepted() && move.dropAction() != Qt::IgnoreAction) << "the grade clip takes the effect";
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(DropInvertAt(window.timeline->viewport(), window.InViewport(1, 14)))
+        << "the grade clip takes the effect";
     ASSERT_EQ(stack.count(), base + 1);
     ASSERT_EQ(grade->Dazezov().Count(), 1u);
     EXPECT_EQ(grade->Dazezov()[0]->PluginID(), kesp::zelk::BuiltInEffects::InvertID);

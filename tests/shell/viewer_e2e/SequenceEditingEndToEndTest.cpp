@@ -355,22 +355,11 @@ TEST(SequenceEditingEndToEnd, InvertDroppedOnAnEmptyTrackIsAGradeClipTheViewerSh
     ASSERT_TRUE(ShowsSourceAt(*model, view, 12, 12, "as saved"));
 
     // The effects browser's payload of one visual effect, dropped over frame 5 of the upper row.
-    QMimeData mime;
-    mime.setData(common::MimeFormat::EffectsResource("visualeffect"),
-                 common::MimeFormat::WriteTextList(
-                     {QString::fromStdString(kesp::zelk::BuiltInEffects::InvertID.ToStdString())}));
     auto* row = timeline->TrackRowItem(upper->ID());
     ASSERT_TRUE(row);
     const QPointF scene = timeline->ContentItem()->mapToScene(QPointF(5 * 40.0, 0));
     const QPoint at = timeline->mapFromScene(QPointF(scene.x(), row->sceneBoundingRect().center().y()));
-    QWidget* viewport = timeline->viewport();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    ASSERT_TRUE(move.isAccepted() && move.dropAction() != Qt::IgnoreAction) << "the upper row takes the effect";
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(DropInvertAt(timeline->viewport(), at)) << "the upper row takes the effect";
     ASSERT_EQ(stack.count(), base + 1);
     EXPECT_EQ(stack.text(base), QStringLiteral("Insert Grade Clip"));
     ASSERT_EQ(upper->Objects().Count(), 1u);

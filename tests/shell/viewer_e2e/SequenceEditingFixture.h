@@ -8,6 +8,7 @@
 #include "ViewerE2EFixture.h"
 
 #include "commands/AssetUtilities.h"
+#include "common/MimeFormat.h"
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -18,6 +19,7 @@
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/zelk/BuiltInEffects.h"
 #include "projectio/MediaHandler.h"
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceModel.h"
@@ -26,6 +28,9 @@
 #include "shell/docking/Tab.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTest>
 
 #include <cmath>
@@ -218,6 +223,25 @@ inline sequence::VideoTimelineGpxView* ActivatePanel(Editor& editor, SequenceTim
     panel->SetCurrent(true);
     panel->CurrentChanged(true);
     return FrontTimeline(editor, panel);
+}
+
+/// The effects browser's payload of "Invert" dragged over `at` in `viewport` and dropped there
+/// when the move is taken; false, with nothing dropped, when it is not.
+inline bool DropInvertAt(QWidget* viewport, const QPoint& at)
+{
+    QMimeData mime;
+    mime.setData(common::MimeFormat::EffectsResource("visualeffect"),
+                 common::MimeFormat::WriteTextList(
+                     {QString::fromStdString(kesp::zelk::BuiltInEffects::InvertID.ToStdString())}));
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted() || move.dropAction() == Qt::IgnoreAction)
+        return false;
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return true;
 }
 
 } // namespace
