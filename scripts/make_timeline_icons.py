@@ -4,7 +4,8 @@
 (30, 10)) and backwards (tip at (1, 10)), for all tracks (a doubled arrow) and for one track
 (a single arrow, shown while Shift is held); and the clip edge cursors shown over a clip's
 edges and body (hot spot in the centre): resize, ripple and rate stretch for each edge, roll,
-slip and slide.
+slip and slide. Also the template mark that a bar shows after its title (16 pixels and @2x,
+plain and "-hover" for a selected bar).
 
 Shapes are in a 16 x 16 unit square (one unit is two pixels at 1x), drawn with the panel icons'
 helpers. Run from the repository root; it rewrites the files it names in resources/images/ and
@@ -15,7 +16,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from make_motion_path_icons import png, render  # noqa: E402
-from make_panel_icons import line, polygon, rect, ring, union  # noqa: E402
+from make_panel_icons import line, minus, polygon, rect, ring, union  # noqa: E402
 
 OUT = Path("resources/images")
 DARK = (0, 0, 0, 255)
@@ -106,11 +107,22 @@ CURSORS = {
     "cursor-single-track-backward": outlined(mirrored(track_select(True))),
 }
 
+# A framed "T": the clip plays its own copy of a template shot.
+TEMPLATE = union(minus(rect(1.5, 1.5, 14.5, 14.5), rect(3, 3, 13, 13)), rect(5, 5, 11, 6.6), rect(7.2, 5, 8.8, 11.5))
+MARKS = {
+    "template": [(TEMPLATE, (170, 170, 170, 255))],
+    "template-hover": [(TEMPLATE, (230, 230, 230, 255))],
+}
+
 
 def main():
     lines = []
     for name, layers in CURSORS.items():
         for size, suffix in ((32, ""), (64, "@2x")):
+            png(OUT / f"{name}{suffix}.png", size, render(size, layers))
+            lines.append(f"    <file>images/{name}{suffix}.png</file>")
+    for name, layers in MARKS.items():
+        for size, suffix in ((16, ""), (32, "@2x")):
             png(OUT / f"{name}{suffix}.png", size, render(size, layers))
             lines.append(f"    <file>images/{name}{suffix}.png</file>")
     print("\n".join(lines))

@@ -41,7 +41,7 @@ int SelectionKind(const ledra::AbstractSequenceObject& clip)
 }
 
 /// The asset a clip shows: a composite shot with published template properties is placed as a
-/// fresh copy of it, registered in the bin.
+/// fresh copy of it marked as a template, registered in the bin.
 std::shared_ptr<ledra::AbstractAsset> PlacedAsset(const DropInsertTools::ModelPtr& model,
                                                   const std::shared_ptr<ledra::AbstractAsset>& asset)
 {
@@ -51,6 +51,10 @@ std::shared_ptr<ledra::AbstractAsset> PlacedAsset(const DropInsertTools::ModelPt
     if (!shot || !shot->Template().HasPublishedProperties())
         return asset;
     auto copy = asset->Copy(model->Project()->MediaBackend(), 0);
+    // The copy is the clip's own instance of the template; it remembers the shot it came from.
+    const auto instance = std::static_pointer_cast<ledra::CompositionAsset>(copy);
+    instance->SetTemplate(true);
+    instance->SetTemplateParentCompositionID(shot->ID());
     common::AssetUtilities::RegisterAsset(model, nullptr, copy, 0, 1);
     return copy;
 }

@@ -150,6 +150,8 @@ TrackObjectHandleItem::TrackObjectHandleItem(AbstractTimelineGpxView* view, int 
 {
     setFlag(ItemIgnoresTransformations);
     setFlag(ItemSendsGeometryChanges);
+    // Without a picture a handle is only a place to press: the view skips it while painting.
+    setFlag(ItemHasNoContents);
     setAcceptHoverEvents(true);
 }
 
@@ -284,12 +286,14 @@ void TrackObjectHandleItem::SetOptions(int options)
 void TrackObjectHandleItem::SetPixmap(const QPixmap& pixmap)
 {
     m_pixmap = pixmap;
+    setFlag(ItemHasNoContents, m_pixmap.isNull() && m_inactivePixmap.isNull());
     update();
 }
 
 void TrackObjectHandleItem::SetInactivePixmap(const QPixmap& pixmap)
 {
     m_inactivePixmap = pixmap;
+    setFlag(ItemHasNoContents, m_pixmap.isNull() && m_inactivePixmap.isNull());
     update();
 }
 

@@ -30,7 +30,7 @@ inline bool EdgesDrawAsFills(const QPainter* painter, const QColor& edge, const 
 }
 
 /// Fills `rect` (device pixels, the painter untransformed) with `fill` and edges it one pixel wide
-/// with `edge`, as a cosmetic pen of that colour does; the painter is left with that pen.
+/// with `edge`, as a cosmetic pen of that colour does; the painter is left with that pen and brush.
 inline void DrawEdgedRect(QPainter* painter, const QRectF& rect, const QColor& edge, const QBrush& fill)
 {
     QPen pen(edge, 0);
@@ -41,13 +41,23 @@ inline void DrawEdgedRect(QPainter* painter, const QRectF& rect, const QColor& e
         painter->drawRect(rect);
         return;
     }
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(fill);
-    painter->drawRect(rect);
     const int left = static_cast<int>(std::floor(rect.left()));
     const int right = static_cast<int>(std::floor(rect.right()));
     const int top = static_cast<int>(std::floor(rect.top()));
     const int bottom = static_cast<int>(std::floor(rect.bottom()));
+    if (fill.style() == Qt::SolidPattern && fill.color().alpha() == 255) {
+        // An opaque body shows only inside its edges, and it covers every pixel there: the box
+        // of the edges in their colour with the inside filled over it is the same picture.
+        painter->fillRect(QRect(left, top, right - left + 1, bottom - top + 1), edge);
+        if (right - left > 1 && bottom - top > 1)
+            painter->fillRect(QRect(left + 1, top + 1, right - left - 1, bottom - top - 1), fill.color());
+        painter->setBrush(fill);
+        painter->setPen(pen);
+        return;
+    }
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    painter->drawRect(rect);
     painter->fillRect(QRect(left, top, right - left + 1, 1), edge);
     painter->fillRect(QRect(left, bottom, right - left + 1, 1), edge);
     painter->fillRect(QRect(left, top, 1, bottom - top + 1), edge);

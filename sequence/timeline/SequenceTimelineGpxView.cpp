@@ -24,6 +24,7 @@
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/AssetProxy.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
@@ -341,8 +342,8 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
                               QBrush(m_view->ObjectItemBorderColor(), Qt::BDiagPattern));
     }
     // The title row: the clip's name, elided on the right, none without 30 pixels of room; a
-    // linked clip keeps room for its mark after the name. The name starts past the end of the
-    // transition into the clip, which covers the row's start.
+    // linked clip and a clip of a template shot's copy keep room for their marks after the name.
+    // The name starts past the end of the transition into the clip, which covers the row's start.
     double d = 5;
     if (const auto incoming = clip.IncomingTransition()) {
         const double frames = static_cast<double>(incoming->RelativeStartFrame() + incoming->Length());
@@ -350,8 +351,8 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
     }
     QRectF title(r.x() + d, r.y(), r.width() - 5 - d, 24);
     const bool linkDue = !clip.LinkedObjectID().IsNull() && title.width() > 26;
-    if (linkDue)
-        title.setWidth(title.width() - 26);
+    const bool templateDue = IsTemplate(asset.get()) && title.width() > 42;
+    title.setWidth(title.width() - (linkDue ? 26 : 0) - (templateDue ? 26 : 0));
     double x = d;
     if (title.width() > 30) {
         const QString text = Title(clip, asset.get());
@@ -369,17 +370,21 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
                           metrics.elidedText(text, Qt::ElideRight, width));
         x = int(d + width);
     }
-    if (linkDue && r.width() - x >= 26) {
+    // Each mark follows the one before it; over a label's colour a mark inverts what lies under
+    // it, so it reads on any label.
+    const auto paintMark = [&](const QString& hover, const QString& plain) {
         const QPixmap mark =
-            common::KespApplication::LoadPixmap(isSelected() ? QStringLiteral(":/images/images/linked-hover.png")
-                                                             : QStringLiteral(":/images/images/linked.png"),
-                                                m_view->devicePixelRatioF());
-        // Over a label's colour the mark inverts what lies under it, so it reads on any label.
+            common::KespApplication::LoadPixmap(isSelected() ? hover : plain, m_view->devicePixelRatioF());
         if (label.isValid())
             painter->setCompositionMode(QPainter::CompositionMode_Difference);
         painter->drawPixmap(QPointF(r.x() + x + 5, r.y() + 5), mark);
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
+        x += mark.width() / mark.devicePixelRatioF();
+    };
+    if (linkDue && r.width() - x >= 26)
+        paintMark(QStringLiteral(":/images/images/linked-hover.png"), QStringLiteral(":/images/images/linked.png"));
+    if (templateDue && r.width() - x >= 26)
+        paintMark(QStringLiteral(":/images/images/template-hover.png"), QStringLiteral(":/images/images/template.png"));
     // A plane's colour fills the bar below the title row; the squares show through a colour that
     // is not opaque.
     const QColor plane = small ? QColor() : PlaneColor(asset.get());
@@ -402,6 +407,14 @@ QColor SequenceClipGpxItem::PlaneColor() const
 {
     const auto clip = m_clip.lock();
     return clip ? PlaneColor(Asset(*clip).get()) : QColor();
+}
+
+bool SequenceClipGpxItem::IsTemplate(const ledra::AbstractAsset* asset)
+{
+    const auto* shot = asset && asset->Type() == ledra::AssetType_Composition
+        ? dynamic_cast<const ledra::CompositionAsset*>(asset)
+        : nullptr;
+    return shot && shot->IsTemplate();
 }
 
 QColor SequenceClipGpxItem::PlaneColor(const ledra::AbstractAsset* asset)
@@ -476,6 +489,11 @@ SequenceTimelineGpxView::SequenceTimelineGpxView(int kind, QWidget* parent)
         // Clips added, removed, moved or trimmed change which edges touch a neighbour.
         for (const auto& entry : m_handles)
             entry.second->UpdateEdgeModes();
+        // And the transitions of a clip follow its ends, once for the whole burst.
+        for (const auto& entry : m_clips) {
+            if (const auto clip = entry.second->Clip())
+                RepositionClipTransitions(*clip);
+        }
         RefreshStrips(1);
     });
     m_dragDelegate = std::make_unique<TimelineDragDelegate>(this);
@@ -1515,7 +1533,6 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
             return;
         }
         item->UpdateGeometry();
-        RepositionClipTransitions(*clip);
         item->update();
         RefreshCurve(change.id);
         RelayoutObjectKeyFrames(clip);
@@ -1524,7 +1541,7 @@ void SequenceTimelineGpxView::OnFieldChange(const common::Message& message)
             handles->Refresh();
         if (change.field == common::FieldClipStartFrame || change.field == common::FieldClipEnd) {
             // The clip and the clips it touches now place their edge handles at once; those it
-            // has left follow with the deferred refresh.
+            // has left, and the transitions of every clip, follow with the deferred refresh.
             UpdateEdgeModesAround(clip);
             ScheduleClipRefresh();
         }

@@ -120,6 +120,8 @@ private:
     QString Title(const ledra::AbstractSequenceObject& clip, const ledra::AbstractAsset* asset) const;
     int MediaEndFrame(const ledra::AbstractSequenceObject& clip, const ledra::AbstractAsset* asset) const;
     static QColor PlaneColor(const ledra::AbstractAsset* asset);
+    /// Whether the asset is a composite shot's copy that a clip plays as a template.
+    static bool IsTemplate(const ledra::AbstractAsset* asset);
     /// The clip's asset in the view's asset list; null without one.
     std::shared_ptr<ledra::AbstractAsset> Asset(const ledra::AbstractSequenceObject& clip) const;
 

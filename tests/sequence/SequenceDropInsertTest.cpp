@@ -4,11 +4,15 @@
 #include "commands/AssetUtilities.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/DropInsertTools.h"
 #include "sequence/SequenceTools.h"
@@ -125,6 +129,42 @@ TEST_F(SequenceDropInsertTest, DroppedMediaFollowEachOtherOnBothKindsLinkedAndOv
         Stack().undo();
         EXPECT_EQ(Saved(), before);
     }
+}
+
+TEST_F(SequenceDropInsertTest, ADroppedTemplateShotIsPlayedFromItsOwnCopyMarkedAsATemplateOfIt)
+{
+    const auto shot = ledra::CompositionAsset::Create(L"Lower Third", project->Sequence()->Settings());
+    project->Assets().All().PushBack(shot);
+    const auto layer = ledra::AssetLayer::Create(plane->ID(), L"Plane", 0, 50, true, true);
+    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
+    shot->Layers().PushBack(layer);
+    // A plain shot is placed as it is.
+    DropInsertTools::Selection selection;
+    DropInsertTools::InsertDroppedClips(model, {Source(shot, 40)}, 1, 0, 0, 100, -1, Qt::AltModifier, selection);
+    ASSERT_EQ(Video(1)->Objects().Count(), 1u);
+    EXPECT_EQ(Video(1)->Objects().At(0)->AssetInstance()->AssetID(), shot->ID());
+
+    // Once it publishes a property, each drop plays a copy of its own.
+    shot->Template().PublishProperty(ledra::CompositionTemplateProperty::ForLayer(*layer, "opacity"),
+                                     std::make_shared<ledra::PluginUISliderFloat>(nullptr, L"Plane Opacity", L"%",
+                                                                                  L"opacity", 0x40, 0.0f, 100.0f, 0.0f,
+                                                                                  100.0f, 1));
+    DropInsertTools::InsertDroppedClips(model, {Source(shot, 40)}, 1, 0, 200, 100, -1, Qt::AltModifier, selection);
+    ASSERT_EQ(Video(1)->Objects().Count(), 2u);
+    Clip placed;
+    for (const auto& clip : Video(1)->Objects())
+        if (clip->StartFrame() == 200)
+            placed = clip;
+    ASSERT_TRUE(placed);
+    const auto copy = std::dynamic_pointer_cast<ledra::CompositionAsset>(
+        project->Assets().GetByID(placed->AssetInstance()->AssetID()));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->ID(), shot->ID());
+    EXPECT_TRUE(copy->IsTemplate());
+    EXPECT_EQ(copy->TemplateParentCompositionID(), shot->ID());
+    EXPECT_TRUE(placed->AssetInstance()->IsTemplate());
+    EXPECT_FALSE(shot->IsTemplate()) << "the shot in the bin stays what it was";
+    EXPECT_TRUE(shot->TemplateParentCompositionID().IsNull());
 }
 
 TEST_F(SequenceDropInsertTest, ADropAtTenHoursOrWithoutSourcesLeavesNoStep)

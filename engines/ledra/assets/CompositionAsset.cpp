@@ -167,6 +167,9 @@ void CompositionAsset::WriteContent(XmlNode& element) const
     OptionalValueXml::Append(element, QStringLiteral("CurrentFrame"), m_currentFrame, 0);
     data.renderSettings.Serialize(element);
     OptionalValueXml::Append(element, QStringLiteral("IsPrimary"), data.primary, false);
+    OptionalValueXml::Append(element, QStringLiteral("IsTemplate"), data.isTemplate, false);
+    if (!data.templateParent.IsNull())
+        XmlHelper::Append(element, QStringLiteral("TemplateParentCompositionID"), data.templateParent);
     data.compositionTemplate.Serialize(element);
     // The viewers' panel states, written only once a viewer has made them, so files of the
     // first format write back unchanged.
@@ -211,6 +214,10 @@ void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr
     data.renderSettings = CompositionRenderSettings::CreateFromXml(element);
     data.compositionTemplate = CompositionTemplate::CreateFromXml(element.ChildNode(QStringLiteral("Template")));
     data.primary = OptionalValueXml::ReadBool(element, QStringLiteral("IsPrimary"), false);
+    data.isTemplate = OptionalValueXml::ReadBool(element, QStringLiteral("IsTemplate"), false);
+    data.templateParent = element.ChildNode(QStringLiteral("TemplateParentCompositionID")).IsNull()
+        ? qvtl::QvID::Null()
+        : XmlHelper::ReadQvID(element, QStringLiteral("TemplateParentCompositionID"));
     if (const XmlNode panel = element.ChildNode(QStringLiteral("PanelRenderState")); !panel.IsNull())
         m_panelState = PanelRenderState::CreateFromXml(panel);
     if (const XmlNode panel = element.ChildNode(QStringLiteral("LayerPanelRenderState")); !panel.IsNull())

@@ -21,7 +21,7 @@ namespace kesp::ledra {
 ///   <CompositionAsset> common parts, <AudioVideoSettings/>, [<ThumbnailPath/>],
 ///   <TimelineSnapMode/> <SplitterPosition/> <TimelineZoom/> <Layers/>, then, each only when
 ///   it differs from its default, [<InPoint/>] [<OutPoint/>] [<CurrentFrame/>]
-///   [<RenderSettings/>] [<IsPrimary/>]
+///   [<RenderSettings/>] [<IsPrimary/>] [<IsTemplate/>] [<TemplateParentCompositionID/>]
 ///
 /// The editor reads "ID", "Name", "ParentFolderID", "IsHidden", "AudioVideoSettings"
 /// ("Width", "Height"), "ThumbnailPath" and "Layers" by name.
@@ -107,6 +107,12 @@ public:
     /// True for the composite shot that the project presents first.
     bool IsPrimary() const { return m_data->primary; }
     void SetPrimary(bool primary) { m_data.Mutable().primary = primary; }
+    /// True for the copy of a template shot that a clip of the editing sequence plays; the copy
+    /// keeps the identifier of the shot it was made from (null for any other shot).
+    bool IsTemplate() const { return m_data->isTemplate; }
+    void SetTemplate(bool isTemplate) { m_data.Mutable().isTemplate = isTemplate; }
+    const qvtl::QvID& TemplateParentCompositionID() const { return m_data->templateParent; }
+    void SetTemplateParentCompositionID(const qvtl::QvID& id) { m_data.Mutable().templateParent = id; }
 
     /// The render state of the shot's viewer panel and of its layer viewer (not saved).
     PanelRenderState& PanelState() { return m_panelState; }
@@ -140,6 +146,8 @@ private:
         FrameNumber outPoint = 0;
         CompositionRenderSettings renderSettings;
         bool primary = false;
+        bool isTemplate = false;
+        qvtl::QvID templateParent = qvtl::QvID::Null();
         CompositionTemplate compositionTemplate;
     };
 

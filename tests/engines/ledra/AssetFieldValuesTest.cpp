@@ -28,6 +28,7 @@ using namespace kesp::ledra;
 namespace {
 
 const KespColor kRed(1.0f, 0.0f, 0.0f, 1.0f, false);
+const qvtl::QvID kParentShot = qvtl::QvID::Generate();
 
 QString AssetXml(const AbstractAsset& asset)
 {
@@ -132,6 +133,8 @@ std::vector<AssetCase> Cases()
              shot.SetOutPoint(90);
              shot.SetCurrentFrame(33);
              shot.SetPrimary(true);
+             shot.SetTemplate(true);
+             shot.SetTemplateParentCompositionID(kParentShot);
              CompositionRenderSettings& r = shot.RenderSettings();
              r.SetFogEnabled(true);
              r.SetFogNearDistance(0.1f);
@@ -151,6 +154,8 @@ std::vector<AssetCase> Cases()
              EXPECT_EQ(shot.OutPoint(), 90);
              EXPECT_EQ(shot.CurrentFrame(), 33);
              EXPECT_TRUE(shot.IsPrimary());
+             EXPECT_TRUE(shot.IsTemplate());
+             EXPECT_EQ(shot.TemplateParentCompositionID(), kParentShot);
              const CompositionRenderSettings& r = shot.RenderSettings();
              EXPECT_TRUE(r.FogEnabled());
              EXPECT_EQ(r.FogNearDistance(), 0.1f) << "a float is written so that it reads back exactly";
@@ -164,7 +169,8 @@ std::vector<AssetCase> Cases()
              EXPECT_EQ(r.MaxNumOfSamples(), 64);
              EXPECT_FALSE(r.UseAdaptiveSamples());
          },
-         {"InPoint", "OutPoint", "CurrentFrame", "RenderSettings", "IsPrimary"}},
+         {"InPoint", "OutPoint", "CurrentFrame", "RenderSettings", "IsPrimary", "IsTemplate",
+          "TemplateParentCompositionID"}},
         {"Model",
          [] { return Model3DAsset::Create(L"/m/robot.obj"); },
          [](AbstractAsset& a) {

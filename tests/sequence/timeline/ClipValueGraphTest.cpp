@@ -491,6 +491,64 @@ TEST_F(ClipValueGraph, APressOnOneOfTwoSelectedKeyFramesDragsBothInTimeAndUndoPu
     EXPECT_EQ(third->Time(), 1600);
 }
 
+TEST_F(ClipValueGraph, AnAltDragOfTheLastOfThreeSelectedKeyFramesScalesThemFromTheFirstAndUndoPutsThemBack)
+{
+    const auto reference = Reference(clip, "opacity");
+    const auto first = InsertOpacityKeyFrame(); // 800 ms, 50
+    const auto second =
+        ledra::KeyFrame::Create(1200, ledra::PropertyValue(80.0f), reference.KeyFrames().DefaultTemporalType());
+    reference.InsertKeyFrame(second, *model);
+    const auto third =
+        ledra::KeyFrame::Create(1600, ledra::PropertyValue(20.0f), reference.KeyFrames().DefaultTemporalType());
+    reference.InsertKeyFrame(third, *model);
+    Open();
+    SequenceTimelineGpxView* view = VideoView();
+    ZoomTo(view, 0.5); // 20 pixels a frame
+    for (const auto& keyFrame : {first, second, third}) {
+        ASSERT_EQ(view->KeyFrameItemsOf(keyFrame).size(), 1u);
+        view->KeyFrameItemsOf(keyFrame).front()->setSelected(true);
+    }
+    ValueGraphKeyFrameGraphicsItem* pressed = view->KeyFrameItemsOf(third).front();
+    const int before = Stack().index();
+    const QPoint at = view->mapFromScene(pressed->scenePos());
+    // Alt is down at the press: the application's modifiers say so.
+    QTest::keyPress(view->viewport(), Qt::Key_Alt, Qt::AltModifier);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
+    ASSERT_TRUE(view->KeyFrameEditor()->IsEditing());
+    EXPECT_TRUE(view->KeyFrameEditor()->IsScaling());
+    // Six frames to the right; the pointer wanders up as well, which a scale ignores.
+    for (int step = 1; step <= 6; ++step)
+        zdtest::SendMouse(view->viewport(), QEvent::MouseMove, at + QPoint(step * 20, -step * 4), Qt::NoButton,
+                          Qt::LeftButton, Qt::AltModifier);
+    zdtest::SendMouse(view->viewport(), QEvent::MouseButtonRelease, at + QPoint(120, -24), Qt::LeftButton, Qt::NoButton,
+                      Qt::AltModifier);
+    QTest::keyRelease(view->viewport(), Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_FALSE(view->KeyFrameEditor()->IsEditing());
+
+    // At 25 frames a second the span from the first (clip frame 20) to the pressed one (40)
+    // grows to 26 frames: the pressed one lands on 46 (1840 ms), the middle one halfway, on 33
+    // (1320 ms); the first is the anchor. No value changes.
+    ASSERT_EQ(reference.KeyFrameVector().size(), 3u);
+    EXPECT_EQ(first->Time(), 800);
+    EXPECT_EQ(second->Time(), 1320);
+    EXPECT_EQ(third->Time(), 1840);
+    EXPECT_EQ(boost::get<float>(first->Value()), 50.0f);
+    EXPECT_EQ(boost::get<float>(second->Value()), 80.0f);
+    EXPECT_EQ(boost::get<float>(third->Value()), 20.0f);
+    // The items stand where their key frames are now.
+    const auto itemFrame = [view](const std::shared_ptr<ledra::KeyFrame>& keyFrame) {
+        return view->KeyFrameItemsOf(keyFrame).front()->x() / 40.0;
+    };
+    EXPECT_DOUBLE_EQ(itemFrame(second) - itemFrame(first), 13.0);
+    EXPECT_DOUBLE_EQ(itemFrame(third) - itemFrame(first), 26.0);
+    EXPECT_GT(Stack().index(), before);
+    while (Stack().index() > before)
+        Stack().undo();
+    EXPECT_EQ(first->Time(), 800);
+    EXPECT_EQ(second->Time(), 1200);
+    EXPECT_EQ(third->Time(), 1600);
+}
+
 TEST_F(ClipValueGraph, HandlesShowOnlyForSetControlPointsOfTheSelectedKeyFrameAndItsNeighboursFacingSides)
 {
     const auto reference = Reference(clip, "opacity");

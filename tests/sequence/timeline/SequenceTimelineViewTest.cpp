@@ -21,6 +21,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/TimelineItem.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
@@ -485,9 +486,13 @@ TEST_F(SequenceTimelineView, TransitionsArePlacedFromTheirClips)
     model->Notify(insert);
     EXPECT_FALSE(video->TransitionItem(loose->ID()));
 
-    // The clip moves: its transition follows.
+    // The clip moves: its transition follows with the deferred refresh, once for the burst.
+    const int refreshes = video->ClipRefreshCount();
     Push(new ui::common::MoveObjectCmd(model, b, Video(1), Video(1), 30));
-    EXPECT_EQ(video->TransitionItem(fadeOut->ID())->StartFrame(), 50 - 8);
+    EXPECT_EQ(video->TransitionItem(fadeOut->ID())->StartFrame(), 40 - 8) << "not before the refresh";
+    QTRY_COMPARE(video->TransitionItem(fadeOut->ID())->StartFrame(), 50 - 8);
+    EXPECT_EQ(video->ClipRefreshCount(), refreshes + 1);
+    EXPECT_EQ(video->TransitionItem(fadeOut->ID())->rect().left(), (50 - 8) * 40.0);
 
     // A field change once the clips are gone: at the start, frame 0, on no row.
     cross->SetObjects(nullptr, nullptr);
@@ -933,6 +938,68 @@ TEST_F(SequenceTimelineView, FramesPastTheSourcesEndAreHatchedAndALinkedClipShow
     Link(clip, sound);
     view->ClipItem(clip->ID())->update();
     QTRY_VERIFY(titleRow() != unlinked);
+}
+
+TEST_F(SequenceTimelineView, AClipOfATemplatesCopyShowsItsMarkAfterTheTitleAndAfterTheLinkMark)
+{
+    qApp->setStyleSheet(ui::common::KespApplication::StyleSheet(QString(), false));
+    project->Sequence()->Settings().SetFrameCount(1000);
+    // The small rows paint the bar, its title and its marks only.
+    project->Sequence()->SetSequenceVideoTrackPreviewSize(ledra::EditorSequence::PreviewSize_Small);
+    const auto shot = ledra::CompositionAsset::Create(L"Lower Third", project->Sequence()->Settings());
+    project->Assets().All().PushBack(shot);
+    const auto played = ledra::AssetVisualObject::Create(shot);
+    played->SetFrames(100, 700);
+    Video(1)->InsertObject(played);
+    ui::common::AssetUtilities::AddAssetInstance(project->Assets(), played->AssetInstance());
+    Open();
+    auto* view = VideoView();
+    auto* item = view->ClipItem(played->ID());
+    ASSERT_TRUE(item);
+    const QRectF bar = view->mapFromScene(item->sceneBoundingRect()).boundingRect();
+    ASSERT_GT(bar.width(), 200);
+    const QRect titleRow(int(bar.left()), int(bar.top()), 200, 24);
+    const auto grabRow = [&] { return view->viewport()->grab(titleRow).toImage(); };
+    // The box of the pixels that differ between two pictures of the row.
+    const auto changed = [](const QImage& a, const QImage& b) {
+        QRect box;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QImage plain = grabRow();
+    shot->SetTemplate(true);
+    item->update();
+    QTRY_VERIFY(grabRow() != plain);
+    const QImage marked = grabRow();
+    const QRect mark = changed(plain, marked);
+    // The mark, 16 pixels square, stands 5 pixels down and 5 past the end of the title's room:
+    // the name's width plus 5, from 5 pixels into the bar.
+    const int nameEnd = 5 + QFontMetrics(view->viewport()->font()).boundingRect(item->DisplayTitle()).width() + 5;
+    const int left = int(bar.left()) - titleRow.left() + nameEnd + 5;
+    EXPECT_LE(mark.width(), 16);
+    EXPECT_LE(mark.height(), 16);
+    EXPECT_GE(mark.top(), 5 - 1);
+    EXPECT_LE(mark.bottom(), 5 + 16);
+    EXPECT_GE(mark.left(), left - 1);
+    EXPECT_LE(mark.right(), left + 16);
+
+    // Linked, the link mark comes first and the template mark moves on by its width.
+    Link(played, sound);
+    item->update();
+    QTRY_VERIFY(grabRow() != marked);
+    const QImage linked = grabRow();
+    const QRect both = changed(marked, linked);
+    EXPECT_EQ(both.right(), mark.right() + 16);
+    EXPECT_GE(both.left(), mark.left() - 1);
+
+    // No longer a template: only the link mark is left.
+    shot->SetTemplate(false);
+    item->update();
+    QTRY_VERIFY(grabRow() != linked);
+    EXPECT_LT(changed(plain, grabRow()).right(), both.right() - 8);
 }
 
 TEST_F(SequenceTimelineView, ALabelledBarIsSoftenedUntilSelected)
