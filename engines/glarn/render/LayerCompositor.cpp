@@ -161,7 +161,9 @@ void main()
         s = vec4(SurfaceColour(s.rgb / s.a, vWorld, uNormal) * s.a, s.a);
     if (uUseMask != 0)
         s *= texture(uMask, vec2(unit.x, 1.0 - unit.y)).r;
+#if EDGE_SHARES
     s *= EdgeCoverage(vUnit.x) * EdgeCoverage(vUnit.y);
+#endif
     s *= uOpacity;
     if (uBlend == 0 && uLinear == 0) { fragColour = s; return; }
     if (uBlend == 1) {
@@ -240,10 +242,48 @@ LayerCompositor::~LayerCompositor()
         glDeleteVertexArrays(1, &m_vertexArray);
 }
 
-void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask, bool lit, bool quadRun)
+std::array<int, 4> LayerCompositor::WholeInterior(const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad,
+                                                  const std::array<int, 2>& viewport)
 {
-    const int key = (quadRun ? 1 << 12 : 0) + blendMode * 16 + (lit ? 8 : 0) + (m_linear ? 4 : 0) + (useImage ? 2 : 0)
-        + (useMask ? 1 : 0);
+    const auto& m = clipFromQuad;
+    const float w = m(3, 3);
+    if (m(3, 0) != 0.0f || m(3, 1) != 0.0f || !(w > 0.0f) || m(0, 1) != 0.0f || m(1, 0) != 0.0f)
+        return {0, 0, 0, 0};
+    // A pixel whose centre lies d pixels inside an edge takes a share of d + 1/2 there (clamped to
+    // one); two pixels leave room for the rounding of the unit's screen gradient.
+    constexpr double kMargin = 2.0;
+    constexpr int kLeast = 16;
+    const auto span = [&](int row, int size, int& first, int& count) {
+        const double a = double(m(row, row)) / w;
+        const double c = double(m(row, 3)) / w;
+        const double p0 = (c - 0.5 * a + 1.0) * 0.5 * size;
+        const double p1 = (c + 0.5 * a + 1.0) * 0.5 * size;
+        const double lo = std::min(p0, p1) + kMargin - 0.5;
+        const double hi = std::max(p0, p1) - kMargin - 0.5;
+        if (!std::isfinite(lo) || !std::isfinite(hi)) {
+            count = 0;
+            return;
+        }
+        const double from = std::max(0.0, std::ceil(lo));
+        const double to = std::min(double(size) - 1.0, std::floor(hi));
+        first = int(from);
+        count = to >= from ? int(to - from) + 1 : 0;
+    };
+    int x = 0;
+    int width = 0;
+    int y = 0;
+    int height = 0;
+    span(0, viewport[0], x, width);
+    span(1, viewport[1], y, height);
+    if (width < kLeast || height < kLeast)
+        return {0, 0, 0, 0};
+    return {x, y, width, height};
+}
+
+void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask, bool lit, bool quadRun, bool edgeShares)
+{
+    const int key = (edgeShares ? 0 : 1 << 13) + (quadRun ? 1 << 12 : 0) + blendMode * 16 + (lit ? 8 : 0)
+        + (m_linear ? 4 : 0) + (useImage ? 2 : 0) + (useMask ? 1 : 0);
     const auto found = m_programs.find(key);
     if (found != m_programs.end()) {
         m_program = found->second.first;
@@ -253,7 +293,8 @@ void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask, 
     const std::string fragmentSource = "#version 330 core\n#define BLEND " + std::to_string(blendMode)
         + "\n#define USE_IMAGE " + (useImage ? "1" : "0") + "\n#define USE_MASK " + (useMask ? "1" : "0")
         + "\n#define LINEAR " + (m_linear ? "1" : "0") + "\n#define LIT " + (lit ? "1" : "0") + "\n#define RUN "
-        + (quadRun ? "1" : "0") + "\n" + kLightingGlsl + kFragmentSource;
+        + (quadRun ? "1" : "0") + "\n#define EDGE_SHARES " + (edgeShares ? "1" : "0") + "\n" + kLightingGlsl
+        + kFragmentSource;
     m_program = LinkProgram(
         "Layer",
         {{GL_VERTEX_SHADER, quadRun ? kRunVertexSource : kVertexSource}, {GL_FRAGMENT_SHADER, fragmentSource.c_str()}});
@@ -346,25 +387,28 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
                            int blendMode, const std::shared_ptr<qvtl::gl::QvTexture>& mask, bool clampHigh, int frame,
                            const Lighting* lighting)
 {
-    EnsureProgram(blendMode, source.texture != nullptr, mask != nullptr, lighting != nullptr);
-    glUseProgram(m_program);
-    if (lighting)
-        SetLighting(*lighting);
-    glUniformMatrix4fv(m_at.matrix, 1, GL_FALSE, clipFromQuad.Data());
     const std::array<float, 2> grow = EdgeGrowth(clipFromQuad, m_viewport);
-    glUniform2f(m_at.grow, grow[0], grow[1]);
-    glUniform1i(m_at.useImage, source.texture ? 1 : 0);
-    glUniform4f(m_at.colour, source.colour[0], source.colour[1], source.colour[2], source.colour[3]);
-    glUniform2f(m_at.extent, source.extent[0], source.extent[1]);
-    glUniform1i(m_at.topDown, source.topDown ? 1 : 0);
-    glUniform1f(m_at.opacity, opacity);
-    glUniform1i(m_at.blend, blendMode);
-    glUniform1i(m_at.clampHigh, clampHigh ? 1 : 0);
-    glUniform1i(m_at.frame, frame);
-    glUniform1i(m_at.image, 0);
-    glUniform1i(m_at.backdrop, 1);
-    glUniform1i(m_at.mask, 2);
-    glUniform1i(m_at.useMask, mask ? 1 : 0);
+    const auto use = [&](bool edgeShares) {
+        EnsureProgram(blendMode, source.texture != nullptr, mask != nullptr, lighting != nullptr, false, edgeShares);
+        glUseProgram(m_program);
+        if (lighting)
+            SetLighting(*lighting);
+        glUniformMatrix4fv(m_at.matrix, 1, GL_FALSE, clipFromQuad.Data());
+        glUniform2f(m_at.grow, grow[0], grow[1]);
+        glUniform1i(m_at.useImage, source.texture ? 1 : 0);
+        glUniform4f(m_at.colour, source.colour[0], source.colour[1], source.colour[2], source.colour[3]);
+        glUniform2f(m_at.extent, source.extent[0], source.extent[1]);
+        glUniform1i(m_at.topDown, source.topDown ? 1 : 0);
+        glUniform1f(m_at.opacity, opacity);
+        glUniform1i(m_at.blend, blendMode);
+        glUniform1i(m_at.clampHigh, clampHigh ? 1 : 0);
+        glUniform1i(m_at.frame, frame);
+        glUniform1i(m_at.image, 0);
+        glUniform1i(m_at.backdrop, 1);
+        glUniform1i(m_at.mask, 2);
+        glUniform1i(m_at.useMask, mask ? 1 : 0);
+    };
+    use(true);
     const bool fixedBlend = blendMode == 0 && !m_linear;
     if (!fixedBlend)
         CopyBackdrop();
@@ -383,7 +427,32 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
         glDisable(GL_BLEND);
     }
     glBindVertexArray(m_vertexArray);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // A caller's own scissor is left as it is, and the quad drawn whole within it.
+    const std::array<int, 4> inner =
+        glIsEnabled(GL_SCISSOR_TEST) ? std::array<int, 4>{0, 0, 0, 0} : WholeInterior(clipFromQuad, m_viewport);
+    if (inner[2] > 0 && inner[3] > 0) {
+        // The same quad in disjoint parts, each pixel drawn once: the band around the whole
+        // interior with the edge shares, the interior without them, where they are all one.
+        const int right = inner[0] + inner[2];
+        const int top = inner[1] + inner[3];
+        const std::array<std::array<int, 4>, 4> bands{{{0, 0, m_viewport[0], inner[1]},
+                                                       {0, top, m_viewport[0], m_viewport[1] - top},
+                                                       {0, inner[1], inner[0], inner[3]},
+                                                       {right, inner[1], m_viewport[0] - right, inner[3]}}};
+        glEnable(GL_SCISSOR_TEST);
+        for (const auto& band : bands) {
+            if (band[2] <= 0 || band[3] <= 0)
+                continue;
+            glScissor(band[0], band[1], band[2], band[3]);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        use(false);
+        glScissor(inner[0], inner[1], inner[2], inner[3]);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     for (int unit : {2, 1, 0}) {

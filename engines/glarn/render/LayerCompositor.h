@@ -80,11 +80,20 @@ public:
     /// the quad's own size; none when a corner lies behind the eye.
     static std::array<float, 2> EdgeGrowth(const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad,
                                            const std::array<int, 2>& viewport);
+    /// The viewport pixels (x, y from the bottom left, width, height) that a flat, upright quad
+    /// drawn through `clipFromQuad` covers whole, each at least two pixels inside every edge, so
+    /// that no edge share there can be below one; an empty rectangle for a quad seen in
+    /// perspective or turned, or one with too few such pixels to be worth drawing apart.
+    static std::array<int, 4> WholeInterior(const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad,
+                                            const std::array<int, 2>& viewport);
 
 private:
     /// Makes (once) and selects the program of that blend mode, source kind, mask use and the
     /// current colour space.
-    void EnsureProgram(int blendMode, bool useImage, bool useMask, bool lit, bool quadRun = false);
+    /// Without `edgeShares` the program takes every pixel whole (for the pixels of
+    /// `WholeInterior`, where the shares are one).
+    void EnsureProgram(int blendMode, bool useImage, bool useMask, bool lit, bool quadRun = false,
+                       bool edgeShares = true);
     void SetLighting(const Lighting& lighting);
     void CopyBackdrop();
 

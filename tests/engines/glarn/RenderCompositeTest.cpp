@@ -11,6 +11,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -581,4 +582,72 @@ TEST(GlarnComposite, ShotWiderThanTheLargestTexture)
     EXPECT_LE(view->Canvas()->Texture()->Width(), max) << "a view's canvas grows no wider than the largest texture";
     EXPECT_EQ(view->Canvas()->TopRight()[0], view->Canvas()->Texture()->Width());
     EXPECT_FALSE(GlarnView::Create(max + 1, 16, 1, 1000)) << "a view is never made larger than the largest texture";
+}
+
+// An upright plane of any size and place: each pixel takes the plane's colour times the share of
+// it the plane covers (worked out here as the overlap of the pixel with the rectangle along each
+// axis), its inside whole, its edge pixels in between, nothing lost or drawn twice where the
+// inside meets the edges; over a backdrop that the blend reads as well.
+TEST(GlarnComposite, AnUprightPlaneTakesTheShareOfEveryPixelItCovers)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        float x, y, scaleX, scaleY, opacity;
+        bool add;
+    };
+    const Case cases[] = {
+        {"fractional place", 61, 37, 0.3f, -0.45f, 100, 100, 100, false},
+        {"scaled, faded", 80, 50, -3.7f, 2.2f, 73.5f, 61.25f, 60, false},
+        {"mirrored", 70, 40, 1.6f, 0.8f, -90, 100, 100, false},
+        {"past the frame", 300, 30, 0.4f, -7.3f, 100, 100, 80, false},
+        {"too small to split", 12, 9, 0.5f, 0.25f, 100, 100, 100, false},
+        {"added over grey", 57, 33, 0.7f, -1.1f, 100, 100, 50, true},
+    };
+    constexpr int kW = 101;
+    constexpr int kH = 77;
+    const std::array<float, 4> colour{0.8f, 0.6f, 0.3f, 1};
+    const float grey = 0.25f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderFixture f(kW, kH);
+        if (c.add)
+            f.AddPlane({grey, grey, grey, 1}, kW, kH);
+        auto layer = f.AddPlane(colour, c.width, c.height, {c.x, c.y, 0}, c.opacity);
+        layer->Properties()->SetStaticValue(
+            "scale", kesp::ledra::PropertyValue(kesp::ledra::Scale3D(c.scaleX, c.scaleY, 100.0)));
+        if (c.add)
+            layer->SetBlendMode(kesp::ledra::Blend_Add);
+        const Picture picture = f.Render(0, {0, 0, 0, 1});
+        ASSERT_TRUE(picture.delivered);
+        // The rectangle in pixels from the top left; the origin is the frame's centre, y up.
+        const double halfW = c.width * std::abs(c.scaleX) / 200.0;
+        const double halfH = c.height * std::abs(c.scaleY) / 200.0;
+        const double left = kW / 2.0 + c.x - halfW, right = kW / 2.0 + c.x + halfW;
+        const double top = kH / 2.0 - c.y - halfH, bottom = kH / 2.0 - c.y + halfH;
+        const auto overlap = [](double a0, double a1, int p) {
+            return std::clamp(std::min(a1, p + 1.0) - std::max(a0, double(p)), 0.0, 1.0);
+        };
+        int whole = 0;
+        int partial = 0;
+        float worst = 0;
+        for (int py = 0; py < kH; ++py) {
+            for (int px = 0; px < kW; ++px) {
+                const double share = overlap(left, right, px) * overlap(top, bottom, py) * c.opacity / 100.0;
+                const auto p = picture.At(px, py);
+                for (int i = 0; i < 3; ++i) {
+                    // Over an opaque backdrop b: (1 - a) b + a B(b, c), B the blend's own colour.
+                    const double b = c.add ? grey : 0.0;
+                    const double mixed = c.add ? std::min(1.0, b + colour[std::size_t(i)]) : colour[std::size_t(i)];
+                    const double expected = (1.0 - share) * b + share * mixed;
+                    worst = std::max(worst, float(std::abs(p[std::size_t(i)] - expected)));
+                }
+                whole += share * 100.0 / c.opacity > 0.999 ? 1 : 0;
+                partial += share > 0.01 && share * 100.0 / c.opacity < 0.99 ? 1 : 0;
+            }
+        }
+        EXPECT_LE(worst, kTolerance8) << "a pixel's colour differs from the share it covers";
+        EXPECT_GT(whole, 0);
+        EXPECT_GT(partial, 0);
+    }
 }
