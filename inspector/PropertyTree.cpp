@@ -439,47 +439,53 @@ void PropertyTree::SetRootItem(const std::shared_ptr<TreeItem>& item)
 
 void PropertyTree::SetSelectedItems(const QHash<int, QList<qvtl::QvID>>& ids)
 {
+    QItemSelectionModel* selection = selectionModel();
+    const PropertyTreeItemModel* model = SourceModel();
+    if (!selection || !model || !d->proxy)
+        return;
+    QModelIndex current;
+    std::map<QModelIndex, std::vector<int>> rowsByParent;
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+        // Key frames have no rows: looking one up would walk every row for nothing.
+        if (it.key() == TypeKeyFrame)
+            continue;
+        for (const qvtl::QvID& id : it.value()) {
+            const QModelIndex at = d->proxy->mapFromSource(model->IndexFromID(id));
+            if (!at.isValid())
+                continue;
+            if (!current.isValid())
+                current = at;
+            rowsByParent[at.parent()].push_back(at.row());
+        }
+    }
+    // One range per run of neighbouring rows, selected at once: row by row, every select
+    // merges with all the ranges before it.
+    QItemSelection rows;
+    for (auto& [parent, parentRows] : rowsByParent) {
+        std::sort(parentRows.begin(), parentRows.end());
+        const int lastColumn = std::max(0, d->proxy->columnCount(parent) - 1);
+        for (std::size_t i = 0; i < parentRows.size();) {
+            std::size_t end = i + 1;
+            while (end < parentRows.size() && parentRows[end] <= parentRows[end - 1] + 1)
+                ++end;
+            rows.append(QItemSelectionRange(d->proxy->index(parentRows[i], 0, parent),
+                                            d->proxy->index(parentRows[end - 1], lastColumn, parent)));
+            i = end;
+        }
+    }
+    // Selecting again what is selected changes nothing on screen: an edit that re-selects its
+    // own row must not repaint the whole tree and every editor in it.
+    if ((!current.isValid() || selection->currentIndex() == current) && selection->selection() == rows)
+        return;
     QPointer<PropertyTree> self(this);
     const bool updates = updatesEnabled();
     if (updates)
         setUpdatesEnabled(false);
-    QItemSelectionModel* selection = selectionModel();
-    const PropertyTreeItemModel* model = SourceModel();
-    if (selection && model && d->proxy) {
+    {
         const QSignalBlocker blocker(selection);
         selection->clear();
-        bool first = true;
-        std::map<QModelIndex, std::vector<int>> rowsByParent;
-        for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
-            // Key frames have no rows: looking one up would walk every row for nothing.
-            if (it.key() == TypeKeyFrame)
-                continue;
-            for (const qvtl::QvID& id : it.value()) {
-                const QModelIndex at = d->proxy->mapFromSource(model->IndexFromID(id));
-                if (!at.isValid())
-                    continue;
-                if (first) {
-                    selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
-                    first = false;
-                }
-                rowsByParent[at.parent()].push_back(at.row());
-            }
-        }
-        // One range per run of neighbouring rows, selected at once: row by row, every select
-        // merges with all the ranges before it.
-        QItemSelection rows;
-        for (auto& [parent, parentRows] : rowsByParent) {
-            std::sort(parentRows.begin(), parentRows.end());
-            const int lastColumn = std::max(0, d->proxy->columnCount(parent) - 1);
-            for (std::size_t i = 0; i < parentRows.size();) {
-                std::size_t end = i + 1;
-                while (end < parentRows.size() && parentRows[end] <= parentRows[end - 1] + 1)
-                    ++end;
-                rows.append(QItemSelectionRange(d->proxy->index(parentRows[i], 0, parent),
-                                                d->proxy->index(parentRows[end - 1], lastColumn, parent)));
-                i = end;
-            }
-        }
+        if (current.isValid())
+            selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
         if (!rows.isEmpty())
             selection->select(rows, QItemSelectionModel::Select);
     }
@@ -594,6 +600,19 @@ void PropertyTree::UpdateRowEditors(const QModelIndex& index)
     for (const QPersistentModelIndex& cell : SetRowSpan(*this, index))
         openPersistentEditor(cell);
     RestoreRowExpansion(*this, index);
+}
+
+void PropertyTree::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles)
+{
+    if (topLeft.isValid() && bottomRight.isValid() && topLeft != bottomRight && topLeft.row() == bottomRight.row()
+        && topLeft.parent() == bottomRight.parent()) {
+        for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
+            const QModelIndex cell = topLeft.sibling(topLeft.row(), column);
+            kivo::KespTreeView::dataChanged(cell, cell, roles);
+        }
+        return;
+    }
+    kivo::KespTreeView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void PropertyTree::doItemsLayout()

@@ -147,6 +147,10 @@ protected:
     /// inserted row.
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void updateEditorGeometries() override;
+    /// A change within one row repaints that row's cells and refreshes their editors: taken as
+    /// a range, it would repaint the whole viewport and look through every open editor.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QVector<int>& roles = QVector<int>()) override;
 
 private:
     struct Private;

@@ -84,6 +84,7 @@
 
 #include <boost/any.hpp>
 
+#include <optional>
 #include <stdexcept>
 #include <typeinfo>
 #include <unordered_set>
@@ -861,9 +862,13 @@ void TimelinePropertyTree::OnRevealInstance(const qvtl::QvID& timelineID, const 
 
 void TimelinePropertyTree::SetSelectedItems(const QHash<int, QList<qvtl::QvID>>& selection)
 {
-    const UpdatesBlocker blocker(this);
     const auto model = Model();
-    if ((Options() & OptionRootItem) && model && model->OwnerRow())
+    const bool rooted = (Options() & OptionRootItem) && model && model->OwnerRow();
+    // Only a new root repaints the whole tree; the selection repaints itself when it changes.
+    std::optional<UpdatesBlocker> blocker;
+    if (rooted && model->OwnerRow() != RootItem())
+        blocker.emplace(this);
+    if (rooted)
         SetRootItem(model->OwnerRow());
     PropertyTree::SetSelectedItems(selection);
     if (!selection.isEmpty() && currentIndex().isValid() && IsRowVisible(currentIndex()))

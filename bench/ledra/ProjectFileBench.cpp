@@ -10,6 +10,8 @@
 #include "engines/ledra/testing/SampleProject.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
+#include "bench/support/GrowthTable.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -17,8 +19,10 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace kesp::ledra;
 
@@ -97,6 +101,55 @@ void BM_PugixmlParseFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PugixmlParseFile)->Unit(benchmark::kMillisecond);
+
+// Opening project files of 1,000, 10,000 and 100,000 assets against pugixml's parse of the same
+// file, medians of three in one run. Goal: at most three times pugixml at every size.
+void BM_OpenProjectFileGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        bool failed = false;
+        const auto rows = zdbench::MeasureSizes({1000, 10000, 100000}, [&](zdbench::GrowthRow& row) {
+            if (failed)
+                return;
+            const QTemporaryDir folder;
+            const QString path = folder.filePath(QStringLiteral("project.zavpx"));
+            {
+                const QByteArray bytes =
+                    SerializedProject(*testkit::SampleProject::CreateLarge(row.size)).ToByteArray();
+                QFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                    state.SkipWithError("not written");
+                    failed = true;
+                    return;
+                }
+            }
+            // The opened project is dropped after the clock stops: closing is no part of opening.
+            std::vector<double> opens;
+            for (int run = 0; run < 3; ++run) {
+                const auto start = std::chrono::steady_clock::now();
+                const auto project = OpenProject(path);
+                opens.push_back(zdbench::ElapsedMs(start));
+                if (!project)
+                    failed = true;
+            }
+            row.measured = zdbench::Median(opens);
+            const std::string name = path.toStdString();
+            row.bare = zdbench::MedianMs(3, [&] {
+                pugi::xml_document document;
+                if (!document.load_file(name.c_str()))
+                    failed = true;
+                benchmark::DoNotOptimize(document.first_child());
+            });
+            if (failed)
+                state.SkipWithError("unreadable");
+        });
+        if (failed)
+            return;
+        zdbench::PrintGrowth("Opening a project file (size: assets) against pugixml's parse of the same file", rows,
+                             3.0);
+    }
+}
+BENCHMARK(BM_OpenProjectFileGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveProjectFile(benchmark::State& state)
 {

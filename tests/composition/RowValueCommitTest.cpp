@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -57,6 +58,55 @@ public:
     std::vector<PropertyChangeMsg> propertyChanges;
 };
 
+/// Drags a slider's handle with the left button held, as the mouse does.
+class SliderDrag {
+public:
+    explicit SliderDrag(QSlider* slider)
+        : m_slider(slider)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        m_at = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    }
+    void Press() { Send(QEvent::MouseButtonPress, Qt::LeftButton); }
+    void MoveBy(int dx)
+    {
+        m_at.rx() += dx;
+        Send(QEvent::MouseMove, Qt::LeftButton);
+    }
+    void Release() { Send(QEvent::MouseButtonRelease, Qt::NoButton); }
+
+private:
+    void Send(QEvent::Type type, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, m_at, m_slider->mapToGlobal(m_at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(m_slider, &event);
+    }
+
+    QSlider* m_slider;
+    QPoint m_at;
+};
+
+/// Everything a widget paints from its construction on.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
 class RowValueCommitTest : public zdtest::ShotModelFixture {
 protected:
     void SetUp() override
@@ -80,6 +130,36 @@ protected:
         return model->Rows().FindByKey(TreeItem::MakeFieldKey(layer->ID(), field));
     }
     PropertyManager& Properties() const { return *layer->Properties(); }
+
+    /// The opacity row's value cell in `tree`.
+    QModelIndex OpacityIndex(const TimelinePropertyTree& tree) const
+    {
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(PropertyRow(layer->ID(), "opacity"));
+        return tree.FilterProxyModel()->mapFromSource(source.sibling(source.row(), 1));
+    }
+
+    /// Shows `tree` on the shot with every row's editor open and the opacity row editing through
+    /// a slider, and returns that row's editor (null when there is none).
+    kivo::DoubleEditorWidget* OpenOpacityEditor(TimelinePropertyTree& tree)
+    {
+        const auto opacity = PropertyRow(layer->ID(), "opacity");
+        if (!opacity)
+            return nullptr;
+        opacity->SetEditor(FloatEditor(0.f, 100.f, 0.f, 100.f, 1, QString(), QStringLiteral("%"), true), nullptr);
+        // The rows from the shot's layer down to the value are shown in ordinary trees.
+        for (auto row = opacity; row && row->RowKindOf() != TreeItem::RowRoot; row = row->Parent())
+            row->SetItemFlags(row->ItemFlags() | TreeItem::ItemInTree | TreeItem::ItemInTimeline);
+        tree.SetOptions(PropertyTree::OptionPersistentEditors);
+        tree.SetTimelineModel(model);
+        tree.resize(700, 900);
+        tree.show();
+        if (!QTest::qWaitForWindowExposed(&tree))
+            return nullptr;
+        tree.expandAll();
+        tree.OpenAllRowEditors();
+        const QModelIndex shown = OpacityIndex(tree);
+        return shown.isValid() ? qobject_cast<kivo::DoubleEditorWidget*>(tree.indexWidget(shown)) : nullptr;
+    }
 
     static bool Holds(const QList<qvtl::QvID>& list, const qvtl::QvID& id) { return list.contains(id); }
 
@@ -245,58 +325,80 @@ TEST_F(RowValueCommitTest, TheTreesCallbacksWarnOnceInsteadOfEndingTheProgram)
 
 TEST_F(RowValueCommitTest, ASliderDragInTheTreeIsOneUndoEntry)
 {
-    const auto opacity = PropertyRow(layer->ID(), "opacity");
-    ASSERT_TRUE(opacity);
-    opacity->SetEditor(FloatEditor(0.f, 100.f, 0.f, 100.f, 1, QString(), QStringLiteral("%"), true), nullptr);
-    // The rows from the shot's layer down to the value are shown in ordinary trees.
-    for (auto row = opacity; row && row->RowKindOf() != TreeItem::RowRoot; row = row->Parent())
-        row->SetItemFlags(row->ItemFlags() | TreeItem::ItemInTree | TreeItem::ItemInTimeline);
     TimelinePropertyTree tree;
-    tree.SetOptions(PropertyTree::OptionPersistentEditors);
-    tree.SetTimelineModel(model);
-    tree.resize(700, 900);
-    tree.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-    tree.expandAll();
-    tree.OpenAllRowEditors();
-    const QModelIndex source = model->PropertyTreeModel().IndexFromItem(opacity);
-    const QModelIndex shown = tree.FilterProxyModel()->mapFromSource(source.sibling(source.row(), 1));
-    ASSERT_TRUE(shown.isValid());
-    auto* editor = qobject_cast<kivo::DoubleEditorWidget*>(tree.indexWidget(shown));
+    auto* editor = OpenOpacityEditor(tree);
     ASSERT_TRUE(editor);
     QSlider* slider = editor->Slider();
     ASSERT_TRUE(slider->isVisible());
 
     // Grab the handle, move it 20 times with the button held, let go.
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-    QPoint at = handle.center();
-    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, slider->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(slider, &event);
-    };
-    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    SliderDrag drag(slider);
+    drag.Press();
     const float start = boost::get<float>(Properties().StaticValue("opacity"));
     int steps = 0;
     for (int i = 0; i < 20; ++i) {
-        at.rx() -= 3;
         const float previous = boost::get<float>(Properties().StaticValue("opacity"));
-        send(QEvent::MouseMove, Qt::LeftButton);
+        drag.MoveBy(-3);
         steps += boost::get<float>(Properties().StaticValue("opacity")) != previous ? 1 : 0;
         EXPECT_EQ(float(editor->Value()), boost::get<float>(Properties().StaticValue("opacity")));
     }
-    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    drag.Release();
     EXPECT_GE(steps, 15) << "most moves change the value";
     EXPECT_LT(boost::get<float>(Properties().StaticValue("opacity")), start);
     EXPECT_EQ(stack->count(), 1) << "the whole drag is one undo entry";
     stack->undo();
     EXPECT_FLOAT_EQ(boost::get<float>(Properties().StaticValue("opacity")), start);
+}
+
+TEST_F(RowValueCommitTest, ASliderDragRepaintsTheEditedRowAndNothingElse)
+{
+    struct Case {
+        const char* name;
+        bool animated;
+    };
+    for (const Case& each : {Case{"a static value", false}, Case{"a value on a key frame", true}}) {
+        SCOPED_TRACE(each.name);
+        KeyFramePtr key;
+        if (each.animated) {
+            key = KeyFrame::Create(0, PropertyValue(80.f), 1);
+            Properties().KeyFrames("opacity").Add(key);
+        }
+        TimelinePropertyTree tree;
+        auto* editor = OpenOpacityEditor(tree);
+        ASSERT_TRUE(editor);
+        // Rows under the pointer repaint as it moves, and other windows on the display move it.
+        tree.viewport()->setAttribute(Qt::WA_Hover, false);
+        const auto value = [&] { return boost::get<float>(key ? key->Value() : Properties().StaticValue("opacity")); };
+
+        SliderDrag drag(editor->Slider());
+        drag.Press();
+        // The first step selects the row, and a new selection repaints the tree.
+        drag.MoveBy(-3);
+        QApplication::processEvents();
+        const float start = value();
+        PaintedRegion painted(tree.viewport());
+        for (int i = 0; i < 10; ++i) {
+            drag.MoveBy(-3);
+            QApplication::processEvents();
+        }
+        drag.Release();
+        QApplication::processEvents();
+        EXPECT_LT(value(), start) << "the drag edits the value";
+        EXPECT_EQ(float(editor->Value()), value());
+
+        const QModelIndex shown = OpacityIndex(tree);
+        // The row on screen: its two cells and its editor, which may stand taller than the cells.
+        const QRect cells =
+            tree.visualRect(shown.sibling(shown.row(), 0)).united(tree.visualRect(shown)).united(editor->geometry());
+        const QRect band(0, cells.top(), tree.viewport()->width(), cells.height());
+        EXPECT_FALSE(painted.region.isEmpty()) << "the edited row is repainted";
+        EXPECT_TRUE(band.contains(painted.region.boundingRect()))
+            << "painted " << painted.region.boundingRect().height() << " pixels high from y "
+            << painted.region.boundingRect().top() << "; the row is " << band.height() << " high at y " << band.top();
+        EXPECT_TRUE(tree.selectionModel()->isRowSelected(shown.row(), shown.parent())) << "the row stays selected";
+        if (key)
+            Properties().KeyFrames("opacity").Remove(key->ID());
+    }
 }
 
 } // namespace

@@ -119,6 +119,8 @@ struct ControlManager::Private {
     std::weak_ptr<TimelineProxy> proxy;
     QHash<int, std::shared_ptr<qvtl::gl::QvTexture>> textures;
     std::set<ControlPtr> owned;
+    /// The owned controls of each object, in the order of `owned`.
+    std::unordered_map<qvtl::QvID, std::set<ControlPtr>> ownedByObject;
     std::set<WeakControl, std::owner_less<WeakControl>> registered;
     /// How many registered controls show each object (a control's object never changes).
     std::unordered_map<qvtl::QvID, int> registeredPerObject;
@@ -185,6 +187,7 @@ ControlManager::~ControlManager()
         d->textures.clear();
     }
     // The controls unregister from a manager that is going away: drop them while it still exists.
+    d->ownedByObject.clear();
     d->owned.clear();
 }
 
@@ -196,7 +199,8 @@ void ControlManager::Register(const ControlPtr& control)
 {
     if (!control)
         return;
-    d->owned.insert(control);
+    if (d->owned.insert(control).second)
+        d->ownedByObject[control->ObjectId()].insert(control);
     RegisterWeak(control);
     control->setActive(true);
 }
@@ -229,12 +233,14 @@ bool ControlManager::HasControlFor(const qvtl::QvID& id) const
 
 void ControlManager::RemoveControlsForObject(const qvtl::QvID& id)
 {
-    const auto it = std::find_if(d->owned.begin(), d->owned.end(),
-                                 [&](const ControlPtr& control) { return control->ObjectId() == id; });
-    if (it == d->owned.end())
+    const auto found = d->ownedByObject.find(id);
+    if (found == d->ownedByObject.end())
         return;
-    ControlPtr control = *it;
-    d->owned.erase(it);
+    ControlPtr control = *found->second.begin();
+    found->second.erase(found->second.begin());
+    if (found->second.empty())
+        d->ownedByObject.erase(found);
+    d->owned.erase(control);
     if (d->registered.erase(control) != 0)
         ForgetObjectOf(*control);
     d->orderDirty = true;
