@@ -596,10 +596,11 @@ void CompositionModel::Private::RemoveTreeItem(const qvtl::QvID& id)
     const std::shared_ptr<TreeItem> row = owner.Rows().FindByID(id);
     if (!row)
         return;
-    // Only rows the model registers by identifier come back with the same one.
+    // Only object rows come back with the same identifier (the others are given a new one each
+    // time they are built): theirs is the expansion kept for an undo.
     const auto& byID = owner.Rows().byID;
     EachRow(row.get(), [&](const TreeItem& each) {
-        if (each.ID().IsNull())
+        if (each.ID().IsNull() || each.RowKindOf() != TreeItem::RowObject)
             return;
         const auto registered = byID.find(each.ID());
         if (registered != byID.end() && registered->second.get() == &each)
