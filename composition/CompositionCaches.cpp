@@ -574,16 +574,17 @@ namespace {
 constexpr uint32_t ExpansionBits = TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline;
 
 /// Calls `visit` for the row and every row below it, without recursing on the tree's depth.
+/// The walk holds plain pointers: the visit changes no child list, and the caller holds the top.
 template <typename Visit>
-void EachRow(const std::shared_ptr<TreeItem>& top, Visit&& visit)
+void EachRow(TreeItem* top, Visit&& visit)
 {
-    std::vector<std::shared_ptr<TreeItem>> pending{top};
+    std::vector<TreeItem*> pending{top};
     while (!pending.empty()) {
-        const std::shared_ptr<TreeItem> row = std::move(pending.back());
+        TreeItem* row = pending.back();
         pending.pop_back();
-        visit(row);
+        visit(*row);
         for (const auto& child : row->Children())
-            pending.push_back(child);
+            pending.push_back(child.get());
     }
 }
 
@@ -595,10 +596,15 @@ void CompositionModel::Private::RemoveTreeItem(const qvtl::QvID& id)
     const std::shared_ptr<TreeItem> row = owner.Rows().FindByID(id);
     if (!row)
         return;
-    // Only rows the model registers by identifier come back with the same one.
-    EachRow(row, [&](const std::shared_ptr<TreeItem>& each) {
-        if (!each->ID().IsNull() && owner.Rows().FindByID(each->ID()) == each)
-            removedExpansion[each->ID()] = each->State() & ExpansionBits;
+    // Only object rows come back with the same identifier (the others are given a new one each
+    // time they are built): theirs is the expansion kept for an undo.
+    const auto& byID = owner.Rows().byID;
+    EachRow(row.get(), [&](const TreeItem& each) {
+        if (each.ID().IsNull() || each.RowKindOf() != TreeItem::RowObject)
+            return;
+        const auto registered = byID.find(each.ID());
+        if (registered != byID.end() && registered->second.get() == &each)
+            removedExpansion.insert_or_assign(each.ID(), each.State() & ExpansionBits);
     });
     owner.PropertyTreeModel().RemoveItem(row);
     owner.Rows().Remove(row);
@@ -608,12 +614,12 @@ void CompositionModel::Private::RestoreRemovedExpansion(const std::shared_ptr<Tr
 {
     if (removedExpansion.empty())
         return;
-    EachRow(row, [&](const std::shared_ptr<TreeItem>& each) {
-        const auto it = removedExpansion.find(each->ID());
+    EachRow(row.get(), [&](TreeItem& each) {
+        const auto it = removedExpansion.find(each.ID());
         if (it == removedExpansion.end())
             return;
-        each->SetStateFlags(ExpansionBits, false);
-        each->SetStateFlags(it->second, true);
+        each.SetStateFlags(ExpansionBits, false);
+        each.SetStateFlags(it->second, true);
         removedExpansion.erase(it);
     });
 }

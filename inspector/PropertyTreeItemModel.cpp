@@ -97,7 +97,7 @@ void PropertyTreeItemModel::NoteLeaving(const std::shared_ptr<TreeItem>& item)
     while (!pending.empty()) {
         TreeItem* row = pending.back();
         pending.pop_back();
-        d->leaving.emplace(row, row->shared_from_this());
+        d->leaving.emplace(row, row->weak_from_this());
         for (const std::shared_ptr<TreeItem>& child : row->Children())
             pending.push_back(child.get());
     }

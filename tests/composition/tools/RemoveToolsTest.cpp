@@ -8,8 +8,10 @@
 #include "common/ModelObserverAdaptor.h"
 #include "common/PanelType.h"
 #include "common/RemoveMsg.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/parts/EmitterShape.h"
+#include "inspector/TreeItem.h"
 
 #include <boost/any.hpp>
 
@@ -315,4 +317,34 @@ TEST_F(RemoveToolsTest, AForeignOrFabricatedSelectionEndsTheRemovalWithTheLookup
     Select({{TypeMask, {masks[0]->ID()}}});
     Tools::RemoveSelection(model);
     EXPECT_EQ(Stack().count(), 2);
+}
+
+TEST_F(RemoveToolsTest, UndoingARemovalGivesTheLayerAndMaskRowsTheExpansionTheyHad)
+{
+    constexpr uint32_t bits = TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline;
+    const std::vector<qvtl::QvID> objects{layer->ID(), masks[0]->ID(), masks[1]->ID()};
+    // Each row gets an expansion its build would not give it: flipped from what it has now, and
+    // the two masks differently.
+    std::vector<uint32_t> chosen;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const std::shared_ptr<TreeItem> row = model->Rows().FindByID(objects[i]);
+        ASSERT_TRUE(row);
+        const uint32_t flipped = (~row->State() & bits) ^ (i == 2 ? TreeItem::StateExpandedInTimeline : 0u);
+        row->SetStateFlags(bits, false);
+        row->SetStateFlags(flipped, true);
+        chosen.push_back(flipped);
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::weak_ptr<TreeItem> before = model->Rows().FindByID(layer->ID());
+        Tools::RemoveLayers(model, {layer});
+        EXPECT_FALSE(model->Rows().FindByID(layer->ID()));
+        Stack().undo();
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            const std::shared_ptr<TreeItem> row = model->Rows().FindByID(objects[i]);
+            ASSERT_TRUE(row) << i;
+            EXPECT_EQ(row->State() & bits, chosen[i]) << i;
+        }
+        EXPECT_NE(model->Rows().FindByID(layer->ID()), before.lock()) << "the rows are built again";
+    }
 }
