@@ -35,7 +35,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -132,6 +134,19 @@ protected:
             ledra::KeyFrame::Create(800, ledra::PropertyValue(50.0f), reference.KeyFrames().DefaultTemporalType());
         reference.InsertKeyFrame(keyFrame, *model);
         return keyFrame;
+    }
+    /// Opacity key frames at 800 ms (50), 1200 ms (80) and 1600 ms (20).
+    std::array<std::shared_ptr<ledra::KeyFrame>, 3> InsertThreeOpacityKeyFrames()
+    {
+        const auto reference = Reference(clip, "opacity");
+        const auto first = InsertOpacityKeyFrame();
+        const auto second =
+            ledra::KeyFrame::Create(1200, ledra::PropertyValue(80.0f), reference.KeyFrames().DefaultTemporalType());
+        reference.InsertKeyFrame(second, *model);
+        const auto third =
+            ledra::KeyFrame::Create(1600, ledra::PropertyValue(20.0f), reference.KeyFrames().DefaultTemporalType());
+        reference.InsertKeyFrame(third, *model);
+        return {first, second, third};
     }
 
     ClipPtr clip;
@@ -453,13 +468,8 @@ TEST_F(ClipValueGraph, ADoubleClickOnAKeyFrameMovesThePlayheadOntoItAndOpensNoCl
 TEST_F(ClipValueGraph, APressOnOneOfTwoSelectedKeyFramesDragsBothInTimeAndUndoPutsThemBack)
 {
     const auto reference = Reference(clip, "opacity");
-    const auto first = InsertOpacityKeyFrame();
-    const auto second =
-        ledra::KeyFrame::Create(1200, ledra::PropertyValue(80.0f), reference.KeyFrames().DefaultTemporalType());
-    reference.InsertKeyFrame(second, *model);
-    const auto third =
-        ledra::KeyFrame::Create(1600, ledra::PropertyValue(20.0f), reference.KeyFrames().DefaultTemporalType());
-    reference.InsertKeyFrame(third, *model);
+    const auto keyFrames = InsertThreeOpacityKeyFrames();
+    const auto& [first, second, third] = keyFrames;
     Open();
     SequenceTimelineGpxView* view = VideoView();
     ZoomTo(view, 0.5); // 20 pixels a frame
@@ -494,13 +504,8 @@ TEST_F(ClipValueGraph, APressOnOneOfTwoSelectedKeyFramesDragsBothInTimeAndUndoPu
 TEST_F(ClipValueGraph, AnAltDragOfTheLastOfThreeSelectedKeyFramesScalesThemFromTheFirstAndUndoPutsThemBack)
 {
     const auto reference = Reference(clip, "opacity");
-    const auto first = InsertOpacityKeyFrame(); // 800 ms, 50
-    const auto second =
-        ledra::KeyFrame::Create(1200, ledra::PropertyValue(80.0f), reference.KeyFrames().DefaultTemporalType());
-    reference.InsertKeyFrame(second, *model);
-    const auto third =
-        ledra::KeyFrame::Create(1600, ledra::PropertyValue(20.0f), reference.KeyFrames().DefaultTemporalType());
-    reference.InsertKeyFrame(third, *model);
+    const auto keyFrames = InsertThreeOpacityKeyFrames();
+    const auto& [first, second, third] = keyFrames;
     Open();
     SequenceTimelineGpxView* view = VideoView();
     ZoomTo(view, 0.5); // 20 pixels a frame

@@ -127,12 +127,7 @@ struct ClipEditWindow {
     /// Waits until the viewer at `frame` shows what `expected` takes, beside its centre.
     bool ShowsAt(int frame, const std::function<bool(const QColor&)>& expected, const std::string& what)
     {
-        model->SetPlayheadFrame(frame, false);
-        const bool shown = QTest::qWaitFor([&] { return expected(BesideCentre(view)); }, 60000);
-        const QColor c = BesideCentre(view);
-        EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << ","
-                           << c.blue();
-        return shown;
+        return ViewerShowsAt(*model, view, frame, expected, what);
     }
 
     std::size_t Planes() const { return model->Project()->Assets().GetByType(AssetType_Solid).size(); }

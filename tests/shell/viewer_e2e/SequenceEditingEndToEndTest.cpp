@@ -345,12 +345,7 @@ TEST(SequenceEditingEndToEnd, InvertDroppedOnAnEmptyTrackIsAGradeClipTheViewerSh
         };
     };
     const auto waitFor = [&](int frame, const std::function<bool(const QColor&)>& expected, const char* what) {
-        model->SetPlayheadFrame(frame, false);
-        const bool shown = QTest::qWaitFor([&] { return expected(BesideCentre(view)); }, 60000);
-        const QColor c = BesideCentre(view);
-        EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << ","
-                           << c.blue();
-        return shown;
+        return ViewerShowsAt(*model, view, frame, expected, what);
     };
     ASSERT_TRUE(ShowsSourceAt(*model, view, 12, 12, "as saved"));
 

@@ -34,6 +34,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -201,18 +202,25 @@ inline QColor BesideCentre(viewer::OpenGLView* view)
     return view->grabFramebuffer().pixelColor(view->width() / 2 + 12, view->height() / 2 + 9);
 }
 
-/// Moves the playhead to `frame` and waits until the viewer shows source frame `source` (-1: no
-/// clip) beside its centre; false, with the colour it read, when that does not come within a
-/// minute.
+/// Moves the playhead to `frame` and waits until the viewer's colour beside its centre is one
+/// `expected` takes; false, with the colour it read, when that does not come within a minute.
+inline bool ViewerShowsAt(sequence::SequenceModel& model, viewer::OpenGLView* view, int frame,
+                          const std::function<bool(const QColor&)>& expected, const std::string& what)
+{
+    model.SetPlayheadFrame(frame, false);
+    const bool shown = QTest::qWaitFor([&] { return expected(BesideCentre(view)); }, 60000);
+    const QColor c = BesideCentre(view);
+    EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << "," << c.blue();
+    return shown;
+}
+
+/// The same for source frame `source` of the video (-1: no clip).
 inline bool ShowsSourceAt(sequence::SequenceModel& model, viewer::OpenGLView* view, int frame, int source,
                           const std::string& what)
 {
-    model.SetPlayheadFrame(frame, false);
-    const bool shown = QTest::qWaitFor([&] { return Shows(BesideCentre(view), source); }, 60000);
-    const QColor c = BesideCentre(view);
-    EXPECT_TRUE(shown) << what << ": frame " << frame << " reads " << c.red() << "," << c.green() << "," << c.blue()
-                       << ", source frame " << source << " expected";
-    return shown;
+    return ViewerShowsAt(
+        model, view, frame, [source](const QColor& c) { return Shows(c, source); },
+        what + " (source frame " + std::to_string(source) + " expected)");
 }
 
 /// Makes the sequence panel the active, current panel, so that it takes the keys, and brings its
