@@ -893,10 +893,21 @@ void TimelinePropertyTree::CollectKeyFrames(const std::shared_ptr<TimelineModel>
             return;
     }
     const ledra::KeyFrameList& list = keyFrames.manager->KeyFrames(row->PropertyKey());
-    if (!keyFrames.lists.insert(&list).second)
+    if (list.KeyFrames().empty() || !keyFrames.lists.insert(&list).second)
         return;
-    for (const ledra::KeyFramePtr& keyFrame : list.KeyFrames())
-        keyFrames.ids.append(keyFrame->ID());
+    keyFrames.taken.push_back(&list);
+    keyFrames.count += list.KeyFrames().size();
+}
+
+QList<qvtl::QvID> TimelinePropertyTree::KeyFrameIds::Ids() const
+{
+    // Sized once: the selection of many animated rows holds thousands of key frames.
+    QList<qvtl::QvID> ids;
+    ids.reserve(static_cast<int>(count));
+    for (const ledra::KeyFrameList* list : taken)
+        for (const ledra::KeyFramePtr& keyFrame : list->KeyFrames())
+            ids.append(keyFrame->ID());
+    return ids;
 }
 
 void TimelinePropertyTree::OnViewSelectionChanged()
@@ -911,18 +922,32 @@ void TimelinePropertyTree::OnViewSelectionChanged()
         const BlockGuard guard(this);
         // The selection's ranges row by row: the rows selectedRows gives, without its check of
         // every column of every row.
+        const QItemSelection ranges = selectionModel()->selection();
+        std::size_t rowCount = 0;
+        for (const QItemSelectionRange& range : ranges)
+            rowCount += static_cast<std::size_t>(range.height());
         std::unordered_set<const TreeItem*> rowsSeen;
-        for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        rowsSeen.reserve(rowCount);
+        keyFrames.lists.reserve(rowCount);
+        keyFrames.taken.reserve(rowCount);
+        // Rows of one kind come together: the kind's list is looked up again only when it changes.
+        int lastKind = 0;
+        QList<qvtl::QvID>* ofKind = nullptr;
+        for (const QItemSelectionRange& range : ranges) {
             for (int at = range.top(); at <= range.bottom(); ++at) {
                 const auto row = ItemFromIndex(range.model()->index(at, 0, range.parent()));
                 if (!row || row->RowKindOf() == TreeItem::RowRoot || !rowsSeen.insert(row.get()).second)
                     continue;
-                selection[row->Kind()].append(row->ID());
+                if (!ofKind || lastKind != row->Kind()) {
+                    lastKind = row->Kind();
+                    ofKind = &selection[lastKind];
+                }
+                ofKind->append(row->ID());
                 CollectKeyFrames(model, row, keyFrames);
             }
         }
-        if (!keyFrames.ids.isEmpty())
-            selection[KindKeyFrame] = keyFrames.ids;
+        if (keyFrames.count > 0)
+            selection[KindKeyFrame] = keyFrames.Ids();
         SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 0);
         model->Notify(message);
     }
@@ -1101,8 +1126,8 @@ void TimelinePropertyTree::mouseReleaseEvent(QMouseEvent* event)
             selection[KindProperty].append(row->ID());
             KeyFrameIds keyFrames;
             CollectKeyFrames(model, row, keyFrames);
-            if (!keyFrames.ids.isEmpty())
-                selection[KindKeyFrame] = keyFrames.ids;
+            if (keyFrames.count > 0)
+                selection[KindKeyFrame] = keyFrames.Ids();
             PostSelection(selection);
         }
     }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <unordered_set>
+#include <vector>
 
 class QAction;
 
@@ -164,7 +165,11 @@ private:
     void SelectRowOf(const std::shared_ptr<TreeItem>& row);
     /// Key frame identifiers in the order first met, each once.
     struct KeyFrameIds {
-        QList<qvtl::QvID> ids;
+        /// The key frames' IDs, list after list in the order the lists were taken.
+        QList<qvtl::QvID> Ids() const;
+        /// The non-empty key-frame lists taken so far, in order, and their key frames' count.
+        std::vector<const ledra::KeyFrameList*> taken;
+        std::size_t count = 0;
         /// The key-frame lists taken so far: rows of the same property add its key frames once.
         std::unordered_set<const ledra::KeyFrameList*> lists;
         /// The owner of the rows visited last and its property manager (null when it has none).

@@ -364,6 +364,62 @@ TEST_F(TimelinePropertyTreeTest, SelectingAnAnimatedRowSelectsItsKeyFrames)
     }
 }
 
+TEST_F(TimelinePropertyTreeTest, SelectingRowsOfSeveralLayersSelectsEachRecordedKeyFrameOnce)
+{
+    const auto other = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Second", 0, 100, true, true));
+    const auto opacity = Shown(PropertyRow(layer->ID(), "opacity"));
+    const auto position = Shown(PropertyRow(layer->ID(), "position"));
+    const auto otherOpacity = Shown(PropertyRow(other->ID(), "opacity"));
+    const auto otherPosition = Shown(PropertyRow(other->ID(), "position"));
+    ASSERT_TRUE(opacity && position && otherOpacity && otherPosition);
+    const auto first = AddKeyFrame(layer, "opacity", 0);
+    const auto second = AddKeyFrame(layer, "opacity", 1000);
+    const auto third = AddKeyFrame(other, "opacity", 500);
+    // A key frame the model was never told of: its row's key frames stay out of the selection.
+    other->Properties()
+        ->KeyFrames("position")
+        .Add(KeyFrame::Create(0, other->Properties()->StaticValue("position"), KeyFrame::KeyFrameTemporalType(0)));
+    ExpandAllRows(tree);
+    SelectionLog log;
+    log.SetModel(model);
+
+    const auto layerRow = model->Rows().FindByID(layer->ID());
+    const auto otherRow = model->Rows().FindByID(other->ID());
+    ASSERT_TRUE(layerRow && otherRow);
+    QItemSelection rows;
+    for (const auto& row : {layerRow, opacity, position, otherRow, otherOpacity, otherPosition}) {
+        const QModelIndex index = ProxyIndex(tree, row);
+        ASSERT_TRUE(index.isValid()) << row->Key();
+        rows.select(index, index);
+    }
+    tree->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_EQ(log.selections.size(), 1u);
+    const auto& selection = log.selections[0];
+    const auto sorted = [](const QList<qvtl::QvID>& ids) {
+        std::vector<std::string> texts;
+        for (const qvtl::QvID& id : ids)
+            texts.push_back(id.ToStdString());
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    EXPECT_EQ(sorted(selection.value(TypeFieldRow + 1)),
+              sorted({opacity->ID(), position->ID(), otherOpacity->ID(), otherPosition->ID()}));
+    EXPECT_EQ(sorted(selection.value(TypeAssetLayer)), sorted({layer->ID(), other->ID()}));
+    EXPECT_EQ(sorted(selection.value(TypeKeyFrame)), sorted({first->ID(), second->ID(), third->ID()}));
+
+    // Rows without a recorded key frame add no key-frame entry at all.
+    log.selections.clear();
+    QItemSelection statics;
+    for (const auto& row : {position, otherPosition}) {
+        const QModelIndex index = ProxyIndex(tree, row);
+        statics.select(index, index);
+    }
+    tree->selectionModel()->select(statics, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_EQ(log.selections.size(), 1u);
+    EXPECT_FALSE(log.selections[0].contains(TypeKeyFrame));
+    EXPECT_EQ(log.selections[0].value(TypeFieldRow + 1).size(), 2);
+}
+
 TEST_F(TimelinePropertyTreeTest, TheModelsSelectionReachesTheViewWithoutComingBack)
 {
     SelectionLog log;
