@@ -84,14 +84,78 @@ private:
     std::size_t m_prefix;
 };
 
+std::size_t KeyHash(const std::string& key) { return std::hash<std::string>()(key); }
+
+bool SameRow(const std::weak_ptr<TreeItem>& entry, const std::shared_ptr<TreeItem>& row)
+{
+    // Compared without locking: an expired entry never names this live row.
+    return !entry.owner_before(row) && !row.owner_before(entry);
+}
+
 } // namespace
+
+void RowKeyMap::Assign(const std::shared_ptr<TreeItem>& row)
+{
+    const std::string& key = row->Key();
+    const std::size_t hash = KeyHash(key);
+    auto [it, end] = m_rows.equal_range(hash);
+    auto expired = end;
+    for (; it != end; ++it) {
+        const std::shared_ptr<TreeItem> held = it->second.lock();
+        if (!held) {
+            expired = it;
+        } else if (held->Key() == key) {
+            it->second = row;
+            return;
+        }
+    }
+    // An entry whose row is gone is found by no key: its slot is taken over.
+    if (expired != end)
+        expired->second = row;
+    else
+        m_rows.emplace(hash, row);
+}
+
+std::shared_ptr<TreeItem> RowKeyMap::Find(const std::string& key) const
+{
+    auto [it, end] = m_rows.equal_range(KeyHash(key));
+    for (; it != end; ++it) {
+        std::shared_ptr<TreeItem> held = it->second.lock();
+        if (held && held->Key() == key)
+            return held;
+    }
+    return nullptr;
+}
+
+void RowKeyMap::EraseRow(const std::shared_ptr<TreeItem>& row)
+{
+    auto [it, end] = m_rows.equal_range(KeyHash(row->Key()));
+    for (; it != end; ++it) {
+        if (SameRow(it->second, row)) {
+            m_rows.erase(it);
+            return;
+        }
+    }
+}
+
+void RowKeyMap::erase(const std::string& key)
+{
+    auto [it, end] = m_rows.equal_range(KeyHash(key));
+    while (it != end) {
+        const std::shared_ptr<TreeItem> held = it->second.lock();
+        if (!held || held->Key() == key)
+            it = m_rows.erase(it);
+        else
+            ++it;
+    }
+}
 
 void PropertyIndex::Add(const std::shared_ptr<TreeItem>& item)
 {
     ForEachRow(item, [this](const std::shared_ptr<TreeItem>& row) {
         byID.insert_or_assign(row->ID(), row);
         if (EntersKeyMap(*row))
-            byKey.insert_or_assign(row->Key(), row);
+            byKey.Assign(row);
     });
 }
 
@@ -101,12 +165,8 @@ void PropertyIndex::Remove(const std::shared_ptr<TreeItem>& item)
         const auto it = byID.find(row->ID());
         if (it != byID.end() && it->second == row)
             byID.erase(it);
-        if (EntersKeyMap(*row)) {
-            const auto keyed = byKey.find(row->Key());
-            // Compared without locking: an expired entry never names this live row.
-            if (keyed != byKey.end() && !keyed->second.owner_before(row) && !row.owner_before(keyed->second))
-                byKey.erase(keyed);
-        }
+        if (EntersKeyMap(*row))
+            byKey.EraseRow(row);
     });
 }
 
@@ -128,11 +188,7 @@ std::shared_ptr<TreeItem> PropertyIndex::FindByID(const qvtl::QvID& id) const
     return it == byID.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<TreeItem> PropertyIndex::FindByKey(const std::string& key) const
-{
-    const auto it = byKey.find(key);
-    return it == byKey.end() ? nullptr : it->second.lock();
-}
+std::shared_ptr<TreeItem> PropertyIndex::FindByKey(const std::string& key) const { return byKey.Find(key); }
 
 void PropertyIndex::RefreshRowFlags(PropertyIndex& index, DataType type, const boost::any& object,
                                     const std::shared_ptr<ledra::PropertyManager>& properties)

@@ -5,6 +5,8 @@
 
 #include <boost/any.hpp>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -19,6 +21,41 @@ namespace kesp::ui::common {
 class TreeItem;
 
 namespace PluginHost {
+
+/// Row identifiers hashed inline from their two 8-byte halves, so a look-up makes no call out.
+struct RowIDHash {
+    std::size_t operator()(const qvtl::QvID& id) const noexcept
+    {
+        std::uint64_t halves[2];
+        std::memcpy(halves, &id, sizeof halves);
+        std::uint64_t h = halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 31;
+        h *= 0xD6E8FEB86659FD93ull;
+        return std::size_t(h ^ (h >> 32));
+    }
+};
+
+/// The keyed rows, found through their key's hash: no key text is copied into the map; a row
+/// found under the hash is the one whose own key is the one asked for.
+class RowKeyMap {
+public:
+    /// Registers the row under its own key, replacing the row registered under it before.
+    void Assign(const std::shared_ptr<TreeItem>& row);
+    /// The live row registered under the key, or an empty pointer.
+    std::shared_ptr<TreeItem> Find(const std::string& key) const;
+    /// Erases the entry that holds this row, if it is still registered under its key.
+    void EraseRow(const std::shared_ptr<TreeItem>& row);
+    /// Erases the entry of the key.
+    void erase(const std::string& key);
+    void reserve(std::size_t rows) { m_rows.reserve(rows); }
+    void clear() { m_rows.clear(); }
+
+private:
+    struct Same {
+        std::size_t operator()(std::size_t hash) const noexcept { return hash; }
+    };
+    std::unordered_multimap<std::size_t, std::weak_ptr<TreeItem>, Same> m_rows;
+};
 
 /// The rows of one timeline model's property tree by item identifier and by row key
 /// (`TreeItem::MakePropertyKey`, `TreeItem::MakeFieldKey`, or a group's own key). The model's
@@ -60,8 +97,8 @@ public:
                                         DataType type, const boost::any& object,
                                         const std::shared_ptr<ledra::PropertyManager>& properties);
 
-    std::unordered_map<qvtl::QvID, std::shared_ptr<TreeItem>> byID;
-    std::unordered_map<std::string, std::weak_ptr<TreeItem>> byKey;
+    std::unordered_map<qvtl::QvID, std::shared_ptr<TreeItem>, RowIDHash> byID;
+    RowKeyMap byKey;
 };
 
 /// Whether a row's editor descriptor is one whose value the composite shot's template can

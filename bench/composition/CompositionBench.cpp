@@ -16,6 +16,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/groups/CompositionFactory.h"
 #include "composition/panel/CompositionPanelWidget.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -532,5 +533,74 @@ void BM_OpacitySliderEditGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpacitySliderEditGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Registering a tree of property rows in the row index, finding each row by key and by
+// identifier and unregistering the tree, against the same work on plain maps holding a copy of
+// each key and hashing identifiers with their own hash (as the index once did). Goal: at most
+// the plain maps' time.
+void BM_RowIndexGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({1000, 10000, 100000}, [](zdbench::GrowthRow& row) {
+            const auto root = TreeItem::CreateRoot();
+            std::vector<std::shared_ptr<TreeItem>> properties;
+            for (int object = 0; object < row.size / 10; ++object) {
+                const qvtl::QvID id = qvtl::QvID::Generate();
+                const auto objectRow = TreeItem::CreateObjectItem(id, "Layer", TypeAssetLayer, 0);
+                root->AppendChild(objectRow);
+                for (int i = 0; i < 9; ++i) {
+                    const std::string name = "property" + std::to_string(i);
+                    properties.push_back(
+                        TreeItem::CreatePropertyItem(id, QString::fromStdString(name), name, boost::any(), 0));
+                    objectRow->AppendChild(properties.back());
+                }
+            }
+            std::size_t found = 0;
+            row.measured = zdbench::MedianMs(5, [&] {
+                PluginHost::PropertyIndex index;
+                index.Add(root);
+                for (const auto& each : properties)
+                    found += (index.FindByKey(each->Key()) == each) + (index.FindByID(each->ID()) == each);
+                index.Remove(root);
+            });
+            row.bare = zdbench::MedianMs(5, [&] {
+                std::unordered_map<qvtl::QvID, std::shared_ptr<TreeItem>> byID;
+                std::unordered_map<std::string, std::weak_ptr<TreeItem>> byKey;
+                std::vector<const std::shared_ptr<TreeItem>*> pending{&root};
+                while (!pending.empty()) {
+                    const std::shared_ptr<TreeItem>& each = *pending.back();
+                    pending.pop_back();
+                    byID.insert_or_assign(each->ID(), each);
+                    if (!each->Key().empty())
+                        byKey.insert_or_assign(each->Key(), each);
+                    for (const auto& child : each->Children())
+                        pending.push_back(&child);
+                }
+                for (const auto& each : properties) {
+                    const auto keyed = byKey.find(each->Key());
+                    const auto identified = byID.find(each->ID());
+                    found += (keyed != byKey.end() && keyed->second.lock() == each)
+                        + (identified != byID.end() && identified->second == each);
+                }
+                pending.push_back(&root);
+                while (!pending.empty()) {
+                    const std::shared_ptr<TreeItem>& each = *pending.back();
+                    pending.pop_back();
+                    const auto it = byID.find(each->ID());
+                    if (it != byID.end() && it->second == each)
+                        byID.erase(it);
+                    const auto keyed = byKey.find(each->Key());
+                    if (keyed != byKey.end() && !keyed->second.owner_before(each) && !each.owner_before(keyed->second))
+                        byKey.erase(keyed);
+                    for (const auto& child : each->Children())
+                        pending.push_back(&child);
+                }
+            });
+            benchmark::DoNotOptimize(found);
+        });
+        zdbench::PrintGrowth("Registering, finding and unregistering rows against plain maps", rows, 1.0);
+    }
+}
+BENCHMARK(BM_RowIndexGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

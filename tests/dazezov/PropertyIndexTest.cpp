@@ -19,6 +19,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace kesp::ui::common;
 using namespace kesp::ui::common::PluginHost;
@@ -125,6 +127,42 @@ TEST(PropertyIndex, RemovingARowLeavesTheEntriesOfTheRowThatReplacedIt)
     index.Remove(second);
     EXPECT_FALSE(index.FindByKey(first->Key()));
     EXPECT_EQ(index.Size(), 0u);
+}
+
+// Rows let go of without being unregistered leave entries that find nothing; a new row takes
+// their key; erasing one key leaves every other; each of many keys finds its own row.
+TEST(PropertyIndex, AKeyWhoseRowIsGoneFindsNothingUntilAnotherRowTakesIt)
+{
+    const qvtl::QvID object = qvtl::QvID::Generate();
+    PropertyIndex index;
+    std::string key;
+    {
+        const auto gone = PropertyRow(object, "opacity");
+        key = gone->Key();
+        index.Add(gone);
+        index.byID.erase(gone->ID());
+    }
+    EXPECT_FALSE(index.FindByKey(key));
+
+    const auto taker = PropertyRow(object, "opacity");
+    index.Add(taker);
+    EXPECT_EQ(index.FindByKey(key), taker);
+
+    std::vector<std::shared_ptr<TreeItem>> rows;
+    for (int i = 0; i < 1000; ++i) {
+        rows.push_back(PropertyRow(qvtl::QvID::Generate(), "p" + std::to_string(i % 7)));
+        index.Add(rows.back());
+    }
+    index.byKey.erase(rows[500]->Key());
+    index.byKey.erase(TreeItem::MakePropertyKey(object, "never registered"));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(index.FindByKey(rows[i]->Key()), i == 500 ? nullptr : rows[i]) << i;
+    EXPECT_EQ(index.FindByKey(key), taker);
+    EXPECT_FALSE(index.FindByKey(TreeItem::MakePropertyKey(object, "p1")));
+
+    index.Remove(taker);
+    EXPECT_FALSE(index.FindByKey(key));
+    EXPECT_EQ(index.FindByID(rows[500]->ID()), rows[500]);
 }
 
 TEST(PropertyIndex, AddsAndRemovesADeepTreeWithoutRecursing)
