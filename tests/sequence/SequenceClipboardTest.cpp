@@ -7,8 +7,11 @@
 #include "common/MimeFormat.h"
 #include "composition/tools/CompositionTools.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
@@ -16,6 +19,7 @@
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/sequence/VisualObject.h"
+#include "engines/ledra/testing/TestControlsPlugin.h"
 #include "inspector/TreeItem.h"
 #include "sequence/PasteConflictsDialog.h"
 #include "sequence/SequenceCommon.h"
@@ -35,6 +39,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -580,6 +585,75 @@ TEST_F(SequencePasteAttributesTest, ACopiedPropertyRowPastesOntoTheSelectedRowOf
     EXPECT_EQ(opacity(a), 30.0f);
     Stack().undo();
     EXPECT_EQ(opacity(b), 100.0f);
+}
+
+/// Copy on a clip effect's curve row writes the curve; pasted onto the same row of another
+/// clip it gives that curve the copied points, in one step that undo takes back.
+TEST_F(SequencePasteAttributesTest, ACopiedCurveRowPastesItsPointsOntoTheCurveOfAnotherClip)
+{
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    // The Curves plug-in's controls show the red curve's row.
+    auto controls = std::make_shared<ledra::PluginUIRootContainer>(nullptr, L"", L"", 0);
+    controls->AppendChildNode(std::make_shared<ledra::PluginUICurvePath>(nullptr, L"Red", L"curvesPath_red", 0));
+    const auto curvesPlugin = std::make_shared<ledra::testkit::TestControlsPlugin>(
+        ledra::BuiltIn2DPluginQvID::Curves2DPluginID, L"Curves", controls, [](ledra::PropertyManager& properties) {
+            properties.CreateProperty("channels", ledra::PropertyValue(1), 0);
+            for (const char* name : ledra::Curves2DInstanceData::ChannelPropertyNames)
+                properties.CreateProperty(name, ledra::PropertyValue(false), ledra::PropertyManager::Flag_CanAnimate);
+        });
+    const auto curvesOn = [&](const Clip& clip) {
+        auto effect = ledra::EffectInstance::Create(ledra::BuiltIn2DPluginQvID::Curves2DPluginID,
+                                                    ledra::EffectInstance::VisualEffect, 1, L"Curves");
+        effect->AttachPlugin(*curvesPlugin);
+        effect->SetParentID(clip->ID());
+        clip->Dazezov().PushBack(effect);
+        return std::dynamic_pointer_cast<ledra::Curves2DInstanceData>(effect->EffectInstanceData())->CurvePath(1);
+    };
+    const Clip a = Add(Video(0), 0, 10);
+    const Clip b = Add(Video(0), 20, 30);
+    const ledra::MotionPathPtr copied = curvesOn(a), target = curvesOn(b);
+    ASSERT_TRUE(copied && target);
+    copied->Points().Insert(1, ledra::PathPoint::Create(copied->ID(), Point2{0.25f, 0.6f}));
+    copied->Points().Insert(2, ledra::PathPoint::Create(copied->ID(), Point2{0.75f, 0.1f}));
+    model->Reset();
+    const auto curveRow = [this](const ledra::MotionPathPtr& curve) {
+        const auto row = model->ItemForKey(TreeItem::MakePropertyKey(curve->ParentID(), "curvesPath_red"));
+        EXPECT_TRUE(row);
+        return row ? row->ID() : qvtl::QvID::Null();
+    };
+    const auto positions = [](const ledra::MotionPath& path) {
+        std::vector<std::pair<float, float>> at;
+        for (const auto& point : path.Points()) {
+            const auto p = boost::get<Point2>(point->Properties()->StaticValue("position"));
+            at.emplace_back(p.x, p.y);
+        }
+        return at;
+    };
+    const auto before = positions(*target);
+    ASSERT_EQ(before.size(), 2u);
+    const std::vector<std::pair<float, float>> expected{before[0], {0.25f, 0.6f}, {0.75f, 0.1f}, before[1]};
+    ASSERT_EQ(positions(*copied), expected);
+
+    SelectIds({{TypePropertyRow, {curveRow(copied)}}});
+    const std::unique_ptr<QMimeData> copy(SequenceTools::CopyClips(model));
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->hasFormat(MimeFormat::CurveMotionPath()));
+
+    SelectIds({{TypePropertyRow, {curveRow(target)}}});
+    const int steps = Stack().count();
+    SequenceTools::PasteAttributes(model, copy.get());
+    ASSERT_EQ(Stack().count(), steps + 1);
+    EXPECT_EQ(LastStep(), QStringLiteral("Paste Properties"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(' ').toStdString();
+    // The points the target lacked are added after its own, as the composite shot's paste does.
+    auto pasted = positions(*target);
+    std::sort(pasted.begin(), pasted.end());
+    EXPECT_EQ(pasted, expected);
+    EXPECT_EQ(positions(*copied), expected);
+
+    Stack().undo();
+    EXPECT_EQ(positions(*target), before);
+    EXPECT_EQ(positions(*copied), expected);
 }
 
 TEST_F(SequencePasteAttributesTest, PasteIsOfferedWhenTheSelectionHasSomewhereToPutIt)

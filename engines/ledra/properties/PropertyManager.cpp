@@ -3,6 +3,7 @@
 
 #include "engines/ledra/properties/KeyFrameHelper.h"
 #include "engines/ledra/properties/PropertyValueXml.h"
+#include "engines/ledra/xml/NumberText.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlText.h"
 
@@ -115,10 +116,14 @@ Vector VectorAttribute(const XmlNode& element, const QString& name, int count)
 
 QString Floats(std::initializer_list<float> values)
 {
-    QStringList parts;
-    for (float v : values)
-        parts << QString::number(static_cast<double>(v), 'g', 9);
-    return parts.join(QLatin1Char(' '));
+    char text[4 * (NumberText::Room + 1)];
+    int length = 0;
+    for (const float& v : values) {
+        if (&v != values.begin())
+            text[length++] = ' ';
+        length += NumberText::WriteSignificant(static_cast<double>(v), 9, text + length);
+    }
+    return QString::fromLatin1(text, length);
 }
 
 void AppendValue(XmlNode& parent, const QString& tag, const PropertyValue& value)
@@ -388,7 +393,7 @@ XmlNode PropertyManager::Serialize(XmlNode& parent) const
     for (const auto& property : m_order) {
         XmlNode element = root.AppendElementNode(kPropertyTag);
         element.SetAttribute(QStringLiteral("Key"), QString::fromStdString(property->key));
-        element.SetAttribute(QStringLiteral("Flags"), QString::number(property->flags));
+        element.SetAttribute(QStringLiteral("Flags"), NumberText::Integer(property->flags));
         AppendValue(element, QStringLiteral("Default"), property->defaultValue);
         AppendValue(element, QStringLiteral("Static"), property->staticValue);
         if (property->hasRange) {
@@ -399,15 +404,15 @@ XmlNode PropertyManager::Serialize(XmlNode& parent) const
         const KeyFrameList& list = *property->keyFrames;
         XmlNode keyFrames = element.AppendElementNode(QStringLiteral("KeyFrames"));
         keyFrames.SetAttribute(QStringLiteral("DefaultTemporalType"),
-                               QString::number(static_cast<int>(list.DefaultTemporalType())));
+                               NumberText::Integer(static_cast<int>(list.DefaultTemporalType())));
         keyFrames.SetAttribute(QStringLiteral("TimesRelative"),
                                list.AreTimesRelative() ? QStringLiteral("1") : QStringLiteral("0"));
         for (const KeyFramePtr& k : list) {
             XmlNode e = keyFrames.AppendElementNode(QStringLiteral("KeyFrame"));
             e.SetAttribute(QStringLiteral("ID"), QString::fromStdString(k->ID().ToStdString()));
-            e.SetAttribute(QStringLiteral("Time"), QString::number(k->Time()));
-            e.SetAttribute(QStringLiteral("TemporalType"), QString::number(static_cast<int>(k->TemporalType())));
-            e.SetAttribute(QStringLiteral("SpatialType"), QString::number(static_cast<int>(k->SpatialType())));
+            e.SetAttribute(QStringLiteral("Time"), NumberText::Integer(k->Time()));
+            e.SetAttribute(QStringLiteral("TemporalType"), NumberText::Integer(static_cast<int>(k->TemporalType())));
+            e.SetAttribute(QStringLiteral("SpatialType"), NumberText::Integer(static_cast<int>(k->SpatialType())));
             const auto& in = k->TemporalIncomingControlPoint();
             const auto& out = k->TemporalOutgoingControlPoint();
             e.SetAttribute(QStringLiteral("TemporalIn"), Floats({in.x, in.y}));

@@ -1,5 +1,6 @@
 #include "engines/ledra/properties/PropertyValueXml.h"
 
+#include "engines/ledra/xml/NumberText.h"
 #include "engines/ledra/xml/XmlText.h"
 
 #include <QDomDocument>
@@ -27,42 +28,57 @@ using qvtl::matl::QvVector;
     throw std::runtime_error(std::string("Invalid property value: ") + detail.toStdString());
 }
 
-QString Number(double x) { return QString::number(x, 'g', 17); }
+// The numbers of one value, written side by side with a space between into one buffer and
+// made a string once.
+class Words {
+public:
+    Words& operator<<(double x) { return Add(x, 17); }
+    Words& operator<<(float x) { return Add(static_cast<double>(x), 9); }
+    QString Text() const { return QString::fromLatin1(m_text, m_length); }
 
-QString Number(float x) { return QString::number(static_cast<double>(x), 'g', 9); }
+private:
+    Words& Add(double x, int digits)
+    {
+        if (m_length > 0)
+            m_text[m_length++] = ' ';
+        m_length += NumberText::WriteSignificant(x, digits, m_text + m_length);
+        return *this;
+    }
 
-QString Join(std::initializer_list<QString> parts)
+    // Room for the sixteen numbers of a matrix.
+    char m_text[16 * (NumberText::Room + 1)];
+    int m_length = 0;
+};
+
+template <typename... Numbers>
+QString Join(Numbers... numbers)
 {
-    QStringList list;
-    for (const QString& part : parts)
-        list << part;
-    return list.join(QLatin1Char(' '));
+    Words words;
+    (words << ... << numbers);
+    return words.Text();
 }
 
 class ToTextVisitor : public boost::static_visitor<QString> {
 public:
-    QString operator()(int x) const { return QString::number(x); }
-    QString operator()(unsigned int x) const { return QString::number(x); }
-    QString operator()(float x) const { return Number(x); }
-    QString operator()(double x) const { return Number(x); }
+    QString operator()(int x) const { return NumberText::Integer(x); }
+    QString operator()(unsigned int x) const { return NumberText::Unsigned(x); }
+    QString operator()(float x) const { return Join(x); }
+    QString operator()(double x) const { return Join(x); }
     QString operator()(bool x) const { return x ? QStringLiteral("1") : QStringLiteral("0"); }
-    QString operator()(const Scale3D& s) const { return Join({Number(s.x), Number(s.y), Number(s.z)}); }
-    QString operator()(const Orientation3D& o) const { return Join({Number(o.x), Number(o.y), Number(o.z)}); }
-    QString operator()(const KespColor& c) const
-    {
-        return Join({Number(c.R(false)), Number(c.G(false)), Number(c.B(false)), Number(c.A())});
-    }
-    QString operator()(const QvPoint<2, float>& p) const { return Join({Number(p.x), Number(p.y)}); }
-    QString operator()(const QvPoint<3, float>& p) const { return Join({Number(p.x), Number(p.y), Number(p.z)}); }
-    QString operator()(const QvVector<2, float>& p) const { return Join({Number(p.x), Number(p.y)}); }
-    QString operator()(const QvVector<3, float>& p) const { return Join({Number(p.x), Number(p.y), Number(p.z)}); }
+    QString operator()(const Scale3D& s) const { return Join(s.x, s.y, s.z); }
+    QString operator()(const Orientation3D& o) const { return Join(o.x, o.y, o.z); }
+    QString operator()(const KespColor& c) const { return Join(c.R(false), c.G(false), c.B(false), c.A()); }
+    QString operator()(const QvPoint<2, float>& p) const { return Join(p.x, p.y); }
+    QString operator()(const QvPoint<3, float>& p) const { return Join(p.x, p.y, p.z); }
+    QString operator()(const QvVector<2, float>& p) const { return Join(p.x, p.y); }
+    QString operator()(const QvVector<3, float>& p) const { return Join(p.x, p.y, p.z); }
     QString operator()(const qvtl::QvID& id) const { return QString::fromStdString(id.ToStdString()); }
     QString operator()(const QvMatrix<4, 4, float>& m) const
     {
-        QStringList list;
+        Words words;
         for (int i = 0; i < 16; ++i)
-            list << Number(m[i]);
-        return list.join(QLatin1Char(' '));
+            words << m[i];
+        return words.Text();
     }
     QString operator()(const std::wstring& s) const { return QString::fromStdWString(s); }
     QString operator()(const CustomProperty& c) const { return QString::fromStdWString(c.Data()); }

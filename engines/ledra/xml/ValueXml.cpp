@@ -1,5 +1,6 @@
 #include "engines/ledra/xml/ValueXml.h"
 
+#include "engines/ledra/xml/NumberText.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <stdexcept>
@@ -8,7 +9,7 @@ namespace kesp::ledra {
 
 namespace {
 
-QString FloatText(float value) { return QString::number(static_cast<double>(value), 'g', 9); }
+QString FloatText(float value) { return NumberText::Significant(static_cast<double>(value), 9); }
 
 float ReadFloat(const XmlNode& parent, const QString& name)
 {

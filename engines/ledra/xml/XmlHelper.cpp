@@ -1,6 +1,7 @@
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include "engines/ledra/xml/InvalidProjectVersionException.h"
+#include "engines/ledra/xml/NumberText.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
 #include <QLocale>
@@ -204,12 +205,12 @@ XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, const std::wstri
 
 XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, int value)
 {
-    return parent.AppendTextElementNode(name, QString::number(value));
+    return parent.AppendTextElementNode(name, NumberText::Integer(value));
 }
 
 XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, unsigned value)
 {
-    return parent.AppendTextElementNode(name, QString::number(value));
+    return parent.AppendTextElementNode(name, NumberText::Unsigned(value));
 }
 
 XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, double value)
@@ -227,7 +228,7 @@ XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, const qvtl::QvID
     return parent.AppendTextElementNode(name, QvIDText(value));
 }
 
-QString XmlHelper::DoubleText(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
+QString XmlHelper::DoubleText(double value) { return NumberText::Shortest(value); }
 
 QString XmlHelper::QvIDText(const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); }
 
