@@ -6,7 +6,9 @@
 // - one move of a drag of 50 selected clips of the timeline (their previews moved and the view
 //   repainted; goal: at most 1.5 times moving 50 bare rect items and repainting);
 // - one move of a media drag of 20 entries (their 40 preview bars placed and the view repainted;
-//   goal: at most 2 times moving 40 bare rect items and repainting).
+//   goal: at most 2 times moving 40 bare rect items and repainting);
+// - the scene's items by kind and one repaint of the whole view, to show what every repaint
+//   walks: the scene has no index, so each repaint visits every item of every row.
 
 #include "app/KespDocument.h"
 #include "commands/AssetUtilities.h"
@@ -21,6 +23,8 @@
 #include "sequence/EditorSequenceWidget.h"
 #include "sequence/SequenceModel.h"
 #include "sequence/timeline/SequenceTimelineGpxView.h"
+#include "timeline/TrackObjects.h"
+#include "timeline/graph/ValueGraphCurveGraphicsItem.h"
 
 #include "bench/support/GrowthTable.h"
 
@@ -33,6 +37,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
@@ -223,5 +229,36 @@ void BM_MediaPreviewMoveGrowth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MediaPreviewMoveGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SceneItemsGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::printf("The video timeline's scene items by kind and one repaint of the view, 20 tracks\n");
+        std::printf("  %8s %8s %8s %8s %8s %8s %8s %8s %8s %12s %8s\n", "size", "clips", "items", "a clip", "bars",
+                    "handles", "objects", "curves", "hidden", "repaint ms", "growth");
+        double previous = 0.0;
+        for (int perTrack : {25, 250, 2500}) {
+            ShownSequence sequence(perTrack);
+            SequenceTimelineGpxView* view = sequence.widget.VideoTimeline();
+            const QList<QGraphicsItem*> all = view->scene()->items();
+            std::map<int, int> byType;
+            int hidden = 0;
+            for (const QGraphicsItem* item : all) {
+                ++byType[item->type()];
+                hidden += item->isVisible() ? 0 : 1;
+            }
+            const int clips = perTrack * kTracks;
+            const auto count = [&byType](int type) { return byType.count(type) ? byType[type] : 0; };
+            const double ms = zdbench::MedianMs(11, [&] { view->viewport()->repaint(); });
+            std::printf("  %8d %8d %8d %8.1f %8d %8d %8d %8d %8d %12.3f %8s\n", perTrack, clips, int(all.size()),
+                        double(all.size()) / clips, count(QGraphicsItem::UserType + 1203),
+                        count(kesp::ui::common::TrackObjectHandleItem::Type), count(QGraphicsItem::UserType),
+                        count(kesp::ui::common::ValueGraphCurveGraphicsItem::Type), hidden, ms,
+                        previous > 0.0 ? (std::to_string(ms / previous).substr(0, 4) + "x").c_str() : "-");
+            previous = ms;
+        }
+    }
+}
+BENCHMARK(BM_SceneItemsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
