@@ -23,6 +23,7 @@
 #include "engines/ledra/text/TextBox.h"
 #include "sequence/SequenceActions.h"
 #include "sequence/SequenceCommon.h"
+#include "support/FileDialogAnswer.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -34,6 +35,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -738,19 +740,24 @@ TEST_F(SequenceEditingActionsTest, CreatePresetSavesTheSelectedEffectsInTheirTre
                      [&inserted](const QString& path) { inserted << path; });
 
     // Only a clip selected: no effect to save, so no dialog and no file.
+    // Each dialog is counted once, however many looks it takes to close it: a busy machine may
+    // still be loading its folder when it is first answered.
     int dialogs = 0;
+    QPointer<QFileDialog> answered;
     QTimer watch;
     QString answer;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (answered != dialog) {
+            answered = dialog;
             ++dialogs;
-            if (answer.isEmpty()) {
-                dialog->reject();
-            } else {
-                dialog->selectFile(answer);
-                static_cast<QDialog*>(dialog)->accept();
-            }
         }
+        if (answer.isEmpty())
+            dialog->reject();
+        else
+            zdtest::AcceptFileName(dialog, answer);
     });
     watch.start(20);
     Select({clip});
