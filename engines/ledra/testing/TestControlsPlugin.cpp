@@ -1,5 +1,8 @@
 #include "engines/ledra/testing/TestControlsPlugin.h"
 
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/Curves2DInstanceData.h"
+
 #include "engines/ledra/core/KespColor.h"
 #include "engines/ledra/core/Orientation3D.h"
 #include "engines/ledra/core/Scale3D.h"
@@ -137,6 +140,18 @@ std::shared_ptr<TestControlsPlugin> TestControlsPlugin::EveryKind(const std::wst
         properties.CreateProperty("mask", qvtl::QvID::Null(), 0);
     };
     return std::make_shared<TestControlsPlugin>(EveryKindID, name, root, define);
+}
+
+std::shared_ptr<TestControlsPlugin> TestControlsPlugin::Curves()
+{
+    auto controls = std::make_shared<PluginUIRootContainer>(nullptr, L"", L"", 0);
+    controls->AppendChildNode(std::make_shared<PluginUICurvePath>(nullptr, L"Red", L"curvesPath_red", 0));
+    return std::make_shared<TestControlsPlugin>(
+        BuiltIn2DPluginQvID::Curves2DPluginID, L"Curves", controls, [](PropertyManager& properties) {
+            properties.CreateProperty("channels", PropertyValue(1), 0);
+            for (const char* name : Curves2DInstanceData::ChannelPropertyNames)
+                properties.CreateProperty(name, PropertyValue(false), PropertyManager::Flag_CanAnimate);
+        });
 }
 
 } // namespace kesp::ledra::testkit

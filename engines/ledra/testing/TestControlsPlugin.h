@@ -27,6 +27,9 @@ public:
     static std::shared_ptr<TestControlsPlugin> EveryKind(const std::wstring& name = L"Test Controls");
     /// The property key of the control of node type `type` (2 … 25) in `EveryKind`.
     static std::string KeyOfType(int type);
+    /// The built-in Curves effect's plug-in as far as its controls go: the red curve's row
+    /// ("curvesPath_red") over "channels" and every channel's curve parameter.
+    static std::shared_ptr<TestControlsPlugin> Curves();
 
     qvtl::QvID ID() const override { return m_id; }
     std::wstring Name() const override { return m_name; }

@@ -511,14 +511,7 @@ TEST_F(PasteToolsTest, CopiedPropertiesShapesAndCurvesLandOnTheSelectedRowsInOne
 {
     using Point2 = qvtl::matl::QvPoint<2, float>;
     // The Curves plug-in's controls show the red curve's row.
-    auto controls = std::make_shared<ledra::PluginUIRootContainer>(nullptr, L"", L"", 0);
-    controls->AppendChildNode(std::make_shared<ledra::PluginUICurvePath>(nullptr, L"Red", L"curvesPath_red", 0));
-    const auto curvesPlugin = std::make_shared<ledra::testkit::TestControlsPlugin>(
-        ledra::BuiltIn2DPluginQvID::Curves2DPluginID, L"Curves", controls, [](ledra::PropertyManager& properties) {
-            properties.CreateProperty("channels", ledra::PropertyValue(1), 0);
-            for (const char* name : ledra::Curves2DInstanceData::ChannelPropertyNames)
-                properties.CreateProperty(name, ledra::PropertyValue(false), ledra::PropertyManager::Flag_CanAnimate);
-        });
+    const auto curvesPlugin = ledra::testkit::TestControlsPlugin::Curves();
     const auto curvesOn = [&](const std::shared_ptr<ledra::AbstractLayer>& owner) {
         auto effect = ledra::EffectInstance::Create(ledra::BuiltIn2DPluginQvID::Curves2DPluginID,
                                                     ledra::EffectInstance::VisualEffect, 1, L"Curves");
