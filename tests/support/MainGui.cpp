@@ -1,9 +1,13 @@
+#include "support/PrivateXServer.h"
 #include "support/QtTestEnvironment.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -29,6 +33,18 @@ __attribute__((weak)) std::unique_ptr<QApplication> zdtest::CreateGuiApplication
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // The test runner sets ZD_TEST_OWN_DISPLAY for the tests that must have an X server to
+    // themselves; a test program run by hand uses the DISPLAY it was given.
+    std::optional<zdtest::PrivateXServer> server;
+    if (qEnvironmentVariableIsSet("ZD_TEST_OWN_DISPLAY")) {
+        server.emplace();
+        if (server->Display().isEmpty()) {
+            std::fprintf(stderr, "This test needs an X server of its own: %s\n", qPrintable(server->Error()));
+            return 1;
+        }
+        // Child programs of the test share its server instead of starting their own.
+        qunsetenv("ZD_TEST_OWN_DISPLAY");
+    }
     zdtest::IsolateUserFolders();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const std::unique_ptr<QApplication> app = zdtest::CreateGuiApplication(argc, argv);

@@ -35,12 +35,14 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -99,26 +101,36 @@ private:
 /// Opens a menu by `open` (a click that shows it) and picks the entries of `path` from it with
 /// the keyboard, as a user would: each entry highlighted, then Right into its sub-menu or Return
 /// on the last. True when every entry was there and enabled and the menus have closed; otherwise
-/// the menus are closed and false returned.
+/// the menus are closed and false returned. A menu that closes by itself before its key arrives
+/// (the window system's late answer to the menu closed just before, on a loaded machine) is opened
+/// again, twice at most.
 inline bool PickFromMenus(const std::function<void()>& open, const QStringList& path)
 {
-    int depth = 0;
-    bool failed = false;
-    bool picked = false;
-    QMenu* current = nullptr;
+    // Shared with the queued key presses, which may run after a menu that closed by itself has
+    // ended the wait.
+    struct Pick {
+        int depth = 0;
+        bool failed = false;
+        bool picked = false;
+        bool lost = false;
+        bool keyPending = false;
+        QMenu* current = nullptr;
+    };
+    const auto pick = std::make_shared<Pick>();
     QTimer poll;
     poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    QObject::connect(&poll, &QTimer::timeout, [&path, pick] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (picked || failed || !menu || !menu->isVisible() || menu == current)
+        if (pick->picked || pick->failed || pick->lost || pick->keyPending || !menu || !menu->isVisible()
+            || menu == pick->current)
             return;
-        current = menu;
+        pick->current = menu;
         QAction* entry = nullptr;
         for (QAction* action : menu->actions())
-            if (action->isVisible() && action->text() == path[depth])
+            if (action->isVisible() && action->text() == path[pick->depth])
                 entry = action;
         if (!entry || !entry->isEnabled()) {
-            failed = true;
+            pick->failed = true;
             QTimer::singleShot(0, [] {
                 while (QWidget* open = QApplication::activePopupWidget())
                     open->close();
@@ -126,16 +138,34 @@ inline bool PickFromMenus(const std::function<void()>& open, const QStringList& 
             return;
         }
         menu->setActiveAction(entry);
-        const bool last = ++depth == path.size();
-        picked = last;
+        const bool last = ++pick->depth == path.size();
+        pick->keyPending = true;
         // After this poll has returned: the entry's work may open a modal box of its own.
-        QTimer::singleShot(0, menu, [menu, last] { QTest::keyClick(menu, last ? Qt::Key_Return : Qt::Key_Right); });
+        QTimer::singleShot(0, [menu = QPointer<QMenu>(menu), last, pick] {
+            pick->keyPending = false;
+            if (!menu || !menu->isVisible()) {
+                pick->lost = true;
+                return;
+            }
+            pick->picked = last;
+            QTest::keyClick(menu, last ? Qt::Key_Return : Qt::Key_Right);
+        });
     });
     poll.start();
-    open();
-    const bool closed =
-        QTest::qWaitFor([&] { return (picked || failed) && !QApplication::activePopupWidget(); }, 60000);
-    return picked && !failed && closed;
+    bool closed = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        *pick = Pick();
+        open();
+        closed = QTest::qWaitFor(
+            [&] {
+                return (pick->picked || pick->failed || pick->lost) && !pick->keyPending
+                    && !QApplication::activePopupWidget();
+            },
+            60000);
+        if (!pick->lost || pick->failed)
+            break;
+    }
+    return pick->picked && !pick->failed && !pick->lost && closed;
 }
 
 /// Right-clicks `widget` at `at` as the window system reports it (the press and release, then the
