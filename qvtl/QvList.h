@@ -109,6 +109,27 @@ public:
     void PushBack(const T& item) { Insert(m_items.size(), item); }
     void push_back(const T& item) { PushBack(item); }
 
+    /// Appends the item unless one with its identifier is already held; false when it was not
+    /// appended. Items without an identifier are always appended.
+    bool PushBackIfNew(const T& item)
+    {
+        QvID id = QvID::Null();
+        if (detail::ItemID(item, id) && !m_index.try_emplace(id, item).second)
+            return false;
+        m_items.push_back(item);
+        m_ids.push_back(id);
+        Delegate::Inserted(item);
+        return true;
+    }
+
+    /// Makes room for count items in all, so that filling up to there reallocates nothing.
+    void Reserve(size_type count)
+    {
+        m_items.reserve(count);
+        m_ids.reserve(count);
+        m_index.reserve(count);
+    }
+
     /// Inserts before the item at index; an index past the end throws std::out_of_range.
     void Insert(size_type index, const T& item)
     {

@@ -123,10 +123,27 @@ void AssetInstanceList::Compact(const std::function<bool(const Slot&)>& keep)
         return; // nothing went: the positions stand
     m_slots.erase(kept, m_slots.end());
     m_removed = 0;
-    m_positions.clear();
-    m_positions.reserve(m_slots.size());
-    for (std::size_t i = 0; i < m_slots.size(); ++i)
-        Index(m_slots[i].id, i);
+    // The positions are renumbered in place: the index keeps its entries (every slot left is
+    // indexed) and drops only those of identifiers no slot holds any more.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    for (auto& entry : m_positions) {
+        entry.second.first = kNone;
+        entry.second.more.clear();
+    }
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        const auto [entry, added] = m_positions.try_emplace(m_slots[i].id);
+        Positions& positions = entry->second;
+        if (added || positions.first == kNone)
+            positions.first = i;
+        else
+            positions.more.push_back(i);
+    }
+    for (auto entry = m_positions.begin(); entry != m_positions.end();) {
+        if (entry->second.first == kNone)
+            entry = m_positions.erase(entry);
+        else
+            ++entry;
+    }
 }
 
 std::size_t AssetInstanceList::Count() const

@@ -31,13 +31,15 @@ AssetList AssetList::CreateFromXml(const XmlNode& element, const std::shared_ptr
     XmlHelper::ExpectNodeName(element, QStringLiteral("AssetList"));
     const XmlNode assets = XmlHelper::RequiredChild(element, QStringLiteral("Assets"));
     AssetList list;
+    // Room for every element read, so that the identifier index never rehashes on the way.
+    list.m_all.Reserve(static_cast<std::size_t>(assets.ChildNodeCount()));
     for (XmlNode child = assets.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
         if (!AbstractAsset::IsAssetElementName(child.Name()))
             continue;
         std::shared_ptr<AbstractAsset> asset =
             AbstractAsset::CreateFromXml(child, media, plugins, effects, creationOption);
-        if (asset->ID() != BinFolder::HiddenFolderID() && !list.m_all.Exists(asset->ID()))
-            list.m_all.PushBack(asset);
+        if (asset->ID() != BinFolder::HiddenFolderID())
+            list.m_all.PushBackIfNew(asset);
     }
     return list;
 }

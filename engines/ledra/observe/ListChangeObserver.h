@@ -65,6 +65,22 @@ public:
         }
         return *this;
     }
+    /// A move hands the items over: they leave the other list's hub for this one's, and the
+    /// other list is left empty. Neither hub notifies.
+    ListChangeObserver(ListChangeObserver&& other)
+        : m_observer(ChangeObserver::Create())
+    {
+        TakeItemsOf(other);
+    }
+    ListChangeObserver& operator=(ListChangeObserver&& other)
+    {
+        if (this != &other) {
+            for (const T& item : m_items)
+                Connect(item, ChangeObserver::Disconnect);
+            TakeItemsOf(other);
+        }
+        return *this;
+    }
     ~ListChangeObserver()
     {
         for (const T& item : m_items)
@@ -97,6 +113,20 @@ public:
     }
     void PushBack(const T& item) { Insert(m_items.Count(), item); }
     void push_back(const T& item) { PushBack(item); }
+
+    /// Appends and notifies unless an item of the same identifier is already held; false when
+    /// the item was not appended (and nothing was notified).
+    bool PushBackIfNew(const T& item)
+    {
+        if (!m_items.PushBackIfNew(item))
+            return false;
+        Connect(item, ChangeObserver::Connect);
+        m_observer->NotifyObservers(Response::Describe(item));
+        return true;
+    }
+
+    /// Makes room for count items in all.
+    void Reserve(size_type count) { m_items.Reserve(count); }
 
     /// Removes and returns the item at index; past the end throws std::out_of_range.
     T Erase(size_type index)
@@ -168,6 +198,18 @@ public:
     T GetByID(const qvtl::QvID& id) const { return m_items.GetByID(id); }
 
 private:
+    void TakeItemsOf(ListChangeObserver& other)
+    {
+        m_items = std::move(other.m_items);
+        other.m_items.Clear();
+        for (const T& item : m_items) {
+            if (auto hub = detail::ItemObserver(item)) {
+                hub->SetConnection(other.m_observer, ChangeObserver::Disconnect);
+                hub->SetConnection(m_observer, ChangeObserver::Connect);
+            }
+        }
+    }
+
     void Connect(const T& item, ChangeObserver::ConnectionType type)
     {
         if (auto hub = detail::ItemObserver(item))

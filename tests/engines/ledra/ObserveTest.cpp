@@ -98,6 +98,109 @@ TEST(QvList, PlainValuesAndMove)
     EXPECT_EQ(ids.IndexOf([&](const qvtl::QvID& id) { return id == first; }), 1u);
 }
 
+TEST(QvList, PushBackIfNewKeepsTheFirstItemOfAnIdentifier)
+{
+    qvtl::QvList<ItemPtr> list;
+    list.Reserve(4);
+    auto a = std::make_shared<Item>();
+    auto twin = std::make_shared<Item>();
+    twin->id = a->id;
+    auto b = std::make_shared<Item>();
+    EXPECT_TRUE(list.PushBackIfNew(a));
+    EXPECT_FALSE(list.PushBackIfNew(twin));
+    EXPECT_TRUE(list.PushBackIfNew(b));
+    ASSERT_EQ(list.Count(), 2u);
+    EXPECT_EQ(list[0], a);
+    EXPECT_EQ(list[1], b);
+    EXPECT_EQ(list.GetByID(a->ID()), a);
+    EXPECT_EQ(list.IndexOf(b->ID()), 1u);
+    // Items without an identifier are not indexed, so they always go in.
+    EXPECT_TRUE(list.PushBackIfNew(nullptr));
+    EXPECT_TRUE(list.PushBackIfNew(nullptr));
+    EXPECT_EQ(list.Count(), 4u);
+    // Past the room made, the index still follows.
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(list.PushBackIfNew(std::make_shared<Item>()));
+    EXPECT_EQ(list.Count(), 104u);
+    EXPECT_EQ(list.GetByID(a->ID()), a);
+    EXPECT_TRUE(list.Remove(a->ID()));
+    EXPECT_FALSE(list.Exists(a->ID()));
+    EXPECT_TRUE(list.PushBackIfNew(twin));
+    EXPECT_EQ(list.GetByID(a->ID()), twin);
+}
+
+TEST(ListChangeObserver, PushBackIfNewNotifiesOnlyWhatWentIn)
+{
+    ListChangeObserver<ItemPtr> list;
+    Recorder recorder(list.Observer());
+    auto a = std::make_shared<Item>();
+    auto twin = std::make_shared<Item>();
+    twin->id = a->id;
+    EXPECT_TRUE(list.PushBackIfNew(a));
+    EXPECT_FALSE(list.PushBackIfNew(twin));
+    EXPECT_EQ(list.Count(), 1u);
+    EXPECT_EQ(recorder.received.size(), 1u);
+    EXPECT_TRUE(a->observer->IsConnectedTo(list.Observer()));
+    EXPECT_FALSE(twin->observer->IsConnectedTo(list.Observer())) << "a refused item is not connected";
+}
+
+TEST(ListChangeObserver, MovingHandsTheItemsOverToTheTargetsHub)
+{
+    auto a = std::make_shared<Item>();
+    auto b = std::make_shared<Item>();
+    auto old = std::make_shared<Item>();
+    for (const bool assign : {false, true}) {
+        SCOPED_TRACE(assign ? "move assignment" : "move construction");
+        ListChangeObserver<ItemPtr> source;
+        source.PushBack(a);
+        source.PushBack(b);
+        Recorder fromSource(source.Observer());
+        const std::shared_ptr<ChangeObserver> sourceHub = source.Observer();
+
+        ListChangeObserver<ItemPtr> assigned;
+        assigned.PushBack(old);
+        Recorder fromAssigned(assigned.Observer());
+        const std::shared_ptr<ChangeObserver> assignedHub = assigned.Observer();
+        ListChangeObserver<ItemPtr>* target = &assigned;
+        std::unique_ptr<ListChangeObserver<ItemPtr>> constructed;
+        if (assign) {
+            assigned = std::move(source);
+        } else {
+            constructed = std::make_unique<ListChangeObserver<ItemPtr>>(std::move(source));
+            target = constructed.get();
+        }
+
+        EXPECT_TRUE(source.IsEmpty());
+        EXPECT_FALSE(source.Exists(a->ID()));
+        ASSERT_EQ(target->Count(), 2u);
+        EXPECT_EQ(target->At(0), a);
+        EXPECT_EQ(target->GetByID(b->ID()), b);
+        EXPECT_EQ(source.Observer(), sourceHub) << "the source keeps its own hub";
+        EXPECT_TRUE(fromSource.received.empty()) << "a move notifies nobody";
+        EXPECT_TRUE(fromAssigned.received.empty());
+        if (assign) {
+            EXPECT_EQ(target->Observer(), assignedHub) << "the target's observers stay connected";
+            EXPECT_FALSE(target->Exists(old->ID()));
+            EXPECT_FALSE(old->observer->IsConnectedTo(assignedHub)) << "a replaced item is disconnected";
+        }
+        EXPECT_FALSE(a->observer->IsConnectedTo(sourceHub));
+        EXPECT_TRUE(a->observer->IsConnectedTo(target->Observer()));
+        EXPECT_TRUE(b->observer->IsConnectedTo(target->Observer()));
+
+        // An item's change now reaches the target's observers and no longer the source's.
+        Recorder fromTarget(target->Observer());
+        b->observer->NotifyObservers(NotificationData::AllChanged());
+        EXPECT_EQ(fromTarget.received.size(), 1u);
+        EXPECT_TRUE(fromSource.received.empty());
+
+        // The emptied source still works as a list of its own.
+        source.PushBack(old);
+        EXPECT_EQ(fromSource.received.size(), 1u);
+        EXPECT_TRUE(old->observer->IsConnectedTo(sourceHub));
+        source.Clear();
+    }
+}
+
 TEST(ListChangeObserver, NotifiesAfterEveryInsertAndRemove)
 {
     ListChangeObserver<ItemPtr> list;
