@@ -258,18 +258,20 @@ void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
     const bool small =
         (m_type == QGraphicsItem::UserType + kVisualClip ? m_view->VideoPreviewSize() : m_view->AudioPreviewSize())
         == ledra::EditorSequence::PreviewSize_Small;
+    // Everything below is drawn in view pixels under one saved state: a zoomed-out row paints
+    // hundreds of bars, and every save and restore of the painter is paid by each of them.
+    const QTransform toView = painter->worldTransform();
     painter->save();
     // Under the track's own value graph the audio clips step back to half their strength.
     if (OnTrackGraphRow())
         painter->setOpacity(0.5 * painter->opacity());
-    PaintBody(painter, *clip, bar, painter->worldTransform().m11(), small);
+    painter->resetTransform();
+    PaintBody(painter, *clip, bar, toView.m11(), small);
     // While the zoom moves, the strips of the old scale are not shown.
     const auto* view = widget ? qobject_cast<const SequenceTimelineGpxView*>(widget->parentWidget()) : nullptr;
     const bool zooming = view && view->IsZooming();
     if (!small && ((!m_strip.isNull() && !zooming) || !m_first[0].isNull() || !m_last[0].isNull())) {
         painter->save();
-        const QTransform toView = painter->worldTransform();
-        painter->resetTransform();
         painter->setClipRect(bar);
         if (!m_strip.isNull() && !zooming) {
             const double left =
@@ -288,12 +290,8 @@ void SequenceClipGpxItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
         }
         painter->restore();
     }
-    if (!isEnabled()) {
-        painter->save();
-        painter->resetTransform();
+    if (!isEnabled())
         painter->fillRect(bar, m_view->LockedTrackBrush());
-        painter->restore();
-    }
     painter->restore();
 }
 
@@ -311,8 +309,6 @@ bool SequenceClipGpxItem::OnTrackGraphRow() const
 void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequenceObject& clip, const QRectF& bar,
                                     double pixelsPerUnit, bool small) const
 {
-    painter->save();
-    painter->resetTransform();
     const bool audio = m_type == QGraphicsItem::UserType + kAudioClip;
     QRectF r = bar;
     if (audio)
@@ -328,7 +324,6 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
     }
     if (r.width() < 3) {
         painter->fillRect(QRectF(r.x(), r.y() + 1, r.width(), r.height() - 1), brush);
-        painter->restore();
         return;
     }
     DrawEdgedRect(painter, r, m_view->ObjectItemBorderColor(), brush);
@@ -394,7 +389,6 @@ void SequenceClipGpxItem::PaintBody(QPainter* painter, const ledra::AbstractSequ
             kivo::ColorPainting::PaintCheckerboard(swatch.toAlignedRect(), *painter, CheckerLight(), CheckerDark());
         DrawEdgedRect(painter, swatch, plane, plane);
     }
-    painter->restore();
 }
 
 std::shared_ptr<ledra::AbstractAsset> SequenceClipGpxItem::Asset(const ledra::AbstractSequenceObject& clip) const
