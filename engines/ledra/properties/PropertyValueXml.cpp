@@ -304,6 +304,19 @@ PropertyValue PropertyValueXml::Read(const QDomElement& element)
     return value;
 }
 
+namespace {
+
+/// Sets the attribute, replacing one of the name the element already has.
+void SetAttribute(pugi::xml_node element, const char* name, const char* value, std::size_t size)
+{
+    pugi::xml_attribute attribute = element.attribute(name);
+    if (!attribute)
+        attribute = element.append_attribute(name);
+    attribute.set_value(value, size);
+}
+
+} // namespace
+
 void PropertyValueXml::Write(XmlNode& element, const PropertyValue& value) { Write(element.PugiNode(), value); }
 
 void PropertyValueXml::Write(pugi::xml_node element, const PropertyValue& value)
@@ -312,10 +325,10 @@ void PropertyValueXml::Write(pugi::xml_node element, const PropertyValue& value)
         return;
     char type[12];
     *std::to_chars(type, type + sizeof type - 1, value.which()).ptr = 0;
-    element.append_attribute("Type").set_value(type);
+    SetAttribute(element, "Type", type, std::strlen(type));
     if (value.which() == PropertyValueType_Custom) {
         const QByteArray name = QString::fromStdWString(boost::get<CustomProperty>(value).TypeName()).toUtf8();
-        element.append_attribute("CustomType").set_value(name.constData(), static_cast<std::size_t>(name.size()));
+        SetAttribute(element, "CustomType", name.constData(), static_cast<std::size_t>(name.size()));
     }
     // Always a text child, even an empty one: saved files hold "<Static ...></Static>" for an empty text.
     pugi::xml_node text = element.append_child(pugi::node_pcdata);
