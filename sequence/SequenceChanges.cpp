@@ -44,6 +44,8 @@
 #include <boost/any.hpp>
 
 #include <functional>
+#include <optional>
+#include <unordered_set>
 
 namespace kesp::ui::sequence {
 
@@ -163,11 +165,15 @@ void SequenceModel::AdjustSelection(SelectionChangedMsg& message)
     // cached is skipped.
     const auto addLinked = [this, &result](int kind, int otherKind) {
         const QList<qvtl::QvID> ids = result.value(kind);
+        // The identifiers of the other kind, gathered at the first linked clip: one look-up
+        // each, not a walk of the list per clip.
+        std::optional<std::unordered_set<qvtl::QvID>> others;
         for (const qvtl::QvID& id : ids) {
-            if (!Rows().FindByID(id))
-                continue;
+            // Unlinked clips, most of them, are passed over with one look-up.
             const auto clip = d->sequenceObjects.find(id);
             if (clip == d->sequenceObjects.end() || clip->second->LinkedObjectID().IsNull())
+                continue;
+            if (!Rows().FindByID(id))
                 continue;
             const auto linked = d->sequenceObjects.find(clip->second->LinkedObjectID());
             if (linked == d->sequenceObjects.end())
@@ -175,7 +181,11 @@ void SequenceModel::AdjustSelection(SelectionChangedMsg& message)
             const auto track = d->tracks.find(linked->second->ParentTrackID());
             if (track == d->tracks.end() || track->second->IsLocked())
                 continue;
-            if (!Holds(result, otherKind, linked->first))
+            if (!others) {
+                const QList<qvtl::QvID> present = result.value(otherKind);
+                others.emplace(present.begin(), present.end());
+            }
+            if (others->insert(linked->first).second)
                 result[otherKind].append(linked->first);
         }
     };

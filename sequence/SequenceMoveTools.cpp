@@ -53,15 +53,16 @@ TrackPtr TrackAt(const SequenceTools::ModelPtr& model, const ledra::AbstractSequ
 }
 
 /// Selects the clips that are still in the sequence; a linked audio clip comes along with its
-/// visual clip, so it is not named itself.
-void SelectPlaced(const SequenceTools::ModelPtr& model, const QList<ClipPtr>& clips)
+/// visual clip, so it is not named itself. `allPlaced` tells that none of them left the
+/// sequence, so none is looked up.
+void SelectPlaced(const SequenceTools::ModelPtr& model, const QList<ClipPtr>& clips, bool allPlaced = false)
 {
     Selection selection;
     for (const ClipPtr& clip : clips) {
         const bool audio = IsAudio(*clip);
         if (audio && !clip->LinkedObjectID().IsNull())
             continue;
-        if (!model->IsSequenceObjectCached(clip->ID()))
+        if (!allPlaced && !model->IsSequenceObjectCached(clip->ID()))
             continue;
         selection[audio ? common::TypeAudioClip : common::TypeVisualClip].append(clip->ID());
     }
@@ -121,6 +122,7 @@ void SequenceTools::MoveClips(const ModelPtr& model, const SequenceCommon::DragP
     RelinkAgent agent(model);
     const int maxFrame = SequenceCommon::MaxFrameCount(*model);
     int maxEnd = 0;
+    bool anyRemoved = false;
     // The references to the moved clips are refreshed once for all of them on either side of
     // the moves, not by each move.
     CommonModel::Push(model, new common::RefreshReferencesStep(model, order, false, nullptr));
@@ -131,6 +133,7 @@ void SequenceTools::MoveClips(const ModelPtr& model, const SequenceCommon::DragP
         const int start = item->StartFrame();
         if (!toTrack || !fromTrack || start >= maxFrame) {
             common::SequenceObjectCommands::Remove(model, clip);
+            anyRemoved = true;
             continue;
         }
         const int end = std::min(start + item->Length(), maxFrame);
@@ -153,7 +156,8 @@ void SequenceTools::MoveClips(const ModelPtr& model, const SequenceCommon::DragP
     CommonModel::Push(model, new common::RefreshReferencesStep(model, order, true, nullptr));
     RemoveDirtyTransitions(model, moved);
     ExtendTimeline(model, maxEnd, false);
-    SelectPlaced(model, placement.objects);
+    // The moved clips were all in the sequence and only a move past its end takes one out.
+    SelectPlaced(model, placement.objects, !anyRemoved);
     agent.LinkNewPairs();
     agent.LinkPieces();
     agent.Release();

@@ -12,6 +12,7 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
+#include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
@@ -32,9 +33,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDataStream>
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -450,6 +453,78 @@ protected:
     std::function<void(QWidget*, const QString&, QMessageBox::StandardButtons, const QString&)> savedWarning;
     QStringList warnings;
 };
+
+/// The records of a copy as text, one field a line, every identifier but the null one
+/// numbered in the order it first appears, so that the text stays the same from run to run.
+QString RecordsText(const QByteArray& bytes)
+{
+    qint32 grab = 0;
+    QStringList lines;
+    for (const auto& r : Decode(bytes, grab))
+        lines << QString::number(r.kind) << r.xml << QString::number(r.track) << r.incomingXml << r.incomingPlugin
+              << r.outgoingXml << r.outgoingPlugin << r.id << r.linked << QString::fromUtf8(r.assets) << "----";
+    QString text = QString::number(grab) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    static const QRegularExpression id(
+        QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}"));
+    QHash<QString, int> numbers;
+    QString numbered;
+    int at = 0;
+    for (auto it = id.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        numbered += text.midRef(at, match.capturedStart() - at);
+        const QString found = match.captured();
+        if (found == Text(qvtl::QvID::Null()))
+            numbered += found;
+        else
+            numbered +=
+                QStringLiteral("#%1").arg(numbers.insert(found, numbers.value(found, numbers.size() + 1)).value());
+        at = match.capturedEnd();
+    }
+    return numbered + text.midRef(at);
+}
+
+TEST_F(SequencePasteAttributesTest, ACopyOfClipsWithMasksKeyFramesEffectsAndADissolveWritesTheRecordedText)
+{
+    // One clip a track, so that the records come in one order; the dissolve to a clip left
+    // behind goes with its clip.
+    const Clip first = Add(Video(1), 0, 50);
+    const Clip second = Add(Video(1), 50, 100);
+    const Clip audio = Add<ledra::AssetAudioObject>(Audio(0), 0, 50);
+    Link(first, audio);
+    Video(1)->AddTransition(
+        ledra::Transition::Create(qvtl::QvID::Generate(), ledra::Transition::VideoTransition, 10, -5), first, second);
+    // Texts the markup must escape, characters beyond ASCII, numbers at the edges of their forms.
+    const auto mask = NewMask(L"Mask <1> & \"\u00e9\u4e2d\"\tend");
+    auto& properties = *mask->Properties();
+    properties.SetStaticValue("scale", ledra::PropertyValue(ledra::Scale3D(1e16, 0.1, -2.5)));
+    properties.SetStaticValue("color", ledra::PropertyValue(ledra::KespColor(0.5f, 1e-7f, 0.0f, 1.0f, false)));
+    properties.SetStaticValue("inverted", ledra::PropertyValue(true));
+    properties.SetStaticValue("blendMode", ledra::PropertyValue(-3));
+    auto& position = properties.KeyFrames("position");
+    position.Add(ledra::KeyFrame::Create(0, ledra::PropertyValue(qvtl::matl::QvPoint<2, float>{0.1f, -0.0f}), 0));
+    position.Add(
+        ledra::KeyFrame::Create(1000, ledra::PropertyValue(qvtl::matl::QvPoint<2, float>{1e-7f, 3.4028235e38f}), 2));
+    properties.KeyFrames("opacity").Add(ledra::KeyFrame::Create(500, ledra::PropertyValue(33.333333f), 1));
+    Masks(first).PushBack(mask);
+    first->Dazezov().PushBack(NewEffect(L"Glow \u00fc"));
+    model->Reset();
+    const auto mime = Copy({first, audio});
+    ASSERT_TRUE(mime);
+    const QString text = RecordsText(mime->data(MimeFormat::SequenceObject()));
+    QFile recorded(QStringLiteral(ZD_TEST_DATA_DIR "/copied-clips.txt"));
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly)) << recorded.fileName().toStdString();
+    const QString expected = QString::fromUtf8(recorded.readAll());
+    EXPECT_EQ(text.toStdString(), expected.toStdString());
+    // What the reading gives back writes the same text again.
+    QDataStream stream(mime->data(MimeFormat::SequenceObject()));
+    SequenceCommon::SequenceClipboardRead read;
+    ASSERT_EQ(SequenceCommon::ReadSequenceObjects(*model, stream, read), 10);
+    ASSERT_EQ(read.clips.size(), 2);
+    const auto readMask = std::static_pointer_cast<ledra::VisualObject>(read.clips[1])->Masks();
+    ASSERT_EQ(readMask.size(), 1u);
+    EXPECT_EQ(readMask[0]->Name(), mask->Name());
+    EXPECT_EQ(zdtest::SerializedText(*readMask[0]->Properties()), zdtest::SerializedText(*mask->Properties()));
+}
 
 TEST_F(SequencePasteAttributesTest, MasksGoToTheEndOfEveryVisualClipOfTheSelectionAStepEachAndWinOverEffects)
 {

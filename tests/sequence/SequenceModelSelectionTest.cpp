@@ -85,6 +85,12 @@ TEST_P(SequenceSelectionTest, TheSelectionIsAdjustedBeforeTheViewsSeeIt)
     ASSERT_NO_THROW(model->Notify(click));
     EXPECT_EQ(Flat(messages.lastSelection), Flat(Selection(row.expected))) << row.name;
     EXPECT_EQ(Flat(model->StoredSelection()), Flat(Selection(row.storedAfter))) << row.name;
+    // No clip is named twice.
+    for (auto it = messages.lastSelection.cbegin(); it != messages.lastSelection.cend(); ++it) {
+        std::set<std::string> once;
+        for (const auto& id : it.value())
+            EXPECT_TRUE(once.insert(id.ToStdString()).second) << row.name;
+    }
 }
 
 constexpr int Ctrl = Qt::ControlModifier;
@@ -96,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SequenceSelectionTest,
     ::testing::Values(
         SelectionCase{"a click takes the linked clip along", {}, {V}, 0, 0, false, false, {V, A}, {V, A}},
+        SelectionCase{"a clicked pair names its audio clip once", {}, {V, A}, 0, 0, false, false, {V, A}, {V, A}},
         SelectionCase{"a linked clip on a locked track stays out", {}, {V}, 0, 0, true, false, {V}, {V}},
         SelectionCase{"a link to a clip that is not cached is skipped", {}, {V}, 0, 0, false, true, {V}, {V}},
         SelectionCase{"Ctrl adds to the previous selection", {W}, {V}, Ctrl, 0, false, false, {W, V, A}, {W, V, A}},

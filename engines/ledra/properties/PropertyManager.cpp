@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <charconv>
 #include <limits>
 #include <stdexcept>
 
@@ -114,21 +115,52 @@ Vector VectorAttribute(const XmlNode& element, const QString& name, int count)
     return v;
 }
 
-QString Floats(std::initializer_list<float> values)
+/// The numbers side by side with a space between, into `text` (room for four); the length.
+int WriteFloats(std::initializer_list<float> values, char* text)
 {
-    char text[4 * (NumberText::Room + 1)];
     int length = 0;
     for (const float& v : values) {
         if (&v != values.begin())
             text[length++] = ' ';
         length += NumberText::WriteSignificant(static_cast<double>(v), 9, text + length);
     }
-    return QString::fromLatin1(text, length);
+    return length;
 }
 
-void AppendValue(XmlNode& parent, const QString& tag, const PropertyValue& value)
+void SetFloatsAttribute(pugi::xml_node element, const char* name, std::initializer_list<float> values)
 {
-    XmlNode element = parent.AppendElementNode(tag);
+    char text[4 * (NumberText::Room + 1)];
+    const int length = WriteFloats(values, text);
+    element.append_attribute(name).set_value(text, static_cast<std::size_t>(length));
+}
+
+void SetIntAttribute(pugi::xml_node element, const char* name, long long value)
+{
+    char text[24];
+    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    element.append_attribute(name).set_value(text, static_cast<std::size_t>(end - text));
+}
+
+/// A text of the program's own (a key, an identifier): plain ASCII as it stands, anything else
+/// through the same conversion as any other attribute's text.
+void SetTextAttribute(pugi::xml_node element, const char* name, const std::string& text, std::string& utf8)
+{
+    bool ascii = true;
+    for (const char c : text)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        element.append_attribute(name).set_value(text.c_str(), text.size());
+        return;
+    }
+    utf8.clear();
+    XmlText::AppendUtf8(QString::fromStdString(text), utf8);
+    element.append_attribute(name).set_value(utf8.c_str(), utf8.size());
+}
+
+void AppendValue(pugi::xml_node parent, const char* tag, const PropertyValue& value)
+{
+    pugi::xml_node element = parent.append_child(pugi::node_element);
+    element.set_name(tag);
     PropertyValueXml::Write(element, value);
 }
 
@@ -389,45 +421,51 @@ void PropertyManager::TakeCopyOf(const PropertyManagerPtr& source, int option)
 XmlNode PropertyManager::Serialize(XmlNode& parent) const
 {
     XmlNode root = parent.AppendElementNode(kManagerTag);
-    root.SetAttribute(QStringLiteral("Version"), QStringLiteral("1"));
+    if (root.IsNull())
+        return root;
+    // The elements are made straight on the tree, their names and numbers from buffers; the
+    // tree is the one the node's own calls would make.
+    pugi::xml_node manager = root.PugiNode();
+    manager.append_attribute("Version").set_value("1");
+    std::string utf8;
     for (const auto& property : m_order) {
-        XmlNode element = root.AppendElementNode(kPropertyTag);
-        element.SetAttribute(QStringLiteral("Key"), QString::fromStdString(property->key));
-        element.SetAttribute(QStringLiteral("Flags"), NumberText::Integer(property->flags));
-        AppendValue(element, QStringLiteral("Default"), property->defaultValue);
-        AppendValue(element, QStringLiteral("Static"), property->staticValue);
+        pugi::xml_node element = manager.append_child(pugi::node_element);
+        element.set_name("Property");
+        SetTextAttribute(element, "Key", property->key, utf8);
+        SetIntAttribute(element, "Flags", property->flags);
+        AppendValue(element, "Default", property->defaultValue);
+        AppendValue(element, "Static", property->staticValue);
         if (property->hasRange) {
-            XmlNode range = element.AppendElementNode(QStringLiteral("Range"));
-            AppendValue(range, QStringLiteral("Minimum"), property->range.minimum);
-            AppendValue(range, QStringLiteral("Maximum"), property->range.maximum);
+            pugi::xml_node range = element.append_child(pugi::node_element);
+            range.set_name("Range");
+            AppendValue(range, "Minimum", property->range.minimum);
+            AppendValue(range, "Maximum", property->range.maximum);
         }
         const KeyFrameList& list = *property->keyFrames;
-        XmlNode keyFrames = element.AppendElementNode(QStringLiteral("KeyFrames"));
-        keyFrames.SetAttribute(QStringLiteral("DefaultTemporalType"),
-                               NumberText::Integer(static_cast<int>(list.DefaultTemporalType())));
-        keyFrames.SetAttribute(QStringLiteral("TimesRelative"),
-                               list.AreTimesRelative() ? QStringLiteral("1") : QStringLiteral("0"));
+        pugi::xml_node keyFrames = element.append_child(pugi::node_element);
+        keyFrames.set_name("KeyFrames");
+        SetIntAttribute(keyFrames, "DefaultTemporalType", static_cast<int>(list.DefaultTemporalType()));
+        keyFrames.append_attribute("TimesRelative").set_value(list.AreTimesRelative() ? "1" : "0");
         for (const KeyFramePtr& k : list) {
-            XmlNode e = keyFrames.AppendElementNode(QStringLiteral("KeyFrame"));
-            e.SetAttribute(QStringLiteral("ID"), QString::fromStdString(k->ID().ToStdString()));
-            e.SetAttribute(QStringLiteral("Time"), NumberText::Integer(k->Time()));
-            e.SetAttribute(QStringLiteral("TemporalType"), NumberText::Integer(static_cast<int>(k->TemporalType())));
-            e.SetAttribute(QStringLiteral("SpatialType"), NumberText::Integer(static_cast<int>(k->SpatialType())));
+            pugi::xml_node e = keyFrames.append_child(pugi::node_element);
+            e.set_name("KeyFrame");
+            SetTextAttribute(e, "ID", k->ID().ToStdString(), utf8);
+            SetIntAttribute(e, "Time", k->Time());
+            SetIntAttribute(e, "TemporalType", static_cast<int>(k->TemporalType()));
+            SetIntAttribute(e, "SpatialType", static_cast<int>(k->SpatialType()));
             const auto& in = k->TemporalIncomingControlPoint();
             const auto& out = k->TemporalOutgoingControlPoint();
-            e.SetAttribute(QStringLiteral("TemporalIn"), Floats({in.x, in.y}));
-            e.SetAttribute(QStringLiteral("TemporalOut"), Floats({out.x, out.y}));
-            e.SetAttribute(QStringLiteral("InfluenceIn"), Floats({k->TemporalIncomingInfluence()}));
-            e.SetAttribute(QStringLiteral("InfluenceOut"), Floats({k->TemporalOutgoingInfluence()}));
-            e.SetAttribute(QStringLiteral("TemporalLocked"),
-                           k->AreTemporalControlPointsLocked() ? QStringLiteral("1") : QStringLiteral("0"));
+            SetFloatsAttribute(e, "TemporalIn", {in.x, in.y});
+            SetFloatsAttribute(e, "TemporalOut", {out.x, out.y});
+            SetFloatsAttribute(e, "InfluenceIn", {k->TemporalIncomingInfluence()});
+            SetFloatsAttribute(e, "InfluenceOut", {k->TemporalOutgoingInfluence()});
+            e.append_attribute("TemporalLocked").set_value(k->AreTemporalControlPointsLocked() ? "1" : "0");
             const auto& sin = k->SpatialIncomingControlPoint();
             const auto& sout = k->SpatialOutgoingControlPoint();
-            e.SetAttribute(QStringLiteral("SpatialIn"), Floats({sin.x, sin.y, sin.z}));
-            e.SetAttribute(QStringLiteral("SpatialOut"), Floats({sout.x, sout.y, sout.z}));
-            e.SetAttribute(QStringLiteral("SpatialLocked"),
-                           k->AreSpatialControlPointsLocked() ? QStringLiteral("1") : QStringLiteral("0"));
-            AppendValue(e, QStringLiteral("Value"), k->Value());
+            SetFloatsAttribute(e, "SpatialIn", {sin.x, sin.y, sin.z});
+            SetFloatsAttribute(e, "SpatialOut", {sout.x, sout.y, sout.z});
+            e.append_attribute("SpatialLocked").set_value(k->AreSpatialControlPointsLocked() ? "1" : "0");
+            AppendValue(e, "Value", k->Value());
         }
     }
     return root;

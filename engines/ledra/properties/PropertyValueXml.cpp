@@ -35,6 +35,8 @@ public:
     Words& operator<<(double x) { return Add(x, 17); }
     Words& operator<<(float x) { return Add(static_cast<double>(x), 9); }
     QString Text() const { return QString::fromLatin1(m_text, m_length); }
+    const char* Data() const { return m_text; }
+    int Size() const { return m_length; }
 
 private:
     Words& Add(double x, int digits)
@@ -50,11 +52,41 @@ private:
     int m_length = 0;
 };
 
-template <typename... Numbers>
-QString Join(Numbers... numbers)
+/// The numbers of a value made of numbers, written into one buffer; other values give nothing.
+class NumberWords : public boost::static_visitor<void> {
+public:
+    void operator()(float x) { m_words << x; }
+    void operator()(double x) { m_words << x; }
+    void operator()(const Scale3D& s) { m_words << s.x << s.y << s.z; }
+    void operator()(const Orientation3D& o) { m_words << o.x << o.y << o.z; }
+    void operator()(const KespColor& c) { m_words << c.R(false) << c.G(false) << c.B(false) << c.A(); }
+    void operator()(const QvPoint<2, float>& p) { m_words << p.x << p.y; }
+    void operator()(const QvPoint<3, float>& p) { m_words << p.x << p.y << p.z; }
+    void operator()(const QvVector<2, float>& p) { m_words << p.x << p.y; }
+    void operator()(const QvVector<3, float>& p) { m_words << p.x << p.y << p.z; }
+    void operator()(const QvMatrix<4, 4, float>& m)
+    {
+        for (int i = 0; i < 16; ++i)
+            m_words << m[i];
+    }
+    template <typename Other>
+    void operator()(const Other&)
+    {
+    }
+
+    const char* Data() const { return m_words.Data(); }
+    int Size() const { return m_words.Size(); }
+    QString Text() const { return m_words.Text(); }
+
+private:
+    Words m_words;
+};
+
+template <typename Value>
+QString Join(const Value& value)
 {
-    Words words;
-    (words << ... << numbers);
+    NumberWords words;
+    words(value);
     return words.Text();
 }
 
@@ -65,21 +97,15 @@ public:
     QString operator()(float x) const { return Join(x); }
     QString operator()(double x) const { return Join(x); }
     QString operator()(bool x) const { return x ? QStringLiteral("1") : QStringLiteral("0"); }
-    QString operator()(const Scale3D& s) const { return Join(s.x, s.y, s.z); }
-    QString operator()(const Orientation3D& o) const { return Join(o.x, o.y, o.z); }
-    QString operator()(const KespColor& c) const { return Join(c.R(false), c.G(false), c.B(false), c.A()); }
-    QString operator()(const QvPoint<2, float>& p) const { return Join(p.x, p.y); }
-    QString operator()(const QvPoint<3, float>& p) const { return Join(p.x, p.y, p.z); }
-    QString operator()(const QvVector<2, float>& p) const { return Join(p.x, p.y); }
-    QString operator()(const QvVector<3, float>& p) const { return Join(p.x, p.y, p.z); }
+    QString operator()(const Scale3D& s) const { return Join(s); }
+    QString operator()(const Orientation3D& o) const { return Join(o); }
+    QString operator()(const KespColor& c) const { return Join(c); }
+    QString operator()(const QvPoint<2, float>& p) const { return Join(p); }
+    QString operator()(const QvPoint<3, float>& p) const { return Join(p); }
+    QString operator()(const QvVector<2, float>& p) const { return Join(p); }
+    QString operator()(const QvVector<3, float>& p) const { return Join(p); }
     QString operator()(const qvtl::QvID& id) const { return QString::fromStdString(id.ToStdString()); }
-    QString operator()(const QvMatrix<4, 4, float>& m) const
-    {
-        Words words;
-        for (int i = 0; i < 16; ++i)
-            words << m[i];
-        return words.Text();
-    }
+    QString operator()(const QvMatrix<4, 4, float>& m) const { return Join(m); }
     QString operator()(const std::wstring& s) const { return QString::fromStdWString(s); }
     QString operator()(const CustomProperty& c) const { return QString::fromStdWString(c.Data()); }
 };
@@ -278,17 +304,43 @@ PropertyValue PropertyValueXml::Read(const QDomElement& element)
     return value;
 }
 
-void PropertyValueXml::Write(XmlNode& element, const PropertyValue& value)
+namespace {
+
+/// Sets the attribute, replacing one of the name the element already has.
+void SetAttribute(pugi::xml_node element, const char* name, const char* value, std::size_t size)
 {
-    element.SetAttribute(QStringLiteral("Type"), QString::number(value.which()));
-    if (value.which() == PropertyValueType_Custom)
-        element.SetAttribute(QStringLiteral("CustomType"),
-                             QString::fromStdWString(boost::get<CustomProperty>(value).TypeName()));
+    pugi::xml_attribute attribute = element.attribute(name);
+    if (!attribute)
+        attribute = element.append_attribute(name);
+    attribute.set_value(value, size);
+}
+
+} // namespace
+
+void PropertyValueXml::Write(XmlNode& element, const PropertyValue& value) { Write(element.PugiNode(), value); }
+
+void PropertyValueXml::Write(pugi::xml_node element, const PropertyValue& value)
+{
+    if (!element)
+        return;
+    char type[12];
+    *std::to_chars(type, type + sizeof type - 1, value.which()).ptr = 0;
+    SetAttribute(element, "Type", type, std::strlen(type));
+    if (value.which() == PropertyValueType_Custom) {
+        const QByteArray name = QString::fromStdWString(boost::get<CustomProperty>(value).TypeName()).toUtf8();
+        SetAttribute(element, "CustomType", name.constData(), static_cast<std::size_t>(name.size()));
+    }
     // Always a text child, even an empty one: saved files hold "<Static ...></Static>" for an empty text.
-    const QByteArray text = ToText(value).toUtf8();
-    element.PugiNode()
-        .append_child(pugi::node_pcdata)
-        .set_value(text.constData(), static_cast<std::size_t>(text.size()));
+    pugi::xml_node text = element.append_child(pugi::node_pcdata);
+    if (const int count = NumberCount(value.which())) {
+        // Numbers are plain ASCII: written from their buffer without a string between.
+        NumberWords words;
+        boost::apply_visitor(words, value);
+        text.set_value(words.Data(), static_cast<std::size_t>(words.Size()));
+        return;
+    }
+    const QByteArray utf8 = ToText(value).toUtf8();
+    text.set_value(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
 PropertyValue PropertyValueXml::Read(const XmlNode& element)

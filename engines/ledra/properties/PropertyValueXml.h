@@ -18,6 +18,8 @@ public:
     static PropertyValue Read(const QDomElement& element);
     /// The same on an element of the data model's XML.
     static void Write(XmlNode& element, const PropertyValue& value);
+    /// The same straight on the tree's element, for writers that build many elements.
+    static void Write(pugi::xml_node element, const PropertyValue& value);
     static PropertyValue Read(const XmlNode& element);
 
     static QString ToText(const PropertyValue& value);

@@ -144,8 +144,14 @@ private:
 
     void Indent(int level)
     {
-        m_out.append('\n');
-        m_out.append(QByteArray(2 * level, ' '));
+        // A line break and the spaces of the level, from one run of them.
+        static const char kSpaces[] = "\n                                                                ";
+        constexpr int kMost = static_cast<int>(sizeof kSpaces) - 2;
+        int spaces = 2 * level;
+        const int first = spaces < kMost ? spaces : kMost;
+        m_out.append(kSpaces, first + 1);
+        for (spaces -= first; spaces > 0; spaces -= kMost)
+            m_out.append(kSpaces + 1, spaces < kMost ? spaces : kMost);
     }
 
     void WriteAttributes(const pugi::xml_node& element)

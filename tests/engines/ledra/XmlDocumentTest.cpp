@@ -662,6 +662,32 @@ TEST(XmlDocumentTest, WrittenTextIsTheSameAsEverSavedFilesWere)
     }
 }
 
+TEST(XmlDocumentTest, DeeplyNestedElementsAreIndentedTwoSpacesALevelAllTheWayDown)
+{
+    // Deeper than any run of spaces the writer keeps at hand, with text at the bottom.
+    for (const int depth : {1, 31, 32, 33, 65, 200}) {
+        XmlDocument document;
+        XmlNode node = document.AppendRootElementNode(QStringLiteral("Root"));
+        QByteArray expected;
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        QXmlStreamWriter writer(&buffer);
+        writer.setAutoFormatting(true);
+        writer.setAutoFormattingIndent(2);
+        writer.writeStartElement(QStringLiteral("Root"));
+        for (int level = 1; level < depth; ++level) {
+            node = node.AppendElementNode(QStringLiteral("E"));
+            writer.writeStartElement(QStringLiteral("E"));
+        }
+        node.AppendTextElementNode(QStringLiteral("T"), QStringLiteral("x"));
+        writer.writeTextElement(QStringLiteral("T"), QStringLiteral("x"));
+        writer.writeEndDocument();
+        // Without a declaration the text opens with the root's tag, not a line break.
+        expected.remove(0, 1);
+        EXPECT_EQ(document.ToByteArray().toStdString(), expected.toStdString()) << "depth " << depth;
+    }
+}
+
 TEST(XmlDocumentTest, CommentsAndCharacterDataAreWrittenBackAsTheyWere)
 {
     const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n  <!--note-->\n"
